@@ -1,0 +1,19 @@
+# Helpers that declare one static library per module and one test executable per module.
+# Sources are collected by folder so that adding a file needs no CMake edit.
+
+function(yxo_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(yxo_${name} STATIC ${srcs})
+  target_include_directories(yxo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(yxo_${name} PUBLIC ${M_DEPS} PRIVATE yxo_warnings)
+endfunction()
+
+function(yxo_module_tests name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE yxo_${name} ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main yxo_warnings)
+  target_compile_definitions(${name}_tests PRIVATE YXO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
+endfunction()

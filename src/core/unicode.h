@@ -1,0 +1,43 @@
+// Unicode helpers: UTF-8 walking, character properties and the case rules.
+// Case mapping is applied one code point at a time (no context rules such as
+// the final sigma), which is what names, lookups and typed input need.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tabloom::core {
+
+// Decodes the code point at `pos` and advances `pos` past it. A malformed
+// sequence yields U+FFFD and advances by one byte.
+char32_t decode_utf8(std::string_view text, std::size_t& pos);
+void append_utf8(std::string& out, char32_t cp);
+
+bool is_ascii(std::string_view text);
+bool is_white_space(char32_t cp);  // Unicode White_Space
+bool is_alphabetic(char32_t cp);   // Unicode Alphabetic
+bool is_numeric(char32_t cp);      // any Numeric_Type other than None
+
+// Removes leading and trailing Unicode white space.
+std::string_view trim_white_space(std::string_view text);
+
+// Full Unicode case mappings, code point by code point (one character may
+// become several). ASCII text takes a byte path.
+void append_lower_full(std::string& out, char32_t cp);
+void append_upper_full(std::string& out, char32_t cp);
+std::string to_lower_full(std::string_view text);
+std::string to_upper_full(std::string_view text);
+
+// ASCII-only case rules: other bytes pass unchanged.
+char ascii_lower(char c);
+char ascii_upper(char c);
+std::string to_ascii_lower(std::string_view text);
+std::string to_ascii_upper(std::string_view text);
+bool equals_ascii_ci(std::string_view a, std::string_view b);
+bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
+
+// Number of UTF-16 code units the text takes (characters outside the BMP count 2).
+std::size_t utf16_length(std::string_view text);
+
+}  // namespace tabloom::core

@@ -1,0 +1,412 @@
+// Value, CellError and Array: construction, sharing, access and equality.
+#include "core/value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "core/unicode.h"
+
+namespace tabloom::core {
+
+namespace detail {
+
+// Text payload: a reference count, the length and the bytes, in one allocation.
+struct TextBlock {
+  std::atomic<std::uint32_t> refs;
+  std::size_t size;
+  char* data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+struct ArrayBlock {
+  std::atomic<std::uint32_t> refs;
+  Array array;
+};
+
+}  // namespace detail
+
+namespace {
+
+struct ErrorInfo {
+  std::string_view text;
+  std::string_view name;
+  int code;
+};
+
+constexpr ErrorInfo kErrors[kCellErrorCount] = {
+    {"#NULL!", "Null", 1},     {"#DIV/0!", "Div0", 2},  {"#VALUE!", "Value", 3},
+    {"#REF!", "Ref", 4},       {"#NAME?", "Name", 5},   {"#NUM!", "Num", 6},
+    {"#N/A", "NA", 7},         {"#GETTING_DATA", "GettingData", 8},
+    {"#SPILL!", "Spill", 9},   {"#CALC!", "Calc", 14},  {"#CIRC!", "Circ", 15},
+};
+
+detail::TextBlock* make_text_block(std::string_view s) {
+  void* mem = std::malloc(sizeof(detail::TextBlock) + s.size());
+  if (!mem) throw std::bad_alloc();
+  auto* block = new (mem) detail::TextBlock{{1}, s.size()};
+  if (!s.empty()) std::memcpy(block->data(), s.data(), s.size());
+  return block;
+}
+
+}  // namespace
+
+std::string_view as_str(CellError e) { return kErrors[static_cast<int>(e)].text; }
+std::string_view variant_name(CellError e) { return kErrors[static_cast<int>(e)].name; }
+int type_code(CellError e) { return kErrors[static_cast<int>(e)].code; }
+
+std::optional<CellError> parse_cell_error(std::string_view text) {
+  if (text.size() < 4 || text.size() > 13 || text[0] != '#') return std::nullopt;
+  for (int i = 0; i < kCellErrorCount; ++i) {
+    if (equals_ascii_ci(text, kErrors[i].text)) return static_cast<CellError>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view truncate_text_utf16(std::string_view text) {
+  if (text.size() <= kMaxTextUtf16) return text;  // bytes bound UTF-16 units from above
+  std::size_t units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    char32_t cp = decode_utf8(text, next);
+    std::size_t width = cp >= 0x10000 ? 2 : 1;
+    if (units + width > kMaxTextUtf16) break;
+    units += width;
+    pos = next;
+  }
+  return text.substr(0, pos);
+}
+
+std::string_view variant_name(ValueKind kind) {
+  static constexpr std::string_view kNames[] = {"Empty", "Number", "Text", "Bool", "Error", "Array"};
+  return kNames[static_cast<int>(kind)];
+}
+
+// ---- Value ----
+
+void Value::retain() const noexcept {
+  if (kind_ == ValueKind::Text) {
+    text_->refs.fetch_add(1, std::memory_order_relaxed);
+  } else if (kind_ == ValueKind::Array) {
+    array_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void Value::release() noexcept {
+  if (kind_ == ValueKind::Text) {
+    if (text_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      text_->~TextBlock();
+      std::free(text_);
+    }
+  } else if (kind_ == ValueKind::Array) {
+    if (array_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Nested arrays are released through an explicit list, so a deeply
+      // nested chain of arrays never recurses once per level.
+      std::vector<detail::ArrayBlock*> pending{array_};
+      while (!pending.empty()) {
+        detail::ArrayBlock* block = pending.back();
+        pending.pop_back();
+        auto& data = const_cast<std::vector<Value>&>(block->array.values());
+        for (Value& v : data) {
+          if (v.kind_ == ValueKind::Array) {
+            if (v.array_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.push_back(v.array_);
+            v.kind_ = ValueKind::Empty;
+            v.number_ = 0.0;
+          }
+        }
+        delete block;
+      }
+    }
+  }
+}
+
+Value::Value(const Value& other) noexcept : kind_(other.kind_), small_(other.small_), number_(other.number_) {
+  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+  retain();
+}
+
+Value::Value(Value&& other) noexcept : kind_(other.kind_), small_(other.small_), number_(0.0) {
+  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+  other.kind_ = ValueKind::Empty;
+  other.small_ = 0;
+  other.number_ = 0.0;
+}
+
+Value& Value::operator=(const Value& other) noexcept {
+  if (this != &other) {
+    other.retain();
+    release();
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    release();
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    other.kind_ = ValueKind::Empty;
+    other.small_ = 0;
+    other.number_ = 0.0;
+  }
+  return *this;
+}
+
+Value::~Value() { release(); }
+
+Value Value::number(double x) {
+  if (!std::isfinite(x)) return error(CellError::Num);
+  return number_as_read(x == 0.0 ? 0.0 : x);
+}
+
+Value Value::number_as_read(double x) {
+  Value v;
+  v.kind_ = ValueKind::Number;
+  v.number_ = x;
+  return v;
+}
+
+Value Value::text(std::string_view s) {
+  Value v;
+  v.text_ = make_text_block(s);
+  v.kind_ = ValueKind::Text;
+  return v;
+}
+
+Value Value::text_from_string(std::string&& s) { return text(std::string_view(s)); }
+
+Value Value::boolean(bool b) {
+  Value v;
+  v.kind_ = ValueKind::Bool;
+  v.small_ = b ? 1 : 0;
+  return v;
+}
+
+Value Value::error(CellError e) {
+  Value v;
+  v.kind_ = ValueKind::Error;
+  v.small_ = static_cast<std::uint8_t>(e);
+  return v;
+}
+
+Value Value::from_array(Array array) {
+  Value v;
+  v.array_ = new detail::ArrayBlock{{1}, std::move(array)};
+  v.kind_ = ValueKind::Array;
+  return v;
+}
+
+std::optional<double> Value::as_number() const {
+  if (kind_ != ValueKind::Number) return std::nullopt;
+  return number_;
+}
+
+std::optional<std::string_view> Value::as_text() const {
+  if (kind_ != ValueKind::Text) return std::nullopt;
+  return text_value();
+}
+
+std::optional<bool> Value::as_bool() const {
+  if (kind_ != ValueKind::Bool) return std::nullopt;
+  return small_ != 0;
+}
+
+std::optional<CellError> Value::as_error() const {
+  if (kind_ != ValueKind::Error) return std::nullopt;
+  return error_value();
+}
+
+const Array* Value::as_array() const { return kind_ == ValueKind::Array ? &array_->array : nullptr; }
+
+std::string_view Value::text_value() const { return std::string_view(text_->data(), text_->size); }
+
+const Array& Value::array_value() const { return array_->array; }
+
+const void* Value::text_identity() const { return kind_ == ValueKind::Text ? text_ : nullptr; }
+
+bool Value::operator==(const Value& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case ValueKind::Empty: return true;
+    case ValueKind::Number: return number_ == other.number_;
+    case ValueKind::Text: return text_ == other.text_ || text_value() == other.text_value();
+    case ValueKind::Bool:
+    case ValueKind::Error: return small_ == other.small_;
+    case ValueKind::Array: return array_ == other.array_ || array_->array == other.array_->array;
+  }
+  return false;
+}
+
+Value Value::clamp_text_length() const {
+  if (kind_ != ValueKind::Text) return *this;
+  std::string_view s = text_value();
+  std::string_view cut = truncate_text_utf16(s);
+  if (cut.size() == s.size()) return *this;
+  return text(cut);
+}
+
+bool Value::is_well_formed() const { return kind_ != ValueKind::Array || array_->array.is_well_formed_deep(); }
+
+// ---- Array ----
+
+class TextIndex {
+ public:
+  // Nothing when the array is too large or its distinct keys take too many bytes.
+  static std::unique_ptr<TextIndex> build(const std::vector<Value>& data);
+  const std::vector<std::uint32_t>& positions(std::string_view text) const;
+
+ private:
+  std::unordered_map<std::string, std::vector<std::uint32_t>> by_text_;
+};
+
+namespace {
+
+constexpr std::size_t kIndexMinElements = 64;
+constexpr std::size_t kIndexMaxElements = 1048576;
+constexpr std::size_t kIndexMaxKeyBytes = 16777216;
+
+std::string index_key(std::string_view text) { return to_lower_full(text); }
+
+}  // namespace
+
+std::unique_ptr<TextIndex> TextIndex::build(const std::vector<Value>& data) {
+  if (data.size() > kIndexMaxElements) return nullptr;
+  auto index = std::make_unique<TextIndex>();
+  std::size_t key_bytes = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (!data[i].is_text()) continue;
+    std::string key = index_key(data[i].text_value());
+    auto it = index->by_text_.find(key);
+    if (it == index->by_text_.end()) {
+      key_bytes += key.size();
+      if (key_bytes > kIndexMaxKeyBytes) return nullptr;
+      it = index->by_text_.emplace(std::move(key), std::vector<std::uint32_t>{}).first;
+    }
+    it->second.push_back(static_cast<std::uint32_t>(i));
+  }
+  return index;
+}
+
+const std::vector<std::uint32_t>& TextIndex::positions(std::string_view text) const {
+  static const std::vector<std::uint32_t> kNone;
+  auto it = by_text_.find(index_key(text));
+  return it == by_text_.end() ? kNone : it->second;
+}
+
+Array::Array(std::size_t rows, std::size_t cols, std::vector<Value> data)
+    : rows_(rows), cols_(cols), data_(std::move(data)) {}
+
+Array::Array(const Array& other) : rows_(other.rows_), cols_(other.cols_), data_(other.data_) {}
+
+Array::Array(Array&& other) noexcept : rows_(other.rows_), cols_(other.cols_), data_(std::move(other.data_)) {}
+
+Array& Array::operator=(const Array& other) {
+  if (this != &other) *this = Array(other);
+  return *this;
+}
+
+Array& Array::operator=(Array&& other) noexcept {
+  // The index belongs to the old contents; a fresh record starts without one.
+  this->~Array();
+  new (this) Array(std::move(other));
+  return *this;
+}
+
+Array::~Array() = default;
+
+std::optional<Array> Array::create(std::size_t rows, std::size_t cols, std::vector<Value> data) {
+  std::size_t n = 0;
+  if (rows == 0 || cols == 0 || __builtin_mul_overflow(rows, cols, &n) || n != data.size()) return std::nullopt;
+  return Array(rows, cols, std::move(data));
+}
+
+Array Array::unchecked(std::size_t rows, std::size_t cols, std::vector<Value> data) {
+  return Array(rows, cols, std::move(data));
+}
+
+Array Array::from_value(Value v) {
+  std::vector<Value> data;
+  data.push_back(std::move(v));
+  return Array(1, 1, std::move(data));
+}
+
+Array Array::from_row(std::vector<Value> values) {
+  if (values.empty()) return from_value(Value::error(CellError::Calc));
+  std::size_t n = values.size();
+  return Array(1, n, std::move(values));
+}
+
+Array Array::from_column(std::vector<Value> values) {
+  if (values.empty()) return from_value(Value::error(CellError::Calc));
+  std::size_t n = values.size();
+  return Array(n, 1, std::move(values));
+}
+
+const Value* Array::get(std::size_t row, std::size_t col) const {
+  if (row >= rows_ || col >= cols_) return nullptr;
+  std::size_t pos = row * cols_ + col;
+  return pos < data_.size() ? &data_[pos] : nullptr;
+}
+
+Value Array::get_broadcast(std::size_t row, std::size_t col) const {
+  if (rows_ == 1) row = 0;
+  if (cols_ == 1) col = 0;
+  const Value* v = get(row, col);
+  return v ? *v : Value::error(CellError::NA);
+}
+
+Array Array::transpose() const {
+  std::vector<Value> data;
+  data.reserve(rows_ * cols_);
+  for (std::size_t r = 0; r < cols_; ++r) {
+    for (std::size_t c = 0; c < rows_; ++c) {
+      const Value* v = get(c, r);
+      data.push_back(v ? *v : Value());
+    }
+  }
+  return Array(cols_, rows_, std::move(data));
+}
+
+bool Array::is_well_formed() const {
+  std::size_t n = 0;
+  return rows_ > 0 && cols_ > 0 && !__builtin_mul_overflow(rows_, cols_, &n) && n == data_.size();
+}
+
+bool Array::is_well_formed_deep() const {
+  struct Frame {
+    const Array* array;
+    std::size_t next;
+  };
+  if (!is_well_formed()) return false;
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.array->data_.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Value& v = top.array->data_[top.next++];
+    if (const Array* nested = v.as_array()) {
+      if (!nested->is_well_formed()) return false;
+      stack.push_back({nested, 0});
+    }
+  }
+  return true;
+}
+
+const std::vector<std::uint32_t>* Array::text_positions(std::string_view text) const {
+  if (data_.size() < kIndexMinElements) return nullptr;
+  // The first lookup only counts: a single lookup is cheaper as a scan.
+  if (text_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;
+  std::call_once(index_once_, [&] { text_index_ = TextIndex::build(data_); });
+  if (!text_index_) return nullptr;
+  return &text_index_->positions(text);
+}
+
+bool Array::operator==(const Array& other) const {
+  return rows_ == other.rows_ && cols_ == other.cols_ && data_ == other.data_;
+}
+
+}  // namespace tabloom::core
