@@ -1,0 +1,23 @@
+// The General number text and the number comparison with tolerance.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace tabloom::core {
+
+// At most 15 significant digits; "0" for zero and non-finite numbers.
+std::string format_general_number(double x);
+// Exponent text with up to n significant digits: "1.5E+20", "1E-10".
+std::string format_exponent(double x, int n);
+// Trailing fraction zeros and a trailing point removed; "-0" becomes "0".
+std::string trim_decimal_zeros(std::string_view text);
+
+double round_to_15_digits(double x);
+Ordering compare_numbers(double x, double y);
+// Case-insensitive text order with the three-level Unicode path.
+Ordering compare_text_ci(std::string_view s, std::string_view t);
+
+}  // namespace tabloom::core
