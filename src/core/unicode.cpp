@@ -70,7 +70,10 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
-bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
+bool is_white_space(char32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+  return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
 
 bool is_alphabetic(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ALPHABETIC); }
 
@@ -128,7 +131,13 @@ void append_lower_full(std::string& out, char32_t cp) {
     out.push_back(ascii_lower(static_cast<char>(cp)));
     return;
   }
-  append_case_mapped(out, cp, &u_strToLower);
+  // Without context rules, U+0130 is the only character whose full lower case
+  // differs from its simple one.
+  if (cp == 0x130) {
+    out.append("i\xCC\x87");
+    return;
+  }
+  append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp))));
 }
 
 void append_upper_full(std::string& out, char32_t cp) {

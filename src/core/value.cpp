@@ -122,34 +122,36 @@ void Value::release() noexcept {
   }
 }
 
-Value::Value(const Value& other) noexcept : kind_(other.kind_), small_(other.small_), number_(other.number_) {
+Value::Value(const Value& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
   std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
   retain();
 }
 
-Value::Value(Value&& other) noexcept : kind_(other.kind_), small_(other.small_), number_(0.0) {
+Value::Value(Value&& other) noexcept : kind_(ValueKind::Empty), small_(0), number_(0.0) {
   std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
   other.kind_ = ValueKind::Empty;
   other.small_ = 0;
   other.number_ = 0.0;
 }
 
+// Both assignments take the source into a local first: the source may live
+// inside the array this value is about to release (v = v.first_element()).
 Value& Value::operator=(const Value& other) noexcept {
   if (this != &other) {
-    other.retain();
-    release();
-    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    Value copy(other);
+    *this = std::move(copy);
   }
   return *this;
 }
 
 Value& Value::operator=(Value&& other) noexcept {
   if (this != &other) {
+    Value taken(static_cast<Value&&>(other));
     release();
-    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-    other.kind_ = ValueKind::Empty;
-    other.small_ = 0;
-    other.number_ = 0.0;
+    std::memcpy(static_cast<void*>(this), &taken, sizeof(Value));
+    taken.kind_ = ValueKind::Empty;
+    taken.small_ = 0;
+    taken.number_ = 0.0;
   }
   return *this;
 }
@@ -226,17 +228,59 @@ const Array& Value::array_value() const { return array_->array; }
 
 const void* Value::text_identity() const { return kind_ == ValueKind::Text ? text_ : nullptr; }
 
-bool Value::operator==(const Value& other) const {
-  if (kind_ != other.kind_) return false;
-  switch (kind_) {
+namespace {
+
+// Equality of two values without looking into arrays: arrays compare by shape here.
+bool shallow_equal(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
     case ValueKind::Empty: return true;
-    case ValueKind::Number: return number_ == other.number_;
-    case ValueKind::Text: return text_ == other.text_ || text_value() == other.text_value();
-    case ValueKind::Bool:
-    case ValueKind::Error: return small_ == other.small_;
-    case ValueKind::Array: return array_ == other.array_ || array_->array == other.array_->array;
+    case ValueKind::Number: return a.number_value() == b.number_value();
+    case ValueKind::Text: return a.text_identity() == b.text_identity() || a.text_value() == b.text_value();
+    case ValueKind::Bool: return a.bool_value() == b.bool_value();
+    case ValueKind::Error: return a.error_value() == b.error_value();
+    case ValueKind::Array: {
+      const Array& x = a.array_value();
+      const Array& y = b.array_value();
+      return x.rows() == y.rows() && x.cols() == y.cols() && x.values().size() == y.values().size();
+    }
   }
   return false;
+}
+
+// Structural equality of two arrays, walking nested arrays with an explicit
+// stack so that deep nesting never recurses once per level.
+bool arrays_equal(const Array& first, const Array& second) {
+  struct Frame {
+    const Array* a;
+    const Array* b;
+    std::size_t next;
+  };
+  if (first.rows() != second.rows() || first.cols() != second.cols() ||
+      first.values().size() != second.values().size())
+    return false;
+  std::vector<Frame> stack{{&first, &second, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.a->values().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Value& x = top.a->values()[top.next];
+    const Value& y = top.b->values()[top.next];
+    ++top.next;
+    if (!shallow_equal(x, y)) return false;
+    if (x.is_array() && x.as_array() != y.as_array()) stack.push_back({x.as_array(), y.as_array(), 0});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Value::operator==(const Value& other) const {
+  if (!shallow_equal(*this, other)) return false;
+  if (kind_ != ValueKind::Array || array_ == other.array_) return true;
+  return arrays_equal(array_->array, other.array_->array);
 }
 
 Value Value::clamp_text_length() const {
@@ -309,8 +353,10 @@ Array& Array::operator=(const Array& other) {
 
 Array& Array::operator=(Array&& other) noexcept {
   // The index belongs to the old contents; a fresh record starts without one.
-  this->~Array();
-  new (this) Array(std::move(other));
+  if (this != &other) {
+    this->~Array();
+    new (this) Array(std::move(other));
+  }
   return *this;
 }
 
@@ -359,7 +405,7 @@ Value Array::get_broadcast(std::size_t row, std::size_t col) const {
 
 Array Array::transpose() const {
   std::vector<Value> data;
-  data.reserve(rows_ * cols_);
+  if (is_well_formed()) data.reserve(data_.size());
   for (std::size_t r = 0; r < cols_; ++r) {
     for (std::size_t c = 0; c < rows_; ++c) {
       const Value* v = get(c, r);
@@ -399,14 +445,17 @@ bool Array::is_well_formed_deep() const {
 const std::vector<std::uint32_t>* Array::text_positions(std::string_view text) const {
   if (data_.size() < kIndexMinElements) return nullptr;
   // The first lookup only counts: a single lookup is cheaper as a scan.
-  if (text_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;
-  std::call_once(index_once_, [&] { text_index_ = TextIndex::build(data_); });
+  if (!index_built_.load(std::memory_order_acquire)) {
+    if (text_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;
+    std::call_once(index_once_, [&] {
+      text_index_ = TextIndex::build(data_);
+      index_built_.store(true, std::memory_order_release);
+    });
+  }
   if (!text_index_) return nullptr;
   return &text_index_->positions(text);
 }
 
-bool Array::operator==(const Array& other) const {
-  return rows_ == other.rows_ && cols_ == other.cols_ && data_ == other.data_;
-}
+bool Array::operator==(const Array& other) const { return arrays_equal(*this, other); }
 
 }  // namespace tabloom::core

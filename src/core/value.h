@@ -210,6 +210,7 @@ class Array {
   mutable std::once_flag index_once_;
   mutable std::unique_ptr<TextIndex> text_index_;  // null when none could be built
   mutable std::atomic<std::uint32_t> text_queries_{0};
+  mutable std::atomic<bool> index_built_{false};
 };
 
 void write_json(CellError e, json::Writer& w);

@@ -47,5 +47,35 @@ TEST(Value, DeeplyNestedArraysAreReleasedWithoutRecursion) {
   SUCCEED();
 }
 
+TEST(Value, AssigningAnElementOfItsOwnArrayIsSafe) {
+  Value v = Value::from_array(Array::from_row({Value::text("first"), Value::number(2)}));
+  v = v.array_value().values()[0];
+  EXPECT_EQ(v, Value::text("first"));
+  Value w = Value::from_array(Array::from_row({Value::text("moved")}));
+  w = std::move(const_cast<Value&>(w.array_value().values()[0]));
+  EXPECT_EQ(w, Value::text("moved"));
+}
+
+TEST(Value, EqualityOfDeeplyNestedArraysDoesNotRecurse) {
+  Value a = Value::number(1);
+  Value b = Value::number(1);
+  for (int i = 0; i < 300000; ++i) {
+    a = Value::from_array(Array::from_value(std::move(a)));
+    b = Value::from_array(Array::from_value(std::move(b)));
+  }
+  EXPECT_EQ(a, b);
+  Value c = Value::number(2);
+  for (int i = 0; i < 300000; ++i) c = Value::from_array(Array::from_value(std::move(c)));
+  EXPECT_NE(a, c);
+}
+
+TEST(Array, SelfMoveKeepsTheArray) {
+  Array a = Array::from_row({Value::number(1), Value::number(2)});
+  Array& alias = a;
+  a = std::move(alias);
+  EXPECT_TRUE(a.is_well_formed());
+  EXPECT_EQ(a.values().size(), 2u);
+}
+
 }  // namespace
 }  // namespace tabloom::core
