@@ -38,6 +38,14 @@ std::optional<std::pair<double, std::optional<std::string>>> parse_number_with_f
 std::optional<double> valid_date_serial(DateSystem ds, std::int64_t year, std::int64_t month, std::int64_t day);
 std::int32_t current_year();
 
+// Tokens of typed text. A decimal is an optional sign and digits with an
+// optional point and exponent, or inf, infinity or nan in any case; nothing
+// else (no blanks, no grouping). Its value is correctly rounded: a value too
+// large for a double reads as an infinity, which callers of plain numbers
+// refuse. An integer is an optional sign and digits that fit in 64 bits.
+std::optional<double> parse_decimal_token(std::string_view text);
+std::optional<std::int64_t> parse_integer_token(std::string_view text);
+
 // Recognisers shared with the regional reading.
 struct TimeOfDay {
   double fraction;
@@ -46,6 +54,8 @@ struct TimeOfDay {
 };
 std::optional<TimeOfDay> parse_time_of_day(std::string_view text);
 std::optional<std::pair<double, std::string>> parse_date_input(std::string_view t, DateSystem ds);
+// A time, a date, or a date, a space and a time, with its implied format.
+std::optional<std::pair<double, std::string>> parse_date_time_input(std::string_view t, DateSystem ds);
 std::optional<int> parse_month_name(std::string_view word);
 // Keeps at most 15 significant digits of a decimal token, dropping the rest.
 std::string limit_significant_digits(std::string_view s);

@@ -1,0 +1,102 @@
+// Coercions of a Value to a number, a boolean, a text or a scalar. An Array
+// stands for its first element; nested arrays are walked in a loop.
+#include "core/general_number.h"
+#include "core/typed_input.h"
+#include "core/unicode.h"
+#include "core/value.h"
+
+namespace tabloom::core {
+
+namespace {
+
+// The first non-array value reached through first elements, or nullptr when
+// some array on the way has no elements.
+const Value* first_scalar(const Value& v) {
+  const Value* current = &v;
+  while (current->is_array()) {
+    const std::vector<Value>& data = current->array_value().values();
+    if (data.empty()) return nullptr;
+    current = &data.front();
+  }
+  return current;
+}
+
+}  // namespace
+
+CellResult<double> Value::to_number_in(DateSystem ds) const {
+  const Value* v = first_scalar(*this);
+  if (v == nullptr) return 0.0;
+  switch (v->kind()) {
+    case ValueKind::Number:
+      return v->number_value();
+    case ValueKind::Bool:
+      return v->bool_value() ? 1.0 : 0.0;
+    case ValueKind::Error:
+      return v->error_value();
+    case ValueKind::Text: {
+      const std::optional<double> read = parse_numeric_text(v->text_value(), ds);
+      if (!read) return CellError::Value;
+      return *read;
+    }
+    case ValueKind::Empty:
+    case ValueKind::Array:
+      break;
+  }
+  return 0.0;
+}
+
+CellResult<bool> Value::to_bool() const {
+  const Value* v = first_scalar(*this);
+  if (v == nullptr) return false;
+  switch (v->kind()) {
+    case ValueKind::Number:
+      return v->number_value() != 0.0;
+    case ValueKind::Bool:
+      return v->bool_value();
+    case ValueKind::Error:
+      return v->error_value();
+    case ValueKind::Text: {
+      const std::string_view text = v->text_value();
+      if (equals_ascii_ci(text, "TRUE")) return true;
+      if (equals_ascii_ci(text, "FALSE")) return false;
+      return CellError::Value;
+    }
+    case ValueKind::Empty:
+    case ValueKind::Array:
+      break;
+  }
+  return false;
+}
+
+CellResult<std::string> Value::display_text() const {
+  const Value* v = first_scalar(*this);
+  if (v == nullptr) return std::string();
+  switch (v->kind()) {
+    case ValueKind::Number:
+      return format_general_number(v->number_value());
+    case ValueKind::Text:
+      return std::string(v->text_value());
+    case ValueKind::Bool:
+      return std::string(v->bool_value() ? "TRUE" : "FALSE");
+    case ValueKind::Error:
+      return v->error_value();
+    case ValueKind::Empty:
+    case ValueKind::Array:
+      break;
+  }
+  return std::string();
+}
+
+std::string Value::to_text() const {
+  if (is_error()) return std::string(as_str(error_value()));
+  // An error reached through an array's first element shows as nothing.
+  CellResult<std::string> shown = display_text();
+  return shown.ok() ? std::move(shown.value()) : std::string();
+}
+
+Value Value::to_scalar() const {
+  const Value* v = first_scalar(*this);
+  return v == nullptr ? Value() : *v;
+}
+
+}  // namespace tabloom::core
