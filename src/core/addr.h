@@ -58,8 +58,11 @@ struct CellRef {
   // {"row": r, "col": c}.
   void write_json(json::Writer& w) const;
   // An object with "row" and "col" in any order or an array [row, col].
-  // No limit check (see above).
+  // A cell off the sheet is refused: a stored address must name a cell.
   static Result<CellRef> read_json(json::Source& src);
+  // The same form taken as read, without the limit check (range corners,
+  // which are clamped onto the sheet afterwards).
+  static Result<CellRef> read_json_unchecked(json::Source& src);
 };
 
 // Result of reading a cell address at the start of a text.

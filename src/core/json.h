@@ -49,6 +49,7 @@ class JsonValue {
   JsonValue(bool b);
   JsonValue(Number n);
   JsonValue(int v);
+  JsonValue(unsigned v);
   JsonValue(std::int64_t v);
   JsonValue(std::uint64_t v);
   JsonValue(double v);
@@ -83,11 +84,14 @@ class JsonValue {
   // Object helpers: find returns the first member with the key, or nullptr.
   const JsonValue* find(std::string_view key) const;
   JsonValue* find(std::string_view key);
-  // Replaces the first member with the key, or appends one.
+  // Replaces the first member with the key, or appends one. A null value
+  // becomes an empty object first.
   void set(std::string key, JsonValue value);
-  // Array helper.
+  // Array helper. A null value becomes an empty array first.
   void push_back(JsonValue value);
 
+  // Deep equality; members compare in order. Integers compare by value
+  // whatever their kind; a float never equals an integer.
   bool operator==(const JsonValue& other) const;
 
  private:
@@ -149,9 +153,18 @@ class Writer {
 // Escapes per the JSON writer: only '"', '\\' and U+0000..U+001F.
 void append_escaped_string(std::string& out, std::string_view s);
 
+// The {found} words of the type and value errors for a number ("integer `5`",
+// "integer `-5`", "floating point `2.5`", the float in format_f64 notation)
+// and for a string (string "a\"b": the text with '"' and '\\' escaped by a
+// backslash, \t \r \n \0, and other controls U+0001..U+001F, U+007F..U+009F
+// as \u{1f}; everything else as is).
+std::string describe_number(const Number& n);
+std::string describe_string(std::string_view s);
+
 std::string to_string(const JsonValue& v, Layout layout = Layout::Compact, int indent = 2);
 
-// What the next value of a source is.
+// What the next value of a source is. Null and Bool are told by the first
+// character only: the literal is checked when it is read.
 enum class Peek : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
 // A pull reader over JSON. Typed readers (values, references, records) are
@@ -162,28 +175,41 @@ class Source {
 
   // Kind of the next value (whitespace skipped; nothing consumed).
   virtual Result<Peek> peek() = 0;
+  // Each reader fails with the invalid-type message when the next value is of
+  // another kind, expecting "unit", "a boolean", "a number" or "a string".
   virtual Status read_null() = 0;
   virtual Result<bool> read_bool() = 0;
   virtual Result<Number> read_number() = 0;
   virtual Result<std::string> read_string() = 0;
 
-  // Objects: begin_object consumes '{'; next_key gives each key in turn and
-  // nothing after consuming '}'. The member's value must be read or skipped
-  // before the next call.
+  // Objects: begin_object consumes '{'; next_key gives each key in turn, or
+  // nothing when '}' is next (not yet consumed: end_object consumes it). The
+  // ':' after a key is consumed when the member's value is read; the value
+  // must be read or skipped before the next call (next_key skips a value left
+  // unread). begin_object on another kind expects "a map", begin_array "a
+  // sequence"; typed readers wanting their own expectation peek first.
   virtual Status begin_object() = 0;
   virtual Result<std::optional<std::string>> next_key() = 0;
+  virtual Status end_object() = 0;
   // Arrays: begin_array consumes '['; next_element is true when an element
-  // follows and false after consuming ']'.
+  // follows and false when ']' is next (end_array consumes it; called while
+  // elements remain it fails with "trailing characters").
   virtual Status begin_array() = 0;
   virtual Result<bool> next_element() = 0;
+  virtual Status end_array() = 0;
 
   // Skips the next value whole, whatever its depth (no recursion).
   virtual Status skip_value() = 0;
   // Takes the next value whole into memory, to be read later through a TreeSource.
   virtual Result<JsonValue> take_value() = 0;
 
-  // An error with this source's position appended where it has one.
+  // An error with this source's position appended where it has one: the
+  // position of the last consumed byte.
   virtual Error error(std::string_view message) const = 0;
+  // An error positioned at the next non-whitespace character instead (for
+  // refusing a value that was looked at but not consumed). Sources without
+  // positions give the same as error().
+  virtual Error peek_error(std::string_view message) const { return error(message); }
 
   // "invalid type: {found}, expected {expected}" for the next value, which is consumed.
   Error invalid_type(std::string_view expected);
@@ -193,24 +219,38 @@ class Source {
   Error invalid_length(std::size_t n, std::string_view expected) const;
   Error missing_field(std::string_view name) const;
   Error duplicate_field(std::string_view name) const;
-  // "unknown variant `{name}`, expected {list}" with the list formed from the names.
+  // "unknown variant `{name}`, expected {list}": "`A`", "`A` or `B`", "one of
+  // `A`, `B`, `C`"; with no names "unknown variant `{name}`, there are no variants".
   Error unknown_variant(std::string_view name, const std::vector<std::string_view>& names) const;
 
   // Typed number readers with the standard messages ("u32", "u64", "i64", "f64", "usize").
+  // An integer outside the range fails with "invalid value: integer `N`, expected
+  // {kind_name}", a floating point number with "invalid type: floating point `x`,
+  // expected {kind_name}", anything else with the invalid-type message.
   Result<std::uint64_t> read_u64(std::string_view kind_name = "u64", std::uint64_t max = UINT64_MAX);
-  Result<std::uint32_t> read_u32() ;
-  Result<std::int64_t> read_i64();
+  Result<std::uint32_t> read_u32();
+  Result<std::int64_t> read_i64(std::string_view kind_name = "i64", std::int64_t min = INT64_MIN,
+                                std::int64_t max = INT64_MAX);
+  Result<std::int32_t> read_i32();
+  // Any number; integers become the nearest double.
   Result<double> read_f64();
 
   // Description of the next value as {found} ("integer `5`", "string \"a\"",
-  // "null", "map", "sequence"...). Consumes it.
+  // "null", "map", "sequence"...). Consumes a scalar; leaves an array or
+  // object unconsumed (the error is raised where it starts).
   virtual Result<std::string> describe_next() = 0;
 };
 
-// Reads JSON text in one pass.
+// Reads JSON text in one pass, without building a tree. Whitespace is space,
+// tab, line feed and carriage return. Strings must be valid UTF-8 (else
+// "invalid unicode code point"), except inside values that are skipped, whose
+// strings are only scanned. Nesting is counted by begin_object/begin_array and
+// take_value; skip_value is not limited. After an error the source is not
+// to be used further.
 class TextSource final : public Source {
  public:
   explicit TextSource(std::string_view text);
+  ~TextSource() override;
 
   Result<Peek> peek() override;
   Status read_null() override;
@@ -219,16 +259,21 @@ class TextSource final : public Source {
   Result<std::string> read_string() override;
   Status begin_object() override;
   Result<std::optional<std::string>> next_key() override;
+  Status end_object() override;
   Status begin_array() override;
   Result<bool> next_element() override;
+  Status end_array() override;
   Status skip_value() override;
   Result<JsonValue> take_value() override;
   Error error(std::string_view message) const override;
+  Error peek_error(std::string_view message) const override;
   Result<std::string> describe_next() override;
 
   // After the top-level value: only whitespace may follow ("trailing characters").
   Status finish();
 
+  // Position of the last consumed byte: line from 1, column in bytes from 0
+  // at the start of a line.
   std::uint32_t line() const;
   std::uint32_t column() const;
 
@@ -237,8 +282,11 @@ class TextSource final : public Source {
   std::unique_ptr<Impl> impl_;
 };
 
-// Reads an in-memory value. Its errors take the position of `position_from`
-// when given (the text source that buffered the value), else none.
+// Reads an in-memory value (which must outlive the source; so must
+// `position_from`). Its errors take the position of `position_from`
+// when given (the text source that buffered the value), else none. Nesting is
+// limited as for text, so a tree built in code cannot drive a typed reader
+// into unbounded recursion.
 class TreeSource final : public Source {
  public:
   explicit TreeSource(const JsonValue& root, const Source* position_from = nullptr);
@@ -251,8 +299,10 @@ class TreeSource final : public Source {
   Result<std::string> read_string() override;
   Status begin_object() override;
   Result<std::optional<std::string>> next_key() override;
+  Status end_object() override;
   Status begin_array() override;
   Result<bool> next_element() override;
+  Status end_array() override;
   Status skip_value() override;
   Result<JsonValue> take_value() override;
   Error error(std::string_view message) const override;

@@ -1,0 +1,770 @@
+// TextSource: the streaming pull reader over JSON text. Error texts and the
+// position each error reports follow one strict reader's conventions: an
+// error met after consuming input points at the last consumed byte, one met
+// at a character that was only looked at points at that character.
+#include <cassert>
+#include <charconv>
+#include <limits>
+
+#include "core/json.h"
+#include "core/unicode.h"
+
+namespace tabloom::core::json {
+
+namespace {
+
+constexpr std::string_view kEofValue = "EOF while parsing a value";
+constexpr std::string_view kEofList = "EOF while parsing a list";
+constexpr std::string_view kEofObject = "EOF while parsing an object";
+constexpr std::string_view kEofString = "EOF while parsing a string";
+constexpr std::string_view kExpectedValue = "expected value";
+constexpr std::string_view kInvalidNumber = "invalid number";
+constexpr std::string_view kControlChar = "control character (\\u0000-\\u001F) found while parsing a string";
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(end - p) < len) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if (p[k] < 0x80 || p[k] > 0xBF) return false;
+    p += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TextSource::Impl {
+  std::string_view text;
+  std::size_t pos = 0;
+  struct Level {
+    bool object;
+    bool first;
+  };
+  std::vector<Level> levels;  // open arrays and objects; its size is the depth
+  bool colon_pending = false;  // a key was read; its ':' is not yet consumed
+
+  explicit Impl(std::string_view t) : text(t) {}
+
+  // --- positions and errors ---
+
+  Error at(std::size_t index, std::string_view message) const {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < index; ++k) {
+      if (text[k] == '\n') {
+        ++line;
+        line_start = k + 1;
+      }
+    }
+    std::string msg(message);
+    msg += " at line ";
+    msg += std::to_string(line);
+    msg += " column ";
+    msg += std::to_string(index - line_start);
+    return Error{std::move(msg)};
+  }
+  Error err(std::string_view message) const { return at(pos, message); }
+  Error peek_err(std::string_view message) const { return at(std::min(text.size(), pos + 1), message); }
+
+  // --- characters ---
+
+  bool eof() const { return pos >= text.size(); }
+  // The next character after whitespace, or -1 at the end (nothing consumed but whitespace).
+  int skip_ws() {
+    while (pos < text.size()) {
+      char c = text[pos];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+      ++pos;
+    }
+    return -1;
+  }
+  int peek_char() const { return pos < text.size() ? static_cast<unsigned char>(text[pos]) : -1; }
+
+  Status settle_colon() {
+    if (!colon_pending) return ok_status();
+    colon_pending = false;
+    int c = skip_ws();
+    if (c == ':') {
+      ++pos;
+      return ok_status();
+    }
+    return peek_err(c < 0 ? kEofObject : "expected `:`");
+  }
+
+  // Consumes the rest of a literal whose first character was consumed.
+  Status ident(std::string_view rest) {
+    for (char expected : rest) {
+      if (eof()) return err(kEofValue);
+      if (text[pos++] != expected) return err("expected ident");
+    }
+    return ok_status();
+  }
+
+  // --- numbers ---
+
+  // Reads a number whose '-' (if any) was consumed; `start` is where it began.
+  Result<Number> number(std::size_t start, bool negative) {
+    if (eof()) return err(kEofValue);
+    std::size_t int_start = pos;
+    char first = text[pos++];
+    if (first == '0') {
+      if (is_digit(peek_char())) return peek_err(kInvalidNumber);
+    } else if (first >= '1' && first <= '9') {
+      while (is_digit(peek_char())) ++pos;
+    } else {
+      return err(kInvalidNumber);
+    }
+    std::size_t int_end = pos;
+    bool mantissa_zero = true;
+    for (std::size_t k = int_start; k < int_end; ++k)
+      if (text[k] != '0') mantissa_zero = false;
+    long long lead_exp = 0;  // decimal exponent of the first non-zero digit, before the exponent part
+    bool lead_found = false;
+    for (std::size_t k = int_start; k < int_end && !lead_found; ++k)
+      if (text[k] != '0') {
+        lead_exp = static_cast<long long>(int_end - k) - 1;
+        lead_found = true;
+      }
+    bool is_float = false;
+    if (peek_char() == '.') {
+      ++pos;
+      std::size_t frac_start = pos;
+      while (is_digit(peek_char())) ++pos;
+      if (pos == frac_start) return peek_err(eof() ? kEofValue : kInvalidNumber);
+      for (std::size_t k = frac_start; k < pos; ++k) {
+        if (text[k] != '0') {
+          mantissa_zero = false;
+          if (!lead_found) {
+            lead_exp = -static_cast<long long>(k - frac_start) - 1;
+            lead_found = true;
+          }
+        }
+      }
+      is_float = true;
+    }
+    if (peek_char() == 'e' || peek_char() == 'E') {
+      ++pos;
+      bool exp_negative = false;
+      if (peek_char() == '+' || peek_char() == '-') exp_negative = text[pos++] == '-';
+      if (eof()) return err(kEofValue);
+      char c = text[pos++];
+      if (!is_digit(c)) return err(kInvalidNumber);
+      long long exp = c - '0';
+      while (is_digit(peek_char())) {
+        exp = exp * 10 + (text[pos++] - '0');
+        if (exp > std::numeric_limits<std::int32_t>::max()) {
+          // An exponent beyond 32 bits: infinity is refused, anything else is zero.
+          if (!mantissa_zero && !exp_negative) return err("number out of range");
+          while (is_digit(peek_char())) ++pos;
+          return Number::from_f64(negative ? -0.0 : 0.0);
+        }
+      }
+      lead_exp += exp_negative ? -exp : exp;
+      is_float = true;
+    }
+    if (!is_float) {
+      std::uint64_t magnitude = 0;
+      auto r = std::from_chars(text.data() + int_start, text.data() + int_end, magnitude);
+      if (r.ec == std::errc()) {
+        if (!negative) return Number::from_u64(magnitude);
+        if (magnitude == 0) return Number::from_f64(-0.0);
+        if (magnitude <= (std::uint64_t{1} << 63))
+          return Number::from_i64(static_cast<std::int64_t>(0 - magnitude));
+      }
+      // Too large for an integer: read as a correctly rounded double below.
+    }
+    double value = 0.0;
+    auto r = std::from_chars(text.data() + start, text.data() + pos, value);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (lead_exp >= 0) return err("number out of range");
+      return Number::from_f64(negative ? -0.0 : 0.0);
+    }
+    assert(r.ec == std::errc() && r.ptr == text.data() + pos);
+    return Number::from_f64(value);
+  }
+
+  // Scans a number without converting it (skipped values: no range check).
+  Status ignore_number() {
+    char first = eof() ? '\0' : text[pos];
+    if (first == '0') {
+      ++pos;
+      if (is_digit(peek_char())) return peek_err(kInvalidNumber);
+    } else if (first >= '1' && first <= '9') {
+      ++pos;
+      while (is_digit(peek_char())) ++pos;
+    } else {
+      if (!eof()) ++pos;
+      return err(kInvalidNumber);
+    }
+    if (peek_char() == '.') {
+      ++pos;
+      std::size_t frac_start = pos;
+      while (is_digit(peek_char())) ++pos;
+      if (pos == frac_start) return peek_err(kInvalidNumber);
+    }
+    if (peek_char() == 'e' || peek_char() == 'E') {
+      ++pos;
+      if (peek_char() == '+' || peek_char() == '-') ++pos;
+      int c = peek_char();
+      if (c >= 0) ++pos;
+      if (!is_digit(c)) return err(kInvalidNumber);
+      while (is_digit(peek_char())) ++pos;
+    }
+    return ok_status();
+  }
+
+  // --- strings ---
+
+  Result<std::uint32_t> hex4() {
+    if (text.size() - pos < 4) {
+      pos = text.size();
+      return err(kEofString);
+    }
+    std::uint32_t v = 0;
+    bool ok = true;
+    for (int k = 0; k < 4; ++k) {
+      int h = hex_value(text[pos + static_cast<std::size_t>(k)]);
+      if (h < 0) ok = false;
+      v = (v << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
+    }
+    pos += 4;
+    if (!ok) return err("invalid escape");
+    return v;
+  }
+
+  Status unicode_escape(std::string& out) {
+    YXO_ASSIGN_OR_RETURN(std::uint32_t n, hex4());
+    if (n >= 0xDC00 && n <= 0xDFFF) return err("lone leading surrogate in hex escape");
+    if (n < 0xD800 || n > 0xDBFF) {
+      append_utf8(out, static_cast<char32_t>(n));
+      return ok_status();
+    }
+    // A leading surrogate: "\u" and a trailing surrogate must follow.
+    for (char expected : {'\\', 'u'}) {
+      if (eof()) return err(kEofString);
+      if (text[pos++] != expected) return err("unexpected end of hex escape");
+    }
+    YXO_ASSIGN_OR_RETURN(std::uint32_t n2, hex4());
+    if (n2 < 0xDC00 || n2 > 0xDFFF) return err("lone leading surrogate in hex escape");
+    append_utf8(out, static_cast<char32_t>((((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000));
+    return ok_status();
+  }
+
+  Status escape(std::string& out) {
+    if (eof()) return err(kEofString);
+    switch (text[pos++]) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': return unicode_escape(out);
+      default: return err("invalid escape");
+    }
+    return ok_status();
+  }
+
+  // Position just past the next '"', '\\' or control byte, or the end.
+  void scan_plain() {
+    const char* p = text.data() + pos;
+    const char* end = text.data() + text.size();
+    while (p < end) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++p;
+    }
+    pos = static_cast<std::size_t>(p - text.data());
+  }
+
+  // Reads a string whose opening quote was consumed.
+  Result<std::string> string() {
+    std::string out;
+    std::size_t start = pos;
+    for (;;) {
+      scan_plain();
+      if (eof()) return err(kEofString);
+      char c = text[pos];
+      if (c == '"') {
+        out.append(text.substr(start, pos - start));
+        ++pos;
+        if (!valid_utf8(out)) return err("invalid unicode code point");
+        return out;
+      }
+      if (c == '\\') {
+        out.append(text.substr(start, pos - start));
+        ++pos;
+        YXO_TRY(escape(out));
+        start = pos;
+        continue;
+      }
+      ++pos;
+      return err(kControlChar);
+    }
+  }
+
+  // Scans a string whose opening quote was consumed, without decoding it.
+  Status ignore_string() {
+    for (;;) {
+      scan_plain();
+      if (eof()) return err(kEofString);
+      char c = text[pos];
+      if (c == '"') {
+        ++pos;
+        return ok_status();
+      }
+      if (c != '\\') return err(kControlChar);
+      ++pos;
+      if (eof()) return err(kEofString);
+      switch (text[pos++]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+        case 'u': {
+          auto h = hex4();
+          if (!h.ok()) return std::move(h).take_error();
+          break;
+        }
+        default: return err("invalid escape");
+      }
+    }
+  }
+
+  // --- containers ---
+
+  Status open(bool object) {
+    if (levels.size() >= static_cast<std::size_t>(kMaxDepth)) return peek_err("recursion limit exceeded");
+    ++pos;
+    levels.push_back(Level{object, true});
+    return ok_status();
+  }
+
+  Result<bool> next_element() {
+    assert(!levels.empty() && !levels.back().object);
+    Level& level = levels.back();
+    int c = skip_ws();
+    if (c < 0) return peek_err(kEofList);
+    if (c == ']') return false;
+    if (level.first) {
+      level.first = false;
+      return true;
+    }
+    if (c != ',') return peek_err("expected `,` or `]`");
+    ++pos;
+    c = skip_ws();
+    if (c == ']') return peek_err("trailing comma");
+    if (c < 0) return peek_err(kEofValue);
+    return true;
+  }
+
+  Status end_array() {
+    assert(!levels.empty() && !levels.back().object);
+    int c = skip_ws();
+    if (c == ']') {
+      ++pos;
+      levels.pop_back();
+      return ok_status();
+    }
+    if (c < 0) return peek_err(kEofList);
+    if (c == ',') {
+      ++pos;
+      return peek_err(skip_ws() == ']' ? "trailing comma" : "trailing characters");
+    }
+    return peek_err("trailing characters");
+  }
+
+  Result<std::optional<std::string>> next_key() {
+    assert(!levels.empty() && levels.back().object);
+    Level& level = levels.back();
+    int c = skip_ws();
+    if (c == '}') return std::optional<std::string>();
+    if (c < 0) return peek_err(kEofObject);
+    if (c == ',' && !level.first) {
+      ++pos;
+      c = skip_ws();
+    } else if (level.first) {
+      level.first = false;
+    } else {
+      return peek_err("expected `,` or `}`");
+    }
+    if (c == '"') {
+      ++pos;
+      YXO_ASSIGN_OR_RETURN(std::string key, string());
+      colon_pending = true;
+      return std::optional<std::string>(std::move(key));
+    }
+    if (c == '}') return peek_err("trailing comma");
+    if (c < 0) return peek_err(kEofValue);
+    return peek_err("key must be a string");
+  }
+
+  Status end_object() {
+    assert(!levels.empty() && levels.back().object);
+    // A key whose value was never read leaves its ':' here: "trailing characters".
+    colon_pending = false;
+    int c = skip_ws();
+    if (c == '}') {
+      ++pos;
+      levels.pop_back();
+      return ok_status();
+    }
+    if (c < 0) return peek_err(kEofObject);
+    return peek_err(c == ',' ? "trailing comma" : "trailing characters");
+  }
+
+  // Skips one value of any depth with an explicit stack of open brackets.
+  Status ignore_value() {
+    std::vector<char> stack;
+    for (;;) {
+      // One value.
+      int c = skip_ws();
+      if (c < 0) return peek_err(kEofValue);
+      bool opened = false;
+      switch (c) {
+        case 'n': ++pos; YXO_TRY(ident("ull")); break;
+        case 't': ++pos; YXO_TRY(ident("rue")); break;
+        case 'f': ++pos; YXO_TRY(ident("alse")); break;
+        case '-': ++pos; YXO_TRY(ignore_number()); break;
+        case '"': ++pos; YXO_TRY(ignore_string()); break;
+        case '[':
+        case '{':
+          ++pos;
+          stack.push_back(static_cast<char>(c));
+          opened = true;
+          break;
+        default:
+          if (!is_digit(c)) return peek_err(kExpectedValue);
+          YXO_TRY(ignore_number());
+      }
+      if (stack.empty()) return ok_status();
+      // After a value (or an opening bracket): a comma, or closing brackets.
+      bool accept_comma = !opened;
+      for (;;) {
+        c = skip_ws();
+        char frame = stack.back();
+        if (c < 0) return peek_err(frame == '[' ? kEofList : kEofObject);
+        if (c == ',' && accept_comma) {
+          ++pos;
+          break;
+        }
+        if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
+          ++pos;
+          stack.pop_back();
+          if (stack.empty()) return ok_status();
+          accept_comma = true;
+          continue;
+        }
+        if (accept_comma) return peek_err(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+        break;
+      }
+      if (stack.back() == '{') {
+        c = skip_ws();
+        if (c < 0) return peek_err(kEofObject);
+        if (c != '"') return peek_err("key must be a string");
+        ++pos;
+        YXO_TRY(ignore_string());
+        c = skip_ws();
+        if (c < 0) return peek_err(kEofObject);
+        if (c != ':') return peek_err("expected `:`");
+        ++pos;
+      }
+    }
+  }
+};
+
+TextSource::TextSource(std::string_view text) : impl_(std::make_unique<Impl>(text)) {}
+TextSource::~TextSource() = default;
+
+Result<Peek> TextSource::peek() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  switch (c) {
+    case -1: return s.peek_err(kEofValue);
+    case 'n': return Peek::Null;
+    case 't':
+    case 'f': return Peek::Bool;
+    case '"': return Peek::String;
+    case '[': return Peek::Array;
+    case '{': return Peek::Object;
+    case '-': return Peek::Number;
+    default:
+      if (is_digit(c)) return Peek::Number;
+      return s.peek_err(kExpectedValue);
+  }
+}
+
+Status TextSource::read_null() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  if (c != 'n') return invalid_type("unit");
+  ++s.pos;
+  return s.ident("ull");
+}
+
+Result<bool> TextSource::read_bool() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  if (c == 't') {
+    ++s.pos;
+    YXO_TRY(s.ident("rue"));
+    return true;
+  }
+  if (c == 'f') {
+    ++s.pos;
+    YXO_TRY(s.ident("alse"));
+    return false;
+  }
+  return invalid_type("a boolean");
+}
+
+Result<Number> TextSource::read_number() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  std::size_t start = s.pos;
+  if (c == '-') {
+    ++s.pos;
+    return s.number(start, true);
+  }
+  if (is_digit(c)) return s.number(start, false);
+  return invalid_type("a number");
+}
+
+Result<std::string> TextSource::read_string() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  if (c != '"') return invalid_type("a string");
+  ++s.pos;
+  return s.string();
+}
+
+Status TextSource::begin_object() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  if (c != '{') return invalid_type("a map");
+  return s.open(true);
+}
+
+Result<std::optional<std::string>> TextSource::next_key() {
+  Impl& s = *impl_;
+  if (s.colon_pending) YXO_TRY(skip_value());
+  return s.next_key();
+}
+
+Status TextSource::end_object() { return impl_->end_object(); }
+
+Status TextSource::begin_array() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  if (c < 0) return s.peek_err(kEofValue);
+  if (c != '[') return invalid_type("a sequence");
+  return s.open(false);
+}
+
+Result<bool> TextSource::next_element() { return impl_->next_element(); }
+
+Status TextSource::end_array() { return impl_->end_array(); }
+
+Status TextSource::skip_value() {
+  YXO_TRY(impl_->settle_colon());
+  return impl_->ignore_value();
+}
+
+Result<JsonValue> TextSource::take_value() {
+  Impl& s = *impl_;
+  // Open containers, innermost last. Their children and keys collect on two
+  // shared stacks and move into an exactly sized vector when the container
+  // closes, so no container vector ever grows by reallocation.
+  struct Frame {
+    bool object;
+    std::size_t first_item;
+    std::size_t first_key;
+  };
+  std::vector<Frame> frames;
+  std::vector<JsonValue> items;
+  std::vector<std::string> keys;
+  for (;;) {
+    YXO_TRY(s.settle_colon());
+    bool complete = true;
+    int c = s.skip_ws();
+    switch (c) {
+      case -1: return s.peek_err(kEofValue);
+      case 'n':
+        ++s.pos;
+        YXO_TRY(s.ident("ull"));
+        items.emplace_back();
+        break;
+      case 't':
+        ++s.pos;
+        YXO_TRY(s.ident("rue"));
+        items.emplace_back(true);
+        break;
+      case 'f':
+        ++s.pos;
+        YXO_TRY(s.ident("alse"));
+        items.emplace_back(false);
+        break;
+      case '"': {
+        ++s.pos;
+        YXO_ASSIGN_OR_RETURN(std::string str, s.string());
+        items.emplace_back(std::move(str));
+        break;
+      }
+      case '[':
+      case '{':
+        YXO_TRY(s.open(c == '{'));
+        frames.push_back(Frame{c == '{', items.size(), keys.size()});
+        complete = false;
+        break;
+      default: {
+        if (c != '-' && !is_digit(c)) return s.peek_err(kExpectedValue);
+        std::size_t start = s.pos;
+        if (c == '-') ++s.pos;
+        YXO_ASSIGN_OR_RETURN(Number n, s.number(start, c == '-'));
+        items.emplace_back(n);
+      }
+    }
+    if (complete && frames.empty()) return std::move(items.back());
+    // Close finished containers until a further value has to be read.
+    for (;;) {
+      Frame& top = frames.back();
+      if (!top.object) {
+        YXO_ASSIGN_OR_RETURN(bool more, s.next_element());
+        if (more) break;
+        YXO_TRY(s.end_array());
+        JsonValue array = JsonValue::array();
+        array.items().reserve(items.size() - top.first_item);
+        for (std::size_t k = top.first_item; k < items.size(); ++k) array.items().push_back(std::move(items[k]));
+        items.resize(top.first_item);
+        items.push_back(std::move(array));
+      } else {
+        YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
+        if (key) {
+          keys.push_back(std::move(*key));
+          break;
+        }
+        YXO_TRY(s.end_object());
+        JsonValue object = JsonValue::object();
+        object.members().reserve(items.size() - top.first_item);
+        for (std::size_t k = 0; k < items.size() - top.first_item; ++k)
+          object.members().emplace_back(std::move(keys[top.first_key + k]), std::move(items[top.first_item + k]));
+        items.resize(top.first_item);
+        keys.resize(top.first_key);
+        items.push_back(std::move(object));
+      }
+      frames.pop_back();
+      if (frames.empty()) return std::move(items.back());
+    }
+  }
+}
+
+Error TextSource::error(std::string_view message) const { return impl_->err(message); }
+
+Error TextSource::peek_error(std::string_view message) const {
+  const Impl& s = *impl_;
+  std::size_t k = s.pos;
+  while (k < s.text.size() && (s.text[k] == ' ' || s.text[k] == '\n' || s.text[k] == '\t' || s.text[k] == '\r'))
+    ++k;
+  return s.at(std::min(s.text.size(), k + 1), message);
+}
+
+Result<std::string> TextSource::describe_next() {
+  Impl& s = *impl_;
+  YXO_TRY(s.settle_colon());
+  int c = s.skip_ws();
+  switch (c) {
+    case -1: return s.peek_err(kEofValue);
+    case 'n':
+      ++s.pos;
+      YXO_TRY(s.ident("ull"));
+      return std::string("null");
+    case 't':
+      ++s.pos;
+      YXO_TRY(s.ident("rue"));
+      return std::string("boolean `true`");
+    case 'f':
+      ++s.pos;
+      YXO_TRY(s.ident("alse"));
+      return std::string("boolean `false`");
+    case '"': {
+      ++s.pos;
+      YXO_ASSIGN_OR_RETURN(std::string str, s.string());
+      return describe_string(str);
+    }
+    case '[': return std::string("sequence");
+    case '{': return std::string("map");
+    default: {
+      if (c != '-' && !is_digit(c)) return s.peek_err(kExpectedValue);
+      std::size_t start = s.pos;
+      if (c == '-') ++s.pos;
+      YXO_ASSIGN_OR_RETURN(Number n, s.number(start, c == '-'));
+      return describe_number(n);
+    }
+  }
+}
+
+Status TextSource::finish() {
+  Impl& s = *impl_;
+  if (s.skip_ws() >= 0) return s.peek_err("trailing characters");
+  return ok_status();
+}
+
+std::uint32_t TextSource::line() const {
+  const Impl& s = *impl_;
+  std::uint32_t line = 1;
+  for (std::size_t k = 0; k < s.pos; ++k)
+    if (s.text[k] == '\n') ++line;
+  return line;
+}
+
+std::uint32_t TextSource::column() const {
+  const Impl& s = *impl_;
+  std::size_t nl = s.text.substr(0, s.pos).rfind('\n');
+  return static_cast<std::uint32_t>(nl == std::string_view::npos ? s.pos : s.pos - nl - 1);
+}
+
+}  // namespace tabloom::core::json
