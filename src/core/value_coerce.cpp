@@ -94,9 +94,12 @@ std::string Value::to_text() const {
   return shown.ok() ? std::move(shown.value()) : std::string();
 }
 
+// One level only: a first element that is itself an array comes back as it
+// is, and callers such as TEXT rely on seeing it.
 Value Value::to_scalar() const {
-  const Value* v = first_scalar(*this);
-  return v == nullptr ? Value() : *v;
+  if (kind_ != ValueKind::Array) return *this;
+  const Array& a = array_value();
+  return a.values().empty() ? Value() : a.values().front();
 }
 
 }  // namespace tabloom::core

@@ -115,8 +115,9 @@ TEST(Coerce, ToScalar) {
   EXPECT_EQ(Value().to_scalar(), Value());
   EXPECT_EQ(row({Value::text("first"), Value::number(2)}).to_scalar(), Value::text("first"));
   EXPECT_EQ(empty_array().to_scalar(), Value());
-  // Nested arrays reduce all the way to a scalar.
-  EXPECT_EQ(nested(Value::number(9), 100'000).to_scalar(), Value::number(9));
+  // Only one level is taken: a nested first element comes back as an array.
+  Value inner = nested(Value::number(9), 1);
+  EXPECT_EQ(nested(Value::number(9), 2).to_scalar(), inner);
 }
 
 }  // namespace
