@@ -1,0 +1,176 @@
+// Fonts: canonical size comparison, hashing and the JSON form.
+#include "model/font.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+#include "core/json.h"
+#include "model/record_json.h"
+#include "model/style_hash.h"
+
+namespace tabloom::model {
+
+namespace {
+
+constexpr std::string_view kUnderlineNames[] = {"None", "Single", "Double", "SingleAccounting",
+                                                "DoubleAccounting"};
+constexpr std::string_view kVertAlignNames[] = {"Baseline", "Superscript", "Subscript"};
+
+core::Result<float> read_f32(core::json::Source& src) {
+  YXO_ASSIGN_OR_RETURN(double x, src.read_f64());
+  float f = static_cast<float>(x);
+  if (!std::isfinite(f))
+    return src.invalid_value(core::json::describe_number(core::json::Number::from_f64(x)), "f32");
+  return f;
+}
+
+}  // namespace
+
+std::string_view variant_name(Underline u) { return kUnderlineNames[static_cast<int>(u)]; }
+std::string_view variant_name(VertAlign v) { return kVertAlignNames[static_cast<int>(v)]; }
+
+std::uint32_t canonical_size_bits(float size) {
+  if (std::isnan(size)) return 0x7FC00000u;
+  if (size == 0.0f) return 0;
+  return std::bit_cast<std::uint32_t>(size);
+}
+
+std::optional<float> Font::checked_size(float size) {
+  if (!std::isfinite(size)) return std::nullopt;
+  return size == 0.0f ? 0.0f : size;
+}
+
+std::optional<Font> Font::with_size(float new_size) const {
+  std::optional<float> s = checked_size(new_size);
+  if (!s) return std::nullopt;
+  Font f = *this;
+  f.size = *s;
+  return f;
+}
+
+bool Font::operator==(const Font& o) const {
+  return canonical_size_bits(size) == canonical_size_bits(o.size) && family == o.family &&
+         charset == o.charset && bold == o.bold && italic == o.italic && underline == o.underline &&
+         strike == o.strike && vert == o.vert && color == o.color && name == o.name;
+}
+
+std::uint64_t Font::hash() const {
+  std::uint64_t h = hash_text(0x466F6E74, name);
+  h = hash_mix(h, canonical_size_bits(size));
+  h = hash_mix(h, family ? 0x100u | *family : 0);
+  h = hash_mix(h, charset ? 0x100u | *charset : 0);
+  h = hash_mix(h, (std::uint64_t{bold} << 0) | (std::uint64_t{italic} << 1) | (std::uint64_t{strike} << 2) |
+                      (static_cast<std::uint64_t>(underline) << 8) |
+                      (static_cast<std::uint64_t>(vert) << 16));
+  return hash_mix(h, color.hash());
+}
+
+void write_f32(core::json::Writer& w, float x) {
+  if (!std::isfinite(x)) {
+    w.null();
+    return;
+  }
+  // The shortest digits of the float, read as a double, print as those digits.
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  double d = 0.0;
+  std::from_chars(buf, r.ptr, d);
+  w.number(d);
+}
+
+void Font::write_json(core::json::Writer& w) const {
+  w.begin_object();
+  w.key("name");
+  w.string(name);
+  w.key("size");
+  write_f32(w, size);
+  w.key("family");
+  if (family)
+    w.number(static_cast<std::uint32_t>(*family));
+  else
+    w.null();
+  w.key("charset");
+  if (charset)
+    w.number(static_cast<std::uint32_t>(*charset));
+  else
+    w.null();
+  w.key("bold");
+  w.boolean(bold);
+  w.key("italic");
+  w.boolean(italic);
+  w.key("underline");
+  w.string(variant_name(underline));
+  w.key("strike");
+  w.boolean(strike);
+  w.key("color");
+  color.write_json(w);
+  w.key("vert");
+  w.string(variant_name(vert));
+  w.end_object();
+}
+
+core::Result<Font> Font::read_json(core::json::Source& src) {
+  using namespace record_json;
+  static constexpr Field kFields[] = {{"name"},
+                                      {"size"},
+                                      {"family", FieldKind::Optional},
+                                      {"charset", FieldKind::Optional},
+                                      {"bold"},
+                                      {"italic"},
+                                      {"underline"},
+                                      {"strike"},
+                                      {"color"},
+                                      {"vert"}};
+  Font f;
+  YXO_TRY(read_record(src, "struct Font", kFields, [&](std::size_t field, Source& s) -> Status {
+    switch (field) {
+      case 0: {
+        YXO_ASSIGN_OR_RETURN(f.name, read_string(s));
+        break;
+      }
+      case 1: {
+        YXO_ASSIGN_OR_RETURN(f.size, read_f32(s));
+        break;
+      }
+      case 2: {
+        YXO_ASSIGN_OR_RETURN(f.family, read_optional<std::uint8_t>(s, read_u8));
+        break;
+      }
+      case 3: {
+        YXO_ASSIGN_OR_RETURN(f.charset, read_optional<std::uint8_t>(s, read_u8));
+        break;
+      }
+      case 4: {
+        YXO_ASSIGN_OR_RETURN(f.bold, read_bool(s));
+        break;
+      }
+      case 5: {
+        YXO_ASSIGN_OR_RETURN(f.italic, read_bool(s));
+        break;
+      }
+      case 6: {
+        YXO_ASSIGN_OR_RETURN(std::size_t u, read_unit_variant(s, kUnderlineNames));
+        f.underline = static_cast<Underline>(u);
+        break;
+      }
+      case 7: {
+        YXO_ASSIGN_OR_RETURN(f.strike, read_bool(s));
+        break;
+      }
+      case 8: {
+        YXO_ASSIGN_OR_RETURN(f.color, Color::read_json(s));
+        break;
+      }
+      default: {
+        YXO_ASSIGN_OR_RETURN(std::size_t v, read_unit_variant(s, kVertAlignNames));
+        f.vert = static_cast<VertAlign>(v);
+        break;
+      }
+    }
+    return core::ok_status();
+  }));
+  return f;
+}
+
+}  // namespace tabloom::model
