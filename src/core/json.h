@@ -133,6 +133,8 @@ class Writer {
   void string(std::string_view s);
   void value(const JsonValue& v);  // iterative
 
+  // Reserves room for at least `bytes` of output (large documents).
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 

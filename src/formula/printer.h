@@ -1,0 +1,29 @@
+// The formula printer: syntax trees back to canonical formula text (no
+// leading "=", English names, "," between arguments, A1 references), the
+// quoting of sheet names and the text of table references.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "formula/ast.h"
+
+namespace tabloom::formula {
+
+// The canonical text of a tree. Never recurses per node, so trees of any
+// depth print.
+std::string print_formula(const Expr& tree);
+// Appends the canonical text of the tree to `out`.
+void write_formula(const Expr& tree, std::string& out);
+void write_expr(std::string& out, const Expr& tree);
+
+// The name as it must stand before "!" in a formula: unchanged when no quotes
+// are needed, else in apostrophes with every apostrophe doubled.
+std::string quote_sheet_name(std::string_view name);
+bool sheet_name_needs_quotes(std::string_view name);
+
+// The text of a table reference; with the this-row shorthand on, a this-row
+// reference to one column prints as Table1[@Col].
+std::string print_structured_ref(const StructuredRef& ref, bool this_row_shorthand);
+
+}  // namespace tabloom::formula
