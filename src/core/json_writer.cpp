@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/json.h"
+#include "core/unicode.h"
 
 namespace tabloom::core::json {
 
@@ -72,6 +73,19 @@ void append_escaped_string(std::string& out, std::string_view s) {
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t k = 0; k < s.size(); ++k) {
     unsigned char c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x80) {
+      // A malformed UTF-8 sequence is written as U+FFFD: the reader refuses
+      // invalid UTF-8, and a written document must always read back.
+      std::size_t next = k;
+      if (decode_utf8(s, next) != 0xFFFD || (next - k == 3 && s.substr(k, 3) == "\xEF\xBF\xBD")) {
+        k = next - 1;
+        continue;
+      }
+      out.append(s.data() + run, k - run);
+      out += "\xEF\xBF\xBD";
+      run = k + 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, k - run);
     run = k + 1;

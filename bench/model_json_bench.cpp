@@ -1,0 +1,86 @@
+// Benchmarks of the JSON workbook file: writing and reading a workbook of
+// 1,000,000 cells (numbers, texts, booleans and formulas over four sheets),
+// reported in bytes per second of JSON text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "model/workbook.h"
+
+namespace {
+
+using namespace tabloom;
+
+constexpr std::uint32_t kRowsPerSheet = 12500;
+constexpr std::uint32_t kCols = 20;
+constexpr int kSheets = 4;  // 4 x 12,500 x 20 = 1,000,000 cells
+
+const model::Workbook& big_workbook() {
+  static const model::Workbook wb = [] {
+    model::Workbook w = model::Workbook::without_sheets();
+    const model::FormulaRef shared =
+        std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=SUM(A1:C1)*2"));
+    for (int s = 0; s < kSheets; ++s) {
+      model::Sheet sheet = model::Sheet::new_named("Sheet" + std::to_string(s + 1));
+      for (std::uint32_t r = 0; r < kRowsPerSheet; ++r) {
+        for (std::uint32_t c = 0; c < kCols; ++c) {
+          model::Cell cell;
+          switch ((r + c) % 5) {
+            case 0:
+              cell.value = core::Value::text("item " + std::to_string(r));
+              break;
+            case 1:
+              cell.value = core::Value::boolean(r % 2 == 0);
+              break;
+            case 2:
+              cell.formula = shared;
+              cell.value = core::Value::number(r * 0.5);
+              break;
+            default:
+              cell.value = core::Value::number(r * 1.25 + c);
+          }
+          cell.style = c % 3;
+          sheet.set_cell(r, c, std::move(cell));
+        }
+      }
+      w.push_sheet(std::move(sheet));
+    }
+    return w;
+  }();
+  return wb;
+}
+
+const std::string& big_text() {
+  static const std::string text = big_workbook().to_json_bytes();
+  return text;
+}
+
+void BM_WorkbookJsonWrite(benchmark::State& state) {
+  const model::Workbook& wb = big_workbook();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = wb.to_json_bytes();
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
+}
+BENCHMARK(BM_WorkbookJsonWrite)->Unit(benchmark::kMillisecond);
+
+void BM_WorkbookJsonRead(benchmark::State& state) {
+  const std::string& text = big_text();
+  for (auto _ : state) {
+    auto wb = model::Workbook::from_json_bytes(text);
+    if (!wb.ok()) {
+      state.SkipWithError(wb.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(wb->sheets.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
+}
+BENCHMARK(BM_WorkbookJsonRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The shared blocks of the cell store: an intrusive reference count with
+// copy on write, the chunks that hold the cells of whole rows in columnar
+// arrays, and the 64-row bands that order the chunks. Included by store.h;
+// nothing outside the store builds these blocks.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+#include "model/cell.h"
+
+namespace tabloom::model::cellmap {
+
+// Rows per band: a band holds the rows band * 64 to band * 64 + 63.
+inline constexpr std::uint32_t kBandRows = 64;
+inline constexpr std::uint32_t kBandShift = 6;
+inline constexpr std::uint32_t kColBits = 14;
+inline constexpr std::uint32_t kColMask = (1u << kColBits) - 1;
+// A chunk that holds more than one row is split at a row boundary once it
+// holds more cells than this; a chunk of one row grows to the row's size.
+inline constexpr std::size_t kChunkCells = 512;
+
+// A cell's key inside its band: the row's offset in the band, then the column.
+constexpr std::uint32_t make_key(std::uint32_t row_offset, std::uint32_t col) {
+  return (row_offset << kColBits) | col;
+}
+constexpr std::uint32_t key_row_offset(std::uint32_t key) { return key >> kColBits; }
+constexpr std::uint32_t key_col(std::uint32_t key) { return key & kColMask; }
+// The first key of the row after `row_offset` (valid for offsets 0 to 63).
+constexpr std::uint32_t row_end_key(std::uint32_t row_offset) { return (row_offset + 1) << kColBits; }
+
+// Base of a block shared by an intrusive count. A copy starts with its own
+// count of one. The acquire load in unique() pairs with the release of the
+// last other holder, so a block found unique may be written in place.
+class Counted {
+ public:
+  Counted() = default;
+  Counted(const Counted&) noexcept {}
+  Counted& operator=(const Counted&) noexcept { return *this; }
+
+  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // True when the caller dropped the last reference.
+  bool release() const noexcept { return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+  std::uint32_t use_count() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<std::uint32_t> refs_{1};
+};
+
+// A shared, otherwise read-only pointer to a Counted block. mutate() gives
+// write access after copying the block when another holder shares it.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  template <class... Args>
+  static Ref make(Args&&... args) {
+    Ref r;
+    r.p_ = new T(std::forward<Args>(args)...);
+    return r;
+  }
+  Ref(const Ref& o) noexcept : p_(o.p_) {
+    if (p_) p_->retain();
+  }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Ref& operator=(const Ref& o) noexcept {
+    if (o.p_) o.p_->retain();
+    drop();
+    p_ = o.p_;
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    if (this != &o) {
+      drop();
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  ~Ref() { drop(); }
+
+  const T* get() const { return p_; }
+  const T& operator*() const { return *p_; }
+  const T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  bool unique() const { return p_ && p_->unique(); }
+
+  // Write access; the block is copied first when it is shared.
+  T* mutate() {
+    if (!p_->unique()) *this = make(static_cast<const T&>(*p_));
+    return p_;
+  }
+
+ private:
+  void drop() noexcept {
+    if (p_ && p_->release()) delete p_;
+    p_ = nullptr;
+  }
+  T* p_ = nullptr;
+};
+
+// The cells of one or more whole rows of a band, in key order. A row never
+// spans two chunks. Styles and formulas are held only when some cell of the
+// chunk has one: a block of plain numbers costs a key and a value per cell.
+struct Chunk : Counted {
+  std::vector<std::uint32_t> keys;
+  std::vector<core::Value> values;
+  std::vector<StyleId> styles;       // empty, or one per key
+  std::vector<FormulaRef> formulas;  // empty, or one per key
+
+  std::size_t size() const { return keys.size(); }
+  std::uint32_t first_row_offset() const { return key_row_offset(keys.front()); }
+  std::uint32_t last_row_offset() const { return key_row_offset(keys.back()); }
+  StyleId style_at(std::size_t i) const { return styles.empty() ? 0 : styles[i]; }
+  const FormulaRef& formula_at(std::size_t i) const { return formulas.empty() ? no_formula() : formulas[i]; }
+};
+
+// The chunks of one band in row order; never empty while stored.
+struct Band : Counted {
+  std::vector<Ref<Chunk>> chunks;
+};
+
+struct BandSlot {
+  std::uint32_t number = 0;
+  Ref<Band> band;
+};
+
+}  // namespace tabloom::model::cellmap

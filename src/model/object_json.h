@@ -1,0 +1,108 @@
+// Internal JSON helpers of the drawing, chart and sparkline records: floats
+// that always read back, optional values, lists and enumerations by variant
+// name. Included only by .cpp files (it pulls in the JSON module).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "model/color.h"
+#include "model/record_json.h"
+
+namespace tabloom::model::object_json {
+
+using core::Result;
+using core::Status;
+using core::json::Peek;
+using core::json::Source;
+using core::json::Writer;
+using record_json::Field;
+using record_json::FieldKind;
+
+// A float in a place that refuses null: a value that is not a number is
+// written as 0 and an infinite one as the largest finite value of its sign,
+// so that a saved file always reads again.
+void write_f32(Writer& w, float value);
+void write_f64(Writer& w, double value);
+// An optional float: null when absent or not finite (it then reads back as
+// absent, which the optional place accepts).
+void write_opt_f32(Writer& w, const std::optional<float>& value);
+void write_opt_f64(Writer& w, const std::optional<double>& value);
+void write_opt_string(Writer& w, const std::optional<std::string>& value);
+void write_opt_color(Writer& w, const std::optional<Color>& value);
+void write_opt_bool(Writer& w, const std::optional<bool>& value);
+
+// Any JSON number, kept as the nearest 32-bit float; magnitudes beyond the
+// 32-bit range are held at the largest finite float of their sign.
+Result<float> read_f32(Source& src);
+// Any JSON number as a double.
+Result<double> read_f64(Source& src);
+
+Result<std::optional<std::string>> read_opt_string(Source& src);
+Result<std::optional<Color>> read_opt_color(Source& src);
+
+// A variant without data written as its name.
+template <class E, std::size_t N>
+void write_variant(Writer& w, const std::array<std::string_view, N>& names, E value) {
+  w.string(names[static_cast<std::size_t>(value)]);
+}
+
+template <class E, std::size_t N>
+Result<E> read_variant(Source& src, const std::array<std::string_view, N>& names) {
+  YXO_ASSIGN_OR_RETURN(std::size_t index, record_json::read_unit_variant(src, names));
+  return static_cast<E>(index);
+}
+
+template <class E, std::size_t N>
+Result<std::optional<E>> read_opt_variant(Source& src, const std::array<std::string_view, N>& names) {
+  return record_json::read_optional<E>(src, [&](Source& s) { return read_variant<E>(s, names); });
+}
+
+template <class E, std::size_t N>
+void write_opt_variant(Writer& w, const std::array<std::string_view, N>& names,
+                       const std::optional<E>& value) {
+  if (value) {
+    write_variant(w, names, *value);
+  } else {
+    w.null();
+  }
+}
+
+// A JSON array whose elements are each read by `read_element`.
+template <class T, class ReadElement>
+Result<std::vector<T>> read_list(Source& src, ReadElement&& read_element) {
+  std::vector<T> out;
+  YXO_TRY(src.begin_array());
+  for (;;) {
+    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
+    if (!more) break;
+    YXO_ASSIGN_OR_RETURN(T element, read_element(src));
+    out.push_back(std::move(element));
+  }
+  YXO_TRY(src.end_array());
+  return out;
+}
+
+template <class T, class WriteElement>
+void write_list(Writer& w, const std::vector<T>& list, WriteElement&& write_element) {
+  w.begin_array();
+  for (const T& element : list) write_element(w, element);
+  w.end_array();
+}
+
+// Reads `value` (a field of the record under construction) with `read`.
+template <class T, class Read>
+Status read_into(Source& src, T& value, Read&& read) {
+  YXO_ASSIGN_OR_RETURN(value, read(src));
+  return core::ok_status();
+}
+
+}  // namespace tabloom::model::object_json

@@ -1,0 +1,257 @@
+// The cell store of one worksheet: a sparse, ordered map of the non-blank
+// cells, grouped in bands of 64 rows. Bands and the chunks inside them are
+// shared blocks: copying a store shares all of them, and a change copies
+// only the blocks it touches. Ranges are walked lazily over what is stored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/result.h"
+#include "core/value.h"
+#include "model/cell.h"
+#include "model/cellmap_block.h"
+
+namespace tabloom::model {
+
+class CellStore;
+
+// A read-only view of one stored cell; valid until the store is next changed.
+class CellView {
+ public:
+  CellView(const core::Value* value, const FormulaRef* formula, StyleId style)
+      : value_(value), formula_(formula), style_(style) {}
+
+  const core::Value& value() const { return *value_; }
+  const FormulaRef& formula() const { return *formula_; }
+  bool has_formula() const { return *formula_ != nullptr; }
+  StyleId style() const { return style_; }
+  bool is_filled() const { return !value_->is_empty() || *formula_ != nullptr; }
+  std::string input_text() const { return input_text_of(*value_, *formula_); }
+  // A copy of the cell (the value's payload and the formula stay shared).
+  Cell to_cell() const { return Cell{*value_, *formula_, style_}; }
+
+  bool operator==(const CellView& o) const;
+  bool operator==(const Cell& c) const;
+
+ private:
+  const core::Value* value_;
+  const FormulaRef* formula_;
+  StyleId style_;
+};
+
+struct CellEntry {
+  core::CellRef pos;
+  CellView cell;
+};
+
+// Write access to one stored cell, from CellStore::get_mut. Every setter
+// keeps the blank rule: a cell left blank is removed from the store, after
+// which the handle is detached. Valid until another change of the store.
+class CellMut {
+ public:
+  bool attached() const { return chunk_ != nullptr; }
+  core::CellRef pos() const { return pos_; }
+  const core::Value& value() const;
+  StyleId style() const;
+  const FormulaRef& formula() const;
+  Cell to_cell() const;
+
+  void set_value(core::Value value);
+  void set_style(StyleId style);
+  void set_formula(FormulaRef formula);
+
+ private:
+  friend class CellStore;
+  CellMut(CellStore* store, core::CellRef pos, cellmap::Chunk* chunk, std::size_t index)
+      : store_(store), pos_(pos), chunk_(chunk), index_(index) {}
+  void remove_if_blank();
+
+  CellStore* store_;
+  core::CellRef pos_;
+  cellmap::Chunk* chunk_;
+  std::size_t index_;
+};
+
+// A lazy walk over the stored cells of a rectangle, row-major. Rows and
+// columns outside the rectangle are skipped by ordered lookups.
+class CellCursor {
+ public:
+  CellCursor() = default;  // exhausted
+
+  bool done() const { return done_; }
+  core::CellRef pos() const;
+  CellView cell() const;
+  CellEntry entry() const { return CellEntry{pos(), cell()}; }
+  void next();
+
+ private:
+  friend class CellStore;
+  CellCursor(const CellStore* store, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1);
+  // Moves to the first stored cell at or after (row, col) in row-major order.
+  void seek(std::uint32_t row, std::uint32_t col);
+  // From the current position, moves to the first cell inside the rectangle.
+  void settle();
+
+  const CellStore* store_ = nullptr;
+  std::size_t band_ = 0;
+  std::size_t chunk_ = 0;
+  std::size_t entry_ = 0;
+  std::uint32_t r0_ = 0, r1_ = 0, c0_ = 0, c1_ = 0;
+  bool done_ = true;
+};
+
+// A range-for view over a CellCursor: `for (auto [pos, cell] : store.iter())`.
+class CellRange {
+ public:
+  class iterator {
+   public:
+    using value_type = CellEntry;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::input_iterator_tag;
+
+    iterator() = default;
+    explicit iterator(CellCursor c) : cur_(c) {}
+    CellEntry operator*() const { return cur_.entry(); }
+    iterator& operator++() {
+      cur_.next();
+      return *this;
+    }
+    void operator++(int) { cur_.next(); }
+    bool operator==(std::default_sentinel_t) const { return cur_.done(); }
+
+   private:
+    CellCursor cur_;
+  };
+
+  explicit CellRange(CellCursor c) : start_(c) {}
+  iterator begin() const { return iterator(start_); }
+  std::default_sentinel_t end() const { return {}; }
+  CellCursor cursor() const { return start_; }
+
+ private:
+  CellCursor start_;
+};
+
+// The cells of one row cut out by CellStore::take_region, in column order.
+struct TakenRow {
+  std::uint32_t row = 0;
+  std::vector<std::pair<std::uint32_t, Cell>> cells;
+};
+
+// Block counts and heap bytes of a store, counting each block once.
+struct StoreStats {
+  std::size_t bands = 0;
+  std::size_t chunks = 0;
+  std::size_t bytes = 0;  // blocks, their arrays and the band list, by capacity
+};
+
+// The cells of one sheet. Positions are (row, column), 0-based; only
+// positions on the sheet (rows below 1,048,576, columns below 16,384) are
+// stored. Copying a store shares every block; writes copy only the blocks
+// they change.
+class CellStore {
+ public:
+  static constexpr std::uint32_t kBandRows = cellmap::kBandRows;
+
+  CellStore() = default;
+
+  std::uint64_t len() const { return len_; }
+  bool is_empty() const { return len_ == 0; }
+
+  std::optional<CellView> get(std::uint32_t row, std::uint32_t col) const;
+  std::optional<CellView> get(core::CellRef pos) const { return get(pos.row, pos.col); }
+  // Write access to a stored cell; blocks are copied only when one is there.
+  std::optional<CellMut> get_mut(std::uint32_t row, std::uint32_t col);
+  // A cell is stored there and has a value other than Empty or a formula.
+  bool is_filled(std::uint32_t row, std::uint32_t col) const;
+
+  // Stores the cell, replacing any cell there; a blank cell removes the
+  // position instead. A position off the sheet stores nothing and gives false.
+  bool insert(std::uint32_t row, std::uint32_t col, Cell cell);
+  bool insert(core::CellRef pos, Cell cell) { return insert(pos.row, pos.col, std::move(cell)); }
+  std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
+  std::optional<Cell> remove(core::CellRef pos) { return remove(pos.row, pos.col); }
+  // Removes every cell inside the range; returned row-major.
+  std::vector<std::pair<core::CellRef, Cell>> remove_range(const core::RangeRef& range);
+
+  // Every stored cell, row-major.
+  CellRange iter() const;
+  // The stored cells inside the range, row-major; only the range's bands are
+  // visited and rows and columns are found by ordered lookups.
+  CellRange iter_range(const core::RangeRef& range) const;
+  // The cells of one row from first_col to last_col (inclusive), in column order.
+  CellRange iter_row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const;
+
+  // The smallest range holding every stored cell; none when empty.
+  std::optional<core::RangeRef> bounds() const;
+
+  // The positions whose cells differ: band by band, first the positions of
+  // a's cells that b lacks or holds differently, then those only b holds.
+  // Blocks that both stores share are skipped without comparing cells.
+  static std::vector<core::CellRef> diff(const CellStore& a, const CellStore& b);
+
+  // Moves for inserting and deleting rows, columns and cells. A negative
+  // delta moves up or left; cells moved off the sheet are dropped; moved
+  // cells replace cells at their destination.
+  void shift_rows(std::uint32_t first_row, std::int64_t delta);
+  void shift_columns(std::uint32_t first_col, std::int64_t delta);
+  void shift_columns_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t first_col,
+                             std::int64_t delta);
+  void shift_rows_in_columns(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t first_row,
+                             std::int64_t delta);
+
+  // Cuts the rectangle r0..=r1 x c0..=c1 out, row by row (columns beyond the
+  // sheet are accepted and mean "to the last column").
+  std::vector<TakenRow> take_region(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1);
+  // Merges one row's cells back: each cell replaces or adds; a blank cell
+  // removes the cell at its column. `cells` must be in ascending column order.
+  void put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells);
+
+  // {"bands": {"0": {"rows": {"0": {"0": cell, ...}}}}, "len": n}.
+  void write_json(core::json::Writer& w) const;
+  // Rebuilds the store by inserting every cell read: band numbers and the
+  // count are not trusted, blank cells are dropped, and a row or column key
+  // off the sheet is refused.
+  static core::Result<CellStore> read_json(core::json::Source& src);
+
+  // Introspection for tests and measurements.
+  std::size_t band_count() const { return bands_.size(); }
+  // Identity of a band's shared block, or null when the band is absent.
+  const void* band_identity(std::uint32_t band) const;
+  // Identities of every band and chunk block, in order.
+  std::vector<const void*> block_identities() const;
+  StoreStats stats() const;
+
+ private:
+  friend class CellCursor;
+  friend class CellMut;
+
+  struct Found {
+    std::size_t band;
+    std::size_t chunk;
+    std::size_t entry;
+  };
+  std::optional<Found> find(std::uint32_t row, std::uint32_t col) const;
+  // Index of the band slot, or the insertion point.
+  std::size_t band_lower_bound(std::uint32_t number) const;
+  cellmap::Band* band_for_write(std::uint32_t number);
+  void erase_at(const Found& at);
+  // Inserts a cell whose row has no cell yet into the band.
+  void insert_new_row(cellmap::Band& band, std::uint32_t row_offset, std::uint32_t col, Cell&& cell);
+  void drop_band_if_empty(std::uint32_t number);
+  template <class Emit>
+  void extract(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1, Emit&& emit);
+  bool shift_bands_whole(std::uint32_t first_row, std::int64_t delta);
+  bool shift_rows_rebuild(std::uint32_t first_row, std::int64_t delta);
+
+  std::vector<cellmap::BandSlot> bands_;
+  std::uint64_t len_ = 0;
+};
+
+}  // namespace tabloom::model

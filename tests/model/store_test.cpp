@@ -1,0 +1,539 @@
+// Tests of the cell store: the blank rule, lookups, ranges, moves, bounds,
+// sharing of blocks between copies, the comparison of two stores and the
+// JSON form; a randomised comparison against a plain ordered map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/json.h"
+#include "model/store.h"
+
+namespace tabloom::model {
+namespace {
+
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+Cell num(double x) { return Cell::from_value(Value::number(x)); }
+
+using Model = std::map<std::pair<std::uint32_t, std::uint32_t>, double>;
+
+// The store's cells as (row, col) -> number, checking row-major order and
+// the count on the way.
+Model contents(const CellStore& s) {
+  Model out;
+  std::optional<CellRef> prev;
+  for (auto [pos, cell] : s.iter()) {
+    if (prev) {
+      EXPECT_TRUE(prev->row < pos.row || (prev->row == pos.row && prev->col < pos.col));
+    }
+    prev = pos;
+    out[{pos.row, pos.col}] = cell.value().is_number() ? cell.value().number_value() : -1.0;
+  }
+  EXPECT_EQ(out.size(), s.len());
+  return out;
+}
+
+std::vector<CellRef> positions(CellRange range) {
+  std::vector<CellRef> out;
+  for (auto [pos, cell] : range) out.push_back(pos);
+  return out;
+}
+
+TEST(CellStoreTest, BlankCellNeverStored) {
+  CellStore s;
+  EXPECT_TRUE(s.insert(3, 4, Cell{}));
+  EXPECT_EQ(s.len(), 0u);
+  EXPECT_EQ(s.band_count(), 0u);
+  s.insert(3, 4, num(1));
+  ASSERT_EQ(s.len(), 1u);
+  s.insert(3, 4, Cell{});
+  EXPECT_EQ(s.len(), 0u);
+  EXPECT_FALSE(s.get(3, 4));
+  EXPECT_EQ(s.band_count(), 0u);
+  // A style alone is stored, but the cell is not filled.
+  s.insert(3, 4, Cell{Value(), nullptr, 7});
+  ASSERT_TRUE(s.get(3, 4));
+  EXPECT_FALSE(s.is_filled(3, 4));
+  EXPECT_EQ(s.get(3, 4)->style(), 7u);
+}
+
+TEST(CellStoreTest, PositionsOffTheSheetAreRefused) {
+  CellStore s;
+  EXPECT_FALSE(s.insert(core::kMaxRows, 0, num(1)));
+  EXPECT_FALSE(s.insert(0, core::kMaxCols, num(1)));
+  EXPECT_EQ(s.len(), 0u);
+  EXPECT_FALSE(s.get(0, core::kMaxCols));
+  EXPECT_TRUE(s.insert(core::kLastRow, core::kLastCol, num(1)));
+  EXPECT_TRUE(s.get(core::kLastRow, core::kLastCol));
+}
+
+TEST(CellStoreTest, RemovingLastCellOfBandDropsBand) {
+  CellStore s;
+  s.insert(70, 3, num(1));
+  EXPECT_NE(s.band_identity(1), nullptr);
+  auto removed = s.remove(70, 3);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->value, Value::number(1));
+  EXPECT_EQ(s.band_identity(1), nullptr);
+  EXPECT_FALSE(s.bounds());
+  EXPECT_FALSE(s.remove(70, 3));
+}
+
+TEST(CellStoreTest, Bounds) {
+  CellStore s;
+  s.insert(0, 5, num(1));
+  s.insert(130, 2, num(2));
+  EXPECT_EQ(s.bounds(), RangeRef::make(0, 2, 130, 5));
+  s.insert(64, 9000, num(3));
+  EXPECT_EQ(s.bounds(), RangeRef::make(0, 2, 130, 9000));
+}
+
+TEST(CellStoreTest, IterRowAndRange) {
+  CellStore s;
+  for (std::uint32_t c : {0u, 5u, 16383u}) s.insert(200, c, num(c));
+  s.insert(199, 1, num(0));
+  s.insert(201, 1, num(0));
+  EXPECT_EQ(positions(s.iter_row(200, 0, 16383)),
+            (std::vector<CellRef>{{200, 0}, {200, 5}, {200, 16383}}));
+  EXPECT_EQ(positions(s.iter_row(200, 1, 16382)), (std::vector<CellRef>{{200, 5}}));
+  EXPECT_TRUE(positions(s.iter_row(202, 0, 16383)).empty());
+  EXPECT_EQ(positions(s.iter_range(RangeRef::make(199, 1, 201, 5))),
+            (std::vector<CellRef>{{199, 1}, {200, 5}, {201, 1}}));
+  // Inverted ranges give nothing.
+  EXPECT_TRUE(positions(s.iter_row(200, 6, 5)).empty());
+}
+
+TEST(CellStoreTest, WholeColumnRangeVisitsOnlyStoredCells) {
+  CellStore s;
+  s.insert(5, 2, num(1));
+  s.insert(900000, 2, num(2));
+  s.insert(900000, 3, num(3));
+  EXPECT_EQ(positions(s.iter_range(RangeRef::whole_columns(2, 2))), (std::vector<CellRef>{{5, 2}, {900000, 2}}));
+  EXPECT_EQ(positions(s.iter_range(RangeRef::whole_sheet())).size(), 3u);
+}
+
+TEST(CellStoreTest, RemoveRangeMatchesCellByCellRemoval) {
+  for (const RangeRef range : {RangeRef::make(0, 0, 9, core::kLastCol), RangeRef::make(0, 0, 9, 2)}) {
+    CellStore s;
+    for (std::uint32_t r = 0; r < 12; ++r)
+      for (std::uint32_t c : {0u, 1u, 2u, 3u, 100u}) s.insert(r, c, num(r * 1000 + c));
+    CellStore t = s;
+    auto got = s.remove_range(range);
+    std::vector<std::pair<CellRef, Cell>> want;
+    for (const auto& pos : positions(t.iter_range(range))) want.emplace_back(pos, *t.remove(pos));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].first, want[i].first);
+      EXPECT_EQ(got[i].second, want[i].second);
+    }
+    EXPECT_EQ(contents(s), contents(t));
+  }
+  // Nothing left behind: removing everything leaves no band.
+  CellStore s;
+  for (std::uint32_t r = 0; r < 200; ++r) s.insert(r, 1, num(r));
+  s.remove_range(RangeRef::make(0, 0, 199, core::kLastCol));
+  EXPECT_EQ(s.band_count(), 0u);
+  EXPECT_EQ(s.len(), 0u);
+}
+
+TEST(CellStoreTest, ShiftRowsAtTheEdges) {
+  CellStore s;
+  s.insert(core::kLastRow, 0, num(1));
+  s.insert(core::kLastRow - 1, 0, num(2));
+  s.shift_rows(core::kLastRow, 1);
+  EXPECT_EQ(contents(s), (Model{{{core::kLastRow - 1, 0}, 2}}));
+
+  CellStore t;
+  t.insert(3, 0, num(30));
+  t.insert(3, 1, num(31));
+  t.insert(5, 0, num(50));
+  t.insert(6, 2, num(62));
+  t.shift_rows(5, -2);
+  EXPECT_EQ(contents(t), (Model{{{3, 0}, 50}, {{3, 1}, 31}, {{4, 2}, 62}}));
+}
+
+TEST(CellStoreTest, ShiftColumnsDropsCellsPastTheLastColumn) {
+  CellStore s;
+  s.insert(1, 16380, num(1));
+  s.insert(1, 16383, num(2));
+  s.insert(1, 3, num(3));
+  s.shift_columns(10, 3);
+  EXPECT_EQ(contents(s), (Model{{{1, 3}, 3}, {{1, 16383}, 1}}));
+  s.shift_columns(5, -16380);
+  EXPECT_EQ(contents(s), (Model{{{1, 3}, 1}}));  // replaced the cell at column 3
+}
+
+TEST(CellStoreTest, ShiftsInPartOfTheSheet) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 4; ++r)
+    for (std::uint32_t c = 0; c < 4; ++c) s.insert(r, c, num(r * 10 + c));
+  s.shift_columns_in_rows(2, 1, 2, 1);  // rows 1..2 from column 2 one to the right
+  s.shift_rows_in_columns(0, 0, 1, 10);  // column 0 from row 1 ten down
+  Model want;
+  for (std::uint32_t r = 0; r < 4; ++r)
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      std::uint32_t rr = r, cc = c;
+      if ((r == 1 || r == 2) && c >= 2) cc = c + 1;
+      if (c == 0 && r >= 1) rr = r + 10;
+      want[{rr, cc}] = r * 10 + c;
+    }
+  EXPECT_EQ(contents(s), want);
+}
+
+TEST(CellStoreTest, CopyOnWriteSharesEveryOtherBlock) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 1000; ++r)
+    for (std::uint32_t c = 0; c < 20; ++c) s.insert(r, c, num(r + c));
+  const CellStore snapshot = s;
+  EXPECT_EQ(s.block_identities(), snapshot.block_identities());
+  s.insert(500, 7, num(-1));
+  const auto before = snapshot.block_identities();
+  const auto after = s.block_identities();
+  ASSERT_EQ(before.size(), after.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differ += before[i] != after[i];
+  EXPECT_EQ(differ, 2u);  // the band of row 500 and its chunk
+  EXPECT_EQ(CellStore::diff(snapshot, s), (std::vector<CellRef>{{500, 7}}));
+  EXPECT_EQ(snapshot.get(500, 7)->value(), Value::number(507));
+  EXPECT_TRUE(CellStore::diff(snapshot, snapshot).empty());
+}
+
+TEST(CellStoreTest, FailedLookupsAndRemovalsKeepSharing) {
+  CellStore s;
+  s.insert(10, 1, num(1));
+  CellStore copy = s;
+  EXPECT_FALSE(copy.get(11, 1));
+  EXPECT_FALSE(copy.get_mut(10, 2));
+  EXPECT_FALSE(copy.remove(10, 2));
+  EXPECT_TRUE(copy.remove_range(RangeRef::make(0, 2, 63, 5)).empty());
+  copy.shift_columns(5, 3);
+  EXPECT_EQ(copy.band_identity(0), s.band_identity(0));
+}
+
+TEST(CellStoreTest, ColumnInsertLeavesUntouchedBlocksShared) {
+  CellStore s;
+  // Bands 0..9; only bands 3 and 7 hold cells at or right of column 10.
+  for (std::uint32_t b = 0; b < 10; ++b)
+    for (std::uint32_t r = 0; r < 64; r += 8)
+      for (std::uint32_t c = 0; c < 5; ++c) s.insert(b * 64 + r, c, num(c));
+  s.insert(3 * 64 + 1, 12, num(1));
+  s.insert(7 * 64 + 2, 40, num(2));
+  const CellStore before = s;
+  s.shift_columns(10, 2);
+  for (std::uint32_t b = 0; b < 10; ++b) {
+    const bool moved = b == 3 || b == 7;
+    EXPECT_EQ(s.band_identity(b) == before.band_identity(b), !moved) << "band " << b;
+  }
+  EXPECT_EQ(CellStore::diff(before, s),
+            (std::vector<CellRef>{{3 * 64 + 1, 12}, {3 * 64 + 1, 14}, {7 * 64 + 2, 40}, {7 * 64 + 2, 42}}));
+  // Whole-band row moves renumber the shared bands.
+  CellStore rows = before;
+  rows.shift_rows(128, 64);
+  EXPECT_EQ(rows.band_identity(3), before.band_identity(2));
+  EXPECT_EQ(rows.band_identity(1), before.band_identity(1));
+  EXPECT_EQ(rows.band_identity(2), nullptr);
+  EXPECT_EQ(rows.len(), before.len());
+}
+
+// Wide rows each get a chunk of their own: a move inside one row copies
+// only that row's chunk and its band's chunk list, and text payloads stay
+// shared with the snapshot.
+TEST(CellStoreTest, MovesCopyOnlyTheChunksTheyChange) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 64; ++r)
+    for (std::uint32_t c = 0; c < 600; ++c) s.insert(r, c, Cell::from_value(Value::text("payload")));
+  const CellStore before = s;
+  const auto ids = before.block_identities();
+  // Blocks of `now` that the snapshot does not hold.
+  auto count_changed = [&](const CellStore& now) {
+    std::size_t n = 0;
+    for (const void* id : now.block_identities()) n += std::find(ids.begin(), ids.end(), id) == ids.end();
+    return n;
+  };
+  s.shift_columns_in_rows(5, 5, 100, 3);
+  EXPECT_EQ(count_changed(s), 2u);  // the band and row 5's chunk
+  EXPECT_EQ(s.get(5, 103)->value().text_identity(), before.get(5, 100)->value().text_identity());
+
+  CellStore t = before;
+  t.shift_rows_in_columns(10, 12, 20, 1);  // columns 10..12 from row 20 down one
+  // Band 0 and the chunks of rows 20..63, and a new band 1 with one chunk
+  // for the cells that left row 63.
+  EXPECT_EQ(count_changed(t), 1u + (64 - 20) + 2u);
+  EXPECT_EQ(t.len(), before.len());
+  EXPECT_TRUE(t.get(64, 11));
+
+  CellStore u = before;
+  u.remove_range(RangeRef::make(7, 0, 7, core::kLastCol));
+  EXPECT_EQ(count_changed(u), 1u);  // the band; row 7's chunk is gone
+  EXPECT_EQ(u.block_identities().size(), ids.size() - 1);
+}
+
+TEST(CellStoreTest, GetMutKeepsBlankRuleAndCopiesOnWrite) {
+  CellStore s;
+  s.insert(2, 2, num(5));
+  const CellStore snapshot = s;
+  auto m = s.get_mut(2, 2);
+  ASSERT_TRUE(m);
+  m->set_style(3);
+  m->set_value(Value());
+  EXPECT_TRUE(m->attached());  // style 3 keeps it
+  m->set_style(0);
+  EXPECT_FALSE(m->attached());
+  EXPECT_FALSE(s.get(2, 2));
+  EXPECT_EQ(s.len(), 0u);
+  EXPECT_EQ(snapshot.get(2, 2)->value(), Value::number(5));
+}
+
+TEST(CellStoreTest, DiffOrderWithinBand) {
+  CellStore a;
+  a.insert(1, 1, num(1));
+  a.insert(2, 2, num(2));
+  CellStore b;
+  b.insert(0, 0, num(0));
+  b.insert(2, 2, num(3));
+  b.insert(200, 0, num(0));
+  EXPECT_EQ(CellStore::diff(a, b), (std::vector<CellRef>{{1, 1}, {2, 2}, {0, 0}, {200, 0}}));
+}
+
+TEST(CellStoreTest, TakeRegionAndPutRow) {
+  CellStore s;
+  for (std::uint32_t c = 0; c < 6; ++c) s.insert(7, c, num(c));
+  auto taken = s.take_region(7, 7, 2, 0xFFFFFFFFu);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].cells.size(), 4u);
+  EXPECT_EQ(s.len(), 2u);
+  std::vector<std::pair<std::uint32_t, Cell>> row;
+  row.emplace_back(0, Cell{});  // a blank cell removes
+  row.emplace_back(9, num(9));
+  s.put_row(7, std::move(row));
+  EXPECT_EQ(contents(s), (Model{{{7, 1}, 1}, {{7, 9}, 9}}));
+  EXPECT_TRUE(s.take_region(5, 4, 0, 10).empty());
+}
+
+// Random operations against a plain map; most steps also check that a
+// snapshot taken before them is unchanged and that diff finds the change.
+TEST(CellStoreTest, RandomOperationsMatchPlainMap) {
+  std::mt19937 rng(1234);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  for (int round = 0; round < 6; ++round) {
+    CellStore s;
+    Model m;
+    // Rows and columns drawn near the band edges and the sheet's edges.
+    auto rand_row = [&] {
+      switch (pick(4)) {
+        case 0: return pick(200);
+        case 1: return core::kLastRow - pick(70);
+        case 2: return 64 * pick(5) + pick(3);
+        default: return pick(5000);
+      }
+    };
+    auto rand_col = [&] {
+      switch (pick(4)) {
+        case 0: return pick(8);
+        case 1: return core::kLastCol - pick(8);
+        default: return pick(round % 2 == 0 ? 40 : 1200);
+      }
+    };
+    for (int step = 0; step < 1500; ++step) {
+      // Every third step runs without a snapshot, so blocks are changed in place.
+      std::optional<CellStore> snapshot;
+      if (step % 3 != 0) snapshot = s;
+      const Model before = m;
+      const int op = static_cast<int>(pick(100));
+      if (op < 60) {
+        const std::uint32_t r = rand_row(), c = rand_col();
+        const double x = pick(1000);
+        s.insert(r, c, num(x));
+        m[{r, c}] = x;
+      } else if (op < 75) {
+        const std::uint32_t r = rand_row(), c = rand_col();
+        s.remove(r, c);
+        m.erase({r, c});
+      } else if (op < 80) {
+        const std::uint32_t r0 = rand_row(), r1 = rand_row(), c0 = rand_col(), c1 = rand_col();
+        const RangeRef range = RangeRef::make(r0, c0, r1, c1);
+        auto removed = s.remove_range(range);
+        std::vector<CellRef> want;
+        for (auto it = m.begin(); it != m.end();) {
+          if (range.contains(it->first.first, it->first.second)) {
+            want.push_back(CellRef{it->first.first, it->first.second});
+            it = m.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        ASSERT_EQ(removed.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(removed[i].first, want[i]);
+      } else if (op < 87) {
+        const std::uint32_t first = rand_row();
+        const std::int64_t delta = static_cast<std::int64_t>(pick(2) ? 64 * pick(3) : pick(130)) - 64;
+        s.shift_rows(first, delta);
+        Model next;
+        for (auto& [k, v] : m)
+          if (k.first < first) next[k] = v;
+        for (auto& [k, v] : m) {
+          if (k.first < first) continue;
+          const std::int64_t r = k.first + delta;
+          if (r >= 0 && r < core::kMaxRows) next[{static_cast<std::uint32_t>(r), k.second}] = v;
+        }
+        m = next;
+      } else if (op < 94) {
+        const std::uint32_t ra = rand_row(), rb = rand_row(), first = rand_col();
+        const std::int64_t delta = static_cast<std::int64_t>(pick(60)) - 30;
+        s.shift_columns_in_rows(ra, rb, first, delta);
+        const std::uint32_t lo = std::min(ra, rb), hi = std::max(ra, rb);
+        auto moves = [&](const auto& k) { return k.first >= lo && k.first <= hi && k.second >= first; };
+        Model next;
+        for (auto& [k, v] : m)
+          if (!moves(k)) next[k] = v;
+        for (auto& [k, v] : m) {
+          if (!moves(k)) continue;
+          const std::int64_t c = k.second + delta;
+          if (c >= 0 && c < core::kMaxCols) next[{k.first, static_cast<std::uint32_t>(c)}] = v;
+        }
+        m = next;
+      } else {
+        const std::uint32_t ca = rand_col(), cb = rand_col(), first = rand_row();
+        const std::int64_t delta = static_cast<std::int64_t>(pick(200)) - 100;
+        s.shift_rows_in_columns(ca, cb, first, delta);
+        const std::uint32_t lo = std::min(ca, cb), hi = std::max(ca, cb);
+        auto moves = [&](const auto& k) { return k.second >= lo && k.second <= hi && k.first >= first; };
+        Model next;
+        for (auto& [k, v] : m)
+          if (!moves(k)) next[k] = v;
+        for (auto& [k, v] : m) {
+          if (!moves(k)) continue;
+          const std::int64_t r = k.first + delta;
+          if (r >= 0 && r < core::kMaxRows) next[{static_cast<std::uint32_t>(r), k.second}] = v;
+        }
+        m = next;
+      }
+      ASSERT_EQ(contents(s), m) << "round " << round << " step " << step << " op " << op;
+      if (step % 50 == 0) {
+        // A random rectangle walks exactly the model's cells in it.
+        const RangeRef range = RangeRef::make(rand_row(), rand_col(), rand_row(), rand_col());
+        std::vector<CellRef> want;
+        for (auto& [k, v] : m)
+          if (range.contains(k.first, k.second)) want.push_back(CellRef{k.first, k.second});
+        ASSERT_EQ(positions(s.iter_range(range)), want);
+        std::optional<RangeRef> bounds;
+        for (auto& [k, v] : m) {
+          const RangeRef cell = RangeRef::make(k.first, k.second, k.first, k.second);
+          bounds = bounds ? bounds->union_with(cell) : cell;
+        }
+        ASSERT_EQ(s.bounds(), bounds);
+      }
+      if (!snapshot) continue;
+      ASSERT_EQ(contents(*snapshot), before);
+      std::set<std::pair<std::uint32_t, std::uint32_t>> changed;
+      for (auto& [k, v] : m)
+        if (!before.count(k) || before.at(k) != v) changed.insert(k);
+      for (auto& [k, v] : before)
+        if (!m.count(k)) changed.insert(k);
+      std::set<std::pair<std::uint32_t, std::uint32_t>> got;
+      for (const CellRef& p : CellStore::diff(*snapshot, s)) ASSERT_TRUE(got.insert({p.row, p.col}).second);
+      ASSERT_EQ(got, changed);
+    }
+  }
+}
+
+// Writing many cells into wide rows forces chunks to split and grow.
+TEST(CellStoreTest, WideAndTallBlocks) {
+  CellStore s;
+  Model m;
+  for (std::uint32_t c = 0; c < 2000; ++c) {
+    for (std::uint32_t r = 0; r < 70; r += 3) {
+      const std::uint32_t col = (c * 7919) % 2000;
+      s.insert(r, col, num(col));
+      m[{r, col}] = col;
+    }
+  }
+  EXPECT_EQ(contents(s), m);
+  for (std::uint32_t r = 0; r < 70; r += 3) {
+    std::uint32_t expected = 0;
+    for (auto [pos, cell] : s.iter_row(r, 0, core::kLastCol)) EXPECT_EQ(pos.col, expected++);
+    EXPECT_EQ(expected, 2000u);
+  }
+}
+
+// ---- JSON ----
+
+std::string to_json(const CellStore& s) {
+  core::json::Writer w;
+  s.write_json(w);
+  return w.take();
+}
+
+core::Result<CellStore> from_json(std::string_view text) {
+  return core::json::read_document(text, [](core::json::Source& src) { return CellStore::read_json(src); });
+}
+
+TEST(CellStoreJsonTest, WritesBandsRowsAndCells) {
+  CellStore s;
+  s.insert(65, 2, num(1.5));
+  s.insert(0, 1, Cell{Value::text("a"), nullptr, 3});
+  EXPECT_EQ(to_json(s),
+            R"({"bands":{"0":{"rows":{"0":{"1":{"value":{"t":"Text","v":"a"},"formula":null,"style":3}}}},)"
+            R"("1":{"rows":{"65":{"2":{"value":{"t":"Number","v":1.5},"formula":null,"style":0}}}}},"len":2})");
+  auto back = from_json(to_json(s));
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_TRUE(CellStore::diff(s, *back).empty());
+  EXPECT_EQ(back->len(), 2u);
+  EXPECT_EQ(to_json(CellStore()), R"({"bands":{},"len":0})");
+}
+
+TEST(CellStoreJsonTest, ReadingRebuildsFromTheCells) {
+  // Band key 9 for row 3, a wrong count, and a blank cell.
+  auto s = from_json(R"({"len": 40, "bands": {"9": {"rows": {"3": {
+      "1": {"value": {"t": "Number", "v": 2}, "style": 0},
+      "2": {"value": {"t": "Empty"}, "formula": null, "style": 0}}}}}})");
+  ASSERT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(s->len(), 1u);
+  EXPECT_EQ(s->band_count(), 1u);
+  EXPECT_NE(s->band_identity(0), nullptr);
+  EXPECT_EQ(s->get(3, 1)->value(), Value::number(2));
+  EXPECT_FALSE(s->get(3, 2));
+  // Sequence forms.
+  auto seq = from_json(R"([{"0": [{"5": {"0": [{"t": "Bool", "v": true}, null, 0]}}]}, 1])");
+  ASSERT_TRUE(seq.ok()) << seq.error();
+  EXPECT_EQ(seq->get(5, 0)->value(), Value::boolean(true));
+}
+
+TEST(CellStoreJsonTest, ReadingErrors) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"bands": {}})", "missing field `len` at line 1 column 13"},
+      {R"({"len": 0})", "missing field `bands` at line 1 column 10"},
+      {R"({"bands": {}, "bands": {}, "len": 0})", "duplicate field `bands`"},
+      {R"([{}])", "invalid length 1, expected struct CellStore with 2 elements"},
+      {R"({"bands": {"0": []}, "len": 0})", "invalid length 0, expected struct Band with 1 element"},
+      {R"({"bands": {"0": {}}, "len": 0})", "missing field `rows`"},
+      {R"("x")", "invalid type: string \"x\", expected struct CellStore"},
+      {R"({"bands": {"x": {"rows": {}}}, "len": 0})", "invalid value: expected key to be a number in quotes"},
+      {R"({"bands": {"0": {"rows": {"1048576": {}}}}, "len": 0})",
+       "invalid value: integer `1048576`, expected a row index below 1048576"},
+      {R"({"bands": {"0": {"rows": {"0": {"16384": {}}}}}, "len": 0})",
+       "invalid value: integer `16384`, expected a column index below 16384"},
+      {R"({"bands": {"0": {"rows": {"0": {"4294967296": {}}}}}, "len": 0})",
+       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"bands": {"0": {"rows": {"0": {"01": {}}}}}, "len": 0})",
+       "invalid value: expected key to be a number in quotes"},
+      {R"({"bands": {}, "len": -1})", "invalid value: integer `-1`, expected u64"},
+  };
+  for (const Case& c : cases) {
+    auto r = from_json(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << c.text << " -> " << r.error();
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::model
