@@ -1,0 +1,169 @@
+// Criteria matching over 1,000,000 values, wildcard worst cases, and
+// SUMIF-style aggregates served by the per-run caches over 1,000,000 rows.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/agg_cache.h"
+#include "functions/criteria.h"
+#include "model/cell.h"
+#include "model/workbook.h"
+
+namespace tabloom::functions {
+namespace {
+
+using core::DateSystem;
+using core::Value;
+
+constexpr std::size_t kValues = 1'000'000;
+constexpr std::uint32_t kCategories = 100;
+
+std::string category(std::uint32_t i) {
+  return "item-" + std::to_string(i % kCategories) + (i % 7 == 0 ? "e" : "");
+}
+
+// Texts, numbers, a few blanks, logical values and accented texts.
+const std::vector<Value>& mixed_values() {
+  static const std::vector<Value> values = [] {
+    std::vector<Value> v;
+    v.reserve(kValues);
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+      switch (i % 10) {
+        case 0:
+          v.push_back(Value());
+          break;
+        case 1:
+          v.push_back(Value::boolean(i % 20 == 1));
+          break;
+        case 2:
+        case 3:
+        case 4:
+          v.push_back(Value::number(i % 1000));
+          break;
+        case 5:
+          v.push_back(Value::text(std::string("Café ") + std::to_string(i % 50)));
+          break;
+        default:
+          v.push_back(Value::text(category(i)));
+          break;
+      }
+    }
+    return v;
+  }();
+  return values;
+}
+
+void BM_CriterionMatch(benchmark::State& state, const char* text) {
+  const auto& values = mixed_values();
+  const Criterion criterion = parse_criterion_text(text, DateSystem::D1900);
+  for (auto _ : state) {
+    std::size_t matched = 0;
+    for (const Value& v : values) matched += criterion.matches(v);
+    benchmark::DoNotOptimize(matched);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+BENCHMARK_CAPTURE(BM_CriterionMatch, text_equal, "ITEM-42")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, wildcard_prefix, "item-4*")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, wildcard_inner, "*m-?2*e")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, wildcard_accented, "CAF* 1?")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, number_greater, ">500")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, number_equal, "250")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, not_blank, "<>")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CriterionMatch, text_greater, ">item-5")->Unit(benchmark::kMillisecond);
+
+// Star patterns that make a backtracking matcher quadratic or worse: the
+// pieces between the stars must be searched across the whole text.
+void BM_WildcardWorstCase(benchmark::State& state) {
+  const std::string text = std::string(static_cast<std::size_t>(state.range(0)), 'a') + "b";
+  const WildcardPattern stars = WildcardPattern::compile("*a*a*a*a*a*b*");
+  const WildcardPattern long_piece =
+      WildcardPattern::compile(std::string("*") + std::string(3000, 'a') + "b*");
+  const WildcardPattern with_any_one =
+      WildcardPattern::compile(std::string("*") + std::string(40, 'a') + "?b*");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(stars.matches(text));
+    benchmark::DoNotOptimize(long_piece.matches(text));
+    benchmark::DoNotOptimize(with_any_one.matches(text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * 3));
+}
+BENCHMARK(BM_WildcardWorstCase)->Arg(30'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Column A: categories, column B: numbers, 1,000,000 rows.
+const model::Workbook& big_workbook() {
+  static const model::Workbook wb = [] {
+    model::Workbook w;
+    model::Sheet& sheet = *w.sheet_mut(0);
+    for (std::uint32_t r = 0; r < kValues; ++r) {
+      sheet.set_cell(r, 0, model::Cell::from_value(Value::text(category(r))));
+      sheet.set_cell(r, 1, model::Cell::from_value(Value::number(r % 997)));
+    }
+    return w;
+  }();
+  return wb;
+}
+
+calc::AggArea column_area(std::uint32_t col) {
+  return calc::AggArea{0, core::RangeRef::make(0, col, static_cast<std::uint32_t>(kValues) - 1, col)};
+}
+
+// A SUMIF over cold caches: both columns are read and matched.
+void BM_SumifCold(benchmark::State& state) {
+  const model::Workbook& wb = big_workbook();
+  calc::WorkbookCellSource source(wb, false, [](std::uint64_t) { return false; });
+  const Criterion criterion = parse_criterion_text("item-42", DateSystem::D1900);
+  for (auto _ : state) {
+    calc::AggregationCaches caches;
+    benchmark::DoNotOptimize(caches.criteria_aggregate(source, calc::AggregateKind::Sum, column_area(0),
+                                                       criterion, column_area(1)));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+}
+BENCHMARK(BM_SumifCold)->Unit(benchmark::kMillisecond);
+
+// SUMIF over cached columns, a new criterion each call (one scan of the
+// cached criteria column), as when each row of a summary asks for its own key.
+void BM_SumifWarmColumns(benchmark::State& state) {
+  const model::Workbook& wb = big_workbook();
+  calc::WorkbookCellSource source(wb, false, [](std::uint64_t) { return false; });
+  calc::AggregationCaches caches;
+  std::vector<Criterion> criteria;
+  for (std::uint32_t i = 0; i < kCategories; ++i)
+    criteria.push_back(parse_criterion_text(category(i), DateSystem::D1900));
+  caches.criteria_aggregate(source, calc::AggregateKind::Sum, column_area(0), criteria[0], column_area(1));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    // Each criterion is new to a fresh criteria cache only once; keep them new.
+    if (i % kCategories == 0) {
+      state.PauseTiming();
+      caches = calc::AggregationCaches();
+      caches.extend_column_cache(source, 0, 0, 0, kValues - 1);
+      caches.extend_column_cache(source, 0, 1, 0, kValues - 1);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(caches.criteria_aggregate(source, calc::AggregateKind::Sum, column_area(0),
+                                                       criteria[i % kCategories], column_area(1)));
+    ++i;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+}
+BENCHMARK(BM_SumifWarmColumns)->Unit(benchmark::kMillisecond);
+
+// The same SUMIF asked again: the matching rows come from the criteria cache.
+void BM_SumifCachedRows(benchmark::State& state) {
+  const model::Workbook& wb = big_workbook();
+  calc::WorkbookCellSource source(wb, false, [](std::uint64_t) { return false; });
+  calc::AggregationCaches caches;
+  const Criterion criterion = parse_criterion_text("item-42", DateSystem::D1900);
+  caches.criteria_aggregate(source, calc::AggregateKind::Sum, column_area(0), criterion, column_area(1));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(caches.criteria_aggregate(source, calc::AggregateKind::Sum, column_area(0),
+                                                       criterion, column_area(1)));
+  }
+}
+BENCHMARK(BM_SumifCachedRows)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tabloom::functions

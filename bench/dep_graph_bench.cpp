@@ -1,0 +1,186 @@
+// Dependency graph and spill index benchmarks: a wide SUM filled down a
+// million rows (time and heap bytes per formula), dependents of a changed
+// cell, dirty closure and evaluation order of a million-long chain, running
+// totals over one column, precedent collection, and spill lookups.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "calc/dep_graph.h"
+#include "calc/dep_order.h"
+#include "calc/spill_index.h"
+#include "formula/parser.h"
+#include "model/workbook.h"
+
+namespace {
+
+using tabloom::calc::CellKey;
+using tabloom::calc::ClosureMarks;
+using tabloom::calc::DependencyGraph;
+using tabloom::calc::FormulaPrecedents;
+using tabloom::calc::SheetRange;
+using tabloom::calc::SpillIndex;
+using tabloom::core::RangeRef;
+
+// Bytes in use on the heap, large blocks served by mmap included.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// BN(r+1) = SUM($A(r+1):$BL(r+1)): 64 columns, one row, for every row.
+void add_wide_sums(DependencyGraph& g, std::uint32_t rows) {
+  FormulaPrecedents p;
+  p.ranges.resize(1);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    p.ranges[0] = SheetRange{RangeRef::make(r, 0, r, 63), 0};
+    g.add_formula(CellKey{0, r, 65}, p);
+  }
+}
+
+// bytes/formula: heap held by the graph after the flush (glibc's count of
+// bytes in use, allocator headers included); peak_bytes/formula: the same
+// just before the flush, while every span still waits in the pending sets;
+// graph_bytes/formula: the graph's own count by capacity.
+void BM_WideSumFillDown(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  double bytes = 0, peak = 0, own = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_in_use();
+    DependencyGraph g;
+    add_wide_sums(g, rows);
+    peak = static_cast<double>(heap_in_use() - before) / rows;
+    g.flush();
+    bytes = static_cast<double>(heap_in_use() - before) / rows;
+    own = static_cast<double>(g.memory_bytes()) / rows;
+    benchmark::DoNotOptimize(g.formula_count());
+  }
+  state.counters["bytes/formula"] = bytes;
+  state.counters["peak_bytes/formula"] = peak;
+  state.counters["graph_bytes/formula"] = own;
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_WideSumFillDown)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Cell edges: C(r+1) = A(r+1) + B(r+1) for a million rows.
+void BM_CellEdgesFillDown(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  double bytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_in_use();
+    DependencyGraph g;
+    FormulaPrecedents p;
+    p.ranges.resize(2);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      p.ranges[0] = SheetRange{RangeRef::make(r, 0, r, 0), 0};
+      p.ranges[1] = SheetRange{RangeRef::make(r, 1, r, 1), 0};
+      g.add_formula(CellKey{0, r, 2}, p);
+    }
+    g.flush();
+    bytes = static_cast<double>(heap_in_use() - before) / rows;
+    benchmark::DoNotOptimize(g.cell_edge_count());
+  }
+  state.counters["bytes/formula"] = bytes;
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_CellEdgesFillDown)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Dependents of one changed cell among a million wide sums.
+void BM_DependentsOfWideSums(benchmark::State& state) {
+  DependencyGraph g;
+  add_wide_sums(g, 1'000'000);
+  g.flush();
+  std::mt19937 rnd(7);
+  std::vector<CellKey> out;
+  for (auto _ : state) {
+    out.clear();
+    g.dependents_of(0, rnd() % 1'000'000, rnd() % 64, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_DependentsOfWideSums);
+
+// A(r+1) = A(r) for a million rows, changed at A1.
+DependencyGraph chain(std::uint32_t length) {
+  DependencyGraph g;
+  FormulaPrecedents p;
+  p.ranges.resize(1);
+  for (std::uint32_t r = 1; r <= length; ++r) {
+    p.ranges[0] = SheetRange{RangeRef::make(r - 1, 0, r - 1, 0), 0};
+    g.add_formula(CellKey{0, r, 0}, p);
+  }
+  g.flush();
+  return g;
+}
+
+void BM_ChainDirtyClosure(benchmark::State& state) {
+  const DependencyGraph g = chain(static_cast<std::uint32_t>(state.range(0)));
+  const tabloom::model::Workbook wb;
+  const std::vector<CellKey> seeds = {CellKey{0, 0, 0}};
+  for (auto _ : state) benchmark::DoNotOptimize(tabloom::calc::dirty_closure(g, wb, seeds, {}).size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChainDirtyClosure)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ChainEvaluationOrder(benchmark::State& state) {
+  const DependencyGraph g = chain(static_cast<std::uint32_t>(state.range(0)));
+  std::vector<CellKey> dirty = g.formula_keys();
+  std::reverse(dirty.begin(), dirty.end());
+  for (auto _ : state) benchmark::DoNotOptimize(tabloom::calc::evaluation_order(g, dirty).order.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChainEvaluationOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// B(r+1) = SUM(A$1:A(r+1)): nested spans over one column. A closure over
+// many changed cells of column A walks the tree once thanks to the marks.
+void BM_RunningTotalsClosure(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  DependencyGraph g;
+  FormulaPrecedents p;
+  p.ranges.resize(1);
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    p.ranges[0] = SheetRange{RangeRef::make(0, 0, r, 0), 0};
+    g.add_formula(CellKey{0, r, 1}, p);
+  }
+  g.flush();
+  std::vector<CellKey> out;
+  for (auto _ : state) {
+    ClosureMarks marks;
+    out.clear();
+    for (std::uint32_t r = 0; r < rows; ++r) g.collect_dependents_once(0, r, 0, marks, out);
+    benchmark::DoNotOptimize(out.size());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_RunningTotalsClosure)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_CollectPrecedents(benchmark::State& state) {
+  const tabloom::model::Workbook wb;
+  auto tree = tabloom::formula::parse_formula("SUMIF($A1:$BL1,\">0\",B1)+INDEX(C1:C9,2):D5+Sheet1!E5");
+  for (auto _ : state) benchmark::DoNotOptimize(tabloom::calc::collect_precedents(*tree, wb, 0, 0, 70));
+}
+BENCHMARK(BM_CollectPrecedents);
+
+// Cell lookups and 10 x 10 range queries among 10,000 small spills.
+void BM_SpillIndexLookups(benchmark::State& state) {
+  SpillIndex index;
+  std::mt19937 rnd(11);
+  for (int i = 0; i < 10'000; ++i) {
+    index.insert_array(CellKey{0, static_cast<std::uint32_t>(rnd() % 100'000), static_cast<std::uint32_t>(rnd() % 200)},
+                       1 + rnd() % 20, 1 + rnd() % 5);
+  }
+  std::vector<tabloom::core::CellRef> out;
+  for (auto _ : state) {
+    const std::uint32_t row = rnd() % 100'000, col = rnd() % 200;
+    benchmark::DoNotOptimize(index.anchor_at(0, row, col));
+    index.query(0, RangeRef::make(row, col, row + 9, col + 9), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SpillIndexLookups);
+
+}  // namespace

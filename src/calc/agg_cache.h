@@ -1,0 +1,184 @@
+// Per-run aggregation caches of a recalculation: running totals (a SUM whose
+// range grows by a row per formula), the values of plain one-column ranges,
+// and the matching rows of one-criterion COUNTIF/SUMIF/AVERAGEIF/MINIFS/
+// MAXIFS calls. Every request may be declined (none or false); the caller
+// then computes the same result the ordinary way. The caches read cells only
+// through an AggCellSource, never evaluating a formula, and keep no
+// reference into themselves across a call to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/value.h"
+#include "formula/ast.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::functions {
+class Criterion;
+}  // namespace tabloom::functions
+
+namespace tabloom::calc {
+
+// The kind of a cached conditional aggregation: COUNTIF, SUMIF, AVERAGEIF,
+// MINIFS, MAXIFS.
+enum class AggregateKind : std::uint8_t { Count = 0, Sum = 1, Average = 2, Min = 3, Max = 4 };
+
+inline constexpr std::uint64_t kColumnCacheMaxValues = 4'194'304;
+inline constexpr std::size_t kCriteriaCacheMaxEntries = 128;
+inline constexpr std::uint64_t kCriteriaCacheMaxRows = 1'048'576;
+
+// What the caches read: the workbook's stored cells and two facts of the run.
+class AggCellSource {
+ public:
+  virtual ~AggCellSource() = default;
+  // Circular references are iterated in this run.
+  virtual bool iterative() const = 0;
+  virtual bool sheet_exists(std::uint64_t sheet) const = 0;
+  // An array computed in this run spills from an anchor on the sheet.
+  virtual bool sheet_has_run_spill(std::uint64_t sheet) const = 0;
+  // A merged range, a table or a stored spill rectangle of the sheet meets the range.
+  virtual bool range_meets_structures(std::uint64_t sheet, const core::RangeRef& range) const = 0;
+  // An entry of the sheet's spilled values lies inside the range.
+  virtual bool has_spilled_value_in(std::uint64_t sheet, const core::RangeRef& range) const = 0;
+  // The stored cells of the range in store order, with their stored values
+  // (never evaluated) and whether they hold a formula, until the visitor
+  // returns false. A missing sheet visits nothing.
+  using Visitor = formula::FunctionRef<bool(core::CellRef, const core::Value&, bool)>;
+  virtual void visit_stored(std::uint64_t sheet, const core::RangeRef& range, Visitor visitor) const = 0;
+};
+
+// The source over a workbook's sheets; the run's spills are reported by the
+// caller's function.
+class WorkbookCellSource final : public AggCellSource {
+ public:
+  WorkbookCellSource(const model::Workbook& workbook, bool iterative,
+                     std::function<bool(std::uint64_t)> sheet_has_run_spill)
+      : workbook_(workbook), iterative_(iterative), run_spill_(std::move(sheet_has_run_spill)) {}
+
+  bool iterative() const override { return iterative_; }
+  bool sheet_exists(std::uint64_t sheet) const override;
+  bool sheet_has_run_spill(std::uint64_t sheet) const override { return run_spill_(sheet); }
+  bool range_meets_structures(std::uint64_t sheet, const core::RangeRef& range) const override;
+  bool has_spilled_value_in(std::uint64_t sheet, const core::RangeRef& range) const override;
+  void visit_stored(std::uint64_t sheet, const core::RangeRef& range, Visitor visitor) const override;
+
+ private:
+  const model::Workbook& workbook_;
+  bool iterative_;
+  std::function<bool(std::uint64_t)> run_spill_;
+};
+
+// One rectangle on one sheet.
+struct AggArea {
+  std::uint64_t sheet = 0;
+  core::RangeRef range;
+};
+
+// The values of rows [first, end) of one column: Empty, then each stored
+// cell's value. None when the sheet does not exist, a cell there has a
+// formula or a spilled value lies there; first >= end gives an empty list.
+std::optional<std::vector<core::Value>> read_plain_column_rows(const AggCellSource& source,
+                                                               std::uint64_t sheet, std::uint32_t col,
+                                                               std::uint32_t first, std::uint32_t end);
+
+// The sheet exists, no merged range, table or stored spill rectangle meets
+// the range, no spilled value lies inside it and no array of this run
+// spills on the sheet.
+bool is_plain_range(const AggCellSource& source, std::uint64_t sheet, const core::RangeRef& range);
+
+class AggregationCaches {
+ public:
+  // Sum and count of the numbers stored in the range, continuing the longest
+  // total already known for the same first row and columns. None in
+  // iterative mode, on a sheet where an array of this run spills, or when
+  // the range holds a formula, an error or a spilled value.
+  std::optional<std::pair<double, std::uint64_t>> running_total(const AggCellSource& source,
+                                                                std::uint64_t sheet,
+                                                                const core::RangeRef& range);
+
+  // COUNTIF (no value range), SUMIF, AVERAGEIF, MINIFS, MAXIFS (with one)
+  // over one-column plain ranges; none when the call must be evaluated the
+  // ordinary way.
+  std::optional<core::Value> criteria_aggregate(const AggCellSource& source, AggregateKind kind,
+                                                const AggArea& criteria_range,
+                                                const functions::Criterion& criterion,
+                                                const std::optional<AggArea>& value_range);
+
+  // Widens the cached span of the column to cover rows r1 to r2; false when
+  // the column holds formulas or spilled values, or the budget is spent.
+  bool extend_column_cache(const AggCellSource& source, std::uint64_t sheet, std::uint32_t col,
+                           std::uint32_t r1, std::uint32_t r2);
+  // Rows r1 to r2 of the cached column; valid until the next extension.
+  std::optional<std::span<const core::Value>> cached_column_slice(std::uint64_t sheet, std::uint32_t col,
+                                                                  std::uint32_t r1, std::uint32_t r2) const;
+  // The fast path of range values: a copy of a one-column range of at least
+  // two rows from the column cache, on a sheet where no array of this run
+  // spills.
+  std::optional<std::vector<core::Value>> column_values(const AggCellSource& source, std::uint64_t sheet,
+                                                        const core::RangeRef& range);
+
+  std::uint64_t column_cache_cells() const { return column_cache_cells_; }
+  std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
+  std::uint64_t criteria_cache_rows() const { return criteria_cache_rows_; }
+
+ private:
+  struct TotalKey {
+    std::uint64_t sheet;
+    std::uint32_t first_row;
+    std::uint32_t first_col;
+    std::uint32_t last_col;
+    bool operator==(const TotalKey&) const = default;
+  };
+  struct TotalKeyHash {
+    std::size_t operator()(const TotalKey& k) const;
+  };
+  struct ColumnKey {
+    std::uint64_t sheet;
+    std::uint32_t col;
+    bool operator==(const ColumnKey&) const = default;
+  };
+  struct ColumnKeyHash {
+    std::size_t operator()(const ColumnKey& k) const;
+  };
+  // Invalid entries keep no values.
+  struct ColumnEntry {
+    bool valid = true;
+    std::uint32_t first_row = 0;
+    std::vector<core::Value> values;
+  };
+  struct CriteriaKey {
+    core::RangeRef range;
+    std::uint64_t sheet;
+    std::string criterion;
+    bool operator==(const CriteriaKey&) const = default;
+  };
+  struct CriteriaKeyHash {
+    std::size_t operator()(const CriteriaKey& k) const;
+  };
+  using Total = std::optional<std::pair<double, std::uint64_t>>;
+
+  std::optional<std::vector<std::uint32_t>> matching_offsets(const AggCellSource& source,
+                                                             const AggArea& criteria_range,
+                                                             const functions::Criterion& criterion);
+
+  std::unordered_map<TotalKey, std::map<std::uint32_t, Total>, TotalKeyHash> running_totals_;
+  std::unordered_map<ColumnKey, ColumnEntry, ColumnKeyHash> column_cache_;
+  std::uint64_t column_cache_cells_ = 0;
+  std::unordered_map<CriteriaKey, std::vector<std::uint32_t>, CriteriaKeyHash> criteria_cache_;
+  std::uint64_t criteria_cache_rows_ = 0;
+};
+
+}  // namespace tabloom::calc

@@ -1,0 +1,304 @@
+// The recalculation context: cell reads with the run's computed values and
+// spills laid over the stored cells, spill rectangles, range reads with the
+// per-run range cache, stored-cell walks, the clock, random numbers and the
+// lambda step budget.
+#include "calc/context.h"
+
+#include <algorithm>
+
+#include "functions/args.h"
+#include "model/pivot_report.h"
+#include "model/pivot_table.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, RunFormulas run_formulas, std::uint64_t& random_state,
+                             double now)
+    : workbook_(workbook), run_formulas_(std::move(run_formulas)), random_state_(random_state), now_(now) {
+  run.pending.reserve(run_formulas_.size());
+  for (const auto& entry : run_formulas_) run.pending.insert(entry.first);
+  run.computed.reserve(run_formulas_.size());
+}
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& random_state, double now)
+    : workbook_(workbook), random_state_(random_state), now_(now) {}
+
+RecalcContext::~RecalcContext() = default;
+
+const model::Sheet* RecalcContext::sheet(std::uint64_t index) const { return workbook_.sheet(index); }
+
+std::optional<std::string> RecalcContext::file_name() const {
+  if (!workbook_.file_path) return std::nullopt;
+  return workbook_.file_path->string();
+}
+
+bool RecalcContext::pivot_is_current(std::uint64_t sheet_index, std::size_t pivot) {
+  const auto key = std::make_pair(sheet_index, pivot);
+  if (auto it = pivot_current_.find(key); it != pivot_current_.end()) return it->second;
+  bool current = false;
+  if (const model::Sheet* s = sheet(sheet_index); s != nullptr && pivot < s->pivots.size()) {
+    const model::PivotTable& table = s->pivots[pivot];
+    current = table.report != nullptr &&
+              table.report->is_current(workbook_, static_cast<std::size_t>(sheet_index), table);
+  }
+  pivot_current_.emplace(key, current);
+  return current;
+}
+
+double RecalcContext::next_random() { return functions::next_random_from(random_state_); }
+
+bool RecalcContext::take_lambda_step() {
+  if (run.lambda_budget == 0) return false;
+  --run.lambda_budget;
+  return true;
+}
+
+Value RecalcContext::stored_value(std::uint64_t sheet_index, std::uint32_t row, std::uint32_t col) const {
+  const model::Sheet* s = sheet(sheet_index);
+  return s == nullptr ? Value() : s->value_at(row, col);
+}
+
+Value RecalcContext::evaluate_run_cell(const CellKey& key) {
+  if (cell_evaluation_ != nullptr) return cell_evaluation_->evaluate_cell(*this, key);
+  if (auto it = run.computed.find(key); it != run.computed.end()) return it->second;
+  return stored_value(key.sheet, key.row, key.col);
+}
+
+bool RecalcContext::sheet_has_run_spill(std::uint64_t sheet_index) const {
+  auto it = run.spills.lower_bound(CellKey{sheet_index, 0, 0});
+  return it != run.spills.end() && it->first.sheet == sheet_index;
+}
+
+std::optional<CellKey> RecalcContext::spill_anchor_at(std::uint64_t sheet_index, std::uint32_t row,
+                                                      std::uint32_t col) const {
+  const std::optional<CellRef> anchor = run.new_spills.anchor_at(sheet_index, row, col);
+  if (!anchor) return std::nullopt;
+  const CellKey key{sheet_index, anchor->row, anchor->col};
+  if (run.spills.count(key) == 0) return std::nullopt;
+  return key;
+}
+
+Value RecalcContext::spill_element(const CellKey& anchor, std::uint32_t row, std::uint32_t col) const {
+  auto it = run.spills.find(anchor);
+  if (it == run.spills.end()) return Value();
+  const Value* v = it->second.array_value().get(row - anchor.row, col - anchor.col);
+  return v == nullptr ? Value() : *v;
+}
+
+Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, std::uint32_t col) {
+  const CellKey key{sheet_index, row, col};
+  if (is_run_cell(key)) return evaluate_run_cell(key);
+  if (!run.spills.empty()) {
+    if (std::optional<CellKey> anchor = spill_anchor_at(sheet_index, row, col)) {
+      if (run.iterative && run.tainted.count(*anchor) != 0) run.read_cyclic = true;
+      return spill_element(*anchor, row, col);
+    }
+  }
+  const model::Sheet* s = sheet(sheet_index);
+  if (run.iterative || s == nullptr || run_formulas_.empty()) return stored_value(sheet_index, row, col);
+  for (const auto& [anchor_cell, rect] : s->spill_ranges) {
+    if (anchor_cell.row > row) break;
+    if ((anchor_cell.row == row && anchor_cell.col == col) || !rect.contains(row, col)) continue;
+    const CellKey anchor{sheet_index, anchor_cell.row, anchor_cell.col};
+    if (!is_run_cell(anchor)) continue;
+    if (run.in_progress.count(anchor) != 0) return evaluate_run_cell(anchor);
+    (void)evaluate_run_cell(anchor);
+    return spill_element(anchor, row, col);
+  }
+  return stored_value(sheet_index, row, col);
+}
+
+bool spill_blocked_by(const model::Sheet& sheet, const RangeRef& rect, CellRef anchor) {
+  for (auto [pos, cell] : sheet.cells.iter_range(rect)) {
+    if (pos == anchor) continue;
+    if (cell.has_formula() || !cell.value().is_empty()) return true;
+  }
+  return false;
+}
+
+std::optional<RangeRef> RecalcContext::spill_range(std::uint64_t sheet_index, std::uint32_t row, std::uint32_t col) {
+  const model::Sheet* s = sheet(sheet_index);
+  if (s == nullptr) return std::nullopt;
+  const CellKey key{sheet_index, row, col};
+  if (!is_run_cell(key)) {
+    auto it = s->spill_ranges.find(CellRef{row, col});
+    if (it == s->spill_ranges.end()) return std::nullopt;
+    return it->second;
+  }
+  (void)evaluate_run_cell(key);
+  auto it = run.spills.find(key);
+  if (it == run.spills.end()) return std::nullopt;
+  const core::Array& a = it->second.array_value();
+  const std::uint64_t r = std::max<std::uint64_t>(a.rows(), 1);
+  const std::uint64_t c = std::max<std::uint64_t>(a.cols(), 1);
+  const std::uint64_t last_row = std::uint64_t{row} + r - 1;
+  const std::uint64_t last_col = std::uint64_t{col} + c - 1;
+  if (last_row > core::kLastRow || last_col > core::kLastCol) return std::nullopt;
+  const RangeRef rect =
+      RangeRef::make(row, col, static_cast<std::uint32_t>(last_row), static_cast<std::uint32_t>(last_col));
+  if (spill_blocked_by(*s, rect, CellRef{row, col})) return std::nullopt;
+  for (const RangeRef& merge : s->merges) {
+    if (merge.intersects(rect)) return std::nullopt;
+  }
+  return rect;
+}
+
+std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const RangeRef& range) {
+  const std::size_t rows = range.row_count();
+  const std::size_t cols = range.col_count();
+  if (cols == 1 && rows >= 2 && !run_formulas_.empty()) {
+    auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+    const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+    if (auto cached = aggregation_caches_.column_values(source, sheet_index, range)) return std::move(*cached);
+  }
+  std::vector<Value> out(rows * cols);
+  const model::Sheet* s = sheet(sheet_index);
+  if (s == nullptr) return out;
+  auto at = [&](std::uint32_t r, std::uint32_t c) -> Value& {
+    return out[std::size_t{r - range.start.row} * cols + (c - range.start.col)];
+  };
+  std::vector<CellRef> formula_cells;
+  for (auto [pos, cell] : s->cells.iter_range(range)) {
+    if (cell.has_formula()) {
+      formula_cells.push_back(pos);
+    } else {
+      at(pos.row, pos.col) = cell.value();
+    }
+  }
+  if (!s->spill_values.empty()) {
+    // Stored spills of anchors that this run recomputes are stale: their
+    // anchors are brought up to date and their cells take the new arrays
+    // below, as single-cell reads do.
+    std::vector<RangeRef> stale;
+    if (!run_formulas_.empty() && !run.iterative) {
+      for (const auto& [anchor_cell, rect] : s->spill_ranges) {
+        if (anchor_cell.row > range.end.row) break;
+        const CellKey anchor{sheet_index, anchor_cell.row, anchor_cell.col};
+        if (!rect.intersects(range) || !is_run_cell(anchor) || run.in_progress.count(anchor) != 0) continue;
+        stale.push_back(rect);
+        (void)evaluate_run_cell(anchor);
+      }
+    }
+    for (auto it = s->spill_values.lower_bound(range.start); it != s->spill_values.end(); ++it) {
+      const CellRef pos = it->first;
+      if (pos.row > range.end.row) break;
+      if (!range.contains(pos)) continue;
+      if (std::any_of(stale.begin(), stale.end(), [&](const RangeRef& r) { return r.contains(pos); })) continue;
+      Value& slot = at(pos.row, pos.col);
+      if (slot.is_empty()) slot = it->second;
+    }
+  }
+  for (CellRef pos : formula_cells) at(pos.row, pos.col) = cell_value(sheet_index, pos.row, pos.col);
+  if (!run.spills.empty()) {
+    std::vector<CellRef> anchors;
+    run.new_spills.query(sheet_index, range, anchors);
+    if (run.iterative) {
+      for (CellRef a : anchors) {
+        if (run.tainted.count(CellKey{sheet_index, a.row, a.col}) != 0) run.read_cyclic = true;
+      }
+    }
+    for (CellRef a : anchors) {
+      auto it = run.spills.find(CellKey{sheet_index, a.row, a.col});
+      if (it == run.spills.end()) continue;
+      const core::Array& array = it->second.array_value();
+      const std::uint64_t last_row = std::min<std::uint64_t>(std::uint64_t{a.row} + array.rows() - 1, range.end.row);
+      const std::uint64_t last_col = std::min<std::uint64_t>(std::uint64_t{a.col} + array.cols() - 1, range.end.col);
+      for (std::uint64_t r = std::max(a.row, range.start.row); r <= last_row; ++r) {
+        for (std::uint64_t c = std::max(a.col, range.start.col); c <= last_col; ++c) {
+          if (r == a.row && c == a.col) continue;
+          at(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)) = *array.get(r - a.row, c - a.col);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+void RecalcContext::clear_range_cache() {
+  range_cache_.clear();
+  range_cache_cells_ = 0;
+}
+
+std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const RangeRef& range) {
+  const SheetRange key{range, sheet_index};
+  if (!run.iterative) {
+    if (auto it = range_cache_.find(key); it != range_cache_.end()) return it->second;
+  }
+  std::optional<core::Array> array = core::Array::create(range.row_count(), range.col_count(),
+                                                          range_values(sheet_index, range));
+  if (!array) return std::nullopt;
+  Value value = Value::from_array(std::move(*array));
+  const std::uint64_t cells = range.cell_count();
+  bool cacheable = !run.iterative && !run.deferred && cells <= kRangeCacheMaxEntryCells;
+  if (cacheable) {
+    for (const CellKey& k : run.in_progress) {
+      if (k.sheet == sheet_index && range.contains(k.row, k.col)) {
+        cacheable = false;
+        break;
+      }
+    }
+  }
+  if (cacheable) {
+    if (range_cache_cells_ + cells > kRangeCacheMaxCells) clear_range_cache();
+    range_cache_cells_ += cells;
+    range_cache_[key] = value;
+  }
+  return value;
+}
+
+std::optional<RangeRef> RecalcContext::used_range(std::uint64_t sheet_index) {
+  if (auto it = used_ranges_.find(sheet_index); it != used_ranges_.end()) return it->second;
+  const model::Sheet* s = sheet(sheet_index);
+  std::optional<RangeRef> used = s == nullptr ? std::nullopt : s->used_range();
+  used_ranges_.emplace(sheet_index, used);
+  return used;
+}
+
+bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef& range,
+                                       formula::FunctionRef<bool(const Value&)> visitor) {
+  const model::Sheet* s = sheet(sheet_index);
+  if (s == nullptr) return false;
+  if (!run_formulas_.empty()) {
+    for (auto [pos, cell] : s->cells.iter_range(range)) {
+      if (cell.has_formula()) (void)cell_value(sheet_index, pos.row, pos.col);
+    }
+  }
+  if (sheet_has_run_spill(sheet_index)) return false;
+  if (!s->spill_values.empty()) {
+    for (auto it = s->spill_values.lower_bound(range.start); it != s->spill_values.end(); ++it) {
+      if (it->first.row > range.end.row) break;
+      if (range.contains(it->first)) return false;
+    }
+  }
+  for (auto [pos, cell] : s->cells.iter_range(range)) {
+    const bool go_on =
+        cell.has_formula() ? visitor(cell_value(sheet_index, pos.row, pos.col)) : visitor(cell.value());
+    if (!go_on) break;
+  }
+  return true;
+}
+
+std::optional<std::pair<double, std::uint64_t>> RecalcContext::running_total(std::uint64_t sheet_index,
+                                                                            const RangeRef& range) {
+  auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  return aggregation_caches_.running_total(source, sheet_index, range);
+}
+
+std::optional<Value> RecalcContext::criteria_aggregate(AggregateKind kind, const SheetRange& criteria_range,
+                                                       const functions::Criterion& criterion,
+                                                       const std::optional<SheetRange>& value_range) {
+  auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  std::optional<AggArea> values;
+  if (value_range) values = AggArea{value_range->sheet, value_range->range};
+  return aggregation_caches_.criteria_aggregate(source, kind, AggArea{criteria_range.sheet, criteria_range.range},
+                                                criterion, values);
+}
+
+}  // namespace tabloom::calc

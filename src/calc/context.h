@@ -1,0 +1,206 @@
+// The recalculation context: the one object through which a formula
+// evaluation reads cells, spills, the clock and random numbers, with the
+// run state of a recalculation and its per-run caches. CellKey and
+// SheetRange, the cell and rectangle keys of the calculation engine, live
+// here too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "calc/agg_cache.h"
+#include "calc/spill_index.h"
+#include "core/addr.h"
+#include "core/value.h"
+#include "formula/ast.h"
+#include "model/cell.h"
+
+namespace tabloom::model {
+struct Workbook;
+struct Sheet;
+}  // namespace tabloom::model
+
+namespace tabloom::functions {
+class Criterion;
+}  // namespace tabloom::functions
+
+namespace tabloom::calc {
+
+// One cell of the workbook: sheet position in the sheet list, row, column.
+struct CellKey {
+  std::uint64_t sheet = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+
+  constexpr bool operator==(const CellKey&) const = default;
+  constexpr auto operator<=>(const CellKey& o) const {
+    if (sheet != o.sheet) return sheet <=> o.sheet;
+    if (row != o.row) return row <=> o.row;
+    return col <=> o.col;
+  }
+};
+
+// The engine's fast hash over 64-bit words: h = (rotl(h, 5) ^ word) * K.
+constexpr std::uint64_t fx_hash_step(std::uint64_t h, std::uint64_t word) {
+  return ((h << 5) | (h >> 59)) ^ word;
+}
+constexpr std::uint64_t fx_hash_add(std::uint64_t h, std::uint64_t word) {
+  return fx_hash_step(h, word) * 0x517CC1B727220A95ULL;
+}
+
+struct CellKeyHash {
+  std::size_t operator()(const CellKey& k) const {
+    return static_cast<std::size_t>(fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.row), k.col));
+  }
+};
+
+// One rectangle on one sheet.
+struct SheetRange {
+  core::RangeRef range;
+  std::uint64_t sheet = 0;
+
+  bool operator==(const SheetRange&) const = default;
+};
+
+struct SheetRangeHash {
+  std::size_t operator()(const SheetRange& r) const {
+    std::uint64_t h = fx_hash_add(0, r.sheet);
+    h = fx_hash_add(h, r.range.start.row);
+    h = fx_hash_add(h, r.range.start.col);
+    h = fx_hash_add(h, r.range.end.row);
+    return static_cast<std::size_t>(fx_hash_add(h, r.range.end.col));
+  }
+};
+
+// Parsed formulas of the cells a recalculation run must evaluate.
+using RunFormulas = std::unordered_map<CellKey, model::ExprRef, CellKeyHash>;
+
+class RecalcContext;
+
+// The per-cell evaluation of a recalculation run (the run loop supplies
+// it): the value of a run formula cell, evaluating it first when pending
+// and applying the cycle rules to a cell in progress.
+class CellEvaluation {
+ public:
+  virtual ~CellEvaluation() = default;
+  virtual core::Value evaluate_cell(RecalcContext& context, const CellKey& key) = 0;
+};
+
+inline constexpr std::uint64_t kLambdaStepsPerCell = 16'000'000;
+inline constexpr std::uint64_t kRangeCacheMaxCells = 4'000'000;
+inline constexpr std::uint64_t kRangeCacheMaxEntryCells = 524'288;
+
+// The state of a recalculation run that the run loop keeps up to date; this
+// module only reads it (one-off evaluation leaves it empty).
+struct RunState {
+  std::unordered_set<CellKey, CellKeyHash> pending;
+  std::unordered_map<CellKey, core::Value, CellKeyHash> computed;
+  std::unordered_set<CellKey, CellKeyHash> in_progress;
+  // Anchor -> Array value of every result larger than 1 x 1 of this run,
+  // and the index of their rectangles (kept in step by the run loop).
+  std::map<CellKey, core::Value> spills;
+  SpillIndex new_spills;
+  bool iterative = false;
+  std::unordered_set<CellKey, CellKeyHash> tainted;
+  bool read_cyclic = false;
+  std::optional<CellKey> deferred;
+  std::uint64_t depth = 0;
+  std::uintptr_t stack_origin = 0;
+  bool stack_exhausted = false;
+  std::uint64_t lambda_budget = kLambdaStepsPerCell;
+  std::uint64_t lambda_budget_initial = kLambdaStepsPerCell;
+};
+
+class RecalcContext {
+ public:
+  // A run over `run_formulas`; `random_state` is owned by the creator.
+  RecalcContext(const model::Workbook& workbook, RunFormulas run_formulas, std::uint64_t& random_state, double now);
+  // No run formulas: every cell reads as stored (one-off evaluation).
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& random_state, double now);
+  RecalcContext(const RecalcContext&) = delete;
+  RecalcContext& operator=(const RecalcContext&) = delete;
+  ~RecalcContext();
+
+  // The run loop's per-cell evaluation; without one, run cells read their
+  // computed or stored value.
+  void set_cell_evaluation(CellEvaluation* evaluation) { cell_evaluation_ = evaluation; }
+
+  const model::Workbook& workbook() const { return workbook_; }
+  const RunFormulas& run_formulas() const { return run_formulas_; }
+  // The workbook's file-name text, none for a workbook without one.
+  std::optional<std::string> file_name() const;
+  bool pivot_is_current(std::uint64_t sheet, std::size_t pivot);
+  core::Value cell_value(std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+  double now_serial() const { return now_; }
+  double next_random();
+  // Volatility is decided from formula texts elsewhere; nothing to do here.
+  void note_volatile() {}
+  std::optional<core::RangeRef> spill_range(std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+  // rows x columns values, row by row.
+  std::vector<core::Value> range_values(std::uint64_t sheet, const core::RangeRef& range);
+  // The range as a shared Array value; none when it cannot be formed.
+  std::optional<core::Value> range_array(std::uint64_t sheet, const core::RangeRef& range);
+  std::optional<core::RangeRef> used_range(std::uint64_t sheet);
+  // Calls the visitor with each stored cell's value (formula cells brought up
+  // to date) until it returns false; false when nothing was visited because
+  // the range must be read another way.
+  bool visit_stored_cells(std::uint64_t sheet, const core::RangeRef& range,
+                          formula::FunctionRef<bool(const core::Value&)> visitor);
+  // Sum and count of the numbers of a range from the per-run caches; none
+  // when the caches cannot serve it.
+  std::optional<std::pair<double, std::uint64_t>> running_total(std::uint64_t sheet, const core::RangeRef& range);
+  // A one-criterion COUNTIF, SUMIF, AVERAGEIF, MINIFS or MAXIFS from the
+  // per-run caches; none when the call must be evaluated the ordinary way.
+  std::optional<core::Value> criteria_aggregate(AggregateKind kind, const SheetRange& criteria_range,
+                                                const functions::Criterion& criterion,
+                                                const std::optional<SheetRange>& value_range);
+  bool take_lambda_step();
+  // (nested inside another cell's evaluation, the outermost one's stack position).
+  std::pair<bool, std::uintptr_t> stack_origin() const { return {run.depth > 1, run.stack_origin}; }
+  void report_stack_exhausted() { run.stack_exhausted = true; }
+
+  // Helpers shared with the run loop and the aggregation caches.
+  const model::Sheet* sheet(std::uint64_t index) const;
+  // The anchor of a spill of this run whose rectangle holds the cell and
+  // whose array the run holds.
+  std::optional<CellKey> spill_anchor_at(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
+  // True when an array of this run spills from an anchor on the sheet.
+  bool sheet_has_run_spill(std::uint64_t sheet) const;
+  // Empties the range cache (the run loop calls it when a spill changes).
+  void clear_range_cache();
+
+  RunState run;
+
+ private:
+  bool is_run_cell(const CellKey& key) const {
+    return run.pending.count(key) != 0 || run.computed.count(key) != 0;
+  }
+  core::Value evaluate_run_cell(const CellKey& key);
+  core::Value stored_value(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
+  core::Value spill_element(const CellKey& anchor, std::uint32_t row, std::uint32_t col) const;
+
+  const model::Workbook& workbook_;
+  RunFormulas run_formulas_;
+  std::uint64_t& random_state_;
+  double now_;
+  CellEvaluation* cell_evaluation_ = nullptr;
+
+  std::unordered_map<std::uint64_t, std::optional<core::RangeRef>> used_ranges_;
+  std::map<std::pair<std::uint64_t, std::size_t>, bool> pivot_current_;
+  std::unordered_map<SheetRange, core::Value, SheetRangeHash> range_cache_;
+  std::uint64_t range_cache_cells_ = 0;
+  AggregationCaches aggregation_caches_;
+};
+
+// True when a stored cell inside `rect` other than `anchor` has a formula or
+// a non-empty value, so that an array anchored there cannot spill.
+bool spill_blocked_by(const model::Sheet& sheet, const core::RangeRef& rect, core::CellRef anchor);
+
+}  // namespace tabloom::calc

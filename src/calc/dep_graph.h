@@ -1,0 +1,224 @@
+// The dependency graph of the calculation engine: the precedents recorded
+// for every formula cell, the indexes that find the formulas reading a cell
+// or a range (single-cell edges, row spans per column band, rectangles per
+// sheet), volatile marks, and collect_precedents, which turns a formula into
+// the ranges it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "calc/context.h"
+#include "calc/flat_table.h"
+#include "calc/span_index.h"
+#include "core/addr.h"
+
+namespace tabloom::formula {
+class Expr;
+}  // namespace tabloom::formula
+
+namespace tabloom::model {
+struct Workbook;
+class SavedFormula;
+}  // namespace tabloom::model
+
+namespace tabloom::calc {
+
+// What is recorded for one formula cell.
+struct FormulaPrecedents {
+  std::vector<SheetRange> ranges;  // in the order found, duplicates allowed
+  bool is_volatile = false;        // evaluated in every recalculation
+
+  bool operator==(const FormulaPrecedents&) const = default;
+};
+
+// The ranges a formula at (sheet, row, col) reads; none when its text does
+// not parse. Uses the cached syntax tree when there is one.
+std::optional<FormulaPrecedents> collect_precedents(const model::SavedFormula& formula,
+                                                    const model::Workbook& workbook, std::uint64_t sheet,
+                                                    std::uint32_t row, std::uint32_t col);
+// The same for a parsed tree.
+FormulaPrecedents collect_precedents(const formula::Expr& tree, const model::Workbook& workbook,
+                                     std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+
+// Ranges up to this many columns wide are indexed per column band; wider
+// ones (whole rows included) go to the sheet's rectangle index.
+inline constexpr std::uint32_t kMaxBandColumns = 64;
+
+// The visited state of one dirty-closure computation: create it empty, pass
+// it to every DependencyGraph::collect_dependents_once of that computation,
+// then discard it. Only valid while the graph is not changed.
+class ClosureMarks {
+ public:
+  ClosureMarks() = default;
+
+ private:
+  friend class DependencyGraph;
+  std::unordered_map<std::uint32_t, detail::IndexMarks<detail::RowPayload>> bands_;
+  std::unordered_map<std::uint64_t, detail::IndexMarks<detail::RectPayload>, detail::SheetIndexHash> sheets_;
+};
+
+// Counts of the graph's indexes, for tests and measurements.
+using SpanIndexStats = detail::SpanIndexStats;
+
+// Formulas are held under 32-bit ids. A precedent of one cell is a hash
+// edge; one of up to 64 columns is a row span in the index of its exact
+// column band (every column lists the bands over it), so a 64-column SUM
+// filled down a million rows costs one span per formula, not 64; a wider
+// one is a rectangle in its sheet's index, filtered by column when queried.
+class DependencyGraph {
+ public:
+  DependencyGraph() = default;
+
+  // Records the formula at `key`, replacing any earlier record.
+  void add_formula(const CellKey& key, const FormulaPrecedents& precedents);
+  // Forgets the formula at `key`; no-op without a record.
+  void remove_formula(const CellKey& key);
+  // Compacts the indexes changed since the last flush. Queries are correct
+  // without it; it keeps them fast.
+  void flush();
+
+  bool contains(const CellKey& key) const { return find_id(key) != detail::kNoValue; }
+  std::size_t formula_count() const { return key_index_.size(); }
+  // Every formula key, ascending.
+  std::vector<CellKey> formula_keys() const;
+
+  // The query operations append to `out` and never clear it; a formula may
+  // be appended more than once.
+  // The formulas that read the cell.
+  void dependents_of(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<CellKey>& out) const;
+  // The same within one dirty closure: every indexed span is reported at
+  // most once per `marks`.
+  void collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                               std::vector<CellKey>& out) const;
+  // The formulas that read any cell of the range.
+  void dependents_of_range(std::uint64_t sheet, const core::RangeRef& range, std::vector<CellKey>& out) const;
+
+  // A copy of the recorded ranges; empty without a record.
+  std::vector<SheetRange> precedents_of(const CellKey& key) const;
+
+  bool is_volatile(const CellKey& key) const;
+  std::size_t volatile_count() const { return volatile_.size(); }
+  // Every volatile formula key, ascending.
+  std::vector<CellKey> volatile_keys() const;
+
+  // ---- measurements ----
+  // The index of the row spans over exactly columns col_start..col_end.
+  std::optional<SpanIndexStats> band_index_stats(std::uint64_t sheet, std::uint32_t col_start,
+                                                 std::uint32_t col_end) const;
+  std::optional<SpanIndexStats> rect_index_stats(std::uint64_t sheet) const;
+  std::size_t band_index_count() const { return band_ids_.size(); }
+  std::size_t rect_index_count() const { return rect_spans_.size(); }
+  // Number of (cell, formula) single-cell edges.
+  std::size_t cell_edge_count() const { return cell_edge_count_; }
+  // Heap bytes held by the graph (by capacity; ordered-set nodes estimated).
+  std::size_t memory_bytes() const;
+
+ private:
+  struct BandEntry {  // one range of at most kMaxBandColumns columns
+    std::uint64_t sheet;
+    std::uint32_t col_start, col_end, row_start, row_end;
+    auto operator<=>(const BandEntry&) const = default;
+  };
+  struct RectEntry {
+    std::uint64_t sheet;
+    std::uint32_t row_start, row_end, col_start, col_end;
+    auto operator<=>(const RectEntry&) const = default;
+  };
+  struct Classified {
+    std::vector<CellKey> cells;
+    std::vector<BandEntry> bands;
+    std::vector<RectEntry> rects;
+  };
+  // The row spans of every precedent over exactly columns col_start..col_end.
+  struct Band {
+    std::uint64_t sheet = 0;
+    std::uint32_t col_start = 0;
+    std::uint32_t col_end = 0;
+    bool live = false;
+    bool touched = false;
+    detail::SpanIndex<detail::RowPayload> index;
+  };
+  struct BandKey {
+    std::uint64_t sheet;
+    std::uint32_t col_start, col_end;
+    bool operator==(const BandKey&) const = default;
+  };
+  struct BandKeyHash {
+    std::size_t operator()(const BandKey& k) const {
+      return static_cast<std::size_t>(fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.col_start), k.col_end));
+    }
+  };
+  struct IdSlot {  // key_index_: the key itself lives in keys_[id]
+    std::uint32_t id = detail::kNoValue;
+    std::uint32_t tag = 0;
+    bool is_empty() const { return id == detail::kNoValue; }
+    std::uint64_t hash() const { return std::uint64_t{tag} << 32; }
+  };
+
+  static constexpr std::uint8_t kLive = 1;
+  static constexpr std::uint8_t kVolatile = 2;
+  static constexpr std::uint8_t kWideSheets = 4;  // ranges kept in wide_ranges_
+  static constexpr std::uint32_t kListBit = 0x80000000u;        // in cell_edges_ values
+  static constexpr std::uint32_t kSingleCellBit = 0x80000000u;  // in range_words_
+
+  std::uint32_t find_id(const CellKey& key) const;
+  std::uint32_t allocate_id(const CellKey& key);
+  // Removes every edge and span of the formula and releases its ranges.
+  void remove_edges(std::uint32_t id);
+  void classify(const std::vector<SheetRange>& ranges, Classified& out) const;
+  void store_ranges(std::uint32_t id, const std::vector<SheetRange>& ranges);
+  void load_ranges(std::uint32_t id, std::vector<SheetRange>& out) const;
+  void add_cell_edge(const CellKey& cell, std::uint32_t id);
+  void remove_cell_edge(const CellKey& cell, std::uint32_t id);
+  std::uint32_t band_for(const BandEntry& e);
+  std::uint32_t find_band(std::uint64_t sheet, std::uint32_t col_start, std::uint32_t col_end) const;
+  void drop_band(std::uint32_t band);
+  void touch_band(std::uint32_t band);
+  void touch_sheet(std::uint64_t sheet);
+  void compact_ranges();
+  template <class F>
+  void for_each_cell_dependent(const CellKey& cell, F&& f) const;
+
+  // Formula records by 32-bit id. The ranges of formula `id` are the words
+  // range_words_[range_begin_[id]] onwards, range_size_[id] of them: per
+  // range the sheet (top bit set for a single cell), then row and column of
+  // a single cell, else start row, start column, end row, end column.
+  std::vector<CellKey> keys_;
+  std::vector<std::uint32_t> range_begin_;
+  std::vector<std::uint32_t> range_size_;
+  std::vector<std::uint8_t> flags_;
+  std::vector<std::uint32_t> range_words_;
+  std::size_t garbage_words_ = 0;
+  // Ranges of formulas reading a sheet past 2^31 - 2, kept as given.
+  std::unordered_map<std::uint32_t, std::vector<SheetRange>> wide_ranges_;
+  std::vector<std::uint32_t> free_ids_;
+  detail::FlatTable<IdSlot> key_index_;
+  detail::U32Set volatile_;
+
+  // Single-cell edges: a cell → one formula id, or kListBit | list index.
+  detail::CellKeyTable cell_edges_;
+  std::vector<detail::U32Set> edge_lists_;
+  std::vector<std::uint32_t> free_lists_;
+  std::size_t cell_edge_count_ = 0;
+
+  // Column bands and the bands covering each (sheet, column).
+  std::vector<Band> bands_;
+  std::vector<std::uint32_t> free_bands_;
+  std::unordered_map<BandKey, std::uint32_t, BandKeyHash> band_ids_;
+  std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::vector<std::uint32_t>, detail::SheetColumnHash>
+      column_bands_;
+  std::vector<std::uint32_t> touched_bands_;
+
+  // Rectangles wider than kMaxBandColumns, per sheet.
+  std::unordered_map<std::uint64_t, detail::SpanIndex<detail::RectPayload>, detail::SheetIndexHash> rect_spans_;
+  std::vector<std::uint64_t> touched_sheets_;
+
+  Classified scratch_;
+  std::vector<SheetRange> scratch_ranges_;
+};
+
+}  // namespace tabloom::calc

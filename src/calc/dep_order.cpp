@@ -1,0 +1,194 @@
+// Dirty closure (breadth-first over the graph's indexes) and evaluation order
+// (Kahn's algorithm, then Tarjan's strongly connected components over what
+// is left), all with explicit work lists.
+#include "calc/dep_order.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "calc/flat_table.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
+  detail::CellKeyTable visited;
+  std::vector<CellKey> queue;  // also the result: every key added, in order
+  auto add = [&](const CellKey& key) {
+    if (visited.emplace(key, 0).second) queue.push_back(key);
+  };
+  ClosureMarks marks;
+  std::vector<CellKey> found;
+  auto add_found = [&] {
+    for (const CellKey& key : found) add(key);
+    found.clear();
+  };
+
+  for (const CellKey& seed : seeds) {
+    if (graph.contains(seed)) add(seed);
+    graph.collect_dependents_once(seed.sheet, seed.row, seed.col, marks, found);
+    add_found();
+  }
+  for (const SheetRange& change : spill_changes) {
+    const model::Sheet* sheet = workbook.sheet(change.sheet);
+    if (sheet == nullptr) continue;
+    for (const model::CellEntry& entry : sheet->cells.iter_range(change.range)) {
+      const CellKey key{change.sheet, entry.pos.row, entry.pos.col};
+      if (graph.contains(key)) add(key);
+    }
+    graph.dependents_of_range(change.sheet, change.range, found);
+    add_found();
+  }
+  for (const CellKey& key : graph.volatile_keys()) add(key);
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const CellKey key = queue[head];
+    graph.collect_dependents_once(key.sheet, key.row, key.col, marks, found);
+    add_found();
+  }
+  return queue;
+}
+
+namespace {
+
+constexpr std::uint32_t kUnvisited = 0xFFFFFFFFu;
+
+// The dirty keys numbered 0..n-1 in input order, with their edges: w is a
+// successor of v when the formula w reads v's cell.
+class DirtySet {
+ public:
+  DirtySet(const DependencyGraph& graph, std::span<const CellKey> dirty) : graph_(graph) {
+    for (const CellKey& key : dirty) {
+      if (index_.emplace(key, static_cast<std::uint32_t>(keys_.size())).second) keys_.push_back(key);
+    }
+    stamp_.assign(keys_.size(), 0);
+    self_loop_.assign(keys_.size(), 0);
+  }
+
+  std::size_t size() const { return keys_.size(); }
+  const CellKey& key(std::uint32_t v) const { return keys_[v]; }
+  bool self_loop(std::uint32_t v) const { return self_loop_[v] != 0; }
+
+  // Appends v's distinct successors among the dirty keys to `out`.
+  void successors(std::uint32_t v, std::vector<std::uint32_t>& out) {
+    found_.clear();
+    graph_.dependents_of(keys_[v].sheet, keys_[v].row, keys_[v].col, found_);
+    ++serial_;
+    for (const CellKey& f : found_) {
+      const std::uint32_t* w = index_.find(f);
+      if (w == nullptr || stamp_[*w] == serial_) continue;
+      stamp_[*w] = serial_;
+      if (*w == v) self_loop_[v] = 1;
+      out.push_back(*w);
+    }
+  }
+
+ private:
+  const DependencyGraph& graph_;
+  detail::CellKeyTable index_;
+  std::vector<CellKey> keys_;
+  std::vector<std::uint64_t> stamp_;
+  std::uint64_t serial_ = 0;
+  std::vector<std::uint8_t> self_loop_;
+  std::vector<CellKey> found_;
+};
+
+}  // namespace
+
+EvaluationOrder evaluation_order(const DependencyGraph& graph, std::span<const CellKey> dirty) {
+  DirtySet set(graph, dirty);
+  const auto n = static_cast<std::uint32_t>(set.size());
+  EvaluationOrder result;
+  result.order.reserve(n);
+
+  // Kahn: everything not on or below a circular path.
+  std::vector<std::uint32_t> indegree(n, 0);
+  std::vector<std::uint32_t> adjacent;
+  for (std::uint32_t v = 0; v < n; ++v) {
+    adjacent.clear();
+    set.successors(v, adjacent);
+    for (std::uint32_t w : adjacent) ++indegree[w];
+  }
+  std::vector<std::uint32_t> queue;
+  queue.reserve(n);
+  for (std::uint32_t v = 0; v < n; ++v) {
+    if (indegree[v] == 0) queue.push_back(v);
+  }
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const std::uint32_t v = queue[head];
+    result.order.push_back(set.key(v));
+    adjacent.clear();
+    set.successors(v, adjacent);
+    for (std::uint32_t w : adjacent) {
+      if (--indegree[w] == 0) queue.push_back(w);
+    }
+  }
+  if (queue.size() == n) return result;
+
+  // Tarjan over the rest (their successors are all among the rest). Every
+  // component comes out after the components that read it, so the reversed
+  // list puts precedents first.
+  std::vector<std::uint8_t> done(n, 0);
+  for (std::uint32_t v : queue) done[v] = 1;
+  std::vector<std::uint32_t> index(n, kUnvisited), low(n, 0);
+  std::vector<std::uint8_t> on_stack(n, 0);
+  std::vector<std::uint32_t> component_stack;
+  struct Frame {
+    std::uint32_t v;
+    std::size_t begin, end, next;  // successors in `pool`
+  };
+  std::vector<Frame> frames;
+  std::vector<std::uint32_t> pool;
+  std::vector<std::vector<std::uint32_t>> components;
+  std::uint32_t counter = 0;
+  auto open = [&](std::uint32_t v) {
+    index[v] = low[v] = counter++;
+    on_stack[v] = 1;
+    component_stack.push_back(v);
+    const std::size_t begin = pool.size();
+    set.successors(v, pool);
+    frames.push_back(Frame{v, begin, pool.size(), begin});
+  };
+  for (std::uint32_t root = 0; root < n; ++root) {
+    if (done[root] != 0 || index[root] != kUnvisited) continue;
+    open(root);
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next < f.end) {
+        const std::uint32_t w = pool[f.next++];
+        if (index[w] == kUnvisited) {
+          open(w);
+        } else if (on_stack[w] != 0) {
+          low[f.v] = std::min(low[f.v], index[w]);
+        }
+        continue;
+      }
+      const std::uint32_t v = f.v;
+      pool.resize(f.begin);
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
+      if (low[v] != index[v]) continue;
+      std::vector<std::uint32_t> members;
+      std::uint32_t w;
+      do {
+        w = component_stack.back();
+        component_stack.pop_back();
+        on_stack[w] = 0;
+        members.push_back(w);
+      } while (w != v);
+      std::sort(members.begin(), members.end());
+      components.push_back(std::move(members));
+    }
+  }
+  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+    const bool circular = it->size() > 1 || set.self_loop(it->front());
+    for (std::uint32_t v : *it) {
+      result.order.push_back(set.key(v));
+      if (circular) result.cyclic.push_back(set.key(v));
+    }
+  }
+  return result;
+}
+
+}  // namespace tabloom::calc

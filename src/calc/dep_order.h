@@ -1,0 +1,44 @@
+// Walks over the dependency graph: the dirty closure of a set of changed
+// cells, and an evaluation order of dirty formulas with the formulas found
+// on circular paths. All of them use explicit work lists, so chains of
+// millions of formulas cost no native stack.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "calc/context.h"
+#include "calc/dep_graph.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::calc {
+
+// The formula cells to evaluate after the seeds changed and the spill
+// rectangles `spill_changes` appeared, moved or vanished: seeds that are
+// formulas, stored formula cells inside the spill changes, every formula
+// reading any of them (transitively) and every volatile formula. Each key
+// once, in the order found.
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes);
+
+struct EvaluationOrder {
+  // Every distinct dirty key. A key comes after every dirty key it reads
+  // (as the graph records it), except along a circular path; the keys of one
+  // circular group are adjacent. Keys free of dependencies keep their input
+  // order.
+  std::vector<CellKey> order;
+  // The keys on a circular path (a group of keys reading each other, or a
+  // formula reading its own cell), in the order of `order`.
+  std::vector<CellKey> cyclic;
+};
+
+// Orders dirty formulas so that each comes after the dirty formulas it reads.
+// The graph over-reports (bounding ranges, whole columns), so `cyclic` may
+// name a group that evaluation would resolve; names, INDIRECT and the other
+// dynamic references are not followed at all.
+EvaluationOrder evaluation_order(const DependencyGraph& graph, std::span<const CellKey> dirty);
+
+}  // namespace tabloom::calc

@@ -1,0 +1,190 @@
+// The expression evaluator: EvalResult (a value, a reference or a lambda),
+// bindings and lambdas, and the Evaluator that computes one parsed formula
+// at one cell against a recalculation context, with its nesting, stack and
+// array-cell limits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "calc/context.h"
+#include "core/value.h"
+#include "formula/ast.h"
+
+namespace tabloom::calc {
+
+struct Lambda;
+// Lambdas are shared, never changed after they are made.
+using LambdaRef = std::shared_ptr<const Lambda>;
+
+// The areas of a reference, in the order produced.
+using Reference = std::vector<SheetRange>;
+
+// What evaluating a node gives.
+class EvalResult {
+ public:
+  enum class Kind : std::uint8_t { Value = 0, Reference = 1, Lambda = 2 };
+
+  EvalResult() = default;
+  EvalResult(core::Value value) : state_(std::move(value)) {}  // NOLINT: implicit by design
+  EvalResult(Reference reference) : state_(std::move(reference)) {}  // NOLINT
+  EvalResult(LambdaRef lambda) : state_(std::move(lambda)) {}  // NOLINT
+  static EvalResult error(core::CellError e) { return EvalResult(core::Value::error(e)); }
+
+  Kind kind() const { return static_cast<Kind>(state_.index()); }
+  bool is_value() const { return kind() == Kind::Value; }
+  bool is_reference() const { return kind() == Kind::Reference; }
+  bool is_lambda() const { return kind() == Kind::Lambda; }
+
+  const core::Value& value() const { return std::get<0>(state_); }
+  core::Value& value() { return std::get<0>(state_); }
+  const Reference& reference() const { return std::get<1>(state_); }
+  Reference& reference() { return std::get<1>(state_); }
+  const LambdaRef& lambda() const { return std::get<2>(state_); }
+
+  // The error of a Value holding one.
+  std::optional<core::CellError> value_error() const {
+    return is_value() && value().is_error() ? std::optional<core::CellError>(value().error_value()) : std::nullopt;
+  }
+
+ private:
+  std::variant<core::Value, Reference, LambdaRef> state_;
+};
+
+// A name bound by LET or by a lambda invocation.
+struct Binding {
+  std::string name;
+  EvalResult value;
+};
+
+// A lambda: parameter names, the bindings captured where it was made and
+// its unevaluated body. Releasing it does not recurse through lambdas it
+// captured.
+struct Lambda {
+  std::vector<std::string> params;
+  std::vector<Binding> captured;
+  formula::Expr body;
+
+  Lambda() = default;
+  Lambda(std::vector<std::string> p, std::vector<Binding> c, formula::Expr b)
+      : params(std::move(p)), captured(std::move(c)), body(std::move(b)) {}
+  Lambda(const Lambda&) = delete;
+  Lambda& operator=(const Lambda&) = delete;
+  ~Lambda();
+};
+
+LambdaRef make_lambda(std::vector<std::string> params, std::vector<Binding> captured, formula::Expr body);
+
+// ---- limits of one formula evaluation ----
+inline constexpr std::uint64_t kMaxEvalDepth = 400;
+inline constexpr std::uintptr_t kMaxStackBytes = 524'288;
+inline constexpr std::uint64_t kArrayCellBudget = 128'000'000;
+inline constexpr std::uint64_t kMaxArrayLiteralCells = 16'000'000;
+inline constexpr std::uint64_t kMaxRangeReadCells = 16'000'000;
+inline constexpr std::uint64_t kUnclippedReadCells = 16'384;
+inline constexpr std::uint64_t kLambdaCallBudget = 16'000'000;
+
+// State shared by an evaluator and the nested evaluators it makes on the
+// same thread (computed database criteria).
+struct EvalShared {
+  bool external_seen = false;
+  std::uint64_t cells_charged = 0;
+};
+
+class Evaluator {
+ public:
+  Evaluator(RecalcContext& context, std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+  // A nested evaluator sharing `parent`'s context, external flag and array
+  // cell counter, starting from copies of its depths, budgets, stack mark
+  // and implicit-intersection mode.
+  Evaluator(Evaluator& parent, std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
+  // ---- evaluation ----
+  EvalResult evaluate(const formula::Expr& expr);
+  core::Value evaluate_value(const formula::Expr& expr);
+  core::Value to_value(const EvalResult& result);
+  core::CellResult<Reference> resolve_reference(const formula::RefExpr& ref);
+  // One area as a value: a single cell's value, else an Array (full: no clipping).
+  core::Value read_area(const SheetRange& area, bool full);
+  core::RangeRef clip_to_used_range(const SheetRange& area);
+  std::optional<core::CellRef> implicit_intersection(const core::RangeRef& range) const;
+  [[gnu::noinline]] EvalResult evaluate_name(std::string_view name);
+  [[gnu::noinline]] EvalResult evaluate_structured_reference(const formula::StructuredRef& ref);
+  const Binding* find_binding(std::string_view name) const;
+  // The implicit-intersection or whole-row shortcut of a node; none when declined.
+  std::optional<core::Value> value_shortcut(const formula::Expr& expr);
+  // The argument at index as a number, the default when absent or omitted.
+  core::CellResult<double> optional_number_arg(std::span<const formula::Expr> args, std::size_t index,
+                                               double fallback);
+
+  // Charges n array cells; false (nothing charged) when over the budget.
+  bool charge_cells(std::uint64_t n);
+  // The workbook's date system.
+  core::DateSystem date_system() const;
+
+  RecalcContext& context() { return context_; }
+  const model::Workbook& workbook() const { return context_.workbook(); }
+  bool external_seen() const { return shared_->external_seen; }
+  void raise_external_seen() { shared_->external_seen = true; }
+  std::uint64_t cells_charged() const { return shared_->cells_charged; }
+
+  // ---- state (read and changed by the evaluator-handled functions) ----
+  std::vector<Binding> bindings;
+  std::uint64_t sheet;
+  std::uint32_t row;
+  std::uint32_t col;
+  std::uint64_t eval_depth = 0;
+  std::uint64_t call_depth = 0;
+  std::uint64_t array_arg_depth = 0;
+  std::uint64_t lambda_calls_left = kLambdaCallBudget;
+  std::uint64_t cell_budget = kArrayCellBudget;
+  std::uintptr_t stack_mark = 0;
+  bool intersect_mode = false;
+
+ private:
+  EvalResult evaluate_node(const formula::Expr& expr);
+  [[gnu::noinline]] EvalResult evaluate_array_literal(const formula::ArrayNode& node);
+  [[gnu::noinline]] EvalResult evaluate_ref_node(const formula::RefExpr& ref);
+  EvalResult evaluate_function_node(const formula::FunctionNode& node);
+  [[gnu::noinline]] EvalResult evaluate_invoke_node(const formula::InvokeNode& node);
+  [[gnu::noinline]] core::Value intersect_reference(const EvalResult& full);
+
+  RecalcContext& context_;
+  EvalShared own_shared_;
+  EvalShared* shared_;
+};
+
+// The A1 text under which a reference can name a LET or lambda binding: a
+// relative one-cell reference without sheet part, other than columns C and R.
+std::optional<std::string> binding_name_of_reference(const formula::RefExpr& ref);
+
+// The rectangle and sheet of a table reference written at (sheet, row, col);
+// an error code when it cannot be resolved.
+core::CellResult<SheetRange> resolve_structured_reference(const model::Workbook& workbook, std::uint64_t sheet,
+                                                          std::uint32_t row, std::uint32_t col,
+                                                          const formula::StructuredRef& ref);
+
+// The position of the calling frame on the native stack.
+std::uintptr_t current_stack_position();
+
+// ---- services of the lambda and trim-range modules ----
+
+// Parameter bindings of a call of `lambda` with `args`, or an error code.
+core::CellResult<std::vector<Binding>> bind_lambda_args(Evaluator& evaluator, const Lambda& lambda,
+                                                        std::span<const formula::Expr> args);
+// Runs the lambda's body with the parameter bindings.
+EvalResult invoke_lambda(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params);
+// The operand with its blank outer rows and columns removed.
+EvalResult apply_trim(Evaluator& evaluator, EvalResult operand, bool rows_leading, bool rows_trailing,
+                      bool cols_leading, bool cols_trailing);
+
+}  // namespace tabloom::calc

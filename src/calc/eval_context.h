@@ -1,0 +1,36 @@
+// The function context of one registered-function call: what a worksheet
+// function may ask of the running calculation (date system, clock, random
+// numbers, computed database criteria, the lambda of GROUPBY and PIVOTBY).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "calc/eval.h"
+#include "functions/args.h"
+
+namespace tabloom::calc {
+
+class FunctionContext final : public functions::EvalContext {
+ public:
+  // `hint`: the single area of a database function's criteria argument or
+  // QUERY's data argument; `lambda`: GROUPBY's or PIVOTBY's function.
+  FunctionContext(Evaluator& evaluator, std::optional<SheetRange> hint = std::nullopt, LambdaRef lambda = nullptr)
+      : evaluator_(evaluator), hint_(hint), lambda_(std::move(lambda)) {}
+
+  std::uint32_t hint_column() const override;
+  bool date_1904() const override;
+  double now_serial() override;
+  double next_random() override;
+  std::optional<bool> evaluate_formula_criterion(std::uint64_t row, std::uint64_t col, const core::Array& database,
+                                                 std::uint64_t record) override;
+  bool has_lambda() const override { return lambda_ != nullptr; }
+  std::optional<core::Value> call_lambda(const core::Value& argument) override;
+
+ private:
+  Evaluator& evaluator_;
+  std::optional<SheetRange> hint_;
+  LambdaRef lambda_;
+};
+
+}  // namespace tabloom::calc

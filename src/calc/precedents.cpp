@@ -1,0 +1,289 @@
+// collect_precedents: one pre-order pass over a formula's syntax tree that
+// records the ranges the formula reads and decides whether it is volatile.
+// The walk uses an explicit stack; the bounding ranges of range operators
+// are gathered per subtree on the way back up instead of by re-walking the
+// operands, so deep trees cost neither native stack nor quadratic time.
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "calc/dep_graph.h"
+#include "calc/dispatch.h"
+#include "core/unicode.h"
+#include "formula/ast.h"
+#include "functions/registry.h"
+#include "model/cell.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+namespace {
+
+using formula::Expr;
+
+constexpr std::array<std::string_view, 12> kVolatileFunctions = {
+    "INDIRECT", "OFFSET", "NOW",          "TODAY", "RAND",   "RANDARRAY",
+    "RANDBETWEEN", "CELL", "INFO", "GETPIVOTDATA", "ISDATE", "TO_TEXT"};
+
+bool is_literal_or_missing(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Number: case Expr::Kind::Text: case Expr::Kind::Bool: case Expr::Kind::Error:
+    case Expr::Kind::Array: case Expr::Kind::Missing: return true;
+    default: return false;
+  }
+}
+
+class PrecedentWalk {
+ public:
+  PrecedentWalk(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t row, std::uint32_t col)
+      : wb_(workbook), sheet_(sheet), row_(row), col_(col) {}
+
+  FormulaPrecedents run(const Expr& root) {
+    // A null entry marks the end of the innermost open range-operator subtree.
+    std::vector<const Expr*> stack;
+    stack.push_back(&root);
+    while (!stack.empty()) {
+      const Expr* node = stack.back();
+      stack.pop_back();
+      if (node == nullptr) {
+        leave_group();
+        continue;
+      }
+      visit(*node);
+      if (opens_group(*node)) {
+        enter_group();
+        stack.push_back(nullptr);
+      }
+      push_children(*node, stack);
+    }
+    return finish();
+  }
+
+ private:
+  // A range operator's subtree: its records' bounding range per sheet, in
+  // order of each sheet's first occurrence.
+  struct Group {
+    std::vector<SheetRange> bounds;
+    // Sheet → position in bounds, kept once bounds grows past a few sheets.
+    std::unordered_map<std::uint64_t, std::size_t, detail::SheetIndexHash> where;
+  };
+  struct Entry {
+    SheetRange range;
+    std::uint32_t group;  // kNoGroup: a plain record; else the group's bounds go here
+  };
+  static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+
+  // Same order as Expr::walk: popping yields the children left to right for
+  // binary operators and callees, last to first for arguments and elements.
+  static void push_children(const Expr& e, std::vector<const Expr*>& stack) {
+    switch (e.kind()) {
+      case Expr::Kind::Array:
+        for (const auto& row : e.get_if<formula::ArrayNode>()->rows) {
+          for (const Expr& element : row) stack.push_back(&element);
+        }
+        break;
+      case Expr::Kind::Unary:
+        if (const auto& operand = e.get_if<formula::UnaryNode>()->operand) stack.push_back(operand.get());
+        break;
+      case Expr::Kind::Binary: {
+        const auto* b = e.get_if<formula::BinaryNode>();
+        if (b->right) stack.push_back(b->right.get());
+        if (b->left) stack.push_back(b->left.get());
+        break;
+      }
+      case Expr::Kind::Function:
+        for (const Expr& arg : e.get_if<formula::FunctionNode>()->args) stack.push_back(&arg);
+        break;
+      case Expr::Kind::Invoke: {
+        const auto* inv = e.get_if<formula::InvokeNode>();
+        for (const Expr& arg : inv->args) stack.push_back(&arg);
+        if (inv->callee) stack.push_back(inv->callee.get());
+        break;
+      }
+      case Expr::Kind::Paren:
+        if (const auto& inner = e.get_if<formula::ParenNode>()->inner) stack.push_back(inner.get());
+        break;
+      default: break;
+    }
+  }
+
+  static bool opens_group(const Expr& e) {
+    const auto* b = e.get_if<formula::BinaryNode>();
+    if (b == nullptr || b->op != formula::BinaryOp::Range) return false;
+    const bool left_ref = b->left && b->left->is(Expr::Kind::Ref);
+    const bool right_ref = b->right && b->right->is(Expr::Kind::Ref);
+    return !(left_ref && right_ref);
+  }
+
+  void enter_group() {
+    const auto g = static_cast<std::uint32_t>(groups_.size());
+    groups_.emplace_back();
+    entries_.push_back(Entry{SheetRange{}, g});
+    open_.push_back(g);
+  }
+
+  void leave_group() {
+    const std::uint32_t g = open_.back();
+    open_.pop_back();
+    if (open_.empty()) return;
+    for (const SheetRange& r : groups_[g].bounds) widen(groups_[open_.back()], r);
+  }
+
+  static void widen(Group& group, const SheetRange& r) {
+    constexpr std::size_t kLinear = 16;
+    if (group.bounds.size() <= kLinear) {
+      for (SheetRange& b : group.bounds) {
+        if (b.sheet == r.sheet) {
+          b.range = b.range.union_with(r.range);
+          return;
+        }
+      }
+      group.bounds.push_back(r);
+      if (group.bounds.size() > kLinear) {
+        for (std::size_t i = 0; i < group.bounds.size(); ++i) group.where.emplace(group.bounds[i].sheet, i);
+      }
+      return;
+    }
+    auto [it, inserted] = group.where.try_emplace(r.sheet, group.bounds.size());
+    if (inserted) {
+      group.bounds.push_back(r);
+    } else {
+      group.bounds[it->second].range = group.bounds[it->second].range.union_with(r.range);
+    }
+  }
+
+  void record(std::uint64_t sheet, const core::RangeRef& range) {
+    const SheetRange r{range, sheet};
+    entries_.push_back(Entry{r, kNoGroup});
+    if (!open_.empty()) widen(groups_[open_.back()], r);
+  }
+
+  // Once for each sheet the reference's sheet part names.
+  void record_on_sheets(const formula::RefSheet& sheets, const core::RangeRef& range) {
+    switch (sheets.kind) {
+      case formula::RefSheet::Kind::None: record(sheet_, range); break;
+      case formula::RefSheet::Kind::Single:
+        if (auto index = wb_.sheet_index_by_name(sheets.first)) record(*index, range);
+        break;
+      case formula::RefSheet::Kind::Span: {
+        const auto first = wb_.sheet_index_by_name(sheets.first);
+        const auto last = wb_.sheet_index_by_name(sheets.last);
+        if (!first || !last) break;
+        for (std::size_t s = std::min(*first, *last); s <= std::max(*first, *last); ++s) record(s, range);
+        break;
+      }
+    }
+  }
+
+  void visit(const Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ref: {
+        const auto* ref = e.get_if<formula::RefExpr>();
+        record_on_sheets(ref->sheet, ref->to_range());
+        break;
+      }
+      case Expr::Kind::Name: visit_name(e.get_if<formula::NameNode>()->name); break;
+      case Expr::Kind::Structured: {
+        is_volatile_ = true;
+        auto area = resolve_structured_reference(wb_, sheet_, row_, col_, *e.get_if<formula::StructuredRef>());
+        if (area.ok()) record(area.value().sheet, area.value().range);
+        break;
+      }
+      case Expr::Kind::Function: visit_call(*e.get_if<formula::FunctionNode>()); break;
+      default: break;
+    }
+  }
+
+  void visit_name(const std::string& name) {
+    is_volatile_ = true;
+    if (name.find('[') != std::string::npos || name.find('!') != std::string::npos) return;
+    if (wb_.defined_name(name, sheet_) != nullptr) return;
+    const auto found = wb_.table_by_name(name);
+    if (!found) return;
+    const model::Sheet* table_sheet = wb_.sheet(found->first);
+    if (table_sheet == nullptr || found->second >= table_sheet->tables.size()) return;
+    if (auto data = table_sheet->tables[found->second].data_range()) record(found->first, *data);
+  }
+
+  void visit_call(const formula::FunctionNode& call) {
+    const std::string& name = call.name;
+    if (core::equals_ascii_ci(name, "image") && !call.args.empty()) {
+      if (const auto* text = call.args[0].get_if<formula::TextNode>()) {
+        if (auto cell = model::parse_cell_image_source(text->view())) {
+          record(sheet_, core::RangeRef::from_cell(*cell));
+          return;
+        }
+      }
+    }
+    if (call.args.size() == 3 && (name == "SUMIF" || name == "AVERAGEIF")) {
+      const auto* criteria_range = call.args[0].get_if<formula::RefExpr>();
+      const auto* sum_range = call.args[2].get_if<formula::RefExpr>();
+      if (criteria_range != nullptr && sum_range != nullptr) {
+        const core::RangeRef shape = criteria_range->to_range();
+        const core::RangeRef start = sum_range->to_range();
+        const std::uint64_t end_row = std::min<std::uint64_t>(
+            std::uint64_t{start.start.row} + shape.row_count() - 1, core::kLastRow);
+        const std::uint64_t end_col = std::min<std::uint64_t>(
+            std::uint64_t{start.start.col} + shape.col_count() - 1, core::kLastCol);
+        record_on_sheets(sum_range->sheet,
+                         core::RangeRef::make(start.start.row, start.start.col, static_cast<std::uint32_t>(end_row),
+                                              static_cast<std::uint32_t>(end_col)));
+      } else if (!is_literal_or_missing(call.args[2])) {
+        is_volatile_ = true;
+      }
+      return;
+    }
+    if (std::find(kVolatileFunctions.begin(), kVolatileFunctions.end(), name) != kVolatileFunctions.end()) {
+      is_volatile_ = true;
+      return;
+    }
+    if (functions::lookup_function(name) == nullptr && !is_evaluator_special(name) &&
+        wb_.defined_name(name, sheet_) != nullptr) {
+      is_volatile_ = true;
+    }
+  }
+
+  FormulaPrecedents finish() {
+    FormulaPrecedents out;
+    out.is_volatile = is_volatile_;
+    out.ranges.reserve(entries_.size());
+    for (const Entry& entry : entries_) {
+      if (entry.group == kNoGroup) {
+        out.ranges.push_back(entry.range);
+      } else {
+        const auto& bounds = groups_[entry.group].bounds;
+        out.ranges.insert(out.ranges.end(), bounds.begin(), bounds.end());
+      }
+    }
+    return out;
+  }
+
+  const model::Workbook& wb_;
+  std::uint64_t sheet_;
+  std::uint32_t row_;
+  std::uint32_t col_;
+  bool is_volatile_ = false;
+  std::vector<Entry> entries_;
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> open_;
+};
+
+}  // namespace
+
+FormulaPrecedents collect_precedents(const formula::Expr& tree, const model::Workbook& workbook, std::uint64_t sheet,
+                                     std::uint32_t row, std::uint32_t col) {
+  return PrecedentWalk(workbook, sheet, row, col).run(tree);
+}
+
+std::optional<FormulaPrecedents> collect_precedents(const model::SavedFormula& formula,
+                                                    const model::Workbook& workbook, std::uint64_t sheet,
+                                                    std::uint32_t row, std::uint32_t col) {
+  const model::ExprRef tree = formula.expr_view();
+  if (!tree) return std::nullopt;
+  return collect_precedents(*tree, workbook, sheet, row, col);
+}
+
+}  // namespace tabloom::calc

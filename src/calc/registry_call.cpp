@@ -1,0 +1,439 @@
+// The general call path through the function registry: argument-count
+// check, cached conditional aggregates, the SUM/COUNT/AVERAGE accumulation,
+// argument evaluation into FunctionArg records (hints, lambdas, SUMIF
+// stretching, COUNTBLANK of huge ranges), TAKE/DROP of references, and
+// calls of unregistered names that resolve to lambdas.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "calc/dispatch.h"
+#include "calc/eval_context.h"
+#include "functions/criteria.h"
+#include "functions/registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::RangeRef;
+using core::Value;
+using formula::Expr;
+using functions::FunctionArg;
+using functions::FunctionSpec;
+
+namespace {
+
+constexpr std::uint64_t kMaxBlankCountCells = 16'000'000;
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+Value invoke_plain(const FunctionSpec& spec, std::vector<FunctionArg> args, Evaluator& evaluator) {
+  FunctionContext context(evaluator);
+  return spec.invoke(args, context);
+}
+
+// ---- unregistered names ----
+
+[[gnu::noinline]] EvalResult call_unregistered(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
+  EvalResult resolved = evaluator.evaluate_name(name);
+  if (resolved.is_lambda()) {
+    const LambdaRef lambda = resolved.lambda();
+    core::CellResult<std::vector<Binding>> params = bind_lambda_args(evaluator, *lambda, args);
+    if (!params.ok()) return EvalResult::error(params.error());
+    return invoke_lambda(evaluator, lambda, std::move(params.value()));
+  }
+  if (std::optional<CellError> e = resolved.value_error()) return EvalResult::error(*e);
+  return EvalResult::error(CellError::Name);
+}
+
+// ---- A. cached conditional aggregates ----
+
+struct CachedAggregate {
+  std::string_view name;
+  std::size_t count;
+  std::size_t criteria_range;
+  std::size_t criterion;
+  std::optional<std::size_t> value_range;
+  AggregateKind kind;
+};
+
+constexpr CachedAggregate kCachedAggregates[] = {
+    {"COUNTIF", 2, 0, 1, std::nullopt, AggregateKind::Count},
+    {"SUMIF", 3, 0, 1, 2, AggregateKind::Sum},
+    {"AVERAGEIF", 3, 0, 1, 2, AggregateKind::Average},
+    {"MINIFS", 3, 1, 2, 0, AggregateKind::Min},
+    {"MAXIFS", 3, 1, 2, 0, AggregateKind::Max},
+};
+
+bool is_single_line(const RangeRef& r) {
+  return (r.is_whole_columns() && r.start.col == r.end.col) || (r.is_whole_rows() && r.start.row == r.end.row);
+}
+
+[[gnu::noinline]] std::optional<EvalResult> cached_conditional_aggregate(Evaluator& evaluator, const FunctionSpec& spec,
+                                                       std::span<const Expr> args) {
+  const CachedAggregate* row = nullptr;
+  for (const CachedAggregate& r : kCachedAggregates) {
+    if (spec.name == r.name && args.size() == r.count) row = &r;
+  }
+  if (row == nullptr) return std::nullopt;
+  const auto* text = args[row->criterion].get_if<formula::TextNode>();
+  if (text == nullptr) return std::nullopt;
+  const std::optional<SheetRange> criteria = literal_single_area(evaluator, args[row->criteria_range]);
+  if (!criteria) return std::nullopt;
+  if (row->kind == AggregateKind::Count && text->view().empty() && is_single_line(criteria->range)) {
+    return EvalResult(count_blank_line(evaluator, *criteria));
+  }
+  std::optional<functions::PlainTextCriterion> plain =
+      functions::plain_text_criterion(text->view(), evaluator.date_system());
+  if (!plain) return std::nullopt;
+  if (criteria->range.col_count() != 1) return std::nullopt;
+  std::optional<SheetRange> values;
+  if (row->value_range) {
+    values = literal_single_area(evaluator, args[*row->value_range]);
+    if (!values) return std::nullopt;
+  }
+  std::optional<Value> answer =
+      evaluator.context().criteria_aggregate(row->kind, *criteria, plain->criterion, values);
+  if (!answer) return std::nullopt;
+  return EvalResult(std::move(*answer));
+}
+
+// ---- B. SUM, COUNT and AVERAGE ----
+
+// Adds one evaluated argument; out of line to keep the recursive frames small.
+[[gnu::noinline]] void accumulate_result(Evaluator& evaluator, AccumulateKind kind, const EvalResult& r,
+                                         Accumulator& acc, std::optional<Value>& early) {
+  if (r.is_reference()) {
+    std::optional<Value> first;
+    for (const SheetRange& area : r.reference()) {
+      std::optional<Value> e = accumulate_area(evaluator, kind, area, acc);
+      if (e && !first) first = std::move(e);
+    }
+    if (first && !early) early = std::move(first);
+    return;
+  }
+  std::optional<Value> e = accumulate_value(evaluator, kind, evaluator.to_value(r), false, acc);
+  if (e && !early) early = std::move(e);
+}
+
+[[gnu::noinline]] EvalResult accumulate_finish(AccumulateKind kind, const Accumulator& acc) {
+  switch (kind) {
+    case AccumulateKind::Average:
+      if (acc.count == 0) return EvalResult::error(CellError::Div0);
+      return Value::number(acc.sum / static_cast<double>(acc.count));
+    case AccumulateKind::Count:
+      return Value::number(static_cast<double>(acc.count));
+    case AccumulateKind::Sum:
+      return Value::number(acc.sum);
+  }
+  return EvalResult::error(CellError::Value);
+}
+
+EvalResult accumulate_call(Evaluator& evaluator, AccumulateKind kind, std::span<const Expr> args) {
+  Accumulator acc;
+  std::optional<Value> early;
+  for (const Expr& arg : args) {
+    EvalResult r = evaluator.evaluate(arg);
+    accumulate_result(evaluator, kind, r, acc, early);
+  }
+  if (early) return std::move(*early);
+  return accumulate_finish(kind, acc);
+}
+
+// ---- C. argument evaluation ----
+
+struct CallState {
+  std::vector<FunctionArg> args;
+  std::optional<SheetRange> hint;
+  LambdaRef lambda;
+  std::optional<SheetRange> take_drop_area;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> criteria_shape;
+};
+
+// Reads an area for COUNTBLANK: whole when small enough, an error when it
+// cannot be read.
+std::optional<Value> read_countblank_area(Evaluator& evaluator, const SheetRange& area) {
+  if (area.range.cell_count() > kMaxBlankCountCells) return std::nullopt;
+  return evaluator.read_area(area, true);
+}
+
+struct ArgumentRules {
+  bool take_drop = false;
+  bool countblank = false;
+  bool stretch = false;
+  bool database = false;
+  bool groupby = false;
+  bool pivotby = false;
+  bool query = false;
+};
+
+// Turns the evaluated argument i into its FunctionArg record; a result that
+// ends the call early is returned. Kept out of line so that the frames on
+// the evaluation's recursive path stay small.
+[[gnu::noinline]] std::optional<EvalResult> take_argument(Evaluator& evaluator, const ArgumentRules& rules,
+                                                          std::size_t i, EvalResult& r, CallState& state) {
+  const bool one_area = r.is_reference() && r.reference().size() == 1;
+  if (rules.take_drop && i == 0 && one_area) {
+    state.take_drop_area = r.reference().front();
+    state.args.push_back(FunctionArg{Value(), true});
+    return std::nullopt;
+  }
+  if (r.is_lambda() && ((rules.groupby && i == 2) || (rules.pivotby && i == 3))) {
+    state.lambda = r.lambda();
+    state.args.push_back(FunctionArg{Value(), false});
+    return std::nullopt;
+  }
+  if (one_area && ((rules.database && i == 2) || (rules.query && i == 0))) state.hint = r.reference().front();
+  if (rules.stretch && i == 0) {
+    if (one_area) {
+      const RangeRef& range = r.reference().front().range;
+      state.criteria_shape = std::make_pair(std::uint64_t{range.row_count()}, std::uint64_t{range.col_count()});
+    } else if (r.is_value()) {
+      constexpr std::uint64_t kCap = 4'294'967'295ULL;
+      if (r.value().is_array()) {
+        const core::Array& a = r.value().array_value();
+        state.criteria_shape =
+            std::make_pair(std::min<std::uint64_t>(a.rows(), kCap), std::min<std::uint64_t>(a.cols(), kCap));
+      } else {
+        state.criteria_shape = std::make_pair(1, 1);
+      }
+    }
+  }
+  if (rules.stretch && i == 2 && state.criteria_shape && one_area) {
+    SheetRange& area = r.reference().front();
+    area.range = resize_from_corner(area.range, state.criteria_shape->first, state.criteria_shape->second);
+  }
+  if (rules.countblank && one_area && r.reference().front().range.cell_count() > kMaxBlankCountCells) {
+    std::optional<std::uint64_t> blanks = count_blank_large(evaluator, r.reference().front());
+    if (!blanks) return EvalResult::error(CellError::Num);
+    return EvalResult(Value::number(static_cast<double>(*blanks)));
+  }
+
+  if (!r.is_reference()) {
+    state.args.push_back(FunctionArg{evaluator.to_value(r), false});
+    return std::nullopt;
+  }
+  const Reference& ref = r.reference();
+  if (ref.size() == 1) {
+    if (rules.countblank) {
+      Value v = *read_countblank_area(evaluator, ref.front());
+      if (v.is_error() && !ref.front().range.is_single_cell()) return EvalResult(std::move(v));
+      state.args.push_back(FunctionArg{std::move(v), true});
+    } else {
+      state.args.push_back(FunctionArg{evaluator.to_value(r), true});
+    }
+    return std::nullopt;
+  }
+  std::vector<Value> joined;
+  for (const SheetRange& area : ref) {
+    Value v;
+    if (rules.countblank) {
+      std::optional<Value> read = read_countblank_area(evaluator, area);
+      if (!read) return EvalResult::error(CellError::Num);
+      v = std::move(*read);
+    } else {
+      v = evaluator.read_area(area, false);
+    }
+    if (v.is_array()) {
+      const auto& data = v.array_value().values();
+      joined.insert(joined.end(), data.begin(), data.end());
+    } else {
+      joined.push_back(std::move(v));
+    }
+  }
+  state.args.push_back(FunctionArg{Value::from_array(core::Array::from_row(std::move(joined))), true});
+  return std::nullopt;
+}
+
+// Evaluates the arguments; a result that ends the call early is returned.
+std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const FunctionSpec& spec, std::string_view name,
+                                             std::span<const Expr> args, CallState& state) {
+  ArgumentRules rules;
+  rules.take_drop = spec.name == "TAKE" || spec.name == "DROP";
+  rules.countblank = spec.name == "COUNTBLANK";
+  rules.stretch = (name == "SUMIF" || name == "AVERAGEIF") && args.size() == 3;
+  rules.database = spec.category == functions::FunctionCategory::Database;
+  rules.groupby = name == "GROUPBY";
+  rules.pivotby = name == "PIVOTBY";
+  rules.query = name == "QUERY";
+  state.args.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    EvalResult r = evaluator.evaluate(args[i]);
+    if (std::optional<EvalResult> ended = take_argument(evaluator, rules, i, r, state)) return ended;
+  }
+  return std::nullopt;
+}
+
+// ---- D. TAKE and DROP of a reference ----
+
+[[gnu::noinline]] std::optional<EvalResult> take_drop_reference(Evaluator& evaluator, const FunctionSpec& spec, CallState& state) {
+  const SheetRange area = *state.take_drop_area;
+  for (const FunctionArg& arg : state.args) {
+    if (arg.value.is_array() && arg.value.array_value().values().size() > 1) {
+      state.args.front() = FunctionArg{evaluator.read_area(area, false), true};
+      return std::nullopt;
+    }
+  }
+  functions::ArgResult<functions::TakeDropWindow> window =
+      functions::take_drop_window(area.range.row_count(), area.range.col_count(), state.args, spec.name == "TAKE");
+  if (!window.ok()) return EvalResult::error(window.error());
+  const functions::TakeDropWindow& w = window.value();
+  const std::uint64_t r1 = std::uint64_t{area.range.start.row} + w.row_start;
+  const std::uint64_t r2 = std::uint64_t{area.range.start.row} + w.row_end - 1;
+  const std::uint64_t c1 = std::uint64_t{area.range.start.col} + w.col_start;
+  const std::uint64_t c2 = std::uint64_t{area.range.start.col} + w.col_end - 1;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  if (r2 > kMax || c2 > kMax) return EvalResult::error(CellError::Ref);
+  return EvalResult(Reference{SheetRange{
+      RangeRef::make(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1), static_cast<std::uint32_t>(r2),
+                     static_cast<std::uint32_t>(c2)),
+      area.sheet}});
+}
+
+}  // namespace
+
+EvalResult call_registered_function(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
+  const FunctionSpec* spec = functions::lookup_function(name);
+  if (spec == nullptr) return call_unregistered(evaluator, name, args);
+  // The 255-argument limit holds here too, before any argument is evaluated.
+  if (!spec->accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
+  if (functions::is_pending(*spec)) return EvalResult::error(CellError::Name);
+
+  if (std::optional<EvalResult> cached = cached_conditional_aggregate(evaluator, *spec, args)) return *cached;
+  if (spec->name == "SUM") return accumulate_call(evaluator, AccumulateKind::Sum, args);
+  if (spec->name == "COUNT") return accumulate_call(evaluator, AccumulateKind::Count, args);
+  if (spec->name == "AVERAGE") return accumulate_call(evaluator, AccumulateKind::Average, args);
+
+  CallState state;
+  if (std::optional<EvalResult> ended = evaluate_arguments(evaluator, *spec, name, args, state)) return *ended;
+  if (state.take_drop_area) {
+    if (std::optional<EvalResult> ref = take_drop_reference(evaluator, *spec, state)) return *ref;
+  }
+  FunctionContext context(evaluator, state.hint, std::move(state.lambda));
+  return spec->invoke(state.args, context);
+}
+
+// ---- accumulation ----
+
+std::optional<Value> accumulate_value(Evaluator& evaluator, AccumulateKind kind, const Value& value,
+                                      bool from_reference, Accumulator& acc) {
+  const FunctionSpec* sum = functions::lookup_function("SUM");
+  const FunctionSpec* count = functions::lookup_function("COUNT");
+  if (sum == nullptr || count == nullptr) return Value::error(CellError::Name);
+  if (kind != AccumulateKind::Count) {
+    Value r = invoke_plain(*sum, {FunctionArg{value, from_reference}}, evaluator);
+    if (!r.is_number()) return r;
+    acc.sum += r.number_value();
+    if (kind == AccumulateKind::Sum) return std::nullopt;
+  }
+  Value r = invoke_plain(*count, {FunctionArg{value, from_reference}}, evaluator);
+  if (!r.is_number()) return r;
+  const double x = r.number_value();
+  const std::uint64_t n = !(x > 0) ? 0
+                          : x >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
+                                                        : static_cast<std::uint64_t>(x);
+  acc.count = saturating_add(acc.count, n);
+  return std::nullopt;
+}
+
+std::optional<Value> accumulate_area(Evaluator& evaluator, AccumulateKind kind, const SheetRange& area,
+                                     Accumulator& acc) {
+  const bool several = !area.range.is_single_cell();
+  if (several && acc.sum == 0.0 && !std::signbit(acc.sum)) {
+    if (auto total = evaluator.context().running_total(area.sheet, area.range)) {
+      acc.sum = total->first;
+      acc.count = saturating_add(acc.count, total->second);
+      return std::nullopt;
+    }
+  }
+  if (several) {
+    std::optional<Value> early;
+    const bool walked = evaluator.context().visit_stored_cells(area.sheet, area.range, [&](const Value& v) {
+      if (v.is_number()) {
+        acc.sum += v.number_value();
+        acc.count = saturating_add(acc.count, 1);
+      } else if (v.is_error() && kind != AccumulateKind::Count) {
+        early = v;
+        return false;
+      }
+      return true;
+    });
+    if (walked) return early;
+  }
+  return accumulate_value(evaluator, kind, evaluator.read_area(area, false), true, acc);
+}
+
+// ---- blank counts ----
+
+bool stored_cells_within_limit(const model::Workbook& workbook, std::uint64_t sheet, const RangeRef& range) {
+  const model::Sheet* s = workbook.sheet(sheet);
+  if (s == nullptr) return false;
+  std::uint64_t n = 0;
+  for (auto entry : s->cells.iter_range(range)) {
+    (void)entry;
+    if (++n > kMaxBlankCountCells) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The non-blank stored values of the area, or none when the walk cannot run.
+std::optional<std::uint64_t> count_non_blank(Evaluator& evaluator, const SheetRange& area) {
+  std::uint64_t non_blank = 0;
+  const bool walked = evaluator.context().visit_stored_cells(area.sheet, area.range, [&](const Value& v) {
+    const bool blank = v.is_empty() || (v.is_text() && v.text_value().empty());
+    if (!blank) ++non_blank;
+    return true;
+  });
+  if (!walked) return std::nullopt;
+  return non_blank;
+}
+
+}  // namespace
+
+Value count_blank_line(Evaluator& evaluator, const SheetRange& area) {
+  const std::uint64_t cells = area.range.cell_count();
+  if (cells > kMaxBlankCountCells) return Value::error(CellError::Num);
+  if (!stored_cells_within_limit(evaluator.workbook(), area.sheet, area.range)) return Value::error(CellError::Num);
+  if (std::optional<std::uint64_t> non_blank = count_non_blank(evaluator, area)) {
+    return Value::number(static_cast<double>(cells - std::min(cells, *non_blank)));
+  }
+  const FunctionSpec* countif = functions::lookup_function("COUNTIF");
+  if (countif == nullptr) return Value::error(CellError::Name);
+  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, true), true}, FunctionArg{Value::text(""), false}},
+                      evaluator);
+}
+
+std::optional<std::uint64_t> count_blank_large(Evaluator& evaluator, const SheetRange& area) {
+  if (!stored_cells_within_limit(evaluator.workbook(), area.sheet, area.range)) return std::nullopt;
+  std::optional<std::uint64_t> non_blank = count_non_blank(evaluator, area);
+  if (!non_blank) return std::nullopt;
+  const std::uint64_t cells = area.range.cell_count();
+  return cells - std::min(cells, *non_blank);
+}
+
+RangeRef resize_from_corner(const RangeRef& range, std::uint64_t rows, std::uint64_t cols) {
+  const auto stretch = [](std::uint32_t start, std::uint64_t count, std::uint32_t last) -> std::uint32_t {
+    if (count == 0) return start;
+    const std::uint64_t end = std::uint64_t{start} + count - 1;
+    return end > last ? last : static_cast<std::uint32_t>(end);
+  };
+  return RangeRef::make(range.start.row, range.start.col, stretch(range.start.row, rows, core::kLastRow),
+                        stretch(range.start.col, cols, core::kLastCol));
+}
+
+std::optional<SheetRange> literal_single_area(Evaluator& evaluator, const Expr& arg) {
+  const auto* ref = arg.get_if<formula::RefExpr>();
+  if (ref == nullptr || ref->sheet.is_external()) return std::nullopt;
+  core::CellResult<Reference> resolved = evaluator.resolve_reference(*ref);
+  if (!resolved.ok() || resolved.value().size() != 1) return std::nullopt;
+  return resolved.value().front();
+}
+
+}  // namespace tabloom::calc

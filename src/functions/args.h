@@ -1,0 +1,192 @@
+// The calling form shared by every worksheet function: FunctionArg, the
+// EvalContext a call may ask of the running calculation, the argument
+// readers with their coercions, the number collectors, the result builders
+// and the decimal rounding helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace tabloom::functions {
+
+// One argument of a call. An omitted argument is Empty with from_reference
+// false; a blank cell given by reference is Empty with from_reference true.
+struct FunctionArg {
+  core::Value value;
+  bool from_reference = false;
+
+  static FunctionArg from_value(core::Value value) { return FunctionArg{std::move(value), false}; }
+  // Value::number: NaN and infinities become #NUM!, -0 becomes 0.
+  static FunctionArg from_number(double x) { return FunctionArg{core::Value::number(x), false}; }
+  static FunctionArg from_array(core::Array array) {
+    return FunctionArg{core::Value::from_array(std::move(array)), true};
+  }
+};
+
+using ArgList = std::span<const FunctionArg>;
+
+// What a function body computes: a value or an error of its own checks.
+using FunctionResult = core::CellResult<core::Value>;
+
+template <class T>
+using ArgResult = core::CellResult<T>;
+
+// The seven services a worksheet function may ask of the calculation that
+// runs it. Implemented by the evaluator for each registered-function call.
+class EvalContext {
+ public:
+  virtual ~EvalContext() = default;
+  // First column (0-based) of the hinted range; 0 without a hint.
+  virtual std::uint32_t hint_column() const = 0;
+  virtual bool date_1904() const = 0;
+  // The date-time serial fixed for the whole calculation.
+  virtual double now_serial() = 0;
+  // In [0, 1); each call advances the calculation's sequence.
+  virtual double next_random() = 0;
+  // Whether a computed criterion written at (row, col) of the hinted
+  // criteria range holds for record `record` (1 = first) of `database`;
+  // none when there is no such criterion.
+  virtual std::optional<bool> evaluate_formula_criterion(std::uint64_t row, std::uint64_t col,
+                                                         const core::Array& database,
+                                                         std::uint64_t record) = 0;
+  virtual bool has_lambda() const = 0;
+  // None without a lambda; otherwise its one-argument result.
+  virtual std::optional<core::Value> call_lambda(const core::Value& argument) = 0;
+
+  core::DateSystem date_system() const { return date_1904() ? core::DateSystem::D1904 : core::DateSystem::D1900; }
+};
+
+// A context without a running calculation: no hint, no criteria, no lambda,
+// a fixed clock and the calculation's random generator on its own state.
+class BasicEvalContext final : public EvalContext {
+ public:
+  explicit BasicEvalContext(double now = 0.0, bool date_1904 = false,
+                            std::uint64_t random_state = 0x123456789ABCDEF0ULL)
+      : now_(now), date_1904_(date_1904), random_state_(random_state) {}
+
+  std::uint32_t hint_column() const override { return 0; }
+  bool date_1904() const override { return date_1904_; }
+  double now_serial() override { return now_; }
+  double next_random() override;
+  std::optional<bool> evaluate_formula_criterion(std::uint64_t, std::uint64_t, const core::Array&,
+                                                 std::uint64_t) override {
+    return std::nullopt;
+  }
+  bool has_lambda() const override { return false; }
+  std::optional<core::Value> call_lambda(const core::Value&) override { return std::nullopt; }
+
+ private:
+  double now_;
+  bool date_1904_;
+  std::uint64_t random_state_;
+};
+
+// One step of the calculation's xorshift generator: advances `state` and
+// gives a multiple of 2^-53 in [0, 1).
+double next_random_from(std::uint64_t& state);
+
+// ---- limits ----
+inline constexpr std::size_t kMaxResultCells = 10'000'000;
+inline constexpr double kMaxExactInteger = 9007199254740992.0;  // 2^53
+
+// ---- argument access ----
+
+// The argument at i, or #VALUE! when fewer than i + 1 were given.
+ArgResult<const FunctionArg*> required_arg(ArgList args, std::size_t i);
+// The argument at i, or null when absent or omitted; a blank cell given by
+// reference counts as provided.
+const FunctionArg* provided_arg(ArgList args, std::size_t i);
+// The argument's single value: an Array's first element (Empty when it has none).
+core::Value arg_scalar(const FunctionArg& arg);
+
+ArgResult<double> number_arg(ArgList args, std::size_t i);
+// The default only when the position is absent; an omitted argument reads as 0.
+ArgResult<double> number_arg_or(ArgList args, std::size_t i, double fallback);
+ArgResult<std::int64_t> integer_arg(ArgList args, std::size_t i);
+ArgResult<std::int64_t> integer_arg_or(ArgList args, std::size_t i, std::int64_t fallback);
+// Truncated toward zero; #NUM! when not finite or beyond 2^53 in magnitude.
+ArgResult<std::int64_t> number_to_integer(double x);
+ArgResult<std::string> text_arg(ArgList args, std::size_t i);
+ArgResult<bool> bool_arg(ArgList args, std::size_t i);
+// The default only when the position is absent; an omitted argument reads as FALSE.
+ArgResult<bool> bool_arg_or(ArgList args, std::size_t i, bool fallback);
+
+// An argument's value as an array without copying its cells: an Array value
+// is shared, any other value is held as a 1 x 1 array.
+class ArrayArg {
+ public:
+  explicit ArrayArg(const core::Value& value);
+  const core::Array& operator*() const { return holder_.array_value(); }
+  const core::Array* operator->() const { return &holder_.array_value(); }
+  const core::Array& get() const { return holder_.array_value(); }
+  // The shared Array value itself.
+  const core::Value& value() const { return holder_; }
+
+ private:
+  core::Value holder_;
+};
+
+ArrayArg value_as_array(const core::Value& value);
+inline ArrayArg value_as_array(const FunctionArg& arg) { return value_as_array(arg.value); }
+
+// ---- collecting numbers ----
+
+// Numbers of the arguments for sums, averages and the like: typed text and
+// logicals are converted, those read through a reference or inside arrays
+// are skipped; the first error ends the collection.
+ArgResult<std::vector<double>> collect_numbers(ArgList args);
+// The variant of the "A" statistics: text counts 0 (typed text is
+// converted), logicals count 1 or 0.
+ArgResult<std::vector<double>> collect_numbers_a(ArgList args);
+// One value as a typed argument of collect_numbers.
+ArgResult<std::vector<double>> collect_numbers_of_value(const core::Value& value);
+// Every value in order, arrays flattened row by row; nothing coerced.
+std::vector<core::Value> flatten_arg_values(ArgList args);
+
+// ---- results ----
+
+// Finite numbers as Number (-0 as 0); NaN and infinities #NUM!.
+FunctionResult number_result(double x);
+FunctionResult text_result(std::string text);
+FunctionResult text_result_from_str(std::string_view text);
+// #NUM! over 10,000,000 cells; #CALC! when the shape does not hold the values.
+FunctionResult array_result(std::size_t rows, std::size_t cols, std::vector<core::Value> values);
+// The Value of a result: errors as Error values, numbers through
+// Value::number, texts over 32,767 UTF-16 units #VALUE!.
+core::Value finish_function_result(FunctionResult result);
+// UTF-16 length of valid UTF-8, counted from its bytes.
+std::size_t utf16_units(std::string_view text);
+
+// (rows, cols) of a requested array: #VALUE! for NaN, values below 1 or
+// non-finite ones; #NUM! beyond the sheet's extent or 10,000,000 cells.
+ArgResult<std::pair<std::size_t, std::size_t>> checked_array_size(double rows, double cols);
+
+// The rows and columns TAKE or DROP keep of a block; ends exclusive.
+struct TakeDropWindow {
+  std::size_t row_start = 0;
+  std::size_t row_end = 0;
+  std::size_t col_start = 0;
+  std::size_t col_end = 0;
+  bool operator==(const TakeDropWindow&) const = default;
+};
+// Reads the row count (argument 2) and column count (argument 3) of a TAKE
+// or DROP call against a block of the given size.
+ArgResult<TakeDropWindow> take_drop_window(std::size_t rows, std::size_t cols, ArgList args, bool is_take);
+
+// ---- rounding ----
+
+// x rounded to `digits` decimal places (negative: tens, hundreds ...), halves
+// away from zero, on its 15-significant-digit decimal form.
+double round_decimal(double x, std::int32_t digits);
+// x rounded to n significant digits (at most 31); exact ties to even.
+double round_to_significant_digits(double x, std::uint32_t n);
+
+}  // namespace tabloom::functions

@@ -1,0 +1,135 @@
+// The function registry: row checks, the name index, name normalisation,
+// the once-built process-wide table and the per-thread override.
+#include "functions/registry.h"
+
+#include "core/unicode.h"
+#include "functions/lifting.h"
+
+namespace tabloom::functions {
+
+std::string_view category_text(FunctionCategory category) {
+  switch (category) {
+    case FunctionCategory::Financial: return "Financial";
+    case FunctionCategory::Logical: return "Logical";
+    case FunctionCategory::Text: return "Text";
+    case FunctionCategory::DateTime: return "DateTime";
+    case FunctionCategory::Lookup: return "Lookup";
+    case FunctionCategory::MathTrig: return "MathTrig";
+    case FunctionCategory::Statistical: return "Statistical";
+    case FunctionCategory::Engineering: return "Engineering";
+    case FunctionCategory::Information: return "Information";
+    case FunctionCategory::Database: return "Database";
+    case FunctionCategory::Compatibility: return "Compatibility";
+    case FunctionCategory::Web: return "Web";
+    case FunctionCategory::Cube: return "Cube";
+    case FunctionCategory::AddIn: return "AddIn";
+  }
+  return "";
+}
+
+bool FunctionSpec::accepts_arg_count(std::uint64_t n) const {
+  return min_args <= n && n <= max_args && n <= kMaxCallArgs;
+}
+
+bool FunctionSpec::lifts_argument(std::uint64_t i) const {
+  if (arg_kinds.empty()) return false;
+  const std::size_t at = i < arg_kinds.size() ? static_cast<std::size_t>(i) : arg_kinds.size() - 1;
+  return arg_kinds[at] == ArgKind::Scalar;
+}
+
+core::Value FunctionSpec::invoke(ArgList args, EvalContext& context) const {
+  if (!accepts_arg_count(args.size())) return core::Value::error(core::CellError::Value);
+  return lift_over_arrays(*this, args, context);
+}
+
+FunctionRegistry::FunctionRegistry(std::vector<FunctionSpec> specs) : specs_(std::move(specs)) {
+  index_.reserve(specs_.size());
+  for (std::size_t i = 0; i < specs_.size(); ++i) index_.emplace(specs_[i].name, i);
+}
+
+const FunctionSpec* FunctionRegistry::find(std::string_view normalized_name) const {
+  auto it = index_.find(normalized_name);
+  return it == index_.end() ? nullptr : &specs_[it->second];
+}
+
+namespace {
+
+constexpr std::string_view kXlfn = "_XLFN.";
+constexpr std::string_view kXlws = "_XLWS.";
+
+// A name that normalisation leaves unchanged: A-Z, digits, "." and "_"
+// without a leading prefix. Most names in formulas are already so.
+bool already_normalized(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+    if (!ok && c != '_') return false;
+  }
+  return !name.starts_with(kXlfn) && !name.starts_with(kXlws);
+}
+
+}  // namespace
+
+std::string normalize_function_name(std::string_view name) {
+  std::string upper = core::to_ascii_upper(core::trim_white_space(name));
+  std::string_view rest = upper;
+  for (;;) {
+    if (rest.starts_with(kXlfn)) {
+      rest.remove_prefix(kXlfn.size());
+    } else if (rest.starts_with(kXlws)) {
+      rest.remove_prefix(kXlws.size());
+    } else {
+      break;
+    }
+  }
+  return std::string(rest);
+}
+
+const FunctionSpec* FunctionRegistry::lookup(std::string_view name) const {
+  if (already_normalized(name)) return find(name);
+  return find(normalize_function_name(name));
+}
+
+std::vector<FunctionSpec> build_function_rows() {
+  using Builder = std::vector<FunctionSpec> (*)();
+  static constexpr Builder kBuilders[] = {
+      math_functions,      stat_functions,      ets_functions,  text_functions,
+      date_functions,      lookup_functions,    dynamic_functions, financial_functions,
+      info_functions,      engineering_functions, database_functions, web_style_functions,
+  };
+  std::vector<FunctionSpec> rows;
+  for (Builder builder : kBuilders) {
+    std::vector<FunctionSpec> family = builder();
+    rows.reserve(rows.size() + family.size());
+    for (FunctionSpec& spec : family) rows.push_back(std::move(spec));
+  }
+  return rows;
+}
+
+namespace {
+
+thread_local const FunctionRegistry* g_override = nullptr;
+
+const FunctionRegistry& global_registry() {
+  static const FunctionRegistry registry(build_function_rows());
+  return registry;
+}
+
+}  // namespace
+
+const FunctionRegistry& function_registry() {
+  if (g_override != nullptr) return *g_override;
+  return global_registry();
+}
+
+const FunctionSpec* lookup_function(std::string_view name) { return function_registry().lookup(name); }
+
+std::span<const FunctionSpec> function_table() { return function_registry().specs(); }
+
+ScopedRegistryOverride::ScopedRegistryOverride(const FunctionRegistry& registry) : previous_(g_override) {
+  g_override = &registry;
+}
+
+ScopedRegistryOverride::~ScopedRegistryOverride() { g_override = previous_; }
+
+}  // namespace tabloom::functions

@@ -1,0 +1,66 @@
+// Builders of the function families that are not built yet. Each gives its
+// family's rows by name only, with an implementation that refuses the call
+// with #NAME?, so that no made-up value is ever computed. A family that is
+// built defines its builder in its own file and its line here is removed.
+#include "functions/registry.h"
+#include "functions/registry_names.h"
+
+namespace tabloom::functions {
+
+namespace {
+
+core::Value pending_implementation(ArgList, EvalContext&) { return core::Value::error(core::CellError::Name); }
+
+bool is_volatile_name(std::string_view name) {
+  return name == "RAND" || name == "RANDBETWEEN" || name == "RANDARRAY" || name == "NOW" || name == "TODAY";
+}
+
+}  // namespace
+
+std::vector<FunctionSpec> pending_family_rows(std::string_view builder) {
+  std::vector<FunctionSpec> rows;
+  const FunctionFamily* family = function_family(builder);
+  if (family == nullptr) return rows;
+  rows.reserve(family->names.size());
+  for (std::string_view name : family->names) {
+    FunctionSpec spec;
+    spec.name = name;
+    spec.signature = name;
+    spec.description = "Not available in this build.";
+    spec.implementation = pending_implementation;
+    spec.category = family->category;
+    spec.is_volatile = is_volatile_name(name);
+    rows.push_back(std::move(spec));
+  }
+  return rows;
+}
+
+bool is_pending(const FunctionSpec& spec) { return spec.implementation == pending_implementation; }
+
+std::optional<std::string> pending_message(const FunctionSpec& spec) {
+  if (!is_pending(spec)) return std::nullopt;
+  for (const FunctionFamily& family : function_families()) {
+    for (std::string_view name : family.names) {
+      if (name == spec.name) {
+        return "The function " + std::string(spec.name) + " is not available yet: its family (" +
+               std::string(family.builder) + ") is not built.";
+      }
+    }
+  }
+  return "The function " + std::string(spec.name) + " is not available yet.";
+}
+
+std::vector<FunctionSpec> math_functions() { return pending_family_rows("math_functions"); }
+std::vector<FunctionSpec> stat_functions() { return pending_family_rows("stat_functions"); }
+std::vector<FunctionSpec> ets_functions() { return pending_family_rows("ets_functions"); }
+std::vector<FunctionSpec> text_functions() { return pending_family_rows("text_functions"); }
+std::vector<FunctionSpec> date_functions() { return pending_family_rows("date_functions"); }
+std::vector<FunctionSpec> lookup_functions() { return pending_family_rows("lookup_functions"); }
+std::vector<FunctionSpec> dynamic_functions() { return pending_family_rows("dynamic_functions"); }
+std::vector<FunctionSpec> financial_functions() { return pending_family_rows("financial_functions"); }
+std::vector<FunctionSpec> info_functions() { return pending_family_rows("info_functions"); }
+std::vector<FunctionSpec> engineering_functions() { return pending_family_rows("engineering_functions"); }
+std::vector<FunctionSpec> database_functions() { return pending_family_rows("database_functions"); }
+std::vector<FunctionSpec> web_style_functions() { return pending_family_rows("web_style_functions"); }
+
+}  // namespace tabloom::functions

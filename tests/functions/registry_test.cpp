@@ -1,0 +1,185 @@
+// The function registry: the 527 names in registry order, name lookup with
+// its normalisation, argument kinds and counts, invoke, the once-built
+// table under concurrent first use, and per-thread overrides.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "functions/registry.h"
+#include "functions/registry_names.h"
+
+namespace tabloom::functions {
+namespace {
+
+using core::CellError;
+using core::Value;
+
+TEST(RegistryTest, TableHasTheRowsInRegistryOrder) {
+  const std::span<const FunctionSpec> table = function_table();
+  ASSERT_EQ(table.size(), 527u);
+  EXPECT_EQ(table.front().name, "SUM");
+  EXPECT_EQ(table.back().name, "LTE");
+  EXPECT_EQ(table[483].name, "DSUM");   // position 484 counting from 1
+  EXPECT_EQ(table[494].name, "DVARP");  // position 495
+  std::set<std::string_view> names;
+  for (const FunctionSpec& spec : table) {
+    EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " occurs twice";
+    EXPECT_EQ(lookup_function(spec.name), &spec) << spec.name;
+  }
+  // The families' rows follow the name table family by family.
+  std::size_t at = 0;
+  for (const FunctionFamily& family : function_families()) {
+    for (std::string_view name : family.names) {
+      ASSERT_LT(at, table.size());
+      EXPECT_EQ(table[at].name, name) << "row " << at + 1 << " of " << family.builder;
+      ++at;
+    }
+  }
+  EXPECT_EQ(at, 527u);
+}
+
+TEST(RegistryTest, FiveRowsAreVolatile) {
+  std::set<std::string_view> volatile_names;
+  for (const FunctionSpec& spec : function_table()) {
+    if (spec.is_volatile) volatile_names.insert(spec.name);
+  }
+  EXPECT_EQ(volatile_names, (std::set<std::string_view>{"NOW", "RAND", "RANDARRAY", "RANDBETWEEN", "TODAY"}));
+}
+
+TEST(RegistryTest, LookupNormalisesTheName) {
+  struct Case {
+    const char* written;
+    const char* found;  // null: none
+  };
+  const Case cases[] = {
+      {"SUM", "SUM"},
+      {" sum ", "SUM"},
+      {"Sum", "SUM"},
+      {"\t\u00A0sum\u3000", "SUM"},
+      {"_xlfn.sum", "SUM"},
+      {"_XLFN._XLWS.SORT", "SORT"},
+      {"_xlws._xlfn.sort", "SORT"},
+      {"_xlfn._xlfn._XlWs.Sort", "SORT"},
+      {"forecast.ets", "FORECAST.ETS"},
+      {"array_constrain", "ARRAY_CONSTRAIN"},
+      {"_XLFN.", nullptr},
+      {"", nullptr},
+      {"   ", nullptr},
+      {"SU M", nullptr},
+      {"_xlfn. SUM", nullptr},
+      {"\u017Fum", nullptr},  // long s: only a-z are upper-cased
+      {"LET", nullptr},
+      {"OFFSET", nullptr},
+      {"NOSUCH", nullptr},
+  };
+  for (const Case& c : cases) {
+    const FunctionSpec* spec = lookup_function(c.written);
+    if (c.found == nullptr) {
+      EXPECT_EQ(spec, nullptr) << "'" << c.written << "'";
+    } else {
+      ASSERT_NE(spec, nullptr) << "'" << c.written << "'";
+      EXPECT_EQ(spec->name, c.found);
+    }
+  }
+  EXPECT_EQ(normalize_function_name(" _xlfn.Sum "), "SUM");
+}
+
+TEST(RegistryTest, CategoryTexts) {
+  const char* expected[] = {"Financial", "Logical",     "Text",     "DateTime",      "Lookup", "MathTrig", "Statistical",
+                            "Engineering", "Information", "Database", "Compatibility", "Web",    "Cube",     "AddIn"};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(category_text(static_cast<FunctionCategory>(i)), expected[i]);
+}
+
+Value count_args(ArgList args, EvalContext&) { return Value::number(static_cast<double>(args.size())); }
+
+FunctionSpec row(std::string_view name, std::uint64_t min_args, std::uint64_t max_args, std::vector<ArgKind> kinds) {
+  FunctionSpec spec;
+  spec.name = name;
+  spec.min_args = min_args;
+  spec.max_args = max_args;
+  spec.arg_kinds = std::move(kinds);
+  spec.implementation = count_args;
+  return spec;
+}
+
+TEST(FunctionSpecTest, ArgumentKindsRepeatTheLastEntry) {
+  std::vector<ArgKind> sumifs(256);
+  for (std::size_t i = 0; i < sumifs.size(); ++i) sumifs[i] = (i == 0 || i % 2 == 1) ? ArgKind::Array : ArgKind::Scalar;
+  const FunctionSpec ifs = row("SUMIFS", 3, kUnboundedArgs, sumifs);
+  EXPECT_FALSE(ifs.lifts_argument(0));
+  EXPECT_FALSE(ifs.lifts_argument(1));
+  EXPECT_TRUE(ifs.lifts_argument(2));
+  const FunctionSpec vlookup = row("VLOOKUP", 3, 4, {ArgKind::Scalar, ArgKind::Array, ArgKind::Scalar, ArgKind::Scalar});
+  EXPECT_TRUE(vlookup.lifts_argument(0));
+  EXPECT_FALSE(vlookup.lifts_argument(1));
+  EXPECT_TRUE(vlookup.lifts_argument(7));
+  const FunctionSpec none = row("X", 0, 1, {});
+  for (std::uint64_t i : {0u, 1u, 300u}) EXPECT_FALSE(none.lifts_argument(i));
+}
+
+TEST(FunctionSpecTest, InvokeChecksTheCountWithoutCalling) {
+  BasicEvalContext ctx;
+  const FunctionSpec pi = row("PI", 0, 0, {});
+  const FunctionSpec dsum = row("DSUM", 3, 3, {});
+  const FunctionSpec sum = row("SUM", 1, kUnboundedArgs, {});
+  std::vector<FunctionArg> args(256, FunctionArg::from_number(1));
+  EXPECT_EQ(pi.invoke(std::span(args).first(0), ctx), Value::number(0));
+  EXPECT_EQ(pi.invoke(std::span(args).first(1), ctx), Value::error(CellError::Value));
+  EXPECT_EQ(dsum.invoke(std::span(args).first(2), ctx), Value::error(CellError::Value));
+  EXPECT_EQ(sum.invoke(std::span(args).first(255), ctx), Value::number(255));
+  EXPECT_EQ(sum.invoke(args, ctx), Value::error(CellError::Value));
+  EXPECT_TRUE(sum.accepts_arg_count(255));
+  EXPECT_FALSE(sum.accepts_arg_count(256));
+  EXPECT_FALSE(sum.accepts_arg_count(0));
+}
+
+TEST(RegistryTest, FirstRowOfANameWins) {
+  std::vector<FunctionSpec> rows;
+  rows.push_back(row("A", 0, 0, {}));
+  rows.push_back(row("A", 1, 1, {}));
+  const FunctionRegistry registry(std::move(rows));
+  ASSERT_EQ(registry.specs().size(), 2u);
+  EXPECT_EQ(registry.lookup("a"), &registry.specs()[0]);
+}
+
+TEST(RegistryTest, ConcurrentFirstUseBuildsOnce) {
+  const FunctionSpec* seen[8] = {};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = lookup_function("sum"); });
+  for (std::thread& t : threads) t.join();
+  for (const FunctionSpec* s : seen) EXPECT_EQ(s, seen[0]);
+  EXPECT_EQ(&function_table()[0], seen[0]);
+}
+
+TEST(RegistryTest, OverrideIsPerThreadAndNests) {
+  std::vector<FunctionSpec> rows;
+  rows.push_back(row("ONLYHERE", 0, 0, {}));
+  const FunctionRegistry local(std::move(rows));
+  {
+    ScopedRegistryOverride guard(local);
+    EXPECT_NE(lookup_function("onlyhere"), nullptr);
+    EXPECT_EQ(lookup_function("SUM"), nullptr);
+    EXPECT_EQ(function_table().size(), 1u);
+    const FunctionSpec* other_thread = nullptr;
+    std::thread([&] { other_thread = lookup_function("SUM"); }).join();
+    EXPECT_NE(other_thread, nullptr);
+  }
+  EXPECT_EQ(lookup_function("onlyhere"), nullptr);
+  EXPECT_EQ(function_table().size(), 527u);
+}
+
+TEST(RegistryTest, PendingRowsRefuseTheCall) {
+  const FunctionSpec* spec = lookup_function("DSUM");
+  ASSERT_NE(spec, nullptr);
+  if (!is_pending(*spec)) GTEST_SKIP() << "the database family is built";
+  BasicEvalContext ctx;
+  std::vector<FunctionArg> args(3, FunctionArg::from_number(1));
+  EXPECT_EQ(spec->invoke(args, ctx), Value::error(CellError::Name));
+  EXPECT_EQ(pending_message(*spec),
+            "The function DSUM is not available yet: its family (database_functions) is not built.");
+  EXPECT_EQ(spec->category, FunctionCategory::Database);
+}
+
+}  // namespace
+}  // namespace tabloom::functions
