@@ -44,19 +44,7 @@ Result<CommentReply> read_reply(Source& src) {
   return out;
 }
 
-template <class T, class ReadOne>
-Result<std::vector<T>> read_list(Source& src, ReadOne&& read_one) {
-  std::vector<T> out;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(T item, read_one(src));
-    out.push_back(std::move(item));
-  }
-  YXO_TRY(src.end_array());
-  return out;
-}
+using record_json::read_list;
 
 Status read_into(Source& in, std::string& out) {
   YXO_ASSIGN_OR_RETURN(out, in.read_string());

@@ -52,19 +52,7 @@ double finite_or_nearest(double x) {
   return std::clamp(x, -DBL_MAX, DBL_MAX);
 }
 
-template <class T, class ReadOne>
-Result<std::vector<T>> read_list(Source& src, ReadOne&& read_one) {
-  std::vector<T> out;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(T item, read_one(src));
-    out.push_back(std::move(item));
-  }
-  YXO_TRY(src.end_array());
-  return out;
-}
+using record_json::read_list;
 
 // A two-element array [value kind, colour].
 Result<CfColorStop> read_stop(Source& src) {

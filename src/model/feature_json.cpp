@@ -27,18 +27,6 @@ Status read_tuple2_impl(Source& src, const std::function<Status(std::size_t, Sou
   return src.end_array();
 }
 
-Status read_list_impl(Source& src, const std::function<Status(Source&)>& read_element) {
-  YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
-  if (kind != Peek::Array) return src.invalid_type("a sequence");
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_TRY(read_element(src));
-  }
-  return src.end_array();
-}
-
 Result<std::vector<std::string>> read_string_list(Source& src) {
   return read_list<std::string>(src, [](Source& in) { return in.read_string(); });
 }

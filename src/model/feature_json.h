@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "model/record_json.h"
 
 namespace tabloom::model::feature_json {
 
@@ -33,18 +34,7 @@ Status read_tuple2(Source& src, ReadElement&& read_element) {
   return read_tuple2_impl(src, std::function<Status(std::size_t, Source&)>(read_element));
 }
 
-// A JSON array (the type error expects "a sequence"), each element by `read_element`.
-Status read_list_impl(Source& src, const std::function<Status(Source&)>& read_element);
-template <class T, class ReadElement>
-Result<std::vector<T>> read_list(Source& src, ReadElement&& read_element) {
-  std::vector<T> out;
-  YXO_TRY(read_list_impl(src, [&](Source& in) -> Status {
-    YXO_ASSIGN_OR_RETURN(T v, read_element(in));
-    out.push_back(std::move(v));
-    return core::ok_status();
-  }));
-  return out;
-}
+using record_json::read_list;
 
 Result<std::vector<std::string>> read_string_list(Source& src);
 Result<std::optional<std::string>> read_optional_string(Source& src);

@@ -76,20 +76,7 @@ void write_opt_variant(Writer& w, const std::array<std::string_view, N>& names,
   }
 }
 
-// A JSON array whose elements are each read by `read_element`.
-template <class T, class ReadElement>
-Result<std::vector<T>> read_list(Source& src, ReadElement&& read_element) {
-  std::vector<T> out;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(T element, read_element(src));
-    out.push_back(std::move(element));
-  }
-  YXO_TRY(src.end_array());
-  return out;
-}
+using record_json::read_list;
 
 template <class T, class WriteElement>
 void write_list(Writer& w, const std::vector<T>& list, WriteElement&& write_element) {

@@ -45,19 +45,7 @@ void write_records(Writer& w, const std::vector<T>& list) {
   write_list(w, list, [&](const T& r) { r.write_json(w); });
 }
 
-template <class T, class ReadOne>
-Result<std::vector<T>> read_list(Source& src, ReadOne&& read_one) {
-  std::vector<T> out;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(T item, read_one(src));
-    out.push_back(std::move(item));
-  }
-  YXO_TRY(src.end_array());
-  return out;
-}
+using record_json::read_list;
 
 template <class T>
 Status read_records_into(Source& src, std::vector<T>& out) {

@@ -117,4 +117,20 @@ Result<std::optional<T>> read_optional(Source& src, ReadInner&& read_inner) {
   return std::optional<T>(std::move(value));
 }
 
+// A JSON array (a wrong kind is refused as "a sequence"), each element read
+// by `read_element`.
+template <class T, class ReadElement>
+Result<std::vector<T>> read_list(Source& src, ReadElement&& read_element) {
+  std::vector<T> out;
+  YXO_TRY(src.begin_array());
+  for (;;) {
+    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
+    if (!more) break;
+    YXO_ASSIGN_OR_RETURN(T element, read_element(src));
+    out.push_back(std::move(element));
+  }
+  YXO_TRY(src.end_array());
+  return out;
+}
+
 }  // namespace tabloom::model::record_json
