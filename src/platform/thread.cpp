@@ -1,0 +1,33 @@
+// POSIX implementation of threads with a chosen stack size.
+#include "platform/thread.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <limits>
+
+namespace tabloom::platform {
+
+namespace {
+
+void* trampoline(void* arg) {
+  (*static_cast<const std::function<void()>*>(arg))();
+  return nullptr;
+}
+
+}  // namespace
+
+core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>& work) {
+  pthread_attr_t attr;
+  if (int rc = pthread_attr_init(&attr); rc != 0)
+    return core::make_error(std::string("cannot start a thread: ") + std::strerror(rc));
+  int rc = pthread_attr_setstacksize(&attr, stack_bytes);
+  pthread_t thread;
+  if (rc == 0) rc = pthread_create(&thread, &attr, &trampoline, const_cast<std::function<void()>*>(&work));
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return core::make_error(std::string("cannot start a thread: ") + std::strerror(rc));
+  pthread_join(thread, nullptr);
+  return core::ok_status();
+}
+
+}  // namespace tabloom::platform
