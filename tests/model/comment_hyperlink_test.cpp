@@ -11,32 +11,17 @@
 #include "model/hyperlink.h"
 #include "model/sheet.h"
 
+#include "record_test_util.h"
+
 namespace tabloom::model {
 namespace {
 
 using core::CellRef;
 using core::json::Layout;
 
-template <class T>
-std::string write_text(const T& record, Layout layout = Layout::Compact) {
-  core::json::Writer w(layout);
-  record.write_json(w);
-  return w.take();
-}
-
-template <class T>
-core::Result<T> read_as(std::string_view text) {
-  return core::json::read_document(text, [](core::json::Source& s) { return T::read_json(s); });
-}
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = read_as<T>(text);
-  if (r.ok()) return "ok";
-  std::string m = r.error();
-  auto at = m.rfind(" at line ");
-  return at == std::string::npos ? m : m.substr(0, at);
-}
+using record_testing::write_text;
+using record_testing::read_as;
+using record_testing::read_error;
 
 Comment sample_thread() {
   Comment c = Comment::thread("Ann", "Is \"Q1\" right?");

@@ -13,6 +13,8 @@
 #include "model/pivot_table.h"
 #include "model/workbook.h"
 
+#include "record_test_util.h"
+
 namespace tabloom::model {
 namespace {
 
@@ -34,9 +36,7 @@ core::Result<PivotReport> read_text(std::string_view text) {
 std::string read_error(std::string_view text) {
   auto r = read_text(text);
   if (r.ok()) return "ok";
-  std::string m = r.error();
-  auto at = m.rfind(" at line ");
-  return at == std::string::npos ? m : m.substr(0, at);
+  return record_testing::without_position(r.error());
 }
 
 void set_bit(PivotReport& r, std::uint64_t row, std::uint64_t col) {

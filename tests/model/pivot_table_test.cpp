@@ -14,6 +14,8 @@
 #include "core/json.h"
 #include "model/workbook.h"
 
+#include "record_test_util.h"
+
 namespace tabloom::model {
 namespace {
 
@@ -28,19 +30,8 @@ std::string write_text(const PivotTable& p, Layout layout = Layout::Compact) {
   return w.take();
 }
 
-template <class T>
-core::Result<T> read_as(std::string_view text) {
-  return core::json::read_document(text, [](core::json::Source& s) { return T::read_json(s); });
-}
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = read_as<T>(text);
-  if (r.ok()) return "ok";
-  std::string m = r.error();
-  auto at = m.rfind(" at line ");
-  return at == std::string::npos ? m : m.substr(0, at);
-}
+using record_testing::read_as;
+using record_testing::read_error;
 
 PivotReport small_report() {
   PivotReport r;

@@ -9,6 +9,8 @@
 
 #include "core/json.h"
 
+#include "record_test_util.h"
+
 namespace tabloom::model {
 namespace {
 
@@ -29,9 +31,7 @@ core::Result<Validation> read_text(std::string_view text) {
 std::string read_error(std::string_view text) {
   auto r = read_text(text);
   if (r.ok()) return "ok";
-  std::string m = r.error();
-  auto at = m.rfind(" at line ");
-  return at == std::string::npos ? m : m.substr(0, at);
+  return record_testing::without_position(r.error());
 }
 
 Validation whole_between() {
