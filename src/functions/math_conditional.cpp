@@ -1,0 +1,8 @@
+// Conditional aggregation of the math family: not built yet.
+#include "functions/math_parts.h"
+
+namespace tabloom::functions {
+
+std::span<const NamedImpl> conditional_impls() { return {}; }
+
+}  // namespace tabloom::functions

@@ -1,0 +1,8 @@
+// Matrix functions of the math family: not built yet.
+#include "functions/math_parts.h"
+
+namespace tabloom::functions {
+
+std::span<const NamedImpl> matrix_impls() { return {}; }
+
+}  // namespace tabloom::functions

@@ -1,0 +1,8 @@
+// Numeral systems of the math family: not built yet.
+#include "functions/math_parts.h"
+
+namespace tabloom::functions {
+
+std::span<const NamedImpl> numeral_impls() { return {}; }
+
+}  // namespace tabloom::functions
