@@ -5,7 +5,8 @@ namespace tabloom::calc {
 
 std::span<const SpecialFunction> lambda_special_functions() { return {}; }
 
-core::CellResult<std::vector<Binding>> bind_lambda_args(Evaluator&, const Lambda&, std::span<const formula::Expr>) {
+core::CellResult<std::vector<Binding>> bind_lambda_args(Evaluator&, const Lambda&,
+                                                        std::span<const formula::Expr>) {
   return core::CellError::Calc;
 }
 
@@ -13,5 +14,7 @@ EvalResult invoke_lambda(Evaluator&, const LambdaRef&, std::vector<Binding>) {
   return EvalResult::error(core::CellError::Calc);
 }
 
-std::optional<std::string> resolve_function_name_arg(Evaluator&, const formula::Expr&) { return std::nullopt; }
+std::optional<std::string> resolve_function_name_arg(Evaluator&, const formula::Expr&) {
+  return std::nullopt;
+}
 }  // namespace tabloom::calc

@@ -37,7 +37,8 @@ std::span<const SpecialFunction> pivot_special_functions();
 // ---- services between the modules ----
 
 // IF with an array condition, element by element (fn_elementwise.cpp).
-EvalResult evaluate_array_if(Evaluator& evaluator, const core::Value& condition, std::span<const formula::Expr> args);
+EvalResult evaluate_array_if(Evaluator& evaluator, const core::Value& condition,
+                             std::span<const formula::Expr> args);
 
 // A range spanning whole columns or whole rows cut to the sheet's used
 // range; any other range unchanged (fn_reference.cpp).

@@ -12,10 +12,8 @@ namespace tabloom::calc {
 namespace {
 
 const SpecialFunction kVolatileFunctions[] = {
-    {"NOW", evaluate_volatile_call},
-    {"TODAY", evaluate_volatile_call},
-    {"RAND", evaluate_volatile_call},
-    {"RANDBETWEEN", evaluate_volatile_call},
+    {"NOW", evaluate_volatile_call},       {"TODAY", evaluate_volatile_call},
+    {"RAND", evaluate_volatile_call},      {"RANDBETWEEN", evaluate_volatile_call},
     {"RANDARRAY", evaluate_volatile_call},
 };
 

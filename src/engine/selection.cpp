@@ -81,7 +81,8 @@ struct AxisExtension {
 
   std::int64_t max() const { return rows ? kLastRow : kLastCol; }
   bool hidden(std::int64_t line) const {
-    return rows ? sheet.row_hidden(static_cast<std::uint32_t>(line)) : sheet.col_hidden(static_cast<std::uint32_t>(line));
+    return rows ? sheet.row_hidden(static_cast<std::uint32_t>(line))
+                : sheet.col_hidden(static_cast<std::uint32_t>(line));
   }
   // One line on in direction d, over hidden lines; a hidden line at the edge is accepted.
   std::int64_t step(std::int64_t x, int d) const {
@@ -96,7 +97,8 @@ struct AxisExtension {
   RangeRef make(std::int64_t a, std::int64_t b) const {
     const auto lo = static_cast<std::uint32_t>(clamp_line(std::min(a, b), max()));
     const auto hi = static_cast<std::uint32_t>(clamp_line(std::max(a, b), max()));
-    const RangeRef out = rows ? RangeRef::make(lo, r.start.col, hi, r.end.col) : RangeRef::make(r.start.row, lo, r.end.row, hi);
+    const RangeRef out = rows ? RangeRef::make(lo, r.start.col, hi, r.end.col)
+                              : RangeRef::make(r.start.row, lo, r.end.row, hi);
     return expand_range_to_merges(sheet, out);
   }
 
@@ -130,7 +132,9 @@ Selection Selection::at_cell(std::uint32_t row, std::uint32_t col) {
   return Selection{{RangeRef::from_cell(c)}, c, c};
 }
 
-Selection Selection::from_range(const RangeRef& range) { return Selection{{range}, range.start, range.start}; }
+Selection Selection::from_range(const RangeRef& range) {
+  return Selection{{range}, range.start, range.start};
+}
 
 Selection Selection::from_ranges(CellRef active, std::vector<RangeRef> ranges) {
   active = active.clamp_to_sheet();
@@ -138,7 +142,9 @@ Selection Selection::from_ranges(CellRef active, std::vector<RangeRef> ranges) {
   return Selection{capped(ranges), active, active};
 }
 
-RangeRef Selection::primary_range() const { return ranges.empty() ? RangeRef::from_cell(active) : ranges.back(); }
+RangeRef Selection::primary_range() const {
+  return ranges.empty() ? RangeRef::from_cell(active) : ranges.back();
+}
 
 bool Selection::is_single_cell() const { return ranges.size() == 1 && ranges.front().is_single_cell(); }
 
@@ -282,12 +288,16 @@ CellRef jump_target(const model::Sheet& sheet, CellRef cell, int row_step, int c
   const std::optional<RangeRef> used = sheet.used_range();
   CellRef cur = *next;
   while (!has_data(sheet, cur)) {
-    const bool left_data = !used || (row_step > 0 && cur.row > used->end.row) ||
-                           (col_step > 0 && cur.col > used->end.col) || (row_step < 0 && cur.row < used->start.row) ||
-                           (col_step < 0 && cur.col < used->start.col);
+    const bool left_data =
+        !used || (row_step > 0 && cur.row > used->end.row) || (col_step > 0 && cur.col > used->end.col) ||
+        (row_step < 0 && cur.row < used->start.row) || (col_step < 0 && cur.col < used->start.col);
     if (left_data) {
-      return CellRef{row_step > 0 ? kLastRow : row_step < 0 ? 0 : cur.row,
-                     col_step > 0 ? kLastCol : col_step < 0 ? 0 : cur.col};
+      return CellRef{row_step > 0   ? kLastRow
+                     : row_step < 0 ? 0
+                                    : cur.row,
+                     col_step > 0   ? kLastCol
+                     : col_step < 0 ? 0
+                                    : cur.col};
     }
     const std::optional<CellRef> following = cur.checked_offset(row_step, col_step);
     if (!following) return cur;

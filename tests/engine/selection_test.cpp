@@ -26,7 +26,8 @@ class SelectionTest : public ::testing::Test {
     sheet.set_cell(c.row, c.col, model::Cell::from_value(std::move(v)));
   }
   void fill(std::string_view a1_range) {
-    for (CellRef c : rng(a1_range).cells()) sheet.set_cell(c.row, c.col, model::Cell::from_value(Value::number(1)));
+    for (CellRef c : rng(a1_range).cells())
+      sheet.set_cell(c.row, c.col, model::Cell::from_value(Value::number(1)));
   }
   void hide_rows(std::uint32_t first, std::uint32_t last) {
     for (std::uint32_t r = first; r <= last; ++r) sheet.rows[r].hidden = true;
@@ -174,11 +175,9 @@ TEST_F(SelectionTest, EnterAndTabStepInsideThePrimaryRangeWithWrapAround) {
   const Case cases[] = {
       {"A1:B2", "B2", true, true, "A1"},   // Tab wraps to the first cell
       {"A1:B2", "A1", false, true, "B2"},  // Shift+Tab wraps to the last
-      {"A1:B2", "A1", true, true, "B1"},
-      {"A1:B2", "B1", true, true, "A2"},
+      {"A1:B2", "A1", true, true, "B1"},   {"A1:B2", "B1", true, true, "A2"},
       {"A1:B2", "A1", true, false, "A2"},  // Enter goes down the column
-      {"A1:B2", "A2", true, false, "B1"},
-      {"A1:B2", "B2", true, false, "A1"},
+      {"A1:B2", "A2", true, false, "B1"},  {"A1:B2", "B2", true, false, "A1"},
       {"A1:B2", "A1", false, false, "B2"},
   };
   for (const Case& c : cases) {
