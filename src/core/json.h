@@ -90,6 +90,16 @@ class JsonValue {
   // Array helper. A null value becomes an empty array first.
   void push_back(JsonValue value);
 
+  // Key-ordered objects (the command interface keeps every object's members
+  // in ascending byte order of their keys, one member per key).
+  // Replaces the member with the key, or inserts it at its place in order;
+  // the members must already be in order. A null value becomes an empty
+  // object first.
+  void set_ordered(std::string key, JsonValue value);
+  // Puts the members of this value's objects, at every depth, in key order;
+  // of members sharing a key the last one stays. Iterative.
+  void order_keys_deep();
+
   // Deep equality; members compare in order. Integers compare by value
   // whatever their kind; a float never equals an integer.
   bool operator==(const JsonValue& other) const;

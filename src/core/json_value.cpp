@@ -1,5 +1,6 @@
 // The JSON DOM value: construction, iterative copy/destruction/equality,
 // object and array helpers, and the whole-document parse.
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -187,6 +188,45 @@ void JsonValue::set(std::string key, JsonValue value) {
     return;
   }
   members_->emplace_back(std::move(key), std::move(value));
+}
+
+void JsonValue::set_ordered(std::string key, JsonValue value) {
+  if (kind_ == Kind::Null) *this = object();
+  assert(kind_ == Kind::Object);
+  auto it = std::lower_bound(members_->begin(), members_->end(), key,
+                             [](const Member& m, const std::string& k) { return m.first < k; });
+  if (it != members_->end() && it->first == key) {
+    it->second = std::move(value);
+  } else {
+    members_->emplace(it, std::move(key), std::move(value));
+  }
+}
+
+void JsonValue::order_keys_deep() {
+  std::vector<JsonValue*> pending{this};
+  while (!pending.empty()) {
+    JsonValue* v = pending.back();
+    pending.pop_back();
+    if (v->kind_ == Kind::Array) {
+      for (JsonValue& item : *v->items_) pending.push_back(&item);
+    } else if (v->kind_ == Kind::Object) {
+      std::vector<Member>& members = *v->members_;
+      // Stable, so that among equal keys the last written is last; keep that one.
+      std::stable_sort(members.begin(), members.end(),
+                       [](const Member& a, const Member& b) { return a.first < b.first; });
+      std::vector<Member> unique;
+      unique.reserve(members.size());
+      for (Member& m : members) {
+        if (!unique.empty() && unique.back().first == m.first) {
+          unique.back().second = std::move(m.second);
+        } else {
+          unique.push_back(std::move(m));
+        }
+      }
+      members = std::move(unique);
+      for (Member& m : members) pending.push_back(&m.second);
+    }
+  }
 }
 
 void JsonValue::push_back(JsonValue value) {

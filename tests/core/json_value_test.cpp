@@ -225,5 +225,20 @@ TEST(JsonValue, DeepValuesNeverRecurse) {
   // All of these are destroyed here, iteratively.
 }
 
+TEST(JsonValue, OrderedObjectsKeepOneMemberPerKeyInByteOrder) {
+  JsonValue v = JsonValue::object();
+  v.set_ordered("range", "A1");
+  v.set_ordered("Zeta", 1);
+  v.set_ordered("cell", "B2");
+  v.set_ordered("range", "C3");  // replaced in place
+  EXPECT_EQ(to_string(v), R"({"Zeta":1,"cell":"B2","range":"C3"})");
+
+  Result<JsonValue> parsed = parse(R"({"b":1,"a":[{"y":1,"x":2}],"b":3,"A":{"d":{"c":0,"b":0}}})");
+  ASSERT_TRUE(parsed.ok());
+  JsonValue ordered = parsed.value();
+  ordered.order_keys_deep();
+  EXPECT_EQ(to_string(ordered), R"({"A":{"d":{"b":0,"c":0}},"a":[{"x":2,"y":1}],"b":3})");
+}
+
 }  // namespace
 }  // namespace tabloom::core::json
