@@ -1,0 +1,153 @@
+// ROMAN, ARABIC, BASE and DECIMAL through formulas, and their round trips
+// through the registry rows.
+#include <string>
+
+#include "calc_test_util.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+
+struct Case {
+  std::string formula;
+  Value expected;
+};
+
+void expect_cases(std::initializer_list<Case> cases) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (const Case& c : cases) {
+    const Value got = eval_at(wb, c.formula);
+    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
+  }
+}
+
+const Value kNum = err(CellError::Num);
+const Value kVal = err(CellError::Value);
+
+TEST(Math2NumeralTest, Roman) {
+  expect_cases({
+      {"=ROMAN(499)", txt("CDXCIX")},
+      {"=ROMAN(499,1)", txt("LDVLIV")},
+      {"=ROMAN(499,2)", txt("XDIX")},
+      {"=ROMAN(499,3)", txt("VDIV")},
+      {"=ROMAN(499,4)", txt("ID")},
+      {"=ROMAN(499,4.9)", txt("ID")},
+      {"=ROMAN(499,TRUE)", txt("CDXCIX")},
+      {"=ROMAN(499,FALSE)", txt("ID")},
+      {"=ROMAN(499,)", txt("CDXCIX")},
+      {"=ROMAN(1999,1)", txt("MLMVLIV")},
+      {"=ROMAN(1999,4)", txt("MIM")},
+      {"=ROMAN(3999)", txt("MMMCMXCIX")},
+      {"=ROMAN(45,1)", txt("VL")},
+      {"=ROMAN(45)", txt("XLV")},
+      {"=ROMAN(95,1)", txt("VC")},
+      {"=ROMAN(990,2)", txt("XM")},
+      {"=ROMAN(995,3)", txt("VM")},
+      {"=ROMAN(0)", txt("")},
+      {"=ROMAN(3.9)", txt("III")},
+      {"=ROMAN(\"14\")", txt("XIV")},
+      {"=ROMAN(4000)", kVal},
+      {"=ROMAN(-1)", kVal},
+      {"=ROMAN(1,5)", kVal},
+      {"=ROMAN(1,-1)", kVal},
+      {"=ROMAN(\"x\")", kVal},
+      {"=ROMAN(1/0,9)", err(CellError::Div0)},
+      {"=ROMAN(5000,1/0)", err(CellError::Div0)},  // argument errors before the range test
+  });
+}
+
+TEST(Math2NumeralTest, Arabic) {
+  const std::string too_long = "=ARABIC(\"" + std::string(256, 'I') + "\")";
+  const std::string longest = "=ARABIC(\"" + std::string(255, 'I') + "\")";
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  EXPECT_EQ(eval_at(wb, too_long), kVal);
+  EXPECT_EQ(eval_at(wb, longest), num(255));
+  expect_cases({
+      {"=ARABIC(\"mcmxcix\")", num(1999)},
+      {"=ARABIC(\"  -XIV  \")", num(-14)},
+      {"=ARABIC(\"\")", num(0)},
+      {"=ARABIC(\"-\")", num(0)},
+      {"=ARABIC(\"ABC\")", kVal},
+      {"=ARABIC(\"X I\")", kVal},
+      {"=ARABIC(\"--X\")", kVal},
+      {"=ARABIC(5)", kVal},
+      {"=ARABIC(\"IIII\")", num(4)},
+      {"=ARABIC(\"IM\")", num(999)},
+      {"=ARABIC(\"VX\")", num(5)},
+      {"=ARABIC(\"MMMCMXCIX\")", num(3999)},
+      {"=ARABIC(1/0)", err(CellError::Div0)},
+  });
+}
+
+TEST(Math2NumeralTest, BaseAndDecimal) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const Value padded = eval_at(wb, "=BASE(1,2,255)");
+  ASSERT_TRUE(padded.is_text());
+  EXPECT_EQ(padded.text_value(), std::string(254, '0') + "1");
+  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(255, '0') + "\",2)"), num(0));
+  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(256, '0') + "\",2)"), kNum);
+  // The length limit applies before trimming.
+  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(254, ' ') + "11\",2)"), kNum);
+  expect_cases({
+      {"=BASE(255,16)", txt("FF")},
+      {"=BASE(5,2,8)", txt("00000101")},
+      {"=BASE(0,2)", txt("0")},
+      {"=BASE(255,16,1)", txt("FF")},
+      {"=BASE(35.9,36)", txt("Z")},
+      {"=BASE(2^53-1,2)", txt(std::string(53, '1'))},
+      {"=BASE(2^53,2)", kNum},
+      {"=BASE(-1,2)", kNum},
+      {"=BASE(10,37)", kNum},
+      {"=BASE(10,1)", kNum},
+      {"=BASE(1,2,256)", kNum},
+      {"=BASE(1,2,-1)", kNum},
+      {"=BASE(-1,1/0)", err(CellError::Div0)},
+      {"=DECIMAL(\"ff\",16)", num(255)},
+      {"=DECIMAL(\" 101 \",2)", num(5)},
+      {"=DECIMAL(\"zZ\",36)", num(1295)},
+      {"=DECIMAL(\"2\",2)", kNum},
+      {"=DECIMAL(\"1.5\",10)", kNum},
+      {"=DECIMAL(\"\",2)", num(0)},
+      {"=DECIMAL(\"1\",1)", kNum},
+      {"=DECIMAL(\"1\",37)", kNum},
+      {"=DECIMAL(101,2.9)", num(5)},
+      {"=DECIMAL(\"" + std::string(53, '1') + "\",2)", num(9007199254740991.0)},
+      {"=DECIMAL(\"1" + std::string(53, '0') + "\",2)", kNum},
+      {"=DECIMAL(1/0,99)", err(CellError::Div0)},
+  });
+}
+
+// Every number in every form survives ROMAN then ARABIC; BASE and DECIMAL
+// invert each other in every radix up to the largest exact integer.
+TEST(Math2NumeralTest, RoundTrips) {
+  const functions::FunctionSpec* roman = functions::lookup_function("ROMAN");
+  const functions::FunctionSpec* arabic = functions::lookup_function("ARABIC");
+  const functions::FunctionSpec* base = functions::lookup_function("BASE");
+  const functions::FunctionSpec* decimal = functions::lookup_function("DECIMAL");
+  ASSERT_TRUE(roman && arabic && base && decimal);
+  functions::BasicEvalContext context;
+  using functions::FunctionArg;
+  for (int form = 0; form <= 4; ++form) {
+    for (int n = 0; n <= 3999; ++n) {
+      const FunctionArg roman_args[] = {FunctionArg::from_number(n), FunctionArg::from_number(form)};
+      const Value text = roman->invoke(roman_args, context);
+      ASSERT_TRUE(text.is_text()) << n;
+      const FunctionArg arabic_args[] = {FunctionArg::from_value(text)};
+      ASSERT_EQ(arabic->invoke(arabic_args, context), num(n)) << n << " form " << form << " " << show(text);
+    }
+  }
+  const double numbers[] = {0, 1, 35, 36, 1295, 123456789, 4294967296.0, 9007199254740991.0};
+  for (int radix = 2; radix <= 36; ++radix) {
+    for (double n : numbers) {
+      const FunctionArg base_args[] = {FunctionArg::from_number(n), FunctionArg::from_number(radix)};
+      const Value text = base->invoke(base_args, context);
+      ASSERT_TRUE(text.is_text()) << n << " radix " << radix;
+      const FunctionArg decimal_args[] = {FunctionArg::from_value(text), FunctionArg::from_number(radix)};
+      EXPECT_EQ(decimal->invoke(decimal_args, context), num(n)) << show(text) << " radix " << radix;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::calc

@@ -1,0 +1,155 @@
+// Conditional aggregation with the real registry: which cells are tested
+// and which added, the reference and shape rules, the pairing of the -IFS
+// functions, empty selections, lifting over criteria arrays and criteria
+// read in a 1904-date workbook.
+#include <gtest/gtest.h>
+
+#include "calc/once.h"
+#include "calc_test_util.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+using functions::BasicEvalContext;
+using functions::lookup_function;
+
+struct Case {
+  const char* formula;
+  Value expected;
+};
+
+// A: 1, 2, 3, 4; B: 10, 20, #N/A, 40; C: "apple", "Banana", "", <empty>;
+// D: -5, -7, -1, "x"; E: "a", "b", "a", "b".
+model::Workbook sample_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const Value b[] = {num(10), num(20), err(CellError::NA), num(40)};
+  const Value c[] = {txt("apple"), txt("Banana"), txt(""), Value()};
+  const Value d[] = {num(-5), num(-7), num(-1), txt("x")};
+  const Value e[] = {txt("a"), txt("b"), txt("a"), txt("b")};
+  for (int i = 0; i < 4; ++i) {
+    const std::string row = std::to_string(i + 1);
+    put(wb, 0, "A" + row, num(i + 1));
+    put(wb, 0, "B" + row, b[i]);
+    if (!c[i].is_empty()) put(wb, 0, "C" + row, c[i]);
+    put(wb, 0, "D" + row, d[i]);
+    put(wb, 0, "E" + row, e[i]);
+  }
+  return wb;
+}
+
+void expect_cases(const model::Workbook& wb, std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const Value v = evaluate_formula_text(wb, 0, 0, 25, c.formula);
+    EXPECT_EQ(v, c.expected) << c.formula << " gave " << show(v) << ", expected " << show(c.expected);
+  }
+}
+
+TEST(MathConditionalTest, OneCondition) {
+  const Case cases[] = {
+      {"=SUMIF(A1:A4,\">2\")", num(7)},
+      {"=SUMIF(A1:A4,\"<3\",B1:B4)", num(30)},
+      {"=SUMIF(A1:A4,\">2\",B1:B4)", err(CellError::NA)},  // B3 is selected
+      {"=SUMIF(A1:A4,4,B1:B4)", num(40)},                  // B3's #N/A is not selected
+      {"=SUMIF(C1:C4,\"a*\")", num(0)},                    // the selected cells hold text
+      {"=AVERAGEIF(C1:C4,\"a*\")", err(CellError::Div0)},
+      {"=AVERAGEIF(A1:A4,\"<>3\",B1:B4)", num(70.0 / 3)},
+      {"=AVERAGEIF(E1:E4,\"b\",A1:A4)", num(3)},
+      {"=COUNTIF(A1:A4,\">=2\")", num(3)},
+      {"=COUNTIF(C1:C4,\"\")", num(2)},
+      {"=COUNTIF(C1:C4,\"<>\")", num(3)},
+      {"=COUNTIF(B1:B4,\"#N/A\")", num(1)},  // errors are tested, not passed on
+      {"=COUNTIF(A1:A4,A2)", num(1)},
+      {"=COUNTIF({1,2,3},2)", err(CellError::Value)},
+      {"=SUMIF({1,2,3},\">0\")", err(CellError::Value)},
+      {"=SUMIF(A1:A3,\">0\",{1,2,3})", err(CellError::Value)},
+      {"=SUMIF(A1:A4,#DIV/0!)", num(0)},
+      {"=COUNTIF(A1,1)", num(1)},  // one cell is still a reference
+  };
+  expect_cases(sample_book(), cases);
+}
+
+TEST(MathConditionalTest, ValueRangeSmallerThanTheRange) {
+  // Called directly: the value array B1:B2 is smaller than the range, so
+  // matches in rows 3 and 4 add nothing.
+  const FunctionArg args[] = {
+      FunctionArg{arr({{num(1)}, {num(2)}, {num(3)}, {num(4)}}), true},
+      FunctionArg::from_value(txt(">1")),
+      FunctionArg{arr({{num(10)}, {num(20)}}), true},
+  };
+  BasicEvalContext context;
+  EXPECT_EQ(lookup_function("SUMIF")->invoke(args, context), num(20));
+  EXPECT_EQ(lookup_function("AVERAGEIF")->invoke(args, context), num(20));
+}
+
+TEST(MathConditionalTest, CriteriaPairs) {
+  const Case cases[] = {
+      {"=SUMIFS(A1:A4,E1:E4,\"a\")", num(4)},
+      {"=SUMIFS(A1:A4,E1:E4,\"b\",A1:A4,\">2\")", num(4)},
+      {"=COUNTIFS(E1:E4,\"a\",A1:A4,\"<3\")", num(1)},
+      {"=COUNTIFS(E1:E4,\"b\")", num(2)},
+      {"=AVERAGEIFS(A1:A4,E1:E4,\"b\")", num(3)},
+      {"=AVERAGEIFS(A1:A4,E1:E4,\"z\")", err(CellError::Div0)},
+      {"=MAXIFS(D1:D4,A1:A4,\">0\")", num(-1)},  // negative numbers only: not 0
+      {"=MINIFS(D1:D4,A1:A4,\">0\")", num(-7)},
+      {"=MAXIFS(D1:D4,A1:A4,\">9\")", num(0)},
+      {"=MINIFS(D1:D4,A1:A4,\">9\")", num(0)},
+      {"=MAXIFS(D1:D4,A1:A4,4)", num(0)},  // only text selected
+      {"=SUMIFS(B1:B4,A1:A4,\"<>3\")", num(70)},
+      {"=SUMIFS(B1:B4,A1:A4,\">2\")", err(CellError::NA)},
+      // The target may be an array constant; criteria ranges must be references.
+      {"=SUMIFS({1;2;3;4},A1:A4,\">2\")", num(7)},
+      {"=SUMIFS(A1:A4,{1;2;3;4},\">2\")", err(CellError::Value)},
+      {"=COUNTIFS({1;2;3;4},\">2\")", err(CellError::Value)},
+      // Shapes must agree; pairs must be complete.
+      {"=SUMIFS(A1:A3,B1:B4,\">0\")", err(CellError::Value)},
+      {"=SUMIFS(A1:A4,A1:B2,\">0\")", err(CellError::Value)},
+      {"=COUNTIFS(A1:A4,\">0\",A1:A3,\">0\")", err(CellError::Value)},
+      {"=SUMIFS(A1:A4,E1:E4,\"a\",A1:A4)", err(CellError::Value)},
+      {"=SUMIFS(A1:A4,E1:E4)", err(CellError::Value)},
+  };
+  expect_cases(sample_book(), cases);
+}
+
+TEST(MathConditionalTest, CriteriaArraysSpill) {
+  const Case cases[] = {
+      {"=COUNTIF(A1:A4,{\">1\",\"<3\"})", arr({{num(3), num(2)}})},
+      {"=SUMIF(E1:E4,{\"a\";\"b\"},A1:A4)", arr({{num(4)}, {num(6)}})},
+      {"=SUMIFS(A1:A4,E1:E4,{\"a\",\"b\"},A1:A4,\">1\")", arr({{num(3), num(6)}})},
+  };
+  expect_cases(sample_book(), cases);
+}
+
+TEST(MathConditionalTest, LongCriteriaTextIsRefused) {
+  model::Workbook wb = sample_book();
+  const std::string ok = "=COUNTIF(C1:C4,\"" + std::string(255, 'a') + "\")";
+  const std::string too_long = "=COUNTIF(C1:C4,\"" + std::string(256, 'a') + "\")";
+  EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, ok), num(0));
+  EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, too_long), err(CellError::Value));
+  const std::string ifs = "=SUMIFS(A1:A4,A1:A4,\">0\",E1:E4,\"" + std::string(256, 'a') + "\")";
+  EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, ifs), err(CellError::Value));
+}
+
+TEST(MathConditionalTest, DatesInCriteriaFollowTheWorkbooksDateSystem) {
+  // 1 January 2024 is serial 45292 in the 1900 system and 43830 in the 1904 one.
+  for (const bool d1904 : {false, true}) {
+    model::Workbook wb = workbook_with_sheets({"Sheet1"});
+    wb.date_system = d1904 ? core::DateSystem::D1904 : core::DateSystem::D1900;
+    const double jan1 = d1904 ? 43830 : 45292;
+    put(wb, 0, "A1", num(jan1 - 1));
+    put(wb, 0, "A2", num(jan1));
+    put(wb, 0, "A3", num(jan1 + 1));
+    put(wb, 0, "A4", txt("1/1/2024"));
+    put(wb, 0, "B1", num(1));
+    put(wb, 0, "B2", num(2));
+    put(wb, 0, "B3", num(4));
+    put(wb, 0, "B4", num(8));
+    SCOPED_TRACE(d1904 ? "1904" : "1900");
+    EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, "=COUNTIF(A1:A3,\">=1/1/2024\")"), num(2));
+    EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, "=SUMIFS(B1:B4,A1:A4,\"1/1/2024\")"), num(2 + 8));
+    EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, "=SUMIF(A1:A4,\"<1/1/2024\",B1:B4)"), num(1));
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::calc
