@@ -15,6 +15,7 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   libssl-dev
+  libre2-dev
 )
 
 missing=()
