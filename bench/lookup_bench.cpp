@@ -1,0 +1,126 @@
+// Lookup throughput over 1,000,000 rows: VLOOKUP and XLOOKUP, exact and
+// approximate (binary), one lookup per one-off evaluation (each reads the
+// key column) and many lookups per evaluation (the key column read once and
+// searched per lookup value); and repeated exact text matches against one
+// array, which its text index serves after the first.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/once.h"
+#include "formula/parser.h"
+#include "functions/args.h"
+#include "functions/registry.h"
+#include "model/workbook.h"
+
+namespace {
+
+using namespace tabloom;
+using core::Value;
+
+constexpr std::uint32_t kRows = 1'000'000;
+// Lifted registry lookups are refused beyond 500,000,000 units of work
+// (lookup values x the longest array), so a batch over 1,000,000 rows stays
+// below 500 values.
+constexpr std::uint32_t kBatch = 400;
+
+std::string key_text(std::uint32_t i) { return "key" + std::to_string(i); }
+
+// Sheet1: A numbers 2, 4, 6 ... (ascending), B texts key0 ..., C payload
+// numbers; E1:E400 numeric lookup values, F1:F400 text lookup values.
+const model::Workbook& lookup_workbook() {
+  static const model::Workbook wb = [] {
+    model::Workbook book = model::Workbook::without_sheets();
+    book.push_sheet(model::Sheet::new_named("Sheet1"));
+    model::Sheet& sheet = *book.sheet_mut(0);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      sheet.set_cell(r, 0, model::Cell::from_value(Value::number(2.0 * r)));
+      sheet.set_cell(r, 1, model::Cell::from_value(Value::text(key_text(r))));
+      sheet.set_cell(r, 2, model::Cell::from_value(Value::number(r)));
+    }
+    for (std::uint32_t r = 0; r < kBatch; ++r) {
+      const std::uint32_t target = (r * 7919u) % kRows;
+      sheet.set_cell(r, 4, model::Cell::from_value(Value::number(2.0 * target)));
+      sheet.set_cell(r, 5, model::Cell::from_value(Value::text(key_text(target))));
+    }
+    return book;
+  }();
+  return wb;
+}
+
+void run_formula(benchmark::State& state, const char* text, std::int64_t lookups_per_eval) {
+  const model::Workbook& wb = lookup_workbook();
+  const formula::Expr tree = formula::parse_formula(text).value();
+  const Value check = calc::evaluate_formula_once(wb, 0, 0, 20, tree);
+  if (check.is_error()) state.SkipWithError("the formula gives an error");
+  for (auto _ : state) benchmark::DoNotOptimize(calc::evaluate_formula_once(wb, 0, 0, 20, tree));
+  state.SetItemsProcessed(state.iterations() * lookups_per_eval);
+}
+
+void BM_VlookupExactNumber(benchmark::State& state) {
+  run_formula(state, "=VLOOKUP(1555554,A1:C1000000,3,FALSE)", 1);
+}
+BENCHMARK(BM_VlookupExactNumber)->Unit(benchmark::kMillisecond);
+
+void BM_VlookupExactText(benchmark::State& state) {
+  run_formula(state, "=VLOOKUP(\"key777777\",B1:C1000000,2,FALSE)", 1);
+}
+BENCHMARK(BM_VlookupExactText)->Unit(benchmark::kMillisecond);
+
+void BM_VlookupApproximate(benchmark::State& state) {
+  run_formula(state, "=VLOOKUP(1555555,A1:C1000000,3,TRUE)", 1);
+}
+BENCHMARK(BM_VlookupApproximate)->Unit(benchmark::kMillisecond);
+
+void BM_XlookupExactNumber(benchmark::State& state) {
+  run_formula(state, "=XLOOKUP(1555554,A1:A1000000,C1:C1000000)", 1);
+}
+BENCHMARK(BM_XlookupExactNumber)->Unit(benchmark::kMillisecond);
+
+void BM_XlookupBinary(benchmark::State& state) {
+  run_formula(state, "=XLOOKUP(1555555,A1:A1000000,C1:C1000000,,-1,2)", 1);
+}
+BENCHMARK(BM_XlookupBinary)->Unit(benchmark::kMillisecond);
+
+// 400 lookup values against one read of the key column.
+void BM_VlookupApproximateBatch(benchmark::State& state) {
+  run_formula(state, "=VLOOKUP(E1:E400,A1:C1000000,3,TRUE)", kBatch);
+}
+BENCHMARK(BM_VlookupApproximateBatch)->Unit(benchmark::kMillisecond);
+
+void BM_XlookupBinaryBatch(benchmark::State& state) {
+  run_formula(state, "=XLOOKUP(E1:E400,A1:A1000000,C1:C1000000,,0,2)", kBatch);
+}
+BENCHMARK(BM_XlookupBinaryBatch)->Unit(benchmark::kMillisecond);
+
+void BM_XlookupExactTextBatch(benchmark::State& state) {
+  run_formula(state, "=XLOOKUP(F1:F400,B1:B1000000,C1:C1000000)", kBatch);
+}
+BENCHMARK(BM_XlookupExactTextBatch)->Unit(benchmark::kMillisecond);
+
+// Repeated exact text MATCH calls against one 1,000,000-element array.
+void BM_MatchExactTextRepeated(benchmark::State& state) {
+  std::vector<Value> keys;
+  keys.reserve(kRows);
+  for (std::uint32_t r = 0; r < kRows; ++r) keys.push_back(Value::text(key_text(r)));
+  const Value column = Value::from_array(*core::Array::create(kRows, 1, std::move(keys)));
+  const functions::FunctionSpec* match = functions::lookup_function("MATCH");
+  functions::BasicEvalContext context;
+  std::uint32_t i = 0;
+  const auto call = [&] {
+    const functions::FunctionArg args[] = {functions::FunctionArg::from_value(Value::text(key_text(i))),
+                                           functions::FunctionArg{column, true}, functions::FunctionArg::from_number(0)};
+    Value position = match->invoke(args, context);
+    i = (i + 7919u) % kRows;
+    return position;
+  };
+  // The first query scans, the second builds the index: both before timing.
+  call();
+  call();
+  for (auto _ : state) benchmark::DoNotOptimize(call());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatchExactTextRepeated);
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The search machinery of the lookup functions: reading the lookup value,
+// the kinds and orders used to compare it with the searched values, the
+// approximate search over sorted data that tolerates blanks and other kinds,
+// the three binary searches, the exact search (wildcards, text index) and the
+// combined search of XLOOKUP and XMATCH with its match and search modes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/value.h"
+#include "functions/args.h"
+
+namespace tabloom::functions {
+
+// A run of values read in place: a whole values list (stride 1) or one
+// column of a row-major array (stride = the array's column count).
+class ValueSeq {
+ public:
+  ValueSeq() = default;
+  ValueSeq(const core::Value* first, std::size_t size, std::size_t stride = 1)
+      : first_(first), size_(size), stride_(stride) {}
+  explicit ValueSeq(std::span<const core::Value> values) : first_(values.data()), size_(values.size()) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const core::Value& operator[](std::size_t i) const { return first_[i * stride_]; }
+
+ private:
+  const core::Value* first_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t stride_ = 1;
+};
+
+// A position found (0-based), or none.
+using SearchHit = std::optional<std::size_t>;
+
+// Both Numbers, both Texts or both Bools.
+bool same_kind(const core::Value& element, const core::Value& lookup);
+// Two Numbers exactly (an unordered pair is Equal); any other pair by Value::compare.
+core::Ordering lookup_order(const core::Value& element, const core::Value& lookup);
+// An Empty element is Greater in either direction; otherwise lookup_order,
+// reversed when descending.
+core::Ordering search_order(const core::Value& element, const core::Value& lookup, bool descending);
+
+// The lookup value at i: missing #VALUE!; an array gives its first element;
+// Empty becomes the Number 0; an Error value gives its error.
+ArgResult<core::Value> lookup_value_arg(ArgList args, std::size_t i);
+// The values list of an array with one row or one column; none otherwise.
+std::optional<ValueSeq> vector_values(const core::Array& array);
+// The first column (rows values) and first row (cols values) of an array, in place.
+ValueSeq first_column(const core::Array& array);
+ValueSeq first_row(const core::Array& array);
+// Copies of row r (cols values) and column c (rows values); Empty where the array lacks a cell.
+std::vector<core::Value> row_values(const core::Array& array, std::size_t r);
+std::vector<core::Value> column_values(const core::Array& array, std::size_t c);
+
+// The sorted-data search of LOOKUP, MATCH and VLOOKUP/HLOOKUP: ascending,
+// the last of the values not greater than lookup (the first of them not
+// less when descending); elements of other kinds are stepped over.
+SearchHit approximate_search(const core::Value& lookup, ValueSeq values, bool descending);
+// In ascending data, the last element not greater than lookup.
+SearchHit binary_search_not_greater(const core::Value& lookup, ValueSeq values, bool descending);
+// In ascending data, the first element not less than lookup.
+SearchHit binary_search_not_less(const core::Value& lookup, ValueSeq values, bool descending);
+SearchHit binary_search_exact(const core::Value& lookup, ValueSeq values, bool descending);
+// The first (last when reverse) element equal to lookup: numbers exactly,
+// texts ignoring case or as a wildcard pattern when wildcard_mode is set.
+SearchHit find_exact_linear(const core::Value& lookup, ValueSeq values, bool wildcard_mode, bool reverse);
+// find_exact_linear over the array's values, served by the array's text
+// index for a text lookup without wildcards once the array offers one.
+SearchHit find_exact(const core::Value& lookup, const core::Array& array, bool wildcard_mode, bool reverse);
+// The search of XLOOKUP and XMATCH; `values` is the array's vector data.
+// Invalid modes (or wildcards with a binary search) give #VALUE!.
+ArgResult<SearchHit> xlookup_search(const core::Value& lookup, const core::Array& array, ValueSeq values,
+                                    std::int64_t match_mode, std::int64_t search_mode);
+
+}  // namespace tabloom::functions

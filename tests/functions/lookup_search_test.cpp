@@ -1,0 +1,206 @@
+// The lookup search machinery: approximate search over mixed data, the
+// binary searches (checked against a linear reference on random sorted
+// data), exact search with wildcards and the text index, and the XLOOKUP
+// search modes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "functions/lookup_search.h"
+
+namespace tabloom::functions {
+namespace {
+
+using core::CellError;
+using core::Ordering;
+using core::Value;
+
+Value n(double x) { return Value::number(x); }
+Value t(std::string_view s) { return Value::text(s); }
+Value blank() { return Value(); }
+
+SearchHit approx(const Value& lookup, const std::vector<Value>& values, bool descending = false) {
+  return approximate_search(lookup, ValueSeq(values), descending);
+}
+
+TEST(LookupSearchTest, ApproximateSearchOverMixedData) {
+  struct Case {
+    const char* label;
+    Value lookup;
+    std::vector<Value> values;
+    bool descending;
+    SearchHit expected;
+  };
+  const Case cases[] = {
+      {"between", n(25), {n(10), n(20), n(30)}, false, 1},
+      {"below all", n(5), {n(10), n(20), n(30)}, false, std::nullopt},
+      {"above all", n(35), {n(10), n(20), n(30)}, false, 2},
+      {"last of equal run", n(20), {n(10), n(20), n(20), n(20), n(30)}, false, 3},
+      {"steps over text and blank", n(25), {n(10), t("a"), blank(), n(20), n(30)}, false, 3},
+      {"descending", n(25), {n(30), n(20), n(10)}, true, 0},
+      {"descending above all", n(35), {n(30), n(20), n(10)}, true, std::nullopt},
+      {"text ignores case", t("C"), {t("a"), t("b"), t("d")}, false, 1},
+      {"numbers never match text", n(5), {t("a"), t("b")}, false, std::nullopt},
+      {"empty list", n(1), {}, false, std::nullopt},
+      {"only other kinds at the probe", n(3), {n(1), t("x"), t("y"), t("z"), n(5)}, false, 0},
+      {"bools", Value::boolean(true), {Value::boolean(false), Value::boolean(true)}, false, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(approx(c.lookup, c.values, c.descending), c.expected) << c.label;
+}
+
+TEST(LookupSearchTest, BinarySearchEdgeCases) {
+  const std::vector<Value> dup = {n(10), n(20), n(20), n(30)};
+  EXPECT_EQ(binary_search_not_less(n(20), ValueSeq(dup), false), 1u);
+  EXPECT_EQ(binary_search_not_greater(n(20), ValueSeq(dup), false), 2u);
+  EXPECT_EQ(binary_search_not_greater(n(5), ValueSeq(dup), false), std::nullopt);
+  EXPECT_EQ(binary_search_not_less(n(31), ValueSeq(dup), false), std::nullopt);
+  const std::vector<Value> two = {n(10), n(20)};
+  EXPECT_EQ(binary_search_exact(n(15), ValueSeq(two), false), std::nullopt);
+  const std::vector<Value> blanks = {n(10), blank(), blank()};
+  EXPECT_EQ(binary_search_exact(n(10), ValueSeq(blanks), false), 0u);
+  // Blanks sort last in either direction.
+  const std::vector<Value> down = {n(30), n(20), n(10), blank()};
+  EXPECT_EQ(binary_search_exact(n(10), ValueSeq(down), true), 2u);
+  EXPECT_EQ(binary_search_not_less(n(25), ValueSeq(down), true), 1u);
+  EXPECT_EQ(binary_search_exact(n(1), ValueSeq(std::vector<Value>{}), false), std::nullopt);
+}
+
+// Linear answers of the three binary searches over ascending data whose
+// blanks trail: what the halving must reproduce.
+struct Reference {
+  SearchHit not_greater;
+  SearchHit not_less;
+  SearchHit exact;
+};
+
+Reference linear_reference(const Value& lookup, const std::vector<Value>& values) {
+  Reference r;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const Ordering o = search_order(values[i], lookup, false);
+    if (o != Ordering::Greater) r.not_greater = i;
+    if (o != Ordering::Less && !r.not_less) r.not_less = i;
+  }
+  if (r.not_less && search_order(values[*r.not_less], lookup, false) == Ordering::Equal) r.exact = r.not_less;
+  return r;
+}
+
+TEST(LookupSearchTest, BinarySearchesAgreeWithLinearScan) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t size = rng() % 40;
+    std::vector<double> numbers;
+    for (std::size_t i = 0; i < size; ++i) numbers.push_back(static_cast<double>(rng() % 15));
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<Value> values;
+    for (double x : numbers) values.push_back(n(x));
+    for (std::size_t i = rng() % 4; i > 0; --i) values.push_back(blank());
+    for (double x = -1; x <= 16; x += 0.5) {
+      const Reference r = linear_reference(n(x), values);
+      ASSERT_EQ(binary_search_not_greater(n(x), ValueSeq(values), false), r.not_greater) << round << " " << x;
+      ASSERT_EQ(binary_search_not_less(n(x), ValueSeq(values), false), r.not_less) << round << " " << x;
+      ASSERT_EQ(binary_search_exact(n(x), ValueSeq(values), false), r.exact) << round << " " << x;
+      // Without blanks the approximate search finds the last value not greater.
+      if (values.size() == numbers.size()) {
+        ASSERT_EQ(approx(n(x), values), r.not_greater) << round << " " << x;
+      }
+    }
+  }
+}
+
+TEST(LookupSearchTest, FindExactLinear) {
+  const std::vector<Value> texts = {t("x"), t("ABC")};
+  EXPECT_EQ(find_exact_linear(t("ab*"), ValueSeq(texts), true, false), 1u);
+  EXPECT_EQ(find_exact_linear(t("ab*"), ValueSeq(texts), false, false), std::nullopt);
+  const std::vector<Value> stars = {t("a*"), t("ab"), t("*")};
+  EXPECT_EQ(find_exact_linear(t("~*"), ValueSeq(stars), true, false), 2u);
+  const std::vector<Value> mixed = {t("1"), Value::boolean(true), n(1)};
+  EXPECT_EQ(find_exact_linear(n(1), ValueSeq(mixed), false, false), 2u);
+  const std::vector<Value> zeros = {blank(), n(0)};
+  EXPECT_EQ(find_exact_linear(n(0), ValueSeq(zeros), false, false), 1u);
+  const std::vector<Value> repeated = {t("a"), t("b"), t("A")};
+  EXPECT_EQ(find_exact_linear(t("a"), ValueSeq(repeated), false, false), 0u);
+  EXPECT_EQ(find_exact_linear(t("a"), ValueSeq(repeated), false, true), 2u);
+  const std::vector<Value> unicode = {t("x"), t("ÄBC")};
+  EXPECT_EQ(find_exact_linear(t("äbc"), ValueSeq(unicode), false, false), 1u);
+  const std::vector<Value> errors = {Value::error(CellError::Div0), Value::error(CellError::NA)};
+  EXPECT_EQ(find_exact_linear(Value::error(CellError::NA), ValueSeq(errors), false, false), 1u);
+}
+
+TEST(LookupSearchTest, StridedColumnIsSearchedInPlace) {
+  // A 3 x 2 array; its first column is 1, 2, 3.
+  const core::Array a = *core::Array::create(3, 2, {n(1), t("a"), n(2), t("b"), n(3), t("c")});
+  const ValueSeq column = first_column(a);
+  ASSERT_EQ(column.size(), 3u);
+  EXPECT_EQ(find_exact_linear(n(3), column, false, false), 2u);
+  EXPECT_EQ(approximate_search(n(2.5), column, false), 1u);
+  EXPECT_EQ(first_row(a).size(), 2u);
+  EXPECT_EQ(vector_values(a), std::nullopt);
+}
+
+TEST(LookupSearchTest, FindExactUsesTheTextIndexConsistently) {
+  std::vector<Value> data;
+  for (int i = 0; i < 200; ++i) data.push_back(i % 50 == 7 ? t("Key") : t("k" + std::to_string(i)));
+  data.push_back(n(7));
+  const core::Array a = *core::Array::create(data.size(), 1, data);
+  // The first query scans; later ones may be served by the index. Every
+  // answer must be the same.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(find_exact(t("KEY"), a, false, false), 7u) << round;
+    EXPECT_EQ(find_exact(t("key"), a, true, true), 157u) << round;
+    EXPECT_EQ(find_exact(t("nothing"), a, false, false), std::nullopt) << round;
+    EXPECT_EQ(find_exact(t("k1?"), a, true, false), 10u) << round;
+    EXPECT_EQ(find_exact(n(7), a, false, false), 200u) << round;
+  }
+}
+
+TEST(LookupSearchTest, XlookupSearchModes) {
+  const std::vector<Value> v = {n(10), n(30), n(20), n(20)};
+  const core::Array a = *core::Array::create(4, 1, v);
+  EXPECT_EQ(xlookup_search(n(25), a, ValueSeq(v), -1, 1).value(), SearchHit(2));
+  EXPECT_EQ(xlookup_search(n(25), a, ValueSeq(v), -1, -1).value(), SearchHit(3));
+  EXPECT_EQ(xlookup_search(n(25), a, ValueSeq(v), 1, 1).value(), SearchHit(1));
+  EXPECT_EQ(xlookup_search(n(35), a, ValueSeq(v), 1, 1).value(), SearchHit());
+  EXPECT_EQ(xlookup_search(n(20), a, ValueSeq(v), -1, 1).value(), SearchHit(2));  // exact first
+  EXPECT_EQ(xlookup_search(n(20), a, ValueSeq(v), 0, -1).value(), SearchHit(3));
+  EXPECT_EQ(xlookup_search(n(25), a, ValueSeq(v), 0, 1).value(), SearchHit());
+
+  const std::vector<Value> up = {n(10), n(20), n(30), blank()};
+  const core::Array b = *core::Array::create(4, 1, up);
+  EXPECT_EQ(xlookup_search(n(25), b, ValueSeq(up), -1, 2).value(), SearchHit(1));
+  EXPECT_EQ(xlookup_search(n(25), b, ValueSeq(up), 1, 2).value(), SearchHit(2));
+  EXPECT_EQ(xlookup_search(n(20), b, ValueSeq(up), 0, 2).value(), SearchHit(1));
+  EXPECT_EQ(xlookup_search(n(25), b, ValueSeq(up), 0, 2).value(), SearchHit());
+  const std::vector<Value> down = {n(30), n(20), n(10)};
+  const core::Array c = *core::Array::create(3, 1, down);
+  EXPECT_EQ(xlookup_search(n(25), c, ValueSeq(down), -1, -2).value(), SearchHit(1));
+  EXPECT_EQ(xlookup_search(n(25), c, ValueSeq(down), 1, -2).value(), SearchHit(0));
+  EXPECT_EQ(xlookup_search(n(10), c, ValueSeq(down), 0, -2).value(), SearchHit(2));
+
+  const std::vector<Value> w = {t("apple"), t("banana"), t("blueberry")};
+  const core::Array d = *core::Array::create(3, 1, w);
+  EXPECT_EQ(xlookup_search(t("b*"), d, ValueSeq(w), 2, 1).value(), SearchHit(1));
+  EXPECT_EQ(xlookup_search(t("b*"), d, ValueSeq(w), 2, -1).value(), SearchHit(2));
+  EXPECT_EQ(xlookup_search(t("b*"), d, ValueSeq(w), 0, 1).value(), SearchHit());
+
+  const std::pair<int, int> invalid[] = {{3, 1}, {-2, 1}, {0, 0}, {0, 3}, {2, 2}, {2, -2}};
+  for (auto [match, search] : invalid) {
+    const ArgResult<SearchHit> r = xlookup_search(n(1), a, ValueSeq(v), match, search);
+    ASSERT_FALSE(r.ok()) << match << " " << search;
+    EXPECT_EQ(r.error(), CellError::Value);
+  }
+}
+
+TEST(LookupSearchTest, LookupValueArgument) {
+  const std::vector<FunctionArg> args = {FunctionArg{Value(), true}, FunctionArg::from_value(Value::error(CellError::Ref)),
+                                         FunctionArg::from_value(t("x"))};
+  EXPECT_EQ(lookup_value_arg(args, 0).value(), n(0));
+  EXPECT_EQ(lookup_value_arg(args, 1).error(), CellError::Ref);
+  EXPECT_EQ(lookup_value_arg(args, 2).value(), t("x"));
+  EXPECT_EQ(lookup_value_arg(args, 3).error(), CellError::Value);
+}
+
+}  // namespace
+}  // namespace tabloom::functions
