@@ -23,6 +23,14 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, RunFormulas run_fo
   run.pending.reserve(run_formulas_.size());
   for (const auto& entry : run_formulas_) run.pending.insert(entry.first);
   run.computed.reserve(run_formulas_.size());
+  for (std::uint64_t s = 0; s < workbook_.sheet_count(); ++s) {
+    for (const auto& entry : workbook_.sheet(s)->spill_ranges) {
+      if (run_formulas_.count(CellKey{s, entry.first.row, entry.first.col}) != 0) {
+        stale_spill_sheets_.insert(s);
+        break;
+      }
+    }
+  }
 }
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& random_state, double now)
@@ -72,6 +80,11 @@ Value RecalcContext::evaluate_run_cell(const CellKey& key) {
 bool RecalcContext::sheet_has_run_spill(std::uint64_t sheet_index) const {
   auto it = run.spills.lower_bound(CellKey{sheet_index, 0, 0});
   return it != run.spills.end() && it->first.sheet == sheet_index;
+}
+
+bool RecalcContext::sheet_spills_may_change(std::uint64_t sheet_index) const {
+  return sheet_has_run_spill(sheet_index) ||
+         (!stale_spill_sheets_.empty() && stale_spill_sheets_.count(sheet_index) != 0);
 }
 
 std::optional<CellKey> RecalcContext::spill_anchor_at(std::uint64_t sheet_index, std::uint32_t row,
@@ -152,7 +165,7 @@ std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const 
   const std::size_t rows = range.row_count();
   const std::size_t cols = range.col_count();
   if (cols == 1 && rows >= 2 && !run_formulas_.empty()) {
-    auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+    auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
     const WorkbookCellSource source(workbook_, run.iterative, run_spill);
     if (auto cached = aggregation_caches_.column_values(source, sheet_index, range)) return std::move(*cached);
   }
@@ -170,7 +183,7 @@ std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const 
       at(pos.row, pos.col) = cell.value();
     }
   }
-  if (!s->spill_values.empty()) {
+  if (!s->spill_values.empty() || !s->spill_ranges.empty()) {
     // Stored spills of anchors that this run recomputes are stale: their
     // anchors are brought up to date and their cells take the new arrays
     // below, as single-cell reads do.
@@ -268,7 +281,7 @@ bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef
       if (cell.has_formula()) (void)cell_value(sheet_index, pos.row, pos.col);
     }
   }
-  if (sheet_has_run_spill(sheet_index)) return false;
+  if (sheet_spills_may_change(sheet_index)) return false;
   if (!s->spill_values.empty()) {
     for (auto it = s->spill_values.lower_bound(range.start); it != s->spill_values.end(); ++it) {
       if (it->first.row > range.end.row) break;
@@ -285,7 +298,7 @@ bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef
 
 std::optional<std::pair<double, std::uint64_t>> RecalcContext::running_total(std::uint64_t sheet_index,
                                                                             const RangeRef& range) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
   const WorkbookCellSource source(workbook_, run.iterative, run_spill);
   return aggregation_caches_.running_total(source, sheet_index, range);
 }
@@ -293,7 +306,7 @@ std::optional<std::pair<double, std::uint64_t>> RecalcContext::running_total(std
 std::optional<Value> RecalcContext::criteria_aggregate(AggregateKind kind, const SheetRange& criteria_range,
                                                        const functions::Criterion& criterion,
                                                        const std::optional<SheetRange>& value_range) {
-  auto run_spill = [this](std::uint64_t s) { return sheet_has_run_spill(s); };
+  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
   const WorkbookCellSource source(workbook_, run.iterative, run_spill);
   std::optional<AggArea> values;
   if (value_range) values = AggArea{value_range->sheet, value_range->range};

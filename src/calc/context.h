@@ -173,6 +173,10 @@ class RecalcContext {
   std::optional<CellKey> spill_anchor_at(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
   // True when an array of this run spills from an anchor on the sheet.
   bool sheet_has_run_spill(std::uint64_t sheet) const;
+  // True when an array of this run spills on the sheet, or a spill stored
+  // on it is anchored at a run formula (its stored values may be stale):
+  // the shortcuts that read stored cells only are declined there.
+  bool sheet_spills_may_change(std::uint64_t sheet) const;
   // Empties the range cache (the run loop calls it when a spill changes).
   void clear_range_cache();
 
@@ -197,6 +201,8 @@ class RecalcContext {
   std::unordered_map<SheetRange, core::Value, SheetRangeHash> range_cache_;
   std::uint64_t range_cache_cells_ = 0;
   AggregationCaches aggregation_caches_;
+  // Sheets with a stored spill anchored at a run formula.
+  std::unordered_set<std::uint64_t> stale_spill_sheets_;
 };
 
 // True when a stored cell inside `rect` other than `anchor` has a formula or

@@ -1,0 +1,217 @@
+// Recalculation throughput, the headline calculation figures: full and
+// incremental recalculation of a 1,000,000-cell chain, 100,000 rows x 10
+// columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table and
+// a 100,000-row running total. Items are formulas evaluated (per second of
+// wall time: evaluation runs on its own large-stack thread); peak_MiB is the
+// process's peak resident memory so far.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "calc/once.h"
+#include "calc/state.h"
+#include "model/workbook.h"
+
+namespace {
+
+using namespace tabloom;
+using core::Value;
+
+double peak_resident_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+  }
+  return 0;
+}
+
+std::string a1(std::uint32_t row, std::uint32_t col) {
+  return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);
+}
+
+void put_formula(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
+  sheet.set_cell(row, col, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+}
+
+void put_number(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, double x) {
+  sheet.set_cell(row, col, model::Cell::from_value(Value::number(x)));
+}
+
+// One prepared workbook per case, built once per process, with the input
+// cell that the incremental benchmark changes.
+struct Case {
+  model::Workbook workbook;
+  calc::CalcState state;
+  calc::CellKey input;
+  double input_value = 0;
+  bool calculated = false;
+};
+
+constexpr std::uint32_t kChainCells = 1'000'000;
+constexpr std::uint32_t kRows = 100'000;
+
+// A1 = 1, A(n) = A(n-1) + 1.
+void build_chain(Case& c) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  put_number(s, 0, 0, 1);
+  for (std::uint32_t r = 1; r < kChainCells; ++r) put_formula(s, r, 0, "=A" + std::to_string(r) + "+1");
+  c.input = calc::CellKey{0, 0, 0};
+  c.input_value = 1;
+}
+
+// An input column and ten formula columns of operators over it and each other.
+void build_arithmetic(Case& c) {
+  static const char* const kColumns[] = {
+      "=A{}*2+1",       "=B{}-A{}/3",  "=(B{}+C{})*0.5", "=D{}^2-B{}",         "=E{}/(A{}+1)",
+      "=F{}+C{}*2-D{}", "=-G{}+E{}/4", "=H{}*H{}-A{}",   "=(I{}+B{})/(C{}+3)", "=J{}-F{}+G{}%",
+  };
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put_number(s, r, 0, (r % 97) + 1);
+    const std::string row = std::to_string(r + 1);
+    for (std::uint32_t col = 0; col < 10; ++col) {
+      std::string text = kColumns[col];
+      for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+        text.replace(at, 2, row);
+      }
+      put_formula(s, r, col + 1, text);
+    }
+  }
+  c.input = calc::CellKey{0, kRows / 2, 0};
+  c.input_value = 5;
+}
+
+// A table of category numbers (A), amounts (B) and regions (C); E(n) sums the
+// amounts of the category in D(n). The incremental case changes one D cell:
+// one formula depends on it, while every formula reads columns A and B.
+void build_sumifs(Case& c) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  const std::string sum_range = "$B$1:$B$" + std::to_string(kRows);
+  const std::string crit_range = "$A$1:$A$" + std::to_string(kRows);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put_number(s, r, 0, r % 100);
+    put_number(s, r, 1, (r % 13) + 0.5);
+    s.set_cell(r, 2, model::Cell::from_value(Value::text(r % 2 == 0 ? "north" : "south")));
+    put_number(s, r, 3, (r * 7) % 100);
+    put_formula(s, r, 4, "=SUMIFS(" + sum_range + "," + crit_range + "," + a1(r, 3) + ")");
+  }
+  c.input = calc::CellKey{0, kRows / 2, 3};
+  c.input_value = 3;
+}
+
+// B(n) = SUM($A$1:A(n)).
+void build_running_total(Case& c) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put_number(s, r, 0, (r % 10) + 1);
+    put_formula(s, r, 1, "=SUM($A$1:A" + std::to_string(r + 1) + ")");
+  }
+  c.input = calc::CellKey{0, 0, 0};
+  c.input_value = 1;
+}
+
+Case& prepared(const std::string& name, void (*build)(Case&)) {
+  static std::map<std::string, std::unique_ptr<Case>> cases;
+  auto& slot = cases[name];
+  if (!slot) {
+    slot = std::make_unique<Case>();
+    build(*slot);
+  }
+  return *slot;
+}
+
+// The function the case needs gives a real result over cells (not a family
+// still pending, which would measure #NAME?).
+bool function_works(const char* text, double expected) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  const double numbers[] = {1, 2, 4};
+  const char* const labels[] = {"a", "b", "a"};
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    put_number(s, r, 0, numbers[r]);
+    s.set_cell(r, 1, model::Cell::from_value(Value::text(labels[r])));
+  }
+  const Value v = calc::evaluate_formula_text(wb, 0, 5, 5, text);
+  return v.is_number() && v.number_value() == expected;
+}
+
+void finish(benchmark::State& st, std::uint64_t formulas) {
+  st.SetItemsProcessed(static_cast<std::int64_t>(formulas));
+  st.counters["formulas"] = static_cast<double>(formulas) / static_cast<double>(st.iterations());
+  st.counters["peak_MiB"] = peak_resident_mib();
+}
+
+void full_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&)) {
+  Case& c = prepared(name, build);
+  std::uint64_t formulas = 0;
+  for (auto _ : st) {
+    c.state.recalc_all(c.workbook);
+    formulas += c.state.last_run_count;
+  }
+  c.calculated = true;
+  finish(st, formulas);
+}
+
+void incremental_recalc(benchmark::State& st, const std::string& name, void (*build)(Case&)) {
+  Case& c = prepared(name, build);
+  if (!c.calculated) {
+    c.state.recalc_all(c.workbook);
+    c.calculated = true;
+  }
+  std::uint64_t formulas = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    c.input_value += 1;
+    c.workbook.sheet_mut(c.input.sheet)
+        ->set_cell(c.input.row, c.input.col, model::Cell::from_value(Value::number(c.input_value)));
+    st.ResumeTiming();
+    c.state.recalc_changed(c.workbook, std::span<const calc::CellKey>(&c.input, 1));
+    formulas += c.state.last_run_count;
+  }
+  finish(st, formulas);
+}
+
+bool needs(benchmark::State& st, const char* text, double expected, const char* what) {
+  if (function_works(text, expected)) return true;
+  st.SkipWithError(what);
+  return false;
+}
+
+void BM_Recalc_Chain_Full(benchmark::State& st) { full_recalc(st, "chain", build_chain); }
+void BM_Recalc_Chain_Incremental(benchmark::State& st) { incremental_recalc(st, "chain", build_chain); }
+void BM_Recalc_Arithmetic_Full(benchmark::State& st) { full_recalc(st, "arith", build_arithmetic); }
+void BM_Recalc_Arithmetic_Incremental(benchmark::State& st) {
+  incremental_recalc(st, "arith", build_arithmetic);
+}
+
+void BM_Recalc_Sumifs_Full(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    full_recalc(st, "sumifs", build_sumifs);
+}
+void BM_Recalc_Sumifs_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs", build_sumifs);
+}
+void BM_Recalc_RunningTotal_Full(benchmark::State& st) {
+  if (needs(st, "=SUM(A1:A3)", 7, "SUM is not available")) full_recalc(st, "running", build_running_total);
+}
+void BM_Recalc_RunningTotal_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUM(A1:A3)", 7, "SUM is not available"))
+    incremental_recalc(st, "running", build_running_total);
+}
+
+BENCHMARK(BM_Recalc_Chain_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Chain_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Arithmetic_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_Sumifs_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_Sumifs_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,114 @@
+// One sweep of a recalculation run: the per-cell evaluation that the
+// recalculation context calls for run formulas, with the circular-reference,
+// stack-deferral, legacy-array, spill and iterative-calculation rules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "calc/context.h"
+#include "core/addr.h"
+#include "core/value.h"
+
+namespace tabloom::model {
+struct Workbook;
+struct Sheet;
+}  // namespace tabloom::model
+
+namespace tabloom::calc {
+
+struct CalcState;
+
+// What the per-cell evaluation needs of a saved formula besides its tree;
+// kept only for formulas that have either.
+struct LegacyFormulaInfo {
+  std::optional<core::RangeRef> array;  // a legacy array formula's range
+  bool legacy_implicit = false;
+};
+using LegacyFormulas = std::unordered_map<CellKey, LegacyFormulaInfo, CellKeyHash>;
+
+// Cells a legacy array formula may cover before it shows #NUM!.
+inline constexpr std::uint64_t kMaxLegacyArrayCells = 16'000'000;
+
+class Sweep final : public CellEvaluation {
+ public:
+  // Registers itself as the context's per-cell evaluation.
+  Sweep(RecalcContext& context, LegacyFormulas legacy);
+  Sweep(const Sweep&) = delete;
+  Sweep& operator=(const Sweep&) = delete;
+
+  // The value of a cell during the sweep; evaluates a run formula not yet
+  // computed, nested.
+  core::Value evaluate_cell(RecalcContext& context, const CellKey& key) override;
+  // Evaluates one dirty formula from the top level, first evaluating the
+  // formulas deferred for lack of stack; the result is left in `computed`.
+  void evaluate_from_top(const CellKey& key);
+  // The value a circular reference reads in iterative mode.
+  core::Value iteration_value(const CellKey& key) const;
+  // Repeats the passes over the tainted dirty formulas (`sorted_dirty` in
+  // run order) until they converge or the pass limit is reached. Returns the
+  // number of passes, the first included.
+  std::uint64_t iterate(std::span<const CellKey> sorted_dirty, std::uint32_t max_iterations,
+                        double max_change);
+
+  // Remembers, for each of these anchors (dirty formulas whose stored spill
+  // this sweep recomputes), which formulas completed while its evaluation
+  // was under way: only those can have read its area before it was known.
+  void track_anchors(std::unordered_set<CellKey, CellKeyHash> anchors) { tracked_ = std::move(anchors); }
+  // The formulas that completed from the tracked anchor's first start to its
+  // completion, in completion order; empty for other keys.
+  std::span<const CellKey> completed_during(const CellKey& anchor) const;
+
+  // Cells met as circular references (iterative off), in the order met.
+  const std::vector<CellKey>& cycle_hits() const { return cycle_hits_; }
+  const std::unordered_set<CellKey, CellKeyHash>& cyclic() const { return cyclic_; }
+
+ private:
+  core::Value circular_reference(const CellKey& key);
+  // Records an array result larger than one cell as a spill and checks it;
+  // the cell's own value is returned (#SPILL! when blocked).
+  core::Value finish_value(const CellKey& key, core::Value value);
+  core::Value shape_legacy_array(const core::RangeRef& area, core::Value value) const;
+  bool spill_is_blocked(const CellKey& key, const core::RangeRef& rect) const;
+  void drop_spill(const CellKey& key);
+  core::Value stored_value(const CellKey& key) const;
+
+  RecalcContext& context_;
+  RunState& run_;
+  LegacyFormulas legacy_;
+  std::vector<CellKey> cycle_hits_;
+  std::vector<CellKey> eval_stack_;
+  // Formulas abandoned for lack of stack and waiting, in evaluate_from_top,
+  // for the formula they were deferred to: still in progress.
+  std::unordered_set<CellKey, CellKeyHash> waiting_;
+  std::unordered_set<CellKey, CellKeyHash> cyclic_;
+  std::unordered_map<CellKey, core::Value, CellKeyHash> previous_pass_;
+  std::unordered_set<CellKey, CellKeyHash> tracked_;
+  std::unordered_map<CellKey, std::size_t, CellKeyHash> tracked_start_;
+  std::unordered_map<CellKey, std::pair<std::size_t, std::size_t>, CellKeyHash> tracked_span_;
+  std::size_t open_tracked_ = 0;
+  // Completions while a tracked anchor was under way.
+  std::vector<CellKey> completion_log_;
+};
+
+// Appends the formula cells of the state's spill_blocked on the sheet that
+// lie at or above-left of (last_row, last_col) and still show #SPILL!: the
+// anchors a vanished or shrunk spill may have been blocking.
+void append_blocked_anchors_up_to(const CalcState& state, const model::Workbook& workbook,
+                                  std::uint64_t sheet, std::uint32_t last_row, std::uint32_t last_col,
+                                  std::vector<CellKey>& out);
+
+// True when a spill over `rect` from the anchor would meet a merged range,
+// or the anchor lies inside a table.
+bool spill_meets_structures(const model::Sheet& sheet, const core::RangeRef& rect, core::CellRef anchor);
+
+// The value a formula stores for an array result: every Empty element
+// becomes 0 unless `keep_empty` (GROUPBY and PIVOTBY results), and an Empty
+// value becomes 0.
+core::Value shape_result(core::Value value, bool keep_empty);
+
+}  // namespace tabloom::calc

@@ -1,0 +1,383 @@
+// The recalculation run loop: sweeps over the sorted dirty list, each with
+// its own recalculation context, followed by the write-back of values and
+// spills that collects the next sweep's seeds; and the dirty closure.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "calc/dep_order.h"
+#include "calc/once.h"
+#include "calc/run.h"
+#include "calc/state.h"
+#include "core/date.h"
+#include "functions/registry.h"
+#include "model/workbook.h"
+#include "platform/thread.h"
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+bool profiling() { return std::getenv("TABLOOM_PROFILE") != nullptr; }
+
+double wall_millis() { return core::now_unix_millis().value_or(0.0); }
+
+void sort_unique(std::vector<CellKey>& keys) {
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// Runs the sweep's evaluation on a thread with a large stack (with the
+// caller's function registry), or in place.
+void run_evaluation(EvaluationThread where, const std::function<void()>& work) {
+  if (where == EvaluationThread::Caller) {
+    work();
+    return;
+  }
+  const functions::FunctionRegistry& registry = functions::function_registry();
+  std::exception_ptr failure;
+  const std::function<void()> body = [&] {
+    try {
+      functions::ScopedRegistryOverride same_registry(registry);
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  if (!platform::run_with_stack(platform::kEvaluationStackBytes, body).ok()) {
+    work();  // no thread could be started: the caller's stack has to do
+    return;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void erase_spilled_cells(model::Sheet& sheet, const RangeRef& rect) {
+  auto it = sheet.spill_values.lower_bound(rect.start);
+  while (it != sheet.spill_values.end() && it->first.row <= rect.end.row) {
+    it = rect.contains(it->first) ? sheet.spill_values.erase(it) : std::next(it);
+  }
+}
+
+bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
+  for (auto it = sheet.spill_values.lower_bound(rect.start); it != sheet.spill_values.end(); ++it) {
+    if (it->first.row > rect.end.row) return false;
+    if (rect.contains(it->first)) return true;
+  }
+  return false;
+}
+
+// What a dirty anchor's stored spill showed before the sweep recomputed it.
+struct OldSpill {
+  Value anchor_value;
+  model::CellMap<Value> cells;
+};
+
+// What one sweep's write-back hands to the next sweep.
+struct NextSweep {
+  std::vector<CellKey> seeds;
+  std::vector<SheetRange> shrunk;
+};
+
+class SweepRunner {
+ public:
+  SweepRunner(CalcState& state, model::Workbook& workbook) : state_(state), workbook_(workbook) {}
+
+  // Evaluates the sorted, duplicate-free dirty list and writes back; the
+  // seeds of the next sweep are left in `next`.
+  void sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled);
+
+ private:
+  void clear_stale_spills(const std::vector<CellKey>& dirty);
+  void write_values(const std::vector<CellKey>& dirty, const RunState& run);
+  void write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next);
+  // The bounding range of the cells whose shown value the new spill changes.
+  std::optional<RangeRef> changed_area(const CellKey& key, const RangeRef& rect,
+                                       const core::Array& array) const;
+  void seed_readers_of_same_spill(const CellKey& key, const RangeRef& rect, const core::Array& array,
+                                  const RunState& run, const Sweep& sweep, NextSweep& next);
+
+  CalcState& state_;
+  model::Workbook& workbook_;
+  std::vector<CellKey> found_;
+  // Filled only when iterative calculation is off.
+  std::unordered_map<CellKey, OldSpill, CellKeyHash> old_spills_;
+};
+
+// The stored values of the spills that the sweep recomputes are taken out
+// (kept aside for the write-back's comparison), so that reads during the
+// sweep cannot see them.
+void SweepRunner::clear_stale_spills(const std::vector<CellKey>& dirty) {
+  old_spills_.clear();
+  for (const CellKey& key : dirty) {
+    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    if (sheet == nullptr || sheet->spill_ranges.empty()) continue;
+    const CellRef anchor{key.row, key.col};
+    auto it = sheet->spill_ranges.find(anchor);
+    if (it == sheet->spill_ranges.end()) continue;
+    const RangeRef rect = it->second;
+    OldSpill& old = old_spills_[key];
+    old.anchor_value = sheet->value_at(anchor.row, anchor.col);
+    if (!has_spilled_value_in(*sheet, rect)) continue;
+    model::Sheet& target = *workbook_.sheet_mut(key.sheet);
+    auto at = target.spill_values.lower_bound(rect.start);
+    while (at != target.spill_values.end() && at->first.row <= rect.end.row) {
+      auto next = std::next(at);
+      if (rect.contains(at->first) && at->first != anchor) old.cells.insert(target.spill_values.extract(at));
+      at = next;
+    }
+  }
+}
+
+std::optional<RangeRef> SweepRunner::changed_area(const CellKey& key, const RangeRef& rect,
+                                                  const core::Array& array) const {
+  auto it = old_spills_.find(key);
+  if (it == old_spills_.end()) return rect;
+  std::optional<RangeRef> area;
+  auto widen = [&](std::uint32_t row, std::uint32_t col) {
+    const RangeRef one = RangeRef::make(row, col, row, col);
+    area = area ? area->union_with(one) : one;
+  };
+  if (!(it->second.anchor_value == array.values().front())) widen(key.row, key.col);
+  const model::CellMap<Value>& cells = it->second.cells;
+  auto old = cells.begin();
+  std::size_t index = 0;
+  for (std::uint32_t r = rect.start.row; r <= rect.end.row; ++r) {
+    for (std::uint32_t c = rect.start.col; c <= rect.end.col; ++c, ++index) {
+      if (r == key.row && c == key.col) continue;
+      const bool had = old != cells.end() && old->first == CellRef{r, c};
+      if (!had || !(old->second == array.values()[index])) widen(r, c);
+      if (had) ++old;
+    }
+  }
+  return area;
+}
+
+// A spill written over exactly the rectangle it had before. The formulas of
+// this sweep that read its area saw the new values (a read of a recomputed
+// anchor's area evaluates the anchor first), except those that completed
+// while the anchor was under way, which read around a circular path. The
+// formulas outside the sweep hold results of the old values: those reading
+// a cell whose value changed are evaluated again.
+void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef& rect,
+                                             const core::Array& array, const RunState& run,
+                                             const Sweep& sweep, NextSweep& next) {
+  const std::span<const CellKey> nested = sweep.completed_during(key);
+  if (!nested.empty()) {
+    const std::unordered_set<CellKey, CellKeyHash> nested_set(nested.begin(), nested.end());
+    found_.clear();
+    state_.graph.dependents_of_range(key.sheet, rect, found_);
+    for (const CellKey& f : found_) {
+      if (f != key && nested_set.count(f) != 0) next.seeds.push_back(f);
+    }
+  }
+  if (const std::optional<RangeRef> area = changed_area(key, rect, array)) {
+    found_.clear();
+    state_.graph.dependents_of_range(key.sheet, *area, found_);
+    for (const CellKey& f : found_) {
+      if (f != key && run.computed.count(f) == 0) next.seeds.push_back(f);
+    }
+  }
+}
+
+void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState& run) {
+  for (const CellKey& key : dirty) {
+    auto computed = run.computed.find(key);
+    if (computed == run.computed.end()) continue;
+    const Value& value = computed->second;
+    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    if (sheet == nullptr) continue;
+    std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+    if (!cell) continue;
+    if (!(cell->value() == value)) {
+      workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+    }
+    // The stored cell of a run formula has a formula and now this value.
+    if (value.is_error() && value.error_value() == CellError::Spill) {
+      state_.spill_blocked.insert(key);
+    } else if (!state_.spill_blocked.empty()) {
+      state_.spill_blocked.erase(key);
+    }
+  }
+}
+
+void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next) {
+  const model::Sheet* view = workbook_.sheet(key.sheet);
+  if (view == nullptr) return;
+  const CellRef anchor{key.row, key.col};
+  auto fresh = run.spills.find(key);
+  std::optional<RangeRef> old;
+  if (auto it = view->spill_ranges.find(anchor); it != view->spill_ranges.end()) old = it->second;
+  if (fresh == run.spills.end() && !old) return;
+
+  model::Sheet& sheet = *workbook_.sheet_mut(key.sheet);
+  if (old) {
+    erase_spilled_cells(sheet, *old);
+    sheet.spill_ranges.erase(anchor);
+  }
+  std::optional<RangeRef> affected = old;
+  if (fresh != run.spills.end()) {
+    const core::Array& array = fresh->second.array_value();
+    const std::uint64_t last_row = std::uint64_t{key.row} + std::max<std::uint64_t>(array.rows(), 1) - 1;
+    const std::uint64_t last_col = std::uint64_t{key.col} + std::max<std::uint64_t>(array.cols(), 1) - 1;
+    const bool off_sheet = last_row > core::kLastRow || last_col > core::kLastCol;
+    const RangeRef rect = RangeRef::make(
+        key.row, key.col, static_cast<std::uint32_t>(std::min<std::uint64_t>(last_row, core::kLastRow)),
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(last_col, core::kLastCol)));
+    // A cell that keeps only a style does not block, as during evaluation.
+    const bool blocked = off_sheet || spill_blocked_by(sheet, rect, anchor) ||
+                         has_spilled_value_in(sheet, rect) || spill_meets_structures(sheet, rect, anchor);
+    if (!blocked) {
+      const std::vector<Value>& values = array.values();
+      std::size_t index = 0;
+      for (std::uint32_t r = rect.start.row; r <= rect.end.row; ++r) {
+        for (std::uint32_t c = rect.start.col; c <= rect.end.col; ++c, ++index) {
+          if (r == anchor.row && c == anchor.col) continue;
+          sheet.spill_values.insert_or_assign(CellRef{r, c}, values[index]);
+        }
+      }
+      sheet.spill_ranges.insert_or_assign(anchor, rect);
+      if (old == rect && !run.iterative) {
+        seed_readers_of_same_spill(key, rect, array, run, sweep, next);
+        return;
+      }
+    } else if (auto cell = sheet.cells.get_mut(key.row, key.col)) {
+      if (!(cell->value() == Value::error(CellError::Spill))) cell->set_value(Value::error(CellError::Spill));
+      state_.spill_blocked.insert(key);
+    }
+    // A spill that loses at the write-back was visible during the sweep:
+    // the formulas that read its area are evaluated again as well.
+    affected = old ? old->union_with(rect) : rect;
+  }
+  if (affected) {
+    found_.clear();
+    state_.graph.dependents_of_range(key.sheet, *affected, found_);
+    for (const CellKey& f : found_) {
+      if (f != key) next.seeds.push_back(f);
+    }
+  }
+  if (old) {
+    auto now = sheet.spill_ranges.find(anchor);
+    if (now == sheet.spill_ranges.end() || !now->second.contains(old->start) ||
+        !now->second.contains(old->end)) {
+      next.shrunk.push_back(SheetRange{*old, key.sheet});
+    }
+  }
+}
+
+void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled) {
+  RunFormulas formulas;
+  LegacyFormulas legacy;
+  formulas.reserve(dirty.size());
+  for (const CellKey& key : dirty) {
+    const model::Sheet* sheet = workbook_.sheet(key.sheet);
+    if (sheet == nullptr) continue;
+    const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+    if (!cell || !cell->has_formula()) continue;
+    const model::SavedFormula& saved = *cell->formula();
+    model::ExprRef tree = saved.expr_view();
+    if (tree == nullptr) continue;
+    formulas.emplace(key, std::move(tree));
+    if (saved.array || saved.legacy_implicit) {
+      legacy.emplace(key, LegacyFormulaInfo{saved.array, saved.legacy_implicit});
+    }
+  }
+  const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
+  std::uint64_t random = state_.random_state;
+  const double start = profile ? wall_millis() : 0.0;
+  const model::CalcSettings& settings = workbook_.calc;
+  old_spills_.clear();
+  if (!settings.iterative) clear_stale_spills(dirty);
+
+  RecalcContext context(workbook_, std::move(formulas), random, now);
+  context.run.iterative = settings.iterative;
+  Sweep sweep(context, std::move(legacy));
+  if (!old_spills_.empty()) {
+    std::unordered_set<CellKey, CellKeyHash> anchors;
+    for (const auto& entry : old_spills_) anchors.insert(entry.first);
+    sweep.track_anchors(std::move(anchors));
+  }
+  std::uint64_t passes = 0;
+  run_evaluation(state_.evaluation_thread, [&] {
+    for (const CellKey& key : dirty) sweep.evaluate_from_top(key);
+    if (settings.iterative && !sweep.cyclic().empty()) {
+      passes = sweep.iterate(dirty, settings.iteration_limit(), settings.change_limit());
+    }
+  });
+  if (profile && passes != 0) {
+    std::fprintf(stderr, "  iterative calculation: %llu passes over %zu formulas\n",
+                 static_cast<unsigned long long>(passes), context.run.tainted.size());
+  }
+  state_.random_state = random;
+  if (profile) {
+    std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", context.run.computed.size(), wall_millis() - start);
+  }
+
+  const double write_start = profile ? wall_millis() : 0.0;
+  state_.last_run_count = context.run.computed.size();
+  state_.circular_cells = sweep.cycle_hits();
+  write_values(dirty, context.run);
+  for (const CellKey& key : dirty) {
+    if (context.run.spills.empty()) {
+      const model::Sheet* sheet = workbook_.sheet(key.sheet);
+      if (sheet == nullptr || sheet->spill_ranges.empty()) continue;
+    }
+    write_spill(key, context.run, sweep, next);
+  }
+  spilled = !context.run.spills.empty();
+  for (const SheetRange& old : next.shrunk) {
+    append_blocked_anchors_up_to(state_, workbook_, old.sheet, old.range.end.row, old.range.end.col,
+                                 next.seeds);
+  }
+  if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", wall_millis() - write_start);
+}
+
+}  // namespace
+
+std::vector<CellKey> CalcState::dirty_closure(const model::Workbook& workbook, std::span<const CellKey> seeds,
+                                              std::span<const SheetRange> spill_changes) const {
+  return calc::dirty_closure(graph, workbook, seeds, spill_changes);
+}
+
+void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
+  if (!carried_over.empty()) {
+    dirty.insert(dirty.end(), carried_over.begin(), carried_over.end());
+    carried_over.clear();
+  }
+  if (dirty.empty()) return;
+  const bool profile = profiling();
+  const bool had_volatile = graph.volatile_count() != 0;
+  bool volatile_added = false;
+  SweepRunner runner(*this, workbook);
+  for (std::size_t sweep = 0; !dirty.empty(); ++sweep) {
+    sort_unique(dirty);
+    if (sweep == kMaxSweeps) {
+      // Spills still moving: the rest is kept for the next run, not dropped.
+      carried_over = std::move(dirty);
+      return;
+    }
+    NextSweep next;
+    bool spilled = false;
+    runner.sweep(dirty, profile, next, spilled);
+    if (spilled && !volatile_added) {
+      volatile_added = true;
+      if (had_volatile) {
+        const std::vector<CellKey> volatile_keys = graph.volatile_keys();
+        next.seeds.insert(next.seeds.end(), volatile_keys.begin(), volatile_keys.end());
+      }
+    }
+    sort_unique(next.seeds);
+    if (next.seeds.empty()) return;
+    dirty = dirty_closure(workbook, next.seeds, {});
+  }
+}
+
+}  // namespace tabloom::calc

@@ -1,0 +1,344 @@
+// The calculation state's entry points: recalculation after an edit (graph
+// update and the seeds an edit produces: dependents, covering spills and
+// #SPILL! anchors the edit may unblock), full recalculation,
+// re-synchronisation, recalculation on open and of the file-name formulas,
+// and the #SPILL! bookkeeping.
+#include "calc/state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "calc/run.h"
+#include "calc/spill_index.h"
+#include "core/date.h"
+#include "core/unicode.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+bool shows_spill_error(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  const std::optional<model::CellView> cell = sheet.cell(row, col);
+  return cell && cell->has_formula() && cell->value().is_error() &&
+         cell->value().error_value() == CellError::Spill;
+}
+
+// Removes the spill anchored at the cell from the sheet's spill maps; the
+// range it covered, if there was one.
+std::optional<RangeRef> remove_spill(model::Workbook& workbook, std::uint64_t sheet_index, CellRef anchor) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return std::nullopt;
+  auto found = sheet->spill_ranges.find(anchor);
+  if (found == sheet->spill_ranges.end()) return std::nullopt;
+  const RangeRef rect = found->second;
+  model::Sheet& target = *workbook.sheet_mut(sheet_index);
+  target.spill_ranges.erase(anchor);
+  auto it = target.spill_values.lower_bound(rect.start);
+  while (it != target.spill_values.end() && it->first.row <= rect.end.row) {
+    it = rect.contains(it->first) ? target.spill_values.erase(it) : std::next(it);
+  }
+  return rect;
+}
+
+void set_stored_value(model::Workbook& workbook, const CellKey& key, const Value& value) {
+  model::Sheet* sheet = workbook.sheet_mut(key.sheet);
+  if (sheet == nullptr) return;
+  if (auto cell = sheet->cells.get_mut(key.row, key.col); cell && !(cell->value() == value))
+    cell->set_value(value);
+}
+
+bool profiling() { return std::getenv("TABLOOM_PROFILE") != nullptr; }
+
+double wall_millis() { return core::now_unix_millis().value_or(0.0); }
+
+// The formula text without white space, in upper case.
+std::string squeezed_upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = core::decode_utf8(text, pos);
+    if (!core::is_white_space(cp)) core::append_upper_full(out, cp);
+  }
+  return out;
+}
+
+bool asks_for_file_name(std::string_view formula_text) {
+  const std::string t = squeezed_upper(formula_text);
+  return t.find("CELL(\"FILENAME\"") != std::string::npos || t.find("CELL(FILENAME") != std::string::npos;
+}
+
+// The seeds an edit produces besides the changed cells themselves.
+class EditSeeds {
+ public:
+  EditSeeds(const CalcState& state, const model::Workbook& workbook, std::span<const CellKey> changed)
+      : state_(state), workbook_(workbook), changed_(changed) {
+    for (const CellKey& key : changed) ++changes_per_sheet_[key.sheet];
+    if (!state.spill_blocked.empty()) {
+      blocked_.assign(state.spill_blocked.begin(), state.spill_blocked.end());
+      std::sort(blocked_.begin(), blocked_.end());
+    }
+  }
+
+  void collect(std::vector<CellKey>& seeds) {
+    for (const CellKey& key : changed_) {
+      const model::Sheet* sheet = workbook_.sheet(key.sheet);
+      if (sheet == nullptr) continue;
+      covering_spills(*sheet, key, seeds);
+      blocked_near(*sheet, key, seeds);
+      if (!sheet->cells.is_filled(key.row, key.col)) {
+        // Cleared (a cell that keeps only a style no longer blocks a spill
+        // either, so it counts too).
+        auto [it, fresh] = cleared_.try_emplace(key.sheet, CellRef{key.row, key.col});
+        if (!fresh)
+          it->second = CellRef{std::max(it->second.row, key.row), std::max(it->second.col, key.col)};
+      }
+    }
+    for (const auto& [sheet_index, corner] : cleared_) {
+      append_blocked_anchors_up_to(state_, workbook_, sheet_index, corner.row, corner.col, seeds);
+    }
+  }
+
+ private:
+  void covering_spills(const model::Sheet& sheet, const CellKey& key, std::vector<CellKey>& seeds) {
+    if (sheet.spill_ranges.empty()) return;
+    const CellRef cell{key.row, key.col};
+    auto decided = indexes_.find(key.sheet);
+    if (decided == indexes_.end()) {
+      std::optional<SpillIndex> index;
+      if (changed_.size() > kSpillIndexMinChanges &&
+          SpillIndex::worth_building_map(sheet.spill_ranges, changes_per_sheet_[key.sheet])) {
+        index.emplace();
+        for (const auto& [anchor, rect] : sheet.spill_ranges) {
+          index->insert(CellKey{key.sheet, anchor.row, anchor.col}, rect, false);
+        }
+      }
+      decided = indexes_.emplace(key.sheet, std::move(index)).first;
+    }
+    if (decided->second) {
+      decided->second->query(key.sheet, RangeRef::from_cell(cell), anchors_);
+      for (const CellRef& anchor : anchors_) {
+        if (anchor != cell) seeds.push_back(CellKey{key.sheet, anchor.row, anchor.col});
+      }
+      return;
+    }
+    for (const auto& [anchor, rect] : sheet.spill_ranges) {
+      if (anchor != cell && rect.contains(cell)) seeds.push_back(CellKey{key.sheet, anchor.row, anchor.col});
+    }
+  }
+
+  void blocked_near(const model::Sheet& sheet, const CellKey& key, std::vector<CellKey>& seeds) const {
+    if (blocked_.empty()) return;
+    const std::uint32_t first_row = key.row > kBlockedAnchorWindow ? key.row - kBlockedAnchorWindow : 0;
+    const std::uint32_t first_col = key.col > kBlockedAnchorWindow ? key.col - kBlockedAnchorWindow : 0;
+    auto it = std::lower_bound(blocked_.begin(), blocked_.end(), CellKey{key.sheet, first_row, 0});
+    for (; it != blocked_.end() && it->sheet == key.sheet && it->row <= key.row; ++it) {
+      if (it->col < first_col || it->col > key.col || (it->row == key.row && it->col == key.col)) continue;
+      if (shows_spill_error(sheet, it->row, it->col)) seeds.push_back(*it);
+    }
+  }
+
+  const CalcState& state_;
+  const model::Workbook& workbook_;
+  std::span<const CellKey> changed_;
+  std::unordered_map<std::uint64_t, std::uint64_t> changes_per_sheet_;
+  std::unordered_map<std::uint64_t, std::optional<SpillIndex>> indexes_;
+  std::vector<CellKey> blocked_;              // spill_blocked, sorted
+  std::map<std::uint64_t, CellRef> cleared_;  // sheet -> (largest row, largest column)
+  std::vector<CellRef> anchors_;
+};
+
+}  // namespace
+
+void append_blocked_anchors_up_to(const CalcState& state, const model::Workbook& workbook,
+                                  std::uint64_t sheet_index, std::uint32_t last_row, std::uint32_t last_col,
+                                  std::vector<CellKey>& out) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  for (const CellKey& key : state.spill_blocked) {
+    if (key.sheet != sheet_index || key.row > last_row || key.col > last_col) continue;
+    if (shows_spill_error(*sheet, key.row, key.col)) out.push_back(key);
+  }
+}
+
+void CalcState::update_spill_blocked(const model::Workbook& workbook, const CellKey& key) {
+  const model::Sheet* sheet = workbook.sheet(key.sheet);
+  if (sheet != nullptr && shows_spill_error(*sheet, key.row, key.col)) {
+    spill_blocked.insert(key);
+  } else {
+    spill_blocked.erase(key);
+  }
+}
+
+void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
+  spill_blocked.clear();
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
+      if (cell.has_formula() && cell.value().is_error() && cell.value().error_value() == CellError::Spill) {
+        spill_blocked.insert(CellKey{s, pos.row, pos.col});
+      }
+    }
+  }
+}
+
+void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+  std::vector<SheetRange> freed;
+  for (const CellKey& key : changed) {
+    const model::Sheet* sheet = workbook.sheet(key.sheet);
+    if (sheet != nullptr) {
+      if (auto cell = sheet->cell(key.row, key.col); cell && cell->has_formula()) {
+        if (auto record = collect_precedents(*cell->formula(), workbook, key.sheet, key.row, key.col)) {
+          graph.add_formula(key, *record);
+          continue;
+        }
+      }
+    }
+    graph.remove_formula(key);
+    if (sheet == nullptr) continue;
+    if (auto rect = remove_spill(workbook, key.sheet, CellRef{key.row, key.col})) {
+      freed.push_back(SheetRange{*rect, key.sheet});
+    }
+    if (auto cell = workbook.sheet(key.sheet)->cell(key.row, key.col); cell && cell->has_formula()) {
+      set_stored_value(workbook, key, Value::error(CellError::Name));
+    }
+  }
+  graph.flush();
+  for (const CellKey& key : changed) update_spill_blocked(workbook, key);
+
+  if (workbook.calc.mode == model::CalcMode::Manual) {
+    std::vector<CellKey> dirty;
+    for (const CellKey& key : changed) {
+      if (graph.contains(key)) dirty.push_back(key);
+    }
+    run(workbook, std::move(dirty));
+    return;
+  }
+
+  std::vector<CellKey> seeds(changed.begin(), changed.end());
+  EditSeeds(*this, workbook, changed).collect(seeds);
+  // A freed spill may have been what blocked a #SPILL! anchor above-left of it.
+  for (const SheetRange& f : freed) {
+    append_blocked_anchors_up_to(*this, workbook, f.sheet, f.range.end.row, f.range.end.col, seeds);
+  }
+  std::vector<SheetRange> spill_changes = freed;
+  for (const CellKey& key : changed) {
+    const model::Sheet* sheet = workbook.sheet(key.sheet);
+    if (sheet == nullptr) continue;
+    if (auto it = sheet->spill_ranges.find(CellRef{key.row, key.col}); it != sheet->spill_ranges.end()) {
+      spill_changes.push_back(SheetRange{it->second, key.sheet});
+    }
+  }
+
+  const bool profile = profiling();
+  const double t0 = profile ? wall_millis() : 0.0;
+  std::vector<CellKey> closure = dirty_closure(workbook, seeds, spill_changes);
+  const std::size_t closure_size = closure.size();
+  const double t1 = profile ? wall_millis() : 0.0;
+  run(workbook, std::move(closure));
+  if (profile) {
+    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds.size(),
+                 closure_size, t1 - t0, wall_millis() - t1);
+  }
+}
+
+void CalcState::recalc_all(model::Workbook& workbook) {
+  sync_dependencies(workbook);
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    const model::Sheet* sheet = workbook.sheet(s);
+    if (sheet->spill_values.empty() && sheet->spill_ranges.empty()) continue;
+    model::Sheet* target = workbook.sheet_mut(s);
+    target->spill_values.clear();
+    target->spill_ranges.clear();
+  }
+  carried_over.clear();  // every formula is evaluated anyway
+  run(workbook, graph.formula_keys());
+}
+
+void CalcState::sync_dependencies(const model::Workbook& workbook) {
+  graph = DependencyGraph();
+  rebuild_spill_blocked(workbook);
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
+      if (!cell.has_formula()) continue;
+      if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
+        graph.add_formula(CellKey{s, pos.row, pos.col}, *record);
+      }
+    }
+  }
+  graph.flush();
+}
+
+void CalcState::recalc_on_open(model::Workbook& workbook) {
+  graph = DependencyGraph();
+  rebuild_spill_blocked(workbook);
+  std::vector<std::pair<CellKey, Value>> saved_arrays;
+  std::vector<CellKey> unparsable;
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
+      if (!cell.has_formula()) continue;
+      const bool legacy_array = cell.formula()->array.has_value();
+      if (!cell.value().is_empty() && !legacy_array) continue;
+      const CellKey key{s, pos.row, pos.col};
+      if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
+      if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
+        graph.add_formula(key, *record);
+      } else {
+        unparsable.push_back(key);
+      }
+    }
+  }
+  graph.flush();
+  for (const CellKey& key : unparsable) {
+    if (workbook.sheet(key.sheet) == nullptr) continue;
+    remove_spill(workbook, key.sheet, CellRef{key.row, key.col});
+    set_stored_value(workbook, key, Value::error(CellError::Name));
+    update_spill_blocked(workbook, key);
+  }
+  circular_cells.clear();
+  run(workbook, graph.formula_keys());
+  last_run_count += unparsable.size();
+  // An array formula that cannot be evaluated here keeps the result saved
+  // with the file.
+  for (const auto& [key, value] : saved_arrays) {
+    const model::Sheet* sheet = workbook.sheet(key.sheet);
+    const std::optional<model::CellView> cell =
+        sheet == nullptr ? std::nullopt : sheet->cell(key.row, key.col);
+    if (cell && cell->value().is_error() && cell->value().error_value() == CellError::Name) {
+      set_stored_value(workbook, key, value);
+      update_spill_blocked(workbook, key);
+    }
+  }
+  std::vector<CellKey> met = std::move(circular_cells);
+  sync_dependencies(workbook);
+  circular_cells.clear();
+  std::unordered_set<CellKey, CellKeyHash> seen;
+  for (const CellKey& key : met) {
+    if (seen.insert(key).second) circular_cells.push_back(key);
+  }
+}
+
+void CalcState::recalc_filename_cells(model::Workbook& workbook) {
+  if (graph.formula_count() == 0) sync_dependencies(workbook);
+  std::vector<CellKey> keys;
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
+      if (cell.has_formula() && asks_for_file_name(cell.formula()->text))
+        keys.push_back(CellKey{s, pos.row, pos.col});
+    }
+  }
+  if (keys.empty()) return;
+  run(workbook, dirty_closure(workbook, keys, {}));
+}
+
+}  // namespace tabloom::calc

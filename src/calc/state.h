@@ -1,0 +1,90 @@
+// The calculation state kept beside each open workbook: the dependency
+// graph, the formula cells showing #SPILL!, the circular references of the
+// last run, the random-number state and counters, with the six entry points
+// the engine calls (edit, full recalculation, re-synchronisation, open, file
+// name) and the run loop they all end in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "calc/context.h"
+#include "calc/dep_graph.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::calc {
+
+inline constexpr std::uint64_t kInitialRandomState = 0x9E3779B97F4A7C15ULL;
+// At most this many sweeps per run; what is still dirty after the last one
+// is kept in CalcState::carried_over for the next run.
+inline constexpr std::size_t kMaxSweeps = 8;
+// A cell evaluation nested inside this many others counts as circular.
+inline constexpr std::uint64_t kMaxNestedCells = 2001;
+// Formula evaluations allowed to iterative calculation in one sweep.
+inline constexpr std::uint64_t kIterationEvaluationBudget = 10'000'000;
+// Edited cells look for #SPILL! anchors this many rows and columns above-left.
+inline constexpr std::uint32_t kBlockedAnchorWindow = 64;
+// More changed cells than this may use a spill index to find covering spills.
+inline constexpr std::size_t kSpillIndexMinChanges = 16;
+
+// Where a run sweep's evaluation happens. The default starts a thread with
+// a large stack for each sweep; tests and callers already on such a thread
+// may evaluate in place.
+enum class EvaluationThread : std::uint8_t { LargeStack = 0, Caller = 1 };
+
+struct CalcState {
+  // When present, every run uses it as the current date-time serial.
+  std::optional<double> fixed_now;
+  // The formula cells at which the last run sweep met a circular reference
+  // (iterative calculation off), in the order met.
+  std::vector<CellKey> circular_cells;
+  DependencyGraph graph;
+  // Every formula cell known to show #SPILL!.
+  std::unordered_set<CellKey, CellKeyHash> spill_blocked;
+  std::uint64_t random_state = kInitialRandomState;
+  // Formulas evaluated by the last run sweep (plus, after an open, the
+  // formulas marked #NAME?).
+  std::uint64_t last_run_count = 0;
+  // Formulas still dirty when a run stopped at its sweep limit; the next run
+  // evaluates them with its own dirty list, so no work is lost.
+  std::vector<CellKey> carried_over;
+  EvaluationThread evaluation_thread = EvaluationThread::LargeStack;
+
+  CalcState() = default;
+
+  // ---- entry points ----
+  // Updates the graph for the changed cells (any order, duplicates allowed,
+  // cleared cells included) and recalculates what depends on them.
+  void recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed);
+  // Rebuilds the graph and evaluates every formula of the workbook.
+  void recalc_all(model::Workbook& workbook);
+  // Rebuilds the graph and spill_blocked from the workbook; evaluates nothing.
+  // Required after the workbook was replaced (undo, redo, restored snapshot).
+  void sync_dependencies(const model::Workbook& workbook);
+  // For a freshly opened workbook on a new state: evaluates the formulas
+  // without a stored result and the legacy array formulas, then rebuilds the
+  // graph.
+  void recalc_on_open(model::Workbook& workbook);
+  // Re-evaluates the formulas asking for the file name and their dependents.
+  void recalc_filename_cells(model::Workbook& workbook);
+
+  // ---- the run loop ----
+  // Evaluates the dirty formulas (and the carried-over ones) and writes the
+  // results back, with further sweeps while spills appear, move or vanish.
+  void run(model::Workbook& workbook, std::vector<CellKey> dirty);
+  // The formula cells to evaluate for the seeds and spill changes, each once.
+  std::vector<CellKey> dirty_closure(const model::Workbook& workbook, std::span<const CellKey> seeds,
+                                     std::span<const SheetRange> spill_changes) const;
+
+  // ---- #SPILL! bookkeeping ----
+  void update_spill_blocked(const model::Workbook& workbook, const CellKey& key);
+  void rebuild_spill_blocked(const model::Workbook& workbook);
+};
+
+}  // namespace tabloom::calc

@@ -1,0 +1,292 @@
+// The run loop: evaluation on demand in dependency order, circular
+// references, deep chains that run the native stack short, iterative
+// calculation, random numbers and the clock, legacy array formulas, results
+// that are never stored, and the profile lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+#include "functions/args.h"
+#include "run_test_util.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+using core::CellError;
+
+using RunTest = RecalcTest;
+
+TEST_F(RunTest, FormulasReadTheDirtyFormulasTheyDependOnFirst) {
+  // Written upwards, so the sorted order reaches each reader before the
+  // formula it reads.
+  set("A10", num(1));
+  formula("A1", "=A2*10");
+  formula("A2", "=A3+A10");
+  formula("A3", "=A10+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A3"), num(2));
+  EXPECT_EQ(at("A2"), num(3));
+  EXPECT_EQ(at("A1"), num(30));
+  EXPECT_EQ(state.last_run_count, 3u);
+  EXPECT_TRUE(state.circular_cells.empty());
+}
+
+TEST_F(RunTest, EmptyResultsStoreZero) {
+  formula("A1", "=B1");
+  formula("A2", "=D1:E2");
+  set("E2", num(5));
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(0));
+  EXPECT_EQ(at("A2"), num(0));
+  EXPECT_EQ(at("B2"), num(0));  // spilled from the empty D1..E1 and D2
+  EXPECT_EQ(at("B3"), num(5));
+}
+
+TEST_F(RunTest, TwoCellCycleShowsCircInBoth) {
+  formula("A1", "=B1");
+  formula("B1", "=A1");
+  formula("C1", "=A1+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), err(CellError::Circ));
+  EXPECT_EQ(at("B1"), err(CellError::Circ));
+  EXPECT_EQ(at("C1"), err(CellError::Circ));
+  EXPECT_EQ(state.circular_cells, (std::vector<CellKey>{key_of("A1")}));
+  // The next run without a cycle clears the list.
+  edit_formula("B1", "=7");
+  EXPECT_EQ(at("A1"), num(7));
+  EXPECT_EQ(at("C1"), num(8));
+  EXPECT_TRUE(state.circular_cells.empty());
+}
+
+TEST_F(RunTest, SelfReferenceShowsCirc) {
+  formula("A1", "=A1+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), err(CellError::Circ));
+  EXPECT_EQ(state.circular_cells, (std::vector<CellKey>{key_of("A1")}));
+}
+
+// A1 = A2 + 1, A2 = A3 + 1, ..., the last reading a constant below it.
+void upward_chain(model::Workbook& wb, std::uint32_t length) {
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < length; ++r) {
+    const std::string text = "=A" + std::to_string(r + 2) + "+1";
+    sheet.set_cell(r, 0, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  }
+  sheet.set_cell(length, 0, model::Cell::from_value(Value::number(0)));
+}
+
+TEST_F(RunTest, DeepUpwardChainIsEvaluatedWithoutCircOnEitherThread) {
+  for (EvaluationThread where : {EvaluationThread::LargeStack, EvaluationThread::Caller}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    wb = workbook_with_sheets({"Sheet1"});
+    state = CalcState();
+    state.evaluation_thread = where;
+    upward_chain(wb, 5000);
+    state.recalc_all(wb);
+    EXPECT_EQ(at("A1"), num(5000));
+    EXPECT_EQ(at("A2500"), num(2501));
+    EXPECT_TRUE(state.circular_cells.empty());
+    EXPECT_EQ(state.last_run_count, 5000u);
+    // Changing the constant at the bottom re-evaluates the whole chain.
+    edit("A5001", num(10));
+    EXPECT_EQ(at("A1"), num(5010));
+    EXPECT_EQ(state.last_run_count, 5000u);
+  }
+}
+
+TEST_F(RunTest, LongCycleThroughDeferralsStillShowsCirc) {
+  // A 3,000-cell ring: the stack guard defers many times before the
+  // evaluation comes back to the first cell.
+  upward_chain(wb, 3000);
+  formula("A3000", "=A1+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), err(CellError::Circ));
+  EXPECT_EQ(at("A3000"), err(CellError::Circ));
+  EXPECT_FALSE(state.circular_cells.empty());
+}
+
+TEST_F(RunTest, IterativeCalculationSettlesATwoCellCycle) {
+  wb.calc.iterative = true;
+  formula("A1", "=B1+1");
+  formula("B1", "=A1-1");
+  ::testing::internal::CaptureStderr();
+  setenv("TABLOOM_PROFILE", "1", 1);
+  state.recalc_all(wb);
+  unsetenv("TABLOOM_PROFILE");
+  const std::string profile = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(at("A1"), num(0));
+  EXPECT_EQ(at("B1"), num(-1));
+  EXPECT_TRUE(state.circular_cells.empty());
+  EXPECT_NE(profile.find("  iterative calculation: 2 passes over 2 formulas\n"), std::string::npos)
+      << profile;
+}
+
+TEST_F(RunTest, IterationStopsAtTheChangeOrPassLimit) {
+  // x = x / 2 + 1 from 0: pass n gives 2 - 2^(1-n), moving by 2^(1-n).
+  struct Case {
+    std::uint32_t max_iterations;
+    double max_change;
+    double expected;
+  };
+  const Case cases[] = {
+      {100, 0.001, 2 - std::ldexp(1.0, -10)},  // first move below 0.001: pass 11
+      {5, 0.001, 2 - std::ldexp(1.0, -4)},     // pass limit
+      {100, 0.3, 2 - std::ldexp(1.0, -2)},     // pass 3 moves by 0.25
+      {1, 0.001, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_iterations);
+    wb = workbook_with_sheets({"Sheet1"});
+    wb.calc.iterative = true;
+    wb.calc.max_iterations = c.max_iterations;
+    wb.calc.max_change = c.max_change;
+    formula("A1", "=A1/2+1");
+    state = CalcState();
+    state.recalc_all(wb);
+    EXPECT_EQ(at("A1"), num(c.expected));
+  }
+}
+
+TEST_F(RunTest, OutOfRangeIterationSettingsAreClamped) {
+  wb.calc.iterative = true;
+  wb.calc.max_iterations = 0;  // as a file may hold it: one pass
+  wb.calc.max_change = std::nan("");
+  formula("A1", "=A1/2+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(1));
+}
+
+TEST_F(RunTest, RandomNumbersContinueTheStoredSequence) {
+  formula("A1", "=RAND()");
+  formula("A2", "=RAND()");
+  std::uint64_t expected_state = state.random_state;
+  const double first = functions::next_random_from(expected_state);
+  const double second = functions::next_random_from(expected_state);
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(first));
+  EXPECT_EQ(at("A2"), num(second));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(state.random_state, expected_state);
+  // Volatile: an unrelated edit draws the next two numbers.
+  const double third = functions::next_random_from(expected_state);
+  const double fourth = functions::next_random_from(expected_state);
+  edit("C1", num(1));
+  EXPECT_EQ(at("A1"), num(third));
+  EXPECT_EQ(at("A2"), num(fourth));
+}
+
+TEST_F(RunTest, FixedNowIsTheRunClock) {
+  state.fixed_now = 45000.25;
+  formula("A1", "=NOW()");
+  formula("A2", "=NOW()-A1");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(45000.25));
+  EXPECT_EQ(at("A2"), num(0));
+}
+
+void legacy_array(model::Workbook& wb, std::string_view a1, std::string_view text, std::string_view area) {
+  model::SavedFormula f = model::SavedFormula::from_text(text);
+  f.array = core::RangeRef::parse_a1(area);
+  const core::CellRef c = cell(a1);
+  wb.sheet_mut(0)->set_cell(c.row, c.col, model::Cell::with_formula(std::move(f)));
+}
+
+TEST_F(RunTest, LegacyArrayFormulasTakeTheShapeOfTheirRange) {
+  legacy_array(wb, "A1", "={1,2}", "A1:C1");
+  legacy_array(wb, "A2", "=7", "A2:B3");
+  legacy_array(wb, "A5", "={4;5}", "A5:B6");
+  legacy_array(wb, "A8", "={9,8}", "A8");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(1));
+  EXPECT_EQ(at("B1"), num(2));
+  EXPECT_EQ(at("C1"), err(CellError::NA));
+  for (const char* c : {"A2", "B2", "A3", "B3"}) EXPECT_EQ(at(c), num(7)) << c;
+  EXPECT_EQ(at("B5"), num(4));  // one column repeated across
+  EXPECT_EQ(at("B6"), num(5));
+  EXPECT_EQ(at("A8"), num(9));
+  EXPECT_EQ(spill_of("A8"), std::nullopt);
+}
+
+TEST_F(RunTest, HugeLegacyArrayRangeShowsNum) {
+  legacy_array(wb, "A1", "=1", "A1:P1048576");  // 16,777,216 cells
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), err(CellError::Num));
+}
+
+TEST_F(RunTest, LegacyImplicitFormulasIntersect) {
+  set("D1", num(10));
+  set("D2", num(20));
+  set("D3", num(30));
+  model::SavedFormula f = model::SavedFormula::from_text("=D1:D3");
+  f.legacy_implicit = true;
+  wb.sheet_mut(0)->set_cell(1, 0, model::Cell::with_formula(std::move(f)));  // A2
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A2"), num(20));
+  EXPECT_EQ(spill_of("A2"), std::nullopt);
+}
+
+TEST_F(RunTest, ExternalReferencesKeepTheStoredResult) {
+  put_formula(wb, 0, "A1", "='[Book2]Sheet1'!A1+1", num(42));
+  formula("A2", "='[Book2]Sheet1'!A1+1");
+  state.recalc_all(wb);
+  EXPECT_EQ(state.last_run_count, 2u);
+  EXPECT_EQ(at("A1"), num(42));
+  EXPECT_EQ(at("A2"), err(CellError::Ref));
+}
+
+TEST_F(RunTest, DirtyCellsWithoutParsableFormulaAreNotEvaluated) {
+  put(wb, 0, "A1", num(5));
+  put_formula(wb, 0, "A2", "=SUM(", num(9));
+  state.run(wb, {key_of("A1"), key_of("A2"), key_of("A3")});
+  EXPECT_EQ(at("A1"), num(5));
+  EXPECT_EQ(at("A2"), num(9));
+  EXPECT_EQ(state.last_run_count, 0u);
+}
+
+TEST_F(RunTest, EmptyDirtyListChangesNothing) {
+  formula("A1", "=1+1");
+  const model::Workbook before = wb.duplicate();
+  ::testing::internal::CaptureStderr();
+  setenv("TABLOOM_PROFILE", "", 1);
+  state.run(wb, {});
+  unsetenv("TABLOOM_PROFILE");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(wb == before);
+  EXPECT_EQ(state.last_run_count, 0u);
+}
+
+TEST_F(RunTest, UnchangedResultsLeaveSheetBlocksShared) {
+  formula("A1", "=2+3");
+  state.recalc_all(wb);
+  model::Workbook snapshot = wb.duplicate();
+  ASSERT_EQ(wb.sheets[0].get(), snapshot.sheets[0].get());
+  state.run(wb, {key_of("A1")});
+  EXPECT_EQ(state.last_run_count, 1u);
+  EXPECT_EQ(wb.sheets[0].get(), snapshot.sheets[0].get());  // nothing written
+}
+
+TEST_F(RunTest, FaultOnTheEvaluationThreadReachesTheCaller) {
+  formula("A1", "=FAIL()");
+  EXPECT_THROW(state.recalc_all(wb), std::runtime_error);
+  // The state stays usable.
+  edit_formula("A1", "=2");
+  EXPECT_EQ(at("A1"), num(2));
+}
+
+TEST_F(RunTest, ProfileLinesOfARun) {
+  formula("A1", "=1");
+  ::testing::internal::CaptureStderr();
+  setenv("TABLOOM_PROFILE", "", 1);
+  state.run(wb, {key_of("A1")});
+  unsetenv("TABLOOM_PROFILE");
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(out, std::regex("  eval 1 formulas [0-9]+\\.[0-9] ms\n"
+                                               "  write-back [0-9]+\\.[0-9] ms\n")))
+      << out;
+}
+
+}  // namespace
+}  // namespace tabloom::calc

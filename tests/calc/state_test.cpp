@@ -1,0 +1,288 @@
+// The calculation state's entry points: edits recalculate only what depends
+// on them, manual mode, unparsable formulas, full recalculation,
+// re-synchronisation after undo and redo, recalculation on open and of the
+// file-name formulas, the #SPILL! anchors an edit may unblock, and the
+// profile line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "run_test_util.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+using core::CellError;
+
+using StateTest = RecalcTest;
+
+TEST_F(StateTest, NewState) {
+  const CalcState fresh;
+  EXPECT_EQ(fresh.random_state, 0x9E3779B97F4A7C15ULL);
+  EXPECT_EQ(fresh.last_run_count, 0u);
+  EXPECT_FALSE(fresh.fixed_now);
+  EXPECT_TRUE(fresh.circular_cells.empty());
+  EXPECT_TRUE(fresh.spill_blocked.empty());
+  EXPECT_EQ(fresh.graph.formula_count(), 0u);
+}
+
+TEST_F(StateTest, EditEvaluatesOnlyItsDependentsInDependencyOrder) {
+  set("A1", num(1));
+  formula("B1", "=A1*2");
+  formula("C1", "=B1+1");
+  formula("G1", "=G2+1");  // reads the formula below it
+  formula("G2", "=C1*3");
+  formula("D1", "=E1+1");  // independent
+  formula("H1", "=TICK(E1)");
+  put_formula(wb, 1, "A1", "=Sheet1!G1*10");
+  state.recalc_all(wb);
+  EXPECT_EQ(state.last_run_count, 7u);
+  ASSERT_EQ(tick_count(), 1u);
+
+  edit("A1", num(5));
+  EXPECT_EQ(state.last_run_count, 5u);  // B1, C1, G2, G1 and the other sheet's A1
+  EXPECT_EQ(at("B1"), num(10));
+  EXPECT_EQ(at("C1"), num(11));
+  EXPECT_EQ(at("G2"), num(33));
+  EXPECT_EQ(at("G1"), num(34));
+  EXPECT_EQ(at("A1", 1), num(340));
+  EXPECT_EQ(tick_count(), 1u);
+
+  clear("A1");
+  changed({"A1"});
+  EXPECT_EQ(at("B1"), num(0));
+  EXPECT_EQ(at("G1"), num(4));
+}
+
+TEST_F(StateTest, EditedFormulaGetsItsNewPrecedents) {
+  set("A1", num(1));
+  set("A2", num(2));
+  formula("B1", "=TICK(A1)");
+  formula("C1", "=B1*10");
+  state.recalc_all(wb);
+  edit_formula("B1", "=TICK(A2)");
+  EXPECT_EQ(at("B1"), num(2));
+  EXPECT_EQ(at("C1"), num(20));
+  tick_count() = 0;
+  edit("A1", num(7));  // no longer read
+  EXPECT_EQ(tick_count(), 0u);
+  EXPECT_EQ(at("B1"), num(2));
+  edit("A2", num(3));
+  EXPECT_EQ(tick_count(), 1u);
+  EXPECT_EQ(at("C1"), num(30));
+}
+
+TEST_F(StateTest, UnparsableFormulaShowsNameUntilCorrected) {
+  set("A1", num(4));
+  formula("B1", "=A1");
+  formula("C1", "=B1+1");
+  state.recalc_all(wb);
+  edit_formula("B1", "=SUM(");
+  EXPECT_EQ(at("B1"), err(CellError::Name));
+  EXPECT_FALSE(state.graph.contains(key_of("B1")));
+  EXPECT_EQ(at("C1"), err(CellError::Name));
+  edit("A1", num(5));
+  EXPECT_EQ(at("B1"), err(CellError::Name));
+  edit_formula("B1", "=A1*2");
+  EXPECT_EQ(at("B1"), num(10));
+  EXPECT_EQ(at("C1"), num(11));
+}
+
+TEST_F(StateTest, ManualModeEvaluatesOnlyEditedFormulas) {
+  set("A1", num(1));
+  formula("B1", "=A1+1");
+  formula("C1", "=B1+1");
+  state.recalc_all(wb);
+  wb.calc.mode = model::CalcMode::Manual;
+  edit("A1", num(10));
+  EXPECT_EQ(at("B1"), num(2));
+  edit_formula("B1", "=A1*2");
+  EXPECT_EQ(at("B1"), num(20));
+  EXPECT_EQ(at("C1"), num(3));
+  state.recalc_all(wb);
+  EXPECT_EQ(at("C1"), num(21));
+}
+
+TEST_F(StateTest, KeysOfMissingSheetsAreSkipped) {
+  formula("A1", "=1");
+  state.recalc_all(wb);
+  const CellKey gone{7, 0, 0};
+  state.recalc_changed(wb, std::vector<CellKey>{gone, gone});
+  state.run(wb, {gone});
+  EXPECT_EQ(state.last_run_count, 0u);
+  EXPECT_EQ(at("A1"), num(1));
+}
+
+TEST_F(StateTest, RecalcAllRebuildsSpillsAndGraph) {
+  formula("A1", "={1;2}");
+  state.recalc_all(wb);
+  // Spill maps left over from elsewhere are dropped.
+  wb.sheet_mut(0)->spill_values[cell("D9")] = num(99);
+  wb.sheet_mut(0)->spill_ranges[cell("D8")] = range("D8:D9");
+  formula("B1", "=A2+1");  // typed without an edit recalculation
+  state.recalc_all(wb);
+  EXPECT_EQ(at("D9"), Value());
+  EXPECT_EQ(spill_of("D8"), std::nullopt);
+  EXPECT_EQ(at("B1"), num(3));
+  EXPECT_TRUE(state.graph.contains(key_of("B1")));
+}
+
+TEST_F(StateTest, UndoAndRedoResynchronise) {
+  set("A1", num(1));
+  formula("B1", "=A1+1");
+  state.recalc_all(wb);
+  const model::Workbook before = wb.duplicate();
+  edit_formula("C1", "=B1*10");
+  formula("D1", "={1,2;3,4}");
+  set("E2", num(1));
+  changed({"D1", "E2"});
+  EXPECT_EQ(at("D1"), err(CellError::Spill));
+  const model::Workbook after = wb.duplicate();
+
+  wb = before.duplicate();  // undo
+  state.sync_dependencies(wb);
+  EXPECT_EQ(state.graph.formula_count(), 1u);
+  EXPECT_TRUE(state.spill_blocked.empty());
+  edit("A1", num(2));
+  EXPECT_EQ(at("B1"), num(3));
+  EXPECT_EQ(state.last_run_count, 1u);
+
+  wb = after.duplicate();  // redo
+  state.sync_dependencies(wb);
+  EXPECT_EQ(state.graph.formula_count(), 3u);
+  EXPECT_EQ(state.spill_blocked.count(key_of("D1")), 1u);
+  edit("A1", num(3));
+  EXPECT_EQ(at("B1"), num(4));
+  EXPECT_EQ(at("C1"), num(40));
+  clear("E2");
+  changed({"E2"});
+  EXPECT_EQ(at("E2"), num(4));
+}
+
+void saved_formula(model::Workbook& wb, std::string_view a1, model::SavedFormula f, Value stored) {
+  const core::CellRef c = cell(a1);
+  model::Cell cl = model::Cell::with_formula(std::move(f));
+  cl.value = std::move(stored);
+  wb.sheet_mut(0)->set_cell(c.row, c.col, std::move(cl));
+}
+
+model::SavedFormula array_formula(std::string_view text, std::string_view area) {
+  model::SavedFormula f = model::SavedFormula::from_text(text);
+  f.array = core::RangeRef::parse_a1(area);
+  return f;
+}
+
+TEST_F(StateTest, OpenEvaluatesOnlyMissingResultsAndArrayFormulas) {
+  saved_formula(wb, "A1", model::SavedFormula::from_text("=1+1"), num(7));    // kept
+  saved_formula(wb, "A2", model::SavedFormula::from_text("=A1*2"), Value());  // evaluated
+  saved_formula(wb, "A3", array_formula("={5,6}", "A3:B3"), num(1));          // evaluated
+  saved_formula(wb, "A4", array_formula("=NOSUCHFN()", "A4"), num(9));        // keeps 9
+  saved_formula(wb, "A5", model::SavedFormula("SUM(", {}, std::nullopt, false), Value());
+  saved_formula(wb, "A6", model::SavedFormula::from_text("=A7"), Value());
+  saved_formula(wb, "A7", model::SavedFormula::from_text("=A6"), Value());
+  state.recalc_on_open(wb);
+  EXPECT_EQ(at("A1"), num(7));
+  EXPECT_EQ(at("A2"), num(14));
+  EXPECT_EQ(at("A3"), num(5));
+  EXPECT_EQ(at("B3"), num(6));
+  EXPECT_EQ(at("A4"), num(9));
+  EXPECT_EQ(at("A5"), err(CellError::Name));
+  EXPECT_EQ(at("A6"), err(CellError::Circ));
+  EXPECT_EQ(state.circular_cells, (std::vector<CellKey>{key_of("A6")}));
+  EXPECT_EQ(state.last_run_count, 6u);  // five evaluated, one unparsable
+  EXPECT_EQ(state.graph.formula_count(), 6u);
+  EXPECT_TRUE(state.graph.contains(key_of("A1")));
+}
+
+TEST_F(StateTest, FileNameFormulasAndTheirDependents) {
+  wb.file_path = "/data/first.json";
+  // Stored as a file holds them: white space and letter case as written.
+  saved_formula(wb, "A1", model::SavedFormula("cell( \"File Name\" , A9 )", {}, std::nullopt, false),
+                Value());
+  saved_formula(wb, "A2", model::SavedFormula("TICK(1)+LEN(CELL(filename))", {}, std::nullopt, false),
+                Value());
+  formula("B1", "=LEN(A1)");
+  set("E1", num(1));
+  formula("D1", "=E1*2");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A1"), err(CellError::Value));  // "file name" is no info type
+  wb.sheet_mut(0)->set_cell(
+      0, 0,
+      model::Cell::with_formula(model::SavedFormula("cell( \"FileName\" , A9 )", {}, std::nullopt, false)));
+  state.recalc_filename_cells(wb);
+  EXPECT_EQ(at("A1"), txt("/data/[first.json]Sheet1"));
+
+  set("E1", num(5));  // not recalculated: must stay stale
+  wb.file_path = "/data/second-name.json";
+  tick_count() = 0;
+  state.recalc_filename_cells(wb);
+  EXPECT_EQ(at("A1"), txt("/data/[second-name.json]Sheet1"));
+  EXPECT_EQ(at("B1"), num(30));
+  EXPECT_EQ(tick_count(), 1u);
+  EXPECT_EQ(at("D1"), num(2));
+}
+
+TEST_F(StateTest, FileNameFormulasOnAFreshState) {
+  wb.file_path = "/x/y.json";
+  formula("A1", "=CELL(\"filename\",A1)");
+  state.recalc_filename_cells(wb);  // builds the graph first
+  EXPECT_EQ(at("A1"), txt("/x/[y.json]Sheet1"));
+  EXPECT_EQ(state.graph.formula_count(), 1u);
+}
+
+TEST_F(StateTest, BlockedAnchorsNearAnEditOrBelowAClearedCellAreReexamined) {
+  formula("A1", "=TICK(E1:E100)");  // A1:A100
+  set("A30", num(1));
+  set("A90", num(1));
+  state.recalc_all(wb);
+  ASSERT_EQ(at("A1"), err(CellError::Spill));
+  struct Step {
+    const char* cell;
+    bool clear;
+    std::uint64_t ticks;  // evaluations of A1 caused
+  };
+  const Step steps[] = {
+      {"Z500", false, 0},  // far away
+      {"B20", false, 1},   // within 64 rows and columns below-right
+      {"A90", false, 0},   // inside the range, but 89 rows down
+      {"A90", true, 1},    // cleared: every anchor above-left is re-examined
+      {"A30", true, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.cell) + (s.clear ? " cleared" : ""));
+    tick_count() = 0;
+    if (s.clear) {
+      clear(s.cell);
+    } else {
+      set(s.cell, num(2));
+    }
+    changed({s.cell});
+    EXPECT_EQ(tick_count(), s.ticks);
+  }
+  EXPECT_EQ(spill_of("A1"), range("A1:A100"));
+  EXPECT_EQ(state.spill_blocked.count(key_of("A1")), 0u);
+}
+
+TEST_F(StateTest, ProfileLineOfAnEdit) {
+  set("A1", num(1));
+  formula("B1", "=A1");
+  state.recalc_all(wb);
+  ::testing::internal::CaptureStderr();
+  edit("A1", num(2));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ::testing::internal::CaptureStderr();
+  setenv("TABLOOM_PROFILE", "", 1);
+  edit("A1", num(3));
+  unsetenv("TABLOOM_PROFILE");
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(out, std::regex("  eval 1 formulas [0-9]+\\.[0-9] ms\n"
+                                               "  write-back [0-9]+\\.[0-9] ms\n"
+                                               "recalc: 1 seeds, closure 1 cells [0-9]+\\.[0-9] ms, "
+                                               "run [0-9]+\\.[0-9] ms\n")))
+      << out;
+}
+
+}  // namespace
+}  // namespace tabloom::calc
