@@ -90,15 +90,16 @@ struct CommandOk {};
 using CommandStatus = CommandResult<CommandOk>;
 
 // Returns the error of a CommandResult expression from the enclosing function.
-#define YXO_CMD_TRY(expr)                                              \
-  do {                                                                 \
-    auto yxo_cmd_try_result_ = (expr);                                 \
+#define YXO_CMD_TRY(expr)                                                              \
+  do {                                                                                 \
+    auto yxo_cmd_try_result_ = (expr);                                                 \
     if (!yxo_cmd_try_result_.ok()) return std::move(yxo_cmd_try_result_).take_error(); \
   } while (false)
 
 #define YXO_CMD_CONCAT_INNER(a, b) a##b
 #define YXO_CMD_CONCAT(a, b) YXO_CMD_CONCAT_INNER(a, b)
-#define YXO_CMD_ASSIGN_OR_RETURN(lhs, expr) YXO_CMD_ASSIGN_OR_RETURN_IMPL(YXO_CMD_CONCAT(yxo_cmd_tmp_, __LINE__), lhs, expr)
+#define YXO_CMD_ASSIGN_OR_RETURN(lhs, expr) \
+  YXO_CMD_ASSIGN_OR_RETURN_IMPL(YXO_CMD_CONCAT(yxo_cmd_tmp_, __LINE__), lhs, expr)
 #define YXO_CMD_ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr) \
   auto tmp = (expr);                                  \
   if (!tmp.ok()) return std::move(tmp).take_error();  \

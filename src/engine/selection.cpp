@@ -87,8 +87,9 @@ struct AxisExtension {
   // One line on in direction d, over hidden lines; a hidden line at the edge is accepted.
   std::int64_t step(std::int64_t x, int d) const {
     std::int64_t y = clamp_line(x + d, max());
+    const int unit = d > 0 ? 1 : -1;
     while (hidden(y)) {
-      const std::int64_t next = clamp_line(y + d, max());
+      const std::int64_t next = clamp_line(y + unit, max());
       if (next == y) break;
       y = next;
     }

@@ -133,6 +133,11 @@ TEST_F(SelectionTest, ShiftExtensionSkipsHiddenRowsAndShrinksBack) {
   EXPECT_EQ(s.primary_range(), rng("B1:B2"));
   EXPECT_EQ(s.active, at("B2"));
   EXPECT_EQ(s.anchor, at("B2"));
+
+  // A longer step lands inside the hidden rows and walks on one row at a time.
+  Selection page = Selection::at_cell(1, 1);
+  page.extend_by(sheet, 3, 0);
+  EXPECT_EQ(page.primary_range(), rng("B2:B6"));
 }
 
 TEST_F(SelectionTest, ShiftExtensionGrowsOverMergedCells) {

@@ -1,0 +1,110 @@
+// Engine command benchmarks: cell.set of one cell in workbooks of growing
+// size (the cost must not grow with the workbook), undo and redo of that
+// edit, and range.setValues of 100,000 cells.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <utility>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace {
+
+using tabloom::core::Value;
+using tabloom::core::json::JsonValue;
+using namespace tabloom::engine;
+
+// An engine holding one workbook with `cells` numbers in 100-column rows.
+Engine engine_with_cells(std::int64_t cells) {
+  tabloom::model::Workbook wb;
+  tabloom::model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::int64_t i = 0; i < cells; ++i) {
+    sheet.set_cell(static_cast<std::uint32_t>(i / 100), static_cast<std::uint32_t>(i % 100),
+                   tabloom::model::Cell::from_value(Value::number(static_cast<double>(i))));
+  }
+  Engine engine;
+  engine.add_document(Document::make_new(std::move(wb), std::nullopt, "Book1"));
+  return engine;
+}
+
+JsonValue set_params(int n) {
+  JsonValue p = JsonValue::object();
+  p.set_ordered("cell", "B5");
+  p.set_ordered("input", std::to_string(n));
+  return p;
+}
+
+void BM_CellSet(benchmark::State& state) {
+  Engine engine = engine_with_cells(state.range(0));
+  int n = 0;
+  for (auto _ : state) {
+    CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", set_params(++n));
+    if (!r.ok()) state.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CellSet)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// Undo (redo = false) or redo of one cell.set, the edit itself untimed.
+void undo_or_redo(benchmark::State& state, bool redo) {
+  if (find_command("edit.undo") == nullptr || find_command("edit.redo") == nullptr) {
+    state.SkipWithError("edit.undo and edit.redo are not registered");
+    return;
+  }
+  Engine engine = engine_with_cells(state.range(0));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CommandResult<JsonValue> set = dispatch_command(engine, "cell.set", set_params(++n));
+    if (redo && set.ok()) set = dispatch_command(engine, "edit.undo", JsonValue::object());
+    state.ResumeTiming();
+    CommandResult<JsonValue> r = dispatch_command(engine, redo ? "edit.redo" : "edit.undo", JsonValue::object());
+    if (!set.ok() || !r.ok()) {
+      state.SkipWithError((set.ok() ? r : set).error().text().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+void BM_UndoCellSet(benchmark::State& state) { undo_or_redo(state, false); }
+void BM_RedoCellSet(benchmark::State& state) { undo_or_redo(state, true); }
+BENCHMARK(BM_UndoCellSet)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedoCellSet)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// 1,000 rows of 100 items: numbers, and every fourth item a text.
+void BM_RangeSetValues100k(benchmark::State& state) {
+  JsonValue rows = JsonValue::array();
+  for (int r = 0; r < 1000; ++r) {
+    JsonValue row = JsonValue::array();
+    for (int c = 0; c < 100; ++c) {
+      if (c % 4 == 3) {
+        row.push_back(JsonValue("item " + std::to_string(r * 100 + c)));
+      } else {
+        row.push_back(JsonValue(r * 100 + c));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  JsonValue params = JsonValue::object();
+  params.set_ordered("range", "A1");
+  params.set_ordered("values", std::move(rows));
+  Engine engine;
+  engine.new_workbook();
+  for (auto _ : state) {
+    state.PauseTiming();
+    JsonValue args = params;
+    state.ResumeTiming();
+    CommandResult<JsonValue> r = dispatch_command(engine, "range.setValues", std::move(args));
+    if (!r.ok()) state.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations() * 100'000);
+}
+BENCHMARK(BM_RangeSetValues100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The engine: the open documents and which is active, the application
+// preferences, the journal of commands, the requests queued for the hosting
+// program and the state command modules keep between commands. A document
+// holds one workbook as a shared snapshot handle with its selection,
+// calculation state and undo history.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/state.h"
+#include "core/json.h"
+#include "core/region.h"
+#include "engine/command_error.h"
+#include "engine/prefs.h"
+#include "engine/selection.h"
+#include "model/drawing.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+// The engine's internal clipboard (held by the copy and paste commands).
+struct ClipboardPayload;
+
+// A workbook snapshot: never written while shared; every edit installs a
+// new handle, so an old handle is a complete, cheap snapshot.
+using WorkbookRef = std::shared_ptr<const model::Workbook>;
+
+WorkbookRef make_workbook_ref(model::Workbook workbook);
+// The same handle when the workbook already carries the region, else a copy
+// carrying it.
+WorkbookRef with_region(const WorkbookRef& workbook, core::Region region);
+
+struct UndoEntry {
+  std::string label;  // the command label without a trailing "…"
+  Selection selection;
+  WorkbookRef workbook;
+};
+
+struct JournalEntry {
+  std::string id;
+  core::json::JsonValue args;  // without password parameters
+};
+
+// A request from a command to the program hosting the engine.
+struct HostRequest {
+  enum class Kind : std::uint8_t { OpenDialog, Message, BeginEdit, OpenLink, ExternalDataRequest };
+  Kind kind = Kind::Message;
+  std::string name;                 // OpenDialog: the dialog's name
+  core::json::JsonValue params;     // OpenDialog: its parameters
+  std::optional<std::string> text;  // Message text, BeginEdit text, OpenLink target
+
+  static HostRequest open_dialog(std::string name, core::json::JsonValue params);
+  static HostRequest message(std::string text);
+  static HostRequest begin_edit(std::optional<std::string> text);
+  static HostRequest open_link(std::string target);
+  static HostRequest external_data_request();
+  bool operator==(const HostRequest&) const = default;
+};
+
+enum class EngineMode : std::uint8_t { Ready, Enter, Edit, Point };
+std::string_view engine_mode_name(EngineMode mode);
+
+struct Document {
+  calc::CalcState calc;
+  Selection selection;
+  std::vector<UndoEntry> undo;
+  std::vector<UndoEntry> redo;
+  std::string name;
+  // One saved selection per sheet position, for switching sheets.
+  std::vector<Selection> sheet_selections;
+  // Edit ranges unlocked with their password while the document is open: (sheet name, range title).
+  std::vector<std::pair<std::string, std::string>> unlocked_edit_ranges;
+  std::optional<std::string> path;
+  // Where `path` led when the document was made; saving refuses a path that now leads elsewhere.
+  std::optional<std::filesystem::path> file_target;
+  WorkbookRef workbook;
+  WorkbookRef saved_workbook;
+  std::uint64_t revision = 1;
+  std::uint64_t id = 0;
+  bool scripts_trusted = true;
+
+  // A workbook made in memory, or opened and to be recalculated whole.
+  static Document make_new(model::Workbook workbook, std::optional<std::string> path, std::string name);
+  // A workbook just read from a file, keeping its stored results where it can.
+  static Document open(model::Workbook workbook, std::optional<std::string> path, std::string name);
+
+  // The file name of the path, else the own name.
+  std::string display_name() const;
+  // The current snapshot is not the one last opened or saved (handle identity).
+  bool is_dirty() const { return workbook != saved_workbook; }
+  void activate_sheet(std::uint64_t target);
+  struct SheetView {
+    std::uint64_t sheet;
+    std::uint32_t top_row;
+    std::uint32_t left_col;
+  };
+  void store_view_state(const std::vector<SheetView>& views);
+  // Installs a new snapshot made from the current one; a clean document
+  // stays clean (for changes of view state only).
+  void install_view_change(model::Workbook workbook);
+};
+
+// The saved selection of a sheet of the workbook, else A1.
+Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t sheet);
+
+inline constexpr std::uint64_t kMaxNewWorkbookSheets = 255;
+
+class Engine {
+ public:
+  Engine() = default;
+  // An independent copy sharing workbook snapshots (cheap); documents keep their ids.
+  Engine clone() const { return *this; }
+
+  const std::vector<Document>& documents() const { return documents_; }
+  std::vector<Document>& documents_mut() { return documents_; }
+  std::size_t active_document_index() const { return active_; }
+  const Document* active_document() const;
+  Document* active_document_mut();
+  CommandResult<const Document*> active_document_or_err() const;
+  CommandResult<Document*> active_document_mut_or_err();
+  // Out-of-range indexes change nothing.
+  void set_active_document(std::size_t index);
+  // Makes the document carry the engine's region, appends it and activates it.
+  std::size_t add_document(Document document);
+  // "Book" + the first free number, with the preferred number of sheets.
+  std::size_t new_workbook();
+  void close_document(std::size_t index);
+  // The document with the id, if open.
+  Document* document_by_id(std::uint64_t id);
+  void set_format_region(core::Region region);
+  core::Region region() const { return region_; }
+  std::vector<HostRequest> take_host_requests();
+  bool has_clipboard() const { return clipboard != nullptr; }
+  void push_host_request(HostRequest request) { host_requests.push_back(std::move(request)); }
+
+  // ---- state kept between commands ----
+  std::optional<std::uint64_t> recording;  // journal length when the recording began
+  std::uint64_t recorded_steps = 0;        // saturates
+  std::optional<std::uint64_t> selected_custom_pen;
+  Prefs prefs;
+  std::vector<JournalEntry> journal;
+  std::vector<HostRequest> host_requests;
+  std::optional<std::string> ink_mode;
+  std::optional<std::string> ink_color;
+  std::optional<std::string> ink_tool;
+  std::optional<std::string> brush_texture;
+  std::optional<core::json::JsonValue> last_find_params;
+  std::optional<core::json::JsonValue> recording_options;
+  float pen_width = 0.0f;
+  float texture_scale = 0.0f;
+  bool hide_ruler = false;
+  bool show_comments = false;
+  bool show_all_notes = false;
+  EngineMode mode = EngineMode::Ready;
+  std::optional<model::InkEffect> ink_effect;
+  std::shared_ptr<const ClipboardPayload> clipboard;
+  // Commands running right now (a handler may run others); only the
+  // outermost one journals and records undo, so one action is one step.
+  std::uint32_t dispatch_depth = 0;
+
+ private:
+  std::vector<Document> documents_;
+  std::size_t active_ = 0;
+  core::Region region_ = core::Region::EnUS;
+};
+
+}  // namespace tabloom::engine

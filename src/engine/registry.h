@@ -1,0 +1,89 @@
+// The command registry: command descriptors in their fixed order, lookup by
+// id, the availability checks with their reason texts, and the listing form
+// shown to users and agents.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "engine/command_error.h"
+
+namespace tabloom::engine {
+
+class Engine;
+
+// Success (none) or the reason the command cannot run now.
+using EnabledPredicate = std::optional<std::string> (*)(const Engine& engine);
+using CommandHandler = CommandResult<core::json::JsonValue> (*)(Engine& engine,
+                                                                const core::json::JsonValue& params);
+
+struct CommandDescriptor {
+  std::string_view id;
+  std::string_view label;
+  std::vector<std::string_view> menu;
+  std::optional<std::string_view> shortcut;
+  std::optional<std::string_view> shortcut_mac;
+  std::string_view params;
+  EnabledPredicate enabled = nullptr;
+  CommandHandler handler = nullptr;
+  bool recordable = false;
+  bool undoable = false;
+};
+
+std::optional<std::string> enabled_always(const Engine& engine);
+std::optional<std::string> enabled_with_workbook(const Engine& engine);
+std::optional<std::string> enabled_with_clipboard(const Engine& engine);
+std::optional<std::string> enabled_undo(const Engine& engine);
+std::optional<std::string> enabled_redo(const Engine& engine);
+
+// Every command of the built modules, module by module in the fixed order.
+std::vector<CommandDescriptor> all_command_specs();
+// Built once, on first use (thread-safe), then read without locks.
+std::span<const CommandDescriptor> command_registry();
+// Makes command_registry answer with other commands on the current thread
+// while it lives (tests of the executor and of handlers in isolation).
+class ScopedCommandRegistryOverride {
+ public:
+  explicit ScopedCommandRegistryOverride(std::span<const CommandDescriptor> commands);
+  ~ScopedCommandRegistryOverride();
+  ScopedCommandRegistryOverride(const ScopedCommandRegistryOverride&) = delete;
+  ScopedCommandRegistryOverride& operator=(const ScopedCommandRegistryOverride&) = delete;
+
+ private:
+  std::span<const CommandDescriptor> previous_;
+  bool had_previous_;
+};
+
+// Exact, case-sensitive id match; none for an unknown id.
+const CommandDescriptor* find_command(std::string_view id);
+
+struct CommandInfo {
+  std::string id;
+  std::string label;
+  std::vector<std::string> menu;
+  std::optional<std::string> shortcut;
+  std::optional<std::string> shortcut_mac;
+  std::string params;
+  bool enabled = false;
+  std::optional<std::string> disabled_reason;
+
+  // Keys in byte order; "shortcut" null when absent, "shortcut_mac" and
+  // "disabled_reason" left out when absent.
+  core::json::JsonValue to_json() const;
+};
+
+std::vector<CommandInfo> list_command_infos(const Engine& engine);
+// The shortcut as shown beside the command: Cmd becomes Ctrl off the Mac,
+// Ctrl becomes Control on the Mac.
+std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac);
+
+// ---- module builders, in registry order ----
+// A module that is not built yet registers nothing.
+std::vector<CommandDescriptor> edit_commands();
+std::vector<CommandDescriptor> inspect_commands();
+
+}  // namespace tabloom::engine
