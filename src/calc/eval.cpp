@@ -328,7 +328,21 @@ Value Evaluator::read_area(const SheetRange& area, bool full) {
   if (!charge_cells(m)) return Value::error(CellError::Calc);
   std::optional<Value> array = context_.range_array(area.sheet, range);
   if (!array) return Value::error(CellError::Value);
-  return std::move(*array);
+  if (range == area.range || n > kMaxRangeReadCells) return std::move(*array);
+  // The cells cut off beyond the used range are blank: give them back as
+  // Empty so that counts of blanks and the shapes of paired ranges are those
+  // of the range as written. Only the stored part was read.
+  if (!charge_cells(n - m)) return Value::error(CellError::Calc);
+  const core::Array& part = array->array_value();
+  const std::size_t rows = area.range.row_count();
+  const std::size_t cols = area.range.col_count();
+  std::vector<Value> data(rows * cols);
+  for (std::size_t r = 0; r < part.rows(); ++r) {
+    for (std::size_t c = 0; c < part.cols(); ++c) data[r * cols + c] = *part.get(r, c);
+  }
+  std::optional<core::Array> padded = core::Array::create(rows, cols, std::move(data));
+  if (!padded) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*padded));
 }
 
 RangeRef Evaluator::clip_to_used_range(const SheetRange& area) {

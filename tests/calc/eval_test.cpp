@@ -293,14 +293,21 @@ TEST_F(CalcTest, ExternalSheetRaisesTheFlag) {
   EXPECT_TRUE(ev.external_seen());
 }
 
-TEST_F(CalcTest, WholeColumnReadsOnlyTheUsedRange) {
+TEST_F(CalcTest, WholeColumnReadsOnlyTheUsedRangeButKeepsItsShape) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
   for (int r = 1; r <= 120; ++r) put(wb, 0, "A" + std::to_string(r), num(r));
+  // Only the 120 stored rows are read; the rest of the column comes back
+  // blank, so the result has the shape of the range as written.
   const Value column = eval_at(wb, "=A:A", "B1");
   ASSERT_TRUE(column.is_array());
-  EXPECT_EQ(column.array_value().rows(), 120u);
+  EXPECT_EQ(column.array_value().rows(), 1048576u);
   EXPECT_EQ(column.array_value().cols(), 1u);
-  EXPECT_EQ(eval_at(wb, "=A200:A300000", "B1"), arr({{Value()}}));
+  EXPECT_EQ(*column.array_value().get(119, 0), num(120));
+  EXPECT_TRUE(column.array_value().get(120, 0)->is_empty());
+  const Value below = eval_at(wb, "=A200:A300000", "B1");
+  ASSERT_TRUE(below.is_array());
+  EXPECT_EQ(below.array_value().rows(), 299801u);
+  EXPECT_TRUE(below.array_value().get(0, 0)->is_empty());
   EXPECT_EQ(eval_at(wb, "=SUM(A:A)", "B1"), num(7260));
 }
 
