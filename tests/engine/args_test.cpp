@@ -6,16 +6,18 @@
 
 #include "engine/engine.h"
 #include "model/sheet.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::json::JsonValue;
 
-JsonValue parse(std::string_view text) { return core::json::parse(text).value(); }
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
+JsonValue parse(std::string_view text) { return js(text); }
 
 class ArgsTest : public ::testing::Test {
  protected:

@@ -8,17 +8,18 @@
 
 #include "engine/engine.h"
 #include "model/sheet.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
 
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
-CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
 
 class EditTest : public ::testing::Test {
  protected:

@@ -20,17 +20,18 @@
 #include "engine/text_width.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
 
-CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 
 model::StyleId style_with(model::Workbook& wb, float size, bool wrap = false, bool bold = false,
                           std::string_view format = "General") {

@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "model/sheet.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
 
+using namespace test_util;
+
 using core::CellRef;
 using core::RangeRef;
 
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 
 model::Workbook workbook_with_sheets(int n) {
   model::Workbook wb;

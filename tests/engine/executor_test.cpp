@@ -11,13 +11,16 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "model/sheet.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
 
+using namespace test_util;
+
 using core::json::JsonValue;
 
-JsonValue parse(std::string_view text) { return core::json::parse(text).value(); }
+JsonValue parse(std::string_view text) { return js(text); }
 
 // Writes a number into A1 of the active document as a new snapshot.
 void change_active(Engine& engine, double x) {

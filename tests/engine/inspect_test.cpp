@@ -18,17 +18,19 @@
 #include "model/features.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
 
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
-CellRef ref(std::string_view a1) { return *CellRef::parse_a1(a1); }
+CellRef ref(std::string_view a1) { return at(a1); }
 
 std::string text_of(const JsonValue& v) { return core::json::to_string(v); }
 

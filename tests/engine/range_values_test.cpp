@@ -14,23 +14,19 @@
 #include "engine/executor.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
 
-CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 
-JsonValue js(std::string_view text) {
-  core::Result<JsonValue> parsed = core::json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : JsonValue();
-}
 
 class RangeValuesTest : public ::testing::Test {
  protected:

@@ -13,18 +13,19 @@
 #include "engine/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
 
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
-CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
-JsonValue parse(std::string_view text) { return core::json::parse(text).value(); }
+JsonValue parse(std::string_view text) { return js(text); }
 
 class SelectionCmdTest : public ::testing::Test {
  protected:

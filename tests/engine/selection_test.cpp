@@ -6,16 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "model/sheet.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
 
-RangeRef rng(std::string_view a1) { return *RangeRef::parse_a1(a1); }
-CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }
 
 class SelectionTest : public ::testing::Test {
  protected:

@@ -16,15 +16,18 @@
 #include "engine/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
+
+using namespace test_util;
 
 using core::CellRef;
 using core::Value;
 using core::json::JsonValue;
 
-JsonValue parse(std::string_view text) { return core::json::parse(text).value(); }
+JsonValue parse(std::string_view text) { return js(text); }
 
 // Writes {x} into A1 through the edit transaction; {select} moves the selection there.
 CommandResult<JsonValue> set_a1(Engine& engine, const JsonValue& params) {
