@@ -1,0 +1,105 @@
+// The text family's table: its 48 rows in the registry's order, categories,
+// argument kinds and counts, shared implementations, and help texts.
+#include <set>
+
+#include "functions/registry_names.h"
+#include "text_test_util.h"
+
+namespace tabloom::functions {
+namespace {
+
+using namespace text_testing;
+
+const FunctionSpec& row(std::string_view name) {
+  const FunctionSpec* spec = lookup_function(name);
+  EXPECT_NE(spec, nullptr) << name;
+  static const FunctionSpec kNone;
+  return spec == nullptr ? kNone : *spec;
+}
+
+TEST(TextTableTest, RowsFollowTheFamilyNames) {
+  const std::vector<FunctionSpec> rows = text_functions();
+  const FunctionFamily* family = function_family("text_functions");
+  ASSERT_NE(family, nullptr);
+  ASSERT_EQ(rows.size(), 48u);
+  ASSERT_EQ(family->names.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].name, family->names[i]) << i;
+    EXPECT_FALSE(is_pending(rows[i])) << rows[i].name;
+    EXPECT_FALSE(rows[i].is_volatile) << rows[i].name;
+    EXPECT_TRUE(rows[i].signature.starts_with(std::string(rows[i].name) + "(")) << rows[i].name;
+    EXPECT_FALSE(rows[i].description.empty()) << rows[i].name;
+    const FunctionCategory expected =
+        rows[i].name == "USDOLLAR" ? FunctionCategory::Compatibility : FunctionCategory::Text;
+    EXPECT_EQ(rows[i].category, expected) << rows[i].name;
+  }
+  // The registry answers with these rows.
+  EXPECT_EQ(row("TEXTSPLIT").implementation, rows[38].implementation);
+}
+
+TEST(TextTableTest, SharedImplementations) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"LEFTB", "LEFT"},     {"RIGHTB", "RIGHT"},     {"MIDB", "MID"},   {"LENB", "LEN"},
+      {"REPLACEB", "REPLACE"}, {"FINDB", "FIND"},     {"SEARCHB", "SEARCH"}, {"JIS", "DBCS"},
+      {"USDOLLAR", "DOLLAR"},
+  };
+  std::set<FunctionImpl> originals;
+  for (const auto& [twin, original] : twins) {
+    EXPECT_EQ(row(twin).implementation, row(original).implementation) << twin;
+    originals.insert(row(original).implementation);
+  }
+  EXPECT_EQ(originals.size(), std::size(twins));
+  // Everything else runs its own implementation.
+  std::set<FunctionImpl> all;
+  for (const FunctionSpec& spec : text_functions()) all.insert(spec.implementation);
+  EXPECT_EQ(all.size(), 48u - std::size(twins));
+}
+
+TEST(TextTableTest, KindsAndCounts) {
+  struct KindCase {
+    const char* name;
+    std::vector<bool> lifted;  // positions 0.. (the last repeats)
+  };
+  const KindCase kinds[] = {
+      {"CONCATENATE", {true, true, true}},
+      {"CONCAT", {false, false}},
+      {"TEXTJOIN", {false, true, false, false, false}},
+      {"TEXTBEFORE", {true, false, true, true, true, false, false}},
+      {"TEXTSPLIT", {true, false, false, true, true, false}},
+      {"ARRAYTOTEXT", {false, true}},
+      {"VALUETOTEXT", {true, true}},
+      {"REGEXREPLACE", {true, true, true, true, true}},
+  };
+  for (const KindCase& c : kinds) {
+    for (std::size_t i = 0; i < c.lifted.size(); ++i) {
+      EXPECT_EQ(row(c.name).lifts_argument(i), c.lifted[i]) << c.name << " position " << i;
+    }
+  }
+  struct CountCase {
+    const char* name;
+    std::uint64_t count;
+    bool accepted;
+  };
+  const CountCase counts[] = {
+      {"CONCATENATE", 0, false}, {"CONCATENATE", 255, true}, {"CONCATENATE", 256, false},
+      {"TEXTJOIN", 2, false},    {"TEXTJOIN", 3, true},      {"MID", 2, false},
+      {"MID", 3, true},          {"LEFT", 3, false},         {"TEXTSPLIT", 6, true},
+      {"TEXTSPLIT", 7, false},   {"REGEXREPLACE", 2, false}, {"REGEXREPLACE", 5, true},
+      {"NUMBERVALUE", 4, false}, {"T", 0, false},
+  };
+  for (const CountCase& c : counts) {
+    EXPECT_EQ(row(c.name).accepts_arg_count(c.count), c.accepted) << c.name << " with " << c.count;
+  }
+  EXPECT_EQ(call("LEFT", {txt("a"), num(1), num(1)}), err(CellError::Value));
+}
+
+TEST(TextTableTest, HelpTexts) {
+  EXPECT_EQ(row("TEXTJOIN").signature, "TEXTJOIN(delimiter, ignore_empty, text1, [text2], ...)");
+  EXPECT_EQ(row("TEXTJOIN").description,
+            "Joins text from values and ranges with a delimiter, optionally skipping empty items.");
+  EXPECT_EQ(row("JIS").description, row("DBCS").description);
+  EXPECT_EQ(row("PHONETIC").description, "Returns the phonetic (furigana) text; here the text itself.");
+}
+
+}  // namespace
+}  // namespace tabloom::functions
