@@ -21,6 +21,7 @@
 #include "functions/criteria.h"
 #include "functions/registry.h"
 #include "model/workbook.h"
+#include "../support/show_value.h"
 
 namespace tabloom::calc::testing {
 
@@ -44,29 +45,7 @@ inline Value arr(std::initializer_list<std::initializer_list<Value>> rows) {
   return Value::from_array(*core::Array::create(rows.size(), cols, std::move(data)));
 }
 
-// A readable form for failure messages: 1, "a", TRUE, #N/A, {1,2;3,4}, <empty>.
-inline std::string show(const Value& v) {
-  switch (v.kind()) {
-    case core::ValueKind::Empty: return "<empty>";
-    case core::ValueKind::Number: return core::format_general_number(v.number_value());
-    case core::ValueKind::Text: return "\"" + std::string(v.text_value()) + "\"";
-    case core::ValueKind::Bool: return v.bool_value() ? "TRUE" : "FALSE";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: {
-      const core::Array& a = v.array_value();
-      std::string out = "{";
-      for (std::size_t r = 0; r < a.rows(); ++r) {
-        if (r > 0) out += ";";
-        for (std::size_t c = 0; c < a.cols(); ++c) {
-          if (c > 0) out += ",";
-          out += show(*a.get(r, c));
-        }
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+using test_support::show;
 
 inline core::CellRef cell(std::string_view a1) { return *core::CellRef::parse_a1(a1); }
 

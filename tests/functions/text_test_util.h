@@ -14,6 +14,7 @@
 #include "core/general_number.h"
 #include "core/value.h"
 #include "functions/registry.h"
+#include "../support/show_value.h"
 
 namespace tabloom::functions::text_testing {
 
@@ -37,28 +38,7 @@ inline Value arr(std::initializer_list<std::initializer_list<Value>> rows) {
 // Marks an argument written but left empty (as in LEFT("abc",)).
 inline Value omitted() { return Value(); }
 
-inline std::string show(const Value& v) {
-  switch (v.kind()) {
-    case core::ValueKind::Empty: return "<empty>";
-    case core::ValueKind::Number: return core::format_general_number(v.number_value());
-    case core::ValueKind::Text: return "\"" + std::string(v.text_value()) + "\"";
-    case core::ValueKind::Bool: return v.bool_value() ? "TRUE" : "FALSE";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: {
-      const core::Array& a = v.array_value();
-      std::string out = "{";
-      for (std::size_t r = 0; r < a.rows(); ++r) {
-        if (r > 0) out += ";";
-        for (std::size_t c = 0; c < a.cols(); ++c) {
-          if (c > 0) out += ",";
-          out += show(*a.get(r, c));
-        }
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+using test_support::show;
 
 // Calls a row through the registry: every value is a typed argument (an
 // Empty value is an omitted argument); arrays come as ranges.
