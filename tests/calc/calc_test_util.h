@@ -249,4 +249,22 @@ inline Value eval_at(const model::Workbook& wb, std::string_view formula, std::s
   return ev.evaluate_value(parsed.value());
 }
 
+// A table of formula -> value cases, each evaluated at Z100 of the workbook
+// (an empty one-sheet workbook when none is given).
+struct FormulaCase {
+  std::string formula;
+  Value expected;
+};
+
+inline void expect_formula_cases(const model::Workbook& wb, std::initializer_list<FormulaCase> cases) {
+  for (const FormulaCase& c : cases) {
+    const Value got = eval_at(wb, c.formula);
+    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
+  }
+}
+
+inline void expect_formula_cases(std::initializer_list<FormulaCase> cases) {
+  expect_formula_cases(workbook_with_sheets({"Sheet1"}), cases);
+}
+
 }  // namespace tabloom::calc::testing

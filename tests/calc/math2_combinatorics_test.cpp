@@ -9,25 +9,13 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string formula;
-  Value expected;
-};
-
-void expect_cases(const model::Workbook& wb, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kVal = err(CellError::Value);
 const Value kNA = err(CellError::NA);
 
 TEST(Math2CombinatoricsTest, Factorials) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=FACT(5.9)", num(120)},       {"=FACT(0)", num(1)},
                        {"=FACT(1)", num(1)},           {"=FACT(20)", num(2432902008176640000.0)},
                        {"=FACT(171)", kNum},           {"=FACT(-0.5)", kNum},
@@ -50,7 +38,7 @@ TEST(Math2CombinatoricsTest, Factorials) {
 
 TEST(Math2CombinatoricsTest, CombinationsAndPermutations) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=COMBIN(5,2)", num(10)},
                        {"=COMBIN(5.9,2.9)", num(10)},
                        {"=COMBIN(2,5)", kNum},
@@ -100,7 +88,7 @@ TEST(Math2CombinatoricsTest, GcdAndLcm) {
   put(wb, 0, "A1", num(12));
   put(wb, 0, "A3", num(18));  // A2 stays blank
   put(wb, 0, "B1", err(CellError::Ref));
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=GCD(12,18)", num(6)},
                        {"=GCD(12.7,18.2)", num(6)},
                        {"=GCD(0,0)", num(0)},
@@ -133,7 +121,7 @@ TEST(Math2CombinatoricsTest, Multinomial) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
   put(wb, 0, "A1", num(2));
   put(wb, 0, "A3", num(3));
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=MULTINOMIAL(2,3,4)", num(1260)},
                        {"=MULTINOMIAL(2.9,1)", num(3)},
                        {"=MULTINOMIAL(5)", num(1)},

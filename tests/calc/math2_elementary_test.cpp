@@ -9,25 +9,12 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string formula;
-  Value expected;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  for (const Case& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kDiv0 = err(CellError::Div0);
 constexpr double kPi = 3.141592653589793;
 
 TEST(Math2ElementaryTest, OneArgumentFunctions) {
-  expect_cases({
+  expect_formula_cases({
       {"=ABS(-2)", num(2)},
       {"=ABS(\"x\")", err(CellError::Value)},
       {"=SIGN(-0)", num(0)},
@@ -89,7 +76,7 @@ TEST(Math2ElementaryTest, OneArgumentFunctions) {
 }
 
 TEST(Math2ElementaryTest, PowersLogarithmsAndAngles) {
-  expect_cases({
+  expect_formula_cases({
       {"=POWER(2,10)", num(1024)},
       {"=POWER(-8,3)", num(-512)},
       {"=POWER(2,0.5)", num(1.4142135623730951)},
@@ -132,7 +119,7 @@ TEST(Math2ElementaryTest, RandomNumbersOfAOneOffEvaluation) {
   const Value two = eval_at(wb, "=RAND()-RAND()");
   ASSERT_TRUE(two.is_number());
   EXPECT_NE(two.number_value(), 0.0);
-  expect_cases({
+  expect_formula_cases({
       {"=RANDBETWEEN(3,3)", num(3)},
       {"=RANDBETWEEN(3.5,3.6)", kNum},
       {"=RANDBETWEEN(5,1)", kNum},

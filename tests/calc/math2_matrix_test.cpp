@@ -9,18 +9,6 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string formula;
-  Value expected;
-};
-
-void expect_cases(const model::Workbook& wb, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
-  }
-}
-
 // Every member of `got` within a relative 1e-15 (absolute near 0) of `want`.
 void expect_near_array(const Value& got, std::initializer_list<std::initializer_list<double>> want) {
   ASSERT_TRUE(got.is_array()) << show(got);
@@ -56,7 +44,7 @@ model::Workbook sheet_with_blank_and_error() {
 
 TEST(Math2MatrixTest, Mmult) {
   const model::Workbook wb = sheet_with_blank_and_error();
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=MMULT({1,2;3,4},{5;6})", arr({{num(17)}, {num(39)}})},
                        {"=MMULT({1,2;3,4},{1,0;0,1})", arr({{num(1), num(2)}, {num(3), num(4)}})},
                        {"=MMULT({1;2},{3,4})", arr({{num(3), num(4)}, {num(6), num(8)}})},
@@ -75,7 +63,7 @@ TEST(Math2MatrixTest, Mmult) {
 
 TEST(Math2MatrixTest, Mdeterm) {
   const model::Workbook wb = sheet_with_blank_and_error();
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=MDETERM({1,2;3,4})", num(-2)},
                        {"=MDETERM({1,2;2,4})", num(0)},
                        {"=MDETERM({0,1;1,0})", num(-1)},
@@ -107,7 +95,7 @@ TEST(Math2MatrixTest, Minverse) {
   expect_near_array(cleaned, {{1.1538461538461537, 0.021367521367521347, -2.5213675213675217},
                               {0, 0.3703703703703704, -0.3703703703703704},
                               {-0.3846153846153847, -0.19230769230769232, 2.6923076923076925}});
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=MINVERSE({0,1;1,0})", arr({{num(0), num(1)}, {num(1), num(0)}})},
                        {"=MINVERSE(4)", arr({{num(0.25)}})},
                        {"=MINVERSE({1,2;2,4})", kNum},
@@ -121,7 +109,7 @@ TEST(Math2MatrixTest, Minverse) {
 
 TEST(Math2MatrixTest, Munit) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  expect_cases(wb, {
+  expect_formula_cases(wb, {
                        {"=MUNIT(3)",
                         arr({{num(1), num(0), num(0)}, {num(0), num(1), num(0)}, {num(0), num(0), num(1)}})},
                        {"=MUNIT(2.9)", arr({{num(1), num(0)}, {num(0), num(1)}})},

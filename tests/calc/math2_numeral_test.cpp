@@ -9,24 +9,11 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  std::string formula;
-  Value expected;
-};
-
-void expect_cases(std::initializer_list<Case> cases) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  for (const Case& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
-  }
-}
-
 const Value kNum = err(CellError::Num);
 const Value kVal = err(CellError::Value);
 
 TEST(Math2NumeralTest, Roman) {
-  expect_cases({
+  expect_formula_cases({
       {"=ROMAN(499)", txt("CDXCIX")},
       {"=ROMAN(499,1)", txt("LDVLIV")},
       {"=ROMAN(499,2)", txt("XDIX")},
@@ -63,7 +50,7 @@ TEST(Math2NumeralTest, Arabic) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   EXPECT_EQ(eval_at(wb, too_long), kVal);
   EXPECT_EQ(eval_at(wb, longest), num(255));
-  expect_cases({
+  expect_formula_cases({
       {"=ARABIC(\"mcmxcix\")", num(1999)},
       {"=ARABIC(\"  -XIV  \")", num(-14)},
       {"=ARABIC(\"\")", num(0)},
@@ -89,7 +76,7 @@ TEST(Math2NumeralTest, BaseAndDecimal) {
   EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(256, '0') + "\",2)"), kNum);
   // The length limit applies before trimming.
   EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(254, ' ') + "11\",2)"), kNum);
-  expect_cases({
+  expect_formula_cases({
       {"=BASE(255,16)", txt("FF")},
       {"=BASE(5,2,8)", txt("00000101")},
       {"=BASE(0,2)", txt("0")},
