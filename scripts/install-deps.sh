@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev
   libssl-dev
   libre2-dev
+  libpugixml-dev
 )
 
 missing=()

@@ -7,14 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "functions/registry.h"
+#include "functions/named_impl.h"
 
 namespace tabloom::functions {
-
-struct NamedImpl {
-  std::string_view name;  // upper case, as the table names the row
-  FunctionImpl implementation;
-};
 
 std::span<const NamedImpl> sum_impls();            // sums, products and series (math_sums.cpp)
 std::span<const NamedImpl> conditional_impls();    // conditional aggregation (math_conditional.cpp)

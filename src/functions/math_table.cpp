@@ -8,13 +8,9 @@
 namespace tabloom::functions {
 
 FunctionImpl find_math_impl(std::string_view name) {
-  for (std::span<const NamedImpl> group : {sum_impls(), conditional_impls(), rounding_impls(), combinatorics_impls(),
-                                           elementary_impls(), numeral_impls(), matrix_impls()}) {
-    for (const NamedImpl& impl : group) {
-      if (impl.name == name) return impl.implementation;
-    }
-  }
-  return nullptr;
+  return find_named_impl({sum_impls(), conditional_impls(), rounding_impls(), combinatorics_impls(), elementary_impls(),
+                          numeral_impls(), matrix_impls()},
+                         name);
 }
 
 namespace {
