@@ -83,7 +83,10 @@ std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac
 
 // ---- module builders, in registry order ----
 // A module that is not built yet registers nothing.
+std::vector<CommandDescriptor> file_commands();
 std::vector<CommandDescriptor> edit_commands();
+std::vector<CommandDescriptor> sheet_commands();
+std::vector<CommandDescriptor> formulas_commands();
 std::vector<CommandDescriptor> inspect_commands();
 
 }  // namespace tabloom::engine
