@@ -156,6 +156,39 @@ TEST(LookupSearchTest, FindExactUsesTheTextIndexConsistently) {
   }
 }
 
+
+// Case folding is per character on both paths: a final sigma and a medial
+// sigma fold differently, a dotted capital I folds to "i" plus a combining
+// dot, so these pairs must give the same answer scanned or indexed.
+TEST(LookupSearchTest, TextIndexAndScanFoldCaseAlike) {
+  struct Case {
+    const char* label;
+    std::string stored;
+    std::string lookup;
+  };
+  const Case cases[] = {
+      {"capital sigma vs final sigma", "ΟΔΟΣ", "οδος"},
+      {"capital sigma vs medial sigma", "ΟΔΟΣ", "οδοσ"},
+      {"final sigma stored", "οδος", "ΟΔΟΣ"},
+      {"dotted capital I vs i + dot", "İstanbul", "i\u0307stanbul"},
+      {"dotted capital I vs plain i", "İstanbul", "istanbul"},
+      {"dotless i vs I", "ıi", "II"},
+      {"sharp s vs SS", "straße", "STRASSE"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Value> data;
+    for (int i = 0; i < 100; ++i) data.push_back(t("filler " + std::to_string(i)));
+    data[42] = t(c.stored);
+    const core::Array a = *core::Array::create(data.size(), 1, data);
+    const SearchHit scanned = find_exact_linear(t(c.lookup), ValueSeq(std::span<const Value>(a.values())), false, false);
+    // The first query only counts; the second builds and uses the index.
+    const SearchHit first = find_exact(t(c.lookup), a, false, false);
+    const SearchHit indexed = find_exact(t(c.lookup), a, false, false);
+    ASSERT_NE(a.text_positions(c.lookup), nullptr) << c.label;
+    EXPECT_EQ(first, scanned) << c.label;
+    EXPECT_EQ(indexed, scanned) << c.label;
+  }
+}
 TEST(LookupSearchTest, XlookupSearchModes) {
   const std::vector<Value> v = {n(10), n(30), n(20), n(20)};
   const core::Array a = *core::Array::create(4, 1, v);
