@@ -1,4 +1,4 @@
-// Lookup throughput over 1,000,000 rows: VLOOKUP and XLOOKUP, exact and
+// Lookup throughput over 1,000,000 rows: VLOOKUP, XLOOKUP and MATCH, exact and
 // approximate (binary), one lookup per one-off evaluation (each reads the
 // key column) and many lookups per evaluation (the key column read once and
 // searched per lookup value); and repeated exact text matches against one
@@ -82,6 +82,12 @@ void BM_XlookupBinary(benchmark::State& state) {
   run_formula(state, "=XLOOKUP(1555555,A1:A1000000,C1:C1000000,,-1,2)", 1);
 }
 BENCHMARK(BM_XlookupBinary)->Unit(benchmark::kMillisecond);
+
+void BM_MatchExactNumber(benchmark::State& state) { run_formula(state, "=MATCH(1555554,A1:A1000000,0)", 1); }
+BENCHMARK(BM_MatchExactNumber)->Unit(benchmark::kMillisecond);
+
+void BM_MatchApproximate(benchmark::State& state) { run_formula(state, "=MATCH(1555555,A1:A1000000,1)", 1); }
+BENCHMARK(BM_MatchApproximate)->Unit(benchmark::kMillisecond);
 
 // 400 lookup values against one read of the key column.
 void BM_VlookupApproximateBatch(benchmark::State& state) {
