@@ -52,7 +52,6 @@ std::optional<std::string> pending_message(const FunctionSpec& spec) {
 
 std::vector<FunctionSpec> stat_functions() { return pending_family_rows("stat_functions"); }
 std::vector<FunctionSpec> ets_functions() { return pending_family_rows("ets_functions"); }
-std::vector<FunctionSpec> date_functions() { return pending_family_rows("date_functions"); }
 std::vector<FunctionSpec> financial_functions() { return pending_family_rows("financial_functions"); }
 std::vector<FunctionSpec> info_functions() { return pending_family_rows("info_functions"); }
 std::vector<FunctionSpec> engineering_functions() { return pending_family_rows("engineering_functions"); }
