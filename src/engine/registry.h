@@ -88,5 +88,7 @@ std::vector<CommandDescriptor> edit_commands();
 std::vector<CommandDescriptor> sheet_commands();
 std::vector<CommandDescriptor> formulas_commands();
 std::vector<CommandDescriptor> inspect_commands();
+std::vector<CommandDescriptor> spelling_commands();
+std::vector<CommandDescriptor> slicer_commands();
 
 }  // namespace tabloom::engine

@@ -88,7 +88,8 @@ std::vector<CommandDescriptor> edit_commands() {
 
 const NamedHandler* find_edit_handler(std::string_view id) {
   for (std::span<const NamedHandler> group :
-       {cell_entry_handlers(), range_values_handlers(), selection_handlers(), undo_handlers()}) {
+       {cell_entry_handlers(), range_values_handlers(), selection_handlers(), undo_handlers(), clipboard_handlers(),
+        clear_handlers(), fill_handlers(), find_handlers(), format_painter_handlers()}) {
     for (const NamedHandler& h : group) {
       if (h.id == id) return &h;
     }

@@ -1,0 +1,8 @@
+// The spelling module's command table; its commands are not built yet.
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> spelling_commands() { return {}; }
+
+}  // namespace tabloom::engine
