@@ -17,6 +17,7 @@ PACKAGES=(
   libssl-dev
   libre2-dev
   libpugixml-dev
+  wamerican
 )
 
 missing=()

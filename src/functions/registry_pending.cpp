@@ -50,11 +50,5 @@ std::optional<std::string> pending_message(const FunctionSpec& spec) {
   return "The function " + std::string(spec.name) + " is not available yet.";
 }
 
-std::vector<FunctionSpec> stat_functions() { return pending_family_rows("stat_functions"); }
-std::vector<FunctionSpec> ets_functions() { return pending_family_rows("ets_functions"); }
-std::vector<FunctionSpec> financial_functions() { return pending_family_rows("financial_functions"); }
-std::vector<FunctionSpec> info_functions() { return pending_family_rows("info_functions"); }
-std::vector<FunctionSpec> engineering_functions() { return pending_family_rows("engineering_functions"); }
-std::vector<FunctionSpec> web_style_functions() { return pending_family_rows("web_style_functions"); }
 
 }  // namespace tabloom::functions

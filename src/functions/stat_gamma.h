@@ -1,4 +1,4 @@
-// The logarithm of the gamma function, shared by the statistical family and
+// The gamma function and its logarithm, shared by the statistical family and
 // the combinatorics of the math family.
 #pragma once
 
@@ -8,5 +8,11 @@ namespace tabloom::functions {
 // below 15, the Lanczos sum otherwise; NaN for non-finite x and for
 // non-positive integers.
 double log_gamma(double x);
+
+// Gamma(x): the exact factorial product for whole numbers up to 171,
+// reflection below 0.5, the Lanczos sum below 16 and Stirling's series
+// from there; NaN for non-finite x and
+// non-positive integers, +infinity above 171.7.
+double special_gamma(double x);
 
 }  // namespace tabloom::functions

@@ -1,8 +1,501 @@
-// The statistical group's implementations by row name.
+// Paired-sample statistics (CORREL, PEARSON, RSQ, SLOPE, INTERCEPT, STEYX,
+// FORECAST, the covariances) and least-squares regression (LINEST, LOGEST,
+// TREND, GROWTH). Sums run in pair order after the means (two passes). The
+// regression fits centred cross products inverted by Gauss-Jordan without
+// row exchanges; a predictor collinear with earlier ones is dropped, never
+// turned into NaN. Observations are held in one flat row-major block, so a
+// fit over a million rows costs a few doubles per cell.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "functions/stat_collect.h"
 #include "functions/stat_parts.h"
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> stat_regression_impls() { return {}; }
+namespace {
+
+using core::CellError;
+using core::Value;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Value error_value(CellError e) { return Value::error(e); }
+
+// ---- paired samples ----
+
+struct PairedMoments {
+  double sxy = 0;
+  double sxx = 0;
+  double syy = 0;
+  double mean_x = 0;
+  double mean_y = 0;
+};
+
+ArgResult<PairedMoments> paired_moments(std::span<const double> xs, std::span<const double> ys) {
+  ArgResult<double> mx = mean_of(xs);
+  if (!mx.ok()) return mx.error();
+  ArgResult<double> my = mean_of(ys);
+  if (!my.ok()) return my.error();
+  PairedMoments m;
+  m.mean_x = mx.value();
+  m.mean_y = my.value();
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const double dx = xs[i] - m.mean_x;
+    const double dy = ys[i] - m.mean_y;
+    m.sxy += dx * dy;
+    m.sxx += dx * dx;
+    m.syy += dy * dy;
+  }
+  return m;
+}
+
+ArgResult<double> pearson_r(std::span<const double> xs, std::span<const double> ys) {
+  if (xs.size() < 2) return CellError::Div0;
+  ArgResult<PairedMoments> m = paired_moments(xs, ys);
+  if (!m.ok()) return m.error();
+  if (m.value().sxx == 0.0 || m.value().syy == 0.0) return CellError::Div0;
+  return m.value().sxy / std::sqrt(m.value().sxx * m.value().syy);
+}
+
+ArgResult<double> regression_slope(std::span<const double> ys, std::span<const double> xs) {
+  ArgResult<PairedMoments> m = paired_moments(xs, ys);
+  if (!m.ok()) return m.error();
+  if (m.value().sxx == 0.0) return CellError::Div0;
+  return m.value().sxy / m.value().sxx;
+}
+
+ArgResult<double> regression_intercept(std::span<const double> ys, std::span<const double> xs) {
+  ArgResult<PairedMoments> m = paired_moments(xs, ys);
+  if (!m.ok()) return m.error();
+  if (m.value().sxx == 0.0) return CellError::Div0;
+  return m.value().mean_y - (m.value().sxy / m.value().sxx) * m.value().mean_x;
+}
+
+Value finish_number(ArgResult<double> r) { return r.ok() ? Value::number(r.value()) : error_value(r.error()); }
+
+// The pairs of arguments 0 and 1 with the first list named x (CORREL's
+// array1, SLOPE's known_ys); the functions pick which list plays which part.
+ArgResult<NumberPairs> pairs01(ArgList args) { return number_pairs_of_args(args, 0, 1); }
+
+Value correl_fn(ArgList args, EvalContext&) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  return finish_number(pearson_r(p.value().xs, p.value().ys));
+}
+
+Value rsq_fn(ArgList args, EvalContext&) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  ArgResult<double> r = pearson_r(p.value().xs, p.value().ys);
+  if (!r.ok()) return error_value(r.error());
+  return Value::number(r.value() * r.value());
+}
+
+// In SLOPE, INTERCEPT and STEYX argument 0 is known_ys: the pair list's
+// first list holds the ys.
+Value slope_fn(ArgList args, EvalContext&) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  if (p.value().xs.empty()) return error_value(CellError::Div0);
+  return finish_number(regression_slope(p.value().xs, p.value().ys));
+}
+
+Value intercept_fn(ArgList args, EvalContext&) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  if (p.value().xs.empty()) return error_value(CellError::Div0);
+  return finish_number(regression_intercept(p.value().xs, p.value().ys));
+}
+
+Value steyx_fn(ArgList args, EvalContext&) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  const std::vector<double>& ys = p.value().xs;
+  const std::vector<double>& xs = p.value().ys;
+  if (ys.size() < 3) return error_value(CellError::Div0);
+  ArgResult<PairedMoments> m = paired_moments(xs, ys);
+  if (!m.ok()) return error_value(m.error());
+  const PairedMoments& mm = m.value();
+  if (mm.sxx == 0.0) return error_value(CellError::Div0);
+  const double residual = (mm.syy - mm.sxy * mm.sxy / mm.sxx) / static_cast<double>(ys.size() - 2);
+  return Value::number(std::sqrt(std::max(residual, 0.0)));
+}
+
+Value forecast_fn(ArgList args, EvalContext&) {
+  ArgResult<double> x = number_arg(args, 0);
+  if (!x.ok()) return error_value(x.error());
+  ArgResult<NumberPairs> p = number_pairs_of_args(args, 1, 2);
+  if (!p.ok()) return error_value(p.error());
+  const std::vector<double>& ys = p.value().xs;
+  const std::vector<double>& xs = p.value().ys;
+  if (ys.empty()) return error_value(CellError::Div0);
+  ArgResult<double> a = regression_intercept(ys, xs);
+  if (!a.ok()) return error_value(a.error());
+  ArgResult<double> b = regression_slope(ys, xs);
+  if (!b.ok()) return error_value(b.error());
+  return Value::number(a.value() + b.value() * x.value());
+}
+
+Value covariance(ArgList args, bool sample) {
+  ArgResult<NumberPairs> p = pairs01(args);
+  if (!p.ok()) return error_value(p.error());
+  const std::size_t n = p.value().xs.size();
+  if (n == 0 || (sample && n < 2)) return error_value(CellError::Div0);
+  ArgResult<PairedMoments> m = paired_moments(p.value().xs, p.value().ys);
+  if (!m.ok()) return error_value(m.error());
+  return Value::number(m.value().sxy / static_cast<double>(sample ? n - 1 : n));
+}
+
+Value covariance_p_fn(ArgList args, EvalContext&) { return covariance(args, false); }
+Value covariance_s_fn(ArgList args, EvalContext&) { return covariance(args, true); }
+
+// ---- least-squares regression ----
+
+ArgResult<double> cell_as_number(const Value& v) {
+  if (v.is_number()) return v.number_value();
+  if (v.is_error()) return v.error_value();
+  return CellError::Value;
+}
+
+struct RegressionData {
+  std::vector<double> ys;
+  std::vector<double> xs;  // n rows of k predictor values, row-major
+  std::size_t n = 0;
+  std::size_t k = 1;
+  std::size_t ys_rows = 0;
+  std::size_t ys_cols = 0;
+  bool ys_is_row = false;
+};
+
+ArgResult<RegressionData> regression_data(const Value& known_ys, const FunctionArg* known_xs) {
+  RegressionData d;
+  const ArrayArg ys = value_as_array(known_ys);
+  d.ys_rows = ys->rows();
+  d.ys_cols = ys->cols();
+  d.n = d.ys_rows * d.ys_cols;
+  d.ys_is_row = d.ys_rows == 1 && d.ys_cols > 1;
+  d.ys.reserve(d.n);
+  for (const Value& v : ys->values()) {
+    ArgResult<double> y = cell_as_number(v);
+    if (!y.ok()) return y.error();
+    d.ys.push_back(y.value());
+  }
+  if (known_xs == nullptr) {
+    d.k = 1;
+    d.xs.resize(d.n);
+    for (std::size_t i = 0; i < d.n; ++i) d.xs[i] = static_cast<double>(i + 1);
+    return d;
+  }
+  const ArrayArg xs_arg = value_as_array(*known_xs);
+  const core::Array& xs = xs_arg.get();
+  const auto take = [&](std::size_t r, std::size_t c) -> ArgResult<double> {
+    return cell_as_number(xs.values()[r * xs.cols() + c]);
+  };
+  if (xs.rows() == d.ys_rows && xs.cols() == d.ys_cols) {
+    d.k = 1;
+    d.xs.reserve(d.n);
+    for (const Value& v : xs.values()) {
+      ArgResult<double> x = cell_as_number(v);
+      if (!x.ok()) return x.error();
+      d.xs.push_back(x.value());
+    }
+    return d;
+  }
+  if (!d.ys_is_row && xs.rows() == d.n) {
+    d.k = xs.cols();
+    d.xs.reserve(d.n * d.k);
+    for (std::size_t r = 0; r < d.n; ++r) {
+      for (std::size_t c = 0; c < d.k; ++c) {
+        ArgResult<double> x = take(r, c);
+        if (!x.ok()) return x.error();
+        d.xs.push_back(x.value());
+      }
+    }
+    return d;
+  }
+  if (d.ys_is_row && xs.cols() == d.n) {
+    d.k = xs.rows();
+    d.xs.reserve(d.n * d.k);
+    for (std::size_t c = 0; c < d.n; ++c) {
+      for (std::size_t r = 0; r < d.k; ++r) {
+        ArgResult<double> x = take(r, c);
+        if (!x.ok()) return x.error();
+        d.xs.push_back(x.value());
+      }
+    }
+    return d;
+  }
+  return CellError::Ref;
+}
+
+struct RegressionFit {
+  std::optional<double> intercept_se;
+  std::vector<double> coefficients;
+  std::vector<double> coefficient_se;
+  double r_squared = kNaN;  // NaN stands for #NUM!
+  double se_y = kNaN;
+  double f_stat = kNaN;
+  double intercept = 0;
+  double df = 0;
+  double ss_reg = 0;
+  double ss_resid = 0;
+};
+
+struct Inverse {
+  std::vector<double> v;  // k x k, row-major
+  std::vector<bool> dropped;
+};
+
+// Gauss-Jordan elimination in column order without row exchanges; a pivot
+// that vanishes against the original diagonal marks its predictor collinear
+// with the earlier ones, and it is dropped (zero row and column).
+Inverse invert_normal_matrix(const std::vector<double>& a, std::size_t k) {
+  std::vector<double> w = a;
+  Inverse out;
+  out.v.assign(k * k, 0.0);
+  out.dropped.assign(k, false);
+  for (std::size_t i = 0; i < k; ++i) out.v[i * k + i] = 1.0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const double d = std::fabs(a[i * k + i]);
+    const double p = w[i * k + i];
+    if (std::fabs(p) <= 1e-12 * d || std::fabs(p) < 1e-300) {
+      out.dropped[i] = true;
+      for (std::size_t r = 0; r < k; ++r) w[r * k + i] = 0.0;
+      for (std::size_t c = 0; c < k; ++c) {
+        w[i * k + c] = 0.0;
+        out.v[i * k + c] = 0.0;
+      }
+      continue;
+    }
+    for (std::size_t c = 0; c < k; ++c) {
+      w[i * k + c] /= p;
+      out.v[i * k + c] /= p;
+    }
+    for (std::size_t r = 0; r < k; ++r) {
+      if (r == i) continue;
+      const double f = w[r * k + i];
+      if (f == 0.0) continue;
+      for (std::size_t c = 0; c < k; ++c) {
+        w[r * k + c] -= f * w[i * k + c];
+        out.v[r * k + c] -= f * out.v[i * k + c];
+      }
+    }
+  }
+  return out;
+}
+
+ArgResult<RegressionFit> fit_least_squares(const RegressionData& d, bool constant) {
+  const std::size_t n = d.n;
+  const std::size_t k = d.k;
+  if (n == 0 || d.xs.size() != n * k) return CellError::Value;
+  std::vector<double> means(k, 0.0);
+  double mean_y = 0.0;
+  if (constant) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < k; ++j) means[j] += d.xs[i * k + j];
+      mean_y += d.ys[i];
+    }
+    for (double& m : means) m /= static_cast<double>(n);
+    mean_y /= static_cast<double>(n);
+  }
+  std::vector<double> a(k * k, 0.0);
+  std::vector<double> g(k, 0.0);
+  std::vector<double> centred(k);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < k; ++j) centred[j] = d.xs[i * k + j] - means[j];
+    const double cy = d.ys[i] - mean_y;
+    for (std::size_t j = 0; j < k; ++j) {
+      for (std::size_t l = 0; l < k; ++l) a[j * k + l] += centred[j] * centred[l];
+      g[j] += centred[j] * cy;
+    }
+  }
+  const Inverse inv = invert_normal_matrix(a, k);
+  RegressionFit fit;
+  fit.coefficients.assign(k, 0.0);
+  for (std::size_t j = 0; j < k; ++j) {
+    double m = 0.0;
+    for (std::size_t l = 0; l < k; ++l) m += inv.v[j * k + l] * g[l];
+    fit.coefficients[j] = m;
+  }
+  if (constant) {
+    double shift = 0.0;
+    for (std::size_t j = 0; j < k; ++j) shift += fit.coefficients[j] * means[j];
+    fit.intercept = mean_y - shift;
+  }
+  double sst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double fitted = fit.intercept;
+    for (std::size_t j = 0; j < k; ++j) fitted += fit.coefficients[j] * d.xs[i * k + j];
+    const double e = d.ys[i] - fitted;
+    fit.ss_resid += e * e;
+    const double t = constant ? d.ys[i] - mean_y : d.ys[i];
+    sst += t * t;
+  }
+  std::size_t retained = 0;
+  for (bool dropped : inv.dropped) retained += dropped ? 0 : 1;
+  fit.df = static_cast<double>(n) - static_cast<double>(retained + (constant ? 1 : 0));
+  fit.ss_reg = sst - fit.ss_resid;
+  if (sst != 0.0) fit.r_squared = fit.ss_reg / sst;
+  const double s2 = fit.df > 0.0 ? fit.ss_resid / fit.df : kNaN;
+  if (!std::isnan(s2)) fit.se_y = std::sqrt(s2);
+  const double v1 = static_cast<double>(n) - fit.df - (constant ? 1.0 : 0.0);
+  if (!std::isnan(s2) && s2 > 0.0 && v1 > 0.0) fit.f_stat = (fit.ss_reg / v1) / s2;
+  fit.coefficient_se.assign(k, 0.0);
+  for (std::size_t j = 0; j < k; ++j) {
+    if (!inv.dropped[j]) fit.coefficient_se[j] = std::sqrt(s2 * inv.v[j * k + j]);
+  }
+  if (constant) {
+    double quad = 0.0;
+    for (std::size_t j = 0; j < k; ++j) {
+      for (std::size_t l = 0; l < k; ++l) quad += means[j] * means[l] * inv.v[j * k + l];
+    }
+    fit.intercept_se = std::sqrt(s2 * (1.0 / static_cast<double>(n) + quad));
+  }
+  return fit;
+}
+
+Value predict_from_fit(const RegressionFit& fit, std::span<const double> row, bool exponential) {
+  double y = fit.intercept;
+  const std::size_t m = std::min(row.size(), fit.coefficients.size());
+  for (std::size_t j = 0; j < m; ++j) y += fit.coefficients[j] * row[j];
+  return Value::number(exponential ? std::exp(y) : y);
+}
+
+const FunctionArg* optional_arg_value(ArgList args, std::size_t i) { return provided_arg(args, i); }
+
+ArgResult<bool> optional_bool_arg(ArgList args, std::size_t i) {
+  if (provided_arg(args, i) == nullptr) return true;
+  return bool_arg(args, i);
+}
+
+// known_ys and known_xs shaped, and the ys logged for the exponential model.
+ArgResult<RegressionData> model_data(ArgList args, bool exponential) {
+  ArgResult<const FunctionArg*> ys = required_arg(args, 0);
+  if (!ys.ok()) return ys.error();
+  ArgResult<RegressionData> d = regression_data(ys.value()->value, optional_arg_value(args, 1));
+  if (!d.ok()) return d.error();
+  if (exponential) {
+    for (double& y : d.value().ys) {
+      if (y <= 0.0) return CellError::Num;
+      y = std::log(y);
+    }
+  }
+  return d;
+}
+
+Value linest_or_logest(ArgList args, bool exponential) {
+  ArgResult<RegressionData> d = model_data(args, exponential);
+  if (!d.ok()) return error_value(d.error());
+  ArgResult<bool> constant = optional_bool_arg(args, 2);
+  if (!constant.ok()) return error_value(constant.error());
+  bool stats = false;
+  if (provided_arg(args, 3) != nullptr) {
+    ArgResult<bool> s = bool_arg(args, 3);
+    if (!s.ok()) return error_value(s.error());
+    stats = s.value();
+  }
+  ArgResult<RegressionFit> fit_r = fit_least_squares(d.value(), constant.value());
+  if (!fit_r.ok()) return error_value(fit_r.error());
+  const RegressionFit& fit = fit_r.value();
+  const std::size_t k = d.value().k;
+  const std::size_t cols = k + 1;
+  const auto shown = [&](double x) { return Value::number(exponential ? std::exp(x) : x); };
+  std::vector<Value> cells;
+  cells.reserve((stats ? 5 : 1) * cols);
+  for (std::size_t j = k; j-- > 0;) cells.push_back(shown(fit.coefficients[j]));
+  cells.push_back(shown(fit.intercept));
+  if (stats) {
+    const Value na = error_value(CellError::NA);
+    for (std::size_t j = k; j-- > 0;) cells.push_back(Value::number(fit.coefficient_se[j]));
+    cells.push_back(fit.intercept_se ? Value::number(*fit.intercept_se) : na);
+    const double pairs[3][2] = {{fit.r_squared, fit.se_y}, {fit.f_stat, fit.df}, {fit.ss_reg, fit.ss_resid}};
+    for (const auto& row : pairs) {
+      cells.push_back(Value::number(row[0]));
+      cells.push_back(cols > 1 ? Value::number(row[1]) : na);
+      for (std::size_t c = 2; c < cols; ++c) cells.push_back(na);
+    }
+  }
+  return finish_function_result(array_result(stats ? 5 : 1, cols, std::move(cells)));
+}
+
+Value trend_or_growth(ArgList args, bool exponential) {
+  ArgResult<RegressionData> d_r = model_data(args, exponential);
+  if (!d_r.ok()) return error_value(d_r.error());
+  const RegressionData& d = d_r.value();
+  ArgResult<bool> constant = optional_bool_arg(args, 3);
+  if (!constant.ok()) return error_value(constant.error());
+  ArgResult<RegressionFit> fit_r = fit_least_squares(d, constant.value());
+  if (!fit_r.ok()) return error_value(fit_r.error());
+  const RegressionFit& fit = fit_r.value();
+  const std::size_t k = d.k;
+  const FunctionArg* new_xs_arg = optional_arg_value(args, 2);
+  std::vector<Value> out;
+  if (new_xs_arg == nullptr) {
+    out.reserve(d.n);
+    for (std::size_t i = 0; i < d.n; ++i) {
+      out.push_back(predict_from_fit(fit, std::span<const double>(d.xs).subspan(i * k, k), exponential));
+    }
+    return finish_function_result(array_result(d.ys_rows, d.ys_cols, std::move(out)));
+  }
+  const ArrayArg new_arg = value_as_array(*new_xs_arg);
+  const core::Array& nx = new_arg.get();
+  if (k == 1) {
+    out.reserve(nx.values().size());
+    for (const Value& v : nx.values()) {
+      ArgResult<double> x = cell_as_number(v);
+      if (!x.ok()) return error_value(x.error());
+      const double row[1] = {x.value()};
+      out.push_back(predict_from_fit(fit, row, exponential));
+    }
+    return finish_function_result(array_result(nx.rows(), nx.cols(), std::move(out)));
+  }
+  const bool by_rows = !d.ys_is_row && nx.cols() == k;
+  const bool by_cols = d.ys_is_row && nx.rows() == k;
+  if (!by_rows && !by_cols) return error_value(CellError::Ref);
+  const std::size_t count = by_rows ? nx.rows() : nx.cols();
+  std::vector<double> row(k);
+  out.reserve(count);
+  for (std::size_t o = 0; o < count; ++o) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const Value& v = by_rows ? nx.values()[o * nx.cols() + j] : nx.values()[j * nx.cols() + o];
+      ArgResult<double> x = cell_as_number(v);
+      if (!x.ok()) return error_value(x.error());
+      row[j] = x.value();
+    }
+    out.push_back(predict_from_fit(fit, row, exponential));
+  }
+  return by_rows ? finish_function_result(array_result(count, 1, std::move(out)))
+                 : finish_function_result(array_result(1, count, std::move(out)));
+}
+
+Value linest_fn(ArgList args, EvalContext&) { return linest_or_logest(args, false); }
+Value logest_fn(ArgList args, EvalContext&) { return linest_or_logest(args, true); }
+Value trend_fn(ArgList args, EvalContext&) { return trend_or_growth(args, false); }
+Value growth_fn(ArgList args, EvalContext&) { return trend_or_growth(args, true); }
+
+constexpr NamedImpl kImpls[] = {
+    {"CORREL", correl_fn},
+    {"PEARSON", correl_fn},
+    {"RSQ", rsq_fn},
+    {"SLOPE", slope_fn},
+    {"INTERCEPT", intercept_fn},
+    {"STEYX", steyx_fn},
+    {"FORECAST", forecast_fn},
+    {"FORECAST.LINEAR", forecast_fn},
+    {"TREND", trend_fn},
+    {"GROWTH", growth_fn},
+    {"LINEST", linest_fn},
+    {"LOGEST", logest_fn},
+    {"COVARIANCE.P", covariance_p_fn},
+    {"COVARIANCE.S", covariance_s_fn},
+    {"COVAR", covariance_p_fn},
+};
+
+}  // namespace
+
+std::span<const NamedImpl> stat_regression_impls() { return kImpls; }
 
 }  // namespace tabloom::functions

@@ -1,0 +1,45 @@
+// The information family is written in several files: the table of its rows
+// (info_table.cpp), the information rows (info_basic.cpp), the logical and
+// choice rows (info_logical.cpp) and the link, real-time and cube rows
+// (info_links.cpp), each group listing its implementations by row name.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "functions/named_impl.h"
+
+namespace tabloom::functions {
+
+std::span<const NamedImpl> info_basic_impls();    // IS-functions, TYPE, ERROR.TYPE, NA, N, INFO
+std::span<const NamedImpl> info_logical_impls();  // AND ... CHOOSE
+std::span<const NamedImpl> info_link_impls();     // HYPERLINK, RTD, ENCODEURL, WEBSERVICE, CUBE rows
+
+// The implementation of an information row; null when no group has it.
+FunctionImpl find_info_impl(std::string_view name);
+
+// ---- helpers shared by the groups ----
+
+// The first argument reduced to one value (an array's first element); Empty
+// without arguments.
+core::Value first_arg_scalar(ArgList args);
+// Number 1 (Empty too), Text 2, Bool 4, Error 16, Array 64.
+double value_type_code(const core::Value& value);
+// Empty becomes the number 0; other values unchanged.
+core::Value empty_as_zero(const core::Value& value);
+// The parity (0 or 1) of the first argument's integer part; #VALUE! for a
+// logical, non-numeric text or a magnitude of 1e308 and more.
+ArgResult<double> integer_parity(ArgList args);
+
+// Element-wise application of a choice function over the arrays at the
+// selected positions (all other arrays broadcast with them).
+using ArgSelector = bool (*)(std::size_t position);
+using PlainBody = FunctionResult (*)(std::span<const core::Value> args);
+FunctionResult lift_over_selected_arrays(ArgList args, ArgSelector selector, PlainBody body);
+// SWITCH's match of the expression against one case value.
+bool switch_value_matches(const core::Value& expression, const core::Value& case_value);
+// The logicals of AND, OR and XOR, or the first error; #VALUE! when none.
+ArgResult<std::vector<bool>> collect_logicals(ArgList args);
+
+}  // namespace tabloom::functions

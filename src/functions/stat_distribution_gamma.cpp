@@ -1,0 +1,170 @@
+// Gamma, beta and chi-squared distributions: densities, tails and quantiles.
+// Densities with large shape parameters are the incomplete functions'
+// prefactors divided by x, whose saddle-point forms keep full precision.
+#include <algorithm>
+#include <cmath>
+
+#include "functions/stat_distribution.h"
+#include "functions/stat_gamma.h"
+#include "functions/stat_special.h"
+
+namespace tabloom::functions {
+
+using core::CellError;
+using core::Value;
+
+namespace {
+
+constexpr double kMaxDf = 1e10;
+constexpr double kBracketLimit = 1e60;
+
+struct BetaBounds {
+  double a = 0.0;
+  double b = 1.0;
+};
+
+// The optional bounds A and B at positions i and i + 1 (0 and 1 when not
+// given); A >= B fails with #NUM!.
+BetaBounds beta_bounds_args(StatArgReader& in, std::size_t i) {
+  BetaBounds bounds;
+  if (in.provided(i)) bounds.a = in.number(i);
+  if (in.provided(i + 1)) bounds.b = in.number(i + 1);
+  if (bounds.a >= bounds.b) in.fail(CellError::Num);
+  return bounds;
+}
+
+double chisq_left_inverse(double p, double k) {
+  if (p <= 0.0) return 0.0;
+  const auto cdf = [k](double x) { return gamma_p(k / 2.0, x / 2.0); };
+  return invert_cdf(cdf, p, 0.0, std::max(k, 1.0), kBracketLimit);
+}
+
+double chisq_right_inverse(double p, double k) {
+  if (p >= 1.0) return 0.0;
+  const auto tail = [k](double x) { return gamma_q(k / 2.0, x / 2.0); };
+  return invert_cdf(tail, p, 0.0, std::max(k, 1.0), kBracketLimit);
+}
+
+}  // namespace
+
+Value gamma_dist_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double x = in.number(0);
+  const double alpha = in.number(1);
+  const double beta = in.number(2);
+  const bool cumulative = in.flag(3);
+  if (in.failed()) return in.error_value();
+  if (x < 0.0 || alpha <= 0.0 || beta <= 0.0) return stat_num_error();
+  if (cumulative) return in.finish(gamma_p(alpha, x / beta));
+  if (x == 0.0) return alpha > 1.0 ? in.finish(0.0) : stat_num_error();
+  if (alpha >= 16.0) return in.finish(gamma_prefactor(alpha, x / beta) / x);
+  return in.finish(
+      std::exp((alpha - 1.0) * std::log(x) - x / beta - alpha * std::log(beta) - log_gamma(alpha)));
+}
+
+Value gamma_inv_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double p = in.number(0);
+  const double alpha = in.number(1);
+  const double beta = in.number(2);
+  if (in.failed()) return in.error_value();
+  if (!(p >= 0.0 && p < 1.0) || alpha <= 0.0 || beta <= 0.0) return stat_num_error();
+  if (p == 0.0) return in.finish(0.0);
+  const auto cdf = [alpha, beta](double x) { return gamma_p(alpha, x / beta); };
+  return in.finish(invert_cdf(cdf, p, 0.0, std::max(alpha * beta, 0.001), kBracketLimit));
+}
+
+Value beta_dist_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double x = in.number(0);
+  const double alpha = in.number(1);
+  const double beta = in.number(2);
+  const bool cumulative = in.flag(3);
+  const BetaBounds bounds = beta_bounds_args(in, 4);
+  if (in.failed()) return in.error_value();
+  if (alpha <= 0.0 || beta <= 0.0 || x < bounds.a || x > bounds.b) return stat_num_error();
+  const double width = bounds.b - bounds.a;
+  const double z = (x - bounds.a) / width;
+  if (cumulative) return in.finish(beta_regularized(z, alpha, beta));
+  if (z == 0.0) return alpha > 1.0 ? in.finish(0.0) : stat_num_error();
+  if (z == 1.0) return beta > 1.0 ? in.finish(0.0) : stat_num_error();
+  if (alpha >= 16.0 && beta >= 16.0) {
+    const double y = (bounds.b - x) / width;
+    return in.finish(beta_prefactor(z, y, alpha, beta) / (z * y) / width);
+  }
+  return in.finish(
+      std::exp((alpha - 1.0) * std::log(z) + (beta - 1.0) * std::log(1.0 - z) - log_beta(alpha, beta)) /
+      width);
+}
+
+Value betadist_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double x = in.number(0);
+  const double alpha = in.number(1);
+  const double beta = in.number(2);
+  const BetaBounds bounds = beta_bounds_args(in, 3);
+  if (in.failed()) return in.error_value();
+  if (alpha <= 0.0 || beta <= 0.0 || x < bounds.a || x > bounds.b) return stat_num_error();
+  return in.finish(beta_regularized((x - bounds.a) / (bounds.b - bounds.a), alpha, beta));
+}
+
+Value beta_inv_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double p = in.number(0);
+  const double alpha = in.number(1);
+  const double beta = in.number(2);
+  const BetaBounds bounds = beta_bounds_args(in, 3);
+  if (in.failed()) return in.error_value();
+  if (alpha <= 0.0 || beta <= 0.0 || !(p >= 0.0 && p <= 1.0)) return stat_num_error();
+  if (p == 0.0) return in.finish(bounds.a);
+  if (p == 1.0) return in.finish(bounds.b);
+  const auto cdf = [alpha, beta](double u) { return beta_regularized(u, alpha, beta); };
+  const double u = invert_cdf(cdf, p, 0.0, 1.0, 1.0);
+  return in.finish(bounds.a + u * (bounds.b - bounds.a));
+}
+
+Value chisq_dist_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double x = in.number(0);
+  const double k = in.df(1);
+  const bool cumulative = in.flag(2);
+  if (in.failed()) return in.error_value();
+  if (x < 0.0 || k > kMaxDf) return stat_num_error();
+  if (cumulative) return in.finish(gamma_p(k / 2.0, x / 2.0));
+  if (x == 0.0) {
+    if (k == 2.0) return in.finish(0.5);
+    return k > 2.0 ? in.finish(0.0) : stat_num_error();
+  }
+  if (k / 2.0 >= 16.0) return in.finish(gamma_prefactor(k / 2.0, x / 2.0) / x);
+  return in.finish(
+      std::exp((k / 2.0 - 1.0) * std::log(x) - x / 2.0 - (k / 2.0) * std::log(2.0) - log_gamma(k / 2.0)));
+}
+
+Value chisq_dist_rt_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double x = in.number(0);
+  const double k = in.df(1);
+  if (in.failed()) return in.error_value();
+  if (x < 0.0 || k > kMaxDf) return stat_num_error();
+  return in.finish(gamma_q(k / 2.0, x / 2.0));
+}
+
+Value chisq_inv_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double p = in.number(0);
+  const double k = in.df(1);
+  if (in.failed()) return in.error_value();
+  if (!(p >= 0.0 && p < 1.0) || k > kMaxDf) return stat_num_error();
+  return in.finish(chisq_left_inverse(p, k));
+}
+
+Value chisq_inv_rt_impl(ArgList args, EvalContext&) {
+  StatArgReader in(args);
+  const double p = in.number(0);
+  const double k = in.df(1);
+  if (in.failed()) return in.error_value();
+  if (!(p > 0.0 && p <= 1.0) || k > kMaxDf) return stat_num_error();
+  return in.finish(chisq_right_inverse(p, k));
+}
+
+}  // namespace tabloom::functions

@@ -1,0 +1,384 @@
+// The security functions through formulas with the real registry: the
+// coupon functions on hand-counted schedules, discounted and at-maturity
+// securities against closed forms over hand-counted day counts, Treasury
+// bills, and the periodic-coupon prices, yields and durations against cash
+// flows discounted in long double, with the odd-period forms checked by
+// hand-derived quasi-coupon terms and against the regular forms.
+#include <cmath>
+#include <string>
+
+#include "calc_test_util.h"
+#include "core/date.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+
+const Value kNum = err(CellError::Num);
+const Value kValue = err(CellError::Value);
+
+const model::Workbook& book() {
+  static const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  return wb;
+}
+
+// A calendar date as the text of its 1900 serial (the core date service).
+std::string s(int y, int m, int d) {
+  return std::to_string(static_cast<long>(*core::date_to_serial(core::DateSystem::D1900, y, m, d)));
+}
+
+double eval_number(const std::string& formula) {
+  const Value got = eval_at(book(), formula);
+  EXPECT_TRUE(got.is_number()) << formula << " gave " << show(got);
+  return got.is_number() ? got.number_value() : std::nan("");
+}
+
+void expect_close(const std::string& formula, long double expected, double tolerance = 1e-14) {
+  const Value got = eval_at(book(), formula);
+  ASSERT_TRUE(got.is_number()) << formula << " gave " << show(got);
+  const long double diff = std::fabs(static_cast<long double>(got.number_value()) - expected);
+  EXPECT_LE(diff, tolerance * std::fabs(expected)) << formula << " gave " << show(got) << ", expected "
+                                                   << static_cast<double>(expected);
+}
+
+TEST(FinancialSecuritiesTest, CouponFunctions) {
+  // Settlement 2024-01-25 in the period 2023-11-15 .. 2024-05-15 of a bond
+  // maturing 2025-11-15: 71 actual days since (15 + 31 + 25), 182 in the
+  // period, 111 to go; 30/360: 70 since, 180 in the period.
+  const std::string a = s(2024, 1, 25) + "," + s(2025, 11, 15) + ",2";
+  struct Case {
+    std::string basis;
+    double since, days, to_next;
+  };
+  const Case cases[] = {
+      {"", 70, 180, 110}, {",0", 70, 180, 110}, {",1", 71, 182, 111},
+      {",2", 71, 180, 111}, {",3", 71, 182.5, 111}, {",4", 70, 180, 110},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(eval_at(book(), "=COUPDAYBS(" + a + c.basis + ")"), num(c.since)) << c.basis;
+    EXPECT_EQ(eval_at(book(), "=COUPDAYS(" + a + c.basis + ")"), num(c.days)) << c.basis;
+    EXPECT_EQ(eval_at(book(), "=COUPDAYSNC(" + a + c.basis + ")"), num(c.to_next)) << c.basis;
+    EXPECT_EQ(eval_at(book(), "=COUPNCD(" + a + c.basis + ")"), num(std::stod(s(2024, 5, 15))));
+    EXPECT_EQ(eval_at(book(), "=COUPPCD(" + a + c.basis + ")"), num(std::stod(s(2023, 11, 15))));
+    EXPECT_EQ(eval_at(book(), "=COUPNUM(" + a + c.basis + ")"), num(4));
+  }
+  // 31 Jan to 31 Mar in 30/360 keeps the period of 90 days but counts the
+  // days since as 30/360 does: settlement 2024-02-10 after a month-end coupon.
+  const std::string eom = s(2024, 2, 10) + "," + s(2025, 3, 31) + ",4";
+  expect_formula_cases(book(), {
+      {"=COUPPCD(" + eom + ")", num(std::stod(s(2023, 12, 31)))},
+      {"=COUPNCD(" + eom + ")", num(std::stod(s(2024, 3, 31)))},
+      {"=COUPNUM(" + eom + ")", num(5)},
+      {"=COUPDAYBS(" + eom + ")", num(40)},
+      {"=COUPDAYSNC(" + eom + ")", num(50)},
+      {"=COUPDAYSNC(" + eom + ",1)", num(50)},
+      {"=COUPDAYS(" + eom + ",1)", num(91)},
+      // A settlement on a coupon date is the start of its period.
+      {"=COUPDAYBS(" + s(2024, 11, 15) + "," + s(2025, 5, 15) + ",2)", num(0)},
+      {"=COUPNUM(" + s(2024, 11, 15) + "," + s(2025, 5, 15) + ",2)", num(1)},
+      // Times of day are dropped; date text is read as a date.
+      {"=COUPNCD(45000.75,45300,2)=COUPNCD(45000,45300,2)", boolean(true)},
+      {"=COUPNCD(\"2024-01-25\",\"2025-11-15\",2)", num(std::stod(s(2024, 5, 15)))},
+      {"=COUPNUM(" + a + ",-0.5)", num(4)},
+      {"=COUPNUM(" + s(2024, 1, 25) + "," + s(2025, 11, 15) + ",2.9)", num(4)},
+      {"=COUPNUM(" + s(2024, 1, 25) + "," + s(2025, 11, 15) + ",3)", kNum},
+      {"=COUPNUM(" + a + ",5)", kNum},
+      {"=COUPNUM(45000,2958466,2)", kNum},
+      {"=COUPNUM(-1,45000,2)", kNum},
+      {"=COUPNUM(\"x\",45000,3)", kValue},
+      {"=COUPNUM(45000,45000,2)", kNum},
+      {"=COUPDAYBS(45001,45000,2)", kNum},
+      {"=COUPDAYS(45001,45000,2)", kNum},
+      {"=COUPDAYSNC(45001,45000,2)", kNum},
+      {"=COUPNCD(45001,45000,2)", kNum},
+      {"=COUPPCD(45001,45000,2)", kNum},
+      {"=COUPNUM(45000,45300)", kValue},
+  });
+}
+
+TEST(FinancialSecuritiesTest, DiscountedSecurities) {
+  // 2024-01-25 to 2024-06-15: 142 actual days (6 + 29 + 31 + 30 + 31 + 15),
+  // 140 days in 30/360; 2024 has 366 days.
+  const std::string dates = s(2024, 1, 25) + "," + s(2024, 6, 15);
+  struct Basis {
+    std::string arg;
+    long double yf;
+  };
+  const Basis bases[] = {{"", 140.0L / 360}, {",1", 142.0L / 366}, {",2", 142.0L / 360},
+                         {",3", 142.0L / 365}, {",4", 140.0L / 360}};
+  for (const Basis& b : bases) {
+    expect_close("=DISC(" + dates + ",97.975,100" + b.arg + ")", (1 - 97.975L / 100) / b.yf, 1e-13);
+    expect_close("=PRICEDISC(" + dates + ",0.0525,100" + b.arg + ")", 100 - 0.0525L * 100 * b.yf);
+    expect_close("=YIELDDISC(" + dates + ",97.975,100" + b.arg + ")", (100 / 97.975L - 1) / b.yf, 1e-13);
+    expect_close("=INTRATE(" + dates + ",1000000,1014420" + b.arg + ")", (14420.0L / 1000000) / b.yf, 1e-13);
+    expect_close("=RECEIVED(" + dates + ",1000000,0.0575" + b.arg + ")", 1000000 / (1 - 0.0575L * b.yf));
+  }
+  expect_formula_cases(book(), {
+      // 30 to 31 January counts no day in 30/360.
+      {"=DISC(" + s(2024, 1, 30) + "," + s(2024, 1, 31) + ",99,100)", kNum},
+      {"=PRICEDISC(" + s(2024, 1, 30) + "," + s(2024, 1, 31) + ",0.05,100)", num(100)},
+      {"=RECEIVED(" + dates + ",1000,3)", kNum},
+      {"=DISC(" + s(2024, 6, 15) + "," + s(2024, 1, 25) + ",99,100)", kNum},
+      {"=DISC(" + dates + ",0,100)", kNum},
+      {"=DISC(" + dates + ",99,0)", kNum},
+      {"=DISC(" + dates + ",99,100,5)", kNum},
+      {"=DISC(" + dates + ",\"x\",100,5)", kValue},
+  });
+}
+
+TEST(FinancialSecuritiesTest, AccruedInterest) {
+  expect_formula_cases(book(), {
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,2,0)", num(25)},
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,,2,0)", num(25)},
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,Z1,2,0)", kNum},
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 1, 1) + ",0.1,1000,2,0)", kNum},
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0,1000,2,0)", kNum},
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,3,0)", kNum},
+      // Settlement before the first interest date: from issue whatever the method.
+      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,2,0,FALSE)", num(25)},
+      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 1, 1) + ",0.1,1000)", num(0)},
+      {"=ACCRINTM(" + s(2024, 1, 2) + "," + s(2024, 1, 1) + ",0.1,1000)", kNum},
+      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + ",0.1,1000,2)", num(1000 * 0.1 * 182 / 360)},
+      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + ",0.1,0)", kNum},
+  });
+  // Issue 2023-03-01, first interest 2023-08-31 (a month end, so the
+  // schedule runs 2023-02-28, 2023-08-31, 2024-02-29, 2024-08-31),
+  // settlement 2024-05-01. In 30/360 the pieces are 180, 179 and 61 days of
+  // 180; in actual days 183 of 184, 182 of 182 and 62 of 184.
+  const std::string head = "=ACCRINT(" + s(2023, 3, 1) + "," + s(2023, 8, 31) + "," + s(2024, 5, 1) + ",0.1,1000,2,";
+  expect_close(head + "0)", 50 * (180.0L + 179 + 61) / 180);
+  expect_close(head + "0,TRUE)", 50 * (180.0L + 179 + 61) / 180);
+  expect_close(head + "0,FALSE)", 50 * 61.0L / 180);
+  expect_close(head + "1)", 50 * (183.0L / 184 + 1 + 62.0L / 184));
+  expect_close(head + "1,FALSE)", 50 * 62.0L / 184);
+  expect_close(head + "2)", 50 * (183.0L + 182 + 62) / 180);
+  expect_close(head + "3)", 50 * (183.0L + 182 + 62) / 182.5L);
+}
+
+TEST(FinancialSecuritiesTest, TreasuryBills) {
+  // 2024-03-31 to 2024-06-01: 62 days.
+  const std::string short_bill = s(2024, 3, 31) + "," + s(2024, 6, 1);
+  expect_close("=TBILLPRICE(" + short_bill + ",0.09)", 100 * (1 - 62 * 0.09L / 360));
+  expect_close("=TBILLYIELD(" + short_bill + ",98.45)", (100 - 98.45L) / 98.45L * 360 / 62);
+  expect_close("=TBILLEQ(" + short_bill + ",0.0914)", 365 * 0.0914L / (360 - 0.0914L * 62));
+  // Beyond half a year the bond-equivalent yield y solves
+  // price x (1 + y / 2) x (1 + (t - 1/2) y) = 100 with t = days / 365.
+  for (int days : {183, 244, 366}) {
+    const double settlement = std::stod(s(2024, 1, 1));
+    const std::string formula =
+        "=TBILLEQ(" + s(2024, 1, 1) + "," + std::to_string(static_cast<long>(settlement) + days) + ",0.08)";
+    const double y = eval_number(formula);
+    const long double t = days / 365.0L;
+    const long double price = 100 * (1 - days * 0.08L / 360);
+    EXPECT_NEAR(static_cast<double>(price * (1 + y / 2.0L) * (1 + (t - 0.5L) * y)), 100.0, 1e-11) << days;
+  }
+  // 182 days still takes the simple form.
+  const std::string half = s(2024, 1, 1) + "," + std::to_string(std::stol(s(2024, 1, 1)) + 182);
+  expect_close("=TBILLEQ(" + half + ",0.08)", 365 * 0.08L / (360 - 0.08L * 182));
+  expect_formula_cases(book(), {
+      {"=TBILLPRICE(" + s(2024, 1, 1) + "," + s(2025, 1, 1) + ",0.05)", num(100 * (1 - 366 * 0.05 / 360))},
+      {"=TBILLPRICE(" + s(2024, 1, 1) + "," + s(2025, 1, 2) + ",0.05)", kNum},
+      {"=TBILLPRICE(" + s(2024, 2, 29) + "," + s(2025, 2, 28) + ",0.05)", num(100 * (1 - 365 * 0.05 / 360))},
+      {"=TBILLPRICE(" + s(2024, 2, 29) + "," + s(2025, 3, 1) + ",0.05)", kNum},
+      {"=TBILLPRICE(" + short_bill + ",6)", kNum},
+      {"=TBILLPRICE(" + short_bill + ",0)", kNum},
+      {"=TBILLYIELD(" + short_bill + ",-1)", kNum},
+      {"=TBILLEQ(" + s(2024, 6, 1) + "," + s(2024, 3, 31) + ",0.05)", kNum},
+      {"=TBILLEQ(" + s(2024, 1, 1) + "," + s(2024, 12, 1) + ",1.1)", kNum},
+  });
+}
+
+TEST(FinancialSecuritiesTest, InterestAtMaturity) {
+  // Issue 2023-11-11, settlement 2024-02-15, maturity 2024-04-13 in 30/360:
+  // 152 days issue to maturity, 58 settlement to maturity, 94 issue to
+  // settlement.
+  const std::string a = s(2024, 2, 15) + "," + s(2024, 4, 13) + "," + s(2023, 11, 11) + ",0.061,";
+  const long double A = 152.0L / 360, B = 58.0L / 360, C = 94.0L / 360;
+  const long double price = (100 + A * 0.061L * 100) / (1 + B * 0.061L) - C * 0.061L * 100;
+  expect_close("=PRICEMAT(" + a + "0.061)", price);
+  expect_close("=PRICEMAT(" + a + "0.061,0)", price);
+  const long double f = 99.5L / 100 + C * 0.061L;
+  expect_close("=YIELDMAT(" + a + "99.5)", (1 + A * 0.061L - f) / f / B, 1e-13);
+  expect_close("=YIELDMAT(" + a + "PRICEMAT(" + a + "0.07))", 0.07L, 1e-13);
+  expect_close("=PRICEMAT(" + a + "0)", (100 + A * 0.061L * 100) - C * 0.061L * 100);
+  expect_formula_cases(book(), {
+      {"=PRICEMAT(" + a + "-0.01)", kNum},
+      {"=YIELDMAT(" + a + "0)", kNum},
+      {"=PRICEMAT(" + s(2024, 2, 15) + "," + s(2024, 4, 13) + "," + s(2024, 2, 15) + ",0.061,0.06)", kNum},
+      {"=PRICEMAT(" + s(2024, 4, 13) + "," + s(2024, 4, 13) + "," + s(2023, 11, 11) + ",0.061,0.06)", kNum},
+  });
+}
+
+// ---- periodic-coupon securities ----
+
+// The price of a regular bond from its hand-counted schedule: N coupons of
+// 100 x rate / f left, the next one DSC of E days away, A days accrued.
+long double price_ref(long double rate, long double yld, long double red, int f, int n, long double a, long double dsc,
+                      long double e) {
+  const long double c = 100 * rate / f;
+  const long double v = 1 + yld / f;
+  const long double d = dsc / e;
+  long double price = red / std::pow(v, n - 1 + d);
+  for (int k = 1; k <= n; ++k) price += c / std::pow(v, k - 1 + d);
+  return price - c * a / e;
+}
+
+template <class F>
+long double bisect_ref(const F& f, long double lo, long double hi) {
+  const bool lo_negative = f(lo) < 0;
+  for (int i = 0; i < 200; ++i) {
+    const long double mid = (lo + hi) / 2;
+    if ((f(mid) < 0) == lo_negative) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+TEST(FinancialSecuritiesTest, PriceAndYieldOfARegularBond) {
+  // Settlement 2008-02-15, maturity 2017-11-15, half-yearly: previous
+  // coupon 2007-11-15, 20 coupons left. 30/360: 90 days accrued of 180.
+  // Actual: 92 days accrued (15 + 31 + 31 + 15) of 182 (to 2008-05-15).
+  const std::string dates = s(2008, 2, 15) + "," + s(2017, 11, 15);
+  const long double p0 = price_ref(0.0575L, 0.065L, 100, 2, 20, 90, 90, 180);
+  const long double p1 = price_ref(0.0575L, 0.065L, 100, 2, 20, 92, 90, 182);
+  expect_close("=PRICE(" + dates + ",0.0575,0.065,100,2,0)", p0);
+  expect_close("=PRICE(" + dates + ",0.0575,0.065,100,2)", p0);
+  expect_close("=PRICE(" + dates + ",0.0575,0.065,100,2,1)", p1);
+  // The yield that gives a price, found by long-double bisection.
+  const long double y0 = bisect_ref([](long double y) { return price_ref(0.0575L, y, 100, 2, 20, 90, 90, 180) - 95.04287L; },
+                                    0.0L, 0.2L);
+  expect_close("=YIELD(" + dates + ",0.0575,95.04287,100,2,0)", y0, 1e-13);
+  expect_close("=YIELD(" + dates + ",0.0575,PRICE(" + dates + ",0.0575,0.08,100,2,1),100,2,1)", 0.08L, 1e-13);
+  // A yield above 1 per year is found by widening the bracket.
+  expect_close("=YIELD(" + dates + ",0.0575,PRICE(" + dates + ",0.0575,3.5,100,2,0),100,2,0)", 3.5L, 1e-13);
+  // Zero rate and zero yield are accepted by PRICE.
+  expect_close("=PRICE(" + dates + ",0,0,100,2,0)", 100);
+  expect_close("=PRICE(" + dates + ",0.0575,0,100,2,0)", 100 + 20 * 2.875L - 2.875L * 90 / 180, 1e-14);
+
+  // One coupon left: 2024-01-25 to 2024-05-15, previous coupon 2023-11-15;
+  // 30/360: 70 days accrued of 180, 110 to go.
+  const std::string last = s(2024, 1, 25) + "," + s(2024, 5, 15);
+  const long double one = (100 + 2.5L) / (1 + 110.0L / 180 * 0.06L / 2) - 2.5L * 70 / 180;
+  expect_close("=PRICE(" + last + ",0.05,0.06,100,2,0)", one);
+  const long double fy = 99.0L / 100 + 70.0L / 180 * 0.05L / 2;
+  expect_close("=YIELD(" + last + ",0.05,99,100,2,0)", ((1 + 0.025L) - fy) / fy * 2 * 180 / 110, 1e-14);
+  expect_close("=YIELD(" + last + ",0.05,PRICE(" + last + ",0.05,0.06,100,2,0),100,2,0)", 0.06L, 1e-13);
+
+  expect_formula_cases(book(), {
+      {"=PRICE(" + dates + ",-0.01,0.065,100,2,0)", kNum},
+      {"=PRICE(" + dates + ",0.0575,-0.01,100,2,0)", kNum},
+      {"=PRICE(" + dates + ",0.0575,0.065,0,2,0)", kNum},
+      {"=PRICE(" + dates + ",0.0575,0.065,100,3,0)", kNum},
+      {"=PRICE(" + dates + ",0.0575,0.065,100,2,5)", kNum},
+      {"=PRICE(" + s(2017, 11, 15) + "," + s(2017, 11, 15) + ",0.0575,0.065,100,2,0)", kNum},
+      {"=YIELD(" + dates + ",0.0575,0,100,2,0)", kNum},
+      {"=YIELD(" + dates + ",0.0575,\"x\",100,2,0)", kValue},
+      // No yield above -f prices this high: the bracket has no sign change.
+      {"=YIELD(" + s(2024, 1, 25) + "," + s(2024, 11, 15) + ",0,1E12,100,2,0)", kNum},
+      // Nor does any yield below 2^60 price this low.
+      {"=YIELD(" + s(2024, 1, 25) + "," + s(2024, 11, 15) + ",0,1E-30,100,2,0)", kNum},
+  });
+}
+
+TEST(FinancialSecuritiesTest, Durations) {
+  // Settlement on the coupon date 2008-01-01, maturity 2016-01-01,
+  // half-yearly: 16 cash flows at 1, 2, ... 16 half-years.
+  const auto macaulay = [](long double coupon, long double yld, int n, long double d) {
+    long double weighted = 0, total = 0;
+    for (int k = 1; k <= n; ++k) {
+      const long double t = k - 1 + d;
+      const long double cash = 100 * coupon / 2 + (k == n ? 100 : 0);
+      const long double pv = cash / std::pow(1 + yld / 2, t);
+      weighted += t * pv;
+      total += pv;
+    }
+    return weighted / total / 2;
+  };
+  const std::string dates = s(2008, 1, 1) + "," + s(2016, 1, 1);
+  expect_close("=DURATION(" + dates + ",0.08,0.09,2,1)", macaulay(0.08L, 0.09L, 16, 1), 1e-14);
+  expect_close("=MDURATION(" + dates + ",0.08,0.09,2,1)", macaulay(0.08L, 0.09L, 16, 1) / 1.045L, 1e-14);
+  // Without coupons the duration is the time to the single payment:
+  // settlement 2008-02-15, 90 of 180 days to the next of 20 dates.
+  expect_close("=DURATION(" + s(2008, 2, 15) + "," + s(2017, 11, 15) + ",0,0.07,2,0)", (20 - 1 + 0.5L) / 2);
+  expect_formula_cases(book(), {
+      {"=DURATION(" + dates + ",-0.01,0.09,2,1)", kNum},
+      {"=DURATION(" + dates + ",0.08,-0.01,2,1)", kNum},
+      {"=MDURATION(" + dates + ",0.08,0.09,5,1)", kNum},
+  });
+}
+
+TEST(FinancialSecuritiesTest, OddFirstPeriod) {
+  // Issue 2023-06-01, first coupon 2024-03-01, settlement 2023-07-01,
+  // maturity 2025-03-01, half-yearly, actual/360 (quasi periods of 180
+  // days): quasi-coupon dates 2023-03-01, 2023-09-01, 2024-03-01. The odd
+  // period holds 92 + 182 days, 30 accrued; settlement lies in quasi period
+  // 1 with 62 days to its end; 2 coupons follow the first.
+  const long double c = 2.5L, v = 1.03L;
+  const long double x = 1 + 62.0L / 180;
+  const long double price = 100 / std::pow(v, x + 2) + c * (274.0L / 180) / std::pow(v, x) + c / std::pow(v, x + 1) +
+                            c / std::pow(v, x + 2) - c * 30.0L / 180;
+  const std::string a = s(2023, 7, 1) + "," + s(2025, 3, 1) + "," + s(2023, 6, 1) + "," + s(2024, 3, 1) + ",0.05,";
+  expect_close("=ODDFPRICE(" + a + "0.06,100,2,2)", price);
+  expect_close("=ODDFYIELD(" + a + "ODDFPRICE(" + a + "0.06,100,2,2),100,2,2)", 0.06L, 1e-13);
+
+  // A first period that is a whole regular period (2023-09-01 to
+  // 2024-03-01: 180 days in 30/360, the actual period length in basis 1)
+  // prices as PRICE does. (In bases 2 and 3 its 182 actual days make it
+  // longer than the nominal period, so the two differ there.)
+  for (int basis : {0, 1, 4}) {
+    const std::string b = std::to_string(basis);
+    const std::string regular_odd =
+        s(2023, 11, 11) + "," + s(2030, 3, 1) + "," + s(2023, 9, 1) + "," + s(2024, 3, 1) + ",0.0785,";
+    const std::string regular = s(2023, 11, 11) + "," + s(2030, 3, 1) + ",0.0785,";
+    const double expected = eval_number("=PRICE(" + regular + "0.0625,100,2," + b + ")");
+    expect_close("=ODDFPRICE(" + regular_odd + "0.0625,100,2," + b + ")", expected, 1e-13);
+    const double yield = eval_number("=YIELD(" + regular + "98,100,2," + b + ")");
+    expect_close("=ODDFYIELD(" + regular_odd + "98,100,2," + b + ")", yield, 1e-12);
+  }
+  const std::string dates = s(2008, 11, 11) + "," + s(2021, 3, 1) + "," + s(2008, 10, 15) + ",";
+  expect_formula_cases(book(), {
+      // settlement must lie strictly between issue and the first coupon.
+      {"=ODDFPRICE(" + dates + s(2008, 11, 11) + ",0.0785,0.0625,100,2,1)", kNum},
+      {"=ODDFPRICE(" + s(2008, 10, 15) + "," + s(2021, 3, 1) + "," + s(2008, 10, 15) + "," + s(2009, 3, 1) +
+           ",0.0785,0.0625,100,2,1)",
+       kNum},
+      {"=ODDFPRICE(" + dates + s(2021, 3, 1) + ",0.0785,0.0625,100,2,1)", kNum},
+      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",-0.1,0.0625,100,2,1)", kNum},
+      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",0.0785,-0.1,100,2,1)", kNum},
+      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",0.0785,0.0625,0,2,1)", kNum},
+      {"=ODDFYIELD(" + dates + s(2009, 3, 1) + ",0.0785,0,100,2,1)", kNum},
+      {"=ODDFYIELD(" + dates + s(2009, 3, 1) + ",0.0785,1E300,100,2,1)", kNum},
+  });
+}
+
+TEST(FinancialSecuritiesTest, OddLastPeriod) {
+  // Last interest 2007-10-15, settlement 2008-02-07, maturity 2008-06-15,
+  // half-yearly, 30/360: quasi coupons 2008-04-15 and 2008-10-15; the odd
+  // period is 180 + 60 days, 112 accrued, 68 + 60 remaining.
+  const std::string a = s(2008, 2, 7) + "," + s(2008, 6, 15) + "," + s(2007, 10, 15) + ",0.0375,";
+  const long double c = 1.875L;
+  const long double odd = 240.0L / 180, accrued = 112.0L / 180, remaining = 128.0L / 180;
+  const long double price = (100 + odd * c) / (1 + remaining * 0.0405L / 2) - accrued * c;
+  expect_close("=ODDLPRICE(" + a + "0.0405,100,2,0)", price);
+  expect_close("=ODDLPRICE(" + a + "0.0405,100,2,0)", 99.87828601L, 1e-10);
+  const long double f = 99.878286L + accrued * c;
+  expect_close("=ODDLYIELD(" + a + "99.878286,100,2,0)", (100 + odd * c - f) / f * 2 / remaining, 1e-14);
+  expect_close("=ODDLYIELD(" + a + "ODDLPRICE(" + a + "0.05,100,2,1),100,2,1)", 0.05L, 1e-13);
+  expect_formula_cases(book(), {
+      {"=ODDLPRICE(" + s(2007, 10, 15) + "," + s(2008, 6, 15) + "," + s(2007, 10, 15) + ",0.0375,0.04,100,2,0)",
+       kNum},
+      {"=ODDLPRICE(" + s(2008, 6, 15) + "," + s(2008, 6, 15) + "," + s(2007, 10, 15) + ",0.0375,0.04,100,2,0)",
+       kNum},
+      {"=ODDLPRICE(" + a + "-0.01,100,2,0)", kNum},
+      {"=ODDLYIELD(" + a + "0,100,2,0)", kNum},
+      {"=ODDLYIELD(" + a + "-1,100,2,0)", kNum},
+      {"=ODDLPRICE(" + a + "0.04,0,2,0)", kNum},
+  });
+}
+
+}  // namespace
+}  // namespace tabloom::calc

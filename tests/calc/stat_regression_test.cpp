@@ -1,0 +1,292 @@
+// Paired-sample statistics and least-squares regression through formulas
+// with the real registry. Reference values are closed forms worked out in
+// long double here (means, centred sums, Cramer's rule for two predictors),
+// not outputs of the code under test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calc/once.h"
+#include "calc_test_util.h"
+
+namespace tabloom::calc {
+namespace {
+
+using namespace testing;
+
+const Value kDiv0 = err(CellError::Div0);
+const Value kNA = err(CellError::NA);
+const Value kNum = err(CellError::Num);
+const Value kRef = err(CellError::Ref);
+const Value kValue = err(CellError::Value);
+
+Value eval(const model::Workbook& wb, const std::string& formula) { return evaluate_formula_text(wb, 0, 0, 25, formula); }
+
+// Numbers within a relative tolerance, everything else exactly, arrays cell by cell.
+::testing::AssertionResult close(const Value& got, const Value& want, double rel = 1e-13) {
+  if (want.is_array() != got.is_array()) return ::testing::AssertionFailure() << show(got) << " vs " << show(want);
+  if (want.is_array()) {
+    const core::Array& g = got.array_value();
+    const core::Array& w = want.array_value();
+    if (g.rows() != w.rows() || g.cols() != w.cols()) {
+      return ::testing::AssertionFailure() << "shape " << g.rows() << "x" << g.cols() << " vs " << w.rows() << "x"
+                                           << w.cols();
+    }
+    for (std::size_t i = 0; i < w.values().size(); ++i) {
+      ::testing::AssertionResult r = close(g.values()[i], w.values()[i], rel);
+      if (!r) return r << " at element " << i;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  if (want.is_number() && got.is_number()) {
+    const double a = got.number_value();
+    const double b = want.number_value();
+    if (std::fabs(a - b) <= rel * std::max(1.0, std::fabs(b))) return ::testing::AssertionSuccess();
+  } else if (got == want) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << show(got) << " vs " << show(want);
+}
+
+struct Sums {
+  long double mx, my, sxx, syy, sxy;
+  std::size_t n;
+};
+
+Sums sums(const std::vector<double>& xs, const std::vector<double>& ys) {
+  Sums s{0, 0, 0, 0, 0, xs.size()};
+  for (std::size_t i = 0; i < xs.size(); ++i) s.mx += xs[i], s.my += ys[i];
+  s.mx /= s.n;
+  s.my /= s.n;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    s.sxx += (xs[i] - s.mx) * (xs[i] - s.mx);
+    s.syy += (ys[i] - s.my) * (ys[i] - s.my);
+    s.sxy += (xs[i] - s.mx) * (ys[i] - s.my);
+  }
+  return s;
+}
+
+std::string column(const std::vector<double>& v) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%.17g", i ? ";" : "", v[i]);
+    out += buf;
+  }
+  return out + "}";
+}
+
+TEST(StatRegressionTest, PairedStatisticsMatchClosedForms) {
+  const std::vector<double> xs = {1.5, 2.25, 3, 4.75, 5.5, 7, 8.125};
+  const std::vector<double> ys = {2.1, 3.9, 6.2, 7.7, 11.3, 12.8, 16.4};
+  const Sums s = sums(xs, ys);
+  const double r = static_cast<double>(s.sxy / std::sqrt(s.sxx * s.syy));
+  const double slope = static_cast<double>(s.sxy / s.sxx);
+  const double intercept = static_cast<double>(s.my - s.sxy / s.sxx * s.mx);
+  const double steyx = static_cast<double>(std::sqrt((s.syy - s.sxy * s.sxy / s.sxx) / (s.n - 2)));
+  const std::string x = column(xs);
+  const std::string y = column(ys);
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  EXPECT_TRUE(close(eval(wb, "=CORREL(" + x + "," + y + ")"), num(r)));
+  EXPECT_TRUE(close(eval(wb, "=PEARSON(" + x + "," + y + ")"), num(r)));
+  EXPECT_TRUE(close(eval(wb, "=RSQ(" + y + "," + x + ")"), num(r * r)));
+  EXPECT_TRUE(close(eval(wb, "=SLOPE(" + y + "," + x + ")"), num(slope)));
+  EXPECT_TRUE(close(eval(wb, "=INTERCEPT(" + y + "," + x + ")"), num(intercept)));
+  EXPECT_TRUE(close(eval(wb, "=STEYX(" + y + "," + x + ")"), num(steyx)));
+  EXPECT_TRUE(close(eval(wb, "=FORECAST(10," + y + "," + x + ")"), num(intercept + slope * 10)));
+  EXPECT_TRUE(close(eval(wb, "=FORECAST.LINEAR(10," + y + "," + x + ")"), num(intercept + slope * 10)));
+  EXPECT_TRUE(close(eval(wb, "=COVARIANCE.P(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / s.n))));
+  EXPECT_TRUE(close(eval(wb, "=COVAR(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / s.n))));
+  EXPECT_TRUE(close(eval(wb, "=COVARIANCE.S(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / (s.n - 1)))));
+}
+
+TEST(StatRegressionTest, PairedEdgeCases) {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  // A1:B2 and D1:G1 pair element by element; a text or blank drops its pair.
+  put(wb, 0, "A1", num(1));
+  put(wb, 0, "B1", num(2));
+  put(wb, 0, "A2", num(3));
+  put(wb, 0, "B2", txt("x"));
+  put(wb, 0, "D1", num(2));
+  put(wb, 0, "E1", num(4));
+  put(wb, 0, "F1", num(7));
+  put(wb, 0, "G1", num(100));
+  put(wb, 0, "H1", err(CellError::NA));
+  const Sums s = sums({1, 2, 3}, {2, 4, 7});
+  const double r = static_cast<double>(s.sxy / std::sqrt(s.sxx * s.syy));
+  const struct {
+    const char* formula;
+    Value expected;
+  } cases[] = {
+      {"=CORREL({1,2,3},{2,4,7})", num(r)},
+      {"=RSQ({2,4,7},{1,2,3})", num(r * r)},
+      {"=CORREL(A1:B2,D1:G1)", num(r)},
+      {"=CORREL(A1:A2,D1:F1)", kNA},
+      {"=CORREL(A1:B2,E1:H1)", kNA},
+      {"=CORREL({1,\"a\"},{#DIV/0!,2})", err(CellError::Div0)},
+      {"=CORREL({1,2},{\"x\",#REF!})", kRef},
+      {"=CORREL({1,2},{3,4,5})", kNA},
+      {"=CORREL({1,2},{3,\"x\"})", kDiv0},
+      {"=CORREL({1,1,1},{3,4,5})", kDiv0},
+      {"=SLOPE({2,4,6},{1,2,3})", num(2)},
+      {"=INTERCEPT({2,4,6},{1,2,3})", num(0)},
+      {"=SLOPE({2,4,6},{1,1,1})", kDiv0},
+      {"=SLOPE({\"a\"},{\"b\"})", kDiv0},
+      {"=STEYX({2,4},{1,2})", kDiv0},
+      {"=STEYX({2,4,6},{1,2,3})", num(0)},
+      {"=FORECAST(4,{2,4,6},{1,2,3})", num(8)},
+      {"=FORECAST(\"x\",#N/A,{1,2,3})", kValue},
+      {"=FORECAST({4;5;6},{2,4,6},{1,2,3})", arr({{num(8)}, {num(10)}, {num(12)}})},
+      {"=COVARIANCE.S({1},{2})", kDiv0},
+      {"=COVARIANCE.P({1},{2})", num(0)},
+      {"=COVAR({1},{2})", num(0)},
+      {"=COVARIANCE.P({1,2},{-3,-3})", num(0)},
+      {"=COVARIANCE.P()", kValue},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(close(eval(wb, c.formula), c.expected)) << c.formula;
+}
+
+TEST(StatRegressionTest, LinestShapesAndStatistics) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const struct {
+    const char* formula;
+    Value expected;
+  } cases[] = {
+      {"=LINEST({1;2;3})", arr({{num(1), num(0)}})},
+      {"=LINEST({3;5;7},{1;2;3},TRUE,TRUE)",
+       arr({{num(2), num(1)}, {num(0), num(0)}, {num(1), num(0)}, {kNum, num(1)}, {num(8), num(0)}})},
+      {"=LINEST({2;4;6},{1;2;3},FALSE)", arr({{num(2), num(0)}})},
+      {"=INDEX(LINEST({2;4;7},{1;2;3},FALSE,TRUE),2,2)", kNA},
+      // A single observation: every predictor dropped, df 0.
+      {"=LINEST({5},{2},TRUE,TRUE)", arr({{num(0), num(5)}, {num(0), kNum}, {kNum, kNum}, {kNum, num(0)},
+                                          {num(0), num(0)}})},
+      {"=LINEST({1;2;3;4;5},{1,2,3,4,5})", kRef},
+      {"=LINEST({1;\"\";3})", kValue},
+      {"=LINEST({1;2;3},{1;#N/A;3})", kNA},
+      {"=LINEST({1;2;3},,\"maybe\")", kValue},
+      {"=LOGEST({2;4;8},{1;2;3})", arr({{num(2), num(1)}})},
+      {"=LOGEST({2;0;8})", kNum},
+      {"=GROWTH({2;-4;8})", kNum},
+      {"=LOGEST({2;4;8},{1;2;3},FALSE)", arr({{num(std::exp(static_cast<double>(
+                                                   (1 * std::log(2.0L) + 2 * std::log(4.0L) + 3 * std::log(8.0L)) /
+                                                   14.0L))),
+                                               num(1)}})},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(close(eval(wb, c.formula), c.expected, 1e-12)) << c.formula;
+}
+
+// Two predictors against an independent solution of the normal equations
+// (Cramer's rule on centred sums, in long double).
+TEST(StatRegressionTest, LinestTwoPredictorsAgreesWithNormalEquations) {
+  const std::vector<double> x1 = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<double> x2 = {3, 1, 4, 1, 5, 9, 2, 6};
+  const std::vector<double> y = {10.2, 11.1, 15.3, 15.9, 20.4, 26.8, 21.1, 28.7};
+  const std::size_t n = y.size();
+  long double m1 = 0, m2 = 0, my = 0;
+  for (std::size_t i = 0; i < n; ++i) m1 += x1[i], m2 += x2[i], my += y[i];
+  m1 /= n, m2 /= n, my /= n;
+  long double s11 = 0, s12 = 0, s22 = 0, s1y = 0, s2y = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double a = x1[i] - m1, b = x2[i] - m2, c = y[i] - my;
+    s11 += a * a, s12 += a * b, s22 += b * b, s1y += a * c, s2y += b * c, syy += c * c;
+  }
+  const long double det = s11 * s22 - s12 * s12;
+  const long double b1 = (s1y * s22 - s2y * s12) / det;
+  const long double b2 = (s2y * s11 - s1y * s12) / det;
+  const long double b0 = my - b1 * m1 - b2 * m2;
+  long double sse = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double e = y[i] - (b0 + b1 * x1[i] + b2 * x2[i]);
+    sse += e * e;
+  }
+  const long double df = n - 3;
+  const long double s2 = sse / df;
+  const long double se1 = std::sqrt(s2 * s22 / det);
+  const long double se2 = std::sqrt(s2 * s11 / det);
+  const long double r2 = (syy - sse) / syy;
+  const long double se0 = std::sqrt(s2 * (1.0L / n + (m1 * m1 * s22 - 2 * m1 * m2 * s12 + m2 * m2 * s11) / det));
+  const long double f = ((syy - sse) / 2) / s2;
+
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (std::size_t i = 0; i < n; ++i) {
+    put(wb, 0, "A" + std::to_string(i + 1), num(y[i]));
+    put(wb, 0, "B" + std::to_string(i + 1), num(x1[i]));
+    put(wb, 0, "C" + std::to_string(i + 1), num(x2[i]));
+  }
+  const Value got = eval(wb, "=LINEST(A1:A8,B1:C8,TRUE,TRUE)");
+  const Value na = kNA;
+  const Value want = arr({{num(static_cast<double>(b2)), num(static_cast<double>(b1)), num(static_cast<double>(b0))},
+                          {num(static_cast<double>(se2)), num(static_cast<double>(se1)), num(static_cast<double>(se0))},
+                          {num(static_cast<double>(r2)), num(static_cast<double>(std::sqrt(s2))), na},
+                          {num(static_cast<double>(f)), num(static_cast<double>(df)), na},
+                          {num(static_cast<double>(syy - sse)), num(static_cast<double>(sse)), na}});
+  EXPECT_TRUE(close(got, want, 1e-11));
+  // TREND at new points from the same fit, one row per observation.
+  EXPECT_TRUE(close(eval(wb, "=TREND(A1:A8,B1:C8,{10,0;0,10;1,1})"),
+                    arr({{num(static_cast<double>(b0 + 10 * b1))},
+                         {num(static_cast<double>(b0 + 10 * b2))},
+                         {num(static_cast<double>(b0 + b1 + b2))}}),
+                    1e-11));
+  EXPECT_EQ(eval(wb, "=TREND(A1:A8,B1:C8,{1,2,3;4,5,6;7,8,9})"), kRef);
+}
+
+TEST(StatRegressionTest, CollinearPredictorsAreDropped) {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double xs[] = {1, 2, 3, 4, 5};
+  const double ys[] = {3.1, 4.9, 7.2, 8.8, 11.1};
+  for (int i = 0; i < 5; ++i) {
+    put(wb, 0, "A" + std::to_string(i + 1), num(ys[i]));
+    put(wb, 0, "B" + std::to_string(i + 1), num(xs[i]));
+    put(wb, 0, "C" + std::to_string(i + 1), num(xs[i]));  // identical column
+    put(wb, 0, "D" + std::to_string(i + 1), num(7));      // constant column
+  }
+  const Sums s = sums({1, 2, 3, 4, 5}, {3.1, 4.9, 7.2, 8.8, 11.1});
+  const double slope = static_cast<double>(s.sxy / s.sxx);
+  const double intercept = static_cast<double>(s.my - s.sxy / s.sxx * s.mx);
+  const Value got = eval(wb, "=LINEST(A1:A5,B1:D5,TRUE,TRUE)");
+  ASSERT_TRUE(got.is_array()) << show(got);
+  const core::Array& a = got.array_value();
+  ASSERT_EQ(a.rows(), 5u);
+  ASSERT_EQ(a.cols(), 4u);
+  // First row reversed: D (dropped), C (dropped), B, intercept.
+  EXPECT_TRUE(close(a.values()[0], num(0)));
+  EXPECT_TRUE(close(a.values()[1], num(0)));
+  EXPECT_TRUE(close(a.values()[2], num(slope)));
+  EXPECT_TRUE(close(a.values()[3], num(intercept)));
+  EXPECT_EQ(a.values()[4], num(0));  // dropped predictors show standard error 0
+  EXPECT_EQ(a.values()[5], num(0));
+  EXPECT_EQ(a.values()[13], num(3));  // df = 5 - (1 retained + 1)
+  for (const Value& v : a.values()) EXPECT_FALSE(v.is_number() && std::isnan(v.number_value()));
+  // LOGEST shows a dropped predictor as 1.
+  const Value lg = eval(wb, "=LOGEST(A1:A5,B1:C5)");
+  ASSERT_TRUE(lg.is_array());
+  EXPECT_EQ(lg.array_value().values()[0], num(1));
+}
+
+TEST(StatRegressionTest, TrendAndGrowthShapes) {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  // A 2 x 3 block of ys against a 2 x 3 block of xs: y = 2x + 1.
+  const double x[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  const char* cols = "ABC";
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      put(wb, 0, std::string(1, cols[c]) + std::to_string(r + 1), num(2 * x[r][c] + 1));
+      put(wb, 0, std::string(1, cols[c]) + std::to_string(r + 4), num(x[r][c]));
+    }
+  }
+  EXPECT_TRUE(close(eval(wb, "=TREND(A1:C2,A4:C5)"), arr({{num(3), num(5), num(7)}, {num(9), num(11), num(13)}})));
+  EXPECT_TRUE(close(eval(wb, "=TREND({1;2;3},,{4,5})"), arr({{num(4), num(5)}})));
+  EXPECT_TRUE(close(eval(wb, "=TREND({1;2;3},,{4,\"x\"})"), kValue));
+  EXPECT_TRUE(close(eval(wb, "=GROWTH({2;4;8},,{4})"), arr({{num(16)}}), 1e-12));
+  EXPECT_TRUE(close(eval(wb, "=GROWTH({2;4;8})"), arr({{num(2)}, {num(4)}, {num(8)}}), 1e-12));
+  // ys as a row with two predictor rows: new points by columns.
+  const Value row = eval(wb, "=TREND({3,5,8,9,12},{1,2,3,4,5;2,1,2,1,2},{6,7;0,0})");
+  ASSERT_TRUE(row.is_array());
+  EXPECT_EQ(row.array_value().rows(), 1u);
+  EXPECT_EQ(row.array_value().cols(), 2u);
+}
+
+}  // namespace
+}  // namespace tabloom::calc
