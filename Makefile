@@ -20,7 +20,8 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@$(BUILD_DIR)/apps/yxo-sheets-cli/yxo-sheets-cli version
+	@$(BUILD_DIR)/apps/yxo-sheets-cli/yxo-sheets-cli run --quiet --out $(BUILD_DIR)/budget.json --script examples/budget.jsonl
+	@$(BUILD_DIR)/apps/yxo-sheets-cli/yxo-sheets-cli cat $(BUILD_DIR)/budget.json
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

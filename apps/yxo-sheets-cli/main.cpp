@@ -1,25 +1,18 @@
-// yxo-sheets-cli: the command-line program. For now it only reports its version.
-#include <cstdio>
-#include <cstring>
+// yxo-sheets-cli: the command-line program. The work runs on one thread
+// with a stack large enough for formula evaluation.
+#include <string>
+#include <vector>
 
-namespace {
-
-void print_usage() {
-  std::puts("usage: yxo-sheets-cli <command>\n\ncommands:\n  version   print the program version\n  help      show this text");
-}
-
-}  // namespace
+#include "cli.h"
+#include "console.h"
+#include "platform/thread.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "version") == 0 || std::strcmp(argv[1], "--version") == 0) {
-    std::printf("yxo-sheets-cli %s\n", YXO_VERSION);
-    return 0;
-  }
-  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
-    print_usage();
-    return 0;
-  }
-  std::fprintf(stderr, "error: unknown command `%s`\n", argv[1]);
-  print_usage();
-  return 1;
+  tabloom::cli::ignore_broken_pipe_signal();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int code = 1;
+  const tabloom::core::Status started = tabloom::platform::run_with_stack(
+      tabloom::platform::kEvaluationStackBytes, [&] { code = tabloom::cli::cli_main(args); });
+  if (!started.ok()) code = tabloom::cli::cli_main(args);
+  return code;
 }

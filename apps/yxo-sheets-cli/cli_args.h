@@ -1,0 +1,58 @@
+// The command line's argument parser (long options only, with the value
+// options and flags each subcommand declares), its accessors, the usage text
+// and the version line.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tabloom::cli {
+
+// The usage text: 18 lines, no line feed after the last.
+extern const std::string_view kUsage;
+
+// "yxo-sheets-cli " and the build's version number.
+std::string version_text();
+
+class ParsedArgs {
+ public:
+  // True when the flag was given at least once.
+  bool has_flag(std::string_view name) const;
+  // The value of the option's last occurrence.
+  std::optional<std::string> option(std::string_view name) const;
+  // None when absent, the value when given once, "--<name> given twice" otherwise.
+  core::Result<std::optional<std::string>> single_option(std::string_view name) const;
+  // The positional at the index, else "missing <what>" + LF + the usage text.
+  core::Result<std::string> positional(std::size_t index, std::string_view what) const;
+  // At most `count` positionals, else "unexpected argument `<a>`" naming the first extra one.
+  core::Status no_extra_positionals(std::size_t count) const;
+
+  const std::vector<std::string>& positionals() const { return positionals_; }
+  // (name, value) of every value option in command-line order.
+  const std::vector<std::pair<std::string, std::string>>& options() const { return options_; }
+  const std::vector<std::string>& flags() const { return flags_; }
+
+ private:
+  friend core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
+                                                 std::span<const std::string_view> value_options,
+                                                 std::span<const std::string_view> flags);
+  std::vector<std::string> positionals_;
+  std::vector<std::pair<std::string, std::string>> options_;
+  std::vector<std::string> flags_;
+};
+
+// Reads the arguments after the subcommand name against the subcommand's
+// value options and flags (names without "--"). The first problem ends
+// parsing with its message.
+core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
+                                        std::span<const std::string_view> value_options,
+                                        std::span<const std::string_view> flags);
+
+}  // namespace tabloom::cli

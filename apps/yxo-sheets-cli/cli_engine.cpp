@@ -1,0 +1,176 @@
+// The command line's engine layer: the command runner, inputs, sheet choice
+// and range printing.
+#include "cli_engine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "cli_output.h"
+#include "cli_text.h"
+#include "engine/command_error.h"
+#include "engine/executor.h"
+
+namespace tabloom::cli {
+
+using core::json::JsonValue;
+using engine::Engine;
+
+namespace {
+
+// Widest column of a printed table, in characters.
+constexpr std::size_t kMaxColumnWidth = 60;
+
+std::string_view dialog_refusal(std::string_view id) {
+  if (id == "file.open") return "missing `path` or `base64`: programmatic calls never open dialogs";
+  if (id == "data.getData" || id == "data.fromTextCsv") {
+    return "missing `path` or `text`: programmatic calls never open dialogs";
+  }
+  return "missing `path`: programmatic calls never open dialogs";
+}
+
+bool asks_for_file_dialog(const std::vector<engine::HostRequest>& requests) {
+  return std::any_of(requests.begin(), requests.end(), [](const engine::HostRequest& r) {
+    return r.kind == engine::HostRequest::Kind::OpenDialog && (r.name == "open" || r.name == "saveAs");
+  });
+}
+
+void print_warnings(const JsonValue& result) {
+  const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  if (warnings == nullptr || !warnings->is_array()) return;
+  for (const JsonValue& w : warnings->items()) {
+    if (w.is_string()) print_err("Warning: " + w.as_string());
+  }
+}
+
+// Digits only, with at most one leading "+", fitting 64 bits.
+std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+const JsonValue* values_of(const JsonValue& read) {
+  const JsonValue* values = read.is_object() ? read.find("values") : nullptr;
+  return values != nullptr && values->is_array() ? values : nullptr;
+}
+
+bool raw_is_number(const JsonValue* raw_values, std::size_t row, std::size_t col) {
+  if (raw_values == nullptr || row >= raw_values->items().size()) return false;
+  const JsonValue& r = raw_values->items()[row];
+  return r.is_array() && col < r.items().size() && r.items()[col].is_number();
+}
+
+std::string flattened(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return text;
+}
+
+void print_table(const std::vector<std::vector<std::string>>& rows, const JsonValue* raw_values, bool formulas) {
+  std::vector<std::size_t> widths;
+  for (const std::vector<std::string>& row : rows) {
+    if (row.size() > widths.size()) widths.resize(row.size(), 0);
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      widths[c] = std::max(widths[c], std::min(char_count(row[c]), kMaxColumnWidth));
+    }
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      if (c > 0) line += "  ";
+      const std::string text = flattened(rows[r][c]);
+      const std::size_t chars = char_count(text);
+      const std::string pad(widths[c] > chars ? widths[c] - chars : 0, ' ');
+      const bool right = !formulas && raw_is_number(raw_values, r, c);
+      line += right ? pad + text : text + pad;
+    }
+    print_out(trim_end_white_space(line));
+  }
+}
+
+void print_csv(const std::vector<std::vector<std::string>>& rows) {
+  for (const std::vector<std::string>& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += ',';
+      line += cli_csv_field(row[c], ',');
+    }
+    print_out(line);
+  }
+}
+
+}  // namespace
+
+core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, JsonValue params) {
+  engine::CommandResult<JsonValue> result = engine::dispatch_command(engine, id, std::move(params));
+  const std::vector<engine::HostRequest> requests = engine.take_host_requests();
+  if (!result.ok()) return core::make_error(result.error().text());
+  if (asks_for_file_dialog(requests)) {
+    return core::make_error(engine::CommandError::invalid_params(id, std::string(dialog_refusal(id))).text());
+  }
+  if (id == "file.open") print_warnings(result.value());
+  return std::move(result).value();
+}
+
+core::Result<std::unique_ptr<Engine>> open_cli_input(const std::string& path, bool csv_as_text) {
+  auto engine = std::make_unique<Engine>();
+  JsonValue params = JsonValue::object();
+  params.set_ordered("csvAsText", csv_as_text);
+  params.set_ordered("path", path);
+  YXO_TRY(print_cli_warnings(*engine, "file.open", std::move(params)));
+  return engine;
+}
+
+std::unique_ptr<Engine> new_blank_engine() {
+  auto engine = std::make_unique<Engine>();
+  engine->new_workbook();
+  return engine;
+}
+
+core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& sheet) {
+  if (!sheet) return core::ok_status();
+  JsonValue value(*sheet);
+  if (const std::optional<std::uint64_t> index = unsigned_decimal(*sheet)) {
+    const engine::Document* doc = engine.active_document();
+    if (doc != nullptr && !doc->workbook->sheet_index_by_name(*sheet)) value = JsonValue(*index);
+  }
+  JsonValue params = JsonValue::object();
+  params.set_ordered("sheet", std::move(value));
+  YXO_TRY(print_cli_warnings(engine, "sheet.activate", std::move(params)));
+  return core::ok_status();
+}
+
+core::Status read_cli_range(Engine& engine, const std::optional<std::string>& range,
+                            const std::optional<std::string>& sheet, bool formulas, bool csv) {
+  JsonValue params = JsonValue::object();
+  if (range) params.set_ordered("range", *range);
+  if (sheet) params.set_ordered("sheet", *sheet);
+  YXO_ASSIGN_OR_RETURN(const JsonValue raw, print_cli_warnings(engine, "sheet.read", params));
+  params.set_ordered("formatted", true);
+  params.set_ordered("formulas", formulas);
+  YXO_ASSIGN_OR_RETURN(const JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
+
+  std::vector<std::vector<std::string>> rows;
+  if (const JsonValue* values = values_of(shown)) {
+    for (const JsonValue& row : values->items()) {
+      std::vector<std::string>& texts = rows.emplace_back();
+      if (!row.is_array()) continue;
+      for (const JsonValue& cell : row.items()) {
+        texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
+      }
+    }
+  }
+  if (csv) {
+    print_csv(rows);
+  } else {
+    print_table(rows, values_of(raw), formulas);
+  }
+  return core::ok_status();
+}
+
+}  // namespace tabloom::cli

@@ -1,0 +1,39 @@
+// The command line's layer over the engine: the one runner of engine
+// commands (which prints import warnings and refuses dialogs), opening an
+// input, a blank engine, choosing a sheet and printing a range.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "engine/engine.h"
+
+namespace tabloom::cli {
+
+// Runs one engine command and returns its result or its error text. After
+// the command the engine's host requests are taken; a successful command
+// that asked for the open or save-as dialog becomes an invalid-parameters
+// error ("... programmatic calls never open dialogs"). The warnings of a
+// successful file.open are printed to standard error as "Warning: " lines.
+core::Result<core::json::JsonValue> print_cli_warnings(engine::Engine& engine, std::string_view id,
+                                                       core::json::JsonValue params);
+
+// A fresh engine with the file opened (its warnings printed).
+core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& path, bool csv_as_text);
+// A fresh engine with one new blank workbook open and active.
+std::unique_ptr<engine::Engine> new_blank_engine();
+
+// Makes the sheet active: a digits-only text that names no sheet is a
+// 0-based index, anything else a sheet name. No sheet: nothing happens.
+core::Status select_cli_sheet(engine::Engine& engine, const std::optional<std::string>& sheet);
+
+// Prints a range (none: the used range) of a sheet (none: the active one)
+// as an aligned table or as CSV.
+core::Status read_cli_range(engine::Engine& engine, const std::optional<std::string>& range,
+                            const std::optional<std::string>& sheet, bool formulas, bool csv);
+
+}  // namespace tabloom::cli

@@ -1,0 +1,64 @@
+// The entry of the command line: picks the subcommand, runs it and turns
+// its outcome into the exit code and one error line.
+#include <string_view>
+
+#include "cli.h"
+#include "cli_args.h"
+#include "cli_output.h"
+#include "cli_text.h"
+
+namespace tabloom::cli {
+
+namespace {
+
+core::Status not_in_this_build(std::string_view sub) {
+  return core::make_error("the `" + std::string(sub) + "` subcommand is not available in this build");
+}
+
+core::Status check_arguments_are_text(std::span<const std::string> args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!is_valid_utf8(args[i])) {
+      return core::make_error("argument " + std::to_string(i + 1) + " is not valid UTF-8 text");
+    }
+  }
+  return core::ok_status();
+}
+
+core::Status dispatch(std::string_view sub, std::span<const std::string> rest) {
+  if (sub == "info") return cmd_info(rest);
+  if (sub == "convert") return cmd_convert(rest);
+  if (sub == "eval") return cmd_eval(rest);
+  if (sub == "cat") return cmd_cat(rest);
+  if (sub == "run") return cmd_run(rest);
+  if (sub == "commands") return cmd_commands(rest);
+  if (sub == "functions") return cmd_functions(rest);
+  if (sub == "check" || sub == "mcp" || sub == "send") return not_in_this_build(sub);
+  return core::make_error("unknown subcommand `" + std::string(sub) + "`\n" + std::string(kUsage));
+}
+
+}  // namespace
+
+int cli_main(std::span<const std::string> args) {
+  core::Status outcome = check_arguments_are_text(args);
+  if (outcome.ok()) {
+    if (args.empty()) {
+      outcome = core::make_error(std::string(kUsage));
+    } else {
+      const std::string_view sub = args.front();
+      if (sub == "--version" || sub == "-V" || sub == "version") {
+        print_out(version_text());
+        return 0;
+      }
+      if (sub == "--help" || sub == "-h" || sub == "help") {
+        print_out(kUsage);
+        return 0;
+      }
+      outcome = dispatch(sub, args.subspan(1));
+    }
+  }
+  if (outcome.ok()) return 0;
+  print_err("yxo-sheets-cli: " + outcome.error());
+  return 1;
+}
+
+}  // namespace tabloom::cli

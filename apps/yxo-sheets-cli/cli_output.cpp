@@ -1,0 +1,148 @@
+// Line writers, JSON text and value texts of the command line.
+#include "cli_output.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "core/json.h"
+
+namespace tabloom::cli {
+
+using core::json::JsonValue;
+
+std::atomic<bool> stdout_closed{false};
+std::atomic<bool> stderr_closed{false};
+
+namespace {
+
+// Nesting below this depth is printed as text lines; deeper arrays inside a
+// row are shown as their JSON (the engine never returns such values).
+constexpr int kMaxValueTextDepth = 8;
+
+std::string json_text(const JsonValue& value, core::json::Layout layout) {
+  JsonValue ordered = value;
+  ordered.order_keys_deep();
+  return core::json::to_string(ordered, layout, 2);
+}
+
+std::string value_text(const JsonValue& value, int depth);
+
+std::string array_text(const JsonValue& value, int depth) {
+  std::string out;
+  bool first_line = true;
+  for (const JsonValue& element : value.items()) {
+    if (!first_line) out += '\n';
+    first_line = false;
+    if (!element.is_array()) {
+      out += value_text(element, depth + 1);
+      continue;
+    }
+    bool first_cell = true;
+    for (const JsonValue& cell : element.items()) {
+      if (!first_cell) out += '\t';
+      first_cell = false;
+      out += value_text(cell, depth + 1);
+    }
+  }
+  return out;
+}
+
+std::string value_text(const JsonValue& value, int depth) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Null:
+      return {};
+    case JsonValue::Kind::Bool:
+      return value.as_bool() ? "TRUE" : "FALSE";
+    case JsonValue::Kind::Number:
+      return format_cli_number(value.as_number().as_f64());
+    case JsonValue::Kind::String:
+      return value.as_string();
+    case JsonValue::Kind::Array:
+      if (depth >= kMaxValueTextDepth) return cli_compact_json(value);
+      return array_text(value, depth);
+    case JsonValue::Kind::Object:
+      if (const JsonValue* error = value.find("error"); error != nullptr && error->is_string()) {
+        return error->as_string();
+      }
+      return cli_compact_json(value);
+  }
+  return {};
+}
+
+}  // namespace
+
+WriteOutcome cli_println(std::string_view message) {
+  std::string line(message);
+  line += '\n';
+  return write_all(Stream::Out, line);
+}
+
+WriteOutcome cli_eprintln(std::string_view message) {
+  std::string line(message);
+  line += '\n';
+  return write_all(Stream::Err, line);
+}
+
+void write_cli_stdout(const WriteOutcome& failure) {
+  if (failure.kind == WriteOutcome::Kind::BrokenPipe) {
+    stdout_closed = true;
+    return;
+  }
+  if (!stderr_closed) {
+    const WriteOutcome err = cli_eprintln("yxo-sheets-cli: can't write to stdout: " + failure.description);
+    if (!err.ok()) write_cli_stderr(err);
+  }
+  exit_now(1);
+}
+
+void write_cli_stderr(const WriteOutcome& failure) {
+  if (failure.kind == WriteOutcome::Kind::BrokenPipe) {
+    stderr_closed = true;
+    return;
+  }
+  exit_now(1);
+}
+
+void print_out(std::string_view line) {
+  if (stdout_closed) return;
+  const WriteOutcome outcome = cli_println(line);
+  if (!outcome.ok()) write_cli_stdout(outcome);
+}
+
+void print_err(std::string_view line) {
+  if (stderr_closed) return;
+  const WriteOutcome outcome = cli_eprintln(line);
+  if (!outcome.ok()) write_cli_stderr(outcome);
+}
+
+std::string cli_compact_json(const JsonValue& value) { return json_text(value, core::json::Layout::Compact); }
+
+std::string cli_pretty_json(const JsonValue& value) { return json_text(value, core::json::Layout::Pretty); }
+
+std::string format_cli_value(const JsonValue& value) { return value_text(value, 0); }
+
+std::string format_cli_number(double x) {
+  if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15) {
+    return std::to_string(static_cast<std::int64_t>(x));
+  }
+  // Fixed notation of the largest double takes 309 digits.
+  char buffer[400];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+  return std::string(buffer, r.ptr);
+}
+
+std::string cli_csv_field(std::string_view text, char delimiter) {
+  if (text.find_first_of(std::string{delimiter, '"', '\r', '\n'}) == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace tabloom::cli

@@ -1,0 +1,183 @@
+// The eval subcommand (one formula evaluated without changing anything) and
+// the run subcommand (engine commands from --cmd values and JSON Lines
+// scripts, then saving and printing), with the command-line form of one
+// command.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.h"
+#include "cli_args.h"
+#include "cli_engine.h"
+#include "cli_output.h"
+#include "cli_text.h"
+#include "core/unicode.h"
+#include "engine/file_io.h"
+
+namespace tabloom::cli {
+
+using core::json::JsonValue;
+
+namespace {
+
+struct RunStep {
+  JsonCommand command;
+  std::string source;
+};
+
+core::Result<JsonCommand> parse_object_command(std::string_view line) {
+  core::Result<JsonValue> parsed = core::json::parse(line);
+  if (!parsed.ok()) return core::make_error("bad JSON: " + parsed.error());
+  const JsonValue& object = parsed.value();
+  const JsonValue* id = object.is_object() ? object.find("command") : nullptr;
+  if (id == nullptr && object.is_object()) id = object.find("id");
+  if (id == nullptr || !id->is_string()) return core::make_error("JSON command needs a `command` field");
+  const JsonValue* params = object.find("params");
+  return JsonCommand{id->as_string(), params != nullptr ? *params : JsonValue::object()};
+}
+
+core::Result<JsonCommand> parse_short_command(std::string_view line) {
+  const std::size_t split = line.find_first_of("= \t");
+  if (split == std::string_view::npos) return JsonCommand{std::string(line), JsonValue::object()};
+  const std::string id(line.substr(0, split));
+  const std::string_view rest = core::trim_white_space(line.substr(split + 1));
+  if (rest.empty()) return JsonCommand{id, JsonValue::object()};
+  core::Result<JsonValue> params = core::json::parse(rest);
+  if (!params.ok()) return core::make_error(id + ": bad JSON params: " + params.error());
+  return JsonCommand{id, std::move(params).value()};
+}
+
+// The steps of a script file, every line parsed before any runs.
+core::Result<std::vector<RunStep>> read_script(const std::string& path) {
+  engine::CommandResult<std::string> bytes = engine::read_regular_file(path, kMaxScriptBytes);
+  if (!bytes.ok()) return core::make_error(bytes.error().text());
+  const std::string& text = bytes.value();
+  if (!is_valid_utf8(text)) return core::make_error(path + ": stream did not contain valid UTF-8");
+  std::vector<RunStep> steps;
+  std::size_t start = 0;
+  for (std::uint64_t number = 1; start <= text.size(); ++number) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    core::Result<std::optional<JsonCommand>> command = parse_json_command(line);
+    if (!command.ok()) return core::make_error(path + ":" + std::to_string(number) + ": " + command.error());
+    if (command.value()) {
+      steps.push_back(RunStep{std::move(*command.value()), path + ":" + std::to_string(number)});
+    }
+    start = end + 1;
+  }
+  return steps;
+}
+
+// The starting engine of run: the input file, a sample, or a blank workbook.
+core::Result<std::unique_ptr<engine::Engine>> run_engine(const ParsedArgs& parsed) {
+  const std::optional<std::string> in = parsed.option("in");
+  const std::optional<std::string> sample = parsed.option("sample");
+  if (in && sample) return core::make_error("give --in or --sample, not both");
+  if (in) return open_cli_input(*in, parsed.has_flag("text"));
+  if (!sample) return new_blank_engine();
+  auto engine = std::make_unique<engine::Engine>();
+  JsonValue params = JsonValue::object();
+  params.set_ordered("sample", *sample);
+  YXO_TRY(print_cli_warnings(*engine, "file.new", std::move(params)));
+  return engine;
+}
+
+class StepRunner {
+ public:
+  StepRunner(engine::Engine& engine, bool quiet) : engine_(engine), quiet_(quiet) {}
+
+  core::Status run(const RunStep& step) {
+    ++counter_;
+    core::Result<JsonValue> result = print_cli_warnings(engine_, step.command.id, step.command.params);
+    if (!result.ok()) {
+      return core::make_error("step " + std::to_string(counter_) + " (" + step.source + ", " + step.command.id +
+                              "): " + result.error());
+    }
+    if (!quiet_ && !result.value().is_null()) {
+      JsonValue line = JsonValue::object();
+      line.set_ordered("command", step.command.id);
+      line.set_ordered("result", std::move(result).value());
+      print_out(cli_compact_json(line));
+    }
+    return core::ok_status();
+  }
+
+ private:
+  engine::Engine& engine_;
+  bool quiet_;
+  std::uint64_t counter_ = 0;
+};
+
+core::Status save_output(engine::Engine& engine, const std::string& out) {
+  JsonValue params = JsonValue::object();
+  params.set_ordered("path", out);
+  YXO_ASSIGN_OR_RETURN(const JsonValue saved, print_cli_warnings(engine, "file.save", std::move(params)));
+  const JsonValue* bytes = saved.is_object() ? saved.find("bytes") : nullptr;
+  print_err("wrote " + out + " (" + cli_compact_json(bytes != nullptr ? *bytes : JsonValue()) + " bytes)");
+  return core::ok_status();
+}
+
+}  // namespace
+
+core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line) {
+  line = core::trim_white_space(line);
+  if (line.empty() || line.front() == '#' || line.substr(0, 2) == "//") return std::optional<JsonCommand>();
+  core::Result<JsonCommand> command = line.front() == '{' ? parse_object_command(line) : parse_short_command(line);
+  if (!command.ok()) return std::move(command).take_error();
+  return std::optional<JsonCommand>(std::move(command).value());
+}
+
+core::Status cmd_eval(std::span<const std::string> args) {
+  static constexpr std::array<std::string_view, 3> kOptions = {"in", "sheet", "cell"};
+  static constexpr std::array<std::string_view, 1> kFlags = {"json"};
+  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
+  YXO_ASSIGN_OR_RETURN(const std::string formula, parsed.positional(0, "<formula>"));
+  YXO_TRY(parsed.no_extra_positionals(1));
+  std::unique_ptr<engine::Engine> engine;
+  if (const std::optional<std::string> in = parsed.option("in")) {
+    YXO_ASSIGN_OR_RETURN(engine, open_cli_input(*in, false));
+  } else {
+    engine = new_blank_engine();
+  }
+  YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
+  JsonValue params = JsonValue::object();
+  if (const std::optional<std::string> cell = parsed.option("cell")) params.set_ordered("cell", *cell);
+  params.set_ordered("formula", formula.starts_with('=') ? formula : "=" + formula);
+  YXO_ASSIGN_OR_RETURN(const JsonValue value, print_cli_warnings(*engine, "formulas.evaluate", std::move(params)));
+  print_out(parsed.has_flag("json") ? cli_compact_json(value) : format_cli_value(value));
+  return core::ok_status();
+}
+
+core::Status cmd_run(std::span<const std::string> args) {
+  static constexpr std::array<std::string_view, 7> kOptions = {"in", "sample", "cmd", "script", "out", "print",
+                                                               "sheet"};
+  static constexpr std::array<std::string_view, 4> kFlags = {"quiet", "csv", "formulas", "text"};
+  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
+  YXO_TRY(parsed.no_extra_positionals(0));
+  YXO_ASSIGN_OR_RETURN(const std::unique_ptr<engine::Engine> engine, run_engine(parsed));
+  StepRunner runner(*engine, parsed.has_flag("quiet"));
+  for (const auto& [name, value] : parsed.options()) {
+    if (name == "cmd") {
+      YXO_ASSIGN_OR_RETURN(const std::optional<JsonCommand> command, parse_json_command(value));
+      if (command) YXO_TRY(runner.run(RunStep{*command, "--cmd"}));
+    } else if (name == "script") {
+      YXO_ASSIGN_OR_RETURN(const std::vector<RunStep> steps, read_script(value));
+      for (const RunStep& step : steps) YXO_TRY(runner.run(step));
+    }
+  }
+  if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out));
+  const std::optional<std::string> sheet = parsed.option("sheet");
+  for (const auto& [name, value] : parsed.options()) {
+    if (name != "print") continue;
+    const std::optional<std::string> range =
+        value.empty() || value == "used" ? std::nullopt : std::optional<std::string>(value);
+    YXO_TRY(read_cli_range(*engine, range, sheet, parsed.has_flag("formulas"), parsed.has_flag("csv")));
+  }
+  return core::ok_status();
+}
+
+}  // namespace tabloom::cli

@@ -1,0 +1,131 @@
+// file.save, file.saveAs, file.saveBytes and file.close: the active workbook
+// written to a path in the format of its extension (or to Base64 text), and
+// the active document closed unless it holds unsaved changes.
+#include <filesystem>
+#include <string>
+
+#include "engine/args.h"
+#include "engine/engine.h"
+#include "engine/file_b64.h"
+#include "engine/file_commands.h"
+#include "engine/file_format.h"
+#include "engine/file_io.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using core::json::JsonValue;
+
+bool same_path(std::string_view a, const std::optional<std::string>& b) {
+  return b && std::filesystem::path(std::string(a)) == std::filesystem::path(*b);
+}
+
+// The destination's last component, or the whole text when it has none.
+std::string file_name_of(std::string_view path) {
+  std::string name = std::filesystem::path(std::string(path)).filename().string();
+  return name.empty() ? std::string(path) : name;
+}
+
+bool is_full_workbook(std::optional<FileFormat> format) {
+  return format == FileFormat::Xlsx || format == FileFormat::Json;
+}
+
+}  // namespace
+
+FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params) {
+  // 1. The destination.
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* current, engine.active_document_or_err());
+  std::optional<std::string> dest = arg_str(params, "path");
+  if (!dest) dest = current->path;
+  if (!dest) {
+    engine.push_host_request(HostRequest::open_dialog("saveAs", JsonValue::object()));
+    return JsonValue();
+  }
+  // 2. A PDF of the active sheet is the page-layout export's work.
+  if (path_extension(*dest) == "pdf") {
+    return CommandError::failed(file_name_of(*dest) + ": saving PDF files is not available in this build");
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
+  const bool own_path = same_path(*dest, doc->path);
+
+  // 4. The format: the extension, else the one remembered for the own path.
+  std::optional<FileFormat> format = file_format_for_extension(*dest);
+  if (!format && own_path && doc->save_format) format = file_format_from_code(*doc->save_format);
+
+  // 5. A copy that reports the destination as its file name.
+  model::Workbook copy = doc->workbook->duplicate();
+  calc::CalcState calc = doc->calc;
+  if (is_full_workbook(format) && copy.file_path != std::filesystem::path(*dest)) {
+    copy.file_path = std::filesystem::path(*dest);
+    calc.recalc_filename_cells(copy);
+  }
+
+  // 7-8. Encode, then write.
+  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes,
+                           format ? check_save_format(copy, *dest, *format) : save_format_for_path(copy, *dest));
+  const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
+  YXO_CMD_ASSIGN_OR_RETURN(std::filesystem::path written, save_workbook_file(*dest, bytes, expected));
+
+  // 9. The document follows a full-workbook save; a text save to a new path
+  // points it at the text file but keeps its workbook unsaved.
+  if ((format == FileFormat::Csv || format == FileFormat::Tsv) && !own_path) {
+    doc->path = *dest;
+    doc->file_target = written;
+    doc->save_format.reset();
+    engine.push_host_request(HostRequest::message(
+        file_name_of(*dest) +
+        " keeps only the active sheet's values. Formatting, formulas and other sheets stay in this window until "
+        "you close it; to keep them, save as a Workbook (.xlsx)."));
+  } else if (is_full_workbook(format)) {
+    doc->workbook = make_workbook_ref(std::move(copy));
+    doc->saved_workbook = doc->workbook;
+    doc->calc = std::move(calc);
+    doc->path = *dest;
+    doc->file_target = written;
+  }
+
+  JsonValue out = JsonValue::object();
+  out.set_ordered("bytes", static_cast<std::uint64_t>(bytes.size()));
+  out.set_ordered("path", *dest);
+  return out;
+}
+
+FileCommandResult save_as_command(Engine& engine, const JsonValue& params) {
+  if (arg_str(params, "path")) return save_workbook_command(engine, params);
+  engine.push_host_request(HostRequest::open_dialog("saveAs", JsonValue::object()));
+  return JsonValue();
+}
+
+FileCommandResult encode_workbook_command(Engine& engine, const JsonValue& params) {
+  const std::string format = arg_str(params, "format").value_or("xlsx");
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, save_format_for_path(*doc->workbook, "x." + format));
+  std::string stem = std::filesystem::path(doc->display_name()).stem().string();
+  if (stem.empty()) stem = "Book";
+  JsonValue out = JsonValue::object();
+  out.set_ordered("base64", encode_base64(bytes));
+  out.set_ordered("bytes", static_cast<std::uint64_t>(bytes.size()));
+  out.set_ordered("name", stem + "." + format);
+  return out;
+}
+
+FileCommandResult close_workbook_command(Engine& engine, const JsonValue& params) {
+  const bool force = arg_bool(params, "force").value_or(false);
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  if (doc->is_dirty() && !force) {
+    JsonValue request = JsonValue::object();
+    request.set_ordered("title", doc->display_name());
+    engine.push_host_request(HostRequest::open_dialog("saveChanges", std::move(request)));
+    JsonValue out = JsonValue::object();
+    out.set_ordered("closed", false);
+    out.set_ordered("dirty", true);
+    return out;
+  }
+  engine.close_document(engine.active_document_index());
+  JsonValue out = JsonValue::object();
+  out.set_ordered("closed", true);
+  return out;
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,105 @@
+// The table of format readers, writers and content probes that the file
+// layer dispatches through: one place for every file format. An empty entry
+// means the format is recognised but not available in this build; the file
+// commands then fail with a message naming the format. The file-format
+// libraries fill their entries in file_codecs.cpp; tests swap the whole
+// table with ScopedFormatCodecsOverride.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/region.h"
+#include "core/result.h"
+#include "engine/file_format.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+// A workbook read from bytes with the reader's warnings, in order.
+struct ImportedWorkbook {
+  model::Workbook workbook;
+  std::vector<std::string> warnings;
+};
+
+// The options of the delimited-text import: 0 as delimiter means detect it
+// from the text, 0 as quote means the double quote.
+struct CsvImportOptions {
+  core::Region region = core::Region::EnUS;
+  bool parse_values = true;
+  std::uint8_t delimiter = ',';
+  std::uint8_t quote = '"';
+};
+
+// Why an encrypted package could not be decrypted.
+struct DecryptError {
+  enum class Kind : std::uint8_t { WrongPassword, Unsupported, Damaged };
+  Kind kind = Kind::Damaged;
+  std::string detail;  // Unsupported: the encryption's description; Damaged: what is wrong
+};
+
+// A decrypted package or the reason it is not one.
+struct DecryptOutcome {
+  std::string plain;
+  std::optional<DecryptError> error;
+};
+
+// True when the program evaluates the function itself (handed to the OOXML
+// reader; may be null).
+using IsLocalFunction = bool (*)(std::string_view name);
+
+struct FormatCodecs {
+  // Content probes behind detect_workbook_format. Null: a built-in
+  // approximation from the bytes is used (see file_codecs.cpp).
+  bool (*is_ods_package)(std::string_view bytes) = nullptr;
+  bool (*is_xlsb_package)(std::string_view bytes) = nullptr;
+  bool (*is_encrypted_ooxml_container)(std::string_view bytes) = nullptr;
+  bool (*is_xls_container)(std::string_view bytes) = nullptr;
+
+  // Readers: the error text is the reader's own.
+  core::Result<ImportedWorkbook> (*read_xlsx)(std::string_view bytes, IsLocalFunction is_local) = nullptr;
+  core::Result<ImportedWorkbook> (*read_xls)(std::string_view bytes) = nullptr;
+  core::Result<ImportedWorkbook> (*read_xlsb)(std::string_view bytes) = nullptr;
+  core::Result<ImportedWorkbook> (*read_ods)(std::string_view bytes) = nullptr;
+  core::Result<model::Workbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
+
+  // Encryption: none from read_encryption_info when the header reads.
+  std::optional<DecryptError> (*read_encryption_info)(std::string_view bytes) = nullptr;
+  DecryptOutcome (*decrypt_ooxml_package)(std::string_view bytes, std::string_view password) = nullptr;
+
+  // Writers: the error text is the writer's own.
+  core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind) = nullptr;
+  // The sheet as delimited text (delimiter 0: the comma) within `limit` bytes.
+  core::Result<std::string> (*write_delimited_text)(const model::Workbook& workbook, std::uint64_t sheet,
+                                                    std::uint8_t delimiter, std::size_t limit) = nullptr;
+  // The active sheet as one HTML page within the byte and merged-cell limits.
+  core::Result<std::string> (*export_html)(const model::Workbook& workbook, std::size_t limit,
+                                           std::size_t merged_limit) = nullptr;
+};
+
+// The table in force on this thread.
+const FormatCodecs& format_codecs();
+// The table this build ships.
+const FormatCodecs& built_in_format_codecs();
+
+// Replaces the table on the current thread while it lives (tests).
+class ScopedFormatCodecsOverride {
+ public:
+  explicit ScopedFormatCodecsOverride(const FormatCodecs& codecs);
+  ~ScopedFormatCodecsOverride();
+  ScopedFormatCodecsOverride(const ScopedFormatCodecsOverride&) = delete;
+  ScopedFormatCodecsOverride& operator=(const ScopedFormatCodecsOverride&) = delete;
+
+ private:
+  const FormatCodecs* previous_;
+};
+
+// "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
+// not-available messages.
+std::string_view format_words(FileFormat format);
+
+}  // namespace tabloom::engine

@@ -1,0 +1,187 @@
+// The checked file reader and writer over POSIX file descriptors: the
+// reader looks at the metadata of the file it opened (never the path
+// again), the writer creates its temporary file exclusively and renames it.
+#include "engine/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace tabloom::engine {
+
+namespace {
+
+thread_local bool t_script_block = false;
+
+std::atomic<std::uint64_t> g_save_counter{1};
+
+std::string os_error(int err) { return std::strerror(err); }
+
+CommandError path_error(std::string_view path, std::string_view error) {
+  return CommandError::failed(std::string(path) + ": " + std::string(error));
+}
+
+// The automation policy's read and write roots are checked here, the one
+// gate every file access passes; without a policy everything is granted.
+CommandStatus automation_check_read(std::string_view /*path*/) { return CommandOk{}; }
+CommandStatus automation_check_write(std::string_view /*path*/) { return CommandOk{}; }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now; false (errno set) when closing fails.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ScriptFileAccessBlock::ScriptFileAccessBlock() : previous_(t_script_block) { t_script_block = true; }
+ScriptFileAccessBlock::~ScriptFileAccessBlock() { t_script_block = previous_; }
+
+CommandStatus check_script_file_access(std::string_view /*path*/) {
+  if (t_script_block)
+    return CommandError::failed("saved scripts cannot access files; run file commands directly outside a script");
+  return CommandOk{};
+}
+
+CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max) {
+  YXO_CMD_TRY(check_script_file_access(path));
+  YXO_CMD_TRY(automation_check_read(path));
+  const std::string p(path);
+  // Non-blocking, so that a FIFO without a writer is refused below instead
+  // of hanging the open.
+  Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return path_error(path, os_error(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return path_error(path, os_error(errno));
+  if (!S_ISREG(st.st_mode)) return path_error(path, "only regular files can be opened");
+  const std::string too_large = "file is larger than the " + std::to_string(max) + "-byte limit";
+  if (static_cast<std::uint64_t>(st.st_size) > max) return path_error(path, too_large);
+
+  const std::uint64_t cap = max == std::numeric_limits<std::uint64_t>::max() ? max : max + 1;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  char buf[65536];
+  while (out.size() < cap) {
+    const std::uint64_t want = std::min<std::uint64_t>(sizeof buf, cap - out.size());
+    const ssize_t n = ::read(fd.get(), buf, static_cast<std::size_t>(want));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return path_error(path, os_error(errno));
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  if (out.size() > max) return path_error(path, too_large);
+  return out;
+}
+
+CommandResult<std::string> read_file_for_open(std::string_view path) { return read_regular_file(path, kOpenFileLimit); }
+
+core::Result<std::filesystem::path> resolve_destination_path(std::string_view path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return core::make_error("cannot make an empty path absolute");
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
+  if (ec) return core::make_error(ec.message());
+  struct stat st {};
+  if (::stat(absolute.c_str(), &st) == 0) {
+    fs::path canonical = fs::canonical(absolute, ec);
+    if (ec) return core::make_error(ec.message());
+    return canonical;
+  }
+  if (errno != ENOENT) return core::make_error(os_error(errno));
+  const fs::path name = absolute.filename();
+  if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
+  const fs::path folder = absolute.parent_path();
+  if (folder.empty()) return core::make_error("no folder");
+  fs::path canonical_folder = fs::canonical(folder, ec);
+  if (ec) return core::make_error(ec.message());
+  return canonical_folder / name;
+}
+
+std::optional<std::filesystem::path> document_destination(std::string_view path) {
+  core::Result<std::filesystem::path> dest = resolve_destination_path(path);
+  if (!dest.ok()) return std::nullopt;
+  return std::move(dest).value();
+}
+
+std::optional<std::filesystem::path> destination_folder(std::string_view path) {
+  std::optional<std::filesystem::path> dest = document_destination(path);
+  if (!dest || !dest->has_parent_path()) return std::nullopt;
+  return dest->parent_path();
+}
+
+CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
+                                                        const std::optional<std::filesystem::path>& expected) {
+  namespace fs = std::filesystem;
+  YXO_CMD_TRY(check_script_file_access(path));
+  YXO_CMD_TRY(automation_check_write(path));
+  core::Result<fs::path> resolved = resolve_destination_path(path);
+  if (!resolved.ok()) return path_error(path, resolved.error());
+  const fs::path dest = std::move(resolved).value();
+  if (expected && dest != *expected)
+    return path_error(path, "the file now points to a different destination; reopen it or use Save As.");
+  YXO_CMD_TRY(automation_check_write(dest.string()));
+  const std::uint64_t counter = g_save_counter.fetch_add(1, std::memory_order_relaxed);
+  const fs::path folder = dest.parent_path();
+  if (folder.empty()) return path_error(path, "no destination folder");
+  const fs::path name = dest.filename();
+  if (name.empty()) return path_error(path, "not a destination file");
+
+  const fs::path temp =
+      folder / (name.string() + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".zqtmp");
+  // A file being replaced keeps its permission bits; a new one is private.
+  mode_t mode = 0600;
+  struct stat existing {};
+  if (::stat(dest.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+  if (fd.get() < 0) return path_error(path, os_error(errno));
+  const bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
+                  fd.close() && ::rename(temp.c_str(), dest.c_str()) == 0;
+  if (!ok) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return path_error(path, os_error(err));
+  }
+  return dest;
+}
+
+CommandStatus write_export_file(std::string_view path, std::string_view bytes) {
+  CommandResult<std::filesystem::path> written = save_workbook_file(path, bytes, std::nullopt);
+  if (!written.ok()) return std::move(written).take_error();
+  return CommandOk{};
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,70 @@
+// The engine's one checked file reader and one checked file writer. Every
+// file a command reads or writes goes through them: the refusal while a
+// saved script runs, the automation policy's grant, regular files only,
+// size limits checked before reading, and saves by a temporary file in the
+// destination's folder renamed onto the destination (never written in place).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "engine/command_error.h"
+
+namespace tabloom::engine {
+
+// The limit on any file read for opening, import or picture insertion.
+inline constexpr std::uint64_t kOpenFileLimit = 2'147'483'648ULL;
+
+// While one lives on a thread, every file read and write of the engine on
+// that thread is refused (set by the runner of saved scripts).
+class ScriptFileAccessBlock {
+ public:
+  ScriptFileAccessBlock();
+  ~ScriptFileAccessBlock();
+  ScriptFileAccessBlock(const ScriptFileAccessBlock&) = delete;
+  ScriptFileAccessBlock& operator=(const ScriptFileAccessBlock&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// "saved scripts cannot access files; run file commands directly outside a
+// script" while a ScriptFileAccessBlock lives on this thread.
+CommandStatus check_script_file_access(std::string_view path);
+
+// The checked reader: guards, open without following into a blocking open
+// (a FIFO is refused, not waited on), "{path}: only regular files can be
+// opened" for anything but a regular file, "{path}: file is larger than the
+// {max}-byte limit" from the metadata before reading and again on the bytes
+// read (at most max + 1 are ever read).
+CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max);
+// read_regular_file with kOpenFileLimit.
+CommandResult<std::string> read_file_for_open(std::string_view path);
+
+// The canonical destination of a path, also when the file does not exist
+// yet (its folder must): errors "cannot make an empty path absolute", "not a
+// file name", "no folder", or the operating system's text.
+core::Result<std::filesystem::path> resolve_destination_path(std::string_view path);
+// resolve_destination_path, none when it fails.
+std::optional<std::filesystem::path> document_destination(std::string_view path);
+// The folder of resolve_destination_path; none when it fails or has none.
+std::optional<std::filesystem::path> destination_folder(std::string_view path);
+
+// The checked writer: stores the bytes at `path` through a new temporary
+// file "{file name}.{pid}.{counter}.zqtmp" in the destination's folder,
+// renamed onto the destination. A replaced file keeps its permission bits;
+// a new one is private to the user. When `expected` is given and the path
+// now resolves elsewhere: "{path}: the file now points to a different
+// destination; reopen it or use Save As.". Any failure leaves the
+// destination as it was and removes the temporary file. Gives the resolved
+// destination.
+CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
+                                                        const std::optional<std::filesystem::path>& expected);
+// save_workbook_file without an expected destination (exports).
+CommandStatus write_export_file(std::string_view path, std::string_view bytes);
+
+}  // namespace tabloom::engine

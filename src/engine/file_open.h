@@ -1,0 +1,53 @@
+// Opening workbook bytes: encrypted packages with the user's password, the
+// reader chosen from the extension and the content, the repair of damaged
+// array values in the JSON form, the sheet name of a text import, and row
+// heights fitted after every open. No recalculation happens here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/command_error.h"
+#include "engine/file_codecs.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+struct OpenedWorkbook {
+  model::Workbook workbook;
+  std::vector<std::string> warnings;
+};
+
+inline constexpr std::string_view kPasswordNote =
+    "This workbook was password-protected. YXO Sheets saves it without the password.";
+
+// The whole open of one workbook's bytes. `name` (a file name or a full
+// path) decides the extension, appears in messages and names the sheet of a
+// text import. A password given for plain bytes is ignored.
+CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                  const std::optional<std::string>& password, bool csv_as_text);
+// Plain (not encrypted) bytes with the reader the extension and content
+// choose, and that reader's after-steps; no row fitting.
+CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text);
+
+// The JSON workbook form: parse, rebuild the style index, repair damaged
+// arrays (their warnings), and a new default workbook when there is no sheet.
+CommandResult<OpenedWorkbook> read_json_workbook(std::string_view bytes);
+
+// Rows grow to fit their contents but never shrink below a stored height.
+void fit_rows_after_open(model::Workbook& workbook);
+// Empties every cell whose value is a malformed array (at any depth); one
+// warning naming the count and the first cell, or none.
+std::vector<std::string> repair_damaged_arrays(model::Workbook& workbook);
+// Names the first sheet after the file stem, without * / : ? [ \ ], at most
+// 31 characters, apostrophes trimmed; "History" and an empty result keep
+// the sheet's name.
+void name_sheet_after_file(model::Workbook& workbook, std::string_view name);
+std::string encryption_error_message(std::string_view name, const DecryptError& error);
+
+// The `_zq_scripts` store holds at least one script.
+bool workbook_has_scripts(const model::Workbook& workbook);
+
+}  // namespace tabloom::engine

@@ -1,0 +1,84 @@
+// The program's entry as a user meets it: no arguments, version and help in
+// their spellings, unknown and unavailable subcommands, argument errors as
+// one line on standard error with exit code 1, and arguments that are not
+// UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+#include "cli_process.h"
+
+namespace tabloom::cli::test {
+namespace {
+
+const std::string kUsageText(kUsage);
+
+TEST(CliEntry, NoArgumentsPrintsTheUsageAsAnError) {
+  const ProcessResult r = run_cli({});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "yxo-sheets-cli: " + kUsageText + "\n");
+  EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: usage:\n"));
+}
+
+TEST(CliEntry, VersionAndHelpInEverySpelling) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"version"}, version_text() + "\n"},
+      {{"--version"}, version_text() + "\n"},
+      {{"-V", "extra", "--bogus"}, version_text() + "\n"},
+      {{"help"}, kUsageText + "\n"},
+      {{"--help"}, kUsageText + "\n"},
+      {{"-h", "info"}, kUsageText + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ProcessResult r = run_cli(c.args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"INFO"}, "unknown subcommand `INFO`\n" + kUsageText},
+      {{"-v"}, "unknown subcommand `-v`\n" + kUsageText},
+      {{"check", "x.xlsx"}, "the `check` subcommand is not available in this build"},
+      {{"mcp"}, "the `mcp` subcommand is not available in this build"},
+      {{"send", "5000", "ping"}, "the `send` subcommand is not available in this build"},
+      {{"info"}, "missing <file>\n" + kUsageText},
+      {{"info", "a", "b"}, "unexpected argument `b`"},
+      {{"info", "a", "--json=yes"}, "unknown option --json"},
+      {{"convert", "in.json"}, "missing <out>\n" + kUsageText},
+      {{"convert"}, "missing <in>\n" + kUsageText},
+      {{"eval"}, "missing <formula>\n" + kUsageText},
+      {{"eval", "1", "2"}, "unexpected argument `2`"},
+      {{"eval", "1", "--in"}, "--in needs a value"},
+      {{"cat", "f.json", "--cell", "A1"}, "unknown option --cell"},
+      {{"run", "--"}, "unexpected argument `--`"},
+      {{"run", "-"}, "unexpected argument `-`"},
+      {{"commands", "--search"}, "--search needs a value"},
+      {{"functions", "--json=1"}, "unknown option --json"},
+      {{"eval", "1", "--bad\xFF"}, "argument 3 is not valid UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult r = run_cli(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "yxo-sheets-cli: " + c.err + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::cli::test

@@ -1,0 +1,84 @@
+// The eval subcommand run as a program: formulas with and without "=",
+// error values as results (exit 0), arrays as tab-separated rows, the JSON
+// form, and evaluation against a workbook file at a chosen cell and sheet.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+
+namespace tabloom::cli::test {
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void expect_outputs(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult r = run_cli(c.args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CliEval, PrintsTheValueOfAFormula) {
+  expect_outputs({
+      {{"eval", "1+1"}, "2\n"},
+      {{"eval", "=1+1"}, "2\n"},
+      {{"eval", "=1/0"}, "#DIV/0!\n"},
+      {{"eval", "=SUM("}, "#NAME?\n"},
+      {{"eval", "=1/3"}, "0.3333333333333333\n"},
+      {{"eval", "=10^15"}, "1000000000000000\n"},
+      {{"eval", "\"a\"&\"b\""}, "ab\n"},
+      {{"eval", "=1=1"}, "TRUE\n"},
+      {{"eval", "={1,2;3,4}"}, "1\t2\n3\t4\n"},
+      {{"eval", "=ROW()", "--cell", "C3"}, "3\n"},
+      {{"eval", "=A1", "--json"}, "0.0\n"},
+      {{"eval", "=1/0", "--json"}, "{\"error\":\"#DIV/0!\"}\n"},
+      {{"eval", "={1,\"x\";TRUE,2}", "--json"}, "[[1.0,\"x\"],[true,2.0]]\n"},
+  });
+}
+
+TEST(CliEval, EvaluatesAgainstAWorkbookFileWithoutChangingIt) {
+  ScratchDir dir;
+  const std::string book = dir.path("book.json");
+  const ProcessResult made = run_cli({"run", "--quiet", "--out", book, "--cmd",
+                                      R"j(range.setValues {"range":"A1","values":[[1,2,3],[4,5,6],[7,8,9]]})j"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const std::string before = read_file(book);
+  expect_outputs({
+      {{"eval", "--in", book, "SUM(A1:C3)"}, "45\n"},
+      {{"eval", "--in", book, "=A1+B2", "--cell", "C3"}, "6\n"},
+      {{"eval", "--in", book, "=ROW()*10+COLUMN()", "--cell", "C3"}, "33\n"},
+      {{"eval", "--in", book, "=Sheet1!B2", "--sheet", "Sheet1"}, "5\n"},
+      {{"eval", "--in", book, "=B2", "--sheet", "0", "--json"}, "5.0\n"},
+  });
+  EXPECT_EQ(read_file(book), before);
+
+  struct Failure {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Failure> failures = {
+      {{"eval", "1", "--in", dir.path("missing.json")}, dir.path("missing.json") + ": No such file or directory"},
+      {{"eval", "--in", "--json", "1"}, "--json: No such file or directory"},
+      {{"eval", "1", "--in", book, "--sheet", "Nope"}, "invalid parameters for `sheet`: no sheet named `Nope`"},
+      {{"eval", "1", "--in", book, "--sheet", "3"}, "invalid parameters for `sheet`: no such sheet"},
+      {{"eval", "1", "--cell", "A0"}, "invalid parameters for `cell`: invalid cell reference `A0` for `cell`"},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(testing::PrintToString(f.args));
+    const ProcessResult r = run_cli(f.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "yxo-sheets-cli: " + f.err + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::cli::test

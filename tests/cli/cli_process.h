@@ -1,0 +1,43 @@
+// Runs the built yxo-sheets-cli as a subprocess (argument vector in;
+// standard output, standard error and exit code out), and a scratch folder
+// per test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tabloom::cli::test {
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int code = -1;  // the exit code, or 128 + the signal that ended the process
+};
+
+struct RunOptions {
+  // The stream is a pipe whose reading end is already closed (as with `| head -c0`).
+  bool close_stdout = false;
+  bool close_stderr = false;
+};
+
+ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// A new empty folder, removed with everything in it when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+
+}  // namespace tabloom::cli::test

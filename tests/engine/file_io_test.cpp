@@ -1,0 +1,217 @@
+// The checked file reader and writer: what is refused before reading (not
+// regular, too large, saved scripts), destination resolution, and saves
+// that never damage the file already there when any step fails.
+#include "engine/file_io.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tabloom::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "yxo-file-io-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = fs::canonical(templ);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string path(std::string_view name) const { return (dir_ / name).string(); }
+
+  static void write(const std::string& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+  }
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Every entry of the folder, to see that no temporary file is left.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileIoTest, ReadsRegularFilesWithinTheLimit) {
+  write(path("ten.txt"), "0123456789");
+  CommandResult<std::string> exact = read_regular_file(path("ten.txt"), 10);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value(), "0123456789");
+  write(path("empty.txt"), "");
+  CommandResult<std::string> empty = read_file_for_open(path("empty.txt"));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value(), "");
+}
+
+TEST_F(FileIoTest, RefusesWhatCannotBeOpened) {
+  write(path("ten.txt"), "0123456789");
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  struct Case {
+    std::string path;
+    std::uint64_t max;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {path("ten.txt"), 9, path("ten.txt") + ": file is larger than the 9-byte limit"},
+      {path("missing.json"), 100, path("missing.json") + ": No such file or directory"},
+      {path("folder"), 100, path("folder") + ": only regular files can be opened"},
+      // A FIFO without a writer must be refused, not waited on.
+      {path("pipe"), 100, path("pipe") + ": only regular files can be opened"},
+      {"/dev/null", 100, "/dev/null: only regular files can be opened"},
+      {"", 100, ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    CommandResult<std::string> r = read_regular_file(c.path, c.max);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().text(), c.message);
+  }
+  CommandResult<std::string> big = read_file_for_open("/dev/zero");
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error().text(), "/dev/zero: only regular files can be opened");
+}
+
+TEST_F(FileIoTest, SavedScriptsCannotReadOrWrite) {
+  write(path("a.json"), "{}");
+  const std::string refusal = "saved scripts cannot access files; run file commands directly outside a script";
+  {
+    ScriptFileAccessBlock block;
+    CommandResult<std::string> r = read_file_for_open(path("a.json"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), refusal);
+    CommandStatus w = write_export_file(path("b.json"), "x");
+    ASSERT_FALSE(w.ok());
+    EXPECT_EQ(w.error().text(), refusal);
+    {
+      ScriptFileAccessBlock nested;
+    }
+    EXPECT_FALSE(read_file_for_open(path("a.json")).ok()) << "the outer block still holds";
+  }
+  EXPECT_TRUE(read_file_for_open(path("a.json")).ok());
+  EXPECT_FALSE(fs::exists(path("b.json")));
+}
+
+TEST_F(FileIoTest, ResolvesDestinations) {
+  fs::create_directory(path("sub"));
+  fs::create_symlink(path("sub"), path("link"));
+  write(path("sub/a.json"), "{}");
+  EXPECT_EQ(resolve_destination_path(path("link/a.json")).value(), dir_ / "sub" / "a.json");
+  EXPECT_EQ(resolve_destination_path(path("link/new.json")).value(), dir_ / "sub" / "new.json");
+  EXPECT_EQ(resolve_destination_path(path("sub/../sub/./new.json")).value(), dir_ / "sub" / "new.json");
+  EXPECT_EQ(resolve_destination_path("").error(), "cannot make an empty path absolute");
+  EXPECT_EQ(resolve_destination_path(path("nowhere/new.json")).error(), "No such file or directory");
+  EXPECT_EQ(resolve_destination_path(path("sub/a.json/x")).error(), "Not a directory");
+  EXPECT_EQ(destination_folder(path("link/new.json")), dir_ / "sub");
+  EXPECT_EQ(document_destination(path("nowhere/x")), std::nullopt);
+}
+
+TEST_F(FileIoTest, SavesANewFilePrivatelyAndLeavesNoTemporaryFile) {
+  CommandResult<fs::path> r = save_workbook_file(path("new.json"), "{\"a\":1}", std::nullopt);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r.value(), dir_ / "new.json");
+  EXPECT_EQ(read(path("new.json")), "{\"a\":1}");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("new.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"new.json"});
+}
+
+TEST_F(FileIoTest, ReplacesAFileWholeAndKeepsItsMode) {
+  write(path("book.json"), "old content that is longer than the new one");
+  ASSERT_EQ(::chmod(path("book.json").c_str(), 0644), 0);
+  ASSERT_TRUE(write_export_file(path("book.json"), "new").ok());
+  EXPECT_EQ(read(path("book.json")), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("book.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+TEST_F(FileIoTest, AFailedRenameLeavesTheDestinationAndNoTemporaryFile) {
+  // The destination is a folder: the rename onto it fails after the bytes
+  // were written to the temporary file.
+  fs::create_directory(path("book.json"));
+  write(path("book.json/inside.txt"), "keep");
+  CommandStatus r = write_export_file(path("book.json"), "new");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), path("book.json") + ": Is a directory");
+  EXPECT_EQ(read(path("book.json/inside.txt")), "keep");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+TEST_F(FileIoTest, AFailedWriteLeavesTheDestinationAndNoTemporaryFile) {
+  write(path("book.json"), "original");
+  // A file-size limit makes the write of the temporary file fail midway.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  CommandStatus r = write_export_file(path("book.json"), std::string(100'000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), path("book.json") + ": File too large");
+  EXPECT_EQ(read(path("book.json")), "original");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+TEST_F(FileIoTest, AMissingFolderFailsWithoutCreatingAnything) {
+  CommandStatus r = write_export_file(path("nowhere/book.json"), "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), path("nowhere/book.json") + ": No such file or directory");
+  EXPECT_TRUE(entries().empty());
+  CommandStatus empty = write_export_file("", "x");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().text(), ": cannot make an empty path absolute");
+}
+
+TEST_F(FileIoTest, ASavePathThatNowLeadsElsewhereIsRefusedButAnExportFollowsIt) {
+  write(path("book.json"), "first");
+  const std::optional<fs::path> expected = document_destination(path("book.json"));
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(save_workbook_file(path("book.json"), "second", expected).ok());
+  EXPECT_EQ(read(path("book.json")), "second");
+
+  // The path becomes a link to another file.
+  write(path("other.json"), "other");
+  fs::remove(path("book.json"));
+  fs::create_symlink(path("other.json"), path("book.json"));
+  CommandResult<fs::path> refused = save_workbook_file(path("book.json"), "third", expected);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), path("book.json") +
+                                        ": the file now points to a different destination; reopen it or use Save As.");
+  EXPECT_EQ(read(path("other.json")), "other");
+
+  ASSERT_TRUE(write_export_file(path("book.json"), "exported").ok());
+  EXPECT_EQ(read(path("other.json")), "exported");
+  EXPECT_TRUE(fs::is_symlink(path("book.json")));
+}
+
+}  // namespace
+}  // namespace tabloom::engine

@@ -1,0 +1,356 @@
+// Opening workbook bytes: which reader the extension and the content choose,
+// the messages of each branch and of decryption, the JSON form with its
+// repair of damaged arrays, text-import sheet names and the row-height pass.
+#include "engine/file_open.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "engine/file_codecs.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace {
+
+using core::Value;
+
+const std::string kZip("PK\x03\x04zipped", 10);
+const std::string kCfb = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+const std::string kXls = kCfb + std::string("W\0o\0r\0k\0b\0o\0o\0k\0\0\0", 18);
+const std::string kOtherCfb = kCfb + std::string(32, '\x7F');
+const std::string kEncrypted = kCfb + std::string("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+const std::string kOds = [] {
+  const std::string mime = "application/vnd.oasis.opendocument.spreadsheet";
+  std::string z("PK\x03\x04\x14\0\0\0\0\0\0\0\0\0\0\0\0\0", 18);
+  z += std::string(1, static_cast<char>(mime.size())) + std::string(3, '\0');
+  z += std::string(1, static_cast<char>(mime.size())) + std::string(3, '\0');
+  z += std::string("\x08\0\0\0", 4) + "mimetype" + mime;
+  return z;
+}();
+const std::string kUnknown("\x01\x02\x03\x04", 4);
+
+// What the fake readers were asked to do, in order.
+thread_local std::vector<std::string>* g_calls = nullptr;
+
+model::Workbook one_sheet(std::string_view name) {
+  model::Workbook wb = model::Workbook::without_sheets();
+  wb.push_sheet(model::Sheet::new_named(std::string(name)));
+  return wb;
+}
+
+core::Result<ImportedWorkbook> fake_package(std::string_view tag) {
+  g_calls->push_back(std::string(tag));
+  return ImportedWorkbook{one_sheet(tag), {std::string(tag) + " warning"}};
+}
+
+FormatCodecs fake_readers() {
+  FormatCodecs c;
+  c.read_xlsx = [](std::string_view, IsLocalFunction) { return fake_package("xlsx"); };
+  c.read_xls = [](std::string_view) { return fake_package("xls"); };
+  c.read_xlsb = [](std::string_view) -> core::Result<ImportedWorkbook> {
+    g_calls->push_back("xlsb");
+    return core::make_error("XLSB: missing part");
+  };
+  c.read_ods = [](std::string_view) { return fake_package("ods"); };
+  c.import_csv = [](std::string_view, const CsvImportOptions& o) -> core::Result<model::Workbook> {
+    g_calls->push_back("csv delimiter " + std::to_string(o.delimiter) + (o.parse_values ? " values" : " text"));
+    return one_sheet("Sheet1");
+  };
+  return c;
+}
+
+TEST(OpenByFormat, TheContentWinsForPackagesAndTheExtensionAmongTexts) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  const FormatCodecs codecs = fake_readers();
+  ScopedFormatCodecsOverride scoped(codecs);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool csv_as_text;
+    std::string reader;   // the one call expected, or empty
+    std::string outcome;  // the first sheet's name, or the error text
+  };
+  const std::vector<Case> cases = {
+      {"data.csv", kZip, false, "xlsx", "xlsx"},
+      {"Book.xls", kZip, false, "xlsx", "xlsx"},
+      {"Book.xlsx", "a;b\n1;2", false, "csv delimiter 0 values", "Book"},
+      {"Book.xlsx", kUnknown, false, "xlsx", "xlsx"},
+      {"Book.xlsx", "", false, "xlsx", "xlsx"},
+      {"Book.xlsb", kUnknown, false, "xlsb", "We can't import 'Book.xlsb': XLSB: missing part"},
+      {"Book.ods", "", false, "ods", "ods"},
+      {"Book.ods", kZip, false, "xlsx", "xlsx"},
+      {"data.bin", kOds, false, "ods", "ods"},
+      {"data.bin", kXls, false, "xls", "xls"},
+      {"Budget.XLSX", kXls, false, "xls", "xls"},
+      {"x.xls", kOtherCfb, false, "",
+       "'x.xls' is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it."},
+      {"page.html", "<table></table>", false, "csv delimiter 0 values", "page"},
+      {"data.txt", "a;b", false, "csv delimiter 9 values", "data"},
+      {"/some/dir/My:Data[1].tsv", "a", true, "csv delimiter 9 text", "MyData1"},
+      {"data.csv", "001,1/2/2024", true, "csv delimiter 0 text", "data"},
+      {"noext", "a", false, "csv delimiter 0 values", "noext"},
+      {"Book.json", "[1,2]", false, "", "not a YXO Sheets JSON workbook: "},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    CommandResult<OpenedWorkbook> r = open_by_format(c.name, c.bytes, c.csv_as_text);
+    const std::vector<std::string> want_calls =
+        c.reader.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reader};
+    EXPECT_EQ(calls, want_calls) << c.name;
+    if (r.ok()) {
+      EXPECT_EQ(r.value().workbook.sheet(0)->name, c.outcome) << c.name;
+    } else {
+      EXPECT_EQ(r.error().text().substr(0, c.outcome.size()), c.outcome) << c.name;
+    }
+  }
+  g_calls = nullptr;
+}
+
+TEST(OpenByFormat, UnbuiltReadersNameTheirFormat) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Book.xlsx", kZip, "Book.xlsx: reading OOXML workbooks is not available in this build"},
+      {"Book.xls", kXls, "Book.xls: reading 97-2003 (.xls) workbooks is not available in this build"},
+      {"Book.xlsb", kUnknown, "Book.xlsb: reading XLSB workbooks is not available in this build"},
+      {"Book.ods", kOds, "Book.ods: reading ODS spreadsheets is not available in this build"},
+      {"data.csv", "a,b", "data.csv: reading delimited text is not available in this build"},
+      {"Book.xlsx", kEncrypted, "Book.xlsx: reading password-protected workbooks is not available in this build"},
+  };
+  for (const Case& c : cases) {
+    CommandResult<OpenedWorkbook> r = open_workbook_bytes(c.name, c.bytes, std::nullopt, false);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().text(), c.message);
+  }
+}
+
+FormatCodecs fake_encryption() {
+  FormatCodecs c = fake_readers();
+  c.read_encryption_info = [](std::string_view bytes) -> std::optional<DecryptError> {
+    if (bytes.find("RC4") != std::string_view::npos) return DecryptError{DecryptError::Kind::Unsupported, "RC4"};
+    return std::nullopt;
+  };
+  c.decrypt_ooxml_package = [](std::string_view, std::string_view password) -> DecryptOutcome {
+    if (password == "right") return {kZip, std::nullopt};
+    if (password == "nested") return {kEncrypted, std::nullopt};
+    if (password == "broken") return {"", DecryptError{DecryptError::Kind::Damaged, "integrity check failed"}};
+    return {"", DecryptError{DecryptError::Kind::WrongPassword, ""}};
+  };
+  return c;
+}
+
+TEST(OpenWorkbookBytes, EncryptedPackagesNeedTheRightPassword) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  const FormatCodecs codecs = fake_encryption();
+  ScopedFormatCodecsOverride scoped(codecs);
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> password;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {kEncrypted, std::nullopt, "'Pay.xlsx' is password-protected. Enter its password to open it."},
+      {kEncrypted + "RC4", std::nullopt,
+       "'Pay.xlsx' uses RC4 encryption, which YXO Sheets can't open yet. Remove the password in the program that "
+       "made it and try again."},
+      {kEncrypted, "wrong", "The password is incorrect. Check that Caps Lock is off and try again."},
+      {kEncrypted, "broken", "We can't open 'Pay.xlsx': the encrypted file is damaged (integrity check failed)."},
+      {kEncrypted, "nested",
+       "We can't open 'Pay.xlsx': the encrypted file is damaged (it holds another encrypted file)."},
+  };
+  for (const Case& c : cases) {
+    CommandResult<OpenedWorkbook> r = open_workbook_bytes("Pay.xlsx", c.bytes, c.password, false);
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().text(), c.message);
+  }
+  EXPECT_TRUE(calls.empty());
+
+  CommandResult<OpenedWorkbook> ok = open_workbook_bytes("Pay.xlsx", kEncrypted, "right", false);
+  ASSERT_TRUE(ok.ok());
+  const std::vector<std::string> warnings = {std::string(kPasswordNote), "xlsx warning"};
+  EXPECT_EQ(ok.value().warnings, warnings);
+
+  // A password given for plain bytes is ignored.
+  CommandResult<OpenedWorkbook> plain = open_workbook_bytes("Pay.xlsx", kZip, "anything", false);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain.value().warnings, std::vector<std::string>{"xlsx warning"});
+  g_calls = nullptr;
+}
+
+model::Style bold_style() {
+  model::Style style;
+  style.font.bold = true;
+  return style;
+}
+
+model::Style font_of_size(float size) {
+  model::Style style;
+  style.font.size = size;
+  return style;
+}
+
+model::Cell array_cell(std::size_t rows, std::size_t cols, std::vector<Value> data) {
+  return model::Cell::from_value(Value::from_array(core::Array::unchecked(rows, cols, std::move(data))));
+}
+
+TEST(ReadJsonWorkbook, DropsDamagedArraysWithOneWarning) {
+  model::Workbook wb;
+  wb.push_sheet(model::Sheet::new_named("Two"));
+  model::Sheet* two = wb.sheet_mut(1);
+  // B3: 2 x 2 with 3 elements, under a formula and a style that stay.
+  model::Cell b3 = array_cell(2, 2, {Value::number(1), Value::number(2), Value::number(3)});
+  b3.formula = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=SEQUENCE(2,2)"));
+  b3.style = wb.styles.intern(bold_style());
+  two->set_cell(2, 1, b3);
+  // C4: well formed outside, damaged one level down.
+  model::Cell inner = array_cell(1, 1, {Value::from_array(core::Array::unchecked(0, 1, {}))});
+  two->set_cell(3, 2, inner);
+  // D5: well formed at every depth.
+  two->set_cell(4, 3, array_cell(1, 2, {Value::number(1), Value::from_array(*core::Array::create(1, 1, {Value()}))}));
+
+  CommandResult<OpenedWorkbook> r = read_json_workbook(wb.to_json_bytes());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  const std::vector<std::string> warnings = {
+      "A damaged array value was dropped from 2 cell(s); first at sheet 2!B3. Formula cells will recalculate."};
+  EXPECT_EQ(r.value().warnings, warnings);
+  const model::Sheet& s = *r.value().workbook.sheet(1);
+  ASSERT_TRUE(s.cell(2, 1));
+  EXPECT_TRUE(s.cell(2, 1)->value().is_empty());
+  EXPECT_TRUE(s.cell(2, 1)->has_formula());
+  EXPECT_EQ(s.cell(2, 1)->style(), b3.style);
+  EXPECT_FALSE(s.cell(3, 2)) << "an empty value without formula or style is not stored";
+  ASSERT_TRUE(s.cell(4, 3));
+  EXPECT_TRUE(s.cell(4, 3)->value().is_array());
+  // The style index was rebuilt: interning an equal style finds it.
+  model::Workbook read = r.value().workbook;
+  EXPECT_EQ(read.styles.intern(bold_style()), b3.style);
+}
+
+TEST(ReadJsonWorkbook, HandlesEmptyAndForeignJson) {
+  model::Workbook none = model::Workbook::without_sheets();
+  none.names.push_back(model::DefinedName{"dropped", std::nullopt, "1", {}, false});
+  CommandResult<OpenedWorkbook> empty = read_json_workbook(none.to_json_bytes());
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value().workbook.sheet_count(), 1u);
+  EXPECT_EQ(empty.value().workbook.sheet(0)->name, "Sheet1");
+  EXPECT_TRUE(empty.value().workbook.names.empty());
+
+  model::Workbook past = model::Workbook();
+  past.active_sheet = 5;
+  CommandResult<OpenedWorkbook> reset = read_json_workbook(past.to_json_bytes());
+  ASSERT_TRUE(reset.ok());
+  EXPECT_EQ(reset.value().workbook.active_sheet, 0u);
+
+  for (std::string_view text : {"{\"sheets\": 3}", "[]", "not json", ""}) {
+    CommandResult<OpenedWorkbook> r = read_json_workbook(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error().text().rfind("not a YXO Sheets JSON workbook: ", 0), 0u) << r.error().text();
+  }
+}
+
+TEST(ReadJsonWorkbook, DeepNestingIsRefusedNotRecursedInto) {
+  std::string deep(200'000, '[');
+  CommandResult<OpenedWorkbook> r = read_json_workbook(deep);
+  ASSERT_FALSE(r.ok());
+}
+
+TEST(NameSheetAfterFile, TakesACleanedStem) {
+  struct Case {
+    std::string name;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"My:Data[1].csv", "MyData1"},
+      {"/home/u/'quoted'.csv", "quoted"},
+      {"history.csv", "Sheet1"},
+      {"HISTORY.txt", "Sheet1"},
+      {"'''.csv", "Sheet1"},
+      {"*?.csv", "Sheet1"},
+      {std::string(40, 'a') + ".csv", std::string(31, 'a')},
+      {std::string(30, 'a') + "\u00e9\u00e9.csv", std::string(30, 'a') + "\u00e9"},
+      {"a.b.csv", "a.b"},
+      {"Report", "Report"},
+  };
+  for (const Case& c : cases) {
+    model::Workbook wb;
+    name_sheet_after_file(wb, c.name);
+    EXPECT_EQ(wb.sheet(0)->name, c.want) << c.name;
+  }
+}
+
+TEST(FitRowsAfterOpen, AStoredHeightIsAFloor) {
+  model::Workbook wb;
+  const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
+  // The height a row of 24-point text fits to, measured on a row without a stored size.
+  const float fit = [&] {
+    model::Workbook probe = wb;
+    model::Cell cell = model::Cell::from_value(Value::text("x"));
+    cell.style = big;
+    probe.sheet_mut(0)->set_cell(0, 0, cell);
+    fit_rows_after_open(probe);
+    return probe.sheet(0)->rows.at(0).size.value();
+  }();
+  ASSERT_GT(fit, 40.0f);
+  model::Sheet* s = wb.sheet_mut(0);
+  struct Case {
+    std::uint32_t row;
+    std::optional<float> stored;
+    bool big_font;
+    std::optional<float> want;
+  };
+  const std::vector<Case> cases = {
+      {0, 30.0f, false, 30.0f},         // plain text fits to the default: the stored height stays
+      {1, 15.0f, true, fit},            // grows to fit
+      {2, fit + 7.0f, true, fit + 7.0f},  // never shrinks below the stored height...
+      {3, fit + 0.3f, true, fit},       // ...unless within half a unit of the fit
+      {4, std::nullopt, true, fit},
+      {5, std::nullopt, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    model::Cell cell = model::Cell::from_value(Value::text("x"));
+    if (c.big_font) cell.style = big;
+    s->set_cell(c.row, 0, cell);
+    if (c.stored) s->rows[c.row].size = c.stored;
+  }
+  s->rows[9].size = 33.0f;  // a row without cells is not looked at
+  fit_rows_after_open(wb);
+  const model::Sheet& after = *wb.sheet(0);
+  for (const Case& c : cases) {
+    const auto it = after.rows.find(c.row);
+    const std::optional<float> size = it == after.rows.end() ? std::nullopt : it->second.size;
+    EXPECT_EQ(size, c.want) << "row " << c.row;
+  }
+  EXPECT_EQ(after.rows.at(9).size, 33.0f);
+}
+
+TEST(WorkbookHasScripts, NeedsAScriptInTheStore) {
+  struct Case {
+    std::string formula;
+    bool want;
+  };
+  const std::vector<Case> cases = {
+      {"\"{\"\"Tidy\"\":{\"\"steps\"\":[]}}\"", true},
+      {"\"{}\"", false},
+      {"\"[1]\"", false},
+      {"\"", false},
+      {"{\"a\":1}", false},
+  };
+  for (const Case& c : cases) {
+    model::Workbook wb;
+    wb.names.push_back(model::DefinedName{"_zq_scripts", std::nullopt, c.formula, {}, true});
+    EXPECT_EQ(workbook_has_scripts(wb), c.want) << c.formula;
+  }
+  EXPECT_FALSE(workbook_has_scripts(model::Workbook()));
+}
+
+}  // namespace
+}  // namespace tabloom::engine
