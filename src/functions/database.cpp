@@ -127,24 +127,26 @@ struct DatabaseRow {
 };
 
 constexpr DatabaseRow kRows[] = {
-    {"DSUM", "DSUM(database, field, criteria)", "Adds the numbers in a field of the records that meet the criteria.",
-     reduce_field<Reduce::Sum>},
+    {"DSUM", "DSUM(database, field, criteria)",
+     "Adds the numbers in a field of the records that meet the criteria.", reduce_field<Reduce::Sum>},
     {"DAVERAGE", "DAVERAGE(database, field, criteria)",
      "Averages the numbers in a field of the records that meet the criteria.", reduce_field<Reduce::Average>},
     {"DCOUNT", "DCOUNT(database, [field], criteria)",
-     "Counts numeric cells in a field of the matching records (or the matching records).", count_field<false>},
+     "Counts numeric cells in a field of the matching records (or the matching records).",
+     count_field<false>},
     {"DCOUNTA", "DCOUNTA(database, [field], criteria)",
-     "Counts non-blank cells in a field of the matching records (or the matching records).", count_field<true>},
+     "Counts non-blank cells in a field of the matching records (or the matching records).",
+     count_field<true>},
     {"DGET", "DGET(database, field, criteria)",
      "Returns the field value of the single record that meets the criteria.", dget},
     {"DMAX", "DMAX(database, field, criteria)", "Largest number in a field of the matching records.",
      reduce_field<Reduce::Max>},
     {"DMIN", "DMIN(database, field, criteria)", "Smallest number in a field of the matching records.",
      reduce_field<Reduce::Min>},
-    {"DPRODUCT", "DPRODUCT(database, field, criteria)", "Multiplies the numbers in a field of the matching records.",
-     reduce_field<Reduce::Product>},
-    {"DSTDEV", "DSTDEV(database, field, criteria)", "Sample standard deviation of a field over the matching records.",
-     reduce_field<Reduce::StDev>},
+    {"DPRODUCT", "DPRODUCT(database, field, criteria)",
+     "Multiplies the numbers in a field of the matching records.", reduce_field<Reduce::Product>},
+    {"DSTDEV", "DSTDEV(database, field, criteria)",
+     "Sample standard deviation of a field over the matching records.", reduce_field<Reduce::StDev>},
     {"DSTDEVP", "DSTDEVP(database, field, criteria)",
      "Population standard deviation of a field over the matching records.", reduce_field<Reduce::StDevP>},
     {"DVAR", "DVAR(database, field, criteria)", "Sample variance of a field over the matching records.",
@@ -159,16 +161,8 @@ std::vector<FunctionSpec> database_functions() {
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const DatabaseRow& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = {ArgKind::Array};
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = 3;
-    spec.max_args = 3;
-    spec.implementation = row.implementation;
-    spec.category = FunctionCategory::Database;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, {ArgKind::Array}, 3, 3, FunctionCategory::Database, row.signature,
+                              row.description, row.implementation));
   }
   return rows;
 }

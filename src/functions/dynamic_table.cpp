@@ -40,7 +40,8 @@ constexpr Row kRows[] = {
      "Builds an array of evenly stepped numbers."},
     {"RANDARRAY", 0, 5, randarray_fn, kMath, "RANDARRAY([rows], [columns], [min], [max], [whole_number])",
      "Builds an array of random numbers in a range."},
-    {"VSTACK", 1, kAny, vstack_fn, kLookup, "VSTACK(array1, [array2], ...)", "Stacks arrays on top of each other."},
+    {"VSTACK", 1, kAny, vstack_fn, kLookup, "VSTACK(array1, [array2], ...)",
+     "Stacks arrays on top of each other."},
     {"HSTACK", 1, kAny, hstack_fn, kLookup, "HSTACK(array1, [array2], ...)", "Places arrays side by side."},
     {"TOROW", 1, 3, torow_fn, kLookup, "TOROW(array, [ignore], [scan_by_column])",
      "Flattens an array into a single row, optionally skipping blanks or errors."},
@@ -65,7 +66,8 @@ constexpr Row kRows[] = {
      "[field_relationship])",
      "Groups rows by key fields and aggregates the values of each group."},
     {"PIVOTBY", 4, 11, pivotby_fn, kLookup,
-     "PIVOTBY(row_fields, col_fields, values, function, [field_headers], [row_total_depth], [row_sort_order], "
+     "PIVOTBY(row_fields, col_fields, values, function, [field_headers], [row_total_depth], "
+     "[row_sort_order], "
      "[col_total_depth], [col_sort_order], [filter_array], [relative_to])",
      "Builds a summary table grouping values by row and column fields."},
 };
@@ -76,17 +78,8 @@ std::vector<FunctionSpec> dynamic_functions() {
   std::vector<FunctionSpec> specs;
   specs.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = {ArgKind::Array};
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.implementation = row.implementation;
-    spec.category = row.category;
-    spec.is_volatile = row.name == "RANDARRAY";
-    specs.push_back(std::move(spec));
+    specs.push_back(family_row(row.name, {ArgKind::Array}, row.min_args, row.max_args, row.category,
+                               row.signature, row.description, row.implementation, row.name == "RANDARRAY"));
   }
   return specs;
 }

@@ -8,7 +8,8 @@
 namespace tabloom::functions {
 
 FunctionImpl find_engineering_impl(std::string_view name) {
-  return find_named_impl({base_conversion_impls(), unit_conversion_impls(), complex_impls(), special_impls()}, name);
+  return find_named_impl({base_conversion_impls(), unit_conversion_impls(), complex_impls(), special_impls()},
+                         name);
 }
 
 namespace {
@@ -43,7 +44,8 @@ constexpr Row kRows[] = {
      "Shifts the bits of a number left (right for negative shifts)."},
     {"BITRSHIFT", 2, 2, "BITRSHIFT(number, shift_amount)",
      "Shifts the bits of a number right (left for negative shifts)."},
-    {"CONVERT", 3, 3, "CONVERT(number, from_unit, to_unit)", "Converts a measurement from one unit to another."},
+    {"CONVERT", 3, 3, "CONVERT(number, from_unit, to_unit)",
+     "Converts a measurement from one unit to another."},
     {"DELTA", 1, 2, "DELTA(number1, [number2])", "Returns 1 when two numbers are equal, otherwise 0."},
     {"GESTEP", 1, 2, "GESTEP(number, [step])", "Returns 1 when a number is at least the step, otherwise 0."},
     {"ERF", 1, 2, "ERF(lower_limit, [upper_limit])",
@@ -96,26 +98,12 @@ bool takes_arrays_whole(std::string_view name) { return name == "IMSUM" || name 
 }  // namespace
 
 std::vector<FunctionSpec> engineering_functions() {
-  // The stand-in implementation of rows no group implements yet (it gives
-  // #NAME?, and is_pending recognises it).
-  const std::vector<FunctionSpec> pending = pending_family_rows("engineering_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = {takes_arrays_whole(row.name) ? ArgKind::Array : ArgKind::Scalar};
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = FunctionCategory::Engineering;
-    spec.is_volatile = false;
-    const FunctionImpl impl = find_engineering_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, {takes_arrays_whole(row.name) ? ArgKind::Array : ArgKind::Scalar},
+                              row.min_args, row.max_args, FunctionCategory::Engineering, row.signature,
+                              row.description, find_engineering_impl(row.name)));
   }
   return rows;
 }

@@ -29,8 +29,8 @@ Result<std::optional<std::int64_t>> optional_int_arg(ArgList args, std::size_t i
   return std::optional<std::int64_t>(static_cast<std::int64_t>(std::trunc(x.value())));
 }
 
-Result<EtsOptions> parse_ets_options(ArgList args, std::optional<std::size_t> i_season, std::size_t i_completion,
-                                     std::size_t i_aggregation) {
+Result<EtsOptions> parse_ets_options(ArgList args, std::optional<std::size_t> i_season,
+                                     std::size_t i_completion, std::size_t i_aggregation) {
   EtsOptions options;
   if (i_season) {
     Result<std::optional<std::int64_t>> s = optional_int_arg(args, *i_season);
@@ -71,8 +71,8 @@ struct Prepared {
   std::int64_t period = 0;
 };
 
-Result<Prepared> prepare_ets_input(ArgList args, const EvalContext& ctx, std::size_t i_values, std::size_t i_timeline,
-                                   const EtsOptions& options) {
+Result<Prepared> prepare_ets_input(ArgList args, const EvalContext& ctx, std::size_t i_values,
+                                   std::size_t i_timeline, const EtsOptions& options) {
   Result<const FunctionArg*> values = required_arg(args, i_values);
   if (!values.ok()) return values.error();
   Result<const FunctionArg*> timeline = required_arg(args, i_timeline);
@@ -220,33 +220,43 @@ std::vector<FunctionSpec> ets_functions() {
     std::string_view description;
   };
   const Row rows[] = {
-      {"FORECAST.ETS", {S, A, A, S}, 3, 6, entry<forecast_ets>,
+      {"FORECAST.ETS",
+       {S, A, A, S},
+       3,
+       6,
+       entry<forecast_ets>,
        "FORECAST.ETS(target_date, values, timeline, [seasonality], [data_completion], [aggregation])",
        "Forecasts a value by additive (AAA) exponential smoothing."},
-      {"FORECAST.ETS.CONFINT", {S, A, A, S}, 3, 7, entry<forecast_ets_confint>,
-       "FORECAST.ETS.CONFINT(target_date, values, timeline, [confidence_level], [seasonality], [data_completion], "
+      {"FORECAST.ETS.CONFINT",
+       {S, A, A, S},
+       3,
+       7,
+       entry<forecast_ets_confint>,
+       "FORECAST.ETS.CONFINT(target_date, values, timeline, [confidence_level], [seasonality], "
+       "[data_completion], "
        "[aggregation])",
        "Half-width of the confidence interval around a FORECAST.ETS value."},
-      {"FORECAST.ETS.SEASONALITY", {A, A, S}, 2, 4, entry<forecast_ets_seasonality>,
+      {"FORECAST.ETS.SEASONALITY",
+       {A, A, S},
+       2,
+       4,
+       entry<forecast_ets_seasonality>,
        "FORECAST.ETS.SEASONALITY(values, timeline, [data_completion], [aggregation])",
        "Length of the repeating pattern detected in a time series."},
-      {"FORECAST.ETS.STAT", {A, A, S}, 3, 6, entry<forecast_ets_stat>,
+      {"FORECAST.ETS.STAT",
+       {A, A, S},
+       3,
+       6,
+       entry<forecast_ets_stat>,
        "FORECAST.ETS.STAT(values, timeline, statistic_type, [seasonality], [data_completion], [aggregation])",
-       "A statistic of the FORECAST.ETS model: 1 alpha, 2 beta, 3 gamma, 4 MASE, 5 SMAPE, 6 MAE, 7 RMSE, 8 step "
+       "A statistic of the FORECAST.ETS model: 1 alpha, 2 beta, 3 gamma, 4 MASE, 5 SMAPE, 6 MAE, 7 RMSE, 8 "
+       "step "
        "size."},
   };
   std::vector<FunctionSpec> specs;
   for (const Row& row : rows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = row.kinds;
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.implementation = row.implementation;
-    spec.category = FunctionCategory::Statistical;
-    specs.push_back(std::move(spec));
+    specs.push_back(family_row(row.name, row.kinds, row.min_args, row.max_args, FunctionCategory::Statistical,
+                               row.signature, row.description, row.implementation));
   }
   return specs;
 }

@@ -9,9 +9,9 @@
 namespace tabloom::functions {
 
 FunctionImpl find_financial_impl(std::string_view name) {
-  return find_named_impl({financial_annuity_impls(), financial_cashflow_impls(), financial_depreciation_impls(),
-                          financial_rate_impls(), financial_coupon_impls(), financial_discount_impls(),
-                          financial_bond_impls(), financial_euro_impls()},
+  return find_named_impl({financial_annuity_impls(), financial_cashflow_impls(),
+                          financial_depreciation_impls(), financial_rate_impls(), financial_coupon_impls(),
+                          financial_discount_impls(), financial_bond_impls(), financial_euro_impls()},
                          name);
 }
 
@@ -19,11 +19,11 @@ namespace {
 
 // The argument shapes the rows use.
 enum class Kinds : std::uint8_t {
-  Scalar,        // one Scalar kind that repeats
-  ScalarArray,   // Scalar, then Array repeating (NPV, FVSCHEDULE)
-  RateDated,     // Scalar, Array, Array (XNPV)
-  ArrayScalar,   // Array, then Scalar repeating (IRR, MIRR)
-  DatedScalar,   // Array, Array, Scalar (XIRR)
+  Scalar,       // one Scalar kind that repeats
+  ScalarArray,  // Scalar, then Array repeating (NPV, FVSCHEDULE)
+  RateDated,    // Scalar, Array, Array (XNPV)
+  ArrayScalar,  // Array, then Scalar repeating (IRR, MIRR)
+  DatedScalar,  // Array, Array, Scalar (XIRR)
 };
 
 struct Row {
@@ -62,7 +62,8 @@ constexpr Row kRows[] = {
      "Net present value of periodic cash flows at a discount rate."},
     {"XNPV", Kinds::RateDated, 3, 3, kFin, "XNPV(rate, values, dates)",
      "Net present value of cash flows on specific dates."},
-    {"IRR", Kinds::ArrayScalar, 1, 2, kFin, "IRR(values, [guess])", "Internal rate of return of periodic cash flows."},
+    {"IRR", Kinds::ArrayScalar, 1, 2, kFin, "IRR(values, [guess])",
+     "Internal rate of return of periodic cash flows."},
     {"XIRR", Kinds::DatedScalar, 2, 3, kFin, "XIRR(values, dates, [guess])",
      "Internal rate of return of cash flows on specific dates."},
     {"MIRR", Kinds::ArrayScalar, 3, 3, kFin, "MIRR(values, finance_rate, reinvest_rate)",
@@ -77,21 +78,25 @@ constexpr Row kRows[] = {
      "Interest paid in a period of a loan with even principal payments."},
     {"PDURATION", Kinds::Scalar, 3, 3, kFin, "PDURATION(rate, pv, fv)",
      "Periods needed for an investment to grow to a target value."},
-    {"RRI", Kinds::Scalar, 3, 3, kFin, "RRI(nper, pv, fv)", "Equivalent interest rate for the growth of an investment."},
+    {"RRI", Kinds::Scalar, 3, 3, kFin, "RRI(nper, pv, fv)",
+     "Equivalent interest rate for the growth of an investment."},
     {"DOLLARDE", Kinds::Scalar, 2, 2, kFin, "DOLLARDE(fractional_dollar, fraction)",
      "Converts a fractional price notation to a decimal number."},
     {"DOLLARFR", Kinds::Scalar, 2, 2, kFin, "DOLLARFR(decimal_dollar, fraction)",
      "Converts a decimal price to fractional notation."},
-    {"SLN", Kinds::Scalar, 3, 3, kFin, "SLN(cost, salvage, life)", "Straight-line depreciation for one period."},
+    {"SLN", Kinds::Scalar, 3, 3, kFin, "SLN(cost, salvage, life)",
+     "Straight-line depreciation for one period."},
     {"SYD", Kinds::Scalar, 4, 4, kFin, "SYD(cost, salvage, life, per)",
      "Sum-of-years'-digits depreciation for a period."},
     {"DB", Kinds::Scalar, 4, 5, kFin, "DB(cost, salvage, life, period, [month])",
      "Fixed-declining-balance depreciation for a period."},
     {"DDB", Kinds::Scalar, 4, 5, kFin, "DDB(cost, salvage, life, period, [factor])",
      "Double-declining-balance (or other factor) depreciation for a period."},
-    {"VDB", Kinds::Scalar, 5, 7, kFin, "VDB(cost, salvage, life, start_period, end_period, [factor], [no_switch])",
+    {"VDB", Kinds::Scalar, 5, 7, kFin,
+     "VDB(cost, salvage, life, start_period, end_period, [factor], [no_switch])",
      "Declining-balance depreciation over any span of periods, switching to straight line."},
-    {"AMORLINC", Kinds::Scalar, 6, 7, kFin, "AMORLINC(cost, date_purchased, first_period, salvage, period, rate, [basis])",
+    {"AMORLINC", Kinds::Scalar, 6, 7, kFin,
+     "AMORLINC(cost, date_purchased, first_period, salvage, period, rate, [basis])",
      "French linear depreciation prorated for the first period."},
     {"AMORDEGRC", Kinds::Scalar, 6, 7, kFin,
      "AMORDEGRC(cost, date_purchased, first_period, salvage, period, rate, [basis])",
@@ -125,20 +130,24 @@ constexpr Row kRows[] = {
      "Amount received at maturity for a fully invested security."},
     {"TBILLPRICE", Kinds::Scalar, 3, 3, kFin, "TBILLPRICE(settlement, maturity, discount)",
      "Price per 100 face value of a Treasury bill."},
-    {"TBILLYIELD", Kinds::Scalar, 3, 3, kFin, "TBILLYIELD(settlement, maturity, pr)", "Yield of a Treasury bill."},
+    {"TBILLYIELD", Kinds::Scalar, 3, 3, kFin, "TBILLYIELD(settlement, maturity, pr)",
+     "Yield of a Treasury bill."},
     {"TBILLEQ", Kinds::Scalar, 3, 3, kFin, "TBILLEQ(settlement, maturity, discount)",
      "Bond-equivalent yield of a Treasury bill."},
     {"PRICEMAT", Kinds::Scalar, 5, 6, kFin, "PRICEMAT(settlement, maturity, issue, rate, yld, [basis])",
      "Price per 100 face value of a security paying interest at maturity."},
     {"YIELDMAT", Kinds::Scalar, 5, 6, kFin, "YIELDMAT(settlement, maturity, issue, rate, pr, [basis])",
      "Annual yield of a security paying interest at maturity."},
-    {"PRICE", Kinds::Scalar, 6, 7, kFin, "PRICE(settlement, maturity, rate, yld, redemption, frequency, [basis])",
+    {"PRICE", Kinds::Scalar, 6, 7, kFin,
+     "PRICE(settlement, maturity, rate, yld, redemption, frequency, [basis])",
      "Price per 100 face value of a security paying periodic interest."},
-    {"YIELD", Kinds::Scalar, 6, 7, kFin, "YIELD(settlement, maturity, rate, pr, redemption, frequency, [basis])",
+    {"YIELD", Kinds::Scalar, 6, 7, kFin,
+     "YIELD(settlement, maturity, rate, pr, redemption, frequency, [basis])",
      "Yield of a security paying periodic interest."},
     {"DURATION", Kinds::Scalar, 5, 6, kFin, "DURATION(settlement, maturity, coupon, yld, frequency, [basis])",
      "Macaulay duration of a security with periodic interest."},
-    {"MDURATION", Kinds::Scalar, 5, 6, kFin, "MDURATION(settlement, maturity, coupon, yld, frequency, [basis])",
+    {"MDURATION", Kinds::Scalar, 5, 6, kFin,
+     "MDURATION(settlement, maturity, coupon, yld, frequency, [basis])",
      "Modified duration of a security with periodic interest."},
     {"ODDFPRICE", Kinds::Scalar, 8, 9, kFin,
      "ODDFPRICE(settlement, maturity, issue, first_coupon, rate, yld, redemption, frequency, [basis])",
@@ -163,11 +172,16 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
   constexpr ArgKind A = ArgKind::Array;
   constexpr ArgKind S = ArgKind::Scalar;
   switch (kinds) {
-    case Kinds::Scalar: return {S};
-    case Kinds::ScalarArray: return {S, A};
-    case Kinds::RateDated: return {S, A, A};
-    case Kinds::ArrayScalar: return {A, S};
-    case Kinds::DatedScalar: return {A, A, S};
+    case Kinds::Scalar:
+      return {S};
+    case Kinds::ScalarArray:
+      return {S, A};
+    case Kinds::RateDated:
+      return {S, A, A};
+    case Kinds::ArrayScalar:
+      return {A, S};
+    case Kinds::DatedScalar:
+      return {A, A, S};
   }
   return {S};
 }
@@ -175,26 +189,11 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
 }  // namespace
 
 std::vector<FunctionSpec> financial_functions() {
-  // The stand-in implementation of rows no group implements yet (it gives
-  // #NAME?, and is_pending recognises it).
-  const std::vector<FunctionSpec> pending = pending_family_rows("financial_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = kinds_of(row.kinds);
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = row.category;
-    spec.is_volatile = false;
-    const FunctionImpl impl = find_financial_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, kinds_of(row.kinds), row.min_args, row.max_args, row.category,
+                              row.signature, row.description, find_financial_impl(row.name)));
   }
   return rows;
 }

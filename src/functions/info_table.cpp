@@ -51,11 +51,13 @@ constexpr Row kRows[] = {
     {"ERROR.TYPE", S, 1, 1, kInfo, "ERROR.TYPE(error_val)",
      "Returns the number identifying an error value, or #N/A if it is not an error."},
     {"NA", S, 0, 0, kInfo, "NA()", "Returns the #N/A error value."},
-    {"N", A, 1, 1, kInfo, "N(value)", "Converts a value to a number: numbers stay, TRUE is 1, everything else is 0."},
+    {"N", A, 1, 1, kInfo, "N(value)",
+     "Converts a value to a number: numbers stay, TRUE is 1, everything else is 0."},
     {"INFO", S, 1, 1, kInfo, "INFO(type_text)", "Returns information about the operating environment."},
     {"AND", A, 1, kAny, kLogical, "AND(logical1, [logical2], ...)", "TRUE when every argument is TRUE."},
     {"OR", A, 1, kAny, kLogical, "OR(logical1, [logical2], ...)", "TRUE when at least one argument is TRUE."},
-    {"XOR", A, 1, kAny, kLogical, "XOR(logical1, [logical2], ...)", "TRUE when an odd number of arguments are TRUE."},
+    {"XOR", A, 1, kAny, kLogical, "XOR(logical1, [logical2], ...)",
+     "TRUE when an odd number of arguments are TRUE."},
     {"NOT", S, 1, 1, kLogical, "NOT(logical)", "Reverses a logical value."},
     {"TRUE", S, 0, 0, kLogical, "TRUE()", "Returns the logical value TRUE."},
     {"FALSE", S, 0, 0, kLogical, "FALSE()", "Returns the logical value FALSE."},
@@ -80,7 +82,8 @@ constexpr Row kRows[] = {
      "Resolves through the host's external-formula provider; returns #GETTING_DATA until a bounded result is "
      "supplied."},
     {"FILTERXML", S, 2, 2, kWeb, "FILTERXML(xml, xpath)",
-     "Extracts a vertical array from local XML using a bounded XPath 1.0 query; DTDs and external entities are "
+     "Extracts a vertical array from local XML using a bounded XPath 1.0 query; DTDs and external entities "
+     "are "
      "refused."},
     {"CUBEKPIMEMBER", A, 3, 4, kCube, "CUBEKPIMEMBER(connection, kpi_name, kpi_property, [caption])",
      "Returns a key performance indicator property from a cube (no cube connections; #N/A)."},
@@ -92,7 +95,8 @@ constexpr Row kRows[] = {
      "Returns the nth member of a cube set (no cube connections; #N/A)."},
     {"CUBESET", A, 2, 5, kCube, "CUBESET(connection, set_expression, [caption], [sort_order], [sort_by])",
      "Defines a set of cube members (no cube connections; #N/A)."},
-    {"CUBESETCOUNT", A, 1, 1, kCube, "CUBESETCOUNT(set)", "Counts the items in a cube set (no cube connections; #N/A)."},
+    {"CUBESETCOUNT", A, 1, 1, kCube, "CUBESETCOUNT(set)",
+     "Counts the items in a cube set (no cube connections; #N/A)."},
     {"CUBEVALUE", A, 1, kAny, kCube, "CUBEVALUE(connection, [member_expression1], ...)",
      "Returns an aggregated value from a cube (no cube connections; #N/A)."},
 };
@@ -102,25 +106,11 @@ static_assert(std::size(kRows) == 39);
 }  // namespace
 
 std::vector<FunctionSpec> info_functions() {
-  // The stand-in of rows no group implements (it gives #NAME?).
-  const std::vector<FunctionSpec> pending = pending_family_rows("info_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = {row.kind};
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = row.category;
-    spec.is_volatile = false;
-    const FunctionImpl impl = find_info_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, {row.kind}, row.min_args, row.max_args, row.category, row.signature,
+                              row.description, find_info_impl(row.name)));
   }
   return rows;
 }

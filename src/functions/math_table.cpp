@@ -8,8 +8,8 @@
 namespace tabloom::functions {
 
 FunctionImpl find_math_impl(std::string_view name) {
-  return find_named_impl({sum_impls(), conditional_impls(), rounding_impls(), combinatorics_impls(), elementary_impls(),
-                          numeral_impls(), matrix_impls()},
+  return find_named_impl({sum_impls(), conditional_impls(), rounding_impls(), combinatorics_impls(),
+                          elementary_impls(), numeral_impls(), matrix_impls()},
                          name);
 }
 
@@ -42,10 +42,12 @@ constexpr FunctionCategory kStat = FunctionCategory::Statistical;
 constexpr FunctionCategory kCompat = FunctionCategory::Compatibility;
 
 constexpr Row kRows[] = {
-    {"SUM", Kinds::Array, 1, kAny, kMath, "SUM(number1, [number2], ...)", "Adds all the numbers in the arguments."},
+    {"SUM", Kinds::Array, 1, kAny, kMath, "SUM(number1, [number2], ...)",
+     "Adds all the numbers in the arguments."},
     {"PERCENTOF", Kinds::Array, 2, 2, kMath, "PERCENTOF(data_subset, data_all)",
      "The sum of a subset as a fraction of the sum of all the values."},
-    {"SUMSQ", Kinds::Array, 1, kAny, kMath, "SUMSQ(number1, [number2], ...)", "Adds the squares of the numbers."},
+    {"SUMSQ", Kinds::Array, 1, kAny, kMath, "SUMSQ(number1, [number2], ...)",
+     "Adds the squares of the numbers."},
     {"SUMPRODUCT", Kinds::Array, 1, kAny, kMath, "SUMPRODUCT(array1, [array2], ...)",
      "Multiplies matching elements of equally sized arrays and adds the products."},
     {"SUMX2MY2", Kinds::Array, 2, 2, kMath, "SUMX2MY2(array_x, array_y)",
@@ -62,7 +64,8 @@ constexpr Row kRows[] = {
      "Rounds a number away from zero to a given number of digits."},
     {"ROUNDDOWN", Kinds::Scalar, 2, 2, kMath, "ROUNDDOWN(number, num_digits)",
      "Rounds a number toward zero to a given number of digits."},
-    {"MROUND", Kinds::Scalar, 2, 2, kMath, "MROUND(number, multiple)", "Rounds a number to the nearest multiple."},
+    {"MROUND", Kinds::Scalar, 2, 2, kMath, "MROUND(number, multiple)",
+     "Rounds a number to the nearest multiple."},
     {"CEILING", Kinds::Scalar, 2, 2, kCompat, "CEILING(number, significance)",
      "Rounds a number up to a multiple of significance."},
     {"ECMA.CEILING", Kinds::Scalar, 2, 2, kCompat, "ECMA.CEILING(number, significance)",
@@ -82,8 +85,10 @@ constexpr Row kRows[] = {
     {"INT", Kinds::Scalar, 1, 1, kMath, "INT(number)", "Rounds a number down to the nearest integer."},
     {"TRUNC", Kinds::Scalar, 1, 2, kMath, "TRUNC(number, [num_digits])",
      "Cuts off the fractional part of a number at the given digits."},
-    {"MOD", Kinds::Scalar, 2, 2, kMath, "MOD(number, divisor)", "Remainder of a division, with the sign of the divisor."},
-    {"QUOTIENT", Kinds::Scalar, 2, 2, kMath, "QUOTIENT(numerator, denominator)", "Integer part of a division."},
+    {"MOD", Kinds::Scalar, 2, 2, kMath, "MOD(number, divisor)",
+     "Remainder of a division, with the sign of the divisor."},
+    {"QUOTIENT", Kinds::Scalar, 2, 2, kMath, "QUOTIENT(numerator, denominator)",
+     "Integer part of a division."},
     {"ABS", Kinds::Scalar, 1, 1, kMath, "ABS(number)", "Absolute value of a number."},
     {"SIGN", Kinds::Scalar, 1, 1, kMath, "SIGN(number)", "1 for positive, -1 for negative and 0 for zero."},
     {"SQRT", Kinds::Scalar, 1, 1, kMath, "SQRT(number)", "Positive square root."},
@@ -91,23 +96,30 @@ constexpr Row kRows[] = {
     {"POWER", Kinds::Scalar, 2, 2, kMath, "POWER(number, power)", "Raises a number to a power."},
     {"EXP", Kinds::Scalar, 1, 1, kMath, "EXP(number)", "e raised to the given power."},
     {"LN", Kinds::Scalar, 1, 1, kMath, "LN(number)", "Natural logarithm."},
-    {"LOG", Kinds::Scalar, 1, 2, kMath, "LOG(number, [base])", "Logarithm to the given base (10 by default)."},
+    {"LOG", Kinds::Scalar, 1, 2, kMath, "LOG(number, [base])",
+     "Logarithm to the given base (10 by default)."},
     {"LOG10", Kinds::Scalar, 1, 1, kMath, "LOG10(number)", "Base-10 logarithm."},
     {"PI", Kinds::Scalar, 0, 0, kMath, "PI()", "The constant pi to 15 digits."},
-    {"RAND", Kinds::Scalar, 0, 0, kMath, "RAND()", "A random number between 0 and 1, recalculated every time."},
+    {"RAND", Kinds::Scalar, 0, 0, kMath, "RAND()",
+     "A random number between 0 and 1, recalculated every time."},
     {"RANDBETWEEN", Kinds::Scalar, 2, 2, kMath, "RANDBETWEEN(bottom, top)",
      "A random integer between two bounds, inclusive."},
     {"FACT", Kinds::Scalar, 1, 1, kMath, "FACT(number)", "Factorial of a number."},
     {"FACTDOUBLE", Kinds::Scalar, 1, 1, kMath, "FACTDOUBLE(number)", "Double factorial of a number."},
-    {"COMBIN", Kinds::Scalar, 2, 2, kMath, "COMBIN(number, number_chosen)", "Number of combinations without repetition."},
-    {"COMBINA", Kinds::Scalar, 2, 2, kMath, "COMBINA(number, number_chosen)", "Number of combinations with repetition."},
+    {"COMBIN", Kinds::Scalar, 2, 2, kMath, "COMBIN(number, number_chosen)",
+     "Number of combinations without repetition."},
+    {"COMBINA", Kinds::Scalar, 2, 2, kMath, "COMBINA(number, number_chosen)",
+     "Number of combinations with repetition."},
     {"PERMUT", Kinds::Scalar, 2, 2, kStat, "PERMUT(number, number_chosen)",
      "Number of ordered selections without repetition."},
     {"PERMUTATIONA", Kinds::Scalar, 2, 2, kStat, "PERMUTATIONA(number, number_chosen)",
      "Number of ordered selections with repetition."},
-    {"GCD", Kinds::Array, 1, kAny, kMath, "GCD(number1, [number2], ...)", "Greatest common divisor of integers."},
-    {"LCM", Kinds::Array, 1, kAny, kMath, "LCM(number1, [number2], ...)", "Least common multiple of integers."},
-    {"EVEN", Kinds::Scalar, 1, 1, kMath, "EVEN(number)", "Rounds away from zero to the nearest even integer."},
+    {"GCD", Kinds::Array, 1, kAny, kMath, "GCD(number1, [number2], ...)",
+     "Greatest common divisor of integers."},
+    {"LCM", Kinds::Array, 1, kAny, kMath, "LCM(number1, [number2], ...)",
+     "Least common multiple of integers."},
+    {"EVEN", Kinds::Scalar, 1, 1, kMath, "EVEN(number)",
+     "Rounds away from zero to the nearest even integer."},
     {"ODD", Kinds::Scalar, 1, 1, kMath, "ODD(number)", "Rounds away from zero to the nearest odd integer."},
     {"SIN", Kinds::Scalar, 1, 1, kMath, "SIN(number)", "Sine of an angle in radians."},
     {"COS", Kinds::Scalar, 1, 1, kMath, "COS(number)", "Cosine of an angle in radians."},
@@ -115,7 +127,8 @@ constexpr Row kRows[] = {
     {"ASIN", Kinds::Scalar, 1, 1, kMath, "ASIN(number)", "Arcsine in radians."},
     {"ACOS", Kinds::Scalar, 1, 1, kMath, "ACOS(number)", "Arccosine in radians."},
     {"ATAN", Kinds::Scalar, 1, 1, kMath, "ATAN(number)", "Arctangent in radians."},
-    {"ATAN2", Kinds::Scalar, 2, 2, kMath, "ATAN2(x_num, y_num)", "Angle of the point (x, y) from the x-axis in radians."},
+    {"ATAN2", Kinds::Scalar, 2, 2, kMath, "ATAN2(x_num, y_num)",
+     "Angle of the point (x, y) from the x-axis in radians."},
     {"SINH", Kinds::Scalar, 1, 1, kMath, "SINH(number)", "Hyperbolic sine."},
     {"COSH", Kinds::Scalar, 1, 1, kMath, "COSH(number)", "Hyperbolic cosine."},
     {"TANH", Kinds::Scalar, 1, 1, kMath, "TANH(number)", "Hyperbolic tangent."},
@@ -137,23 +150,28 @@ constexpr Row kRows[] = {
     {"ARABIC", Kinds::Scalar, 1, 1, kMath, "ARABIC(text)", "Converts Roman numerals to a number."},
     {"BASE", Kinds::Scalar, 2, 3, kMath, "BASE(number, radix, [min_length])",
      "Writes a number in another base, padded with zeros."},
-    {"DECIMAL", Kinds::Scalar, 2, 2, kMath, "DECIMAL(text, radix)", "Reads text in a given base as a number."},
+    {"DECIMAL", Kinds::Scalar, 2, 2, kMath, "DECIMAL(text, radix)",
+     "Reads text in a given base as a number."},
     {"MMULT", Kinds::Array, 2, 2, kMath, "MMULT(array1, array2)", "Matrix product of two arrays."},
     {"MDETERM", Kinds::Array, 1, 1, kMath, "MDETERM(array)", "Determinant of a square matrix."},
     {"MINVERSE", Kinds::Array, 1, 1, kMath, "MINVERSE(array)", "Inverse of a square matrix."},
     {"MUNIT", Kinds::Scalar, 1, 1, kMath, "MUNIT(dimension)", "Identity matrix of the given size."},
-    {"SERIESSUM", Kinds::SeriesSum, 4, 4, kMath, "SERIESSUM(x, n, m, coefficients)", "Sum of a power series."},
+    {"SERIESSUM", Kinds::SeriesSum, 4, 4, kMath, "SERIESSUM(x, n, m, coefficients)",
+     "Sum of a power series."},
     {"MULTINOMIAL", Kinds::Array, 1, kAny, kMath, "MULTINOMIAL(number1, [number2], ...)",
      "Ratio of the factorial of a sum to the product of factorials."},
-    {"SUMIF", Kinds::RangeIf, 2, 3, kMath, "SUMIF(range, criteria, [sum_range])", "Adds the cells that meet a condition."},
+    {"SUMIF", Kinds::RangeIf, 2, 3, kMath, "SUMIF(range, criteria, [sum_range])",
+     "Adds the cells that meet a condition."},
     {"SUMIFS", Kinds::TargetIfs, 3, kAny, kMath, "SUMIFS(sum_range, criteria_range1, criteria1, ...)",
      "Adds the cells that meet every condition."},
-    {"COUNTIF", Kinds::CountIf, 2, 2, kStat, "COUNTIF(range, criteria)", "Counts the cells that meet a condition."},
+    {"COUNTIF", Kinds::CountIf, 2, 2, kStat, "COUNTIF(range, criteria)",
+     "Counts the cells that meet a condition."},
     {"COUNTIFS", Kinds::CountIfs, 2, kAny, kStat, "COUNTIFS(criteria_range1, criteria1, ...)",
      "Counts the cells that meet every condition."},
     {"AVERAGEIF", Kinds::RangeIf, 2, 3, kStat, "AVERAGEIF(range, criteria, [average_range])",
      "Average of the cells that meet a condition."},
-    {"AVERAGEIFS", Kinds::TargetIfs, 3, kAny, kStat, "AVERAGEIFS(average_range, criteria_range1, criteria1, ...)",
+    {"AVERAGEIFS", Kinds::TargetIfs, 3, kAny, kStat,
+     "AVERAGEIFS(average_range, criteria_range1, criteria1, ...)",
      "Average of the cells that meet every condition."},
     {"MAXIFS", Kinds::TargetIfs, 3, kAny, kStat, "MAXIFS(max_range, criteria_range1, criteria1, ...)",
      "Largest value among cells that meet every condition."},
@@ -170,11 +188,16 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
   constexpr ArgKind A = ArgKind::Array;
   constexpr ArgKind S = ArgKind::Scalar;
   switch (kinds) {
-    case Kinds::Scalar: return {S};
-    case Kinds::Array: return {A};
-    case Kinds::SeriesSum: return {S, S, S, A};
-    case Kinds::RangeIf: return {A, S, A};
-    case Kinds::CountIf: return {A, S};
+    case Kinds::Scalar:
+      return {S};
+    case Kinds::Array:
+      return {A};
+    case Kinds::SeriesSum:
+      return {S, S, S, A};
+    case Kinds::RangeIf:
+      return {A, S, A};
+    case Kinds::CountIf:
+      return {A, S};
     case Kinds::TargetIfs: {
       // The target range, then criteria range / criterion pairs.
       std::vector<ArgKind> out(kPairKinds, A);
@@ -193,26 +216,12 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
 }  // namespace
 
 std::vector<FunctionSpec> math_functions() {
-  // The stand-in implementation of rows no group implements yet (it gives
-  // #NAME?, and is_pending recognises it).
-  const std::vector<FunctionSpec> pending = pending_family_rows("math_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = kinds_of(row.kinds);
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = row.category;
-    spec.is_volatile = row.name == "RAND" || row.name == "RANDBETWEEN";
-    const FunctionImpl impl = find_math_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, kinds_of(row.kinds), row.min_args, row.max_args, row.category,
+                              row.signature, row.description, find_math_impl(row.name),
+                              row.name == "RAND" || row.name == "RANDBETWEEN"));
   }
   return rows;
 }

@@ -132,6 +132,12 @@ std::vector<FunctionSpec> engineering_functions();
 std::vector<FunctionSpec> database_functions();
 std::vector<FunctionSpec> web_style_functions();
 
+// One row of a family table as its FunctionSpec. A null implementation
+// makes the row pending: the call is refused with #NAME? (see is_pending).
+FunctionSpec family_row(std::string_view name, std::vector<ArgKind> arg_kinds, std::uint64_t min_args,
+                        std::uint64_t max_args, FunctionCategory category, std::string_view signature,
+                        std::string_view description, FunctionImpl implementation, bool is_volatile = false);
+
 // The rows of a family that is not built yet: its names (from the name
 // table), no argument limits, and an implementation that gives #NAME?.
 std::vector<FunctionSpec> pending_family_rows(std::string_view builder);

@@ -9,7 +9,9 @@ namespace tabloom::functions {
 
 namespace {
 
-core::Value pending_implementation(ArgList, EvalContext&) { return core::Value::error(core::CellError::Name); }
+core::Value pending_implementation(ArgList, EvalContext&) {
+  return core::Value::error(core::CellError::Name);
+}
 
 bool is_volatile_name(std::string_view name) {
   return name == "RAND" || name == "RANDBETWEEN" || name == "RANDARRAY" || name == "NOW" || name == "TODAY";
@@ -37,6 +39,22 @@ std::vector<FunctionSpec> pending_family_rows(std::string_view builder) {
 
 bool is_pending(const FunctionSpec& spec) { return spec.implementation == pending_implementation; }
 
+FunctionSpec family_row(std::string_view name, std::vector<ArgKind> arg_kinds, std::uint64_t min_args,
+                        std::uint64_t max_args, FunctionCategory category, std::string_view signature,
+                        std::string_view description, FunctionImpl implementation, bool is_volatile) {
+  FunctionSpec spec;
+  spec.name = name;
+  spec.arg_kinds = std::move(arg_kinds);
+  spec.signature = signature;
+  spec.description = description;
+  spec.min_args = min_args;
+  spec.max_args = max_args;
+  spec.implementation = implementation != nullptr ? implementation : pending_implementation;
+  spec.category = category;
+  spec.is_volatile = is_volatile;
+  return spec;
+}
+
 std::optional<std::string> pending_message(const FunctionSpec& spec) {
   if (!is_pending(spec)) return std::nullopt;
   for (const FunctionFamily& family : function_families()) {
@@ -49,6 +67,5 @@ std::optional<std::string> pending_message(const FunctionSpec& spec) {
   }
   return "The function " + std::string(spec.name) + " is not available yet.";
 }
-
 
 }  // namespace tabloom::functions

@@ -9,20 +9,21 @@
 namespace tabloom::functions {
 
 FunctionImpl find_stat_impl(std::string_view name) {
-  return find_named_impl({stat_descriptive_impls(), stat_distribution_impls(), stat_regression_impls()}, name);
+  return find_named_impl({stat_descriptive_impls(), stat_distribution_impls(), stat_regression_impls()},
+                         name);
 }
 
 namespace {
 
 // The argument shapes the rows use; the last kind repeats.
 enum class Kinds : std::uint8_t {
-  Array,                // A
-  Scalar,               // S
-  ArrayScalar,          // A, S
-  ScalarArrayScalar,    // S, A, S
-  ArrayScalarScalar,    // A, S, S
-  ScalarArrayArray,     // S, A, A
-  ArrayArrayScalar,     // A, A, S, S
+  Array,              // A
+  Scalar,             // S
+  ArrayScalar,        // A, S
+  ScalarArrayScalar,  // S, A, S
+  ArrayScalarScalar,  // A, S, S
+  ScalarArrayArray,   // S, A, A
+  ArrayArrayScalar,   // A, A, S, S
 };
 
 struct Row {
@@ -52,8 +53,7 @@ constexpr Row kRows[] = {
      "Most frequently occurring number."},
     {"MODE.MULT", Kinds::Array, 1, kAny, kStat, "MODE.MULT(number1, [number2], ...)",
      "Vertical array of all the most frequent numbers."},
-    {"STDEV", Kinds::Array, 1, kAny, kCompat, "STDEV(number1, [number2], ...)",
-     "Sample standard deviation."},
+    {"STDEV", Kinds::Array, 1, kAny, kCompat, "STDEV(number1, [number2], ...)", "Sample standard deviation."},
     {"STDEV.S", Kinds::Array, 1, kAny, kStat, "STDEV.S(number1, [number2], ...)",
      "Sample standard deviation."},
     {"STDEV.P", Kinds::Array, 1, kAny, kStat, "STDEV.P(number1, [number2], ...)",
@@ -64,14 +64,10 @@ constexpr Row kRows[] = {
      "Sample standard deviation counting text as 0 and logicals as 1/0."},
     {"STDEVPA", Kinds::Array, 1, kAny, kStat, "STDEVPA(value1, [value2], ...)",
      "Population standard deviation counting text as 0 and logicals as 1/0."},
-    {"VAR", Kinds::Array, 1, kAny, kCompat, "VAR(number1, [number2], ...)",
-     "Sample variance."},
-    {"VAR.S", Kinds::Array, 1, kAny, kStat, "VAR.S(number1, [number2], ...)",
-     "Sample variance."},
-    {"VAR.P", Kinds::Array, 1, kAny, kStat, "VAR.P(number1, [number2], ...)",
-     "Population variance."},
-    {"VARP", Kinds::Array, 1, kAny, kCompat, "VARP(number1, [number2], ...)",
-     "Population variance."},
+    {"VAR", Kinds::Array, 1, kAny, kCompat, "VAR(number1, [number2], ...)", "Sample variance."},
+    {"VAR.S", Kinds::Array, 1, kAny, kStat, "VAR.S(number1, [number2], ...)", "Sample variance."},
+    {"VAR.P", Kinds::Array, 1, kAny, kStat, "VAR.P(number1, [number2], ...)", "Population variance."},
+    {"VARP", Kinds::Array, 1, kAny, kCompat, "VARP(number1, [number2], ...)", "Population variance."},
     {"VARA", Kinds::Array, 1, kAny, kStat, "VARA(value1, [value2], ...)",
      "Sample variance counting text as 0 and logicals as 1/0."},
     {"VARPA", Kinds::Array, 1, kAny, kStat, "VARPA(value1, [value2], ...)",
@@ -84,10 +80,8 @@ constexpr Row kRows[] = {
      "Largest number (0 when there are none)."},
     {"MAXA", Kinds::Array, 1, kAny, kStat, "MAXA(value1, [value2], ...)",
      "Largest value counting text as 0 and logicals as 1/0."},
-    {"LARGE", Kinds::ArrayScalar, 2, 2, kStat, "LARGE(array, k)",
-     "The k-th largest number in a data set."},
-    {"SMALL", Kinds::ArrayScalar, 2, 2, kStat, "SMALL(array, k)",
-     "The k-th smallest number in a data set."},
+    {"LARGE", Kinds::ArrayScalar, 2, 2, kStat, "LARGE(array, k)", "The k-th largest number in a data set."},
+    {"SMALL", Kinds::ArrayScalar, 2, 2, kStat, "SMALL(array, k)", "The k-th smallest number in a data set."},
     {"RANK", Kinds::ScalarArrayScalar, 2, 3, kCompat, "RANK(number, ref, [order])",
      "Rank of a number within a list."},
     {"RANK.EQ", Kinds::ScalarArrayScalar, 2, 3, kStat, "RANK.EQ(number, ref, [order])",
@@ -112,18 +106,15 @@ constexpr Row kRows[] = {
      "Relative standing of a value from 0 to 1 inclusive."},
     {"PERCENTRANK.EXC", Kinds::ArrayScalarScalar, 2, 3, kStat, "PERCENTRANK.EXC(array, x, [significance])",
      "Relative standing of a value strictly between 0 and 1."},
-    {"COUNT", Kinds::Array, 1, kAny, kStat, "COUNT(value1, [value2], ...)",
-     "Counts the numbers."},
-    {"COUNTA", Kinds::Array, 1, kAny, kStat, "COUNTA(value1, [value2], ...)",
-     "Counts the non-empty values."},
+    {"COUNT", Kinds::Array, 1, kAny, kStat, "COUNT(value1, [value2], ...)", "Counts the numbers."},
+    {"COUNTA", Kinds::Array, 1, kAny, kStat, "COUNTA(value1, [value2], ...)", "Counts the non-empty values."},
     {"COUNTBLANK", Kinds::Array, 1, 1, kStat, "COUNTBLANK(range)",
      "Counts empty cells and empty text in a range."},
     {"CORREL", Kinds::Array, 2, 2, kStat, "CORREL(array1, array2)",
      "Correlation coefficient of two data sets."},
     {"PEARSON", Kinds::Array, 2, 2, kStat, "PEARSON(array1, array2)",
      "Pearson product-moment correlation coefficient."},
-    {"RSQ", Kinds::Array, 2, 2, kStat, "RSQ(known_ys, known_xs)",
-     "Square of the correlation coefficient."},
+    {"RSQ", Kinds::Array, 2, 2, kStat, "RSQ(known_ys, known_xs)", "Square of the correlation coefficient."},
     {"SLOPE", Kinds::Array, 2, 2, kStat, "SLOPE(known_ys, known_xs)",
      "Slope of the least-squares regression line."},
     {"INTERCEPT", Kinds::Array, 2, 2, kStat, "INTERCEPT(known_ys, known_xs)",
@@ -158,14 +149,10 @@ constexpr Row kRows[] = {
      "Harmonic mean of positive numbers."},
     {"TRIMMEAN", Kinds::ArrayScalar, 2, 2, kStat, "TRIMMEAN(array, percent)",
      "Mean after trimming a fraction of points from both ends."},
-    {"KURT", Kinds::Array, 1, kAny, kStat, "KURT(number1, [number2], ...)",
-     "Excess kurtosis of a sample."},
-    {"SKEW", Kinds::Array, 1, kAny, kStat, "SKEW(number1, [number2], ...)",
-     "Sample skewness."},
-    {"SKEW.P", Kinds::Array, 1, kAny, kStat, "SKEW.P(number1, [number2], ...)",
-     "Population skewness."},
-    {"STANDARDIZE", Kinds::Scalar, 3, 3, kStat, "STANDARDIZE(x, mean, standard_dev)",
-     "Z-score of a value."},
+    {"KURT", Kinds::Array, 1, kAny, kStat, "KURT(number1, [number2], ...)", "Excess kurtosis of a sample."},
+    {"SKEW", Kinds::Array, 1, kAny, kStat, "SKEW(number1, [number2], ...)", "Sample skewness."},
+    {"SKEW.P", Kinds::Array, 1, kAny, kStat, "SKEW.P(number1, [number2], ...)", "Population skewness."},
+    {"STANDARDIZE", Kinds::Scalar, 3, 3, kStat, "STANDARDIZE(x, mean, standard_dev)", "Z-score of a value."},
     {"FREQUENCY", Kinds::Array, 2, 2, kStat, "FREQUENCY(data_array, bins_array)",
      "Counts how many values fall into each bin, as a vertical array."},
     {"PROB", Kinds::ArrayArrayScalar, 3, 4, kStat, "PROB(x_range, prob_range, lower_limit, [upper_limit])",
@@ -180,8 +167,7 @@ constexpr Row kRows[] = {
      "Inverse of the normal cumulative distribution."},
     {"NORM.S.DIST", Kinds::Scalar, 2, 2, kStat, "NORM.S.DIST(z, cumulative)",
      "Standard normal density or cumulative probability."},
-    {"NORMSDIST", Kinds::Scalar, 1, 1, kCompat, "NORMSDIST(z)",
-     "Standard normal cumulative probability."},
+    {"NORMSDIST", Kinds::Scalar, 1, 1, kCompat, "NORMSDIST(z)", "Standard normal cumulative probability."},
     {"NORM.S.INV", Kinds::Scalar, 1, 1, kStat, "NORM.S.INV(probability)",
      "Inverse of the standard normal cumulative distribution."},
     {"NORMSINV", Kinds::Scalar, 1, 1, kCompat, "NORMSINV(probability)",
@@ -240,22 +226,20 @@ constexpr Row kRows[] = {
      "Binomial probability."},
     {"BINOMDIST", Kinds::Scalar, 4, 4, kCompat, "BINOMDIST(number_s, trials, probability_s, cumulative)",
      "Binomial probability."},
-    {"BINOM.DIST.RANGE", Kinds::Scalar, 3, 4, kStat, "BINOM.DIST.RANGE(trials, probability_s, number_s, [number_s2])",
+    {"BINOM.DIST.RANGE", Kinds::Scalar, 3, 4, kStat,
+     "BINOM.DIST.RANGE(trials, probability_s, number_s, [number_s2])",
      "Probability of a number of successes falling in a range."},
     {"BINOM.INV", Kinds::Scalar, 3, 3, kStat, "BINOM.INV(trials, probability_s, alpha)",
      "Smallest success count whose cumulative binomial probability reaches alpha."},
     {"CRITBINOM", Kinds::Scalar, 3, 3, kCompat, "CRITBINOM(trials, probability_s, alpha)",
      "Smallest success count whose cumulative binomial probability reaches alpha."},
-    {"POISSON.DIST", Kinds::Scalar, 3, 3, kStat, "POISSON.DIST(x, mean, cumulative)",
-     "Poisson probability."},
-    {"POISSON", Kinds::Scalar, 3, 3, kCompat, "POISSON(x, mean, cumulative)",
-     "Poisson probability."},
+    {"POISSON.DIST", Kinds::Scalar, 3, 3, kStat, "POISSON.DIST(x, mean, cumulative)", "Poisson probability."},
+    {"POISSON", Kinds::Scalar, 3, 3, kCompat, "POISSON(x, mean, cumulative)", "Poisson probability."},
     {"EXPON.DIST", Kinds::Scalar, 3, 3, kStat, "EXPON.DIST(x, lambda, cumulative)",
      "Exponential distribution density or probability."},
     {"EXPONDIST", Kinds::Scalar, 3, 3, kCompat, "EXPONDIST(x, lambda, cumulative)",
      "Exponential distribution density or probability."},
-    {"GAMMA", Kinds::Scalar, 1, 1, kStat, "GAMMA(number)",
-     "The gamma function."},
+    {"GAMMA", Kinds::Scalar, 1, 1, kStat, "GAMMA(number)", "The gamma function."},
     {"GAMMA.DIST", Kinds::Scalar, 4, 4, kStat, "GAMMA.DIST(x, alpha, beta, cumulative)",
      "Gamma distribution density or probability."},
     {"GAMMADIST", Kinds::Scalar, 4, 4, kCompat, "GAMMADIST(x, alpha, beta, cumulative)",
@@ -264,8 +248,7 @@ constexpr Row kRows[] = {
      "Inverse of the gamma cumulative distribution."},
     {"GAMMAINV", Kinds::Scalar, 3, 3, kCompat, "GAMMAINV(probability, alpha, beta)",
      "Inverse of the gamma cumulative distribution."},
-    {"GAMMALN", Kinds::Scalar, 1, 1, kStat, "GAMMALN(x)",
-     "Natural log of the gamma function."},
+    {"GAMMALN", Kinds::Scalar, 1, 1, kStat, "GAMMALN(x)", "Natural log of the gamma function."},
     {"GAMMALN.PRECISE", Kinds::Scalar, 1, 1, kStat, "GAMMALN.PRECISE(x)",
      "Natural log of the gamma function."},
     {"BETA.DIST", Kinds::Scalar, 4, 6, kStat, "BETA.DIST(x, alpha, beta, cumulative, [A], [B])",
@@ -288,12 +271,14 @@ constexpr Row kRows[] = {
      "Weibull density or probability."},
     {"WEIBULL", Kinds::Scalar, 4, 4, kCompat, "WEIBULL(x, alpha, beta, cumulative)",
      "Weibull density or probability."},
-    {"HYPGEOM.DIST", Kinds::Scalar, 5, 5, kStat, "HYPGEOM.DIST(sample_s, number_sample, population_s, number_pop, cumulative)",
+    {"HYPGEOM.DIST", Kinds::Scalar, 5, 5, kStat,
+     "HYPGEOM.DIST(sample_s, number_sample, population_s, number_pop, cumulative)",
      "Hypergeometric probability."},
-    {"HYPGEOMDIST", Kinds::Scalar, 4, 4, kCompat, "HYPGEOMDIST(sample_s, number_sample, population_s, number_pop)",
+    {"HYPGEOMDIST", Kinds::Scalar, 4, 4, kCompat,
+     "HYPGEOMDIST(sample_s, number_sample, population_s, number_pop)",
      "Hypergeometric probability of an exact count."},
-    {"NEGBINOM.DIST", Kinds::Scalar, 4, 4, kStat, "NEGBINOM.DIST(number_f, number_s, probability_s, cumulative)",
-     "Negative binomial probability."},
+    {"NEGBINOM.DIST", Kinds::Scalar, 4, 4, kStat,
+     "NEGBINOM.DIST(number_f, number_s, probability_s, cumulative)", "Negative binomial probability."},
     {"NEGBINOMDIST", Kinds::Scalar, 3, 3, kCompat, "NEGBINOMDIST(number_f, number_s, probability_s)",
      "Negative binomial probability."},
     {"CONFIDENCE", Kinds::Scalar, 3, 3, kCompat, "CONFIDENCE(alpha, standard_dev, size)",
@@ -306,12 +291,9 @@ constexpr Row kRows[] = {
      "One-tailed probability of a z-test."},
     {"ZTEST", Kinds::ArrayScalarScalar, 2, 3, kCompat, "ZTEST(array, x, [sigma])",
      "One-tailed probability of a z-test."},
-    {"FISHER", Kinds::Scalar, 1, 1, kStat, "FISHER(x)",
-     "Fisher transformation."},
-    {"FISHERINV", Kinds::Scalar, 1, 1, kStat, "FISHERINV(y)",
-     "Inverse of the Fisher transformation."},
-    {"PHI", Kinds::Scalar, 1, 1, kStat, "PHI(x)",
-     "Standard normal density."},
+    {"FISHER", Kinds::Scalar, 1, 1, kStat, "FISHER(x)", "Fisher transformation."},
+    {"FISHERINV", Kinds::Scalar, 1, 1, kStat, "FISHERINV(y)", "Inverse of the Fisher transformation."},
+    {"PHI", Kinds::Scalar, 1, 1, kStat, "PHI(x)", "Standard normal density."},
     {"GAUSS", Kinds::Scalar, 1, 1, kStat, "GAUSS(z)",
      "Probability that a standard normal value falls between the mean and z."},
 };
@@ -322,13 +304,20 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
   constexpr ArgKind A = ArgKind::Array;
   constexpr ArgKind S = ArgKind::Scalar;
   switch (kinds) {
-    case Kinds::Array: return {A};
-    case Kinds::Scalar: return {S};
-    case Kinds::ArrayScalar: return {A, S};
-    case Kinds::ScalarArrayScalar: return {S, A, S};
-    case Kinds::ArrayScalarScalar: return {A, S, S};
-    case Kinds::ScalarArrayArray: return {S, A, A};
-    case Kinds::ArrayArrayScalar: return {A, A, S, S};
+    case Kinds::Array:
+      return {A};
+    case Kinds::Scalar:
+      return {S};
+    case Kinds::ArrayScalar:
+      return {A, S};
+    case Kinds::ScalarArrayScalar:
+      return {S, A, S};
+    case Kinds::ArrayScalarScalar:
+      return {A, S, S};
+    case Kinds::ScalarArrayArray:
+      return {S, A, A};
+    case Kinds::ArrayArrayScalar:
+      return {A, A, S, S};
   }
   return {A};
 }
@@ -336,26 +325,11 @@ std::vector<ArgKind> kinds_of(Kinds kinds) {
 }  // namespace
 
 std::vector<FunctionSpec> stat_functions() {
-  // The stand-in implementation of rows no group implements yet (it gives
-  // #NAME?, and is_pending recognises it).
-  const std::vector<FunctionSpec> pending = pending_family_rows("stat_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = kinds_of(row.kinds);
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = row.category;
-    spec.is_volatile = false;
-    const FunctionImpl impl = find_stat_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, kinds_of(row.kinds), row.min_args, row.max_args, row.category,
+                              row.signature, row.description, find_stat_impl(row.name)));
   }
   return rows;
 }

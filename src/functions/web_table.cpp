@@ -11,15 +11,16 @@ namespace tabloom::functions {
 
 FunctionImpl find_web_impl(std::string_view name) {
   if (name == "QUERY") return query_function;
-  return find_named_impl({web_array_impls(), web_operator_impls(), web_text_impls(), web_validate_impls()}, name);
+  return find_named_impl({web_array_impls(), web_operator_impls(), web_text_impls(), web_validate_impls()},
+                         name);
 }
 
 namespace {
 
 // The argument shapes the rows use.
 enum class Kinds : std::uint8_t {
-  Scalar,         // one Scalar kind that repeats
-  Array,          // one Array kind that repeats
+  Scalar,           // one Scalar kind that repeats
+  Array,            // one Array kind that repeats
   ArrayThenScalar,  // Array, then Scalar for every further position
   ScalarThenArray,  // Scalar, then Array for every further position
 };
@@ -51,7 +52,8 @@ constexpr FunctionCategory kLogical = FunctionCategory::Logical;
 constexpr Row kRows[] = {
     {"SORTN", A, 1, kAny, kLookup, "SORTN(range, [n], [ties_mode], [sort_column, ascending], ...)",
      "Returns sorted leading rows with configurable ties and duplicate handling."},
-    {"FLATTEN", A, 1, kAny, kLookup, "FLATTEN(range1, [range2], ...)", "Stacks all input cells into one column in row order."},
+    {"FLATTEN", A, 1, kAny, kLookup, "FLATTEN(range1, [range2], ...)",
+     "Stacks all input cells into one column in row order."},
     {"ARRAY_CONSTRAIN", AS, 3, 3, kLookup, "ARRAY_CONSTRAIN(array, rows, columns)",
      "Keeps the top-left portion of an array."},
     {"SPLIT", S, 2, 4, kText, "SPLIT(text, delimiter, [split_by_each], [remove_empty_text])",
@@ -64,17 +66,23 @@ constexpr Row kRows[] = {
      "Counts distinct nonempty values across ranges."},
     {"ISBETWEEN", S, 3, 5, kInfo, "ISBETWEEN(value, lower, upper, [include_lower], [include_upper])",
      "Tests whether a number is inside a bounded interval."},
-    {"REGEXMATCH", S, 2, 2, kText, "REGEXMATCH(text, pattern)", "Tests text against a bounded regular expression."},
+    {"REGEXMATCH", S, 2, 2, kText, "REGEXMATCH(text, pattern)",
+     "Tests text against a bounded regular expression."},
     {"EPOCHTODATE", S, 1, 2, kDate, "EPOCHTODATE(timestamp, [unit])",
-     "Converts a nonnegative Unix timestamp to UTC date/time; unit 1 seconds, 2 milliseconds, 3 microseconds."},
-    {"TO_DATE", S, 1, 1, kDate, "TO_DATE(value)", "Retains a value with date formatting for numeric results."},
-    {"TO_DOLLARS", S, 1, 1, kMath, "TO_DOLLARS(value)", "Retains a value with dollar formatting for numeric results."},
-    {"TO_PERCENT", S, 1, 1, kMath, "TO_PERCENT(value)", "Retains a value with percent formatting for numeric results."},
+     "Converts a nonnegative Unix timestamp to UTC date/time; unit 1 seconds, 2 milliseconds, 3 "
+     "microseconds."},
+    {"TO_DATE", S, 1, 1, kDate, "TO_DATE(value)",
+     "Retains a value with date formatting for numeric results."},
+    {"TO_DOLLARS", S, 1, 1, kMath, "TO_DOLLARS(value)",
+     "Retains a value with dollar formatting for numeric results."},
+    {"TO_PERCENT", S, 1, 1, kMath, "TO_PERCENT(value)",
+     "Retains a value with percent formatting for numeric results."},
     {"TO_PURE_NUMBER", S, 1, 1, kMath, "TO_PURE_NUMBER(value)",
      "Retains a value with General formatting for numeric results."},
     {"MARGINOFERROR", AS, 2, 2, kStat, "MARGINOFERROR(range, confidence)",
      "Student t margin of error for a numeric sample and confidence level."},
-    {"ISEMAIL", S, 1, 1, kInfo, "ISEMAIL(value)", "Tests common email address syntax without contacting a server."},
+    {"ISEMAIL", S, 1, 1, kInfo, "ISEMAIL(value)",
+     "Tests common email address syntax without contacting a server."},
     {"ISURL", S, 1, 1, kWeb, "ISURL(value)", "Tests supported URL syntax without contacting a server."},
     {"QUERY", AS, 2, 3, kLookup, "QUERY(data, query, [headers])",
      "Runs a bounded local select/filter/group/pivot/order/label query."},
@@ -98,10 +106,14 @@ static_assert(std::size(kRows) == 32);
 
 std::vector<ArgKind> kinds_of(const Row& row) {
   switch (row.kinds) {
-    case Kinds::Scalar: return {ArgKind::Scalar};
-    case Kinds::Array: return {ArgKind::Array};
-    case Kinds::ArrayThenScalar: return {ArgKind::Array, ArgKind::Scalar};
-    case Kinds::ScalarThenArray: return {ArgKind::Scalar, ArgKind::Array};
+    case Kinds::Scalar:
+      return {ArgKind::Scalar};
+    case Kinds::Array:
+      return {ArgKind::Array};
+    case Kinds::ArrayThenScalar:
+      return {ArgKind::Array, ArgKind::Scalar};
+    case Kinds::ScalarThenArray:
+      return {ArgKind::Scalar, ArgKind::Array};
   }
   return {ArgKind::Scalar};
 }
@@ -109,25 +121,11 @@ std::vector<ArgKind> kinds_of(const Row& row) {
 }  // namespace
 
 std::vector<FunctionSpec> web_style_functions() {
-  // The stand-in of rows no group implements (it gives #NAME?).
-  const std::vector<FunctionSpec> pending = pending_family_rows("web_style_functions");
-  const FunctionImpl pending_impl = pending.empty() ? nullptr : pending.front().implementation;
-
   std::vector<FunctionSpec> rows;
   rows.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    FunctionSpec spec;
-    spec.name = row.name;
-    spec.arg_kinds = kinds_of(row);
-    spec.signature = row.signature;
-    spec.description = row.description;
-    spec.min_args = row.min_args;
-    spec.max_args = row.max_args;
-    spec.category = row.category;
-    spec.is_volatile = false;
-    const FunctionImpl impl = find_web_impl(row.name);
-    spec.implementation = impl != nullptr ? impl : pending_impl;
-    rows.push_back(std::move(spec));
+    rows.push_back(family_row(row.name, kinds_of(row), row.min_args, row.max_args, row.category,
+                              row.signature, row.description, find_web_impl(row.name)));
   }
   return rows;
 }
