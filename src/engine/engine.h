@@ -36,6 +36,16 @@ WorkbookRef make_workbook_ref(model::Workbook workbook);
 // carrying it.
 WorkbookRef with_region(const WorkbookRef& workbook, core::Region region);
 
+// The format painter's pick-up: the workbook snapshot of that moment (so
+// later edits do not change what is painted), its active sheet and the
+// selection's primary range; a one-shot pick-up is dropped after an apply.
+struct FormatPainterState {
+  WorkbookRef workbook;
+  std::uint64_t sheet = 0;
+  core::RangeRef source;
+  bool sticky = false;
+};
+
 struct UndoEntry {
   std::string label;  // the command label without a trailing "…"
   Selection selection;
@@ -153,6 +163,7 @@ class Engine {
   std::optional<std::string> ink_tool;
   std::optional<std::string> brush_texture;
   std::optional<core::json::JsonValue> last_find_params;
+  std::optional<FormatPainterState> format_painter;
   std::optional<core::json::JsonValue> recording_options;
   float pen_width = 0.0f;
   float texture_scale = 0.0f;
