@@ -1,0 +1,63 @@
+// Pivot items: how one source value becomes an item of a field (its grouping
+// key, label, shown value and ordering attributes, with date grouping into
+// years, quarters, months and days), the total order of items, and the
+// listing of a column's distinct items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/value.h"
+#include "model/pivot_table.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::engine {
+
+struct PivotSource;
+
+// The label of the empty item.
+inline constexpr std::string_view kBlankItemLabel = "(blank)";
+// field_items stops reading once more than this many distinct items are held.
+inline constexpr std::size_t kMaxListedItems = 100'000;
+
+enum class PivotItemKind : std::uint8_t { Number = 0, Text = 1, Logical = 2, Error = 3, Blank = 4 };
+
+struct PivotItem {
+  std::string label;
+  std::string label_lower;  // full Unicode lower-casing of label
+  core::Value value;        // what stands for the item in a report
+  double sort_number = 0.0;
+  std::uint64_t first_record = 0;
+  bool plain_number = false;  // a number that is no date group
+  PivotItemKind kind = PivotItemKind::Blank;
+};
+
+struct KeyedPivotItem {
+  std::string key;  // two values share an item exactly when their keys are equal
+  PivotItem item;
+};
+
+// The grouping key alone: cheap, no formatting.
+std::string pivot_item_key(const model::Workbook& workbook, const core::Value& value,
+                           model::PivotDateGroup group);
+KeyedPivotItem make_pivot_item(const model::Workbook& workbook, const core::Value& value,
+                               model::PivotDateGroup group, std::string_view number_format,
+                               std::uint64_t record);
+std::string pivot_item_label(const model::Workbook& workbook, const core::Value& value,
+                             model::PivotDateGroup group, std::string_view number_format);
+
+// Kind, then sort number, then lower-cased label byte by byte: negative,
+// zero or positive.
+int compare_pivot_items(const PivotItem& a, const PivotItem& b);
+
+// The labels of a column's distinct items in item order, at most `limit`.
+std::vector<std::string> field_items(const model::Workbook& workbook, const PivotSource& source,
+                                     std::size_t column, model::PivotDateGroup group, std::size_t limit);
+
+}  // namespace tabloom::engine
