@@ -26,6 +26,8 @@ namespace tabloom::engine {
 
 // The engine's internal clipboard (held by the copy and paste commands).
 struct ClipboardPayload;
+// The confinement of an automated session (automation.h).
+class AutomationPolicy;
 
 // A workbook snapshot: never written while shared; every edit installs a
 // new handle, so an old handle is a complete, cheap snapshot.
@@ -173,6 +175,9 @@ class Engine {
   EngineMode mode = EngineMode::Ready;
   std::optional<model::InkEffect> ink_effect;
   std::shared_ptr<const ClipboardPayload> clipboard;
+  // The session's automation policy, shared read-only and carried by
+  // clones; none: unconfined. Set through install_automation_policy.
+  std::shared_ptr<const AutomationPolicy> automation_policy;
   // Commands running right now (a handler may run others); only the
   // outermost one journals and records undo, so one action is one step.
   std::uint32_t dispatch_depth = 0;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 
@@ -104,6 +105,8 @@ std::string undo_label(std::string_view label) {
 CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, JsonValue args) {
   const CommandDescriptor* command = find_command(id);
   if (command == nullptr) return CommandError::unknown_command(std::string(id));
+  // The session's policy confines this command and, while it runs, the files it reads and writes.
+  YXO_CMD_ASSIGN_OR_RETURN(const AutomationScope automation, automation_check_command(engine, id));
   if (std::optional<std::string> reason = command->enabled(engine)) {
     return CommandError::unavailable(std::string(id), std::move(*reason));
   }

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/automation.h"
+#include "platform/confined_open.h"
+
 namespace tabloom::engine {
 
 namespace {
@@ -25,11 +28,6 @@ std::string os_error(int err) { return std::strerror(err); }
 CommandError path_error(std::string_view path, std::string_view error) {
   return CommandError::failed(std::string(path) + ": " + std::string(error));
 }
-
-// The automation policy's read and write roots are checked here, the one
-// gate every file access passes; without a policy everything is granted.
-CommandStatus automation_check_read(std::string_view /*path*/) { return CommandOk{}; }
-CommandStatus automation_check_write(std::string_view /*path*/) { return CommandOk{}; }
 
 class Fd {
  public:
@@ -51,20 +49,6 @@ class Fd {
   int fd_;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 ScriptFileAccessBlock::ScriptFileAccessBlock() : previous_(t_script_block) { t_script_block = true; }
@@ -78,12 +62,11 @@ CommandStatus check_script_file_access(std::string_view /*path*/) {
 
 CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max) {
   YXO_CMD_TRY(check_script_file_access(path));
-  YXO_CMD_TRY(automation_check_read(path));
-  const std::string p(path);
-  // Non-blocking, so that a FIFO without a writer is refused below instead
-  // of hanging the open.
-  Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return path_error(path, os_error(errno));
+  // Under the session's automation policy the path is checked and opened
+  // beneath the granted root in one step. Non-blocking, so that a FIFO
+  // without a writer is refused below instead of hanging the open.
+  YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle opened, automation_open_for_read(path));
+  Fd fd(opened.release());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return path_error(path, os_error(errno));
   if (!S_ISREG(st.st_mode)) return path_error(path, "only regular files can be opened");
@@ -159,22 +142,16 @@ CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, s
   const fs::path name = dest.filename();
   if (name.empty()) return path_error(path, "not a destination file");
 
-  const fs::path temp =
-      folder / (name.string() + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".zqtmp");
+  // The folder is opened once (beneath the write root under an automation
+  // policy); the temporary file is created and renamed relative to it.
+  YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
+  const std::string temp = target.name + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".zqtmp";
   // A file being replaced keeps its permission bits; a new one is private.
-  mode_t mode = 0600;
-  struct stat existing {};
-  if (::stat(dest.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
-
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
-  if (fd.get() < 0) return path_error(path, os_error(errno));
-  const bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
-                  fd.close() && ::rename(temp.c_str(), dest.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
-    ::unlink(temp.c_str());
+  std::uint32_t mode = 0600;
+  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
+  if (existing && existing->kind == platform::NodeKind::Regular) mode = existing->mode;
+  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, mode))
     return path_error(path, os_error(err));
-  }
   return dest;
 }
 
