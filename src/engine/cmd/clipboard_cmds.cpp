@@ -1,8 +1,43 @@
-// The edit module's clipboard commands: not built yet.
+// The edit module's clipboard commands: copy, cut, paste, Paste Special and
+// Cancel Copy.
+#include "core/json.h"
+#include "engine/args.h"
 #include "engine/cmd/edit_handlers.h"
+#include "engine/engine.h"
+#include "engine/paste_payload.h"
+#include "engine/paste_special.h"
 
 namespace tabloom::engine {
 
-std::span<const NamedHandler> clipboard_handlers() { return {}; }
+using core::json::JsonValue;
+
+namespace {
+
+CommandResult<JsonValue> copy_command(Engine& engine, const JsonValue& params) {
+  return copy_to_clipboard(engine, params, false);
+}
+
+CommandResult<JsonValue> cut_command(Engine& engine, const JsonValue& params) {
+  return copy_to_clipboard(engine, params, true);
+}
+
+CommandResult<JsonValue> clear_clipboard_command(Engine& engine, const JsonValue&) {
+  engine.clipboard.reset();
+  engine.format_painter.reset();
+  return ok_null();
+}
+
+constexpr NamedHandler kHandlers[] = {
+    {"edit.copy", copy_command, "{range?, html?}"},
+    {"edit.cut", cut_command, "{range?, html?}"},
+    {"edit.paste", paste_from_clipboard, "{at?, text?, html?}"},
+    {"edit.pasteSpecial", paste_special,
+     "{what?, operation?, skipBlanks?, transpose?, link?, at?, sheet?, text?, html?}"},
+    {"edit.clearClipboard", clear_clipboard_command, "{}"},
+};
+
+}  // namespace
+
+std::span<const NamedHandler> clipboard_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine
