@@ -52,6 +52,7 @@ CommandResult<JsonValue> copy_to_clipboard(Engine& engine, const JsonValue& para
   payload.selected_range = ranges.empty() ? RangeRef::from_cell(CellRef{0, 0}) : ranges.front();
   payload.source_sheet = sheet;
   payload.source_sheet_name = source->name;
+  payload.source_sheet_identity = source->identity;
   payload.document_id = doc->id;
   payload.is_cut = cut;
   if (ranges.size() <= 1) {
@@ -83,23 +84,15 @@ CommandResult<JsonValue> copy_to_clipboard(Engine& engine, const JsonValue& para
 
 std::optional<std::uint64_t> payload_sheet_in(const ClipboardPayload& payload,
                                               const model::Workbook& workbook) {
-  return workbook.sheet_index_by_name(payload.source_sheet_name);
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    if (workbook.sheet(s)->identity == payload.source_sheet_identity) return s;
+  }
+  return std::nullopt;
 }
 
 void clear_clipboard_after_structure_change(Engine& engine, std::uint64_t document_id) {
   if (engine.clipboard && engine.clipboard->document_id == document_id) engine.clipboard.reset();
 }
 
-void clipboard_after_sheet_rename(Engine& engine, std::uint64_t document_id, std::string_view old_name,
-                                  std::string_view new_name) {
-  const std::shared_ptr<const ClipboardPayload>& current = engine.clipboard;
-  if (!current || current->document_id != document_id ||
-      !formula::names_equal_ignore_case(current->source_sheet_name, old_name)) {
-    return;
-  }
-  ClipboardPayload renamed = *current;
-  renamed.source_sheet_name = std::string(new_name);
-  engine.clipboard = std::make_shared<const ClipboardPayload>(std::move(renamed));
-}
 
 }  // namespace tabloom::engine

@@ -36,9 +36,11 @@ struct ClipboardPayload {
   WorkbookRef source_workbook;
   // Index of the source sheet in `source_workbook` (a snapshot, so stable).
   std::uint64_t source_sheet = 0;
-  // The source sheet's name: the key that finds the same sheet in the
-  // document's later workbooks, where sheets inserted, deleted or moved
-  // since the copy have changed the index.
+  // The source sheet's identity: finds the same sheet in the document's
+  // later workbooks, where sheets inserted, deleted, moved or renamed since
+  // the copy have changed its index or name.
+  std::uint64_t source_sheet_identity = 0;
+  // Its name at the copy (references written when the sheet is gone).
   std::string source_sheet_name;
   core::RangeRef copied_range;
   // The first range of the selection before clipping (A1 when there was none).
@@ -70,7 +72,7 @@ CommandResult<core::json::JsonValue> copy_to_clipboard(Engine& engine, const cor
                                                        bool cut);
 
 // The index of the payload's source sheet in a later workbook of its
-// document, found by its name; none when that sheet is gone.
+// document, found by its identity; none when that sheet is gone.
 std::optional<std::uint64_t> payload_sheet_in(const ClipboardPayload& payload,
                                               const model::Workbook& workbook);
 
@@ -78,9 +80,5 @@ std::optional<std::uint64_t> payload_sheet_in(const ClipboardPayload& payload,
 // cells, move columns) after they changed document `document_id`: a payload
 // taken from that document is dropped, since its block no longer lines up.
 void clear_clipboard_after_structure_change(Engine& engine, std::uint64_t document_id);
-// Called by the sheet rename command: a payload taken from the renamed
-// sheet of that document keeps finding it under the new name.
-void clipboard_after_sheet_rename(Engine& engine, std::uint64_t document_id, std::string_view old_name,
-                                  std::string_view new_name);
 
 }  // namespace tabloom::engine

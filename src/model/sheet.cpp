@@ -1,6 +1,7 @@
 // Worksheet operations: shown values, styles in force, cells and in-cell
 // pictures, tables and merges at a position, filter buttons and filtered
 // rows, the used range and sheet equality.
+#include <atomic>
 #include "model/sheet.h"
 
 #include <algorithm>
@@ -152,6 +153,11 @@ std::optional<core::RangeRef> Sheet::used_range() const {
   std::optional<core::RangeRef> used = cells.bounds();
   for (const auto& [anchor, range] : spill_ranges) used = used ? used->union_with(range) : range;
   return used;
+}
+
+std::uint64_t Sheet::next_sheet_identity() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool Sheet::operator==(const Sheet& o) const {

@@ -100,6 +100,15 @@ struct Sheet {
   // Kept for the workbook file writer.
   std::optional<std::uint32_t> file_sheet_id;
   OpaqueRef preserved_extensions;
+  // Not persisted, not compared. The identity of this sheet for the life of
+  // the process: a new sheet (made or read) gets a fresh one; a copy of the
+  // record (a snapshot, or the copy made before a change) keeps it, so later
+  // workbooks find the same sheet whatever sheets were inserted, deleted,
+  // moved or renamed. A command that adds a duplicate of a sheet must call
+  // renew_identity() on it.
+  std::uint64_t identity = next_sheet_identity();
+  void renew_identity() { identity = next_sheet_identity(); }
+  static std::uint64_t next_sheet_identity();
 
   Sheet() = default;
   explicit Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}

@@ -181,7 +181,6 @@ TEST_F(PasteMoveTest, MoveFollowsARenamedSheetAndRefusesADeletedOne) {
     return JsonValue();
   });
   ASSERT_TRUE(renamed.ok());
-  clipboard_after_sheet_rename(engine, doc().id, "data", "Facts");
   ok("edit.paste", R"({"at": "B1"})");
   EXPECT_EQ(contents("A1:B1", 1), "B1:\"x\"");
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/workbook.h"
+
 namespace tabloom::model {
 namespace {
 
@@ -40,6 +42,28 @@ TEST(SheetTest, NewSheetDefaults) {
   EXPECT_EQ(s.visibility, Visibility::Visible);
   EXPECT_FALSE(s.is_protected());
   EXPECT_FALSE(s.used_range().has_value());
+}
+
+// A sheet's identity survives copies of its record (snapshots, the copy made
+// before a change, renames) and is never shared by two sheets made or read
+// separately, nor does it take part in equality.
+TEST(SheetTest, IdentityFollowsCopiesNotContents) {
+  Sheet a = Sheet::new_named("Data");
+  Sheet b = Sheet::new_named("Data");
+  EXPECT_NE(a.identity, b.identity);
+  EXPECT_EQ(a, b);
+  Sheet copy = a;
+  copy.name = "Renamed";
+  EXPECT_EQ(copy.identity, a.identity);
+  copy.renew_identity();
+  EXPECT_NE(copy.identity, a.identity);
+  Workbook wb;
+  const std::uint64_t before = wb.sheet(0)->identity;
+  wb.sheet_mut(0)->name = "Changed";
+  EXPECT_EQ(wb.sheet(0)->identity, before);
+  core::Result<Workbook> read = Workbook::from_json_bytes(wb.to_json_bytes());
+  ASSERT_TRUE(read.ok());
+  EXPECT_NE(read.value().sheet(0)->identity, before);
 }
 
 TEST(SheetTest, StyleInForcePrefersCellThenRowThenColumn) {
