@@ -4,9 +4,6 @@
 // the gates go through.
 #include "engine/automation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <utility>
 #include <variant>
@@ -14,6 +11,8 @@
 
 #include "core/unicode.h"
 #include "engine/engine.h"
+#include "platform/fd_file.h"
+#include "platform/files.h"
 
 namespace tabloom::engine {
 
@@ -45,10 +44,7 @@ std::string outside_reason(AccessMode mode, const fs::path& root) {
 }
 
 // Something is at the path (a final link is not followed).
-bool exists_no_follow(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool exists_no_follow(const fs::path& path) { return platform::path_exists_no_follow(path.string()); }
 
 bool is_plain_name(const fs::path& name) {
   return !name.empty() && name != "." && name != ".." && !name.has_root_path();
@@ -223,11 +219,10 @@ CommandStatus automation_check_write(std::string_view path) {
 CommandResult<platform::FileHandle> automation_open_for_read(std::string_view path) {
   const AutomationPolicyRef policy = current_automation_policy();
   if (!policy || !policy->fs_confined()) {
-    const std::string p(path);
     // Unconfined: the plain open of the path, links followed.
-    platform::FileHandle fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) return os_failure(path, errno);
-    return fd;
+    platform::OpenOutcome opened = platform::open_for_read(std::string(path));
+    if (!opened.ok()) return os_failure(path, opened.error);
+    return std::move(opened.handle);
   }
   const std::optional<fs::path>& root = policy->read_root();
   if (!root) return CommandError::failed(not_granted(AccessMode::Read, path));
@@ -241,16 +236,16 @@ CommandResult<platform::FileHandle> automation_open_for_read(std::string_view pa
   // is refused without being opened.
   platform::OpenOutcome inspected = platform::open_beneath(root_handle, rel, platform::OpenPurpose::Inspect);
   if (!inspected.ok()) return beneath_failure(path, AccessMode::Read, *root, inspected.error);
-  const std::optional<platform::NodeInfo> seen = platform::node_info(inspected.handle);
-  if (!seen) return os_failure(path, errno);
-  if (seen->kind != platform::NodeKind::Regular)
+  const platform::NodeStatus seen = platform::node_status(inspected.handle);
+  if (!seen.ok()) return os_failure(path, seen.error);
+  if (seen.info.kind != platform::NodeKind::Regular)
     return CommandError::failed(rejected("not a regular file", path));
 
   platform::OpenOutcome opened = platform::open_beneath(root_handle, rel, platform::OpenPurpose::Read);
   if (!opened.ok()) return beneath_failure(path, AccessMode::Read, *root, opened.error);
-  const std::optional<platform::NodeInfo> now = platform::node_info(opened.handle);
-  if (!now) return os_failure(path, errno);
-  if (now->device != seen->device || now->inode != seen->inode)
+  const platform::NodeStatus now = platform::node_status(opened.handle);
+  if (!now.ok()) return os_failure(path, now.error);
+  if (now.info.device != seen.info.device || now.info.inode != seen.info.inode)
     return CommandError::failed(rejected("the file changed while it was being opened", path));
   return std::move(opened.handle);
 }

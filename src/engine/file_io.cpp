@@ -1,19 +1,16 @@
-// The checked file reader and writer over POSIX file descriptors: the
+// The checked file reader and writer over the platform's file handles: the
 // reader looks at the metadata of the file it opened (never the path
 // again), the writer creates its temporary file exclusively and renames it.
 #include "engine/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "engine/automation.h"
 #include "platform/confined_open.h"
+#include "platform/fd_file.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace tabloom::engine {
 
@@ -23,31 +20,11 @@ thread_local bool t_script_block = false;
 
 std::atomic<std::uint64_t> g_save_counter{1};
 
-std::string os_error(int err) { return std::strerror(err); }
+std::string os_error(int err) { return platform::error_text(err); }
 
 CommandError path_error(std::string_view path, std::string_view error) {
   return CommandError::failed(std::string(path) + ": " + std::string(error));
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; false (errno set) when closing fails.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -65,28 +42,21 @@ CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_
   // Under the session's automation policy the path is checked and opened
   // beneath the granted root in one step. Non-blocking, so that a FIFO
   // without a writer is refused below instead of hanging the open.
-  YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle opened, automation_open_for_read(path));
-  Fd fd(opened.release());
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return path_error(path, os_error(errno));
-  if (!S_ISREG(st.st_mode)) return path_error(path, "only regular files can be opened");
+  YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle file, automation_open_for_read(path));
+  const platform::NodeStatus status = platform::node_status(file);
+  if (!status.ok()) return path_error(path, os_error(status.error));
+  if (status.info.kind != platform::NodeKind::Regular)
+    return path_error(path, "only regular files can be opened");
   const std::string too_large = "file is larger than the " + std::to_string(max) + "-byte limit";
-  if (static_cast<std::uint64_t>(st.st_size) > max) return path_error(path, too_large);
+  if (status.info.size > max) return path_error(path, too_large);
 
+  // One byte past the limit is enough to see a file that grew after the
+  // metadata was read.
   const std::uint64_t cap = max == std::numeric_limits<std::uint64_t>::max() ? max : max + 1;
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  char buf[65536];
-  while (out.size() < cap) {
-    const std::uint64_t want = std::min<std::uint64_t>(sizeof buf, cap - out.size());
-    const ssize_t n = ::read(fd.get(), buf, static_cast<std::size_t>(want));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return path_error(path, os_error(errno));
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  if (out.size() > max) return path_error(path, too_large);
-  return out;
+  platform::ReadOutcome read = platform::read_at_most(file, cap, status.info.size);
+  if (!read.ok()) return path_error(path, os_error(read.error));
+  if (read.bytes.size() > max) return path_error(path, too_large);
+  return std::move(read.bytes);
 }
 
 CommandResult<std::string> read_file_for_open(std::string_view path) { return read_regular_file(path, kOpenFileLimit); }
@@ -97,13 +67,13 @@ core::Result<std::filesystem::path> resolve_destination_path(std::string_view pa
   std::error_code ec;
   const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
   if (ec) return core::make_error(ec.message());
-  struct stat st {};
-  if (::stat(absolute.c_str(), &st) == 0) {
+  const platform::PathLookup lookup = platform::look_up_path(absolute.string());
+  if (lookup.kind == platform::PathLookup::Kind::Present) {
     fs::path canonical = fs::canonical(absolute, ec);
     if (ec) return core::make_error(ec.message());
     return canonical;
   }
-  if (errno != ENOENT) return core::make_error(os_error(errno));
+  if (lookup.kind == platform::PathLookup::Kind::Failed) return core::make_error(os_error(lookup.error));
   const fs::path name = absolute.filename();
   if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
   const fs::path folder = absolute.parent_path();
@@ -145,7 +115,8 @@ CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, s
   // The folder is opened once (beneath the write root under an automation
   // policy); the temporary file is created and renamed relative to it.
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
-  const std::string temp = target.name + "." + std::to_string(::getpid()) + "." + std::to_string(counter) + ".zqtmp";
+  const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
+                           std::to_string(counter) + ".zqtmp";
   // A file being replaced keeps its permission bits; a new one is private.
   std::uint32_t mode = 0600;
   const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);

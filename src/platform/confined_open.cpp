@@ -105,7 +105,8 @@ NodeKind kind_of(mode_t mode) {
 
 NodeInfo info_of(const struct stat& st) {
   return NodeInfo{kind_of(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
-                  static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint32_t>(st.st_mode & 07777)};
+                  static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint32_t>(st.st_mode & 07777),
+                  static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -160,10 +161,16 @@ OpenOutcome open_beneath(const FileHandle& root, std::string_view relative, Open
   return fallback_open(root, path, flags);
 }
 
-std::optional<NodeInfo> node_info(const FileHandle& handle) {
+NodeStatus node_status(const FileHandle& handle) {
   struct stat st {};
-  if (::fstat(handle.get(), &st) != 0) return std::nullopt;
-  return info_of(st);
+  if (::fstat(handle.get(), &st) != 0) return NodeStatus{NodeInfo{}, errno};
+  return NodeStatus{info_of(st), 0};
+}
+
+std::optional<NodeInfo> node_info(const FileHandle& handle) {
+  NodeStatus status = node_status(handle);
+  if (!status.ok()) return std::nullopt;
+  return status.info;
 }
 
 std::optional<NodeInfo> node_info_at(const FileHandle& folder, std::string_view name) {

@@ -63,7 +63,15 @@ struct NodeInfo {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint32_t mode = 0;  // permission bits
+  std::uint64_t size = 0;  // bytes
 };
+// The metadata of an open handle, or the system error number.
+struct NodeStatus {
+  NodeInfo info;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+NodeStatus node_status(const FileHandle& handle);
 // The metadata of an open handle; none when it cannot be read.
 std::optional<NodeInfo> node_info(const FileHandle& handle);
 // The metadata of `name` in the folder without following a final link;

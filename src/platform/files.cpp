@@ -40,6 +40,18 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool path_exists_no_follow(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+PathLookup look_up_path(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return PathLookup{};
+  if (errno == ENOENT) return PathLookup{PathLookup::Kind::Missing, ENOENT};
+  return PathLookup{PathLookup::Kind::Failed, errno};
+}
+
 core::Result<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return system_error("cannot open", path);

@@ -3,6 +3,7 @@
 // written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ bool settings_enabled();
 
 // True when something (a file or a folder) exists at the path.
 bool path_exists(const std::string& path);
+// True when something is at the path, a final symbolic link not followed
+// (a link that leads nowhere counts). Any failure of the lookup gives false.
+bool path_exists_no_follow(const std::string& path);
+// What a lookup of the path (links followed) found: something, nothing
+// (no such file or folder), or a failure with the system error number.
+struct PathLookup {
+  enum class Kind : std::uint8_t { Present, Missing, Failed };
+  Kind kind = Kind::Present;
+  int error = 0;
+};
+PathLookup look_up_path(const std::string& path);
 // The whole file as bytes.
 core::Result<std::string> read_file(const std::string& path);
 // Creates the folder and its missing parents, private to the user (0700).

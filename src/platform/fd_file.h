@@ -1,0 +1,30 @@
+// Reading through an open file handle: the plain open of a path for
+// reading (links followed, never blocking on a FIFO) and a bounded read of
+// what the handle holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/confined_open.h"
+
+namespace tabloom::platform {
+
+// Opens the path for reading, links followed: read-only, non-blocking (a
+// FIFO without a writer does not hang the open), never the controlling
+// terminal, not inherited by started programs.
+OpenOutcome open_for_read(const std::string& path);
+
+// The bytes read, or the system error number of the read that failed.
+struct ReadOutcome {
+  std::string bytes;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+// Reads from the handle's position until the end of the file or until
+// `cap` bytes are held, whichever comes first: never more than `cap` bytes.
+// `size_hint` (the expected size, e.g. from node_status) only sizes the
+// buffer.
+ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_t size_hint);
+
+}  // namespace tabloom::platform
