@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/paste_payload.h"
+#include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -25,39 +26,7 @@ using core::RangeRef;
 using core::json::JsonValue;
 using test_support::show;
 
-class CopyTest : public ::testing::Test {
- protected:
-  Engine engine;
-
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  const model::Sheet& sheet(std::uint64_t i = 0) { return *doc().workbook->sheet(i); }
-
-  CommandResult<JsonValue> run(std::string_view id, std::string_view params) {
-    return dispatch_command(engine, id, js(params));
-  }
-  void set(std::string_view cell, std::string_view input) {
-    JsonValue p = JsonValue::object();
-    p.set_ordered("cell", std::string(cell));
-    p.set_ordered("input", std::string(input));
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(p)).ok()) << cell;
-  }
-  template <class F>
-  void prepare(F&& change) {
-    model::Workbook w = doc().workbook->duplicate();
-    change(w, *w.sheet_mut(0));
-    doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
-  }
-  std::string member(const JsonValue& v, std::string_view key) {
-    const JsonValue* m = v.find(key);
-    return m == nullptr ? "<absent>" : m->is_string() ? m->as_string() : core::json::to_string(*m);
-  }
-  std::string shown(std::string_view a1, std::uint64_t s = 0) {
-    const core::CellRef p = at(a1);
-    return show(sheet(s).value_at(p.row, p.col));
-  }
-};
+class CopyTest : public test_util::ClipboardCommandTest {};
 
 TEST_F(CopyTest, CopyReturnsRangeAndTabSeparatedTextAndFillsThePayload) {
   set("A1", "1");

@@ -15,6 +15,7 @@
 #include "engine/executor.h"
 #include "engine/paste_payload.h"
 #include "engine/paste_refs.h"
+#include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -28,61 +29,7 @@ using core::Value;
 using core::json::JsonValue;
 using test_support::show;
 
-class PasteMoveTest : public ::testing::Test {
- protected:
-  Engine engine;
-
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  const model::Sheet& sheet(std::uint64_t i = 0) { return *doc().workbook->sheet(i); }
-
-  CommandResult<JsonValue> run(std::string_view id, std::string_view params) {
-    return dispatch_command(engine, id, js(params));
-  }
-  void ok(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = run(id, params);
-    ASSERT_TRUE(r.ok()) << id << " " << params << ": " << r.error().text();
-  }
-  void set(std::string_view cell, std::string_view input) {
-    JsonValue p = JsonValue::object();
-    p.set_ordered("cell", std::string(cell));
-    p.set_ordered("input", std::string(input));
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(p)).ok()) << cell;
-  }
-  void add_sheet(std::string name, std::size_t index) {
-    EditResult r = run_edit(engine, [&](EditContext& ctx) -> EditResult {
-      ctx.workbook.sheets.insert(ctx.workbook.sheets.begin() + static_cast<std::ptrdiff_t>(index),
-                                 model::make_sheet_block(model::Sheet::new_named(name)));
-      ctx.structure_changed = true;
-      return JsonValue();
-    });
-    ASSERT_TRUE(r.ok());
-  }
-  template <class F>
-  void prepare(F&& change) {
-    model::Workbook w = doc().workbook->duplicate();
-    change(*w.sheet_mut(0));
-    doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
-  }
-  std::string content(std::string_view a1, std::uint64_t s = 0) {
-    const std::optional<model::CellView> c = sheet(s).cell(at(a1));
-    if (!c) return "";
-    return c->has_formula() ? "=" + c->formula()->text : show(c->value());
-  }
-  std::string contents(std::string_view range, std::uint64_t s = 0) {
-    std::string out;
-    for (const core::CellRef p : rng(range).cells()) {
-      const std::string c = content(p.to_a1(), s);
-      if (!c.empty()) out += (out.empty() ? "" : " ") + p.to_a1() + ":" + c;
-    }
-    return out;
-  }
-  std::string value(std::string_view a1, std::uint64_t s = 0) {
-    const core::CellRef p = at(a1);
-    return show(sheet(s).value_at(p.row, p.col));
-  }
-};
+class PasteMoveTest : public test_util::ClipboardCommandTest {};
 
 TEST_F(PasteMoveTest, CutAndPasteMovesCellsAndReferencesFollow) {
   set("A1", "3");

@@ -16,6 +16,7 @@
 #include "engine/executor.h"
 #include "engine/paste_apply.h"
 #include "engine/paste_payload.h"
+#include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/validation.h"
@@ -30,55 +31,7 @@ using core::Value;
 using core::json::JsonValue;
 using test_support::show;
 
-class PasteSpecialTest : public ::testing::Test {
- protected:
-  Engine engine;
-
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  const model::Sheet& sheet(std::uint64_t i = 0) { return *doc().workbook->sheet(i); }
-  const model::Style& style_at(std::string_view a1, std::uint64_t s = 0) {
-    const core::CellRef p = at(a1);
-    return doc().workbook->styles.get(sheet(s).style_at(p.row, p.col));
-  }
-
-  CommandResult<JsonValue> run(std::string_view id, std::string_view params) {
-    return dispatch_command(engine, id, js(params));
-  }
-  void ok(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = run(id, params);
-    ASSERT_TRUE(r.ok()) << id << " " << params << ": " << r.error().text();
-  }
-  void set(std::string_view cell, std::string_view input) {
-    JsonValue p = JsonValue::object();
-    p.set_ordered("cell", std::string(cell));
-    p.set_ordered("input", std::string(input));
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(p)).ok()) << cell;
-  }
-  template <class F>
-  void prepare(F&& change) {
-    model::Workbook w = doc().workbook->duplicate();
-    change(w, *w.sheet_mut(0));
-    doc().workbook = make_workbook_ref(std::move(w));
-    doc().calc.sync_dependencies(*doc().workbook);
-  }
-  std::string content(std::string_view a1, std::uint64_t s = 0) {
-    const std::optional<model::CellView> c = sheet(s).cell(at(a1));
-    if (!c) return "";
-    return c->has_formula() ? "=" + c->formula()->text : show(c->value());
-  }
-  std::string contents(std::string_view range, std::uint64_t s = 0) {
-    std::string out;
-    for (const core::CellRef p : rng(range).cells()) {
-      const std::string c = content(p.to_a1(), s);
-      if (!c.empty()) out += (out.empty() ? "" : " ") + p.to_a1() + ":" + c;
-    }
-    return out;
-  }
-  std::string outcome(const CommandResult<JsonValue>& r) {
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
-};
+class PasteSpecialTest : public test_util::ClipboardCommandTest {};
 
 model::Validation custom_rule(std::vector<RangeRef> ranges, std::string f1) {
   model::Validation v;
