@@ -1,7 +1,8 @@
 // Recalculation throughput, the headline calculation figures: full and
 // incremental recalculation of a 1,000,000-cell chain, 100,000 rows x 10
-// columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table and
-// a 100,000-row running total. Items are formulas evaluated (per second of
+// columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
+// 100,000 two-criteria SUMIFS and COUNTIFS over such a table and a
+// 100,000-row running total. Items are formulas evaluated (per second of
 // wall time: evaluation runs on its own large-stack thread); peak_MiB is the
 // process's peak resident memory so far.
 #include <benchmark/benchmark.h>
@@ -104,6 +105,29 @@ void build_sumifs(Case& c) {
   c.input_value = 3;
 }
 
+// A table of category numbers (A), amounts (B) and eight region texts (C);
+// F(n) aggregates the rows whose category is D(n) and whose region is E(n),
+// with SUMIFS (sum of B) or COUNTIFS. The incremental case changes one D cell.
+void build_two_criteria(Case& c, bool count) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  const std::string rows = std::to_string(kRows);
+  const std::string pairs = "$A$1:$A$" + rows + ",";
+  const std::string regions = ",$C$1:$C$" + rows + ",";
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put_number(s, r, 0, r % 100);
+    put_number(s, r, 1, (r % 13) + 0.5);
+    s.set_cell(r, 2, model::Cell::from_value(Value::text("region-" + std::to_string(r % 8))));
+    put_number(s, r, 3, (r * 7) % 100);
+    s.set_cell(r, 4, model::Cell::from_value(Value::text("region-" + std::to_string((r * 3) % 8))));
+    const std::string crit = pairs + a1(r, 3) + regions + a1(r, 4) + ")";
+    put_formula(s, r, 5, count ? "=COUNTIFS(" + crit : "=SUMIFS($B$1:$B$" + rows + "," + crit);
+  }
+  c.input = calc::CellKey{0, kRows / 2, 3};
+  c.input_value = 3;
+}
+void build_sumifs_two(Case& c) { build_two_criteria(c, false); }
+void build_countifs_two(Case& c) { build_two_criteria(c, true); }
+
 // B(n) = SUM($A$1:A(n)).
 void build_running_total(Case& c) {
   model::Sheet& s = *c.workbook.sheet_mut(0);
@@ -197,6 +221,18 @@ void BM_Recalc_Sumifs_Incremental(benchmark::State& st) {
   if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\")", 5, "SUMIFS is not available"))
     incremental_recalc(st, "sumifs", build_sumifs);
 }
+void BM_Recalc_SumifsTwoCriteria_Full(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
+    full_recalc(st, "sumifs2", build_sumifs_two);
+}
+void BM_Recalc_SumifsTwoCriteria_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs2", build_sumifs_two);
+}
+void BM_Recalc_CountifsTwoCriteria_Full(benchmark::State& st) {
+  if (needs(st, "=COUNTIFS(B1:B3,\"a\",A1:A3,\">1\")", 1, "COUNTIFS is not available"))
+    full_recalc(st, "countifs2", build_countifs_two);
+}
 void BM_Recalc_RunningTotal_Full(benchmark::State& st) {
   if (needs(st, "=SUM(A1:A3)", 7, "SUM is not available")) full_recalc(st, "running", build_running_total);
 }
@@ -211,6 +247,9 @@ BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_Recalc_Arithmetic_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_Sumifs_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_Sumifs_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_SumifsTwoCriteria_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_CountifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -27,35 +27,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
                                                            : a + b;
 }
 
-// Everything that decides what a criterion matches, so that equal keys
-// always select the same rows.
-std::string criterion_key(const functions::Criterion& c) {
-  std::string key;
-  key.push_back(static_cast<char>(c.op()));
-  key.push_back(static_cast<char>(c.operand_kind()));
-  key.push_back(static_cast<char>(c.blank_only()));
-  key.push_back(static_cast<char>(c.date_system()));
-  switch (c.operand_kind()) {
-    case functions::OperandKind::Number: {
-      auto bits = std::bit_cast<std::uint64_t>(c.number_operand());
-      for (int i = 0; i < 8; ++i) key.push_back(static_cast<char>(bits >> (8 * i)));
-      break;
-    }
-    case functions::OperandKind::Bool:
-      key.push_back(static_cast<char>(c.bool_operand()));
-      break;
-    case functions::OperandKind::Error:
-      key.push_back(static_cast<char>(c.error_operand()));
-      break;
-    case functions::OperandKind::Text:
-      key += c.text_operand();
-      break;
-    case functions::OperandKind::Blank:
-      break;
-  }
-  return key;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -133,6 +104,33 @@ std::optional<std::vector<Value>> read_plain_column_rows(const AggCellSource& so
 bool is_plain_range(const AggCellSource& source, std::uint64_t sheet, const RangeRef& range) {
   return source.sheet_exists(sheet) && !source.range_meets_structures(sheet, range) &&
          !source.has_spilled_value_in(sheet, range) && !source.sheet_has_run_spill(sheet);
+}
+
+std::string AggregationCaches::criterion_key(const functions::Criterion& c) {
+  std::string key;
+  key.push_back(static_cast<char>(c.op()));
+  key.push_back(static_cast<char>(c.operand_kind()));
+  key.push_back(static_cast<char>(c.blank_only()));
+  key.push_back(static_cast<char>(c.date_system()));
+  switch (c.operand_kind()) {
+    case functions::OperandKind::Number: {
+      auto bits = std::bit_cast<std::uint64_t>(c.number_operand());
+      for (int i = 0; i < 8; ++i) key.push_back(static_cast<char>(bits >> (8 * i)));
+      break;
+    }
+    case functions::OperandKind::Bool:
+      key.push_back(static_cast<char>(c.bool_operand()));
+      break;
+    case functions::OperandKind::Error:
+      key.push_back(static_cast<char>(c.error_operand()));
+      break;
+    case functions::OperandKind::Text:
+      key += c.text_operand();
+      break;
+    case functions::OperandKind::Blank:
+      break;
+  }
+  return key;
 }
 
 std::size_t AggregationCaches::TotalKeyHash::operator()(const TotalKey& k) const {

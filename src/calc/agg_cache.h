@@ -1,10 +1,12 @@
 // Per-run aggregation caches of a recalculation: running totals (a SUM whose
 // range grows by a row per formula), the values of plain one-column ranges,
-// and the matching rows of one-criterion COUNTIF/SUMIF/AVERAGEIF/MINIFS/
-// MAXIFS calls. Every request may be declined (none or false); the caller
-// then computes the same result the ordinary way. The caches read cells only
-// through an AggCellSource, never evaluating a formula, and keep no
-// reference into themselves across a call to it.
+// the matching rows of one-criterion COUNTIF/SUMIF/AVERAGEIF/MINIFS/MAXIFS
+// calls, and the matching rows of each (range, criterion) pair of the
+// SUMIFS/COUNTIFS/AVERAGEIFS/MINIFS/MAXIFS calls. Every request may be
+// declined (none or false); the caller then computes the same result the
+// ordinary way. The caches read cells only through an AggCellSource, never
+// evaluating a formula, and keep no reference into themselves across a call
+// to it.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,11 @@ enum class AggregateKind : std::uint8_t { Count = 0, Sum = 1, Average = 2, Min =
 inline constexpr std::uint64_t kColumnCacheMaxValues = 4'194'304;
 inline constexpr std::size_t kCriteriaCacheMaxEntries = 128;
 inline constexpr std::uint64_t kCriteriaCacheMaxRows = 1'048'576;
+// The bytes the row sets of criteria pairs may hold (lists, bitsets, keys and
+// a fixed charge per entry); a row set beyond it serves its call only.
+inline constexpr std::uint64_t kCriteriaRowSetMaxBytes = 256ULL * 1024 * 1024;
+// The most (range, criterion) pairs one call may bring to the row-set cache.
+inline constexpr std::size_t kCriteriaMaxPairs = 127;
 
 // What the caches read: the workbook's stored cells and two facts of the run.
 class AggCellSource {
@@ -94,6 +102,13 @@ std::optional<std::vector<core::Value>> read_plain_column_rows(const AggCellSour
                                                                std::uint64_t sheet, std::uint32_t col,
                                                                std::uint32_t first, std::uint32_t end);
 
+// One (criteria range, criterion) pair of a conditional aggregation; the
+// criterion is borrowed for the call.
+struct AggCriteriaPair {
+  AggArea range;
+  const functions::Criterion* criterion = nullptr;
+};
+
 // The sheet exists, no merged range, table or stored spill rectangle meets
 // the range, no spilled value lies inside it and no array of this run
 // spills on the sheet.
@@ -101,6 +116,10 @@ bool is_plain_range(const AggCellSource& source, std::uint64_t sheet, const core
 
 class AggregationCaches {
  public:
+  // `row_set_budget`: the bytes the row sets of criteria pairs may hold.
+  explicit AggregationCaches(std::uint64_t row_set_budget = kCriteriaRowSetMaxBytes)
+      : row_set_budget_(row_set_budget) {}
+
   // Sum and count of the numbers stored in the range, continuing the longest
   // total already known for the same first row and columns. None in
   // iterative mode, on a sheet where an array of this run spills, or when
@@ -116,6 +135,26 @@ class AggregationCaches {
                                                 const AggArea& criteria_range,
                                                 const functions::Criterion& criterion,
                                                 const std::optional<AggArea>& value_range);
+
+  // Whether criteria_aggregate_pairs may serve a call over these areas (the
+  // criteria ranges and the target): a run that is not iterative, one
+  // column each with the same number of rows (1 to 1,048,576), every area
+  // plain and held in the column cache (widened as needed). Reads stored
+  // cells only, so a caller may check this before evaluating anything.
+  bool criteria_areas_cacheable(const AggCellSource& source, std::span<const AggArea> areas);
+
+  // SUMIFS, AVERAGEIFS, MINIFS, MAXIFS (with a target) and COUNTIFS (without)
+  // over 1 to kCriteriaMaxPairs pairs whose areas pass
+  // criteria_areas_cacheable: the target's values at the rows every pair
+  // matches, in ascending row order, with the arithmetic of the ordinary
+  // path. The row sets at hand are intersected, smallest first; a pair met
+  // for the first time only tests the rows they select (unless no pair has
+  // a row set yet: the first pair then gets one), and gets its own row set
+  // when met again. Row sets are kept while the row-set budget allows. None
+  // when the call must be evaluated the ordinary way.
+  std::optional<core::Value> criteria_aggregate_pairs(const AggCellSource& source, AggregateKind kind,
+                                                      std::span<const AggCriteriaPair> pairs,
+                                                      const std::optional<AggArea>& target);
 
   // Widens the cached span of the column to cover rows r1 to r2; false when
   // the column holds formulas or spilled values, or the budget is spent.
@@ -133,6 +172,8 @@ class AggregationCaches {
   std::uint64_t column_cache_cells() const { return column_cache_cells_; }
   std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
   std::uint64_t criteria_cache_rows() const { return criteria_cache_rows_; }
+  std::size_t row_set_entries() const { return row_sets_.size(); }
+  std::uint64_t row_set_bytes() const { return row_set_bytes_; }
 
  private:
   struct TotalKey {
@@ -169,16 +210,42 @@ class AggregationCaches {
     std::size_t operator()(const CriteriaKey& k) const;
   };
   using Total = std::optional<std::pair<double, std::uint64_t>>;
+  // The matching offsets of one pair: an ascending list when few rows
+  // match, else one bit per row of the range.
+  struct RowSet {
+    std::uint32_t count = 0;  // matching rows
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint64_t> bits;
+    bool dense() const { return !bits.empty(); }
+    bool contains(std::uint32_t offset) const { return ((bits[offset >> 6] >> (offset & 63)) & 1U) != 0; }
+  };
 
   std::optional<std::vector<std::uint32_t>> matching_offsets(const AggCellSource& source,
                                                              const AggArea& criteria_range,
                                                              const functions::Criterion& criterion);
+
+  // Everything that decides what a criterion matches, so that equal keys
+  // always select the same rows.
+  static std::string criterion_key(const functions::Criterion& c);
+  // The rows of the slice the criterion matches, kept under `key` when the
+  // budget allows (else held in `spare` for this call).
+  const RowSet* build_row_set(CriteriaKey key, std::span<const core::Value> slice,
+                              const functions::Criterion& criterion, RowSet& spare);
+  // Charges `bytes` to the row-set budget; false (nothing charged) when
+  // they do not fit.
+  bool charge_row_set_bytes(std::uint64_t bytes);
 
   std::unordered_map<TotalKey, std::map<std::uint32_t, Total>, TotalKeyHash> running_totals_;
   std::unordered_map<ColumnKey, ColumnEntry, ColumnKeyHash> column_cache_;
   std::uint64_t column_cache_cells_ = 0;
   std::unordered_map<CriteriaKey, std::vector<std::uint32_t>, CriteriaKeyHash> criteria_cache_;
   std::uint64_t criteria_cache_rows_ = 0;
+  std::unordered_map<CriteriaKey, RowSet, CriteriaKeyHash> row_sets_;
+  // Pairs met once without a row set: only the rows other pairs select were
+  // tested. The second meeting computes the row set.
+  std::unordered_set<CriteriaKey, CriteriaKeyHash> pairs_seen_;
+  std::uint64_t row_set_bytes_ = 0;
+  std::uint64_t row_set_budget_;
 };
 
 }  // namespace tabloom::calc

@@ -314,4 +314,17 @@ std::optional<Value> RecalcContext::criteria_aggregate(AggregateKind kind, const
                                                 criterion, values);
 }
 
+bool RecalcContext::criteria_areas_cacheable(std::span<const AggArea> areas) {
+  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
+  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  return aggregation_caches_.criteria_areas_cacheable(source, areas);
+}
+
+std::optional<Value> RecalcContext::criteria_aggregate_pairs(AggregateKind kind, std::span<const AggCriteriaPair> pairs,
+                                                             const std::optional<AggArea>& target) {
+  auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
+  const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+  return aggregation_caches_.criteria_aggregate_pairs(source, kind, pairs, target);
+}
+
 }  // namespace tabloom::calc

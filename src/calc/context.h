@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -161,6 +162,16 @@ class RecalcContext {
   std::optional<core::Value> criteria_aggregate(AggregateKind kind, const SheetRange& criteria_range,
                                                 const functions::Criterion& criterion,
                                                 const std::optional<SheetRange>& value_range);
+  // Whether the per-run caches may serve a conditional aggregation over
+  // these areas; reads stored cells only and evaluates nothing.
+  bool criteria_areas_cacheable(std::span<const AggArea> areas);
+  // A SUMIFS, COUNTIFS, AVERAGEIFS, MINIFS or MAXIFS over (range, criterion)
+  // pairs from the per-run caches; none when the call must be evaluated the
+  // ordinary way.
+  std::optional<core::Value> criteria_aggregate_pairs(AggregateKind kind, std::span<const AggCriteriaPair> pairs,
+                                                      const std::optional<AggArea>& target);
+  // The per-run aggregation caches, for inspection.
+  const AggregationCaches& aggregation_caches() const { return aggregation_caches_; }
   bool take_lambda_step();
   // (nested inside another cell's evaluation, the outermost one's stack position).
   std::pair<bool, std::uintptr_t> stack_origin() const { return {run.depth > 1, run.stack_origin}; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/agg_cache_call.h"
 #include "calc/dispatch.h"
 #include "calc/eval_context.h"
 #include "functions/criteria.h"
@@ -99,7 +100,10 @@ bool is_single_line(const RangeRef& r) {
   }
   std::optional<Value> answer =
       evaluator.context().criteria_aggregate(row->kind, *criteria, plain->criterion, values);
-  if (!answer) return std::nullopt;
+  // The cells the ordinary call would read count against the formula's budget.
+  std::uint64_t cells = criteria->range.is_single_cell() ? 0 : criteria->range.cell_count();
+  if (values && !values->range.is_single_cell()) cells += values->range.cell_count();
+  if (!answer || !evaluator.charge_cells(cells)) return std::nullopt;
   return EvalResult(std::move(*answer));
 }
 
@@ -305,6 +309,7 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
   if (functions::is_pending(*spec)) return EvalResult::error(CellError::Name);
 
   if (std::optional<EvalResult> cached = cached_conditional_aggregate(evaluator, *spec, args)) return *cached;
+  if (std::optional<EvalResult> cached = cached_criteria_pairs_call(evaluator, *spec, args)) return *cached;
   if (spec->name == "SUM") return accumulate_call(evaluator, AccumulateKind::Sum, args);
   if (spec->name == "COUNT") return accumulate_call(evaluator, AccumulateKind::Count, args);
   if (spec->name == "AVERAGE") return accumulate_call(evaluator, AccumulateKind::Average, args);
@@ -431,6 +436,11 @@ RangeRef resize_from_corner(const RangeRef& range, std::uint64_t rows, std::uint
 std::optional<SheetRange> literal_single_area(Evaluator& evaluator, const Expr& arg) {
   const auto* ref = arg.get_if<formula::RefExpr>();
   if (ref == nullptr || ref->sheet.is_external()) return std::nullopt;
+  // A LET or lambda binding named like the reference stands for it.
+  if (!evaluator.bindings.empty()) {
+    const std::optional<std::string> name = binding_name_of_reference(*ref);
+    if (name && evaluator.find_binding(*name) != nullptr) return std::nullopt;
+  }
   core::CellResult<Reference> resolved = evaluator.resolve_reference(*ref);
   if (!resolved.ok() || resolved.value().size() != 1) return std::nullopt;
   return resolved.value().front();

@@ -1,11 +1,14 @@
 // The per-run aggregation caches over a real workbook: running totals, the
-// column cache and cached conditional aggregates, checked against direct
-// computations and for the requests they must decline.
+// column cache, cached conditional aggregates and the row sets of criteria
+// pairs, checked against direct computations and for the requests they must
+// decline.
 #include "calc/agg_cache.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "functions/criteria.h"
@@ -392,6 +395,328 @@ TEST_F(AggCacheTest, MatchingRowsAreCachedWithinTheirLimits) {
         << i;
   }
   EXPECT_EQ(caches.criteria_cache_entries(), kCriteriaCacheMaxEntries);
+}
+
+// ---------------------------------------------------------------------------
+// Criteria pairs
+
+// The ordinary path of the multi-pair functions over one-column lists.
+Value direct_pairs(AggregateKind kind, const std::vector<const std::vector<Value>*>& ranges,
+                   const std::vector<Criterion>& criteria, const std::vector<Value>* target) {
+  double sum = 0, lo = 0, hi = 0;
+  std::uint64_t count = 0, matched = 0;
+  for (std::size_t i = 0; i < ranges.front()->size(); ++i) {
+    bool all = true;
+    for (std::size_t k = 0; k < ranges.size() && all; ++k) all = criteria[k].matches((*ranges[k])[i]);
+    if (!all) continue;
+    ++matched;
+    if (target == nullptr) continue;
+    const Value& v = (*target)[i];
+    if (v.is_error()) return v;
+    if (!v.is_number()) continue;
+    const double x = v.number_value();
+    if (count == 0 || x > hi) hi = x;
+    if (count == 0 || x < lo) lo = x;
+    sum += x;
+    ++count;
+  }
+  switch (kind) {
+    case AggregateKind::Count:
+      return num(static_cast<double>(matched));
+    case AggregateKind::Sum:
+      return num(sum);
+    case AggregateKind::Average:
+      return count == 0 ? err(CellError::Div0) : num(sum / static_cast<double>(count));
+    case AggregateKind::Min:
+      return num(count == 0 ? 0 : lo);
+    case AggregateKind::Max:
+      return num(count == 0 ? 0 : hi);
+  }
+  return Value();
+}
+
+// Numbers compare by their bits, so that a different order of addition shows.
+bool same_bits(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    return std::bit_cast<std::uint64_t>(a.number_value()) == std::bit_cast<std::uint64_t>(b.number_value());
+  }
+  return a == b;
+}
+
+class AggCachePairsTest : public AggCacheTest {
+ protected:
+  // Fills `rows` rows of column `col` and keeps what was stored (Empty where
+  // nothing was).
+  void fill(std::uint32_t col, const std::vector<Value>& values) {
+    for (std::uint32_t r = 0; r < values.size(); ++r) {
+      if (!values[r].is_empty()) put(r, col, values[r]);
+    }
+  }
+  std::optional<Value> ask(AggregateKind kind, const std::vector<AggCriteriaPair>& pairs,
+                           std::optional<AggArea> target) {
+    return caches.criteria_aggregate_pairs(source, kind, pairs, target);
+  }
+  static AggCriteriaPair pair(std::uint32_t col, std::uint32_t r1, std::uint32_t r2, const Criterion& c,
+                              std::uint64_t sheet = 0) {
+    return AggCriteriaPair{AggArea{sheet, col_range(col, r1, r2)}, &c};
+  }
+
+  TestSource source{wb};
+};
+
+TEST_F(AggCachePairsTest, RandomPairsEqualTheOrdinaryPath) {
+  std::mt19937 rng(20240611);
+  const std::vector<Value> pool = {num(1),          num(2),          num(3),       num(-2.5),      num(1e16),
+                                   num(0),          txt("apple"),    txt("Apple"), txt("APPLES"),  txt("pear"),
+                                   txt("3"),        txt(""),         txt("a*c"),   txt("abc"),     Value(),
+                                   Value(),         Value::boolean(true),          err(CellError::NA),
+                                   err(CellError::Div0)};
+  constexpr std::uint32_t kRows = 400;
+  std::vector<std::vector<Value>> columns(5, std::vector<Value>(kRows));
+  for (std::uint32_t c = 0; c < 4; ++c) {
+    // Column 3 is mostly one value, so that its row sets are bitsets.
+    for (Value& v : columns[c]) v = c == 3 && rng() % 4 != 0 ? txt("apple") : pool[rng() % pool.size()];
+    fill(c, columns[c]);
+  }
+  for (Value& v : columns[4]) {
+    const unsigned pick = rng() % 40;
+    v = pick == 0 ? err(CellError::Ref) : pick < 4 ? txt("7") : pick < 6 ? Value() : num((rng() % 2001) / 8.0 - 100);
+  }
+  fill(4, columns[4]);
+  const std::vector<std::string> texts = {"apple", "a*",  "?pple", ">2",  "<=3",  "<>apple", "<>",  "=",
+                                          "",      "3",   ">=b",   "TRUE", "#N/A", "<>#N/A",  "*",   "=apple",
+                                          "a~*c",  "<1e16", "<>3", "*e*"};
+  std::vector<Criterion> compiled;
+  for (const std::string& t : texts) compiled.push_back(functions::parse_criterion_text(t, DateSystem::D1900));
+
+  int served = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::size_t n = 1 + rng() % 4;
+    // Same rows for all areas, or every area shifted by its own offset.
+    const bool shifted = trial % 5 == 0;
+    const std::uint32_t length = shifted ? 200 : kRows;
+    std::vector<AggCriteriaPair> pairs;
+    std::vector<Criterion> criteria;
+    std::vector<std::vector<Value>> slices;
+    slices.reserve(n + 1);
+    auto area_rows = [&](std::uint32_t col, std::uint32_t first) {
+      slices.emplace_back(columns[col].begin() + first, columns[col].begin() + first + length);
+    };
+    std::vector<std::uint32_t> cols(n), firsts(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      cols[k] = rng() % 4;
+      firsts[k] = shifted ? rng() % (kRows - length) : 0;
+      criteria.push_back(compiled[rng() % compiled.size()]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      pairs.push_back(pair(cols[k], firsts[k], firsts[k] + length - 1, criteria[k]));
+      area_rows(cols[k], firsts[k]);
+    }
+    const auto kind = static_cast<AggregateKind>(rng() % 5);
+    std::optional<AggArea> target;
+    const std::vector<Value>* target_values = nullptr;
+    if (kind != AggregateKind::Count) {
+      const std::uint32_t first = shifted ? rng() % (kRows - length) : 0;
+      target = AggArea{0, col_range(4, first, first + length - 1)};
+      area_rows(4, first);
+      target_values = &slices.back();
+    }
+    std::vector<const std::vector<Value>*> ranges;
+    for (std::size_t k = 0; k < n; ++k) ranges.push_back(&slices[k]);
+    const Value expected = direct_pairs(kind, ranges, criteria, target_values);
+    // Pairs met for the first time test the selected rows; met again, they
+    // have row sets of their own.
+    for (int round = 0; round < 2; ++round) {
+      const std::optional<Value> cached = ask(kind, pairs, target);
+      ASSERT_TRUE(cached.has_value()) << trial;
+      EXPECT_TRUE(same_bits(*cached, expected)) << "trial " << trial << " round " << round;
+    }
+    ++served;
+  }
+  EXPECT_EQ(served, 600);
+  // Every distinct (range, criterion) pair was computed once and kept.
+  EXPECT_GT(caches.row_set_entries(), 20u);
+  EXPECT_LE(caches.row_set_bytes(), kCriteriaRowSetMaxBytes);
+}
+
+TEST_F(AggCachePairsTest, TheTargetIsSummedInAscendingRowOrder) {
+  // 1e16 + 1 - 1e16 + 1 is 1 in ascending order, 0 in descending order and
+  // 2 when the ones come first. Four "k" rows among 200 make a list, the
+  // rows under 9 a bitset.
+  std::vector<Value> labels(200, txt("x")), numbers(200, num(1)), target(200, num(5));
+  const std::uint32_t rows[] = {10, 20, 30, 40};
+  const double amounts[] = {1e16, 1, -1e16, 1};
+  for (int i = 0; i < 4; ++i) {
+    labels[rows[i]] = txt("k");
+    target[rows[i]] = num(amounts[i]);
+  }
+  numbers[30] = num(2);
+  numbers[50] = num(9);
+  fill(0, labels);
+  fill(1, numbers);
+  fill(2, target);
+  const Criterion k = functions::parse_criterion_text("k", DateSystem::D1900);
+  const Criterion small = functions::parse_criterion_text("<9", DateSystem::D1900);
+  const Criterion not_two = functions::parse_criterion_text("<>2", DateSystem::D1900);
+  const AggArea values{0, col_range(2, 0, 199)};
+  for (const auto& pairs : {std::vector<AggCriteriaPair>{pair(0, 0, 199, k), pair(1, 0, 199, small)},
+                            std::vector<AggCriteriaPair>{pair(1, 0, 199, small), pair(0, 0, 199, k)}}) {
+    // Once with a row set and a pair met for the first time, then with two
+    // row sets.
+    for (int round = 0; round < 2; ++round) {
+      const std::optional<Value> sum = ask(AggregateKind::Sum, pairs, values);
+      ASSERT_TRUE(sum.has_value());
+      EXPECT_TRUE(same_bits(*sum, num(1))) << round;
+    }
+  }
+  // Row 30 left out: 1e16 + 1 + 1.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<AggCriteriaPair> pairs = {pair(1, 0, 199, not_two), pair(0, 0, 199, k)};
+    EXPECT_TRUE(same_bits(*ask(AggregateKind::Sum, pairs, values), num(1e16)));
+    EXPECT_EQ(*ask(AggregateKind::Count, pairs, std::nullopt), num(3));
+    EXPECT_EQ(*ask(AggregateKind::Max, pairs, values), num(1e16));
+    EXPECT_EQ(*ask(AggregateKind::Min, pairs, values), num(1));
+  }
+}
+
+TEST_F(AggCachePairsTest, TheFirstErrorInRowOrderIsTheResult) {
+  fill(0, {txt("a"), txt("a"), txt("b"), txt("a"), txt("a")});
+  fill(1, {num(1), num(1), num(1), num(1), num(2)});
+  fill(2, {num(1), txt("t"), err(CellError::NA), err(CellError::Ref), err(CellError::Div0)});
+  const Criterion a = functions::parse_criterion_text("a", DateSystem::D1900);
+  const Criterion one = functions::parse_criterion_text("1", DateSystem::D1900);
+  const Criterion any = functions::parse_criterion_text("<>z", DateSystem::D1900);
+  const AggArea values{0, col_range(2, 0, 4)};
+  EXPECT_EQ(*ask(AggregateKind::Sum, {pair(1, 0, 4, one), pair(0, 0, 4, a)}, values), err(CellError::Ref));
+  EXPECT_EQ(*ask(AggregateKind::Min, {pair(1, 0, 4, any), pair(0, 0, 4, any)}, values), err(CellError::NA));
+  // An error in a criteria range is only a value to match.
+  fill(3, {err(CellError::NA), txt("x"), txt("x"), txt("x"), txt("x")});
+  const Criterion na = functions::parse_criterion_text("#N/A", DateSystem::D1900);
+  EXPECT_EQ(*ask(AggregateKind::Sum, {pair(3, 0, 4, na), pair(0, 0, 4, a)}, values), num(1));
+  // No row in common: 0, or #DIV/0! for the average.
+  const Criterion b = functions::parse_criterion_text("b", DateSystem::D1900);
+  EXPECT_EQ(*ask(AggregateKind::Sum, {pair(0, 0, 4, b), pair(3, 0, 4, na)}, values), num(0));
+  EXPECT_EQ(*ask(AggregateKind::Average, {pair(0, 0, 4, b), pair(3, 0, 4, na)}, values), err(CellError::Div0));
+  EXPECT_EQ(*ask(AggregateKind::Max, {pair(0, 0, 4, b), pair(3, 0, 4, na)}, values), num(0));
+}
+
+TEST_F(AggCachePairsTest, APairGetsItsRowSetWhenMetAgain) {
+  std::vector<Value> labels, numbers;
+  for (std::uint32_t r = 0; r < 1000; ++r) {
+    labels.push_back(txt(r % 10 == 0 ? "rare" : "common"));
+    numbers.push_back(num(r));
+  }
+  fill(0, labels);
+  fill(1, numbers);
+  const Criterion rare = functions::parse_criterion_text("rare", DateSystem::D1900);
+  const Criterion common = functions::parse_criterion_text("common", DateSystem::D1900);
+  const Criterion low = functions::parse_criterion_text("<500", DateSystem::D1900);
+  const AggArea values{0, col_range(1, 0, 999)};
+  // The first pair gets a row set; the second only tests the rows it selects.
+  EXPECT_EQ(*ask(AggregateKind::Sum, {pair(0, 0, 999, rare), pair(1, 0, 999, low)}, values), num(12250));
+  EXPECT_EQ(caches.row_set_entries(), 1u);
+  const std::uint64_t bytes = caches.row_set_bytes();
+  EXPECT_GT(bytes, 0u);
+  source.visits.clear();
+  // Met again, it gets one too.
+  EXPECT_EQ(*ask(AggregateKind::Sum, {pair(1, 0, 999, low), pair(0, 0, 999, rare)}, values), num(12250));
+  EXPECT_EQ(caches.row_set_entries(), 2u);
+  EXPECT_EQ(*ask(AggregateKind::Count, {pair(0, 0, 999, common), pair(1, 0, 999, low)}, std::nullopt), num(450));
+  EXPECT_EQ(caches.row_set_entries(), 2u);
+  EXPECT_EQ(*ask(AggregateKind::Count, {pair(1, 0, 999, low), pair(0, 0, 999, common)}, std::nullopt), num(450));
+  EXPECT_EQ(caches.row_set_entries(), 3u);
+  EXPECT_GT(caches.row_set_bytes(), bytes);
+  // Everything came from the column cache.
+  EXPECT_TRUE(source.visits.empty());
+  // A pair twice in one call.
+  EXPECT_EQ(*ask(AggregateKind::Count, {pair(0, 0, 999, common), pair(0, 0, 999, common)}, std::nullopt),
+            num(900));
+}
+
+TEST_F(AggCachePairsTest, RowSetsBeyondTheBudgetServeTheirCallOnly) {
+  std::vector<Value> labels;
+  for (std::uint32_t r = 0; r < 2000; ++r) labels.push_back(num(r % 50));
+  fill(0, labels);
+  fill(1, labels);
+  AggregationCaches small(4096);
+  std::uint64_t entries = 0;
+  for (int i = 0; i < 50; ++i) {
+    const Criterion eq = functions::parse_criterion_text(std::to_string(i), DateSystem::D1900);
+    const Criterion ge = functions::parse_criterion_text(">=" + std::to_string(i), DateSystem::D1900);
+    const std::vector<AggCriteriaPair> pairs = {pair(0, 0, 1999, eq), pair(1, 0, 1999, ge)};
+    const std::optional<Value> count = small.criteria_aggregate_pairs(source, AggregateKind::Count, pairs, std::nullopt);
+    ASSERT_TRUE(count.has_value());
+    EXPECT_EQ(*count, num(40)) << i;
+    EXPECT_LE(small.row_set_bytes(), 4096u);
+    EXPECT_GE(small.row_set_entries(), entries);
+    entries = small.row_set_entries();
+  }
+  EXPECT_GT(entries, 0u);
+  EXPECT_LT(entries, 100u);
+  // With no budget at all nothing is kept, and the answers stay right.
+  AggregationCaches none(0);
+  const Criterion seven = functions::parse_criterion_text("7", DateSystem::D1900);
+  EXPECT_EQ(*none.criteria_aggregate_pairs(source, AggregateKind::Count,
+                                           std::vector<AggCriteriaPair>{pair(0, 0, 1999, seven), pair(1, 0, 1999, seven)},
+                                           std::nullopt),
+            num(40));
+  EXPECT_EQ(none.row_set_entries(), 0u);
+  EXPECT_EQ(none.row_set_bytes(), 0u);
+}
+
+TEST_F(AggCachePairsTest, PairsDeclineWhatTheyCannotServe) {
+  for (std::uint32_t r = 0; r < 10; ++r) {
+    for (std::uint32_t c = 0; c < 8; ++c) put(r, c, c % 2 == 0 ? txt("a") : num(r));
+  }
+  put_formula(3, 2);
+  sheet().merges.push_back(RangeRef::make(2, 3, 2, 4));
+  model::Table table;
+  table.range = RangeRef::make(0, 5, 9, 5);
+  sheet().tables.push_back(table);
+  sheet().spill_values[CellRef{4, 6}] = txt("a");
+  const Criterion a = functions::parse_criterion_text("a", DateSystem::D1900);
+  const Criterion any = functions::parse_criterion_text("<>", DateSystem::D1900);
+  const AggArea values{0, col_range(1, 0, 9)};
+  const auto good = pair(0, 0, 9, a);
+  ASSERT_EQ(*ask(AggregateKind::Sum, {good, pair(1, 0, 9, any)}, values), num(45));
+
+  struct Case {
+    const char* why;
+    AggregateKind kind;
+    std::vector<AggCriteriaPair> pairs;
+    std::optional<AggArea> target;
+  };
+  const std::vector<Case> cases = {
+      {"formula in a criteria range", AggregateKind::Sum, {good, pair(2, 0, 9, a)}, values},
+      {"formula in the target", AggregateKind::Sum, {good, pair(1, 0, 9, any)}, AggArea{0, col_range(2, 0, 9)}},
+      {"merged range", AggregateKind::Count, {good, pair(3, 0, 9, any)}, std::nullopt},
+      {"table", AggregateKind::Sum, {good, pair(1, 0, 9, any)}, AggArea{0, col_range(5, 0, 9)}},
+      {"spilled value", AggregateKind::Count, {good, pair(6, 0, 9, a)}, std::nullopt},
+      {"other row count", AggregateKind::Count, {good, pair(1, 0, 8, any)}, std::nullopt},
+      {"target of other rows", AggregateKind::Sum, {good, pair(1, 0, 9, any)}, AggArea{0, col_range(1, 0, 8)}},
+      {"two columns", AggregateKind::Count, {good, AggCriteriaPair{AggArea{0, RangeRef::make(0, 0, 9, 1)}, &a}},
+       std::nullopt},
+      {"no sheet", AggregateKind::Count, {good, pair(0, 0, 9, a, 7)}, std::nullopt},
+      {"count with a target", AggregateKind::Count, {good, pair(1, 0, 9, any)}, values},
+      {"sum without one", AggregateKind::Sum, {good, pair(1, 0, 9, any)}, std::nullopt},
+      {"no pairs", AggregateKind::Count, {}, std::nullopt},
+      {"no criterion", AggregateKind::Count, {good, AggCriteriaPair{AggArea{0, col_range(1, 0, 9)}, nullptr}},
+       std::nullopt},
+      {"too many pairs", AggregateKind::Count, std::vector<AggCriteriaPair>(kCriteriaMaxPairs + 1, good),
+       std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(ask(c.kind, c.pairs, c.target).has_value()) << c.why;
+  EXPECT_TRUE(ask(AggregateKind::Count, std::vector<AggCriteriaPair>(kCriteriaMaxPairs, good), std::nullopt));
+
+  source.iterative_run = true;
+  EXPECT_FALSE(ask(AggregateKind::Sum, {good, pair(1, 0, 9, any)}, values));
+  source.iterative_run = false;
+  source.run_spill_sheet = 0;
+  EXPECT_FALSE(ask(AggregateKind::Sum, {good, pair(1, 0, 9, any)}, values));
+  EXPECT_FALSE(caches.criteria_areas_cacheable(source, std::vector<AggArea>{values}));
+  source.run_spill_sheet.reset();
+  EXPECT_TRUE(caches.criteria_areas_cacheable(source, std::vector<AggArea>{values, good.range}));
+  EXPECT_FALSE(caches.criteria_areas_cacheable(source, std::vector<AggArea>{}));
 }
 
 }  // namespace
