@@ -6,7 +6,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench test-asan format clean
+.PHONY: all deps configure build run test bench test-asan fuzz format clean
 
 all: build
 
@@ -33,6 +33,10 @@ test-asan: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYXO_SANITIZE=ON -DYXO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@./scripts/install-deps.sh --fuzz
+	@JOBS=$(JOBS) ./fuzz/run_fuzzers.sh
 
 format:
 	@find src apps tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

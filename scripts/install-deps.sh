@@ -19,6 +19,10 @@ PACKAGES=(
   libpugixml-dev
   wamerican
 )
+# clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

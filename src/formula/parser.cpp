@@ -48,6 +48,14 @@ void filter_spaces(std::vector<SpannedToken>& tokens) {
   tokens.resize(kept);
 }
 
+// A word that starts with a digit, or with a point and a digit (a word only
+// in languages with a decimal comma), reads as a number in canonical text,
+// so it can be no name and no table name.
+bool starts_like_number(std::string_view w) {
+  const auto digit = [&](std::size_t i) { return i < w.size() && w[i] >= '0' && w[i] <= '9'; };
+  return digit(0) || (!w.empty() && w[0] == '.' && digit(1));
+}
+
 std::optional<core::CellPrefix> parse_cell_word(std::string_view w) {
   auto prefix = core::parse_a1_cell_prefix(w);
   if (!prefix || !prefix->rest.empty()) return std::nullopt;
@@ -304,6 +312,7 @@ class Parser {
     switch (t.kind) {
       case TokenKind::Word: {
         if (peek().kind == TokenKind::StructuredRef && !parse_cell_word(t.text)) {
+          if (starts_like_number(t.text)) return fail_here("unexpected `" + t.text + "`");
           std::size_t at = position();
           const Token& bracket = advance();
           auto ref = parse_structured_ref(t.text, bracket.text);
@@ -525,7 +534,7 @@ class Parser {
     if (sheet.is_span()) return fail_here("invalid 3-D reference");
     // A word that starts with a digit is no name, with a sheet part or
     // without: Sheet1!1 would print as a sheet name and a number.
-    if (!w.empty() && w[0] >= '0' && w[0] <= '9') return fail_here("unexpected `" + w + "`");
+    if (starts_like_number(w)) return fail_here("unexpected `" + w + "`");
     if (sheet.is_single()) {
       out = Parsed{Expr::name(sheet.first + "!" + w)};
     } else if (core::starts_with_ascii_ci(w, "_xleta.")) {

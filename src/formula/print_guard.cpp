@@ -135,6 +135,8 @@ void write_column(std::string& out, std::uint32_t col, bool absolute) {
 bool function_name_needs_prefix(std::string_view name) {
   std::string upper = core::to_ascii_upper(name.substr(0, 6));
   if (upper == "_XLFN." || upper == "_XLWS.") return true;
+  // Read without a prefix, "_XLUDF." becomes "_xludf.".
+  if (name.starts_with("_XLUDF.")) return true;
   if (name.empty() || is_ascii_digit(name[0])) return true;
   return name[0] == '.' && name.size() > 1 && is_ascii_digit(name[1]);
 }

@@ -132,6 +132,7 @@ void text_into(const NumberFormat& format, std::string_view text, FormattedText&
   render_text(*section, text, st);
   take_section_text(st, out);
   out.colour = section->colour;
+  if (out.text.empty()) clear_except_text(out);  // an empty display has no fill and no colour
 }
 
 }  // namespace
@@ -142,6 +143,8 @@ bool render_number_into(const NumberFormat& format, double x, core::DateSystem d
   st.text = std::move(out.text);
   const bool overflow = render_number_parts(format, x, ds, region, st, out);
   take_section_text(st, out);
+  // An empty display (";;;") has no fill, no colour and is not numeric.
+  if (out.text.empty()) clear_except_text(out);
   return overflow;
 }
 

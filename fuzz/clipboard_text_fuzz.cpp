@@ -1,0 +1,108 @@
+// Fuzz target: the plain-text clipboard flavour. Outside text of any bytes
+// reads without loss of field bytes; text without double quotes reads as the
+// plain split at LF and TAB with CR dropped; a small text passes the size
+// check with the same grid. And the program's own copy of a range reads back
+// as the texts that were copied (but for the one documented exception of a
+// text that looks like a quoted field).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/clipboard_text.h"
+#include "engine/selection_text.h"
+#include "fuzz_check.h"
+#include "fuzz_grid.h"
+#include "fuzz_util.h"
+
+namespace tabloom::fuzz {
+namespace {
+
+using engine::TextGrid;
+
+// The reading of quote-free text: CR dropped, lines at LF (a final LF ends
+// the last line), fields at TAB.
+TextGrid split_plain(std::string_view text) {
+  std::string s;
+  for (char c : text) {
+    if (c != '\r') s.push_back(c);
+  }
+  TextGrid grid;
+  if (s.empty()) return grid;
+  if (s.back() == '\n') s.pop_back();
+  for (std::string_view line : split_parts(s, '\n', SIZE_MAX)) {
+    grid.emplace_back();
+    for (std::string_view field : split_parts(line, '\t', SIZE_MAX)) grid.back().emplace_back(field);
+  }
+  return grid;
+}
+
+void check_outside_text(std::string_view text) {
+  const TextGrid grid = engine::parse_clipboard_text(text);
+  std::size_t bytes = 0;
+  for (const auto& row : grid) {
+    FUZZ_CHECK(!row.empty(), "an empty row from " << quote_bytes(text));
+    for (const std::string& field : row) bytes += field.size();
+  }
+  FUZZ_CHECK(bytes <= text.size(), "fields hold more bytes than the text " << quote_bytes(text));
+  if (text.find('"') == std::string_view::npos) {
+    FUZZ_CHECK(grid == split_plain(text), "quote-free text read otherwise than split: " << quote_bytes(text));
+  }
+  const engine::CommandResult<TextGrid> checked = engine::check_external_text(text);
+  FUZZ_CHECK(checked.ok(), "a small text refused: " << quote_bytes(text) << ": " << checked.error().text());
+  FUZZ_CHECK(checked.value() == grid, "the size check reads another grid from " << quote_bytes(text));
+}
+
+// What a cell text reads back as after the program's own copy: unchanged,
+// except that a text left unquoted (no TAB, LF or CR) that reads as a whole
+// quoted field (a double quote, text with its double quotes in pairs, a
+// double quote at the end) loses its outer quotes and halves each pair.
+std::string expected_after_copy(std::string_view text) {
+  if (text.find_first_of("\t\n\r") != std::string_view::npos || text.size() < 2 || text.front() != '"' ||
+      text.back() != '"') {
+    return std::string(text);
+  }
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"') {
+      if (i + 1 == inner.size() || inner[i + 1] != '"') return std::string(text);
+      ++i;
+    }
+    out.push_back(inner[i]);
+  }
+  return out;
+}
+
+void check_own_copy(std::string_view input) {
+  const TextRows rows = cut_grid(input);
+  const model::Workbook wb = grid_workbook(rows);
+  const engine::CommandResult<std::string> copied = engine::selection_to_text(wb, 0, grid_range(rows));
+  FUZZ_CHECK(copied.ok(), "a small copy failed: " << copied.error().text());
+  const TextGrid back = engine::parse_clipboard_text(copied.value());
+  const std::size_t width = grid_width(rows);
+  FUZZ_CHECK(back.size() == rows.size(), quote_bytes(input)
+                                             << " copied as " << quote_bytes(copied.value()) << " reads as "
+                                             << back.size() << " rows, not " << rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    FUZZ_CHECK(back[r].size() == width, quote_bytes(input)
+                                            << " copied as " << quote_bytes(copied.value()) << ": row " << r
+                                            << " reads " << back[r].size() << " fields, not " << width);
+    for (std::size_t c = 0; c < width; ++c) {
+      FUZZ_CHECK(back[r][c] == expected_after_copy(grid_text(rows, r, c)),
+                 "cell (" << r << "," << c << ") " << quote_bytes(grid_text(rows, r, c)) << " copied as "
+                          << quote_bytes(copied.value()) << " reads back as " << quote_bytes(back[r][c]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tabloom;
+  const std::string_view text = fuzz::as_text(data, size);
+  fuzz::check_outside_text(text);
+  if (fuzz::valid_utf8(text)) fuzz::check_own_copy(text);  // cells hold UTF-8
+  return 0;
+}

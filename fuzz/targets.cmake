@@ -1,0 +1,27 @@
+# The fuzz targets: fuzz/<name>_fuzz.cpp each, with the libraries each links.
+# Read by fuzz/CMakeLists.txt (the libFuzzer programs) and tests/fuzz (the
+# replay test that runs the checked-in inputs through the same sources).
+set(YXO_FUZZ_TARGETS
+  formula
+  json
+  workbook_json
+  typed_input
+  numfmt
+  clipboard_text
+  clipboard_html
+  query
+  filterxml
+  regex
+  cli_script
+)
+set(YXO_FUZZ_LIBS_formula yxo_formula)
+set(YXO_FUZZ_LIBS_json yxo_core)
+set(YXO_FUZZ_LIBS_workbook_json yxo_model)
+set(YXO_FUZZ_LIBS_typed_input yxo_numfmt yxo_core)
+set(YXO_FUZZ_LIBS_numfmt yxo_numfmt)
+set(YXO_FUZZ_LIBS_clipboard_text yxo_engine)
+set(YXO_FUZZ_LIBS_clipboard_html yxo_engine)
+set(YXO_FUZZ_LIBS_query yxo_functions)
+set(YXO_FUZZ_LIBS_filterxml yxo_functions)
+set(YXO_FUZZ_LIBS_regex yxo_functions)
+set(YXO_FUZZ_LIBS_cli_script yxo_cli)
