@@ -12,7 +12,7 @@
 #include "core/general_number.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/edit_upkeep.h"
 #include "functions/criteria.h"
 #include "model/sheet.h"
@@ -189,7 +189,7 @@ std::optional<core::DateTimeParts> cell_date_parts(const model::Workbook& workbo
   const double serial = value.number_value();
   if (!(serial >= (workbook.date_system == core::DateSystem::D1904 ? 0.0 : 1.0))) return std::nullopt;
   const std::string_view code = workbook.styles.get(sheet.style_at(row, col)).num_fmt.code();
-  if (code.size() > kMaxDisplayCodeBytes) return std::nullopt;  // shown as General
+  if (code.size() > model::kMaxDisplayCodeBytes) return std::nullopt;  // shown as General
   if (numfmt::format_category(numfmt::NumberFormat::cached(code)) != numfmt::FormatCategory::Date) {
     return std::nullopt;
   }

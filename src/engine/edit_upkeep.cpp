@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/tables_upkeep.h"
-#include "engine/text_width.h"
+#include "model/text_width.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -40,7 +40,7 @@ double text_lines(std::string_view text, const model::Style& style, double avail
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     if (style.align.wrap) {
-      const double w = estimate_text_width(piece, style.font.size, style.font.bold);
+      const double w = model::estimate_text_width(piece, style.font.size, style.font.bold);
       lines += std::max(1.0, std::ceil(w / available));
     } else {
       lines += 1.0;

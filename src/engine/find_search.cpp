@@ -5,7 +5,7 @@
 
 #include "core/json.h"
 #include "engine/args.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/find_match.h"
 #include "engine/selection.h"
 #include "model/sheet.h"
@@ -53,7 +53,7 @@ class SearchedTexts {
     if (as_is_[style] == kUnknown) {
       const std::string_view code = workbook_.styles.get(style).num_fmt.code();
       const bool as_is =
-          code.size() > kMaxDisplayCodeBytes || numfmt::NumberFormat::cached(code).text_section() == nullptr;
+          code.size() > model::kMaxDisplayCodeBytes || numfmt::NumberFormat::cached(code).text_section() == nullptr;
       as_is_[style] = as_is ? kYes : kNo;
     }
     return as_is_[style] == kYes;

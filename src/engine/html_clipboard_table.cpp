@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/file_b64.h"
 #include "engine/html_merge.h"
 #include "engine/html_writer.h"

@@ -10,7 +10,7 @@
 
 #include "core/date.h"
 #include "core/unicode.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/pivot_source.h"
 #include "model/workbook.h"
 

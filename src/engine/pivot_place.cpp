@@ -7,11 +7,11 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/pivot_chart.h"
 #include "engine/pivot_render.h"
 #include "engine/pivot_source.h"
-#include "engine/text_width.h"
+#include "model/text_width.h"
 #include "model/pivot_source.h"
 #include "model/workbook.h"
 
@@ -215,7 +215,7 @@ core::Result<RangeRef> place_pivot(model::Workbook& workbook, std::size_t sheet_
       if (!cell.value.is_empty()) {
         const model::Style& style = workbook.styles.get(id);
         const std::string text = format_cell_value(workbook, cell.value, style.num_fmt.code());
-        const float w = estimate_text_width(text, style.font.size, style.font.bold) +
+        const float w = model::estimate_text_width(text, style.font.size, style.font.bold) +
                         9.0f * static_cast<float>(style.align.indent) + 14.0f;
         needed[c] = std::max(needed[c], std::min(w, kMaxPivotColumnWidth));
       }

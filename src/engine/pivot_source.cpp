@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -122,7 +122,7 @@ void read_records(const model::Sheet& sheet, const RangeRef& range, PivotSource&
 }
 
 bool is_date_format(std::string_view code) {
-  if (code.size() > kMaxDisplayCodeBytes) return false;
+  if (code.size() > model::kMaxDisplayCodeBytes) return false;
   return numfmt::NumberFormat::cached(code).is_date_time();
 }
 

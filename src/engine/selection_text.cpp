@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/display.h"
+#include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/addr.h"
 #include "engine/args.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/edit.h"
 #include "engine/edit_upkeep.h"
 #include "engine/engine.h"

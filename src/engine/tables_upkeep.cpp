@@ -14,7 +14,7 @@
 
 #include "calc/once.h"
 #include "core/unicode.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "model/sheet.h"

@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/tables_upkeep.h"
-#include "engine/text_width.h"
+#include "model/text_width.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "engine_test_util.h"
@@ -77,9 +77,9 @@ JsonValue cell_input(std::string_view cell, std::string_view input) {
 // ---------------------------------------------------------------- text width
 
 TEST(TextWidth, EstimatesFromCharacterClasses) {
-  EXPECT_NEAR(estimate_text_width("Ab", 11, false), 17.16f, 1e-4);
-  EXPECT_NEAR(estimate_text_width("Ab", 11, true), 17.16f * 1.07f, 1e-4);
-  EXPECT_EQ(estimate_text_width("", 11, false), 0.0f);
+  EXPECT_NEAR(model::estimate_text_width("Ab", 11, false), 17.16f, 1e-4);
+  EXPECT_NEAR(model::estimate_text_width("Ab", 11, true), 17.16f * 1.07f, 1e-4);
+  EXPECT_EQ(model::estimate_text_width("", 11, false), 0.0f);
   struct Case {
     char32_t cp;
     float ems;
@@ -90,9 +90,9 @@ TEST(TextWidth, EstimatesFromCharacterClasses) {
       {0x4E2D, 1.0f}, {0x200B, 0.0f}, {0x0651, 0.0f}, {0x0663, 0.56f}, {0x0628, 0.48f}, {0xFDFD, 11.0f},
       {0xFD45, 1.6f}, {0xFDFA, 1.2f}, {0xFEFF, 0.0f}, {0x00AD, 0.0f},  {0xFE71, 0.48f},
   };
-  for (const Case& c : cases) EXPECT_EQ(glyph_em_width(c.cp), c.ems) << std::hex << std::uint32_t(c.cp);
+  for (const Case& c : cases) EXPECT_EQ(model::glyph_em_width(c.cp), c.ems) << std::hex << std::uint32_t(c.cp);
   // Multi-byte characters count once each.
-  EXPECT_NEAR(estimate_text_width("\xE4\xB8\xAD\xE6\x96\x87", 12, false), 2 * 12 * 96.0f / 72.0f, 1e-4);
+  EXPECT_NEAR(model::estimate_text_width("\xE4\xB8\xAD\xE6\x96\x87", 12, false), 2 * 12 * 96.0f / 72.0f, 1e-4);
 }
 
 // ---------------------------------------------------------------- row heights

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/find_search.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "engine/args.h"
-#include "engine/display.h"
+#include "model/display.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "engine/registry.h"
@@ -208,7 +208,7 @@ CommandResult<JsonValue> selection_statistics(Engine& engine, const JsonValue&) 
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr) return CommandError::no_workbook();
-  const SelectionStats stats = selection_stats(*sheet, doc->selection.ranges);
+  const model::SelectionStats stats = selection_stats(*sheet, doc->selection.ranges);
   JsonValue out = JsonValue::object();
   out.set_ordered("average", stats.average ? JsonValue(*stats.average) : JsonValue());
   out.set_ordered("count", stats.count);

@@ -1,5 +1,5 @@
 // Display text of cells and the statistics of a selection.
-#include "engine/display.h"
+#include "model/display.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
 
-namespace tabloom::engine {
+namespace tabloom::model {
 
 using core::CellRef;
 using core::RangeRef;
@@ -166,4 +166,4 @@ SelectionStats selection_stats(const model::Sheet& sheet, std::span<const RangeR
   return acc.finish();
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::model

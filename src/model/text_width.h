@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tabloom::engine {
+namespace tabloom::model {
 
 // The estimated advance of one character in ems: 0 for marks and invisible
 // format characters, narrow and wide classes of Latin letters, the Arabic
@@ -14,4 +14,4 @@ float glyph_em_width(char32_t cp);
 // 96 / 72, in 32-bit floats in that order.
 float estimate_text_width(std::string_view text, float size, bool bold);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::model

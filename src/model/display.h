@@ -17,7 +17,7 @@ struct Workbook;
 struct Sheet;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::model {
 
 // Codes longer than this render as General (they cannot fill the format cache).
 inline constexpr std::size_t kMaxDisplayCodeBytes = 1020;
@@ -51,4 +51,4 @@ struct SelectionStats {
 // values skipped.
 SelectionStats selection_stats(const model::Sheet& sheet, std::span<const core::RangeRef> ranges);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::model

@@ -1,5 +1,5 @@
 // Character width classes and the text width estimate.
-#include "engine/text_width.h"
+#include "model/text_width.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "core/unicode.h"
 
-namespace tabloom::engine {
+namespace tabloom::model {
 
 namespace {
 
@@ -63,4 +63,4 @@ float estimate_text_width(std::string_view text, float size, bool bold) {
   return ems * size * (bold ? 1.07f : 1.0f) * 96.0f / 72.0f;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::model
