@@ -1,0 +1,88 @@
+// The error value of the workbook-file readers and writers: which of four
+// kinds of failure, with a text that the user reads after the kind's prefix.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/result.h"
+
+namespace tabloom::package {
+
+enum class XlsxErrorKind : std::uint8_t { Zip, Xml, Invalid, TooLarge };
+
+struct XlsxError {
+  XlsxErrorKind kind = XlsxErrorKind::Invalid;
+  std::string text;
+
+  static XlsxError zip(std::string text) { return {XlsxErrorKind::Zip, std::move(text)}; }
+  static XlsxError xml(std::string text) { return {XlsxErrorKind::Xml, std::move(text)}; }
+  static XlsxError invalid(std::string text) { return {XlsxErrorKind::Invalid, std::move(text)}; }
+  static XlsxError too_large(std::string text) { return {XlsxErrorKind::TooLarge, std::move(text)}; }
+
+  // The same kind with `prefix` put in front of the text ("xl/workbook.xml: ").
+  XlsxError prefixed(std::string_view prefix) const {
+    return {kind, std::string(prefix) + text};
+  }
+  // The text as the user reads it: "the file is not a valid zip package: ..." and so on.
+  std::string message() const;
+  core::Error to_core() const { return core::Error{message()}; }
+  bool operator==(const XlsxError&) const = default;
+};
+
+// A value or the XlsxError that stopped it.
+template <class T>
+class [[nodiscard]] XlsxResult {
+ public:
+  XlsxResult(const T& value) : state_(std::in_place_index<0>, value) {}
+  XlsxResult(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+  XlsxResult(XlsxError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { assert(ok()); return std::get<0>(state_); }
+  const T& value() const& { assert(ok()); return std::get<0>(state_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  const XlsxError& error() const { assert(!ok()); return std::get<1>(state_); }
+  XlsxError take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+  // For callers across module boundaries that speak core::Result.
+  core::Result<T> to_core() && {
+    if (ok()) return std::move(*this).value();
+    return error().to_core();
+  }
+
+ private:
+  std::variant<T, XlsxError> state_;
+};
+
+template <>
+class [[nodiscard]] XlsxResult<void> {
+ public:
+  XlsxResult() = default;
+  XlsxResult(XlsxError error) : error_(std::move(error)), failed_(true) {}
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const XlsxError& error() const { assert(failed_); return error_; }
+  XlsxError take_error() && { assert(failed_); return std::move(error_); }
+
+ private:
+  XlsxError error_;
+  bool failed_ = false;
+};
+
+}  // namespace tabloom::package
+
+// Returns the XlsxError of an XlsxResult expression from the enclosing function.
+#define YXO_XLSX_TRY(expr)                                          \
+  do {                                                              \
+    auto&& yxo_xlsx_try_ = (expr);                                  \
+    if (!yxo_xlsx_try_.ok()) return std::move(yxo_xlsx_try_).take_error(); \
+  } while (false)
