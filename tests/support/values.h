@@ -1,36 +1,40 @@
-// A readable form of a value for test failure messages, shared by the test
-// programs: 1, "a", TRUE, #N/A, {1,2;3,4}, <empty>.
+// Value helpers shared by every test program: builders (num, txt, arr ...),
+// a readable form for failure messages, and the reader of that form used by
+// the data files of formula cases.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "core/general_number.h"
 #include "core/value.h"
 
 namespace tabloom::test_support {
 
-inline std::string show(const core::Value& v) {
-  switch (v.kind()) {
-    case core::ValueKind::Empty: return "<empty>";
-    case core::ValueKind::Number: return core::format_general_number(v.number_value());
-    case core::ValueKind::Text: return "\"" + std::string(v.text_value()) + "\"";
-    case core::ValueKind::Bool: return v.bool_value() ? "TRUE" : "FALSE";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: {
-      // Elements of an array are scalars, so this does not nest.
-      const core::Array& a = v.array_value();
-      std::string out = "{";
-      for (std::size_t r = 0; r < a.rows(); ++r) {
-        if (r > 0) out += ";";
-        for (std::size_t c = 0; c < a.cols(); ++c) {
-          if (c > 0) out += ",";
-          out += show(*a.get(r, c));
-        }
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+inline core::Value num(double x) { return core::Value::number(x); }
+inline core::Value txt(std::string_view s) { return core::Value::text(s); }
+inline core::Value boolean(bool b) { return core::Value::boolean(b); }
+inline core::Value err(core::CellError e) { return core::Value::error(e); }
+
+// A rows x cols array from its elements in row order.
+core::Value grid(std::size_t rows, std::size_t cols, std::vector<core::Value> data);
+// An array written row by row: arr({{1, 2}, {3, 4}}).
+core::Value arr(std::initializer_list<std::initializer_list<core::Value>> rows);
+core::Value column_of(std::vector<core::Value> values);
+core::Value row_of(std::vector<core::Value> values);
+
+// 1, "a", TRUE, #N/A, {1,2;3,4}, <empty>.
+std::string show(const core::Value& v);
+
+// The inverse of show, for expected values written in data files: a number
+// (read exactly, as a C++ literal is), "text" with "" for a quote, TRUE,
+// FALSE, an error name, <empty>, or an array {1,"a";TRUE,#N/A} of those.
+// None when the text is none of these.
+std::optional<core::Value> parse_shown(std::string_view text);
+
+// A text of n copies of one piece of UTF-8.
+std::string repeat(std::string_view unit, std::size_t n);
 
 }  // namespace tabloom::test_support
