@@ -16,6 +16,15 @@ function(yxo_module name)
   endif()
 endfunction()
 
+include(GoogleTest)
+
+# One CTest entry per GoogleTest test, listed when ctest runs (not at build
+# time), so `ctest -j` spreads the tests of one program over the cores.
+function(yxo_register_gtests target prefix)
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." EXTRA_ARGS --gtest_brief=1
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
 function(yxo_module_tests name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -23,7 +32,7 @@ function(yxo_module_tests name)
     return()
   endif()
   add_executable(${name}_tests ${srcs})
-  target_link_libraries(${name}_tests PRIVATE yxo_${name} ${M_DEPS} GTest::gtest GTest::gmock GTest::gtest_main yxo_warnings)
+  target_link_libraries(${name}_tests PRIVATE yxo_${name} ${M_DEPS} GTest::gtest GTest::gtest_main yxo_warnings)
   target_compile_definitions(${name}_tests PRIVATE YXO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
+  yxo_register_gtests(${name}_tests ${name})
 endfunction()

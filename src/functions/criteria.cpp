@@ -257,10 +257,11 @@ bool piece_at(const std::uint32_t* tokens, const Piece& piece, const Text& text,
   return true;
 }
 
+thread_local std::uint64_t search_steps = 0;
+
 // The leftmost start >= from of an occurrence of the piece ending at or before limit.
 template <class Text>
-std::optional<std::size_t> search_piece(const Piece& piece, const Text& text, std::size_t from,
-                                        std::size_t limit) {
+std::optional<std::size_t> scan_piece(const Piece& piece, const Text& text, std::size_t from, std::size_t limit) {
   const std::size_t len = piece.len;
   if (limit < from || limit - from < len) return std::nullopt;
   if (len == 0) return from;
@@ -306,7 +307,22 @@ std::optional<std::size_t> search_piece(const Piece& piece, const Text& text, st
   return std::nullopt;
 }
 
+// scan_piece, counting its work: each text character it reads costs one step
+// per 64-bit word of the piece's state.
+template <class Text>
+std::optional<std::size_t> search_piece(const Piece& piece, const Text& text, std::size_t from,
+                                        std::size_t limit) {
+  const std::optional<std::size_t> found = scan_piece(piece, text, from, limit);
+  if (limit >= from) {
+    const std::size_t read = found ? *found + piece.len - from : limit - from;
+    search_steps += std::uint64_t{read} * std::max<std::uint32_t>(piece.words, 1);
+  }
+  return found;
+}
+
 }  // namespace
+
+std::uint64_t wildcard_search_steps() { return search_steps; }
 
 struct WildcardPattern::Impl {
   std::vector<std::uint32_t> tokens;

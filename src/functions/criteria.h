@@ -136,6 +136,11 @@ struct PlainTextCriterion {
 // characters): the key of the evaluator's cache of text criteria.
 std::optional<PlainTextCriterion> plain_text_criterion(std::string_view text, core::DateSystem ds);
 
+// The work of this thread's wildcard searches so far (text characters read,
+// times the 64-bit words of the piece searched); it only grows. Tests bound
+// the matcher's work with it instead of timing it.
+std::uint64_t wildcard_search_steps();
+
 // True when the text holds "*", "?" or "~".
 bool has_wildcards(std::string_view text);
 bool match_wildcard_tokens(std::span<const std::uint32_t> tokens, std::string_view text);

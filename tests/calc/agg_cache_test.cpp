@@ -14,9 +14,14 @@
 #include "functions/criteria.h"
 #include "model/cell.h"
 #include "model/workbook.h"
+#include "support/values.h"
 
 namespace tabloom::calc {
 namespace {
+
+using test_support::err;
+using test_support::num;
+using test_support::txt;
 
 using core::CellError;
 using core::CellRef;
@@ -25,9 +30,6 @@ using core::RangeRef;
 using core::Value;
 using functions::Criterion;
 
-Value num(double x) { return Value::number(x); }
-Value txt(std::string_view s) { return Value::text(s); }
-Value err(CellError e) { return Value::error(e); }
 
 RangeRef col_range(std::uint32_t col, std::uint32_t r1, std::uint32_t r2) {
   return RangeRef::make(r1, col, r2, col);

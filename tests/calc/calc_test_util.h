@@ -21,7 +21,7 @@
 #include "functions/criteria.h"
 #include "functions/registry.h"
 #include "model/workbook.h"
-#include "../support/show_value.h"
+#include "support/values.h"
 
 namespace tabloom::calc::testing {
 
@@ -31,20 +31,11 @@ using functions::ArgList;
 using functions::EvalContext;
 using functions::FunctionArg;
 
-inline Value num(double x) { return Value::number(x); }
-inline Value txt(std::string_view s) { return Value::text(s); }
-inline Value boolean(bool b) { return Value::boolean(b); }
-inline Value err(CellError e) { return Value::error(e); }
-inline Value arr(std::initializer_list<std::initializer_list<Value>> rows) {
-  std::vector<Value> data;
-  std::size_t cols = 0;
-  for (const auto& r : rows) {
-    cols = r.size();
-    data.insert(data.end(), r.begin(), r.end());
-  }
-  return Value::from_array(*core::Array::create(rows.size(), cols, std::move(data)));
-}
-
+using test_support::arr;
+using test_support::boolean;
+using test_support::err;
+using test_support::num;
+using test_support::txt;
 using test_support::show;
 
 inline core::CellRef cell(std::string_view a1) { return *core::CellRef::parse_a1(a1); }

@@ -48,33 +48,6 @@ TEST(EngineeringBaseTest, ToDecimal) {
   });
 }
 
-TEST(EngineeringBaseTest, FromDecimal) {
-  expect_formula_cases({
-      {"=DEC2BIN(-1)", txt("1111111111")},
-      {"=DEC2HEX(-1)", txt("FFFFFFFFFF")},
-      {"=DEC2OCT(-1)", txt("7777777777")},
-      {"=DEC2BIN(511)", txt("111111111")},
-      {"=DEC2BIN(-512)", txt("1000000000")},
-      {"=DEC2BIN(512)", kNum},
-      {"=DEC2BIN(-513)", kNum},
-      {"=DEC2BIN(9.9)", txt("1001")},
-      {"=DEC2BIN(-9.9)", txt("1111110111")},
-      {"=DEC2BIN(0)", txt("0")},
-      {"=DEC2BIN(\"5\")", txt("101")},
-      {"=DEC2BIN(\"five\")", kValue},
-      {"=DEC2BIN(TRUE)", kValue},
-      {"=DEC2HEX(255)", txt("FF")},
-      {"=DEC2HEX(31)", txt("1F")},
-      {"=DEC2HEX(549755813887)", txt("7FFFFFFFFF")},
-      {"=DEC2HEX(549755813888)", kNum},
-      {"=DEC2HEX(-549755813888)", txt("8000000000")},
-      {"=DEC2HEX(1E+16)", kNum},
-      {"=DEC2OCT(536870911)", txt("3777777777")},
-      {"=DEC2OCT(-536870913)", kNum},
-      {"=DEC2OCT(8)", txt("10")},
-  });
-}
-
 TEST(EngineeringBaseTest, Places) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
   expect_formula_cases(wb, {
@@ -97,62 +70,6 @@ TEST(EngineeringBaseTest, Places) {
       {"=HEX2OCT(\"F\", 3)", txt("017")},
       {"=OCT2BIN(\"7\", 1)", kNum},
       {"=BIN2OCT(\"x\", 0)", kNum},  // the digits fail first
-  });
-}
-
-TEST(EngineeringBaseTest, BetweenNonDecimalBases) {
-  expect_formula_cases({
-      {"=HEX2BIN(\"FFFFFFFE00\")", txt("1000000000")},
-      {"=HEX2BIN(\"FFFFFFFDFF\")", kNum},
-      {"=HEX2BIN(\"1FF\")", txt("111111111")},
-      {"=HEX2BIN(\"200\")", kNum},
-      {"=BIN2HEX(\"1111111111\")", txt("FFFFFFFFFF")},
-      {"=BIN2OCT(\"1000000000\")", txt("7777777000")},
-      {"=OCT2HEX(\"4000000000\")", txt("FFE0000000")},
-      {"=OCT2BIN(\"777\")", txt("111111111")},
-      {"=HEX2OCT(\"FFE0000000\")", txt("4000000000")},
-      {"=HEX2OCT(\"FFDFFFFFFF\")", kNum},
-      {"=HEX2OCT(\"20000000\")", kNum},  // 2^29, eight digits: positive and too large
-      {"=HEX2OCT(\"1FFFFFFF\")", txt("3777777777")},
-  });
-}
-
-TEST(EngineeringBaseTest, BitOperations) {
-  expect_formula_cases({
-      {"=BITAND(12, 10)", num(8)},
-      {"=BITOR(12, 10)", num(14)},
-      {"=BITXOR(12, 10)", num(6)},
-      {"=BITXOR(281474976710655, 0)", num(281474976710655)},
-      {"=BITAND(281474976710655, 187649984473770)", num(187649984473770)},
-      {"=BITOR(281474976710656, 0)", kNum},
-      {"=BITAND(1.5, 1)", kNum},
-      {"=BITAND(-1, 1)", kNum},
-      {"=BITAND(\"x\", -1)", kValue},  // the first argument's error first
-      {"=BITAND(-1, \"x\")", kNum},
-      {"=BITOR(TRUE, 2)", num(3)},
-      {"=BITLSHIFT(1, 47)", num(140737488355328)},
-      {"=BITLSHIFT(1, 48)", kNum},
-      {"=BITLSHIFT(3, 46)", num(211106232532992)},
-      {"=BITLSHIFT(4, 46)", kNum},
-      {"=BITLSHIFT(4, -1)", num(2)},
-      {"=BITRSHIFT(4, -1)", num(8)},
-      {"=BITRSHIFT(4, 1)", num(2)},
-      {"=BITLSHIFT(0, 1000)", num(0)},
-      {"=BITLSHIFT(1, 54)", kNum},
-      {"=BITRSHIFT(1, -54)", kNum},
-      {"=BITRSHIFT(5, 53)", num(0)},
-      {"=BITLSHIFT(5, -53)", num(0)},
-      {"=BITLSHIFT(3, 1.9)", num(6)},
-      {"=BITLSHIFT(3, -1.9)", num(1)},
-      {"=BITRSHIFT(281474976710655, 47)", num(1)},
-  });
-}
-
-TEST(EngineeringBaseTest, ArraysLiftElementByElement) {
-  expect_formula_cases({
-      {"=DEC2BIN({1,2;3,-1})", arr({{txt("1"), txt("10")}, {txt("11"), txt("1111111111")}})},
-      {"=DEC2HEX(255, {2,4})", arr({{txt("FF"), txt("00FF")}})},
-      {"=BITAND({12,7}, 10)", arr({{num(8), num(2)}})},
   });
 }
 

@@ -39,47 +39,6 @@ void expect_complex(const std::string& formula, Ref expected, char suffix = 'i',
   }
 }
 
-TEST(EngineeringComplexTest, BuildAndTakeApart) {
-  expect_formula_cases({
-      {"=COMPLEX(3, 4)", txt("3+4i")},
-      {"=COMPLEX(3, 4, \"j\")", txt("3+4j")},
-      {"=COMPLEX(3, 4, \"i\")", txt("3+4i")},
-      {"=COMPLEX(3, 4, \"\")", txt("3+4i")},
-      {"=COMPLEX(3, 4, )", txt("3+4i")},
-      {"=COMPLEX(0, 0)", txt("0")},
-      {"=COMPLEX(3, -1)", txt("3-i")},
-      {"=COMPLEX(0, -1, \"j\")", txt("-j")},
-      {"=COMPLEX(-2.5, 0)", txt("-2.5")},
-      {"=COMPLEX(1, 1, \"J\")", kValue},
-      {"=COMPLEX(1, 1, \"I\")", kValue},
-      {"=COMPLEX(1, 1, \"k\")", kValue},
-      {"=COMPLEX(\"a\", 1)", kValue},
-      {"=COMPLEX(\"2\", \"3\")", txt("2+3i")},
-      {"=COMPLEX(1, #N/A, \"x\")", err(CellError::NA)},
-      {"=COMPLEX(1E+308, 1E+308) ", txt("1E+308+1E+308i")},
-      {"=IMREAL(\"1e-5-2i\")", num(0.00001)},
-      {"=IMAGINARY(\"2e+3i\")", num(2000)},
-      {"=IMAGINARY(\"-i\")", num(-1)},
-      {"=IMAGINARY(\"i\")", num(1)},
-      {"=IMAGINARY(7)", num(0)},
-      {"=IMREAL(\"3 4i\")", kNum},
-      {"=IMREAL(\"3+4I\")", kNum},
-      {"=IMREAL(TRUE)", kValue},
-      {"=IMREAL(\"\")", num(0)},
-      {"=IMREAL(#DIV/0!)", err(CellError::Div0)},
-      {"=IMABS(\"3+4i\")", num(5)},
-      {"=IMABS(\"-5j\")", num(5)},
-      {"=IMARGUMENT(0)", err(CellError::Div0)},
-      {"=IMARGUMENT(\"0+0i\")", err(CellError::Div0)},
-      {"=IMARGUMENT(-1)", num(3.141592653589793)},
-      {"=IMARGUMENT(\"-j\")", num(-1.5707963267948966)},
-      {"=IMCONJUGATE(\"3+4i\")", txt("3-4i")},
-      {"=IMCONJUGATE(\"-j\")", txt("j")},
-      {"=IMCONJUGATE(5)", txt("5")},
-      {"=IMABS({\"3+4i\",\"5\";\"-12-5j\",0})", arr({{num(5), num(5)}, {num(13), num(0)}})},
-  });
-}
-
 TEST(EngineeringComplexTest, Arithmetic) {
   expect_formula_cases({
       {"=IMSUM(\"3+4i\", \"1-i\")", txt("4+3i")},
@@ -131,38 +90,6 @@ TEST(EngineeringComplexTest, Arithmetic) {
       {"=IMPRODUCT(A1:A3, A2)", txt("0")},   // a single empty cell is 0
       {"=IMSUM(A1:B3)", txt("5")},
       {"=IMSUM(A2)", txt("0")},
-  });
-}
-
-TEST(EngineeringComplexTest, LogarithmsAndErrors) {
-  expect_formula_cases({
-      {"=IMLOG(8, 2)", txt("3")},
-      {"=IMLOG(8, 1)", kNum},
-      {"=IMLOG(8, 0)", kNum},
-      {"=IMLOG(8, -2)", kNum},
-      {"=IMLOG(0, 2)", kNum},
-      {"=IMLOG(\"x\", \"y\")", kNum},
-      {"=IMLOG(8, \"y\")", kValue},
-      {"=IMLN(0)", kNum},
-      {"=IMLN(1)", txt("0")},
-      {"=IMLOG10(0)", kNum},
-      {"=IMLOG10(1000)", txt("3")},
-      {"=IMLOG2(0)", kNum},
-      {"=IMLOG2(8)", txt("3")},
-      {"=IMEXP(1000)", kNum},
-      {"=IMEXP(0)", txt("1")},
-      {"=IMCOT(0)", kNum},
-      {"=IMCSC(0)", kNum},
-      {"=IMCSCH(0)", kNum},
-      {"=IMCOTH(0)", kNum},
-      {"=IMSEC(0)", txt("1")},
-      {"=IMSECH(0)", txt("1")},
-      {"=IMTANH(\"1000+i\")", txt("1")},
-      {"=IMTANH(-1000)", txt("-1")},
-      {"=IMTANH(COMPLEX(0, PI()/2))", kNum},  // its denominator is 0
-      {"=IMCOSH(1000)", kNum},
-      {"=IMSIN(\"x\")", kNum},
-      {"=IMSIN(FALSE)", kValue},
   });
 }
 

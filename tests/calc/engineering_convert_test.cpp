@@ -214,46 +214,6 @@ TEST(EngineeringConvertTest, BinaryPrefixes) {
   }
 }
 
-TEST(EngineeringConvertTest, NamedCases) {
-  expect_formula_cases({
-      {"=CONVERT(1,\"in\",\"cm\")", num(2.54)},
-      {"=CONVERT(1,\"mi\",\"km\")", num(1.609344)},
-      {"=CONVERT(1,\"kibyte\",\"bit\")", num(8192)},
-      {"=CONVERT(1,\"kbyte\",\"bit\")", num(8000)},
-      {"=CONVERT(1,\"m^2\",\"cm^2\")", num(10000)},
-      {"=CONVERT(1,\"m3\",\"l\")", num(1000)},
-      {"=CONVERT(1,\"h\",\"W\")", num(745.6998715822702)},
-      {"=CONVERT(1,\"hh\",\"J\")", num(2684519.53769617)},
-      {"=CONVERT(1,\"mm\",\"m\")", num(0.001)},
-      {"=CONVERT(1,\"hPa\",\"Pa\")", num(100)},
-      {"=CONVERT(1,\"dam\",\"m\")", num(10)},  // deka is tried before deci
-      {"=CONVERT(1,\"dl\",\"l\")", num(0.1)},
-      {"=CONVERT(1,\"ms\",\"s\")", num(0.001)},
-      {"=CONVERT(1,\"p\",\"Pa\")", num(1)},    // an exact name before a prefix
-      {"=CONVERT(1,\"d\",\"hr\")", num(24)},
-      {"=CONVERT(1,\"e\",\"J\")", num(1e-7)},
-      {"=CONVERT(1,\"ekm\",\"m\")", kNA},
-      {"=CONVERT(1,\"em\",\"m\")", num(10)},
-      {"=CONVERT(1,\"u\",\"ug\")", num(1.6605390666e-18)},
-      {"=CONVERT(2.5,\"ft\",\"in\")", num(30)},
-      {"=CONVERT(1,\"kmi\",\"m\")", kNA},
-      {"=CONVERT(1,\"M\",\"m\")", kNA},
-      {"=CONVERT(1,\"Kg\",\"g\")", kNA},
-      {"=CONVERT(1,\"g\",\"m\")", kNA},
-      {"=CONVERT(1,\" m\",\"m\")", kNA},  // no trimming
-      {"=CONVERT(1,\"m\",\"M\")", kNA},
-      {"=CONVERT(1,\"m^2\",\"m\")", kNA},
-      {"=CONVERT(\"x\",\"m\",\"m\")", err(CellError::Value)},
-      {"=CONVERT(\"2\",\"m\",\"cm\")", num(200)},
-      {"=CONVERT(1,1,\"m\")", kNA},
-      {"=CONVERT(#DIV/0!,\"x\",\"y\")", err(CellError::Div0)},
-      {"=CONVERT(1,\"x\",#REF!)", err(CellError::Ref)},  // every argument is read before a unit is looked up
-      {"=CONVERT(1,#REF!,\"y\")", err(CellError::Ref)},
-      {"=CONVERT(1E+300,\"ly3\",\"m3\")", err(CellError::Num)},
-      {"=CONVERT({1,2},\"m\",{\"cm\";\"mm\"})", arr({{num(100), num(200)}, {num(1000), num(2000)}})},
-  });
-}
-
 TEST(EngineeringConvertTest, ScaledValues) {
   struct Case {
     const char* number;

@@ -12,38 +12,6 @@ using namespace testing;
 const Value kNum = err(CellError::Num);
 const Value kVal = err(CellError::Value);
 
-TEST(Math2NumeralTest, Roman) {
-  expect_formula_cases({
-      {"=ROMAN(499)", txt("CDXCIX")},
-      {"=ROMAN(499,1)", txt("LDVLIV")},
-      {"=ROMAN(499,2)", txt("XDIX")},
-      {"=ROMAN(499,3)", txt("VDIV")},
-      {"=ROMAN(499,4)", txt("ID")},
-      {"=ROMAN(499,4.9)", txt("ID")},
-      {"=ROMAN(499,TRUE)", txt("CDXCIX")},
-      {"=ROMAN(499,FALSE)", txt("ID")},
-      {"=ROMAN(499,)", txt("CDXCIX")},
-      {"=ROMAN(1999,1)", txt("MLMVLIV")},
-      {"=ROMAN(1999,4)", txt("MIM")},
-      {"=ROMAN(3999)", txt("MMMCMXCIX")},
-      {"=ROMAN(45,1)", txt("VL")},
-      {"=ROMAN(45)", txt("XLV")},
-      {"=ROMAN(95,1)", txt("VC")},
-      {"=ROMAN(990,2)", txt("XM")},
-      {"=ROMAN(995,3)", txt("VM")},
-      {"=ROMAN(0)", txt("")},
-      {"=ROMAN(3.9)", txt("III")},
-      {"=ROMAN(\"14\")", txt("XIV")},
-      {"=ROMAN(4000)", kVal},
-      {"=ROMAN(-1)", kVal},
-      {"=ROMAN(1,5)", kVal},
-      {"=ROMAN(1,-1)", kVal},
-      {"=ROMAN(\"x\")", kVal},
-      {"=ROMAN(1/0,9)", err(CellError::Div0)},
-      {"=ROMAN(5000,1/0)", err(CellError::Div0)},  // argument errors before the range test
-  });
-}
-
 TEST(Math2NumeralTest, Arabic) {
   const std::string too_long = "=ARABIC(\"" + std::string(256, 'I') + "\")";
   const std::string longest = "=ARABIC(\"" + std::string(255, 'I') + "\")";

@@ -6,6 +6,7 @@
 
 #include "calc/once.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace {
@@ -18,25 +19,6 @@ struct Case {
   const char* formula;
   Value expected;
 };
-
-// A: 1, 2, 3, 4; B: 10, 20, #N/A, 40; C: "apple", "Banana", "", <empty>;
-// D: -5, -7, -1, "x"; E: "a", "b", "a", "b".
-model::Workbook sample_book() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  const Value b[] = {num(10), num(20), err(CellError::NA), num(40)};
-  const Value c[] = {txt("apple"), txt("Banana"), txt(""), Value()};
-  const Value d[] = {num(-5), num(-7), num(-1), txt("x")};
-  const Value e[] = {txt("a"), txt("b"), txt("a"), txt("b")};
-  for (int i = 0; i < 4; ++i) {
-    const std::string row = std::to_string(i + 1);
-    put(wb, 0, "A" + row, num(i + 1));
-    put(wb, 0, "B" + row, b[i]);
-    if (!c[i].is_empty()) put(wb, 0, "C" + row, c[i]);
-    put(wb, 0, "D" + row, d[i]);
-    put(wb, 0, "E" + row, e[i]);
-  }
-  return wb;
-}
 
 void expect_cases(const model::Workbook& wb, std::span<const Case> cases) {
   for (const Case& c : cases) {
@@ -66,7 +48,7 @@ TEST(MathConditionalTest, OneCondition) {
       {"=SUMIF(A1:A4,#DIV/0!)", num(0)},
       {"=COUNTIF(A1,1)", num(1)},  // one cell is still a reference
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("math_conditional"), cases);
 }
 
 TEST(MathConditionalTest, ValueRangeSmallerThanTheRange) {
@@ -82,46 +64,8 @@ TEST(MathConditionalTest, ValueRangeSmallerThanTheRange) {
   EXPECT_EQ(lookup_function("AVERAGEIF")->invoke(args, context), num(20));
 }
 
-TEST(MathConditionalTest, CriteriaPairs) {
-  const Case cases[] = {
-      {"=SUMIFS(A1:A4,E1:E4,\"a\")", num(4)},
-      {"=SUMIFS(A1:A4,E1:E4,\"b\",A1:A4,\">2\")", num(4)},
-      {"=COUNTIFS(E1:E4,\"a\",A1:A4,\"<3\")", num(1)},
-      {"=COUNTIFS(E1:E4,\"b\")", num(2)},
-      {"=AVERAGEIFS(A1:A4,E1:E4,\"b\")", num(3)},
-      {"=AVERAGEIFS(A1:A4,E1:E4,\"z\")", err(CellError::Div0)},
-      {"=MAXIFS(D1:D4,A1:A4,\">0\")", num(-1)},  // negative numbers only: not 0
-      {"=MINIFS(D1:D4,A1:A4,\">0\")", num(-7)},
-      {"=MAXIFS(D1:D4,A1:A4,\">9\")", num(0)},
-      {"=MINIFS(D1:D4,A1:A4,\">9\")", num(0)},
-      {"=MAXIFS(D1:D4,A1:A4,4)", num(0)},  // only text selected
-      {"=SUMIFS(B1:B4,A1:A4,\"<>3\")", num(70)},
-      {"=SUMIFS(B1:B4,A1:A4,\">2\")", err(CellError::NA)},
-      // The target may be an array constant; criteria ranges must be references.
-      {"=SUMIFS({1;2;3;4},A1:A4,\">2\")", num(7)},
-      {"=SUMIFS(A1:A4,{1;2;3;4},\">2\")", err(CellError::Value)},
-      {"=COUNTIFS({1;2;3;4},\">2\")", err(CellError::Value)},
-      // Shapes must agree; pairs must be complete.
-      {"=SUMIFS(A1:A3,B1:B4,\">0\")", err(CellError::Value)},
-      {"=SUMIFS(A1:A4,A1:B2,\">0\")", err(CellError::Value)},
-      {"=COUNTIFS(A1:A4,\">0\",A1:A3,\">0\")", err(CellError::Value)},
-      {"=SUMIFS(A1:A4,E1:E4,\"a\",A1:A4)", err(CellError::Value)},
-      {"=SUMIFS(A1:A4,E1:E4)", err(CellError::Value)},
-  };
-  expect_cases(sample_book(), cases);
-}
-
-TEST(MathConditionalTest, CriteriaArraysSpill) {
-  const Case cases[] = {
-      {"=COUNTIF(A1:A4,{\">1\",\"<3\"})", arr({{num(3), num(2)}})},
-      {"=SUMIF(E1:E4,{\"a\";\"b\"},A1:A4)", arr({{num(4)}, {num(6)}})},
-      {"=SUMIFS(A1:A4,E1:E4,{\"a\",\"b\"},A1:A4,\">1\")", arr({{num(3), num(6)}})},
-  };
-  expect_cases(sample_book(), cases);
-}
-
 TEST(MathConditionalTest, LongCriteriaTextIsRefused) {
-  model::Workbook wb = sample_book();
+  model::Workbook wb = *case_workbook("math_conditional");
   const std::string ok = "=COUNTIF(C1:C4,\"" + std::string(255, 'a') + "\")";
   const std::string too_long = "=COUNTIF(C1:C4,\"" + std::string(256, 'a') + "\")";
   EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, ok), num(0));

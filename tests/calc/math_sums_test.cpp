@@ -5,6 +5,7 @@
 
 #include "calc/once.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace {
@@ -15,25 +16,6 @@ struct Case {
   const char* formula;
   Value expected;
 };
-
-// Column A: 1, 2, 3, 4; column B: 10, "x", 30, <empty>; column C: "t", TRUE,
-// <empty>, "5"; D1:E2 = 1, 2; 3, 4; F1 = #N/A.
-model::Workbook sample_book() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  for (int i = 1; i <= 4; ++i) put(wb, 0, "A" + std::to_string(i), num(i));
-  put(wb, 0, "B1", num(10));
-  put(wb, 0, "B2", txt("x"));
-  put(wb, 0, "B3", num(30));
-  put(wb, 0, "C1", txt("t"));
-  put(wb, 0, "C2", boolean(true));
-  put(wb, 0, "C4", txt("5"));
-  put(wb, 0, "D1", num(1));
-  put(wb, 0, "E1", num(2));
-  put(wb, 0, "D2", num(3));
-  put(wb, 0, "E2", num(4));
-  put(wb, 0, "F1", err(CellError::NA));
-  return wb;
-}
 
 void expect_cases(const model::Workbook& wb, std::span<const Case> cases) {
   for (const Case& c : cases) {
@@ -61,11 +43,11 @@ TEST(MathSumsTest, SumSumsqProduct) {
       {"=PRODUCT(1E200,1E200)", err(CellError::Num)},
       {"=PRODUCT(2,#DIV/0!)", err(CellError::Div0)},
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("math_sums"), cases);
 }
 
 TEST(MathSumsTest, SumProduct) {
-  model::Workbook wb = sample_book();
+  model::Workbook wb = *case_workbook("math_sums");
   const Case cases[] = {
       {"=SUMPRODUCT(A1:A3,B1:B3)", num(1 * 10 + 3 * 30)},  // B2's text counts as 0
       {"=SUMPRODUCT({1,2},{3,4})", num(11)},
@@ -99,7 +81,7 @@ TEST(MathSumsTest, PairedSums) {
       {"=SUMXMY2({1,#N/A},{#DIV/0!,1})", err(CellError::Div0)},
       {"=SUMXMY2({#N/A,1},{#DIV/0!,1})", err(CellError::NA)},  // x before y
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("math_sums"), cases);
 }
 
 TEST(MathSumsTest, SeriesSum) {
@@ -115,18 +97,7 @@ TEST(MathSumsTest, SeriesSum) {
       {"=SERIESSUM(\"x\",1/0,1,{1})", err(CellError::Value)},
       {"=SERIESSUM({1,2},1,1,{1,1})", arr({{num(2), num(6)}})},  // x is lifted
   };
-  expect_cases(sample_book(), cases);
-}
-
-TEST(MathSumsTest, PercentOf) {
-  const Case cases[] = {
-      {"=PERCENTOF(A1:A2,A1:A4)", num(0.3)},
-      {"=PERCENTOF(A1:A2,G1:G4)", err(CellError::Div0)},
-      {"=PERCENTOF(5,-5)", num(-1)},
-      {"=PERCENTOF(F1,0)", err(CellError::NA)},
-      {"=PERCENTOF(1,{1,-1})", err(CellError::Div0)},
-  };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("math_sums"), cases);
 }
 
 }  // namespace

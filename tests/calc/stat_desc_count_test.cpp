@@ -8,6 +8,7 @@
 
 #include "calc/once.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace {
@@ -32,50 +33,6 @@ Value column(std::initializer_list<double> xs) {
   return Value::from_array(core::Array::from_column(std::move(cells)));
 }
 
-// A1:A4 = 1, "2", TRUE, "x"; B1:B5 = 1, #N/A, <empty>, "", 3;
-// C1:C5 = 1 .. 5; D1:D3 = 0.2, 0.3, 0.5; E1:E2 text only; F1 blank.
-model::Workbook sample_book() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  put(wb, 0, "A1", num(1));
-  put(wb, 0, "A2", txt("2"));
-  put(wb, 0, "A3", boolean(true));
-  put(wb, 0, "A4", txt("x"));
-  put(wb, 0, "B1", num(1));
-  put(wb, 0, "B2", err(CellError::NA));
-  put(wb, 0, "B4", txt(""));
-  put(wb, 0, "B5", num(3));
-  for (int i = 1; i <= 5; ++i) put(wb, 0, "C" + std::to_string(i), num(i));
-  put(wb, 0, "D1", num(0.2));
-  put(wb, 0, "D2", num(0.3));
-  put(wb, 0, "D3", num(0.5));
-  put(wb, 0, "E1", txt("a"));
-  put(wb, 0, "E2", txt("b"));
-  return wb;
-}
-
-TEST(StatDescCountTest, CountAndCounta) {
-  const Case cases[] = {
-      {"=COUNT(1,\"2\",TRUE,\"x\")", num(3)},  // typed: number text and logicals count
-      {"=COUNT(A1:A4)", num(1)},               // referenced: numbers only
-      {"=COUNT(A1,A2,A3,A4)", num(1)},
-      {"=COUNT(B1:B5)", num(2)},               // an error in a range is not returned
-      {"=COUNT(#N/A,1)", num(1)},
-      {"=COUNT(1,)", num(1)},                  // an omitted argument adds nothing
-      {"=COUNT(\" 3 \",\"1/2/2024\")", num(2)},  // text read as a number or date
-      {"=COUNT({1,\"2\",TRUE})", num(1)},
-      {"=COUNT(E1:E2,F1)", num(0)},
-      {"=COUNTA(1,,2)", num(3)},               // the omitted argument counts
-      {"=COUNTA(B1:B5)", num(4)},              // the empty text and #N/A count, the empty cell not
-      {"=COUNTA(F1)", num(0)},
-      {"=COUNTA(B2)", num(1)},
-      {"=COUNTA(#N/A,\"\")", num(2)},
-      {"=COUNTA({1,\"a\",#N/A})", num(3)},
-      {"=COUNTA(A1:A4,B3,C1:C5)", num(9)},
-      {"=COUNTA(IF({1,0},1,))", num(2)},        // a computed array counts every element
-  };
-  expect_cases(sample_book(), cases);
-}
-
 TEST(StatDescCountTest, CountBlank) {
   const Case cases[] = {
       {"=COUNTBLANK(B1:B5)", num(2)},  // the empty cell and the empty text
@@ -88,7 +45,7 @@ TEST(StatDescCountTest, CountBlank) {
       {"=COUNTBLANK({1,2})", err(CellError::Value)},
       {"=COUNTBLANK(B1:B5,C1)", err(CellError::Value)},  // exactly one argument
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("stat_desc_count"), cases);
 }
 
 TEST(StatDescCountTest, Frequency) {
@@ -104,7 +61,7 @@ TEST(StatDescCountTest, Frequency) {
       {"=FREQUENCY(B1:B5,{1})", err(CellError::NA)},
       {"=FREQUENCY(C1:C5,{1,#DIV/0!})", err(CellError::Div0)},
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("stat_desc_count"), cases);
 }
 
 TEST(StatDescCountTest, Prob) {
@@ -124,7 +81,7 @@ TEST(StatDescCountTest, Prob) {
       {"=PROB({1,#N/A,3},D1:D3,\"x\")", err(CellError::NA)},     // the ranges first
       {"=PROB({1,\"a\",3},{0.5,0.5,0.5},1,3)", num(1)},          // the text position is dropped
   };
-  expect_cases(sample_book(), cases);
+  expect_cases(*case_workbook("stat_desc_count"), cases);
 }
 
 }  // namespace

@@ -169,48 +169,6 @@ TEST(StatDistGammaBetaChiTest, Values) {
   });
 }
 
-TEST(StatDistGammaBetaChiTest, ExactValuesAndErrors) {
-  expect_formula_cases({
-      {"=GAMMA.DIST(0,1,2,FALSE)", kNum},
-      {"=GAMMA.DIST(0,2,1,FALSE)", num(0)},
-      {"=GAMMA.DIST(0,1,2,TRUE)", num(0)},
-      {"=GAMMA.DIST(-1,1,2,TRUE)", kNum},
-      {"=GAMMA.DIST(1,0,2,TRUE)", kNum},
-      {"=GAMMADIST(1,1,0,TRUE)", kNum},
-      {"=GAMMA.INV(0,2,3)", num(0)},
-      {"=GAMMA.INV(1,2,3)", kNum},
-      {"=GAMMAINV(-0.1,2,3)", kNum},
-      {"=BETA.DIST(1,0.5,3,FALSE,1,3)", kNum},
-      {"=BETA.DIST(1,2,3,FALSE,1,3)", num(0)},
-      {"=BETA.DIST(3,2,3,FALSE,1,3)", num(0)},
-      {"=BETA.DIST(3,2,1,FALSE,1,3)", kNum},
-      {"=BETA.DIST(0.5,2,3,TRUE,1,1)", kNum},
-      {"=BETA.DIST(3.5,2,3,TRUE,1,3)", kNum},
-      {"=BETA.DIST(0.5,0,3,TRUE)", kNum},
-      {"=BETA.DIST(0.5,2,3,TRUE,,)", num(0.6875)},
-      {"=BETADIST(0.5,2,3,\"a\")", kValue},
-      {"=BETA.INV(0,2,3,5,10)", num(5)},
-      {"=BETA.INV(1,2,3,5,10)", num(10)},
-      {"=BETAINV(1.1,2,3)", kNum},
-      {"=BETA.INV(0.5,2,3,10,5)", kNum},
-      {"=CHISQ.DIST(0,2,FALSE)", num(0.5)},
-      {"=CHISQ.DIST(0,3,FALSE)", num(0)},
-      {"=CHISQ.DIST(0,1,FALSE)", kNum},
-      {"=CHISQ.DIST(3,0.9,TRUE)", kNum},
-      {"=CHISQ.DIST(3,0.9,\"x\")", kNum},
-      {"=CHISQ.DIST(-1,2,TRUE)", kNum},
-      {"=CHISQ.DIST(3,2E10,TRUE)", kNum},
-      {"=CHISQ.DIST(3,1E10,TRUE)", num(0)},
-      {"=CHISQ.DIST.RT(3,2E10)", kNum},
-      {"=CHIDIST(-1,2)", kNum},
-      {"=CHISQ.INV(0,5)", num(0)},
-      {"=CHISQ.INV(1,5)", kNum},
-      {"=CHISQ.INV.RT(1,5)", num(0)},
-      {"=CHISQ.INV.RT(0,5)", kNum},
-      {"=CHIINV(0.5,0)", kNum},
-  });
-}
-
 TEST(StatDistGammaBetaChiTest, QuantilesInvertTheirDistributions) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   const std::string pairs[][2] = {

@@ -7,9 +7,14 @@
 
 #include "core/general_number.h"
 #include "core/value.h"
+#include "support/values.h"
 
 namespace tabloom::core {
 namespace {
+
+using test_support::err;
+using test_support::num;
+using test_support::txt;
 
 Ordering reversed(Ordering o) { return static_cast<Ordering>(-static_cast<int>(o)); }
 
@@ -22,9 +27,6 @@ const char* name(Ordering o) {
   return "?";
 }
 
-Value num(double x) { return Value::number(x); }
-Value txt(const char* s) { return Value::text(s); }
-Value err(CellError e) { return Value::error(e); }
 Value arr(std::vector<Value> v) { return Value::from_array(Array::from_row(std::move(v))); }
 
 struct ValueCase {

@@ -7,9 +7,12 @@
 
 #include "core/date.h"
 #include "core/typed_input.h"
+#include "support/values.h"
 
 namespace tabloom::core {
 namespace {
+
+using test_support::num;
 
 constexpr DateSystem D1900 = DateSystem::D1900;
 constexpr DateSystem D1904 = DateSystem::D1904;
@@ -18,7 +21,6 @@ const Fmt kNone = std::nullopt;
 
 double serial(int y, int m, int d, DateSystem ds = D1900) { return *date_to_serial(ds, y, m, d); }
 double hms(double h, double m, double s) { return (h * 3600 + m * 60 + s) / 86400; }
-Value num(double x) { return Value::number(x); }
 Value text(std::string_view s) { return Value::text(s); }
 
 struct Case {

@@ -19,9 +19,13 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "engine_test_util.h"
+#include "support/values.h"
 
 namespace tabloom::engine {
 namespace {
+
+using test_support::num;
+using test_support::txt;
 
 using namespace test_util;
 
@@ -53,9 +57,6 @@ void put_formula(model::Sheet& sheet, std::string_view a1, std::string_view text
   cell.value = std::move(cached);
   sheet.set_cell(c.row, c.col, std::move(cell));
 }
-
-Value num(double x) { return Value::number(x); }
-Value txt(std::string_view s) { return Value::text(s); }
 
 // Opens a workbook as a new document, then installs it as given (calculation
 // caches such as spills included) as the clean snapshot.

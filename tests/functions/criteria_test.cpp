@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/typed_input.h"
 #include "core/unicode.h"
+#include "support/values.h"
 
 namespace tabloom::functions {
 namespace {
+
+using test_support::boolean;
+using test_support::err;
+using test_support::num;
+using test_support::txt;
 
 using core::CellError;
 using core::DateSystem;
@@ -21,10 +26,6 @@ using core::Value;
 constexpr DateSystem k1900 = DateSystem::D1900;
 constexpr DateSystem k1904 = DateSystem::D1904;
 
-Value num(double x) { return Value::number(x); }
-Value txt(std::string_view s) { return Value::text(s); }
-Value boolean(bool b) { return Value::boolean(b); }
-Value err(CellError e) { return Value::error(e); }
 Value empty() { return Value(); }
 Value row(std::vector<Value> v) { return Value::from_array(core::Array::from_row(std::move(v))); }
 
@@ -451,24 +452,50 @@ TEST(WildcardMatch, AgreesWithReferenceOnRandomInputs) {
   EXPECT_GT(long_matches, 10);  // the multi-word tables were exercised on real matches
 }
 
-TEST(WildcardMatch, PathologicalPatternsAnswerExactlyAndQuickly) {
-  const auto begin = std::chrono::steady_clock::now();
+// The steps the wildcard searches take inside `run`.
+template <class Run>
+std::uint64_t wildcard_steps_of(Run run) {
+  const std::uint64_t before = wildcard_search_steps();
+  run();
+  return wildcard_search_steps() - before;
+}
+
+// Linear work: each text character read once per 64 characters of the
+// longest star-free piece (a backtracking matcher reads it once per
+// position the piece could start at).
+std::uint64_t linear_step_bound(std::size_t text_chars, std::size_t longest_piece) {
+  return std::uint64_t{text_chars} * ((longest_piece + 63) / 64);
+}
+
+TEST(WildcardMatch, PathologicalPatternsAnswerExactlyInLinearWork) {
   const std::string long_a(200000, 'a');
-  EXPECT_FALSE(wildcard_text_match("*a*a*a*a*a*b", long_a));
-  EXPECT_TRUE(wildcard_text_match("*a*a*a*a*a*b", long_a + "b"));
-  EXPECT_FALSE(wildcard_text_match("*a*a*a*a*a*b*", long_a));
-  EXPECT_EQ(criteria_wildcard_match("a*a*a*a*a*b", long_a, 0), std::nullopt);
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_FALSE(wildcard_text_match("*a*a*a*a*a*b", long_a)); }),
+            linear_step_bound(long_a.size(), 1));
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_TRUE(wildcard_text_match("*a*a*a*a*a*b", long_a + "b")); }),
+            linear_step_bound(long_a.size() + 1, 1));
+  const std::uint64_t trailing_star =
+      wildcard_steps_of([&] { EXPECT_FALSE(wildcard_text_match("*a*a*a*a*a*b*", long_a)); });
+  EXPECT_GT(trailing_star, 0u);  // the counter sees the search for "b"
+  EXPECT_LE(trailing_star, linear_step_bound(long_a.size(), 1));
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_EQ(criteria_wildcard_match("a*a*a*a*a*b", long_a, 0), std::nullopt); }),
+            linear_step_bound(long_a.size(), 1));
 
   // A star, 3,000 letters a and b against 30,000 letters a and b: a match.
   const std::string pattern = std::string("*") + std::string(3000, 'a') + "b";
-  EXPECT_TRUE(wildcard_text_match(pattern, std::string(30000, 'a') + "b"));
-  EXPECT_FALSE(wildcard_text_match(pattern, std::string(30000, 'a') + "c"));
-  EXPECT_EQ(criteria_wildcard_match(std::string(3000, 'a') + "b", std::string(30000, 'a') + "b", 0), 27000u);
+  const std::uint64_t bound = linear_step_bound(30001, 3001);
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_TRUE(wildcard_text_match(pattern, std::string(30000, 'a') + "b")); }),
+            bound);
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_FALSE(wildcard_text_match(pattern, std::string(30000, 'a') + "c")); }),
+            bound);
+  EXPECT_LE(wildcard_steps_of([&] {
+              EXPECT_EQ(criteria_wildcard_match(std::string(3000, 'a') + "b", std::string(30000, 'a') + "b", 0),
+                        27000u);
+            }),
+            bound);
   // The same with "?" in the piece and non-ASCII text.
   std::string mixed = std::string("*") + std::string(1500, 'a') + "?" + std::string(1500, 'a') + "é";
-  EXPECT_TRUE(wildcard_text_match(mixed, std::string(30000, 'a') + "É"));
-  // Far below the seconds a backtracking matcher would take.
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_LE(wildcard_steps_of([&] { EXPECT_TRUE(wildcard_text_match(mixed, std::string(30000, 'a') + "É")); }),
+            bound);
 }
 
 TEST(TextEqualCi, FullLowerCaseExpansions) {

@@ -11,56 +11,31 @@
 #include <string_view>
 #include <vector>
 
-#include "core/general_number.h"
 #include "core/value.h"
 #include "functions/args.h"
 #include "functions/registry.h"
+#include "support/values.h"
 
 namespace tabloom::functions::dyntest {
 
 using core::CellError;
 using core::Value;
 
-inline Value n(double x) { return Value::number(x); }
-inline Value t(std::string_view s) { return Value::text(s); }
-inline Value e(CellError err) { return Value::error(err); }
-inline Value b(bool x) { return Value::boolean(x); }
-inline Value grid(std::size_t rows, std::size_t cols, std::vector<Value> data) {
-  return Value::from_array(*core::Array::create(rows, cols, std::move(data)));
-}
-inline Value column(std::vector<Value> data) {
-  const std::size_t size = data.size();
-  return grid(size, 1, std::move(data));
-}
-inline Value row(std::vector<Value> data) {
-  const std::size_t size = data.size();
-  return grid(1, size, std::move(data));
-}
+// Short names for the shared builders: the tables of these tests are dense.
+inline Value n(double x) { return test_support::num(x); }
+inline Value t(std::string_view s) { return test_support::txt(s); }
+inline Value e(CellError err) { return test_support::err(err); }
+inline Value b(bool x) { return test_support::boolean(x); }
+using test_support::grid;
+inline Value column(std::vector<Value> data) { return test_support::column_of(std::move(data)); }
+inline Value row(std::vector<Value> data) { return test_support::row_of(std::move(data)); }
 
 // Arguments as the evaluator passes them: typed values, ranges, omissions.
 inline FunctionArg val(Value v) { return FunctionArg{std::move(v), false}; }
 inline FunctionArg ref(Value v) { return FunctionArg{std::move(v), true}; }
 inline FunctionArg omitted() { return FunctionArg{Value(), false}; }
 
-// 1, "a", TRUE, #N/A, <empty>, {1,2;3,4}.
-inline std::string show(const Value& v) {
-  switch (v.kind()) {
-    case core::ValueKind::Empty: return "<empty>";
-    case core::ValueKind::Number: return core::format_general_number(v.number_value());
-    case core::ValueKind::Text: return "\"" + std::string(v.text_value()) + "\"";
-    case core::ValueKind::Bool: return v.bool_value() ? "TRUE" : "FALSE";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: {
-      std::string out = "{";
-      const core::Array& a = v.array_value();
-      for (std::size_t r = 0; r < a.rows(); ++r) {
-        for (std::size_t c = 0; c < a.cols(); ++c) out += (c ? "," : (r ? ";" : "")) + show(*a.get(r, c));
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
+using test_support::show;
 
 // A context whose random numbers and lambda the test scripts.
 class ScriptedContext final : public EvalContext {

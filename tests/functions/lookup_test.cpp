@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/general_number.h"
 #include "functions/lookup.h"
 #include "functions/registry.h"
+#include "dynamic_test_util.h"
 
 namespace tabloom::functions {
 namespace {
@@ -16,52 +16,7 @@ namespace {
 using core::CellError;
 using core::Value;
 
-Value n(double x) { return Value::number(x); }
-Value t(std::string_view s) { return Value::text(s); }
-Value e(CellError err) { return Value::error(err); }
-Value b(bool x) { return Value::boolean(x); }
-Value grid(std::size_t rows, std::size_t cols, std::vector<Value> data) {
-  return Value::from_array(*core::Array::create(rows, cols, std::move(data)));
-}
-Value column(std::vector<Value> data) {
-  const std::size_t n = data.size();
-  return grid(n, 1, std::move(data));
-}
-Value row(std::vector<Value> data) {
-  const std::size_t n = data.size();
-  return grid(1, n, std::move(data));
-}
-
-// Arguments as the evaluator passes them: typed values, ranges, omissions.
-FunctionArg val(Value v) { return FunctionArg{std::move(v), false}; }
-FunctionArg ref(Value v) { return FunctionArg{std::move(v), true}; }
-FunctionArg omitted() { return FunctionArg{Value(), false}; }
-
-std::string show(const Value& v) {
-  switch (v.kind()) {
-    case core::ValueKind::Empty: return "<empty>";
-    case core::ValueKind::Number: return core::format_general_number(v.number_value());
-    case core::ValueKind::Text: return "\"" + std::string(v.text_value()) + "\"";
-    case core::ValueKind::Bool: return v.bool_value() ? "TRUE" : "FALSE";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: {
-      std::string out = "{";
-      const core::Array& a = v.array_value();
-      for (std::size_t r = 0; r < a.rows(); ++r) {
-        for (std::size_t c = 0; c < a.cols(); ++c) out += (c ? "," : (r ? ";" : "")) + show(*a.get(r, c));
-      }
-      return out + "}";
-    }
-  }
-  return "?";
-}
-
-Value call(std::string_view name, std::vector<FunctionArg> args) {
-  const FunctionSpec* spec = lookup_function(name);
-  if (spec == nullptr) return e(CellError::Name);
-  BasicEvalContext context;
-  return spec->invoke(args, context);
-}
+using namespace dyntest;  // NOLINT: the shared value builders and callers
 
 struct Case {
   const char* label;

@@ -13,7 +13,7 @@
 #include "core/value.h"
 #include "functions/args.h"
 #include "functions/web_query.h"
-#include "../support/show_value.h"
+#include "support/values.h"
 
 namespace tabloom::functions::query_testing {
 
@@ -21,23 +21,12 @@ using core::CellError;
 using core::Value;
 using test_support::show;
 
-inline Value num(double x) { return Value::number(x); }
-inline Value txt(std::string_view s) { return Value::text(s); }
-inline Value boolean(bool b) { return Value::boolean(b); }
-inline Value err(CellError e) { return Value::error(e); }
-inline Value arr(std::initializer_list<std::initializer_list<Value>> rows) {
-  std::vector<Value> data;
-  std::size_t cols = 0;
-  for (const auto& r : rows) {
-    cols = r.size();
-    data.insert(data.end(), r.begin(), r.end());
-  }
-  return Value::from_array(*core::Array::create(rows.size(), cols, std::move(data)));
-}
-inline Value column_of(std::vector<Value> values) {
-  const std::size_t rows = values.size();
-  return Value::from_array(*core::Array::create(rows, 1, std::move(values)));
-}
+using test_support::arr;
+using test_support::boolean;
+using test_support::err;
+using test_support::num;
+using test_support::txt;
+using test_support::column_of;
 
 const Value kValue = err(CellError::Value);
 const Value kNum = err(CellError::Num);

@@ -14,26 +14,18 @@
 #include "core/general_number.h"
 #include "core/value.h"
 #include "functions/registry.h"
-#include "../support/show_value.h"
+#include "support/values.h"
 
 namespace tabloom::functions::text_testing {
 
 using core::CellError;
 using core::Value;
 
-inline Value num(double x) { return Value::number(x); }
-inline Value txt(std::string_view s) { return Value::text(s); }
-inline Value boolean(bool b) { return Value::boolean(b); }
-inline Value err(CellError e) { return Value::error(e); }
-inline Value arr(std::initializer_list<std::initializer_list<Value>> rows) {
-  std::vector<Value> data;
-  std::size_t cols = 0;
-  for (const auto& r : rows) {
-    cols = r.size();
-    data.insert(data.end(), r.begin(), r.end());
-  }
-  return Value::from_array(*core::Array::create(rows.size(), cols, std::move(data)));
-}
+using test_support::arr;
+using test_support::boolean;
+using test_support::err;
+using test_support::num;
+using test_support::txt;
 
 // Marks an argument written but left empty (as in LEFT("abc",)).
 inline Value omitted() { return Value(); }
@@ -81,12 +73,6 @@ inline void expect_cases(std::span<const Case> cases) {
   }
 }
 
-// A text of n copies of one character given as UTF-8.
-inline std::string repeat(std::string_view unit, std::size_t n) {
-  std::string out;
-  out.reserve(unit.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out.append(unit);
-  return out;
-}
+using test_support::repeat;
 
 }  // namespace tabloom::functions::text_testing

@@ -1,0 +1,136 @@
+// The named workbooks of the formula-case files.
+#include "case_workbooks.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "calc_test_util.h"
+
+namespace tabloom::calc::testing {
+namespace {
+
+model::Workbook one_empty_sheet() { return workbook_with_sheets({"Sheet1"}); }
+
+// A: 1, 2, 3, 4; B: 10, 20, #N/A, 40; C: "apple", "Banana", "", <empty>;
+// D: -5, -7, -1, "x"; E: "a", "b", "a", "b".
+model::Workbook math_conditional_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const Value b[] = {num(10), num(20), err(CellError::NA), num(40)};
+  const Value c[] = {txt("apple"), txt("Banana"), txt(""), Value()};
+  const Value d[] = {num(-5), num(-7), num(-1), txt("x")};
+  const Value e[] = {txt("a"), txt("b"), txt("a"), txt("b")};
+  for (int i = 0; i < 4; ++i) {
+    const std::string row = std::to_string(i + 1);
+    put(wb, 0, "A" + row, num(i + 1));
+    put(wb, 0, "B" + row, b[i]);
+    if (!c[i].is_empty()) put(wb, 0, "C" + row, c[i]);
+    put(wb, 0, "D" + row, d[i]);
+    put(wb, 0, "E" + row, e[i]);
+  }
+  return wb;
+}
+
+// Column A: 1, 2, 3, 4; column B: 10, "x", 30, <empty>; column C: "t", TRUE,
+// <empty>, "5"; D1:E2 = 1, 2; 3, 4; F1 = #N/A.
+model::Workbook math_sums_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (int i = 1; i <= 4; ++i) put(wb, 0, "A" + std::to_string(i), num(i));
+  put(wb, 0, "B1", num(10));
+  put(wb, 0, "B2", txt("x"));
+  put(wb, 0, "B3", num(30));
+  put(wb, 0, "C1", txt("t"));
+  put(wb, 0, "C2", boolean(true));
+  put(wb, 0, "C4", txt("5"));
+  put(wb, 0, "D1", num(1));
+  put(wb, 0, "E1", num(2));
+  put(wb, 0, "D2", num(3));
+  put(wb, 0, "E2", num(4));
+  put(wb, 0, "F1", err(CellError::NA));
+  return wb;
+}
+
+// A1:A4 = 1, "2", TRUE, "x"; B1:B5 = 1, #N/A, <empty>, "", 3;
+// C1:C5 = 1 .. 5; D1:D3 = 0.2, 0.3, 0.5; E1:E2 text only; F1 blank.
+model::Workbook stat_desc_count_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(1));
+  put(wb, 0, "A2", txt("2"));
+  put(wb, 0, "A3", boolean(true));
+  put(wb, 0, "A4", txt("x"));
+  put(wb, 0, "B1", num(1));
+  put(wb, 0, "B2", err(CellError::NA));
+  put(wb, 0, "B4", txt(""));
+  put(wb, 0, "B5", num(3));
+  for (int i = 1; i <= 5; ++i) put(wb, 0, "C" + std::to_string(i), num(i));
+  put(wb, 0, "D1", num(0.2));
+  put(wb, 0, "D2", num(0.3));
+  put(wb, 0, "D3", num(0.5));
+  put(wb, 0, "E1", txt("a"));
+  put(wb, 0, "E2", txt("b"));
+  return wb;
+}
+
+// A1:A8 = 9, 2, 7, 4, 5, 4, 4, 5 (sorted 2, 4, 4, 4, 5, 5, 7, 9);
+// B1:B10 = 10 .. 1; C1:C3 = 2, TRUE, "x"; E1:E3 text only; G1:G3 = 1, #N/A,
+// 3; H1:H4 = 1, 2, 2, 3; I1 = -5, I2 = "-9".
+model::Workbook stat_desc_order_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double a[] = {9, 2, 7, 4, 5, 4, 4, 5};
+  for (int i = 0; i < 8; ++i) put(wb, 0, "A" + std::to_string(i + 1), num(a[i]));
+  for (int i = 0; i < 10; ++i) put(wb, 0, "B" + std::to_string(i + 1), num(10 - i));
+  put(wb, 0, "C1", num(2));
+  put(wb, 0, "C2", boolean(true));
+  put(wb, 0, "C3", txt("x"));
+  put(wb, 0, "E1", txt("a"));
+  put(wb, 0, "E2", txt("b"));
+  put(wb, 0, "E3", txt("c"));
+  put(wb, 0, "G1", num(1));
+  put(wb, 0, "G2", err(CellError::NA));
+  put(wb, 0, "G3", num(3));
+  const double h[] = {1, 2, 2, 3};
+  for (int i = 0; i < 4; ++i) put(wb, 0, "H" + std::to_string(i + 1), num(h[i]));
+  put(wb, 0, "I1", num(-5));
+  put(wb, 0, "I2", txt("-9"));
+  return wb;
+}
+
+// The sample sheet of the info formula cases.
+model::Workbook info_formula_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt(""));  // the empty text, as a formula may leave it
+  // A2 is blank.
+  put(wb, 0, "A3", txt("hello"));
+  put(wb, 0, "A4", num(5));
+  put(wb, 0, "A5", boolean(true));
+  put(wb, 0, "A6", err(CellError::NA));
+  put(wb, 0, "A7", err(CellError::GettingData));
+  put(wb, 0, "B1", boolean(true));
+  put(wb, 0, "B2", txt("TRUE"));
+  put(wb, 0, "C1", boolean(true));
+  put(wb, 0, "C2", num(5));
+  return wb;
+}
+
+const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
+  static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
+      {"empty", one_empty_sheet},
+      {"info_formula", info_formula_book},
+      {"stat_desc_order", stat_desc_order_book},
+      {"stat_desc_count", stat_desc_count_book},
+      {"math_sums", math_sums_book},
+      {"math_conditional", math_conditional_book},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<model::Workbook> case_workbook(std::string_view name) {
+  const auto& table = builders();
+  auto it = table.find(name);
+  if (it == table.end()) return std::nullopt;
+  return it->second();
+}
+
+}  // namespace tabloom::calc::testing
