@@ -1,11 +1,34 @@
 # Helpers that declare one static library per module and one test executable per module.
 # Sources are collected by folder so that adding a file needs no CMake edit.
 
+# With YXO_UNITY, compiles the target's sources in unity batches. Names private
+# to one source file (anonymous namespaces, static functions) must then be
+# unique within their module; a file that cannot be batched yet is marked
+# with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(yxo_unity target)
+  if(YXO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YXO_UNITY_BATCH})
+  endif()
+endfunction()
+
+# Test sources get -O1 in optimised builds: the code under test lives in the
+# libraries, built -O2, and a test file's time goes to headers and test
+# macros, which -O2 only makes slower to compile.
+function(yxo_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  yxo_unity(${target})
+endfunction()
+
+# A module: yxo_module(name [NO_UNITY] DEPS ...). NO_UNITY keeps a module out
+# of unity batches while private names of its files still collide.
 function(yxo_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(yxo_${name} STATIC ${srcs})
+    if(NOT M_NO_UNITY)
+      yxo_unity(yxo_${name})
+    endif()
     target_include_directories(yxo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(yxo_${name} PUBLIC ${M_DEPS} PRIVATE yxo_warnings)
   else()
@@ -34,5 +57,6 @@ function(yxo_module_tests name)
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE yxo_${name} ${M_DEPS} GTest::gtest GTest::gtest_main yxo_warnings)
   target_compile_definitions(${name}_tests PRIVATE YXO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  yxo_test_options(${name}_tests)
   yxo_register_gtests(${name}_tests ${name})
 endfunction()

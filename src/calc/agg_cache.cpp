@@ -1,5 +1,6 @@
 // The per-run aggregation caches and the workbook source they read.
 #include "calc/agg_cache.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,15 +18,13 @@ using core::Value;
 
 namespace {
 
+using internal::saturating_add;
+
 // The engine's fast hash over 64-bit words.
 constexpr std::uint64_t hash_add(std::uint64_t h, std::uint64_t word) {
   return (((h << 5) | (h >> 59)) ^ word) * 0x517CC1B727220A95ULL;
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/dispatch.h"
+#include "calc/internal/util.h"
 #include "calc/eval_context.h"
 #include "calc/special.h"
 #include "core/unicode.h"
@@ -24,6 +25,8 @@
 namespace tabloom::calc {
 
 namespace {
+
+using internal::is_given;
 
 using core::Array;
 using core::CellError;
@@ -38,7 +41,6 @@ EvalResult value_error() { return EvalResult::error(CellError::Value); }
 bool is_missing(const Expr& e) { return e.is(Expr::Kind::Missing); }
 
 // The argument exists and is not an empty place between commas.
-bool is_given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !is_missing(args[i]); }
 
 EvalResult from_array(std::size_t rows, std::size_t cols, std::vector<Value> data) {
   std::optional<Array> array = Array::create(rows, cols, std::move(data));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/once.h"
+#include "calc/internal/util.h"
 #include "calc/special.h"
 #include "core/typed_input.h"
 #include "model/workbook.h"
@@ -18,6 +19,10 @@
 namespace tabloom::calc {
 
 namespace {
+
+using internal::rows_of;
+using internal::cols_of;
+using internal::element_at;
 
 using core::CellError;
 using core::Value;
@@ -28,13 +33,7 @@ constexpr std::size_t kMaxFormatCodeBytes = 32'767;
 constexpr std::uint64_t kMaxFormatBytesTotal = 33'554'432;
 constexpr std::uint64_t kMaxResultBytesTotal = 16'777'216;
 
-std::size_t rows_of(const Value& v) { return v.is_array() ? v.array_value().rows() : 1; }
-std::size_t cols_of(const Value& v) { return v.is_array() ? v.array_value().cols() : 1; }
 
-// The element of a value at (row, col): arrays broadcast, scalars repeat.
-Value element_at(const Value& v, std::size_t row, std::size_t col) {
-  return v.is_array() ? v.array_value().get_broadcast(row, col) : v;
-}
 
 // The number-format code in force at a cell of a single-area argument;
 // none when the sheet is missing or the position leaves 32-bit range.

@@ -2,6 +2,7 @@
 // tail calls run in a loop, the function argument of the array builders,
 // and the builders MAP, REDUCE, SCAN, BYROW, BYCOL and MAKEARRAY.
 #include "calc/fn_lambda.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ using core::Value;
 using formula::Expr;
 
 namespace {
+
+using internal::saturating_mul;
 
 EvalResult error_result(CellError e) { return EvalResult::error(e); }
 
@@ -213,10 +216,6 @@ class Grid {
   Value value_;
 };
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
-  return a * b;
-}
 
 // True when n more array cells stay within the evaluation's budget; the
 // result itself is charged when the call returns it.

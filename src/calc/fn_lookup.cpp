@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/eval_context.h"
+#include "calc/internal/util.h"
 #include "calc/special.h"
 #include "core/unicode.h"
 #include "functions/aggregate.h"
@@ -28,8 +29,9 @@ using functions::FunctionSpec;
 
 namespace {
 
+using internal::kMaxBroadcastCells;
+
 // Most result cells of a VLOOKUP/HLOOKUP broadcast over array arguments.
-constexpr std::uint64_t kMaxBroadcastCells = 16'000'000;
 constexpr double kMaxPosition = 4'294'967'295.0;
 
 bool is_single_area(const EvalResult& r) { return r.is_reference() && r.reference().size() == 1; }

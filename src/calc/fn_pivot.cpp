@@ -1,6 +1,7 @@
 // GETPIVOTDATA: one value, or an array of values element by element, read
 // out of the rendered report of the PivotTable its reference meets.
 #include "calc/fn_pivot.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <string>
@@ -18,6 +19,10 @@ namespace tabloom::calc {
 
 namespace {
 
+using internal::rows_of;
+using internal::cols_of;
+using internal::element_at;
+
 using core::CellError;
 using core::Value;
 
@@ -25,12 +30,7 @@ constexpr std::size_t kMaxPivotArgs = 254;
 constexpr std::uint64_t kMaxPivotElements = 1'000'000;
 constexpr std::uint64_t kMaxPivotWork = 10'000'000;
 
-std::size_t rows_of(const Value& v) { return v.is_array() ? v.array_value().rows() : 1; }
-std::size_t cols_of(const Value& v) { return v.is_array() ? v.array_value().cols() : 1; }
 
-Value element_at(const Value& v, std::size_t row, std::size_t col) {
-  return v.is_array() ? v.array_value().get_broadcast(row, col) : v;
-}
 
 // One query of the report at one result position.
 class PositionQuery {

@@ -1,6 +1,7 @@
 // OFFSET, INDIRECT and INDEX, R1C1 reference texts, and the clipping of
 // whole-line references to the used range.
 #include "calc/fn_reference.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,19 +21,14 @@ using formula::Expr;
 
 namespace {
 
+using internal::saturating_add;
+using internal::is_given;
+using internal::kMaxBroadcastCells;
+
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
-constexpr std::uint64_t kMaxBroadcastCells = 16'000'000;
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kI64Max : kI64Min;
-  return out;
-}
 
-bool is_given(std::span<const Expr> args, std::size_t index) {
-  return index < args.size() && !args[index].is(Expr::Kind::Missing);
-}
 
 // A row or column number of INDEX: no value counts as 0.
 core::CellResult<std::int64_t> index_number(const std::optional<Value>& v) {

@@ -1,6 +1,7 @@
 // Formula operators: unary operators, the left-spine loops of value and
 // reference operator chains, broadcasting, coercions and comparisons.
 #include "calc/operators.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,8 @@ bool is_value_operator(BinaryOp op) {
 bool is_reference_operator(BinaryOp op) { return !is_value_operator(op); }
 
 namespace {
+
+using internal::saturating_mul;
 
 // Maps every non-array value of a possibly nested array, keeping the
 // structure; nested arrays are walked with an explicit stack.

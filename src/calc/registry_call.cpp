@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/agg_cache_call.h"
+#include "calc/internal/util.h"
 #include "calc/dispatch.h"
 #include "calc/eval_context.h"
 #include "functions/criteria.h"
@@ -26,6 +27,8 @@ using functions::FunctionArg;
 using functions::FunctionSpec;
 
 namespace {
+
+using internal::saturating_add;
 
 constexpr std::uint64_t kMaxBlankCountCells = 16'000'000;
 

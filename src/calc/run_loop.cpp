@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "calc/dep_order.h"
+#include "calc/internal/util.h"
 #include "calc/once.h"
 #include "calc/run.h"
 #include "calc/state.h"
@@ -27,9 +28,10 @@ using core::Value;
 
 namespace {
 
-bool profiling() { return std::getenv("TABLOOM_PROFILE") != nullptr; }
+using internal::profiling;
+using internal::wall_millis;
 
-double wall_millis() { return core::now_unix_millis().value_or(0.0); }
+
 
 void sort_unique(std::vector<CellKey>& keys) {
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());

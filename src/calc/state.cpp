@@ -4,6 +4,7 @@
 // re-synchronisation, recalculation on open and of the file-name formulas,
 // and the #SPILL! bookkeeping.
 #include "calc/state.h"
+#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,9 @@ using core::RangeRef;
 using core::Value;
 
 namespace {
+
+using internal::profiling;
+using internal::wall_millis;
 
 bool shows_spill_error(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   const std::optional<model::CellView> cell = sheet.cell(row, col);
@@ -59,9 +63,7 @@ void set_stored_value(model::Workbook& workbook, const CellKey& key, const Value
     cell->set_value(value);
 }
 
-bool profiling() { return std::getenv("TABLOOM_PROFILE") != nullptr; }
 
-double wall_millis() { return core::now_unix_millis().value_or(0.0); }
 
 // The formula text without white space, in upper case.
 std::string squeezed_upper(std::string_view text) {

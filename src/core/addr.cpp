@@ -1,5 +1,6 @@
 // A1 text of cells and ranges, column letters and cell offsets.
 #include "core/addr.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,8 +10,6 @@
 namespace tabloom::core {
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Longest letters of a 32-bit column index: 26^7 > 2^32.
 constexpr std::size_t kMaxLetters = 7;

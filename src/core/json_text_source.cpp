@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/json.h"
+#include "core/ascii.h"
 #include "core/unicode.h"
 
 namespace tabloom::core::json {
@@ -21,7 +22,6 @@ constexpr std::string_view kExpectedValue = "expected value";
 constexpr std::string_view kInvalidNumber = "invalid number";
 constexpr std::string_view kControlChar = "control character (\\u0000-\\u001F) found while parsing a string";
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -141,9 +141,9 @@ struct TextSource::Impl {
     std::size_t int_start = pos;
     char first = text[pos++];
     if (first == '0') {
-      if (is_digit(peek_char())) return peek_err(kInvalidNumber);
+      if (is_ascii_digit(peek_char())) return peek_err(kInvalidNumber);
     } else if (first >= '1' && first <= '9') {
-      while (is_digit(peek_char())) ++pos;
+      while (is_ascii_digit(peek_char())) ++pos;
     } else {
       return err(kInvalidNumber);
     }
@@ -162,7 +162,7 @@ struct TextSource::Impl {
     if (peek_char() == '.') {
       ++pos;
       std::size_t frac_start = pos;
-      while (is_digit(peek_char())) ++pos;
+      while (is_ascii_digit(peek_char())) ++pos;
       if (pos == frac_start) return peek_err(eof() ? kEofValue : kInvalidNumber);
       for (std::size_t k = frac_start; k < pos; ++k) {
         if (text[k] != '0') {
@@ -181,14 +181,14 @@ struct TextSource::Impl {
       if (peek_char() == '+' || peek_char() == '-') exp_negative = text[pos++] == '-';
       if (eof()) return err(kEofValue);
       char c = text[pos++];
-      if (!is_digit(c)) return err(kInvalidNumber);
+      if (!is_ascii_digit(c)) return err(kInvalidNumber);
       long long exp = c - '0';
-      while (is_digit(peek_char())) {
+      while (is_ascii_digit(peek_char())) {
         exp = exp * 10 + (text[pos++] - '0');
         if (exp > std::numeric_limits<std::int32_t>::max()) {
           // An exponent beyond 32 bits: infinity is refused, anything else is zero.
           if (!mantissa_zero && !exp_negative) return err("number out of range");
-          while (is_digit(peek_char())) ++pos;
+          while (is_ascii_digit(peek_char())) ++pos;
           return Number::from_f64(negative ? -0.0 : 0.0);
         }
       }
@@ -221,10 +221,10 @@ struct TextSource::Impl {
     char first = eof() ? '\0' : text[pos];
     if (first == '0') {
       ++pos;
-      if (is_digit(peek_char())) return peek_err(kInvalidNumber);
+      if (is_ascii_digit(peek_char())) return peek_err(kInvalidNumber);
     } else if (first >= '1' && first <= '9') {
       ++pos;
-      while (is_digit(peek_char())) ++pos;
+      while (is_ascii_digit(peek_char())) ++pos;
     } else {
       if (!eof()) ++pos;
       return err(kInvalidNumber);
@@ -232,7 +232,7 @@ struct TextSource::Impl {
     if (peek_char() == '.') {
       ++pos;
       std::size_t frac_start = pos;
-      while (is_digit(peek_char())) ++pos;
+      while (is_ascii_digit(peek_char())) ++pos;
       if (pos == frac_start) return peek_err(kInvalidNumber);
     }
     if (peek_char() == 'e' || peek_char() == 'E') {
@@ -240,8 +240,8 @@ struct TextSource::Impl {
       if (peek_char() == '+' || peek_char() == '-') ++pos;
       int c = peek_char();
       if (c >= 0) ++pos;
-      if (!is_digit(c)) return err(kInvalidNumber);
-      while (is_digit(peek_char())) ++pos;
+      if (!is_ascii_digit(c)) return err(kInvalidNumber);
+      while (is_ascii_digit(peek_char())) ++pos;
     }
     return ok_status();
   }
@@ -466,7 +466,7 @@ struct TextSource::Impl {
           opened = true;
           break;
         default:
-          if (!is_digit(c)) return peek_err(kExpectedValue);
+          if (!is_ascii_digit(c)) return peek_err(kExpectedValue);
           YXO_TRY(ignore_number());
       }
       if (stack.empty()) return ok_status();
@@ -522,7 +522,7 @@ Result<Peek> TextSource::peek() {
     case '{': return Peek::Object;
     case '-': return Peek::Number;
     default:
-      if (is_digit(c)) return Peek::Number;
+      if (is_ascii_digit(c)) return Peek::Number;
       return s.peek_err(kExpectedValue);
   }
 }
@@ -565,7 +565,7 @@ Result<Number> TextSource::read_number() {
     ++s.pos;
     return s.number(start, true);
   }
-  if (is_digit(c)) return s.number(start, false);
+  if (is_ascii_digit(c)) return s.number(start, false);
   return invalid_type("a number");
 }
 
@@ -661,7 +661,7 @@ Result<JsonValue> TextSource::take_value() {
         complete = false;
         break;
       default: {
-        if (c != '-' && !is_digit(c)) return s.peek_err(kExpectedValue);
+        if (c != '-' && !is_ascii_digit(c)) return s.peek_err(kExpectedValue);
         std::size_t start = s.pos;
         if (c == '-') ++s.pos;
         YXO_ASSIGN_OR_RETURN(Number n, s.number(start, c == '-'));
@@ -738,7 +738,7 @@ Result<std::string> TextSource::describe_next() {
     case '[': return std::string("sequence");
     case '{': return std::string("map");
     default: {
-      if (c != '-' && !is_digit(c)) return s.peek_err(kExpectedValue);
+      if (c != '-' && !is_ascii_digit(c)) return s.peek_err(kExpectedValue);
       std::size_t start = s.pos;
       if (c == '-') ++s.pos;
       YXO_ASSIGN_OR_RETURN(Number n, s.number(start, c == '-'));

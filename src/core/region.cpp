@@ -1,5 +1,6 @@
 // The region table and the mapping of tags and locale names to regions.
 #include "core/region.h"
+#include "core/ascii.h"
 
 #include <string>
 
@@ -68,8 +69,6 @@ static_assert(table_in_order(), "the region table must follow the enumeration");
 
 const RegionInfo& info(Region region) { return kRegions[static_cast<std::size_t>(region)]; }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_of(std::string_view s, bool (*pred)(char)) {
   for (char c : s) {
@@ -101,10 +100,10 @@ LocaleParts split_locale_name(std::string_view name) {
     }
     // A one-character piece (such as the private-use "x") ends the useful part.
     if (piece.size() == 1) break;
-    if (piece.size() == 4 && all_of(piece, is_ascii_letter)) {
+    if (piece.size() == 4 && all_of(piece, is_ascii_letter<char>)) {
       parts.script = to_ascii_lower(piece);
-    } else if ((piece.size() == 2 && all_of(piece, is_ascii_letter)) ||
-               (piece.size() == 3 && all_of(piece, is_ascii_digit))) {
+    } else if ((piece.size() == 2 && all_of(piece, is_ascii_letter<char>)) ||
+               (piece.size() == 3 && all_of(piece, is_ascii_digit<char>))) {
       parts.country = to_ascii_upper(piece);
     }
   }

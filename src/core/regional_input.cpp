@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/region.h"
+#include "core/ascii.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
 
@@ -48,7 +49,6 @@ constexpr std::array<CurrencyCodes, kRegionCount> kCurrencyCodes = {{
 // Symbols typed after a Ukrainian amount, tried in this order.
 constexpr std::array<std::string_view, 3> kHryvniaSymbols = {"грн.", "грн", "₴"};
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_ascii_digits(std::string_view s) {
   for (char c : s) {

@@ -2,6 +2,7 @@
 // plain numbers (signs, dollar, percent, thousands, exponents), fractions and
 // parentheses. Dates and times are in typed_input_date.cpp.
 #include "core/typed_input.h"
+#include "core/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -23,11 +24,10 @@ constexpr std::string_view kFmtExponent = "0.00E+00";
 constexpr std::string_view kFmtFraction = "# ?/?";
 constexpr int kMaxSignificantDigits = 15;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view s) {
   for (char c : s)
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
   return true;
 }
 
@@ -123,9 +123,9 @@ std::optional<PlainNumber> parse_plain_number(std::string_view t) {
     s = joined;
   }
 
-  if (!(is_digit(s.front()) || s.front() == '.')) return std::nullopt;
+  if (!(is_ascii_digit(s.front()) || s.front() == '.')) return std::nullopt;
   for (char c : s) {
-    if (!(is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+    if (!(is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
   }
   const std::optional<double> read = parse_decimal_token(s);
   if (!read || !std::isfinite(*read)) return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<PlainNumber> parse_plain_number(std::string_view t) {
   bool started = false;
   for (char c : s) {
     if (c == 'e' || c == 'E') break;
-    if (!is_digit(c)) continue;
+    if (!is_ascii_digit(c)) continue;
     if (c != '0') started = true;
     if (started) ++significant;
   }
@@ -201,10 +201,10 @@ std::optional<double> parse_decimal_token(std::string_view text) {
   // digits [. digits] | . digits, then an optional exponent.
   std::size_t i = 0;
   std::size_t digit_count = 0;
-  while (i < body.size() && is_digit(body[i])) ++i, ++digit_count;
+  while (i < body.size() && is_ascii_digit(body[i])) ++i, ++digit_count;
   if (i < body.size() && body[i] == '.') {
     ++i;
-    while (i < body.size() && is_digit(body[i])) ++i, ++digit_count;
+    while (i < body.size() && is_ascii_digit(body[i])) ++i, ++digit_count;
   }
   if (digit_count == 0) return std::nullopt;
   const std::size_t mantissa_end = i;
@@ -214,7 +214,7 @@ std::optional<double> parse_decimal_token(std::string_view text) {
     bool exponent_negative = false;
     if (i < body.size() && (body[i] == '+' || body[i] == '-')) exponent_negative = body[i++] == '-';
     const std::size_t exponent_start = i;
-    while (i < body.size() && is_digit(body[i])) ++i;
+    while (i < body.size() && is_ascii_digit(body[i])) ++i;
     if (i == exponent_start) return std::nullopt;
     exponent = saturating_exponent(body.substr(exponent_start, i - exponent_start), exponent_negative);
   }
@@ -257,7 +257,7 @@ std::string limit_significant_digits(std::string_view s) {
   std::string digits;
   digits.reserve(mantissa.size());
   for (char c : mantissa)
-    if (is_digit(c)) digits.push_back(c);
+    if (is_ascii_digit(c)) digits.push_back(c);
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return "0";
 

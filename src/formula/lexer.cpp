@@ -1,6 +1,7 @@
 // The formula lexer: one left-to-right pass over the decoded characters,
 // with at most three characters of look-ahead, producing spanned tokens.
 #include "formula/lexer.h"
+#include "core/ascii.h"
 
 #include <array>
 #include <charconv>
@@ -13,6 +14,9 @@ namespace tabloom::formula {
 
 namespace {
 
+using core::is_ascii_digit;
+using core::is_ascii_letter;
+
 constexpr std::array<std::string_view, 15> kOperatorTexts = {"+", "-", "*", "/", "^", "&", "%", "@",
                                                              "=", "<", ">", "<=", "<>", ">=", "#"};
 
@@ -24,13 +28,11 @@ std::string_view static_operator(std::string_view op) {
 }
 
 bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n'; }
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool is_reference_char(char32_t c) { return is_ascii_letter(c) || is_digit(c) || c == U'$'; }
+bool is_reference_code_point(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == U'$'; }
 
 // Whether a word (without a final ".") could be one end of a reference:
 // A1, $A$1, XFD1048576, AB, $C, 12 and $5 do; ABCD1, Sheet1, A1B and A$ do not.
-bool looks_like_reference_part(std::string_view s) {
+bool word_looks_like_reference_part(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == '$') ++i;
   std::size_t letters_start = i;
@@ -43,7 +45,7 @@ bool looks_like_reference_part(std::string_view s) {
   std::string_view numbers = tail.substr(k);
   if (!numbers.empty()) {
     for (char c : numbers) {
-      if (!is_digit(static_cast<unsigned char>(c))) return false;
+      if (!is_ascii_digit(static_cast<unsigned char>(c))) return false;
     }
     return true;
   }
@@ -153,7 +155,7 @@ class Lexer {
     }
     if (c == U'\'') return quoted_sheet_name();
     if (c == U'.' && at(i_ + 1) == U':') {
-      if (at(i_ + 2) == U'.' && has(i_ + 3) && is_reference_char(at(i_ + 3))) {
+      if (at(i_ + 2) == U'.' && has(i_ + 3) && is_reference_code_point(at(i_ + 3))) {
         emit(Token::make_trim(TrimOp::Both), i_, i_ + 3);
       } else {
         emit(Token::make_trim(TrimOp::Leading), i_, i_ + 2);
@@ -161,7 +163,7 @@ class Lexer {
       return std::nullopt;
     }
     if (c == U'[') return bracketed_part();
-    if (is_digit(c) || (c == decimal_ && has(i_ + 1) && is_digit(at(i_ + 1)))) return number();
+    if (is_ascii_digit(c) || (c == decimal_ && has(i_ + 1) && is_ascii_digit(at(i_ + 1)))) return number();
     switch (c) {
       case U'(': emit(Token::make(TokenKind::LParen), i_, i_ + 1); return std::nullopt;
       case U')': emit(Token::make(TokenKind::RParen), i_, i_ + 1); return std::nullopt;
@@ -186,7 +188,7 @@ class Lexer {
         return std::nullopt;
       }
       case U':':
-        if (at(i_ + 1) == U'.' && has(i_ + 2) && is_reference_char(at(i_ + 2))) {
+        if (at(i_ + 1) == U'.' && has(i_ + 2) && is_reference_code_point(at(i_ + 2))) {
           emit(Token::make_trim(TrimOp::Trailing), i_, i_ + 2);
         } else {
           emit(Token::make(TokenKind::Colon), i_, i_ + 1);
@@ -316,7 +318,7 @@ class Lexer {
 
   std::optional<ParseError> number() {
     std::size_t j = i_;
-    while (has(j) && is_digit(chars_[j])) ++j;
+    while (has(j) && is_ascii_digit(chars_[j])) ++j;
     // Row-range check: the digits before the colon of 1:3, 1:$3, 1.:3, 1:.3, 1.:.3.
     if (j > i_) {
       std::size_t k = j;
@@ -325,7 +327,7 @@ class Lexer {
         ++k;
         if (at(k) == U'.') ++k;
         if (at(k) == U'$') ++k;
-        if (has(k) && is_digit(chars_[k])) {
+        if (has(k) && is_ascii_digit(chars_[k])) {
           emit(Token::make_text(TokenKind::Word, std::string(slice(i_, j))), i_, j);
           return std::nullopt;
         }
@@ -333,13 +335,13 @@ class Lexer {
     }
     if (has(j) && chars_[j] == decimal_) {
       ++j;
-      while (has(j) && is_digit(chars_[j])) ++j;
+      while (has(j) && is_ascii_digit(chars_[j])) ++j;
     }
     if (at(j) == U'e' || at(j) == U'E') {
       std::size_t k = j + 1;
       if (at(k) == U'+' || at(k) == U'-') ++k;
-      if (has(k) && is_digit(chars_[k])) {
-        while (has(k) && is_digit(chars_[k])) ++k;
+      if (has(k) && is_ascii_digit(chars_[k])) {
+        while (has(k) && is_ascii_digit(chars_[k])) ++k;
         j = k;
       }
     }
@@ -384,7 +386,7 @@ class Lexer {
       emit(Token::make_bool(w.size() == 4), i_, j);
       return std::nullopt;
     }
-    if (w.size() > 1 && w.back() == '.' && at(j) == U':' && looks_like_reference_part(w.substr(0, w.size() - 1))) {
+    if (w.size() > 1 && w.back() == '.' && at(j) == U':' && word_looks_like_reference_part(w.substr(0, w.size() - 1))) {
       emit(Token::make_text(TokenKind::Word, std::string(w.substr(0, w.size() - 1))), i_, j - 1);
       return std::nullopt;
     }
@@ -408,7 +410,7 @@ class Lexer {
 
 bool is_word_char(char32_t c) {
   if (c < 0x80) {
-    return is_ascii_letter(c) || is_digit(c) || c == U'$' || c == U'.' || c == U'?' || c == U'\\' || c == U'_';
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == U'$' || c == U'.' || c == U'?' || c == U'\\' || c == U'_';
   }
   return core::is_alphabetic(c) || core::is_numeric(c);
 }

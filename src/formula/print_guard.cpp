@@ -3,6 +3,7 @@
 // only at the two edges of an operator (the words the lexer and the parser
 // would see on either side), so it costs nothing on ordinary formulas.
 #include "formula/print_guard.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,11 +19,12 @@ namespace tabloom::formula::detail {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using core::is_ascii_digit;
+using core::is_ascii_letter;
+
 bool is_reference_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '$'; }
 
-const Expr* child(const std::unique_ptr<Expr>& p) { return p.get(); }
+const Expr* child_expr(const std::unique_ptr<Expr>& p) { return p.get(); }
 
 std::string_view strip_dollars(std::string_view w) {
   while (!w.empty() && w.front() == '$') w.remove_prefix(1);
@@ -55,7 +57,7 @@ bool looks_like_reference_part(std::string_view s) {
   if (letters >= 4) return false;
   std::string_view tail = s.substr(letters);
   std::string_view numbers = strip_dollars(tail);
-  if (!numbers.empty()) return std::all_of(numbers.begin(), numbers.end(), is_ascii_digit);
+  if (!numbers.empty()) return std::all_of(numbers.begin(), numbers.end(), is_ascii_digit<char>);
   return letters > 0 && tail.empty();
 }
 
@@ -223,22 +225,22 @@ PrintGuard::Edge PrintGuard::right_edge(const Expr* node) const {
   Edge edge;
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Neg || u->op == UnaryOp::Plus) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u)) {
         edge.wrappers.push_back(node);
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
         edge.wrappers.push_back(node);
-        node = child(u->operand->get_if<BinaryNode>()->right);
+        node = child_expr(u->operand->get_if<BinaryNode>()->right);
         continue;
       }
       return edge;
@@ -281,21 +283,21 @@ PrintGuard::Edge PrintGuard::left_edge(const Expr* node) const {
   Edge edge;
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->left);
+      node = child_expr(b->left);
       continue;
     }
     if (const auto* inv = node->get_if<InvokeNode>()) {
-      node = child(inv->callee);
+      node = child_expr(inv->callee);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Percent) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::SpillRef && !is_explicit(node) && u->operand && !u->operand->is(Expr::Kind::Error)) {
         edge.wrappers.push_back(node);
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::Trim && !is_explicit(node) && u->operand && is_range_ref(*u->operand)) {
@@ -305,7 +307,7 @@ PrintGuard::Edge PrintGuard::left_edge(const Expr* node) const {
       }
       if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
         edge.wrappers.push_back(node);
-        node = child(u->operand->get_if<BinaryNode>()->left);
+        node = child_expr(u->operand->get_if<BinaryNode>()->left);
         continue;
       }
       return edge;
@@ -411,22 +413,22 @@ void PrintGuard::keep_intersection(const Expr& left, const Expr& right) {
   const Expr* node = &left;
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Neg || u->op == UnaryOp::Plus) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u)) {
         candidates.push_back(node);
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::SpillRef && !is_explicit(node)) {
         if (u->operand && u->operand->is(Expr::Kind::Error)) {
-          node = child(u->operand);
+          node = child_expr(u->operand);
           continue;
         }
         candidates.push_back(node);
@@ -439,7 +441,7 @@ void PrintGuard::keep_intersection(const Expr& left, const Expr& right) {
       }
       if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
         candidates.push_back(node);
-        node = child(u->operand->get_if<BinaryNode>()->right);
+        node = child_expr(u->operand->get_if<BinaryNode>()->right);
         continue;
       }
       ok = u->op != UnaryOp::Percent;
@@ -468,16 +470,16 @@ void PrintGuard::keep_intersection(const Expr& left, const Expr& right) {
   node = &right;
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->left);
+      node = child_expr(b->left);
       continue;
     }
     if (const auto* inv = node->get_if<InvokeNode>()) {
-      node = child(inv->callee);
+      node = child_expr(inv->callee);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Percent || (u->op == UnaryOp::SpillRef && !is_explicit(node))) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u)) {
@@ -487,7 +489,7 @@ void PrintGuard::keep_intersection(const Expr& left, const Expr& right) {
       if (u->op == UnaryOp::Trim && !is_explicit(node) && u->operand &&
           (is_range_ref(*u->operand) || is_range_binary(*u->operand))) {
         candidates.push_back(node);
-        node = is_range_ref(*u->operand) ? u->operand.get() : child(u->operand->get_if<BinaryNode>()->left);
+        node = is_range_ref(*u->operand) ? u->operand.get() : child_expr(u->operand->get_if<BinaryNode>()->left);
         continue;
       }
       ok = u->op != UnaryOp::Neg && u->op != UnaryOp::Plus;
@@ -515,7 +517,7 @@ void PrintGuard::mark_absorbed_at(const Expr& left) {
   const Expr* node = &left;
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     const auto* u = node->get_if<UnaryNode>();
@@ -534,18 +536,18 @@ void PrintGuard::mark_absorbed_at(const Expr& left) {
 bool PrintGuard::ends_in_prefix(const Expr* node) const {
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     const auto* u = node->get_if<UnaryNode>();
     if (!u) return false;
     if (u->op == UnaryOp::Neg || u->op == UnaryOp::Plus) return true;
     if (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u)) {
-      node = child(u->operand);
+      node = child_expr(u->operand);
       continue;
     }
     if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
-      node = child(u->operand->get_if<BinaryNode>()->right);
+      node = child_expr(u->operand->get_if<BinaryNode>()->right);
       continue;
     }
     return false;
@@ -564,17 +566,17 @@ int PrintGuard::chain_power(const Expr* node) const {
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
       path.emplace_back(node, binding_power(b->op));
-      node = child(b->left);
+      node = child_expr(b->left);
       continue;
     }
     if (const auto* inv = node->get_if<InvokeNode>()) {
-      node = child(inv->callee);
+      node = child_expr(inv->callee);
       continue;
     }
     const auto* u = node->get_if<UnaryNode>();
     if (u && u->op == UnaryOp::Percent) {
       path.emplace_back(node, 70);
-      node = child(u->operand);
+      node = child_expr(u->operand);
       continue;
     }
     if (u && u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
@@ -583,7 +585,7 @@ int PrintGuard::chain_power(const Expr* node) const {
         break;
       }
       path.emplace_back(node, 90);
-      node = child(u->operand->get_if<BinaryNode>()->left);
+      node = child_expr(u->operand->get_if<BinaryNode>()->left);
       continue;
     }
     break;
@@ -598,16 +600,16 @@ int PrintGuard::chain_power(const Expr* node) const {
 PrintGuard::EndClass PrintGuard::end_class(const Expr* node) const {
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Neg || u->op == UnaryOp::Plus) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u)) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::Trim && !is_explicit(node) && u->operand && is_range_ref(*u->operand)) {
@@ -615,7 +617,7 @@ PrintGuard::EndClass PrintGuard::end_class(const Expr* node) const {
         continue;
       }
       if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
-        node = child(u->operand->get_if<BinaryNode>()->right);
+        node = child_expr(u->operand->get_if<BinaryNode>()->right);
         continue;
       }
       return EndClass::Symbol;
@@ -661,17 +663,17 @@ PrintGuard::Start PrintGuard::start_of(const Expr* node, EndClass before) const 
   };
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
-      node = child(b->left);
+      node = child_expr(b->left);
       continue;
     }
     if (const auto* inv = node->get_if<InvokeNode>()) {
-      node = child(inv->callee);
+      node = child_expr(inv->callee);
       continue;
     }
     if (const auto* u = node->get_if<UnaryNode>()) {
       if (u->op == UnaryOp::Percent ||
           (u->op == UnaryOp::SpillRef && !is_explicit(node) && u->operand && !u->operand->is(Expr::Kind::Error))) {
-        node = child(u->operand);
+        node = child_expr(u->operand);
         continue;
       }
       if (u->op == UnaryOp::Trim && !is_explicit(node) && u->operand) {
@@ -680,7 +682,7 @@ PrintGuard::Start PrintGuard::start_of(const Expr* node, EndClass before) const 
           continue;
         }
         if (is_range_binary(*u->operand)) {
-          node = child(u->operand->get_if<BinaryNode>()->left);
+          node = child_expr(u->operand->get_if<BinaryNode>()->left);
           continue;
         }
         return first_char("TRIMRANGE(");
@@ -754,17 +756,17 @@ void PrintGuard::settle_edges(const Expr& left, const Expr& right) {
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
       settle(*b);
-      node = child(b->right);
+      node = child_expr(b->right);
       continue;
     }
     const auto* u = node->get_if<UnaryNode>();
     if (!u) break;
     if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
       settle(*u->operand->get_if<BinaryNode>());
-      node = child(u->operand->get_if<BinaryNode>()->right);
+      node = child_expr(u->operand->get_if<BinaryNode>()->right);
     } else if (u->op == UnaryOp::Neg || u->op == UnaryOp::Plus ||
                (u->op == UnaryOp::ImplicitIntersection && !at_is_explicit(*node, *u))) {
-      node = child(u->operand);
+      node = child_expr(u->operand);
     } else {
       break;
     }
@@ -773,20 +775,20 @@ void PrintGuard::settle_edges(const Expr& left, const Expr& right) {
   while (node) {
     if (const auto* b = node->get_if<BinaryNode>()) {
       settle(*b);
-      node = child(b->left);
+      node = child_expr(b->left);
       continue;
     }
     if (const auto* inv = node->get_if<InvokeNode>()) {
-      node = child(inv->callee);
+      node = child_expr(inv->callee);
       continue;
     }
     const auto* u = node->get_if<UnaryNode>();
     if (!u) break;
     if (u->op == UnaryOp::Trim && trim_prints_operator(*node, *u)) {
       settle(*u->operand->get_if<BinaryNode>());
-      node = child(u->operand->get_if<BinaryNode>()->left);
+      node = child_expr(u->operand->get_if<BinaryNode>()->left);
     } else if (u->op == UnaryOp::Percent || u->op == UnaryOp::SpillRef) {
-      node = child(u->operand);
+      node = child_expr(u->operand);
     } else {
       break;
     }

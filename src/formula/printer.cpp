@@ -9,6 +9,7 @@
 // (_xlfn.SINGLE, _xlfn.ANCHORARRAY, _xlfn._TRO_*, _xleta.), which the parser
 // turns back into the same node.
 #include "formula/printer.h"
+#include "core/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -25,9 +26,11 @@ namespace tabloom::formula {
 
 namespace {
 
+using core::is_ascii_digit;
+using core::is_ascii_letter;
+
 using detail::PrintGuard;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string doubled(std::string_view text, char quote) {
   std::string out;
