@@ -8,8 +8,8 @@
 #include <atomic>
 #include <system_error>
 
-#include "engine/pivot_place.h"
 #include "model/sheet.h"
+#include "pivot/pivot_place.h"
 
 namespace tabloom::engine {
 
@@ -130,19 +130,19 @@ Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t shee
 
 Document Document::make_new(model::Workbook workbook, std::optional<std::string> path, std::string name) {
   set_file_path(workbook, path);
-  sync_pivot_reports(workbook);
+  pivot::sync_pivot_reports(workbook);
   calc::CalcState calc;
   calc.recalc_all(workbook);
-  place_stale_pivots_and_recalc(workbook, calc, false);
+  pivot::place_stale_pivots_and_recalc(workbook, calc, false);
   return assemble(std::move(workbook), std::move(path), std::move(name), std::move(calc));
 }
 
 Document Document::open(model::Workbook workbook, std::optional<std::string> path, std::string name) {
   set_file_path(workbook, path);
-  sync_pivot_reports(workbook);
+  pivot::sync_pivot_reports(workbook);
   calc::CalcState calc;
   calc.recalc_on_open(workbook);
-  place_stale_pivots_and_recalc(workbook, calc, true);
+  pivot::place_stale_pivots_and_recalc(workbook, calc, true);
   Document doc = assemble(std::move(workbook), std::move(path), std::move(name), std::move(calc));
   // CELL("filename") reads the path just set; the document stays clean.
   model::Workbook refreshed = doc.workbook->duplicate();

@@ -111,7 +111,7 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
     return CommandError::unavailable(std::string(id), std::move(*reason));
   }
   const bool outermost = engine.dispatch_depth == 0;
-  if (outermost && command->recordable && !starts_with(id, kRecorderExemptPrefix) && engine.recording &&
+  if (outermost && command->recordable() && !starts_with(id, kRecorderExemptPrefix) && engine.recording &&
       engine.recorded_steps >= kRecorderStepLimit) {
     return CommandError::failed(
         "The recording has reached 10000 steps. Stop and save it before making further recorded changes.");
@@ -145,8 +145,8 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
     }
   }
   if (outermost) {
-    if (command->recordable && result->ok()) journal(engine, id, args);
-    if (command->undoable && snapshot) record_undo(engine, *command, *snapshot);
+    if (command->recordable() && result->ok()) journal(engine, id, args);
+    if (command->undoable() && snapshot) record_undo(engine, *command, *snapshot);
   }
   return std::move(*result);
 }

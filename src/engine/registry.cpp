@@ -1,6 +1,8 @@
 // The command registry, the availability checks and the command listing.
 #include "engine/registry.h"
 
+#include <iterator>
+
 #include "engine/engine.h"
 
 namespace tabloom::engine {
@@ -30,6 +32,11 @@ std::optional<std::string> enabled_redo(const Engine& engine) {
   if (std::optional<std::string> reason = enabled_with_workbook(engine)) return reason;
   if (engine.active_document()->redo.empty()) return std::string("nothing to redo");
   return std::nullopt;
+}
+
+std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows) {
+  std::erase_if(rows, [](const CommandDescriptor& row) { return row.handler == nullptr; });
+  return rows;
 }
 
 std::vector<CommandDescriptor> all_command_specs() {

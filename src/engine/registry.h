@@ -3,6 +3,7 @@
 // shown to users and agents.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,24 +22,49 @@ using EnabledPredicate = std::optional<std::string> (*)(const Engine& engine);
 using CommandHandler = CommandResult<core::json::JsonValue> (*)(Engine& engine,
                                                                 const core::json::JsonValue& params);
 
-struct CommandDescriptor {
-  std::string_view id;
-  std::string_view label;
-  std::vector<std::string_view> menu;
-  std::optional<std::string_view> shortcut;
-  std::optional<std::string_view> shortcut_mac;
-  std::string_view params;
-  EnabledPredicate enabled = nullptr;
-  CommandHandler handler = nullptr;
-  bool recordable = false;
-  bool undoable = false;
-};
-
 std::optional<std::string> enabled_always(const Engine& engine);
 std::optional<std::string> enabled_with_workbook(const Engine& engine);
 std::optional<std::string> enabled_with_clipboard(const Engine& engine);
 std::optional<std::string> enabled_undo(const Engine& engine);
 std::optional<std::string> enabled_redo(const Engine& engine);
+
+// What the executor does around a successful run: Recordable commands go to
+// the journal (and the macro recorder), Undoable ones push an undo step.
+enum class CommandFlags : std::uint8_t {
+  None = 0,
+  Recordable = 1 << 0,
+  Undoable = 1 << 1,
+};
+
+constexpr CommandFlags operator|(CommandFlags a, CommandFlags b) {
+  return static_cast<CommandFlags>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+
+constexpr bool has_flag(CommandFlags set, CommandFlags flag) {
+  return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(flag)) != 0;
+}
+
+// One row of a command table, written with designated initializers; a field
+// left out takes the default below (every member has one, so that a row
+// names only what it sets). A row without a handler is a command not
+// built yet: built_commands() leaves it out of the registry.
+struct CommandDescriptor {
+  std::string_view id{};
+  std::string_view label{};
+  std::vector<std::string_view> menu{};
+  std::optional<std::string_view> shortcut{};
+  std::optional<std::string_view> shortcut_mac{};
+  std::string_view params{};  // the parameter synopsis shown in listings
+  EnabledPredicate enabled = enabled_with_workbook;
+  CommandHandler handler = nullptr;
+  CommandFlags flags = CommandFlags::None;
+
+  bool recordable() const { return has_flag(flags, CommandFlags::Recordable); }
+  bool undoable() const { return has_flag(flags, CommandFlags::Undoable); }
+};
+
+// The rows that have a handler, in their order: what every module returns.
+std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows);
 
 // Every command of the built modules, module by module in the fixed order.
 std::vector<CommandDescriptor> all_command_specs();
@@ -81,8 +107,8 @@ std::vector<CommandInfo> list_command_infos(const Engine& engine);
 // Ctrl becomes Control on the Mac.
 std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac);
 
-// ---- module builders, in registry order ----
-// A module that is not built yet registers nothing.
+// ---- the command modules, in registry order ----
+// Each returns its table's built rows (cmd/*_table.cpp, cmd/inspect.cpp).
 std::vector<CommandDescriptor> file_commands();
 std::vector<CommandDescriptor> edit_commands();
 std::vector<CommandDescriptor> sheet_commands();

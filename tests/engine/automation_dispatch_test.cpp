@@ -24,6 +24,8 @@
 namespace tabloom::engine {
 namespace {
 
+using enum CommandFlags;
+
 using namespace test_util;
 
 using core::json::JsonValue;
@@ -78,9 +80,24 @@ CommandResult<JsonValue> fresh_engine_command(Engine&, const JsonValue&) {
 
 TEST(AutomationDispatch, NestedCommandsAreConfinedToo) {
   const std::vector<CommandDescriptor> commands = {
-      {"cell.nested", "Nested", {}, {}, {}, "{}", enabled_always, nested_command, true, true},
-      {"cell.fresh", "Fresh", {}, {}, {}, "{}", enabled_always, fresh_engine_command, true, true},
-      {"range.inner", "Inner", {}, {}, {}, "{}", enabled_always, inner_command, true, true},
+      {.id = "cell.nested",
+       .label = "Nested",
+       .params = "{}",
+       .enabled = enabled_always,
+       .handler = nested_command,
+       .flags = Recordable | Undoable},
+      {.id = "cell.fresh",
+       .label = "Fresh",
+       .params = "{}",
+       .enabled = enabled_always,
+       .handler = fresh_engine_command,
+       .flags = Recordable | Undoable},
+      {.id = "range.inner",
+       .label = "Inner",
+       .params = "{}",
+       .enabled = enabled_always,
+       .handler = inner_command,
+       .flags = Recordable | Undoable},
   };
   ScopedCommandRegistryOverride registry(commands);
   Engine engine;

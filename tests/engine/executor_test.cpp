@@ -16,6 +16,8 @@
 namespace tabloom::engine {
 namespace {
 
+using enum CommandFlags;
+
 using namespace test_util;
 
 using core::json::JsonValue;
@@ -83,19 +85,30 @@ CommandResult<JsonValue> echo(Engine&, const JsonValue& params) { return params;
 
 const std::vector<CommandDescriptor>& test_commands() {
   static const std::vector<CommandDescriptor> commands = {
-      {"t.set", "Set…", {}, {}, {}, "{x?}", enabled_with_workbook, set_a1, true, true},
-      {"t.select", "Select", {}, {}, {}, "", enabled_with_workbook, move_selection, true, true},
-      {"t.fail", "Fail", {}, {}, {}, "", enabled_with_workbook, change_then_fail, true, true},
-      {"t.throw", "Throw", {}, {}, {}, "", enabled_with_workbook, change_then_throw, true, true},
-      {"t.bare", "Bare", {}, {}, {}, "", enabled_always, throw_without_text, true, true},
-      {"t.nested", "Nested", {}, {}, {}, "", enabled_with_workbook, twice_nested, true, true},
-      {"t.nestedThrow", "Nested throw", {}, {}, {}, "", enabled_with_workbook, nested_then_throw, true, true},
-      {"t.switch", "Switch", {}, {}, {}, "", enabled_with_workbook, switch_document, true, true},
-      {"t.close", "Close", {}, {}, {}, "", enabled_with_workbook, close_active, true, true},
-      {"t.echo", "Echo", {}, {}, {}, "", enabled_always, echo, true, false},
-      {"t.quiet", "Quiet", {}, {}, {}, "", enabled_always, echo, false, false},
-      {"t.undo", "Undo", {}, {}, {}, "", enabled_undo, echo, true, false},
-      {"automate.step", "Step", {}, {}, {}, "", enabled_always, echo, true, false},
+      {.id = "t.set", .label = "Set…", .params = "{x?}", .handler = set_a1, .flags = Recordable | Undoable},
+      {.id = "t.select", .label = "Select", .handler = move_selection, .flags = Recordable | Undoable},
+      {.id = "t.fail", .label = "Fail", .handler = change_then_fail, .flags = Recordable | Undoable},
+      {.id = "t.throw", .label = "Throw", .handler = change_then_throw, .flags = Recordable | Undoable},
+      {.id = "t.bare",
+       .label = "Bare",
+       .enabled = enabled_always,
+       .handler = throw_without_text,
+       .flags = Recordable | Undoable},
+      {.id = "t.nested", .label = "Nested", .handler = twice_nested, .flags = Recordable | Undoable},
+      {.id = "t.nestedThrow",
+       .label = "Nested throw",
+       .handler = nested_then_throw,
+       .flags = Recordable | Undoable},
+      {.id = "t.switch", .label = "Switch", .handler = switch_document, .flags = Recordable | Undoable},
+      {.id = "t.close", .label = "Close", .handler = close_active, .flags = Recordable | Undoable},
+      {.id = "t.echo", .label = "Echo", .enabled = enabled_always, .handler = echo, .flags = Recordable},
+      {.id = "t.quiet", .label = "Quiet", .enabled = enabled_always, .handler = echo},
+      {.id = "t.undo", .label = "Undo", .enabled = enabled_undo, .handler = echo, .flags = Recordable},
+      {.id = "automate.step",
+       .label = "Step",
+       .enabled = enabled_always,
+       .handler = echo,
+       .flags = Recordable},
   };
   return commands;
 }

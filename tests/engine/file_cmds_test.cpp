@@ -533,7 +533,7 @@ TEST(FileCommandTable, ListsTheBuiltCommandsInOrder) {
   EXPECT_EQ(ids, want);
   const CommandDescriptor* save_bytes = find_command("file.saveBytes");
   ASSERT_NE(save_bytes, nullptr);
-  EXPECT_FALSE(save_bytes->recordable);
+  EXPECT_FALSE(save_bytes->recordable());
   EXPECT_EQ(find_command("file.saveAs")->shortcut, "Cmd+Shift+S");
   EXPECT_EQ(find_command("file.open")->label, "Open\u2026");
 }

@@ -177,8 +177,8 @@ TEST(FormulasTable, RegistersTheBuiltCommandsInTableOrder) {
     EXPECT_EQ(rows[i].label, expected[i].label);
     EXPECT_EQ(std::vector<std::string>(rows[i].menu.begin(), rows[i].menu.end()), expected[i].menu);
     EXPECT_EQ(rows[i].shortcut ? std::optional<std::string>(*rows[i].shortcut) : std::nullopt, expected[i].shortcut);
-    EXPECT_EQ(rows[i].recordable, expected[i].recordable);
-    EXPECT_EQ(rows[i].undoable, expected[i].undoable);
+    EXPECT_EQ(rows[i].recordable(), expected[i].recordable);
+    EXPECT_EQ(rows[i].undoable(), expected[i].undoable);
     EXPECT_NE(rows[i].handler, nullptr);
     EXPECT_FALSE(rows[i].params.empty());
     EXPECT_EQ(rows[i].enabled(no_workbook).has_value(), expected[i].needs_workbook);

@@ -26,6 +26,7 @@ namespace {
 
 using test_support::num;
 using test_support::txt;
+using enum CommandFlags;
 
 using namespace test_util;
 
@@ -306,7 +307,11 @@ CommandResult<JsonValue> change_a1(Engine& engine, const JsonValue&) {
 
 TEST(InspectHistory, ExecutorLabelsAndInspectionChangesNothing) {
   std::vector<CommandDescriptor> commands = inspect_commands();
-  commands.push_back({"t.sort", "Custom Sort…", {}, {}, {}, "{}", enabled_with_workbook, change_a1, true, true});
+  commands.push_back({.id = "t.sort",
+                      .label = "Custom Sort…",
+                      .params = "{}",
+                      .handler = change_a1,
+                      .flags = Recordable | Undoable});
   ScopedCommandRegistryOverride o(commands);
   Engine engine;
   engine.new_workbook();
@@ -643,10 +648,18 @@ CommandResult<JsonValue> nothing(Engine&, const JsonValue&) { return JsonValue()
 
 std::vector<CommandDescriptor> search_registry() {
   std::vector<CommandDescriptor> commands = {
-      {"edit.copy", "Copy", {"Home", "Clipboard"}, "Ctrl+C", {}, "{range?}", enabled_with_workbook, nothing, true,
-       false},
-      {"review.\xC3\x84nderungen", "\xC3\x84nderungen anzeigen", {}, {}, {}, "{zebra?}", enabled_always, nothing,
-       false, false},
+      {.id = "edit.copy",
+       .label = "Copy",
+       .menu = {"Home", "Clipboard"},
+       .shortcut = "Ctrl+C",
+       .params = "{range?}",
+       .handler = nothing,
+       .flags = Recordable},
+      {.id = "review.\xC3\x84nderungen",
+       .label = "\xC3\x84nderungen anzeigen",
+       .params = "{zebra?}",
+       .enabled = enabled_always,
+       .handler = nothing},
   };
   for (CommandDescriptor& d : inspect_commands()) commands.push_back(d);
   return commands;

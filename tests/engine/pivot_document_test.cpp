@@ -9,8 +9,8 @@
 
 #include "../support/show_value.h"
 #include "engine/engine.h"
-#include "engine/pivot_place.h"
 #include "model/workbook.h"
+#include "pivot/pivot_place.h"
 
 namespace tabloom::engine {
 namespace {
@@ -99,7 +99,7 @@ TEST(PivotDocument, NewDocumentsPlaceMissingReportsToo) {
 
 TEST(PivotDocument, IntactReportsComeBackAndEditedOnesStayStale) {
   model::Workbook placed = definition_only();
-  ASSERT_TRUE(place_pivot(placed, 1, 0, false).ok());
+  ASSERT_TRUE(pivot::place_pivot(placed, 1, 0, false).ok());
   placed.sheet_mut(1)->pivots[0].report = nullptr;
 
   // Intact: the report returns and not one cell of the sheet is rewritten.

@@ -11,18 +11,51 @@
 namespace tabloom::engine {
 namespace {
 
+using enum CommandFlags;
+
 using core::json::JsonValue;
 
 CommandResult<JsonValue> nothing(Engine&, const JsonValue&) { return JsonValue(); }
 
 const std::vector<CommandDescriptor>& listed() {
   static const std::vector<CommandDescriptor> commands = {
-      {"file.new", "New", {"File"}, "Cmd+N", {}, "{}", enabled_always, nothing, true, false},
-      {"edit.undo", "Undo", {"Edit"}, "Cmd+Z", {}, "{steps?: 1}", enabled_undo, nothing, true, false},
-      {"edit.redo", "Redo", {"Edit"}, "Cmd+Y", {}, "{steps?: 1}", enabled_redo, nothing, true, false},
-      {"edit.pasteSpecial", "Paste Special…", {"Home", "Clipboard"}, "Ctrl+Alt+V", "Ctrl+Cmd+V", "{what?}",
-       enabled_with_workbook, nothing, true, true},
-      {"home.insertCopiedCells", "Insert Copied Cells", {}, {}, {}, "", enabled_with_clipboard, nothing, true, true},
+      {.id = "file.new",
+       .label = "New",
+       .menu = {"File"},
+       .shortcut = "Cmd+N",
+       .params = "{}",
+       .enabled = enabled_always,
+       .handler = nothing,
+       .flags = Recordable},
+      {.id = "edit.undo",
+       .label = "Undo",
+       .menu = {"Edit"},
+       .shortcut = "Cmd+Z",
+       .params = "{steps?: 1}",
+       .enabled = enabled_undo,
+       .handler = nothing,
+       .flags = Recordable},
+      {.id = "edit.redo",
+       .label = "Redo",
+       .menu = {"Edit"},
+       .shortcut = "Cmd+Y",
+       .params = "{steps?: 1}",
+       .enabled = enabled_redo,
+       .handler = nothing,
+       .flags = Recordable},
+      {.id = "edit.pasteSpecial",
+       .label = "Paste Special…",
+       .menu = {"Home", "Clipboard"},
+       .shortcut = "Ctrl+Alt+V",
+       .shortcut_mac = "Ctrl+Cmd+V",
+       .params = "{what?}",
+       .handler = nothing,
+       .flags = Recordable | Undoable},
+      {.id = "home.insertCopiedCells",
+       .label = "Insert Copied Cells",
+       .enabled = enabled_with_clipboard,
+       .handler = nothing,
+       .flags = Recordable | Undoable},
   };
   return commands;
 }

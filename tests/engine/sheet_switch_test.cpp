@@ -124,8 +124,8 @@ TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->label, "Next Sheet");
   EXPECT_EQ(next->shortcut, "Ctrl+PageDown");
-  EXPECT_TRUE(next->recordable);
-  EXPECT_FALSE(next->undoable);
+  EXPECT_TRUE(next->recordable());
+  EXPECT_FALSE(next->undoable());
   EXPECT_EQ(find_command("sheet.previous")->shortcut, "Ctrl+PageUp");
   EXPECT_EQ(find_command("sheet.activate")->params, "{sheet: index | name}");
   EXPECT_TRUE(find_command("sheet.activate")->menu.empty());

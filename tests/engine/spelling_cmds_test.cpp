@@ -18,6 +18,8 @@
 namespace tabloom::engine {
 namespace {
 
+using enum CommandFlags;
+
 using namespace test_util;
 
 using core::Value;
@@ -156,8 +158,8 @@ CommandResult<JsonValue> fake_replace(Engine&, const JsonValue& params) {
 
 TEST_F(SpellingTest, ChangeAllIssuesAMatchCaseReplaceOfEveryOccurrence) {
   std::vector<CommandDescriptor> commands = spelling_commands();
-  commands.push_back(CommandDescriptor{
-      "edit.replace", "Replace", {}, {}, {}, "", enabled_with_workbook, fake_replace, true, true});
+  commands.push_back(
+      {.id = "edit.replace", .label = "Replace", .handler = fake_replace, .flags = Recordable | Undoable});
   ScopedCommandRegistryOverride registry(commands);
   EXPECT_EQ(run_text("review.changeSpelling", R"({"word": "teh", "to": "the", "all": true})"),
             R"({"replaced":3})");
@@ -179,9 +181,9 @@ TEST_F(SpellingTest, TheTableRows) {
   EXPECT_EQ(rows[0].shortcut, std::optional<std::string_view>("F7"));
   EXPECT_EQ(rows[0].menu, (std::vector<std::string_view>{"Review", "Proofing"}));
   EXPECT_EQ(rows[2].id, "review.changeSpelling");
-  EXPECT_TRUE(rows[2].recordable && rows[2].undoable);
-  EXPECT_TRUE(rows[1].recordable && !rows[1].undoable);
-  EXPECT_FALSE(rows[3].recordable || rows[3].undoable);
+  EXPECT_TRUE(rows[2].recordable() && rows[2].undoable());
+  EXPECT_TRUE(rows[1].recordable() && !rows[1].undoable());
+  EXPECT_FALSE(rows[3].recordable() || rows[3].undoable());
   engine.close_document(0);
   EXPECT_EQ(run_text("review.thesaurus", R"({"word": "running"})"),
             "error: command `review.thesaurus` is not available right now: no workbook open");

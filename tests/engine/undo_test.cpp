@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/cmd/edit_handlers.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -20,6 +19,8 @@
 
 namespace tabloom::engine {
 namespace {
+
+using enum CommandFlags;
 
 using namespace test_util;
 
@@ -66,10 +67,12 @@ CommandResult<JsonValue> clear_b1(Engine& engine, const JsonValue&) {
 
 std::vector<CommandDescriptor> commands() {
   std::vector<CommandDescriptor> all = edit_commands();
-  all.push_back({"t.first", "First\xE2\x80\xA6", {}, {}, {}, {}, enabled_with_workbook, set_a1, true, true});
-  all.push_back({"t.second", "Second", {}, {}, {}, {}, enabled_with_workbook, set_a1, true, true});
-  all.push_back({"t.formula", "Formula", {}, {}, {}, {}, enabled_with_workbook, set_formula, true, true});
-  all.push_back({"t.clear", "Clear", {}, {}, {}, {}, enabled_with_workbook, clear_b1, true, true});
+  all.push_back(
+      {.id = "t.first", .label = "First\xE2\x80\xA6", .handler = set_a1, .flags = Recordable | Undoable});
+  all.push_back({.id = "t.second", .label = "Second", .handler = set_a1, .flags = Recordable | Undoable});
+  all.push_back(
+      {.id = "t.formula", .label = "Formula", .handler = set_formula, .flags = Recordable | Undoable});
+  all.push_back({.id = "t.clear", .label = "Clear", .handler = clear_b1, .flags = Recordable | Undoable});
   return all;
 }
 
@@ -264,7 +267,7 @@ TEST_F(UndoTest, WithoutAWorkbook) {
   Engine empty;
   EXPECT_EQ(failure("edit.undo"), "command `edit.undo` is not available right now: nothing to undo");
   for (std::string_view id : {"edit.undo", "edit.redo"}) {
-    const CommandResult<JsonValue> r = find_edit_handler(id)->handler(empty, JsonValue::object());
+    const CommandResult<JsonValue> r = find_command(id)->handler(empty, JsonValue::object());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "no workbook open");
   }

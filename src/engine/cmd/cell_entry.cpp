@@ -1,6 +1,5 @@
 // cell.set: typed input into one cell, or an array formula over the
 // selection area, with the protection pre-check and the {cell, value} result.
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +131,8 @@ EditResult set_array(const CellSetArgs& args, EditContext& ctx) {
   return JsonValue();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> set_cell_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const CellSetArgs args, read_args(engine, params));
   YXO_CMD_TRY(check_target_protection(engine, args));
@@ -146,15 +147,5 @@ CommandResult<JsonValue> set_cell_command(Engine& engine, const JsonValue& param
                      sheet == nullptr ? std::string() : sheet->value_at(args.target.row, args.target.col).to_text());
   return result;
 }
-
-const std::array<NamedHandler, 1> kHandlers = {{
-    {"cell.set", set_cell_command,
-     "{cell?: \"B2\", input: \"text, number or =formula\", sheet?, array?: bool, literal?: bool (default false; "
-     "stores input as text without parsing), numberFormat?: \"custom format for a regional typed currency\"}"},
-}};
-
-}  // namespace
-
-std::span<const NamedHandler> cell_entry_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -1,6 +1,5 @@
 // The five Clear commands: one routine called with a clear kind, run as one
 // edit over the ranges of the selection in order.
-#include <array>
 #include <vector>
 
 #include "core/json.h"
@@ -32,34 +31,26 @@ CommandResult<JsonValue> clear_cells(Engine& engine, const JsonValue& params, Cl
   return ok_null();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> clear_all(Engine& e, const JsonValue& p) {
   return clear_cells(e, p, ClearKind::All);
 }
+
 CommandResult<JsonValue> clear_formats(Engine& e, const JsonValue& p) {
   return clear_cells(e, p, ClearKind::Formats);
 }
+
 CommandResult<JsonValue> clear_contents(Engine& e, const JsonValue& p) {
   return clear_cells(e, p, ClearKind::Contents);
 }
+
 CommandResult<JsonValue> clear_comments(Engine& e, const JsonValue& p) {
   return clear_cells(e, p, ClearKind::Comments);
 }
+
 CommandResult<JsonValue> clear_hyperlinks(Engine& e, const JsonValue& p) {
   return clear_cells(e, p, ClearKind::Hyperlinks);
 }
-
-constexpr std::string_view kParams = "{range?, sheet?}";
-
-const std::array<NamedHandler, 5> kHandlers = {{
-    {"edit.clearAll", clear_all, kParams},
-    {"edit.clearFormats", clear_formats, kParams},
-    {"edit.clearContents", clear_contents, kParams},
-    {"edit.clearComments", clear_comments, kParams},
-    {"edit.clearHyperlinks", clear_hyperlinks, kParams},
-}};
-
-}  // namespace
-
-std::span<const NamedHandler> clear_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

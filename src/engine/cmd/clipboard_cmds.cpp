@@ -11,8 +11,6 @@ namespace tabloom::engine {
 
 using core::json::JsonValue;
 
-namespace {
-
 CommandResult<JsonValue> copy_command(Engine& engine, const JsonValue& params) {
   return copy_to_clipboard(engine, params, false);
 }
@@ -26,18 +24,5 @@ CommandResult<JsonValue> clear_clipboard_command(Engine& engine, const JsonValue
   engine.format_painter.reset();
   return ok_null();
 }
-
-constexpr NamedHandler kHandlers[] = {
-    {"edit.copy", copy_command, "{range?, html?}"},
-    {"edit.cut", cut_command, "{range?, html?}"},
-    {"edit.paste", paste_from_clipboard, "{at?, text?, html?}"},
-    {"edit.pasteSpecial", paste_special,
-     "{what?, operation?, skipBlanks?, transpose?, link?, at?, sheet?, text?, html?}"},
-    {"edit.clearClipboard", clear_clipboard_command, "{}"},
-};
-
-}  // namespace
-
-std::span<const NamedHandler> clipboard_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -1,33 +1,58 @@
-// The edit module is written in several files: the command table
-// (edit_table.cpp) and the handlers of each group of commands, each group
-// listing its handlers by command id. A row whose id no group handles is
-// not registered.
+// The handlers of the edit module's commands, one function per command,
+// named in the rows of cmd/edit_table.cpp. Paste and Paste Special are
+// declared with the paste machinery (engine/paste_special.h).
 #pragma once
 
-#include <span>
-#include <string_view>
-
-#include "engine/registry.h"
+#include "core/json.h"
+#include "engine/command_error.h"
 
 namespace tabloom::engine {
 
-struct NamedHandler {
-  std::string_view id;
-  CommandHandler handler;
-  std::string_view params;  // the parameter synopsis shown in listings
-};
+class Engine;
 
-std::span<const NamedHandler> cell_entry_handlers();    // cell.set (cell_entry.cpp)
-std::span<const NamedHandler> range_values_handlers();  // range.setValues, range.fill (range_values.cpp)
-std::span<const NamedHandler> selection_handlers();     // selection and go-to commands (selection_cmds.cpp)
-std::span<const NamedHandler> undo_handlers();          // edit.undo, edit.redo (undo.cpp)
-std::span<const NamedHandler> clipboard_handlers();     // copy, cut, paste, paste special (clipboard_cmds.cpp)
-std::span<const NamedHandler> clear_handlers();         // the clear commands (clear_cmds.cpp)
-std::span<const NamedHandler> fill_handlers();          // fill, auto-fill, series, flash fill (fill_cmds.cpp)
-std::span<const NamedHandler> find_handlers();          // edit.find, edit.replace (find_cmds.cpp)
-std::span<const NamedHandler> format_painter_handlers();  // edit.formatPainter (format_painter_cmds.cpp)
+using EditCommandResult = CommandResult<core::json::JsonValue>;
 
-// The handler of an edit command from the groups above; null when none.
-const NamedHandler* find_edit_handler(std::string_view id);
+// cell.set (cell_entry.cpp)
+EditCommandResult set_cell_command(Engine& engine, const core::json::JsonValue& params);
+// range.setValues, range.fill (range_values.cpp)
+EditCommandResult set_values_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult fill_with_input_command(Engine& engine, const core::json::JsonValue& params);
+// selection, go-to and edit.beginEdit (selection_cmds.cpp)
+EditCommandResult selection_set(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult selection_move(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult selection_next(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult select_all(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult select_current_region(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult select_rows(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult select_columns(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult go_to(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult go_to_special(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult begin_edit_command(Engine& engine, const core::json::JsonValue& params);
+// edit.undo, edit.redo (undo.cpp)
+EditCommandResult undo_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult redo_command(Engine& engine, const core::json::JsonValue& params);
+// copy, cut and Cancel Copy (clipboard_cmds.cpp)
+EditCommandResult copy_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult cut_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult clear_clipboard_command(Engine& engine, const core::json::JsonValue& params);
+// the Clear commands (clear_cmds.cpp)
+EditCommandResult clear_all(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult clear_formats(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult clear_contents(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult clear_comments(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult clear_hyperlinks(Engine& engine, const core::json::JsonValue& params);
+// fill, AutoFill, series and Flash Fill (fill_cmds.cpp)
+EditCommandResult fill_down(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult fill_right(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult fill_up(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult fill_left(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult auto_fill_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult fill_series_command(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult flash_fill_command(Engine& engine, const core::json::JsonValue& params);
+// edit.find, edit.replace (find_cmds.cpp)
+EditCommandResult find_cells(Engine& engine, const core::json::JsonValue& params);
+EditCommandResult replace_cells(Engine& engine, const core::json::JsonValue& params);
+// edit.formatPainter (format_painter_cmds.cpp)
+EditCommandResult format_painter_command(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine

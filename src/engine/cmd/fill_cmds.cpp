@@ -1,7 +1,6 @@
 // The fill commands: Fill Down, Right, Up and Left, AutoFill (the fill
 // handle), Series and Flash Fill. Each picks its ranges and runs one
 // filling routine as one edit.
-#include <array>
 #include <optional>
 #include <string>
 
@@ -58,15 +57,24 @@ CommandResult<JsonValue> fill_cells(Engine& engine, const JsonValue& params, int
   return ok_null();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> fill_down(Engine& e, const JsonValue& p) { return fill_cells(e, p, 1, 0); }
+
 CommandResult<JsonValue> fill_right(Engine& e, const JsonValue& p) { return fill_cells(e, p, 0, 1); }
+
 CommandResult<JsonValue> fill_up(Engine& e, const JsonValue& p) { return fill_cells(e, p, -1, 0); }
+
 CommandResult<JsonValue> fill_left(Engine& e, const JsonValue& p) { return fill_cells(e, p, 0, -1); }
+
+namespace {
 
 std::optional<RangeRef> arg_range(const JsonValue& params, std::string_view key) {
   const std::optional<std::string> text = arg_str(params, key);
   return text ? RangeRef::parse_a1(*text) : std::nullopt;
 }
+
+}  // namespace
 
 CommandResult<JsonValue> auto_fill_command(Engine& engine, const JsonValue& params) {
   constexpr std::string_view kId = "edit.autoFill";
@@ -121,23 +129,5 @@ CommandResult<JsonValue> flash_fill_command(Engine& engine, const JsonValue& par
     return result;
   });
 }
-
-const std::array<NamedHandler, 7> kHandlers = {{
-    {"edit.fillDown", fill_down, "{range?, sheet?}"},
-    {"edit.fillRight", fill_right, "{range?, sheet?}"},
-    {"edit.fillUp", fill_up, "{range?, sheet?}"},
-    {"edit.fillLeft", fill_left, "{range?, sheet?}"},
-    {"edit.autoFill", auto_fill_command,
-     "{source?: \"A1:A2\", target: \"A1:A10\", mode?: "
-     "series|explicitSeries|seriesNoFormats|alternate|copy|formats|values}"},
-    {"edit.fillSeries", fill_series_command,
-     "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, "
-     "dateUnit?: day|weekday|month|year}"},
-    {"edit.flashFill", flash_fill_command, "{range?, sheet?}"},
-}};
-
-}  // namespace
-
-std::span<const NamedHandler> fill_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -57,6 +57,8 @@ const FindMatch& next_match(const std::vector<FindMatch>& matches, MatchKey curr
   return matches.front();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> find_cells(Engine& engine, const JsonValue& params) {
   const FindOptions options = read_find_options(params, false);
   if (options.what.empty()) return CommandError::invalid_params(kFind, "missing `what`");
@@ -91,6 +93,8 @@ CommandResult<JsonValue> find_cells(Engine& engine, const JsonValue& params) {
   out.set_ordered("value", chosen.text);
   return out;
 }
+
+namespace {
 
 // ---- edit.replace ----
 
@@ -183,6 +187,8 @@ EditResult replace_edit(EditContext& ctx, const std::vector<SheetRewrites>& all)
   return replaced_result(replaced);
 }
 
+}  // namespace
+
 CommandResult<JsonValue> replace_cells(Engine& engine, const JsonValue& params) {
   const FindOptions options = read_find_options(params, true);
   if (options.what.empty()) return CommandError::invalid_params(kReplace, "missing `what`");
@@ -194,14 +200,5 @@ CommandResult<JsonValue> replace_cells(Engine& engine, const JsonValue& params) 
   if (rewrites.empty()) return replaced_result(0);
   return run_edit(engine, [&](EditContext& ctx) -> EditResult { return replace_edit(ctx, rewrites); });
 }
-
-constexpr NamedHandler kHandlers[] = {
-    {kFind, find_cells, "{what, matchCase?, wholeCell?, lookIn?, byColumns?, all?, within?}"},
-    {kReplace, replace_cells, "{what, with?, matchCase?, wholeCell?, all?, within?}"},
-};
-
-}  // namespace
-
-std::span<const NamedHandler> find_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

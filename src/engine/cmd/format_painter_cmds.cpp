@@ -40,19 +40,13 @@ CommandResult<JsonValue> apply(Engine& engine, const RangeRef& range) {
   return ok_null();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> format_painter_command(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> text = arg_str(params, "apply");
   const std::optional<RangeRef> range = text ? RangeRef::parse_a1(*text) : std::nullopt;
   if (!range) return pick_up(engine, params);
   return apply(engine, *range);
 }
-
-constexpr NamedHandler kHandlers[] = {
-    {"edit.formatPainter", format_painter_command, "{apply?, sticky?}"},
-};
-
-}  // namespace
-
-std::span<const NamedHandler> format_painter_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

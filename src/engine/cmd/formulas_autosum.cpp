@@ -2,7 +2,6 @@
 // of the selection, or for a single cell over the run of numbers above it
 // or to its left.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -180,6 +179,8 @@ CommandResult<JsonValue> column_totals(Engine& engine, const model::Sheet& sheet
   return JsonValue();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
   const std::string function = core::to_ascii_upper(arg_str(params, "function").value_or("SUM"));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
@@ -197,13 +198,5 @@ CommandResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
   if (area.start.row == area.end.row) return row_total(engine, *sheet, area, function);
   return column_totals(engine, *sheet, area, function);
 }
-
-constexpr std::array kHandlers = {
-    FormulasHandler{"formulas.autoSum", auto_sum},
-};
-
-}  // namespace
-
-std::span<const FormulasHandler> autosum_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -2,7 +2,6 @@
 // formula, or of each of its references, operations and calls, at a cell
 // of the active sheet, without changing the workbook.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,6 +88,8 @@ std::vector<const Expr*> evaluation_steps(const Expr& root, std::size_t limit) {
   return order;
 }
 
+}  // namespace
+
 CommandResult<JsonValue> evaluate_formula_steps(Engine& engine, const JsonValue& params) {
   YXO_CMD_TRY(engine.active_document_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(const Site site, evaluation_site(engine, params));
@@ -127,14 +128,5 @@ CommandResult<JsonValue> evaluate_formula(Engine& engine, const JsonValue& param
   return value_to_json(
       calc::evaluate_formula_text(*site.workbook, site.sheet, site.cell.row, site.cell.col, *text));
 }
-
-constexpr std::array kHandlers = {
-    FormulasHandler{"formulas.evaluateFormula", evaluate_formula_steps},
-    FormulasHandler{"formulas.evaluate", evaluate_formula},
-};
-
-}  // namespace
-
-std::span<const FormulasHandler> evaluate_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

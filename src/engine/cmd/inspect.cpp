@@ -238,38 +238,37 @@ CommandResult<JsonValue> list_commands_matching(Engine& engine, const JsonValue&
   return out;
 }
 
-CommandDescriptor inspect_row(std::string_view id, std::string_view label, std::string_view params,
-                              EnabledPredicate enabled, CommandHandler handler) {
-  CommandDescriptor d;
-  d.id = id;
-  d.label = label;
-  d.params = params;
-  d.enabled = enabled;
-  d.handler = handler;
-  return d;
-}
-
 }  // namespace
 
 std::vector<CommandDescriptor> inspect_commands() {
-  return {
-      inspect_row("document.inspect", "Inspect Workbook",
-                  "{} \u2192 sheets, selection, names, tables, charts, dirty, history", enabled_with_workbook,
-                  inspect_document),
-      inspect_row("sheet.read", "Read Range",
-                  "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool} "
-                  "\u2192 rows of values",
-                  enabled_with_workbook, read_sheet_range),
-      inspect_row("cell.get", "Get Cell",
-                  "{cell?, sheet?} \u2192 value, formula, display text, style, comment, link",
-                  enabled_with_workbook, get_cell_report),
-      inspect_row("selection.stats", "Selection Statistics", "{} \u2192 count, sum, average, min, max",
-                  enabled_with_workbook, selection_statistics),
-      inspect_row("history.list", "Undo History", "{} \u2192 undo/redo labels", enabled_with_workbook,
-                  list_undo_history),
-      inspect_row("app.commands", "List Commands", "{search?} \u2192 ids, labels, params", enabled_always,
-                  list_commands_matching),
-  };
+  return built_commands({
+      {.id = "document.inspect",
+       .label = "Inspect Workbook",
+       .params = "{} \u2192 sheets, selection, names, tables, charts, dirty, history",
+       .handler = inspect_document},
+      {.id = "sheet.read",
+       .label = "Read Range",
+       .params = "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool} "
+                 "\u2192 rows of values",
+       .handler = read_sheet_range},
+      {.id = "cell.get",
+       .label = "Get Cell",
+       .params = "{cell?, sheet?} \u2192 value, formula, display text, style, comment, link",
+       .handler = get_cell_report},
+      {.id = "selection.stats",
+       .label = "Selection Statistics",
+       .params = "{} \u2192 count, sum, average, min, max",
+       .handler = selection_statistics},
+      {.id = "history.list",
+       .label = "Undo History",
+       .params = "{} \u2192 undo/redo labels",
+       .handler = list_undo_history},
+      {.id = "app.commands",
+       .label = "List Commands",
+       .params = "{search?} \u2192 ids, labels, params",
+       .enabled = enabled_always,
+       .handler = list_commands_matching},
+  });
 }
 
 }  // namespace tabloom::engine

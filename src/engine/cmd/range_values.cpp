@@ -1,7 +1,6 @@
 // range.setValues (a block of JSON values written from an anchor) and
 // range.fill (one input entered in every selected cell, relative formula
 // references moved to each cell), each one edit.
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +72,8 @@ EditResult set_values_edit(EditContext& ctx, std::uint64_t sheet, CellRef anchor
   return result;
 }
 
+}  // namespace
+
 CommandResult<JsonValue> set_values_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const RangeRef range, resolve_range(engine, params));
@@ -85,6 +86,8 @@ CommandResult<JsonValue> set_values_command(Engine& engine, const JsonValue& par
   return run_edit(engine,
                   [&](EditContext& ctx) -> EditResult { return set_values_edit(ctx, sheet, anchor, *values); });
 }
+
+namespace {
 
 // ---- range.fill ----
 
@@ -149,6 +152,8 @@ EditResult fill_with_input_edit(EditContext& ctx, const FillArgs& args) {
   return JsonValue();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> fill_with_input_command(Engine& engine, const JsonValue& params) {
   FillArgs args;
   YXO_CMD_ASSIGN_OR_RETURN(args.sheet, resolve_sheet(engine, params));
@@ -161,17 +166,5 @@ CommandResult<JsonValue> fill_with_input_command(Engine& engine, const JsonValue
   YXO_CMD_TRY(run_edit(engine, [&args](EditContext& ctx) -> EditResult { return fill_with_input_edit(ctx, args); }));
   return ok_null();
 }
-
-const std::array<NamedHandler, 2> kHandlers = {{
-    {"range.setValues", set_values_command,
-     "{range?: \"A1\", values: [[...]] (rows of numbers/strings/bools/null; strings starting with = are formulas)}"},
-    {"range.fill", fill_with_input_command,
-     "{range?, input, literal?: bool (default false), numberFormat?}: enters the same input in every selected cell "
-     "(relative formulas adjust); literal:true stores text without parsing"},
-}};
-
-}  // namespace
-
-std::span<const NamedHandler> range_values_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -74,6 +74,8 @@ JsonValue selection_and_active(const Selection& s) {
   return out;
 }
 
+}  // namespace
+
 // ---- selection.set ----
 
 Handler selection_set(Engine& engine, const JsonValue& params) {
@@ -93,6 +95,8 @@ Handler selection_set(Engine& engine, const JsonValue& params) {
   doc->selection = std::move(next);
   return selection_and_active(doc->selection);
 }
+
+namespace {
 
 // ---- selection.move ----
 
@@ -159,6 +163,8 @@ Selection moved(const model::Sheet& sheet, Selection sel, std::int64_t dr, std::
   return out;
 }
 
+}  // namespace
+
 Handler selection_move(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, active_sheet_of(*doc));
@@ -167,6 +173,8 @@ Handler selection_move(Engine& engine, const JsonValue& params) {
             arg_bool(params, "extend").value_or(false), arg_bool(params, "jump").value_or(false));
   return selection_and_active(doc->selection);
 }
+
+namespace {
 
 // ---- selection.next ----
 
@@ -212,6 +220,8 @@ class MergeIndex {
   std::vector<Entry> entries_;
 };
 
+}  // namespace
+
 Handler selection_next(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, active_sheet_of(*doc));
@@ -248,12 +258,16 @@ Handler selection_next(Engine& engine, const JsonValue& params) {
   return out;
 }
 
+namespace {
+
 // ---- select all, current region, whole rows and columns ----
 
 void select_one_area(Selection& sel, const RangeRef& area) {
   sel.ranges = {area};
   sel.anchor = area.start;
 }
+
+}  // namespace
 
 Handler select_all(Engine& engine, const JsonValue&) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
@@ -288,6 +302,8 @@ Handler select_columns(Engine& engine, const JsonValue&) {
   return selection_result(doc->selection);
 }
 
+namespace {
+
 // ---- edit.goTo ----
 
 std::string quoted_sheet_prefix(std::string_view name) {
@@ -304,6 +320,8 @@ Handler select_area_text(Engine& engine, std::string_view key, std::string text)
   params.set_ordered(std::string(key), std::move(text));
   return selection_set(engine, params);
 }
+
+}  // namespace
 
 Handler go_to(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
@@ -329,6 +347,8 @@ Handler go_to(Engine& engine, const JsonValue& params) {
   std::erase(target, '$');
   return select_area_text(engine, "range", std::move(target));
 }
+
+namespace {
 
 // ---- edit.goToSpecial ----
 
@@ -461,6 +481,8 @@ SpecialMatches scan_special(const SpecialTest& test, const RangeRef& scope) {
   return out;
 }
 
+}  // namespace
+
 Handler go_to_special(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, active_sheet_of(*doc));
@@ -490,28 +512,9 @@ Handler go_to_special(Engine& engine, const JsonValue& params) {
 
 // ---- edit.beginEdit ----
 
-Handler begin_edit(Engine& engine, const JsonValue&) {
+Handler begin_edit_command(Engine& engine, const JsonValue&) {
   engine.push_host_request(HostRequest::begin_edit(std::nullopt));
   return ok_null();
 }
-
-constexpr NamedHandler kHandlers[] = {
-    {"selection.set", selection_set, R"({range: "A1:B2,D4" | cell, active?: "A1", sheet?})"},
-    {"selection.move", selection_move, "{dr, dc, extend?: bool, jump?: bool (Ctrl+arrow), page?: bool}"},
-    {"selection.next", selection_next, "{forward?: true, byRow?: false} (Enter/Tab inside a selection)"},
-    {"edit.selectAll", select_all, "{} (current region first, then the whole sheet)"},
-    {"selection.currentRegion", select_current_region, "{}"},
-    {"selection.row", select_rows, "{}"},
-    {"selection.column", select_columns, "{}"},
-    {"edit.goTo", go_to, R"({reference: "B5" | "Sheet2!A1:C3" | name})"},
-    {"edit.goToSpecial", go_to_special,
-     "{kind: blanks|constants|formulas|comments|lastCell|currentRegion|visible|conditionalFormats|"
-     "dataValidation|errors|numbers|text}"},
-    {"edit.beginEdit", begin_edit, "{}"},
-};
-
-}  // namespace
-
-std::span<const NamedHandler> selection_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

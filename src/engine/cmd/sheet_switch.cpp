@@ -3,18 +3,14 @@
 // without wrapping around. They change the document's active sheet and
 // selection directly, not through an edit, and leave a clean document clean.
 #include <algorithm>
-#include <array>
-#include <span>
 
 #include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
+#include "engine/cmd/sheet_handlers.h"
 #include "engine/engine.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
-
-namespace {
 
 using core::json::JsonValue;
 
@@ -28,6 +24,8 @@ CommandResult<JsonValue> activate_sheet_command(Engine& engine, const JsonValue&
   out.set_ordered("sheet", index);
   return out;
 }
+
+namespace {
 
 CommandResult<JsonValue> step_visible_sheet(Engine& engine, int direction) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
@@ -45,6 +43,8 @@ CommandResult<JsonValue> step_visible_sheet(Engine& engine, int direction) {
   return ok_null();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> next_sheet_command(Engine& engine, const JsonValue& /*params*/) {
   return step_visible_sheet(engine, +1);
 }
@@ -52,15 +52,5 @@ CommandResult<JsonValue> next_sheet_command(Engine& engine, const JsonValue& /*p
 CommandResult<JsonValue> previous_sheet_command(Engine& engine, const JsonValue& /*params*/) {
   return step_visible_sheet(engine, -1);
 }
-
-constexpr std::array<NamedHandler, 3> kHandlers{{
-    {"sheet.activate", activate_sheet_command, "{sheet: index | name}"},
-    {"sheet.next", next_sheet_command, "{}"},
-    {"sheet.previous", previous_sheet_command, "{}"},
-}};
-
-}  // namespace
-
-std::span<const NamedHandler> sheet_switch_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -1,83 +1,121 @@
-// The sheet module's command table, in registry order. Each row takes its
-// handler by command id from the sheet command groups; a row whose handler
-// is not built yet is not registered.
-#include <array>
-#include <span>
+// The sheet module's command table, in registry order: inserting and
+// deleting rows, columns, cells and sheets, moving columns, renaming,
+// moving, colouring, hiding and switching sheets. Rows without a handler are
+// commands not built yet and stay out of the registry.
+#include <vector>
 
-#include "engine/cmd/edit_handlers.h"
+#include "engine/cmd/sheet_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
 
-// Groups of sheet command handlers, each defined in its own file.
-std::span<const NamedHandler> sheet_switch_handlers();  // sheet.activate, sheet.next, sheet.previous (sheet_switch.cpp)
-
-namespace {
-
-struct SheetRow {
-  std::string_view id;
-  std::string_view label;
-  std::vector<std::string_view> menu;
-  std::optional<std::string_view> shortcut;
-  std::string_view params;
-  bool recordable;
-  bool undoable;
-  EnabledPredicate enabled = enabled_with_workbook;
-};
-
-const NamedHandler* find_sheet_handler(std::string_view id) {
-  for (auto group : {sheet_switch_handlers}) {
-    for (const NamedHandler& h : group()) {
-      if (h.id == id) return &h;
-    }
-  }
-  return nullptr;
-}
-
-std::vector<SheetRow> sheet_rows() {
-  const std::vector<std::string_view> insert{"Home", "Cells", "Insert"};
-  const std::vector<std::string_view> del{"Home", "Cells", "Delete"};
-  const std::vector<std::string_view> format{"Home", "Cells", "Format"};
-  const std::vector<std::string_view> hide{"Home", "Cells", "Format", "Hide & Unhide"};
-  return {
-      {"home.insertRows", "Insert Sheet Rows", insert, "Ctrl+Shift+=", "{rows?: \"3:5\", count?}", true, true},
-      {"home.insertColumns", "Insert Sheet Columns", insert, std::nullopt, "{cols?: \"B:C\"}", true, true},
-      {"home.deleteRows", "Delete Sheet Rows", del, "Cmd+-", "{rows?}", true, true},
-      {"home.deleteColumns", "Delete Sheet Columns", del, std::nullopt, "{cols?}", true, true},
-      {"sheet.moveColumns", "Move Columns", {}, std::nullopt,
-       "{cols?: \"B:C\", before: zero-based column index}", true, true},
-      {"home.insertCells", "Insert Cells\u2026", insert, std::nullopt, "{range?, shift: right|down|row|column}", true,
-       true},
-      {"home.insertCopiedCells", "Insert Copied Cells", insert, std::nullopt,
-       "{at?: \"B3\", shift?: down|right}: inserts the copied cells at `at` (the active cell) and pastes them there. "
-       "Whole copied rows or columns insert whole rows or columns; other blocks shift the cells at `at` down "
-       "(default) or right. A cut of whole rows or columns moves them (Insert Cut Cells)",
-       true, true, enabled_with_clipboard},
-      {"home.deleteCells", "Delete Cells\u2026", del, std::nullopt, "{range?, shift: left|up|row|column}", true, true},
-      {"home.insertSheet", "Insert Sheet", insert, "Shift+F11", "{name?, before?: index}", true, true},
-      {"home.deleteSheet", "Delete Sheet", del, std::nullopt, "{sheet?}", true, true},
-      {"sheet.rename", "Rename Sheet", format, std::nullopt, "{sheet?, name}", true, true},
-      {"sheet.move", "Move or Copy Sheet\u2026", format, std::nullopt, "{sheet?, to: index, copy?: bool}", true, true},
-      {"sheet.tabColor", "Tab Color", format, std::nullopt, "{sheet?, color: \"#FF0000\"|\"none\"}", true, true},
-      {"sheet.hide", "Hide Sheet", hide, std::nullopt, "{sheet?}", true, true},
-      {"sheet.unhide", "Unhide Sheet\u2026", hide, std::nullopt, "{sheet}", true, true},
-      {"sheet.activate", "Activate Sheet", {}, std::nullopt, "{sheet: index | name}", true, false},
-      {"sheet.next", "Next Sheet", {}, "Ctrl+PageDown", "{}", true, false},
-      {"sheet.previous", "Previous Sheet", {}, "Ctrl+PageUp", "{}", true, false},
-  };
-}
-
-}  // namespace
-
 std::vector<CommandDescriptor> sheet_commands() {
-  std::vector<CommandDescriptor> out;
-  for (SheetRow& row : sheet_rows()) {
-    const NamedHandler* handler = find_sheet_handler(row.id);
-    if (handler == nullptr) continue;
-    out.push_back(CommandDescriptor{row.id, row.label, std::move(row.menu), row.shortcut, std::nullopt, row.params,
-                                    row.enabled, handler->handler, row.recordable, row.undoable});
-  }
-  return out;
+  using enum CommandFlags;
+  using M = std::vector<std::string_view>;
+  const M insert{"Home", "Cells", "Insert"};
+  const M del{"Home", "Cells", "Delete"};
+  const M format{"Home", "Cells", "Format"};
+  const M hide{"Home", "Cells", "Format", "Hide & Unhide"};
+  return built_commands({
+      {.id = "home.insertRows",
+       .label = "Insert Sheet Rows",
+       .menu = insert,
+       .shortcut = "Ctrl+Shift+=",
+       .params = "{rows?: \"3:5\", count?}",
+       .flags = Recordable | Undoable},
+      {.id = "home.insertColumns",
+       .label = "Insert Sheet Columns",
+       .menu = insert,
+       .params = "{cols?: \"B:C\"}",
+       .flags = Recordable | Undoable},
+      {.id = "home.deleteRows",
+       .label = "Delete Sheet Rows",
+       .menu = del,
+       .shortcut = "Cmd+-",
+       .params = "{rows?}",
+       .flags = Recordable | Undoable},
+      {.id = "home.deleteColumns",
+       .label = "Delete Sheet Columns",
+       .menu = del,
+       .params = "{cols?}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.moveColumns",
+       .label = "Move Columns",
+       .params = "{cols?: \"B:C\", before: zero-based column index}",
+       .flags = Recordable | Undoable},
+      {.id = "home.insertCells",
+       .label = "Insert Cells\u2026",
+       .menu = insert,
+       .params = "{range?, shift: right|down|row|column}",
+       .flags = Recordable | Undoable},
+      {.id = "home.insertCopiedCells",
+       .label = "Insert Copied Cells",
+       .menu = insert,
+       .params = "{at?: \"B3\", shift?: down|right}: inserts the copied cells at `at` (the active cell) and pastes "
+                 "them there. Whole copied rows or columns insert whole rows or columns; other blocks shift the "
+                 "cells at `at` down (default) or right. A cut of whole rows or columns moves them (Insert Cut "
+                 "Cells)",
+       .enabled = enabled_with_clipboard,
+       .flags = Recordable | Undoable},
+      {.id = "home.deleteCells",
+       .label = "Delete Cells\u2026",
+       .menu = del,
+       .params = "{range?, shift: left|up|row|column}",
+       .flags = Recordable | Undoable},
+      {.id = "home.insertSheet",
+       .label = "Insert Sheet",
+       .menu = insert,
+       .shortcut = "Shift+F11",
+       .params = "{name?, before?: index}",
+       .flags = Recordable | Undoable},
+      {.id = "home.deleteSheet",
+       .label = "Delete Sheet",
+       .menu = del,
+       .params = "{sheet?}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.rename",
+       .label = "Rename Sheet",
+       .menu = format,
+       .params = "{sheet?, name}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.move",
+       .label = "Move or Copy Sheet\u2026",
+       .menu = format,
+       .params = "{sheet?, to: index, copy?: bool}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.tabColor",
+       .label = "Tab Color",
+       .menu = format,
+       .params = "{sheet?, color: \"#FF0000\"|\"none\"}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.hide",
+       .label = "Hide Sheet",
+       .menu = hide,
+       .params = "{sheet?}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.unhide",
+       .label = "Unhide Sheet\u2026",
+       .menu = hide,
+       .params = "{sheet}",
+       .flags = Recordable | Undoable},
+      {.id = "sheet.activate",
+       .label = "Activate Sheet",
+       .params = "{sheet: index | name}",
+       .handler = activate_sheet_command,
+       .flags = Recordable},
+      {.id = "sheet.next",
+       .label = "Next Sheet",
+       .shortcut = "Ctrl+PageDown",
+       .params = "{}",
+       .handler = next_sheet_command,
+       .flags = Recordable},
+      {.id = "sheet.previous",
+       .label = "Previous Sheet",
+       .shortcut = "Ctrl+PageUp",
+       .params = "{}",
+       .handler = previous_sheet_command,
+       .flags = Recordable},
+  });
 }
 
 }  // namespace tabloom::engine

@@ -8,53 +8,31 @@
 namespace tabloom::engine {
 
 std::vector<CommandDescriptor> spelling_commands() {
-  using M = std::vector<std::string_view>;
-  const M proofing{"Review", "Proofing"};
-  const M none;
-  const auto wb = enabled_with_workbook;
-  // id, label, menu, shortcut, mac shortcut, params, enabled, handler, recordable, undoable
-  return {
-      {"review.spelling",
-       "Spelling",
-       proofing,
-       "F7",
-       {},
-       "{range?, sheet?} \u2192 misspelled words with cells and suggestions",
-       wb,
-       check_spelling,
-       false,
-       false},
-      {"review.addToDictionary",
-       "Add to Dictionary",
-       none,
-       {},
-       {},
-       "{word}",
-       wb,
-       add_to_dictionary,
-       true,
-       false},
-      {"review.changeSpelling",
-       "Change",
-       none,
-       {},
-       {},
-       "{cell, word, to, all?: bool}",
-       wb,
-       change_spelling,
-       true,
-       true},
-      {"review.thesaurus",
-       "Thesaurus",
-       proofing,
-       {},
-       {},
-       "{word} \u2192 related words (words sharing the stem in the dictionary)",
-       wb,
-       thesaurus,
-       false,
-       false},
-  };
+  using enum CommandFlags;
+  const std::vector<std::string_view> proofing{"Review", "Proofing"};
+  return built_commands({
+      {.id = "review.spelling",
+       .label = "Spelling",
+       .menu = proofing,
+       .shortcut = "F7",
+       .params = "{range?, sheet?} \u2192 misspelled words with cells and suggestions",
+       .handler = check_spelling},
+      {.id = "review.addToDictionary",
+       .label = "Add to Dictionary",
+       .params = "{word}",
+       .handler = add_to_dictionary,
+       .flags = Recordable},
+      {.id = "review.changeSpelling",
+       .label = "Change",
+       .params = "{cell, word, to, all?: bool}",
+       .handler = change_spelling,
+       .flags = Recordable | Undoable},
+      {.id = "review.thesaurus",
+       .label = "Thesaurus",
+       .menu = proofing,
+       .params = "{word} \u2192 related words (words sharing the stem in the dictionary)",
+       .handler = thesaurus},
+  });
 }
 
 }  // namespace tabloom::engine

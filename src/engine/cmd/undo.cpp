@@ -102,20 +102,14 @@ CommandResult<JsonValue> run_history(Engine& engine, const JsonValue& params, bo
   return out;
 }
 
-CommandResult<JsonValue> undo(Engine& engine, const JsonValue& params) {
-  return run_history(engine, params, true);
-}
-CommandResult<JsonValue> redo(Engine& engine, const JsonValue& params) {
-  return run_history(engine, params, false);
-}
-
-constexpr NamedHandler kHandlers[] = {
-    {"edit.undo", undo, "{steps?: 1}"},
-    {"edit.redo", redo, "{steps?: 1}"},
-};
-
 }  // namespace
 
-std::span<const NamedHandler> undo_handlers() { return kHandlers; }
+CommandResult<JsonValue> undo_command(Engine& engine, const JsonValue& params) {
+  return run_history(engine, params, true);
+}
+
+CommandResult<JsonValue> redo_command(Engine& engine, const JsonValue& params) {
+  return run_history(engine, params, false);
+}
 
 }  // namespace tabloom::engine

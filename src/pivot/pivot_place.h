@@ -22,7 +22,7 @@ namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 struct PivotCell;
 struct PivotRowInfo;
@@ -77,4 +77,4 @@ StalePivotPlacements place_stale_pivots(model::Workbook& workbook);
 // gets its refreshed outputs.
 void place_stale_pivots_and_recalc(model::Workbook& workbook, calc::CalcState& calc, bool opened);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -21,7 +21,7 @@ namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 struct PivotSource;
 class CalcFieldSet;
@@ -147,4 +147,4 @@ class PivotCellTable {
   std::unordered_map<std::uint32_t, std::size_t> top_position_;
 };
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

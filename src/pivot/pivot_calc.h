@@ -21,7 +21,7 @@ struct Workbook;
 struct PivotTable;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 // At most this many calculated fields of a PivotTable are compiled.
 inline constexpr std::size_t kMaxCalcFields = 256;
@@ -75,4 +75,4 @@ CalcFieldSet compile_calc_fields(const model::PivotTable& pivot,
 core::Value evaluate_calc_formula(const model::Workbook& workbook, const CalcFormula& formula,
                                   std::span<const core::Value> values);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

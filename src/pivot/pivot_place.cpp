@@ -1,21 +1,21 @@
 // Placing PivotTable reports: the collision checks, styled cells, column
 // widths, the stored report, removal, and the synchronisation and
 // re-placement run when a document is built.
-#include "engine/pivot_place.h"
+#include "pivot/pivot_place.h"
 
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
 #include "model/display.h"
-#include "engine/pivot_chart.h"
-#include "engine/pivot_render.h"
-#include "engine/pivot_source.h"
-#include "model/text_width.h"
 #include "model/pivot_source.h"
+#include "model/text_width.h"
 #include "model/workbook.h"
+#include "pivot/pivot_chart.h"
+#include "pivot/pivot_render.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::RangeRef;
 using model::Color;
@@ -349,4 +349,4 @@ void place_stale_pivots_and_recalc(model::Workbook& workbook, calc::CalcState& c
   workbook.calc.mode = mode;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,19 +1,19 @@
 // PivotTable rendering: the order of the steps, the grid geometry of page
 // filters, headers, labels and values, the chart lists and the stored report.
-#include "engine/pivot_render.h"
+#include "pivot/pivot_render.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 
 #include "core/unicode.h"
-#include "engine/pivot_axes.h"
-#include "engine/pivot_calc.h"
-#include "engine/pivot_source.h"
-#include "engine/pivot_values.h"
 #include "model/pivot_table.h"
+#include "pivot/pivot_axes.h"
+#include "pivot/pivot_calc.h"
+#include "pivot/pivot_source.h"
+#include "pivot/pivot_values.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::Value;
 using model::PivotLayout;
@@ -494,4 +494,4 @@ core::Result<RenderedPivot> render_pivot(const model::Workbook& workbook, const 
   return out;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

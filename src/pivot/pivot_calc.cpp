@@ -1,14 +1,14 @@
 // Calculated fields: the formula scan that binds field names to
 // placeholders, the tree check, compilation of a PivotTable's fields, the
 // dependency walks and the per-cell evaluation through LET.
-#include "engine/pivot_calc.h"
+#include "pivot/pivot_calc.h"
 
 #include "calc/once.h"
 #include "core/unicode.h"
 #include "formula/parser.h"
 #include "model/pivot_table.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::CellError;
 using core::Value;
@@ -343,4 +343,4 @@ Value evaluate_calc_formula(const model::Workbook& workbook, const CalcFormula& 
   return result;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,6 +1,6 @@
 // Pivot value aggregation: the summary functions over mixed inputs, the
 // percent rule with its totals, and the number format of value cells.
-#include "engine/pivot_values.h"
+#include "pivot/pivot_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../support/show_value.h"
-#include "engine/pivot_source.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::CellError;
@@ -132,4 +132,4 @@ TEST(PivotValues, NumberFormats) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

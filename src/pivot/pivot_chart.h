@@ -20,7 +20,7 @@ namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 struct RenderedPivot;
 
@@ -47,4 +47,4 @@ std::vector<model::Series> pivot_chart_series(std::string_view sheet_name, core:
 void refresh_pivot_charts(model::Workbook& workbook, std::string_view sheet_name, std::string_view pivot_name,
                           core::CellRef origin, const RenderedPivot& rendered);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

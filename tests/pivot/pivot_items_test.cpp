@@ -1,6 +1,6 @@
 // Pivot items: keys, labels and kinds of every value kind, date groups,
 // the item order, and the distinct items of a column with their limit.
-#include "engine/pivot_items.h"
+#include "pivot/pivot_items.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/date.h"
-#include "engine/pivot_source.h"
 #include "model/workbook.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::Value;
@@ -150,4 +150,4 @@ TEST(PivotItems, ListingStopsAfterTheItemLimit) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

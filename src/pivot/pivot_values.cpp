@@ -1,14 +1,14 @@
 // Pivot value aggregation: accumulators, summary functions, value-field
 // resolution, the cell table with calculated values, and show-as.
-#include "engine/pivot_values.h"
+#include "pivot/pivot_values.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/pivot_calc.h"
-#include "engine/pivot_source.h"
+#include "pivot/pivot_calc.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::CellError;
 using core::Value;
@@ -353,4 +353,4 @@ Value PivotCellTable::running_total(std::size_t k, std::span<const std::uint32_t
   return Value::number(pos == top_position_.end() ? sums.back() : sums[pos->second]);
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

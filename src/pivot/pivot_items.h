@@ -17,7 +17,7 @@ namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 struct PivotSource;
 
@@ -60,4 +60,4 @@ int compare_pivot_items(const PivotItem& a, const PivotItem& b);
 std::vector<std::string> field_items(const model::Workbook& workbook, const PivotSource& source,
                                      std::size_t column, model::PivotDateGroup group, std::size_t limit);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,7 +1,7 @@
 // PivotTable sources: resolving source texts (ranges, sheets, tables,
 // defined names, whole columns), reading headers, formats, types and
 // records, field-name matching and sheet-name quoting.
-#include "engine/pivot_source.h"
+#include "pivot/pivot_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::RangeRef;
@@ -239,4 +239,4 @@ TEST(PivotSourceText, QuotingAndSourceTexts) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

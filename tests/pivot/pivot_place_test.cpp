@@ -2,7 +2,7 @@
 // report that GETPIVOTDATA reads; every refusal with its message and an
 // unchanged workbook; replacing a report; removal; the style palettes; the
 // report synchronisation and the re-placement of missing reports.
-#include "engine/pivot_place.h"
+#include "pivot/pivot_place.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "../support/show_value.h"
 #include "calc/once.h"
-#include "engine/pivot_render.h"
 #include "model/workbook.h"
+#include "pivot/pivot_render.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::CellRef;
@@ -443,4 +443,4 @@ TEST(PivotStale, AtMost64AndOnlyAreasOfUpTo100000Cells) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

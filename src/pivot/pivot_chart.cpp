@@ -1,15 +1,15 @@
 // PivotChart links and series.
-#include "engine/pivot_chart.h"
+#include "pivot/pivot_chart.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "core/unicode.h"
-#include "engine/pivot_render.h"
-#include "engine/pivot_source.h"
 #include "model/workbook.h"
+#include "pivot/pivot_render.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 std::string pivot_link_text(std::string_view sheet_name, std::string_view pivot_name) {
   return quote_sheet_for_formula(sheet_name) + "!" + std::string(pivot_name);
@@ -132,4 +132,4 @@ void refresh_pivot_charts(model::Workbook& workbook, std::string_view sheet_name
   }
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,14 +1,14 @@
 // Pivot axes: field and filter resolution, the source pass, item trees and
 // the row and column entries of the three layout forms.
-#include "engine/pivot_axes.h"
+#include "pivot/pivot_axes.h"
 
 #include <algorithm>
 #include <deque>
 
 #include "core/unicode.h"
-#include "engine/pivot_source.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::Value;
 using model::PivotLayout;
@@ -513,4 +513,4 @@ core::Result<std::vector<ColumnSlot>> build_column_slots(std::span<const ColumnE
   return slots;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

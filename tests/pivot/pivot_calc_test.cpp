@@ -1,7 +1,7 @@
 // Calculated fields: the formula scan and its error texts, binding of field
 // names, the tree check, and evaluation with cycles, chains, uncompiled
 // fields and the conversions of values in and out.
-#include "engine/pivot_calc.h"
+#include "pivot/pivot_calc.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "model/pivot_table.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::CellError;
@@ -180,4 +180,4 @@ TEST(PivotCalcFields, BaseFieldsAndTheFieldLimit) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,6 +1,6 @@
 // Pivot items: keys, labels, date groups, the item order and the distinct
 // items of a column.
-#include "engine/pivot_items.h"
+#include "pivot/pivot_items.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,10 @@
 #include "core/date.h"
 #include "core/unicode.h"
 #include "model/display.h"
-#include "engine/pivot_source.h"
 #include "model/workbook.h"
+#include "pivot/pivot_source.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::Value;
 using model::PivotDateGroup;
@@ -166,4 +166,4 @@ std::vector<std::string> field_items(const model::Workbook& workbook, const Pivo
   return labels;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

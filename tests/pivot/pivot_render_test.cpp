@@ -2,7 +2,7 @@
 // column fields, several value fields, every summary function and show-as
 // mode, totals on and off, the Values entry on rows, date groups, filters,
 // blank items, calculated fields, the empty PivotTable and the limits.
-#include "engine/pivot_render.h"
+#include "pivot/pivot_render.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "model/pivot_table.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::Value;
@@ -777,4 +777,4 @@ TEST(PivotRender, TooManyColumnsDoNotFit) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

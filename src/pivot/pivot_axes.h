@@ -16,15 +16,15 @@
 
 #include "core/result.h"
 #include "core/value.h"
-#include "engine/pivot_items.h"
-#include "engine/pivot_values.h"
 #include "model/pivot_table.h"
+#include "pivot/pivot_items.h"
+#include "pivot/pivot_values.h"
 
 namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 struct PivotSource;
 
@@ -179,4 +179,4 @@ core::Result<std::vector<ColumnSlot>> build_column_slots(std::span<const ColumnE
                                                          std::size_t value_count, bool values_field,
                                                          bool column_fields);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -1,6 +1,6 @@
 // PivotTable sources: resolving a source text, reading the rectangle into
 // fields and records, field-name matching and sheet-name quoting.
-#include "engine/pivot_source.h"
+#include "pivot/pivot_source.h"
 
 #include <string>
 #include <unordered_map>
@@ -12,7 +12,7 @@
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 using core::RangeRef;
 using core::Value;
@@ -281,4 +281,4 @@ std::optional<std::size_t> find_source_field(std::span<const std::string> field_
   return std::nullopt;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

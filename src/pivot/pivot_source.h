@@ -22,7 +22,7 @@ namespace tabloom::model {
 struct Workbook;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 // A source may hold at most this many cells, header row included.
 inline constexpr std::uint64_t kMaxPivotSourceCells = 10'000'000;
@@ -73,4 +73,4 @@ std::string pivot_source_text(std::string_view sheet_name, const core::RangeRef&
 // the headers trimmed; the first match in column order.
 std::optional<std::size_t> find_source_field(std::span<const std::string> field_names, std::string_view name);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

@@ -22,7 +22,7 @@ struct Workbook;
 struct PivotTable;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 
 // A grid may hold at most this many cells and rows.
 inline constexpr std::uint64_t kMaxPivotGridCells = 2'000'000;
@@ -93,4 +93,4 @@ struct RenderedPivot {
 core::Result<RenderedPivot> render_pivot(const model::Workbook& workbook, const model::PivotTable& pivot,
                                          std::size_t sheet_index);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot

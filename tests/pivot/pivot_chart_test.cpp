@@ -1,18 +1,18 @@
 // PivotCharts: link texts written, read and matched; references of charted
 // rows; series built from rendered reports; and linked charts following a
 // placement with their error bars kept by series name.
-#include "engine/pivot_chart.h"
+#include "pivot/pivot_chart.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/pivot_place.h"
-#include "engine/pivot_render.h"
 #include "model/workbook.h"
+#include "pivot/pivot_place.h"
+#include "pivot/pivot_render.h"
 
-namespace tabloom::engine {
+namespace tabloom::pivot {
 namespace {
 
 using core::CellRef;
@@ -170,4 +170,4 @@ TEST(PivotChartSeries, LinkedChartsFollowPlacement) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::pivot
