@@ -2,6 +2,7 @@
 // placeholders, the tree check, compilation of a PivotTable's fields, the
 // dependency walks and the per-cell evaluation through LET.
 #include "pivot/pivot_calc.h"
+#include "core/ascii.h"
 
 #include "calc/once.h"
 #include "core/unicode.h"
@@ -16,7 +17,8 @@ using formula::Expr;
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using core::is_ascii_digit;
+
 
 std::string no_field_message(std::string_view name) {
   return "There's no field named '" + std::string(name) + "'.";

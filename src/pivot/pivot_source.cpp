@@ -1,6 +1,7 @@
 // PivotTable sources: resolving a source text, reading the rectangle into
 // fields and records, field-name matching and sheet-name quoting.
 #include "pivot/pivot_source.h"
+#include "core/ascii.h"
 
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,8 @@ using core::RangeRef;
 using core::Value;
 
 namespace {
+
+using core::is_ascii_digit;
 
 core::Error bad_reference() { return core::make_error(std::string(kPivotBadReference)); }
 
@@ -38,7 +41,6 @@ core::Result<RangeRef> cut_to_used(const model::Sheet& sheet, const RangeRef& ra
   return *cut;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The value shown at a position: the stored value, else the spilled one;
 // an array stands for its first element.
