@@ -1,12 +1,18 @@
 # Entry points for a fresh machine: `make run` and `make test`.
+# `make build/run/test` (and CI): optimised, no debug information, unity
+# batches; the cheapest clean build. `make debug` builds RelWithDebInfo (with
+# -g, no unity batches, so an edit recompiles one file) in build-debug.
 BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+UNITY ?= ON
+DEBUG_DIR ?= build-debug
 ASAN_DIR  ?= build-asan
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench test-asan fuzz format clean
+.PHONY: all deps configure build run test bench debug test-asan fuzz format clean
 
 all: build
 
@@ -14,7 +20,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DYXO_UNITY=$(UNITY) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -29,6 +35,10 @@ test: build
 bench: build
 	@$(BUILD_DIR)/bench/yxo_bench
 
+debug: deps
+	@cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYXO_UNITY=OFF >/dev/null
+	@cmake --build $(DEBUG_DIR) -j $(JOBS)
+
 test-asan: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYXO_SANITIZE=ON -DYXO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -42,4 +52,4 @@ format:
 	@find src apps tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	@rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(ASAN_DIR)

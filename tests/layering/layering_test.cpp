@@ -1,0 +1,124 @@
+// Every project include of every source under src/ and apps/ names a module
+// that the including module may use; a module never includes one above it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What each module may include besides itself: the layering drawn in
+// ARCHITECTURE.md. A new module gets its row here.
+const std::map<std::string, std::set<std::string>>& allowed() {
+  static const std::map<std::string, std::set<std::string>> table = {
+      {"core", {}},
+      {"platform", {"core"}},
+      {"formula", {"core"}},
+      {"numfmt", {"core"}},
+      {"model", {"core", "formula", "numfmt", "platform"}},
+      {"functions", {"core"}},
+      {"calc", {"core", "formula", "numfmt", "platform", "model", "functions"}},
+      {"pivot", {"core", "formula", "numfmt", "model", "calc"}},
+      {"package", {"core", "platform", "model"}},
+      {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
+      {"engine", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
+      {"apps", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+                "engine"}},
+  };
+  return table;
+}
+
+// The first folder of a quoted include ("model/sheet.h" gives model), or "".
+std::string included_module(const std::string& line) {
+  const std::string prefix = "#include \"";
+  if (line.rfind(prefix, 0) != 0) return "";
+  const std::size_t start = prefix.size();
+  const std::size_t slash = line.find('/', start);
+  const std::size_t quote = line.find('"', start);
+  if (slash == std::string::npos || slash > quote) return "";
+  return line.substr(start, slash - start);
+}
+
+struct Violation {
+  std::string file;
+  int line;
+  std::string module;
+};
+
+std::vector<Violation> violations_under(const fs::path& folder, const std::string& module) {
+  std::vector<Violation> found;
+  const auto& permitted = allowed().at(module);
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+      ++number;
+      const std::string used = included_module(text);
+      if (used.empty() || used == module || permitted.count(used)) continue;
+      // apps/ include their own headers by folder-relative names.
+      if (module == "apps" && !allowed().count(used)) continue;
+      found.push_back({entry.path().lexically_relative(YXO_SOURCE_ROOT).string(), number, used});
+    }
+  }
+  return found;
+}
+
+TEST(Layering, EveryModuleIncludesOnlyModulesBelowIt) {
+  const fs::path root(YXO_SOURCE_ROOT);
+  std::vector<Violation> all;
+  for (const auto& entry : fs::directory_iterator(root / "src")) {
+    if (!entry.is_directory()) continue;
+    const std::string module = entry.path().filename().string();
+    ASSERT_TRUE(allowed().count(module)) << "src/" << module << " has no row in the layering table";
+    for (Violation& v : violations_under(entry.path(), module)) all.push_back(std::move(v));
+  }
+  for (Violation& v : violations_under(root / "apps", "apps")) all.push_back(std::move(v));
+  std::ostringstream report;
+  for (const Violation& v : all) report << v.file << ":" << v.line << " includes " << v.module << "/\n";
+  EXPECT_TRUE(all.empty()) << report.str();
+}
+
+TEST(Layering, TheTableHasNoCycle) {
+  // Depth-first over the table with colours; a grey module met again is a cycle.
+  std::map<std::string, int> colour;
+  std::vector<std::pair<std::string, bool>> stack;
+  for (const auto& [start, unused] : allowed()) {
+    if (colour[start] != 0) continue;
+    stack.push_back({start, false});
+    while (!stack.empty()) {
+      auto [module, done] = stack.back();
+      stack.pop_back();
+      if (done) {
+        colour[module] = 2;
+        continue;
+      }
+      if (colour[module] == 2) continue;
+      colour[module] = 1;
+      stack.push_back({module, true});
+      for (const std::string& below : allowed().at(module)) {
+        ASSERT_NE(colour[below], 1) << "cycle through " << module << " and " << below;
+        if (colour[below] == 0) stack.push_back({below, false});
+      }
+    }
+  }
+}
+
+TEST(Layering, IncludedModuleReadsTheFirstFolder) {
+  EXPECT_EQ(included_module("#include \"model/sheet.h\""), "model");
+  EXPECT_EQ(included_module("#include \"local.h\""), "");
+  EXPECT_EQ(included_module("#include <gtest/gtest.h>"), "");
+  EXPECT_EQ(included_module("// #include \"engine/engine.h\""), "");
+}
+
+}  // namespace
