@@ -73,10 +73,6 @@ const Expr* strip_parens(const Expr* e) {
   return e;
 }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
-  return a * b;
-}
 
 EvalResult combine_references(BinaryOp op, const EvalResult& left, const EvalResult& right) {
   if (!left.is_reference() || !right.is_reference()) {

@@ -32,9 +32,6 @@ using internal::saturating_add;
 
 constexpr std::uint64_t kMaxBlankCountCells = 16'000'000;
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 Value invoke_plain(const FunctionSpec& spec, std::vector<FunctionArg> args, Evaluator& evaluator) {
   FunctionContext context(evaluator);
