@@ -1,5 +1,6 @@
 // Function-call dispatch: the lookup of evaluator-handled names, the name
-// predicates and the volatile functions' route to the registry.
+// predicates (read from the function catalog) and the volatile functions'
+// route to the registry.
 #include "calc/dispatch.h"
 
 #include <algorithm>
@@ -7,26 +8,12 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
+#include "functions/catalog.h"
 #include "functions/registry.h"
 
 namespace tabloom::calc {
 
 namespace {
-
-constexpr std::string_view kExternalNames[] = {
-    "AI",           "CALL",          "CUBEKPIMEMBER",   "CUBEMEMBER", "CUBEMEMBERPROPERTY", "CUBERANKEDMEMBER",
-    "CUBESET",      "CUBESETCOUNT",  "CUBEVALUE",       "DETECTLANGUAGE", "GOOGLEFINANCE",  "GOOGLETRANSLATE",
-    "IMAGE",        "IMPORTDATA",    "IMPORTFEED",      "IMPORTHTML", "IMPORTRANGE",        "IMPORTXML",
-    "REGISTER.ID",  "STOCKHISTORY",  "TRANSLATE",       "WEBSERVICE",
-};
-
-constexpr std::string_view kEvaluatorNames[] = {
-    "IF",          "IFS",       "IFERROR",     "IFNA",       "CHOOSE",  "SWITCH",   "ROW",       "COLUMN",
-    "ROWS",        "COLUMNS",   "AREAS",       "ISREF",      "ISFORMULA", "FORMULATEXT", "SHEET", "SHEETS",
-    "OFFSET",      "INDIRECT",  "INDEX",       "CELL",       "TRIMRANGE", "GETPIVOTDATA", "TO_TEXT", "ISDATE",
-    "ARRAYFORMULA", "SPARKLINE", "SUBTOTAL",   "AGGREGATE",  "TEXT",    "LET",      "LAMBDA",    "ISOMITTED",
-    "MAP",         "REDUCE",    "SCAN",        "BYROW",      "BYCOL",   "MAKEARRAY",
-};
 
 using HandlerMap = std::unordered_map<std::string_view, SpecialHandler>;
 
@@ -52,20 +39,13 @@ SpecialHandler find_special_function(std::string_view name) {
 }
 
 bool is_external_function(std::string_view name) {
-  for (std::string_view external : kExternalNames) {
-    if (core::equals_ascii_ci(name, external)) return true;
-  }
-  return false;
+  const functions::CatalogRow* row = functions::find_catalog_row(core::to_ascii_upper(name));
+  return row != nullptr && row->route == functions::CallRoute::External;
 }
 
 bool is_evaluator_special(std::string_view name) {
-  for (std::string_view special : kEvaluatorNames) {
-    if (name == special) return true;
-  }
-  for (std::string_view external : kExternalNames) {
-    if (name == external) return true;
-  }
-  return false;
+  const functions::CatalogRow* row = functions::find_catalog_row(name);
+  return row != nullptr && row->evaluator_handled();
 }
 
 bool is_known_function(std::string_view name) {

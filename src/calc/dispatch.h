@@ -33,11 +33,13 @@ SpecialHandler find_special_function(std::string_view name);
 // other name through call_registered_function.
 EvalResult evaluate_call(Evaluator& evaluator, std::string_view name, std::span<const formula::Expr> args);
 
-// One of the 60 evaluator-special names, compared byte for byte.
+// A name the function catalog marks evaluator-handled, compared byte for
+// byte.
 bool is_evaluator_special(std::string_view name);
 // Evaluator-special or registered, after upper-casing.
 bool is_known_function(std::string_view name);
-// One of the 22 external-provider names, ignoring ASCII case.
+// A name the function catalog routes to the external provider, ignoring
+// ASCII case.
 bool is_external_function(std::string_view name);
 
 // NOW, TODAY, RAND, RANDBETWEEN and RANDARRAY: the context is told of the

@@ -4,7 +4,6 @@
 // are gathered per subtree on the way back up instead of by re-walking the
 // operands, so deep trees cost neither native stack nor quadratic time.
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "calc/dispatch.h"
 #include "core/unicode.h"
 #include "formula/ast.h"
+#include "functions/catalog.h"
 #include "functions/registry.h"
 #include "model/cell.h"
 #include "model/workbook.h"
@@ -24,9 +24,11 @@ namespace {
 
 using formula::Expr;
 
-constexpr std::array<std::string_view, 12> kVolatileFunctions = {
-    "INDIRECT", "OFFSET", "NOW",          "TODAY", "RAND",   "RANDARRAY",
-    "RANDBETWEEN", "CELL", "INFO", "GETPIVOTDATA", "ISDATE", "TO_TEXT"};
+// A call of a function the catalog marks volatile (NOW, OFFSET ...).
+bool is_volatile_function(std::string_view name) {
+  const functions::CatalogRow* row = functions::find_catalog_row(name);
+  return row != nullptr && row->is_volatile;
+}
 
 bool is_literal_or_missing(const Expr& e) {
   switch (e.kind()) {
@@ -236,7 +238,7 @@ class PrecedentWalk {
       }
       return;
     }
-    if (std::find(kVolatileFunctions.begin(), kVolatileFunctions.end(), name) != kVolatileFunctions.end()) {
+    if (is_volatile_function(name)) {
       is_volatile_ = true;
       return;
     }

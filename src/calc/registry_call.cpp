@@ -306,7 +306,6 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
   if (spec == nullptr) return call_unregistered(evaluator, name, args);
   // The 255-argument limit holds here too, before any argument is evaluated.
   if (!spec->accepts_arg_count(args.size())) return EvalResult::error(CellError::Value);
-  if (functions::is_pending(*spec)) return EvalResult::error(CellError::Name);
 
   if (std::optional<EvalResult> cached = cached_conditional_aggregate(evaluator, *spec, args)) return *cached;
   if (std::optional<EvalResult> cached = cached_criteria_pairs_call(evaluator, *spec, args)) return *cached;

@@ -18,6 +18,7 @@ bool is_ascii(std::string_view text);
 bool is_white_space(char32_t cp);  // Unicode White_Space
 bool is_alphabetic(char32_t cp);   // Unicode Alphabetic
 bool is_numeric(char32_t cp);      // any Numeric_Type other than None
+bool is_number_category(char32_t cp);  // General_Category Number: Nd, Nl or No
 
 // Removes leading and trailing Unicode white space.
 std::string_view trim_white_space(std::string_view text);

@@ -1,10 +1,14 @@
-// The function catalog: every registered worksheet function, the functions
-// the evaluator computes itself, and the names whose results come from an
-// external provider, as the JSON entries the function lists show.
+// The function listing: every row of the function catalog (registered
+// functions, the functions the evaluator computes itself, and the names whose
+// results come from an external provider) as the JSON entries the function
+// lists show.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
+
+#include "functions/catalog.h"
 
 namespace tabloom::core::json {
 class JsonValue;
@@ -13,8 +17,10 @@ class JsonValue;
 namespace tabloom::engine {
 
 // An array of {"category", "description", "name", "signature"} objects,
-// sorted by name in byte order, one entry per name.
+// sorted by name in byte order, one entry per catalog row.
 core::json::JsonValue function_catalog_json();
+// The same of the given rows (the listing of a catalog of one's own).
+core::json::JsonValue function_catalog_json(std::span<const functions::CatalogRow> rows);
 
 // The entries whose ASCII-lower-cased category equals `category` and whose
 // ASCII-lower-cased name or description contains `search` (both filters

@@ -1,10 +1,10 @@
-// The database functions DSUM ... DVARP: their twelve registry rows and the
-// reduction of the field values of the records the criteria select.
+// The database functions DSUM ... DVARP: the reduction of the field values
+// of the records the criteria select, and their implementations by name.
 #include <cmath>
 #include <vector>
 
 #include "functions/database_prepare.h"
-#include "functions/registry.h"
+#include "functions/named_impl.h"
 
 namespace tabloom::functions {
 
@@ -119,52 +119,23 @@ core::Value dget(ArgList args, EvalContext& context) {
   return finish_function_result(*found);
 }
 
-struct DatabaseRow {
-  std::string_view name;
-  std::string_view signature;
-  std::string_view description;
-  FunctionImpl implementation;
-};
-
-constexpr DatabaseRow kRows[] = {
-    {"DSUM", "DSUM(database, field, criteria)",
-     "Adds the numbers in a field of the records that meet the criteria.", reduce_field<Reduce::Sum>},
-    {"DAVERAGE", "DAVERAGE(database, field, criteria)",
-     "Averages the numbers in a field of the records that meet the criteria.", reduce_field<Reduce::Average>},
-    {"DCOUNT", "DCOUNT(database, [field], criteria)",
-     "Counts numeric cells in a field of the matching records (or the matching records).",
-     count_field<false>},
-    {"DCOUNTA", "DCOUNTA(database, [field], criteria)",
-     "Counts non-blank cells in a field of the matching records (or the matching records).",
-     count_field<true>},
-    {"DGET", "DGET(database, field, criteria)",
-     "Returns the field value of the single record that meets the criteria.", dget},
-    {"DMAX", "DMAX(database, field, criteria)", "Largest number in a field of the matching records.",
-     reduce_field<Reduce::Max>},
-    {"DMIN", "DMIN(database, field, criteria)", "Smallest number in a field of the matching records.",
-     reduce_field<Reduce::Min>},
-    {"DPRODUCT", "DPRODUCT(database, field, criteria)",
-     "Multiplies the numbers in a field of the matching records.", reduce_field<Reduce::Product>},
-    {"DSTDEV", "DSTDEV(database, field, criteria)",
-     "Sample standard deviation of a field over the matching records.", reduce_field<Reduce::StDev>},
-    {"DSTDEVP", "DSTDEVP(database, field, criteria)",
-     "Population standard deviation of a field over the matching records.", reduce_field<Reduce::StDevP>},
-    {"DVAR", "DVAR(database, field, criteria)", "Sample variance of a field over the matching records.",
-     reduce_field<Reduce::Var>},
-    {"DVARP", "DVARP(database, field, criteria)", "Population variance of a field over the matching records.",
-     reduce_field<Reduce::VarP>},
+constexpr NamedImpl kImpls[] = {
+    {"DSUM", reduce_field<Reduce::Sum>},
+    {"DAVERAGE", reduce_field<Reduce::Average>},
+    {"DCOUNT", count_field<false>},
+    {"DCOUNTA", count_field<true>},
+    {"DGET", dget},
+    {"DMAX", reduce_field<Reduce::Max>},
+    {"DMIN", reduce_field<Reduce::Min>},
+    {"DPRODUCT", reduce_field<Reduce::Product>},
+    {"DSTDEV", reduce_field<Reduce::StDev>},
+    {"DSTDEVP", reduce_field<Reduce::StDevP>},
+    {"DVAR", reduce_field<Reduce::Var>},
+    {"DVARP", reduce_field<Reduce::VarP>},
 };
 
 }  // namespace
 
-std::vector<FunctionSpec> database_functions() {
-  std::vector<FunctionSpec> rows;
-  rows.reserve(std::size(kRows));
-  for (const DatabaseRow& row : kRows) {
-    rows.push_back(family_row(row.name, {ArgKind::Array}, 3, 3, FunctionCategory::Database, row.signature,
-                              row.description, row.implementation));
-  }
-  return rows;
-}
+std::span<const NamedImpl> database_impls() { return kImpls; }
 
 }  // namespace tabloom::functions

@@ -1,7 +1,6 @@
-// The engineering family is written in several files: the table of its rows
-// (engineering_table.cpp) and the implementations of each group, each group
-// listing its implementations by function name. A row whose name no group
-// implements stays unavailable rather than computing a made-up value.
+// The groups of the engineering family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include <span>
@@ -15,7 +14,5 @@ std::span<const NamedImpl> unit_conversion_impls();  // CONVERT (engineering_con
 std::span<const NamedImpl> complex_impls();          // COMPLEX and the IM functions (engineering_complex.cpp)
 std::span<const NamedImpl> special_impls();          // Bessel, error and step functions (engineering_special.cpp)
 
-// The implementation of an engineering row from the groups above; null when none.
-FunctionImpl find_engineering_impl(std::string_view name);
 
 }  // namespace tabloom::functions

@@ -1,7 +1,6 @@
-// The financial family is written in several files: the table of its rows
-// (financial_table.cpp) and one file per group of functions, each listing
-// its implementations by row name. A row no group implements stays
-// unavailable rather than computing a made-up value.
+// The groups of the financial family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include <span>
@@ -20,7 +19,5 @@ std::span<const NamedImpl> financial_discount_impls();      // ACCRINT, DISC, TB
 std::span<const NamedImpl> financial_bond_impls();          // PRICE, YIELD, ODD... (financial_bonds.cpp)
 std::span<const NamedImpl> financial_euro_impls();          // EUROCONVERT (financial_euro.cpp)
 
-// The implementation of a financial row from the groups above; null when none.
-FunctionImpl find_financial_impl(std::string_view name);
 
 }  // namespace tabloom::functions

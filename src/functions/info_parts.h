@@ -1,7 +1,6 @@
-// The information family is written in several files: the table of its rows
-// (info_table.cpp), the information rows (info_basic.cpp), the logical and
-// choice rows (info_logical.cpp) and the link, real-time and cube rows
-// (info_links.cpp), each group listing its implementations by row name.
+// The groups of the information family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include <span>
@@ -16,8 +15,6 @@ std::span<const NamedImpl> info_basic_impls();    // IS-functions, TYPE, ERROR.T
 std::span<const NamedImpl> info_logical_impls();  // AND ... CHOOSE
 std::span<const NamedImpl> info_link_impls();     // HYPERLINK, RTD, ENCODEURL, WEBSERVICE, CUBE rows
 
-// The implementation of an information row; null when no group has it.
-FunctionImpl find_info_impl(std::string_view name);
 
 // ---- helpers shared by the groups ----
 

@@ -1,7 +1,6 @@
-// The math family is written in several files: the table of its rows
-// (math_table.cpp) and the implementations of each group of functions, each
-// group listing its implementations by function name. A row whose name no
-// group implements stays unavailable rather than computing a made-up value.
+// The groups of the math family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include <span>
@@ -19,7 +18,5 @@ std::span<const NamedImpl> elementary_impls();     // elementary, trigonometric,
 std::span<const NamedImpl> numeral_impls();        // numeral systems (math_numeral.cpp)
 std::span<const NamedImpl> matrix_impls();         // matrix functions (math_matrix.cpp)
 
-// The implementation of a math row from the groups above; null when none.
-FunctionImpl find_math_impl(std::string_view name);
 
 }  // namespace tabloom::functions

@@ -4,11 +4,10 @@
 // QUERY's pivot header.
 #include "functions/operator_codes.h"
 
-#include <unicode/uchar.h>
-
 #include <charconv>
 #include <cmath>
 
+#include "core/unicode.h"
 #include "functions/dynamic_order.h"
 
 namespace tabloom::functions {
@@ -86,16 +85,13 @@ bool is_email_local_byte(unsigned char byte) {
 bool is_domain_label_char(char32_t cp) {
   if (cp == U'-') return true;
   if (cp > 0x10FFFF) return false;
-  const auto c = static_cast<UChar32>(cp);
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const std::int8_t type = u_charType(c);
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+  return core::is_alphabetic(cp) || core::is_number_category(cp);
 }
 
 bool is_url_space_or_control(char32_t cp) {
   if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
   if (cp > 0x10FFFF) return false;
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+  return core::is_white_space(cp);
 }
 
 std::string_view host_after_at(std::pair<std::string_view, std::string_view> parts) { return parts.second; }

@@ -1,31 +1,15 @@
 // The function registry: row checks, the name index, name normalisation,
-// the once-built process-wide table and the per-thread override.
+// the rows made from the catalog, the once-built process-wide table and the
+// per-thread override.
 #include "functions/registry.h"
+
+#include <optional>
 
 #include "core/unicode.h"
 #include "functions/lifting.h"
+#include "functions/named_impl.h"
 
 namespace tabloom::functions {
-
-std::string_view category_text(FunctionCategory category) {
-  switch (category) {
-    case FunctionCategory::Financial: return "Financial";
-    case FunctionCategory::Logical: return "Logical";
-    case FunctionCategory::Text: return "Text";
-    case FunctionCategory::DateTime: return "DateTime";
-    case FunctionCategory::Lookup: return "Lookup";
-    case FunctionCategory::MathTrig: return "MathTrig";
-    case FunctionCategory::Statistical: return "Statistical";
-    case FunctionCategory::Engineering: return "Engineering";
-    case FunctionCategory::Information: return "Information";
-    case FunctionCategory::Database: return "Database";
-    case FunctionCategory::Compatibility: return "Compatibility";
-    case FunctionCategory::Web: return "Web";
-    case FunctionCategory::Cube: return "Cube";
-    case FunctionCategory::AddIn: return "AddIn";
-  }
-  return "";
-}
 
 bool FunctionSpec::accepts_arg_count(std::uint64_t n) const {
   return min_args <= n && n <= max_args && n <= kMaxCallArgs;
@@ -90,20 +74,43 @@ const FunctionSpec* FunctionRegistry::lookup(std::string_view name) const {
   return find(normalize_function_name(name));
 }
 
-std::vector<FunctionSpec> build_function_rows() {
-  using Builder = std::vector<FunctionSpec> (*)();
-  static constexpr Builder kBuilders[] = {
-      math_functions,      stat_functions,      ets_functions,  text_functions,
-      date_functions,      lookup_functions,    dynamic_functions, financial_functions,
-      info_functions,      engineering_functions, database_functions, web_style_functions,
-  };
+namespace {
+
+// A registry family's catalog row joined to its implementation by name;
+// none when no group implements it.
+std::optional<FunctionSpec> spec_of(const CatalogRow& row) {
+  const FunctionImpl implementation = find_implementation(row.name);
+  if (implementation == nullptr) return std::nullopt;
+  FunctionSpec spec;
+  spec.name = row.name;
+  spec.arg_kinds = expand_arg_kinds(row.arg_kinds);
+  spec.signature = row.signature;
+  spec.description = row.description;
+  spec.min_args = row.min_args;
+  spec.max_args = row.max_args;
+  spec.implementation = implementation;
+  spec.category = row.category;
+  return spec;
+}
+
+template <class Keep>
+std::vector<FunctionSpec> rows_where(Keep keep) {
   std::vector<FunctionSpec> rows;
-  for (Builder builder : kBuilders) {
-    std::vector<FunctionSpec> family = builder();
-    rows.reserve(rows.size() + family.size());
-    for (FunctionSpec& spec : family) rows.push_back(std::move(spec));
+  for (const CatalogRow& row : function_catalog()) {
+    if (!keep(row)) continue;
+    if (std::optional<FunctionSpec> spec = spec_of(row)) rows.push_back(std::move(*spec));
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<FunctionSpec> build_function_rows() {
+  return rows_where([](const CatalogRow& row) { return is_registry_family(row.family); });
+}
+
+std::vector<FunctionSpec> family_functions(FunctionFamily family) {
+  return rows_where([family](const CatalogRow& row) { return row.family == family; });
 }
 
 namespace {

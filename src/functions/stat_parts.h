@@ -1,6 +1,6 @@
-// The statistical family is written in several files: the table of its rows
-// (stat_table.cpp) and the implementations of each group, each group listing
-// its implementations by row name.
+// The groups of the statistical family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include "functions/named_impl.h"
@@ -16,7 +16,5 @@ std::span<const NamedImpl> stat_distribution_impls();
 // Paired-sample statistics and least-squares regression (stat_regression*.cpp).
 std::span<const NamedImpl> stat_regression_impls();
 
-// The implementation of a statistical row from the groups above; null when none.
-FunctionImpl find_stat_impl(std::string_view name);
 
 }  // namespace tabloom::functions

@@ -1,7 +1,6 @@
-// The web-style family is written in several files: the table of its rows
-// (web_table.cpp), the array and statistics rows (web_array.cpp), the
-// operator rows (web_operators.cpp), the text and date rows (web_text.cpp)
-// and the validation rows (web_validate.cpp); QUERY comes from web_query.h.
+// The groups of the web-style family's implementations, each in its own file
+// and each listing its implementations by function name (the function
+// catalog holds the rows).
 #pragma once
 
 #include <span>
@@ -17,8 +16,6 @@ std::span<const NamedImpl> web_operator_impls();  // ADD ... LTE
 std::span<const NamedImpl> web_text_impls();      // SPLIT, JOIN, ISBETWEEN, REGEXMATCH, dates, TO_*
 std::span<const NamedImpl> web_validate_impls();  // ISEMAIL, ISURL
 
-// The implementation of a web-style row; null when no group has it.
-FunctionImpl find_web_impl(std::string_view name);
 
 // ---- pieces with their own tests ----
 

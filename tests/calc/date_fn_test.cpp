@@ -138,10 +138,10 @@ TEST(DateFunctionTest, NowAndTodayFollowTheDateSystem) {
       EXPECT_EQ(ev.evaluate_value(formula::parse_formula(text).value()), num(expected)) << text << " " << d1904;
     }
   }
-  const functions::FunctionSpec* now_row = functions::lookup_function("NOW");
+  const functions::CatalogRow* now_row = functions::find_catalog_row("NOW");
   ASSERT_NE(now_row, nullptr);
   EXPECT_TRUE(now_row->is_volatile);
-  EXPECT_FALSE(functions::lookup_function("DATE")->is_volatile);
+  EXPECT_FALSE(functions::find_catalog_row("DATE")->is_volatile);
 }
 
 TEST(DateFunctionTest, MonthShifts) {

@@ -185,7 +185,7 @@ TEST(FnLookupTest, XlookupGivesAReferenceToTheMatchingLine) {
   EXPECT_EQ(fallback.reference().front().range, RangeRef::make(0, 2, 1, 2));
 
   // A function taking references adds the three cells of the matched row.
-  std::vector<functions::FunctionSpec> rows = functions::lookup_functions();
+  std::vector<functions::FunctionSpec> rows = functions::family_functions(functions::FunctionFamily::Lookup);
   rows.push_back(spec("SUM", fns::sum, 1));
   const functions::FunctionRegistry registry(std::move(rows));
   functions::ScopedRegistryOverride guard(registry);

@@ -145,17 +145,5 @@ TEST(FunctionContextTest, PlainServices) {
   EXPECT_EQ(none.hint_column(), 0u);
 }
 
-TEST(PendingFamilyTest, CallsFailWithNameAndAMessage) {
-  // The product registry: no family is built yet in this module's tests.
-  const functions::FunctionSpec* sum = functions::lookup_function("SUM");
-  ASSERT_NE(sum, nullptr);
-  if (!functions::is_pending(*sum)) GTEST_SKIP() << "the math family is built";
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  EXPECT_EQ(eval_at(wb, "=SUM(1,2)"), err(CellError::Name));
-  EXPECT_EQ(eval_at(wb, "=SUM(A1:A3)"), err(CellError::Name));
-  EXPECT_EQ(functions::pending_message(*sum),
-            "The function SUM is not available yet: its family (math_functions) is not built.");
-}
-
 }  // namespace
 }  // namespace tabloom::calc

@@ -1,18 +1,25 @@
-// The function catalog and its commands: registry rows first, the
-// evaluator's own functions and the external-provider names only where the
-// registry has no row, byte-order sorting, the category and search filters,
-// Insert Function's host requests, and the formulas command table.
+// The function catalog and its listing: every row implemented exactly once
+// (by the evaluator or the registry) and no implementation without a row,
+// translated names known to the catalog, one listing entry per row in byte
+// order, the category and search filters, Insert Function's host requests,
+// and the formulas command table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "calc/dispatch.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/formulas_catalog.h"
 #include "engine/registry.h"
+#include "formula/language.h"
+#include "functions/catalog.h"
+#include "functions/named_impl.h"
 #include "functions/registry.h"
 #include "engine_test_util.h"
 
@@ -23,65 +30,58 @@ using namespace test_util;
 
 using core::json::JsonValue;
 
-functions::FunctionSpec spec(std::string_view name, functions::FunctionCategory category, std::string_view signature,
-                             std::string_view description) {
-  functions::FunctionSpec s;
-  s.name = name;
-  s.category = category;
-  s.signature = signature;
-  s.description = description;
-  return s;
-}
+using functions::CallRoute;
+using functions::CatalogRow;
+using functions::FunctionCategory;
+using functions::FunctionFamily;
 
-// A registry of three rows: IF shadows the evaluator's entry, WEBSERVICE
-// shadows the external-provider entry.
-class CatalogTest : public ::testing::Test {
- protected:
-  functions::FunctionRegistry registry{std::vector<functions::FunctionSpec>{
-      spec("SUM", functions::FunctionCategory::MathTrig, "SUM(number1, ...)", "Adds its arguments."),
-      spec("IF", functions::FunctionCategory::Information, "IF(x)", "Registry IF."),
-      spec("WEBSERVICE", functions::FunctionCategory::Web, "WEBSERVICE(url)", "Fetches a URL."),
-  }};
-  functions::ScopedRegistryOverride scoped{registry};
+constexpr std::uint64_t kAny = functions::kUnboundedArgs;
 
-  static std::vector<std::string> names(const JsonValue& list) {
-    std::vector<std::string> out;
-    for (const JsonValue& e : list.items()) out.push_back(e.find("name")->as_string());
-    return out;
-  }
-  static const JsonValue* entry(const JsonValue& list, std::string_view name) {
-    for (const JsonValue& e : list.items()) {
-      if (e.find("name")->as_string() == name) return &e;
-    }
-    return nullptr;
-  }
+// A catalog of a few rows of each kind, out of name order.
+constexpr CatalogRow kRows[] = {
+    {"SUM", FunctionFamily::Math, FunctionCategory::MathTrig, 1, kAny, "A", false, CallRoute::Registry,
+     "SUM(number1, ...)", "Adds its arguments."},
+    {"IF", FunctionFamily::Information, FunctionCategory::Logical, 2, 3, "A", false, CallRoute::Evaluator, "IF(x)",
+     "Chooses by a test."},
+    {"WEBSERVICE", FunctionFamily::Information, FunctionCategory::Web, 1, 1, "S", false, CallRoute::External,
+     "WEBSERVICE(url)", "Fetches a URL."},
+    {"IMPORTXML", FunctionFamily::External, FunctionCategory::Special, 0, kAny, "", false, CallRoute::External,
+     "IMPORTXML(...)", "Special formula handled by the calculation engine."},
+    {"SUBTOTAL", FunctionFamily::Evaluator, FunctionCategory::MathTrig, 0, kAny, "", false, CallRoute::Evaluator,
+     "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows."},
+    {"IFNA", FunctionFamily::Information, FunctionCategory::Logical, 2, 2, "S", false, CallRoute::Evaluator,
+     "IFNA(value, value_if_na)", "Returns a fallback when a value is #N/A."},
+    {"ISOMITTED", FunctionFamily::Evaluator, FunctionCategory::Information, 0, kAny, "", false,
+     CallRoute::Evaluator, "ISOMITTED(argument)", "TRUE when a LAMBDA argument was left out."},
 };
 
-TEST_F(CatalogTest, JoinsRegistryEvaluatorAndExternalEntriesSortedByName) {
-  const JsonValue catalog = function_catalog_json();
-  const std::vector<std::string> all = names(catalog);
-  // 3 registry rows + 37 evaluator entries (IF is the registry's) + 21 external names (WEBSERVICE too).
-  EXPECT_EQ(all.size(), 3u + 37u + 21u);
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-  const auto if_at = std::find(all.begin(), all.end(), "IF");
-  ASSERT_NE(if_at, all.end());
-  EXPECT_EQ(std::vector<std::string>(if_at, if_at + 4), (std::vector<std::string>{"IF", "IFERROR", "IFNA", "IFS"}));
+std::vector<std::string> names(const JsonValue& list) {
+  std::vector<std::string> out;
+  for (const JsonValue& e : list.items()) out.push_back(e.find("name")->as_string());
+  return out;
+}
 
+const JsonValue* entry(const JsonValue& list, std::string_view name) {
+  for (const JsonValue& e : list.items()) {
+    if (e.find("name")->as_string() == name) return &e;
+  }
+  return nullptr;
+}
+
+TEST(CatalogTest, ListsEveryRowSortedByName) {
+  const JsonValue catalog = function_catalog_json(kRows);
+  EXPECT_EQ(names(catalog),
+            (std::vector<std::string>{"IF", "IFNA", "IMPORTXML", "ISOMITTED", "SUBTOTAL", "SUM", "WEBSERVICE"}));
   struct Expected {
     std::string name;
     std::string json;
   };
   const std::vector<Expected> expected = {
-      {"IF", R"j({"category":"Information","description":"Registry IF.","name":"IF","signature":"IF(x)"})j"},
-      {"IFNA",
-       R"j({"category":"Logical","description":"Returns a fallback when a value is #N/A.","name":"IFNA","signature":"IFNA(value, value_if_na)"})j"},
+      {"IF", R"j({"category":"Logical","description":"Chooses by a test.","name":"IF","signature":"IF(x)"})j"},
       {"WEBSERVICE",
        R"j({"category":"Web","description":"Fetches a URL.","name":"WEBSERVICE","signature":"WEBSERVICE(url)"})j"},
       {"IMPORTXML",
        R"j({"category":"Special","description":"Special formula handled by the calculation engine.","name":"IMPORTXML","signature":"IMPORTXML(...)"})j"},
-      {"REGISTER.ID",
-       R"j({"category":"Special","description":"Special formula handled by the calculation engine.","name":"REGISTER.ID","signature":"REGISTER.ID(...)"})j"},
       {"SUBTOTAL",
        R"j({"category":"MathTrig","description":"A subtotal that can skip hidden rows.","name":"SUBTOTAL","signature":"SUBTOTAL(function_num, ref1, ...)"})j"},
   };
@@ -91,35 +91,108 @@ TEST_F(CatalogTest, JoinsRegistryEvaluatorAndExternalEntriesSortedByName) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(core::json::to_string(*found), e.json);
   }
+  // The program's listing: one entry per catalog row, in byte order.
+  const std::vector<std::string> all = names(function_catalog_json());
+  EXPECT_EQ(all.size(), functions::function_catalog().size());
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
-TEST_F(CatalogTest, FunctionsCommandFiltersByCategoryAndSearch) {
-  Engine engine;  // no workbook: the listing is always available
+TEST(CatalogTest, FiltersByCategoryAndSearch) {
+  const JsonValue catalog = function_catalog_json(kRows);
   struct Case {
-    std::string params;
+    std::optional<std::string_view> category;
+    std::optional<std::string_view> search;
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {R"j({"category":"mathtrig"})j", {"AGGREGATE", "SUBTOTAL", "SUM"}},
-      {R"j({"category":"MathTrig"})j", {"AGGREGATE", "SUBTOTAL", "SUM"}},
-      {R"j({"category":"Math"})j", {}},
-      {R"j({"search":"Sum"})j", {"SUM"}},
-      {R"j({"search":"SUBTOT"})j", {"SUBTOTAL"}},
-      {R"j({"search":"a url"})j", {"WEBSERVICE"}},
-      {R"j({"category":"special","search":"cube"})j",
-       {"CUBEKPIMEMBER", "CUBEMEMBER", "CUBEMEMBERPROPERTY", "CUBERANKEDMEMBER", "CUBESET", "CUBESETCOUNT",
-        "CUBEVALUE"}},
-      {R"j({"category":7,"search":"lambda argument"})j", {"ISOMITTED"}},
+      {"mathtrig", std::nullopt, {"SUBTOTAL", "SUM"}},
+      {"math", std::nullopt, {}},
+      {std::nullopt, "sum", {"SUM"}},
+      {std::nullopt, "subtot", {"SUBTOTAL"}},
+      {std::nullopt, "a url", {"WEBSERVICE"}},
+      {"special", "import", {"IMPORTXML"}},
+      {std::nullopt, "lambda argument", {"ISOMITTED"}},
   };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.category.value_or("-")) + " " + std::string(c.search.value_or("-")));
+    EXPECT_EQ(names(filter_function_catalog(catalog, c.category, c.search)), c.names);
+  }
+}
+
+TEST(CatalogTest, FunctionsCommandLowerCasesItsFilters) {
+  Engine engine;  // no workbook: the listing is always available
+  struct Case {
+    std::string params;
+    std::optional<std::string_view> category;
+    std::optional<std::string_view> search;
+  };
+  const std::vector<Case> cases = {
+      {R"j({"category":"MathTrig"})j", "mathtrig", std::nullopt},
+      {R"j({"category":"Math"})j", "math", std::nullopt},
+      {R"j({"search":"SUBTOT"})j", std::nullopt, "subtot"},
+      {R"j({"category":"special","search":"cube"})j", "special", "cube"},
+      {R"j({"category":7,"search":"lambda argument"})j", std::nullopt, "lambda argument"},
+  };
+  const JsonValue catalog = function_catalog_json();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
     CommandResult<JsonValue> r = dispatch_command(engine, "formulas.functions", js(c.params));
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(names(r.value()), c.names);
+    EXPECT_EQ(r.value(), filter_function_catalog(catalog, c.category, c.search));
   }
   CommandResult<JsonValue> all = dispatch_command(engine, "formulas.functions", JsonValue::object());
   ASSERT_TRUE(all.ok());
-  EXPECT_EQ(all.value(), function_catalog_json());
+  EXPECT_EQ(all.value(), catalog);
+}
+
+// Every catalog row has one implementation that takes its calls: the
+// evaluator's handler for an evaluator-handled row (one handler per name),
+// else the registry's (one implementation per name, in a registry family);
+// no handler or implementation is left without a row, and the registry holds
+// exactly the registry families' rows, in catalog order.
+TEST(CatalogTest, EveryRowHasExactlyOneImplementation) {
+  std::map<std::string_view, int> handlers;
+  for (const calc::SpecialFunction& f : calc::special_function_table()) ++handlers[f.name];
+  std::map<std::string_view, int> impls;
+  for (std::span<const functions::NamedImpl> table : functions::implementation_tables()) {
+    for (const functions::NamedImpl& impl : table) {
+      ++impls[impl.name];
+      EXPECT_NE(impl.implementation, nullptr) << impl.name;
+    }
+  }
+  std::set<std::string_view> names;
+  std::vector<std::string_view> registry_rows;
+  for (const CatalogRow& row : functions::function_catalog()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(names.insert(row.name).second) << "named twice";
+    EXPECT_EQ(handlers.count(row.name) != 0, row.evaluator_handled());
+    if (row.evaluator_handled()) EXPECT_EQ(handlers[row.name], 1);
+    if (functions::is_registry_family(row.family)) {
+      EXPECT_EQ(impls[row.name], 1);
+      registry_rows.push_back(row.name);
+    } else {
+      EXPECT_EQ(impls.count(row.name), 0u);
+      EXPECT_TRUE(row.evaluator_handled());
+    }
+    EXPECT_TRUE(row.signature.starts_with(std::string(row.name) + "(")) << row.signature;
+    EXPECT_FALSE(row.description.empty());
+    EXPECT_LE(row.min_args, row.max_args);
+  }
+  for (const auto& [name, count] : handlers) EXPECT_TRUE(names.count(name)) << "handler without a row: " << name;
+  for (const auto& [name, count] : impls) EXPECT_TRUE(names.count(name)) << "implementation without a row: " << name;
+  std::vector<std::string_view> registered;
+  for (const functions::FunctionSpec& spec : functions::function_table()) registered.push_back(spec.name);
+  EXPECT_EQ(registered, registry_rows);
+}
+
+// The formula languages translate only names the catalog knows.
+TEST(CatalogTest, TranslatedNamesAreCatalogRows) {
+  for (formula::FormulaLanguage lang : {formula::FormulaLanguage::Spanish, formula::FormulaLanguage::German}) {
+    for (const formula::FunctionNamePair& pair : formula::function_name_table(lang)) {
+      EXPECT_NE(functions::find_catalog_row(pair.english), nullptr) << pair.english;
+    }
+  }
 }
 
 TEST(InsertFunction, AsksTheHostAndLeavesTheWorkbook) {

@@ -1,52 +1,15 @@
-// The dynamic-array family's table rows and its shared helpers: argument
-// readers, the row list to array conversion, and the equality keys.
+// The dynamic-array family's shared helpers: argument readers, the row list
+// to array conversion, and the equality keys.
 #include <gtest/gtest.h>
 
 #include "dynamic_test_util.h"
 #include "functions/dynamic_common.h"
-#include "functions/registry_names.h"
 
 namespace tabloom::functions {
 namespace {
 
 using namespace dyntest;
 using namespace dynamic;
-
-TEST(DynamicTableTest, RowsInOrderWithLimitsAndCategories) {
-  const std::vector<FunctionSpec> rows = dynamic_functions();
-  const FunctionFamily* family = function_family("dynamic_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), family->names.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, family->names[i]);
-    EXPECT_FALSE(is_pending(rows[i])) << rows[i].name;
-    // Every argument is taken whole.
-    EXPECT_FALSE(rows[i].lifts_argument(0)) << rows[i].name;
-    EXPECT_FALSE(rows[i].lifts_argument(7)) << rows[i].name;
-    EXPECT_EQ(rows[i].is_volatile, rows[i].name == "RANDARRAY") << rows[i].name;
-    const bool math = rows[i].name == "SEQUENCE" || rows[i].name == "RANDARRAY";
-    EXPECT_EQ(rows[i].category, math ? FunctionCategory::MathTrig : FunctionCategory::Lookup) << rows[i].name;
-  }
-  struct Limits {
-    std::string_view name;
-    std::uint64_t min;
-    std::uint64_t max;
-  };
-  const Limits limits[] = {{"FILTER", 2, 3},   {"SORTBY", 2, kUnboundedArgs}, {"RANDARRAY", 0, 5},
-                           {"VSTACK", 1, kUnboundedArgs}, {"EXPAND", 2, 4}, {"GROUPBY", 3, 8},
-                           {"PIVOTBY", 4, 11}, {"CHOOSECOLS", 2, kUnboundedArgs}};
-  for (const Limits& l : limits) {
-    const FunctionSpec* spec = lookup_function(l.name);
-    ASSERT_NE(spec, nullptr) << l.name;
-    EXPECT_EQ(spec->min_args, l.min) << l.name;
-    EXPECT_EQ(spec->max_args, l.max) << l.name;
-  }
-  EXPECT_EQ(lookup_function("SORT")->signature, "SORT(array, [sort_index], [sort_order], [by_col])");
-  EXPECT_EQ(lookup_function("UNIQUE")->description, "Returns the distinct rows or columns of an array.");
-  // Outside the count limits the implementation is not reached.
-  EXPECT_EQ(call("FILTER", {val(n(1))}), e(CellError::Value));
-  EXPECT_EQ(call("SEQUENCE", {val(n(1)), val(n(1)), val(n(1)), val(n(1)), val(n(1))}), e(CellError::Value));
-}
 
 TEST(DynamicArgsTest, ArrayArgument) {
   const FunctionArg args[] = {val(n(5)), val(e(CellError::Div0)), omitted(), ref(Value()), val(column({n(1), n(2)}))};

@@ -1,5 +1,5 @@
-// The engineering family's rows: order, category, argument kinds, counts
-// that agree with each signature, and every row callable.
+// The engineering family's rows in the registry: argument kinds, counts
+// that agree with each signature, and the count check of calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "functions/engineering_parts.h"
 #include "functions/registry.h"
-#include "functions/registry_names.h"
 
 namespace tabloom::functions {
 namespace {
@@ -15,27 +14,10 @@ namespace {
 using core::CellError;
 using core::Value;
 
-TEST(EngineeringTableTest, RowsFollowTheNameTable) {
-  const std::vector<FunctionSpec> rows = engineering_functions();
-  const FunctionFamily* family = function_family("engineering_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), 57u);
-  ASSERT_EQ(family->names.size(), 57u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const FunctionSpec& spec = rows[i];
-    EXPECT_EQ(spec.name, family->names[i]) << "row " << i + 1;
-    EXPECT_EQ(spec.category, FunctionCategory::Engineering) << spec.name;
-    EXPECT_FALSE(spec.is_volatile) << spec.name;
-    EXPECT_FALSE(is_pending(spec)) << spec.name;
-    EXPECT_FALSE(spec.description.empty()) << spec.name;
-    EXPECT_EQ(lookup_function(spec.name)->implementation, spec.implementation) << spec.name;
-  }
-}
-
 // The counts agree with the signature: each name is one argument, a name in
 // brackets is optional, and "..." makes the count unbounded.
 TEST(EngineeringTableTest, CountsFollowSignatures) {
-  for (const FunctionSpec& spec : engineering_functions()) {
+  for (const FunctionSpec& spec : family_functions(FunctionFamily::Engineering)) {
     const std::string_view sig = spec.signature;
     ASSERT_TRUE(sig.starts_with(std::string(spec.name) + "(")) << sig;
     ASSERT_TRUE(sig.ends_with(")")) << sig;
@@ -63,7 +45,7 @@ TEST(EngineeringTableTest, CountsFollowSignatures) {
 }
 
 TEST(EngineeringTableTest, ArgumentKinds) {
-  for (const FunctionSpec& spec : engineering_functions()) {
+  for (const FunctionSpec& spec : family_functions(FunctionFamily::Engineering)) {
     const bool whole = spec.name == "IMSUM" || spec.name == "IMPRODUCT";
     for (std::uint64_t i = 0; i < 4; ++i) EXPECT_EQ(spec.lifts_argument(i), !whole) << spec.name << " " << i;
   }
@@ -73,7 +55,7 @@ TEST(EngineeringTableTest, CountsAreChecked) {
   BasicEvalContext context;
   const std::vector<FunctionArg> none;
   const std::vector<FunctionArg> four(4, FunctionArg::from_number(1));
-  for (const FunctionSpec& spec : engineering_functions()) {
+  for (const FunctionSpec& spec : family_functions(FunctionFamily::Engineering)) {
     EXPECT_EQ(spec.invoke(none, context), Value::error(CellError::Value)) << spec.name;
     if (spec.max_args < 4) {
       EXPECT_EQ(spec.invoke(four, context), Value::error(CellError::Value)) << spec.name;

@@ -1,13 +1,12 @@
-// The financial family's rows: order, counts, argument kinds, categories,
-// help texts, every row implemented, and lifting over arrays for the Scalar
-// rows through FunctionSpec::invoke.
+// The financial family's rows in the registry: counts, argument kinds, help
+// texts, and lifting over arrays for the Scalar rows through
+// FunctionSpec::invoke.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "functions/financial_parts.h"
 #include "functions/registry.h"
-#include "functions/registry_names.h"
 
 namespace tabloom::functions {
 namespace {
@@ -19,27 +18,6 @@ const FunctionSpec& row(std::string_view name) {
   const FunctionSpec* spec = lookup_function(name);
   EXPECT_NE(spec, nullptr) << name;
   return *spec;
-}
-
-TEST(FinancialTableTest, RowsFollowTheNameTableAndAreAllBuilt) {
-  const std::vector<FunctionSpec> rows = financial_functions();
-  const FunctionFamily* family = function_family("financial_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), 56u);
-  ASSERT_EQ(family->names.size(), 56u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, family->names[i]) << "row " << i + 1;
-    EXPECT_TRUE(rows[i].signature.starts_with(std::string(rows[i].name) + "(")) << rows[i].signature;
-    EXPECT_TRUE(rows[i].description.ends_with(".")) << rows[i].name;
-    EXPECT_FALSE(is_pending(rows[i])) << rows[i].name;
-    EXPECT_FALSE(rows[i].is_volatile) << rows[i].name;
-    const FunctionCategory expected =
-        rows[i].name == "EUROCONVERT" ? FunctionCategory::AddIn : FunctionCategory::Financial;
-    EXPECT_EQ(rows[i].category, expected) << rows[i].name;
-    // The registry reaches the same implementation.
-    EXPECT_EQ(row(rows[i].name).implementation, rows[i].implementation) << rows[i].name;
-  }
-  EXPECT_EQ(find_financial_impl("NOSUCH"), nullptr);
 }
 
 TEST(FinancialTableTest, HelpTextsAndCounts) {

@@ -32,31 +32,6 @@ void run_cases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(LookupTableTest, RowsInOrderWithTheirLimits) {
-  const std::vector<FunctionSpec> rows = lookup_functions();
-  const char* names[] = {"VLOOKUP", "HLOOKUP", "LOOKUP", "MATCH", "XLOOKUP", "XMATCH",
-                         "INDEX",   "ROWS",    "COLUMNS", "TRANSPOSE", "ADDRESS"};
-  ASSERT_EQ(rows.size(), std::size(names));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, names[i]);
-    EXPECT_EQ(rows[i].category, FunctionCategory::Lookup);
-    EXPECT_FALSE(rows[i].is_volatile);
-    EXPECT_FALSE(is_pending(rows[i]));
-  }
-  EXPECT_EQ(rows[4].signature,
-            "XLOOKUP(lookup_value, lookup_array, return_array, [if_not_found], [match_mode], [search_mode])");
-  EXPECT_EQ(rows[0].description,
-            "Finds a value in the first column of a table and returns the value in the same row of another column.");
-  // The table and mode arguments are taken whole; lookup values are lifted.
-  EXPECT_TRUE(rows[0].lifts_argument(0));
-  EXPECT_FALSE(rows[0].lifts_argument(1));
-  EXPECT_FALSE(rows[4].lifts_argument(5));
-  EXPECT_TRUE(rows[10].lifts_argument(4));
-  EXPECT_EQ(rows[4].min_args, 3u);
-  EXPECT_EQ(rows[4].max_args, 6u);
-  EXPECT_EQ(call("MATCH", {val(n(1))}), e(CellError::Value));  // too few arguments
-}
-
 const Value kTable = grid(3, 2, {n(1), t("a"), n(2), t("b"), n(3), t("c")});
 
 TEST(LookupFunctionsTest, VlookupAndHlookup) {

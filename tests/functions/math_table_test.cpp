@@ -1,6 +1,5 @@
-// The math family's rows: order, categories, volatility, argument kinds and
-// counts, shared implementations, and the rows of the sums, rounding and
-// conditional groups being callable.
+// The math family's rows in the registry: argument kinds and counts, shared
+// implementations, and the count check before the call.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +8,6 @@
 
 #include "functions/math_parts.h"
 #include "functions/registry.h"
-#include "functions/registry_names.h"
 
 namespace tabloom::functions {
 namespace {
@@ -21,37 +19,6 @@ const FunctionSpec& row(std::string_view name) {
   const FunctionSpec* spec = lookup_function(name);
   EXPECT_NE(spec, nullptr) << name;
   return *spec;
-}
-
-TEST(MathTableTest, RowsFollowTheNameTable) {
-  const std::vector<FunctionSpec> rows = math_functions();
-  const FunctionFamily* family = function_family("math_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), 87u);
-  ASSERT_EQ(family->names.size(), 87u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, family->names[i]) << "row " << i + 1;
-    // The signature opens with the row's own name.
-    EXPECT_TRUE(rows[i].signature.starts_with(std::string(rows[i].name) + "(")) << rows[i].signature;
-    EXPECT_FALSE(rows[i].description.empty()) << rows[i].name;
-    EXPECT_NE(rows[i].implementation, nullptr) << rows[i].name;
-  }
-}
-
-TEST(MathTableTest, CategoriesAndVolatility) {
-  std::map<FunctionCategory, std::set<std::string_view>> by_category;
-  std::set<std::string_view> volatile_rows;
-  for (const FunctionSpec& spec : math_functions()) {
-    by_category[spec.category].insert(spec.name);
-    if (spec.is_volatile) volatile_rows.insert(spec.name);
-  }
-  EXPECT_EQ(by_category[FunctionCategory::MathTrig].size(), 76u);
-  EXPECT_EQ(by_category[FunctionCategory::Compatibility],
-            (std::set<std::string_view>{"CEILING", "ECMA.CEILING", "FLOOR"}));
-  EXPECT_EQ(by_category[FunctionCategory::Statistical],
-            (std::set<std::string_view>{"PERMUT", "PERMUTATIONA", "COUNTIF", "COUNTIFS", "AVERAGEIF", "AVERAGEIFS",
-                                        "MAXIFS", "MINIFS"}));
-  EXPECT_EQ(volatile_rows, (std::set<std::string_view>{"RAND", "RANDBETWEEN"}));
 }
 
 TEST(MathTableTest, ArgumentKinds) {
@@ -113,21 +80,6 @@ TEST(MathTableTest, ArgumentCounts) {
 TEST(MathTableTest, SharedImplementations) {
   EXPECT_EQ(row("ECMA.CEILING").implementation, row("CEILING").implementation);
   EXPECT_EQ(row("ISO.CEILING").implementation, row("CEILING.PRECISE").implementation);
-  EXPECT_EQ(find_math_impl("ROUND"), row("ROUND").implementation);
-  EXPECT_EQ(find_math_impl("NOSUCH"), nullptr);
-}
-
-TEST(MathTableTest, GroupRowsAreBuilt) {
-  for (std::span<const NamedImpl> group : {sum_impls(), rounding_impls(), conditional_impls()}) {
-    for (const NamedImpl& impl : group) {
-      const FunctionSpec& spec = row(impl.name);
-      EXPECT_FALSE(is_pending(spec)) << impl.name;
-      EXPECT_EQ(spec.implementation, impl.implementation) << impl.name;
-    }
-  }
-  EXPECT_EQ(sum_impls().size(), 9u);
-  EXPECT_EQ(rounding_impls().size(), 18u);
-  EXPECT_EQ(conditional_impls().size(), 8u);
 }
 
 TEST(MathTableTest, InvokeChecksTheCountBeforeTheCall) {

@@ -1,51 +1,18 @@
-// The function registry: the 527 names in registry order, name lookup with
-// its normalisation, argument kinds and counts, invoke, the once-built
-// table under concurrent first use, and per-thread overrides.
+// The function registry: name lookup with its normalisation, argument kinds
+// and counts, invoke, the once-built table under concurrent first use, and
+// per-thread overrides.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
 #include "functions/registry.h"
-#include "functions/registry_names.h"
 
 namespace tabloom::functions {
 namespace {
 
 using core::CellError;
 using core::Value;
-
-TEST(RegistryTest, TableHasTheRowsInRegistryOrder) {
-  const std::span<const FunctionSpec> table = function_table();
-  ASSERT_EQ(table.size(), 527u);
-  EXPECT_EQ(table.front().name, "SUM");
-  EXPECT_EQ(table.back().name, "LTE");
-  EXPECT_EQ(table[483].name, "DSUM");   // position 484 counting from 1
-  EXPECT_EQ(table[494].name, "DVARP");  // position 495
-  std::set<std::string_view> names;
-  for (const FunctionSpec& spec : table) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " occurs twice";
-    EXPECT_EQ(lookup_function(spec.name), &spec) << spec.name;
-  }
-  // The families' rows follow the name table family by family.
-  std::size_t at = 0;
-  for (const FunctionFamily& family : function_families()) {
-    for (std::string_view name : family.names) {
-      ASSERT_LT(at, table.size());
-      EXPECT_EQ(table[at].name, name) << "row " << at + 1 << " of " << family.builder;
-      ++at;
-    }
-  }
-  EXPECT_EQ(at, 527u);
-}
-
-TEST(RegistryTest, FiveRowsAreVolatile) {
-  std::set<std::string_view> volatile_names;
-  for (const FunctionSpec& spec : function_table()) {
-    if (spec.is_volatile) volatile_names.insert(spec.name);
-  }
-  EXPECT_EQ(volatile_names, (std::set<std::string_view>{"NOW", "RAND", "RANDARRAY", "RANDBETWEEN", "TODAY"}));
-}
 
 TEST(RegistryTest, LookupNormalisesTheName) {
   struct Case {
@@ -166,19 +133,7 @@ TEST(RegistryTest, OverrideIsPerThreadAndNests) {
     EXPECT_NE(other_thread, nullptr);
   }
   EXPECT_EQ(lookup_function("onlyhere"), nullptr);
-  EXPECT_EQ(function_table().size(), 527u);
-}
-
-TEST(RegistryTest, PendingRowsRefuseTheCall) {
-  const FunctionSpec* spec = lookup_function("DSUM");
-  ASSERT_NE(spec, nullptr);
-  if (!is_pending(*spec)) GTEST_SKIP() << "the database family is built";
-  BasicEvalContext ctx;
-  std::vector<FunctionArg> args(3, FunctionArg::from_number(1));
-  EXPECT_EQ(spec->invoke(args, ctx), Value::error(CellError::Name));
-  EXPECT_EQ(pending_message(*spec),
-            "The function DSUM is not available yet: its family (database_functions) is not built.");
-  EXPECT_EQ(spec->category, FunctionCategory::Database);
+  EXPECT_EQ(function_table().size(), build_function_rows().size());
 }
 
 }  // namespace

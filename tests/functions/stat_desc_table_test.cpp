@@ -1,6 +1,6 @@
-// The statistical family's table (order, categories, kinds, counts, texts,
-// which rows the descriptive group implements) and the shared collectors:
-// numbers of one argument, paired samples, the mode numbers, column results.
+// The statistical family's rows in the registry (kinds, counts, texts) and
+// the shared collectors: numbers of one argument, paired samples, the mode
+// numbers, column results.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "functions/registry.h"
-#include "functions/registry_names.h"
 #include "functions/stat_collect.h"
 #include "functions/stat_parts.h"
 
@@ -32,41 +31,8 @@ const FunctionSpec* find_row(const std::vector<FunctionSpec>& rows, std::string_
   return nullptr;
 }
 
-TEST(StatDescTableTest, RowsFollowTheNameTable) {
-  const std::vector<FunctionSpec> rows = stat_functions();
-  const FunctionFamily* family = function_family("stat_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), 137u);
-  ASSERT_EQ(family->names.size(), 137u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, family->names[i]) << "row " << i;
-    EXPECT_TRUE(rows[i].signature.starts_with(std::string(rows[i].name) + "(")) << rows[i].signature;
-    EXPECT_FALSE(rows[i].description.empty()) << rows[i].name;
-    EXPECT_NE(rows[i].implementation, nullptr) << rows[i].name;
-    EXPECT_FALSE(rows[i].is_volatile) << rows[i].name;
-  }
-}
-
-TEST(StatDescTableTest, CompatibilityRowsAreTheOlderNames) {
-  std::set<std::string_view> compatibility;
-  std::size_t statistical = 0;
-  for (const FunctionSpec& spec : stat_functions()) {
-    if (spec.category == FunctionCategory::Compatibility) compatibility.insert(spec.name);
-    if (spec.category == FunctionCategory::Statistical) ++statistical;
-  }
-  EXPECT_EQ(statistical, 98u);
-  EXPECT_EQ(compatibility,
-            (std::set<std::string_view>{
-                "MODE",      "STDEV",       "STDEVP",    "VAR",       "VARP",       "RANK",       "PERCENTILE",
-                "QUARTILE",  "PERCENTRANK", "FORECAST",  "COVAR",     "NORMDIST",   "NORMINV",    "NORMSDIST",
-                "NORMSINV",  "TDIST",       "TINV",      "TTEST",     "CHIDIST",    "CHIINV",     "CHITEST",
-                "FDIST",     "FINV",        "FTEST",     "BINOMDIST", "CRITBINOM",  "POISSON",    "EXPONDIST",
-                "GAMMADIST", "GAMMAINV",    "BETADIST",  "BETAINV",   "LOGNORMDIST", "LOGINV",    "WEIBULL",
-                "HYPGEOMDIST", "NEGBINOMDIST", "CONFIDENCE", "ZTEST"}));
-}
-
 TEST(StatDescTableTest, KindsCountsAndTexts) {
-  const std::vector<FunctionSpec> rows = stat_functions();
+  const std::vector<FunctionSpec> rows = family_functions(FunctionFamily::Statistical);
   struct Case {
     const char* name;
     std::vector<bool> lifted;  // positions 0, 1, 2, 3, 4
@@ -116,37 +82,6 @@ TEST(StatDescTableTest, KindsCountsAndTexts) {
     EXPECT_EQ(spec->signature, c.signature) << c.name;
     EXPECT_EQ(spec->description, c.description) << c.name;
   }
-}
-
-TEST(StatDescTableTest, DescriptiveRowsAreImplementedAndTheirCountsHold) {
-  const std::set<std::string_view> descriptive = {
-      "AVERAGE", "AVERAGEA", "MEDIAN", "MODE", "MODE.SNGL", "MODE.MULT", "STDEV", "STDEV.S", "STDEV.P", "STDEVP",
-      "STDEVA", "STDEVPA", "VAR", "VAR.S", "VAR.P", "VARP", "VARA", "VARPA", "MIN", "MINA", "MAX", "MAXA",
-      "LARGE", "SMALL", "RANK", "RANK.EQ", "RANK.AVG", "PERCENTILE", "PERCENTILE.INC", "PERCENTILE.EXC",
-      "QUARTILE", "QUARTILE.INC", "QUARTILE.EXC", "PERCENTRANK", "PERCENTRANK.INC", "PERCENTRANK.EXC", "COUNT",
-      "COUNTA", "COUNTBLANK", "DEVSQ", "AVEDEV", "GEOMEAN", "HARMEAN", "TRIMMEAN", "KURT", "SKEW", "SKEW.P",
-      "STANDARDIZE", "FREQUENCY", "PROB"};
-  std::set<std::string_view> listed;
-  for (const NamedImpl& impl : stat_descriptive_impls()) {
-    EXPECT_TRUE(listed.insert(impl.name).second) << "listed twice: " << impl.name;
-    EXPECT_NE(impl.implementation, nullptr) << impl.name;
-  }
-  EXPECT_EQ(listed, descriptive);
-  for (const FunctionSpec& spec : stat_functions()) {
-    if (descriptive.count(spec.name) != 0) {
-      EXPECT_FALSE(is_pending(spec)) << spec.name;
-      EXPECT_EQ(spec.implementation, find_stat_impl(spec.name)) << spec.name;
-    }
-  }
-
-  // The count check comes before the body: MAX() and COUNTBLANK(a, b) are
-  // refused, MIN() is 0.
-  BasicEvalContext context;
-  const std::vector<FunctionSpec> rows = stat_functions();
-  EXPECT_EQ(find_row(rows, "MIN")->invoke({}, context), Value::number(0));
-  EXPECT_EQ(find_row(rows, "MAX")->invoke({}, context), Value::error(CellError::Value));
-  const FunctionArg two[] = {referenced(Value()), referenced(Value())};
-  EXPECT_EQ(find_row(rows, "COUNTBLANK")->invoke(two, context), Value::error(CellError::Value));
 }
 
 TEST(StatDescCollectTest, NumbersOfArg) {

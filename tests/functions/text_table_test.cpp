@@ -1,8 +1,7 @@
-// The text family's table: its 48 rows in the registry's order, categories,
-// argument kinds and counts, shared implementations, and help texts.
+// The text family's rows in the registry: argument kinds and counts and the
+// shared implementations.
 #include <set>
 
-#include "functions/registry_names.h"
 #include "text_test_util.h"
 
 namespace tabloom::functions {
@@ -15,26 +14,6 @@ const FunctionSpec& row(std::string_view name) {
   EXPECT_NE(spec, nullptr) << name;
   static const FunctionSpec kNone;
   return spec == nullptr ? kNone : *spec;
-}
-
-TEST(TextTableTest, RowsFollowTheFamilyNames) {
-  const std::vector<FunctionSpec> rows = text_functions();
-  const FunctionFamily* family = function_family("text_functions");
-  ASSERT_NE(family, nullptr);
-  ASSERT_EQ(rows.size(), 48u);
-  ASSERT_EQ(family->names.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].name, family->names[i]) << i;
-    EXPECT_FALSE(is_pending(rows[i])) << rows[i].name;
-    EXPECT_FALSE(rows[i].is_volatile) << rows[i].name;
-    EXPECT_TRUE(rows[i].signature.starts_with(std::string(rows[i].name) + "(")) << rows[i].name;
-    EXPECT_FALSE(rows[i].description.empty()) << rows[i].name;
-    const FunctionCategory expected =
-        rows[i].name == "USDOLLAR" ? FunctionCategory::Compatibility : FunctionCategory::Text;
-    EXPECT_EQ(rows[i].category, expected) << rows[i].name;
-  }
-  // The registry answers with these rows.
-  EXPECT_EQ(row("TEXTSPLIT").implementation, rows[38].implementation);
 }
 
 TEST(TextTableTest, SharedImplementations) {
@@ -51,7 +30,7 @@ TEST(TextTableTest, SharedImplementations) {
   EXPECT_EQ(originals.size(), std::size(twins));
   // Everything else runs its own implementation.
   std::set<FunctionImpl> all;
-  for (const FunctionSpec& spec : text_functions()) all.insert(spec.implementation);
+  for (const FunctionSpec& spec : family_functions(FunctionFamily::Text)) all.insert(spec.implementation);
   EXPECT_EQ(all.size(), 48u - std::size(twins));
 }
 
@@ -91,14 +70,6 @@ TEST(TextTableTest, KindsAndCounts) {
     EXPECT_EQ(row(c.name).accepts_arg_count(c.count), c.accepted) << c.name << " with " << c.count;
   }
   EXPECT_EQ(call("LEFT", {txt("a"), num(1), num(1)}), err(CellError::Value));
-}
-
-TEST(TextTableTest, HelpTexts) {
-  EXPECT_EQ(row("TEXTJOIN").signature, "TEXTJOIN(delimiter, ignore_empty, text1, [text2], ...)");
-  EXPECT_EQ(row("TEXTJOIN").description,
-            "Joins text from values and ranges with a delimiter, optionally skipping empty items.");
-  EXPECT_EQ(row("JIS").description, row("DBCS").description);
-  EXPECT_EQ(row("PHONETIC").description, "Returns the phonetic (furigana) text; here the text itself.");
 }
 
 }  // namespace

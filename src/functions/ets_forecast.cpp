@@ -1,11 +1,11 @@
 // The four exponential-smoothing worksheet functions (FORECAST.ETS and its
-// confidence interval, season length and statistics) and their table: the
-// option arguments parsed in order, the series prepared, the model fitted.
+// confidence interval, season length and statistics): the option arguments
+// parsed in order, the series prepared, the model fitted.
 #include <cmath>
 #include <vector>
 
 #include "functions/ets.h"
-#include "functions/registry.h"
+#include "functions/named_impl.h"
 #include "functions/stat_special.h"
 
 namespace tabloom::functions {
@@ -205,60 +205,15 @@ Value entry(ArgList args, EvalContext& ctx) {
   return finish(Body(args, ctx));
 }
 
+constexpr NamedImpl kImpls[] = {
+    {"FORECAST.ETS", entry<forecast_ets>},
+    {"FORECAST.ETS.CONFINT", entry<forecast_ets_confint>},
+    {"FORECAST.ETS.SEASONALITY", entry<forecast_ets_seasonality>},
+    {"FORECAST.ETS.STAT", entry<forecast_ets_stat>},
+};
+
 }  // namespace
 
-std::vector<FunctionSpec> ets_functions() {
-  constexpr ArgKind S = ArgKind::Scalar;
-  constexpr ArgKind A = ArgKind::Array;
-  struct Row {
-    std::string_view name;
-    std::vector<ArgKind> kinds;
-    std::uint64_t min_args;
-    std::uint64_t max_args;
-    FunctionImpl implementation;
-    std::string_view signature;
-    std::string_view description;
-  };
-  const Row rows[] = {
-      {"FORECAST.ETS",
-       {S, A, A, S},
-       3,
-       6,
-       entry<forecast_ets>,
-       "FORECAST.ETS(target_date, values, timeline, [seasonality], [data_completion], [aggregation])",
-       "Forecasts a value by additive (AAA) exponential smoothing."},
-      {"FORECAST.ETS.CONFINT",
-       {S, A, A, S},
-       3,
-       7,
-       entry<forecast_ets_confint>,
-       "FORECAST.ETS.CONFINT(target_date, values, timeline, [confidence_level], [seasonality], "
-       "[data_completion], "
-       "[aggregation])",
-       "Half-width of the confidence interval around a FORECAST.ETS value."},
-      {"FORECAST.ETS.SEASONALITY",
-       {A, A, S},
-       2,
-       4,
-       entry<forecast_ets_seasonality>,
-       "FORECAST.ETS.SEASONALITY(values, timeline, [data_completion], [aggregation])",
-       "Length of the repeating pattern detected in a time series."},
-      {"FORECAST.ETS.STAT",
-       {A, A, S},
-       3,
-       6,
-       entry<forecast_ets_stat>,
-       "FORECAST.ETS.STAT(values, timeline, statistic_type, [seasonality], [data_completion], [aggregation])",
-       "A statistic of the FORECAST.ETS model: 1 alpha, 2 beta, 3 gamma, 4 MASE, 5 SMAPE, 6 MAE, 7 RMSE, 8 "
-       "step "
-       "size."},
-  };
-  std::vector<FunctionSpec> specs;
-  for (const Row& row : rows) {
-    specs.push_back(family_row(row.name, row.kinds, row.min_args, row.max_args, FunctionCategory::Statistical,
-                               row.signature, row.description, row.implementation));
-  }
-  return specs;
-}
+std::span<const NamedImpl> ets_impls() { return kImpls; }
 
 }  // namespace tabloom::functions

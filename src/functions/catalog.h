@@ -1,0 +1,99 @@
+// The function catalog: one row of data per worksheet function the program
+// knows (its family, category, argument counts and kinds, volatility, who
+// computes it, and the help texts). The registry, recalculation, the
+// evaluator's own name lists and the function listings all read it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tabloom::functions {
+
+// How a parameter takes an array: Array passes it whole; Scalar makes the
+// call element-wise over it.
+enum class ArgKind : std::uint8_t { Array = 0, Scalar = 1 };
+
+enum class FunctionCategory : std::uint8_t {
+  Financial = 0,
+  Logical,
+  Text,
+  DateTime,
+  Lookup,
+  MathTrig,
+  Statistical,
+  Engineering,
+  Information,
+  Database,
+  Compatibility,
+  Web,
+  Cube,
+  AddIn,
+  Special,  // a name whose result comes from an external provider
+};
+
+// "Financial", "Logical", ... "AddIn", "Special": the text of the listing.
+std::string_view category_text(FunctionCategory category);
+
+// The registry families (each implemented by its own group of files), then
+// the functions only the evaluator computes and the external-provider names
+// no family implements.
+enum class FunctionFamily : std::uint8_t {
+  Math = 0,
+  Statistical,
+  Ets,
+  Text,
+  Date,
+  Lookup,
+  Dynamic,
+  Financial,
+  Information,
+  Engineering,
+  Database,
+  WebStyle,
+  Evaluator,
+  External,
+};
+
+// True for the twelve families whose rows the function registry computes.
+constexpr bool is_registry_family(FunctionFamily family) { return family < FunctionFamily::Evaluator; }
+
+// Who takes a call first: the registry's implementation, the evaluator's own
+// handler (from the unevaluated arguments), or the evaluator's handler of an
+// external-provider name (recognised in any letter case).
+enum class CallRoute : std::uint8_t { Registry = 0, Evaluator, External };
+
+inline constexpr std::uint64_t kUnboundedArgs = std::numeric_limits<std::uint64_t>::max();
+
+// One function. Texts are static, program-lifetime strings.
+struct CatalogRow {
+  std::string_view name;  // upper case, as a formula's syntax tree stores it
+  FunctionFamily family;
+  FunctionCategory category;
+  std::uint64_t min_args;
+  std::uint64_t max_args;
+  // The argument kinds, one letter each ('A' Array, 'S' Scalar), the last
+  // repeating; a trailing group in parentheses repeats up to 256 kinds
+  // ("A(AS)": a range, then range and criterion pairs). Empty lifts nothing.
+  std::string_view arg_kinds;
+  bool is_volatile;  // evaluated in every recalculation
+  CallRoute route;
+  std::string_view signature;
+  std::string_view description;
+
+  bool evaluator_handled() const { return route != CallRoute::Registry; }
+};
+
+// Every row: the registry families' rows in registry order, then the
+// evaluator's and the external-provider rows (function_catalog_data.cpp).
+std::span<const CatalogRow> function_catalog();
+
+// The row of an upper-case name, compared byte for byte; null when none.
+const CatalogRow* find_catalog_row(std::string_view name);
+
+// The kinds a row's pattern stands for (see CatalogRow::arg_kinds).
+std::vector<ArgKind> expand_arg_kinds(std::string_view pattern);
+
+}  // namespace tabloom::functions
