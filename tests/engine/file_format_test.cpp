@@ -57,6 +57,14 @@ TEST(SaveFormatForPath, JsonIsThePrettyWorkbookFormThatReadsBack) {
   EXPECT_EQ(r.value(), wb.to_json_bytes());
 }
 
+TEST(SaveFormatForPath, TheJsonFormNeedsItsCodecLikeEveryFormat) {
+  const FormatCodecs none;
+  ScopedFormatCodecsOverride scoped(none);
+  CommandResult<std::string> r = save_format_for_path(model::Workbook(), "out/Book.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "Book.json: saving JSON workbooks is not available in this build");
+}
+
 // Fake writers that record what they were asked for.
 struct WriterLog {
   std::vector<std::string> calls;
