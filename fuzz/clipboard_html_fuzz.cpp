@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "engine/clipboard_apply.h"
-#include "engine/clipboard_html.h"
-#include "engine/html_clipboard_table.h"
 #include "engine/selection_text.h"
 #include "fuzz_check.h"
 #include "fuzz_grid.h"
 #include "fuzz_util.h"
+#include "io/html/clipboard_html.h"
+#include "io/html/html_clipboard_table.h"
 #include "model/style.h"
 
 namespace tabloom::fuzz {
@@ -24,19 +24,19 @@ namespace {
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-void check_cell(const engine::ClipCell& cell, std::string_view html, bool utf8_input) {
+void check_cell(const io::ClipCell& cell, std::string_view html, bool utf8_input) {
   const std::string where = "from " + quote_bytes(html) + " cell text " + quote_bytes(cell.text);
   if (cell.number) FUZZ_CHECK(std::isfinite(*cell.number), where);
   if (cell.number_format) {
     FUZZ_CHECK(
-        !cell.number_format->empty() && cell.number_format->size() <= engine::kMaxClipNumberFormatBytes,
+        !cell.number_format->empty() && cell.number_format->size() <= io::kMaxClipNumberFormatBytes,
         where << " format " << quote_bytes(*cell.number_format));
   }
   if (cell.formula) {
-    FUZZ_CHECK(cell.formula->starts_with('=') && cell.formula->size() <= engine::kMaxClipFormulaBytes,
+    FUZZ_CHECK(cell.formula->starts_with('=') && cell.formula->size() <= io::kMaxClipFormulaBytes,
                where << " formula " << quote_bytes(*cell.formula));
   }
-  FUZZ_CHECK(cell.colspan >= 1 && cell.colspan <= engine::kMaxClipColspan,
+  FUZZ_CHECK(cell.colspan >= 1 && cell.colspan <= io::kMaxClipColspan,
              where << " colspan " << cell.colspan);
   if (!cell.text.empty()) {
     FUZZ_CHECK(!is_ascii_space(cell.text.front()) && !is_ascii_space(cell.text.back()), where);
@@ -47,20 +47,20 @@ void check_cell(const engine::ClipCell& cell, std::string_view html, bool utf8_i
     if (cell.formula) FUZZ_CHECK(valid_utf8(*cell.formula), where);
     if (cell.number_format) FUZZ_CHECK(valid_utf8(*cell.number_format), where);
   }
-  if (cell.style) FUZZ_CHECK(engine::clipboard_style_valid(*cell.style), where);
+  if (cell.style) FUZZ_CHECK(io::clipboard_style_valid(*cell.style), where);
 }
 
 void check_outside_html(std::string_view html) {
-  const engine::ClipRows rows = engine::parse_clipboard_html(html);
+  const io::ClipRows rows = io::parse_clipboard_html(html);
   const bool utf8_input = valid_utf8(html);
   std::uint64_t cells = 0;
   for (const auto& row : rows) {
-    FUZZ_CHECK(row.size() <= engine::kMaxClipRowCells,
+    FUZZ_CHECK(row.size() <= io::kMaxClipRowCells,
                "a row of " << row.size() << " cells from " << quote_bytes(html));
     cells += row.size();
-    for (const engine::ClipCell& cell : row) check_cell(cell, html, utf8_input);
+    for (const io::ClipCell& cell : row) check_cell(cell, html, utf8_input);
   }
-  FUZZ_CHECK(cells <= engine::kMaxClipReadCells, cells << " cells from " << quote_bytes(html));
+  FUZZ_CHECK(cells <= io::kMaxClipReadCells, cells << " cells from " << quote_bytes(html));
 }
 
 void check_own_copy(std::string_view input) {
@@ -69,9 +69,9 @@ void check_own_copy(std::string_view input) {
   const core::RangeRef range = grid_range(grid);
   const engine::CommandResult<std::string> plain = engine::selection_to_text(wb, 0, range);
   FUZZ_CHECK(plain.ok(), "a small copy failed");
-  const std::optional<std::string> html = engine::clipboard_html_for_copy(wb, 0, range, plain.value());
+  const std::optional<std::string> html = io::clipboard_html_for_copy(wb, 0, range, plain.value());
   if (!html) return;  // over the copy's limits: the flavour is left out
-  const engine::ClipRows rows = engine::parse_clipboard_html(*html);
+  const io::ClipRows rows = io::parse_clipboard_html(*html);
   FUZZ_CHECK(rows.size() == grid.size(), quote_bytes(input) << " copied as " << quote_bytes(*html, 3000)
                                                             << " reads as " << rows.size() << " rows");
   for (std::size_t r = 0; r < grid.size(); ++r) {

@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "engine/clipboard_text.h"
 #include "engine/selection_text.h"
 #include "fuzz_check.h"
 #include "fuzz_grid.h"
 #include "fuzz_util.h"
+#include "io/tsv/clipboard_text.h"
 
 namespace tabloom::fuzz {
 namespace {
 
-using engine::TextGrid;
+using io::TextGrid;
 
 // The reading of quote-free text: CR dropped, lines at LF (a final LF ends
 // the last line), fields at TAB.
@@ -38,7 +38,7 @@ TextGrid split_plain(std::string_view text) {
 }
 
 void check_outside_text(std::string_view text) {
-  const TextGrid grid = engine::parse_clipboard_text(text);
+  const TextGrid grid = io::parse_clipboard_text(text);
   std::size_t bytes = 0;
   for (const auto& row : grid) {
     FUZZ_CHECK(!row.empty(), "an empty row from " << quote_bytes(text));
@@ -48,8 +48,8 @@ void check_outside_text(std::string_view text) {
   if (text.find('"') == std::string_view::npos) {
     FUZZ_CHECK(grid == split_plain(text), "quote-free text read otherwise than split: " << quote_bytes(text));
   }
-  const engine::CommandResult<TextGrid> checked = engine::check_external_text(text);
-  FUZZ_CHECK(checked.ok(), "a small text refused: " << quote_bytes(text) << ": " << checked.error().text());
+  const core::Result<TextGrid> checked = io::check_external_text(text);
+  FUZZ_CHECK(checked.ok(), "a small text refused: " << quote_bytes(text) << ": " << checked.error());
   FUZZ_CHECK(checked.value() == grid, "the size check reads another grid from " << quote_bytes(text));
 }
 
@@ -79,7 +79,7 @@ void check_own_copy(std::string_view input) {
   const model::Workbook wb = grid_workbook(rows);
   const engine::CommandResult<std::string> copied = engine::selection_to_text(wb, 0, grid_range(rows));
   FUZZ_CHECK(copied.ok(), "a small copy failed: " << copied.error().text());
-  const TextGrid back = engine::parse_clipboard_text(copied.value());
+  const TextGrid back = io::parse_clipboard_text(copied.value());
   const std::size_t width = grid_width(rows);
   FUZZ_CHECK(back.size() == rows.size(), quote_bytes(input)
                                              << " copied as " << quote_bytes(copied.value()) << " reads as "

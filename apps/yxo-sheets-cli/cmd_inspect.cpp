@@ -12,6 +12,7 @@
 #include "cli_output.h"
 #include "engine/file_format.h"
 #include "engine/file_io.h"
+#include "io/format.h"
 
 namespace tabloom::cli {
 
@@ -112,7 +113,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
   YXO_TRY(parsed.no_extra_positionals(2));
-  if (!engine::file_format_for_extension(out)) {
+  if (!io::file_format_for_extension(out)) {
     return core::make_error(out + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
   }
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed.has_flag("text")));

@@ -1,14 +1,17 @@
-// yxo-sheets-cli: the command-line program. The work runs on one thread
-// with a stack large enough for formula evaluation.
+// yxo-sheets-cli: the command-line program. The file formats are installed
+// first; the work runs on one thread with a stack large enough for formula
+// evaluation.
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "console.h"
+#include "io/builtin_codecs.h"
 #include "platform/thread.h"
 
 int main(int argc, char** argv) {
   tabloom::cli::ignore_broken_pipe_signal();
+  tabloom::io::install_builtin_codecs();
   const std::vector<std::string> args(argv + 1, argv + argc);
   int code = 1;
   const tabloom::core::Status started = tabloom::platform::run_with_stack(

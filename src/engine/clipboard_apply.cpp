@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "calc/dispatch.h"
-#include "core/unicode.h"
 #include "core/value.h"
 #include "engine/cell_input.h"
-#include "engine/clipboard_html_util.h"
 #include "formula/ast.h"
+#include "io/html/clipboard_html_util.h"
 #include "model/style.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -16,8 +15,13 @@
 namespace tabloom::engine {
 
 using core::Value;
+using io::ClipCell;
+using io::ClipCss;
+using io::ClipRows;
 
 namespace {
+
+constexpr std::string_view kPasteSpecial = "edit.pasteSpecial";
 
 void set_number_format(model::Cell& cell, std::string_view code, model::Workbook& workbook) {
   model::Style style = workbook.styles.get(cell.style);
@@ -51,25 +55,15 @@ void apply_css(model::Cell& cell, const ClipCss& css, model::Workbook& workbook)
 
 }  // namespace
 
+CommandResult<io::TextGrid> check_external_text(std::string_view text) {
+  core::Result<io::TextGrid> grid = io::check_external_text(text);
+  if (!grid.ok()) return CommandError::invalid_params(kPasteSpecial, grid.error());
+  return std::move(grid).value();
+}
+
 std::string normalize_clip_whitespace(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool pending_space = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    // U+00A0 is Unicode white space, so it splits like any other.
-    if (const std::size_t ws = clip_html::white_space_at(text, pos)) {
-      pending_space = !out.empty();
-      pos += ws;
-      continue;
-    }
-    if (pending_space) out.push_back(' ');
-    pending_space = false;
-    std::size_t next = pos;
-    core::decode_utf8(text, next);
-    out.append(text, pos, next - pos);
-    pos = next;
-  }
-  return out;
+  // U+00A0 is Unicode white space, so it splits like any other.
+  return io::clip_html::collapse_white_space(text, false);
 }
 
 const ClipCell* agreeing_clip_cell(const ClipRows& rows, std::size_t row, std::size_t col,

@@ -23,7 +23,7 @@ namespace {
 // The value the values mode writes for a field: the entered value refined
 // by the clipboard number (formulas give their text), then the clipboard
 // number behind the plain text when there is one. Format changes are not kept.
-Value pasted_value(std::string_view text, const ClipCell* clip, std::uint64_t sheet, CellRef pos,
+Value pasted_value(std::string_view text, const io::ClipCell* clip, std::uint64_t sheet, CellRef pos,
                    EditContext& ctx) {
   Value value;
   CommandResult<std::optional<model::Cell>> entered = enter_cell_input(text, sheet, pos.row, pos.col, ctx);
@@ -60,20 +60,20 @@ void store_if_changed(EditContext& ctx, std::uint64_t sheet, CellRef pos,
 }  // namespace
 
 CommandResult<JsonValue> paste_external_values_or_formats(Engine& engine, const JsonValue& params,
-                                                          ExternalPasteMode mode, const TextGrid& grid) {
+                                                          ExternalPasteMode mode, const io::TextGrid& grid) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell(engine, params, "at", sheet));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const CellRef top_left = at ? *at : doc->selection.primary_range().start;
 
-  ClipRows clip_rows;
+  io::ClipRows clip_rows;
   if (std::optional<std::string> html = arg_str(params, "html");
-      html && html->size() <= kMaxExternalTextBytes) {
-    clip_rows = parse_clipboard_html(*html);
+      html && html->size() <= io::kMaxExternalTextBytes) {
+    clip_rows = io::parse_clipboard_html(*html);
   }
   const bool skip_blanks = arg_bool(params, "skipBlanks").value_or(false);
   const std::size_t height = grid.size();
-  const std::size_t width = text_grid_width(grid);
+  const std::size_t width = io::text_grid_width(grid);
 
   EditResult edited = run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, sheet));
@@ -84,7 +84,7 @@ CommandResult<JsonValue> paste_external_values_or_formats(Engine& engine, const 
         const std::optional<CellRef> pos =
             top_left.checked_offset(static_cast<std::int64_t>(r), static_cast<std::int64_t>(c));
         if (!pos) continue;
-        const ClipCell* clip = agreeing_clip_cell(clip_rows, r, c, text);
+        const io::ClipCell* clip = agreeing_clip_cell(clip_rows, r, c, text);
         const model::Sheet* s = ctx.workbook.sheet(sheet);
         std::optional<model::Cell> before;
         if (std::optional<model::CellView> view = s->cell(*pos)) before = view->to_cell();

@@ -1,7 +1,7 @@
 // Opening workbook bytes: encrypted packages with the user's password, the
-// reader chosen from the extension and the content, the repair of damaged
-// array values in the JSON form, the sheet name of a text import, and row
-// heights fitted after every open. No recalculation happens here.
+// reader of the codec table chosen from the extension and the content, the
+// sheet name of a text import, and row heights fitted after every open. No
+// recalculation happens here.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/command_error.h"
-#include "engine/file_codecs.h"
+#include "io/codecs.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -32,20 +32,13 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
 // choose, and that reader's after-steps; no row fitting.
 CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text);
 
-// The JSON workbook form: parse, rebuild the style index, repair damaged
-// arrays (their warnings), and a new default workbook when there is no sheet.
-CommandResult<OpenedWorkbook> read_json_workbook(std::string_view bytes);
-
 // Rows grow to fit their contents but never shrink below a stored height.
 void fit_rows_after_open(model::Workbook& workbook);
-// Empties every cell whose value is a malformed array (at any depth); one
-// warning naming the count and the first cell, or none.
-std::vector<std::string> repair_damaged_arrays(model::Workbook& workbook);
 // Names the first sheet after the file stem, without * / : ? [ \ ], at most
 // 31 characters, apostrophes trimmed; "History" and an empty result keep
 // the sheet's name.
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name);
-std::string encryption_error_message(std::string_view name, const DecryptError& error);
+std::string encryption_error_message(std::string_view name, const io::DecryptError& error);
 
 // The `_zq_scripts` store holds at least one script.
 bool workbook_has_scripts(const model::Workbook& workbook);

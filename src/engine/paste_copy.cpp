@@ -8,10 +8,10 @@
 
 #include "core/json.h"
 #include "engine/args.h"
-#include "engine/html_clipboard_table.h"
 #include "engine/paste_payload.h"
 #include "engine/selection_text.h"
 #include "formula/language.h"
+#include "io/html/html_clipboard_table.h"
 #include "model/sheet.h"
 
 namespace tabloom::engine {
@@ -71,7 +71,7 @@ CommandResult<JsonValue> copy_to_clipboard(Engine& engine, const JsonValue& para
   std::optional<std::string> html;
   if (arg_bool(params, "html").value_or(false)) {
     html =
-        clipboard_html_for_copy(*payload.source_workbook, sheet, payload.copied_range, payload.copied_text);
+        io::clipboard_html_for_copy(*payload.source_workbook, sheet, payload.copied_range, payload.copied_text);
   }
 
   JsonValue result = JsonValue::object();

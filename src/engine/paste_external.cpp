@@ -8,10 +8,10 @@
 #include "engine/args.h"
 #include "engine/cell_input.h"
 #include "engine/clipboard_apply.h"
-#include "engine/clipboard_html.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
 #include "engine/paste_special.h"
+#include "io/html/clipboard_html.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -24,7 +24,7 @@ using core::json::JsonValue;
 namespace {
 
 std::optional<model::Cell> entered_cell(const std::string& field, std::uint64_t sheet, CellRef pos,
-                                        const ClipCell* clip, EditContext& ctx) {
+                                        const io::ClipCell* clip, EditContext& ctx) {
   CommandResult<std::optional<model::Cell>> entered = enter_cell_input(field, sheet, pos.row, pos.col, ctx);
   std::optional<model::Cell> cell = entered.ok()
                                         ? std::move(entered).value()
@@ -37,17 +37,17 @@ std::optional<model::Cell> entered_cell(const std::string& field, std::uint64_t 
 
 }  // namespace
 
-CommandResult<JsonValue> paste_external_text(Engine& engine, const JsonValue& params, const TextGrid& grid,
+CommandResult<JsonValue> paste_external_text(Engine& engine, const JsonValue& params, const io::TextGrid& grid,
                                              bool skip_blanks) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell(engine, params, "at", sheet));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const CellRef top_left = at ? *at : doc->selection.primary_range().start;
 
-  ClipRows clip_rows;
-  if (std::optional<std::string> html = arg_str(params, "html")) clip_rows = parse_clipboard_html(*html);
+  io::ClipRows clip_rows;
+  if (std::optional<std::string> html = arg_str(params, "html")) clip_rows = io::parse_clipboard_html(*html);
   const std::size_t rows = grid.size();
-  const std::size_t cols = text_grid_width(grid);
+  const std::size_t cols = io::text_grid_width(grid);
 
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, sheet));
@@ -58,7 +58,7 @@ CommandResult<JsonValue> paste_external_text(Engine& engine, const JsonValue& pa
         const std::optional<CellRef> pos =
             top_left.checked_offset(static_cast<std::int64_t>(r), static_cast<std::int64_t>(c));
         if (!pos) continue;
-        const ClipCell* clip = agreeing_clip_cell(clip_rows, r, c, field);
+        const io::ClipCell* clip = agreeing_clip_cell(clip_rows, r, c, field);
         std::optional<model::Cell> cell = entered_cell(field, sheet, *pos, clip, ctx);
         model::Sheet& target = *ctx.workbook.sheet_mut(sheet);
         if (cell) {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/addr.h"
-#include "engine/clipboard_text.h"
 #include "engine/command_error.h"
+#include "io/tsv/clipboard_text.h"
 
 namespace tabloom::core::json {
 class JsonValue;
@@ -61,6 +61,6 @@ CommandResult<core::json::JsonValue> paste_from_clipboard(Engine& engine,
 // left of the selection's current area), refined by the `html` flavour's
 // agreeing cells; one edit. {"cols", "rows"}.
 CommandResult<core::json::JsonValue> paste_external_text(Engine& engine, const core::json::JsonValue& params,
-                                                         const TextGrid& grid, bool skip_blanks);
+                                                         const io::TextGrid& grid, bool skip_blanks);
 
 }  // namespace tabloom::engine

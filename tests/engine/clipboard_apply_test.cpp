@@ -14,9 +14,9 @@
 #include "core/value.h"
 #include "engine/edit.h"
 #include "engine/engine.h"
-#include "engine/file_b64.h"
 #include "engine_test_util.h"
 #include "formula/parser.h"
+#include "io/base64.h"
 #include "model/names.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -27,6 +27,11 @@ namespace {
 using namespace test_util;
 using core::Value;
 using core::json::JsonValue;
+using io::ClipCell;
+using io::ClipRows;
+using io::TextGrid;
+using io::encode_base64;
+using io::kMaxExternalTextBytes;
 
 ClipCell clip_with_number(std::string text, double number, bool from_sheets = false) {
   ClipCell clip;

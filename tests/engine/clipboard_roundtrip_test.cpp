@@ -11,12 +11,12 @@
 #include "core/json.h"
 #include "core/value.h"
 #include "engine/clipboard_apply.h"
-#include "engine/clipboard_html.h"
-#include "engine/clipboard_text.h"
 #include "engine/engine.h"
-#include "engine/html_clipboard_table.h"
 #include "engine/selection_text.h"
 #include "engine_test_util.h"
+#include "io/html/clipboard_html.h"
+#include "io/html/html_clipboard_table.h"
+#include "io/tsv/clipboard_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -26,6 +26,13 @@ namespace {
 using namespace test_util;
 using core::Value;
 using core::json::JsonValue;
+using io::ClipCell;
+using io::ClipRows;
+using io::TextGrid;
+using io::clipboard_html_for_copy;
+using io::parse_clipboard_html;
+using io::parse_clipboard_text;
+using io::resolve_style_colors;
 
 std::string fixture(std::string_view name) {
   std::ifstream in(std::string(YXO_FIXTURES_DIR) + "/clipboard/" + std::string(name), std::ios::binary);

@@ -1,17 +1,18 @@
-// The plain-text clipboard flavour: the writer (quoting, hidden rows and
-// columns, formulas shown, the size limit), the reader (when a quote opens
-// a field, CR and final LF), round trips of cell texts, and the size check
-// of outside text.
-#include "engine/clipboard_text.h"
-
+// The plain-text clipboard flavour in the engine: the writer (quoting,
+// hidden rows and columns, formulas shown, the size limit), round trips of
+// cell texts through the reader, and the size check of outside text as a
+// command error.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/value.h"
+#include "engine/clipboard_apply.h"
 #include "engine/selection_text.h"
 #include "engine_test_util.h"
+#include "io/tsv/clipboard_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 using namespace test_util;
 using core::Value;
+using io::kMaxExternalTextBytes;
+using io::parse_clipboard_text;
+using io::text_grid_width;
+using io::TextGrid;
 
 model::Workbook workbook_with(const std::vector<std::pair<std::string, Value>>& cells) {
   model::Workbook wb;
@@ -98,35 +103,6 @@ TEST(SelectionToText, HiddenRowsDoNotCountTowardTheLimit) {
   CommandResult<std::string> r = selection_to_text(wb, 0, rng("A1:XFD16385"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), std::string(16'383, '\t') + "\n");
-}
-
-struct ReadCase {
-  const char* text;
-  TextGrid grid;
-};
-
-TEST(ParseClipboardText, ReadsQuotingAsTheWriterWritesIt) {
-  const std::vector<ReadCase> cases = {
-      {"a\"b\n", {{"a\"b"}}},
-      {"\"x\ny\"\n", {{"x\ny"}}},
-      {"mid\"dle\tq\n", {{"mid\"dle", "q"}}},
-      {"\"abc", {{"\"abc"}}},
-      {"\"a\"b\tc", {{"\"a\"b", "c"}}},
-      {"\"a\"\tc", {{"a", "c"}}},
-      {"\"word\"\n", {{"word"}}},
-      {"\"x\"\"y\"\tz\n", {{"x\"y", "z"}}},
-      {"\"a\"\"\tb", {{"\"a\"\"", "b"}}},
-      {"\"x\ty\"\tz\r\n", {{"x\ty", "z"}}},
-      {"a\tb\n", {{"a", "b"}}},
-      {"a\t\n", {{"a", ""}}},
-      {"a\r\nb\r\n", {{"a"}, {"b"}}},
-      {"\n\n", {{""}, {""}}},
-      {"last", {{"last"}}},
-      {"", {}},
-      {"\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC\n", {{"\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}}},
-      {"\"cr\rin\"\n", {{"cr\rin"}}},
-  };
-  for (const ReadCase& c : cases) EXPECT_EQ(parse_clipboard_text(c.text), c.grid) << c.text;
 }
 
 TEST(ClipboardTextRoundTrip, CellTextsComeBackAsWritten) {

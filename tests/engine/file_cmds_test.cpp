@@ -17,14 +17,15 @@
 #include "core/value.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/file_b64.h"
-#include "engine/file_codecs.h"
 #include "engine/file_format.h"
 #include "engine/file_io.h"
 #include "engine/registry.h"
+#include "engine_test_util.h"
+#include "io/base64.h"
+#include "io/builtin_codecs.h"
+#include "io/codecs.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace {
@@ -32,6 +33,14 @@ namespace {
 namespace fs = std::filesystem;
 using core::Value;
 using core::json::JsonValue;
+using io::decode_base64;
+using io::encode_base64;
+using io::FileFormat;
+using io::FormatCodecs;
+using io::ImportedWorkbook;
+using io::IsLocalFunction;
+using io::PackageKind;
+using io::ScopedFormatCodecsOverride;
 using test_util::js;
 
 const std::string kFixtures = std::string(YXO_FIXTURES_DIR) + "/json/";
@@ -368,7 +377,7 @@ TEST_F(FileCommandsTest, RepairedArraysAreReportedToTheHost) {
 // Fake package readers and writers, to see what the commands do with the
 // formats whose libraries are not in this build.
 FormatCodecs fake_packages() {
-  FormatCodecs c;
+  FormatCodecs c = io::builtin_format_codecs();
   c.read_xlsx = [](std::string_view, IsLocalFunction) -> core::Result<ImportedWorkbook> {
     ImportedWorkbook w{model::Workbook(), {}};
     for (int i = 1; i <= 7; ++i) w.warnings.push_back("warning " + std::to_string(i));

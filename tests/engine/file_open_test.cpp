@@ -1,6 +1,6 @@
 // Opening workbook bytes: which reader the extension and the content choose,
-// the messages of each branch and of decryption, the JSON form with its
-// repair of damaged arrays, text-import sheet names and the row-height pass.
+// the messages of each branch and of decryption, text-import sheet names
+// and the row-height pass.
 #include "engine/file_open.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/value.h"
-#include "engine/file_codecs.h"
+#include "io/builtin_codecs.h"
+#include "io/codecs.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -17,6 +18,13 @@ namespace tabloom::engine {
 namespace {
 
 using core::Value;
+using io::CsvImportOptions;
+using io::DecryptError;
+using io::DecryptOutcome;
+using io::FormatCodecs;
+using io::ImportedWorkbook;
+using io::IsLocalFunction;
+using io::ScopedFormatCodecsOverride;
 
 const std::string kZip("PK\x03\x04zipped", 10);
 const std::string kCfb = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -48,7 +56,7 @@ core::Result<ImportedWorkbook> fake_package(std::string_view tag) {
 }
 
 FormatCodecs fake_readers() {
-  FormatCodecs c;
+  FormatCodecs c = io::builtin_format_codecs();
   c.read_xlsx = [](std::string_view, IsLocalFunction) { return fake_package("xlsx"); };
   c.read_xls = [](std::string_view) { return fake_package("xls"); };
   c.read_xlsb = [](std::string_view) -> core::Result<ImportedWorkbook> {
@@ -132,6 +140,19 @@ TEST(OpenByFormat, UnbuiltReadersNameTheirFormat) {
   }
 }
 
+TEST(OpenByFormat, TheJsonFormIsReadThroughTheTableLikeEveryFormat) {
+  const std::string json = model::Workbook().to_json_bytes();
+  CommandResult<OpenedWorkbook> installed = open_by_format("Book.json", json, false);
+  ASSERT_TRUE(installed.ok()) << installed.error().text();
+  EXPECT_EQ(installed.value().workbook.sheet(0)->name, "Sheet1");
+
+  const FormatCodecs none;
+  ScopedFormatCodecsOverride scoped(none);
+  CommandResult<OpenedWorkbook> r = open_by_format("Book.json", json, false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "Book.json: reading JSON workbooks is not available in this build");
+}
+
 FormatCodecs fake_encryption() {
   FormatCodecs c = fake_readers();
   c.read_encryption_info = [](std::string_view bytes) -> std::optional<DecryptError> {
@@ -186,81 +207,10 @@ TEST(OpenWorkbookBytes, EncryptedPackagesNeedTheRightPassword) {
   g_calls = nullptr;
 }
 
-model::Style bold_style() {
-  model::Style style;
-  style.font.bold = true;
-  return style;
-}
-
 model::Style font_of_size(float size) {
   model::Style style;
   style.font.size = size;
   return style;
-}
-
-model::Cell array_cell(std::size_t rows, std::size_t cols, std::vector<Value> data) {
-  return model::Cell::from_value(Value::from_array(core::Array::unchecked(rows, cols, std::move(data))));
-}
-
-TEST(ReadJsonWorkbook, DropsDamagedArraysWithOneWarning) {
-  model::Workbook wb;
-  wb.push_sheet(model::Sheet::new_named("Two"));
-  model::Sheet* two = wb.sheet_mut(1);
-  // B3: 2 x 2 with 3 elements, under a formula and a style that stay.
-  model::Cell b3 = array_cell(2, 2, {Value::number(1), Value::number(2), Value::number(3)});
-  b3.formula = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("=SEQUENCE(2,2)"));
-  b3.style = wb.styles.intern(bold_style());
-  two->set_cell(2, 1, b3);
-  // C4: well formed outside, damaged one level down.
-  model::Cell inner = array_cell(1, 1, {Value::from_array(core::Array::unchecked(0, 1, {}))});
-  two->set_cell(3, 2, inner);
-  // D5: well formed at every depth.
-  two->set_cell(4, 3, array_cell(1, 2, {Value::number(1), Value::from_array(*core::Array::create(1, 1, {Value()}))}));
-
-  CommandResult<OpenedWorkbook> r = read_json_workbook(wb.to_json_bytes());
-  ASSERT_TRUE(r.ok()) << r.error().text();
-  const std::vector<std::string> warnings = {
-      "A damaged array value was dropped from 2 cell(s); first at sheet 2!B3. Formula cells will recalculate."};
-  EXPECT_EQ(r.value().warnings, warnings);
-  const model::Sheet& s = *r.value().workbook.sheet(1);
-  ASSERT_TRUE(s.cell(2, 1));
-  EXPECT_TRUE(s.cell(2, 1)->value().is_empty());
-  EXPECT_TRUE(s.cell(2, 1)->has_formula());
-  EXPECT_EQ(s.cell(2, 1)->style(), b3.style);
-  EXPECT_FALSE(s.cell(3, 2)) << "an empty value without formula or style is not stored";
-  ASSERT_TRUE(s.cell(4, 3));
-  EXPECT_TRUE(s.cell(4, 3)->value().is_array());
-  // The style index was rebuilt: interning an equal style finds it.
-  model::Workbook read = r.value().workbook;
-  EXPECT_EQ(read.styles.intern(bold_style()), b3.style);
-}
-
-TEST(ReadJsonWorkbook, HandlesEmptyAndForeignJson) {
-  model::Workbook none = model::Workbook::without_sheets();
-  none.names.push_back(model::DefinedName{"dropped", std::nullopt, "1", {}, false});
-  CommandResult<OpenedWorkbook> empty = read_json_workbook(none.to_json_bytes());
-  ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty.value().workbook.sheet_count(), 1u);
-  EXPECT_EQ(empty.value().workbook.sheet(0)->name, "Sheet1");
-  EXPECT_TRUE(empty.value().workbook.names.empty());
-
-  model::Workbook past = model::Workbook();
-  past.active_sheet = 5;
-  CommandResult<OpenedWorkbook> reset = read_json_workbook(past.to_json_bytes());
-  ASSERT_TRUE(reset.ok());
-  EXPECT_EQ(reset.value().workbook.active_sheet, 0u);
-
-  for (std::string_view text : {"{\"sheets\": 3}", "[]", "not json", ""}) {
-    CommandResult<OpenedWorkbook> r = read_json_workbook(text);
-    ASSERT_FALSE(r.ok()) << text;
-    EXPECT_EQ(r.error().text().rfind("not a YXO Sheets JSON workbook: ", 0), 0u) << r.error().text();
-  }
-}
-
-TEST(ReadJsonWorkbook, DeepNestingIsRefusedNotRecursedInto) {
-  std::string deep(200'000, '[');
-  CommandResult<OpenedWorkbook> r = read_json_workbook(deep);
-  ASSERT_FALSE(r.ok());
 }
 
 TEST(NameSheetAfterFile, TakesACleanedStem) {

@@ -13,6 +13,8 @@
 #include "engine/file_format.h"
 #include "engine/file_io.h"
 #include "engine/file_open.h"
+#include "io/base64.h"
+#include "io/format.h"
 #include "model/sheet.h"
 
 namespace tabloom::engine {
@@ -142,7 +144,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   std::string bytes;
   std::optional<std::string> file_path;
   if (base64) {
-    std::optional<std::string> decoded = decode_base64_limited(*base64, kOpenBase64Limit);
+    std::optional<std::string> decoded = io::decode_base64_limited(*base64, kOpenBase64Limit);
     if (!decoded) {
       return CommandError::invalid_params(
           "file.open", "invalid base64 or decoded file exceeds the " + std::to_string(kOpenBase64Limit) + "-byte limit");
@@ -172,28 +174,28 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   // 2-3. Recognise and open.
-  const WorkbookFormat det = detect_workbook_format(bytes);
-  const bool encrypted = det == WorkbookFormat::EncryptedOoxml;
+  const io::WorkbookFormat det = io::detect_workbook_format(bytes);
+  const bool encrypted = det == io::WorkbookFormat::EncryptedOoxml;
   YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_workbook_bytes(name, bytes, password, csv_as_text));
   bytes.clear();
   bytes.shrink_to_fit();
 
   // 4. Imported formats open under a new name and without a path.
-  const std::optional<FileFormat> ext = file_format_for_extension(name);
-  const bool imported = (ext == FileFormat::Xls || ext == FileFormat::Xlsb || ext == FileFormat::Ods) ||
-                        (det == WorkbookFormat::Xlsb || det == WorkbookFormat::Ods || det == WorkbookFormat::Xls);
+  const std::optional<io::FileFormat> ext = io::file_format_for_extension(name);
+  const bool imported = (ext == io::FileFormat::Xls || ext == io::FileFormat::Xlsb || ext == io::FileFormat::Ods) ||
+                        (det == io::WorkbookFormat::Xlsb || det == io::WorkbookFormat::Ods || det == io::WorkbookFormat::Xls);
 
   // Our JSON form never stores the values a dynamic array spills into its
   // neighbours, so keeping saved results would open such formulas showing
   // only their first value: the JSON form is recalculated on open, and a
   // formula this build cannot evaluate keeps the result saved in the file.
-  const bool recalc_json = !recalculate && ext == FileFormat::Json;
+  const bool recalc_json = !recalculate && ext == io::FileFormat::Json;
   std::vector<SavedResult> saved_results;
   if (recalc_json) saved_results = formula_results(opened.workbook);
 
   // 5. The note about kept formula results.
   if (!recalculate && !recalc_json && holds_saved_formula_results(opened.workbook)) {
-    if (ext == FileFormat::Xlsx || det == WorkbookFormat::Xlsx) {
+    if (ext == io::FileFormat::Xlsx || det == io::WorkbookFormat::Xlsx) {
       opened.warnings.insert(opened.warnings.begin(), std::string(kFormulaNote));
     } else {
       opened.warnings.emplace_back(kFormulaNote);
@@ -215,7 +217,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     opened.warnings.emplace_back(kFormulaNote);
   }
   if (has_scripts) doc.scripts_trusted = false;
-  if (!ext && det == WorkbookFormat::Xlsx) doc.save_format = static_cast<std::uint8_t>(FileFormat::Xlsx);
+  if (!ext && det == io::WorkbookFormat::Xlsx) doc.save_format = static_cast<std::uint8_t>(io::FileFormat::Xlsx);
   const std::size_t index = engine.add_document(std::move(doc));
 
   // 11-12. The message and the result.

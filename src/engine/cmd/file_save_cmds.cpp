@@ -6,10 +6,11 @@
 
 #include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/file_b64.h"
 #include "engine/file_commands.h"
 #include "engine/file_format.h"
 #include "engine/file_io.h"
+#include "io/base64.h"
+#include "io/format.h"
 
 namespace tabloom::engine {
 
@@ -27,8 +28,8 @@ std::string file_name_of(std::string_view path) {
   return name.empty() ? std::string(path) : name;
 }
 
-bool is_full_workbook(std::optional<FileFormat> format) {
-  return format == FileFormat::Xlsx || format == FileFormat::Json;
+bool is_full_workbook(std::optional<io::FileFormat> format) {
+  return format == io::FileFormat::Xlsx || format == io::FileFormat::Json;
 }
 
 }  // namespace
@@ -43,15 +44,15 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     return JsonValue();
   }
   // 2. A PDF of the active sheet is the page-layout export's work.
-  if (path_extension(*dest) == "pdf") {
+  if (io::path_extension(*dest) == "pdf") {
     return CommandError::failed(file_name_of(*dest) + ": saving PDF files is not available in this build");
   }
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   const bool own_path = same_path(*dest, doc->path);
 
   // 4. The format: the extension, else the one remembered for the own path.
-  std::optional<FileFormat> format = file_format_for_extension(*dest);
-  if (!format && own_path && doc->save_format) format = file_format_from_code(*doc->save_format);
+  std::optional<io::FileFormat> format = io::file_format_for_extension(*dest);
+  if (!format && own_path && doc->save_format) format = io::file_format_from_code(*doc->save_format);
 
   // 5. A copy that reports the destination as its file name.
   model::Workbook copy = doc->workbook->duplicate();
@@ -69,7 +70,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
 
   // 9. The document follows a full-workbook save; a text save to a new path
   // points it at the text file but keeps its workbook unsaved.
-  if ((format == FileFormat::Csv || format == FileFormat::Tsv) && !own_path) {
+  if ((format == io::FileFormat::Csv || format == io::FileFormat::Tsv) && !own_path) {
     doc->path = *dest;
     doc->file_target = written;
     doc->save_format.reset();
@@ -104,7 +105,7 @@ FileCommandResult encode_workbook_command(Engine& engine, const JsonValue& param
   std::string stem = std::filesystem::path(doc->display_name()).stem().string();
   if (stem.empty()) stem = "Book";
   JsonValue out = JsonValue::object();
-  out.set_ordered("base64", encode_base64(bytes));
+  out.set_ordered("base64", io::encode_base64(bytes));
   out.set_ordered("bytes", static_cast<std::uint64_t>(bytes.size()));
   out.set_ordered("name", stem + "." + format);
   return out;

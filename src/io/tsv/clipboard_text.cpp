@@ -1,14 +1,12 @@
 // Reading the plain-text clipboard flavour and checking the size of outside text.
-#include "engine/clipboard_text.h"
+#include "io/tsv/clipboard_text.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 namespace {
-
-constexpr std::string_view kPasteSpecial = "edit.pasteSpecial";
 
 bool ends_field(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
@@ -100,9 +98,9 @@ std::size_t text_grid_width(const TextGrid& grid) {
   return width;
 }
 
-CommandResult<TextGrid> check_external_text(std::string_view text) {
+core::Result<TextGrid> check_external_text(std::string_view text) {
   if (text.size() > kMaxExternalTextBytes) {
-    return CommandError::invalid_params(kPasteSpecial, "external clipboard text exceeds the 4 MiB limit");
+    return core::make_error("external clipboard text exceeds the 4 MiB limit");
   }
   std::uint64_t lines = 1;
   std::uint64_t tabs = 0;
@@ -116,18 +114,16 @@ CommandResult<TextGrid> check_external_text(std::string_view text) {
     }
   }
   if (lines > kMaxExternalTextRows || most_tabs > kMaxExternalTextCols - 1) {
-    return CommandError::invalid_params(kPasteSpecial,
-                                        "external clipboard dimensions exceed the worksheet limits");
+    return core::make_error("external clipboard dimensions exceed the worksheet limits");
   }
   TextGrid grid = parse_clipboard_text(text);
   const std::uint64_t height = grid.size();
   const std::uint64_t width = text_grid_width(grid);
   if (height > kMaxExternalTextRows || width > kMaxExternalTextCols ||
       height * width > kMaxExternalTextCells) {
-    return CommandError::invalid_params(kPasteSpecial,
-                                        "external clipboard exceeds the 10,000,000-cell write limit");
+    return core::make_error("external clipboard exceeds the 10,000,000-cell write limit");
   }
   return grid;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

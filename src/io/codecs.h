@@ -1,9 +1,9 @@
-// The table of format readers, writers and content probes that the file
-// layer dispatches through: one place for every file format. An empty entry
-// means the format is recognised but not available in this build; the file
-// commands then fail with a message naming the format. The file-format
-// libraries fill their entries in file_codecs.cpp; tests swap the whole
-// table with ScopedFormatCodecsOverride.
+// The table of format readers, writers and content probes that the
+// engine's file commands dispatch through: one place for every file format.
+// An empty entry means the format is recognised but not available in this
+// build; the file commands then fail with a message naming the format. The
+// programs install the table at start-up (io/builtin_codecs.h); tests swap
+// the whole table on their thread with ScopedFormatCodecsOverride.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,10 @@
 
 #include "core/region.h"
 #include "core/result.h"
-#include "engine/file_format.h"
+#include "io/format.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 // A workbook read from bytes with the reader's warnings, in order.
 struct ImportedWorkbook {
@@ -54,7 +54,7 @@ using IsLocalFunction = bool (*)(std::string_view name);
 
 struct FormatCodecs {
   // Content probes behind detect_workbook_format. Null: a built-in
-  // approximation from the bytes is used (see file_codecs.cpp).
+  // approximation from the bytes is used (see format.cpp).
   bool (*is_ods_package)(std::string_view bytes) = nullptr;
   bool (*is_xlsb_package)(std::string_view bytes) = nullptr;
   bool (*is_encrypted_ooxml_container)(std::string_view bytes) = nullptr;
@@ -66,12 +66,15 @@ struct FormatCodecs {
   core::Result<ImportedWorkbook> (*read_xlsb)(std::string_view bytes) = nullptr;
   core::Result<ImportedWorkbook> (*read_ods)(std::string_view bytes) = nullptr;
   core::Result<model::Workbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
+  // The JSON workbook form; its error text is the whole message.
+  core::Result<ImportedWorkbook> (*read_json)(std::string_view bytes) = nullptr;
 
   // Encryption: none from read_encryption_info when the header reads.
   std::optional<DecryptError> (*read_encryption_info)(std::string_view bytes) = nullptr;
   DecryptOutcome (*decrypt_ooxml_package)(std::string_view bytes, std::string_view password) = nullptr;
 
   // Writers: the error text is the writer's own.
+  core::Result<std::string> (*write_json)(const model::Workbook& workbook) = nullptr;
   core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind) = nullptr;
   // The sheet as delimited text (delimiter 0: the comma) within `limit` bytes.
   core::Result<std::string> (*write_delimited_text)(const model::Workbook& workbook, std::uint64_t sheet,
@@ -81,10 +84,12 @@ struct FormatCodecs {
                                            std::size_t merged_limit) = nullptr;
 };
 
-// The table in force on this thread.
+// The table in force on this thread: the scoped override, else the table
+// the program installed, else an empty table.
 const FormatCodecs& format_codecs();
-// The table this build ships.
-const FormatCodecs& built_in_format_codecs();
+// Installs the table for every thread; the program calls it at start-up,
+// before other threads use the table. The table must outlive its use.
+void set_format_codecs(const FormatCodecs& codecs);
 
 // Replaces the table on the current thread while it lives (tests).
 class ScopedFormatCodecsOverride {
@@ -98,8 +103,4 @@ class ScopedFormatCodecsOverride {
   const FormatCodecs* previous_;
 };
 
-// "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
-// not-available messages.
-std::string_view format_words(FileFormat format);
-
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

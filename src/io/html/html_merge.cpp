@@ -1,12 +1,12 @@
 // The merged areas of a range as an HTML table draws them.
-#include "engine/html_merge.h"
+#include "io/html/html_merge.h"
 
 #include <algorithm>
 #include <tuple>
 
 #include "model/sheet.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 std::optional<HtmlMergeLayout> build_html_merge_layout(const model::Sheet& sheet, const core::RangeRef& range,
                                                        std::uint64_t merge_row_limit) {
@@ -62,4 +62,4 @@ const HtmlMergeSpan* html_merge_at(const HtmlMergeLayout& layout, std::uint32_t 
   return &layout.spans[it->span_index];
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

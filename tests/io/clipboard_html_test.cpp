@@ -2,7 +2,7 @@
 // rowspan against the cell budget, text and entity decoding, numbers from
 // office suites and the outside service, the style list, inline CSS and
 // colours, attributes, and malformed or hostile input.
-#include "engine/clipboard_html.h"
+#include "io/html/clipboard_html.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/file_b64.h"
+#include "io/base64.h"
 #include "model/style.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 namespace {
 
 // The texts of the rows read.
@@ -424,4 +424,4 @@ TEST(ParseClipboardStyles, RefusesValuesThatAreNotAStyleList) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "engine/clipboard_html.h"
-#include "engine/clipboard_html_util.h"
-#include "engine/html_clipboard_table.h"
+#include "io/html/clipboard_html.h"
+#include "io/html/clipboard_html_util.h"
+#include "io/html/html_clipboard_table.h"
 #include "model/style.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 namespace {
 
@@ -248,4 +248,4 @@ ClipRows parse_clipboard_html(std::string_view html) {
   return Scanner(html, false).run();
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

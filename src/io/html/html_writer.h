@@ -13,7 +13,7 @@ struct Workbook;
 struct Sheet;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 // Output text with a byte limit: a write appends its whole piece, or
 // nothing and fails when the text would pass the limit (reaching it exactly
@@ -63,4 +63,4 @@ void append_html_cell_text(std::string& out, std::string_view text, std::string_
 std::string write_html_cell_style(const model::Workbook& workbook, const model::Sheet& sheet,
                                   std::uint32_t row, std::uint32_t col, HtmlTextDirection direction);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

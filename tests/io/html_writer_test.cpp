@@ -1,6 +1,6 @@
 // The shared HTML pieces: the size-limited writer, escaping and cell
 // breaks, text direction, a cell's inline CSS and the merge layout.
-#include "engine/html_writer.h"
+#include "io/html/html_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/value.h"
-#include "engine/html_merge.h"
-#include "engine_test_util.h"
+#include "io/html/html_merge.h"
+#include "io_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 namespace {
 
 using namespace test_util;
@@ -238,4 +238,4 @@ TEST(HtmlMergeLayout, FailsOnOverlapsAndPastTheRowBudget) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

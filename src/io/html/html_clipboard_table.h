@@ -18,7 +18,7 @@ struct Style;
 struct Theme;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 // Most cells of a range with an HTML flavour (hidden rows counted).
 inline constexpr std::uint64_t kMaxClipboardHtmlCells = 10'000;
@@ -49,4 +49,4 @@ std::optional<std::string> clipboard_html_table(const model::Workbook& workbook,
 std::optional<std::string> clipboard_html_for_copy(const model::Workbook& workbook, std::uint64_t sheet,
                                                    const core::RangeRef& range, std::string_view plain_text);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

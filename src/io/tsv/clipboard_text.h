@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/command_error.h"
+#include "core/result.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 // Rows of cell texts; rows may differ in length.
 using TextGrid = std::vector<std::vector<std::string>>;
@@ -32,8 +32,8 @@ TextGrid parse_clipboard_text(std::string_view text);
 std::size_t text_grid_width(const TextGrid& grid);
 
 // The size check of outside text: over 4 MiB, more lines or tabs than a
-// sheet holds, or more than 10,000,000 cells once read are refused with an
-// InvalidParams error naming edit.pasteSpecial; else the grid.
-CommandResult<TextGrid> check_external_text(std::string_view text);
+// sheet holds, or more than 10,000,000 cells once read are refused with a
+// message saying which; else the grid.
+core::Result<TextGrid> check_external_text(std::string_view text);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

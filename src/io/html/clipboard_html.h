@@ -19,7 +19,7 @@ namespace tabloom::model {
 struct Style;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 // Limits of the reader.
 inline constexpr std::size_t kMaxClipboardHtmlBytes = 16'777'216;
@@ -87,4 +87,4 @@ bool clipboard_style_valid(const model::Style& style);
 // attributes of a cell's start tag.
 void clipboard_cell_attributes(ClipCell& cell, std::string_view attributes);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-namespace tabloom::engine::clip_html {
+namespace tabloom::io::clip_html {
 
 // The byte length of the white-space character at `pos` (Unicode
 // White_Space), or 0.
@@ -17,6 +18,10 @@ inline std::size_t white_space_at(std::string_view text, std::size_t pos) {
   if (byte < 0x80) return (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) ? 1 : 0;
   return white_space_at_slow(text, pos);
 }
+
+// Runs of white space made one space and the ends dropped; U+00A0 counts as
+// white space unless `keep_nbsp`.
+std::string collapse_white_space(std::string_view text, bool keep_nbsp);
 
 // The attributes of a start tag in order, each with its raw value (none
 // when written without "="), read by the rules of html_attribute.
@@ -32,4 +37,4 @@ std::optional<double> read_decimal(std::string_view text);
 // ASCII digits with an optional "+", fitting 64 bits; the whole text.
 std::optional<std::uint64_t> read_unsigned(std::string_view text);
 
-}  // namespace tabloom::engine::clip_html
+}  // namespace tabloom::io::clip_html

@@ -1,7 +1,7 @@
 // The HTML flavour of a copy: the exact table text, its limits, merged
 // areas, hidden rows, right-to-left sheets, escaping, and the style list
 // with its colours resolved and its own size limit.
-#include "engine/html_clipboard_table.h"
+#include "io/html/html_clipboard_table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "core/json.h"
 #include "core/value.h"
-#include "engine/file_b64.h"
-#include "engine_test_util.h"
+#include "io/base64.h"
+#include "io_test_util.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 namespace {
 
 using namespace test_util;
@@ -247,4 +247,4 @@ TEST(ClipboardHtmlTable, DropsOnlyTheStyleAttributesWhenTheListIsTooBig) {
 }
 
 }  // namespace
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

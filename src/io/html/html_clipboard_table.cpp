@@ -1,20 +1,20 @@
 // The HTML flavour of a copied range.
-#include "engine/html_clipboard_table.h"
+#include "io/html/html_clipboard_table.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
+#include "io/base64.h"
+#include "io/html/html_merge.h"
+#include "io/html/html_writer.h"
 #include "model/display.h"
-#include "engine/file_b64.h"
-#include "engine/html_merge.h"
-#include "engine/html_writer.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::optional<std::string> clipboard_html_for_copy(const model::Workbook& workbo
                               kClipboardHtmlMergeRowLimit);
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

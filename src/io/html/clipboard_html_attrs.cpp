@@ -11,12 +11,12 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/clipboard_html.h"
-#include "engine/clipboard_html_util.h"
-#include "engine/file_b64.h"
+#include "io/base64.h"
+#include "io/html/clipboard_html.h"
+#include "io/html/clipboard_html_util.h"
 #include "model/style.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 using core::json::JsonValue;
 
@@ -47,6 +47,31 @@ std::optional<std::uint64_t> read_unsigned(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::string collapse_white_space(std::string_view text, bool keep_nbsp) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t ws = white_space_at(text, pos);
+    if (keep_nbsp && ws == 2 && static_cast<unsigned char>(text[pos]) == 0xC2 &&
+        static_cast<unsigned char>(text[pos + 1]) == 0xA0) {
+      ws = 0;
+    }
+    if (ws != 0) {
+      pending_space = !out.empty();
+      pos += ws;
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    std::size_t next = pos;
+    core::decode_utf8(text, next);
+    out.append(text, pos, next - pos);
+    pos = next;
+  }
+  return out;
 }
 
 }  // namespace clip_html
@@ -330,28 +355,7 @@ std::string decode_html_text(std::string_view raw) {
     ++i;
   }
   // Then white space: U+00A0 is an ordinary character here.
-  std::string out;
-  out.reserve(decoded.size());
-  bool pending_space = false;
-  for (std::size_t pos = 0; pos < decoded.size();) {
-    std::size_t ws = white_space_at(decoded, pos);
-    if (ws == 2 && static_cast<unsigned char>(decoded[pos]) == 0xC2 &&
-        static_cast<unsigned char>(decoded[pos + 1]) == 0xA0) {
-      ws = 0;
-    }
-    if (ws != 0) {
-      pending_space = !out.empty();
-      pos += ws;
-      continue;
-    }
-    if (pending_space) out.push_back(' ');
-    pending_space = false;
-    std::size_t next = pos;
-    core::decode_utf8(decoded, next);
-    out.append(decoded, pos, next - pos);
-    pos = next;
-  }
-  return out;
+  return clip_html::collapse_white_space(decoded, true);
 }
 
 std::optional<std::uint32_t> parse_css_color(std::string_view text) {
@@ -475,4 +479,4 @@ void clipboard_cell_attributes(ClipCell& cell, std::string_view attributes) {
   }
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

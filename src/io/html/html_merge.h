@@ -13,7 +13,7 @@ namespace tabloom::model {
 struct Sheet;
 }  // namespace tabloom::model
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 struct HtmlMergeSpan {
   core::RangeRef range;  // the merge clipped to the drawn range
@@ -49,4 +49,4 @@ std::optional<HtmlMergeLayout> build_html_merge_layout(const model::Sheet& sheet
 // The span drawn over the cell, or null.
 const HtmlMergeSpan* html_merge_at(const HtmlMergeLayout& layout, std::uint32_t row, std::uint32_t col);
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

@@ -1,5 +1,5 @@
 // Pieces shared by the HTML forms of a sheet.
-#include "engine/html_writer.h"
+#include "io/html/html_writer.h"
 
 #include <charconv>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 
-namespace tabloom::engine {
+namespace tabloom::io {
 
 bool HtmlWriter::write(std::string_view piece) {
   if (piece.size() > limit_ || text_.size() > limit_ - piece.size()) return false;
@@ -162,4 +162,4 @@ std::string write_html_cell_style(const model::Workbook& workbook, const model::
   return css;
 }
 
-}  // namespace tabloom::engine
+}  // namespace tabloom::io

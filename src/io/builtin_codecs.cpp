@@ -1,0 +1,27 @@
+// The codec table of this build: each format library's entries in one
+// place. Only the JSON workbook form is built in so far.
+#include "io/builtin_codecs.h"
+
+#include "io/json/json_workbook.h"
+
+namespace tabloom::io {
+
+namespace {
+
+FormatCodecs make_builtin_codecs() {
+  FormatCodecs codecs;
+  codecs.read_json = read_json_workbook;
+  codecs.write_json = write_json_workbook;
+  return codecs;
+}
+
+}  // namespace
+
+const FormatCodecs& builtin_format_codecs() {
+  static const FormatCodecs codecs = make_builtin_codecs();
+  return codecs;
+}
+
+void install_builtin_codecs() { set_format_codecs(builtin_format_codecs()); }
+
+}  // namespace tabloom::io

@@ -1,0 +1,183 @@
+// Format names by extension, content recognition from leading bytes, and
+// the words of each format in messages.
+#include "io/format.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "core/unicode.h"
+#include "io/codecs.h"
+
+namespace tabloom::io {
+
+namespace {
+
+constexpr std::size_t kTextSample = 4096;
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    if (core::decode_utf8(text, pos) == 0xFFFD && pos - start != 3) return false;
+  }
+  return true;
+}
+
+// The final component of the path as the text after its last separator.
+std::string_view final_component(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+// The name as UTF-16LE bytes, for searches in compound files.
+std::string utf16le(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// Approximations used until the package readers supply their probes: the
+// OpenDocument "mimetype" entry stored first and uncompressed (as the
+// format asks writers to store it), the binary workbook part's name among
+// the package's entry names, and the stream names written in the compound
+// file's directory (UTF-16LE).
+bool approx_is_ods_package(std::string_view bytes) {
+  constexpr std::string_view kMime = "application/vnd.oasis.opendocument.spreadsheet";
+  if (bytes.size() < 30 || !starts_with(bytes, std::string_view("PK\x03\x04", 4))) return false;
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+           (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+  };
+  const std::size_t method = u16(8);
+  const std::size_t name_len = u16(26);
+  const std::size_t extra_len = u16(28);
+  const std::size_t data = 30 + name_len + extra_len;
+  if (method != 0 || bytes.size() < data + kMime.size()) return false;
+  return bytes.substr(30, name_len) == "mimetype" && bytes.substr(data, kMime.size()) == kMime;
+}
+
+bool approx_is_xlsb_package(std::string_view bytes) { return bytes.find("xl/workbook.bin") != std::string_view::npos; }
+
+bool approx_is_encrypted_container(std::string_view bytes) {
+  return bytes.find(utf16le("EncryptionInfo")) != std::string_view::npos ||
+         bytes.find(utf16le("EncryptedPackage")) != std::string_view::npos;
+}
+
+bool approx_is_xls_container(std::string_view bytes) {
+  // The directory entry name is followed by its terminating NUL character.
+  return bytes.find(utf16le(std::string_view("Workbook\0", 9))) != std::string_view::npos ||
+         bytes.find(utf16le(std::string_view("Book\0", 5))) != std::string_view::npos;
+}
+
+bool probe(bool (*hook)(std::string_view), bool (*fallback)(std::string_view), std::string_view bytes) {
+  return hook != nullptr ? hook(bytes) : fallback(bytes);
+}
+
+}  // namespace
+
+std::optional<std::string> path_extension(std::string_view path) {
+  const std::string_view name = final_component(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+  const std::string_view ext = name.substr(dot + 1);
+  if (!is_valid_utf8(ext)) return std::nullopt;
+  return core::to_ascii_lower(ext);
+}
+
+std::optional<FileFormat> file_format_for_extension(std::string_view path) {
+  struct Entry {
+    std::string_view ext;
+    FileFormat format;
+  };
+  static constexpr std::array<Entry, 16> kTable{{
+      {"xlsx", FileFormat::Xlsx}, {"xlsm", FileFormat::Xlsx}, {"xltx", FileFormat::Xlsx},
+      {"xltm", FileFormat::Xlsx}, {"xls", FileFormat::Xls},   {"xlt", FileFormat::Xls},
+      {"xlsb", FileFormat::Xlsb}, {"ods", FileFormat::Ods},   {"csv", FileFormat::Csv},
+      {"tsv", FileFormat::Tsv},   {"tab", FileFormat::Tsv},   {"txt", FileFormat::Tsv},
+      {"json", FileFormat::Json}, {"zqjson", FileFormat::Json}, {"html", FileFormat::Html},
+      {"htm", FileFormat::Html},
+  }};
+  const std::optional<std::string> ext = path_extension(path);
+  if (!ext) return std::nullopt;
+  for (const Entry& e : kTable) {
+    if (e.ext == *ext) return e.format;
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFormat> file_format_from_code(std::uint8_t code) {
+  if (code > static_cast<std::uint8_t>(FileFormat::Html)) return std::nullopt;
+  return static_cast<FileFormat>(code);
+}
+
+PackageKind package_kind_for_path(std::string_view path) {
+  const std::optional<std::string> ext = path_extension(path);
+  if (ext == "xlsm") return PackageKind::Xlsm;
+  if (ext == "xltx") return PackageKind::Xltx;
+  if (ext == "xltm") return PackageKind::Xltm;
+  return PackageKind::Xlsx;
+}
+
+WorkbookFormat detect_workbook_format(std::string_view bytes) {
+  const FormatCodecs& codecs = format_codecs();
+  if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
+      ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6) || (bytes[2] == 7 && bytes[3] == 8))) {
+    if (probe(codecs.is_ods_package, approx_is_ods_package, bytes)) return WorkbookFormat::Ods;
+    if (probe(codecs.is_xlsb_package, approx_is_xlsb_package, bytes)) return WorkbookFormat::Xlsb;
+    return WorkbookFormat::Xlsx;
+  }
+  if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+    if (probe(codecs.is_encrypted_ooxml_container, approx_is_encrypted_container, bytes))
+      return WorkbookFormat::EncryptedOoxml;
+    if (probe(codecs.is_xls_container, approx_is_xls_container, bytes)) return WorkbookFormat::Xls;
+    return WorkbookFormat::OtherCompoundFile;
+  }
+  if (starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF") || starts_with(bytes, "\xEF\xBB\xBF"))
+    return WorkbookFormat::Text;
+  if (bytes.empty()) return WorkbookFormat::Unknown;
+  const std::string_view sample = bytes.substr(0, kTextSample);
+  std::size_t control = 0;
+  for (char ch : sample) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0) return WorkbookFormat::Unknown;
+    if (b <= 8 || (b >= 14 && b <= 31) || b == 127) ++control;
+  }
+  return 20 * control > sample.size() ? WorkbookFormat::Unknown : WorkbookFormat::Text;
+}
+
+std::string_view format_words(FileFormat format) {
+  switch (format) {
+    case FileFormat::Xlsx:
+      return "OOXML workbooks";
+    case FileFormat::Xls:
+      return "97-2003 (.xls) workbooks";
+    case FileFormat::Xlsb:
+      return "XLSB workbooks";
+    case FileFormat::Ods:
+      return "ODS spreadsheets";
+    case FileFormat::Csv:
+      return "CSV files";
+    case FileFormat::Tsv:
+      return "tab-separated text files";
+    case FileFormat::Json:
+      return "JSON workbooks";
+    case FileFormat::Html:
+      return "web pages";
+  }
+  return "this format";
+}
+
+std::string format_message_name(std::string_view path) {
+  const std::filesystem::path p{std::string(path)};
+  const std::string name = p.filename().string();
+  if (!name.empty() && is_valid_utf8(name)) return name;
+  return std::string(path);
+}
+
+}  // namespace tabloom::io

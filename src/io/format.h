@@ -1,0 +1,55 @@
+// Workbook file formats: the format a file name's extension names, the
+// format recognised from a file's leading bytes (through the codec table's
+// content probes), and the words messages use for each format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabloom::io {
+
+// The format a file extension names; the codes are the engine's own.
+enum class FileFormat : std::uint8_t { Xlsx = 0, Xls = 1, Xlsb = 2, Ods = 3, Csv = 4, Tsv = 5, Json = 6, Html = 7 };
+
+// The format recognised from the bytes themselves.
+enum class WorkbookFormat : std::uint8_t {
+  Xlsx = 0,
+  Xlsb = 1,
+  Ods = 2,
+  Text = 3,
+  EncryptedOoxml = 4,
+  Xls = 5,
+  OtherCompoundFile = 6,
+  Unknown = 7,
+};
+
+// The kind of OOXML package a save writes, from the path's extension.
+enum class PackageKind : std::uint8_t { Xlsx = 0, Xlsm = 1, Xltx = 2, Xltm = 3 };
+
+// The extension of the path's final component (text after its last dot; a
+// name whose only dot leads it, or that ends in a dot, has none), ASCII
+// lower-cased; none when absent or not valid UTF-8.
+std::optional<std::string> path_extension(std::string_view path);
+// xlsx xlsm xltx xltm, xls xlt, xlsb, ods, csv, tsv tab txt, json zqjson,
+// html htm; none for anything else.
+std::optional<FileFormat> file_format_for_extension(std::string_view path);
+// The format with that code; none for any other code.
+std::optional<FileFormat> file_format_from_code(std::uint8_t code);
+// "xlsm" Xlsm, "xltx" Xltx, "xltm" Xltm, anything else Xlsx.
+PackageKind package_kind_for_path(std::string_view path);
+
+// From the leading bytes only: ZIP and compound-file signatures, byte-order
+// marks, and a control-byte count over the first 4,096 bytes. Never fails.
+WorkbookFormat detect_workbook_format(std::string_view bytes);
+
+// "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
+// not-available messages.
+std::string_view format_words(FileFormat format);
+
+// The name messages about a path's format use: its final component when
+// that is valid UTF-8 and not empty, else the whole path as given.
+std::string format_message_name(std::string_view path);
+
+}  // namespace tabloom::io
