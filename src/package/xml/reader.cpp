@@ -13,6 +13,7 @@ namespace tabloom::package {
 namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 // Bytes that end a tag or attribute name.
 constexpr std::array<bool, 256> make_name_stops() {
@@ -105,7 +106,7 @@ std::optional<char32_t> resolve_xml_reference(std::string_view name) {
   if (name.size() >= 2 && name[0] == '#') {
     const bool hex = name[1] == 'x';
     const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    if (digits.empty()) return std::nullopt;
     std::uint32_t cp = 0;
     for (char c : digits) {
       int d;
@@ -367,6 +368,7 @@ namespace {
 std::string_view lookup_prefix(const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
                                std::string_view prefix) {
   if (prefix == "xml") return kXmlNamespace;
+  if (prefix == "xmlns") return kXmlnsNamespace;
   for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
     if (it->first == prefix) return it->second;
   }
