@@ -32,6 +32,16 @@ void append_normalized_line_ends(std::string& out, std::string_view text) {
   }
 }
 
+void fill_from_tag(XmlElement& element, std::string_view tag_name, std::span<const XmlRawAttribute> attributes) {
+  append_utf8_lossy(element.name, xml_local_name(tag_name));
+  if (attributes.empty()) return;
+  element.attributes.reserve(attributes.size());
+  for (const XmlRawAttribute& a : attributes) {
+    if (a.name.starts_with("xmlns") && (a.name.size() == 5 || a.name[5] == ':')) continue;
+    element.attributes.push_back({lossy_name(a.name), normalize_xml_attribute_value(a.value)});
+  }
+}
+
 class TreeBuilder {
  public:
   TreeBuilder(const std::vector<std::string_view>& streamed, const XmlElement::Handler& handler,
@@ -40,15 +50,17 @@ class TreeBuilder {
 
   XlsxResult<XmlElement> run(std::string_view text) {
     XmlReader reader(text, XmlReaderOptions{limits_.max_attributes, false});
+    open_.reserve(32);
     for (;;) {
       if (!reader.next()) return reader.error();
       switch (reader.kind()) {
         case XmlEventKind::StartTag:
           if (open_.size() >= limits_.max_depth) return XlsxError::xml("XML nested too deeply");
-          open_.push_back(element_from_start_tag(reader.name(), reader.attributes()));
+          fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
           break;
         case XmlEventKind::EmptyTag:
-          YXO_XLSX_TRY(complete(element_from_start_tag(reader.name(), reader.attributes())));
+          fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
+          YXO_XLSX_TRY(pop_and_complete());
           break;
         case XmlEventKind::EndTag:
           if (!open_.empty()) YXO_XLSX_TRY(pop_and_complete());
@@ -111,20 +123,20 @@ class TreeBuilder {
     return {};
   }
 
+  // Completes the innermost open element: it becomes the root, goes to the
+  // handler, or joins its parent's children.
   XlsxResult<void> pop_and_complete() {
-    XmlElement done = std::move(open_.back());
-    open_.pop_back();
-    return complete(std::move(done));
-  }
-
-  XlsxResult<void> complete(XmlElement element) {
-    if (open_.empty()) {
+    XmlElement& element = open_.back();
+    if (open_.size() == 1) {
       if (!root_) root_.emplace(std::move(element));
+      open_.pop_back();
       return {};
     }
     if (!streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), element.name) != streamed_.end()) {
       const std::size_t below = element.descendant_count();
-      YXO_XLSX_TRY(handler_(std::move(element)));
+      XmlElement taken = std::move(element);
+      open_.pop_back();
+      YXO_XLSX_TRY(handler_(std::move(taken)));
       held_ = held_ > below ? held_ - below : 0;
       return {};
     }
@@ -132,7 +144,8 @@ class TreeBuilder {
     if (held_ > limits_.max_elements) {
       return XlsxError::xml("the part holds more than " + std::to_string(limits_.max_elements) + " elements");
     }
-    open_.back().children.push_back(std::move(element));
+    open_[open_.size() - 2].children.push_back(std::move(element));
+    open_.pop_back();
     return {};
   }
 
@@ -184,12 +197,8 @@ bool name_in(std::string_view name, std::initializer_list<std::string_view> name
 }  // namespace
 
 XmlElement element_from_start_tag(std::string_view tag_name, std::span<const XmlRawAttribute> attributes) {
-  XmlElement element(lossy_name(tag_name));
-  element.attributes.reserve(attributes.size());
-  for (const XmlRawAttribute& a : attributes) {
-    if (a.name == "xmlns" || a.name.starts_with("xmlns:")) continue;
-    element.attributes.push_back({lossy_name(a.name), normalize_xml_attribute_value(a.value)});
-  }
+  XmlElement element;
+  fill_from_tag(element, tag_name, attributes);
   return element;
 }
 
@@ -213,12 +222,22 @@ XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
   return *this;  // the old children go with `taken`
 }
 
+namespace {
+// How many ~XmlElement calls are active on this thread: shallow trees are torn
+// down by ordinary recursion, deeper levels are flattened first.
+thread_local int t_destroy_depth = 0;
+constexpr int kRecursiveDestroyDepth = 32;
+}  // namespace
+
 XmlElement::~XmlElement() {
+  if (children.empty()) return;
+  if (t_destroy_depth < kRecursiveDestroyDepth) {
+    ++t_destroy_depth;
+    children.clear();
+    --t_destroy_depth;
+    return;
+  }
   // Flatten the subtree so that each destructor below sees no grandchildren.
-  const bool deep = std::any_of(children.begin(), children.end(), [](const XmlElement& c) {
-    return !c.children.empty();
-  });
-  if (!deep) return;
   std::vector<XmlElement> pending;
   for (XmlElement& c : children) {
     if (!c.children.empty()) pending.push_back(std::move(c));
@@ -343,16 +362,31 @@ bool XmlElement::children_within(std::initializer_list<std::string_view> names) 
 
 std::size_t XmlElement::descendant_count() const {
   std::size_t count = 0;
-  std::vector<const XmlElement*> work{this};
-  while (!work.empty()) {
-    const XmlElement* e = work.back();
-    work.pop_back();
+  // An explicit stack, on the machine stack while it is small.
+  constexpr std::size_t kInline = 64;
+  const XmlElement* inline_stack[kInline];
+  std::size_t inline_size = 0;
+  std::vector<const XmlElement*> overflow;
+  const XmlElement* e = this;
+  for (;;) {
     count += e->children.size();
     for (const XmlElement& c : e->children) {
-      if (!c.children.empty()) work.push_back(&c);
+      if (c.children.empty()) continue;
+      if (inline_size < kInline) {
+        inline_stack[inline_size++] = &c;
+      } else {
+        overflow.push_back(&c);
+      }
+    }
+    if (!overflow.empty()) {
+      e = overflow.back();
+      overflow.pop_back();
+    } else if (inline_size > 0) {
+      e = inline_stack[--inline_size];
+    } else {
+      return count;
     }
   }
-  return count;
 }
 
 bool XmlElement::operator==(const XmlElement& other) const {
