@@ -13,6 +13,7 @@ set(YXO_FUZZ_TARGETS
   filterxml
   regex
   cli_script
+  xml
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -25,3 +26,4 @@ set(YXO_FUZZ_LIBS_query yxo_functions)
 set(YXO_FUZZ_LIBS_filterxml yxo_functions)
 set(YXO_FUZZ_LIBS_regex yxo_functions)
 set(YXO_FUZZ_LIBS_cli_script yxo_cli)
+set(YXO_FUZZ_LIBS_xml yxo_package)

@@ -185,12 +185,29 @@ bool is_ooxml_escape_at(std::string_view text, std::size_t index) {
   return true;
 }
 
+namespace {
+
+// Whether the underscore at `index` would begin an escape in the written
+// text: already in `text`, or because the character after the four digits is
+// itself written as an escape (and so begins with an underscore).
+bool underscore_needs_escape(std::string_view text, std::size_t index) {
+  if (is_ooxml_escape_at(text, index)) return true;
+  if (index + 6 >= text.size() || text[index + 1] != 'x') return false;
+  for (std::size_t k = 2; k < 6; ++k) {
+    if (hex_value(text[index + k]) < 0) return false;
+  }
+  std::size_t next = index + 6;
+  return needs_ooxml_escape(core::decode_utf8(text, next));
+}
+
+}  // namespace
+
 std::string escape_ooxml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t index = 0;
   for_each_char(text, [&](char32_t cp, std::string_view bytes) {
-    if (cp == '_' && is_ooxml_escape_at(text, index)) {
+    if (cp == '_' && underscore_needs_escape(text, index)) {
       out += "_x005F_";
     } else if (needs_ooxml_escape(cp)) {
       push_ooxml_escape(out, static_cast<unsigned>(cp));

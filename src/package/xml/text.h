@@ -35,7 +35,9 @@ void push_cell_ref_a1(std::string& out, std::uint32_t row, std::uint32_t column)
 // escape is ASCII, so byte and character positions agree on it).
 bool is_ooxml_escape_at(std::string_view text, std::size_t index);
 // Control characters and characters XML cannot hold as "_xHHHH_"; an
-// underscore that would begin an escape as "_x005F_".
+// underscore that would begin an escape as "_x005F_" (also when the escape
+// would only form in the written text: "_x000D" before U+0001), so that
+// unescape_ooxml_text always gives the text back.
 std::string escape_ooxml_text(std::string_view text);
 // Decodes "_xHHHH_" escapes (surrogates left as written).
 std::string unescape_ooxml_text(std::string_view text);

@@ -111,6 +111,9 @@ TEST(XmlText, OoxmlEscapes) {
       {"_x0041_", "_x005F_x0041_"},
       {"_x004_ _x", "_x004_ _x"},
       {"snake_case", "snake_case"},
+      {"_x000D\x01", "_x005F_x000D_x0001_"},
+      {"_x000D\x01\x01", "_x005F_x000D_x0001__x0001_"},
+      {"_x000Dz\x01", "_x000Dz_x0001_"},
   };
   for (const Case& c : escapes) EXPECT_EQ(escape_ooxml_text(c.in), c.out) << c.in;
 
@@ -128,7 +131,7 @@ TEST(XmlText, OoxmlEscapes) {
   };
   for (const Case& c : unescapes) EXPECT_EQ(unescape_ooxml_text(c.in), c.out) << c.in;
 
-  for (const std::string text : {"_x0041_ and \x01 and _x005F_", "plain", "\x7F_x12AB__"}) {
+  for (const std::string text : {"_x0041_ and \x01 and _x005F_", "plain", "\x7F_x12AB__", "_x000D\x01_x0041\x7F"}) {
     EXPECT_EQ(unescape_ooxml_text(escape_ooxml_text(text)), text);
   }
   EXPECT_TRUE(is_ooxml_escape_at("a_x00aF_", 1));
