@@ -26,7 +26,7 @@ struct PackageLimits {
   std::uint64_t max_entries = 200'000;
   std::uint64_t max_part_bytes = 536'870'912;      // 512 MiB: a larger asked limit is lowered to this
   std::uint64_t package_budget = 1'073'741'824;    // 1 GiB over all successful reads
-  std::uint64_t first_reserve = 16'777'216;        // 16 MiB: the first buffer of a part
+  std::uint64_t first_reserve = 16'777'216;        // 16 MiB: the first buffer of a part whose declared size the data cannot back
 };
 
 inline constexpr std::uint64_t kDefaultPartLimit = 536'870'912;

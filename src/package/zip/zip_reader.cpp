@@ -24,6 +24,9 @@ bool has_sig(std::span<const std::uint8_t> b, std::uint64_t pos, std::size_t len
   return pos <= b.size() && b.size() - pos >= len && le32(b.data() + pos) == sig;
 }
 
+// The largest expansion of deflate: a 258-byte match costs at least two bits.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
 XlsxError damaged(std::string what) { return XlsxError::zip(std::move(what)); }
 
 // The end-of-central-directory record nearest the end whose comment fits.
@@ -199,8 +202,13 @@ XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit, std::
     if (produced <= limit && produced == e.uncompressed_size) result.bytes.assign(data.begin(), data.end());
   } else {
     // Keep no more than the declared size: bytes past it only prove the
-    // entry lies, so they are counted, not stored.
-    auto n = inflate_bounded(data, result.bytes, std::min(e.uncompressed_size, limit), limit, first_reserve);
+    // entry lies, so they are counted, not stored. The whole declared size
+    // is reserved at once only when the compressed bytes present could
+    // really expand to it (deflate expands at most 1032 to 1), so a lying
+    // size can never reserve more than the data could fill.
+    const std::uint64_t keep = std::min(e.uncompressed_size, limit);
+    const bool plausible = keep / kMaxDeflateRatio <= data.size();
+    auto n = inflate_bounded(data, result.bytes, keep, limit, plausible ? keep : first_reserve);
     YXO_XLSX_TRY(n);
     produced = *n;
   }

@@ -49,7 +49,8 @@ class ZipArchive {
 
   // Inflates entry i, keeping at most `limit` bytes: one byte more marks the
   // read as over the limit and stops it there. Memory follows what actually
-  // arrives: the first reservation is at most `first_reserve` bytes and a
+  // arrives: the declared size is reserved at once only when the compressed
+  // bytes could expand to it, else at most `first_reserve` bytes first; a
   // buffer never grows past the declared size. Damaged data, a size other
   // than declared and a CRC mismatch are Zip errors.
   XlsxResult<EntryRead> read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve) const;
