@@ -14,6 +14,7 @@ set(YXO_FUZZ_TARGETS
   regex
   cli_script
   xml
+  zip
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -27,3 +28,4 @@ set(YXO_FUZZ_LIBS_filterxml yxo_functions)
 set(YXO_FUZZ_LIBS_regex yxo_functions)
 set(YXO_FUZZ_LIBS_cli_script yxo_cli)
 set(YXO_FUZZ_LIBS_xml yxo_package)
+set(YXO_FUZZ_LIBS_zip yxo_package)
