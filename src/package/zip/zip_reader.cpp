@@ -29,16 +29,21 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 XlsxError damaged(std::string what) { return XlsxError::zip(std::move(what)); }
 
-// The end-of-central-directory record nearest the end whose comment fits.
+// The end-of-central-directory record nearest the end whose comment ends
+// the file; failing that (bytes appended after the archive), the nearest
+// whose comment fits.
 std::optional<std::uint64_t> find_end_record(std::span<const std::uint8_t> b) {
   if (b.size() < kEndOfCentralSize) return std::nullopt;
   const std::uint64_t last = b.size() - kEndOfCentralSize;
   const std::uint64_t first = last > 0xFFFF ? last - 0xFFFF : 0;
+  std::optional<std::uint64_t> fitting;
   for (std::uint64_t p = last + 1; p-- > first;) {
     if (le32(b.data() + p) != kEndOfCentralSig) continue;
-    if (p + kEndOfCentralSize + le16(b.data() + p + 20) <= b.size()) return p;
+    const std::uint64_t end = p + kEndOfCentralSize + le16(b.data() + p + 20);
+    if (end == b.size()) return p;
+    if (end < b.size() && !fitting) fitting = p;
   }
-  return std::nullopt;
+  return fitting;
 }
 
 XlsxResult<Directory> read_zip64_end(std::span<const std::uint8_t> b, std::uint64_t locator) {
@@ -114,8 +119,10 @@ XlsxResult<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes, std
   auto dir_r = read_directory_location(bytes);
   YXO_XLSX_TRY(dir_r);
   const Directory dir = *dir_r;
+  if (dir.size > dir.end_pos || dir.count > dir.size / kCentralHeaderSize) {
+    return damaged("damaged central directory");
+  }
   if (dir.count > max_entries) return XlsxError::too_large(std::to_string(dir.count) + " zip entries");
-  if (dir.size > dir.end_pos) return damaged("damaged central directory");
   ZipArchive archive;
   archive.bytes_ = bytes;
   std::uint64_t start = dir.offset;
@@ -126,7 +133,6 @@ XlsxResult<ZipArchive> ZipArchive::open(std::span<const std::uint8_t> bytes, std
     start = expected;
   }
   if (start > dir.end_pos || dir.end_pos - start < dir.size) return damaged("damaged central directory");
-  if (dir.count > dir.size / kCentralHeaderSize) return damaged("damaged central directory");
   const std::uint64_t end = start + dir.size;
   archive.entries_.reserve(static_cast<std::size_t>(dir.count));
   std::uint64_t pos = start;

@@ -134,6 +134,20 @@ TEST(ZipReader, FindsTheArchiveBehindAPrefixAndAComment) {
   EXPECT_EQ(read_text(*archive, 0), "hello");
 }
 
+TEST(ZipReader, EndRecordInsideTheCommentOrJunkAfterTheArchiveIsNotTaken) {
+  RawZipOptions options;
+  options.comment = std::string("PK\x05\x06", 4) + std::string(18, '\0') + "tail";
+  const Bytes fake_in_comment = build_raw_zip({stored("x", "hello")}, options);
+  auto archive = ZipArchive::open(fake_in_comment, 10);
+  ASSERT_TRUE(archive.ok()) << archive.error().text;
+  EXPECT_EQ(read_text(*archive, 0), "hello");
+  Bytes junk_after = build_raw_zip({stored("x", "hello")});
+  junk_after.insert(junk_after.end(), {'j', 'u', 'n', 'k'});
+  archive = ZipArchive::open(junk_after, 10);
+  ASSERT_TRUE(archive.ok()) << archive.error().text;
+  EXPECT_EQ(read_text(*archive, 0), "hello");
+}
+
 TEST(ZipReader, NamesWithoutTheUtf8FlagReadAsCodePage437UnlessUtf8) {
   const std::string cp437 = "caf\x82.xml";      // é in code page 437
   const std::string utf8 = "caf\xC3\xA9.xml";   // already UTF-8
