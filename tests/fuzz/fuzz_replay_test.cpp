@@ -33,6 +33,8 @@
   X(filterxml)                  \
   X(regex)                      \
   X(cli_script)                 \
+  X(cfb)                        \
+  X(vba)                        \
   X(xml)                        \
   X(zip)
 
