@@ -13,6 +13,10 @@ set(YXO_FUZZ_TARGETS
   filterxml
   regex
   cli_script
+  cfb
+  vba
+  xml
+  zip
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -25,3 +29,7 @@ set(YXO_FUZZ_LIBS_query yxo_functions)
 set(YXO_FUZZ_LIBS_filterxml yxo_functions)
 set(YXO_FUZZ_LIBS_regex yxo_functions)
 set(YXO_FUZZ_LIBS_cli_script yxo_cli)
+set(YXO_FUZZ_LIBS_cfb yxo_package)
+set(YXO_FUZZ_LIBS_vba yxo_package)
+set(YXO_FUZZ_LIBS_xml yxo_package)
+set(YXO_FUZZ_LIBS_zip yxo_package)

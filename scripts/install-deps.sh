@@ -18,6 +18,8 @@ PACKAGES=(
   libre2-dev
   libpugixml-dev
   wamerican
+  libdeflate-dev
+  libisal-dev
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -32,7 +32,11 @@
   X(query)                      \
   X(filterxml)                  \
   X(regex)                      \
-  X(cli_script)
+  X(cli_script)                 \
+  X(cfb)                        \
+  X(vba)                        \
+  X(xml)                        \
+  X(zip)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

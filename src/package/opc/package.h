@@ -1,0 +1,70 @@
+// An opened workbook package (a ZIP archive over the caller's bytes) and the
+// one gate through which its parts are read, each under a byte limit and all
+// under the package's budget of expanded bytes; and the writer's entry points.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "package/opc/part_names.h"
+#include "package/xlsx_error.h"
+#include "package/zip/zip_reader.h"
+#include "package/zip/zip_writer.h"
+
+namespace tabloom::package {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The limits of reading one package. The defaults are the production
+// values; tests lower them.
+struct PackageLimits {
+  std::uint64_t max_entries = 200'000;
+  std::uint64_t max_part_bytes = 536'870'912;      // 512 MiB: a larger asked limit is lowered to this
+  std::uint64_t package_budget = 1'073'741'824;    // 1 GiB over all successful reads
+  std::uint64_t first_reserve = 16'777'216;        // 16 MiB: the first buffer of a part whose declared size the data cannot back
+};
+
+inline constexpr std::uint64_t kDefaultPartLimit = 536'870'912;
+
+// Borrows the bytes, which must outlive it; one thread at a time.
+class Package {
+ public:
+  const zip::ZipArchive& archive() const { return archive_; }
+  const PackageLimits& limits() const { return limits_; }
+  // Bytes expanded by successful reads so far; the budget's value once used up.
+  std::uint64_t expanded_bytes() const { return expanded_bytes_; }
+  // The entry number a normalised name maps to (the first of duplicates).
+  std::optional<std::size_t> entry_of(std::string_view name) const;
+  // The normalised names in entry order (the first of duplicates only).
+  std::vector<std::string> part_names() const;
+
+ private:
+  friend XlsxResult<Package> open_package(std::span<const std::uint8_t>, const PackageLimits&);
+  friend XlsxResult<std::optional<Bytes>> read_package_part(Package&, std::string_view, std::uint64_t);
+
+  zip::ZipArchive archive_;
+  std::unordered_map<std::string, std::size_t> part_index_;
+  std::uint64_t expanded_bytes_ = 0;
+  PackageLimits limits_;
+};
+
+// Zip for what is not a readable archive; TooLarge "{n} zip entries".
+XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {});
+// None when there is no such part. TooLarge "{name} expands to {S} bytes",
+// "{name} expands to more than {L} bytes" or "package expands to more than
+// 1 GB"; Zip "{name}: ..." for an entry that cannot be read.
+XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string_view name, std::uint64_t limit);
+XlsxResult<std::optional<Bytes>> read_package_part_default(Package& package, std::string_view name);
+bool package_has_part(const Package& package, std::string_view name);
+
+// Writing: one deflated entry per part, then the finished archive.
+zip::ZipWriter new_zip_writer();
+XlsxResult<void> write_zip_entry(zip::ZipWriter& writer, std::string_view name, std::span<const std::uint8_t> bytes);
+XlsxResult<Bytes> finish_zip_writer(zip::ZipWriter& writer);
+
+}  // namespace tabloom::package

@@ -1,0 +1,23 @@
+// Normalising and splitting part names.
+#include "package/opc/part_names.h"
+
+#include <algorithm>
+
+namespace tabloom::package {
+
+std::string normalize_part_name(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  out.erase(0, out.find_first_not_of('/') == std::string::npos ? out.size() : out.find_first_not_of('/'));
+  return out;
+}
+
+PartPath split_part_path(std::string_view name) {
+  const std::size_t first = name.find_first_not_of('/');
+  name.remove_prefix(first == std::string_view::npos ? name.size() : first);
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {std::string(), std::string(name)};
+  return {std::string(name.substr(0, slash)), std::string(name.substr(slash + 1))};
+}
+
+}  // namespace tabloom::package

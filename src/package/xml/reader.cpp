@@ -1,0 +1,392 @@
+// The XML pull reader: byte decoding, the tokenizer, namespace scopes and
+// attribute-value normalisation.
+#include "package/xml/reader.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/unicode.h"
+#include "package/xml/utf8.h"
+
+namespace tabloom::package {
+
+namespace {
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// Bytes that end a tag or attribute name.
+constexpr std::array<bool, 256> make_name_stops() {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '/', '>', '=', '<'}) stops[c] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kNameStop = make_name_stops();
+
+// Bytes that may stand between "&" and ";" of a reference.
+constexpr std::array<bool, 256> make_reference_bytes() {
+  std::array<bool, 256> ok{};
+  for (int c = 'a'; c <= 'z'; ++c) ok[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) ok[c] = true;
+  for (int c = '0'; c <= '9'; ++c) ok[c] = true;
+  for (unsigned char c : {'#', '_', ':', '.', '-'}) ok[c] = true;
+  for (int c = 0x80; c < 256; ++c) ok[c] = true;
+  return ok;
+}
+constexpr std::array<bool, 256> kReferenceByte = make_reference_bytes();
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t find_from(std::string_view text, std::size_t from, std::string_view what) {
+  return from > text.size() ? std::string_view::npos : text.find(what, from);
+}
+
+// The position of ";" ending the reference that "&" at `amp` begins, or npos.
+std::size_t reference_end(std::string_view text, std::size_t amp, std::size_t limit) {
+  std::size_t i = amp + 1;
+  while (i < limit && kReferenceByte[static_cast<unsigned char>(text[i])]) ++i;
+  if (i < limit && text[i] == ';' && i > amp + 1) return i;
+  return std::string_view::npos;
+}
+
+void append_utf16(std::string& out, std::string_view bytes, bool little_endian) {
+  const std::size_t units = bytes.size() / 2;
+  const auto unit = [&](std::size_t k) -> char32_t {
+    const auto lo = static_cast<unsigned char>(bytes[2 * k + (little_endian ? 0 : 1)]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * k + (little_endian ? 1 : 0)]);
+    return static_cast<char32_t>(hi << 8 | lo);
+  };
+  out.reserve(out.size() + units);
+  for (std::size_t k = 0; k < units; ++k) {
+    char32_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+      const char32_t low = unit(k + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        core::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++k;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+    core::append_utf8(out, u);
+  }
+}
+
+}  // namespace
+
+std::string_view decode_xml_text_bytes(std::string_view bytes, std::string& storage) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return bytes.substr(3);
+  storage.clear();
+  if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+    append_utf16(storage, bytes.substr(2), true);
+    return storage;
+  }
+  if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    append_utf16(storage, bytes.substr(2), false);
+    return storage;
+  }
+  if (bytes.size() >= 4 && at(1) == 0 && at(3) == 0 && at(0) != 0) {
+    append_utf16(storage, bytes, true);
+    return storage;
+  }
+  if (bytes.size() >= 4 && at(0) == 0 && at(2) == 0 && at(1) != 0) {
+    append_utf16(storage, bytes, false);
+    return storage;
+  }
+  return bytes;
+}
+
+std::string_view xml_local_name(std::string_view qualified) {
+  const std::size_t colon = qualified.rfind(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::optional<char32_t> resolve_xml_reference(std::string_view name) {
+  if (name.size() >= 2 && name[0] == '#') {
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t cp = 0;
+    for (char c : digits) {
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else return std::nullopt;
+      cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+      if (cp > 0x10FFFF) return std::nullopt;
+    }
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    return static_cast<char32_t>(cp);
+  }
+  if (name == "amp") return U'&';
+  if (name == "lt") return U'<';
+  if (name == "gt") return U'>';
+  if (name == "quot") return U'"';
+  if (name == "apos") return U'\'';
+  return std::nullopt;
+}
+
+std::string normalize_xml_attribute_value(std::string_view raw) {
+  bool plain = true;
+  for (char c : raw) {
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  }
+  const bool valid = find_invalid_utf8(raw) == std::string_view::npos;
+  if (plain && valid) return std::string(raw);
+  if (!valid) return utf8_lossy(raw);
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\r') {
+      out.push_back(' ');
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    } else if (c == '\t' || c == '\n') {
+      out.push_back(' ');
+    } else if (c == '&') {
+      const std::size_t semi = raw.find(';', i + 1);
+      if (semi == std::string_view::npos) return std::string(raw);
+      const auto cp = resolve_xml_reference(raw.substr(i + 1, semi - i - 1));
+      if (!cp) return std::string(raw);
+      core::append_utf8(out, *cp);
+      i = semi;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+XmlReader::XmlReader(std::string_view text, XmlReaderOptions options) : text_(text), options_(options) {}
+
+bool XmlReader::fail(std::string_view what, std::size_t at) {
+  failed_ = true;
+  error_ = XlsxError::xml(std::string(what) + " at byte " + std::to_string(at));
+  return false;
+}
+
+bool XmlReader::next() {
+  if (failed_) return false;
+  if (pop_scope_pending_) {
+    pop_namespace_scope();
+    pop_scope_pending_ = false;
+  }
+  name_ = {};
+  content_ = {};
+  event_offset_ = pos_;
+  if (pos_ >= text_.size()) {
+    kind_ = XmlEventKind::End;
+    return true;
+  }
+  if (text_[pos_] == '<') return read_markup();
+  return read_text();
+}
+
+bool XmlReader::read_text() {
+  const char* base = text_.data();
+  const std::size_t size = text_.size();
+  const void* lt_ptr = std::memchr(base + pos_, '<', size - pos_);
+  const std::size_t lt = lt_ptr ? static_cast<std::size_t>(static_cast<const char*>(lt_ptr) - base) : size;
+  std::size_t from = pos_;
+  while (from < lt) {
+    const void* amp_ptr = std::memchr(base + from, '&', lt - from);
+    if (!amp_ptr) break;
+    const std::size_t amp = static_cast<std::size_t>(static_cast<const char*>(amp_ptr) - base);
+    const std::size_t semi = reference_end(text_, amp, lt);
+    if (semi == std::string_view::npos) {
+      from = amp + 1;  // a lone "&" is text
+      continue;
+    }
+    if (amp > pos_) {
+      kind_ = XmlEventKind::Text;
+      content_ = text_.substr(pos_, amp - pos_);
+      pos_ = amp;
+      return true;
+    }
+    kind_ = XmlEventKind::Reference;
+    name_ = text_.substr(amp + 1, semi - amp - 1);
+    pos_ = semi + 1;
+    return true;
+  }
+  kind_ = XmlEventKind::Text;
+  content_ = text_.substr(pos_, lt - pos_);
+  pos_ = lt;
+  return true;
+}
+
+bool XmlReader::read_markup() {
+  const std::size_t start = pos_;
+  const std::string_view rest = text_.substr(start);
+  if (rest.size() < 2) return fail("unexpected end of input after '<'", start);
+  const char c = rest[1];
+  if (c == '/') return read_tag(true);
+  if (c == '?') {
+    const std::size_t close = find_from(text_, start + 2, "?>");
+    if (close == std::string_view::npos) return fail("unclosed processing instruction", start);
+    std::size_t name_end = start + 2;
+    while (name_end < close && !is_space(text_[name_end])) ++name_end;
+    kind_ = XmlEventKind::Instruction;
+    name_ = text_.substr(start + 2, name_end - start - 2);
+    content_ = text_.substr(name_end, close - name_end);
+    pos_ = close + 2;
+    return true;
+  }
+  if (c == '!') {
+    if (rest.starts_with("<!--")) {
+      const std::size_t close = find_from(text_, start + 4, "-->");
+      if (close == std::string_view::npos) return fail("unclosed comment", start);
+      kind_ = XmlEventKind::Comment;
+      content_ = text_.substr(start + 4, close - start - 4);
+      pos_ = close + 3;
+      return true;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      const std::size_t close = find_from(text_, start + 9, "]]>");
+      if (close == std::string_view::npos) return fail("unclosed CDATA section", start);
+      kind_ = XmlEventKind::CData;
+      content_ = text_.substr(start + 9, close - start - 9);
+      pos_ = close + 3;
+      return true;
+    }
+    if (rest.size() >= 9 && core::equals_ascii_ci(rest.substr(2, 7), "DOCTYPE")) {
+      return fail("a document type declaration (DOCTYPE) is not allowed", start);
+    }
+    return fail("invalid markup declaration", start);
+  }
+  return read_tag(false);
+}
+
+bool XmlReader::read_tag(bool end_tag) {
+  const std::size_t start = pos_;
+  std::size_t pos = start + (end_tag ? 2 : 1);
+  const std::size_t size = text_.size();
+  const std::size_t name_begin = pos;
+  while (pos < size && !kNameStop[static_cast<unsigned char>(text_[pos])]) ++pos;
+  if (pos == name_begin) {
+    if (pos >= size) return fail("unclosed tag", start);
+    return fail(end_tag ? "invalid end tag" : "invalid tag name", start);
+  }
+  name_ = text_.substr(name_begin, pos - name_begin);
+  if (end_tag) {
+    while (pos < size && is_space(text_[pos])) ++pos;
+    if (pos >= size) return fail("unclosed end tag", start);
+    if (text_[pos] != '>') return fail("invalid end tag", start);
+    kind_ = XmlEventKind::EndTag;
+    pos_ = pos + 1;
+    if (options_.namespaces) pop_scope_pending_ = true;
+    return true;
+  }
+  attributes_.clear();
+  if (!read_attributes(pos)) return false;
+  if (options_.namespaces) {
+    push_namespace_scope();
+    if (kind_ == XmlEventKind::EmptyTag) pop_scope_pending_ = true;
+  }
+  return true;
+}
+
+bool XmlReader::read_attributes(std::size_t& pos) {
+  const std::size_t start = pos_;
+  const std::size_t size = text_.size();
+  for (;;) {
+    while (pos < size && is_space(text_[pos])) ++pos;
+    if (pos >= size) return fail("unclosed tag", start);
+    const char c = text_[pos];
+    if (c == '>') {
+      kind_ = XmlEventKind::StartTag;
+      pos_ = pos + 1;
+      return true;
+    }
+    if (c == '/') {
+      if (pos + 1 < size && text_[pos + 1] == '>') {
+        kind_ = XmlEventKind::EmptyTag;
+        pos_ = pos + 2;
+        return true;
+      }
+      ++pos;  // a stray "/" inside a tag is passed over
+      continue;
+    }
+    if (c == '<') return fail("unexpected '<' inside a tag", pos);
+    const std::size_t name_begin = pos;
+    while (pos < size && !kNameStop[static_cast<unsigned char>(text_[pos])]) ++pos;
+    const std::string_view name = text_.substr(name_begin, pos - name_begin);
+    while (pos < size && is_space(text_[pos])) ++pos;
+    if (pos >= size) return fail("unclosed tag", start);
+    if (text_[pos] != '=') continue;  // an attribute without a value is skipped
+    ++pos;
+    while (pos < size && is_space(text_[pos])) ++pos;
+    if (pos >= size) return fail("unclosed tag", start);
+    const char quote = text_[pos];
+    if (quote == '"' || quote == '\'') {
+      const void* close_ptr = std::memchr(text_.data() + pos + 1, quote, size - pos - 1);
+      if (!close_ptr) return fail("unclosed attribute value", pos);
+      const auto close = static_cast<std::size_t>(static_cast<const char*>(close_ptr) - text_.data());
+      if (!name.empty()) {
+        if (attributes_.size() >= options_.max_attributes) {
+          return fail("more than " + std::to_string(options_.max_attributes) + " attributes in one tag", start);
+        }
+        attributes_.push_back({name, text_.substr(pos + 1, close - pos - 1)});
+      }
+      pos = close + 1;
+      continue;
+    }
+    // An unquoted value is malformed: it is passed over and the attribute skipped.
+    while (pos < size && !is_space(text_[pos]) && text_[pos] != '>' &&
+           !(text_[pos] == '/' && pos + 1 < size && text_[pos + 1] == '>')) {
+      ++pos;
+    }
+  }
+}
+
+void XmlReader::push_namespace_scope() {
+  std::uint32_t added = 0;
+  for (const XmlRawAttribute& a : attributes_) {
+    if (a.name == "xmlns") {
+      bindings_.emplace_back(std::string_view{}, a.value);
+      ++added;
+    } else if (a.name.starts_with("xmlns:")) {
+      bindings_.emplace_back(a.name.substr(6), a.value);
+      ++added;
+    }
+  }
+  scope_sizes_.push_back(added);
+}
+
+void XmlReader::pop_namespace_scope() {
+  if (scope_sizes_.empty()) return;
+  bindings_.resize(bindings_.size() - scope_sizes_.back());
+  scope_sizes_.pop_back();
+}
+
+namespace {
+
+std::string_view lookup_prefix(const std::vector<std::pair<std::string_view, std::string_view>>& bindings,
+                               std::string_view prefix) {
+  if (prefix == "xml") return kXmlNamespace;
+  if (prefix == "xmlns") return kXmlnsNamespace;
+  for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
+    if (it->first == prefix) return it->second;
+  }
+  return {};
+}
+
+}  // namespace
+
+XmlQualifiedName XmlReader::resolve_element_name(std::string_view qualified) const {
+  const std::size_t colon = qualified.rfind(':');
+  if (colon == std::string_view::npos) return {lookup_prefix(bindings_, {}), qualified};
+  return {lookup_prefix(bindings_, qualified.substr(0, colon)), qualified.substr(colon + 1)};
+}
+
+XmlQualifiedName XmlReader::resolve_attribute_name(std::string_view qualified) const {
+  const std::size_t colon = qualified.rfind(':');
+  if (colon == std::string_view::npos) return {{}, qualified};
+  return {lookup_prefix(bindings_, qualified.substr(0, colon)), qualified.substr(colon + 1)};
+}
+
+}  // namespace tabloom::package

@@ -1,0 +1,81 @@
+// UTF-8 validation and lossy copying for the XML layer.
+#include "package/xml/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/unicode.h"
+
+namespace tabloom::package {
+
+namespace {
+
+// Bytes [at, at + 8) are all ASCII.
+bool ascii8(const unsigned char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Length of the valid sequence at `i`, or 0 when it is invalid.
+std::size_t sequence_length(const unsigned char* s, std::size_t i, std::size_t n) {
+  const unsigned char b0 = s[i];
+  const auto cont = [&](std::size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    const unsigned char b1 = s[i + 1];
+    if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
+    if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    const unsigned char b1 = s[i + 1];
+    if (b0 == 0xF0 && b1 < 0x90) return 0;   // overlong
+    if (b0 == 0xF4 && b1 >= 0x90) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t find_invalid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && ascii8(s + i)) {
+      i += 8;
+      continue;
+    }
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequence_length(s, i, n);
+    if (len == 0) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+void append_utf8_lossy(std::string& out, std::string_view text) {
+  std::size_t bad = find_invalid_utf8(text);
+  if (bad == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.append(text.substr(0, bad));
+  std::size_t pos = bad;
+  while (pos < text.size()) core::append_utf8(out, core::decode_utf8(text, pos));
+}
+
+std::string utf8_lossy(std::string_view text) {
+  std::string out;
+  append_utf8_lossy(out, text);
+  return out;
+}
+
+}  // namespace tabloom::package

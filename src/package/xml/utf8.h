@@ -1,0 +1,19 @@
+// UTF-8 checks of the XML layer: a strict validator with an ASCII fast path
+// and a lossy copy that replaces each invalid sequence by U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tabloom::package {
+
+// The byte offset of the first invalid UTF-8 sequence (overlong forms,
+// surrogates and code points above U+10FFFF are invalid), or npos.
+std::size_t find_invalid_utf8(std::string_view text);
+
+// Appends `text`, each invalid sequence replaced by U+FFFD.
+void append_utf8_lossy(std::string& out, std::string_view text);
+std::string utf8_lossy(std::string_view text);
+
+}  // namespace tabloom::package

@@ -1,0 +1,156 @@
+// Tests of the XML text writing helpers: escapes, number text, cell
+// positions, OOXML escapes and the string element.
+#include "package/xml/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace tabloom::package {
+namespace {
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST(XmlText, IsXmlChar) {
+  for (char32_t ok : {U'\t', U'\n', U'\r', U' ', U'\uD7FF', U'\uE000', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
+    EXPECT_TRUE(is_xml_char(ok)) << static_cast<unsigned>(ok);
+  }
+  for (char32_t bad : {U'\0', U'\x01', U'\x1F', char32_t{0xFFFE}, char32_t{0xFFFF}, char32_t{0x110000}}) {
+    EXPECT_FALSE(is_xml_char(bad)) << static_cast<unsigned>(bad);
+  }
+}
+
+TEST(XmlText, AttributeEscape) {
+  const Case cases[] = {
+      {"a\"b'c\td\x01", "a&quot;b'c&#9;d"},
+      {"<&>\n\r", "&lt;&amp;&gt;&#10;&#13;"},
+      {"caf\xC3\xA9 \xEF\xBF\xBF!", "caf\xC3\xA9 !"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_escape_attr(c.in), c.out) << c.in;
+}
+
+TEST(XmlText, CharacterDataEscape) {
+  const Case cases[] = {
+      {"plain ASCII text\twith tab\n", "plain ASCII text\twith tab\n"},
+      {"\"quoted\" 'and' \r", "\"quoted\" 'and' \r"},
+      {"a<b && c>d", "a&lt;b &amp;&amp; c&gt;d"},
+      {"x\xEF\xBF\xBFy\x02z", "xyz"},
+      {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_escape_text(c.in), c.out) << c.in;
+  std::string buffer = "<v>";
+  push_xml_escaped_text(buffer, "1<2");
+  EXPECT_EQ(buffer, "<v>1&lt;2");
+}
+
+TEST(XmlText, NumberText) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.5, "0.5"},
+      {-2.25, "-2.25"},
+      {42, "42"},
+      {-7, "-7"},
+      {999'999'999'999'999.0, "999999999999999"},
+      {1e15, "1000000000000000.0"},
+      {123'456'789'012'345.6, "123456789012345.6"},
+      {1e16, "1E16"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-5"},
+      {1.5e-5, "1.5E-5"},
+      {2.5e300, "2.5E300"},
+      {-1.25e-100, "-1.25E-100"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {-0.0, "0"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+      {std::numeric_limits<double>::infinity(), "0"},
+      {-std::numeric_limits<double>::infinity(), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_xml_number(c.value), c.text) << c.text;
+  std::string buffer = "v=";
+  format_xml_number_into(buffer, 3.5);
+  EXPECT_EQ(buffer, "v=3.5");
+}
+
+TEST(XmlText, DecimalsAndCellReferences) {
+  std::string s;
+  push_decimal_u64(s, 0);
+  s += ' ';
+  push_decimal_u64(s, UINT64_MAX);
+  EXPECT_EQ(s, "0 18446744073709551615");
+
+  const struct {
+    std::uint32_t row, column;
+    const char* text;
+  } cases[] = {
+      {0, 0, "A1"}, {0, 25, "Z1"}, {9, 26, "AA10"}, {0, 701, "ZZ1"}, {0, 702, "AAA1"},
+      {1'048'575, 16'383, "XFD1048576"}, {UINT32_MAX, 0, "A4294967296"},
+  };
+  for (const auto& c : cases) {
+    std::string ref;
+    push_cell_ref_a1(ref, c.row, c.column);
+    EXPECT_EQ(ref, c.text);
+  }
+}
+
+TEST(XmlText, OoxmlEscapes) {
+  const Case escapes[] = {
+      {std::string("a\0b", 3), "a_x0000_b"},
+      {"\t\n\r", "\t\n\r"},
+      {"\x7F", "_x007F_"},
+      {"\x01", "_x0001_"},
+      {"\xC2\x85", "_x0085_"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", "_xFFFE__xFFFF_"},
+      {"_x0041_", "_x005F_x0041_"},
+      {"_x004_ _x", "_x004_ _x"},
+      {"snake_case", "snake_case"},
+      {"_x000D\x01", "_x005F_x000D_x0001_"},
+      {"_x000D\x01\x01", "_x005F_x000D_x0001__x0001_"},
+      {"_x000Dz\x01", "_x000Dz_x0001_"},
+  };
+  for (const Case& c : escapes) EXPECT_EQ(escape_ooxml_text(c.in), c.out) << c.in;
+
+  const Case unescapes[] = {
+      {"_x005F_x0041_", "_x0041_"},
+      {"_x000A_", "\n"},
+      {"_x0041_B", "AB"},
+      {"_xD83D_", "_xD83D_"},
+      {"_x41_", "_x41_"},
+      {"_X0041_", "_X0041_"},
+      {"_x004g_", "_x004g_"},
+      {"ends in _x004", "ends in _x004"},
+      {"_x20AC_", "\xE2\x82\xAC"},
+      {"no escapes", "no escapes"},
+  };
+  for (const Case& c : unescapes) EXPECT_EQ(unescape_ooxml_text(c.in), c.out) << c.in;
+
+  for (const std::string text : {"_x0041_ and \x01 and _x005F_", "plain", "\x7F_x12AB__", "_x000D\x01_x0041\x7F"}) {
+    EXPECT_EQ(unescape_ooxml_text(escape_ooxml_text(text)), text);
+  }
+  EXPECT_TRUE(is_ooxml_escape_at("a_x00aF_", 1));
+  EXPECT_FALSE(is_ooxml_escape_at("a_x00aF_", 0));
+  EXPECT_FALSE(is_ooxml_escape_at("_x00aF", 0));
+}
+
+TEST(XmlText, StringElement) {
+  const Case cases[] = {
+      {" lead", "<t xml:space=\"preserve\"> lead</t>"},
+      {"trail\t", "<t xml:space=\"preserve\">trail\t</t>"},
+      {"two\nlines", "<t xml:space=\"preserve\">two\nlines</t>"},
+      {"mid space", "<t>mid space</t>"},
+      {"a<b", "<t>a&lt;b</t>"},
+      {"\x01", "<t>_x0001_</t>"},
+      {"", "<t></t>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_text_element(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace tabloom::package
