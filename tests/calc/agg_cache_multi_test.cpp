@@ -15,6 +15,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace agg_cache_multi_test {
 namespace {
 
 using namespace calc::testing;  // NOLINT: test helpers
@@ -369,4 +370,5 @@ TEST_F(AggCacheMultiTest, ServedCallsChargeTheCellsTheOrdinaryPathReads) {
 }
 
 }  // namespace
+}  // namespace agg_cache_multi_test
 }  // namespace tabloom::calc

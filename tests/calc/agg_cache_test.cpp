@@ -17,6 +17,7 @@
 #include "support/values.h"
 
 namespace tabloom::calc {
+namespace agg_cache_test {
 namespace {
 
 using test_support::err;
@@ -722,4 +723,5 @@ TEST_F(AggCachePairsTest, PairsDeclineWhatTheyCannotServe) {
 }
 
 }  // namespace
+}  // namespace agg_cache_test
 }  // namespace tabloom::calc

@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace clipping_test {
 namespace {
 
 using namespace testing;
@@ -44,4 +45,5 @@ TEST(UsedRangeClipping, AnswersEqualThoseOfTheWholeRange) {
 }
 
 }  // namespace
+}  // namespace clipping_test
 }  // namespace tabloom::calc

@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace context_test {
 namespace {
 
 using namespace testing;
@@ -177,4 +178,5 @@ TEST(RecalcContextTest, UsedRangeIsKeptForTheRun) {
 }
 
 }  // namespace
+}  // namespace context_test
 }  // namespace tabloom::calc

@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace database_test {
 namespace {
 
 using namespace testing;
@@ -234,4 +235,5 @@ TEST(DatabaseTest, ComputedCriteria) {
 }
 
 }  // namespace
+}  // namespace database_test
 }  // namespace tabloom::calc

@@ -12,6 +12,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace date_fn_test {
 namespace {
 
 using namespace testing;
@@ -386,4 +387,5 @@ TEST(DateFunctionTest, YearFractions) {
 }
 
 }  // namespace
+}  // namespace date_fn_test
 }  // namespace tabloom::calc

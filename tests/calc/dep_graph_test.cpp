@@ -14,6 +14,7 @@
 #include "dep_test_util.h"
 
 namespace tabloom::calc {
+namespace dep_graph_test {
 namespace {
 
 using namespace testutil;
@@ -455,4 +456,5 @@ TEST(DependencyGraph, MatchesBruteForce) {
 }
 
 }  // namespace
+}  // namespace dep_graph_test
 }  // namespace tabloom::calc

@@ -15,6 +15,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::calc {
+namespace dep_order_test {
 namespace {
 
 using namespace testutil;
@@ -217,4 +218,5 @@ TEST(EvaluationOrder, DeepUpwardChainAndLongCycle) {
 }
 
 }  // namespace
+}  // namespace dep_order_test
 }  // namespace tabloom::calc

@@ -7,6 +7,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace dynamic_formula_test {
 namespace {
 
 using namespace testing;
@@ -326,4 +327,5 @@ TEST(DynamicFormulaTest, PivotBy) {
 }
 
 }  // namespace
+}  // namespace dynamic_formula_test
 }  // namespace tabloom::calc

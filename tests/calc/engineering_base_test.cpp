@@ -4,6 +4,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace engineering_base_test {
 namespace {
 
 using namespace testing;
@@ -89,4 +90,5 @@ TEST(EngineeringBaseTest, RoundTripOverWholeBinaryWord) {
 }
 
 }  // namespace
+}  // namespace engineering_base_test
 }  // namespace tabloom::calc

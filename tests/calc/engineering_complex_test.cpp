@@ -9,6 +9,7 @@
 #include "functions/engineering_complex_text.h"
 
 namespace tabloom::calc {
+namespace engineering_complex_test {
 namespace {
 
 using namespace testing;
@@ -131,4 +132,5 @@ TEST(EngineeringComplexTest, TranscendentalAgainstReferences) {
 }
 
 }  // namespace
+}  // namespace engineering_complex_test
 }  // namespace tabloom::calc

@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace engineering_convert_test {
 namespace {
 
 using namespace testing;
@@ -284,4 +285,5 @@ TEST(EngineeringConvertTest, Temperatures) {
 }
 
 }  // namespace
+}  // namespace engineering_convert_test
 }  // namespace tabloom::calc

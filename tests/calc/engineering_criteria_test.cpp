@@ -5,6 +5,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace engineering_criteria_test {
 namespace {
 
 using namespace testing;
@@ -63,4 +64,5 @@ TEST(EngineeringCriteriaTest, CountsOverEveryKindOfValue) {
 }
 
 }  // namespace
+}  // namespace engineering_criteria_test
 }  // namespace tabloom::calc

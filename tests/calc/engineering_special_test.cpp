@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace engineering_special_test {
 namespace {
 
 using namespace testing;
@@ -144,4 +145,5 @@ TEST(EngineeringSpecialTest, BesselArguments) {
 }
 
 }  // namespace
+}  // namespace engineering_special_test
 }  // namespace tabloom::calc

@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace ets_formula_test {
 namespace {
 
 using namespace testing;
@@ -111,4 +112,5 @@ TEST(EtsFormulaTest, MonthlyTimeline) {
 }
 
 }  // namespace
+}  // namespace ets_formula_test
 }  // namespace tabloom::calc

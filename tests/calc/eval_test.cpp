@@ -8,6 +8,7 @@
 #include "model/table.h"
 
 namespace tabloom::calc {
+namespace eval_test {
 namespace {
 
 using namespace testing;
@@ -359,4 +360,5 @@ TEST_F(CalcTest, NamePredicates) {
 }
 
 }  // namespace
+}  // namespace eval_test
 }  // namespace tabloom::calc

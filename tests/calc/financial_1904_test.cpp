@@ -7,6 +7,7 @@
 #include "core/date.h"
 
 namespace tabloom::calc {
+namespace financial_1904_test {
 namespace {
 
 using namespace testing;
@@ -123,4 +124,5 @@ TEST(Financial1904Test, DateLimitsOfThe1904System) {
 }
 
 }  // namespace
+}  // namespace financial_1904_test
 }  // namespace tabloom::calc

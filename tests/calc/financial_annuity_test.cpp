@@ -9,6 +9,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace financial_annuity_test {
 namespace {
 
 using namespace testing;
@@ -316,4 +317,5 @@ TEST(FinancialAnnuityTest, RateConvergesFromTheGuessOrFailsWithNum) {
 }
 
 }  // namespace
+}  // namespace financial_annuity_test
 }  // namespace tabloom::calc

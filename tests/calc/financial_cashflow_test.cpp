@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace financial_cashflow_test {
 namespace {
 
 using namespace testing;
@@ -262,4 +263,5 @@ TEST(FinancialCashflowTest, MirrAgainstTheClosedForm) {
 }
 
 }  // namespace
+}  // namespace financial_cashflow_test
 }  // namespace tabloom::calc

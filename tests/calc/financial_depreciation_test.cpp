@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace financial_depreciation_test {
 namespace {
 
 using namespace testing;
@@ -207,4 +208,5 @@ TEST(FinancialDepreciationTest, FrenchProratedSchedules) {
 }
 
 }  // namespace
+}  // namespace financial_depreciation_test
 }  // namespace tabloom::calc

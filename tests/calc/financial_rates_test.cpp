@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace financial_rates_test {
 namespace {
 
 using namespace testing;
@@ -140,4 +141,5 @@ TEST(FinancialRatesTest, EuroConversion) {
 }
 
 }  // namespace
+}  // namespace financial_rates_test
 }  // namespace tabloom::calc

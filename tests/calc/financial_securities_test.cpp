@@ -11,6 +11,7 @@
 #include "core/date.h"
 
 namespace tabloom::calc {
+namespace financial_securities_test {
 namespace {
 
 using namespace testing;
@@ -381,4 +382,5 @@ TEST(FinancialSecuritiesTest, OddLastPeriod) {
 }
 
 }  // namespace
+}  // namespace financial_securities_test
 }  // namespace tabloom::calc

@@ -11,6 +11,7 @@
 #include "model/external.h"
 
 namespace tabloom::calc {
+namespace fn_basic_test {
 namespace {
 
 using namespace testing;
@@ -485,4 +486,5 @@ TEST_F(BasicFnTest, ImageValidation) {
 }
 
 }  // namespace
+}  // namespace fn_basic_test
 }  // namespace tabloom::calc

@@ -12,6 +12,7 @@
 #include "model/style.h"
 
 namespace tabloom::calc {
+namespace fn_cell_test {
 namespace {
 
 using namespace testing;
@@ -261,4 +262,5 @@ TEST_F(CellInfoTest, MissingSheetDefaults) {
 }
 
 }  // namespace
+}  // namespace fn_cell_test
 }  // namespace tabloom::calc

@@ -12,6 +12,7 @@
 #include "model/style.h"
 
 namespace tabloom::calc {
+namespace fn_elementwise_test {
 namespace {
 
 using namespace testing;
@@ -289,4 +290,5 @@ TEST_F(ToTextTest, ResultBytesLimit) {
 }
 
 }  // namespace
+}  // namespace fn_elementwise_test
 }  // namespace tabloom::calc

@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace fn_lambda_test {
 namespace {
 
 using namespace testing;
@@ -420,4 +421,5 @@ TEST(LambdaReleaseTest, LongCaptureChainReleasesWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace fn_lambda_test
 }  // namespace tabloom::calc

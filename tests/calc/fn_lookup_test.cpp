@@ -13,6 +13,7 @@
 #include "model/autofilter.h"
 
 namespace tabloom::calc {
+namespace fn_lookup_test {
 namespace {
 
 using namespace testing;
@@ -324,4 +325,5 @@ TEST(FnSubtotalTest, LargeAreasGiveTheSameAnswersAsSmallOnes) {
 }
 
 }  // namespace
+}  // namespace fn_lookup_test
 }  // namespace tabloom::calc

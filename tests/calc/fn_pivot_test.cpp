@@ -16,6 +16,7 @@
 #include "model/pivot_table.h"
 
 namespace tabloom::calc {
+namespace fn_pivot_test {
 namespace {
 
 using namespace testing;
@@ -222,4 +223,5 @@ TEST_F(GetPivotDataTest, SizeLimits) {
 }
 
 }  // namespace
+}  // namespace fn_pivot_test
 }  // namespace tabloom::calc

@@ -11,6 +11,7 @@
 #include "model/table.h"
 
 namespace tabloom::calc {
+namespace fn_reference_test {
 namespace {
 
 using namespace testing;
@@ -458,4 +459,5 @@ TEST_F(ClipWholeLinesTest, ArraysSpilledInThisRecalculationCountAsUsed) {
 }
 
 }  // namespace
+}  // namespace fn_reference_test
 }  // namespace tabloom::calc

@@ -6,6 +6,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace fn_trim_test {
 namespace {
 
 using namespace testing;
@@ -221,4 +222,5 @@ TEST(NonBlankBoundsTest, Bounds) {
 }
 
 }  // namespace
+}  // namespace fn_trim_test
 }  // namespace tabloom::calc

@@ -18,6 +18,7 @@
 #include "support/values.h"
 
 namespace tabloom::calc::testing {
+namespace formula_cases_test {
 namespace {
 
 // The settings that "@" lines change; they hold for the cases below them,
@@ -145,4 +146,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormulaCaseFile, ::testing::ValuesIn(all_section
                          [](const ::testing::TestParamInfo<CaseSection>& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace formula_cases_test
 }  // namespace tabloom::calc::testing

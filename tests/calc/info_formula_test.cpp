@@ -8,6 +8,7 @@
 #include "case_workbooks.h"
 
 namespace tabloom::calc {
+namespace info_formula_test {
 namespace {
 
 using namespace testing;
@@ -96,4 +97,5 @@ TEST(InfoFormulaTest, AndOrXorNot) {
 }
 
 }  // namespace
+}  // namespace info_formula_test
 }  // namespace tabloom::calc

@@ -7,6 +7,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace limits_test {
 namespace {
 
 using namespace testing;
@@ -220,4 +221,5 @@ TEST_F(LimitsTest, InvocationOfANonLambda) {
 }
 
 }  // namespace
+}  // namespace limits_test
 }  // namespace tabloom::calc

@@ -5,6 +5,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace math2_combinatorics_test {
 namespace {
 
 using namespace testing;
@@ -138,4 +139,5 @@ TEST(Math2CombinatoricsTest, Multinomial) {
 }
 
 }  // namespace
+}  // namespace math2_combinatorics_test
 }  // namespace tabloom::calc

@@ -5,6 +5,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace math2_elementary_test {
 namespace {
 
 using namespace testing;
@@ -128,4 +129,5 @@ TEST(Math2ElementaryTest, RandomNumbersOfAOneOffEvaluation) {
 }
 
 }  // namespace
+}  // namespace math2_elementary_test
 }  // namespace tabloom::calc

@@ -5,6 +5,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace math2_matrix_test {
 namespace {
 
 using namespace testing;
@@ -122,4 +123,5 @@ TEST(Math2MatrixTest, Munit) {
 }
 
 }  // namespace
+}  // namespace math2_matrix_test
 }  // namespace tabloom::calc

@@ -5,6 +5,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace math2_numeral_test {
 namespace {
 
 using namespace testing;
@@ -105,4 +106,5 @@ TEST(Math2NumeralTest, RoundTrips) {
 }
 
 }  // namespace
+}  // namespace math2_numeral_test
 }  // namespace tabloom::calc

@@ -9,6 +9,7 @@
 #include "case_workbooks.h"
 
 namespace tabloom::calc {
+namespace math_conditional_test {
 namespace {
 
 using namespace testing;
@@ -96,4 +97,5 @@ TEST(MathConditionalTest, DatesInCriteriaFollowTheWorkbooksDateSystem) {
 }
 
 }  // namespace
+}  // namespace math_conditional_test
 }  // namespace tabloom::calc

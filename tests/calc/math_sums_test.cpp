@@ -8,6 +8,7 @@
 #include "case_workbooks.h"
 
 namespace tabloom::calc {
+namespace math_sums_test {
 namespace {
 
 using namespace testing;
@@ -101,4 +102,5 @@ TEST(MathSumsTest, SeriesSum) {
 }
 
 }  // namespace
+}  // namespace math_sums_test
 }  // namespace tabloom::calc

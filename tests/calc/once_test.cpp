@@ -7,6 +7,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace once_test {
 namespace {
 
 using namespace testing;
@@ -146,4 +147,5 @@ TEST(FunctionContextTest, PlainServices) {
 }
 
 }  // namespace
+}  // namespace once_test
 }  // namespace tabloom::calc

@@ -15,6 +15,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::calc {
+namespace precedents_test {
 namespace {
 
 using namespace testutil;
@@ -174,4 +175,5 @@ TEST(CollectPrecedents, DeepTreesNeedNoRecursion) {
 }
 
 }  // namespace
+}  // namespace precedents_test
 }  // namespace tabloom::calc

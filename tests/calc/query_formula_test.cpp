@@ -7,6 +7,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace query_formula_test {
 namespace {
 
 using namespace testing;
@@ -100,4 +101,5 @@ TEST(FilterXmlFormulaTest, InFormulas) {
 }
 
 }  // namespace
+}  // namespace query_formula_test
 }  // namespace tabloom::calc

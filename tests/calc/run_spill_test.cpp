@@ -9,6 +9,7 @@
 #include "run_test_util.h"
 
 namespace tabloom::calc {
+namespace run_spill_test {
 namespace {
 
 using namespace testing;
@@ -246,4 +247,5 @@ TEST_F(SpillRunTest, CarriedWorkJoinsTheNextEdit) {
 }
 
 }  // namespace
+}  // namespace run_spill_test
 }  // namespace tabloom::calc

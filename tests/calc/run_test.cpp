@@ -12,6 +12,7 @@
 #include "run_test_util.h"
 
 namespace tabloom::calc {
+namespace run_test {
 namespace {
 
 using namespace testing;
@@ -289,4 +290,5 @@ TEST_F(RunTest, ProfileLinesOfARun) {
 }
 
 }  // namespace
+}  // namespace run_test
 }  // namespace tabloom::calc

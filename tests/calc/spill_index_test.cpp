@@ -15,6 +15,7 @@
 #include "model/features.h"
 
 namespace tabloom::calc {
+namespace spill_index_test {
 namespace {
 
 using namespace testutil;
@@ -231,4 +232,5 @@ TEST(SpillIndex, WorthBuilding) {
 }
 
 }  // namespace
+}  // namespace spill_index_test
 }  // namespace tabloom::calc

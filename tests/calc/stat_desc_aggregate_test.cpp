@@ -11,6 +11,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace stat_desc_aggregate_test {
 namespace {
 
 using namespace testing;
@@ -144,4 +145,5 @@ TEST(StatDescAggregateTest, NonFiniteResultsAreNum) {
 }
 
 }  // namespace
+}  // namespace stat_desc_aggregate_test
 }  // namespace tabloom::calc

@@ -11,6 +11,7 @@
 #include "case_workbooks.h"
 
 namespace tabloom::calc {
+namespace stat_desc_count_test {
 namespace {
 
 using namespace testing;
@@ -85,4 +86,5 @@ TEST(StatDescCountTest, Prob) {
 }
 
 }  // namespace
+}  // namespace stat_desc_count_test
 }  // namespace tabloom::calc

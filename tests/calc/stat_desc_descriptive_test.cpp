@@ -14,6 +14,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace stat_desc_descriptive_test {
 namespace {
 
 using namespace testing;
@@ -225,4 +226,5 @@ TEST(StatDescDescriptiveTest, TrimmeanAndStandardize) {
 }
 
 }  // namespace
+}  // namespace stat_desc_descriptive_test
 }  // namespace tabloom::calc

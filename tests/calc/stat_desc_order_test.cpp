@@ -11,6 +11,7 @@
 #include "case_workbooks.h"
 
 namespace tabloom::calc {
+namespace stat_desc_order_test {
 namespace {
 
 using namespace testing;
@@ -83,4 +84,5 @@ TEST(StatDescOrderTest, PercentilesAndQuartiles) {
 }
 
 }  // namespace
+}  // namespace stat_desc_order_test
 }  // namespace tabloom::calc

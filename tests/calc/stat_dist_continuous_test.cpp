@@ -8,6 +8,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace stat_dist_continuous_test {
 namespace {
 
 using namespace testing;
@@ -278,4 +279,5 @@ TEST(StatDistTFTest, ExactValuesAndErrors) {
 }
 
 }  // namespace
+}  // namespace stat_dist_continuous_test
 }  // namespace tabloom::calc

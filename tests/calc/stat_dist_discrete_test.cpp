@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace stat_dist_discrete_test {
 namespace {
 
 using namespace testing;
@@ -265,4 +266,5 @@ TEST(StatDistTestsTest, RangesSkipTextButKeepItsPlace) {
 }
 
 }  // namespace
+}  // namespace stat_dist_discrete_test
 }  // namespace tabloom::calc

@@ -12,6 +12,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace stat_regression_test {
 namespace {
 
 using namespace testing;
@@ -289,4 +290,5 @@ TEST(StatRegressionTest, TrendAndGrowthShapes) {
 }
 
 }  // namespace
+}  // namespace stat_regression_test
 }  // namespace tabloom::calc

@@ -11,6 +11,7 @@
 #include "run_test_util.h"
 
 namespace tabloom::calc {
+namespace state_test {
 namespace {
 
 using namespace testing;
@@ -285,4 +286,5 @@ TEST_F(StateTest, ProfileLineOfAnEdit) {
 }
 
 }  // namespace
+}  // namespace state_test
 }  // namespace tabloom::calc

@@ -7,6 +7,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace text_formula_test {
 namespace {
 
 using namespace testing;
@@ -114,4 +115,5 @@ TEST(TextFormulaTest, ConcatErrorAfterTheLimit) {
 }
 
 }  // namespace
+}  // namespace text_formula_test
 }  // namespace tabloom::calc

@@ -10,6 +10,7 @@
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
+namespace web_formula_test {
 namespace {
 
 using namespace testing;
@@ -352,4 +353,5 @@ TEST(WebFormulaTest, EmailAndUrlInFormulas) {
 }
 
 }  // namespace
+}  // namespace web_formula_test
 }  // namespace tabloom::calc

@@ -11,6 +11,7 @@
 #include "cli_process.h"
 
 namespace tabloom::cli::test {
+namespace cli_entry_test {
 namespace {
 
 const std::string kUsageText(kUsage);
@@ -81,4 +82,5 @@ TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
 }
 
 }  // namespace
+}  // namespace cli_entry_test
 }  // namespace tabloom::cli::test

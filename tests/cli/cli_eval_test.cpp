@@ -9,6 +9,7 @@
 #include "cli_process.h"
 
 namespace tabloom::cli::test {
+namespace cli_eval_test {
 namespace {
 
 struct Case {
@@ -81,4 +82,5 @@ TEST(CliEval, EvaluatesAgainstAWorkbookFileWithoutChangingIt) {
 }
 
 }  // namespace
+}  // namespace cli_eval_test
 }  // namespace tabloom::cli::test

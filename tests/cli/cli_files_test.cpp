@@ -19,6 +19,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::cli::test {
+namespace cli_files_test {
 namespace {
 
 using core::json::JsonValue;
@@ -337,4 +338,5 @@ TEST(CliListings, FunctionsListTheCatalog) {
 }
 
 }  // namespace
+}  // namespace cli_files_test
 }  // namespace tabloom::cli::test

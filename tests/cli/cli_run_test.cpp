@@ -13,6 +13,7 @@
 #include "cli_process.h"
 
 namespace tabloom::cli::test {
+namespace cli_run_test {
 namespace {
 
 std::string size_of(const std::string& path) { return std::to_string(read_file(path).size()); }
@@ -166,4 +167,5 @@ TEST(CliRun, AClosedOutputPipeStopsPrintingButNotTheWork) {
 }
 
 }  // namespace
+}  // namespace cli_run_test
 }  // namespace tabloom::cli::test

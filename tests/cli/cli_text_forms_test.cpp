@@ -14,6 +14,7 @@
 #include "core/json.h"
 
 namespace tabloom::cli {
+namespace cli_text_forms_test {
 namespace {
 
 using core::json::JsonValue;
@@ -226,4 +227,5 @@ TEST(CliRun, CommandLinesInTheirThreeForms) {
 }
 
 }  // namespace
+}  // namespace cli_text_forms_test
 }  // namespace tabloom::cli

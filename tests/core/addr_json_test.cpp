@@ -12,6 +12,7 @@
 #include "core/json.h"
 
 namespace tabloom::core {
+namespace addr_json_test {
 namespace {
 
 template <class T>
@@ -212,4 +213,5 @@ TEST(AddrJson, ReaderConsumesExactlyItsValue) {
 }
 
 }  // namespace
+}  // namespace addr_json_test
 }  // namespace tabloom::core

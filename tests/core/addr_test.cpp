@@ -12,6 +12,7 @@
 #include "core/addr.h"
 
 namespace tabloom::core {
+namespace addr_test {
 namespace {
 
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
@@ -376,4 +377,5 @@ TEST(AddrRangeRef, CellsIsLazyOverTheWholeSheet) {
 }
 
 }  // namespace
+}  // namespace addr_test
 }  // namespace tabloom::core

@@ -8,6 +8,7 @@
 #include "core/value.h"
 
 namespace tabloom::core {
+namespace coerce_test {
 namespace {
 
 Value row(std::vector<Value> values) { return Value::from_array(Array::from_row(std::move(values))); }
@@ -121,4 +122,5 @@ TEST(Coerce, ToScalar) {
 }
 
 }  // namespace
+}  // namespace coerce_test
 }  // namespace tabloom::core

@@ -8,6 +8,7 @@
 #include "core/date.h"
 
 namespace tabloom::core {
+namespace date_test {
 namespace {
 
 constexpr DateSystem D1900 = DateSystem::D1900;
@@ -167,4 +168,5 @@ TEST(DateSerial, Clock) {
 }
 
 }  // namespace
+}  // namespace date_test
 }  // namespace tabloom::core

@@ -8,6 +8,7 @@
 #include "core/general_number.h"
 
 namespace tabloom::core {
+namespace general_number_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -151,4 +152,5 @@ TEST(GeneralNumber, CompareNumbersWithTolerance) {
 }
 
 }  // namespace
+}  // namespace general_number_test
 }  // namespace tabloom::core

@@ -11,6 +11,7 @@
 #include "core/json.h"
 
 namespace tabloom::core::json {
+namespace json_text_test {
 namespace {
 
 std::string parse_error(std::string_view text) {
@@ -463,4 +464,5 @@ TEST(JsonText, Descriptions) {
 }
 
 }  // namespace
+}  // namespace json_text_test
 }  // namespace tabloom::core::json

@@ -5,6 +5,7 @@
 #include "core/json.h"
 
 namespace tabloom::core::json {
+namespace json_tree_test {
 namespace {
 
 JsonValue doc(std::string_view text) {
@@ -144,4 +145,5 @@ TEST(JsonTree, NestingIsLimitedLikeText) {
 }
 
 }  // namespace
+}  // namespace json_tree_test
 }  // namespace tabloom::core::json

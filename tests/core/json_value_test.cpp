@@ -10,6 +10,7 @@
 #include "core/json.h"
 
 namespace tabloom::core::json {
+namespace json_value_test {
 namespace {
 
 TEST(JsonFormat, ShortestRoundTripNotation) {
@@ -241,4 +242,5 @@ TEST(JsonValue, OrderedObjectsKeepOneMemberPerKeyInByteOrder) {
 }
 
 }  // namespace
+}  // namespace json_value_test
 }  // namespace tabloom::core::json

@@ -6,6 +6,7 @@
 #include "core/json.h"
 
 namespace tabloom::core::json {
+namespace json_writer_utf8_test {
 namespace {
 
 TEST(JsonWriterUtf8, MalformedSequencesAreWrittenAsReplacementCharacters) {
@@ -30,4 +31,5 @@ TEST(JsonWriterUtf8, MalformedSequencesAreWrittenAsReplacementCharacters) {
 }
 
 }  // namespace
+}  // namespace json_writer_utf8_test
 }  // namespace tabloom::core::json

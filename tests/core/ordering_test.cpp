@@ -10,6 +10,7 @@
 #include "support/values.h"
 
 namespace tabloom::core {
+namespace ordering_test {
 namespace {
 
 using test_support::err;
@@ -214,4 +215,5 @@ TEST(CompareTextCi, LongTextsDecidedLate) {
 }
 
 }  // namespace
+}  // namespace ordering_test
 }  // namespace tabloom::core

@@ -7,6 +7,7 @@
 #include "core/region.h"
 
 namespace tabloom::core {
+namespace region_test {
 namespace {
 
 TEST(Region, TagsFollowTheNumbering) {
@@ -164,4 +165,5 @@ TEST(Region, AcceptsDateSeparator) {
 }
 
 }  // namespace
+}  // namespace region_test
 }  // namespace tabloom::core

@@ -13,6 +13,7 @@
 #include "core/unicode.h"
 
 namespace tabloom::core {
+namespace regional_input_test {
 namespace {
 
 std::string number_text(double x) {
@@ -343,4 +344,5 @@ TEST(RegionalInput, DayFirstDateWithSeparator) {
 }
 
 }  // namespace
+}  // namespace regional_input_test
 }  // namespace tabloom::core

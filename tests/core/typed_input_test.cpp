@@ -10,6 +10,7 @@
 #include "support/values.h"
 
 namespace tabloom::core {
+namespace typed_input_test {
 namespace {
 
 using test_support::num;
@@ -430,4 +431,5 @@ TEST(TypedInput, TimeOfDayFlags) {
 }
 
 }  // namespace
+}  // namespace typed_input_test
 }  // namespace tabloom::core

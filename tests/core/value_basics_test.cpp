@@ -7,6 +7,7 @@
 #include "core/value.h"
 
 namespace tabloom::core {
+namespace value_basics_test {
 namespace {
 
 TEST(Value, NumberConstructorNormalises) {
@@ -78,4 +79,5 @@ TEST(Array, SelfMoveKeepsTheArray) {
 }
 
 }  // namespace
+}  // namespace value_basics_test
 }  // namespace tabloom::core

@@ -8,6 +8,7 @@
 #include "core/value.h"
 
 namespace tabloom::core {
+namespace value_json_test {
 namespace {
 
 std::string to_json(const Value& v) {
@@ -208,4 +209,5 @@ TEST(ValueJson, DeepInMemoryNestingIsWrittenWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace value_json_test
 }  // namespace tabloom::core

@@ -11,6 +11,7 @@
 #include "core/value.h"
 
 namespace tabloom::core {
+namespace value_test {
 namespace {
 
 using Positions = std::vector<std::uint32_t>;
@@ -380,4 +381,5 @@ TEST(TextIndex, ConcurrentLookupsAgree) {
 }
 
 }  // namespace
+}  // namespace value_test
 }  // namespace tabloom::core

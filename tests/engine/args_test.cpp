@@ -9,6 +9,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace args_test {
 namespace {
 
 using namespace test_util;
@@ -140,4 +141,5 @@ TEST_F(ArgsTest, AnchorModes) {
 }
 
 }  // namespace
+}  // namespace args_test
 }  // namespace tabloom::engine

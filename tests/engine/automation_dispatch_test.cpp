@@ -22,6 +22,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace automation_dispatch_test {
 namespace {
 
 using enum CommandFlags;
@@ -223,4 +224,5 @@ TEST_F(AutomationFilesTest, AReadOnlySessionRefusesEveryWrite) {
 }
 
 }  // namespace
+}  // namespace automation_dispatch_test
 }  // namespace tabloom::engine

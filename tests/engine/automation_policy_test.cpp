@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 
 namespace tabloom::engine {
+namespace automation_policy_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,4 +242,5 @@ TEST_F(AutomationFsTest, WithoutAScopeNothingIsConfined) {
 }
 
 }  // namespace
+}  // namespace automation_policy_test
 }  // namespace tabloom::engine

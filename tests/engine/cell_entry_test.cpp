@@ -21,6 +21,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace cell_entry_test {
 namespace {
 
 using namespace test_util;
@@ -529,4 +530,5 @@ TEST_F(CellEntryTest, UnavailableWithoutAWorkbook) {
 }
 
 }  // namespace
+}  // namespace cell_entry_test
 }  // namespace tabloom::engine

@@ -19,6 +19,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace clear_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -315,4 +316,5 @@ TEST_F(ClearTest, ProtectedCellsRefuse) {
 }
 
 }  // namespace
+}  // namespace clear_cmds_test
 }  // namespace tabloom::engine

@@ -22,6 +22,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace clipboard_apply_test {
 namespace {
 
 using namespace test_util;
@@ -391,4 +392,5 @@ TEST_F(PasteExternalTest, PassesOnArgumentAndProtectionErrors) {
 }
 
 }  // namespace
+}  // namespace clipboard_apply_test
 }  // namespace tabloom::engine

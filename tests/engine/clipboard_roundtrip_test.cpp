@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace clipboard_roundtrip_test {
 namespace {
 
 using namespace test_util;
@@ -235,4 +236,5 @@ TEST(ClipboardFixtures, MalformedHtmlReadsWhatItCan) {
 }
 
 }  // namespace
+}  // namespace clipboard_roundtrip_test
 }  // namespace tabloom::engine

@@ -17,6 +17,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace clipboard_text_test {
 namespace {
 
 using namespace test_util;
@@ -183,4 +184,5 @@ TEST(CheckExternalText, GivesTheGridItRead) {
 }
 
 }  // namespace
+}  // namespace clipboard_text_test
 }  // namespace tabloom::engine

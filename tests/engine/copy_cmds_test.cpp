@@ -19,6 +19,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace copy_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -221,4 +222,5 @@ TEST(ClipboardTextDiffers, OnlyTrailingLineBreaksAreIgnored) {
 }
 
 }  // namespace
+}  // namespace copy_cmds_test
 }  // namespace tabloom::engine

@@ -11,6 +11,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace edit_test {
 namespace {
 
 using namespace test_util;
@@ -209,4 +210,5 @@ TEST_F(EditTest, ProfilingWritesThreeLinesOnlyForSuccessfulEdits) {
 }
 
 }  // namespace
+}  // namespace edit_test
 }  // namespace tabloom::engine

@@ -23,6 +23,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace edit_upkeep_test {
 namespace {
 
 using namespace test_util;
@@ -686,4 +687,5 @@ TEST_F(UpkeepThroughEditTest, TypingOverAHeaderRenamesTheColumn) {
 }
 
 }  // namespace
+}  // namespace edit_upkeep_test
 }  // namespace tabloom::engine

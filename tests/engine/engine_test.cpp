@@ -9,6 +9,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace engine_test {
 namespace {
 
 using namespace test_util;
@@ -190,4 +191,5 @@ TEST(Engine, DocumentsAreCalculatedWhenMade) {
 }
 
 }  // namespace
+}  // namespace engine_test
 }  // namespace tabloom::engine

@@ -14,6 +14,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace executor_test {
 namespace {
 
 using enum CommandFlags;
@@ -268,4 +269,5 @@ TEST_F(ExecutorTest, FaultsRestoreTheSnapshotAndKeepTheEngineUsable) {
 }
 
 }  // namespace
+}  // namespace executor_test
 }  // namespace tabloom::engine

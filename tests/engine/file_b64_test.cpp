@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace tabloom::engine {
+namespace file_b64_test {
 namespace {
 
 TEST(StripKeyword, NeedsWhitespaceAfterTheKeyword) {
@@ -47,4 +48,5 @@ TEST(ParseVbaProcedureHeader, ReadsSubDeclarations) {
 }
 
 }  // namespace
+}  // namespace file_b64_test
 }  // namespace tabloom::engine

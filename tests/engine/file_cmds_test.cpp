@@ -28,6 +28,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace file_cmds_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -560,4 +561,5 @@ TEST(FileCommandTable, PasswordsStayOutOfTheJournal) {
 }
 
 }  // namespace
+}  // namespace file_cmds_test
 }  // namespace tabloom::engine

@@ -11,6 +11,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace file_format_test {
 namespace {
 
 using io::FileFormat;
@@ -142,4 +143,5 @@ TEST(WorkbookBytesForPath, ResolvesTheOutputPathFirst) {
 }
 
 }  // namespace
+}  // namespace file_format_test
 }  // namespace tabloom::engine

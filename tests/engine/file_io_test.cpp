@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace tabloom::engine {
+namespace file_io_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,4 +215,5 @@ TEST_F(FileIoTest, ASavePathThatNowLeadsElsewhereIsRefusedButAnExportFollowsIt) 
 }
 
 }  // namespace
+}  // namespace file_io_test
 }  // namespace tabloom::engine

@@ -15,6 +15,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace file_open_test {
 namespace {
 
 using core::Value;
@@ -303,4 +304,5 @@ TEST(WorkbookHasScripts, NeedsAScriptInTheStore) {
 }
 
 }  // namespace
+}  // namespace file_open_test
 }  // namespace tabloom::engine

@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace fill_auto_test {
 namespace {
 
 using namespace test_util;
@@ -448,4 +449,5 @@ TEST_F(FillTest, PreviewShowsTheFarthestValue) {
 }
 
 }  // namespace
+}  // namespace fill_auto_test
 }  // namespace tabloom::engine

@@ -20,6 +20,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace fill_flash_test {
 namespace {
 
 using namespace test_util;
@@ -229,4 +230,5 @@ TEST_F(FlashFillTest, WritesTheBlockTopStyleAndUndoes) {
 }
 
 }  // namespace
+}  // namespace fill_flash_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "core/date.h"
 
 namespace tabloom::engine {
+namespace fill_pattern_test {
 namespace {
 
 using core::DateSystem;
@@ -251,4 +252,5 @@ TEST(FillPatternTest, DateFormatTest) {
 }
 
 }  // namespace
+}  // namespace fill_pattern_test
 }  // namespace tabloom::engine

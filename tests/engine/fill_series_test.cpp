@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace fill_series_test {
 namespace {
 
 using namespace test_util;
@@ -211,4 +212,5 @@ TEST_F(FillSeriesTest, UndoAndLabel) {
 }
 
 }  // namespace
+}  // namespace fill_series_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace find_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -342,4 +343,5 @@ TEST_F(FindCmdsTest, ReplaceErrors) {
 }
 
 }  // namespace
+}  // namespace find_cmds_test
 }  // namespace tabloom::engine

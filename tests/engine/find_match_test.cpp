@@ -14,6 +14,7 @@
 #include "engine/find_match.h"
 
 namespace tabloom::engine {
+namespace find_match_test {
 namespace {
 
 using Kind = WildcardToken::Kind;
@@ -214,4 +215,5 @@ TEST(FindMatchTest, ReplaceIgnoreCaseMapsOccurrencesBackToTheText) {
 }
 
 }  // namespace
+}  // namespace find_match_test
 }  // namespace tabloom::engine

@@ -12,6 +12,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace find_search_test {
 namespace {
 
 using namespace test_util;
@@ -55,4 +56,5 @@ TEST(FindSearchTest, StoredValuesAreSearchedAsTheGridShowsThem) {
 }
 
 }  // namespace
+}  // namespace find_search_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace format_painter_test {
 namespace {
 
 using namespace test_util;
@@ -207,4 +208,5 @@ TEST_F(FormatPainterTest, PaintingStopsAfterTwoMillionCells) {
 }
 
 }  // namespace
+}  // namespace format_painter_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace formulas_autosum_test {
 namespace {
 
 using namespace test_util;
@@ -214,4 +215,5 @@ TEST_F(AutoSumTest, ErrorsOfArgumentsAndAvailability) {
 }
 
 }  // namespace
+}  // namespace formulas_autosum_test
 }  // namespace tabloom::engine

@@ -24,6 +24,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace formulas_catalog_test {
 namespace {
 
 using namespace test_util;
@@ -259,4 +260,5 @@ TEST(FormulasTable, RegistersTheBuiltCommandsInTableOrder) {
 }
 
 }  // namespace
+}  // namespace formulas_catalog_test
 }  // namespace tabloom::engine

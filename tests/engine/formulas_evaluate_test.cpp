@@ -14,6 +14,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace formulas_evaluate_test {
 namespace {
 
 using namespace test_util;
@@ -135,4 +136,5 @@ TEST(EvaluateWithoutWorkbook, IsUnavailable) {
 }
 
 }  // namespace
+}  // namespace formulas_evaluate_test
 }  // namespace tabloom::engine

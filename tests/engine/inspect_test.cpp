@@ -22,6 +22,7 @@
 #include "support/values.h"
 
 namespace tabloom::engine {
+namespace inspect_test {
 namespace {
 
 using test_support::num;
@@ -720,4 +721,5 @@ TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
 }
 
 }  // namespace
+}  // namespace inspect_test
 }  // namespace tabloom::engine

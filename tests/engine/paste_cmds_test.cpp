@@ -19,6 +19,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace paste_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -302,4 +303,5 @@ TEST_F(PasteTest, ProtectedCellsRefuseThePasteAndChangeNothing) {
 }
 
 }  // namespace
+}  // namespace paste_cmds_test
 }  // namespace tabloom::engine

@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace paste_move_test {
 namespace {
 
 using namespace test_util;
@@ -225,4 +226,5 @@ TEST(ApplyRefEdit, RewritesFormulasLinksNamesAndArrays) {
 }
 
 }  // namespace
+}  // namespace paste_move_test
 }  // namespace tabloom::engine

@@ -23,6 +23,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace paste_special_test {
 namespace {
 
 using namespace test_util;
@@ -400,4 +401,5 @@ TEST(CombinePasteValues, TableOfKinds) {
 }
 
 }  // namespace
+}  // namespace paste_special_test
 }  // namespace tabloom::engine

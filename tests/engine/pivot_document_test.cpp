@@ -13,6 +13,7 @@
 #include "pivot/pivot_place.h"
 
 namespace tabloom::engine {
+namespace pivot_document_test {
 namespace {
 
 using core::CellRef;
@@ -134,4 +135,5 @@ TEST(PivotDocument, EngineWorkbooksStayUntouched) {
 }
 
 }  // namespace
+}  // namespace pivot_document_test
 }  // namespace tabloom::engine

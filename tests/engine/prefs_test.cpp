@@ -12,6 +12,7 @@
 #include "platform/files.h"
 
 namespace tabloom::engine {
+namespace prefs_test {
 namespace {
 
 TEST(PrefsJson, DefaultsWriteTwelveKeysInOrderAndReadBack) {
@@ -205,4 +206,5 @@ TEST_F(PrefsFileTest, SettingsSwitchAndFolder) {
 }
 
 }  // namespace
+}  // namespace prefs_test
 }  // namespace tabloom::engine

@@ -17,6 +17,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace range_values_test {
 namespace {
 
 using namespace test_util;
@@ -266,4 +267,5 @@ TEST_F(RangeValuesTest, FillingAFormulaRecalculatesEverythingWhileASpillExists) 
 }
 
 }  // namespace
+}  // namespace range_values_test
 }  // namespace tabloom::engine

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 
 namespace tabloom::engine {
+namespace registry_test {
 namespace {
 
 using enum CommandFlags;
@@ -132,4 +133,5 @@ TEST(CommandErrors, Texts) {
 }
 
 }  // namespace
+}  // namespace registry_test
 }  // namespace tabloom::engine

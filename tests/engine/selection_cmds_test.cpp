@@ -16,6 +16,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace selection_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -509,4 +510,5 @@ TEST_F(SelectionCmdTest, HandlersWithoutAWorkbook) {
 }
 
 }  // namespace
+}  // namespace selection_cmds_test
 }  // namespace tabloom::engine

@@ -9,6 +9,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace selection_test {
 namespace {
 
 using namespace test_util;
@@ -206,4 +207,5 @@ TEST_F(SelectionTest, ExtendToSpansFromTheAnchor) {
 }
 
 }  // namespace
+}  // namespace selection_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace sheet_switch_test {
 namespace {
 
 using core::json::JsonValue;
@@ -132,4 +133,5 @@ TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {
 }
 
 }  // namespace
+}  // namespace sheet_switch_test
 }  // namespace tabloom::engine

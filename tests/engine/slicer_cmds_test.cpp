@@ -17,6 +17,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace slicer_cmds_test {
 namespace {
 
 using namespace test_util;
@@ -304,4 +305,5 @@ TEST_F(SlicerTest, AFilteredTableOnAnotherSheetIsFilteredThere) {
 }
 
 }  // namespace
+}  // namespace slicer_cmds_test
 }  // namespace tabloom::engine

@@ -16,6 +16,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::engine {
+namespace spelling_cmds_test {
 namespace {
 
 using enum CommandFlags;
@@ -190,4 +191,5 @@ TEST_F(SpellingTest, TheTableRows) {
 }
 
 }  // namespace
+}  // namespace spelling_cmds_test
 }  // namespace tabloom::engine

@@ -13,6 +13,7 @@
 #include "engine/spelling.h"
 
 namespace tabloom::engine {
+namespace spelling_words_test {
 namespace {
 
 using Words = std::vector<std::string>;
@@ -144,4 +145,5 @@ TEST(SpellingSplit, WordsOfACellText) {
 }
 
 }  // namespace
+}  // namespace spelling_words_test
 }  // namespace tabloom::engine

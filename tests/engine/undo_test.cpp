@@ -18,6 +18,7 @@
 #include "engine_test_util.h"
 
 namespace tabloom::engine {
+namespace undo_test {
 namespace {
 
 using enum CommandFlags;
@@ -274,4 +275,5 @@ TEST_F(UndoTest, WithoutAWorkbook) {
 }
 
 }  // namespace
+}  // namespace undo_test
 }  // namespace tabloom::engine

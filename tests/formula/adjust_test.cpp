@@ -11,6 +11,7 @@
 #include "formula/printer.h"
 
 namespace tabloom::formula {
+namespace adjust_test {
 namespace {
 
 Expr parse(std::string_view text) {
@@ -285,4 +286,5 @@ TEST(AdjustTest, LongChains) {
 }
 
 }  // namespace
+}  // namespace adjust_test
 }  // namespace tabloom::formula

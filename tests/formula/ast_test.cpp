@@ -11,6 +11,7 @@
 #include "formula/printer.h"
 
 namespace tabloom::formula {
+namespace ast_test {
 namespace {
 
 Expr parse(std::string_view text) {
@@ -228,4 +229,5 @@ TEST(FormulaAst, DeepChainsPrintAsTheParserReadsThem) {
 }
 
 }  // namespace
+}  // namespace ast_test
 }  // namespace tabloom::formula

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tabloom::formula {
+namespace language_test {
 namespace {
 
 using core::CellError;
@@ -102,4 +103,5 @@ TEST(FormulaLanguageTest, NamesEqualIgnoreCase) {
 }
 
 }  // namespace
+}  // namespace language_test
 }  // namespace tabloom::formula

@@ -11,6 +11,7 @@
 #include "formula/lexer.h"
 
 namespace tabloom::formula {
+namespace lexer_test {
 namespace {
 
 // One token as text: kind letter(s) and payload, e.g. W:A1, N:1.5, P:S1|S3.
@@ -193,4 +194,5 @@ TEST(FormulaLexer, TokenEquality) {
 }
 
 }  // namespace
+}  // namespace lexer_test
 }  // namespace tabloom::formula

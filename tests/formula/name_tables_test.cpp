@@ -8,6 +8,7 @@
 #include "formula/language.h"
 
 namespace tabloom::formula {
+namespace name_tables_test {
 namespace {
 
 using L = FormulaLanguage;
@@ -82,4 +83,5 @@ TEST(NameTablesTest, MissReturnsCallersName) {
 }
 
 }  // namespace
+}  // namespace name_tables_test
 }  // namespace tabloom::formula

@@ -11,6 +11,7 @@
 #include "formula/parser.h"
 
 namespace tabloom::formula {
+namespace parser_test {
 
 void PrintTo(const ParseError& e, std::ostream* os) { *os << "\"" << e.message << "\" @" << e.position; }
 
@@ -329,4 +330,5 @@ TEST(FormulaParser, TokenDescriptionsWithoutSource) {
 }
 
 }  // namespace
+}  // namespace parser_test
 }  // namespace tabloom::formula

@@ -9,6 +9,7 @@
 #include "formula/printer.h"
 
 namespace tabloom::formula {
+namespace printer_test {
 namespace {
 
 Expr parse(std::string_view text) {
@@ -168,4 +169,5 @@ TEST(FormulaPrinter, FormsThatReadBack) {
 }
 
 }  // namespace
+}  // namespace printer_test
 }  // namespace tabloom::formula

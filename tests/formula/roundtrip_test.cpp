@@ -13,6 +13,7 @@
 #include "formula/printer.h"
 
 namespace tabloom::formula {
+namespace roundtrip_test {
 namespace {
 
 // Parses `source`; when it parses, checks parse(print(tree)) == tree and that
@@ -281,4 +282,5 @@ TEST(FormulaRoundTrip, TokenSoup) {
 }
 
 }  // namespace
+}  // namespace roundtrip_test
 }  // namespace tabloom::formula

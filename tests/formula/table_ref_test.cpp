@@ -7,6 +7,7 @@
 #include "formula/table_ref.h"
 
 namespace tabloom::formula {
+namespace table_ref_test {
 namespace {
 
 std::string read(std::string_view table, std::string_view text) {
@@ -75,4 +76,5 @@ TEST(FormulaTableRef, Helpers) {
 }
 
 }  // namespace
+}  // namespace table_ref_test
 }  // namespace tabloom::formula

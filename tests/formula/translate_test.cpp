@@ -13,6 +13,7 @@
 #include "formula/printer.h"
 
 namespace tabloom::formula {
+namespace translate_test {
 namespace {
 
 using L = FormulaLanguage;
@@ -427,4 +428,5 @@ TEST(TranslateTest, EveryTableNameRoundTrips) {
 }
 
 }  // namespace
+}  // namespace translate_test
 }  // namespace tabloom::formula

@@ -10,6 +10,7 @@
 #include "functions/aggregate.h"
 
 namespace tabloom::functions {
+namespace aggregate_test {
 namespace {
 
 using core::CellError;
@@ -174,4 +175,5 @@ TEST(AggregateTest, Modes) {
 }
 
 }  // namespace
+}  // namespace aggregate_test
 }  // namespace tabloom::functions

@@ -8,6 +8,7 @@
 #include "functions/args.h"
 
 namespace tabloom::functions {
+namespace args_test {
 namespace {
 
 using core::CellError;
@@ -200,4 +201,5 @@ TEST(RandomTest, Sequence) {
 }
 
 }  // namespace
+}  // namespace args_test
 }  // namespace tabloom::functions

@@ -10,6 +10,7 @@
 #include "functions/stat_gamma.h"
 
 namespace tabloom::functions {
+namespace complex_test {
 namespace {
 
 using core::CellError;
@@ -68,4 +69,5 @@ TEST(LogGammaTest, IntegerPathReflectionAndLanczos) {
 }
 
 }  // namespace
+}  // namespace complex_test
 }  // namespace tabloom::functions

@@ -12,6 +12,7 @@
 #include "support/values.h"
 
 namespace tabloom::functions {
+namespace criteria_test {
 namespace {
 
 using test_support::boolean;
@@ -553,4 +554,5 @@ TEST(LookupEquality, KindsAndWildcards) {
 }
 
 }  // namespace
+}  // namespace criteria_test
 }  // namespace tabloom::functions

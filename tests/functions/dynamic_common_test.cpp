@@ -6,6 +6,7 @@
 #include "functions/dynamic_common.h"
 
 namespace tabloom::functions {
+namespace dynamic_common_test {
 namespace {
 
 using namespace dyntest;
@@ -116,4 +117,5 @@ TEST(DynamicKeysTest, ValueKeys) {
 }
 
 }  // namespace
+}  // namespace dynamic_common_test
 }  // namespace tabloom::functions

@@ -9,6 +9,7 @@
 #include "functions/dynamic_fns.h"
 
 namespace tabloom::functions {
+namespace dynamic_group_test {
 namespace {
 
 using namespace dyntest;
@@ -158,4 +159,5 @@ TEST(DynamicSequenceTest, RandarrayDrawsFromTheContextInRowMajorOrder) {
 }
 
 }  // namespace
+}  // namespace dynamic_group_test
 }  // namespace tabloom::functions

@@ -9,6 +9,7 @@
 #include "functions/dynamic_order.h"
 
 namespace tabloom::functions {
+namespace dynamic_order_test {
 namespace {
 
 using namespace dyntest;
@@ -152,4 +153,5 @@ TEST(DynamicRowOrderTest, StableSortAgreesWithTheRowComparison) {
 }
 
 }  // namespace
+}  // namespace dynamic_order_test
 }  // namespace tabloom::functions

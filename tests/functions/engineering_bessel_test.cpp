@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace tabloom::functions {
+namespace engineering_bessel_test {
 namespace {
 
 using LD = long double;
@@ -197,4 +198,5 @@ TEST(EngineeringBesselTest, MillerTableIsNormalised) {
 }
 
 }  // namespace
+}  // namespace engineering_bessel_test
 }  // namespace tabloom::functions

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace tabloom::functions {
+namespace engineering_complex_text_test {
 namespace {
 
 using core::CellError;
@@ -172,4 +173,5 @@ TEST(EngineeringComplexTextTest, ValuesAndSuffixes) {
 }
 
 }  // namespace
+}  // namespace engineering_complex_text_test
 }  // namespace tabloom::functions

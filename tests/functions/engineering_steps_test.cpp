@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace tabloom::functions {
+namespace engineering_steps_test {
 namespace {
 
 using core::CellError;
@@ -115,4 +116,5 @@ TEST(EngineeringStepsTest, BesselTermAndLeapDay) {
 }
 
 }  // namespace
+}  // namespace engineering_steps_test
 }  // namespace tabloom::functions

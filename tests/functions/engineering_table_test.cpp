@@ -9,6 +9,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace engineering_table_test {
 namespace {
 
 using core::CellError;
@@ -68,4 +69,5 @@ TEST(EngineeringTableTest, CountsAreChecked) {
 }
 
 }  // namespace
+}  // namespace engineering_table_test
 }  // namespace tabloom::functions

@@ -12,6 +12,7 @@
 #include "functions/ets.h"
 
 namespace tabloom::functions::ets {
+namespace ets_test {
 namespace {
 
 using core::CellError;
@@ -226,4 +227,5 @@ TEST(EtsModelTest, ForecastArithmeticOfAFittedModel) {
 }
 
 }  // namespace
+}  // namespace ets_test
 }  // namespace tabloom::functions::ets

@@ -7,6 +7,7 @@
 #include "query_test_util.h"
 
 namespace tabloom::functions {
+namespace filterxml_test {
 namespace {
 
 using namespace query_testing;
@@ -203,4 +204,5 @@ TEST(FilterXmlTest, ArgumentErrorsAndLifting) {
 }
 
 }  // namespace
+}  // namespace filterxml_test
 }  // namespace tabloom::functions

@@ -11,6 +11,7 @@
 #include "functions/financial_dates.h"
 
 namespace tabloom::functions::financial {
+namespace financial_dates_test {
 namespace {
 
 using core::CellError;
@@ -265,4 +266,5 @@ TEST(FinancialDatesTest, CouponPeriodLengthsAndDaysToNextCoupon) {
 }
 
 }  // namespace
+}  // namespace financial_dates_test
 }  // namespace tabloom::functions::financial

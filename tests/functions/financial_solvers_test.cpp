@@ -10,6 +10,7 @@
 #include "functions/financial_solvers.h"
 
 namespace tabloom::functions::financial {
+namespace financial_solvers_test {
 namespace {
 
 TEST(FinancialSolversTest, NewtonConvergesToASimpleRoot) {
@@ -90,4 +91,5 @@ TEST(FinancialSolversTest, NoSignChangeOnTheGridMeansNoRoot) {
 }
 
 }  // namespace
+}  // namespace financial_solvers_test
 }  // namespace tabloom::functions::financial

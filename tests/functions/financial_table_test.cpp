@@ -9,6 +9,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace financial_table_test {
 namespace {
 
 using core::CellError;
@@ -90,4 +91,5 @@ TEST(FinancialTableTest, ScalarArgumentsAreLiftedOverArrays) {
 }
 
 }  // namespace
+}  // namespace financial_table_test
 }  // namespace tabloom::functions

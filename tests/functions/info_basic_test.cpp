@@ -5,6 +5,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace info_basic_test {
 namespace {
 
 using namespace text_testing;
@@ -61,4 +62,5 @@ TEST(InfoBasicTest, HelpersOnFirstElements) {
 }
 
 }  // namespace
+}  // namespace info_basic_test
 }  // namespace tabloom::functions

@@ -6,6 +6,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace info_logical_test {
 namespace {
 
 using namespace text_testing;
@@ -128,4 +129,5 @@ TEST(InfoLogicalTest, LiftingLimit) {
 }
 
 }  // namespace
+}  // namespace info_logical_test
 }  // namespace tabloom::functions

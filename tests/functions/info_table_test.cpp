@@ -2,6 +2,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace info_table_test {
 namespace {
 
 using namespace text_testing;
@@ -17,4 +18,5 @@ TEST(InfoTableTest, ArgumentCountsOfCalls) {
 }
 
 }  // namespace
+}  // namespace info_table_test
 }  // namespace tabloom::functions

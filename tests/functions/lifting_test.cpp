@@ -6,6 +6,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace lifting_test {
 namespace {
 
 using core::Array;
@@ -133,4 +134,5 @@ TEST(LiftingTest, LookupFamily) {
 }
 
 }  // namespace
+}  // namespace lifting_test
 }  // namespace tabloom::functions

@@ -12,6 +12,7 @@
 #include "functions/lookup_search.h"
 
 namespace tabloom::functions {
+namespace lookup_search_test {
 namespace {
 
 using core::CellError;
@@ -236,4 +237,5 @@ TEST(LookupSearchTest, LookupValueArgument) {
 }
 
 }  // namespace
+}  // namespace lookup_search_test
 }  // namespace tabloom::functions

@@ -11,6 +11,7 @@
 #include "dynamic_test_util.h"
 
 namespace tabloom::functions {
+namespace lookup_test {
 namespace {
 
 using core::CellError;
@@ -231,4 +232,5 @@ TEST(LookupFunctionsTest, ExactTextLookupsOverALargeArrayStayCorrect) {
 }
 
 }  // namespace
+}  // namespace lookup_test
 }  // namespace tabloom::functions

@@ -8,6 +8,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace math_combinatorics_test {
 namespace {
 
 using core::Value;
@@ -46,4 +47,5 @@ TEST(MathCombinatoricsTest, CombinMatchesPascalsTriangle) {
 }
 
 }  // namespace
+}  // namespace math_combinatorics_test
 }  // namespace tabloom::functions

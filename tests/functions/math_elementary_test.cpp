@@ -8,6 +8,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace math_elementary_test {
 namespace {
 
 using core::CellError;
@@ -95,4 +96,5 @@ TEST(MathRandomTest, RandBetweenStaysWithinTheBoundsAtTheEdgesOfTheDraw) {
 }
 
 }  // namespace
+}  // namespace math_elementary_test
 }  // namespace tabloom::functions

@@ -8,6 +8,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace math_matrix_test {
 namespace {
 
 using core::CellError;
@@ -82,4 +83,5 @@ TEST(MathMatrixTest, DeterminantOfALargeTriangularMatrix) {
 }
 
 }  // namespace
+}  // namespace math_matrix_test
 }  // namespace tabloom::functions

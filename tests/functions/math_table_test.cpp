@@ -10,6 +10,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace math_table_test {
 namespace {
 
 using core::CellError;
@@ -93,4 +94,5 @@ TEST(MathTableTest, InvokeChecksTheCountBeforeTheCall) {
 }
 
 }  // namespace
+}  // namespace math_table_test
 }  // namespace tabloom::functions

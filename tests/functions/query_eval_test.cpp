@@ -9,6 +9,7 @@
 #include "query_test_util.h"
 
 namespace tabloom::functions {
+namespace query_eval_test {
 namespace {
 
 using namespace query_testing;
@@ -281,4 +282,5 @@ TEST(QueryEvalTest, LongConditionChainsAreWalkedWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace query_eval_test
 }  // namespace tabloom::functions

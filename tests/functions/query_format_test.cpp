@@ -5,6 +5,7 @@
 #include "query_test_util.h"
 
 namespace tabloom::functions {
+namespace query_format_test {
 namespace {
 
 using namespace query_testing;
@@ -133,4 +134,5 @@ TEST(QueryFormatTest, NumberSections) {
 }
 
 }  // namespace
+}  // namespace query_format_test
 }  // namespace tabloom::functions

@@ -6,6 +6,7 @@
 #include "query_test_util.h"
 
 namespace tabloom::functions {
+namespace query_parse_test {
 namespace {
 
 using namespace query_testing;
@@ -387,4 +388,5 @@ TEST(QueryParseTest, NestingDepth) {
 }
 
 }  // namespace
+}  // namespace query_parse_test
 }  // namespace tabloom::functions

@@ -7,6 +7,7 @@
 #include "query_test_util.h"
 
 namespace tabloom::functions {
+namespace query_run_test {
 namespace {
 
 using namespace query_testing;
@@ -351,4 +352,5 @@ TEST(QueryRunTest, ListLimits) {
 }
 
 }  // namespace
+}  // namespace query_run_test
 }  // namespace tabloom::functions

@@ -9,6 +9,7 @@
 #include "functions/registry.h"
 
 namespace tabloom::functions {
+namespace registry_test {
 namespace {
 
 using core::CellError;
@@ -137,4 +138,5 @@ TEST(RegistryTest, OverrideIsPerThreadAndNests) {
 }
 
 }  // namespace
+}  // namespace registry_test
 }  // namespace tabloom::functions

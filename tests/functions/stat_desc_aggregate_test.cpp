@@ -10,6 +10,7 @@
 #include "functions/aggregate.h"
 
 namespace tabloom::functions {
+namespace stat_desc_aggregate_test {
 namespace {
 
 using core::CellError;
@@ -79,4 +80,5 @@ TEST(StatDescAggregateByNumberTest, Cases) {
 }
 
 }  // namespace
+}  // namespace stat_desc_aggregate_test
 }  // namespace tabloom::functions

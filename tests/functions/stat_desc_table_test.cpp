@@ -12,6 +12,7 @@
 #include "functions/stat_parts.h"
 
 namespace tabloom::functions {
+namespace stat_desc_table_test {
 namespace {
 
 using core::CellError;
@@ -158,4 +159,5 @@ TEST(StatDescCollectTest, ModeNumbersAndResults) {
 }
 
 }  // namespace
+}  // namespace stat_desc_table_test
 }  // namespace tabloom::functions

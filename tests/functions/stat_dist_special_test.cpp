@@ -11,6 +11,7 @@
 #include "functions/stat_special.h"
 
 namespace tabloom::functions {
+namespace stat_dist_special_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -335,4 +336,5 @@ TEST(StatDistSpecialTest, InvertCdf) {
 }
 
 }  // namespace
+}  // namespace stat_dist_special_test
 }  // namespace tabloom::functions

@@ -6,6 +6,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_case_test {
 namespace {
 
 using namespace text_testing;
@@ -117,4 +118,5 @@ TEST(TextCaseTest, LiftsOverArrays) {
 }
 
 }  // namespace
+}  // namespace text_case_test
 }  // namespace tabloom::functions

@@ -4,6 +4,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_codes_test {
 namespace {
 
 using namespace text_testing;
@@ -113,4 +114,5 @@ TEST(TextWidthTest, Phonetic) {
 }
 
 }  // namespace
+}  // namespace text_codes_test
 }  // namespace tabloom::functions

@@ -6,6 +6,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_convert_test {
 namespace {
 
 using namespace text_testing;
@@ -188,4 +189,5 @@ TEST(TextBahtTest, NumberWords) {
 }
 
 }  // namespace
+}  // namespace text_convert_test
 }  // namespace tabloom::functions

@@ -4,6 +4,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_delimiter_test {
 namespace {
 
 using namespace text_testing;
@@ -129,4 +130,5 @@ TEST(TextSplitTest, LargeSplit) {
 }
 
 }  // namespace
+}  // namespace text_delimiter_test
 }  // namespace tabloom::functions

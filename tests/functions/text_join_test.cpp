@@ -5,6 +5,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_join_test {
 namespace {
 
 using namespace text_testing;
@@ -172,4 +173,5 @@ TEST(TextJoinTest, Textjoin) {
 }
 
 }  // namespace
+}  // namespace text_join_test
 }  // namespace tabloom::functions

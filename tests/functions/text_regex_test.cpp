@@ -5,6 +5,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_regex_test {
 namespace {
 
 using namespace text_testing;
@@ -124,4 +125,5 @@ TEST(TextRegexTest, ExtractCapsTheMatchCount) {
 }
 
 }  // namespace
+}  // namespace text_regex_test
 }  // namespace tabloom::functions

@@ -5,6 +5,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace text_table_test {
 namespace {
 
 using namespace text_testing;
@@ -73,4 +74,5 @@ TEST(TextTableTest, KindsAndCounts) {
 }
 
 }  // namespace
+}  // namespace text_table_test
 }  // namespace tabloom::functions

@@ -9,6 +9,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace web_operator_codes_test {
 namespace {
 
 using namespace text_testing;
@@ -191,4 +192,5 @@ TEST(WebOperatorCodesTest, PivotHeaders) {
 }
 
 }  // namespace
+}  // namespace web_operator_codes_test
 }  // namespace tabloom::functions

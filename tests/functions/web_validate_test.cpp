@@ -6,6 +6,7 @@
 #include "text_test_util.h"
 
 namespace tabloom::functions {
+namespace web_validate_test {
 namespace {
 
 using namespace text_testing;
@@ -208,4 +209,5 @@ TEST(WebValidateTest, LongUrlText) {
 }
 
 }  // namespace
+}  // namespace web_validate_test
 }  // namespace tabloom::functions

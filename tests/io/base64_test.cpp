@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tabloom::io {
+namespace base64_test {
 namespace {
 
 TEST(EncodeBase64, PadsTheLastGroup) {
@@ -57,4 +58,5 @@ TEST(DecodeBase64Limited, RefusesAnOversizedResultBeforeDecoding) {
 }
 
 }  // namespace
+}  // namespace base64_test
 }  // namespace tabloom::io

@@ -14,6 +14,7 @@
 #include "model/style.h"
 
 namespace tabloom::io {
+namespace clipboard_html_test {
 namespace {
 
 // The texts of the rows read.
@@ -424,4 +425,5 @@ TEST(ParseClipboardStyles, RefusesValuesThatAreNotAStyleList) {
 }
 
 }  // namespace
+}  // namespace clipboard_html_test
 }  // namespace tabloom::io

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tabloom::io {
+namespace clipboard_text_test {
 namespace {
 
 struct ReadCase {
@@ -60,4 +61,5 @@ TEST(CheckExternalText, NamesWhatIsTooLarge) {
 }
 
 }  // namespace
+}  // namespace clipboard_text_test
 }  // namespace tabloom::io

@@ -9,6 +9,7 @@
 #include "io/builtin_codecs.h"
 
 namespace tabloom::io {
+namespace codecs_test {
 namespace {
 
 TEST(FormatCodecs, TheInstalledTableServesEveryThreadAndAnOverrideOnlyItsOwn) {
@@ -30,4 +31,5 @@ TEST(FormatCodecs, TheInstalledTableServesEveryThreadAndAnOverrideOnlyItsOwn) {
 }
 
 }  // namespace
+}  // namespace codecs_test
 }  // namespace tabloom::io

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace tabloom::io {
+namespace format_test {
 namespace {
 
 using FF = FileFormat;
@@ -117,4 +118,5 @@ TEST(DetectWorkbookFormat, RecognisesSignaturesAndText) {
 }
 
 }  // namespace
+}  // namespace format_test
 }  // namespace tabloom::io

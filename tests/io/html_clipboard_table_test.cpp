@@ -17,6 +17,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::io {
+namespace html_clipboard_table_test {
 namespace {
 
 using namespace test_util;
@@ -247,4 +248,5 @@ TEST(ClipboardHtmlTable, DropsOnlyTheStyleAttributesWhenTheListIsTooBig) {
 }
 
 }  // namespace
+}  // namespace html_clipboard_table_test
 }  // namespace tabloom::io

@@ -14,6 +14,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::io {
+namespace html_writer_test {
 namespace {
 
 using namespace test_util;
@@ -238,4 +239,5 @@ TEST(HtmlMergeLayout, FailsOnOverlapsAndPastTheRowBudget) {
 }
 
 }  // namespace
+}  // namespace html_writer_test
 }  // namespace tabloom::io

@@ -13,6 +13,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::io {
+namespace json_workbook_test {
 namespace {
 
 using core::Value;
@@ -97,4 +98,5 @@ TEST(WriteJsonWorkbook, WritesTheModelsJsonText) {
 }
 
 }  // namespace
+}  // namespace json_workbook_test
 }  // namespace tabloom::io

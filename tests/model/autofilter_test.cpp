@@ -10,6 +10,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace autofilter_test {
 namespace {
 
 using core::DateTimeParts;
@@ -271,4 +272,5 @@ TEST(AutoFilterJsonTest, UnknownKeysWithDeepValuesAreSkipped) {
 }
 
 }  // namespace
+}  // namespace autofilter_test
 }  // namespace tabloom::model

@@ -11,6 +11,7 @@
 #include "core/json.h"
 
 namespace tabloom::model {
+namespace b64_test {
 namespace {
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -124,4 +125,5 @@ TEST(Base64Json, FieldHelpers) {
 }
 
 }  // namespace
+}  // namespace b64_test
 }  // namespace tabloom::model

@@ -8,6 +8,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace border_alignment_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -132,4 +133,5 @@ TEST(Protection, DefaultsArrayFormAndMissingKeys) {
 }
 
 }  // namespace
+}  // namespace border_alignment_test
 }  // namespace tabloom::model

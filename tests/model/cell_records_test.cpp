@@ -9,6 +9,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace cell_records_test {
 namespace {
 
 using core::Value;
@@ -95,4 +96,5 @@ TEST(CellRecordsJsonTest, SharedFormulaIsWrittenForEachCell) {
 }
 
 }  // namespace
+}  // namespace cell_records_test
 }  // namespace tabloom::model

@@ -9,6 +9,7 @@
 #include "model/cell.h"
 
 namespace tabloom::model {
+namespace cell_test {
 namespace {
 
 using core::Value;
@@ -247,4 +248,5 @@ TEST(CellJsonTest, Errors) {
 }
 
 }  // namespace
+}  // namespace cell_test
 }  // namespace tabloom::model

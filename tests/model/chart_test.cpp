@@ -14,6 +14,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace chart_test {
 namespace {
 
 using core::CellRef;
@@ -484,4 +485,5 @@ TEST(ChartJson, NonFiniteFloatsAlwaysReadBack) {
 }
 
 }  // namespace
+}  // namespace chart_test
 }  // namespace tabloom::model

@@ -11,6 +11,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace color_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -211,4 +212,5 @@ TEST(ThemeJson, Errors) {
 }
 
 }  // namespace
+}  // namespace color_test
 }  // namespace tabloom::model

@@ -14,6 +14,7 @@
 #include "record_test_util.h"
 
 namespace tabloom::model {
+namespace comment_hyperlink_test {
 namespace {
 
 using core::CellRef;
@@ -199,4 +200,5 @@ TEST(CommentHyperlinkSheet, ARecordErrorIsTheSheetsError) {
 }
 
 }  // namespace
+}  // namespace comment_hyperlink_test
 }  // namespace tabloom::model

@@ -15,6 +15,7 @@
 #include "record_test_util.h"
 
 namespace tabloom::model {
+namespace cond_format_test {
 namespace {
 
 using core::RangeRef;
@@ -310,4 +311,5 @@ TEST(CondFormatJson, RangesAreNormalisedAndClamped) {
 }
 
 }  // namespace
+}  // namespace cond_format_test
 }  // namespace tabloom::model

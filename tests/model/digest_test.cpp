@@ -10,6 +10,7 @@
 #include "platform/random.h"
 
 namespace tabloom::model {
+namespace digest_test {
 namespace {
 
 std::string hex_digest(DigestAlgorithm a, std::string_view text) {
@@ -71,4 +72,5 @@ TEST(OsRandom, FillsTheWholeBuffer) {
 }
 
 }  // namespace
+}  // namespace digest_test
 }  // namespace tabloom::model

@@ -15,6 +15,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace drawing_test {
 namespace {
 
 using core::CellRef;
@@ -501,4 +502,5 @@ TEST(InkPoints, FormatAndParse) {
 }
 
 }  // namespace
+}  // namespace drawing_test
 }  // namespace tabloom::model

@@ -8,6 +8,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace external_test {
 namespace {
 
 using core::Value;
@@ -225,4 +226,5 @@ TEST(ExternalTest, Remove) {
 }
 
 }  // namespace
+}  // namespace external_test
 }  // namespace tabloom::model

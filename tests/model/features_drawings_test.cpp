@@ -12,6 +12,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace features_drawings_test {
 namespace {
 
 using core::CellRef;
@@ -257,4 +258,5 @@ TEST(FeaturesDrawingsJson, ObjectIdsShareOneSpace) {
 }
 
 }  // namespace
+}  // namespace features_drawings_test
 }  // namespace tabloom::model

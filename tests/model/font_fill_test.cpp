@@ -11,6 +11,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace font_fill_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -234,4 +235,5 @@ TEST(Gradient, JsonErrors) {
 }
 
 }  // namespace
+}  // namespace font_fill_test
 }  // namespace tabloom::model

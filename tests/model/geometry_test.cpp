@@ -12,6 +12,7 @@
 #include "model/line_info.h"
 
 namespace tabloom::model {
+namespace geometry_test {
 namespace {
 
 LineInfo sized(float size) {
@@ -243,4 +244,5 @@ TEST(LineInfoJsonTest, LineMaps) {
 }
 
 }  // namespace
+}  // namespace geometry_test
 }  // namespace tabloom::model

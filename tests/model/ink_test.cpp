@@ -9,6 +9,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace ink_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -214,4 +215,5 @@ TEST(InkTextureJson, RoundTripAndRules) {
 }
 
 }  // namespace
+}  // namespace ink_test
 }  // namespace tabloom::model

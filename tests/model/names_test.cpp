@@ -13,6 +13,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace names_test {
 namespace {
 
 using core::Value;
@@ -136,4 +137,5 @@ TEST(NamesTest, FormulaHasReferences) {
 }
 
 }  // namespace
+}  // namespace names_test
 }  // namespace tabloom::model

@@ -11,6 +11,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace password_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -191,4 +192,5 @@ TEST(PasswordHashJson, Errors) {
 }
 
 }  // namespace
+}  // namespace password_test
 }  // namespace tabloom::model

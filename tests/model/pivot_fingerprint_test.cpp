@@ -13,6 +13,7 @@
 #include "model/digest.h"
 
 namespace tabloom::model {
+namespace pivot_fingerprint_test {
 namespace {
 
 using core::RangeRef;
@@ -169,4 +170,5 @@ TEST(PivotDefinition, CompactTextOfTheTwoArrays) {
 }
 
 }  // namespace
+}  // namespace pivot_fingerprint_test
 }  // namespace tabloom::model

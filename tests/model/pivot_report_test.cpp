@@ -16,6 +16,7 @@
 #include "record_test_util.h"
 
 namespace tabloom::model {
+namespace pivot_report_test {
 namespace {
 
 using core::CellRef;
@@ -438,4 +439,5 @@ TEST(PivotReportOoxml, OnlyValidReportsAreKept) {
 }
 
 }  // namespace
+}  // namespace pivot_report_test
 }  // namespace tabloom::model

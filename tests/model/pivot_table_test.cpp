@@ -17,6 +17,7 @@
 #include "record_test_util.h"
 
 namespace tabloom::model {
+namespace pivot_table_test {
 namespace {
 
 using core::CellRef;
@@ -463,4 +464,5 @@ TEST(PivotsCfFixture, OffSheetCommentAndLinkPositionsAreLeftOut) {
 }
 
 }  // namespace
+}  // namespace pivot_table_test
 }  // namespace tabloom::model

@@ -13,6 +13,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace print_settings_test {
 namespace {
 
 using core::RangeRef;
@@ -237,4 +238,5 @@ TEST(PrintSettingsTest, PageIndex) {
 }
 
 }  // namespace
+}  // namespace print_settings_test
 }  // namespace tabloom::model

@@ -9,6 +9,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace sheet_protection_test {
 namespace {
 
 using core::RangeRef;
@@ -143,4 +144,5 @@ TEST(EditRangeTest, ReaderDefaultsAndErrors) {
 }
 
 }  // namespace
+}  // namespace sheet_protection_test
 }  // namespace tabloom::model

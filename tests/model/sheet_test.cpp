@@ -7,6 +7,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace sheet_test {
 namespace {
 
 using core::CellError;
@@ -234,4 +235,5 @@ TEST(SheetTest, GeometryUsesSheetRecordsAndDefaults) {
 }
 
 }  // namespace
+}  // namespace sheet_test
 }  // namespace tabloom::model

@@ -6,6 +6,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace sparkline_test {
 namespace {
 
 using style_testing::read_ok;
@@ -46,4 +47,5 @@ TEST(SparklineJson, ReaderErrors) {
 }
 
 }  // namespace
+}  // namespace sparkline_test
 }  // namespace tabloom::model

@@ -12,6 +12,7 @@
 #include "model/store.h"
 
 namespace tabloom::model {
+namespace store_test {
 namespace {
 
 using core::CellRef;
@@ -536,4 +537,5 @@ TEST(CellStoreJsonTest, ReadingErrors) {
 }
 
 }  // namespace
+}  // namespace store_test
 }  // namespace tabloom::model

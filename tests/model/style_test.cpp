@@ -9,6 +9,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace style_test {
 namespace {
 
 using style_testing::expect_read_error;
@@ -178,4 +179,5 @@ TEST(StyleIdJson, Range) {
 }
 
 }  // namespace
+}  // namespace style_test
 }  // namespace tabloom::model

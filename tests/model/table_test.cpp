@@ -15,6 +15,7 @@
 #include "style_test_util.h"
 
 namespace tabloom::model {
+namespace table_test {
 namespace {
 
 using core::RangeRef;
@@ -414,4 +415,5 @@ TEST(FeaturesTablesFixtureTest, RoundTripsByteForByteInBothLayouts) {
 }
 
 }  // namespace
+}  // namespace table_test
 }  // namespace tabloom::model

@@ -12,6 +12,7 @@
 #include "record_test_util.h"
 
 namespace tabloom::model {
+namespace validation_test {
 namespace {
 
 using core::RangeRef;
@@ -189,4 +190,5 @@ TEST(ValidationJson, AcceptedValues) {
 }
 
 }  // namespace
+}  // namespace validation_test
 }  // namespace tabloom::model

@@ -11,6 +11,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace workbook_json_test {
 namespace {
 
 using core::CellRef;
@@ -591,4 +592,5 @@ TEST(SheetJsonTest, ViewCellsKeptAsRead) {
 }
 
 }  // namespace
+}  // namespace workbook_json_test
 }  // namespace tabloom::model

@@ -9,6 +9,7 @@
 #include "model/pivot_source.h"
 
 namespace tabloom::model {
+namespace workbook_test {
 namespace {
 
 using core::CellRef;
@@ -250,4 +251,5 @@ TEST(WorkbookTest, PivotSourceReadsShownValuesAndFormulaTexts) {
 }
 
 }  // namespace
+}  // namespace workbook_test
 }  // namespace tabloom::model

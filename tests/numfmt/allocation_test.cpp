@@ -22,6 +22,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tabloom::numfmt {
+namespace allocation_test {
 namespace {
 
 using core::DateSystem;
@@ -77,4 +78,5 @@ TEST(HotPathAllocation, CounterSeesAllocations) {
 }
 
 }  // namespace
+}  // namespace allocation_test
 }  // namespace tabloom::numfmt

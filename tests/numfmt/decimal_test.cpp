@@ -9,6 +9,7 @@
 #include "numfmt/decimal.h"
 
 namespace tabloom::numfmt {
+namespace decimal_test {
 namespace {
 
 std::string digits_of(const DecimalDigits& d) {
@@ -144,4 +145,5 @@ TEST(GeneralWidthTest, NeverExceedsTheWidth) {
 }
 
 }  // namespace
+}  // namespace decimal_test
 }  // namespace tabloom::numfmt

@@ -8,6 +8,7 @@
 #include "numfmt/format_code.h"
 
 namespace tabloom::numfmt {
+namespace format_code_test {
 namespace {
 
 std::vector<TokenKind> kinds(const FormatSection& s) {
@@ -225,4 +226,5 @@ TEST(FormatCodeParse, TextAndGeneralSectionsTurnOtherTokensIntoLiterals) {
 }
 
 }  // namespace
+}  // namespace format_code_test
 }  // namespace tabloom::numfmt

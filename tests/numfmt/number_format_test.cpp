@@ -8,6 +8,7 @@
 #include "numfmt/number_format.h"
 
 namespace tabloom::numfmt {
+namespace number_format_test {
 namespace {
 
 using core::CellError;
@@ -222,4 +223,5 @@ TEST(FormatCategoryTest, Categories) {
 }
 
 }  // namespace
+}  // namespace number_format_test
 }  // namespace tabloom::numfmt

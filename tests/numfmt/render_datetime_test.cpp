@@ -8,6 +8,7 @@
 #include "numfmt/section_render.h"
 
 namespace tabloom::numfmt {
+namespace render_datetime_test {
 namespace {
 
 using core::DateSystem;
@@ -173,4 +174,5 @@ TEST(RenderTextSection, PlaceholderAndLimit) {
 }
 
 }  // namespace
+}  // namespace render_datetime_test
 }  // namespace tabloom::numfmt

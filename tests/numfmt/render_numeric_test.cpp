@@ -8,6 +8,7 @@
 #include "numfmt/section_render.h"
 
 namespace tabloom::numfmt {
+namespace render_numeric_test {
 namespace {
 
 using core::DateSystem;
@@ -241,4 +242,5 @@ TEST(GroupingHelpers, Boundaries) {
 }
 
 }  // namespace
+}  // namespace render_numeric_test
 }  // namespace tabloom::numfmt

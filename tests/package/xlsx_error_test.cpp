@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tabloom::package {
+namespace xlsx_error_test {
 namespace {
 
 TEST(XlsxError, MessagesCarryTheKindsPrefix) {
@@ -46,4 +47,5 @@ TEST(XlsxResult, TryPassesTheFirstErrorOn) {
 }
 
 }  // namespace
+}  // namespace xlsx_error_test
 }  // namespace tabloom::package

@@ -15,6 +15,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::pivot {
+namespace pivot_calc_test {
 namespace {
 
 using core::CellError;
@@ -180,4 +181,5 @@ TEST(PivotCalcFields, BaseFieldsAndTheFieldLimit) {
 }
 
 }  // namespace
+}  // namespace pivot_calc_test
 }  // namespace tabloom::pivot

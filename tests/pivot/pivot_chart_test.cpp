@@ -13,6 +13,7 @@
 #include "pivot/pivot_render.h"
 
 namespace tabloom::pivot {
+namespace pivot_chart_test {
 namespace {
 
 using core::CellRef;
@@ -170,4 +171,5 @@ TEST(PivotChartSeries, LinkedChartsFollowPlacement) {
 }
 
 }  // namespace
+}  // namespace pivot_chart_test
 }  // namespace tabloom::pivot

@@ -13,6 +13,7 @@
 #include "pivot/pivot_source.h"
 
 namespace tabloom::pivot {
+namespace pivot_items_test {
 namespace {
 
 using core::Value;
@@ -150,4 +151,5 @@ TEST(PivotItems, ListingStopsAfterTheItemLimit) {
 }
 
 }  // namespace
+}  // namespace pivot_items_test
 }  // namespace tabloom::pivot

@@ -16,6 +16,7 @@
 #include "pivot/pivot_render.h"
 
 namespace tabloom::pivot {
+namespace pivot_place_test {
 namespace {
 
 using core::CellRef;
@@ -443,4 +444,5 @@ TEST(PivotStale, AtMost64AndOnlyAreasOfUpTo100000Cells) {
 }
 
 }  // namespace
+}  // namespace pivot_place_test
 }  // namespace tabloom::pivot

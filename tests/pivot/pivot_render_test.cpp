@@ -17,6 +17,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::pivot {
+namespace pivot_render_test {
 namespace {
 
 using core::Value;
@@ -777,4 +778,5 @@ TEST(PivotRender, TooManyColumnsDoNotFit) {
 }
 
 }  // namespace
+}  // namespace pivot_render_test
 }  // namespace tabloom::pivot

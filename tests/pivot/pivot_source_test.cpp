@@ -11,6 +11,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::pivot {
+namespace pivot_source_test {
 namespace {
 
 using core::RangeRef;
@@ -239,4 +240,5 @@ TEST(PivotSourceText, QuotingAndSourceTexts) {
 }
 
 }  // namespace
+}  // namespace pivot_source_test
 }  // namespace tabloom::pivot

@@ -12,6 +12,7 @@
 #include "pivot/pivot_source.h"
 
 namespace tabloom::pivot {
+namespace pivot_values_test {
 namespace {
 
 using core::CellError;
@@ -132,4 +133,5 @@ TEST(PivotValues, NumberFormats) {
 }
 
 }  // namespace
+}  // namespace pivot_values_test
 }  // namespace tabloom::pivot

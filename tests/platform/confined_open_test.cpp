@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace tabloom::platform {
+namespace confined_open_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +157,5 @@ INSTANTIATE_TEST_SUITE_P(Resolution, ConfinedOpenTest, ::testing::Values(false, 
                          });
 
 }  // namespace
+}  // namespace confined_open_test
 }  // namespace tabloom::platform

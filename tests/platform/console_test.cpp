@@ -17,6 +17,7 @@
 #include "platform/process.h"
 
 namespace tabloom::platform {
+namespace console_test {
 namespace {
 
 struct Pipe {
@@ -79,4 +80,5 @@ TEST(ProcessDeathTest, ExitNowSkipsExitHandlers) {
 }
 
 }  // namespace
+}  // namespace console_test
 }  // namespace tabloom::platform

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 
 namespace tabloom::platform {
+namespace fd_file_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,4 +152,5 @@ TEST_F(FdFileTest, PathLookupsTellPresentMissingAndFailedApart) {
 }
 
 }  // namespace
+}  // namespace fd_file_test
 }  // namespace tabloom::platform

@@ -4,6 +4,7 @@
 #include "platform/thread.h"
 
 namespace tabloom::platform {
+namespace thread_test {
 namespace {
 
 // Uses about `depth` kilobytes of stack.
@@ -30,4 +31,5 @@ TEST(PlatformThread, RefusesAnImpossibleStackWithAMessage) {
 }
 
 }  // namespace
+}  // namespace thread_test
 }  // namespace tabloom::platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace tabloom::package {
+namespace biff_helpers_test {
 namespace {
 
 using core::CellError;
@@ -58,4 +59,5 @@ TEST(BiffHelpers, FieldTests) {
 }
 
 }  // namespace
+}  // namespace biff_helpers_test
 }  // namespace tabloom::package

@@ -11,6 +11,7 @@
 #include "cfb_builder.h"
 
 namespace tabloom::package {
+namespace compound_file_test {
 namespace {
 
 using testing::BuiltCfb;
@@ -427,4 +428,5 @@ TEST(CompoundFile, EntryNamesDecodeWithReplacementAndCap) {
 }
 
 }  // namespace
+}  // namespace compound_file_test
 }  // namespace tabloom::package

@@ -20,6 +20,7 @@
 #endif
 
 namespace tabloom::package {
+namespace real_files_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,4 +145,5 @@ TEST(RealCompoundFiles, DamagedVbaProjectOfAnXlsWorkbookIsRefused) {
 }
 
 }  // namespace
+}  // namespace real_files_test
 }  // namespace tabloom::package

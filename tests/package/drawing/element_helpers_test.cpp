@@ -7,6 +7,7 @@
 #include <string>
 
 namespace tabloom::package::drawing {
+namespace element_helpers_test {
 namespace {
 
 XmlElement parse(const std::string& xml) {
@@ -194,4 +195,5 @@ TEST(DrawingHelpers, UnitConversions) {
 }
 
 }  // namespace
+}  // namespace element_helpers_test
 }  // namespace tabloom::package::drawing

@@ -8,6 +8,7 @@
 #include "model/color.h"
 
 namespace tabloom::package::drawing {
+namespace ink_shapes_test {
 namespace {
 
 XmlElement parse(const std::string& xml) {
@@ -174,4 +175,5 @@ TEST(GroupTransform, RotatedFlippedOrEmptyGroupsAreNotMapped) {
 }
 
 }  // namespace
+}  // namespace ink_shapes_test
 }  // namespace tabloom::package::drawing

@@ -14,6 +14,7 @@
 #include "../zip/raw_zip.h"
 
 namespace tabloom::package {
+namespace package_test {
 namespace {
 
 using testing::build_raw_zip;
@@ -236,4 +237,5 @@ TEST(Package, RealWorkbooksOpenAndEveryPartReads) {
 }
 
 }  // namespace
+}  // namespace package_test
 }  // namespace tabloom::package

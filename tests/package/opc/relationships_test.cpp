@@ -8,6 +8,7 @@
 #include "package/opc/xml_part.h"
 
 namespace tabloom::package {
+namespace relationships_test {
 namespace {
 
 using testing::build_raw_zip;
@@ -128,4 +129,5 @@ TEST(XmlPart, ParsesPartsAndPrefixesXmlErrors) {
 }
 
 }  // namespace
+}  // namespace relationships_test
 }  // namespace tabloom::package

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace tabloom::package {
+namespace checkbox_bags_test {
 namespace {
 
 XmlElement parse(const std::string& xml) {
@@ -65,4 +66,5 @@ TEST(CheckboxBags, NoComplementsBagMeansNoCheckboxes) {
 }
 
 }  // namespace
+}  // namespace checkbox_bags_test
 }  // namespace tabloom::package

@@ -6,6 +6,7 @@
 #include "test_images.h"
 
 namespace tabloom::package {
+namespace image_check_test {
 namespace {
 
 using testing::jpeg_image;
@@ -71,4 +72,5 @@ TEST(ImageCheck, OtherFormatsAreRefused) {
 }
 
 }  // namespace
+}  // namespace image_check_test
 }  // namespace tabloom::package

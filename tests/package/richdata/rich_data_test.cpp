@@ -17,6 +17,7 @@
 #include "test_images.h"
 
 namespace tabloom::package {
+namespace rich_data_test {
 namespace {
 
 using testing::jpeg_image;
@@ -389,4 +390,5 @@ TEST(RichData, RealWorkbookCellPicture) {
 }
 
 }  // namespace
+}  // namespace rich_data_test
 }  // namespace tabloom::package

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace tabloom::package {
+namespace style_elements_test {
 namespace {
 
 using model::Color;
@@ -160,4 +161,5 @@ TEST(StyleTables, EveryNameMapsToItsOwnValue) {
 }
 
 }  // namespace
+}  // namespace style_elements_test
 }  // namespace tabloom::package

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace tabloom::package {
+namespace theme_part_test {
 namespace {
 
 XmlElement parse(const std::string& xml) {
@@ -131,4 +132,5 @@ TEST(ElementRecords, PrefixesAndNamespaceDeclarations) {
 }
 
 }  // namespace
+}  // namespace theme_part_test
 }  // namespace tabloom::package

@@ -10,6 +10,7 @@
 #include "vba_test_support.h"
 
 namespace tabloom::package {
+namespace vba_compression_test {
 namespace {
 
 using testing::TestBytes;
@@ -127,4 +128,5 @@ TEST(VbaRecordReader, Records) {
 }
 
 }  // namespace
+}  // namespace vba_compression_test
 }  // namespace tabloom::package

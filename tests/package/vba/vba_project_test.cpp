@@ -12,6 +12,7 @@
 #include "vba_test_support.h"
 
 namespace tabloom::package {
+namespace vba_project_test {
 namespace {
 
 using testing::TestBytes;
@@ -312,4 +313,5 @@ TEST(VbaProject, WorkBudgetCountsInputTimesModules) {
 }
 
 }  // namespace
+}  // namespace vba_project_test
 }  // namespace tabloom::package

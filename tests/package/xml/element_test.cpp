@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tabloom::package {
+namespace element_test {
 namespace {
 
 XmlElement parse_ok(std::string_view xml, const XmlLimits& limits = {}) {
@@ -299,4 +300,5 @@ TEST(XmlElement, DeepTreesCopyCompareAndDestroyWithoutRecursion) {
 }
 
 }  // namespace
+}  // namespace element_test
 }  // namespace tabloom::package

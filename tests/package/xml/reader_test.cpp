@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tabloom::package {
+namespace reader_test {
 namespace {
 
 // One line per event: kind letter, name, content.
@@ -100,4 +101,5 @@ TEST(XmlReader, AttributeValues) {
 }
 
 }  // namespace
+}  // namespace reader_test
 }  // namespace tabloom::package

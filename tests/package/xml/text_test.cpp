@@ -9,6 +9,7 @@
 #include <string>
 
 namespace tabloom::package {
+namespace text_test {
 namespace {
 
 struct Case {
@@ -153,4 +154,5 @@ TEST(XmlText, StringElement) {
 }
 
 }  // namespace
+}  // namespace text_test
 }  // namespace tabloom::package

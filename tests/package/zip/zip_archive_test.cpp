@@ -13,6 +13,7 @@
 #include "raw_zip.h"
 
 namespace tabloom::package::zip {
+namespace zip_archive_test {
 namespace {
 
 using testing::build_raw_zip;
@@ -302,4 +303,5 @@ TEST(ZipCrc, MatchesTheBitwiseReference) {
 }
 
 }  // namespace
+}  // namespace zip_archive_test
 }  // namespace tabloom::package::zip
