@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/find_match.h"
+#include "engine/find/find_match.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/clipboard_apply.h"
+#include "engine/clipboard/clipboard_apply.h"
 #include "engine/selection_text.h"
 #include "fuzz_check.h"
 #include "fuzz_grid.h"

@@ -10,8 +10,8 @@
 #include "cli_args.h"
 #include "cli_engine.h"
 #include "cli_output.h"
-#include "engine/file_format.h"
-#include "engine/file_io.h"
+#include "engine/file/file_format.h"
+#include "engine/file/file_io.h"
 #include "io/format.h"
 
 namespace tabloom::cli {

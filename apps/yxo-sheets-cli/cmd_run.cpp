@@ -14,7 +14,7 @@
 #include "cli_output.h"
 #include "cli_text.h"
 #include "core/unicode.h"
-#include "engine/file_io.h"
+#include "engine/file/file_io.h"
 
 namespace tabloom::cli {
 

@@ -2,7 +2,7 @@
 // test, implied formats, the text format, empty and literal input, wrap
 // text, JSON inputs, numberFormat, array entry, argument counts, in-cell
 // sparklines, the protection pre-check and what a failure leaves behind.
-#include "engine/cell_input.h"
+#include "engine/edit/cell_input.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "core/typed_input.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/parser.h"

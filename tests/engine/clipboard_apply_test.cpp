@@ -2,7 +2,7 @@
 // and its number format, the inferred formats, the style, formula and CSS
 // of an HTML cell, the R1C1 conversion, and the paste of outside content as
 // values or formats.
-#include "engine/clipboard_apply.h"
+#include "engine/clipboard/clipboard_apply.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine_test_util.h"
 #include "formula/parser.h"

@@ -12,7 +12,7 @@
 
 #include "../support/show_value.h"
 #include "core/json.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

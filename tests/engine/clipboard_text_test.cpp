@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/value.h"
-#include "engine/clipboard_apply.h"
+#include "engine/clipboard/clipboard_apply.h"
 #include "engine/selection_text.h"
 #include "engine_test_util.h"
 #include "io/tsv/clipboard_text.h"

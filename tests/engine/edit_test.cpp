@@ -1,7 +1,7 @@
 // The edit transaction: nothing of a failed edit survives, protected cells
 // and edit ranges, parts of arrays, the stored active cell, recalculation
 // of the working copy and the timing lines.
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

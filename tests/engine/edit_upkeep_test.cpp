@@ -2,7 +2,7 @@
 // growing over rows filled below them and re-applied to the rows' hidden
 // flags, and tables keeping column names and structured references in step
 // with their header cells; each also once through the edit transaction.
-#include "engine/edit_upkeep.h"
+#include "engine/edit/edit_upkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/autofilter.h"
-#include "engine/edit.h"
+#include "engine/edit/autofilter.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/tables_upkeep.h"
+#include "engine/edit/tables_upkeep.h"
 #include "model/text_width.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -1,5 +1,5 @@
 // The VBA keyword helpers.
-#include "engine/file_b64.h"
+#include "engine/file/file_b64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The encoder choice on save with its refusals, and the codec table's
 // entries reached for each writable format.
-#include "engine/file_format.h"
+#include "engine/file/file_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checked file reader and writer: what is refused before reading (not
 // regular, too large, saved scripts), destination resolution, and saves
 // that never damage the file already there when any step fails.
-#include "engine/file_io.h"
+#include "engine/file/file_io.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

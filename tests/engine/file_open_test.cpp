@@ -1,7 +1,7 @@
 // Opening workbook bytes: which reader the extension and the content choose,
 // the messages of each branch and of decryption, text-import sheet names
 // and the row-height pass.
-#include "engine/file_open.h"
+#include "engine/file/file_open.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Series detection and extension: number trends, dates by months, list
 // entries and their case, numbered texts with widths, ordinals and
 // quarters, and the calendar steps of month and working-day series.
-#include "engine/fill_pattern.h"
+#include "engine/fill/fill_pattern.h"
 
 #include <gtest/gtest.h>
 

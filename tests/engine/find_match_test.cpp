@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/find_match.h"
+#include "engine/find/find_match.h"
 
 namespace tabloom::engine {
 namespace find_match_test {

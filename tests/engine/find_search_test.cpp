@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/display.h"
-#include "engine/find_search.h"
+#include "engine/find/find_search.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "engine_test_util.h"

@@ -10,7 +10,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/format_painter.h"
+#include "engine/edit/format_painter.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "engine_test_util.h"

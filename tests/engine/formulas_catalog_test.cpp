@@ -15,7 +15,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/formulas_catalog.h"
+#include "engine/formulas/formulas_catalog.h"
 #include "engine/registry.h"
 #include "formula/language.h"
 #include "functions/catalog.h"

@@ -12,7 +12,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/paste_payload.h"
+#include "engine/clipboard/paste_payload.h"
 #include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"

@@ -2,7 +2,7 @@
 // combining operations, skip blanks, transpose, links, validations, column
 // records, merges, the repetition plan and its limit, and which outside
 // texts it takes instead of the engine clipboard.
-#include "engine/paste_special.h"
+#include "engine/clipboard/paste_special.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/paste_apply.h"
-#include "engine/paste_payload.h"
+#include "engine/clipboard/paste_apply.h"
+#include "engine/clipboard/paste_payload.h"
 #include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"

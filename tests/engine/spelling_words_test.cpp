@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/spelling.h"
+#include "engine/spelling/spelling.h"
 
 namespace tabloom::engine {
 namespace spelling_words_test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"

@@ -8,9 +8,9 @@
 
 #include "core/json.h"
 #include "engine/args.h"
-#include "engine/cell_input.h"
+#include "engine/edit/cell_input.h"
 #include "engine/cmd/edit_handlers.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

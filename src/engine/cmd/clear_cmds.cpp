@@ -4,9 +4,9 @@
 
 #include "core/json.h"
 #include "engine/args.h"
-#include "engine/clear_cells.h"
+#include "engine/edit/clear_cells.h"
 #include "engine/cmd/edit_handlers.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
 
 namespace tabloom::engine {

@@ -4,8 +4,8 @@
 #include "engine/args.h"
 #include "engine/cmd/edit_handlers.h"
 #include "engine/engine.h"
-#include "engine/paste_payload.h"
-#include "engine/paste_special.h"
+#include "engine/clipboard/paste_payload.h"
+#include "engine/clipboard/paste_special.h"
 
 namespace tabloom::engine {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/cmd/edit_handlers.h"
-#include "engine/paste_special.h"
+#include "engine/clipboard/paste_special.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

@@ -6,9 +6,9 @@
 
 #include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/file_commands.h"
-#include "engine/file_format.h"
-#include "engine/file_io.h"
+#include "engine/file/file_commands.h"
+#include "engine/file/file_format.h"
+#include "engine/file/file_io.h"
 #include "io/base64.h"
 #include "io/format.h"
 

@@ -3,7 +3,7 @@
 // rows here.
 #include <vector>
 
-#include "engine/file_commands.h"
+#include "engine/file/file_commands.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

@@ -8,12 +8,12 @@
 
 #include "core/json.h"
 #include "engine/args.h"
-#include "engine/cell_input.h"
+#include "engine/edit/cell_input.h"
 #include "engine/cmd/edit_handlers.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/find_match.h"
-#include "engine/find_search.h"
+#include "engine/find/find_match.h"
+#include "engine/find/find_search.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

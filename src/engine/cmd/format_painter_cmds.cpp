@@ -6,9 +6,9 @@
 #include "core/json.h"
 #include "engine/args.h"
 #include "engine/cmd/edit_handlers.h"
-#include "engine/edit.h"
+#include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/format_painter.h"
+#include "engine/edit/format_painter.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -1,6 +1,6 @@
 // The function listing (the function catalog's rows as JSON entries),
 // formulas.functions and formulas.insertFunction.
-#include "engine/formulas_catalog.h"
+#include "engine/formulas/formulas_catalog.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "core/unicode.h"
 #include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/formulas_handlers.h"
+#include "engine/formulas/formulas_handlers.h"
 #include "functions/catalog.h"
 
 namespace tabloom::engine {

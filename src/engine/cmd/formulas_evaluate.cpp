@@ -11,7 +11,7 @@
 #include "core/json.h"
 #include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/formulas_handlers.h"
+#include "engine/formulas/formulas_handlers.h"
 #include "engine/inspect.h"
 #include "formula/ast.h"
 #include "formula/parser.h"

@@ -4,7 +4,7 @@
 // built yet and stay out of the registry.
 #include <vector>
 
-#include "engine/formulas_handlers.h"
+#include "engine/formulas/formulas_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

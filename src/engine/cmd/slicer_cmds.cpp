@@ -9,11 +9,11 @@
 
 #include "core/addr.h"
 #include "engine/args.h"
-#include "engine/edit.h"
-#include "engine/edit_upkeep.h"
+#include "engine/edit/edit.h"
+#include "engine/edit/edit_upkeep.h"
 #include "engine/engine.h"
-#include "engine/slicer.h"
-#include "engine/slicer_internal.h"
+#include "engine/slicer/slicer.h"
+#include "engine/slicer/slicer_internal.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

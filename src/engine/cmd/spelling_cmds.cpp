@@ -11,8 +11,8 @@
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/spelling.h"
-#include "engine/spelling_commands.h"
+#include "engine/spelling/spelling.h"
+#include "engine/spelling/spelling_commands.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -1,0 +1,88 @@
+// The encoder choice for a save path, dispatched through the codec table.
+#include "engine/file/file_format.h"
+
+#include <filesystem>
+#include <string>
+
+#include "engine/file/file_io.h"
+#include "io/codecs.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using io::FileFormat;
+using io::FormatCodecs;
+
+constexpr std::size_t kCsvOutputLimit = 536'870'912;
+constexpr std::size_t kHtmlOutputLimit = 268'435'456;
+constexpr std::size_t kHtmlMergedCellLimit = 250'000;
+
+CommandError not_available(std::string_view path, FileFormat format) {
+  return CommandError::failed(io::format_message_name(path) + ": saving " + std::string(io::format_words(format)) +
+                              " is not available in this build");
+}
+
+CommandResult<std::string> from_encoder(core::Result<std::string> encoded) {
+  if (!encoded.ok()) return CommandError::failed(encoded.error());
+  return std::move(encoded).value();
+}
+
+CommandResult<std::string> delimited(const model::Workbook& workbook, std::string_view path, FileFormat format,
+                                     std::uint8_t delimiter) {
+  const FormatCodecs& codecs = io::format_codecs();
+  if (codecs.write_delimited_text == nullptr) return not_available(path, format);
+  if (workbook.active() == nullptr) return std::string();
+  return from_encoder(codecs.write_delimited_text(workbook, workbook.active_sheet, delimiter, kCsvOutputLimit));
+}
+
+}  // namespace
+
+CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path) {
+  const std::optional<FileFormat> format = io::file_format_for_extension(path);
+  if (!format) {
+    return CommandError::failed(io::format_message_name(path) +
+                                ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+  }
+  return check_save_format(workbook, path, *format);
+}
+
+CommandResult<std::string> check_save_format(const model::Workbook& workbook, std::string_view path,
+                                             FileFormat format) {
+  const FormatCodecs& codecs = io::format_codecs();
+  switch (format) {
+    case FileFormat::Xls:
+      return CommandError::failed(
+          "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format.");
+    case FileFormat::Xlsb:
+      return CommandError::failed(
+          "XLSB is supported for data import only. Save as .xlsx or another supported export format.");
+    case FileFormat::Ods:
+      return CommandError::failed(
+          "ODS is supported for data import only. Save as .xlsx or another supported export format.");
+    case FileFormat::Csv:
+      return delimited(workbook, path, format, workbook.csv_delimiter.value_or(','));
+    case FileFormat::Tsv:
+      return delimited(workbook, path, format, '\t');
+    case FileFormat::Json:
+      if (codecs.write_json == nullptr) return not_available(path, format);
+      return from_encoder(codecs.write_json(workbook));
+    case FileFormat::Html:
+      if (codecs.export_html == nullptr) return not_available(path, format);
+      if (workbook.active() == nullptr) return std::string();
+      return from_encoder(codecs.export_html(workbook, kHtmlOutputLimit, kHtmlMergedCellLimit));
+    case FileFormat::Xlsx:
+      break;
+  }
+  if (codecs.write_xlsx == nullptr) return not_available(path, FileFormat::Xlsx);
+  return from_encoder(codecs.write_xlsx(workbook, io::package_kind_for_path(path)));
+}
+
+CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+  core::Result<std::filesystem::path> dest = resolve_destination_path(path);
+  if (!dest.ok()) return CommandError::failed(std::string(path) + ": " + dest.error());
+  return save_format_for_path(workbook, dest->string());
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,135 @@
+// The checked file reader and writer over the platform's file handles: the
+// reader looks at the metadata of the file it opened (never the path
+// again), the writer creates its temporary file exclusively and renames it.
+#include "engine/file/file_io.h"
+
+#include <atomic>
+#include <limits>
+
+#include "engine/automation.h"
+#include "platform/confined_open.h"
+#include "platform/fd_file.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+thread_local bool t_script_block = false;
+
+std::atomic<std::uint64_t> g_save_counter{1};
+
+std::string os_error(int err) { return platform::error_text(err); }
+
+CommandError path_error(std::string_view path, std::string_view error) {
+  return CommandError::failed(std::string(path) + ": " + std::string(error));
+}
+
+}  // namespace
+
+ScriptFileAccessBlock::ScriptFileAccessBlock() : previous_(t_script_block) { t_script_block = true; }
+ScriptFileAccessBlock::~ScriptFileAccessBlock() { t_script_block = previous_; }
+
+CommandStatus check_script_file_access(std::string_view /*path*/) {
+  if (t_script_block)
+    return CommandError::failed("saved scripts cannot access files; run file commands directly outside a script");
+  return CommandOk{};
+}
+
+CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max) {
+  YXO_CMD_TRY(check_script_file_access(path));
+  // Under the session's automation policy the path is checked and opened
+  // beneath the granted root in one step. Non-blocking, so that a FIFO
+  // without a writer is refused below instead of hanging the open.
+  YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle file, automation_open_for_read(path));
+  const platform::NodeStatus status = platform::node_status(file);
+  if (!status.ok()) return path_error(path, os_error(status.error));
+  if (status.info.kind != platform::NodeKind::Regular)
+    return path_error(path, "only regular files can be opened");
+  const std::string too_large = "file is larger than the " + std::to_string(max) + "-byte limit";
+  if (status.info.size > max) return path_error(path, too_large);
+
+  // One byte past the limit is enough to see a file that grew after the
+  // metadata was read.
+  const std::uint64_t cap = max == std::numeric_limits<std::uint64_t>::max() ? max : max + 1;
+  platform::ReadOutcome read = platform::read_at_most(file, cap, status.info.size);
+  if (!read.ok()) return path_error(path, os_error(read.error));
+  if (read.bytes.size() > max) return path_error(path, too_large);
+  return std::move(read.bytes);
+}
+
+CommandResult<std::string> read_file_for_open(std::string_view path) { return read_regular_file(path, kOpenFileLimit); }
+
+core::Result<std::filesystem::path> resolve_destination_path(std::string_view path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return core::make_error("cannot make an empty path absolute");
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
+  if (ec) return core::make_error(ec.message());
+  const platform::PathLookup lookup = platform::look_up_path(absolute.string());
+  if (lookup.kind == platform::PathLookup::Kind::Present) {
+    fs::path canonical = fs::canonical(absolute, ec);
+    if (ec) return core::make_error(ec.message());
+    return canonical;
+  }
+  if (lookup.kind == platform::PathLookup::Kind::Failed) return core::make_error(os_error(lookup.error));
+  const fs::path name = absolute.filename();
+  if (name.empty() || name == "." || name == "..") return core::make_error("not a file name");
+  const fs::path folder = absolute.parent_path();
+  if (folder.empty()) return core::make_error("no folder");
+  fs::path canonical_folder = fs::canonical(folder, ec);
+  if (ec) return core::make_error(ec.message());
+  return canonical_folder / name;
+}
+
+std::optional<std::filesystem::path> document_destination(std::string_view path) {
+  core::Result<std::filesystem::path> dest = resolve_destination_path(path);
+  if (!dest.ok()) return std::nullopt;
+  return std::move(dest).value();
+}
+
+std::optional<std::filesystem::path> destination_folder(std::string_view path) {
+  std::optional<std::filesystem::path> dest = document_destination(path);
+  if (!dest || !dest->has_parent_path()) return std::nullopt;
+  return dest->parent_path();
+}
+
+CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
+                                                        const std::optional<std::filesystem::path>& expected) {
+  namespace fs = std::filesystem;
+  YXO_CMD_TRY(check_script_file_access(path));
+  YXO_CMD_TRY(automation_check_write(path));
+  core::Result<fs::path> resolved = resolve_destination_path(path);
+  if (!resolved.ok()) return path_error(path, resolved.error());
+  const fs::path dest = std::move(resolved).value();
+  if (expected && dest != *expected)
+    return path_error(path, "the file now points to a different destination; reopen it or use Save As.");
+  YXO_CMD_TRY(automation_check_write(dest.string()));
+  const std::uint64_t counter = g_save_counter.fetch_add(1, std::memory_order_relaxed);
+  const fs::path folder = dest.parent_path();
+  if (folder.empty()) return path_error(path, "no destination folder");
+  const fs::path name = dest.filename();
+  if (name.empty()) return path_error(path, "not a destination file");
+
+  // The folder is opened once (beneath the write root under an automation
+  // policy); the temporary file is created and renamed relative to it.
+  YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
+  const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
+                           std::to_string(counter) + ".zqtmp";
+  // A file being replaced keeps its permission bits; a new one is private.
+  std::uint32_t mode = 0600;
+  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
+  if (existing && existing->kind == platform::NodeKind::Regular) mode = existing->mode;
+  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, mode))
+    return path_error(path, os_error(err));
+  return dest;
+}
+
+CommandStatus write_export_file(std::string_view path, std::string_view bytes) {
+  CommandResult<std::filesystem::path> written = save_workbook_file(path, bytes, std::nullopt);
+  if (!written.ok()) return std::move(written).take_error();
+  return CommandOk{};
+}
+
+}  // namespace tabloom::engine

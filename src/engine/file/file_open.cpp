@@ -1,0 +1,212 @@
+// Opening workbook bytes: decryption, the reader choice by extension and
+// content, text-import sheet names and the row-height pass after every open.
+#include "engine/file/file_open.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "core/unicode.h"
+#include "engine/edit/edit_upkeep.h"
+#include "io/format.h"
+#include "model/sheet.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using io::DecryptError;
+using io::DecryptOutcome;
+using io::FileFormat;
+using io::FormatCodecs;
+using io::ImportedWorkbook;
+using io::WorkbookFormat;
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+CommandError not_available(std::string_view name, std::string_view what) {
+  return CommandError::failed(std::string(name) + ": reading " + std::string(what) +
+                              " is not available in this build");
+}
+
+OpenedWorkbook opened_from(ImportedWorkbook imported) {
+  return OpenedWorkbook{std::move(imported.workbook), std::move(imported.warnings)};
+}
+
+CommandResult<OpenedWorkbook> from_reader(core::Result<ImportedWorkbook> read, std::string_view prefix,
+                                          std::string_view name) {
+  if (!read.ok()) return CommandError::failed(std::string(prefix) + quoted(name) + ": " + read.error());
+  return opened_from(std::move(read).value());
+}
+
+CommandResult<OpenedWorkbook> read_package(core::Result<ImportedWorkbook> (*reader)(std::string_view),
+                                           std::string_view bytes, std::string_view prefix, std::string_view name,
+                                           FileFormat format) {
+  if (reader == nullptr) return not_available(name, io::format_words(format));
+  return from_reader(reader(bytes), prefix, name);
+}
+
+CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_view bytes, bool csv_as_text,
+                                          std::uint8_t delimiter) {
+  const FormatCodecs& codecs = io::format_codecs();
+  if (codecs.import_csv == nullptr) return not_available(name, "delimited text");
+  io::CsvImportOptions options;
+  options.parse_values = !csv_as_text;
+  options.delimiter = delimiter;
+  options.quote = '"';
+  core::Result<model::Workbook> imported = codecs.import_csv(bytes, options);
+  if (!imported.ok()) return CommandError::failed(imported.error());
+  OpenedWorkbook opened{std::move(imported).value(), {}};
+  name_sheet_after_file(opened.workbook, name);
+  return opened;
+}
+
+// The value of a sheet's row record size, if any.
+std::optional<float> stored_row_size(const model::Sheet& sheet, std::uint32_t row) {
+  const auto it = sheet.rows.find(row);
+  if (it == sheet.rows.end()) return std::nullopt;
+  return it->second.size;
+}
+
+// The store's JSON text from its formula: one quoted literal with doubled quotes.
+std::optional<core::json::JsonValue> read_store(const model::Workbook& workbook, std::string_view store) {
+  for (const model::DefinedName& name : workbook.names) {
+    if (name.name != store) continue;
+    std::string_view f = name.formula;
+    if (f.size() < 2 || f.front() != '"' || f.back() != '"') return std::nullopt;
+    f = f.substr(1, f.size() - 2);
+    std::string text;
+    text.reserve(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      text += f[i];
+      if (f[i] == '"' && i + 1 < f.size() && f[i + 1] == '"') ++i;
+    }
+    core::Result<core::json::JsonValue> parsed = core::json::parse(text);
+    if (!parsed.ok()) return std::nullopt;
+    return std::move(parsed).value();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string encryption_error_message(std::string_view name, const io::DecryptError& error) {
+  switch (error.kind) {
+    case DecryptError::Kind::WrongPassword:
+      return "The password is incorrect. Check that Caps Lock is off and try again.";
+    case DecryptError::Kind::Unsupported:
+      return quoted(name) + " uses " + error.detail +
+             " encryption, which YXO Sheets can't open yet. Remove the password in the program that made it and "
+             "try again.";
+    case DecryptError::Kind::Damaged:
+      break;
+  }
+  return "We can't open " + quoted(name) + ": the encrypted file is damaged (" + error.detail + ").";
+}
+
+CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
+                                                  const std::optional<std::string>& password, bool csv_as_text) {
+  if (io::detect_workbook_format(bytes) != WorkbookFormat::EncryptedOoxml) {
+    YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_by_format(name, bytes, csv_as_text));
+    fit_rows_after_open(opened.workbook);
+    return opened;
+  }
+  const FormatCodecs& codecs = io::format_codecs();
+  if (!password) {
+    if (codecs.read_encryption_info == nullptr) return not_available(name, "password-protected workbooks");
+    const std::optional<DecryptError> info = codecs.read_encryption_info(bytes);
+    if (info) return CommandError::failed(encryption_error_message(name, *info));
+    return CommandError::failed(quoted(name) + " is password-protected. Enter its password to open it.");
+  }
+  if (codecs.decrypt_ooxml_package == nullptr) return not_available(name, "password-protected workbooks");
+  DecryptOutcome plain = codecs.decrypt_ooxml_package(bytes, *password);
+  if (plain.error) return CommandError::failed(encryption_error_message(name, *plain.error));
+  if (io::detect_workbook_format(plain.plain) == WorkbookFormat::EncryptedOoxml) {
+    return CommandError::failed("We can't open " + quoted(name) +
+                                ": the encrypted file is damaged (it holds another encrypted file).");
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_by_format(name, plain.plain, csv_as_text));
+  fit_rows_after_open(opened.workbook);
+  opened.warnings.insert(opened.warnings.begin(), std::string(kPasswordNote));
+  return opened;
+}
+
+CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text) {
+  const FormatCodecs& codecs = io::format_codecs();
+  const std::optional<FileFormat> ext = io::file_format_for_extension(name);
+  const WorkbookFormat det = io::detect_workbook_format(bytes);
+  constexpr std::string_view kOpen = "We can't open ";
+  constexpr std::string_view kImport = "We can't import ";
+
+  if (det == WorkbookFormat::Xls) return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
+  if (det == WorkbookFormat::OtherCompoundFile) {
+    return CommandError::failed(
+        quoted(name) +
+        " is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it.");
+  }
+  if (det == WorkbookFormat::Xlsb || (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods &&
+                                      ext == FileFormat::Xlsb)) {
+    return read_package(codecs.read_xlsb, bytes, kImport, name, FileFormat::Xlsb);
+  }
+  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods)) {
+    return read_package(codecs.read_ods, bytes, kImport, name, FileFormat::Ods);
+  }
+  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) {
+    if (codecs.read_xlsx == nullptr) return not_available(name, io::format_words(FileFormat::Xlsx));
+    return from_reader(codecs.read_xlsx(bytes, nullptr), kOpen, name);
+  }
+  if (ext == FileFormat::Tsv) return import_text(name, bytes, csv_as_text, '\t');
+  if (ext == FileFormat::Json) {
+    if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
+    // The JSON reader's error is the whole message.
+    core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
+    if (!read.ok()) return CommandError::failed(read.error());
+    return opened_from(std::move(read).value());
+  }
+  return import_text(name, bytes, csv_as_text, 0);
+}
+
+void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
+  std::string stem = std::filesystem::path(std::string(name)).stem().string();
+  if (stem.empty()) stem = "Sheet1";
+  std::string kept;
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < stem.size() && chars < 31;) {
+    const std::size_t start = pos;
+    const char32_t cp = core::decode_utf8(stem, pos);
+    if (cp == U'*' || cp == U'/' || cp == U':' || cp == U'?' || cp == U'[' || cp == U'\\' || cp == U']') continue;
+    kept.append(stem, start, pos - start);
+    ++chars;
+  }
+  const std::size_t begin = kept.find_first_not_of('\'');
+  if (begin == std::string::npos) return;
+  const std::size_t end = kept.find_last_not_of('\'');
+  const std::string result = kept.substr(begin, end - begin + 1);
+  if (core::equals_ascii_ci(result, "History") || workbook.sheet_count() == 0) return;
+  workbook.sheet_mut(0)->name = result;
+}
+
+void fit_rows_after_open(model::Workbook& workbook) {
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    std::vector<std::uint32_t> rows;
+    for (const auto& [pos, cell] : workbook.sheet(i)->cells.iter()) {
+      if (rows.empty() || rows.back() != pos.row) rows.push_back(pos.row);
+    }
+    for (std::uint32_t row : rows) {
+      const std::optional<float> old = stored_row_size(*workbook.sheet(i), row);
+      fit_row_height(workbook, i, row);
+      if (!old) continue;
+      const std::optional<float> now = stored_row_size(*workbook.sheet(i), row);
+      if (!now || *old - *now > 0.5f) workbook.sheet_mut(i)->rows[row].size = old;
+    }
+  }
+}
+
+bool workbook_has_scripts(const model::Workbook& workbook) {
+  const std::optional<core::json::JsonValue> store = read_store(workbook, "_zq_scripts");
+  return store && store->is_object() && !store->members().empty();
+}
+
+}  // namespace tabloom::engine
