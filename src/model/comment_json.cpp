@@ -19,7 +19,7 @@ constexpr auto kSchema = rc::schema<Comment>(
     rc::field<&Comment::text, rc::Str>("text"), rc::field<&Comment::replies, rc::List<Reply>>("replies"),
     rc::field<&Comment::threaded, rc::Bool>("threaded"), rc::field<&Comment::resolved, rc::Bool>("resolved"),
     rc::field<&Comment::visible, rc::Bool>("visible"),
-    rc::field<&Comment::dates, rc::List<rc::Str>, rc::IfDefault>("dates", FieldKind::Default));
+    rc::field<&Comment::dates, rc::List<rc::Str>, rc::IfEmpty>("dates", FieldKind::Default));
 
 }  // namespace
 

@@ -92,7 +92,7 @@ constexpr auto kTableSchema = rc::schema<P>(
     rc::field<&P::values_on_rows, rc::Bool>("values_on_rows", D),
     rc::field<&P::values_position, rc::Opt<rc::U64>>("values_position", D),
     rc::field<&P::report, Report, Report>("report", D),
-    rc::field<&P::cache_id, rc::Opt<rc::U32>, rc::IfDefault>("cache_id", D));
+    rc::field<&P::cache_id, rc::Opt<rc::U32>, rc::IfAbsent>("cache_id", D));
 
 template <std::size_t N>
 std::string_view name_at(const std::array<std::string_view, N>& names, std::uint8_t index) {

@@ -55,11 +55,17 @@ struct Row {
 // ---- when a field is left out on writing ----
 
 struct Never {};
-// Left out when it equals its type's default value (absent, empty, zero).
-struct IfDefault {
+// Left out when absent (an optional) or empty (a list or text).
+struct IfAbsent {
+  template <class T>
+  static bool omit(const std::optional<T>& v) {
+    return !v.has_value();
+  }
+};
+struct IfEmpty {
   template <class T>
   static bool omit(const T& v) {
-    return v == T{};
+    return v.empty();
   }
 };
 

@@ -16,8 +16,8 @@ using rc::FieldKind;
 using P = SheetProtection;
 constexpr auto kProtectionSchema = rc::schema<P>(
     "struct SheetProtection",
-    rc::field<&P::password, rc::Opt<rc::Json>, rc::IfDefault>("password", FieldKind::Default),
-    rc::field<&P::password_hash, rc::Opt<rc::U64>, rc::IfDefault>("password_hash", FieldKind::Default),
+    rc::field<&P::password, rc::Opt<rc::Json>, rc::IfAbsent>("password", FieldKind::Default),
+    rc::field<&P::password_hash, rc::Opt<rc::U64>, rc::IfAbsent>("password_hash", FieldKind::Default),
     rc::field<&P::select_locked, rc::Bool>("select_locked"),
     rc::field<&P::select_unlocked, rc::Bool>("select_unlocked"),
     rc::field<&P::format_cells, rc::Bool>("format_cells"),
@@ -34,7 +34,7 @@ constexpr auto kEditRangeSchema = rc::schema<E>(
     "struct EditRange", rc::field<&E::title, rc::Str>("title"),
     rc::field<&E::ranges, rc::List<rc::Json>>("ranges"),
     rc::field<&E::password, rc::Opt<rc::Json>>("password", FieldKind::Optional),
-    rc::field<&E::security_descriptor, rc::Opt<rc::Str>, rc::IfDefault>("security_descriptor",
+    rc::field<&E::security_descriptor, rc::Opt<rc::Str>, rc::IfAbsent>("security_descriptor",
                                                                           FieldKind::Default));
 
 }  // namespace
