@@ -69,6 +69,15 @@ struct IfEmpty {
   }
 };
 
+// Left out when the value's own test (a const member function) says so.
+template <auto Test>
+struct IfTrue {
+  template <class T>
+  static bool omit(const T& v) {
+    return (v.*Test)();
+  }
+};
+
 // ---- codecs: how one value is read into its place and written ----
 
 struct Str {
