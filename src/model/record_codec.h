@@ -253,6 +253,21 @@ struct Pair {
   }
 };
 
+// A std::pair as a JSON array of length exactly 2, with the texts of
+// record_json::read_fixed_array ("an array of length 2").
+template <class C1, class C2>
+struct Array2 {
+  template <class A, class B>
+  static Status read(Source& s, std::pair<A, B>& v) {
+    return record_json::read_fixed_array(
+        s, 2, [&](std::size_t i, Source& in) { return i == 0 ? C1::read(in, v.first) : C2::read(in, v.second); });
+  }
+  template <class A, class B>
+  static void write(Writer& w, const std::pair<A, B>& v) {
+    Pair<C1, C2>::write(w, v);
+  }
+};
+
 // ---- rows and schemas ----
 
 namespace detail {
