@@ -268,6 +268,21 @@ struct Array2 {
   }
 };
 
+// A std::array as a JSON array of exactly its length, each element by C.
+template <class C>
+struct FixedArray {
+  template <class T, std::size_t N>
+  static Status read(Source& s, std::array<T, N>& v) {
+    return record_json::read_fixed_array(s, N, [&](std::size_t i, Source& in) { return C::read(in, v[i]); });
+  }
+  template <class T, std::size_t N>
+  static void write(Writer& w, const std::array<T, N>& v) {
+    w.begin_array();
+    for (const T& element : v) C::write(w, element);
+    w.end_array();
+  }
+};
+
 // ---- rows and schemas ----
 
 namespace detail {
