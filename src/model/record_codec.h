@@ -307,6 +307,16 @@ void write_member(Writer& w, const void* record) {
   C::write(w, static_cast<const R*>(record)->*Member);
 }
 
+template <class R, class C>
+Status read_whole(Source& s, void* record) {
+  return C::read(s, *static_cast<R*>(record));
+}
+
+template <class R, class C>
+void write_whole(Writer& w, const void* record) {
+  C::write(w, *static_cast<const R*>(record));
+}
+
 template <auto Member, class O>
 bool omit_member(const void* record) {
   using R = typename MemberOf<decltype(Member)>::record;
@@ -323,6 +333,13 @@ constexpr Row<typename detail::MemberOf<decltype(Member)>::record> field(std::st
   RowBase row{key, kind, &detail::read_member<Member, C>, &detail::write_member<Member, C>, nullptr};
   if constexpr (!std::is_same_v<O, Never>) row.omit = &detail::omit_member<Member, O>;
   return {row};
+}
+
+// The row of a field reached through the record itself (an accessor pair):
+// C::read(Source&, R&) and C::write(Writer&, const R&), always written.
+template <class R, class C>
+constexpr Row<R> entry(std::string_view key, FieldKind kind = FieldKind::Required) {
+  return {RowBase{key, kind, &detail::read_whole<R, C>, &detail::write_whole<R, C>, nullptr}};
 }
 
 // The fields of record kind R in key order; `what` names the record in the
