@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "model/b64.h"
 #include "model/feature_json.h"
 #include "model/record_json.h"
 
@@ -137,6 +138,15 @@ struct Json {
   static void write(Writer& w, const T& v) {
     v.write_json(w);
   }
+};
+
+// Bytes as base64 text.
+struct Base64 {
+  static Status read(Source& s, Bytes& v) {
+    YXO_ASSIGN_OR_RETURN(v, deserialize_base64(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const Bytes& v) { serialize_base64(v, w); }
 };
 
 // A whole value read by C: built by C::take where C has one (for types
