@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "model/record_codec.h"
 #include "model/record_json.h"
 
 namespace tabloom::model {
@@ -14,13 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kModeNames = {"Automatic", "AutomaticExceptTables", "Manual"};
 
-constexpr std::array<record_json::Field, 5> kFields = {{
-    {"mode", record_json::FieldKind::Required},
-    {"iterative", record_json::FieldKind::Required},
-    {"max_iterations", record_json::FieldKind::Required},
-    {"max_change", record_json::FieldKind::Required},
-    {"precision_as_displayed", record_json::FieldKind::Required},
-}};
 
 }  // namespace
 
@@ -64,52 +58,28 @@ double CalcSettings::change_limit() const {
   return clamped.max_change;
 }
 
-void CalcSettings::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("mode");
-  model::write_json(mode, w);
-  w.key("iterative");
-  w.boolean(iterative);
-  w.key("max_iterations");
-  w.number(max_iterations);
-  w.key("max_change");
-  // JSON has no text for NaN or infinities; such a value (which only code
-  // bypassing the setter can store) is written as the value in force.
-  w.number(std::isfinite(max_change) ? max_change : change_limit());
-  w.key("precision_as_displayed");
-  w.boolean(precision_as_displayed);
-  w.end_object();
-}
+namespace {
 
-core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) {
-  CalcSettings s;
-  YXO_TRY(record_json::read_record(src, "struct CalcSettings", kFields,
-                                   [&](std::size_t index, core::json::Source& in) -> core::Status {
-                                     switch (index) {
-                                       case 0: {
-                                         YXO_ASSIGN_OR_RETURN(s.mode, read_calc_mode_json(in));
-                                         break;
-                                       }
-                                       case 1: {
-                                         YXO_ASSIGN_OR_RETURN(s.iterative, in.read_bool());
-                                         break;
-                                       }
-                                       case 2: {
-                                         YXO_ASSIGN_OR_RETURN(s.max_iterations, in.read_u32());
-                                         break;
-                                       }
-                                       case 3: {
-                                         YXO_ASSIGN_OR_RETURN(s.max_change, in.read_f64());
-                                         break;
-                                       }
-                                       default: {
-                                         YXO_ASSIGN_OR_RETURN(s.precision_as_displayed, in.read_bool());
-                                         break;
-                                       }
-                                     }
-                                     return core::ok_status();
-                                   }));
-  return s;
-}
+namespace rc = record_codec;
+
+// JSON has no text for NaN or infinities; such a value (which only code
+// bypassing the setter can store) is written as the value in force.
+struct MaxChange {
+  static core::Status read(core::json::Source& s, double& v) { return rc::F64::read(s, v); }
+  static void write(core::json::Writer& w, double v) { w.number(std::isfinite(v) ? v : CalcSettings().change_limit()); }
+};
+
+using C = CalcSettings;
+constexpr auto kSchema = rc::schema<C>(
+    "struct CalcSettings", rc::field<&C::mode, rc::Enum<kModeNames, true>>("mode"),
+    rc::field<&C::iterative, rc::Bool>("iterative"), rc::field<&C::max_iterations, rc::U32>("max_iterations"),
+    rc::field<&C::max_change, MaxChange>("max_change"),
+    rc::field<&C::precision_as_displayed, rc::Bool>("precision_as_displayed"));
+
+}  // namespace
+
+void CalcSettings::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+
+core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model

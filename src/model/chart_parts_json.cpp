@@ -1,7 +1,5 @@
 // JSON form of the small chart-wide records, each read with its record
 // default: data table, text styles, up/down bars, axis number formats.
-#include <iterator>
-
 #include "model/chart.h"
 #include "model/object_json.h"
 
@@ -10,179 +8,58 @@ namespace tabloom::model {
 namespace {
 
 using namespace object_json;
+namespace rc = record_codec;
+constexpr FieldKind D = FieldKind::Default;
 
-constexpr Field kDataTableFields[] = {{"show_keys", FieldKind::Default},
-                                      {"horizontal_border", FieldKind::Default},
-                                      {"vertical_border", FieldKind::Default},
-                                      {"outline", FieldKind::Default}};
-constexpr Field kTextStyleFields[] = {{"size", FieldKind::Default},
-                                      {"bold", FieldKind::Default},
-                                      {"italic", FieldKind::Default},
-                                      {"caps", FieldKind::Default}};
-constexpr Field kTextStylesFields[] = {{"title", FieldKind::Default},
-                                       {"legend", FieldKind::Default},
-                                       {"data_labels", FieldKind::Default},
-                                       {"category_axis", FieldKind::Default},
-                                       {"value_axis", FieldKind::Default}};
-constexpr Field kUpDownFields[] = {{"gap_width", FieldKind::Default},
-                                   {"up", FieldKind::Default},
-                                   {"down", FieldKind::Default},
-                                   {"up_opacity", FieldKind::Default},
-                                   {"down_opacity", FieldKind::Default}};
-constexpr Field kAxisFormatFields[] = {
-    {"x", FieldKind::Default}, {"y", FieldKind::Default}, {"y2", FieldKind::Default}};
+using DT = ChartDataTable;
+constexpr auto kDataTableSchema = rc::schema<DT>(
+    "struct ChartDataTable", rc::field<&DT::show_keys, rc::Bool>("show_keys", D),
+    rc::field<&DT::horizontal_border, rc::Bool>("horizontal_border", D),
+    rc::field<&DT::vertical_border, rc::Bool>("vertical_border", D),
+    rc::field<&DT::outline, rc::Bool>("outline", D));
 
-Result<std::optional<bool>> read_opt_bool(Source& src) {
-  return record_json::read_optional<bool>(src, record_json::read_bool);
-}
+using TS = ChartTextStyle;
+constexpr auto kTextStyleSchema = rc::schema<TS>(
+    "struct ChartTextStyle", rc::field<&TS::size, OptF32>("size", D),
+    rc::field<&TS::bold, rc::Opt<rc::Bool>>("bold", D), rc::field<&TS::italic, rc::Opt<rc::Bool>>("italic", D),
+    rc::field<&TS::caps, rc::Bool>("caps", D));
 
-Result<std::optional<std::uint8_t>> read_opt_u8(Source& src) {
-  return record_json::read_optional<std::uint8_t>(src, record_json::read_u8);
-}
+using TSs = ChartTextStyles;
+constexpr auto kTextStylesSchema = rc::schema<TSs>(
+    "struct ChartTextStyles", rc::field<&TSs::title, rc::Json>("title", D),
+    rc::field<&TSs::legend, rc::Json>("legend", D), rc::field<&TSs::data_labels, rc::Json>("data_labels", D),
+    rc::field<&TSs::category_axis, rc::Json>("category_axis", D),
+    rc::field<&TSs::value_axis, rc::Json>("value_axis", D));
 
-void write_opt_u8(Writer& w, const std::optional<std::uint8_t>& value) {
-  if (value) {
-    w.number(std::uint32_t{*value});
-  } else {
-    w.null();
-  }
-}
+using UD = ChartUpDownBars;
+constexpr auto kUpDownSchema = rc::schema<UD>(
+    "struct ChartUpDownBars", rc::field<&UD::gap_width, rc::U16>("gap_width", D),
+    rc::field<&UD::up, rc::Opt<rc::Json>>("up", D), rc::field<&UD::down, rc::Opt<rc::Json>>("down", D),
+    rc::field<&UD::up_opacity, rc::Opt<rc::U8>>("up_opacity", D),
+    rc::field<&UD::down_opacity, rc::Opt<rc::U8>>("down_opacity", D));
+
+using AF = ChartAxisNumberFormats;
+constexpr auto kAxisFormatSchema = rc::schema<AF>(
+    "struct ChartAxisNumberFormats", rc::field<&AF::x, rc::Opt<rc::Str>>("x", D),
+    rc::field<&AF::y, rc::Opt<rc::Str>>("y", D), rc::field<&AF::y2, rc::Opt<rc::Str>>("y2", D));
 
 }  // namespace
 
-// ---- ChartDataTable ----
+void ChartDataTable::write_json(Writer& w) const { kDataTableSchema.write(w, *this); }
+Result<ChartDataTable> ChartDataTable::read_json(Source& src) { return kDataTableSchema.read(src); }
 
-void ChartDataTable::write_json(Writer& w) const {
-  const bool* flags[] = {&show_keys, &horizontal_border, &vertical_border, &outline};
-  w.begin_object();
-  for (std::size_t i = 0; i < std::size(kDataTableFields); ++i) {
-    w.key(kDataTableFields[i].name);
-    w.boolean(*flags[i]);
-  }
-  w.end_object();
-}
+void ChartTextStyle::write_json(Writer& w) const { kTextStyleSchema.write(w, *this); }
+Result<ChartTextStyle> ChartTextStyle::read_json(Source& src) { return kTextStyleSchema.read(src); }
 
-Result<ChartDataTable> ChartDataTable::read_json(Source& src) {
-  ChartDataTable t;
-  bool* flags[] = {&t.show_keys, &t.horizontal_border, &t.vertical_border, &t.outline};
-  YXO_TRY(record_json::read_record(src, "struct ChartDataTable", kDataTableFields,
-                                   [&](std::size_t field, Source& s) -> Status {
-                                     return read_into(s, *flags[field], record_json::read_bool);
-                                   }));
-  return t;
-}
+void ChartTextStyles::write_json(Writer& w) const { kTextStylesSchema.write(w, *this); }
+Result<ChartTextStyles> ChartTextStyles::read_json(Source& src) { return kTextStylesSchema.read(src); }
 
-// ---- ChartTextStyle(s) ----
+void ChartUpDownBars::write_json(Writer& w) const { kUpDownSchema.write(w, *this); }
+Result<ChartUpDownBars> ChartUpDownBars::read_json(Source& src) { return kUpDownSchema.read(src); }
 
-void ChartTextStyle::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("size");
-  write_opt_f32(w, size);
-  w.key("bold");
-  write_opt_bool(w, bold);
-  w.key("italic");
-  write_opt_bool(w, italic);
-  w.key("caps");
-  w.boolean(caps);
-  w.end_object();
-}
-
-Result<ChartTextStyle> ChartTextStyle::read_json(Source& src) {
-  ChartTextStyle t;
-  YXO_TRY(record_json::read_record(
-      src, "struct ChartTextStyle", kTextStyleFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, t.size,
-                             [](Source& x) { return record_json::read_optional<float>(x, read_f32); });
-          case 1:
-            return read_into(s, t.bold, read_opt_bool);
-          case 2:
-            return read_into(s, t.italic, read_opt_bool);
-          default:
-            return read_into(s, t.caps, record_json::read_bool);
-        }
-      }));
-  return t;
-}
-
-void ChartTextStyles::write_json(Writer& w) const {
-  const ChartTextStyle* styles[] = {&title, &legend, &data_labels, &category_axis, &value_axis};
-  w.begin_object();
-  for (std::size_t i = 0; i < std::size(kTextStylesFields); ++i) {
-    w.key(kTextStylesFields[i].name);
-    styles[i]->write_json(w);
-  }
-  w.end_object();
-}
-
-Result<ChartTextStyles> ChartTextStyles::read_json(Source& src) {
-  ChartTextStyles t;
-  ChartTextStyle* styles[] = {&t.title, &t.legend, &t.data_labels, &t.category_axis, &t.value_axis};
-  YXO_TRY(record_json::read_record(src, "struct ChartTextStyles", kTextStylesFields,
-                                   [&](std::size_t field, Source& s) -> Status {
-                                     return read_into(s, *styles[field], ChartTextStyle::read_json);
-                                   }));
-  return t;
-}
-
-// ---- ChartUpDownBars ----
-
-void ChartUpDownBars::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("gap_width");
-  w.number(std::uint32_t{gap_width});
-  w.key("up");
-  write_opt_color(w, up);
-  w.key("down");
-  write_opt_color(w, down);
-  w.key("up_opacity");
-  write_opt_u8(w, up_opacity);
-  w.key("down_opacity");
-  write_opt_u8(w, down_opacity);
-  w.end_object();
-}
-
-Result<ChartUpDownBars> ChartUpDownBars::read_json(Source& src) {
-  ChartUpDownBars b;
-  YXO_TRY(record_json::read_record(src, "struct ChartUpDownBars", kUpDownFields,
-                                   [&](std::size_t field, Source& s) -> Status {
-                                     switch (field) {
-                                       case 0:
-                                         return read_into(s, b.gap_width, record_json::read_u16);
-                                       case 1:
-                                         return read_into(s, b.up, read_opt_color);
-                                       case 2:
-                                         return read_into(s, b.down, read_opt_color);
-                                       case 3:
-                                         return read_into(s, b.up_opacity, read_opt_u8);
-                                       default:
-                                         return read_into(s, b.down_opacity, read_opt_u8);
-                                     }
-                                   }));
-  return b;
-}
-
-// ---- ChartAxisNumberFormats ----
-
-void ChartAxisNumberFormats::write_json(Writer& w) const {
-  const std::optional<std::string>* formats[] = {&x, &y, &y2};
-  w.begin_object();
-  for (std::size_t i = 0; i < std::size(kAxisFormatFields); ++i) {
-    w.key(kAxisFormatFields[i].name);
-    write_opt_string(w, *formats[i]);
-  }
-  w.end_object();
-}
-
+void ChartAxisNumberFormats::write_json(Writer& w) const { kAxisFormatSchema.write(w, *this); }
 Result<ChartAxisNumberFormats> ChartAxisNumberFormats::read_json(Source& src) {
-  ChartAxisNumberFormats f;
-  std::optional<std::string>* formats[] = {&f.x, &f.y, &f.y2};
-  YXO_TRY(record_json::read_record(src, "struct ChartAxisNumberFormats", kAxisFormatFields,
-                                   [&](std::size_t field, Source& s) -> Status {
-                                     return read_into(s, *formats[field], read_opt_string);
-                                   }));
-  return f;
+  return kAxisFormatSchema.read(src);
 }
 
 }  // namespace tabloom::model

@@ -10,59 +10,60 @@ namespace {
 
 using namespace object_json;
 namespace names = chart_names;
+namespace rc = record_codec;
+constexpr FieldKind D = FieldKind::Default;
+constexpr FieldKind O = FieldKind::Optional;
 
-Result<std::optional<float>> read_opt_f32(Source& src) {
-  return record_json::read_optional<float>(src, read_f32);
-}
+using Dash = rc::Opt<rc::Enum<names::kLineDash>>;
 
-Result<std::optional<LineDash>> read_opt_dash(Source& src) {
-  return read_opt_variant<LineDash>(src, names::kLineDash);
-}
+using SL = SeriesLabels;
+constexpr auto kLabelsSchema = rc::schema<SL>(
+    "struct SeriesLabels", rc::field<&SL::value, rc::Bool>("value", D),
+    rc::field<&SL::series_name, rc::Bool>("series_name", D),
+    rc::field<&SL::category_name, rc::Bool>("category_name", D),
+    rc::field<&SL::position, rc::Enum<names::kLabelPosition>>("position", D),
+    rc::field<&SL::rotation, F32>("rotation", D));
+
+constexpr auto kCustomAmountSchema = rc::schema<ErrorAmount>(
+    "struct variant ErrorAmount::Custom", rc::field<&ErrorAmount::plus, rc::Opt<rc::Str>>("plus", O),
+    rc::field<&ErrorAmount::minus, rc::Opt<rc::Str>>("minus", O));
+
+using EB = ErrorBars;
+constexpr auto kErrorBarsSchema = rc::schema<EB>(
+    "struct ErrorBars", rc::field<&EB::direction, rc::Enum<names::kErrorBarDirection>>("direction"),
+    rc::field<&EB::sides, rc::Enum<names::kErrorBarSides>>("sides"), rc::field<&EB::amount, rc::Json>("amount"),
+    rc::field<&EB::no_end_cap, rc::Bool>("no_end_cap"), rc::field<&EB::color, rc::Opt<rc::Json>>("color", O),
+    rc::field<&EB::width, OptF32>("width", O), rc::field<&EB::dash, Dash>("dash", O));
+
+using TL = Trendline;
+constexpr auto kTrendlineSchema = rc::schema<TL>(
+    "struct Trendline", rc::field<&TL::kind, rc::Json>("kind"), rc::field<&TL::name, rc::Opt<rc::Str>>("name", O),
+    rc::field<&TL::forward, F64>("forward"), rc::field<&TL::backward, F64>("backward"),
+    rc::field<&TL::intercept, OptF64>("intercept", O),
+    rc::field<&TL::display_equation, rc::Bool>("display_equation"),
+    rc::field<&TL::display_r_squared, rc::Bool>("display_r_squared"),
+    rc::field<&TL::color, rc::Opt<rc::Json>>("color", O), rc::field<&TL::width, OptF32>("width", O),
+    rc::field<&TL::dash, Dash>("dash", O));
+
+using SE = Series;
+constexpr auto kSeriesSchema = rc::schema<SE>(
+    "struct Series", rc::field<&SE::name, rc::Opt<rc::Str>>("name", O),
+    rc::field<&SE::categories, rc::Opt<rc::Str>>("categories", O), rc::field<&SE::values, rc::Str>("values"),
+    rc::field<&SE::bubble_sizes, rc::Opt<rc::Str>>("bubble_sizes", O),
+    rc::field<&SE::color, rc::Opt<rc::Json>>("color", O), rc::field<&SE::secondary, rc::Bool>("secondary"),
+    rc::field<&SE::kind, rc::Opt<rc::Enum<names::kChartKind>>>("kind", O),
+    rc::field<&SE::smooth, rc::Bool>("smooth", D), rc::field<&SE::trendlines, rc::List<rc::Json>>("trendlines", D),
+    rc::field<&SE::error_bars, rc::List<rc::Json>>("error_bars", D),
+    rc::field<&SE::label_number_format, rc::Opt<rc::Str>, rc::IfAbsent>("label_number_format", D),
+    rc::field<&SE::labels, rc::Opt<rc::Json>, rc::IfAbsent>("labels", D));
 
 }  // namespace
 
 // ---- SeriesLabels ----
 
-void SeriesLabels::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("value");
-  w.boolean(value);
-  w.key("series_name");
-  w.boolean(series_name);
-  w.key("category_name");
-  w.boolean(category_name);
-  w.key("position");
-  write_variant(w, names::kLabelPosition, position);
-  w.key("rotation");
-  write_f32(w, rotation);
-  w.end_object();
-}
+void SeriesLabels::write_json(Writer& w) const { kLabelsSchema.write(w, *this); }
 
-Result<SeriesLabels> SeriesLabels::read_json(Source& src) {
-  static constexpr Field kFields[] = {{"value", FieldKind::Default},
-                                      {"series_name", FieldKind::Default},
-                                      {"category_name", FieldKind::Default},
-                                      {"position", FieldKind::Default},
-                                      {"rotation", FieldKind::Default}};
-  SeriesLabels l;
-  YXO_TRY(record_json::read_record(
-      src, "struct SeriesLabels", kFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, l.value, record_json::read_bool);
-          case 1:
-            return read_into(s, l.series_name, record_json::read_bool);
-          case 2:
-            return read_into(s, l.category_name, record_json::read_bool);
-          case 3:
-            return read_into(s, l.position,
-                             [](Source& x) { return read_variant<LabelPosition>(x, names::kLabelPosition); });
-          default:
-            return read_into(s, l.rotation, read_f32);
-        }
-      }));
-  return l;
-}
+Result<SeriesLabels> SeriesLabels::read_json(Source& src) { return kLabelsSchema.read(src); }
 
 // ---- ErrorAmount ----
 
@@ -75,12 +76,7 @@ void ErrorAmount::write_json(Writer& w) const {
   w.begin_object();
   w.key(name);
   if (type == Type::Custom) {
-    w.begin_object();
-    w.key("plus");
-    write_opt_string(w, plus);
-    w.key("minus");
-    write_opt_string(w, minus);
-    w.end_object();
+    kCustomAmountSchema.write(w, *this);
   } else {
     write_f64(w, value);
   }
@@ -101,11 +97,7 @@ Result<ErrorAmount> ErrorAmount::read_json(Source& src) {
     }
     case Type::Custom: {
       if (head.bare) return record_json::unit_variant_given(src, "struct variant");
-      static constexpr Field kFields[] = {{"plus", FieldKind::Optional}, {"minus", FieldKind::Optional}};
-      YXO_TRY(record_json::read_record(
-          src, "struct variant ErrorAmount::Custom", kFields, [&](std::size_t field, Source& s) -> Status {
-            return read_into(s, field == 0 ? amount.plus : amount.minus, read_opt_string);
-          }));
+      YXO_TRY(kCustomAmountSchema.read(src, amount));
       break;
     }
     default: {
@@ -120,58 +112,9 @@ Result<ErrorAmount> ErrorAmount::read_json(Source& src) {
 
 // ---- ErrorBars ----
 
-void ErrorBars::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("direction");
-  write_variant(w, names::kErrorBarDirection, direction);
-  w.key("sides");
-  write_variant(w, names::kErrorBarSides, sides);
-  w.key("amount");
-  amount.write_json(w);
-  w.key("no_end_cap");
-  w.boolean(no_end_cap);
-  w.key("color");
-  write_opt_color(w, color);
-  w.key("width");
-  write_opt_f32(w, width);
-  w.key("dash");
-  write_opt_variant(w, names::kLineDash, dash);
-  w.end_object();
-}
+void ErrorBars::write_json(Writer& w) const { kErrorBarsSchema.write(w, *this); }
 
-Result<ErrorBars> ErrorBars::read_json(Source& src) {
-  static constexpr Field kFields[] = {{"direction"},
-                                      {"sides"},
-                                      {"amount"},
-                                      {"no_end_cap"},
-                                      {"color", FieldKind::Optional},
-                                      {"width", FieldKind::Optional},
-                                      {"dash", FieldKind::Optional}};
-  ErrorBars e;
-  YXO_TRY(
-      record_json::read_record(src, "struct ErrorBars", kFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, e.direction, [](Source& x) {
-              return read_variant<ErrorBarDirection>(x, names::kErrorBarDirection);
-            });
-          case 1:
-            return read_into(s, e.sides,
-                             [](Source& x) { return read_variant<ErrorBarSides>(x, names::kErrorBarSides); });
-          case 2:
-            return read_into(s, e.amount, ErrorAmount::read_json);
-          case 3:
-            return read_into(s, e.no_end_cap, record_json::read_bool);
-          case 4:
-            return read_into(s, e.color, read_opt_color);
-          case 5:
-            return read_into(s, e.width, read_opt_f32);
-          default:
-            return read_into(s, e.dash, read_opt_dash);
-        }
-      }));
-  return e;
-}
+Result<ErrorBars> ErrorBars::read_json(Source& src) { return kErrorBarsSchema.read(src); }
 
 // ---- TrendlineKind ----
 
@@ -209,156 +152,14 @@ Result<TrendlineKind> TrendlineKind::read_json(Source& src) {
 
 // ---- Trendline ----
 
-void Trendline::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("kind");
-  kind.write_json(w);
-  w.key("name");
-  write_opt_string(w, name);
-  w.key("forward");
-  write_f64(w, forward);
-  w.key("backward");
-  write_f64(w, backward);
-  w.key("intercept");
-  write_opt_f64(w, intercept);
-  w.key("display_equation");
-  w.boolean(display_equation);
-  w.key("display_r_squared");
-  w.boolean(display_r_squared);
-  w.key("color");
-  write_opt_color(w, color);
-  w.key("width");
-  write_opt_f32(w, width);
-  w.key("dash");
-  write_opt_variant(w, names::kLineDash, dash);
-  w.end_object();
-}
+void Trendline::write_json(Writer& w) const { kTrendlineSchema.write(w, *this); }
 
-Result<Trendline> Trendline::read_json(Source& src) {
-  static constexpr Field kFields[] = {{"kind"},
-                                      {"name", FieldKind::Optional},
-                                      {"forward"},
-                                      {"backward"},
-                                      {"intercept", FieldKind::Optional},
-                                      {"display_equation"},
-                                      {"display_r_squared"},
-                                      {"color", FieldKind::Optional},
-                                      {"width", FieldKind::Optional},
-                                      {"dash", FieldKind::Optional}};
-  Trendline t;
-  YXO_TRY(
-      record_json::read_record(src, "struct Trendline", kFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, t.kind, TrendlineKind::read_json);
-          case 1:
-            return read_into(s, t.name, read_opt_string);
-          case 2:
-            return read_into(s, t.forward, read_f64);
-          case 3:
-            return read_into(s, t.backward, read_f64);
-          case 4:
-            return read_into(s, t.intercept,
-                             [](Source& x) { return record_json::read_optional<double>(x, read_f64); });
-          case 5:
-            return read_into(s, t.display_equation, record_json::read_bool);
-          case 6:
-            return read_into(s, t.display_r_squared, record_json::read_bool);
-          case 7:
-            return read_into(s, t.color, read_opt_color);
-          case 8:
-            return read_into(s, t.width, read_opt_f32);
-          default:
-            return read_into(s, t.dash, read_opt_dash);
-        }
-      }));
-  return t;
-}
+Result<Trendline> Trendline::read_json(Source& src) { return kTrendlineSchema.read(src); }
 
 // ---- Series ----
 
-void Series::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("name");
-  write_opt_string(w, name);
-  w.key("categories");
-  write_opt_string(w, categories);
-  w.key("values");
-  w.string(values);
-  w.key("bubble_sizes");
-  write_opt_string(w, bubble_sizes);
-  w.key("color");
-  write_opt_color(w, color);
-  w.key("secondary");
-  w.boolean(secondary);
-  w.key("kind");
-  write_opt_variant(w, names::kChartKind, kind);
-  w.key("smooth");
-  w.boolean(smooth);
-  w.key("trendlines");
-  write_list(w, trendlines, [](Writer& ww, const Trendline& t) { t.write_json(ww); });
-  w.key("error_bars");
-  write_list(w, error_bars, [](Writer& ww, const ErrorBars& e) { e.write_json(ww); });
-  if (label_number_format) {
-    w.key("label_number_format");
-    w.string(*label_number_format);
-  }
-  if (labels) {
-    w.key("labels");
-    labels->write_json(w);
-  }
-  w.end_object();
-}
+void Series::write_json(Writer& w) const { kSeriesSchema.write(w, *this); }
 
-Result<Series> Series::read_json(Source& src) {
-  static constexpr Field kFields[] = {{"name", FieldKind::Optional},
-                                      {"categories", FieldKind::Optional},
-                                      {"values"},
-                                      {"bubble_sizes", FieldKind::Optional},
-                                      {"color", FieldKind::Optional},
-                                      {"secondary"},
-                                      {"kind", FieldKind::Optional},
-                                      {"smooth", FieldKind::Default},
-                                      {"trendlines", FieldKind::Default},
-                                      {"error_bars", FieldKind::Default},
-                                      {"label_number_format", FieldKind::Default},
-                                      {"labels", FieldKind::Default}};
-  Series se;
-  YXO_TRY(
-      record_json::read_record(src, "struct Series", kFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, se.name, read_opt_string);
-          case 1:
-            return read_into(s, se.categories, read_opt_string);
-          case 2:
-            return read_into(s, se.values, record_json::read_string);
-          case 3:
-            return read_into(s, se.bubble_sizes, read_opt_string);
-          case 4:
-            return read_into(s, se.color, read_opt_color);
-          case 5:
-            return read_into(s, se.secondary, record_json::read_bool);
-          case 6:
-            return read_into(s, se.kind,
-                             [](Source& x) { return read_opt_variant<ChartKind>(x, names::kChartKind); });
-          case 7:
-            return read_into(s, se.smooth, record_json::read_bool);
-          case 8:
-            return read_into(s, se.trendlines,
-                             [](Source& x) { return read_list<Trendline>(x, Trendline::read_json); });
-          case 9:
-            return read_into(s, se.error_bars,
-                             [](Source& x) { return read_list<ErrorBars>(x, ErrorBars::read_json); });
-          case 10:
-            return read_into(s, se.label_number_format, read_opt_string);
-          default:
-            return read_into(s, se.labels, [](Source& x) {
-              return record_json::read_optional<SeriesLabels>(x, SeriesLabels::read_json);
-            });
-        }
-      }));
-  return se;
-}
+Result<Series> Series::read_json(Source& src) { return kSeriesSchema.read(src); }
 
 }  // namespace tabloom::model

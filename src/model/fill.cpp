@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/style_hash.h"
 
 namespace tabloom::model {
@@ -19,34 +19,32 @@ constexpr std::string_view kPatternNames[] = {
     "LightDown", "LightUp",  "LightGrid",      "LightTrellis"};
 constexpr std::string_view kGradientKindNames[] = {"Linear", "Path"};
 
+namespace rc = record_codec;
+constexpr auto kStopSchema = rc::schema<GradientStop>("struct GradientStop",
+                                                      rc::field<&GradientStop::position, rc::U32>("position"),
+                                                      rc::field<&GradientStop::color, rc::Json>("color"));
+
+using G = LinearGradient;
+constexpr auto kGradientSchema = rc::schema<G>(
+    "struct LinearGradient", rc::field<&G::kind, rc::Enum<kGradientKindNames>>("kind"),
+    rc::field<&G::angle, rc::U32>("angle"), rc::field<&G::left, rc::U32>("left"),
+    rc::field<&G::right, rc::U32>("right"), rc::field<&G::top, rc::U32>("top"),
+    rc::field<&G::bottom, rc::U32>("bottom"), rc::field<&G::stops, rc::FixedArray<rc::Json>>("stops"),
+    rc::field<&G::stop_count, rc::U8>("stop_count"));
+
+constexpr auto kFillSchema = rc::schema<Fill>(
+    "struct Fill", rc::field<&Fill::pattern, rc::Enum<kPatternNames>>("pattern"),
+    rc::field<&Fill::fg, rc::Json>("fg"), rc::field<&Fill::bg, rc::Json>("bg"),
+    rc::field<&Fill::gradient, rc::Opt<rc::Json>>("gradient", rc::FieldKind::Optional));
+
 }  // namespace
 
 std::string_view variant_name(PatternType p) { return kPatternNames[static_cast<int>(p)]; }
 std::string_view variant_name(GradientKind k) { return kGradientKindNames[static_cast<int>(k)]; }
 
-void GradientStop::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("position");
-  w.number(position);
-  w.key("color");
-  color.write_json(w);
-  w.end_object();
-}
+void GradientStop::write_json(core::json::Writer& w) const { kStopSchema.write(w, *this); }
 
-core::Result<GradientStop> GradientStop::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"position"}, {"color"}};
-  GradientStop stop;
-  YXO_TRY(read_record(src, "struct GradientStop", kFields, [&](std::size_t field, Source& s) -> Status {
-    if (field == 0) {
-      YXO_ASSIGN_OR_RETURN(stop.position, s.read_u32());
-    } else {
-      YXO_ASSIGN_OR_RETURN(stop.color, Color::read_json(s));
-    }
-    return core::ok_status();
-  }));
-  return stop;
-}
+core::Result<GradientStop> GradientStop::read_json(core::json::Source& src) { return kStopSchema.read(src); }
 
 LinearGradient LinearGradient::default_gradient() {
   LinearGradient g;
@@ -107,74 +105,10 @@ std::uint64_t LinearGradient::hash() const {
   return hash_mix(h, stop_count);
 }
 
-void LinearGradient::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("kind");
-  w.string(variant_name(kind));
-  w.key("angle");
-  w.number(angle);
-  w.key("left");
-  w.number(left);
-  w.key("right");
-  w.number(right);
-  w.key("top");
-  w.number(top);
-  w.key("bottom");
-  w.number(bottom);
-  w.key("stops");
-  w.begin_array();
-  for (const GradientStop& s : stops) s.write_json(w);
-  w.end_array();
-  w.key("stop_count");
-  w.number(static_cast<std::uint32_t>(stop_count));
-  w.end_object();
-}
+void LinearGradient::write_json(core::json::Writer& w) const { kGradientSchema.write(w, *this); }
 
 core::Result<LinearGradient> LinearGradient::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"kind"}, {"angle"},  {"left"},  {"right"},
-                                      {"top"},  {"bottom"}, {"stops"}, {"stop_count"}};
-  LinearGradient g;
-  YXO_TRY(read_record(src, "struct LinearGradient", kFields, [&](std::size_t field, Source& s) -> Status {
-    switch (field) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(std::size_t k, read_unit_variant(s, kGradientKindNames));
-        g.kind = static_cast<GradientKind>(k);
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(g.angle, s.read_u32());
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(g.left, s.read_u32());
-        break;
-      }
-      case 3: {
-        YXO_ASSIGN_OR_RETURN(g.right, s.read_u32());
-        break;
-      }
-      case 4: {
-        YXO_ASSIGN_OR_RETURN(g.top, s.read_u32());
-        break;
-      }
-      case 5: {
-        YXO_ASSIGN_OR_RETURN(g.bottom, s.read_u32());
-        break;
-      }
-      case 6:
-        return read_fixed_array(s, kMaxGradientStops, [&](std::size_t i, Source& e) -> Status {
-          YXO_ASSIGN_OR_RETURN(g.stops[i], GradientStop::read_json(e));
-          return core::ok_status();
-        });
-      default: {
-        YXO_ASSIGN_OR_RETURN(g.stop_count, read_u8(s));
-        break;
-      }
-    }
-    return core::ok_status();
-  }));
-  return g;
+  return kGradientSchema.read(src);
 }
 
 std::uint64_t Fill::hash() const {
@@ -184,49 +118,8 @@ std::uint64_t Fill::hash() const {
   return hash_mix(h, gradient ? gradient->hash() : 0);
 }
 
-void Fill::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("pattern");
-  w.string(variant_name(pattern));
-  w.key("fg");
-  fg.write_json(w);
-  w.key("bg");
-  bg.write_json(w);
-  w.key("gradient");
-  if (gradient)
-    gradient->write_json(w);
-  else
-    w.null();
-  w.end_object();
-}
+void Fill::write_json(core::json::Writer& w) const { kFillSchema.write(w, *this); }
 
-core::Result<Fill> Fill::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"pattern"}, {"fg"}, {"bg"}, {"gradient", FieldKind::Optional}};
-  Fill f;
-  YXO_TRY(read_record(src, "struct Fill", kFields, [&](std::size_t field, Source& s) -> Status {
-    switch (field) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(std::size_t p, read_unit_variant(s, kPatternNames));
-        f.pattern = static_cast<PatternType>(p);
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(f.fg, Color::read_json(s));
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(f.bg, Color::read_json(s));
-        break;
-      }
-      default: {
-        YXO_ASSIGN_OR_RETURN(f.gradient, read_optional<LinearGradient>(s, LinearGradient::read_json));
-        break;
-      }
-    }
-    return core::ok_status();
-  }));
-  return f;
-}
+core::Result<Fill> Fill::read_json(core::json::Source& src) { return kFillSchema.read(src); }
 
 }  // namespace tabloom::model

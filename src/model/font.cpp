@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/style_hash.h"
 
 namespace tabloom::model {
@@ -79,98 +79,32 @@ void write_f32(core::json::Writer& w, float x) {
   w.number(d);
 }
 
-void Font::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("name");
-  w.string(name);
-  w.key("size");
-  write_f32(w, size);
-  w.key("family");
-  if (family)
-    w.number(static_cast<std::uint32_t>(*family));
-  else
-    w.null();
-  w.key("charset");
-  if (charset)
-    w.number(static_cast<std::uint32_t>(*charset));
-  else
-    w.null();
-  w.key("bold");
-  w.boolean(bold);
-  w.key("italic");
-  w.boolean(italic);
-  w.key("underline");
-  w.string(variant_name(underline));
-  w.key("strike");
-  w.boolean(strike);
-  w.key("color");
-  color.write_json(w);
-  w.key("vert");
-  w.string(variant_name(vert));
-  w.end_object();
-}
+namespace {
 
-core::Result<Font> Font::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"name"},
-                                      {"size"},
-                                      {"family", FieldKind::Optional},
-                                      {"charset", FieldKind::Optional},
-                                      {"bold"},
-                                      {"italic"},
-                                      {"underline"},
-                                      {"strike"},
-                                      {"color"},
-                                      {"vert"}};
-  Font f;
-  YXO_TRY(read_record(src, "struct Font", kFields, [&](std::size_t field, Source& s) -> Status {
-    switch (field) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(f.name, read_string(s));
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(f.size, read_f32(s));
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(f.family, read_optional<std::uint8_t>(s, read_u8));
-        break;
-      }
-      case 3: {
-        YXO_ASSIGN_OR_RETURN(f.charset, read_optional<std::uint8_t>(s, read_u8));
-        break;
-      }
-      case 4: {
-        YXO_ASSIGN_OR_RETURN(f.bold, read_bool(s));
-        break;
-      }
-      case 5: {
-        YXO_ASSIGN_OR_RETURN(f.italic, read_bool(s));
-        break;
-      }
-      case 6: {
-        YXO_ASSIGN_OR_RETURN(std::size_t u, read_unit_variant(s, kUnderlineNames));
-        f.underline = static_cast<Underline>(u);
-        break;
-      }
-      case 7: {
-        YXO_ASSIGN_OR_RETURN(f.strike, read_bool(s));
-        break;
-      }
-      case 8: {
-        YXO_ASSIGN_OR_RETURN(f.color, Color::read_json(s));
-        break;
-      }
-      default: {
-        YXO_ASSIGN_OR_RETURN(std::size_t v, read_unit_variant(s, kVertAlignNames));
-        f.vert = static_cast<VertAlign>(v);
-        break;
-      }
-    }
+namespace rc = record_codec;
+
+// The size: any finite float, written in its shortest form.
+struct Size {
+  static core::Status read(core::json::Source& s, float& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_f32(s));
     return core::ok_status();
-  }));
-  return f;
-}
+  }
+  static void write(core::json::Writer& w, float v) { write_f32(w, v); }
+};
+
+using F = Font;
+constexpr auto kSchema = rc::schema<F>(
+    "struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, Size>("size"),
+    rc::field<&F::family, rc::Opt<rc::U8>>("family", rc::FieldKind::Optional),
+    rc::field<&F::charset, rc::Opt<rc::U8>>("charset", rc::FieldKind::Optional),
+    rc::field<&F::bold, rc::Bool>("bold"), rc::field<&F::italic, rc::Bool>("italic"),
+    rc::field<&F::underline, rc::Enum<kUnderlineNames>>("underline"), rc::field<&F::strike, rc::Bool>("strike"),
+    rc::field<&F::color, rc::Json>("color"), rc::field<&F::vert, rc::Enum<kVertAlignNames>>("vert"));
+
+}  // namespace
+
+void Font::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+
+core::Result<Font> Font::read_json(core::json::Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model

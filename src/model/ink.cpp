@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "model/digest.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 
 namespace tabloom::model {
 
@@ -156,57 +156,19 @@ std::uint64_t InkTexture::decoded_size() const {
   return bytes;
 }
 
-void InkTexture::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("id");
-  w.string(id);
-  w.key("name");
-  w.string(name);
-  w.key("mime");
-  w.string(mime);
-  w.key("width");
-  w.number(width);
-  w.key("height");
-  w.number(height);
-  w.key("data");
-  serialize_base64(data, w);
-  w.end_object();
-}
+namespace {
 
-core::Result<InkTexture> InkTexture::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"id"}, {"name"}, {"mime"}, {"width"}, {"height"}, {"data"}};
-  InkTexture t;
-  YXO_TRY(read_record(src, "struct InkTexture", kFields, [&](std::size_t field, Source& s) -> Status {
-    switch (field) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(t.id, read_string(s));
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(t.name, read_string(s));
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(t.mime, read_string(s));
-        break;
-      }
-      case 3: {
-        YXO_ASSIGN_OR_RETURN(t.width, s.read_u32());
-        break;
-      }
-      case 4: {
-        YXO_ASSIGN_OR_RETURN(t.height, s.read_u32());
-        break;
-      }
-      default: {
-        YXO_ASSIGN_OR_RETURN(t.data, deserialize_base64(s));
-        break;
-      }
-    }
-    return core::ok_status();
-  }));
-  return t;
-}
+namespace rc = record_codec;
+using T = InkTexture;
+constexpr auto kSchema = rc::schema<T>(
+    "struct InkTexture", rc::field<&T::id, rc::Str>("id"), rc::field<&T::name, rc::Str>("name"),
+    rc::field<&T::mime, rc::Str>("mime"), rc::field<&T::width, rc::U32>("width"),
+    rc::field<&T::height, rc::U32>("height"), rc::field<&T::data, rc::Base64>("data"));
+
+}  // namespace
+
+void InkTexture::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+
+core::Result<InkTexture> InkTexture::read_json(core::json::Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -1,6 +1,5 @@
 // JSON form of LineInfo and of the row and column maps, and the shortest
 // text of a 32-bit float.
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,14 +8,14 @@
 #include "core/json.h"
 #include "model/cellmap_json.h"
 #include "model/line_info.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 
 namespace tabloom::model {
 
 using core::json::Peek;
 using core::json::Source;
 using core::json::Writer;
-namespace rj = record_json;
+namespace rc = record_codec;
 
 namespace {
 
@@ -49,92 +48,46 @@ void write_f32_json(Writer& w, float value) {
   w.number(std::strtod(buf, nullptr));
 }
 
-void LineInfo::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("size");
-  if (size) {
-    write_f32_json(w, *size);
-  } else {
-    w.null();
-  }
-  w.key("hidden");
-  w.boolean(hidden);
-  w.key("outline_hidden");
-  w.boolean(outline_hidden);
-  w.key("outline_hidden_was_manual");
-  w.boolean(outline_hidden_was_manual);
-  w.key("outline");
-  w.number(std::uint32_t{outline});
-  w.key("collapsed");
-  w.boolean(collapsed);
-  w.key("style");
-  if (style) {
-    w.number(*style);
-  } else {
-    w.null();
-  }
-  w.key("custom");
-  w.boolean(custom);
-  w.end_object();
-}
+namespace {
 
-core::Result<LineInfo> LineInfo::read_json(Source& src) {
-  static constexpr std::array<rj::Field, 8> kFields = {{{"size", rj::FieldKind::Optional},
-                                                       {"hidden", rj::FieldKind::Required},
-                                                       {"outline_hidden", rj::FieldKind::Default},
-                                                       {"outline_hidden_was_manual", rj::FieldKind::Default},
-                                                       {"outline", rj::FieldKind::Required},
-                                                       {"collapsed", rj::FieldKind::Required},
-                                                       {"style", rj::FieldKind::Optional},
-                                                       {"custom", rj::FieldKind::Default}}};
-  LineInfo info;
-  YXO_TRY(rj::read_record(src, "struct LineInfo", kFields, [&info](std::size_t i, Source& s) -> core::Status {
-    switch (i) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
-        if (kind == Peek::Null) {
-          info.size.reset();
-          return s.read_null();
-        }
-        // Any JSON number; beyond the float range it becomes infinite and
-        // is settled by the geometry.
-        YXO_ASSIGN_OR_RETURN(double v, s.read_f64());
-        info.size = narrow_to_f32(v);
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(info.hidden, s.read_bool());
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(info.outline_hidden, s.read_bool());
-        break;
-      }
-      case 3: {
-        YXO_ASSIGN_OR_RETURN(info.outline_hidden_was_manual, s.read_bool());
-        break;
-      }
-      case 4: {
-        YXO_ASSIGN_OR_RETURN(info.outline, rj::read_u8(s));
-        break;
-      }
-      case 5: {
-        YXO_ASSIGN_OR_RETURN(info.collapsed, s.read_bool());
-        break;
-      }
-      case 6: {
-        YXO_ASSIGN_OR_RETURN(info.style, rj::read_optional<StyleId>(s, [](Source& in) { return in.read_u32(); }));
-        break;
-      }
-      default: {
-        YXO_ASSIGN_OR_RETURN(info.custom, s.read_bool());
-        break;
-      }
+// The height or width: null for the default; any JSON number, beyond the
+// float range infinite and settled by the geometry.
+struct Size {
+  static core::Status read(Source& s, std::optional<float>& v) {
+    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
+    if (kind == Peek::Null) {
+      v.reset();
+      return s.read_null();
     }
+    YXO_ASSIGN_OR_RETURN(double d, s.read_f64());
+    v = narrow_to_f32(d);
     return core::ok_status();
-  }));
-  return info;
-}
+  }
+  static void write(Writer& w, const std::optional<float>& v) {
+    if (v) {
+      write_f32_json(w, *v);
+    } else {
+      w.null();
+    }
+  }
+};
+
+using L = LineInfo;
+using rc::FieldKind;
+constexpr auto kSchema = rc::schema<L>(
+    "struct LineInfo", rc::field<&L::size, Size>("size", FieldKind::Optional),
+    rc::field<&L::hidden, rc::Bool>("hidden"),
+    rc::field<&L::outline_hidden, rc::Bool>("outline_hidden", FieldKind::Default),
+    rc::field<&L::outline_hidden_was_manual, rc::Bool>("outline_hidden_was_manual", FieldKind::Default),
+    rc::field<&L::outline, rc::U8>("outline"), rc::field<&L::collapsed, rc::Bool>("collapsed"),
+    rc::field<&L::style, rc::Opt<rc::U32>>("style", FieldKind::Optional),
+    rc::field<&L::custom, rc::Bool>("custom", FieldKind::Default));
+
+}  // namespace
+
+void LineInfo::write_json(Writer& w) const { kSchema.write(w, *this); }
+
+core::Result<LineInfo> LineInfo::read_json(Source& src) { return kSchema.read(src); }
 
 void write_line_map_json(Writer& w, const LineMap& lines) {
   w.begin_object();

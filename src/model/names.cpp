@@ -10,77 +10,39 @@
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "model/cell.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/workbook.h"
 
 namespace tabloom::model {
 
 namespace {
 
-using record_json::FieldKind;
+namespace rc = record_codec;
 
-constexpr std::array<record_json::Field, 5> kFields = {{
-    {"name", FieldKind::Required},
-    {"scope", FieldKind::Optional},
-    {"formula", FieldKind::Required},
-    {"comment", FieldKind::Required},
-    {"hidden", FieldKind::Required},
-}};
+core::Result<std::uint64_t> read_usize(core::json::Source& s) { return s.read_u64("usize"); }
+
+// The comment, held as shared text.
+struct Comment {
+  static core::Status read(core::json::Source& s, SharedText& v) {
+    YXO_ASSIGN_OR_RETURN(std::string text, s.read_string());
+    v = SharedText(std::move(text));
+    return core::ok_status();
+  }
+  static void write(core::json::Writer& w, const SharedText& v) { w.string(v.view()); }
+};
+
+using D = DefinedName;
+constexpr auto kSchema = rc::schema<D>(
+    "struct DefinedName", rc::field<&D::name, rc::Str>("name"),
+    rc::field<&D::scope, rc::Opt<rc::Number<std::uint64_t, &read_usize>>>("scope", rc::FieldKind::Optional),
+    rc::field<&D::formula, rc::Str>("formula"), rc::field<&D::comment, Comment>("comment"),
+    rc::field<&D::hidden, rc::Bool>("hidden"));
 
 }  // namespace
 
-void DefinedName::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("name");
-  w.string(name);
-  w.key("scope");
-  if (scope) {
-    w.number(*scope);
-  } else {
-    w.null();
-  }
-  w.key("formula");
-  w.string(formula);
-  w.key("comment");
-  w.string(comment.view());
-  w.key("hidden");
-  w.boolean(hidden);
-  w.end_object();
-}
+void DefinedName::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
 
-core::Result<DefinedName> DefinedName::read_json(core::json::Source& src) {
-  DefinedName dn;
-  YXO_TRY(record_json::read_record(
-      src, "struct DefinedName", kFields, [&](std::size_t index, core::json::Source& in) -> core::Status {
-        switch (index) {
-          case 0: {
-            YXO_ASSIGN_OR_RETURN(dn.name, in.read_string());
-            break;
-          }
-          case 1: {
-            YXO_ASSIGN_OR_RETURN(dn.scope,
-                                 record_json::read_optional<std::uint64_t>(
-                                     in, [](core::json::Source& s) { return s.read_u64("usize"); }));
-            break;
-          }
-          case 2: {
-            YXO_ASSIGN_OR_RETURN(dn.formula, in.read_string());
-            break;
-          }
-          case 3: {
-            YXO_ASSIGN_OR_RETURN(std::string text, in.read_string());
-            dn.comment = SharedText(std::move(text));
-            break;
-          }
-          default: {
-            YXO_ASSIGN_OR_RETURN(dn.hidden, in.read_bool());
-            break;
-          }
-        }
-        return core::ok_status();
-      }));
-  return dn;
-}
+core::Result<DefinedName> DefinedName::read_json(core::json::Source& src) { return kSchema.read(src); }
 
 bool formula_has_references(std::string_view formula_text) {
   auto parsed = formula::parse_formula(formula_text);

@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/color.h"
+#include "model/record_codec.h"
 #include "model/record_json.h"
 
 namespace tabloom::model::object_json {
@@ -48,6 +49,30 @@ Result<double> read_f64(Source& src);
 
 Result<std::optional<std::string>> read_opt_string(Source& src);
 Result<std::optional<Color>> read_opt_color(Source& src);
+
+// Codecs of the descriptor rows for the floats above: a float always written
+// as a number that reads again, and an optional one written as null when
+// absent or not finite.
+template <class F, Result<F> (*Read)(Source&), void (*Write)(Writer&, F)>
+struct FiniteFloat {
+  static Status read(Source& s, F& v) {
+    YXO_ASSIGN_OR_RETURN(v, Read(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, F v) { Write(w, v); }
+};
+template <class F, Result<F> (*Read)(Source&), void (*Write)(Writer&, const std::optional<F>&)>
+struct OptFiniteFloat {
+  static Status read(Source& s, std::optional<F>& v) {
+    return record_codec::Opt<FiniteFloat<F, Read, nullptr>>::read(s, v);
+  }
+  static void write(Writer& w, const std::optional<F>& v) { Write(w, v); }
+};
+
+using F32 = FiniteFloat<float, &read_f32, &write_f32>;
+using F64 = FiniteFloat<double, &read_f64, &write_f64>;
+using OptF32 = OptFiniteFloat<float, &read_f32, &write_opt_f32>;
+using OptF64 = OptFiniteFloat<double, &read_f64, &write_opt_f64>;
 
 // A variant without data written as its name.
 template <class E, std::size_t N>

@@ -1,8 +1,11 @@
-// The model's shared JSON reading helpers: records, variants, widths, arrays.
+// The model's shared JSON reading helpers: records (by callback or by
+// descriptor rows), variants, widths, arrays.
 #include "model/record_json.h"
 
 #include <bitset>
 #include <cassert>
+
+#include "model/record_codec.h"
 
 namespace tabloom::model::record_json {
 
@@ -28,6 +31,55 @@ Error single_key_error(Source& src, bool at_next) {
   return at_next ? src.peek_error("expected value") : src.error("expected value");
 }
 
+// The record reader shared by the callback form and the descriptor rows:
+// `key(i)` and `kind(i)` describe field i, `read_field(i, src)` reads it.
+template <class Key, class Kind, class ReadField>
+Status read_record_core(Source& src, std::string_view what, std::size_t count, Key&& key, Kind&& kind_of,
+                        ReadField&& read_field) {
+  YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
+  if (kind == Peek::Object) {
+    assert(count <= kMaxRecordFields);
+    YXO_TRY(src.begin_object());
+    std::bitset<kMaxRecordFields> seen;
+    for (;;) {
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string> name, src.next_key());
+      if (!name) break;
+      std::size_t index = count;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (key(i) == *name) {
+          index = i;
+          break;
+        }
+      }
+      if (index == count) {
+        YXO_TRY(src.skip_value());
+        continue;
+      }
+      if (seen[index]) return src.duplicate_field(key(index));
+      seen[index] = true;
+      YXO_TRY(read_field(index, src));
+    }
+    YXO_TRY(src.end_object());
+    for (std::size_t i = 0; i < count; ++i)
+      if (!seen[i] && kind_of(i) == FieldKind::Required) return src.missing_field(key(i));
+    return core::ok_status();
+  }
+  if (kind == Peek::Array) {
+    YXO_TRY(src.begin_array());
+    for (std::size_t i = 0; i < count; ++i) {
+      YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
+      if (!more) {
+        if (kind_of(i) == FieldKind::Default) continue;
+        return after_closing_array(src, [&] { return src.invalid_length(i, length_expectation(what, count)); });
+      }
+      YXO_TRY(read_field(i, src));
+    }
+    // "trailing characters" when more elements follow.
+    return src.end_array();
+  }
+  return src.invalid_type(what);
+}
+
 }  // namespace
 
 std::string length_expectation(std::string_view what, std::size_t fields) {
@@ -42,49 +94,9 @@ bool is_buffered(const Source& src) { return dynamic_cast<const core::json::Tree
 
 Status read_record_impl(Source& src, std::string_view what, std::span<const Field> fields,
                         const std::function<Status(std::size_t, Source&)>& read_field) {
-  YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
-  if (kind == Peek::Object) {
-    assert(fields.size() <= kMaxRecordFields);
-    YXO_TRY(src.begin_object());
-    std::bitset<kMaxRecordFields> seen;
-    for (;;) {
-      YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
-      if (!key) break;
-      std::size_t index = fields.size();
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name == *key) {
-          index = i;
-          break;
-        }
-      }
-      if (index == fields.size()) {
-        YXO_TRY(src.skip_value());
-        continue;
-      }
-      if (seen[index]) return src.duplicate_field(fields[index].name);
-      seen[index] = true;
-      YXO_TRY(read_field(index, src));
-    }
-    YXO_TRY(src.end_object());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      if (!seen[i] && fields[i].kind == FieldKind::Required) return src.missing_field(fields[i].name);
-    return core::ok_status();
-  }
-  if (kind == Peek::Array) {
-    YXO_TRY(src.begin_array());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-      if (!more) {
-        if (fields[i].kind == FieldKind::Default) continue;
-        return after_closing_array(
-            src, [&] { return src.invalid_length(i, length_expectation(what, fields.size())); });
-      }
-      YXO_TRY(read_field(i, src));
-    }
-    // "trailing characters" when more elements follow.
-    return src.end_array();
-  }
-  return src.invalid_type(what);
+  return read_record_core(
+      src, what, fields.size(), [&](std::size_t i) { return fields[i].name; },
+      [&](std::size_t i) { return fields[i].kind; }, read_field);
 }
 
 Result<std::size_t> read_unit_variant(Source& src, std::span<const std::string_view> names) {
@@ -189,3 +201,24 @@ Status read_tuple_impl(Source& src, std::string_view what, std::size_t count,
 }
 
 }  // namespace tabloom::model::record_json
+
+namespace tabloom::model::record_codec {
+
+Status read_rows(Source& src, std::string_view what, std::span<const RowBase> rows, void* record) {
+  return record_json::read_record_core(
+      src, what, rows.size(), [&](std::size_t i) { return rows[i].key; },
+      [&](std::size_t i) { return rows[i].kind; },
+      [&](std::size_t i, Source& in) { return rows[i].read(in, record); });
+}
+
+void write_rows(Writer& w, std::span<const RowBase> rows, const void* record) {
+  w.begin_object();
+  for (const RowBase& row : rows) {
+    if (row.omit != nullptr && row.omit(record)) continue;
+    w.key(row.key);
+    row.write(w, record);
+  }
+  w.end_object();
+}
+
+}  // namespace tabloom::model::record_codec

@@ -3,14 +3,11 @@
 // two enumerations.
 #include <array>
 #include <cfloat>
-#include <cmath>
 #include <map>
 #include <string>
 
 #include "core/json.h"
-#include "model/b64.h"
-#include "model/feature_json.h"
-#include "model/object_json.h"
+#include "model/record_codec.h"
 #include "model/record_json.h"
 #include "model/sheet.h"
 
@@ -20,104 +17,12 @@ namespace {
 
 using core::Result;
 using core::Status;
-using core::json::Peek;
 using core::json::Source;
 using core::json::Writer;
-using record_json::FieldKind;
+using record_codec::FieldKind;
 
 constexpr std::array<std::string_view, 3> kVisibilityNames = {"Visible", "Hidden", "VeryHidden"};
 constexpr std::array<std::string_view, 3> kViewNames = {"normal", "pageLayout", "pageBreakPreview"};
-
-enum SheetField : std::size_t {
-  kName,
-  kCodeName,
-  kCells,
-  kCellPictures,
-  kCols,
-  kRows,
-  kDefaultColWidth,
-  kDefaultRowHeight,
-  kMerges,
-  kFreeze,
-  kTabColor,
-  kVisibility,
-  kShowGridlines,
-  kShowHeadings,
-  kShowOutlineSymbols,
-  kSummaryBelow,
-  kSummaryRight,
-  kShowFormulas,
-  kShowZeros,
-  kRightToLeft,
-  kZoom,
-  kZoomNormal,
-  kCondFormats,
-  kValidations,
-  kTables,
-  kAutofilter,
-  kComments,
-  kHyperlinks,
-  kCharts,
-  kImages,
-  kShapes,
-  kSparklines,
-  kSlicers,
-  kPivots,
-  kProtection,
-  kEditRanges,
-  kPrint,
-  kViewActive,
-  kViewRanges,
-  kViewTopLeft,
-  kViewTopLeftFrozen,
-  kView,
-  kSheetFieldCount
-};
-
-constexpr std::array<record_json::Field, kSheetFieldCount> kSheetFields = {{
-    {"name", FieldKind::Required},
-    {"code_name", FieldKind::Default},
-    {"cells", FieldKind::Required},
-    {"cell_pictures", FieldKind::Default},
-    {"cols", FieldKind::Required},
-    {"rows", FieldKind::Required},
-    {"default_col_width", FieldKind::Required},
-    {"default_row_height", FieldKind::Required},
-    {"merges", FieldKind::Required},
-    {"freeze", FieldKind::Optional},
-    {"tab_color", FieldKind::Optional},
-    {"visibility", FieldKind::Required},
-    {"show_gridlines", FieldKind::Required},
-    {"show_headings", FieldKind::Required},
-    {"show_outline_symbols", FieldKind::Default},
-    {"summary_below", FieldKind::Default},
-    {"summary_right", FieldKind::Default},
-    {"show_formulas", FieldKind::Required},
-    {"show_zeros", FieldKind::Required},
-    {"right_to_left", FieldKind::Required},
-    {"zoom", FieldKind::Required},
-    {"zoom_normal", FieldKind::Default},
-    {"cond_formats", FieldKind::Required},
-    {"validations", FieldKind::Required},
-    {"tables", FieldKind::Required},
-    {"autofilter", FieldKind::Optional},
-    {"comments", FieldKind::Required},
-    {"hyperlinks", FieldKind::Required},
-    {"charts", FieldKind::Required},
-    {"images", FieldKind::Required},
-    {"shapes", FieldKind::Required},
-    {"sparklines", FieldKind::Required},
-    {"slicers", FieldKind::Default},
-    {"pivots", FieldKind::Default},
-    {"protection", FieldKind::Optional},
-    {"edit_ranges", FieldKind::Default},
-    {"print", FieldKind::Required},
-    {"view_active", FieldKind::Required},
-    {"view_ranges", FieldKind::Default},
-    {"view_top_left", FieldKind::Required},
-    {"view_top_left_frozen", FieldKind::Default},
-    {"view", FieldKind::Default},
-}};
 
 // ---- writing ----
 
@@ -157,14 +62,6 @@ void write_saved_ranges_json(Writer& w, const std::vector<core::RangeRef>& range
   w.end_array();
 }
 
-// A list of records, each by its own writer.
-template <class T>
-void write_record_list(Writer& w, const std::vector<T>& list) {
-  w.begin_array();
-  for (const T& r : list) r.write_json(w);
-  w.end_array();
-}
-
 // ---- reading ----
 
 Result<float> read_f32(Source& src) {
@@ -175,8 +72,6 @@ Result<float> read_f32(Source& src) {
   if (d < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(d);
 }
-
-Result<std::uint16_t> read_u16(Source& src) { return record_json::read_u16(src); }
 
 // A later pair for the same cell replaces the earlier one.
 Result<CellMap<CellPicture>> read_cell_pictures_json(Source& src) {
@@ -242,335 +137,106 @@ Result<std::vector<core::RangeRef>> read_saved_ranges_json(Source& src) {
   return out;
 }
 
-Result<std::vector<core::RangeRef>> read_range_list(Source& src) {
-  std::vector<core::RangeRef> out;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(core::RangeRef r, core::RangeRef::read_json(src));
-    out.push_back(r);
-  }
-  YXO_TRY(src.end_array());
-  return out;
-}
+// ---- codecs of the sheet's own fields ----
 
-// A JSON array of records, each read by T::read_json.
-template <class T>
-Status read_record_list(Source& src, std::vector<T>& out) {
-  std::vector<T> list;
-  YXO_TRY(src.begin_array());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(bool more, src.next_element());
-    if (!more) break;
-    YXO_ASSIGN_OR_RETURN(T record, T::read_json(src));
-    list.push_back(std::move(record));
-  }
-  YXO_TRY(src.end_array());
-  out = std::move(list);
-  return core::ok_status();
-}
+namespace rc = record_codec;
 
-template <class T, class ReadInner>
-Status read_opt_into(Source& src, std::optional<T>& out, ReadInner&& read_inner) {
-  YXO_ASSIGN_OR_RETURN(out, record_json::read_optional<T>(src, read_inner));
-  return core::ok_status();
-}
-
-Status read_sheet_field(Sheet& s, std::size_t index, Source& in) {
-  switch (static_cast<SheetField>(index)) {
-    case kName: {
-      YXO_ASSIGN_OR_RETURN(s.name, in.read_string());
-      break;
-    }
-    case kCodeName:
-      return read_opt_into(in, s.code_name, [](Source& x) { return x.read_string(); });
-    case kCells: {
-      YXO_ASSIGN_OR_RETURN(s.cells, CellStore::read_json(in));
-      break;
-    }
-    case kCellPictures: {
-      YXO_ASSIGN_OR_RETURN(s.cell_pictures, read_cell_pictures_json(in));
-      break;
-    }
-    case kCols: {
-      YXO_ASSIGN_OR_RETURN(s.cols, read_line_map_json(in));
-      break;
-    }
-    case kRows: {
-      YXO_ASSIGN_OR_RETURN(s.rows, read_line_map_json(in));
-      break;
-    }
-    case kDefaultColWidth: {
-      YXO_ASSIGN_OR_RETURN(s.default_col_width, read_f32(in));
-      break;
-    }
-    case kDefaultRowHeight: {
-      YXO_ASSIGN_OR_RETURN(s.default_row_height, read_f32(in));
-      break;
-    }
-    case kMerges: {
-      YXO_ASSIGN_OR_RETURN(s.merges, read_range_list(in));
-      break;
-    }
-    case kFreeze:
-      return read_opt_into(in, s.freeze, [](Source& x) -> Result<std::pair<std::uint32_t, std::uint32_t>> {
-        std::pair<std::uint32_t, std::uint32_t> pair;
-        YXO_TRY(record_json::read_fixed_array(x, 2, [&](std::size_t i, Source& e) -> Status {
-          YXO_ASSIGN_OR_RETURN(std::uint32_t v, e.read_u32());
-          (i == 0 ? pair.first : pair.second) = v;
-          return core::ok_status();
-        }));
-        return pair;
-      });
-    case kTabColor:
-      return read_opt_into(in, s.tab_color, [](Source& x) { return Color::read_json(x); });
-    case kVisibility: {
-      YXO_ASSIGN_OR_RETURN(std::size_t v, record_json::read_unit_variant(in, kVisibilityNames));
-      s.visibility = static_cast<Visibility>(v);
-      break;
-    }
-    case kShowGridlines: {
-      YXO_ASSIGN_OR_RETURN(s.show_gridlines, in.read_bool());
-      break;
-    }
-    case kShowHeadings: {
-      YXO_ASSIGN_OR_RETURN(s.show_headings, in.read_bool());
-      break;
-    }
-    case kShowOutlineSymbols: {
-      YXO_ASSIGN_OR_RETURN(s.show_outline_symbols, in.read_bool());
-      break;
-    }
-    case kSummaryBelow: {
-      YXO_ASSIGN_OR_RETURN(s.summary_below, in.read_bool());
-      break;
-    }
-    case kSummaryRight: {
-      YXO_ASSIGN_OR_RETURN(s.summary_right, in.read_bool());
-      break;
-    }
-    case kShowFormulas: {
-      YXO_ASSIGN_OR_RETURN(s.show_formulas, in.read_bool());
-      break;
-    }
-    case kShowZeros: {
-      YXO_ASSIGN_OR_RETURN(s.show_zeros, in.read_bool());
-      break;
-    }
-    case kRightToLeft: {
-      YXO_ASSIGN_OR_RETURN(s.right_to_left, in.read_bool());
-      break;
-    }
-    case kZoom: {
-      YXO_ASSIGN_OR_RETURN(s.zoom, read_u16(in));
-      break;
-    }
-    case kZoomNormal:
-      return read_opt_into(in, s.zoom_normal, [](Source& x) { return read_u16(x); });
-    case kCondFormats:
-      return read_record_list(in, s.cond_formats);
-    case kValidations:
-      return read_record_list(in, s.validations);
-    case kTables: {
-      YXO_ASSIGN_OR_RETURN(s.tables, feature_json::read_list<Table>(in, Table::read_json));
-      break;
-    }
-    case kAutofilter:
-      return read_opt_into(in, s.autofilter, AutoFilter::read_json);
-    case kComments: {
-      YXO_ASSIGN_OR_RETURN(s.comments, read_cell_map_json<Comment>(in, Comment::read_json));
-      break;
-    }
-    case kHyperlinks: {
-      YXO_ASSIGN_OR_RETURN(s.hyperlinks, read_cell_map_json<Hyperlink>(in, Hyperlink::read_json));
-      break;
-    }
-    case kCharts:
-      return object_json::read_into(
-          in, s.charts, [](Source& x) { return object_json::read_list<Chart>(x, Chart::read_json); });
-    case kImages:
-      return object_json::read_into(
-          in, s.images, [](Source& x) { return object_json::read_list<Image>(x, Image::read_json); });
-    case kShapes:
-      return object_json::read_into(
-          in, s.shapes, [](Source& x) { return object_json::read_list<Shape>(x, Shape::read_json); });
-    case kSparklines:
-      return object_json::read_into(in, s.sparklines, [](Source& x) {
-        return object_json::read_list<Sparkline>(x, Sparkline::read_json);
-      });
-    case kSlicers:
-      return object_json::read_into(
-          in, s.slicers, [](Source& x) { return object_json::read_list<Slicer>(x, Slicer::read_json); });
-    case kPivots:
-      return read_record_list(in, s.pivots);
-    case kProtection:
-      return read_opt_into(in, s.protection, SheetProtection::read_json);
-    case kEditRanges: {
-      YXO_ASSIGN_OR_RETURN(s.edit_ranges, feature_json::read_list<EditRange>(in, EditRange::read_json));
-      break;
-    }
-    case kPrint: {
-      YXO_ASSIGN_OR_RETURN(s.print, PrintSettings::read_json(in));
-      break;
-    }
-    // View cells are kept as read, even off the sheet.
-    case kViewActive: {
-      YXO_ASSIGN_OR_RETURN(s.view_active, core::CellRef::read_json_unchecked(in));
-      break;
-    }
-    case kViewRanges: {
-      YXO_ASSIGN_OR_RETURN(s.view_ranges, read_saved_ranges_json(in));
-      break;
-    }
-    case kViewTopLeft: {
-      YXO_ASSIGN_OR_RETURN(s.view_top_left, core::CellRef::read_json_unchecked(in));
-      break;
-    }
-    case kViewTopLeftFrozen:
-      return read_opt_into(in, s.view_top_left_frozen,
-                           [](Source& x) { return core::CellRef::read_json_unchecked(x); });
-    case kView: {
-      YXO_ASSIGN_OR_RETURN(std::size_t v, record_json::read_unit_variant(in, kViewNames));
-      s.view = static_cast<SheetViewMode>(v);
-      break;
-    }
-    case kSheetFieldCount:
-      break;
+// Any number as a float, held at the largest finite float beyond the range.
+struct Width {
+  static Status read(Source& s, float& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_f32(s));
+    return core::ok_status();
   }
-  return core::ok_status();
-}
+  static void write(Writer& w, float v) { write_f32_json(w, v); }
+};
+
+struct CellPictures {
+  static Status read(Source& s, CellMap<CellPicture>& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_cell_pictures_json(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const CellMap<CellPicture>& v) { write_cell_pictures_json(w, v); }
+};
+
+struct Lines {
+  static Status read(Source& s, LineMap& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_line_map_json(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const LineMap& v) { write_line_map_json(w, v); }
+};
+
+// Records keyed by the A1 text of their cell.
+struct ByCell {
+  template <class T>
+  static Status read(Source& s, CellMap<T>& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_cell_map_json<T>(s, [](Source& in) { return T::read_json(in); }));
+    return core::ok_status();
+  }
+  template <class T>
+  static void write(Writer& w, const CellMap<T>& v) {
+    write_cell_map_json(w, v, [](Writer& ww, const T& record) { record.write_json(ww); });
+  }
+};
+
+struct SavedRanges {
+  static Status read(Source& s, std::vector<core::RangeRef>& v) {
+    YXO_ASSIGN_OR_RETURN(v, read_saved_ranges_json(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const std::vector<core::RangeRef>& v) { write_saved_ranges_json(w, v); }
+};
+
+// View cells are kept as read, even off the sheet.
+struct ViewCell {
+  static Status read(Source& s, core::CellRef& v) {
+    YXO_ASSIGN_OR_RETURN(v, core::CellRef::read_json_unchecked(s));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const core::CellRef& v) { v.write_json(w); }
+};
+
+using S = Sheet;
+using Records = rc::List<rc::Json>;
+constexpr FieldKind D = FieldKind::Default;
+constexpr FieldKind O = FieldKind::Optional;
+constexpr auto kSchema = rc::schema<S>(
+    "struct Sheet", rc::field<&S::name, rc::Str>("name"),
+    rc::field<&S::code_name, rc::Opt<rc::Str>, rc::IfAbsent>("code_name", D),
+    rc::field<&S::cells, rc::Json>("cells"),
+    rc::field<&S::cell_pictures, CellPictures, rc::IfEmpty>("cell_pictures", D),
+    rc::field<&S::cols, Lines>("cols"), rc::field<&S::rows, Lines>("rows"),
+    rc::field<&S::default_col_width, Width>("default_col_width"),
+    rc::field<&S::default_row_height, Width>("default_row_height"), rc::field<&S::merges, Records>("merges"),
+    rc::field<&S::freeze, rc::Opt<rc::Array2<rc::U32, rc::U32>>>("freeze", O),
+    rc::field<&S::tab_color, rc::Opt<rc::Json>>("tab_color", O),
+    rc::field<&S::visibility, rc::Enum<kVisibilityNames, true>>("visibility"),
+    rc::field<&S::show_gridlines, rc::Bool>("show_gridlines"),
+    rc::field<&S::show_headings, rc::Bool>("show_headings"),
+    rc::field<&S::show_outline_symbols, rc::Bool>("show_outline_symbols", D),
+    rc::field<&S::summary_below, rc::Bool>("summary_below", D),
+    rc::field<&S::summary_right, rc::Bool>("summary_right", D),
+    rc::field<&S::show_formulas, rc::Bool>("show_formulas"), rc::field<&S::show_zeros, rc::Bool>("show_zeros"),
+    rc::field<&S::right_to_left, rc::Bool>("right_to_left"), rc::field<&S::zoom, rc::U16>("zoom"),
+    rc::field<&S::zoom_normal, rc::Opt<rc::U16>, rc::IfAbsent>("zoom_normal", D),
+    rc::field<&S::cond_formats, Records>("cond_formats"), rc::field<&S::validations, Records>("validations"),
+    rc::field<&S::tables, Records>("tables"), rc::field<&S::autofilter, rc::Opt<rc::Json>>("autofilter", O),
+    rc::field<&S::comments, ByCell>("comments"), rc::field<&S::hyperlinks, ByCell>("hyperlinks"),
+    rc::field<&S::charts, Records>("charts"), rc::field<&S::images, Records>("images"),
+    rc::field<&S::shapes, Records>("shapes"), rc::field<&S::sparklines, Records>("sparklines"),
+    rc::field<&S::slicers, Records>("slicers", D), rc::field<&S::pivots, Records>("pivots", D),
+    rc::field<&S::protection, rc::Opt<rc::Json>>("protection", O),
+    rc::field<&S::edit_ranges, Records, rc::IfEmpty>("edit_ranges", D), rc::field<&S::print, rc::Json>("print"),
+    rc::field<&S::view_active, ViewCell>("view_active"),
+    rc::field<&S::view_ranges, SavedRanges, rc::IfEmpty>("view_ranges", D),
+    rc::field<&S::view_top_left, ViewCell>("view_top_left"),
+    rc::field<&S::view_top_left_frozen, rc::Opt<ViewCell>, rc::IfAbsent>("view_top_left_frozen", D),
+    rc::field<&S::view, rc::Enum<kViewNames, true>>("view", D));
 
 }  // namespace
 
-void Sheet::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("name");
-  w.string(name);
-  if (code_name) {
-    w.key("code_name");
-    w.string(*code_name);
-  }
-  w.key("cells");
-  cells.write_json(w);
-  if (!cell_pictures.empty()) {
-    w.key("cell_pictures");
-    write_cell_pictures_json(w, cell_pictures);
-  }
-  w.key("cols");
-  write_line_map_json(w, cols);
-  w.key("rows");
-  write_line_map_json(w, rows);
-  w.key("default_col_width");
-  write_f32_json(w, default_col_width);
-  w.key("default_row_height");
-  write_f32_json(w, default_row_height);
-  w.key("merges");
-  w.begin_array();
-  for (const core::RangeRef& m : merges) m.write_json(w);
-  w.end_array();
-  w.key("freeze");
-  if (freeze) {
-    w.begin_array();
-    w.number(freeze->first);
-    w.number(freeze->second);
-    w.end_array();
-  } else {
-    w.null();
-  }
-  w.key("tab_color");
-  if (tab_color) {
-    tab_color->write_json(w);
-  } else {
-    w.null();
-  }
-  w.key("visibility");
-  w.string(as_str(visibility));
-  const std::pair<const char*, bool> flags[] = {{"show_gridlines", show_gridlines},
-                                                {"show_headings", show_headings},
-                                                {"show_outline_symbols", show_outline_symbols},
-                                                {"summary_below", summary_below},
-                                                {"summary_right", summary_right},
-                                                {"show_formulas", show_formulas},
-                                                {"show_zeros", show_zeros},
-                                                {"right_to_left", right_to_left}};
-  for (const auto& [key, flag] : flags) {
-    w.key(key);
-    w.boolean(flag);
-  }
-  w.key("zoom");
-  w.number(std::uint32_t{zoom});
-  if (zoom_normal) {
-    w.key("zoom_normal");
-    w.number(std::uint32_t{*zoom_normal});
-  }
-  w.key("cond_formats");
-  write_record_list(w, cond_formats);
-  w.key("validations");
-  write_record_list(w, validations);
-  w.key("tables");
-  w.begin_array();
-  for (const Table& t : tables) t.write_json(w);
-  w.end_array();
-  w.key("autofilter");
-  if (autofilter) {
-    autofilter->write_json(w);
-  } else {
-    w.null();
-  }
-  w.key("comments");
-  write_cell_map_json(w, comments, [](Writer& ww, const Comment& c) { c.write_json(ww); });
-  w.key("hyperlinks");
-  write_cell_map_json(w, hyperlinks, [](Writer& ww, const Hyperlink& h) { h.write_json(ww); });
-  w.key("charts");
-  object_json::write_list(w, charts, [](Writer& ww, const Chart& r) { r.write_json(ww); });
-  w.key("images");
-  object_json::write_list(w, images, [](Writer& ww, const Image& r) { r.write_json(ww); });
-  w.key("shapes");
-  object_json::write_list(w, shapes, [](Writer& ww, const Shape& r) { r.write_json(ww); });
-  w.key("sparklines");
-  object_json::write_list(w, sparklines, [](Writer& ww, const Sparkline& r) { r.write_json(ww); });
-  w.key("slicers");
-  object_json::write_list(w, slicers, [](Writer& ww, const Slicer& r) { r.write_json(ww); });
-  w.key("pivots");
-  write_record_list(w, pivots);
-  w.key("protection");
-  if (protection) {
-    protection->write_json(w);
-  } else {
-    w.null();
-  }
-  if (!edit_ranges.empty()) {
-    w.key("edit_ranges");
-    w.begin_array();
-    for (const EditRange& e : edit_ranges) e.write_json(w);
-    w.end_array();
-  }
-  w.key("print");
-  print.write_json(w);
-  w.key("view_active");
-  view_active.write_json(w);
-  if (!view_ranges.empty()) {
-    w.key("view_ranges");
-    write_saved_ranges_json(w, view_ranges);
-  }
-  w.key("view_top_left");
-  view_top_left.write_json(w);
-  if (view_top_left_frozen) {
-    w.key("view_top_left_frozen");
-    view_top_left_frozen->write_json(w);
-  }
-  w.key("view");
-  w.string(as_str(view));
-  w.end_object();
-}
+void Sheet::write_json(Writer& w) const { kSchema.write(w, *this); }
 
-Result<Sheet> Sheet::read_json(Source& src) {
-  Sheet s;
-  YXO_TRY(record_json::read_record(src, "struct Sheet", kSheetFields, [&](std::size_t index, Source& in) {
-    return read_sheet_field(s, index, in);
-  }));
-  return s;
-}
+Result<Sheet> Sheet::read_json(Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -12,42 +12,19 @@ std::string_view variant_name(SparklineKind kind) {
   return chart_names::kSparklineKind[static_cast<int>(kind)];
 }
 
-void Sparkline::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("cell");
-  cell.write_json(w);
-  w.key("source");
-  w.string(source);
-  w.key("kind");
-  write_variant(w, chart_names::kSparklineKind, kind);
-  w.key("color");
-  color.write_json(w);
-  w.key("markers");
-  w.boolean(markers);
-  w.end_object();
-}
+namespace {
 
-Result<Sparkline> Sparkline::read_json(Source& src) {
-  static constexpr Field kFields[] = {{"cell"}, {"source"}, {"kind"}, {"color"}, {"markers"}};
-  Sparkline sp;
-  YXO_TRY(
-      record_json::read_record(src, "struct Sparkline", kFields, [&](std::size_t field, Source& s) -> Status {
-        switch (field) {
-          case 0:
-            return read_into(s, sp.cell, [](Source& x) { return core::CellRef::read_json(x); });
-          case 1:
-            return read_into(s, sp.source, record_json::read_string);
-          case 2:
-            return read_into(s, sp.kind, [](Source& x) {
-              return read_variant<SparklineKind>(x, chart_names::kSparklineKind);
-            });
-          case 3:
-            return read_into(s, sp.color, Color::read_json);
-          default:
-            return read_into(s, sp.markers, record_json::read_bool);
-        }
-      }));
-  return sp;
-}
+namespace rc = record_codec;
+using S = Sparkline;
+constexpr auto kSchema = rc::schema<S>(
+    "struct Sparkline", rc::field<&S::cell, rc::Json>("cell"), rc::field<&S::source, rc::Str>("source"),
+    rc::field<&S::kind, rc::Enum<chart_names::kSparklineKind>>("kind"), rc::field<&S::color, rc::Json>("color"),
+    rc::field<&S::markers, rc::Bool>("markers"));
+
+}  // namespace
+
+void Sparkline::write_json(Writer& w) const { kSchema.write(w, *this); }
+
+Result<Sparkline> Sparkline::read_json(Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -2,29 +2,21 @@
 #include "model/style_protection.h"
 
 #include "core/json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 
 namespace tabloom::model {
 
-void Protection::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("locked");
-  w.boolean(locked);
-  w.key("hidden");
-  w.boolean(hidden);
-  w.end_object();
-}
+namespace {
 
-core::Result<Protection> Protection::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"locked"}, {"hidden"}};
-  Protection p;
-  YXO_TRY(read_record(src, "struct Protection", kFields, [&](std::size_t field, Source& s) -> Status {
-    bool& flag = field == 0 ? p.locked : p.hidden;
-    YXO_ASSIGN_OR_RETURN(flag, read_bool(s));
-    return core::ok_status();
-  }));
-  return p;
-}
+namespace rc = record_codec;
+constexpr auto kSchema = rc::schema<Protection>("struct Protection",
+                                                rc::field<&Protection::locked, rc::Bool>("locked"),
+                                                rc::field<&Protection::hidden, rc::Bool>("hidden"));
+
+}  // namespace
+
+void Protection::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+
+core::Result<Protection> Protection::read_json(core::json::Source& src) { return kSchema.read(src); }
 
 }  // namespace tabloom::model
