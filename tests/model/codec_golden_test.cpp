@@ -18,6 +18,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::model {
+namespace codec_golden_test {
 namespace {
 
 using core::json::JsonValue;
@@ -166,4 +167,5 @@ TEST_P(CodecGolden, AlteredFixturesReadAndWriteAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodecGolden, ::testing::ValuesIn(kFixtures));
 
 }  // namespace
+}  // namespace codec_golden_test
 }  // namespace tabloom::model
