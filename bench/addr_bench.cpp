@@ -8,6 +8,9 @@
 
 #include "core/addr.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace addr_bench {
+
 namespace tabloom::core {
 namespace {
 
@@ -104,3 +107,5 @@ BENCHMARK(BM_RangeRefToA1);
 
 }  // namespace
 }  // namespace tabloom::core
+
+}  // namespace addr_bench

@@ -7,18 +7,22 @@
 #include <string>
 
 #include "core/value.h"
-#include "engine/clipboard_html.h"
-#include "engine/clipboard_text.h"
-#include "engine/html_clipboard_table.h"
+#include "io/html/clipboard_html.h"
+#include "io/tsv/clipboard_text.h"
+#include "io/html/html_clipboard_table.h"
 #include "engine/selection_text.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+
+// Private to this file: benchmarks compile together in unity batches.
+namespace clipboard_bench {
 
 namespace {
 
 using tabloom::core::RangeRef;
 using tabloom::core::Value;
 using namespace tabloom::engine;
+using namespace tabloom::io;
 
 constexpr std::uint32_t kRows = 1'000;
 constexpr std::uint32_t kCols = 100;
@@ -143,3 +147,5 @@ void BM_ParseOfficeClipboardHtml(benchmark::State& state) {
 BENCHMARK(BM_ParseOfficeClipboardHtml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace clipboard_bench

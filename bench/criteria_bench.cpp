@@ -10,6 +10,9 @@
 #include "model/cell.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace criteria_bench {
+
 namespace tabloom::functions {
 namespace {
 
@@ -167,3 +170,5 @@ BENCHMARK(BM_SumifCachedRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabloom::functions
+
+}  // namespace criteria_bench

@@ -7,6 +7,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace date_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -52,3 +55,5 @@ void BM_WorkdayCenturyWithHolidays(benchmark::State& state) {
 BENCHMARK(BM_WorkdayCenturyWithHolidays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace date_bench

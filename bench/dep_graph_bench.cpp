@@ -16,6 +16,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace dep_graph_bench {
+
 namespace {
 
 using tabloom::calc::CellKey;
@@ -184,3 +187,5 @@ void BM_SpillIndexLookups(benchmark::State& state) {
 BENCHMARK(BM_SpillIndexLookups);
 
 }  // namespace
+
+}  // namespace dep_graph_bench

@@ -9,6 +9,9 @@
 #include "functions/args.h"
 #include "functions/registry.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace dynamic_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -70,3 +73,5 @@ BENCHMARK(BM_UniqueRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UniqueTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace dynamic_bench

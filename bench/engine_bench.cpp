@@ -13,6 +13,9 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace engine_bench {
+
 namespace {
 
 using tabloom::core::Value;
@@ -108,3 +111,5 @@ void BM_RangeSetValues100k(benchmark::State& state) {
 BENCHMARK(BM_RangeSetValues100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace engine_bench

@@ -12,6 +12,9 @@
 #include "functions/registry.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace engineering_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -82,3 +85,5 @@ void BM_ConvertFormulaOverColumn(benchmark::State& state) {
 BENCHMARK(BM_ConvertFormulaOverColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace engineering_bench

@@ -9,6 +9,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace ets_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -56,3 +59,5 @@ void BM_ForecastEtsSeasonality(benchmark::State& state) {
 BENCHMARK(BM_ForecastEtsSeasonality)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ets_bench

@@ -14,6 +14,9 @@
 #include "model/table.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace eval_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -159,3 +162,5 @@ void BM_EvaluateCellArithmetic(benchmark::State& state) {
 BENCHMARK(BM_EvaluateCellArithmetic);
 
 }  // namespace
+
+}  // namespace eval_bench

@@ -12,6 +12,9 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace fill_bench {
+
 namespace {
 
 using tabloom::core::Value;
@@ -66,3 +69,5 @@ void BM_AutoFillSeries(benchmark::State& state) {
 BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace fill_bench

@@ -10,6 +10,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace financial_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -68,3 +71,5 @@ void BM_YieldThirtyYearQuarterly(benchmark::State& state) {
 BENCHMARK(BM_YieldThirtyYearQuarterly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace financial_bench

@@ -13,6 +13,9 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace find_bench {
+
 namespace {
 
 using tabloom::core::Value;
@@ -93,3 +96,5 @@ void BM_TextMatchLongPiece(benchmark::State& state) {
 BENCHMARK(BM_TextMatchLongPiece)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace find_bench

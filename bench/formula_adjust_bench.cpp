@@ -9,6 +9,9 @@
 #include "formula/parser.h"
 #include "formula/translate.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace formula_adjust_bench {
+
 namespace tabloom::formula {
 namespace {
 
@@ -67,3 +70,5 @@ BENCHMARK(BM_PrintLocalGerman);
 
 }  // namespace
 }  // namespace tabloom::formula
+
+}  // namespace formula_adjust_bench

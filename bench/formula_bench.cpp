@@ -10,6 +10,9 @@
 #include "formula/parser.h"
 #include "formula/printer.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace formula_bench {
+
 namespace {
 
 using namespace tabloom::formula;
@@ -97,3 +100,5 @@ void BM_FormulaCopyAndCompare(benchmark::State& state) {
 BENCHMARK(BM_FormulaCopyAndCompare);
 
 }  // namespace
+
+}  // namespace formula_bench

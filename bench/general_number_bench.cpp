@@ -7,6 +7,9 @@
 #include "core/general_number.h"
 #include "core/value.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace general_number_bench {
+
 namespace tabloom::core {
 namespace {
 
@@ -68,3 +71,5 @@ BENCHMARK(BM_CompareNonAsciiText);
 
 }  // namespace
 }  // namespace tabloom::core
+
+}  // namespace general_number_bench

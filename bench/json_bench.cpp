@@ -8,6 +8,9 @@
 
 #include "core/json.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace json_bench {
+
 namespace {
 
 using namespace tabloom::core;
@@ -87,3 +90,5 @@ void BM_FormatF64(benchmark::State& state) {
 BENCHMARK(BM_FormatF64);
 
 }  // namespace
+
+}  // namespace json_bench

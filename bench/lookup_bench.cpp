@@ -14,6 +14,9 @@
 #include "functions/registry.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace lookup_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -130,3 +133,5 @@ void BM_MatchExactTextRepeated(benchmark::State& state) {
 BENCHMARK(BM_MatchExactTextRepeated);
 
 }  // namespace
+
+}  // namespace lookup_bench

@@ -9,6 +9,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace math_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -63,3 +66,5 @@ void BM_SumProduct(benchmark::State& state) {
 BENCHMARK(BM_SumProduct)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace math_bench

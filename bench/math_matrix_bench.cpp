@@ -7,6 +7,9 @@
 
 #include "functions/registry.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace math_matrix_bench {
+
 namespace {
 
 using tabloom::core::Array;
@@ -51,3 +54,5 @@ void BM_Mdeterm300(benchmark::State& state) { run_row(state, "MDETERM", {square_
 BENCHMARK(BM_Mdeterm300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace math_matrix_bench

@@ -9,6 +9,9 @@
 
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace model_features_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -150,3 +153,5 @@ void BM_FeaturesJsonRead(benchmark::State& state) {
 BENCHMARK(BM_FeaturesJsonRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace model_features_bench

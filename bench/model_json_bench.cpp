@@ -7,6 +7,9 @@
 
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace model_json_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -84,3 +87,5 @@ void BM_WorkbookJsonRead(benchmark::State& state) {
 BENCHMARK(BM_WorkbookJsonRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace model_json_bench

@@ -9,6 +9,9 @@
 #include "core/addr.h"
 #include "model/store.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace model_store_bench {
+
 namespace {
 
 using tabloom::core::RangeRef;
@@ -119,3 +122,5 @@ void BM_InsertRowShared(benchmark::State& state) {
 BENCHMARK(BM_InsertRowShared)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace model_store_bench

@@ -8,6 +8,9 @@
 #include "core/value.h"
 #include "numfmt/number_format.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace numfmt_bench {
+
 namespace tabloom::numfmt {
 namespace {
 
@@ -103,3 +106,5 @@ BENCHMARK(BM_NumFmtCompile);
 
 }  // namespace
 }  // namespace tabloom::numfmt
+
+}  // namespace numfmt_bench

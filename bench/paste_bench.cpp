@@ -13,6 +13,9 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace paste_bench {
+
 namespace {
 
 using tabloom::core::Value;
@@ -125,3 +128,5 @@ void BM_PasteOutsideText100k(benchmark::State& state) {
 BENCHMARK(BM_PasteOutsideText100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace paste_bench

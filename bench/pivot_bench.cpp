@@ -5,8 +5,11 @@
 
 #include <string>
 
-#include "engine/pivot_render.h"
+#include "pivot/pivot_render.h"
 #include "model/workbook.h"
+
+// Private to this file: benchmarks compile together in unity batches.
+namespace pivot_bench {
 
 namespace {
 
@@ -50,8 +53,8 @@ model::PivotTable definition(bool nested) {
 void run_render(benchmark::State& state, bool nested) {
   const model::Workbook& wb = pivot_workbook();
   const model::PivotTable p = definition(nested);
-  if (!engine::render_pivot(wb, p, 0).ok()) state.SkipWithError("the PivotTable does not render");
-  for (auto _ : state) benchmark::DoNotOptimize(engine::render_pivot(wb, p, 0));
+  if (!pivot::render_pivot(wb, p, 0).ok()) state.SkipWithError("the PivotTable does not render");
+  for (auto _ : state) benchmark::DoNotOptimize(pivot::render_pivot(wb, p, 0));
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -62,3 +65,5 @@ void BM_PivotRenderNestedRowFields(benchmark::State& state) { run_render(state, 
 BENCHMARK(BM_PivotRenderNestedRowFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace pivot_bench

@@ -10,6 +10,9 @@
 #include "functions/registry.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace query_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -100,3 +103,5 @@ void BM_FilterXmlLargestAccepted(benchmark::State& state) {
 BENCHMARK(BM_FilterXmlLargestAccepted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace query_bench

@@ -17,6 +17,9 @@
 #include "calc/state.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace recalc_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -254,3 +257,5 @@ BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+}  // namespace recalc_bench

@@ -9,6 +9,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace stat_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -55,3 +58,5 @@ void BM_ModeSingle(benchmark::State& state) { run_formula(state, "=MODE.SNGL(A1:
 BENCHMARK(BM_ModeSingle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace stat_bench

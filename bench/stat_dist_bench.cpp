@@ -13,6 +13,9 @@
 #include "functions/registry.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace stat_dist_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -85,3 +88,5 @@ void BM_BinomDistLifted(benchmark::State& state) {
 BENCHMARK(BM_BinomDistLifted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace stat_dist_bench

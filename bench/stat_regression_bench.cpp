@@ -7,6 +7,9 @@
 #include "formula/parser.h"
 #include "model/workbook.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace stat_regression_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -51,3 +54,5 @@ void BM_CorrelMillionPairs(benchmark::State& state) { run_formula(state, "=CORRE
 BENCHMARK(BM_CorrelMillionPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace stat_regression_bench

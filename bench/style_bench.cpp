@@ -10,6 +10,9 @@
 #include "model/style.h"
 #include "model/theme.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace style_bench {
+
 namespace {
 
 using namespace tabloom::model;
@@ -57,3 +60,5 @@ void BM_NewPasswordHash(benchmark::State& state) {
 BENCHMARK(BM_NewPasswordHash)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace style_bench

@@ -9,6 +9,9 @@
 #include "functions/args.h"
 #include "functions/registry.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace text_bench {
+
 namespace {
 
 using namespace tabloom;
@@ -98,3 +101,5 @@ void BM_RegexExtractMegabyte(benchmark::State& state) {
 BENCHMARK(BM_RegexExtractMegabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace text_bench

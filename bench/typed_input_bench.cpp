@@ -6,6 +6,9 @@
 
 #include "core/typed_input.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace typed_input_bench {
+
 namespace tabloom::core {
 namespace {
 
@@ -43,3 +46,5 @@ BENCHMARK(BM_ParseNumericTextPlain);
 
 }  // namespace
 }  // namespace tabloom::core
+
+}  // namespace typed_input_bench

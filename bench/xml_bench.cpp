@@ -9,6 +9,9 @@
 #include "package/xml/reader.h"
 #include "package/xml/text.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace xml_bench {
+
 namespace {
 
 using namespace tabloom::package;
@@ -92,3 +95,5 @@ void BM_XmlTreeStreamingRows(benchmark::State& state) {
 BENCHMARK(BM_XmlTreeStreamingRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace xml_bench

@@ -9,6 +9,9 @@
 
 #include "package/opc/package.h"
 
+// Private to this file: benchmarks compile together in unity batches.
+namespace zip_bench {
+
 namespace {
 
 using namespace tabloom::package;
@@ -68,3 +71,5 @@ void BM_ZipWriteSheet(benchmark::State& state) {
 BENCHMARK(BM_ZipWriteSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace zip_bench
