@@ -8,10 +8,9 @@
 
 #include "core/addr.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace addr_bench {
 
 namespace tabloom::core {
+namespace addr_bench {
 namespace {
 
 // A varied set of cells: short and long column letters, small and large rows.
@@ -106,6 +105,5 @@ void BM_RangeRefToA1(benchmark::State& state) {
 BENCHMARK(BM_RangeRefToA1);
 
 }  // namespace
-}  // namespace tabloom::core
-
 }  // namespace addr_bench
+}  // namespace tabloom::core

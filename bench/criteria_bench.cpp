@@ -10,10 +10,9 @@
 #include "model/cell.h"
 #include "model/workbook.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace criteria_bench {
 
 namespace tabloom::functions {
+namespace criteria_bench {
 namespace {
 
 using core::DateSystem;
@@ -169,6 +168,5 @@ void BM_SumifCachedRows(benchmark::State& state) {
 BENCHMARK(BM_SumifCachedRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tabloom::functions
-
 }  // namespace criteria_bench
+}  // namespace tabloom::functions

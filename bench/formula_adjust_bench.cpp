@@ -9,10 +9,9 @@
 #include "formula/parser.h"
 #include "formula/translate.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace formula_adjust_bench {
 
 namespace tabloom::formula {
+namespace formula_adjust_bench {
 namespace {
 
 std::vector<Expr> sample_formulas() {
@@ -69,6 +68,5 @@ void BM_PrintLocalGerman(benchmark::State& state) {
 BENCHMARK(BM_PrintLocalGerman);
 
 }  // namespace
-}  // namespace tabloom::formula
-
 }  // namespace formula_adjust_bench
+}  // namespace tabloom::formula

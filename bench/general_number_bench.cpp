@@ -7,10 +7,9 @@
 #include "core/general_number.h"
 #include "core/value.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace general_number_bench {
 
 namespace tabloom::core {
+namespace general_number_bench {
 namespace {
 
 std::vector<double> number_mix() {
@@ -70,6 +69,5 @@ void BM_CompareNonAsciiText(benchmark::State& state) {
 BENCHMARK(BM_CompareNonAsciiText);
 
 }  // namespace
-}  // namespace tabloom::core
-
 }  // namespace general_number_bench
+}  // namespace tabloom::core

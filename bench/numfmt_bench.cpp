@@ -8,10 +8,9 @@
 #include "core/value.h"
 #include "numfmt/number_format.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace numfmt_bench {
 
 namespace tabloom::numfmt {
+namespace numfmt_bench {
 namespace {
 
 using core::DateSystem;
@@ -105,6 +104,5 @@ void BM_NumFmtCompile(benchmark::State& state) {
 BENCHMARK(BM_NumFmtCompile);
 
 }  // namespace
-}  // namespace tabloom::numfmt
-
 }  // namespace numfmt_bench
+}  // namespace tabloom::numfmt

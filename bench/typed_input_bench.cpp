@@ -6,10 +6,9 @@
 
 #include "core/typed_input.h"
 
-// Private to this file: benchmarks compile together in unity batches.
-namespace typed_input_bench {
 
 namespace tabloom::core {
+namespace typed_input_bench {
 namespace {
 
 const std::vector<std::string>& typical_inputs() {
@@ -45,6 +44,5 @@ void BM_ParseNumericTextPlain(benchmark::State& state) {
 BENCHMARK(BM_ParseNumericTextPlain);
 
 }  // namespace
-}  // namespace tabloom::core
-
 }  // namespace typed_input_bench
+}  // namespace tabloom::core
