@@ -62,9 +62,15 @@ class NameWalk {
       case Expr::Kind::Paren:
         return walk(*node.get_if<ParenNode>()->inner, depth + 1);
       case Expr::Kind::Binary: {
+        // A bare name beside the blank of an intersection stays a name: a
+        // boolean there would not read back.
         Expr* current = &node;
         while (BinaryNode* binary = current->get_if<BinaryNode>()) {
-          if (Step s = walk(*binary->right, depth + 1)) return s;
+          const bool reference_op = binary->op == BinaryOp::Intersect;
+          if (!(reference_op && binary->right->is(Expr::Kind::Name))) {
+            if (Step s = walk(*binary->right, depth + 1)) return s;
+          }
+          if (reference_op && binary->left->is(Expr::Kind::Name)) return std::nullopt;
           current = binary->left.get();
         }
         return walk(*current, depth);

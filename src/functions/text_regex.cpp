@@ -61,8 +61,27 @@ int group_nesting(std::string_view pattern) {
   return deepest;
 }
 
+// \C matches one byte, which can split a character and give text that is not
+// UTF-8; such patterns are refused. \Q...\E quotes its text literally.
+bool has_byte_escape(std::string_view pattern) {
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '\\') continue;
+    const char next = pattern[i + 1];
+    if (next == 'C') return true;
+    if (next == 'Q') {
+      const std::size_t end = pattern.find("\\E", i + 2);
+      if (end == std::string_view::npos) return false;
+      i = end + 1;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 ArgResult<std::unique_ptr<RE2>> compile_text_regex(std::string_view pattern, bool ignore_case) {
   if (pattern.size() > kMaxPatternBytes) return CellError::Value;
+  if (has_byte_escape(pattern)) return CellError::Value;
   if (group_nesting(pattern) > kMaxNesting) return CellError::Value;
   RE2::Options options;
   options.set_log_errors(false);

@@ -86,6 +86,10 @@ TEST(TranslateTest, ReadsLocalText) {
       {"=WAHR", L::English, "WAHR"},
       {"=TRUE+true", L::German, "TRUE+TRUE"},
       {"=(A1;B1)", L::German, "(A1,B1)"},
+      // Beside an intersection a boolean word stays a name (a boolean could not read back).
+      {"=A1 FALSCH", L::German, "A1 FALSCH"},
+      {"=(A1;WAHR)", L::German, "(A1,TRUE)"},
+      {"=WAHR+A1 B1", L::German, "TRUE+A1 B1"},
       // Errors of the parser and the lexer pass through with their positions.
       {"=A1,B1", L::German, "error: unexpected character `,` @2"},
       {"=SUMA(1;", L::Spanish, "error: unexpected end of formula @0"},

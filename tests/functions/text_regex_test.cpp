@@ -70,6 +70,10 @@ TEST(TextRegexTest, Replace) {
       {"REGEXREPLACE", {txt("abc"), txt("x"), txt("-")}, txt("abc")},
       {"REGEXREPLACE", {txt("ABC"), txt("b"), txt("-"), num(0), num(1)}, txt("A-C")},
       {"REGEXREPLACE", {txt("ABC"), txt("b"), txt("-"), num(0), num(-1)}, kValue},
+      // \C takes one byte and could split a character: refused; quoted or escaped it is text.
+      {"REGEXREPLACE", {txt("\xC3\xA9"), txt("\\C"), txt("x")}, kValue},
+      {"REGEXREPLACE", {txt("a\\Cb"), txt("\\Q\\C\\E"), txt("x")}, txt("axb")},
+      {"REGEXREPLACE", {txt("a\\Cb"), txt("\\\\C"), txt("x")}, txt("axb")},
       // Reading order: text, replacement, occurrence, pattern, case sensitivity.
       {"REGEXREPLACE", {txt("a"), kNA, kDiv0}, kDiv0},
       {"REGEXREPLACE", {txt("a"), kNA, txt("x"), kDiv0}, kDiv0},
