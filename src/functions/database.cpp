@@ -119,7 +119,7 @@ core::Value dget(ArgList args, EvalContext& context) {
   return finish_function_result(*found);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kDatabaseImpls[] = {
     {"DSUM", reduce_field<Reduce::Sum>},
     {"DAVERAGE", reduce_field<Reduce::Average>},
     {"DCOUNT", count_field<false>},
@@ -136,6 +136,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> database_impls() { return kImpls; }
+std::span<const NamedImpl> database_impls() { return kDatabaseImpls; }
 
 }  // namespace tabloom::functions

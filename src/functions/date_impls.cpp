@@ -8,7 +8,7 @@ namespace {
 
 using namespace date;
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kDateImpls[] = {
     {"DATE", date_fn},
     {"TIME", time_fn},
     {"YEAR", year_fn},
@@ -38,6 +38,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> date_impls() { return kImpls; }
+std::span<const NamedImpl> date_impls() { return kDateImpls; }
 
 }  // namespace tabloom::functions

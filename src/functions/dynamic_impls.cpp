@@ -8,7 +8,7 @@ namespace {
 
 using namespace dynamic;
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kDynamicImpls[] = {
     {"FILTER", filter_fn},
     {"SORT", sort_fn},
     {"SORTBY", sortby_fn},
@@ -32,6 +32,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> dynamic_impls() { return kImpls; }
+std::span<const NamedImpl> dynamic_impls() { return kDynamicImpls; }
 
 }  // namespace tabloom::functions

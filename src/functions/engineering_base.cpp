@@ -171,7 +171,7 @@ FunctionResult bit_shift(ArgList args) {
   return Value::number(static_cast<double>(n.value() << count));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kEngineeringBaseImpls[] = {
     {"BIN2DEC", adapt<convert_from_base<2, 10>>},   {"BIN2HEX", adapt<convert_from_base<2, 16>>},
     {"BIN2OCT", adapt<convert_from_base<2, 8>>},    {"DEC2BIN", adapt<convert_from_decimal<2>>},
     {"DEC2HEX", adapt<convert_from_decimal<16>>},   {"DEC2OCT", adapt<convert_from_decimal<8>>},
@@ -185,6 +185,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> base_conversion_impls() { return kImpls; }
+std::span<const NamedImpl> base_conversion_impls() { return kEngineeringBaseImpls; }
 
 }  // namespace tabloom::functions

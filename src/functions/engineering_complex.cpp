@@ -177,7 +177,7 @@ FunctionResult impower_body(ArgList args) {
   return complex_text_result(result.value(), operand.value().suffix);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kEngineeringComplexImpls[] = {
     {"COMPLEX", adapt<complex_body>},
     {"IMABS", adapt<complex_to_number<modulus>>},
     {"IMAGINARY", adapt<complex_to_number<imaginary_part>>},
@@ -211,6 +211,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> complex_impls() { return kImpls; }
+std::span<const NamedImpl> complex_impls() { return kEngineeringComplexImpls; }
 
 }  // namespace tabloom::functions

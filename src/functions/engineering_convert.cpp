@@ -23,10 +23,10 @@ FunctionResult convert_body(ArgList args) {
 
 core::Value convert_impl(ArgList args, EvalContext&) { return finish_function_result(convert_body(args)); }
 
-constexpr NamedImpl kImpls[] = {{"CONVERT", convert_impl}};
+constexpr NamedImpl kEngineeringConvertImpls[] = {{"CONVERT", convert_impl}};
 
 }  // namespace
 
-std::span<const NamedImpl> unit_conversion_impls() { return kImpls; }
+std::span<const NamedImpl> unit_conversion_impls() { return kEngineeringConvertImpls; }
 
 }  // namespace tabloom::functions

@@ -87,7 +87,7 @@ FunctionResult bessel_body(ArgList args) {
   return optional_number(F(a.value().n, a.value().x));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kEngineeringSpecialImpls[] = {
     {"DELTA", adapt<delta_body>},
     {"GESTEP", adapt<gestep_body>},
     {"ERF", adapt<erf_body>},
@@ -102,6 +102,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> special_impls() { return kImpls; }
+std::span<const NamedImpl> special_impls() { return kEngineeringSpecialImpls; }
 
 }  // namespace tabloom::functions

@@ -205,7 +205,7 @@ Value entry(ArgList args, EvalContext& ctx) {
   return finish(Body(args, ctx));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kEtsForecastImpls[] = {
     {"FORECAST.ETS", entry<forecast_ets>},
     {"FORECAST.ETS.CONFINT", entry<forecast_ets_confint>},
     {"FORECAST.ETS.SEASONALITY", entry<forecast_ets_seasonality>},
@@ -214,6 +214,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> ets_impls() { return kImpls; }
+std::span<const NamedImpl> ets_impls() { return kEtsForecastImpls; }
 
 }  // namespace tabloom::functions

@@ -198,7 +198,7 @@ Value rate_impl(ArgList args, EvalContext&) {
   return finish_number(*b);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialAnnuityImpls[] = {
     {"PMT", pmt_impl},         {"IPMT", ipmt_impl},         {"PPMT", ppmt_impl},   {"PV", pv_impl},
     {"FV", fv_impl},           {"NPER", nper_impl},         {"RATE", rate_impl},   {"CUMIPMT", cumipmt_impl},
     {"CUMPRINC", cumprinc_impl}, {"ISPMT", ispmt_impl},
@@ -210,6 +210,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_annuity_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_annuity_impls() { return financial::kFinancialAnnuityImpls; }
 
 }  // namespace tabloom::functions

@@ -391,7 +391,7 @@ Value oddlyield_impl(ArgList args, EvalContext& context) {
                        a.terms.remaining_fraction);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialBondsImpls[] = {
     {"PRICE", price_impl},         {"YIELD", yield_impl},         {"DURATION", duration_impl},
     {"MDURATION", mduration_impl}, {"ODDFPRICE", oddfprice_impl}, {"ODDFYIELD", oddfyield_impl},
     {"ODDLPRICE", oddlprice_impl}, {"ODDLYIELD", oddlyield_impl},
@@ -403,6 +403,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_bond_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_bond_impls() { return financial::kFinancialBondsImpls; }
 
 }  // namespace tabloom::functions

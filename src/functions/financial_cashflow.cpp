@@ -169,7 +169,7 @@ Value mirr_impl(ArgList args, EvalContext&) {
   return finish_number(std::pow(-positive * std::pow(1.0 + reinvest.value(), n) / negative, 1.0 / n) - 1.0);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialCashflowImpls[] = {
     {"NPV", npv_impl}, {"XNPV", xnpv_impl}, {"IRR", irr_impl}, {"XIRR", xirr_impl}, {"MIRR", mirr_impl},
 };
 
@@ -179,6 +179,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_cashflow_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_cashflow_impls() { return financial::kFinancialCashflowImpls; }
 
 }  // namespace tabloom::functions

@@ -78,7 +78,7 @@ Value coupnum_impl(ArgList args, EvalContext& context) {
   return finish_number(a.value().period.coupon_count);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialCouponImpls[] = {
     {"COUPDAYBS", coupdaybs_impl}, {"COUPDAYS", coupdays_impl}, {"COUPDAYSNC", coupdaysnc_impl},
     {"COUPNCD", coupncd_impl},     {"COUPPCD", couppcd_impl},   {"COUPNUM", coupnum_impl},
 };
@@ -89,6 +89,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_coupon_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_coupon_impls() { return financial::kFinancialCouponImpls; }
 
 }  // namespace tabloom::functions

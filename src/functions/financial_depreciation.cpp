@@ -214,7 +214,7 @@ Value amordegrc_impl(ArgList args, EvalContext& context) {
   return finish_number(amount);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialDepreciationImpls[] = {
     {"SLN", sln_impl}, {"SYD", syd_impl},           {"DB", db_impl},
     {"DDB", ddb_impl}, {"VDB", vdb_impl},           {"AMORLINC", amorlinc_impl},
     {"AMORDEGRC", amordegrc_impl},
@@ -226,6 +226,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_depreciation_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_depreciation_impls() { return financial::kFinancialDepreciationImpls; }
 
 }  // namespace tabloom::functions

@@ -291,7 +291,7 @@ Value yieldmat_impl(ArgList args, EvalContext& context) {
   return finish_number((1.0 + m.issue_to_maturity * m.rate - f) / f / m.settlement_to_maturity);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialDiscountImpls[] = {
     {"ACCRINT", accrint_impl},
     {"ACCRINTM", accrintm_impl},
     {"DISC", discount_function<disc_formula>},
@@ -312,6 +312,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_discount_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_discount_impls() { return financial::kFinancialDiscountImpls; }
 
 }  // namespace tabloom::functions

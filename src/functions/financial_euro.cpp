@@ -61,7 +61,7 @@ Value euroconvert_impl(ArgList args, EvalContext&) {
   return finish_number(value);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialEuroImpls[] = {
     {"EUROCONVERT", euroconvert_impl},
 };
 
@@ -71,6 +71,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_euro_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_euro_impls() { return financial::kFinancialEuroImpls; }
 
 }  // namespace tabloom::functions

@@ -88,7 +88,7 @@ Value dollar_convert(ArgList args, bool to_decimal) {
 Value dollarde_impl(ArgList args, EvalContext&) { return dollar_convert(args, true); }
 Value dollarfr_impl(ArgList args, EvalContext&) { return dollar_convert(args, false); }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kFinancialRatesImpls[] = {
     {"FVSCHEDULE", fvschedule_impl}, {"EFFECT", effect_impl},     {"NOMINAL", nominal_impl},
     {"PDURATION", pduration_impl},   {"RRI", rri_impl},           {"DOLLARDE", dollarde_impl},
     {"DOLLARFR", dollarfr_impl},
@@ -100,6 +100,6 @@ constexpr NamedImpl kImpls[] = {
 
 namespace tabloom::functions {
 
-std::span<const NamedImpl> financial_rate_impls() { return financial::kImpls; }
+std::span<const NamedImpl> financial_rate_impls() { return financial::kFinancialRatesImpls; }
 
 }  // namespace tabloom::functions

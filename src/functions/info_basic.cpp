@@ -112,7 +112,7 @@ Value info_row(ArgList args, EvalContext&) {
   return Value::error(CellError::Value);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kInfoBasicImpls[] = {
     {"ISBLANK", is_row<blank>},
     {"ISERR", is_row<err>},
     {"ISERROR", is_row<error>},
@@ -132,6 +132,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> info_basic_impls() { return kImpls; }
+std::span<const NamedImpl> info_basic_impls() { return kInfoBasicImpls; }
 
 }  // namespace tabloom::functions

@@ -45,7 +45,7 @@ Value encodeurl_row(ArgList args, EvalContext&) {
 Value not_available_row(ArgList, EvalContext&) { return Value::error(CellError::NA); }
 Value webservice_row(ArgList, EvalContext&) { return Value::error(CellError::Value); }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kInfoLinksImpls[] = {
     {"HYPERLINK", hyperlink_row},
     {"RTD", not_available_row},
     {"ENCODEURL", encodeurl_row},
@@ -61,6 +61,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> info_link_impls() { return kImpls; }
+std::span<const NamedImpl> info_link_impls() { return kInfoLinksImpls; }
 
 }  // namespace tabloom::functions

@@ -187,7 +187,7 @@ Value ifs_row(ArgList args, EvalContext& context) {
   return choice_row<condition_position, ifs_body>(args, context);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kInfoLogicalImpls[] = {
     {"AND", logical_row<0>},
     {"OR", logical_row<1>},
     {"XOR", logical_row<2>},
@@ -204,6 +204,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> info_logical_impls() { return kImpls; }
+std::span<const NamedImpl> info_logical_impls() { return kInfoLogicalImpls; }
 
 }  // namespace tabloom::functions

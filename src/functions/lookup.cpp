@@ -6,7 +6,7 @@ namespace tabloom::functions {
 
 namespace {
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kLookupImpls[] = {
     {"VLOOKUP", vlookup_impl},
     {"HLOOKUP", hlookup_impl},
     {"LOOKUP", lookup_impl},
@@ -22,6 +22,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> lookup_impls() { return kImpls; }
+std::span<const NamedImpl> lookup_impls() { return kLookupImpls; }
 
 }  // namespace tabloom::functions

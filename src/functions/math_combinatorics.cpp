@@ -306,7 +306,7 @@ Value multinomial_impl(ArgList args, EvalContext&) {
   return finish_number(r);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathCombinatoricsImpls[] = {
     {"FACT", fact_impl},
     {"FACTDOUBLE", factdouble_impl},
     {"COMBIN", combin_impl},
@@ -320,6 +320,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> combinatorics_impls() { return kImpls; }
+std::span<const NamedImpl> combinatorics_impls() { return kMathCombinatoricsImpls; }
 
 }  // namespace tabloom::functions

@@ -190,7 +190,7 @@ core::Value countifs(ArgList args, EvalContext& context) {
   return finish_function_result(number_result(static_cast<double>(count)));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathConditionalImpls[] = {
     {"SUMIF", sumif},
     {"SUMIFS", ifs_aggregate<IfsKind::Sum>},
     {"COUNTIF", countif},
@@ -203,6 +203,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> conditional_impls() { return kImpls; }
+std::span<const NamedImpl> conditional_impls() { return kMathConditionalImpls; }
 
 }  // namespace tabloom::functions

@@ -158,7 +158,7 @@ Value randbetween_impl(ArgList args, EvalContext& context) {
   return finish_number(std::min(lo + k, hi));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathElementaryImpls[] = {
     {"ABS", unary_math<abs_step>},
     {"SIGN", unary_math<sign_step>},
     {"SQRT", unary_math<sqrt_step>},
@@ -198,6 +198,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> elementary_impls() { return kImpls; }
+std::span<const NamedImpl> elementary_impls() { return kMathElementaryImpls; }
 
 }  // namespace tabloom::functions

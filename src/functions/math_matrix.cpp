@@ -204,7 +204,7 @@ Value munit_impl(ArgList args, EvalContext&) {
   return finish_function_result(array_result(rows, rows, std::move(values)));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathMatrixImpls[] = {
     {"MMULT", mmult_impl},
     {"MDETERM", mdeterm_impl},
     {"MINVERSE", minverse_impl},
@@ -213,6 +213,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> matrix_impls() { return kImpls; }
+std::span<const NamedImpl> matrix_impls() { return kMathMatrixImpls; }
 
 }  // namespace tabloom::functions

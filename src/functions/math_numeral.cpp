@@ -186,7 +186,7 @@ Value decimal_impl(ArgList args, EvalContext&) {
   return finish_function_result(number_result(value));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathNumeralImpls[] = {
     {"ROMAN", roman_impl},
     {"ARABIC", arabic_impl},
     {"BASE", base_impl},
@@ -195,6 +195,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> numeral_impls() { return kImpls; }
+std::span<const NamedImpl> numeral_impls() { return kMathNumeralImpls; }
 
 }  // namespace tabloom::functions

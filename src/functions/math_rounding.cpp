@@ -222,7 +222,7 @@ FunctionResult quotient_body(ArgList args) {
   return number_result(std::trunc(snap_to_15_digits(v.value().a / d.value())));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathRoundingImpls[] = {
     {"ROUND", adapt<round_body>},
     {"ROUNDUP", adapt<round_directed_body<true>>},
     {"ROUNDDOWN", adapt<round_directed_body<false>>},
@@ -245,6 +245,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> rounding_impls() { return kImpls; }
+std::span<const NamedImpl> rounding_impls() { return kMathRoundingImpls; }
 
 }  // namespace tabloom::functions

@@ -153,7 +153,7 @@ FunctionResult seriessum_body(ArgList args) {
   return number_result(sum);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kMathSumsImpls[] = {
     {"SUM", adapt<sum_body>},
     {"PERCENTOF", adapt<percentof_body>},
     {"SUMSQ", adapt<sumsq_body>},
@@ -167,6 +167,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> sum_impls() { return kImpls; }
+std::span<const NamedImpl> sum_impls() { return kMathSumsImpls; }
 
 }  // namespace tabloom::functions

@@ -52,7 +52,7 @@ Value stat_num_error() { return Value::error(CellError::Num); }
 
 namespace {
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kStatDistributionImpls[] = {
     {"NORM.DIST", norm_dist_impl},
     {"NORMDIST", norm_dist_impl},
     {"NORM.S.DIST", norm_s_dist_impl},
@@ -133,6 +133,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> stat_distribution_impls() { return kImpls; }
+std::span<const NamedImpl> stat_distribution_impls() { return kStatDistributionImpls; }
 
 }  // namespace tabloom::functions

@@ -476,7 +476,7 @@ Value logest_fn(ArgList args, EvalContext&) { return linest_or_logest(args, true
 Value trend_fn(ArgList args, EvalContext&) { return trend_or_growth(args, false); }
 Value growth_fn(ArgList args, EvalContext&) { return trend_or_growth(args, true); }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kStatRegressionImpls[] = {
     {"CORREL", correl_fn},
     {"PEARSON", correl_fn},
     {"RSQ", rsq_fn},
@@ -496,6 +496,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> stat_regression_impls() { return kImpls; }
+std::span<const NamedImpl> stat_regression_impls() { return kStatRegressionImpls; }
 
 }  // namespace tabloom::functions

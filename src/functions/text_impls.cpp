@@ -8,7 +8,7 @@ namespace tabloom::functions {
 
 namespace {
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kTextImpls[] = {
     {"CONCATENATE", concatenate_fn},
     {"CONCAT", concat_fn},
     {"TEXTJOIN", textjoin_fn},
@@ -61,6 +61,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> text_impls() { return kImpls; }
+std::span<const NamedImpl> text_impls() { return kTextImpls; }
 
 }  // namespace tabloom::functions

@@ -270,7 +270,7 @@ FunctionResult marginoferror_body(ArgList args, EvalContext& context) {
   return confidence_t->invoke(call, context);
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kWebArrayImpls[] = {
     {"SORTN", adapt<sortn_body>},
     {"FLATTEN", adapt<flatten_body>},
     {"ARRAY_CONSTRAIN", adapt<array_constrain_body>},
@@ -281,6 +281,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> web_array_impls() { return kImpls; }
+std::span<const NamedImpl> web_array_impls() { return kWebArrayImpls; }
 
 }  // namespace tabloom::functions

@@ -17,7 +17,7 @@ core::Value comparison_row(ArgList args, EvalContext&) {
   return finish_function_result(comparison_operator_function(args, static_cast<std::uint8_t>(Code)));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kWebOperatorsImpls[] = {
     {"ADD", numeric_row<NumericOperator::Add>},
     {"MINUS", numeric_row<NumericOperator::Minus>},
     {"MULTIPLY", numeric_row<NumericOperator::Multiply>},
@@ -36,6 +36,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> web_operator_impls() { return kImpls; }
+std::span<const NamedImpl> web_operator_impls() { return kWebOperatorsImpls; }
 
 }  // namespace tabloom::functions

@@ -172,7 +172,7 @@ Value retain_row(ArgList args, EvalContext&) {
   return finish_function_result(first.value()->value.to_scalar());
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kWebTextImpls[] = {
     {"SPLIT", adapt<split_body>},
     {"JOIN", adapt<join_body>},
     {"ISBETWEEN", adapt<isbetween_body>},
@@ -186,6 +186,6 @@ constexpr NamedImpl kImpls[] = {
 
 }  // namespace
 
-std::span<const NamedImpl> web_text_impls() { return kImpls; }
+std::span<const NamedImpl> web_text_impls() { return kWebTextImpls; }
 
 }  // namespace tabloom::functions

@@ -177,13 +177,13 @@ Value text_test_row(ArgList args, EvalContext&) {
   return Value::boolean(v.is_text() && Test(v.text_value()));
 }
 
-constexpr NamedImpl kImpls[] = {
+constexpr NamedImpl kWebValidateImpls[] = {
     {"ISEMAIL", text_test_row<is_email_address>},
     {"ISURL", text_test_row<is_url_text>},
 };
 
 }  // namespace
 
-std::span<const NamedImpl> web_validate_impls() { return kImpls; }
+std::span<const NamedImpl> web_validate_impls() { return kWebValidateImpls; }
 
 }  // namespace tabloom::functions

@@ -16,7 +16,7 @@ constexpr std::string_view kReadingOrderNames[] = {"Context", "LeftToRight", "Ri
 
 namespace rc = record_codec;
 using A = Alignment;
-constexpr auto kSchema = rc::schema<A>(
+constexpr auto kAlignmentSchema = rc::schema<A>(
     "struct Alignment", rc::field<&A::h, rc::Enum<kHAlignNames>>("h"), rc::field<&A::v, rc::Enum<kVAlignNames>>("v"),
     rc::field<&A::wrap, rc::Bool>("wrap"), rc::field<&A::shrink, rc::Bool>("shrink"),
     rc::field<&A::indent, rc::U8>("indent"),
@@ -39,8 +39,8 @@ std::uint64_t Alignment::hash() const {
   return hash_mix(0x416C6967, packed);
 }
 
-void Alignment::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void Alignment::write_json(core::json::Writer& w) const { kAlignmentSchema.write(w, *this); }
 
-core::Result<Alignment> Alignment::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<Alignment> Alignment::read_json(core::json::Source& src) { return kAlignmentSchema.read(src); }
 
 }  // namespace tabloom::model

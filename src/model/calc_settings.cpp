@@ -70,7 +70,7 @@ struct MaxChange {
 };
 
 using C = CalcSettings;
-constexpr auto kSchema = rc::schema<C>(
+constexpr auto kCalcSettingsSchema = rc::schema<C>(
     "struct CalcSettings", rc::field<&C::mode, rc::Enum<kModeNames, true>>("mode"),
     rc::field<&C::iterative, rc::Bool>("iterative"), rc::field<&C::max_iterations, rc::U32>("max_iterations"),
     rc::field<&C::max_change, MaxChange>("max_change"),
@@ -78,8 +78,8 @@ constexpr auto kSchema = rc::schema<C>(
 
 }  // namespace
 
-void CalcSettings::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void CalcSettings::write_json(core::json::Writer& w) const { kCalcSettingsSchema.write(w, *this); }
 
-core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) { return kCalcSettingsSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -16,7 +16,7 @@ constexpr FieldKind D = FieldKind::Default;
 constexpr FieldKind O = FieldKind::Optional;
 
 using C = Chart;
-constexpr auto kSchema = rc::schema<C>(
+constexpr auto kChartSchema = rc::schema<C>(
     "struct Chart", rc::field<&C::id, rc::U32>("id"), rc::field<&C::kind, rc::Enum<names::kChartKind>>("kind"),
     rc::field<&C::anchor, rc::Json>("anchor"), rc::field<&C::title, rc::Opt<rc::Str>>("title", O),
     rc::field<&C::series, rc::List<rc::Json>>("series"),
@@ -38,8 +38,8 @@ constexpr auto kSchema = rc::schema<C>(
 
 }  // namespace
 
-void Chart::write_json(Writer& w) const { kSchema.write(w, *this); }
+void Chart::write_json(Writer& w) const { kChartSchema.write(w, *this); }
 
-Result<Chart> Chart::read_json(Source& src) { return kSchema.read(src); }
+Result<Chart> Chart::read_json(Source& src) { return kChartSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -14,7 +14,7 @@ using rc::FieldKind;
 // A reply: a JSON array of exactly two texts, author first.
 using Reply = rc::Pair<rc::Str, rc::Str>;
 
-constexpr auto kSchema = rc::schema<Comment>(
+constexpr auto kCommentSchema = rc::schema<Comment>(
     "struct Comment", rc::field<&Comment::author, rc::Str>("author"),
     rc::field<&Comment::text, rc::Str>("text"), rc::field<&Comment::replies, rc::List<Reply>>("replies"),
     rc::field<&Comment::threaded, rc::Bool>("threaded"), rc::field<&Comment::resolved, rc::Bool>("resolved"),
@@ -23,8 +23,8 @@ constexpr auto kSchema = rc::schema<Comment>(
 
 }  // namespace
 
-void Comment::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void Comment::write_json(core::json::Writer& w) const { kCommentSchema.write(w, *this); }
 
-core::Result<Comment> Comment::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<Comment> Comment::read_json(core::json::Source& src) { return kCommentSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -93,7 +93,7 @@ struct Size {
 };
 
 using F = Font;
-constexpr auto kSchema = rc::schema<F>(
+constexpr auto kFontSchema = rc::schema<F>(
     "struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, Size>("size"),
     rc::field<&F::family, rc::Opt<rc::U8>>("family", rc::FieldKind::Optional),
     rc::field<&F::charset, rc::Opt<rc::U8>>("charset", rc::FieldKind::Optional),
@@ -103,8 +103,8 @@ constexpr auto kSchema = rc::schema<F>(
 
 }  // namespace
 
-void Font::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void Font::write_json(core::json::Writer& w) const { kFontSchema.write(w, *this); }
 
-core::Result<Font> Font::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<Font> Font::read_json(core::json::Source& src) { return kFontSchema.read(src); }
 
 }  // namespace tabloom::model

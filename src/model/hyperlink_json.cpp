@@ -11,15 +11,15 @@ namespace {
 namespace rc = record_codec;
 using rc::FieldKind;
 
-constexpr auto kSchema = rc::schema<Hyperlink>(
+constexpr auto kHyperlinkSchema = rc::schema<Hyperlink>(
     "struct Hyperlink", rc::field<&Hyperlink::target, rc::Str>("target"),
     rc::field<&Hyperlink::tooltip, rc::Opt<rc::Str>>("tooltip", FieldKind::Optional),
     rc::field<&Hyperlink::external, rc::Bool>("external", FieldKind::Default));
 
 }  // namespace
 
-void Hyperlink::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void Hyperlink::write_json(core::json::Writer& w) const { kHyperlinkSchema.write(w, *this); }
 
-core::Result<Hyperlink> Hyperlink::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<Hyperlink> Hyperlink::read_json(core::json::Source& src) { return kHyperlinkSchema.read(src); }
 
 }  // namespace tabloom::model

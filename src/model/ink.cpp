@@ -160,15 +160,15 @@ namespace {
 
 namespace rc = record_codec;
 using T = InkTexture;
-constexpr auto kSchema = rc::schema<T>(
+constexpr auto kInkSchema = rc::schema<T>(
     "struct InkTexture", rc::field<&T::id, rc::Str>("id"), rc::field<&T::name, rc::Str>("name"),
     rc::field<&T::mime, rc::Str>("mime"), rc::field<&T::width, rc::U32>("width"),
     rc::field<&T::height, rc::U32>("height"), rc::field<&T::data, rc::Base64>("data"));
 
 }  // namespace
 
-void InkTexture::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void InkTexture::write_json(core::json::Writer& w) const { kInkSchema.write(w, *this); }
 
-core::Result<InkTexture> InkTexture::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<InkTexture> InkTexture::read_json(core::json::Source& src) { return kInkSchema.read(src); }
 
 }  // namespace tabloom::model

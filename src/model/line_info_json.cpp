@@ -74,7 +74,7 @@ struct Size {
 
 using L = LineInfo;
 using rc::FieldKind;
-constexpr auto kSchema = rc::schema<L>(
+constexpr auto kLineInfoSchema = rc::schema<L>(
     "struct LineInfo", rc::field<&L::size, Size>("size", FieldKind::Optional),
     rc::field<&L::hidden, rc::Bool>("hidden"),
     rc::field<&L::outline_hidden, rc::Bool>("outline_hidden", FieldKind::Default),
@@ -85,9 +85,9 @@ constexpr auto kSchema = rc::schema<L>(
 
 }  // namespace
 
-void LineInfo::write_json(Writer& w) const { kSchema.write(w, *this); }
+void LineInfo::write_json(Writer& w) const { kLineInfoSchema.write(w, *this); }
 
-core::Result<LineInfo> LineInfo::read_json(Source& src) { return kSchema.read(src); }
+core::Result<LineInfo> LineInfo::read_json(Source& src) { return kLineInfoSchema.read(src); }
 
 void write_line_map_json(Writer& w, const LineMap& lines) {
   w.begin_object();

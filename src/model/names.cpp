@@ -32,7 +32,7 @@ struct Comment {
 };
 
 using D = DefinedName;
-constexpr auto kSchema = rc::schema<D>(
+constexpr auto kNamesSchema = rc::schema<D>(
     "struct DefinedName", rc::field<&D::name, rc::Str>("name"),
     rc::field<&D::scope, rc::Opt<rc::Number<std::uint64_t, &read_usize>>>("scope", rc::FieldKind::Optional),
     rc::field<&D::formula, rc::Str>("formula"), rc::field<&D::comment, Comment>("comment"),
@@ -40,9 +40,9 @@ constexpr auto kSchema = rc::schema<D>(
 
 }  // namespace
 
-void DefinedName::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void DefinedName::write_json(core::json::Writer& w) const { kNamesSchema.write(w, *this); }
 
-core::Result<DefinedName> DefinedName::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<DefinedName> DefinedName::read_json(core::json::Source& src) { return kNamesSchema.read(src); }
 
 bool formula_has_references(std::string_view formula_text) {
   auto parsed = formula::parse_formula(formula_text);

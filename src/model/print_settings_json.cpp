@@ -65,7 +65,7 @@ using OptPair = rc::Opt<rc::Pair<C, C>>;
 using P = PrintSettings;
 constexpr FieldKind D = FieldKind::Default;
 constexpr FieldKind O = FieldKind::Optional;
-constexpr auto kSchema = rc::schema<P>(
+constexpr auto kPrintSettingsSchema = rc::schema<P>(
     "struct PrintSettings", rc::field<&P::orientation, rc::Enum<kOrientationNames, true>>("orientation"),
     rc::field<&P::paper, rc::Str>("paper"), rc::field<&P::margins, Margins>("margins"),
     rc::field<&P::print_area, rc::Opt<rc::Json>>("print_area", O),
@@ -89,9 +89,9 @@ constexpr auto kSchema = rc::schema<P>(
 
 }  // namespace
 
-void PrintSettings::write_json(Writer& w) const { kSchema.write(w, *this); }
+void PrintSettings::write_json(Writer& w) const { kPrintSettingsSchema.write(w, *this); }
 
-Result<PrintSettings> PrintSettings::read_json(Source& src) { return kSchema.read(src); }
+Result<PrintSettings> PrintSettings::read_json(Source& src) { return kPrintSettingsSchema.read(src); }
 
 core::json::JsonValue PrintSettings::to_json_value() const {
   return fj::sorted_value([this](Writer& w) { write_json(w); });

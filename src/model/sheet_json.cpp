@@ -200,7 +200,7 @@ using S = Sheet;
 using Records = rc::List<rc::Json>;
 constexpr FieldKind D = FieldKind::Default;
 constexpr FieldKind O = FieldKind::Optional;
-constexpr auto kSchema = rc::schema<S>(
+constexpr auto kSheetSchema = rc::schema<S>(
     "struct Sheet", rc::field<&S::name, rc::Str>("name"),
     rc::field<&S::code_name, rc::Opt<rc::Str>, rc::IfAbsent>("code_name", D),
     rc::field<&S::cells, rc::Json>("cells"),
@@ -235,8 +235,8 @@ constexpr auto kSchema = rc::schema<S>(
 
 }  // namespace
 
-void Sheet::write_json(Writer& w) const { kSchema.write(w, *this); }
+void Sheet::write_json(Writer& w) const { kSheetSchema.write(w, *this); }
 
-Result<Sheet> Sheet::read_json(Source& src) { return kSchema.read(src); }
+Result<Sheet> Sheet::read_json(Source& src) { return kSheetSchema.read(src); }
 
 }  // namespace tabloom::model

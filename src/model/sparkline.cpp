@@ -16,15 +16,15 @@ namespace {
 
 namespace rc = record_codec;
 using S = Sparkline;
-constexpr auto kSchema = rc::schema<S>(
+constexpr auto kSparklineSchema = rc::schema<S>(
     "struct Sparkline", rc::field<&S::cell, rc::Json>("cell"), rc::field<&S::source, rc::Str>("source"),
     rc::field<&S::kind, rc::Enum<chart_names::kSparklineKind>>("kind"), rc::field<&S::color, rc::Json>("color"),
     rc::field<&S::markers, rc::Bool>("markers"));
 
 }  // namespace
 
-void Sparkline::write_json(Writer& w) const { kSchema.write(w, *this); }
+void Sparkline::write_json(Writer& w) const { kSparklineSchema.write(w, *this); }
 
-Result<Sparkline> Sparkline::read_json(Source& src) { return kSchema.read(src); }
+Result<Sparkline> Sparkline::read_json(Source& src) { return kSparklineSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -9,14 +9,14 @@ namespace tabloom::model {
 namespace {
 
 namespace rc = record_codec;
-constexpr auto kSchema = rc::schema<Protection>("struct Protection",
+constexpr auto kStyleProtectionSchema = rc::schema<Protection>("struct Protection",
                                                 rc::field<&Protection::locked, rc::Bool>("locked"),
                                                 rc::field<&Protection::hidden, rc::Bool>("hidden"));
 
 }  // namespace
 
-void Protection::write_json(core::json::Writer& w) const { kSchema.write(w, *this); }
+void Protection::write_json(core::json::Writer& w) const { kStyleProtectionSchema.write(w, *this); }
 
-core::Result<Protection> Protection::read_json(core::json::Source& src) { return kSchema.read(src); }
+core::Result<Protection> Protection::read_json(core::json::Source& src) { return kStyleProtectionSchema.read(src); }
 
 }  // namespace tabloom::model

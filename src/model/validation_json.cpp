@@ -30,7 +30,7 @@ struct Operator {
 };
 
 using V = Validation;
-constexpr auto kSchema = rc::schema<V>(
+constexpr auto kValidationSchema = rc::schema<V>(
     "struct Validation", rc::field<&V::ranges, rc::List<rc::Json>>("ranges"),
     rc::field<&V::kind, rc::Enum<kKindNames>>("kind"), rc::field<&V::op, Operator>("op"),
     rc::field<&V::f1, rc::Str>("f1"), rc::field<&V::f2, rc::Opt<rc::Str>>("f2", FieldKind::Optional),
@@ -54,8 +54,8 @@ std::string_view as_str(ErrorStyle style) {
   return i < kErrorStyleNames.size() ? kErrorStyleNames[i] : std::string_view();
 }
 
-void Validation::write_json(Writer& w) const { kSchema.write(w, *this); }
+void Validation::write_json(Writer& w) const { kValidationSchema.write(w, *this); }
 
-core::Result<Validation> Validation::read_json(Source& src) { return kSchema.read(src); }
+core::Result<Validation> Validation::read_json(Source& src) { return kValidationSchema.read(src); }
 
 }  // namespace tabloom::model

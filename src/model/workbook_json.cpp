@@ -72,7 +72,7 @@ struct VbaProject {
 
 using W = Workbook;
 constexpr FieldKind D = FieldKind::Default;
-constexpr auto kSchema = rc::schema<W>(
+constexpr auto kWorkbookSchema = rc::schema<W>(
     "struct Workbook", rc::entry<W, Sheets>("sheets"), rc::field<&W::names, rc::List<rc::Json>>("names"),
     rc::field<&W::styles, rc::Json>("styles"), rc::field<&W::theme, rc::Json>("theme"),
     rc::field<&W::date_system, rc::Enum<kDateSystemNames, true>>("date_system"),
@@ -91,11 +91,11 @@ constexpr auto kSchema = rc::schema<W>(
 
 }  // namespace
 
-void Workbook::write_json(Writer& w) const { kSchema.write(w, *this); }
+void Workbook::write_json(Writer& w) const { kWorkbookSchema.write(w, *this); }
 
 Result<Workbook> Workbook::read_json(Source& src) {
   Workbook wb = Workbook::without_sheets();
-  YXO_TRY(kSchema.read(src, wb));
+  YXO_TRY(kWorkbookSchema.read(src, wb));
   return wb;
 }
 
