@@ -168,7 +168,9 @@ TEST(CatalogTest, EveryRowHasExactlyOneImplementation) {
     SCOPED_TRACE(std::string(row.name));
     EXPECT_TRUE(names.insert(row.name).second) << "named twice";
     EXPECT_EQ(handlers.count(row.name) != 0, row.evaluator_handled());
-    if (row.evaluator_handled()) EXPECT_EQ(handlers[row.name], 1);
+    if (row.evaluator_handled()) {
+      EXPECT_EQ(handlers[row.name], 1);
+    }
     if (functions::is_registry_family(row.family)) {
       EXPECT_EQ(impls[row.name], 1);
       registry_rows.push_back(row.name);

@@ -23,7 +23,7 @@ std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-TestBytes to_bytes(const std::string& text) { return TestBytes(text.begin(), text.end()); }
+TestBytes cfb_bytes(const std::string& text) { return TestBytes(text.begin(), text.end()); }
 
 void BuiltCfb::put_u16(std::size_t offset, std::uint16_t value) { put16(bytes, offset, value); }
 void BuiltCfb::put_u32(std::size_t offset, std::uint32_t value) { put32(bytes, offset, value); }
@@ -57,7 +57,7 @@ CfbBuilder& CfbBuilder::stream(const std::vector<std::string>& path, TestBytes d
 }
 
 CfbBuilder& CfbBuilder::stream(const std::vector<std::string>& path, const std::string& text) {
-  return stream(path, to_bytes(text));
+  return stream(path, cfb_bytes(text));
 }
 
 BuiltCfb CfbBuilder::build() const {

@@ -54,6 +54,6 @@ class CfbBuilder {
   std::uint32_t mini_cutoff_ = 4096;
 };
 
-TestBytes to_bytes(const std::string& text);
+TestBytes cfb_bytes(const std::string& text);
 
 }  // namespace tabloom::package::testing

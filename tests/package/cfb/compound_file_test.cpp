@@ -17,7 +17,7 @@ namespace {
 using testing::BuiltCfb;
 using testing::CfbBuilder;
 using testing::TestBytes;
-using testing::to_bytes;
+using testing::cfb_bytes;
 
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::uint32_t kFree = 0xFFFFFFFF;

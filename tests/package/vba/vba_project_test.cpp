@@ -18,7 +18,7 @@ namespace {
 using testing::TestBytes;
 using testing::TestDir;
 using testing::TestModule;
-using testing::to_bytes;
+using testing::cfb_bytes;
 
 TestModule module(std::string name, std::string stream) {
   TestModule m;
@@ -47,7 +47,7 @@ std::string dir_outcome(const TestDir& dir) {
 TestBytes reference_names(std::size_t count) {
   TestBytes out;
   for (std::size_t i = 0; i < count; ++i) {
-    testing::put_record(out, 0x0016, to_bytes("stdole"));
+    testing::put_record(out, 0x0016, cfb_bytes("stdole"));
     testing::put_record(out, 0x003E, testing::utf16("stdole"));
   }
   return out;
@@ -56,10 +56,10 @@ TestBytes reference_names(std::size_t count) {
 // Every reference form: name, original, registered, project, control.
 TestBytes every_reference() {
   TestBytes out = reference_names(1);
-  testing::put_record(out, 0x0033, to_bytes("orig"));
+  testing::put_record(out, 0x0033, cfb_bytes("orig"));
   testing::put_u16(out, 0x000D);
   testing::put_u32(out, 999);  // not checked
-  testing::put_record(out, 0x0000, to_bytes("libid"));
+  testing::put_record(out, 0x0000, cfb_bytes("libid"));
   out.erase(out.end() - 11, out.end() - 9);  // the u32-sized libid has no id of its own
   out.insert(out.end(), 6, 0);
   testing::put_u16(out, 0x000E);
@@ -191,7 +191,7 @@ TEST(VbaProject, ReadsModuleSources) {
   dir.modules.back().type_id = 0x0022;
   dir.modules.back().marks = {0x0028};
   const TestBytes bin = testing::vba_project_bin(
-      dir, {{"Module1", to_bytes("Sub A()\r\nEnd Sub\r\n")}, {"Sheet1", TestBytes{'c', 'a', 'f', 0xE9}}});
+      dir, {{"Module1", cfb_bytes("Sub A()\r\nEnd Sub\r\n")}, {"Sheet1", TestBytes{'c', 'a', 'f', 0xE9}}});
   auto project = read_vba_project(bin);
   ASSERT_TRUE(project.ok()) << project.error();
   EXPECT_EQ(project->code_page, 1252);
@@ -210,7 +210,7 @@ TEST(VbaProject, RefusesDamage) {
   };
   TestDir offset_past = one_module_dir();
   offset_past.modules[0].text_offset = 1000;
-  TestBytes offset_past_bin = testing::vba_project_bin(one_module_dir(), {{"Module1", to_bytes("x")}});
+  TestBytes offset_past_bin = testing::vba_project_bin(one_module_dir(), {{"Module1", cfb_bytes("x")}});
   TestDir unsupported = one_module_dir();
   unsupported.code_page = 932;
   TestDir empty_unsupported;
@@ -221,17 +221,17 @@ TEST(VbaProject, RefusesDamage) {
       {"no VBA storage", testing::CfbBuilder().stream({"PROJECT"}, "x").build().bytes, "VBA/dir stream is missing"},
       {"VBA storage without dir", testing::CfbBuilder().stream({"VBA", "Module1"}, "x").build().bytes,
        "VBA/dir stream is missing"},
-      {"not a compound file", to_bytes("PK not at all"), "damaged compound file: missing signature"},
+      {"not a compound file", cfb_bytes("PK not at all"), "damaged compound file: missing signature"},
       {"dir not compressed",
        testing::CfbBuilder().stream({"VBA", "dir"}, one_module_dir().encode()).build().bytes,
        "invalid VBA chunk signature"},
       {"module stream missing", testing::vba_project_bin(one_module_dir(), {}), "VBA module stream Module1 is missing"},
       {"source offset past the stream",
        testing::vba_project_bin(offset_past, {}), "VBA module stream Module1 is missing"},
-      {"unsupported code page with a module", testing::vba_project_bin(unsupported, {{"Module1", to_bytes("x")}}),
+      {"unsupported code page with a module", testing::vba_project_bin(unsupported, {{"Module1", cfb_bytes("x")}}),
        "VBA source code page 932 is not supported; the original project remains preserved"},
       {"unsupported code page without modules", testing::vba_project_bin(empty_unsupported, {}), "cp 932"},
-      {"odd UTF-16 source", testing::vba_project_bin(odd_utf16, {{"Module1", to_bytes("abc")}}),
+      {"odd UTF-16 source", testing::vba_project_bin(odd_utf16, {{"Module1", cfb_bytes("abc")}}),
        "odd-sized VBA Unicode string"},
   };
   for (const Case& c : cases) EXPECT_EQ(project_outcome(c.bin), c.expected) << c.label;
@@ -241,7 +241,7 @@ TEST(VbaProject, SourceOffsetBounds) {
   // The module stream holds the offset padding and the compressed source.
   TestDir dir = one_module_dir();
   dir.modules[0].text_offset = 4;
-  const TestBytes bin = testing::vba_project_bin(dir, {{"Module1", to_bytes("x")}});
+  const TestBytes bin = testing::vba_project_bin(dir, {{"Module1", cfb_bytes("x")}});
   EXPECT_EQ(project_outcome(bin), "cp 1252; Module1=x");
   const std::size_t stream_size = 4 + testing::compress_vba("x").size();
   for (const auto& [offset, expected] : std::vector<std::pair<std::uint32_t, std::string>>{
@@ -260,7 +260,7 @@ TEST(VbaProject, SourceOffsetBounds) {
 }
 
 TEST(VbaProject, InputSizeLimit) {
-  TestBytes big = testing::vba_project_bin(one_module_dir(), {{"Module1", to_bytes("x")}});
+  TestBytes big = testing::vba_project_bin(one_module_dir(), {{"Module1", cfb_bytes("x")}});
   big.resize(kVbaProjectLimit + 1, 0);
   EXPECT_EQ(project_outcome(big), "VBA project exceeds the 32 MiB inspection limit");
   big.resize(kVbaProjectLimit);

@@ -61,7 +61,7 @@ TestBytes compress_vba(const TestBytes& data) {
   return out;
 }
 
-TestBytes compress_vba(const std::string& text) { return compress_vba(to_bytes(text)); }
+TestBytes compress_vba(const std::string& text) { return compress_vba(cfb_bytes(text)); }
 
 TestBytes TestDir::encode() const {
   TestBytes out;
@@ -74,7 +74,7 @@ TestBytes TestDir::encode() const {
   put_u16(page, code_page);
   page.resize(code_page_size, 0);
   put_record(out, 0x0003, page);
-  put_record(out, 0x0004, to_bytes("VBAProject"));
+  put_record(out, 0x0004, cfb_bytes("VBAProject"));
   put_record(out, 0x0005, {});
   put_record(out, 0x0040, {});
   put_record(out, 0x0006, {});
@@ -89,9 +89,9 @@ TestBytes TestDir::encode() const {
   put_record(out, 0x000F, count);
   fixed(0x0013, 2);
   for (const TestModule& m : modules) {
-    put_record(out, 0x0019, to_bytes(m.name));
+    put_record(out, 0x0019, cfb_bytes(m.name));
     if (m.unicode_name) put_record(out, 0x0047, utf16(m.name));
-    put_record(out, 0x001A, to_bytes(m.stream));
+    put_record(out, 0x001A, cfb_bytes(m.stream));
     put_record(out, 0x0032, utf16(m.stream));
     put_record(out, 0x001C, {});
     put_record(out, 0x0048, {});
