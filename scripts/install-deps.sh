@@ -10,7 +10,6 @@ PACKAGES=(
   ccache
   pkg-config
   libicu-dev
-  libfmt-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
