@@ -69,27 +69,34 @@ std::string_view html_sheet_dir_attribute(const model::Sheet& sheet) {
   return sheet.right_to_left ? std::string_view(" dir=\"rtl\"") : std::string_view();
 }
 
+namespace {
+
+// The character with the four HTML specials as entities.
+void append_escaped(std::string& out, char c) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out.push_back(c);
+  }
+}
+
+}  // namespace
+
 std::string html_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
+  for (char c : text) append_escaped(out, c);
   return out;
 }
 
@@ -104,20 +111,8 @@ void append_html_cell_text(std::string& out, std::string_view text, std::string_
       case '\n':
         out += line_break;
         break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
       default:
-        out.push_back(c);
+        append_escaped(out, c);
     }
   }
 }
