@@ -1,0 +1,38 @@
+// The warnings a file reader collects while it opens a workbook: plain
+// sentences shown to the user once each, in the order they arose.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace tabloom::io {
+
+class ImportWarnings {
+ public:
+  // Beyond this many sentences a reader adds nothing more: a damaged file
+  // can raise one warning per cell, and the user reads the first ones.
+  static constexpr std::size_t kMaxWarnings = 1000;
+
+  // Adds the sentence unless it is already listed or the list is full.
+  void push(std::string text);
+  void push_str(std::string_view text) { push(std::string(text)); }
+
+  const std::vector<std::string>& texts() const { return texts_; }
+  std::vector<std::string> take() && {
+    seen_.clear();
+    return std::move(texts_);
+  }
+  bool empty() const { return texts_.empty(); }
+  std::size_t size() const { return texts_.size(); }
+  bool contains(std::string_view text) const;
+
+ private:
+  std::vector<std::string> texts_;
+  // The same sentences, so that a reader warning once per cell stays cheap.
+  std::unordered_set<std::string> seen_;
+};
+
+}  // namespace tabloom::io

@@ -1,0 +1,35 @@
+// Keeping what the model does not represent, from open to save: the entry
+// points the package reader calls. The records and the walk of kept part
+// graphs live beside them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "io/xlsx/read_context.h"
+#include "model/sheet.h"
+#include "model/shared.h"
+
+namespace tabloom::io::xlsx {
+
+// What one read may keep, built from the package's content types.
+struct PassthroughBudget {
+  bool preserve = false;
+};
+
+PassthroughBudget read_passthrough_budget(WorkbookReadContext& context);
+
+// The sheet's kept content (null when nothing was kept).
+XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
+                                                             std::string_view part_name, std::string_view sheet_name,
+                                                             const model::Sheet& sheet);
+
+// The workbook's kept content. `sheet_index_map` has one entry per `sheet`
+// element of the workbook part: the index of the sheet it became, or none.
+XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
+                                                       std::string_view workbook_part, const XmlElement& workbook_root,
+                                                       const std::vector<std::optional<std::size_t>>& sheet_index_map);
+
+}  // namespace tabloom::io::xlsx

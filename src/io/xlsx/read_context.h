@@ -1,0 +1,87 @@
+// The state of one OOXML workbook read: the package, the warnings, and what
+// the package-wide parts give every worksheet (shared strings, cell formats,
+// differential formats, palette, persons, number formats). Built by the
+// package reader and lent to each worksheet read in turn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/value.h"
+#include "io/codecs.h"
+#include "io/import_warnings.h"
+#include "model/style.h"
+#include "package/opc/package.h"
+#include "package/opc/relationships.h"
+#include "package/richdata/rich_data_reader.h"
+#include "package/xml/element.h"
+
+namespace tabloom::io::xlsx {
+
+using package::Package;
+using package::Relationship;
+using package::XlsxError;
+using package::XlsxResult;
+using package::XmlElement;
+
+// The error of the OOXML readers: Zip, Xml, Invalid or TooLarge with a detail.
+using ReadError = package::XlsxError;
+
+struct WorkbookReadContext {
+  explicit WorkbookReadContext(Package& opened, IsLocalFunction support = nullptr);
+
+  Package& package;
+  ImportWarnings warnings;
+  // Shared-string texts in part order, as values so that every cell holding
+  // the same string shares one text block.
+  std::vector<core::Value> shared_strings;
+  // Cell-format index (a cell's or row's `s`) -> interned style id.
+  std::vector<model::StyleId> xf_styles;
+  // Differential formats by position (conditional formats, colour filters).
+  std::vector<model::Style> dxfs;
+  // The palette behind `indexed` colour attributes, 0xRRGGBB values.
+  std::vector<std::uint32_t> indexed_colors;
+  model::StyleTable style_table;
+  // One entry per value-metadata record: the in-cell picture, or null.
+  std::vector<package::SharedCellPicture> rich_values;
+  // Person id -> display name, for threaded comments.
+  std::unordered_map<std::string, std::string> persons;
+  // numFmtId -> format code for the ids the styles part defines.
+  std::unordered_map<std::uint32_t, std::string> custom_number_formats;
+  // Normalised worksheet part name -> sheet name.
+  std::unordered_map<std::string, std::string> sheet_names_by_part;
+  // Conditional-format extension id -> position in the sheet's cond_formats;
+  // emptied before each worksheet's element walk.
+  std::unordered_map<std::string, std::size_t> extension_ids;
+  IsLocalFunction function_support = nullptr;
+  std::uint64_t kept_chart_style_bytes = 0;
+  std::uint32_t next_table_id = 1;
+  bool date_1904 = false;
+
+  // The next table id; the counter stops at the largest 32-bit value.
+  std::uint32_t take_table_id();
+  // The style of a present `s`/`style` index; 0 past the list's end.
+  model::StyleId xf_style_id(std::optional<std::uint32_t> index) const;
+  model::StyleId xf_style_id_of(const XmlElement& element) const;
+};
+
+// The part's element tree, or none after a warning ("missing part {name}"
+// when asked, "skipped {name}: {error}" for a damaged part). Only a TooLarge
+// error is returned, so that the whole read ends with it.
+XlsxResult<std::optional<XmlElement>> read_xml_part_with(WorkbookReadContext& context, std::string_view name,
+                                                         bool warn_missing);
+XlsxResult<std::optional<XmlElement>> read_xml_part(WorkbookReadContext& context, std::string_view name);
+XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext& context, std::string_view name);
+
+// The first relationship of that kind / id, byte for byte; null when none.
+const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships, std::string_view kind);
+const Relationship* relationship_by_id(const std::vector<Relationship>& relationships, std::string_view id);
+
+// The warning texts that concern one sheet: `sheet "Name" ...`.
+std::string sheet_warning(std::string_view sheet_name, std::string_view rest);
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,61 @@
+// Readers of the sheet features a worksheet part and its related parts hold
+// beside the cells: comments and notes, AutoFilter, conditional formats and
+// data validations, the extension list, hyperlinks, protection and tables.
+// None of them fails: unusable content is left out, with a warning where the
+// user would miss it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "io/xlsx/read_context.h"
+#include "model/autofilter.h"
+#include "model/cond_format.h"
+#include "model/password.h"
+#include "model/sheet.h"
+#include "model/table.h"
+#include "model/validation.h"
+
+namespace tabloom::io::xlsx {
+
+// Comments, threaded comments and note visibility.
+void read_comments_part(const XmlElement& root, model::Sheet& sheet);
+void read_threaded_comments_part(WorkbookReadContext& context, const XmlElement& root, model::Sheet& sheet);
+// `depth` is 0 for the VML part's root element.
+void read_vml_note_visibility(const XmlElement& element, model::Sheet& sheet, std::size_t depth);
+
+// AutoFilter.
+std::optional<model::AutoFilter> read_autofilter(WorkbookReadContext& context, const XmlElement& auto_filter);
+std::optional<model::DateGroupItem> read_date_group_item(const XmlElement& item);
+// The symbol of a filter or conditional-format operator name.
+std::string_view custom_filter_operator(std::string_view name);
+
+// Conditional formats and data validations.
+void read_conditional_formatting(WorkbookReadContext& context, const XmlElement& element, model::Sheet& sheet);
+std::optional<model::Validation> read_data_validation(const XmlElement& element);
+std::vector<core::RangeRef> parse_sqref(std::optional<std::string_view> text);
+model::CfOperator cf_operator(std::string_view name);
+
+// The worksheet's extension list.
+void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext_list, model::Sheet& sheet);
+
+// Hyperlinks, protection and protected ranges.
+void read_hyperlinks(WorkbookReadContext& context, std::string_view sheet_name, const XmlElement& hyperlinks,
+                     const std::vector<Relationship>& relationships, model::Sheet& sheet);
+// `prefix` is empty for sheets and ranges ("workbook" for the workbook's
+// structure protection, "revisions" ...).
+std::optional<model::PasswordHash> read_password_hash(const XmlElement& element, std::string_view prefix);
+std::string prefixed_attr_name(std::string_view prefix, std::string_view name);
+void read_sheet_protection(const XmlElement& element, model::Sheet& sheet);
+void read_protected_ranges(const XmlElement& protected_ranges, model::Sheet& sheet);
+
+// Table parts: the table (its id is the caller's) or none.
+std::optional<model::Table> read_table_part(WorkbookReadContext& context, const XmlElement& root);
+model::TableColumn read_table_column(const XmlElement& column);
+bool all_filter_buttons_hidden(const XmlElement* auto_filter, std::size_t column_count);
+
+}  // namespace tabloom::io::xlsx
