@@ -17,6 +17,7 @@ set(YXO_FUZZ_TARGETS
   vba
   xml
   zip
+  xlsx
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -33,3 +34,4 @@ set(YXO_FUZZ_LIBS_cfb yxo_package)
 set(YXO_FUZZ_LIBS_vba yxo_package)
 set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)
+set(YXO_FUZZ_LIBS_xlsx yxo_io)

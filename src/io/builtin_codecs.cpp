@@ -1,8 +1,9 @@
 // The codec table of this build: each format library's entries in one
-// place. Only the JSON workbook form is built in so far.
+// place.
 #include "io/builtin_codecs.h"
 
 #include "io/json/json_workbook.h"
+#include "io/xlsx/workbook_reader.h"
 
 namespace tabloom::io {
 
@@ -11,6 +12,7 @@ namespace {
 FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
+  codecs.read_xlsx = xlsx::read_xlsx;
   codecs.write_json = write_json_workbook;
   return codecs;
 }

@@ -36,3 +36,15 @@ class ImportWarnings {
 };
 
 }  // namespace tabloom::io
+
+namespace tabloom::model {
+struct Workbook;
+}
+
+namespace tabloom::io {
+
+// Adds the long-text warning when a cell's own text value or a shape's text
+// passes 32,767 UTF-16 units (kept whole; other programs may refuse it).
+void warn_long_texts(const model::Workbook& workbook, ImportWarnings& warnings);
+
+}  // namespace tabloom::io

@@ -134,6 +134,8 @@ TEST(OpenByFormat, UnbuiltReadersNameTheirFormat) {
       {"data.csv", "a,b", "data.csv: reading delimited text is not available in this build"},
       {"Book.xlsx", kEncrypted, "Book.xlsx: reading password-protected workbooks is not available in this build"},
   };
+  const FormatCodecs none;
+  const ScopedFormatCodecsOverride without_readers(none);
   for (const Case& c : cases) {
     CommandResult<OpenedWorkbook> r = open_workbook_bytes(c.name, c.bytes, std::nullopt, false);
     ASSERT_FALSE(r.ok()) << c.name;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/dispatch.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "engine/edit/edit_upkeep.h"
@@ -16,6 +17,13 @@
 namespace tabloom::engine {
 
 namespace {
+
+// The function names a workbook file may use that the program computes
+// itself: the evaluator's own and the registry's, not the external
+// provider's.
+bool is_supported_function(std::string_view name) {
+  return !calc::is_external_function(name) && calc::is_known_function(name);
+}
 
 using io::DecryptError;
 using io::DecryptOutcome;
@@ -155,7 +163,7 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
   }
   if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) {
     if (codecs.read_xlsx == nullptr) return not_available(name, io::format_words(FileFormat::Xlsx));
-    return from_reader(codecs.read_xlsx(bytes, nullptr), kOpen, name);
+    return from_reader(codecs.read_xlsx(bytes, is_supported_function), kOpen, name);
   }
   if (ext == FileFormat::Tsv) return import_text(name, bytes, csv_as_text, '\t');
   if (ext == FileFormat::Json) {
