@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <vector>
 
 #include "cli_output.h"
 #include "cli_text.h"
 #include "engine/command_error.h"
 #include "engine/executor.h"
+#include "engine/file/file_io.h"
 
 namespace tabloom::cli {
 
@@ -117,13 +119,39 @@ core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, 
   return std::move(result).value();
 }
 
-core::Result<std::unique_ptr<Engine>> open_cli_input(const std::string& path, bool csv_as_text) {
+core::Result<CliOpenOptions> cli_open_options(const ParsedArgs& parsed) {
+  CliOpenOptions options;
+  options.csv_as_text = parsed.has_flag("text");
+  const std::optional<std::string> file = parsed.option("password-file");
+  if (!file) return options;
+  std::string text;
+  if (*file == "-") {
+    std::getline(std::cin, text);
+  } else {
+    constexpr std::uint64_t kMaxPasswordFileBytes = 65536;
+    engine::CommandResult<std::string> bytes = engine::read_regular_file(*file, kMaxPasswordFileBytes);
+    if (!bytes.ok()) return core::make_error(bytes.error().text());
+    text = std::move(bytes).value();
+    text = text.substr(0, text.find('\n'));
+  }
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  options.password = std::move(text);
+  return options;
+}
+
+core::Result<std::unique_ptr<Engine>> open_cli_input(const std::string& path, const CliOpenOptions& options) {
   auto engine = std::make_unique<Engine>();
   JsonValue params = JsonValue::object();
-  params.set_ordered("csvAsText", csv_as_text);
+  params.set_ordered("csvAsText", options.csv_as_text);
+  if (options.password) params.set_ordered("password", *options.password);
   params.set_ordered("path", path);
   YXO_TRY(print_cli_warnings(*engine, "file.open", std::move(params)));
   return engine;
+}
+
+core::Result<std::unique_ptr<Engine>> open_cli_input(const std::string& path, const ParsedArgs& parsed) {
+  YXO_ASSIGN_OR_RETURN(const CliOpenOptions options, cli_open_options(parsed));
+  return open_cli_input(path, options);
 }
 
 std::unique_ptr<Engine> new_blank_engine() {

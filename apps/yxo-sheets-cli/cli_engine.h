@@ -12,6 +12,8 @@
 #include "core/result.h"
 #include "engine/engine.h"
 
+#include "cli_args.h"
+
 namespace tabloom::cli {
 
 // Runs one engine command and returns its result or its error text. After
@@ -22,8 +24,20 @@ namespace tabloom::cli {
 core::Result<core::json::JsonValue> print_cli_warnings(engine::Engine& engine, std::string_view id,
                                                        core::json::JsonValue params);
 
+// How the input file is opened: delimited text kept as text, and the
+// password of an encrypted workbook. The password is read from a file named
+// by --password-file ("-": the first line of standard input), never taken
+// from the command line, where other users of the machine could read it.
+struct CliOpenOptions {
+  bool csv_as_text = false;
+  std::optional<std::string> password;
+};
+core::Result<CliOpenOptions> cli_open_options(const ParsedArgs& parsed);
+
 // A fresh engine with the file opened (its warnings printed).
-core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& path, bool csv_as_text);
+core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& path, const CliOpenOptions& options);
+// The same with the options of the command line (--text, --password-file).
+core::Result<std::unique_ptr<engine::Engine>> open_cli_input(const std::string& path, const ParsedArgs& parsed);
 // A fresh engine with one new blank workbook open and active.
 std::unique_ptr<engine::Engine> new_blank_engine();
 

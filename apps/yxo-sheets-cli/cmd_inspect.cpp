@@ -79,11 +79,12 @@ void print_sheet_lines(const JsonValue& sheet, bool active) {
 }  // namespace
 
 core::Status cmd_info(std::span<const std::string> args) {
+  static constexpr std::array<std::string_view, 1> kOptions = {"password-file"};
   static constexpr std::array<std::string_view, 2> kFlags = {"json", "text"};
-  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, {}, kFlags));
+  YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_ASSIGN_OR_RETURN(const std::string file, parsed.positional(0, "<file>"));
   YXO_TRY(parsed.no_extra_positionals(1));
-  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed.has_flag("text")));
+  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed));
   YXO_ASSIGN_OR_RETURN(const JsonValue doc, print_cli_warnings(*engine, "document.inspect", JsonValue::object()));
   if (parsed.has_flag("json")) {
     print_out(cli_pretty_json(doc));
@@ -107,7 +108,7 @@ core::Status cmd_info(std::span<const std::string> args) {
 }
 
 core::Status cmd_convert(std::span<const std::string> args) {
-  static constexpr std::array<std::string_view, 1> kOptions = {"sheet"};
+  static constexpr std::array<std::string_view, 2> kOptions = {"sheet", "password-file"};
   static constexpr std::array<std::string_view, 1> kFlags = {"text"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
@@ -116,7 +117,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
   if (!io::file_format_for_extension(out)) {
     return core::make_error(out + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
   }
-  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed.has_flag("text")));
+  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
   if (!doc.ok()) return core::make_error(doc.error().text());
@@ -129,12 +130,12 @@ core::Status cmd_convert(std::span<const std::string> args) {
 }
 
 core::Status cmd_cat(std::span<const std::string> args) {
-  static constexpr std::array<std::string_view, 2> kOptions = {"range", "sheet"};
+  static constexpr std::array<std::string_view, 3> kOptions = {"range", "sheet", "password-file"};
   static constexpr std::array<std::string_view, 3> kFlags = {"formulas", "csv", "text"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_ASSIGN_OR_RETURN(const std::string file, parsed.positional(0, "<file>"));
   YXO_TRY(parsed.no_extra_positionals(1));
-  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed.has_flag("text")));
+  YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed));
   return read_cli_range(*engine, parsed.option("range"), parsed.option("sheet"), parsed.has_flag("formulas"),
                         parsed.has_flag("csv"));
 }

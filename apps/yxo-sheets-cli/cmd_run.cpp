@@ -77,7 +77,7 @@ core::Result<std::unique_ptr<engine::Engine>> run_engine(const ParsedArgs& parse
   const std::optional<std::string> in = parsed.option("in");
   const std::optional<std::string> sample = parsed.option("sample");
   if (in && sample) return core::make_error("give --in or --sample, not both");
-  if (in) return open_cli_input(*in, parsed.has_flag("text"));
+  if (in) return open_cli_input(*in, parsed);
   if (!sample) return new_blank_engine();
   auto engine = std::make_unique<engine::Engine>();
   JsonValue params = JsonValue::object();
@@ -132,14 +132,14 @@ core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view lin
 }
 
 core::Status cmd_eval(std::span<const std::string> args) {
-  static constexpr std::array<std::string_view, 3> kOptions = {"in", "sheet", "cell"};
+  static constexpr std::array<std::string_view, 4> kOptions = {"in", "sheet", "cell", "password-file"};
   static constexpr std::array<std::string_view, 1> kFlags = {"json"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_ASSIGN_OR_RETURN(const std::string formula, parsed.positional(0, "<formula>"));
   YXO_TRY(parsed.no_extra_positionals(1));
   std::unique_ptr<engine::Engine> engine;
   if (const std::optional<std::string> in = parsed.option("in")) {
-    YXO_ASSIGN_OR_RETURN(engine, open_cli_input(*in, false));
+    YXO_ASSIGN_OR_RETURN(engine, open_cli_input(*in, parsed));
   } else {
     engine = new_blank_engine();
   }
@@ -153,8 +153,8 @@ core::Status cmd_eval(std::span<const std::string> args) {
 }
 
 core::Status cmd_run(std::span<const std::string> args) {
-  static constexpr std::array<std::string_view, 7> kOptions = {"in", "sample", "cmd", "script", "out", "print",
-                                                               "sheet"};
+  static constexpr std::array<std::string_view, 8> kOptions = {"in",    "sample", "cmd",  "script",
+                                                               "out",   "print",  "sheet", "password-file"};
   static constexpr std::array<std::string_view, 4> kFlags = {"quiet", "csv", "formulas", "text"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_TRY(parsed.no_extra_positionals(0));
