@@ -51,10 +51,41 @@ constexpr std::pair<std::string_view, BorderStyle> kBorderStyles[] = {
     {"slantDashDot", BorderStyle::SlantDashDot},
 };
 
+using model::HAlign;
+using model::VAlign;
+
+constexpr std::pair<std::string_view, HAlign> kHAligns[] = {
+    {"general", HAlign::General},
+    {"left", HAlign::Left},
+    {"center", HAlign::Center},
+    {"right", HAlign::Right},
+    {"fill", HAlign::Fill},
+    {"justify", HAlign::Justify},
+    {"centerContinuous", HAlign::CenterAcross},
+    {"distributed", HAlign::Distributed},
+};
+
+constexpr std::pair<std::string_view, VAlign> kVAligns[] = {
+    {"top", VAlign::Top},
+    {"center", VAlign::Center},
+    {"bottom", VAlign::Bottom},
+    {"justify", VAlign::Justify},
+    {"distributed", VAlign::Distributed},
+};
+
 template <class T, std::size_t N>
 T lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view name, T fallback) {
   for (const auto& [key, value] : table) {
     if (key == name) return value;
+  }
+  return fallback;
+}
+
+template <class T, std::size_t N>
+std::string_view reverse_lookup(const std::pair<std::string_view, T> (&table)[N], T value,
+                                std::string_view fallback = "none") {
+  for (const auto& [key, entry] : table) {
+    if (entry == value) return key;
   }
   return fallback;
 }
@@ -70,10 +101,11 @@ std::string first_chars(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, pos));
 }
 
-// A flag child: present with a true or absent `val`.
+// A flag child: present, and its `val` not a false boolean (an absent or
+// unreadable `val` sets the flag).
 bool flag_child(const XmlElement& font, std::string_view name) {
   const XmlElement* child = font.child(name);
-  return child != nullptr && child->attr_bool("val").value_or(child->attr("val") == std::nullopt);
+  return child != nullptr && child->attr_bool("val").value_or(true);
 }
 
 std::optional<std::uint8_t> small_unsigned(const XmlElement* child) {
@@ -113,6 +145,15 @@ model::PatternType pattern_type_from_name(std::string_view name) { return lookup
 model::BorderStyle border_style_from_name(std::string_view name) {
   return lookup(kBorderStyles, name, BorderStyle::None);
 }
+
+std::string_view pattern_type_name(model::PatternType type) { return reverse_lookup(kPatterns, type); }
+
+std::string_view border_style_name(model::BorderStyle style) { return reverse_lookup(kBorderStyles, style); }
+
+model::HAlign h_align_from_name(std::string_view name) { return lookup(kHAligns, name, HAlign::General); }
+model::VAlign v_align_from_name(std::string_view name) { return lookup(kVAligns, name, VAlign::Bottom); }
+std::string_view h_align_name(model::HAlign align) { return reverse_lookup(kHAligns, align, "general"); }
+std::string_view v_align_name(model::VAlign align) { return reverse_lookup(kVAligns, align, "bottom"); }
 
 model::Fill read_style_fill(const XmlElement& fill, const StyleColorReader& colors, bool differential) {
   const XmlElement* gradient_fill = fill.child("gradientFill");

@@ -1,10 +1,13 @@
 // Readers of the fill, font and border-side elements of a workbook's styles
-// part into the model's style records. None of them fails: unusable content
-// gives the model's defaults.
+// part into the model's style records, and the name tables of patterns,
+// border styles and alignments. None of them fails: unusable content gives
+// the model's defaults.
 #pragma once
 
 #include <optional>
+#include <string_view>
 
+#include "model/alignment.h"
 #include "model/border.h"
 #include "model/color.h"
 #include "model/fill.h"
@@ -33,5 +36,14 @@ model::BorderLine read_border_side(const XmlElement* side, const StyleColorReade
 // The table lookups: None for names outside them.
 model::PatternType pattern_type_from_name(std::string_view name);
 model::BorderStyle border_style_from_name(std::string_view name);
+// The reverse lookups: the name a writer gives, "none" for None.
+std::string_view pattern_type_name(model::PatternType type);
+std::string_view border_style_name(model::BorderStyle style);
+// The `horizontal` and `vertical` names of the `alignment` element, compared
+// case-sensitively: General or Bottom for any other name, and back.
+model::HAlign h_align_from_name(std::string_view name);
+model::VAlign v_align_from_name(std::string_view name);
+std::string_view h_align_name(model::HAlign align);
+std::string_view v_align_name(model::VAlign align);
 
 }  // namespace tabloom::package

@@ -106,6 +106,8 @@ TEST(StyleFont, Cases) {
       {R"(<font><u val="wavy"/></font>)", [](model::Font& f) { f.underline = model::Underline::Single; }},
       {R"(<font><b val="0"/><i/><strike/></font>)", [](model::Font& f) { f.italic = f.strike = true; }},
       {R"(<font><b val="true"/></font>)", [](model::Font& f) { f.bold = true; }},
+      {R"(<font><b val="maybe"/><i val="off"/><strike val=""/></font>)",
+       [](model::Font& f) { f.bold = f.strike = true; }},
       {R"(<font><vertAlign val="superscript"/></font>)", [](model::Font& f) { f.vert = model::VertAlign::Superscript; }},
       {R"(<font><vertAlign val="subscript"/></font>)", [](model::Font& f) { f.vert = model::VertAlign::Subscript; }},
       {R"(<font><vertAlign val="baseline"/></font>)", [](model::Font&) {}},
@@ -158,6 +160,22 @@ TEST(StyleTables, EveryNameMapsToItsOwnValue) {
   }
   EXPECT_EQ(pattern_type_from_name("none"), PatternType::None);
   EXPECT_EQ(border_style_from_name(""), model::BorderStyle::None);
+  for (const char* name : patterns) EXPECT_EQ(pattern_type_name(pattern_type_from_name(name)), name);
+  for (const char* name : borders) EXPECT_EQ(border_style_name(border_style_from_name(name)), name);
+  EXPECT_EQ(pattern_type_name(PatternType::None), "none");
+  const char* h_aligns[] = {"general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+  for (std::size_t i = 0; i < std::size(h_aligns); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(h_align_from_name(h_aligns[i])), i) << h_aligns[i];
+    EXPECT_EQ(h_align_name(h_align_from_name(h_aligns[i])), h_aligns[i]);
+  }
+  const char* v_aligns[] = {"top", "center", "bottom", "justify", "distributed"};
+  for (std::size_t i = 0; i < std::size(v_aligns); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(v_align_from_name(v_aligns[i])), i) << v_aligns[i];
+    EXPECT_EQ(v_align_name(v_align_from_name(v_aligns[i])), v_aligns[i]);
+  }
+  EXPECT_EQ(h_align_from_name("Center"), model::HAlign::General);
+  EXPECT_EQ(v_align_from_name("middle"), model::VAlign::Bottom);
+  EXPECT_EQ(border_style_name(model::BorderStyle::None), "none");
 }
 
 }  // namespace
