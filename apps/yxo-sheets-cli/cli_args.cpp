@@ -23,9 +23,7 @@ const std::string_view kUsage =
     "                     optional roots limit file access; --allow-commands limits MCP commands\n"
     "                     (ids or group.*; @FILE reads a bounded command list). Headless only.\n"
     "  yxo-sheets-cli send <port> <method> [json]\n"
-    "  yxo-sheets-cli version\n"
-    "info, convert, eval, cat and run --in also take --password-file FILE (\"-\": standard input)\n"
-    "for a password-protected workbook; the password's first line is used.";
+    "  yxo-sheets-cli version";
 
 std::string version_text() { return std::string("yxo-sheets-cli ") + YXO_VERSION; }
 
