@@ -1,0 +1,173 @@
+// Opening OOXML workbooks, the headline file figures: a sheet of 1,000,000
+// numbers (100,000 rows x 10 columns) read and then calculated, and a sheet
+// of 500,000 formulas (shared-formula blocks and plain formulas, with their
+// saved results) read and fully recalculated. The packages are built in
+// memory once, deflated as real files are. Items are cells; peak_MiB is
+// the process's peak resident memory since the package was built (the
+// package's own bytes included), so run one benchmark per process
+// (--benchmark_filter) to read a case's own peak.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "calc/state.h"
+#include "core/addr.h"
+#include "io/xlsx/workbook_reader.h"
+#include "package/opc/package.h"
+
+// Private to this file: benchmarks compile together in unity batches.
+namespace xlsx_open_bench {
+
+namespace {
+
+using namespace tabloom;
+
+// Resets the peak so that it measures the read alone, not the building of
+// the package (Linux: writing 5 to clear_refs resets the high-water mark).
+void reset_peak_resident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+double peak_resident_mib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+  }
+  return 0;
+}
+
+std::string a1(std::uint32_t row, std::uint32_t col) {
+  return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);
+}
+
+std::string package_with_sheet(const std::string& sheet_data) {
+  const std::string rels_head =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  const std::string doc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::pair<std::string, std::string> parts[] = {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)"},
+      {"_rels/.rels", rels_head + R"(<Relationship Id="rId1" Type=")" + doc +
+                          R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+      {"xl/workbook.xml",
+       R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + doc.substr(0, doc.size() - 1) +
+           R"("><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels", rels_head + R"(<Relationship Id="rId1" Type=")" + doc +
+                                         R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+      {"xl/worksheets/sheet1.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+           sheet_data + "</sheetData></worksheet>"},
+  };
+  package::zip::ZipWriter writer = package::new_zip_writer();
+  for (const auto& [name, text] : parts) {
+    auto written = package::write_zip_entry(
+        writer, name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (!written.ok()) return {};
+  }
+  auto bytes = package::finish_zip_writer(writer);
+  return bytes.ok() ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+constexpr std::uint32_t kRows = 100'000;
+
+// 100,000 rows of ten numbers with fractions, as a program writes them.
+const std::string& numbers_package() {
+  static const std::string bytes = [] {
+    std::string data;
+    data.reserve(std::size_t{kRows} * 260);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      data += "<row r=\"" + std::to_string(r + 1) + "\">";
+      for (std::uint32_t c = 0; c < 10; ++c) {
+        data += "<c r=\"" + a1(r, c) + "\"><v>" + std::to_string(r * 10 + c) + ".25</v></c>";
+      }
+      data += "</row>";
+    }
+    return package_with_sheet(data);
+  }();
+  return bytes;
+}
+
+// Column A numbers; B..F formulas: B and C shared-formula blocks of the
+// whole column, D plain relative formulas, E a running total, F a shared
+// block over B:E. 500,000 formulas, each with its saved result.
+const std::string& formulas_package() {
+  static const std::string bytes = [] {
+    std::string data;
+    data.reserve(std::size_t{kRows} * 420);
+    const std::string last = std::to_string(kRows);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      const std::string n = std::to_string(r + 1);
+      const double a = r % 97 + 1;
+      data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + std::to_string(r % 97 + 1) + "</v></c>";
+      if (r == 0) {
+        data += "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B" + last + "\" si=\"0\">A1*2</f><v>" +
+                std::to_string(a * 2) + "</v></c>";
+        data += "<c r=\"C1\"><f t=\"shared\" ref=\"C1:C" + last + "\" si=\"1\">B1+A1/4</f><v>" +
+                std::to_string(a * 2 + a / 4) + "</v></c>";
+      } else {
+        data += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"0\"/><v>" + std::to_string(a * 2) + "</v></c>";
+        data += "<c r=\"C" + n + "\"><f t=\"shared\" si=\"1\"/><v>" + std::to_string(a * 2 + a / 4) + "</v></c>";
+      }
+      data += "<c r=\"D" + n + "\"><f>IF(A" + n + "&gt;50,C" + n + "-B" + n + ",A" + n + ")</f><v>0</v></c>";
+      data += "<c r=\"E" + n + "\"><f>" + (r == 0 ? std::string("D1") : "E" + std::to_string(r) + "+D" + n) +
+              "</f><v>0</v></c>";
+      if (r == 0) {
+        data += "<c r=\"F1\"><f t=\"shared\" ref=\"F1:F" + last + "\" si=\"2\">SUM(B1:E1)</f><v>0</v></c>";
+      } else {
+        data += "<c r=\"F" + n + "\"><f t=\"shared\" si=\"2\"/><v>0</v></c>";
+      }
+      data += "</row>";
+    }
+    return package_with_sheet(data);
+  }();
+  return bytes;
+}
+
+void open_and_calculate(benchmark::State& st, const std::string& bytes, std::uint64_t cells) {
+  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  reset_peak_resident();
+  for (auto _ : st) {
+    auto read = io::xlsx::read_xlsx_package(span, nullptr);
+    if (!read.ok()) {
+      st.SkipWithError(read.error().message().c_str());
+      return;
+    }
+    calc::CalcState state;
+    state.recalc_all(read->workbook);
+    benchmark::DoNotOptimize(read->workbook.sheet(0));
+  }
+  st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
+  st.counters["package_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+  st.counters["peak_MiB"] = peak_resident_mib();
+}
+
+void read_only(benchmark::State& st, const std::string& bytes, std::uint64_t cells) {
+  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  reset_peak_resident();
+  for (auto _ : st) {
+    auto read = io::xlsx::read_xlsx_package(span, nullptr);
+    if (!read.ok()) {
+      st.SkipWithError(read.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(read->workbook.sheet(0));
+  }
+  st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
+  st.counters["peak_MiB"] = peak_resident_mib();
+}
+
+void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) { open_and_calculate(st, numbers_package(), kRows * 10); }
+void BM_XlsxRead1MNumbers(benchmark::State& st) { read_only(st, numbers_package(), kRows * 10); }
+void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) { open_and_calculate(st, formulas_package(), kRows * 6); }
+void BM_XlsxRead500kFormulas(benchmark::State& st) { read_only(st, formulas_package(), kRows * 6); }
+
+BENCHMARK(BM_XlsxOpenCalc1MNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxRead1MNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxOpenCalc500kFormulas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxRead500kFormulas)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace xlsx_open_bench
