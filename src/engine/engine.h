@@ -125,6 +125,13 @@ Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t shee
 
 inline constexpr std::uint64_t kMaxNewWorkbookSheets = 255;
 
+// Bounds of what one command accepts. The defaults are the production
+// values; tests lower them to reach a bound without building inputs of that
+// size.
+struct EngineLimits {
+  std::uint64_t max_set_values_rows = 1'048'576;  // rows of one range.setValues
+};
+
 class Engine {
  public:
   Engine() = default;
@@ -158,6 +165,7 @@ class Engine {
   std::uint64_t recorded_steps = 0;        // saturates
   std::optional<std::uint64_t> selected_custom_pen;
   Prefs prefs;
+  EngineLimits limits;
   std::vector<JournalEntry> journal;
   std::vector<HostRequest> host_requests;
   std::optional<std::string> ink_mode;

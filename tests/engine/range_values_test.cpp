@@ -119,7 +119,7 @@ TEST_F(RangeValuesTest, SetValuesRefusesBadValuesAndTooManyRows) {
   EXPECT_EQ(run("range.setValues", R"j({"values":{"a":1}})j").error().text(),
             "invalid parameters for `range.setValues`: missing `values` (array of rows)");
 
-  // Built in place and moved in: a million rows are costly to copy.
+  engine.limits.max_set_values_rows = 10;
   auto rows_of = [](std::size_t n, std::string_view anchor) {
     JsonValue params = JsonValue::object();
     params.set("range", std::string(anchor));
@@ -127,10 +127,10 @@ TEST_F(RangeValuesTest, SetValuesRefusesBadValuesAndTooManyRows) {
     params.find("values")->items().resize(n);
     return params;
   };
-  EXPECT_EQ(dispatch_command(engine, "range.setValues", rows_of(1'048'577, "A1")).error().text(),
+  EXPECT_EQ(dispatch_command(engine, "range.setValues", rows_of(11, "A1")).error().text(),
             "invalid parameters for `range.setValues`: too many rows");
   // The limit itself is accepted: rows wholly below the sheet write nothing.
-  CommandResult<JsonValue> r = dispatch_command(engine, "range.setValues", rows_of(1'048'576, "A1048576"));
+  CommandResult<JsonValue> r = dispatch_command(engine, "range.setValues", rows_of(10, "A1048576"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(core::json::to_string(r.value()), R"j({"cells":1})j");
 }

@@ -32,7 +32,6 @@ namespace {
 
 constexpr std::string_view kSetValues = "range.setValues";
 constexpr std::string_view kFill = "range.fill";
-constexpr std::uint64_t kMaxSetValuesRows = 1'048'576;
 constexpr std::uint64_t kMaxFillAreaCells = 2'000'000;
 
 // ---- range.setValues ----
@@ -81,7 +80,7 @@ CommandResult<JsonValue> set_values_command(Engine& engine, const JsonValue& par
   if (values == nullptr || !values->is_array()) {
     return CommandError::invalid_params(kSetValues, "missing `values` (array of rows)");
   }
-  if (values->items().size() > kMaxSetValuesRows) return CommandError::invalid_params(kSetValues, "too many rows");
+  if (values->items().size() > engine.limits.max_set_values_rows) return CommandError::invalid_params(kSetValues, "too many rows");
   const CellRef anchor = range.start;
   return run_edit(engine,
                   [&](EditContext& ctx) -> EditResult { return set_values_edit(ctx, sheet, anchor, *values); });
