@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "io/xlsx/colors.h"
 #include "io/xlsx/styles_part.h"
 #include "package/opc/package.h"
 #include "package/opc/xml_part.h"
