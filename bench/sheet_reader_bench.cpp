@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/xlsx/formula_text.h"
 #include "io/xlsx/read_context.h"
 #include "io/xlsx/sheet_data.h"
 #include "io/xlsx/sheet_reader.h"
@@ -193,4 +194,20 @@ BENCHMARK(BM_ParseNumbersPartOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+}  // namespace sheet_reader_bench
+
+namespace sheet_reader_bench {
+namespace {
+
+// The share of turning one stored formula into a cell formula.
+void BM_CellFormulaFromOoxml(benchmark::State& state) {
+  for (auto _ : state) {
+    auto formula = io::xlsx::cell_formula_from_ooxml("IF(A7>0,\"pos\",\"neg\")", nullptr);
+    benchmark::DoNotOptimize(formula);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellFormulaFromOoxml);
+
+}  // namespace
 }  // namespace sheet_reader_bench

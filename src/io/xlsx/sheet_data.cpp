@@ -176,7 +176,8 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
   }
   const SharedFormulaMaster& m = master->second;
   const model::ExprRef tree = m.formula->expr_view();
-  if (!tree) return *m.formula;
+  // Without relative parts every cell of the group holds the master's formula.
+  if (!tree || !formula::formula_has_relative_refs(*tree)) return *m.formula;
   const std::int64_t row_delta = std::int64_t{row} - m.row;
   const std::int64_t col_delta = std::int64_t{col} - m.col;
   return model::SavedFormula::with_expr(*m.formula, formula::offset_relative_refs(*tree, row_delta, col_delta));

@@ -148,7 +148,8 @@ TEST(ReadCellFormula, SharedFormulasFollowTheirMaster) {
       R"(<row r="1"><c r="D1"><f t="shared" si="0"/><v>5</v></c></row>)"
       R"(<row r="2"><c r="B2"><f t="shared" si="0" ref="B2:C3">A1+$A$1</f><v>1</v></c></row>)"
       R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>2</v></c><c r="E3"><f t="shared"/><v>3</v></c></row>)"
-      R"(<row r="4"><c r="A4"><f t="shared" si="1">SUM(</f></c><c r="B4"><f t="shared" si="1"/></c></row>)"));
+      R"(<row r="4"><c r="A4"><f t="shared" si="1">SUM(</f></c><c r="B4"><f t="shared" si="1"/></c></row>)"
+      R"(<row r="5"><c r="A5"><f t="shared" si="2">$A$1*2</f></c><c r="B5"><f t="shared" si="2"/></c></row>)"));
   const model::Sheet sheet = fixture.sheet();
   EXPECT_EQ(formula_at(sheet, "B2"), "A1+$A$1");
   EXPECT_EQ(formula_at(sheet, "C3"), "B2+$A$1");
@@ -157,6 +158,7 @@ TEST(ReadCellFormula, SharedFormulasFollowTheirMaster) {
   EXPECT_EQ(value_at(sheet, "D1"), Value::number(5));
   EXPECT_EQ(formula_at(sheet, "E3"), std::nullopt);  // no si
   EXPECT_EQ(formula_at(sheet, "B4"), "SUM(");        // an unparsable master copied as it is
+  EXPECT_EQ(formula_at(sheet, "B5"), "$A$1*2");
   EXPECT_EQ(fixture.warnings(),
             (std::vector<std::string>{"a shared formula refers to a missing master cell; kept the cached value"}));
 }
