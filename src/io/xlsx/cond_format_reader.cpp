@@ -7,7 +7,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/colors.h"
-#include "io/xlsx/feature_formula_text.h"
+#include "io/xlsx/formula_text.h"
 #include "io/xlsx/sheet_features.h"
 #include "package/xml/number.h"
 
@@ -164,7 +164,7 @@ model::CfValueKind read_cf_value(const XmlElement& cfvo) {
   const std::string_view type = cfvo.attr("type").value_or("num");
   if (type == "min") return model::CfValueKind::min();
   if (type == "max") return model::CfValueKind::max();
-  if (type == "formula" || !number) return model::CfValueKind::from_formula(ooxml_formula_text(text));
+  if (type == "formula" || !number) return model::CfValueKind::from_formula(formula_from_ooxml(text));
   if (type == "percent") return model::CfValueKind::percent(*number);
   if (type == "percentile") return model::CfValueKind::percentile(*number);
   return model::CfValueKind::num(*number);
@@ -179,7 +179,7 @@ void read_conditional_formatting(WorkbookReadContext& context, const XmlElement&
     if (const auto dxf = rule.attr_u32("dxfId"); dxf && *dxf < context.dxfs.size())
       in.style = context.dxfs[*dxf];
     for (const XmlElement& formula : rule.children_named("formula")) {
-      in.formulas.push_back(ooxml_formula_text(core::trim_white_space(formula.text)));
+      in.formulas.push_back(formula_from_ooxml(core::trim_white_space(formula.text)));
     }
     in.text = std::string(rule.attr("text").value_or(""));
     std::optional<model::CfRule> parsed = read_cf_rule(context, rule, std::move(in));

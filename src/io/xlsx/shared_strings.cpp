@@ -2,21 +2,9 @@
 // twice (as a tree and as values).
 #include "io/xlsx/shared_strings.h"
 
-#include "package/xml/text.h"
+#include "package/styles/theme_part.h"
 
 namespace tabloom::io::xlsx {
-
-std::string shared_string_item_text(const XmlElement& item) {
-  std::string text;
-  for (const XmlElement& child : item.children) {
-    if (child.name == "t") {
-      text += child.text;
-    } else if (child.name == "r") {
-      for (const XmlElement& t : child.children_named("t")) text += t.text;
-    }
-  }
-  return package::unescape_ooxml_text(text);
-}
 
 XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_view part_name) {
   auto bytes = package::read_package_part_default(context.package, part_name);
@@ -29,7 +17,7 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   auto& strings = context.shared_strings;
   auto parsed = XmlElement::parse_with_limits(text, {"si"}, [&](XmlElement item) -> XlsxResult<void> {
-    strings.push_back(core::Value::text_from_string(shared_string_item_text(item)));
+    strings.push_back(core::Value::text_from_string(package::rich_text_plain(item)));
     return {};
   });
   if (!parsed.ok()) {

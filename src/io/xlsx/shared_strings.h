@@ -1,5 +1,5 @@
-// The shared-strings part and the text of a string item (`si`, or a cell's
-// inline `is`).
+// The shared-strings part: each item's text (its `t` and the `t` of its runs;
+// phonetic runs and run formatting left out).
 #pragma once
 
 #include <string>
@@ -8,10 +8,6 @@
 #include "io/xlsx/read_context.h"
 
 namespace tabloom::io::xlsx {
-
-// The `t` text and the `t` texts of the `r` runs in document order, escapes
-// decoded; phonetic runs and run formatting left out.
-std::string shared_string_item_text(const XmlElement& item);
 
 // Streams the `si` items of the part into the context's shared strings. A
 // damaged part keeps the strings read before the damage, with a warning;

@@ -15,6 +15,7 @@
 #include "io/xlsx/formula_text.h"
 #include "io/xlsx/ooxml_units.h"
 #include "package/richdata/rich_data_reader.h"
+#include "package/styles/theme_part.h"
 #include "package/xml/number.h"
 #include "package/xml/text.h"
 
@@ -42,19 +43,6 @@ constexpr std::string_view kScanLimit =
 
 std::string_view trimmed(std::string_view text) { return core::trim_white_space(text); }
 
-// The text of an `is` element: its `t` and the `t` of each run, escapes decoded.
-std::string inline_string_text(const XmlElement& item) {
-  std::string text;
-  for (const XmlElement& child : item.children) {
-    if (child.name == "t") {
-      text += child.text;
-    } else if (child.name == "r") {
-      if (const XmlElement* t = child.child("t")) text += t->text;
-    }
-  }
-  return package::unescape_ooxml_text(text);
-}
-
 core::Value shared_string_value(WorkbookReadContext& context, std::optional<std::string_view> text) {
   if (!text) return {};
   const auto index = package::parse_unsigned_text(*text);
@@ -72,7 +60,7 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
   if (type == "str") return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
                                        : core::Value();
   if (type == "inlineStr") {
-    if (cell.inline_string) return core::Value::text_from_string(inline_string_text(*cell.inline_string));
+    if (cell.inline_string) return core::Value::text_from_string(package::rich_text_plain(*cell.inline_string));
     return cell.value ? core::Value::text(*cell.value) : core::Value();
   }
   if (!cell.value) return {};

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
-#include "io/xlsx/feature_formula_text.h"
+#include "io/xlsx/formula_text.h"
 #include "io/xlsx/sheet_features.h"
 #include "package/xml/text.h"
 
@@ -32,7 +32,7 @@ model::TotalsFn totals_function(std::string_view name) {
 std::optional<std::string> column_child_formula(const XmlElement& element, std::string_view name) {
   const XmlElement* formula = element.child(name);
   if (formula == nullptr) return std::nullopt;
-  return ooxml_formula_text(core::trim_white_space(formula->text));
+  return formula_from_ooxml(core::trim_white_space(formula->text));
 }
 
 std::optional<model::XmlColumnPr> xml_column_binding(const XmlElement& column) {

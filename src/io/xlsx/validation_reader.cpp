@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "io/xlsx/feature_formula_text.h"
+#include "io/xlsx/formula_text.h"
 #include "io/xlsx/sheet_features.h"
 
 namespace tabloom::io::xlsx {
@@ -50,12 +50,12 @@ std::optional<model::Validation> read_data_validation(const XmlElement& element)
       // A literal item list keeps its quotes.
       validation.f1 = std::string(*f1);
     } else if (validation.kind == model::ValidationKind::List) {
-      validation.f1 = "=" + ooxml_formula_text(*f1);
+      validation.f1 = "=" + formula_from_ooxml(*f1);
     } else {
-      validation.f1 = ooxml_formula_text(*f1);
+      validation.f1 = formula_from_ooxml(*f1);
     }
   }
-  if (const auto f2 = validation_formula(element, "formula2")) validation.f2 = ooxml_formula_text(*f2);
+  if (const auto f2 = validation_formula(element, "formula2")) validation.f2 = formula_from_ooxml(*f2);
   validation.op = cf_operator(element.attr("operator").value_or(""));
   validation.allow_blank = element.attr_bool_or("allowBlank", false);
   validation.in_cell_dropdown = !element.attr_bool_or("showDropDown", false);

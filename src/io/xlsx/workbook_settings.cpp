@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "io/xlsx/formula_text.h"
 #include "io/xlsx/sheet_features.h"
 #include "io/xlsx/workbook_reader.h"
 #include "model/chart.h"
@@ -14,31 +15,6 @@
 namespace tabloom::io::xlsx {
 
 namespace {
-
-// Stored formula text in the program's form: no leading "=", and the
-// prefixed names of newer functions and parameters plain.
-std::string name_formula_text(std::string_view text) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  std::string out;
-  out.reserve(text.size());
-  static constexpr std::string_view kPrefixes[] = {"_xlfn.", "_xlws.", "_xlpm."};
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '"') in_string = !in_string;
-    bool skipped = false;
-    if (!in_string) {
-      for (std::string_view prefix : kPrefixes) {
-        if (text.substr(i, prefix.size()) == prefix) {
-          i += prefix.size();
-          skipped = true;
-          break;
-        }
-      }
-    }
-    if (!skipped) out.push_back(text[i++]);
-  }
-  return out;
-}
 
 bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
   return a.size() == b.size() && core::to_ascii_lower(a) == core::to_ascii_lower(b);
@@ -125,7 +101,7 @@ std::vector<std::pair<std::string, std::string>> read_active_sheet_and_names(
     const std::string lower = core::to_ascii_lower(*name);
     if (lower == "_xlnm._filterdatabase") continue;
     if (lower.starts_with("_xlchart.")) {
-      chart_names.emplace_back(std::string(*name), name_formula_text(text));
+      chart_names.emplace_back(std::string(*name), formula_from_ooxml(text));
       continue;
     }
     if (lower == "_xlnm.print_area" || lower == "_xlnm.print_titles") {
@@ -144,7 +120,7 @@ std::vector<std::pair<std::string, std::string>> read_active_sheet_and_names(
     model::DefinedName entry;
     entry.name = std::string(*name);
     entry.scope = scope;
-    entry.formula = name_formula_text(text);
+    entry.formula = formula_from_ooxml(text);
     entry.comment = model::SharedText(defined.attr("comment").value_or(""));
     entry.hidden = defined.attr_bool_or("hidden", false);
     workbook.names.push_back(std::move(entry));
