@@ -65,7 +65,7 @@ class [[nodiscard]] DecryptStatus {
 using HashAlgorithm = model::DigestAlgorithm;
 
 // The most hash rounds an Agile descriptor may ask for: 10,000,000 rounds of
-// SHA-512 take about 2.5 s here, which bounds what a crafted file can cost.
+// SHA-512 take about 3 s here, which bounds what a crafted file can cost.
 inline constexpr std::uint32_t kMaxSpinCount = 10'000'000;
 
 // Bounds of one descriptor read or decryption; tests and fuzzing lower them.
