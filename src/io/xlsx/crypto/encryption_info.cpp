@@ -203,10 +203,12 @@ DecryptResult<AgileInfo> read_agile_encryption_info(CryptoSpan xml, const Decryp
 }
 
 DecryptResult<KeyData> read_key_data(const package::XmlElement& element) {
+  // An empty name is named as such, so that the message never shows an empty text.
   const std::string_view cipher = element.attr("cipherAlgorithm").value_or("AES");
-  if (cipher != "AES") return DecryptError::unsupported(std::string(cipher));
+  if (cipher != "AES") return DecryptError::unsupported(cipher.empty() ? "an unnamed cipher" : std::string(cipher));
   const std::string_view chaining = element.attr("cipherChaining").value_or("ChainingModeCBC");
-  if (chaining != "ChainingModeCBC") return DecryptError::unsupported("AES " + std::string(chaining));
+  if (chaining != "ChainingModeCBC")
+    return DecryptError::unsupported(chaining.empty() ? "AES with an unnamed chaining" : "AES " + std::string(chaining));
   if (element.attr_u32("blockSize") != 16u) return DecryptError::damaged("an AES block size that isn't 16");
 
   KeyData data;
@@ -217,7 +219,7 @@ DecryptResult<KeyData> read_key_data(const package::XmlElement& element) {
 
   const std::string_view hash_text = element.attr("hashAlgorithm").value_or("SHA1");
   std::optional<HashAlgorithm> hash = parse_hash_algorithm(hash_text);
-  if (!hash) return DecryptError::unsupported(std::string(hash_text) + " hash");
+  if (!hash) return DecryptError::unsupported(hash_text.empty() ? "an unnamed hash" : std::string(hash_text) + " hash");
   data.hash = *hash;
   if (element.attr_u32("hashSize") != model::digest_size(data.hash))
     return DecryptError::damaged("hashSize does not match hashAlgorithm");
