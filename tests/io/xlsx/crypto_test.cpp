@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/codecs.h"
 #include "io/xlsx/crypto/crypto_steps.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
@@ -472,6 +473,21 @@ TEST(EncryptionVersion, KindsByMajorAndMinor) {
       EXPECT_EQ(got.error(), c.error);
     }
   }
+}
+
+TEST(EncryptedContainer, FunctionsFitTheCodecSlots) {
+  FormatCodecs codecs;
+  codecs.read_encryption_info = &read_encryption_info;
+  codecs.decrypt_ooxml_package = &decrypt_ooxml_package;
+  const std::string plain = plain_bytes(300);
+  const std::string file = encrypted_container(encrypt_agile(plain));
+  EXPECT_EQ(codecs.read_encryption_info(file), std::nullopt);
+  const DecryptOutcome right = codecs.decrypt_ooxml_package(file, "Secret1");
+  EXPECT_EQ(right.error, std::nullopt);
+  EXPECT_EQ(right.plain, plain);
+  const DecryptOutcome wrong = codecs.decrypt_ooxml_package(file, "Secret");
+  expect_error(wrong.error, Kind::WrongPassword, "");
+  EXPECT_TRUE(wrong.plain.empty());
 }
 
 // ---- Building blocks ----
