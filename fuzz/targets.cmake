@@ -14,6 +14,7 @@ set(YXO_FUZZ_TARGETS
   regex
   cli_script
   cfb
+  crypto
   vba
   xml
   zip
@@ -31,6 +32,7 @@ set(YXO_FUZZ_LIBS_filterxml yxo_functions)
 set(YXO_FUZZ_LIBS_regex yxo_functions)
 set(YXO_FUZZ_LIBS_cli_script yxo_cli)
 set(YXO_FUZZ_LIBS_cfb yxo_package)
+set(YXO_FUZZ_LIBS_crypto yxo_io)
 set(YXO_FUZZ_LIBS_vba yxo_package)
 set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)

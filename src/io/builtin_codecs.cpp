@@ -3,6 +3,8 @@
 #include "io/builtin_codecs.h"
 
 #include "io/json/json_workbook.h"
+#include "io/xlsx/crypto/decrypt.h"
+#include "io/xlsx/crypto/encryption_info.h"
 #include "io/xlsx/workbook_reader.h"
 
 namespace tabloom::io {
@@ -13,6 +15,8 @@ FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
   codecs.read_xlsx = xlsx::read_xlsx;
+  codecs.read_encryption_info = xlsx::read_encryption_info;
+  codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;
   return codecs;
 }

@@ -15,6 +15,7 @@
 
 #include "core/region.h"
 #include "core/result.h"
+#include "io/decrypt_error.h"
 #include "io/format.h"
 #include "model/workbook.h"
 
@@ -33,19 +34,6 @@ struct CsvImportOptions {
   bool parse_values = true;
   std::uint8_t delimiter = ',';
   std::uint8_t quote = '"';
-};
-
-// Why an encrypted package could not be decrypted.
-struct DecryptError {
-  enum class Kind : std::uint8_t { WrongPassword, Unsupported, Damaged };
-  Kind kind = Kind::Damaged;
-  std::string detail;  // Unsupported: the encryption's description; Damaged: what is wrong
-};
-
-// A decrypted package or the reason it is not one.
-struct DecryptOutcome {
-  std::string plain;
-  std::optional<DecryptError> error;
 };
 
 // True when the program evaluates the function itself (handed to the OOXML

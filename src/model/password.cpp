@@ -34,15 +34,6 @@ std::vector<char16_t> utf16_units(std::string_view text) {
   return units;
 }
 
-std::vector<std::uint8_t> utf16le_bytes(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  for (char16_t u : utf16_units(text)) {
-    bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-  }
-  return bytes;
-}
-
 // H0 = D(salt || UTF-16LE password); Hi+1 = D(Hi || i as u32 LE) for i < n.
 std::vector<std::uint8_t> iterated_digest(DigestAlgorithm algorithm, std::string_view password,
                                           std::span<const std::uint8_t> salt, std::uint32_t spin_count) {
@@ -92,6 +83,15 @@ core::Result<bool> verify_iterated(const IteratedPasswordHash& h, std::string_vi
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> utf16le_bytes(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t u : utf16_units(text)) {
+    bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  return bytes;
+}
 
 PasswordHash PasswordHash::new_iterated(std::string_view password, std::span<const std::uint8_t> salt) {
   IteratedPasswordHash h;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/result.h"
 
@@ -78,6 +79,10 @@ class PasswordHash {
 
 // The legacy verifier of a password (see LegacyPasswordHash: not security).
 std::uint16_t legacy_password_hash(std::string_view password);
+
+// The UTF-8 text as UTF-16LE bytes without terminator (characters outside
+// the Basic Multilingual Plane as surrogate pairs), as password hashes take it.
+std::vector<std::uint8_t> utf16le_bytes(std::string_view text);
 
 // A deterministic salt: the first 16 bytes of the SHA-512 digest of the
 // seed's UTF-8 bytes. Equal seeds give equal salts, so it serves tests and

@@ -34,6 +34,7 @@
   X(regex)                      \
   X(cli_script)                 \
   X(cfb)                        \
+  X(crypto)                     \
   X(vba)                        \
   X(xml)                        \
   X(zip)                        \
