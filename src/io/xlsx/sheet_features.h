@@ -31,13 +31,18 @@ void read_vml_note_visibility(const XmlElement& element, model::Sheet& sheet, st
 // AutoFilter.
 std::optional<model::AutoFilter> read_autofilter(WorkbookReadContext& context, const XmlElement& auto_filter);
 std::optional<model::DateGroupItem> read_date_group_item(const XmlElement& item);
-// The symbol of a filter or conditional-format operator name.
+// The comparison symbol of a custom-filter operator name ("=" for unknown ones).
 std::string_view custom_filter_operator(std::string_view name);
 
 // Conditional formats and data validations.
-void read_conditional_formatting(WorkbookReadContext& context, const XmlElement& element, model::Sheet& sheet);
+void read_conditional_formatting(WorkbookReadContext& context, const XmlElement& element,
+                                 model::Sheet& sheet);
 std::optional<model::Validation> read_data_validation(const XmlElement& element);
+// The words of the text that read as A1 ranges, in order (absent: none).
 std::vector<core::RangeRef> parse_sqref(std::optional<std::string_view> text);
+// A `cfvo` value point; `val`, else the text of an `f` child.
+model::CfValueKind read_cf_value(const XmlElement& cfvo);
+// Between for an unknown name.
 model::CfOperator cf_operator(std::string_view name);
 
 // The worksheet's extension list.

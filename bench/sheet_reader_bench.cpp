@@ -1,0 +1,213 @@
+// Benchmarks of the worksheet reader on in-memory packages: a sheet of
+// 1,000,000 numbers (10 columns x 100,000 rows) and one of 500,000 formulas
+// (shared groups and plain formulas), each read whole by read_worksheet_part;
+// beside them the parts of the cost: inflating the part and parsing its XML.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/xlsx/formula_text.h"
+#include "io/xlsx/read_context.h"
+#include "io/xlsx/sheet_data.h"
+#include "io/xlsx/sheet_reader.h"
+#include "package/opc/package.h"
+#include "package/xml/element.h"
+#include "package/xml/text.h"
+
+// Private to this file: benchmarks compile together in unity batches.
+namespace sheet_reader_bench {
+
+namespace {
+
+using namespace tabloom;
+
+constexpr std::uint32_t kRows = 100'000;
+constexpr std::string_view kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<dimension ref=\"A1:J100000\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+    "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
+constexpr std::string_view kTail = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                                   "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+
+void open_row(std::string& s, std::uint32_t row, std::uint32_t columns) {
+  s += "<row r=\"";
+  package::push_decimal_u64(s, row + 1);
+  s += "\" spans=\"1:";
+  package::push_decimal_u64(s, columns);
+  s += "\">";
+}
+
+void open_cell(std::string& s, std::uint32_t row, std::uint32_t col) {
+  s += "<c r=\"";
+  package::push_cell_ref_a1(s, row, col);
+  s += "\"";
+}
+
+// 10 columns of numbers as spreadsheet programs write them: mostly
+// fractions of 15 to 17 digits, some integers.
+std::string numbers_part() {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> real(-1e6, 1e6);
+  std::string s(kHead);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    open_row(s, row, 10);
+    for (std::uint32_t col = 0; col < 10; ++col) {
+      open_cell(s, row, col);
+      s += "><v>";
+      if (col < 3) {
+        package::push_decimal_u64(s, row * 10 + col);
+      } else {
+        package::format_xml_number_into(s, real(rng));
+      }
+      s += "</v></c>";
+    }
+    s += "</row>";
+  }
+  s += kTail;
+  return s;
+}
+
+// 5 formula columns: two shared groups of 1,000 rows each, a plain SUM, a
+// plain IF and a shared group with absolute parts; cached values beside them.
+std::string formulas_part() {
+  std::string s(kHead);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    open_row(s, row, 5);
+    const bool master = row % 1000 == 0;
+    const std::uint32_t group = row / 1000;
+    for (std::uint32_t col = 0; col < 5; ++col) {
+      open_cell(s, row, col);
+      s += "><f";
+      if (col == 0 || col == 1 || col == 4) {
+        s += " t=\"shared\" si=\"";
+        package::push_decimal_u64(s, group * 3 + (col == 4 ? 2 : col));
+        s += "\"";
+        if (master) {
+          s += col == 0 ? ">F1*2+G1</f>" : col == 1 ? ">A1/(B1+1)</f>" : ">SUM($F$1:F1)</f>";
+        } else {
+          s += "/>";
+        }
+      } else if (col == 2) {
+        s += ">SUM(F";
+        package::push_decimal_u64(s, row + 1);
+        s += ":H";
+        package::push_decimal_u64(s, row + 1);
+        s += ")</f>";
+      } else {
+        s += ">IF(A";
+        package::push_decimal_u64(s, row + 1);
+        s += ">0,\"pos\",\"neg\")</f>";
+      }
+      s += "<v>1</v></c>";
+    }
+    s += "</row>";
+  }
+  s += kTail;
+  return s;
+}
+
+struct Workbook {
+  std::string bytes;
+  std::size_t numbers_bytes = 0;
+  std::size_t formulas_bytes = 0;
+};
+
+const Workbook& workbook() {
+  static const Workbook book = [] {
+    Workbook b;
+    const std::string numbers = numbers_part();
+    const std::string formulas = formulas_part();
+    b.numbers_bytes = numbers.size();
+    b.formulas_bytes = formulas.size();
+    package::zip::ZipWriter writer = package::new_zip_writer();
+    const auto add = [&](std::string_view name, const std::string& text) {
+      (void)package::write_zip_entry(writer, name,
+                                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    };
+    add("xl/worksheets/sheet1.xml", numbers);
+    add("xl/worksheets/sheet2.xml", formulas);
+    auto bytes = package::finish_zip_writer(writer);
+    if (bytes.ok()) b.bytes.assign(bytes->begin(), bytes->end());
+    return b;
+  }();
+  return book;
+}
+
+package::Package open_book() {
+  const std::string& bytes = workbook().bytes;
+  auto opened = package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return std::move(opened).value();
+}
+
+void read_sheet(benchmark::State& state, std::string_view part, std::size_t part_bytes, std::int64_t cells) {
+  for (auto _ : state) {
+    package::Package package = open_book();
+    io::xlsx::WorkbookReadContext context(package);
+    auto sheet = io::xlsx::read_worksheet_part(context, part, "Sheet");
+    if (!sheet.ok() || sheet->cells.len() != static_cast<std::uint64_t>(cells)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(sheet);
+  }
+  state.SetItemsProcessed(state.iterations() * cells);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(part_bytes));
+}
+
+void BM_ReadSheetNumbers(benchmark::State& state) {
+  read_sheet(state, "xl/worksheets/sheet1.xml", workbook().numbers_bytes, 10 * kRows);
+}
+BENCHMARK(BM_ReadSheetNumbers)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSheetFormulas(benchmark::State& state) {
+  read_sheet(state, "xl/worksheets/sheet2.xml", workbook().formulas_bytes, 5 * kRows);
+}
+BENCHMARK(BM_ReadSheetFormulas)->Unit(benchmark::kMillisecond);
+
+// The share of inflating the part.
+void BM_InflateNumbersPart(benchmark::State& state) {
+  for (auto _ : state) {
+    package::Package package = open_book();
+    auto bytes = package::read_package_part_default(package, "xl/worksheets/sheet1.xml");
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workbook().numbers_bytes));
+}
+BENCHMARK(BM_InflateNumbersPart)->Unit(benchmark::kMillisecond);
+
+// The share of parsing the XML with rows streamed to a handler that drops them.
+void BM_ParseNumbersPartOnly(benchmark::State& state) {
+  package::Package package = open_book();
+  auto bytes = package::read_package_part_default(package, "xl/worksheets/sheet1.xml");
+  const std::string text((*bytes)->begin(), (*bytes)->end());
+  const std::vector<std::string_view> streamed = {"row"};
+  const package::XmlElement::Handler drop = [](package::XmlElement) -> package::XlsxResult<void> { return {}; };
+  for (auto _ : state) {
+    auto root = package::XmlElement::parse_with_limits(text, streamed, drop);
+    benchmark::DoNotOptimize(root);
+  }
+  state.SetItemsProcessed(state.iterations() * 10 * kRows);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseNumbersPartOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace sheet_reader_bench
+
+namespace sheet_reader_bench {
+namespace {
+
+// The share of turning one stored formula into a cell formula.
+void BM_CellFormulaFromOoxml(benchmark::State& state) {
+  for (auto _ : state) {
+    auto formula = io::xlsx::cell_formula_from_ooxml("IF(A7>0,\"pos\",\"neg\")", nullptr);
+    benchmark::DoNotOptimize(formula);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellFormulaFromOoxml);
+
+}  // namespace
+}  // namespace sheet_reader_bench

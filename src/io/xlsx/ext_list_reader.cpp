@@ -1,0 +1,101 @@
+// The worksheet's extension list: the 2010 data validations, sparkline
+// groups and data-bar settings the model holds, and a warning naming the
+// extension content it does not.
+#include <set>
+#include <string>
+
+#include "core/unicode.h"
+#include "io/xlsx/colors.h"
+#include "io/xlsx/sheet_features.h"
+
+namespace tabloom::io::xlsx {
+namespace {
+
+model::SparklineKind sparkline_kind(std::optional<std::string_view> type) {
+  if (type == "column") return model::SparklineKind::Column;
+  if (type == "stacked") return model::SparklineKind::WinLoss;
+  return model::SparklineKind::Line;
+}
+
+void read_sparkline_group(const WorkbookReadContext& context, const XmlElement& group, model::Sheet& sheet) {
+  const model::SparklineKind kind = sparkline_kind(group.attr("type"));
+  const model::Color color = read_color_child(group, "colorSeries", context.indexed_colors);
+  const bool markers = group.attr_bool_or("markers", false);
+  const XmlElement* list = group.child("sparklines");
+  if (list == nullptr) return;
+  for (const XmlElement& item : list->children_named("sparkline")) {
+    const XmlElement* sqref = item.child("sqref");
+    if (sqref == nullptr) continue;
+    const auto cell = core::CellRef::parse_a1(core::trim_white_space(sqref->text));
+    if (!cell) continue;
+    const XmlElement* source = item.child("f");
+    model::Sparkline sparkline;
+    sparkline.cell = *cell;
+    sparkline.source = source == nullptr ? std::string() : std::string(core::trim_white_space(source->text));
+    sparkline.kind = kind;
+    sparkline.color = color;
+    sparkline.markers = markers;
+    sheet.sparklines.push_back(std::move(sparkline));
+  }
+}
+
+// Applies one extension data bar to the rule the main part registered under
+// its id. False when the extension says more than the model keeps.
+bool apply_data_bar_extension(const WorkbookReadContext& context, const XmlElement& rule,
+                              model::Sheet& sheet) {
+  const auto id = rule.attr("id");
+  if (!id) return false;
+  const auto found = context.extension_ids.find(std::string(*id));
+  if (found == context.extension_ids.end() || found->second >= sheet.cond_formats.size()) return false;
+  auto* bar = std::get_if<model::cf::DataBar>(&sheet.cond_formats[found->second].rule.v);
+  const XmlElement* ext_bar = rule.child("dataBar");
+  if (bar == nullptr || ext_bar == nullptr) return false;
+  bar->gradient = ext_bar->attr_bool_or("gradient", true);
+  return ext_bar->children_within({"cfvo"}) && ext_bar->attrs_within({"gradient"});
+}
+
+void read_data_bar_extensions(WorkbookReadContext& context, const XmlElement& formats, model::Sheet& sheet) {
+  bool skipped = false;
+  for (const XmlElement& format : formats.children_named("conditionalFormatting")) {
+    for (const XmlElement& rule : format.children_named("cfRule")) {
+      if (!apply_data_bar_extension(context, rule, sheet)) skipped = true;
+    }
+  }
+  if (skipped) context.warnings.push("some 2010 conditional format extensions were skipped");
+}
+
+}  // namespace
+
+void read_worksheet_ext_list(WorkbookReadContext& context, const XmlElement& ext_list, model::Sheet& sheet) {
+  std::set<std::string> unsupported;
+  for (const XmlElement& ext : ext_list.children_named("ext")) {
+    if (ext.children.empty()) unsupported.insert("empty extension metadata");
+    for (const XmlElement& child : ext.children) {
+      if (child.name == "dataValidations") {
+        for (const XmlElement& item : child.children_named("dataValidation")) {
+          if (auto validation = read_data_validation(item))
+            sheet.validations.push_back(std::move(*validation));
+        }
+      } else if (child.name == "sparklineGroups") {
+        for (const XmlElement& group : child.children_named("sparklineGroup")) {
+          read_sparkline_group(context, group, sheet);
+        }
+      } else if (child.name == "conditionalFormattings") {
+        read_data_bar_extensions(context, child, sheet);
+      } else {
+        unsupported.insert(child.name);
+      }
+    }
+  }
+  if (unsupported.empty()) return;
+  std::string names;
+  for (const std::string& name : unsupported) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  context.warnings.push("unsupported worksheet extension metadata (" + names +
+                        ") was detected; records may be retained as opaque XML, but feature behavior may not "
+                        "survive saving");
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,220 @@
+// Stored formula text to program text: prefix removal, placeholder formulas
+// restored, and the file prefixes of a cell formula recorded.
+#include "io/xlsx/formula_text.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/unicode.h"
+#include "formula/ast.h"
+#include "formula/lexer.h"
+#include "formula/parser.h"
+#include "formula/printer.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+using formula::Expr;
+using formula::FunctionNode;
+
+constexpr std::size_t kMaxHiddenFormulaBytes = 8192;
+constexpr std::size_t kMaxExaminedFormulaBytes = 8192;
+constexpr std::string_view kPlaceholderFunction = "__xludf.DUMMYFUNCTION";
+constexpr std::string_view kParameterPrefix = "_xlpm.";
+
+bool contains_ascii_ci(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (core::starts_with_ascii_ci(text.substr(i), needle)) return true;
+  }
+  return false;
+}
+
+std::string_view without_leading_equals(std::string_view text) {
+  if (text.starts_with('=')) text.remove_prefix(1);
+  return text;
+}
+
+const FunctionNode* call_named(const Expr& node, std::string_view name, std::size_t arg_count) {
+  const auto* call = node.get_if<FunctionNode>();
+  if (!call || call->args.size() != arg_count || !core::equals_ascii_ci(call->name, name)) return nullptr;
+  return call;
+}
+
+const formula::TextNode* text_arg(const FunctionNode& call, std::size_t index) {
+  return index < call.args.size() ? call.args[index].get_if<formula::TextNode>() : nullptr;
+}
+
+// Whether the program may evaluate every call of a hidden formula.
+bool hidden_calls_supported(const Expr& tree, IsLocalFunction is_supported) {
+  bool ok = true;
+  tree.walk([&](const Expr& node) {
+    const auto* call = node.get_if<FunctionNode>();
+    if (!ok || !call) return;
+    const std::string_view name = call->name;
+    if (core::equals_ascii_ci(name, "FILTER") && call->args.size() > 2) {
+      ok = false;
+    } else if (core::equals_ascii_ci(name, "SORT") && call->args.size() > 4) {
+      ok = false;
+    } else if (core::equals_ascii_ci(name, "REGEXEXTRACT")) {
+      const auto* pattern = text_arg(*call, 1);
+      ok = pattern && pattern->view().find('(') == std::string_view::npos;
+    } else if (core::equals_ascii_ci(name, "REGEXREPLACE")) {
+      const auto* pattern = text_arg(*call, 1);
+      const auto* replacement = text_arg(*call, 2);
+      ok = pattern && pattern->view().find('(') == std::string_view::npos && replacement &&
+           replacement->view().find_first_of("$\\") == std::string_view::npos;
+    }
+    if (ok) ok = is_supported(name);
+  });
+  return ok;
+}
+
+// The formula a placeholder call hides, when the program can evaluate it.
+std::optional<Expr> hidden_formula_of(const Expr& node, IsLocalFunction is_supported) {
+  const FunctionNode* fallback = call_named(node, "IFERROR", 2);
+  if (!fallback) return std::nullopt;
+  const FunctionNode* placeholder = call_named(fallback->args[0], kPlaceholderFunction, 1);
+  if (!placeholder) return std::nullopt;
+  const auto* hidden = text_arg(*placeholder, 0);
+  if (!hidden) return std::nullopt;
+  const std::string_view text = hidden->view();
+  if (core::equals_ascii_ci(text, "COMPUTED_VALUE") || text.size() > kMaxHiddenFormulaBytes) return std::nullopt;
+  auto parsed = formula::parse_formula(text);
+  if (!parsed.ok() || !hidden_calls_supported(*parsed, is_supported)) return std::nullopt;
+  return std::move(parsed).value();
+}
+
+bool needs_parentheses(const Expr& node) {
+  switch (node.kind()) {
+    case Expr::Kind::Unary:
+    case Expr::Kind::Binary:
+    case Expr::Kind::Invoke:
+    case Expr::Kind::Missing:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Expr restore_hidden_formulas(Expr tree, IsLocalFunction is_supported) {
+  bool any = false;
+  tree.walk([&](const Expr& node) {
+    if (const auto* call = node.get_if<FunctionNode>()) any = any || core::equals_ascii_ci(call->name, kPlaceholderFunction);
+  });
+  if (!any) return tree;
+  if (auto whole = hidden_formula_of(tree, is_supported)) return std::move(*whole);
+  Expr kept = tree.clone_tree();
+  Expr rebuilt = Expr::rewrite(std::move(tree), [&](Expr node) -> Expr {
+    auto hidden = hidden_formula_of(node, is_supported);
+    if (!hidden) return node;
+    return needs_parentheses(*hidden) ? Expr::paren(std::move(*hidden)) : std::move(*hidden);
+  });
+  if (!formula::parse_formula(formula::print_formula(rebuilt)).ok()) return kept;
+  return rebuilt;
+}
+
+void strip_parameter_prefix(std::string& name) {
+  if (core::starts_with_ascii_ci(name, kParameterPrefix)) name.erase(0, kParameterPrefix.size());
+}
+
+Expr strip_parameter_prefixes(Expr tree) {
+  return Expr::rewrite(std::move(tree), [](Expr node) -> Expr {
+    if (auto* name = node.get_if<formula::NameNode>()) strip_parameter_prefix(name->name);
+    if (auto* call = node.get_if<FunctionNode>()) strip_parameter_prefix(call->name);
+    return node;
+  });
+}
+
+// The converted tree, or none when the text does not parse.
+std::optional<Expr> converted_tree(std::string_view text, IsLocalFunction is_supported) {
+  auto parsed = formula::parse_formula(text);
+  if (!parsed.ok()) return std::nullopt;
+  Expr tree = std::move(parsed).value();
+  if (is_supported) tree = restore_hidden_formulas(std::move(tree), is_supported);
+  // Only a name spelled with the prefix can change; most formulas skip the rebuild.
+  if (contains_ascii_ci(text, kParameterPrefix)) tree = strip_parameter_prefixes(std::move(tree));
+  return tree;
+}
+
+std::optional<model::FileFunctionPrefix> stored_prefix(std::string_view token) {
+  if (core::starts_with_ascii_ci(token, "_xlfn._xlws.")) return model::FileFunctionPrefix::XlfnXlws;
+  if (core::starts_with_ascii_ci(token, "_xlfn.")) return model::FileFunctionPrefix::Xlfn;
+  return std::nullopt;
+}
+
+bool is_operator_function(std::string_view key) {
+  return key == "SINGLE" || key == "ANCHORARRAY" || key == "TRIMRANGE" || key == "_TRO_ALL" ||
+         key == "_TRO_LEADING" || key == "_TRO_TRAILING";
+}
+
+// The prefixes of the functions that the file spelled otherwise than the
+// writer would; empty when the text cannot be tokenised.
+model::FileFunctions differing_file_functions(std::string_view stored) {
+  auto tokens = formula::tokenize_formula(stored);
+  if (!tokens.ok()) return {};
+  model::FileFunctions lists;
+  std::vector<std::string> differing;
+  for (const formula::SpannedToken& spanned : *tokens) {
+    if (!spanned.token.is(formula::TokenKind::FunctionName)) continue;
+    const std::string_view text = spanned.token.text;
+    std::string key = normalize_function_token(text);
+    if (is_operator_function(key)) continue;
+    std::optional<model::FileFunctionPrefix> entry = stored_prefix(text);
+    if (entry) {
+      const auto default_name = file_function_name(key);
+      const bool is_default =
+          (default_name && core::equals_ascii_ci(*default_name, model::prefixed_name(*entry, key))) ||
+          ((key == "NETWORKDAYS.INTL" || key == "WORKDAY.INTL") && *entry == model::FileFunctionPrefix::Xlfn);
+      if (is_default) {
+        entry.reset();
+      } else {
+        differing.push_back(key);
+      }
+    }
+    lists[key].push_back(entry);
+  }
+  model::FileFunctions kept;
+  for (const std::string& key : differing) {
+    auto found = lists.find(key);
+    if (found != lists.end()) kept.insert(lists.extract(found));
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string normalize_function_token(std::string_view token) {
+  if (core::starts_with_ascii_ci(token, "_xlfn._xlws.")) {
+    token.remove_prefix(12);
+  } else if (core::starts_with_ascii_ci(token, "_xlfn.")) {
+    token.remove_prefix(6);
+  }
+  if (token.starts_with(kParameterPrefix)) token.remove_prefix(kParameterPrefix.size());
+  return core::to_ascii_upper(token);
+}
+
+std::string formula_from_ooxml(std::string_view stored) { return formula_from_ooxml_with(stored, nullptr); }
+
+std::string formula_from_ooxml_with(std::string_view stored, IsLocalFunction is_supported) {
+  const std::string_view text = without_leading_equals(stored);
+  auto tree = converted_tree(text, is_supported);
+  if (!tree) return std::string(text);
+  return formula::print_formula(*tree);
+}
+
+model::SavedFormula cell_formula_from_ooxml(std::string_view stored, IsLocalFunction is_supported) {
+  const std::string_view text = without_leading_equals(stored);
+  auto tree = converted_tree(text, is_supported);
+  // The converted tree is stored as it prints, so the printed text is not
+  // parsed a second time.
+  if (!tree) return model::SavedFormula::from_text(text);
+  model::SavedFormula formula = model::SavedFormula::from_expr(std::move(*tree));
+  if (stored.size() > kMaxExaminedFormulaBytes || !contains_ascii_ci(text, "_xlfn.")) return formula;
+  formula.file_functions = differing_file_functions(text);
+  return formula;
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,421 @@
+// Rows, cells and formulas of a worksheet's sheetData, and its column records.
+#include "io/xlsx/sheet_data.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/date.h"
+#include "core/unicode.h"
+#include "formula/adjust.h"
+#include "io/xlsx/formula_text.h"
+#include "io/xlsx/ooxml_units.h"
+#include "package/richdata/rich_data_reader.h"
+#include "package/xml/number.h"
+#include "package/xml/text.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+constexpr std::size_t kMaxArrayRanges = 4096;
+constexpr std::uint64_t kMaxArrayCells = 1'000'000;
+constexpr std::uint64_t kMaxArrayScans = 2'000'000;
+constexpr std::uint8_t kMaxOutlineLevel = 7;
+
+constexpr std::string_view kMissingSharedString = "some cells refer to missing shared strings";
+constexpr std::string_view kUnreadableDate = "some date cells could not be read";
+constexpr std::string_view kUnreadableNumber = "some numeric cells could not be read";
+constexpr std::string_view kMissingValueMetadata =
+    "some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be "
+    "missing)";
+constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
+constexpr std::string_view kDataTable = "what-if data tables are not supported; kept their values";
+constexpr std::string_view kArrayLimit =
+    "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped";
+constexpr std::string_view kScanLimit =
+    "worksheet array-range cache filtering reached its scan limit; some cached spill values may be retained";
+
+std::string_view trimmed(std::string_view text) { return core::trim_white_space(text); }
+
+// The text of an `is` element: its `t` and the `t` of each run, escapes decoded.
+std::string inline_string_text(const XmlElement& item) {
+  std::string text;
+  for (const XmlElement& child : item.children) {
+    if (child.name == "t") {
+      text += child.text;
+    } else if (child.name == "r") {
+      if (const XmlElement* t = child.child("t")) text += t->text;
+    }
+  }
+  return package::unescape_ooxml_text(text);
+}
+
+core::Value shared_string_value(WorkbookReadContext& context, std::optional<std::string_view> text) {
+  if (!text) return {};
+  const auto index = package::parse_unsigned_text(*text);
+  if (!index) return {};
+  if (*index >= context.shared_strings.size()) {
+    context.warnings.push_str(kMissingSharedString);
+    return {};
+  }
+  return context.shared_strings[*index];
+}
+
+core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
+  const std::string_view type = cell.type.value_or("n");
+  if (type == "s") return shared_string_value(context, cell.value);
+  if (type == "str") return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
+                                       : core::Value();
+  if (type == "inlineStr") {
+    if (cell.inline_string) return core::Value::text_from_string(inline_string_text(*cell.inline_string));
+    return cell.value ? core::Value::text(*cell.value) : core::Value();
+  }
+  if (!cell.value) return {};
+  const std::string_view text = trimmed(*cell.value);
+  if (type == "b") return core::Value::boolean(text == "1" || text == "true" || text == "TRUE");
+  if (type == "e") return core::Value::error(core::parse_cell_error(text).value_or(core::CellError::Value));
+  if (type == "d") {
+    const auto serial = parse_cell_date(text, context.date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
+    if (serial) return core::Value::number(*serial);
+    if (!text.empty()) context.warnings.push_str(kUnreadableDate);
+    return {};
+  }
+  if (text.empty()) return {};
+  if (const auto number = parse_cell_number(text)) return core::Value::number(*number);
+  context.warnings.push_str(kUnreadableNumber);
+  return {};
+}
+
+package::SharedCellPicture cell_picture(WorkbookReadContext& context, std::optional<std::string_view> vm) {
+  if (!vm || *vm == "0") return nullptr;
+  const auto index = package::parse_unsigned_text(*vm);
+  package::SharedCellPicture picture;
+  if (index && *index <= 0xFFFFFFFFu) {
+    picture = package::cell_picture_for_vm(context.rich_values, static_cast<std::uint32_t>(*index));
+  }
+  if (!picture) context.warnings.push_str(kMissingValueMetadata);
+  return picture;
+}
+
+std::optional<std::uint32_t> u32_text(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  const auto value = package::parse_unsigned_text(*text);
+  if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+// One leading "+" allowed; from_chars reads the rest.
+std::optional<double> parse_double(std::string_view text) {
+  std::string_view digits = text;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end != digits.data() + digits.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as the nearest tiny value, overflow as infinity.
+    value = std::strtod(std::string(digits).c_str(), nullptr);
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> date_part_serial(std::string_view date, core::DateSystem system) {
+  const std::size_t first = date.find('-');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = date.find('-', first + 1);
+  if (second == std::string_view::npos || date.find('-', second + 1) != std::string_view::npos) return std::nullopt;
+  const auto year = package::parse_xml_int(date.substr(0, first));
+  const auto month = package::parse_xml_int(date.substr(first + 1, second - first - 1));
+  const auto day = package::parse_xml_int(date.substr(second + 1));
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+  return core::date_to_serial(system, *year, *month, *day);
+}
+
+std::optional<double> time_part_fraction(std::string_view time) {
+  time = time.substr(0, time.find('+'));
+  double parts[3] = {0, 0, 0};
+  constexpr double kLimits[3] = {24, 60, 61};
+  std::size_t count = 0;
+  for (;;) {
+    if (count == 3) return std::nullopt;
+    const std::size_t colon = time.find(':');
+    const auto number = package::parse_xml_f64(time.substr(0, colon));
+    if (!number || *number < 0 || *number >= kLimits[count]) return std::nullopt;
+    parts[count++] = *number;
+    if (colon == std::string_view::npos) break;
+    time.remove_prefix(colon + 1);
+  }
+  if (count < 2) return std::nullopt;
+  return (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400;
+}
+
+model::FormulaRef share(model::SavedFormula formula) {
+  return std::make_shared<const model::SavedFormula>(std::move(formula));
+}
+
+std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& context, SheetDataState& state,
+                                                        std::string_view text, std::optional<std::uint32_t> index,
+                                                        std::uint32_t row, std::uint32_t col) {
+  if (!index) return std::nullopt;
+  if (!text.empty()) {
+    model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
+    state.shared_masters[*index] = SharedFormulaMaster{share(formula), row, col};
+    return formula;
+  }
+  const auto master = state.shared_masters.find(*index);
+  if (master == state.shared_masters.end()) {
+    context.warnings.push_str(kMissingMaster);
+    return std::nullopt;
+  }
+  const SharedFormulaMaster& m = master->second;
+  const model::ExprRef tree = m.formula->expr_view();
+  // Without relative parts every cell of the group holds the master's formula.
+  if (!tree || !formula::formula_has_relative_refs(*tree)) return *m.formula;
+  const std::int64_t row_delta = std::int64_t{row} - m.row;
+  const std::int64_t col_delta = std::int64_t{col} - m.col;
+  return model::SavedFormula::with_expr(*m.formula, formula::offset_relative_refs(*tree, row_delta, col_delta));
+}
+
+std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, SheetDataState& state,
+                                                 const XmlElement& f, std::string_view text, std::uint32_t row,
+                                                 std::uint32_t col, bool dynamic) {
+  if (text.empty()) return std::nullopt;
+  std::optional<core::RangeRef> range;
+  if (const auto ref = f.attr("ref")) range = core::RangeRef::parse_a1(*ref);
+  if (!range) range = core::RangeRef::from_cell(core::CellRef{row, col});
+  const bool accepted = range->is_single_cell() || register_array_range(context, state, *range);
+  model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
+  if (!dynamic && accepted) formula.array = *range;
+  return formula;
+}
+
+void store_cell(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model::Cell cell) {
+  sheet.cells.insert(row, col, std::move(cell));
+}
+
+}  // namespace
+
+std::optional<double> parse_cell_number(std::string_view text) {
+  const auto value = parse_double(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return *value;
+}
+
+std::optional<double> parse_cell_date(std::string_view text, core::DateSystem system) {
+  if (text.ends_with('Z')) text.remove_suffix(1);
+  std::string_view date;
+  std::string_view time;
+  const std::size_t t = text.find('T');
+  if (t != std::string_view::npos) {
+    date = text.substr(0, t);
+    time = text.substr(t + 1);
+  } else if (text.find(':') != std::string_view::npos) {
+    time = text;
+  } else {
+    date = text;
+  }
+  double serial = 0;
+  if (t != std::string_view::npos || time.empty()) {
+    const auto day = date_part_serial(date, system);
+    if (!day) return std::nullopt;
+    serial = *day;
+  }
+  if (t != std::string_view::npos || !time.empty()) {
+    const auto fraction = time_part_fraction(time);
+    if (!fraction) return std::nullopt;
+    serial += *fraction;
+  }
+  return serial;
+}
+
+bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range) {
+  const std::uint64_t cells = range.cell_count();
+  if (state.array_ranges.size() < kMaxArrayRanges && cells <= kMaxArrayCells &&
+      state.array_cells + cells <= kMaxArrayCells) {
+    state.array_ranges.push_back(range);
+    state.array_cells += cells;
+    return true;
+  }
+  if (!state.array_limit_warned) {
+    state.array_limit_warned = true;
+    context.warnings.push_str(kArrayLimit);
+  }
+  return false;
+}
+
+bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, std::uint32_t row,
+                           std::uint32_t col) {
+  if (state.scan_limit_reached) return false;
+  const core::CellRef here{row, col};
+  for (const core::RangeRef& range : state.array_ranges) {
+    if (state.scan_count >= kMaxArrayScans) {
+      state.scan_limit_reached = true;
+      context.warnings.push_str(kScanLimit);
+      return false;
+    }
+    ++state.scan_count;
+    if (range.contains(here) && range.start != here) return true;
+  }
+  return false;
+}
+
+std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
+                                                     const XmlElement& f, std::uint32_t row, std::uint32_t col,
+                                                     bool dynamic) {
+  const std::string_view text = trimmed(f.text);
+  const std::string_view type = f.attr("t").value_or("normal");
+  if (type == "shared") return shared_group_formula(context, state, text, f.attr_u32("si"), row, col);
+  if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
+  if (type == "dataTable") {
+    context.warnings.push_str(kDataTable);
+    return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  return cell_formula_from_ooxml(text, context.function_support);
+}
+
+void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
+                      const CellFields& cell, std::uint32_t row, std::uint32_t col) {
+  const model::StyleId style = context.xf_style_id(u32_text(cell.style));
+  core::Value value = cached_value(context, cell);
+  const package::SharedCellPicture picture = cell_picture(context, cell.value_metadata);
+  std::optional<model::SavedFormula> formula;
+  if (cell.formula) formula = read_cell_formula(context, state, *cell.formula, row, col, cell.dynamic);
+  if (picture) {
+    sheet.set_cell_picture(row, col, *picture);
+    sheet.set_style_at(row, col, style);
+    if (formula) store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
+    return;
+  }
+  if (!formula) {
+    if (!value.is_empty() && !state.array_ranges.empty() && in_cached_array_range(context, state, row, col)) {
+      value = core::Value();
+    }
+    store_cell(sheet, row, col, model::Cell{std::move(value), nullptr, style});
+    return;
+  }
+  store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
+}
+
+void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& cell,
+               std::uint32_t row, std::uint32_t col) {
+  CellFields fields;
+  for (const package::XmlAttribute& a : cell.attributes) {
+    if (a.name == "s") {
+      if (!fields.style) fields.style = a.value;
+    } else if (a.name == "t") {
+      if (!fields.type) fields.type = a.value;
+    } else if (a.name == "vm") {
+      if (!fields.value_metadata) fields.value_metadata = a.value;
+    } else if (a.name == "cm") {
+      fields.dynamic = true;
+    }
+  }
+  for (const XmlElement& child : cell.children) {
+    if (child.name == "v") {
+      if (!fields.value) fields.value = child.text;
+    } else if (child.name == "is") {
+      if (!fields.inline_string) fields.inline_string = &child;
+    } else if (child.name == "f") {
+      if (!fields.formula) fields.formula = &child;
+    }
+  }
+  read_cell_fields(context, sheet, state, fields, row, col);
+}
+
+void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& row) {
+  ++state.rows_seen;
+  std::uint32_t index = state.next_row;
+  if (const auto r = row.attr_u32("r")) {
+    if (*r == 0) {
+      ++state.dropped;
+      return;
+    }
+    index = *r - 1;
+  }
+  if (index > core::kLastRow) {
+    ++state.dropped;
+    return;
+  }
+  state.next_row = index + 1;
+
+  model::LineInfo info;
+  if (const auto height = row.attr_f64("ht")) {
+    info.custom = row.attr_bool_or("customHeight", false);
+    const float pixels = row_height_to_pixels(*height);
+    if (info.custom || std::fabs(pixels - sheet.default_row_height) > 0.5f) info.size = pixels;
+  }
+  info.hidden = row.attr_bool_or("hidden", false);
+  info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.attr_u32("outlineLevel").value_or(0),
+                                                                   kMaxOutlineLevel));
+  info.collapsed = row.attr_bool_or("collapsed", false);
+  if (row.attr_bool_or("customFormat", false)) {
+    if (const auto s = row.attr_u32("s")) info.style = context.xf_style_id(s);
+  }
+  if (info != model::LineInfo{}) sheet.rows[index] = info;
+
+  std::uint32_t next_col = 0;
+  for (const XmlElement& cell : row.children) {
+    if (cell.name != "c") continue;
+    core::CellRef at{index, next_col};
+    if (const auto r = cell.attr("r")) {
+      const auto parsed = core::CellRef::parse_a1(trimmed(*r));
+      if (!parsed) {
+        ++state.dropped;
+        continue;
+      }
+      at = *parsed;
+    }
+    if (at.col > core::kLastCol || at.row > core::kLastRow) {
+      ++state.dropped;
+      continue;
+    }
+    next_col = at.col + 1;
+    read_cell(context, sheet, state, cell, at.row, at.col);
+  }
+}
+
+void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Sheet& sheet) {
+  for (const XmlElement& col : cols.children_named("col")) {
+    const auto min = col.attr_u32("min");
+    const auto max = col.attr_u32("max");
+    if (!min || !max || *min < 1 || *min > core::kMaxCols || *max < *min) continue;
+    const std::uint32_t last = std::min(*max, core::kMaxCols);
+    model::LineInfo info;
+    if (const auto width = col.attr_f64("width")) {
+      const float pixels = column_width_to_pixels(*width);
+      if (col.attr_bool_or("customWidth", false) || pixels != sheet.default_col_width) info.size = pixels;
+    }
+    info.hidden = col.attr_bool_or("hidden", false);
+    info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0),
+                                                                     kMaxOutlineLevel));
+    info.collapsed = col.attr_bool_or("collapsed", false);
+    if (col.attr("style")) {
+      const model::StyleId style = context.xf_style_id(col.attr_u32("style"));
+      if (style != 0) info.style = style;
+    }
+    model::LineInfo without_default_size = info;
+    if (without_default_size.size == sheet.default_col_width) without_default_size.size.reset();
+    if (without_default_size == model::LineInfo{}) continue;
+    for (std::uint32_t i = *min - 1; i < last; ++i) sheet.cols[i] = info;
+  }
+}
+
+XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_view text, model::Sheet& sheet,
+                                      SheetDataState& state) {
+  static const std::vector<std::string_view> kStreamed = {"row"};
+  const XmlElement::Handler handler = [&](XmlElement row) -> XlsxResult<void> {
+    read_row(context, sheet, state, row);
+    return {};
+  };
+  return XmlElement::parse_with_limits(text, kStreamed, handler);
+}
+
+}  // namespace tabloom::io::xlsx

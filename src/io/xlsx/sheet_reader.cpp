@@ -1,0 +1,206 @@
+// Reading one worksheet part: rows streamed out of the parser, then a walk
+// over the sheet-level elements, then the comment parts of the sheet.
+#include "io/xlsx/sheet_reader.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/xlsx/sheet_data.h"
+#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/sheet_settings.h"
+#include "io/xlsx/sheet_views.h"
+#include "package/opc/xml_part.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+// `sheet "Name": rest`.
+std::string sheet_note(std::string_view sheet_name, std::string_view rest) {
+  std::string text = "sheet \"";
+  text += sheet_name;
+  text += "\": ";
+  text += rest;
+  return text;
+}
+
+bool is_too_large(const XlsxError& error) { return error.kind == package::XlsxErrorKind::TooLarge; }
+
+// A table's filter mirrored as the sheet's AutoFilter when the sheet has none.
+void adopt_table_filter(const model::Table& table, model::Sheet& sheet) {
+  if (sheet.autofilter || !table.header_row || table.filter.empty()) return;
+  const auto range = table.filter_range();
+  if (!range) return;
+  sheet.autofilter = model::AutoFilter{*range, table.filter};
+}
+
+XlsxResult<void> read_table_parts(WorkbookReadContext& context, const XmlElement& table_parts,
+                                  const std::vector<Relationship>& relationships, model::Sheet& sheet) {
+  for (const XmlElement& part : table_parts.children_named("tablePart")) {
+    const Relationship* relationship = relationship_by_id(relationships, part.attr("id").value_or(""));
+    if (!relationship || relationship->external) continue;
+    auto root = read_xml_part(context, relationship->target);
+    if (!root.ok()) return std::move(root).take_error();
+    if (!root->has_value()) continue;
+    std::optional<model::Table> table = read_table_part(context, **root);
+    if (!table) continue;
+    table->id = context.take_table_id();
+    adopt_table_filter(*table, sheet);
+    sheet.tables.push_back(std::move(*table));
+  }
+  return {};
+}
+
+// The walk over the root's children, in document order.
+class ElementWalk {
+ public:
+  ElementWalk(WorkbookReadContext& context, std::string_view sheet_name, const XmlElement& root,
+              const std::vector<Relationship>& relationships, model::Sheet& sheet)
+      : context_(context), sheet_name_(sheet_name), root_(root), relationships_(relationships), sheet_(sheet) {}
+
+  XlsxResult<void> run() {
+    for (const XmlElement& element : root_.children) YXO_XLSX_TRY(visit(element));
+    return {};
+  }
+
+ private:
+  XlsxResult<void> visit(const XmlElement& element) {
+    const std::string_view name = element.name;
+    model::PrintSettings& print = sheet_.print;
+    if (name == "sheetPr") {
+      fit_to_page_ = read_sheet_properties(context_, sheet_name_, element, sheet_);
+    } else if (name == "sheetViews") {
+      read_sheet_views(element, sheet_);
+    } else if (name == "sheetFormatPr") {
+      read_sheet_format(element, sheet_);
+    } else if (name == "cols") {
+      read_cols(context_, element, sheet_);
+    } else if (name == "mergeCells") {
+      read_merge_cells(element, sheet_);
+    } else if (name == "conditionalFormatting") {
+      read_conditional_formatting(context_, element, sheet_);
+    } else if (name == "dataValidations") {
+      for (const XmlElement& validation : element.children_named("dataValidation")) {
+        if (auto read = read_data_validation(validation)) sheet_.validations.push_back(std::move(*read));
+      }
+    } else if (name == "hyperlinks") {
+      read_hyperlinks(context_, sheet_name_, element, relationships_, sheet_);
+    } else if (name == "autoFilter") {
+      sheet_.autofilter = read_autofilter(context_, element);
+    } else if (name == "printOptions") {
+      read_print_options(element, print);
+    } else if (name == "pageMargins") {
+      read_page_margins(element, print);
+    } else if (name == "pageSetup") {
+      read_page_setup(element, fit_to_page(), print);
+    } else if (name == "headerFooter") {
+      read_header_footer(element, print);
+    } else if (name == "rowBreaks") {
+      print.row_breaks = read_breaks(element, core::kLastRow);
+    } else if (name == "colBreaks") {
+      print.col_breaks = read_breaks(element, core::kLastCol);
+    } else if (name == "sheetProtection") {
+      read_sheet_protection(element, sheet_);
+    } else if (name == "drawing") {
+      read_drawing(element);
+    } else if (name == "tableParts") {
+      return read_table_parts(context_, element, relationships_, sheet_);
+    } else if (name == "extLst") {
+      read_worksheet_ext_list(context_, element, sheet_);
+    } else if (name == "protectedRanges") {
+      read_protected_ranges(element, sheet_);
+    }
+    return {};
+  }
+
+  // From the `sheetPr` read so far, else from the first one in the part.
+  bool fit_to_page() {
+    if (!fit_to_page_) {
+      const XmlElement* page = root_.child_path({"sheetPr", "pageSetUpPr"});
+      fit_to_page_ = page && page->attr_bool_or("fitToPage", false);
+    }
+    return *fit_to_page_;
+  }
+
+  // Drawings have no reader yet: the sheet says once that they were left out.
+  void read_drawing(const XmlElement& drawing) {
+    if (!relationship_by_id(relationships_, drawing.attr("id").value_or(""))) return;
+    context_.warnings.push(sheet_note(sheet_name_, "drawings (pictures, shapes, charts) are not read yet and were left out"));
+  }
+
+  WorkbookReadContext& context_;
+  std::string_view sheet_name_;
+  const XmlElement& root_;
+  const std::vector<Relationship>& relationships_;
+  model::Sheet& sheet_;
+  std::optional<bool> fit_to_page_;
+};
+
+XlsxResult<void> read_comment_parts(WorkbookReadContext& context, const std::vector<Relationship>& relationships,
+                                    model::Sheet& sheet) {
+  for (const std::string_view kind : {"comments", "threadedComment"}) {
+    for (const Relationship& relationship : relationships) {
+      if (relationship.kind != kind || relationship.external) continue;
+      auto root = read_xml_part(context, relationship.target);
+      if (!root.ok()) return std::move(root).take_error();
+      if (!root->has_value()) continue;
+      if (kind == "comments") {
+        read_comments_part(**root, sheet);
+      } else {
+        read_threaded_comments_part(context, **root, sheet);
+      }
+    }
+  }
+  if (sheet.comments.empty()) return {};
+  for (const Relationship& relationship : relationships) {
+    if (relationship.kind != "vmlDrawing" || relationship.external) continue;
+    auto root = package::read_xml_package_part(context.package, relationship.target);
+    if (root.ok() && root->has_value()) read_vml_note_visibility(**root, sheet, 0);
+  }
+  return {};
+}
+
+}  // namespace
+
+XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::string_view part_name,
+                                             std::string_view sheet_name) {
+  auto bytes = package::read_package_part_default(context.package, part_name);
+  if (!bytes.ok()) return std::move(bytes).take_error();
+  if (!bytes->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
+
+  std::vector<Relationship> relationships;
+  if (auto read = package::read_part_relationships(context.package, part_name); read.ok()) {
+    relationships = std::move(read).value();
+  } else if (is_too_large(read.error())) {
+    return std::move(read).take_error();
+  } else {
+    context.warnings.push("worksheet relationships for \"" + std::string(sheet_name) + "\" could not be read (" +
+                          read.error().message() + "); relationship-dependent features were skipped");
+  }
+
+  model::Sheet sheet = model::Sheet::new_named(sheet_name);
+  SheetDataState state;
+  const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+  auto parsed = read_sheet_xml(context, text, sheet, state);
+  XmlElement root;
+  if (parsed.ok()) {
+    root = std::move(parsed).value();
+  } else {
+    context.warnings.push(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
+                                                        std::to_string(state.rows_seen) + " rows"));
+  }
+  // The rows are stored; the part's bytes are no longer needed.
+  bytes->reset();
+
+  context.extension_ids.clear();
+  if (state.dropped > 0) {
+    context.warnings.push(sheet_note(sheet_name, std::to_string(state.dropped) +
+                                                     " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+  }
+  YXO_XLSX_TRY(ElementWalk(context, sheet_name, root, relationships, sheet).run());
+  YXO_XLSX_TRY(read_comment_parts(context, relationships, sheet));
+  return sheet;
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,247 @@
+// Rows, cells, cached values, shared and array formulas and column records
+// read from a worksheet part's sheetData and cols.
+#include "io/xlsx/sheet_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/date.h"
+#include "sheet_test_util.h"
+
+namespace tabloom::io::xlsx {
+namespace sheet_data_test {
+namespace {
+
+using core::CellError;
+using core::Value;
+using testing::formula_at;
+using testing::sheet_data;
+using testing::SheetFixture;
+using testing::value_at;
+using testing::worksheet;
+
+TEST(ReadRow, RowsAndCellsOffTheGridAreCountedOnce) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="0"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)"
+      R"(<row r="1048577"><c><v>1</v></c></row>)"
+      R"(<row r="5"><c r="XFE5"><v>1</v></c><c r="E5"><v>2</v></c><c r="?"><v>1</v></c></row>)"
+      R"(<row><c><v>10</v></c><c><v>11</v></c><c r="A3"><v>12</v></c><c><v>13</v></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(value_at(sheet, "E5"), Value::number(2));
+  EXPECT_EQ(value_at(sheet, "A6"), Value::number(10));
+  EXPECT_EQ(value_at(sheet, "A3"), Value::number(12));
+  // The counter follows the cell that named its own position, in the row's own row.
+  EXPECT_EQ(value_at(sheet, "B6"), Value::number(13));
+  EXPECT_EQ(sheet.cells.len(), 4u);
+  EXPECT_EQ(fixture.warnings(),
+            (std::vector<std::string>{"sheet \"Data\": 4 cells or rows outside the 1,048,576 × 16,384 grid were dropped"}));
+}
+
+TEST(ReadRow, ColumnCounterPastTheLastColumnDrops) {
+  auto fixture = SheetFixture::of(sheet_data(R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(value_at(sheet, "XFD1"), Value::number(1));
+  EXPECT_EQ(sheet.cells.len(), 1u);
+  EXPECT_EQ(fixture.warnings().size(), 1u);
+}
+
+TEST(ReadCell, CachedValuesByType) {
+  struct Case {
+    std::string cell;
+    Value expected;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {R"(<c t="b"><v>yes</v></c>)", Value::boolean(false), ""},
+      {R"(<c t="b"><v> 1 </v></c>)", Value::boolean(true), ""},
+      {R"(<c t="b"><v>TRUE</v></c>)", Value::boolean(true), ""},
+      {R"(<c t="e"><v>#N/A</v></c>)", Value::error(CellError::NA), ""},
+      {R"(<c t="e"><v>#div/0!</v></c>)", Value::error(CellError::Div0), ""},
+      {R"(<c t="e"><v>oops</v></c>)", Value::error(CellError::Value), ""},
+      {R"(<c><v>-0</v></c>)", Value::number(0), ""},
+      {R"(<c><v> +1.5e3 </v></c>)", Value::number(1500), ""},
+      {R"(<c><v>1e-400</v></c>)", Value::number(0), ""},
+      {R"(<c><v>1e400</v></c>)", Value(), "some numeric cells could not be read"},
+      {R"(<c t="n"><v>abc</v></c>)", Value(), "some numeric cells could not be read"},
+      {R"(<c><v>inf</v></c>)", Value(), "some numeric cells could not be read"},
+      {R"(<c><v></v></c>)", Value(), ""},
+      {R"(<c t="zz"><v>4</v></c>)", Value::number(4), ""},
+      {R"(<c t="str"><v>a_x000D_b</v></c>)", Value::text("a\rb"), ""},
+      {R"(<c t="str"/>)", Value(), ""},
+      {R"(<c t="inlineStr"><is><t>x</t><r><t>y</t></r><rPh><t>no</t></rPh></is></c>)", Value::text("xy"), ""},
+      {R"(<c t="inlineStr"><v>plain</v></c>)", Value::text("plain"), ""},
+      {R"(<c t="inlineStr"><v>v</v><is><t>is</t></is></c>)", Value::text("is"), ""},
+      {R"(<c t="s"><v> 1 </v></c>)", Value::text("second"), ""},
+      {R"(<c t="s"><v>2</v></c>)", Value(), "some cells refer to missing shared strings"},
+      {R"(<c t="s"><v>x</v></c>)", Value(), ""},
+      {R"(<c t="d"><v>2024-02-30</v></c>)", Value::number(*core::date_to_serial(core::DateSystem::D1900, 2024, 3, 1)), ""},
+      {R"(<c t="d"><v>2024-13-01</v></c>)", Value(), "some date cells could not be read"},
+      {R"(<c t="d"><v> </v></c>)", Value(), ""},
+  };
+  for (const Case& c : cases) {
+    auto fixture = SheetFixture::of(sheet_data("<row r=\"1\">" + c.cell + "</row>"));
+    fixture.context().shared_strings = {Value::text("first"), Value::text("second")};
+    const model::Sheet sheet = fixture.sheet();
+    EXPECT_EQ(value_at(sheet, "A1"), c.expected) << c.cell;
+    EXPECT_EQ(fixture.warnings(), c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.cell;
+  }
+}
+
+TEST(ReadCell, SharedStringsShareOneTextBlock) {
+  auto fixture = SheetFixture::of(sheet_data(R"(<row><c t="s"><v>0</v></c><c t="s"><v>0</v></c></row>)"));
+  fixture.context().shared_strings = {Value::text("same")};
+  const model::Sheet sheet = fixture.sheet();
+  const auto a = sheet.cell(0, 0);
+  const auto b = sheet.cell(0, 1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->value().as_text()->data(), b->value().as_text()->data());
+}
+
+TEST(ParseCellDate, IsoDatesAndTimes) {
+  const auto d1900 = core::DateSystem::D1900;
+  const double day = *core::date_to_serial(d1900, 2024, 3, 15);
+  EXPECT_EQ(parse_cell_date("2024-03-15", d1900), day);
+  EXPECT_EQ(parse_cell_date("2024-03-15T12:00:00Z", d1900), day + 0.5);
+  EXPECT_EQ(parse_cell_date("2024-03-15T06:00:00+02:00", d1900), day + 0.25);
+  EXPECT_DOUBLE_EQ(*parse_cell_date("12:30", d1900), 0.5208333333333334);
+  EXPECT_DOUBLE_EQ(*parse_cell_date("00:00:01.5", d1900), 1.5 / 86400);
+  EXPECT_EQ(parse_cell_date("2024-03-15", core::DateSystem::D1904), *core::date_to_serial(core::DateSystem::D1904, 2024, 3, 15));
+  for (const char* bad : {"2024-03-15T12:00:00-05:00", "2024-13-01", "2024-00-10", "2024-01-32", "10000-01-01",
+                          "2024-03", "24:00", "12:60", "12:00:61", "T12:00", "2024-03-15T", "1:2:3:4", "x"}) {
+    EXPECT_EQ(parse_cell_date(bad, d1900), std::nullopt) << bad;
+  }
+}
+
+TEST(ReadRow, RowRecords) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1" ht="30" customHeight="1"/>)"
+      R"(<row r="2" ht="15.2"/>)"
+      R"(<row r="3" ht="30"/>)"
+      R"(<row r="4" hidden="1" outlineLevel="9" collapsed="true"/>)"
+      R"(<row r="5" s="1" customFormat="1"/>)"
+      R"(<row r="6" s="1"/>)"
+      R"(<row r="7" s="5" customFormat="1"/>)"
+      R"(<row r="8" ht="15" customHeight="1"/>)"));
+  fixture.context().xf_styles = {0, 42};
+  const model::Sheet sheet = fixture.sheet();
+  model::LineInfo custom;
+  custom.size = 40.0f;
+  custom.custom = true;
+  EXPECT_EQ(sheet.rows.at(0), custom);
+  EXPECT_FALSE(sheet.rows.contains(1));  // within half a pixel of the default
+  ASSERT_TRUE(sheet.rows.contains(2));
+  EXPECT_EQ(sheet.rows.at(2).size, 40.0f);
+  EXPECT_FALSE(sheet.rows.at(2).custom);
+  EXPECT_TRUE(sheet.rows.at(3).hidden);
+  EXPECT_EQ(sheet.rows.at(3).outline, 7);
+  EXPECT_TRUE(sheet.rows.at(3).collapsed);
+  EXPECT_EQ(sheet.rows.at(4).style, 42u);
+  EXPECT_FALSE(sheet.rows.contains(5));
+  EXPECT_EQ(sheet.rows.at(6).style, 0u);  // an index past the list is style 0, kept
+  EXPECT_EQ(sheet.rows.at(7).size, 20.0f);
+}
+
+TEST(ReadCellFormula, SharedFormulasFollowTheirMaster) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="D1"><f t="shared" si="0"/><v>5</v></c></row>)"
+      R"(<row r="2"><c r="B2"><f t="shared" si="0" ref="B2:C3">A1+$A$1</f><v>1</v></c></row>)"
+      R"(<row r="3"><c r="C3"><f t="shared" si="0"/><v>2</v></c><c r="E3"><f t="shared"/><v>3</v></c></row>)"
+      R"(<row r="4"><c r="A4"><f t="shared" si="1">SUM(</f></c><c r="B4"><f t="shared" si="1"/></c></row>)"
+      R"(<row r="5"><c r="A5"><f t="shared" si="2">$A$1*2</f></c><c r="B5"><f t="shared" si="2"/></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(formula_at(sheet, "B2"), "A1+$A$1");
+  EXPECT_EQ(formula_at(sheet, "C3"), "B2+$A$1");
+  EXPECT_EQ(value_at(sheet, "C3"), Value::number(2));
+  EXPECT_EQ(formula_at(sheet, "D1"), std::nullopt);  // before its master
+  EXPECT_EQ(value_at(sheet, "D1"), Value::number(5));
+  EXPECT_EQ(formula_at(sheet, "E3"), std::nullopt);  // no si
+  EXPECT_EQ(formula_at(sheet, "B4"), "SUM(");        // an unparsable master copied as it is
+  EXPECT_EQ(formula_at(sheet, "B5"), "$A$1*2");
+  EXPECT_EQ(fixture.warnings(),
+            (std::vector<std::string>{"a shared formula refers to a missing master cell; kept the cached value"}));
+}
+
+TEST(ReadCellFormula, ArrayFormulasDropCachedValuesInTheirRange) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="A1"><f t="array" ref="A1:B2">C1:D2*2</f><v>1</v></c><c r="B1"><v>2</v></c></row>)"
+      R"(<row r="2"><c r="A2"><v>3</v></c><c r="B2" s="1"><v>4</v></c><c r="C2"><v>5</v></c></row>)"
+      R"(<row r="5"><c r="A5" cm="1"><f t="array" ref="A5:A6">SEQUENCE(2)</f><v>1</v></c></row>)"
+      R"(<row r="6"><c r="A6"><v>2</v></c></row>)"
+      R"(<row r="8"><c r="A8"><f t="array">1+1</f><v>2</v></c><c r="B8"><f t="array" ref="B8:B9"></f></c></row>)"
+      R"(<row r="9"><c r="A9"><f t="dataTable" ref="A9:B9">x</f><v>7</v></c></row>)"));
+  fixture.context().xf_styles = {0, 3};
+  const model::Sheet sheet = fixture.sheet();
+  auto array_of = [&](std::string_view a1) -> std::optional<core::RangeRef> {
+    const auto cell = sheet.cell(*core::CellRef::parse_a1(a1));
+    return cell && cell->has_formula() ? cell->formula()->array : std::nullopt;
+  };
+  EXPECT_EQ(array_of("A1"), core::RangeRef::parse_a1("A1:B2"));
+  EXPECT_EQ(value_at(sheet, "A1"), Value::number(1));
+  EXPECT_EQ(value_at(sheet, "B1"), Value());
+  EXPECT_EQ(value_at(sheet, "A2"), Value());
+  ASSERT_TRUE(sheet.cell(1, 1));
+  EXPECT_EQ(sheet.cell(1, 1)->style(), 3u);  // the style stays with the emptied cell
+  EXPECT_EQ(value_at(sheet, "C2"), Value::number(5));
+  EXPECT_EQ(formula_at(sheet, "A5"), "SEQUENCE(2)");
+  EXPECT_EQ(array_of("A5"), std::nullopt);  // dynamic: spills when calculated
+  EXPECT_EQ(value_at(sheet, "A6"), Value());
+  EXPECT_EQ(array_of("A8"), core::RangeRef::parse_a1("A8"));
+  EXPECT_EQ(formula_at(sheet, "B8"), std::nullopt);
+  EXPECT_EQ(formula_at(sheet, "A9"), std::nullopt);
+  EXPECT_EQ(value_at(sheet, "A9"), Value::number(7));
+  EXPECT_EQ(fixture.warnings(), (std::vector<std::string>{"what-if data tables are not supported; kept their values"}));
+}
+
+TEST(ReadCellFormula, OversizedArrayRangesAreRefusedOncePerSheet) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="A1"><f t="array" ref="A1:ALL1000">1</f></c>)"
+      R"(<c r="B1"><f t="array" ref="B1:ALN1000">2</f></c><c r="C1"><f t="array" ref="C1:ALN1000">3</f></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  const auto a1 = sheet.cell(0, 0);
+  const auto b1 = sheet.cell(0, 1);
+  ASSERT_TRUE(a1 && b1 && b1->has_formula());
+  EXPECT_EQ(a1->formula()->array, core::RangeRef::parse_a1("A1:ALL1000"));
+  EXPECT_EQ(b1->formula()->array, std::nullopt);
+  EXPECT_EQ(fixture.warnings(),
+            (std::vector<std::string>{
+                "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped"}));
+}
+
+TEST(ReadCols, ColumnRecords) {
+  auto fixture = SheetFixture::of(worksheet(
+      R"(<cols><col min="3" max="1" width="20"/><col min="0" max="2" width="20"/><col min="1" width="20"/>)"
+      R"(<col min="2" max="2" width="20" customWidth="1"/>)"
+      R"(<col min="4" max="4" width="9.140625" customWidth="1"/>)"
+      R"(<col min="5" max="5" width="9.140625" hidden="1"/>)"
+      R"(<col min="6" max="7" style="1"/>)"
+      R"(<col min="8" max="8" style="0" outlineLevel="12"/>)"
+      R"(<col min="16000" max="20000" width="0"/></cols>)"));
+  fixture.context().xf_styles = {0, 9};
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(sheet.cols.at(1).size, 140.0f);
+  EXPECT_FALSE(sheet.cols.at(1).custom);
+  EXPECT_FALSE(sheet.cols.contains(0));
+  EXPECT_FALSE(sheet.cols.contains(3));  // only a default width
+  model::LineInfo hidden;  // the width equals the default, so no size
+  hidden.hidden = true;
+  EXPECT_EQ(sheet.cols.at(4), hidden);
+  EXPECT_EQ(sheet.cols.at(5).style, 9u);
+  EXPECT_EQ(sheet.cols.at(6).style, 9u);
+  EXPECT_EQ(sheet.cols.at(7).outline, 7);
+  EXPECT_EQ(sheet.cols.at(7).style, std::nullopt);
+  EXPECT_EQ(sheet.cols.at(16383).size, 0.0f);
+  EXPECT_EQ(sheet.cols.size(), 5u + 385u);
+}
+
+TEST(ReadCols, WholeSheetRange) {
+  auto fixture = SheetFixture::of(worksheet(R"(<cols><col min="1" max="20000" hidden="1"/></cols>)"));
+  const model::Sheet sheet = fixture.sheet();
+  EXPECT_EQ(sheet.cols.size(), 16384u);
+  EXPECT_TRUE(sheet.cols.at(16383).hidden);
+}
+
+}  // namespace
+}  // namespace sheet_data_test
+}  // namespace tabloom::io::xlsx
