@@ -7,6 +7,7 @@ workbook, tests/fixtures/xlsx_oracle/<file name>.txt. The C++ test
 tests/io/xlsx/lo_oracle_test.cpp reads these files; it never runs LibreOffice.
 
 Regenerate (LibreOffice must be installed; only the standard library is used):
+    python3 scripts/oracle/lo_expectations.py tests/fixtures/xlsx_oracle/workbooks/*.xlsx
     python3 scripts/oracle/lo_expectations.py /work/shared/fixtures/workbooks/merge_cells.xlsx ...
     python3 scripts/oracle/lo_expectations.py --default     # the committed selection
 Options: --out DIR (default tests/fixtures/xlsx_oracle beside this script's repository).
@@ -52,7 +53,8 @@ comments. In text fields a backslash, TAB, line feed and carriage return are wri
                                               (then the line goes)
 
 The print area of a sheet is written as the sheet's name "_xlnm.Print_Area". An error constant is
-held by LibreOffice as a formula (=#VALUE!); such a formula is not written. Exceptions and faults
+held by LibreOffice as a formula (=#VALUE!), and so is a boolean constant (=TRUE()); such formulas
+are not written. Exceptions and faults
 are kept in the EXCEPTIONS and FAULTS tables below so that regenerating keeps them; the except and
 fault lines of a sheet follow its sheet line.
 """
@@ -481,9 +483,10 @@ def describe(fods: Path, file_name: str) -> list[str]:
         lines.append("sheet\t%s\t%s" % (escape(sheet), "visible" if visible else "hidden"))
         lines.extend(_except_lines(file_name, sheet))
         lines.extend(_sheet_lines(table, file_name, sheet, styles, null_date))
-        lines.extend(_name_lines(table.find(q("table", "named-expressions")), sheet))
+        sheet_names = _name_lines(table.find(q("table", "named-expressions")), sheet)
+        lines.extend(sheet_names)
         print_ranges = table.get(q("table", "print-ranges"))
-        if print_ranges:
+        if print_ranges and not any(line.startswith("name\t_xlnm.Print_Area\t") for line in sheet_names):
             area = _range_address(print_ranges.split(" ")[0])
             lines.append("name\t_xlnm.Print_Area\t%s\t%s" % (escape(sheet), escape(area or "?")))
     lines.extend(_name_lines(spreadsheet.find(q("table", "named-expressions")), "-"))
@@ -580,6 +583,8 @@ def _cell_lines(cell, row, col, file_name, sheet, styles, spans, null_date) -> l
         converted = convert_formula(formula)
         if value is not None and value[0] == "e" and converted == value[1]:
             pass  # an error constant: LibreOffice has no error cells without a formula
+        elif value is not None and value[0] == "n" and converted in ("TRUE", "FALSE"):
+            pass  # a boolean constant, which LibreOffice holds as =TRUE() or =FALSE()
         elif converted is None:
             lines.append("noformula\t%s\t%s" % (address, escape("cannot convert " + formula)))
         else:

@@ -547,7 +547,9 @@ class LibreOfficeOracle : public ::testing::TestWithParam<std::string> {};
 TEST_P(LibreOfficeOracle, ReaderAgreesWithLibreOffice) {
   const Expectations facts = load_expectations(oracle_dir() / GetParam());
   ASSERT_FALSE(facts.file.empty()) << GetParam() << " names no workbook";
-  const std::string bytes = read_file(std::filesystem::path(YXO_SHARED_FIXTURES_DIR) / facts.file);
+  // A workbook made for these checks sits beside the expectations; the others are shared fixtures.
+  std::string bytes = read_file(oracle_dir() / "workbooks" / facts.file);
+  if (bytes.empty()) bytes = read_file(std::filesystem::path(YXO_SHARED_FIXTURES_DIR) / facts.file);
   if (bytes.empty()) GTEST_SKIP() << "the shared fixture " << facts.file << " is not on this machine";
   auto outcome = read_xlsx_package(testing::as_bytes(bytes), nullptr);
   ASSERT_TRUE(outcome.ok()) << facts.file << ": " << outcome.error().text;
@@ -566,7 +568,7 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LibreOfficeOracle, ::testing::ValuesIn(expectation_files()), test_name);
 
-TEST(LibreOfficeOracleFiles, ThereAreExpectations) { EXPECT_GE(expectation_files().size(), 19u); }
+TEST(LibreOfficeOracleFiles, ThereAreExpectations) { EXPECT_GE(expectation_files().size(), 20u); }
 
 }  // namespace
 }  // namespace lo_oracle_test
