@@ -110,12 +110,7 @@ EXCEPTIONS: dict[tuple[str, str, str, str], str] = {}
 
 
 # The same for known faults of our reader, written as "fault" lines.
-FAULTS: dict[tuple[str, str, str, str], str] = {
-    ("issue_419.xlsx", "Sheet1", "A1", "value"):
-        "the shared-strings part is xl/SharedStrings.xml while the relationship names sharedStrings.xml; "
-        "part names are compared ignoring ASCII case, but package::normalize_part_name does not lower-case, "
-        "so the reader warns \"missing part xl/sharedStrings.xml\" and the cell is empty",
-}
+FAULTS: dict[tuple[str, str, str, str], str] = {}
 
 
 def _add_exceptions(file: str, sheet: str, cells: list[str], check: str, reason: str) -> None:

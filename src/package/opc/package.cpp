@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/unicode.h"
+
 namespace tabloom::package {
 
 XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits) {
@@ -15,15 +17,20 @@ XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const Pack
   const std::size_t n = package.archive_.size();
   package.part_index_.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    package.part_index_.try_emplace(normalize_part_name(package.archive_.entry(i).name), i);
+    std::string name = normalize_part_name(package.archive_.entry(i).name);
+    package.folded_index_.try_emplace(core::to_ascii_lower(name), i);
+    package.part_index_.try_emplace(std::move(name), i);
   }
   return package;
 }
 
 std::optional<std::size_t> Package::entry_of(std::string_view name) const {
-  auto it = part_index_.find(normalize_part_name(name));
-  if (it == part_index_.end()) return std::nullopt;
-  return it->second;
+  const std::string normalised = normalize_part_name(name);
+  if (auto it = part_index_.find(normalised); it != part_index_.end()) return it->second;
+  // Part names are case-insensitive: programs write "SharedStrings.xml" and
+  // point at "sharedStrings.xml".
+  if (auto it = folded_index_.find(core::to_ascii_lower(normalised)); it != folded_index_.end()) return it->second;
+  return std::nullopt;
 }
 
 std::vector<std::string> Package::part_names() const {

@@ -38,7 +38,9 @@ class Package {
   const PackageLimits& limits() const { return limits_; }
   // Bytes expanded by successful reads so far; the budget's value once used up.
   std::uint64_t expanded_bytes() const { return expanded_bytes_; }
-  // The entry number a normalised name maps to (the first of duplicates).
+  // The entry number a name maps to after normalisation (the first of
+  // duplicates); when no name matches exactly, the first that matches
+  // ignoring ASCII letter case.
   std::optional<std::size_t> entry_of(std::string_view name) const;
   // The normalised names in entry order (the first of duplicates only).
   std::vector<std::string> part_names() const;
@@ -49,6 +51,7 @@ class Package {
 
   zip::ZipArchive archive_;
   std::unordered_map<std::string, std::size_t> part_index_;
+  std::unordered_map<std::string, std::size_t> folded_index_;  // ASCII lower-cased names
   std::uint64_t expanded_bytes_ = 0;
   PackageLimits limits_;
 };

@@ -61,7 +61,13 @@ TEST(Package, ServesEntriesUnderNormalisedNamesFirstDuplicateWinning) {
   EXPECT_EQ(text_of(read_package_part_default(*package, "xl/worksheets/sheet1.xml")), "s1");
   EXPECT_EQ(text_of(read_package_part_default(*package, "XL/Workbook.xml")), "upper");
   EXPECT_TRUE(package_has_part(*package, "/xl/media/"));
-  EXPECT_FALSE(package_has_part(*package, "xl/Workbook.xml"));
+  // Without an exact match, names match ignoring ASCII letter case (the
+  // first such entry), as real packages name a part in one case and refer
+  // to it in another.
+  EXPECT_TRUE(package_has_part(*package, "xl/Workbook.xml"));
+  EXPECT_EQ(text_of(read_package_part_default(*package, "Xl/WORKBOOK.xml")), "wb");
+  EXPECT_EQ(text_of(read_package_part_default(*package, "XL/WORKSHEETS/Sheet1.xml")), "s1");
+  EXPECT_FALSE(package_has_part(*package, "xl/workbook.xm"));
   EXPECT_EQ(package->part_names(), (std::vector<std::string>{"xl/workbook.xml", "xl/worksheets/sheet1.xml",
                                                              "XL/Workbook.xml", "xl/media/"}));
 }
