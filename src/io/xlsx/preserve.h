@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "io/xlsx/read_context.h"
@@ -14,9 +17,21 @@
 
 namespace tabloom::io::xlsx {
 
-// What one read may keep, built from the package's content types.
+// What one read may keep, built from the package's content types, shared by
+// every preservation call of that read.
 struct PassthroughBudget {
+  static constexpr std::uint64_t kInitialBytes = 268'435'456;
+  static constexpr std::uint64_t kInitialParts = 4'096;
+
+  // Extension (ASCII lower case) -> content type, from the Default elements.
+  std::unordered_map<std::string, std::string> default_types;
+  // Part key (see kept_part_key) -> content type, from the Override elements.
+  std::unordered_map<std::string, std::string> override_types;
+  std::uint64_t remaining_bytes = kInitialBytes;
+  std::uint64_t remaining_parts = kInitialParts;
   bool preserve = false;
+  // The package uses the Strict relationship namespaces.
+  bool strict = false;
 };
 
 PassthroughBudget read_passthrough_budget(WorkbookReadContext& context);
