@@ -21,6 +21,7 @@ struct WorksheetScan {
   std::vector<XmlFragment> fragments;  // "picture", "oleObjects", "controls": one each at most
   std::optional<std::string> legacy_drawing_id;
   std::optional<std::string> page_setup_id;
+  bool operator==(const WorksheetScan&) const = default;
 };
 
 inline constexpr std::size_t kMaxWorksheetFragmentBytes = 4'194'304;
