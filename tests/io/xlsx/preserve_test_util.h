@@ -51,16 +51,22 @@ inline std::string content_types_xml(const std::vector<std::pair<std::string, st
 // The bytes, the package over them and a reading context, kept together.
 class OpenedPackage {
  public:
-  explicit OpenedPackage(const PartList& parts) : bytes_(std::make_unique<std::string>(make_package(parts))) {
-    auto opened = package::open_package(as_bytes(*bytes_));
-    EXPECT_TRUE(opened.ok());
-    if (opened.ok()) package_.emplace(std::move(opened).value());
-    context_ = std::make_unique<WorkbookReadContext>(*package_);
+  explicit OpenedPackage(const PartList& parts) : OpenedPackage(make_package(parts), 0) {}
+  // A package from the bytes of a file.
+  static std::unique_ptr<OpenedPackage> from_bytes(std::string bytes) {
+    return std::unique_ptr<OpenedPackage>(new OpenedPackage(std::move(bytes), 0));
   }
   WorkbookReadContext& context() { return *context_; }
   std::vector<std::string> warnings() const { return context_->warnings.texts(); }
 
  private:
+  OpenedPackage(std::string bytes, int) : bytes_(std::make_unique<std::string>(std::move(bytes))) {
+    auto opened = package::open_package(as_bytes(*bytes_));
+    EXPECT_TRUE(opened.ok());
+    if (opened.ok()) package_.emplace(std::move(opened).value());
+    context_ = std::make_unique<WorkbookReadContext>(*package_);
+  }
+
   std::unique_ptr<std::string> bytes_;
   std::optional<Package> package_;
   std::unique_ptr<WorkbookReadContext> context_;

@@ -45,7 +45,8 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
     context.warnings.push(warnings.unavailable);
     return;
   }
-  const auto records = scan_extension_records(bytes_view(**bytes));
+  std::size_t passed_over = 0;
+  const auto records = scan_extension_records(bytes_view(**bytes), &passed_over);
   if (!records) {
     context.warnings.push(warnings.scan_failed);
     return;
@@ -84,6 +85,8 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
     take_from_budget(budget.remaining_bytes, text.size());
     record.fragments.push_back({"ext", text});
   }
+  // Records the scanner had to pass over are lost as well: say so.
+  if (passed_over > 0) context.warnings.push(warnings.limit_reached);
 }
 
 }  // namespace tabloom::io::xlsx

@@ -150,7 +150,8 @@ std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes) {
   }
 }
 
-std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes) {
+std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes, std::size_t* passed_over) {
+  if (passed_over) *passed_over = 0;
   std::string storage;
   const auto text = scan_text(bytes, storage);
   if (!text) return std::nullopt;
@@ -166,6 +167,7 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
     std::string record = standalone_fragment(text->substr(start, end - start), declarations);
     if (record.size() > kMaxExtensionRecordBytes || records.size() >= kMaxExtensionRecords ||
         total + record.size() > kMaxExtensionRecordTotal) {
+      if (passed_over) ++*passed_over;
       return;
     }
     total += record.size();

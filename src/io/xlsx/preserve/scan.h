@@ -34,8 +34,10 @@ WorksheetScan scan_worksheet_for_kept_content(std::string_view bytes);
 // The same scan, none when the part cannot be scanned.
 std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes);
 // The self-contained `ext` records of the root's extLst; none when the part
-// cannot be scanned.
-std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes);
+// cannot be scanned. Records beyond the limits are passed over and counted
+// in `passed_over` when given.
+std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes,
+                                                               std::size_t* passed_over = nullptr);
 // The fragment with the root's declarations that its start tag lacks added
 // right after its element name.
 std::string standalone_fragment(std::string_view fragment, const RootDeclarations& declarations);
