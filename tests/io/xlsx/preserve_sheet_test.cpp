@@ -10,6 +10,7 @@
 #include "io/xlsx/preserve.h"
 #include "io/xlsx/preserve/passthrough.h"
 #include "io/xlsx/preserve/rel_refs.h"
+#include "io/xlsx/preserve/write_back.h"
 #include "preserve_test_util.h"
 
 namespace tabloom::io::xlsx {
@@ -268,6 +269,89 @@ TEST(SheetPreservation, ExtensionRecordsStopAtTheByteBudget) {
   EXPECT_EQ(budget.remaining_bytes, 13u);
   EXPECT_EQ(opened.warnings(), (std::vector<std::string>{"sheet \"Data\": extension metadata exceeded its preservation "
                                                          "limit; remaining records were not kept"}));
+}
+
+// The sheet read from sheet_package, with its kept content and a table.
+model::Sheet read_back_sheet(OpenedPackage& opened, std::string table_name) {
+  PassthroughBudget budget = read_passthrough_budget(opened.context());
+  model::Sheet sheet = sheet_with_tables({std::move(table_name)});
+  auto kept = preserve_sheet_unmodelled_parts(budget, opened.context(), kSheetPart, sheet.name, sheet);
+  EXPECT_TRUE(kept.ok());
+  if (kept.ok()) sheet.preserved_extensions = *kept;
+  return sheet;
+}
+
+std::vector<std::string> written_names(const PackageWriter& writer) {
+  std::vector<std::string> names;
+  for (const WrittenPart& part : writer.parts()) names.push_back(part.name);
+  return names;
+}
+
+TEST(SheetWriteBack, WritesKeptPartsWithNewIdsAndRemappedFragments) {
+  OpenedPackage opened(sheet_package(true));
+  const model::Sheet sheet = read_back_sheet(opened, "QUERY1");
+  PackageWriter writer;
+  Relationships sheet_rels;
+  sheet_rels.add_raw(std::string(testing::kOfficeRelPrefix) + "hyperlink", "https://example.com/", true);
+  const SheetWriteBack write_back = begin_sheet_write_back(sheet, sheet_rels, writer);
+  std::vector<std::string> targets;
+  for (const RelationshipEntry& r : sheet_rels.entries()) targets.push_back(r.id + " " + r.target);
+  EXPECT_EQ(targets, (std::vector<std::string>{"rId1 https://example.com/", "rId2 /xl/queryTables/queryTable2.xml",
+                                               "rId3 /xl/printerSettings/printerSettings1.bin",
+                                               "rId4 /xl/media/kept2.png", "rId5 /xl/activeX/activeX1.xml",
+                                               "rId6 /xl/custom/kept3.xml"}));
+  EXPECT_EQ(page_setup_relationship_id(write_back), "rId3");
+  EXPECT_EQ(write_kept_legacy_drawing(write_back, sheet_rels, writer), "rId7");
+  EXPECT_EQ(sheet_rels.entries().back().target, "/xl/drawings/kept4.vml");
+
+  const std::string controls = sheet_control_fragments(write_back);
+  EXPECT_EQ(controls.find("<picture xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" r:id=\"rId4\"/>"), 0u) << controls;
+  EXPECT_NE(controls.find("<control r:id=\"rId5\" name=\"Button 1\"/>"), std::string::npos) << controls;
+  EXPECT_EQ(sheet_extension_records(write_back),
+            "<ext xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" uri=\"{X}\"><x:data r:id=\"rId6\"/></ext>");
+  write_table_query_relationships(write_back, "Query1", "xl/tables/table3.xml", writer);
+
+  EXPECT_EQ(written_names(writer),
+            (std::vector<std::string>{"xl/queryTables/queryTable2.xml", "xl/printerSettings/printerSettings1.bin",
+                                      "xl/media/kept1.png", "xl/media/kept2.png", "xl/activeX/activeX1.xml",
+                                      "xl/activeX/_rels/activeX1.xml.rels", "xl/activeX/activeX1.bin",
+                                      "xl/custom/kept3.xml", "xl/queryTables/queryTable1.xml", "xl/drawings/kept4.vml",
+                                      "xl/drawings/_rels/kept4.vml.rels", "xl/tables/_rels/table3.xml.rels"}));
+  EXPECT_NE(writer.part("xl/drawings/_rels/kept4.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
+            std::string::npos);
+  EXPECT_NE(writer.part("xl/activeX/_rels/activeX1.xml.rels")->bytes.find("Target=\"/xl/activeX/activeX1.bin\""),
+            std::string::npos);
+  EXPECT_NE(writer.part("xl/tables/_rels/table3.xml.rels")
+                ->bytes.find("<Relationship Id=\"rId1\" Type=\"" + std::string(testing::kOfficeRelPrefix) +
+                             "queryTable\" Target=\"/xl/queryTables/queryTable1.xml\"/>"),
+            std::string::npos);
+  EXPECT_EQ(writer.part("xl/drawings/kept4.vml")->bytes, "<xml>" + kButtonShape + "</xml>");
+}
+
+TEST(SheetWriteBack, ARenamedTableLosesItsQueryTableAndCommentsMergeTheDrawing) {
+  OpenedPackage opened(sheet_package(true));
+  const model::Sheet read = read_back_sheet(opened, "Query1");
+  model::Sheet sheet = read;
+  sheet.tables[0].name = "Renamed";
+  PackageWriter writer;
+  Relationships sheet_rels;
+  const SheetWriteBack write_back = begin_sheet_write_back(sheet, sheet_rels, writer);
+  write_table_query_relationships(write_back, "Renamed", "xl/tables/table1.xml", writer);
+  const auto names = written_names(writer);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "xl/queryTables/queryTable1.xml"), 0);
+  EXPECT_EQ(writer.part("xl/tables/_rels/table1.xml.rels"), nullptr);
+
+  const std::string written =
+      "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+      "<v:shapetype id=\"_x0000_t202\"></v:shapetype><v:shape id=\"_x0000_s1025\"><x:ClientData "
+      "ObjectType=\"Note\"/></v:shape></xml>";
+  const std::string merged = merge_legacy_drawing(write_back, "xl/drawings/vmlDrawing1.vml", written, writer);
+  EXPECT_EQ(merged, "<xml>" + kButtonShape +
+                        "<v:shapetype id=\"_x0000_t202\"></v:shapetype><v:shape id=\"_x0000_s2049\"><x:ClientData "
+                        "ObjectType=\"Note\"/></v:shape></xml>");
+  ASSERT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels"), nullptr);
+  EXPECT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -72,6 +72,18 @@ class OpenedPackage {
   std::unique_ptr<WorkbookReadContext> context_;
 };
 
+// A relationship as the reader records it, its type in the officeDocument namespace.
+inline Relationship make_relationship(std::string id, std::string kind, std::string target, bool external = false) {
+  Relationship r;
+  r.id = std::move(id);
+  r.type = std::string(kOfficeRelPrefix) + kind;
+  r.kind = std::move(kind);
+  r.target = target;
+  r.raw_target = std::move(target);
+  r.external = external;
+  return r;
+}
+
 inline std::vector<std::string> part_names(const Passthrough& record) {
   std::vector<std::string> names;
   for (const PassthroughPart& part : record.parts) names.push_back(part.name);

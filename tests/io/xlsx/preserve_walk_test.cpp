@@ -19,16 +19,6 @@ using testing::part_names;
 using testing::PartList;
 using testing::rels_xml;
 
-Relationship root_rel(std::string id, std::string kind, std::string target, bool external = false) {
-  Relationship r;
-  r.id = std::move(id);
-  r.type = std::string(testing::kOfficeRelPrefix) + kind;
-  r.kind = std::move(kind);
-  r.target = target;
-  r.raw_target = std::move(target);
-  r.external = external;
-  return r;
-}
 
 TEST(PassthroughBudget, StrictOrMissingContentTypesKeepNothing) {
   struct Case {
@@ -69,11 +59,11 @@ TEST(PassthroughBudget, ContentTypesFromOverridesThenLowerCasedDefaults) {
 }
 
 TEST(ModelledKinds, OnlyInternalModelledKindsOutsideTheAllowedListRefer) {
-  EXPECT_TRUE(refers_to_unallowed_kind({}, root_rel("r", "styles", "xl/styles.xml")));
-  EXPECT_TRUE(refers_to_unallowed_kind({}, root_rel("r", "Worksheet", "xl/s.xml")));
-  EXPECT_FALSE(refers_to_unallowed_kind({"CHART"}, root_rel("r", "chart", "xl/c.xml")));
-  EXPECT_FALSE(refers_to_unallowed_kind({}, root_rel("r", "styles", "http://x", true)));
-  EXPECT_FALSE(refers_to_unallowed_kind({}, root_rel("r", "customXml", "customXml/item1.xml")));
+  EXPECT_TRUE(refers_to_unallowed_kind({}, testing::make_relationship("r", "styles", "xl/styles.xml")));
+  EXPECT_TRUE(refers_to_unallowed_kind({}, testing::make_relationship("r", "Worksheet", "xl/s.xml")));
+  EXPECT_FALSE(refers_to_unallowed_kind({"CHART"}, testing::make_relationship("r", "chart", "xl/c.xml")));
+  EXPECT_FALSE(refers_to_unallowed_kind({}, testing::make_relationship("r", "styles", "http://x", true)));
+  EXPECT_FALSE(refers_to_unallowed_kind({}, testing::make_relationship("r", "customXml", "customXml/item1.xml")));
 }
 
 // customXml/item1.xml -> customXml/itemProps1.xml, and the item also reached
@@ -91,8 +81,8 @@ TEST(WalkRelatedParts, CycleKeepsEachPartOnceAndSharedPartsStandOnce) {
   PassthroughBudget budget = read_passthrough_budget(opened.context());
   Passthrough record;
   KeptNameSet kept;
-  const Relationship first = root_rel("rId1", "customXml", "customXml/item1.xml");
-  const Relationship second = root_rel("rId2", "customXml", "customXml/itemProps1.xml");
+  const Relationship first = testing::make_relationship("rId1", "customXml", "customXml/item1.xml");
+  const Relationship second = testing::make_relationship("rId2", "customXml", "customXml/itemProps1.xml");
   ASSERT_TRUE(keep_related_parts(budget, opened.context(), record, {first}, kept).ok());
   ASSERT_TRUE(keep_related_parts(budget, opened.context(), record, {second}, kept).ok());
   EXPECT_EQ(part_names(record), (std::vector<std::string>{"customXml/item1.xml", "customXml/itemProps1.xml"}));
@@ -125,7 +115,7 @@ TEST(WalkRelatedParts, ChainsDeeperThanSixteenLevelsAreRefused) {
   for (const int length : {16, 17}) {
     OpenedPackage opened(chain_package(length));
     PassthroughBudget budget = read_passthrough_budget(opened.context());
-    auto parts = walk_related_parts(budget, opened.context(), root_rel("r", "customXml", "c/a0.xml"), {}, {});
+    auto parts = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "c/a0.xml"), {}, {});
     if (length == 16) {
       ASSERT_TRUE(parts.ok()) << parts.error();
       EXPECT_EQ(parts->size(), 17u);
@@ -155,15 +145,15 @@ TEST(WalkRelatedParts, RefusalsNameTheirReason) {
     std::size_t kept_parts = 0;
   };
   const Case cases[] = {
-      {root_rel("r", "customXml", "x/links.xml"), 1000, 100, "it refers to styles"},
-      {root_rel("r", "styles", "xl/styles.xml"), 1000, 100, "it refers to styles"},
-      {root_rel("r", "customXml", "x/absent.xml"), 1000, 100, "x/absent.xml is missing"},
-      {root_rel("r", "customXml", "x/notype.qqq"), 1000, 100, "x/notype.qqq has no content type"},
-      {root_rel("r", "customXml", "customXml/item1.xml"), 14, 100, "it is too large"},
-      {root_rel("r", "customXml", "customXml/item1.xml"), 15, 100, "", 2},
-      {root_rel("r", "customXml", "customXml/item1.xml"), 1000, 1, "it has too many parts"},
-      {root_rel("r", "customXml", "x/ext.xml"), 1000, 100, "", 1},
-      {root_rel("r", "customXml", "http://example.com/data.xml", true), 0, 0, "", 0},
+      {testing::make_relationship("r", "customXml", "x/links.xml"), 1000, 100, "it refers to styles"},
+      {testing::make_relationship("r", "styles", "xl/styles.xml"), 1000, 100, "it refers to styles"},
+      {testing::make_relationship("r", "customXml", "x/absent.xml"), 1000, 100, "x/absent.xml is missing"},
+      {testing::make_relationship("r", "customXml", "x/notype.qqq"), 1000, 100, "x/notype.qqq has no content type"},
+      {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 14, 100, "it is too large"},
+      {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 15, 100, "", 2},
+      {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 1000, 1, "it has too many parts"},
+      {testing::make_relationship("r", "customXml", "x/ext.xml"), 1000, 100, "", 1},
+      {testing::make_relationship("r", "customXml", "http://example.com/data.xml", true), 0, 0, "", 0},
   };
   for (const Case& c : cases) {
     PassthroughBudget budget = read_passthrough_budget(opened.context());
@@ -180,7 +170,7 @@ TEST(WalkRelatedParts, RefusalsNameTheirReason) {
     }
   }
   PassthroughBudget budget = read_passthrough_budget(opened.context());
-  auto damaged = walk_related_parts(budget, opened.context(), root_rel("r", "customXml", "x/bad.xml"), {}, {});
+  auto damaged = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "x/bad.xml"), {}, {});
   ASSERT_FALSE(damaged.ok());
   EXPECT_EQ(damaged.error().rfind("x/_rels/bad.xml.rels: ", 0), 0u) << damaged.error();
 }
@@ -190,7 +180,7 @@ TEST(WalkRelatedParts, APartOverSixtyFourMebibytesGivesThePackageLayerText) {
                     {"customXml/big.xml", std::string(67'108'865, ' ')}};
   OpenedPackage opened(parts);
   PassthroughBudget budget = read_passthrough_budget(opened.context());
-  auto result = walk_related_parts(budget, opened.context(), root_rel("r", "customXml", "customXml/big.xml"), {}, {});
+  auto result = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "customXml/big.xml"), {}, {});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "customXml/big.xml expands to 67108865 bytes");
 }
@@ -201,8 +191,8 @@ TEST(KeepRelatedParts, AllRootsOrNone) {
   Passthrough record;
   KeptNameSet kept;
   auto result = keep_related_parts(budget, opened.context(), record,
-                                   {root_rel("rId1", "customXml", "customXml/item1.xml"),
-                                    root_rel("rId2", "customXml", "customXml/absent.xml")},
+                                   {testing::make_relationship("rId1", "customXml", "customXml/item1.xml"),
+                                    testing::make_relationship("rId2", "customXml", "customXml/absent.xml")},
                                    kept);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "customXml/absent.xml is missing");

@@ -13,6 +13,7 @@
 #include "io/xlsx/preserve.h"
 #include "io/xlsx/preserve/passthrough.h"
 #include "io/xlsx/preserve/rel_refs.h"
+#include "io/xlsx/preserve/write_back.h"
 #include "package/opc/xml_part.h"
 #include "preserve_test_util.h"
 
@@ -54,7 +55,8 @@ const std::string kExtRecords =
 
 PartList workbook_package(std::string_view external_references) {
   return {
-      {"[Content_Types].xml", content_types_xml()},
+      {"[Content_Types].xml",
+       content_types_xml({{"/xl/charts/chart1.xml", "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}})},
       {"_rels/.rels",
        rels_xml({{"rId1", "officeDocument", "xl/workbook.xml"},
                  {"rId2", "custom-properties", "docProps/custom.xml"},
@@ -78,7 +80,7 @@ PartList workbook_package(std::string_view external_references) {
       {"xl/chartsheets/_rels/sheet1.xml.rels", rels_xml({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
       {"xl/drawings/drawing1.xml", "<drawing/>"},
       {"xl/drawings/_rels/drawing1.xml.rels", rels_xml({{"rId1", "chart", "../charts/chart1.xml"}})},
-      {"xl/charts/chart1.xml", "<chart/>"},
+      {"xl/charts/chart1.xml", "<c:chart xmlns:c=\"c\"><c:f>'Sheet2'!$A$1:$A$3</c:f></c:chart>"},
       {"xl/charts/_rels/chart1.xml.rels",
        rels_xml({{"rId1", "http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style1.xml"},
                  {"rId2", "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle", "colors1.xml"}})},
@@ -246,6 +248,78 @@ TEST(WorkbookPreservationRealFiles, ExternalLinkAndStrictPackage) {
   const PassthroughBudget strict_budget = read_passthrough_budget(strict->context());
   EXPECT_FALSE(strict_budget.preserve);
   EXPECT_TRUE(strict_budget.strict);
+}
+
+// The two worksheets of workbook_package with the kept content read from it.
+model::Workbook read_back_workbook(OpenedPackage& opened, const std::string& second_sheet) {
+  PassthroughBudget budget = read_passthrough_budget(opened.context());
+  model::Workbook workbook = model::Workbook::without_sheets();
+  for (const auto& [name, id] : {std::pair<std::string, std::uint32_t>{"Sheet1", 1}, {second_sheet, 2}}) {
+    model::Sheet sheet(name);
+    sheet.file_sheet_id = id;
+    workbook.push_sheet(std::move(sheet));
+  }
+  workbook.preserved_parts = preserve(opened, budget).handle;
+  return workbook;
+}
+
+TEST(WorkbookWriteBack, KeptRelationshipsTakeTheFirstIdsAndChartSheetsTheirPlaces) {
+  OpenedPackage opened(workbook_package("<externalReferences><externalReference r:id=\"rId5\"/></externalReferences>"));
+  const model::Workbook workbook = read_back_workbook(opened, "Sheet2");
+  PackageWriter writer;
+  Relationships workbook_rels;
+  const WorkbookWriteBack out = prepare_workbook_write_back(workbook, workbook_rels, writer);
+  std::vector<std::string> written;
+  for (const WrittenPart& p : writer.parts()) written.push_back(p.name);
+  EXPECT_EQ(written, (std::vector<std::string>{
+                         "docProps/custom.xml", "customXml/item1.xml", "xl/chartsheets/kept1.xml",
+                         "xl/chartsheets/_rels/kept1.xml.rels", "xl/drawings/kept2.xml",
+                         "xl/drawings/_rels/kept2.xml.rels", "xl/charts/kept3.xml", "xl/charts/_rels/kept3.xml.rels",
+                         "xl/charts/kept4.xml", "xl/charts/kept5.xml", "xl/externalLinks/externalLink1.xml",
+                         "xl/externalLinks/_rels/externalLink1.xml.rels"}));
+  std::vector<std::string> rels;
+  for (const RelationshipEntry& r : workbook_rels.entries()) rels.push_back(r.id + " " + r.target);
+  EXPECT_EQ(rels, (std::vector<std::string>{"rId1 /customXml/item1.xml", "rId2 /xl/chartsheets/kept1.xml",
+                                            "rId3 /xl/externalLinks/externalLink1.xml"}));
+  EXPECT_EQ(out.external_references,
+            "<externalReferences xmlns:r=\"" + kR + "\"><externalReference r:id=\"rId3\"/></externalReferences>");
+  EXPECT_EQ(out.extensions.find("<ext uri=\"" + kCalcUri), 0u);
+  EXPECT_NE(out.extensions.find("{140A7094"), std::string::npos);
+  EXPECT_EQ(workbook_fragments_named(workbook, "fileVersion"), "<fileVersion appName=\"xl\" lastEdited=\"7&quot;\"/>");
+
+  ASSERT_EQ(out.chart_sheets.size(), 1u);
+  EXPECT_EQ(out.chart_sheets[0], (ChartSheetEntry{"Chart1", "rId2", std::nullopt, 1, 1}));
+  SheetIdAllocator allocator = make_sheet_id_allocator(workbook, out);
+  std::string sheets;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    sheets += write_kept_sheet_entries(out, i, false, allocator).value();
+    sheets += "<sheet name=\"" + workbook.sheet(i)->name + "\" sheetId=\"" +
+              std::to_string(allocate_sheet_id(allocator, workbook.sheet(i)->file_sheet_id).value_or(0)) + "\"/>";
+  }
+  sheets += write_kept_sheet_entries(out, workbook.sheet_count(), true, allocator).value();
+  EXPECT_EQ(sheets, "<sheet name=\"Sheet1\" sheetId=\"1\"/><sheet name=\"Chart1\" sheetId=\"3\" state=\"hidden\" "
+                    "r:id=\"rId2\"/><sheet name=\"Sheet2\" sheetId=\"2\"/>");
+  EXPECT_EQ(written_sheet_index(out, 1), 2u);
+
+  Relationships root;
+  root.add("officeDocument", "xl/workbook.xml");
+  add_kept_package_relationships(root, writer);
+  ASSERT_EQ(root.entries().size(), 2u);
+  EXPECT_EQ(root.entries()[1].target, "/docProps/custom.xml");
+  EXPECT_EQ(root.entries()[1].type, std::string(testing::kOfficeRelPrefix) + "custom-properties");
+}
+
+TEST(WorkbookWriteBack, AChartSheetOnADeletedSheetIsNotWritten) {
+  OpenedPackage opened(workbook_package(""));
+  const model::Workbook workbook = read_back_workbook(opened, "Renamed");
+  PackageWriter writer;
+  Relationships workbook_rels;
+  const WorkbookWriteBack out = prepare_workbook_write_back(workbook, workbook_rels, writer);
+  EXPECT_TRUE(out.chart_sheets.empty());
+  std::vector<std::string> written;
+  for (const WrittenPart& p : writer.parts()) written.push_back(p.name);
+  EXPECT_EQ(written, (std::vector<std::string>{"docProps/custom.xml", "customXml/item1.xml"}));
+  ASSERT_EQ(workbook_rels.entries().size(), 1u);
 }
 
 }  // namespace

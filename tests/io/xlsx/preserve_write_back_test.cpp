@@ -30,16 +30,6 @@ TEST(KeptPartNames, KnownLocationsKeepTheirNamesOnceOthersAreMadeUp) {
   EXPECT_EQ(allocate_kept_part_name(names, "xl/a.bin"), "xl/kept4294967295.bin");
 }
 
-Relationship kept_rel(std::string id, std::string kind, std::string target, bool external = false) {
-  Relationship r;
-  r.id = std::move(id);
-  r.type = std::string(testing::kOfficeRelPrefix) + kind;
-  r.kind = std::move(kind);
-  r.target = target;
-  r.raw_target = std::move(target);
-  r.external = external;
-  return r;
-}
 
 PassthroughPart kept_part(std::string name, std::string text, std::vector<Relationship> relationships = {},
                           std::string content_type = "application/xml") {
@@ -55,8 +45,8 @@ TEST(WriteKeptParts, RenamesPartsAndMovesTheirRelationshipTargets) {
   PackageWriter writer;
   const std::vector<PassthroughPart> parts = {
       kept_part("xl/drawings/drawing9.xml", "<d/>",
-                {kept_rel("rId1", "image", "xl/media/Image1.png"), kept_rel("rId2", "image", "xl/media/absent.png"),
-                 kept_rel("rId3", "hyperlink", "https://e.com/?a&b", true)}),
+                {testing::make_relationship("rId1", "image", "xl/media/Image1.png"), testing::make_relationship("rId2", "image", "xl/media/absent.png"),
+                 testing::make_relationship("rId3", "hyperlink", "https://e.com/?a&b", true)}),
       kept_part("xl/media/image1.png", "PNG", {}, "image/png"),
       kept_part("XL/Drawings/Drawing9.xml", "<again/>"),
   };
@@ -81,7 +71,7 @@ TEST(WriteKeptParts, RenamesPartsAndMovesTheirRelationshipTargets) {
   Relationships owner;
   owner.add_raw("t/first", "x", true);
   const RelationshipIdMap ids = remap_owner_relationships(
-      owner, {kept_rel("rId7", "drawing", "xl/drawings/drawing9.xml"), kept_rel("rId8", "x", "xl/unwritten.xml")},
+      owner, {testing::make_relationship("rId7", "drawing", "xl/drawings/drawing9.xml"), testing::make_relationship("rId8", "x", "xl/unwritten.xml")},
       names);
   EXPECT_EQ(ids, (RelationshipIdMap{{"rId7", "rId2"}}));
   EXPECT_EQ(owner.entries().back().target, "/xl/drawings/kept1.xml");
@@ -112,11 +102,11 @@ struct ChartSheetFixture {
   ChartSheetFixture(const std::vector<std::string>& sheets, const std::string& chart_sheet_name,
                     const std::string& formula) {
     for (const std::string& name : sheets) workbook.push_sheet(model::Sheet(name));
-    kept.relationships.push_back(kept_rel("rId2", "chartsheet", "xl/chartsheets/sheet1.xml"));
+    kept.relationships.push_back(testing::make_relationship("rId2", "chartsheet", "xl/chartsheets/sheet1.xml"));
     kept.parts.push_back(kept_part("xl/chartsheets/sheet1.xml", "<chartsheet/>",
-                                   {kept_rel("rId1", "drawing", "xl/drawings/drawing1.xml")},
+                                   {testing::make_relationship("rId1", "drawing", "xl/drawings/drawing1.xml")},
                                    "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml"));
-    kept.parts.push_back(kept_part("xl/drawings/drawing1.xml", "<d/>", {kept_rel("rId1", "chart", "xl/charts/chart1.xml")}));
+    kept.parts.push_back(kept_part("xl/drawings/drawing1.xml", "<d/>", {testing::make_relationship("rId1", "chart", "xl/charts/chart1.xml")}));
     kept.parts.push_back(kept_part("xl/charts/chart1.xml",
                                    "<c:chartSpace xmlns:c=\"c\"><c:ser><c:val><c:numRef><c:f> " + formula +
                                        " </c:f></c:numRef></c:val></c:ser></c:chartSpace>",
@@ -155,9 +145,9 @@ TEST(PrepareWorkbookWriteBack, DroppedChartSheetsTakeTheirOwnPartsWithThem) {
   ChartSheetFixture fixture({"Data"}, "Chart1", "Gone!A1");
   // A custom XML part stays, and a second relationship also reaching the
   // chart keeps that one part written.
-  fixture.kept.relationships.push_back(kept_rel("rId5", "customXml", "customXml/item1.xml"));
+  fixture.kept.relationships.push_back(testing::make_relationship("rId5", "customXml", "customXml/item1.xml"));
   fixture.kept.parts.push_back(kept_part("customXml/item1.xml", "<i/>"));
-  fixture.kept.relationships.push_back(kept_rel("rId6", "x", "xl/charts/chart1.xml"));
+  fixture.kept.relationships.push_back(testing::make_relationship("rId6", "x", "xl/charts/chart1.xml"));
   fixture.kept.fragments.push_back({"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) +
                                                "\"><a r:id=\"rId2\"/></ext>"});
   fixture.kept.fragments.push_back({"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) +
