@@ -248,6 +248,21 @@ TEST(SheetPreservation, TwoSheetsKeepASharedPrinterSettingsPartEach) {
   }
 }
 
+TEST(SheetPreservation, ASpentPackageBudgetEndsTheWholeRead) {
+  package::PackageLimits limits;
+  limits.package_budget = 4'000;
+  PartList parts = sheet_package(true);
+  parts.emplace_back("xl/queryTables/queryTable3.xml", std::string(5'000, ' '));
+  parts[2].second = rels_xml({{"rId6", "queryTable", "../queryTables/queryTable3.xml"}});
+  OpenedPackage opened(parts, limits);
+  PassthroughBudget budget = read_passthrough_budget(opened.context());
+  ASSERT_TRUE(budget.preserve);
+  const model::Sheet sheet = sheet_with_tables({});
+  auto result = preserve_sheet_unmodelled_parts(budget, opened.context(), kSheetPart, sheet.name, sheet);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), package::XlsxError::too_large("package expands to more than 1 GB"));
+}
+
 TEST(SheetPreservation, NothingWhenPreservationIsOff) {
   OpenedPackage opened(sheet_package(true));
   PassthroughBudget budget;

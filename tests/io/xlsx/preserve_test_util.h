@@ -51,17 +51,19 @@ inline std::string content_types_xml(const std::vector<std::pair<std::string, st
 // The bytes, the package over them and a reading context, kept together.
 class OpenedPackage {
  public:
-  explicit OpenedPackage(const PartList& parts) : OpenedPackage(make_package(parts), 0) {}
+  explicit OpenedPackage(const PartList& parts, const package::PackageLimits& limits = {})
+      : OpenedPackage(make_package(parts), limits) {}
   // A package from the bytes of a file.
   static std::unique_ptr<OpenedPackage> from_bytes(std::string bytes) {
-    return std::unique_ptr<OpenedPackage>(new OpenedPackage(std::move(bytes), 0));
+    return std::unique_ptr<OpenedPackage>(new OpenedPackage(std::move(bytes), package::PackageLimits{}));
   }
   WorkbookReadContext& context() { return *context_; }
   std::vector<std::string> warnings() const { return context_->warnings.texts(); }
 
  private:
-  OpenedPackage(std::string bytes, int) : bytes_(std::make_unique<std::string>(std::move(bytes))) {
-    auto opened = package::open_package(as_bytes(*bytes_));
+  OpenedPackage(std::string bytes, const package::PackageLimits& limits)
+      : bytes_(std::make_unique<std::string>(std::move(bytes))) {
+    auto opened = package::open_package(as_bytes(*bytes_), limits);
     EXPECT_TRUE(opened.ok());
     if (opened.ok()) package_.emplace(std::move(opened).value());
     context_ = std::make_unique<WorkbookReadContext>(*package_);

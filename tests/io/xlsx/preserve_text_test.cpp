@@ -32,6 +32,10 @@ TEST(RelationshipReferences, CollectsPrefixesBoundToEitherRelationshipsNamespace
       // Without the declaration the prefix means nothing.
       {"<a><b r:id=\"rId1\"/></a>", std::vector<std::string>{}},
       {"<a xmlns:r=\"" + kR + "\"><b r:id=\"rId1\"", std::nullopt},
+      // Attributes the reader would pass over must not vanish from the text.
+      {"<a xmlns:r=\"" + kR + "\"><b r:id=\"rId1\" checked/></a>", std::nullopt},
+      {"<a xmlns:r=\"" + kR + "\"><b r:id=\"rId1\" v=1/></a>", std::nullopt},
+      {"<a xmlns:r=\"" + kR + "\" ><b\n r:id = 'rId1'\t/></a>", std::vector<std::string>{"rId1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(collect_relationship_references(c.xml), c.ids) << c.xml;
 }

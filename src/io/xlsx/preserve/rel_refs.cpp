@@ -39,6 +39,34 @@ void push_raw_value(std::string& out, std::string_view raw) {
   }
 }
 
+bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether every attribute of a start or empty tag, as written, has a name
+// and a quoted value: the reader passes malformed ones over, and a fragment
+// rewritten without them would lose them.
+bool tag_attributes_well_formed(std::string_view tag) {
+  std::size_t pos = 1;
+  while (pos < tag.size() && !is_tag_space(tag[pos]) && tag[pos] != '/' && tag[pos] != '>') ++pos;
+  while (true) {
+    const std::size_t before = pos;
+    while (pos < tag.size() && is_tag_space(tag[pos])) ++pos;
+    if (pos >= tag.size()) return false;
+    if (tag[pos] == '>' || tag.substr(pos, 2) == "/>") return true;
+    if (pos == before) return false;
+    const std::size_t name_start = pos;
+    while (pos < tag.size() && !is_tag_space(tag[pos]) && tag[pos] != '=' && tag[pos] != '/' && tag[pos] != '>') ++pos;
+    if (pos == name_start) return false;
+    while (pos < tag.size() && is_tag_space(tag[pos])) ++pos;
+    if (pos >= tag.size() || tag[pos] != '=') return false;
+    ++pos;
+    while (pos < tag.size() && is_tag_space(tag[pos])) ++pos;
+    if (pos >= tag.size() || (tag[pos] != '"' && tag[pos] != '\'')) return false;
+    const std::size_t close = tag.find(tag[pos], pos + 1);
+    if (close == std::string_view::npos) return false;
+    pos = close + 1;
+  }
+}
+
 }  // namespace
 
 core::Result<std::vector<Relationship>> read_kept_relationships(WorkbookReadContext& context,
@@ -126,6 +154,9 @@ std::optional<std::string> rewrite_relationship_references(std::string_view xml,
     if (kind == package::XmlEventKind::StartTag || kind == package::XmlEventKind::EmptyTag) {
       const bool empty = kind == package::XmlEventKind::EmptyTag;
       if (!empty && ++depth > kMaxReferenceDepth) return std::nullopt;
+      if (!tag_attributes_well_formed(xml.substr(reader.offset(), reader.end_offset() - reader.offset()))) {
+        return std::nullopt;
+      }
       auto tag = rewrite_element_references(reader.name(), reader.attributes(), empty, prefixes, mode, state);
       if (!tag) return std::nullopt;
       out += *tag;
