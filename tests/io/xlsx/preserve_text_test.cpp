@@ -147,6 +147,15 @@ TEST(ExtensionRecords, CutsDirectExtChildrenOfTheRootsExtLst) {
   EXPECT_EQ(scan_extension_records(kRootStart + "<extLst><ext \xFF/>"), std::nullopt);
 }
 
+TEST(ExtensionRecords, DeclarationsOfTheListItselfTravelWithTheRecords) {
+  const auto records = scan_extension_records(
+      "<w xmlns:a=\"root-a\" xmlns:b=\"b\"><extLst xmlns:a=\"list-a\" xmlns:x14=\"x14ns\">"
+      "<ext uri=\"{A}\"><x14:t a:v=\"1\"/></ext></extLst></w>");
+  ASSERT_TRUE(records.has_value());
+  EXPECT_EQ(*records, (std::vector<std::string>{
+                          "<ext xmlns:a=\"list-a\" xmlns:b=\"b\" xmlns:x14=\"x14ns\" uri=\"{A}\"><x14:t a:v=\"1\"/></ext>"}));
+}
+
 TEST(ExtensionRecords, RecordLimits) {
   std::string many = "<w><extLst>";
   for (int i = 0; i < 257; ++i) many += "<ext uri=\"" + std::to_string(i) + "\"/>";

@@ -2,6 +2,8 @@
 // both cutting raw element text out of the part by byte offsets.
 #include "io/xlsx/preserve/scan.h"
 
+#include <algorithm>
+
 #include "package/xml/element.h"
 #include "package/xml/utf8.h"
 
@@ -181,7 +183,20 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
       const std::size_t count = depth + 1;
       const std::string_view local = package::xml_local_name(reader.name());
       if (count == 1) declarations = root_declarations(reader.attributes());
-      if (count == 2 && local == "extLst" && kind == XmlEventKind::StartTag) in_list = true;
+      if (count == 2 && local == "extLst" && kind == XmlEventKind::StartTag) {
+        in_list = true;
+        // Prefixes the list itself declares are in scope for its records
+        // too; without them a record would not read back once cut out.
+        for (auto& [prefix, uri] : root_declarations(reader.attributes())) {
+          auto same = std::find_if(declarations.begin(), declarations.end(),
+                                   [&](const auto& d) { return d.first == prefix; });
+          if (same != declarations.end()) {
+            same->second = std::move(uri);
+          } else {
+            declarations.emplace_back(std::move(prefix), std::move(uri));
+          }
+        }
+      }
       if (in_list && count == 3 && local == "ext") {
         if (kind == XmlEventKind::EmptyTag) {
           take(reader.offset(), reader.end_offset());
