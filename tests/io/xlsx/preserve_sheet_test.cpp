@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,10 @@
 #include "io/xlsx/preserve/rel_refs.h"
 #include "io/xlsx/preserve/write_back.h"
 #include "preserve_test_util.h"
+
+#ifndef YXO_SHARED_FIXTURES_DIR
+#define YXO_SHARED_FIXTURES_DIR YXO_FIXTURES_DIR "/../../../shared/fixtures/workbooks"
+#endif
 
 namespace tabloom::io::xlsx {
 namespace preserve_sheet_test {
@@ -367,6 +374,31 @@ TEST(SheetWriteBack, ARenamedTableLosesItsQueryTableAndCommentsMergeTheDrawing) 
   ASSERT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels"), nullptr);
   EXPECT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
             std::string::npos);
+}
+
+TEST(SheetPreservationRealFiles, PrinterSettingsOfAPageSetupAreKeptAndWrittenBack) {
+  const std::filesystem::path path = std::filesystem::path(YXO_SHARED_FIXTURES_DIR) / "issues.xlsx";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture missing";
+  std::ifstream in(path, std::ios::binary);
+  auto opened = OpenedPackage::from_bytes(std::string(std::istreambuf_iterator<char>(in), {}));
+  PassthroughBudget budget = read_passthrough_budget(opened->context());
+  model::Sheet sheet("Sheet4");
+  auto kept = preserve_sheet_unmodelled_parts(budget, opened->context(), "xl/worksheets/sheet4.xml", sheet.name, sheet);
+  ASSERT_TRUE(kept.ok());
+  const Passthrough* record = passthrough_of(*kept);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(part_names(*record), (std::vector<std::string>{"xl/printerSettings/printerSettings1.bin"}));
+  EXPECT_EQ(record->parts[0].data->size(), 4028u);
+  EXPECT_EQ(record->fragments, (std::vector<XmlFragment>{{"pageSetup", "rId1"}}));
+  EXPECT_TRUE(opened->warnings().empty());
+
+  sheet.preserved_extensions = *kept;
+  PackageWriter writer;
+  Relationships sheet_rels;
+  const SheetWriteBack write_back = begin_sheet_write_back(sheet, sheet_rels, writer);
+  EXPECT_EQ(page_setup_relationship_id(write_back), "rId1");
+  ASSERT_EQ(writer.parts().size(), 1u);
+  EXPECT_EQ(writer.parts()[0].bytes.size(), 4028u);
 }
 
 }  // namespace
