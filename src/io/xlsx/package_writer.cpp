@@ -6,7 +6,8 @@
 
 namespace tabloom::io::xlsx {
 
-void PackageWriter::add_part(std::string name, std::string_view bytes, std::optional<std::string_view> content_type) {
+void PackageWriter::add_part(std::string name, std::string_view bytes,
+                             std::optional<std::string_view> content_type) {
   if (content_type) overrides_.emplace_back("/" + name, std::string(*content_type));
   parts_.push_back({std::move(name), std::string(bytes)});
 }

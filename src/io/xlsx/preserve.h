@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "io/xlsx/read_context.h"
-#include "model/sheet.h"
 #include "model/shared.h"
+#include "model/sheet.h"
 
 namespace tabloom::io::xlsx {
 
@@ -37,14 +37,16 @@ struct PassthroughBudget {
 PassthroughBudget read_passthrough_budget(WorkbookReadContext& context);
 
 // The sheet's kept content (null when nothing was kept).
-XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                             std::string_view part_name, std::string_view sheet_name,
+XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& budget,
+                                                             WorkbookReadContext& context,
+                                                             std::string_view part_name,
+                                                             std::string_view sheet_name,
                                                              const model::Sheet& sheet);
 
 // The workbook's kept content. `sheet_index_map` has one entry per `sheet`
 // element of the workbook part: the index of the sheet it became, or none.
-XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                       std::string_view workbook_part, const XmlElement& workbook_root,
-                                                       const std::vector<std::optional<std::size_t>>& sheet_index_map);
+XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
+    PassthroughBudget& budget, WorkbookReadContext& context, std::string_view workbook_part,
+    const XmlElement& workbook_root, const std::vector<std::optional<std::size_t>>& sheet_index_map);
 
 }  // namespace tabloom::io::xlsx

@@ -56,7 +56,8 @@ TEST(ChartStyleParts, ProblemsLeaveTheSlotEmptyWithAWarning) {
       {"<a>\xFF</a>", 0, "invalid chart style part xl/charts/style1.xml was skipped"},
       {std::string(4'194'305, ' '), 0,
        "chart style part xl/charts/style1.xml was skipped: xl/charts/style1.xml expands to 4194305 bytes"},
-      {"<ok/>", 33'554'432, "chart style parts exceeded the workbook retention limit; later parts were skipped"},
+      {"<ok/>", 33'554'432,
+       "chart style parts exceeded the workbook retention limit; later parts were skipped"},
   };
   for (const Case& c : cases) {
     OpenedPackage opened(chart_package(c.style));
@@ -84,9 +85,13 @@ TEST(ChartStyleParts, DamagedRelationshipsAreNamed) {
   EXPECT_TRUE(read_chart_drawing_relationships(opened.context(), "xl/charts/bad.xml").empty());
   const auto warnings = opened.warnings();
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0].rfind("chart style relationships were not kept for xl/charts/bad.xml: xl/charts/_rels/bad.xml.rels: ", 0), 0u)
+  EXPECT_EQ(
+      warnings[0].rfind(
+          "chart style relationships were not kept for xl/charts/bad.xml: xl/charts/_rels/bad.xml.rels: ", 0),
+      0u)
       << warnings[0];
-  EXPECT_EQ(warnings[1].rfind("chart drawing relationships were skipped for xl/charts/bad.xml: ", 0), 0u) << warnings[1];
+  EXPECT_EQ(warnings[1].rfind("chart drawing relationships were skipped for xl/charts/bad.xml: ", 0), 0u)
+      << warnings[1];
 }
 
 }  // namespace

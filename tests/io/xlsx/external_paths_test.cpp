@@ -40,7 +40,8 @@ TEST(RelativeTargets, SchemesDrivesAndRootsAreNotRelative) {
   for (const char* t : {"Data\\prices.xlsx", "../x.xlsx", "1c:/x", "a b:c", "my file.xlsx"}) {
     EXPECT_TRUE(is_relative_target(t)) << t;
   }
-  for (const char* t : {"", "/x.xlsx", "a:b/c", "\\\\srv\\x.xlsx", "C:\\x.xlsx", "file:///C:/x.xlsx", "https://e.com/x"}) {
+  for (const char* t :
+       {"", "/x.xlsx", "a:b/c", "\\\\srv\\x.xlsx", "C:\\x.xlsx", "file:///C:/x.xlsx", "https://e.com/x"}) {
     EXPECT_FALSE(is_relative_target(t)) << t;
   }
 }
@@ -68,11 +69,13 @@ TEST(RebaseExternalPath, RelativeWithinOneRootElseAFileUri) {
       {"\\rooted.xlsx", {"C:\\", {"Q"}}, std::nullopt},
       {"..", {"C:\\", {"Q"}}, "../A"},
   };
-  for (const Case& c : cases) EXPECT_EQ(rebase_external_path(c.target, kOld, c.new_folder), c.expected) << c.target;
+  for (const Case& c : cases)
+    EXPECT_EQ(rebase_external_path(c.target, kOld, c.new_folder), c.expected) << c.target;
   // A folder name with a space is written escaped.
   EXPECT_EQ(rebase_external_path("p.xlsx", PathFolder{"/", {"My Docs"}}, PathFolder{"/", {"Other"}}),
             "../My%20Docs/p.xlsx");
-  EXPECT_EQ(rebase_external_path("p.xlsx", PathFolder{"/", {"a"}}, PathFolder{"", {"b"}}), "file:///a/p.xlsx");
+  EXPECT_EQ(rebase_external_path("p.xlsx", PathFolder{"/", {"a"}}, PathFolder{"", {"b"}}),
+            "file:///a/p.xlsx");
 }
 
 model::Workbook linked_workbook(std::string_view target) {
@@ -108,7 +111,9 @@ TEST(RebaseExternalLinkPaths, CopiesTheWorkbookOnlyWhenATargetChanges) {
   EXPECT_EQ(kept->parts[0].relationships[1].target, "Data/prices.xlsx") << "other kinds stay";
   EXPECT_EQ(passthrough_of(workbook.preserved_parts)->parts[0].relationships[0].target, "Data/prices.xlsx");
 
-  EXPECT_FALSE(rebase_external_link_paths(linked_workbook("https://e.com/p.xlsx"), "/x/y.xlsx", PathStyle::Posix).has_value());
+  EXPECT_FALSE(
+      rebase_external_link_paths(linked_workbook("https://e.com/p.xlsx"), "/x/y.xlsx", PathStyle::Posix)
+          .has_value());
   model::Workbook unsaved = linked_workbook("Data/prices.xlsx");
   unsaved.absolute_path.reset();
   EXPECT_FALSE(rebase_external_link_paths(unsaved, "/x/y.xlsx", PathStyle::Posix).has_value());

@@ -46,16 +46,18 @@ std::string sheet_xml(bool legacy_drawing, std::string_view extra = "") {
   xml += "<picture r:id=\"rId7\"/>";
   xml += kControls;
   xml += extra;
-  xml += "<extLst><ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\"><x14:dataValidations/></ext>"
-         "<ext uri=\"{X}\"><x:data r:id=\"rId4\"/></ext>"
-         "<ext uri=\"{Y}\"><y:conditionalFormattings/></ext>"
-         "<ext uri=\"{Z}\"><x:data r:id=\"rId99\"/></ext></extLst></worksheet>";
+  xml +=
+      "<extLst><ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\"><x14:dataValidations/></ext>"
+      "<ext uri=\"{X}\"><x:data r:id=\"rId4\"/></ext>"
+      "<ext uri=\"{Y}\"><y:conditionalFormattings/></ext>"
+      "<ext uri=\"{Z}\"><x:data r:id=\"rId99\"/></ext></extLst></worksheet>";
   return xml;
 }
 
 const std::string kNoteShape = "<v:shape id=\"_x0000_s1025\"><x:ClientData ObjectType=\"Note\"/></v:shape>";
 const std::string kButtonShape =
-    "<v:shape id=\"_x0000_s1026\"><v:imagedata o:relid=\"rId1\"/><x:ClientData ObjectType=\"Button\"/></v:shape>";
+    "<v:shape id=\"_x0000_s1026\"><v:imagedata o:relid=\"rId1\"/><x:ClientData "
+    "ObjectType=\"Button\"/></v:shape>";
 
 PartList sheet_package(bool legacy_drawing) {
   return {
@@ -79,7 +81,8 @@ PartList sheet_package(bool legacy_drawing) {
       {"xl/activeX/activeX1.bin", "AXBIN"},
       {"xl/custom/data1.xml", "<data/>"},
       {"xl/tables/table1.xml", "<table name=\"Table1\" displayName=\"Query1\"/>"},
-      {"xl/tables/_rels/table1.xml.rels", rels_xml({{"rId1", "queryTable", "../queryTables/queryTable1.xml"}})},
+      {"xl/tables/_rels/table1.xml.rels",
+       rels_xml({{"rId1", "queryTable", "../queryTables/queryTable1.xml"}})},
       {"xl/queryTables/queryTable1.xml", "<queryTable/>"},
       {"xl/queryTables/queryTable2.xml", "<queryTable2/>"},
   };
@@ -109,10 +112,11 @@ TEST(SheetPreservation, KeepsControlsWithTheirDrawingAndEveryOtherKind) {
   model::OpaqueRef holder;
   const Passthrough* kept = preserve(opened, sheet_with_tables({"query1"}), budget, holder);
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(part_names(*kept),
-            (std::vector<std::string>{"xl/queryTables/queryTable2.xml", "xl/printerSettings/printerSettings1.bin",
-                                      "xl/media/image1.png", "xl/media/background.png", "xl/activeX/activeX1.xml",
-                                      "xl/activeX/activeX1.bin", "xl/custom/data1.xml"}));
+  EXPECT_EQ(
+      part_names(*kept),
+      (std::vector<std::string>{"xl/queryTables/queryTable2.xml", "xl/printerSettings/printerSettings1.bin",
+                                "xl/media/image1.png", "xl/media/background.png", "xl/activeX/activeX1.xml",
+                                "xl/activeX/activeX1.bin", "xl/custom/data1.xml"}));
   std::vector<std::string> ids;
   for (const Relationship& r : kept->relationships) ids.push_back(r.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"rId6", "rId1", "rId7", "rId3", "rId4"}));
@@ -132,7 +136,8 @@ TEST(SheetPreservation, KeepsControlsWithTheirDrawingAndEveryOtherKind) {
   for (const XmlFragment& f : kept->fragments) elements.push_back(f.element);
   EXPECT_EQ(elements, (std::vector<std::string>{"pageSetup", "picture", "controls", "ext"}));
   EXPECT_EQ(kept->fragments[0].xml, "rId1");
-  EXPECT_EQ(kept->fragments[2].xml.rfind("<mc:AlternateContent xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\">", 0), 0u);
+  EXPECT_EQ(kept->fragments[2].xml.rfind("<mc:AlternateContent xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\">", 0),
+            0u);
   EXPECT_EQ(kept->fragments[3].xml,
             "<ext xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" uri=\"{X}\"><x:data r:id=\"rId4\"/></ext>");
   EXPECT_EQ(opened.warnings(),
@@ -156,7 +161,8 @@ TEST(SheetPreservation, ControlsWithoutADrawingAreDroppedButPicturesStay) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "xl/activeX/activeX1.xml"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "xl/media/background.png"), 1);
   const auto warnings = opened.warnings();
-  EXPECT_EQ(warnings.front(), "sheet \"Data\": controls and embedded objects were dropped: the sheet has no VML drawing");
+  EXPECT_EQ(warnings.front(),
+            "sheet \"Data\": controls and embedded objects were dropped: the sheet has no VML drawing");
 }
 
 TEST(SheetPreservation, PicturesAloneNeedNoDrawingAndForeignPageSetupLinksKeepNothing) {
@@ -199,7 +205,8 @@ TEST(SheetPreservation, QueryTablesNeedOneMatchingTableAndNoOwnRelationships) {
       {{"Other"}, false, {}, 0},
       {{"Query1"},
        true,
-       {"table \"Query1\" on sheet \"Data\": query-table parts with their own relationships were not preserved"},
+       {"table \"Query1\" on sheet \"Data\": query-table parts with their own relationships were not "
+        "preserved"},
        0},
   };
   for (const Case& c : cases) {
@@ -227,7 +234,8 @@ TEST(SheetPreservation, DamagedRelationshipsKeepNothingWithOneWarning) {
   EXPECT_EQ(preserve(opened, sheet_with_tables({}), budget, holder), nullptr);
   const auto warnings = opened.warnings();
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind("sheet \"Data\": relationships could not be read (xl/worksheets/_rels/sheet1.xml.rels: ", 0),
+  EXPECT_EQ(warnings[0].rfind(
+                "sheet \"Data\": relationships could not be read (xl/worksheets/_rels/sheet1.xml.rels: ", 0),
             0u)
       << warnings[0];
   EXPECT_NE(warnings[0].find("); unmodelled content was dropped"), std::string::npos);
@@ -289,8 +297,9 @@ TEST(SheetPreservation, ExtensionRecordsStopAtTheByteBudget) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->fragments, (std::vector<XmlFragment>{{"ext", "<ext uri=\"{A}\"/>"}}));
   EXPECT_EQ(budget.remaining_bytes, 13u);
-  EXPECT_EQ(opened.warnings(), (std::vector<std::string>{"sheet \"Data\": extension metadata exceeded its preservation "
-                                                         "limit; remaining records were not kept"}));
+  EXPECT_EQ(opened.warnings(),
+            (std::vector<std::string>{"sheet \"Data\": extension metadata exceeded its preservation "
+                                      "limit; remaining records were not kept"}));
 }
 
 // The sheet read from sheet_package, with its kept content and a table.
@@ -318,31 +327,34 @@ TEST(SheetWriteBack, WritesKeptPartsWithNewIdsAndRemappedFragments) {
   const SheetWriteBack write_back = begin_sheet_write_back(sheet, sheet_rels, writer);
   std::vector<std::string> targets;
   for (const RelationshipEntry& r : sheet_rels.entries()) targets.push_back(r.id + " " + r.target);
-  EXPECT_EQ(targets, (std::vector<std::string>{"rId1 https://example.com/", "rId2 /xl/queryTables/queryTable2.xml",
-                                               "rId3 /xl/printerSettings/printerSettings1.bin",
-                                               "rId4 /xl/media/kept2.png", "rId5 /xl/activeX/activeX1.xml",
-                                               "rId6 /xl/custom/kept3.xml"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "rId1 https://example.com/", "rId2 /xl/queryTables/queryTable2.xml",
+                         "rId3 /xl/printerSettings/printerSettings1.bin", "rId4 /xl/media/kept2.png",
+                         "rId5 /xl/activeX/activeX1.xml", "rId6 /xl/custom/kept3.xml"}));
   EXPECT_EQ(page_setup_relationship_id(write_back), "rId3");
   EXPECT_EQ(write_kept_legacy_drawing(write_back, sheet_rels, writer), "rId7");
   EXPECT_EQ(sheet_rels.entries().back().target, "/xl/drawings/kept4.vml");
 
   const std::string controls = sheet_control_fragments(write_back);
-  EXPECT_EQ(controls.find("<picture xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" r:id=\"rId4\"/>"), 0u) << controls;
+  EXPECT_EQ(controls.find("<picture xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" r:id=\"rId4\"/>"), 0u)
+      << controls;
   EXPECT_NE(controls.find("<control r:id=\"rId5\" name=\"Button 1\"/>"), std::string::npos) << controls;
   EXPECT_EQ(sheet_extension_records(write_back),
             "<ext xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" uri=\"{X}\"><x:data r:id=\"rId6\"/></ext>");
   write_table_query_relationships(write_back, "Query1", "xl/tables/table3.xml", writer);
 
-  EXPECT_EQ(written_names(writer),
-            (std::vector<std::string>{"xl/queryTables/queryTable2.xml", "xl/printerSettings/printerSettings1.bin",
-                                      "xl/media/kept1.png", "xl/media/kept2.png", "xl/activeX/activeX1.xml",
-                                      "xl/activeX/_rels/activeX1.xml.rels", "xl/activeX/activeX1.bin",
-                                      "xl/custom/kept3.xml", "xl/queryTables/queryTable1.xml", "xl/drawings/kept4.vml",
-                                      "xl/drawings/_rels/kept4.vml.rels", "xl/tables/_rels/table3.xml.rels"}));
+  EXPECT_EQ(
+      written_names(writer),
+      (std::vector<std::string>{
+          "xl/queryTables/queryTable2.xml", "xl/printerSettings/printerSettings1.bin", "xl/media/kept1.png",
+          "xl/media/kept2.png", "xl/activeX/activeX1.xml", "xl/activeX/_rels/activeX1.xml.rels",
+          "xl/activeX/activeX1.bin", "xl/custom/kept3.xml", "xl/queryTables/queryTable1.xml",
+          "xl/drawings/kept4.vml", "xl/drawings/_rels/kept4.vml.rels", "xl/tables/_rels/table3.xml.rels"}));
   EXPECT_NE(writer.part("xl/drawings/_rels/kept4.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
             std::string::npos);
-  EXPECT_NE(writer.part("xl/activeX/_rels/activeX1.xml.rels")->bytes.find("Target=\"/xl/activeX/activeX1.bin\""),
-            std::string::npos);
+  EXPECT_NE(
+      writer.part("xl/activeX/_rels/activeX1.xml.rels")->bytes.find("Target=\"/xl/activeX/activeX1.bin\""),
+      std::string::npos);
   EXPECT_NE(writer.part("xl/tables/_rels/table3.xml.rels")
                 ->bytes.find("<Relationship Id=\"rId1\" Type=\"" + std::string(testing::kOfficeRelPrefix) +
                              "queryTable\" Target=\"/xl/queryTables/queryTable1.xml\"/>"),
@@ -368,12 +380,14 @@ TEST(SheetWriteBack, ARenamedTableLosesItsQueryTableAndCommentsMergeTheDrawing) 
       "<v:shapetype id=\"_x0000_t202\"></v:shapetype><v:shape id=\"_x0000_s1025\"><x:ClientData "
       "ObjectType=\"Note\"/></v:shape></xml>";
   const std::string merged = merge_legacy_drawing(write_back, "xl/drawings/vmlDrawing1.vml", written, writer);
-  EXPECT_EQ(merged, "<xml>" + kButtonShape +
-                        "<v:shapetype id=\"_x0000_t202\"></v:shapetype><v:shape id=\"_x0000_s2049\"><x:ClientData "
-                        "ObjectType=\"Note\"/></v:shape></xml>");
+  EXPECT_EQ(merged,
+            "<xml>" + kButtonShape +
+                "<v:shapetype id=\"_x0000_t202\"></v:shapetype><v:shape id=\"_x0000_s2049\"><x:ClientData "
+                "ObjectType=\"Note\"/></v:shape></xml>");
   ASSERT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels"), nullptr);
-  EXPECT_NE(writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
-            std::string::npos);
+  EXPECT_NE(
+      writer.part("xl/drawings/_rels/vmlDrawing1.vml.rels")->bytes.find("Target=\"/xl/media/kept1.png\""),
+      std::string::npos);
 }
 
 TEST(SheetPreservationRealFiles, PrinterSettingsOfAPageSetupAreKeptAndWrittenBack) {
@@ -383,7 +397,8 @@ TEST(SheetPreservationRealFiles, PrinterSettingsOfAPageSetupAreKeptAndWrittenBac
   auto opened = OpenedPackage::from_bytes(std::string(std::istreambuf_iterator<char>(in), {}));
   PassthroughBudget budget = read_passthrough_budget(opened->context());
   model::Sheet sheet("Sheet4");
-  auto kept = preserve_sheet_unmodelled_parts(budget, opened->context(), "xl/worksheets/sheet4.xml", sheet.name, sheet);
+  auto kept = preserve_sheet_unmodelled_parts(budget, opened->context(), "xl/worksheets/sheet4.xml",
+                                              sheet.name, sheet);
   ASSERT_TRUE(kept.ok());
   const Passthrough* record = passthrough_of(*kept);
   ASSERT_NE(record, nullptr);

@@ -14,7 +14,8 @@
 
 namespace tabloom::io::xlsx::testing {
 
-inline constexpr std::string_view kOfficeRelPrefix = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+inline constexpr std::string_view kOfficeRelPrefix =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 struct Rel {
   std::string id;
@@ -24,9 +25,11 @@ struct Rel {
 };
 
 inline std::string rels_xml(const std::vector<Rel>& rels) {
-  std::string out = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+  std::string out =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
   for (const Rel& r : rels) {
-    const std::string type = r.kind.find("://") == std::string::npos ? std::string(kOfficeRelPrefix) + r.kind : r.kind;
+    const std::string type =
+        r.kind.find("://") == std::string::npos ? std::string(kOfficeRelPrefix) + r.kind : r.kind;
     out += "<Relationship Id=\"" + r.id + "\" Type=\"" + type + "\" Target=\"" + r.target + "\"";
     if (r.external) out += " TargetMode=\"External\"";
     out += "/>";
@@ -36,12 +39,13 @@ inline std::string rels_xml(const std::vector<Rel>& rels) {
 
 // Defaults for rels, xml, bin, png and vml; one Override per given pair.
 inline std::string content_types_xml(const std::vector<std::pair<std::string, std::string>>& overrides = {}) {
-  std::string out = R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                    R"(<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"/>)"
-                    R"(<Default Extension="png" ContentType="image/png"/>)"
-                    R"(<Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>)";
+  std::string out =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="bin" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"/>)"
+      R"(<Default Extension="png" ContentType="image/png"/>)"
+      R"(<Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>)";
   for (const auto& [name, type] : overrides) {
     out += "<Override PartName=\"" + name + "\" ContentType=\"" + type + "\"/>";
   }
@@ -75,7 +79,8 @@ class OpenedPackage {
 };
 
 // A relationship as the reader records it, its type in the officeDocument namespace.
-inline Relationship make_relationship(std::string id, std::string kind, std::string target, bool external = false) {
+inline Relationship make_relationship(std::string id, std::string kind, std::string target,
+                                      bool external = false) {
   Relationship r;
   r.id = std::move(id);
   r.type = std::string(kOfficeRelPrefix) + kind;

@@ -26,7 +26,8 @@ TEST(RelationshipReferences, CollectsPrefixesBoundToEitherRelationshipsNamespace
   };
   const std::string strict(kStrictRelationshipsNs);
   const Case cases[] = {
-      {"<a xmlns:r=\"" + kR + "\"><b r:id=\"rId1\" x14:id=\"{G}\" id=\"plain\"/><c r:embed=\"rId&amp;2\"/></a>",
+      {"<a xmlns:r=\"" + kR +
+           "\"><b r:id=\"rId1\" x14:id=\"{G}\" id=\"plain\"/><c r:embed=\"rId&amp;2\"/></a>",
        std::vector<std::string>{"rId1", "rId&2"}},
       {"<a xmlns:s=\"" + strict + "\"><b s:id=\"rId7\"/></a>", std::vector<std::string>{"rId7"}},
       // Without the declaration the prefix means nothing.
@@ -41,12 +42,14 @@ TEST(RelationshipReferences, CollectsPrefixesBoundToEitherRelationshipsNamespace
 }
 
 TEST(RelationshipReferences, RemapRewritesOnlyReferencesAndNeedsEveryId) {
-  const std::string xml = "<?xml version=\"1.0\"?><a xmlns:r=\"" + kR +
-                          "\" v='q\"x'><!-- c --><b r:id=\"rId1\" x14:id=\"rId1\">t &amp; u</b><c r:id=\"rId2\"/></a>";
+  const std::string xml =
+      "<?xml version=\"1.0\"?><a xmlns:r=\"" + kR +
+      "\" v='q\"x'><!-- c --><b r:id=\"rId1\" x14:id=\"rId1\">t &amp; u</b><c r:id=\"rId2\"/></a>";
   const RelationshipIdMap ids = {{"rId1", "rId5"}, {"rId2", "rId<6"}};
   EXPECT_EQ(remap_relationship_references(xml, ids),
             "<?xml version=\"1.0\"?><a xmlns:r=\"" + kR +
-                "\" v=\"q&quot;x\"><!-- c --><b r:id=\"rId5\" x14:id=\"rId1\">t &amp; u</b><c r:id=\"rId&lt;6\"/></a>");
+                "\" v=\"q&quot;x\"><!-- c --><b r:id=\"rId5\" x14:id=\"rId1\">t &amp; u</b><c "
+                "r:id=\"rId&lt;6\"/></a>");
   EXPECT_EQ(remap_relationship_references(xml, {{"rId1", "rId5"}}), std::nullopt);
 }
 
@@ -64,7 +67,8 @@ TEST(ReadKeptRelationships, SkipsIncompleteEntriesAndResolvesInternalTargets) {
       {{"xl/drawings/_rels/d.xml.rels",
         "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"../media/image1.png\"/>"
         "<Relationship Type=\"t/x\" Target=\"a.xml\"/><Relationship Id=\"rId3\" Type=\"t/y\" Target=\"  \"/>"
-        "<Relationship Id=\"rId4\" Type=\"t/hyperlink\" Target=\"file:///C:/a b.xlsx\" TargetMode=\"external\"/>"
+        "<Relationship Id=\"rId4\" Type=\"t/hyperlink\" Target=\"file:///C:/a b.xlsx\" "
+        "TargetMode=\"external\"/>"
         "<Relationship Id=\"rId5\" Target=\"/xl/x.bin\"/></Relationships>"},
        {"xl/_rels/bad.xml.rels", "<Relationships"}});
   auto list = read_kept_relationships(opened.context(), "xl/drawings/d.xml");
@@ -102,8 +106,8 @@ TEST(ReadKeptRelationships, TenThousandIsTheLimit) {
   }
 }
 
-const std::string kRootStart = "<worksheet xmlns=\"main\" xmlns:r=\"" + kR +
-                               "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\">";
+const std::string kRootStart =
+    "<worksheet xmlns=\"main\" xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\">";
 
 TEST(WorksheetScan, CutsTopLevelFragmentsAndLinks) {
   const std::string controls = "<controls><control r:id=\"rId3\"/></controls>";
@@ -111,18 +115,21 @@ TEST(WorksheetScan, CutsTopLevelFragmentsAndLinks) {
       "\xEF\xBB\xBF" + kRootStart +
       "<sheetData><row><picture r:id=\"inner\"/></row></sheetData>"
       "<pageSetup orientation=\"landscape\" r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/>" +
-      controls + "<controls><control r:id=\"rId9\"/></controls>"
+      controls +
+      "<controls><control r:id=\"rId9\"/></controls>"
       "<mc:AlternateContent><mc:Choice Requires=\"x14\"><oleObjects><oleObject r:id=\"rId4\"/></oleObjects>"
       "</mc:Choice><mc:Fallback><oleObjects/></mc:Fallback></mc:AlternateContent>"
       "<mc:AlternateContent><mc:Choice Requires=\"x14\"><tableParts/></mc:Choice></mc:AlternateContent>"
-      "<picture xmlns:r=\"" + kR + "\" r:id=\"rId5\"/></worksheet>";
+      "<picture xmlns:r=\"" +
+      kR + "\" r:id=\"rId5\"/></worksheet>";
   const WorksheetScan scan = scan_worksheet_for_kept_content(xml);
   EXPECT_EQ(scan.page_setup_id, "rId1");
   EXPECT_EQ(scan.legacy_drawing_id, "rId2");
   ASSERT_EQ(scan.fragments.size(), 3u);
   EXPECT_EQ(scan.fragments[0].element, "controls");
   EXPECT_EQ(scan.fragments[0].xml,
-            "<controls xmlns:r=\"" + kR + "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\"><control r:id=\"rId3\"/></controls>");
+            "<controls xmlns:r=\"" + kR +
+                "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\"><control r:id=\"rId3\"/></controls>");
   EXPECT_EQ(scan.fragments[1].element, "oleObjects");
   EXPECT_EQ(scan.fragments[1].xml.rfind("<mc:AlternateContent xmlns:r=", 0), 0u);
   EXPECT_NE(scan.fragments[1].xml.find("<mc:Fallback>"), std::string::npos);
@@ -133,16 +140,18 @@ TEST(WorksheetScan, CutsTopLevelFragmentsAndLinks) {
 }
 
 TEST(ExtensionRecords, CutsDirectExtChildrenOfTheRootsExtLst) {
-  const std::string xml = kRootStart +
-                          "<sheetData><extLst><ext uri=\"inner\"/></extLst></sheetData>"
-                          "<extLst><ext uri=\"{A}\"><x14:thing xmlns:x14=\"x14ns\"><ext uri=\"nested\"/></x14:thing></ext>"
-                          "<ext uri=\"{B}\" xmlns:r=\"other\"/></extLst></worksheet>";
+  const std::string xml =
+      kRootStart +
+      "<sheetData><extLst><ext uri=\"inner\"/></extLst></sheetData>"
+      "<extLst><ext uri=\"{A}\"><x14:thing xmlns:x14=\"x14ns\"><ext uri=\"nested\"/></x14:thing></ext>"
+      "<ext uri=\"{B}\" xmlns:r=\"other\"/></extLst></worksheet>";
   const auto records = scan_extension_records(xml);
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 2u);
-  EXPECT_EQ((*records)[0], "<ext xmlns:r=\"" + kR +
-                               "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\" uri=\"{A}\"><x14:thing xmlns:x14=\"x14ns\">"
-                               "<ext uri=\"nested\"/></x14:thing></ext>");
+  EXPECT_EQ((*records)[0],
+            "<ext xmlns:r=\"" + kR +
+                "\" xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\" uri=\"{A}\"><x14:thing xmlns:x14=\"x14ns\">"
+                "<ext uri=\"nested\"/></x14:thing></ext>");
   EXPECT_EQ((*records)[1], "<ext xmlns:mc=\"mcns\" xmlns:x14ac=\"x14acns\" uri=\"{B}\" xmlns:r=\"other\"/>");
   EXPECT_EQ(scan_extension_records(kRootStart + "<extLst><ext \xFF/>"), std::nullopt);
 }
@@ -152,8 +161,10 @@ TEST(ExtensionRecords, DeclarationsOfTheListItselfTravelWithTheRecords) {
       "<w xmlns:a=\"root-a\" xmlns:b=\"b\"><extLst xmlns:a=\"list-a\" xmlns:x14=\"x14ns\">"
       "<ext uri=\"{A}\"><x14:t a:v=\"1\"/></ext></extLst></w>");
   ASSERT_TRUE(records.has_value());
-  EXPECT_EQ(*records, (std::vector<std::string>{
-                          "<ext xmlns:a=\"list-a\" xmlns:b=\"b\" xmlns:x14=\"x14ns\" uri=\"{A}\"><x14:t a:v=\"1\"/></ext>"}));
+  EXPECT_EQ(
+      *records,
+      (std::vector<std::string>{
+          "<ext xmlns:a=\"list-a\" xmlns:b=\"b\" xmlns:x14=\"x14ns\" uri=\"{A}\"><x14:t a:v=\"1\"/></ext>"}));
 }
 
 TEST(ExtensionRecords, RecordLimits) {
@@ -181,7 +192,8 @@ TEST(VmlShapes, RangesSkipShapeTypesAndEndAtTheFirstClose) {
       "<v:shape id=\"_x0000_s1026\"><x:ClientData ObjectType=\"Note\"/></v:shape></xml>";
   const auto ranges = vml_shape_ranges(text);
   ASSERT_EQ(ranges.size(), 2u);
-  EXPECT_EQ(text.substr(ranges[0].first, ranges[0].second - ranges[0].first), "<v:shape id=\"_x0000_s1025\"/>");
+  EXPECT_EQ(text.substr(ranges[0].first, ranges[0].second - ranges[0].first),
+            "<v:shape id=\"_x0000_s1025\"/>");
   EXPECT_EQ(text.substr(ranges[1].second), "</xml>");
   EXPECT_EQ(vml_shape_numbers(text), (std::vector<std::uint32_t>{1025, 1026}));
   EXPECT_EQ(vml_shape_numbers("_x0000_s _x0000_s4294967296 _x0000_s4294967295"),
@@ -189,10 +201,12 @@ TEST(VmlShapes, RangesSkipShapeTypesAndEndAtTheFirstClose) {
 }
 
 TEST(VmlShapes, NoteShapesAreRemovedWhereverTheMarkerStands) {
-  const std::string layout = "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
-                             "<v:shapetype id=\"_x0000_t202\"></v:shapetype>";
+  const std::string layout =
+      "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+      "<v:shapetype id=\"_x0000_t202\"></v:shapetype>";
   const std::string control = "<v:shape id=\"_x0000_s1027\"><x:ClientData ObjectType=\"Button\"/></v:shape>";
-  const std::string text = layout + "<v:shape id=\"_x0000_s1025\"><x:ClientData ObjectType=\"Note\"/></v:shape>" +
+  const std::string text = layout +
+                           "<v:shape id=\"_x0000_s1025\"><x:ClientData ObjectType=\"Note\"/></v:shape>" +
                            control + "<v:shape alt='ObjectType=\"Note\"'/>\n</xml>";
   EXPECT_EQ(remove_note_shapes(text), layout + control + "\n</xml>");
   EXPECT_EQ(remove_note_shapes(layout + "</xml>"), layout + "</xml>");
@@ -205,8 +219,9 @@ const std::string kWritten =
     "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"/></xml>";
 
 TEST(VmlMerge, WrittenShapesTakeTheBlockAboveEveryKeptId) {
-  const std::string kept = "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1,2\"/></o:shapelayout>"
-                           "<v:shape id=\"_x0000_s1025\"/><v:shape id=\"_x0000_s2049\"/></xml>";
+  const std::string kept =
+      "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1,2\"/></o:shapelayout>"
+      "<v:shape id=\"_x0000_s1025\"/><v:shape id=\"_x0000_s2049\"/></xml>";
   const std::string merged = merge_vml_drawings(kept, kWritten);
   EXPECT_EQ(merged,
             "<xml><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1,2,3\"/></o:shapelayout>"
@@ -220,7 +235,8 @@ TEST(VmlMerge, KeptShapeTypeIsNotRepeatedAndMissingMarkersChangeLittle) {
   const std::string kept = "<xml><v:shapetype id=\"_x0000_t202\"/></xml>";
   const std::string merged = merge_vml_drawings(kept, kWritten);
   EXPECT_EQ(merged.find("path=\"m\""), std::string::npos);
-  EXPECT_NE(merged.find("id=\"_x0000_s1025\" type"), std::string::npos) << "block 1 when the kept text uses no id";
+  EXPECT_NE(merged.find("id=\"_x0000_s1025\" type"), std::string::npos)
+      << "block 1 when the kept text uses no id";
   EXPECT_EQ(merge_vml_drawings("<xml>", kWritten), kWritten);
 }
 

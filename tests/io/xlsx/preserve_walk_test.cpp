@@ -19,7 +19,6 @@ using testing::part_names;
 using testing::PartList;
 using testing::rels_xml;
 
-
 TEST(PassthroughBudget, StrictOrMissingContentTypesKeepNothing) {
   struct Case {
     const char* label;
@@ -27,14 +26,21 @@ TEST(PassthroughBudget, StrictOrMissingContentTypesKeepNothing) {
     bool preserve;
     bool strict;
   };
-  const std::string strict_root = rels_xml(
-      {{"rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", "xl/workbook.xml"}});
+  const std::string strict_root =
+      rels_xml({{"rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+                 "xl/workbook.xml"}});
   const std::string plain_root = rels_xml({{"rId1", "officeDocument", "xl/workbook.xml"}});
   const Case cases[] = {
-      {"transitional", {{"[Content_Types].xml", content_types_xml()}, {"_rels/.rels", plain_root}}, true, false},
+      {"transitional",
+       {{"[Content_Types].xml", content_types_xml()}, {"_rels/.rels", plain_root}},
+       true,
+       false},
       {"strict", {{"[Content_Types].xml", content_types_xml()}, {"_rels/.rels", strict_root}}, false, true},
       {"no content types", {{"_rels/.rels", plain_root}}, false, false},
-      {"damaged content types", {{"[Content_Types].xml", "<Types><Default"}, {"_rels/.rels", plain_root}}, false, false},
+      {"damaged content types",
+       {{"[Content_Types].xml", "<Types><Default"}, {"_rels/.rels", plain_root}},
+       false,
+       false},
   };
   for (const Case& c : cases) {
     OpenedPackage opened(c.parts);
@@ -47,8 +53,8 @@ TEST(PassthroughBudget, StrictOrMissingContentTypesKeepNothing) {
 }
 
 TEST(PassthroughBudget, ContentTypesFromOverridesThenLowerCasedDefaults) {
-  OpenedPackage opened({{"[Content_Types].xml",
-                         content_types_xml({{"/customXml/Item1.xml", "application/custom"}}) }});
+  OpenedPackage opened(
+      {{"[Content_Types].xml", content_types_xml({{"/customXml/Item1.xml", "application/custom"}})}});
   const PassthroughBudget budget = read_passthrough_budget(opened.context());
   ASSERT_TRUE(budget.preserve);
   EXPECT_EQ(part_content_type(budget, "customxml/item1.xml"), "application/custom");
@@ -63,17 +69,19 @@ TEST(ModelledKinds, OnlyInternalModelledKindsOutsideTheAllowedListRefer) {
   EXPECT_TRUE(refers_to_unallowed_kind({}, testing::make_relationship("r", "Worksheet", "xl/s.xml")));
   EXPECT_FALSE(refers_to_unallowed_kind({"CHART"}, testing::make_relationship("r", "chart", "xl/c.xml")));
   EXPECT_FALSE(refers_to_unallowed_kind({}, testing::make_relationship("r", "styles", "http://x", true)));
-  EXPECT_FALSE(refers_to_unallowed_kind({}, testing::make_relationship("r", "customXml", "customXml/item1.xml")));
+  EXPECT_FALSE(
+      refers_to_unallowed_kind({}, testing::make_relationship("r", "customXml", "customXml/item1.xml")));
 }
 
 // customXml/item1.xml -> customXml/itemProps1.xml, and the item also reached
 // from a second root; itemProps points back at the item (a cycle).
 PartList custom_xml_package() {
-  return {{"[Content_Types].xml", content_types_xml()},
-          {"customXml/item1.xml", "<root/>"},
-          {"customXml/_rels/item1.xml.rels", testing::rels_xml({{"rId1", "customXmlProps", "itemProps1.xml"}})},
-          {"customXml/itemProps1.xml", "<props/>"},
-          {"customXml/_rels/itemProps1.xml.rels", testing::rels_xml({{"rId1", "customXml", "item1.xml"}})}};
+  return {
+      {"[Content_Types].xml", content_types_xml()},
+      {"customXml/item1.xml", "<root/>"},
+      {"customXml/_rels/item1.xml.rels", testing::rels_xml({{"rId1", "customXmlProps", "itemProps1.xml"}})},
+      {"customXml/itemProps1.xml", "<props/>"},
+      {"customXml/_rels/itemProps1.xml.rels", testing::rels_xml({{"rId1", "customXml", "item1.xml"}})}};
 }
 
 TEST(WalkRelatedParts, CycleKeepsEachPartOnceAndSharedPartsStandOnce) {
@@ -85,7 +93,8 @@ TEST(WalkRelatedParts, CycleKeepsEachPartOnceAndSharedPartsStandOnce) {
   const Relationship second = testing::make_relationship("rId2", "customXml", "customXml/itemProps1.xml");
   ASSERT_TRUE(keep_related_parts(budget, opened.context(), record, {first}, kept).ok());
   ASSERT_TRUE(keep_related_parts(budget, opened.context(), record, {second}, kept).ok());
-  EXPECT_EQ(part_names(record), (std::vector<std::string>{"customXml/item1.xml", "customXml/itemProps1.xml"}));
+  EXPECT_EQ(part_names(record),
+            (std::vector<std::string>{"customXml/item1.xml", "customXml/itemProps1.xml"}));
   EXPECT_EQ(record.relationships, (std::vector<Relationship>{first, second}));
   EXPECT_EQ(record.parts[0].content_type, "application/xml");
   ASSERT_EQ(record.parts[0].relationships.size(), 1u);
@@ -115,7 +124,8 @@ TEST(WalkRelatedParts, ChainsDeeperThanSixteenLevelsAreRefused) {
   for (const int length : {16, 17}) {
     OpenedPackage opened(chain_package(length));
     PassthroughBudget budget = read_passthrough_budget(opened.context());
-    auto parts = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "c/a0.xml"), {}, {});
+    auto parts = walk_related_parts(budget, opened.context(),
+                                    testing::make_relationship("r", "customXml", "c/a0.xml"), {}, {});
     if (length == 16) {
       ASSERT_TRUE(parts.ok()) << parts.error();
       EXPECT_EQ(parts->size(), 17u);
@@ -148,7 +158,8 @@ TEST(WalkRelatedParts, RefusalsNameTheirReason) {
       {testing::make_relationship("r", "customXml", "x/links.xml"), 1000, 100, "it refers to styles"},
       {testing::make_relationship("r", "styles", "xl/styles.xml"), 1000, 100, "it refers to styles"},
       {testing::make_relationship("r", "customXml", "x/absent.xml"), 1000, 100, "x/absent.xml is missing"},
-      {testing::make_relationship("r", "customXml", "x/notype.qqq"), 1000, 100, "x/notype.qqq has no content type"},
+      {testing::make_relationship("r", "customXml", "x/notype.qqq"), 1000, 100,
+       "x/notype.qqq has no content type"},
       {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 14, 100, "it is too large"},
       {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 15, 100, "", 2},
       {testing::make_relationship("r", "customXml", "customXml/item1.xml"), 1000, 1, "it has too many parts"},
@@ -170,7 +181,8 @@ TEST(WalkRelatedParts, RefusalsNameTheirReason) {
     }
   }
   PassthroughBudget budget = read_passthrough_budget(opened.context());
-  auto damaged = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "x/bad.xml"), {}, {});
+  auto damaged = walk_related_parts(budget, opened.context(),
+                                    testing::make_relationship("r", "customXml", "x/bad.xml"), {}, {});
   ASSERT_FALSE(damaged.ok());
   EXPECT_EQ(damaged.error().rfind("x/_rels/bad.xml.rels: ", 0), 0u) << damaged.error();
 }
@@ -180,7 +192,8 @@ TEST(WalkRelatedParts, APartOverSixtyFourMebibytesGivesThePackageLayerText) {
                     {"customXml/big.xml", std::string(67'108'865, ' ')}};
   OpenedPackage opened(parts);
   PassthroughBudget budget = read_passthrough_budget(opened.context());
-  auto result = walk_related_parts(budget, opened.context(), testing::make_relationship("r", "customXml", "customXml/big.xml"), {}, {});
+  auto result = walk_related_parts(budget, opened.context(),
+                                   testing::make_relationship("r", "customXml", "customXml/big.xml"), {}, {});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "customXml/big.xml expands to 67108865 bytes");
 }

@@ -56,26 +56,27 @@ const std::string kExtRecords =
 PartList workbook_package(std::string_view external_references) {
   return {
       {"[Content_Types].xml",
-       content_types_xml({{"/xl/charts/chart1.xml", "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}})},
+       content_types_xml(
+           {{"/xl/charts/chart1.xml", "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}})},
       {"_rels/.rels",
-       rels_xml({{"rId1", "officeDocument", "xl/workbook.xml"},
-                 {"rId2", "custom-properties", "docProps/custom.xml"},
-                 {"rId3", "metadata/thumbnail", "docProps/thumbnail.jpeg"},
-                 {"rId4", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-                  "docProps/core.xml"}})},
+       rels_xml(
+           {{"rId1", "officeDocument", "xl/workbook.xml"},
+            {"rId2", "custom-properties", "docProps/custom.xml"},
+            {"rId3", "metadata/thumbnail", "docProps/thumbnail.jpeg"},
+            {"rId4", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+             "docProps/core.xml"}})},
       {"docProps/custom.xml", "<Properties/>"},
       {"docProps/core.xml", "<core/>"},
       {"docProps/thumbnail.jpeg", "JPEG"},
       {"xl/workbook.xml", workbook_xml(external_references, kExtRecords)},
-      {"xl/_rels/workbook.xml.rels",
-       rels_xml({{"rId1", "worksheet", "worksheets/sheet1.xml"},
-                 {"rId2", "chartsheet", "chartsheets/sheet1.xml"},
-                 {"rId3", "worksheet", "worksheets/sheet2.xml"},
-                 {"rId4", "chartsheet", "chartsheets/sheet2.xml"},
-                 {"rId5", "externalLink", "externalLinks/externalLink1.xml"},
-                 {"rId6", "customXml", "../customXml/item1.xml"},
-                 {"rId7", "slicerCache", "slicerCaches/slicerCache1.xml"},
-                 {"rId8", "styles", "styles.xml"}})},
+      {"xl/_rels/workbook.xml.rels", rels_xml({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                               {"rId2", "chartsheet", "chartsheets/sheet1.xml"},
+                                               {"rId3", "worksheet", "worksheets/sheet2.xml"},
+                                               {"rId4", "chartsheet", "chartsheets/sheet2.xml"},
+                                               {"rId5", "externalLink", "externalLinks/externalLink1.xml"},
+                                               {"rId6", "customXml", "../customXml/item1.xml"},
+                                               {"rId7", "slicerCache", "slicerCaches/slicerCache1.xml"},
+                                               {"rId8", "styles", "styles.xml"}})},
       {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
       {"xl/chartsheets/_rels/sheet1.xml.rels", rels_xml({{"rId1", "drawing", "../drawings/drawing1.xml"}})},
       {"xl/drawings/drawing1.xml", "<drawing/>"},
@@ -83,7 +84,8 @@ PartList workbook_package(std::string_view external_references) {
       {"xl/charts/chart1.xml", "<c:chart xmlns:c=\"c\"><c:f>'Sheet2'!$A$1:$A$3</c:f></c:chart>"},
       {"xl/charts/_rels/chart1.xml.rels",
        rels_xml({{"rId1", "http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style1.xml"},
-                 {"rId2", "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle", "colors1.xml"}})},
+                 {"rId2", "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle",
+                  "colors1.xml"}})},
       {"xl/charts/style1.xml", "<style/>"},
       {"xl/charts/colors1.xml", "<colors/>"},
       {"xl/chartsheets/sheet2.xml", "<chartsheet/>"},
@@ -103,7 +105,8 @@ struct Preserved {
   const Passthrough* record() const { return passthrough_of(handle); }
 };
 
-Preserved preserve(OpenedPackage& opened, PassthroughBudget& budget, const std::string& workbook_part = "xl/workbook.xml",
+Preserved preserve(OpenedPackage& opened, PassthroughBudget& budget,
+                   const std::string& workbook_part = "xl/workbook.xml",
                    const std::vector<std::optional<std::size_t>>& sheet_map = kSheetMap) {
   auto root = package::read_xml_package_part(opened.context().package, workbook_part);
   EXPECT_TRUE(root.ok() && root->has_value());
@@ -114,8 +117,8 @@ Preserved preserve(OpenedPackage& opened, PassthroughBudget& budget, const std::
 }
 
 TEST(WorkbookPreservation, KeepsEveryKindAndWarnsAboutWhatItDrops) {
-  OpenedPackage opened(
-      workbook_package("<externalReferences><externalReference r:id=\"rId5\"/><externalReference/></externalReferences>"));
+  OpenedPackage opened(workbook_package(
+      "<externalReferences><externalReference r:id=\"rId5\"/><externalReference/></externalReferences>"));
   PassthroughBudget budget = read_passthrough_budget(opened.context());
   const Preserved kept = preserve(opened, budget);
   ASSERT_NE(kept.record(), nullptr);
@@ -123,10 +126,11 @@ TEST(WorkbookPreservation, KeepsEveryKindAndWarnsAboutWhatItDrops) {
 
   ASSERT_EQ(record.package_relationships.size(), 1u);
   EXPECT_EQ(record.package_relationships[0].kind, "custom-properties");
-  EXPECT_EQ(part_names(record),
-            (std::vector<std::string>{"docProps/custom.xml", "customXml/item1.xml", "xl/chartsheets/sheet1.xml",
-                                      "xl/drawings/drawing1.xml", "xl/charts/chart1.xml", "xl/charts/style1.xml",
-                                      "xl/charts/colors1.xml", "xl/externalLinks/externalLink1.xml"}));
+  EXPECT_EQ(
+      part_names(record),
+      (std::vector<std::string>{"docProps/custom.xml", "customXml/item1.xml", "xl/chartsheets/sheet1.xml",
+                                "xl/drawings/drawing1.xml", "xl/charts/chart1.xml", "xl/charts/style1.xml",
+                                "xl/charts/colors1.xml", "xl/externalLinks/externalLink1.xml"}));
   std::vector<std::string> ids;
   for (const Relationship& r : record.relationships) ids.push_back(r.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"rId6", "rId2", "rId5"}));
@@ -135,23 +139,28 @@ TEST(WorkbookPreservation, KeepsEveryKindAndWarnsAboutWhatItDrops) {
   EXPECT_EQ(record.chart_sheets[0], (ChartSheetEntry{"Chart1", "rId2", std::nullopt, 1, 1}));
 
   ASSERT_EQ(record.fragments.size(), 4u);
-  EXPECT_EQ(record.fragments[0],
-            (XmlFragment{"externalReferences",
-                         "<externalReferences xmlns:r=\"" + kR + "\"><externalReference r:id=\"rId5\"/></externalReferences>"}));
-  EXPECT_EQ(record.fragments[1], (XmlFragment{"fileVersion", "<fileVersion appName=\"xl\" lastEdited=\"7&quot;\"/>"}));
+  EXPECT_EQ(
+      record.fragments[0],
+      (XmlFragment{"externalReferences", "<externalReferences xmlns:r=\"" + kR +
+                                             "\"><externalReference r:id=\"rId5\"/></externalReferences>"}));
+  EXPECT_EQ(record.fragments[1],
+            (XmlFragment{"fileVersion", "<fileVersion appName=\"xl\" lastEdited=\"7&quot;\"/>"}));
   EXPECT_EQ(record.fragments[2],
-            (XmlFragment{"ext", "<ext uri=\"" + kCalcUri +
-                                    "\" xmlns:xcalcf=\"http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures\">"
-                                    "<xcalcf:calcFeatures><xcalcf:feature name=\"a&amp;b\"/></xcalcf:calcFeatures></ext>"}));
+            (XmlFragment{
+                "ext",
+                "<ext uri=\"" + kCalcUri +
+                    "\" xmlns:xcalcf=\"http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures\">"
+                    "<xcalcf:calcFeatures><xcalcf:feature name=\"a&amp;b\"/></xcalcf:calcFeatures></ext>"}));
   EXPECT_EQ(record.fragments[3].element, "ext");
   EXPECT_EQ(record.fragments[3].xml.rfind("<ext xmlns:r=\"" + kR + "\" uri=\"{140A7094", 0), 0u);
 
-  EXPECT_EQ(opened.warnings(),
-            (std::vector<std::string>{
-                "thumbnail was dropped: docProps/thumbnail.jpeg has no content type",
-                "chart sheet \"BadChart\" was dropped: it refers to worksheet",
-                "links to external workbooks were kept; they are not followed or refreshed",
-                "a workbook extension record referenced a relationship graph that could not be safely preserved"}));
+  EXPECT_EQ(
+      opened.warnings(),
+      (std::vector<std::string>{
+          "thumbnail was dropped: docProps/thumbnail.jpeg has no content type",
+          "chart sheet \"BadChart\" was dropped: it refers to worksheet",
+          "links to external workbooks were kept; they are not followed or refreshed",
+          "a workbook extension record referenced a relationship graph that could not be safely preserved"}));
 }
 
 TEST(WorkbookPreservation, ALinkWithoutAnExternalLinkPartDropsAllLinks) {
@@ -166,7 +175,8 @@ TEST(WorkbookPreservation, ALinkWithoutAnExternalLinkPartDropsAllLinks) {
     const auto names = part_names(*kept.record());
     EXPECT_EQ(std::count(names.begin(), names.end(), "xl/externalLinks/externalLink1.xml"), 0) << id;
     const auto warnings = opened.warnings();
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "links to external workbooks were dropped: a link has no part"),
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        "links to external workbooks were dropped: a link has no part"),
               warnings.end())
         << id;
   }
@@ -174,16 +184,17 @@ TEST(WorkbookPreservation, ALinkWithoutAnExternalLinkPartDropsAllLinks) {
 
 TEST(WorkbookPreservation, StrictPackagesOnlyWarn) {
   PartList parts = workbook_package("");
-  parts[1].second = rels_xml({{"rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
-                               "xl/workbook.xml"}});
+  parts[1].second =
+      rels_xml({{"rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+                 "xl/workbook.xml"}});
   OpenedPackage opened(parts);
   PassthroughBudget budget = read_passthrough_budget(opened.context());
   EXPECT_EQ(preserve(opened, budget).handle, nullptr);
   EXPECT_EQ(opened.warnings(),
-            (std::vector<std::string>{
-                "chart sheet \"Chart1\" was skipped and is not kept on save",
-                "chart sheet \"BadChart\" was skipped and is not kept on save",
-                "unmodelled content of a Strict Open XML workbook (custom XML, links, controls\u2026) is not kept on save"}));
+            (std::vector<std::string>{"chart sheet \"Chart1\" was skipped and is not kept on save",
+                                      "chart sheet \"BadChart\" was skipped and is not kept on save",
+                                      "unmodelled content of a Strict Open XML workbook (custom XML, links, "
+                                      "controls\u2026) is not kept on save"}));
 }
 
 TEST(WorkbookPreservation, AtMost256ExtensionFragments) {
@@ -197,9 +208,11 @@ TEST(WorkbookPreservation, AtMost256ExtensionFragments) {
   ASSERT_NE(kept.record(), nullptr);
   EXPECT_EQ(kept.record()->fragment_count("ext"), 256u);
   const auto warnings = opened.warnings();
-  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                      "workbook extension metadata exceeded its preservation limit; remaining records were not kept"),
-            warnings.end());
+  EXPECT_NE(
+      std::find(
+          warnings.begin(), warnings.end(),
+          "workbook extension metadata exceeded its preservation limit; remaining records were not kept"),
+      warnings.end());
 }
 
 std::string read_file(const fs::path& path) {
@@ -221,8 +234,9 @@ TEST(WorkbookPreservationRealFiles, ChartSheetWithChartStylesAndCustomProperties
   const Preserved kept = preserve(*opened, budget, "xl/workbook.xml", {0, std::nullopt});
   ASSERT_NE(kept.record(), nullptr);
   EXPECT_EQ(part_names(*kept.record()),
-            (std::vector<std::string>{"docProps/custom.xml", "xl/chartsheets/sheet1.xml", "xl/drawings/drawing1.xml",
-                                      "xl/charts/chart1.xml", "xl/charts/colors1.xml", "xl/charts/style1.xml"}));
+            (std::vector<std::string>{"docProps/custom.xml", "xl/chartsheets/sheet1.xml",
+                                      "xl/drawings/drawing1.xml", "xl/charts/chart1.xml",
+                                      "xl/charts/colors1.xml", "xl/charts/style1.xml"}));
   ASSERT_EQ(kept.record()->chart_sheets.size(), 1u);
   EXPECT_EQ(kept.record()->chart_sheets[0], (ChartSheetEntry{"Chart1", "rId2", 5u, 1, 0}));
   std::vector<std::string> elements;
@@ -264,28 +278,31 @@ model::Workbook read_back_workbook(OpenedPackage& opened, const std::string& sec
 }
 
 TEST(WorkbookWriteBack, KeptRelationshipsTakeTheFirstIdsAndChartSheetsTheirPlaces) {
-  OpenedPackage opened(workbook_package("<externalReferences><externalReference r:id=\"rId5\"/></externalReferences>"));
+  OpenedPackage opened(
+      workbook_package("<externalReferences><externalReference r:id=\"rId5\"/></externalReferences>"));
   const model::Workbook workbook = read_back_workbook(opened, "Sheet2");
   PackageWriter writer;
   Relationships workbook_rels;
   const WorkbookWriteBack out = prepare_workbook_write_back(workbook, workbook_rels, writer);
   std::vector<std::string> written;
   for (const WrittenPart& p : writer.parts()) written.push_back(p.name);
-  EXPECT_EQ(written, (std::vector<std::string>{
-                         "docProps/custom.xml", "customXml/item1.xml", "xl/chartsheets/kept1.xml",
-                         "xl/chartsheets/_rels/kept1.xml.rels", "xl/drawings/kept2.xml",
-                         "xl/drawings/_rels/kept2.xml.rels", "xl/charts/kept3.xml", "xl/charts/_rels/kept3.xml.rels",
-                         "xl/charts/kept4.xml", "xl/charts/kept5.xml", "xl/externalLinks/externalLink1.xml",
-                         "xl/externalLinks/_rels/externalLink1.xml.rels"}));
+  EXPECT_EQ(written,
+            (std::vector<std::string>{
+                "docProps/custom.xml", "customXml/item1.xml", "xl/chartsheets/kept1.xml",
+                "xl/chartsheets/_rels/kept1.xml.rels", "xl/drawings/kept2.xml",
+                "xl/drawings/_rels/kept2.xml.rels", "xl/charts/kept3.xml", "xl/charts/_rels/kept3.xml.rels",
+                "xl/charts/kept4.xml", "xl/charts/kept5.xml", "xl/externalLinks/externalLink1.xml",
+                "xl/externalLinks/_rels/externalLink1.xml.rels"}));
   std::vector<std::string> rels;
   for (const RelationshipEntry& r : workbook_rels.entries()) rels.push_back(r.id + " " + r.target);
   EXPECT_EQ(rels, (std::vector<std::string>{"rId1 /customXml/item1.xml", "rId2 /xl/chartsheets/kept1.xml",
                                             "rId3 /xl/externalLinks/externalLink1.xml"}));
-  EXPECT_EQ(out.external_references,
-            "<externalReferences xmlns:r=\"" + kR + "\"><externalReference r:id=\"rId3\"/></externalReferences>");
+  EXPECT_EQ(out.external_references, "<externalReferences xmlns:r=\"" + kR +
+                                         "\"><externalReference r:id=\"rId3\"/></externalReferences>");
   EXPECT_EQ(out.extensions.find("<ext uri=\"" + kCalcUri), 0u);
   EXPECT_NE(out.extensions.find("{140A7094"), std::string::npos);
-  EXPECT_EQ(workbook_fragments_named(workbook, "fileVersion"), "<fileVersion appName=\"xl\" lastEdited=\"7&quot;\"/>");
+  EXPECT_EQ(workbook_fragments_named(workbook, "fileVersion"),
+            "<fileVersion appName=\"xl\" lastEdited=\"7&quot;\"/>");
 
   ASSERT_EQ(out.chart_sheets.size(), 1u);
   EXPECT_EQ(out.chart_sheets[0], (ChartSheetEntry{"Chart1", "rId2", std::nullopt, 1, 1}));
@@ -294,11 +311,13 @@ TEST(WorkbookWriteBack, KeptRelationshipsTakeTheFirstIdsAndChartSheetsTheirPlace
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     sheets += write_kept_sheet_entries(out, i, false, allocator).value();
     sheets += "<sheet name=\"" + workbook.sheet(i)->name + "\" sheetId=\"" +
-              std::to_string(allocate_sheet_id(allocator, workbook.sheet(i)->file_sheet_id).value_or(0)) + "\"/>";
+              std::to_string(allocate_sheet_id(allocator, workbook.sheet(i)->file_sheet_id).value_or(0)) +
+              "\"/>";
   }
   sheets += write_kept_sheet_entries(out, workbook.sheet_count(), true, allocator).value();
-  EXPECT_EQ(sheets, "<sheet name=\"Sheet1\" sheetId=\"1\"/><sheet name=\"Chart1\" sheetId=\"3\" state=\"hidden\" "
-                    "r:id=\"rId2\"/><sheet name=\"Sheet2\" sheetId=\"2\"/>");
+  EXPECT_EQ(sheets,
+            "<sheet name=\"Sheet1\" sheetId=\"1\"/><sheet name=\"Chart1\" sheetId=\"3\" state=\"hidden\" "
+            "r:id=\"rId2\"/><sheet name=\"Sheet2\" sheetId=\"2\"/>");
   EXPECT_EQ(written_sheet_index(out, 1), 2u);
 
   Relationships root;

@@ -30,7 +30,6 @@ TEST(KeptPartNames, KnownLocationsKeepTheirNamesOnceOthersAreMadeUp) {
   EXPECT_EQ(allocate_kept_part_name(names, "xl/a.bin"), "xl/kept4294967295.bin");
 }
 
-
 PassthroughPart kept_part(std::string name, std::string text, std::vector<Relationship> relationships = {},
                           std::string content_type = "application/xml") {
   PassthroughPart part;
@@ -45,7 +44,8 @@ TEST(WriteKeptParts, RenamesPartsAndMovesTheirRelationshipTargets) {
   PackageWriter writer;
   const std::vector<PassthroughPart> parts = {
       kept_part("xl/drawings/drawing9.xml", "<d/>",
-                {testing::make_relationship("rId1", "image", "xl/media/Image1.png"), testing::make_relationship("rId2", "image", "xl/media/absent.png"),
+                {testing::make_relationship("rId1", "image", "xl/media/Image1.png"),
+                 testing::make_relationship("rId2", "image", "xl/media/absent.png"),
                  testing::make_relationship("rId3", "hyperlink", "https://e.com/?a&b", true)}),
       kept_part("xl/media/image1.png", "PNG", {}, "image/png"),
       kept_part("XL/Drawings/Drawing9.xml", "<again/>"),
@@ -59,9 +59,11 @@ TEST(WriteKeptParts, RenamesPartsAndMovesTheirRelationshipTargets) {
   EXPECT_EQ(writer.parts()[1].bytes,
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"" + std::string(testing::kOfficeRelPrefix) +
+            "<Relationship Id=\"rId1\" Type=\"" +
+                std::string(testing::kOfficeRelPrefix) +
                 "image\" Target=\"/xl/media/kept2.png\"/>"
-                "<Relationship Id=\"rId3\" Type=\"" + std::string(testing::kOfficeRelPrefix) +
+                "<Relationship Id=\"rId3\" Type=\"" +
+                std::string(testing::kOfficeRelPrefix) +
                 "hyperlink\" Target=\"https://e.com/?a&amp;b\" TargetMode=\"External\"/></Relationships>");
   EXPECT_EQ(writer.parts()[2], (WrittenPart{"xl/media/kept2.png", "PNG"}));
   EXPECT_EQ(writer.overrides(),
@@ -70,9 +72,11 @@ TEST(WriteKeptParts, RenamesPartsAndMovesTheirRelationshipTargets) {
 
   Relationships owner;
   owner.add_raw("t/first", "x", true);
-  const RelationshipIdMap ids = remap_owner_relationships(
-      owner, {testing::make_relationship("rId7", "drawing", "xl/drawings/drawing9.xml"), testing::make_relationship("rId8", "x", "xl/unwritten.xml")},
-      names);
+  const RelationshipIdMap ids =
+      remap_owner_relationships(owner,
+                                {testing::make_relationship("rId7", "drawing", "xl/drawings/drawing9.xml"),
+                                 testing::make_relationship("rId8", "x", "xl/unwritten.xml")},
+                                names);
   EXPECT_EQ(ids, (RelationshipIdMap{{"rId7", "rId2"}}));
   EXPECT_EQ(owner.entries().back().target, "/xl/drawings/kept1.xml");
 }
@@ -102,11 +106,14 @@ struct ChartSheetFixture {
   ChartSheetFixture(const std::vector<std::string>& sheets, const std::string& chart_sheet_name,
                     const std::string& formula) {
     for (const std::string& name : sheets) workbook.push_sheet(model::Sheet(name));
-    kept.relationships.push_back(testing::make_relationship("rId2", "chartsheet", "xl/chartsheets/sheet1.xml"));
-    kept.parts.push_back(kept_part("xl/chartsheets/sheet1.xml", "<chartsheet/>",
-                                   {testing::make_relationship("rId1", "drawing", "xl/drawings/drawing1.xml")},
-                                   "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml"));
-    kept.parts.push_back(kept_part("xl/drawings/drawing1.xml", "<d/>", {testing::make_relationship("rId1", "chart", "xl/charts/chart1.xml")}));
+    kept.relationships.push_back(
+        testing::make_relationship("rId2", "chartsheet", "xl/chartsheets/sheet1.xml"));
+    kept.parts.push_back(
+        kept_part("xl/chartsheets/sheet1.xml", "<chartsheet/>",
+                  {testing::make_relationship("rId1", "drawing", "xl/drawings/drawing1.xml")},
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml"));
+    kept.parts.push_back(kept_part("xl/drawings/drawing1.xml", "<d/>",
+                                   {testing::make_relationship("rId1", "chart", "xl/charts/chart1.xml")}));
     kept.parts.push_back(kept_part("xl/charts/chart1.xml",
                                    "<c:chartSpace xmlns:c=\"c\"><c:ser><c:val><c:numRef><c:f> " + formula +
                                        " </c:f></c:numRef></c:val></c:ser></c:chartSpace>",
@@ -145,13 +152,14 @@ TEST(PrepareWorkbookWriteBack, DroppedChartSheetsTakeTheirOwnPartsWithThem) {
   ChartSheetFixture fixture({"Data"}, "Chart1", "Gone!A1");
   // A custom XML part stays, and a second relationship also reaching the
   // chart keeps that one part written.
-  fixture.kept.relationships.push_back(testing::make_relationship("rId5", "customXml", "customXml/item1.xml"));
+  fixture.kept.relationships.push_back(
+      testing::make_relationship("rId5", "customXml", "customXml/item1.xml"));
   fixture.kept.parts.push_back(kept_part("customXml/item1.xml", "<i/>"));
   fixture.kept.relationships.push_back(testing::make_relationship("rId6", "x", "xl/charts/chart1.xml"));
-  fixture.kept.fragments.push_back({"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) +
-                                               "\"><a r:id=\"rId2\"/></ext>"});
-  fixture.kept.fragments.push_back({"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) +
-                                               "\"><a r:id=\"rId5\"/></ext>"});
+  fixture.kept.fragments.push_back(
+      {"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) + "\"><a r:id=\"rId2\"/></ext>"});
+  fixture.kept.fragments.push_back(
+      {"ext", "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) + "\"><a r:id=\"rId5\"/></ext>"});
   fixture.workbook.preserved_parts = std::make_shared<const Passthrough>(fixture.kept);
   PackageWriter writer;
   Relationships workbook_relationships;
@@ -162,13 +170,15 @@ TEST(PrepareWorkbookWriteBack, DroppedChartSheetsTakeTheirOwnPartsWithThem) {
   EXPECT_EQ(written, (std::vector<std::string>{"xl/charts/kept1.xml", "customXml/item1.xml"}));
   ASSERT_EQ(workbook_relationships.entries().size(), 2u);
   EXPECT_EQ(workbook_relationships.entries()[0].target, "/customXml/item1.xml");
-  EXPECT_EQ(out.extensions, "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) + "\"><a r:id=\"rId1\"/></ext>");
+  EXPECT_EQ(out.extensions,
+            "<ext xmlns:r=\"" + std::string(kTransitionalRelationshipsNs) + "\"><a r:id=\"rId1\"/></ext>");
 }
 
 TEST(SheetIds, ReadIdsStayWhenUniqueAndRepeatsTakeTheSmallestFreeId) {
   model::Workbook workbook = model::Workbook::without_sheets();
-  for (const std::optional<std::uint32_t> id : {std::optional<std::uint32_t>(3), std::optional<std::uint32_t>(3),
-                                                std::optional<std::uint32_t>(0), std::optional<std::uint32_t>()}) {
+  for (const std::optional<std::uint32_t> id :
+       {std::optional<std::uint32_t>(3), std::optional<std::uint32_t>(3), std::optional<std::uint32_t>(0),
+        std::optional<std::uint32_t>()}) {
     model::Sheet sheet("S" + std::to_string(workbook.sheet_count()));
     sheet.file_sheet_id = id;
     workbook.push_sheet(std::move(sheet));

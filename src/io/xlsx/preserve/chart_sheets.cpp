@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kComparedNameChars = 31;
 
 // The first `count` characters of UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t count) {
+std::string_view first_name_chars(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   for (std::size_t chars = 0; at < text.size(); ++at) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
@@ -28,21 +28,17 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   return text.substr(0, at);
 }
 
-bool same_sheet_name(std::string_view a, std::string_view b) {
-  return core::equals_ascii_ci(first_chars(a, kComparedNameChars), first_chars(b, kComparedNameChars));
+bool same_chart_sheet_name(std::string_view a, std::string_view b) {
+  return core::equals_ascii_ci(first_name_chars(a, kComparedNameChars),
+                               first_name_chars(b, kComparedNameChars));
 }
 
 bool names_modelled_sheet(const model::Workbook& workbook, std::string_view name) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
-    if (const model::Sheet* sheet = workbook.sheet(i); sheet && same_sheet_name(sheet->name, name)) return true;
+    if (const model::Sheet* sheet = workbook.sheet(i); sheet && same_chart_sheet_name(sheet->name, name))
+      return true;
   }
   return false;
-}
-
-std::string_view trim_space(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // The sheet names the `f` elements of one chart part's tree refer to.
@@ -52,7 +48,7 @@ void collect_chart_formula_sheets(const XmlElement& root, std::vector<std::strin
     const XmlElement* element = stack.back();
     stack.pop_back();
     if (element->name == "f") {
-      const std::string_view formula = trim_space(element->text);
+      const std::string_view formula = core::trim_white_space(element->text);
       if (!formula.empty()) {
         for (std::string& name : formula_sheet_names(formula)) names.push_back(std::move(name));
       }
@@ -61,7 +57,8 @@ void collect_chart_formula_sheets(const XmlElement& root, std::vector<std::strin
   }
 }
 
-const std::vector<std::string>& chart_sheet_references(const Passthrough& passthrough, const Relationship& relationship,
+const std::vector<std::string>& chart_sheet_references(const Passthrough& passthrough,
+                                                       const Relationship& relationship,
                                                        ChartSheetNameCache& cache) {
   if (auto it = cache.find(relationship.id); it != cache.end()) return it->second;
   std::vector<std::string> names;
@@ -71,7 +68,8 @@ const std::vector<std::string>& chart_sheet_references(const Passthrough& passth
         !part.data) {
       continue;
     }
-    auto root = XmlElement::parse(std::string_view(reinterpret_cast<const char*>(part.data->data()), part.data->size()));
+    auto root = XmlElement::parse(
+        std::string_view(reinterpret_cast<const char*>(part.data->data()), part.data->size()));
     if (root.ok()) collect_chart_formula_sheets(*root, names);
   }
   return cache.emplace(relationship.id, std::move(names)).first->second;
@@ -120,7 +118,8 @@ std::vector<std::string> formula_sheet_names(std::string_view formula) {
   return names;
 }
 
-std::unordered_set<std::string> reachable_kept_parts(const Passthrough& passthrough, std::string_view target) {
+std::unordered_set<std::string> reachable_kept_parts(const Passthrough& passthrough,
+                                                     std::string_view target) {
   std::unordered_map<std::string, const PassthroughPart*> by_key;
   for (const PassthroughPart& part : passthrough.parts) by_key.emplace(kept_part_key(part.name), &part);
   std::unordered_set<std::string> reached;
@@ -138,8 +137,8 @@ std::unordered_set<std::string> reachable_kept_parts(const Passthrough& passthro
   return reached;
 }
 
-bool keep_chart_sheet(const model::Workbook& workbook, const Passthrough& passthrough, const ChartSheetEntry& entry,
-                      ChartSheetNameCache& cache) {
+bool keep_chart_sheet(const model::Workbook& workbook, const Passthrough& passthrough,
+                      const ChartSheetEntry& entry, ChartSheetNameCache& cache) {
   if (names_modelled_sheet(workbook, entry.name)) return false;
   const Relationship* relationship = relationship_by_id(passthrough.relationships, entry.relationship_id);
   if (!relationship) return false;
@@ -148,7 +147,8 @@ bool keep_chart_sheet(const model::Workbook& workbook, const Passthrough& passth
                      [&](const std::string& name) { return names_modelled_sheet(workbook, name); });
 }
 
-SheetIdAllocator make_sheet_id_allocator(const model::Workbook& workbook, const WorkbookWriteBack& write_back) {
+SheetIdAllocator make_sheet_id_allocator(const model::Workbook& workbook,
+                                         const WorkbookWriteBack& write_back) {
   SheetIdAllocator allocator;
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     if (const model::Sheet* sheet = workbook.sheet(i); sheet && sheet->file_sheet_id) {
@@ -161,7 +161,8 @@ SheetIdAllocator make_sheet_id_allocator(const model::Workbook& workbook, const 
   return allocator;
 }
 
-std::optional<std::uint32_t> allocate_sheet_id(SheetIdAllocator& allocator, std::optional<std::uint32_t> preferred) {
+std::optional<std::uint32_t> allocate_sheet_id(SheetIdAllocator& allocator,
+                                               std::optional<std::uint32_t> preferred) {
   if (preferred && *preferred != 0 && allocator.reserved.erase(*preferred)) {
     allocator.used.insert(*preferred);
     return preferred;
@@ -179,15 +180,15 @@ std::size_t written_sheet_index(const WorkbookWriteBack& write_back, std::size_t
   return index + static_cast<std::size_t>(before);
 }
 
-core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& write_back, std::size_t n, bool at_end,
-                                                   SheetIdAllocator& allocator) {
+core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& write_back, std::size_t n,
+                                                   bool at_end, SheetIdAllocator& allocator) {
   std::string out;
   for (const ChartSheetEntry& entry : write_back.chart_sheets) {
     if (at_end ? entry.position < n : entry.position != n) continue;
     const auto id = allocate_sheet_id(allocator, entry.sheet_id);
     if (!id) return core::make_error("no unused XLSX worksheet id is available");
     out += "<sheet name=\"";
-    package::push_xml_escaped_attr(out, first_chars(entry.name, kComparedNameChars));
+    package::push_xml_escaped_attr(out, first_name_chars(entry.name, kComparedNameChars));
     out += "\" sheetId=\"" + std::to_string(*id) + "\"";
     if (entry.state == 1) out += " state=\"hidden\"";
     if (entry.state == 2) out += " state=\"veryHidden\"";

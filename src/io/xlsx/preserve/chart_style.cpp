@@ -33,12 +33,15 @@ void keep_chart_style_parts(WorkbookReadContext& context, std::string_view chart
     if (core::equals_ascii_ci(r.kind, "chartColorStyle")) slot = &chart.color_style_part;
     if (!slot || !slot->empty()) continue;
     const std::uint64_t held = context.kept_chart_style_bytes;
-    const std::uint64_t room = held >= kMaxChartStyleBytesPerWorkbook ? 0 : kMaxChartStyleBytesPerWorkbook - held;
+    const std::uint64_t room =
+        held >= kMaxChartStyleBytesPerWorkbook ? 0 : kMaxChartStyleBytesPerWorkbook - held;
     if (room == 0) {
-      context.warnings.push("chart style parts exceeded the workbook retention limit; later parts were skipped");
+      context.warnings.push(
+          "chart style parts exceeded the workbook retention limit; later parts were skipped");
       continue;
     }
-    auto bytes = package::read_package_part(context.package, r.target, std::min(kMaxChartStylePartBytes, room));
+    auto bytes =
+        package::read_package_part(context.package, r.target, std::min(kMaxChartStylePartBytes, room));
     if (!bytes.ok()) {
       context.warnings.push("chart style part " + r.target + " was skipped: " + bytes.error().text);
       continue;
@@ -73,7 +76,8 @@ std::optional<std::vector<std::string>> chart_user_shape_targets(WorkbookReadCon
   return targets;
 }
 
-std::vector<Relationship> read_chart_drawing_relationships(WorkbookReadContext& context, std::string_view part_name) {
+std::vector<Relationship> read_chart_drawing_relationships(WorkbookReadContext& context,
+                                                           std::string_view part_name) {
   auto relationships = read_kept_relationships(context, part_name);
   if (!relationships.ok()) {
     context.warnings.push(chart_drawing_warning(part_name, relationships.error()));

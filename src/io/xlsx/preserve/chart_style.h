@@ -23,6 +23,7 @@ void keep_chart_style_parts(WorkbookReadContext& context, std::string_view chart
 std::optional<std::vector<std::string>> chart_user_shape_targets(WorkbookReadContext& context,
                                                                  std::string_view chart_part);
 // The relationships of a user-shape drawing; empty after a warning.
-std::vector<Relationship> read_chart_drawing_relationships(WorkbookReadContext& context, std::string_view part_name);
+std::vector<Relationship> read_chart_drawing_relationships(WorkbookReadContext& context,
+                                                           std::string_view part_name);
 
 }  // namespace tabloom::io::xlsx

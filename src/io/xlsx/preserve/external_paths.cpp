@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "io/xlsx/preserve/passthrough.h"
 #include "package/xml/utf8.h"
@@ -13,19 +14,19 @@ namespace tabloom::io::xlsx {
 
 namespace {
 
-bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_path_separator(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
 
 // The length of a Windows prefix: "X:" or "\\server\share".
 std::size_t windows_prefix_length(std::string_view path) {
-  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return 2;
-  if (path.size() >= 2 && is_separator(path[0], PathStyle::Windows) && is_separator(path[1], PathStyle::Windows)) {
+  if (path.size() >= 2 && core::is_ascii_letter(path[0]) && path[1] == ':') return 2;
+  if (path.size() >= 2 && is_path_separator(path[0], PathStyle::Windows) &&
+      is_path_separator(path[1], PathStyle::Windows)) {
     std::size_t at = 2;
     for (int part = 0; part < 2; ++part) {
       const std::size_t start = at;
-      while (at < path.size() && !is_separator(path[at], PathStyle::Windows)) ++at;
+      while (at < path.size() && !is_path_separator(path[at], PathStyle::Windows)) ++at;
       if (at == start) return 0;
       if (part == 0) {
         if (at == path.size()) return 0;
@@ -37,7 +38,7 @@ std::size_t windows_prefix_length(std::string_view path) {
   return 0;
 }
 
-int hex_value(char c) {
+int percent_hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -55,14 +56,14 @@ std::optional<PathFolder> folder_components(std::string_view path, PathStyle sty
   PathFolder folder;
   std::size_t at = style == PathStyle::Windows ? windows_prefix_length(path) : 0;
   folder.root = std::string(path.substr(0, at));
-  if (at < path.size() && is_separator(path[at], style)) {
+  if (at < path.size() && is_path_separator(path[at], style)) {
     folder.root += style == PathStyle::Windows ? '\\' : '/';
     ++at;
   }
   std::vector<std::string_view> components;
   while (at < path.size()) {
     std::size_t end = at;
-    while (end < path.size() && !is_separator(path[end], style)) ++end;
+    while (end < path.size() && !is_path_separator(path[end], style)) ++end;
     if (end > at) components.push_back(path.substr(at, end - at));
     at = end + 1;
   }
@@ -82,10 +83,11 @@ std::optional<PathFolder> folder_components(std::string_view path, PathStyle sty
 bool is_relative_target(std::string_view target) {
   if (target.empty() || target[0] == '/' || target[0] == '\\') return false;
   const std::size_t colon = target.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(target[0])) return true;
-  const bool scheme = std::all_of(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
-  });
+  if (colon == std::string_view::npos || colon == 0 || !core::is_ascii_letter(target[0])) return true;
+  const bool scheme =
+      std::all_of(target.begin(), target.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return core::is_ascii_letter(c) || core::is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+      });
   return !scheme;
 }
 
@@ -93,8 +95,9 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+    if (text[i] == '%' && i + 2 < text.size() && percent_hex_value(text[i + 1]) >= 0 &&
+        percent_hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(percent_hex_value(text[i + 1]) * 16 + percent_hex_value(text[i + 2])));
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -110,7 +113,8 @@ std::string percent_encode_path(std::string_view text) {
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || is_ascii_letter(c) || is_ascii_digit(c) || kKept.find(c) != std::string_view::npos) {
+    if (byte >= 0x80 || core::is_ascii_letter(c) || core::is_ascii_digit(c) ||
+        kKept.find(c) != std::string_view::npos) {
       out.push_back(c);
     } else {
       out.push_back('%');
@@ -167,7 +171,8 @@ std::optional<std::string> rebase_external_path(std::string_view target, const P
 }
 
 std::optional<model::Workbook> rebase_external_link_paths(const model::Workbook& workbook,
-                                                          const std::filesystem::path& destination, PathStyle style) {
+                                                          const std::filesystem::path& destination,
+                                                          PathStyle style) {
   const Passthrough* kept = passthrough_of(workbook.preserved_parts);
   const auto& recorded = workbook.absolute_path ? workbook.absolute_path : workbook.file_path;
   if (!kept || !recorded) return std::nullopt;

@@ -15,8 +15,8 @@ std::string_view bytes_view(const package::Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::optional<std::vector<Relationship>> relationships_for_ids(const std::vector<std::string>& ids,
-                                                               const std::vector<Relationship>& relationships) {
+std::optional<std::vector<Relationship>> relationships_for_ids(
+    const std::vector<std::string>& ids, const std::vector<Relationship>& relationships) {
   std::vector<Relationship> out;
   for (const std::string& id : ids) {
     const Relationship* found = relationship_by_id(relationships, id);
@@ -59,7 +59,8 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
       continue;
     }
     if (modelled(*parsed)) continue;
-    const std::uint64_t allowance = std::min(kOwnerScanLimit - std::min(used, kOwnerScanLimit), budget.remaining_bytes);
+    const std::uint64_t allowance =
+        std::min(kOwnerScanLimit - std::min(used, kOwnerScanLimit), budget.remaining_bytes);
     if (record.fragment_count("ext") >= kMaxExtensionRecords || text.size() > allowance) {
       context.warnings.push(warnings.limit_reached);
       return;
@@ -80,8 +81,9 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
         continue;
       }
     }
-    used = used > std::numeric_limits<std::uint64_t>::max() - text.size() ? std::numeric_limits<std::uint64_t>::max()
-                                                                          : used + text.size();
+    used = used > std::numeric_limits<std::uint64_t>::max() - text.size()
+               ? std::numeric_limits<std::uint64_t>::max()
+               : used + text.size();
     take_from_budget(budget.remaining_bytes, text.size());
     record.fragments.push_back({"ext", text});
   }

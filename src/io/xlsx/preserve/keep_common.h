@@ -17,8 +17,8 @@ inline constexpr std::uint64_t kOwnerScanLimit = 16'777'216;
 
 // The relationships of an owner that the Ids name, in the Ids' order; none
 // when an Id names no relationship of the list.
-std::optional<std::vector<Relationship>> relationships_for_ids(const std::vector<std::string>& ids,
-                                                               const std::vector<Relationship>& relationships);
+std::optional<std::vector<Relationship>> relationships_for_ids(
+    const std::vector<std::string>& ids, const std::vector<Relationship>& relationships);
 // Whether the relationship's kind is one of `kinds`, ignoring ASCII case.
 bool has_kind(const Relationship& relationship, std::initializer_list<std::string_view> kinds);
 

@@ -55,8 +55,8 @@ struct Passthrough final : model::OpaqueBlock {
   std::vector<Relationship> relationships;
   std::vector<PassthroughPart> parts;
   std::vector<XmlFragment> fragments;
-  std::vector<ChartSheetEntry> chart_sheets;    // workbook only
-  std::vector<QueryTableEntry> query_tables;    // worksheet only
+  std::vector<ChartSheetEntry> chart_sheets;      // workbook only
+  std::vector<QueryTableEntry> query_tables;      // worksheet only
   std::optional<PassthroughPart> legacy_drawing;  // worksheet only
 
   bool empty() const;
@@ -83,16 +83,19 @@ bool refers_to_unallowed_kind(const std::vector<std::string_view>& allowed, cons
 std::optional<std::string> part_content_type(const PassthroughBudget& budget, std::string_view part_name);
 
 // The parts of one root's graph, or the reason it cannot be kept.
-core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                              const Relationship& root, const KeptNameSet& kept,
+core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget& budget,
+                                                              WorkbookReadContext& context,
+                                                              const Relationship& root,
+                                                              const KeptNameSet& kept,
                                                               const std::vector<std::string_view>& allowed);
 
 // Keeps the graphs of all roots in `record`, or none of them.
 core::Result<void> keep_related_parts_with(PassthroughBudget& budget, WorkbookReadContext& context,
                                            Passthrough& record, const std::vector<Relationship>& roots,
                                            KeptNameSet& kept, const std::vector<std::string_view>& allowed);
-core::Result<void> keep_related_parts(PassthroughBudget& budget, WorkbookReadContext& context, Passthrough& record,
-                                      const std::vector<Relationship>& roots, KeptNameSet& kept);
+core::Result<void> keep_related_parts(PassthroughBudget& budget, WorkbookReadContext& context,
+                                      Passthrough& record, const std::vector<Relationship>& roots,
+                                      KeptNameSet& kept);
 
 // Lowers `remaining` by `amount`, never below 0.
 void take_from_budget(std::uint64_t& remaining, std::uint64_t amount);

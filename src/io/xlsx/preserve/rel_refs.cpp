@@ -16,13 +16,6 @@ constexpr std::uint64_t kRelationshipPartLimit = 16'777'216;
 constexpr std::size_t kMaxKeptRelationships = 10'000;
 constexpr std::size_t kMaxReferenceDepth = 256;
 
-std::string_view trim_ascii_space(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 bool is_relationships_namespace(std::string_view uri) {
   return uri == kTransitionalRelationshipsNs || uri == kStrictRelationshipsNs;
 }
@@ -54,7 +47,9 @@ bool tag_attributes_well_formed(std::string_view tag) {
     if (tag[pos] == '>' || tag.substr(pos, 2) == "/>") return true;
     if (pos == before) return false;
     const std::size_t name_start = pos;
-    while (pos < tag.size() && !is_tag_space(tag[pos]) && tag[pos] != '=' && tag[pos] != '/' && tag[pos] != '>') ++pos;
+    while (pos < tag.size() && !is_tag_space(tag[pos]) && tag[pos] != '=' && tag[pos] != '/' &&
+           tag[pos] != '>')
+      ++pos;
     if (pos == name_start) return false;
     while (pos < tag.size() && is_tag_space(tag[pos])) ++pos;
     if (pos >= tag.size() || tag[pos] != '=') return false;
@@ -84,7 +79,8 @@ core::Result<std::vector<Relationship>> read_kept_relationships(WorkbookReadCont
     if (list.size() >= kMaxKeptRelationships) return core::make_error(rels + ": too many relationships");
     const auto id = element.attr("Id");
     const auto target = element.attr("Target");
-    if (!id || !target || trim_ascii_space(*id).empty() || trim_ascii_space(*target).empty()) continue;
+    if (!id || !target || core::trim_white_space(*id).empty() || core::trim_white_space(*target).empty())
+      continue;
     Relationship rel;
     rel.id = std::string(*id);
     rel.type = std::string(element.attr("Type").value_or(""));
@@ -93,8 +89,9 @@ core::Result<std::vector<Relationship>> read_kept_relationships(WorkbookReadCont
     const auto mode = element.attr("TargetMode");
     rel.external = mode && core::equals_ascii_ci(*mode, "External");
     rel.raw_target = std::string(*target);
-    rel.target = rel.external ? rel.raw_target
-                              : package::normalize_part_name(package::resolve_relationship_target(folder, *target));
+    rel.target = rel.external
+                     ? rel.raw_target
+                     : package::normalize_part_name(package::resolve_relationship_target(folder, *target));
     list.push_back(std::move(rel));
   }
   return list;
@@ -102,7 +99,8 @@ core::Result<std::vector<Relationship>> read_kept_relationships(WorkbookReadCont
 
 std::optional<std::string> rewrite_element_references(std::string_view tag_name,
                                                       const std::vector<package::XmlRawAttribute>& attributes,
-                                                      bool empty_element, std::unordered_set<std::string>& prefixes,
+                                                      bool empty_element,
+                                                      std::unordered_set<std::string>& prefixes,
                                                       ReferenceMode mode, ReferenceModeState& state) {
   for (const package::XmlRawAttribute& a : attributes) {
     if (a.name.starts_with("xmlns:") &&

@@ -18,7 +18,8 @@ namespace tabloom::io::xlsx {
 
 inline constexpr std::string_view kTransitionalRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr std::string_view kStrictRelationshipsNs = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+inline constexpr std::string_view kStrictRelationshipsNs =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
 // The relationships of `part_name` ("" for the package root) in document
 // order: an empty list without a relationship part; entries without an Id or
@@ -49,7 +50,8 @@ std::optional<std::string> rewrite_relationship_references(std::string_view xml,
 // `prefixes` gathers the prefixes bound to a relationships namespace.
 std::optional<std::string> rewrite_element_references(std::string_view tag_name,
                                                       const std::vector<package::XmlRawAttribute>& attributes,
-                                                      bool empty_element, std::unordered_set<std::string>& prefixes,
+                                                      bool empty_element,
+                                                      std::unordered_set<std::string>& prefixes,
                                                       ReferenceMode mode, ReferenceModeState& state);
 
 }  // namespace tabloom::io::xlsx

@@ -35,19 +35,23 @@ std::optional<std::size_t> skip_to_element_end(XmlReader& reader) {
   std::size_t depth = 1;
   while (reader.next()) {
     switch (reader.kind()) {
-      case XmlEventKind::StartTag: ++depth; break;
+      case XmlEventKind::StartTag:
+        ++depth;
+        break;
       case XmlEventKind::EndTag:
         if (--depth == 0) return reader.end_offset();
         break;
-      case XmlEventKind::End: return std::nullopt;
-      default: break;
+      case XmlEventKind::End:
+        return std::nullopt;
+      default:
+        break;
     }
   }
   return std::nullopt;
 }
 
 // The bytes as the package layer reads XML text; none when not UTF-8.
-std::optional<std::string_view> scan_text(std::string_view bytes, std::string& storage) {
+std::optional<std::string_view> scannable_text(std::string_view bytes, std::string& storage) {
   const std::string_view text = package::decode_xml_text_bytes(bytes, storage);
   if (package::find_invalid_utf8(text) != std::string_view::npos) return std::nullopt;
   return text;
@@ -55,7 +59,8 @@ std::optional<std::string_view> scan_text(std::string_view bytes, std::string& s
 
 }  // namespace
 
-std::optional<std::string> read_relationship_id_attribute(const std::vector<package::XmlRawAttribute>& attributes) {
+std::optional<std::string> read_relationship_id_attribute(
+    const std::vector<package::XmlRawAttribute>& attributes) {
   for (const package::XmlRawAttribute& a : attributes) {
     const std::size_t colon = a.name.rfind(':');
     if (colon == std::string_view::npos || colon == 0) continue;
@@ -86,8 +91,8 @@ std::string standalone_fragment(std::string_view fragment, const RootDeclaration
   return out;
 }
 
-void keep_worksheet_fragment(std::vector<XmlFragment>& fragments, std::string_view text, std::string_view local_name,
-                             const RootDeclarations& declarations) {
+void keep_worksheet_fragment(std::vector<XmlFragment>& fragments, std::string_view text,
+                             std::string_view local_name, const RootDeclarations& declarations) {
   std::string standalone = standalone_fragment(text, declarations);
   std::string kind(local_name);
   if (local_name == "AlternateContent") {
@@ -110,7 +115,7 @@ WorksheetScan scan_worksheet_for_kept_content(std::string_view bytes) {
 
 std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes) {
   std::string storage;
-  const auto text = scan_text(bytes, storage);
+  const auto text = scannable_text(bytes, storage);
   if (!text) return std::nullopt;
   XmlReader reader(*text);
   WorksheetScan scan;
@@ -129,7 +134,8 @@ std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes) {
     }
     const std::string_view local = package::xml_local_name(reader.name());
     if (local == "pageSetup") scan.page_setup_id = read_relationship_id_attribute(reader.attributes());
-    if (local == "legacyDrawing") scan.legacy_drawing_id = read_relationship_id_attribute(reader.attributes());
+    if (local == "legacyDrawing")
+      scan.legacy_drawing_id = read_relationship_id_attribute(reader.attributes());
     const std::size_t start = reader.offset();
     if (kind == XmlEventKind::EmptyTag) {
       if (local == "picture") {
@@ -152,10 +158,11 @@ std::optional<WorksheetScan> try_scan_worksheet(std::string_view bytes) {
   }
 }
 
-std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes, std::size_t* passed_over) {
+std::optional<std::vector<std::string>> scan_extension_records(std::string_view bytes,
+                                                               std::size_t* passed_over) {
   if (passed_over) *passed_over = 0;
   std::string storage;
-  const auto text = scan_text(bytes, storage);
+  const auto text = scannable_text(bytes, storage);
   if (!text) return std::nullopt;
   XmlReader reader(*text);
   RootDeclarations declarations;

@@ -43,9 +43,10 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
 std::string standalone_fragment(std::string_view fragment, const RootDeclarations& declarations);
 // Appends the fragment when it is the first of its kind ("AlternateContent"
 // taking the kind of its Choice's first child).
-void keep_worksheet_fragment(std::vector<XmlFragment>& fragments, std::string_view text, std::string_view local_name,
-                             const RootDeclarations& declarations);
+void keep_worksheet_fragment(std::vector<XmlFragment>& fragments, std::string_view text,
+                             std::string_view local_name, const RootDeclarations& declarations);
 // The first attribute with a prefix and the local name "id", resolved.
-std::optional<std::string> read_relationship_id_attribute(const std::vector<package::XmlRawAttribute>& attributes);
+std::optional<std::string> read_relationship_id_attribute(
+    const std::vector<package::XmlRawAttribute>& attributes);
 
 }  // namespace tabloom::io::xlsx

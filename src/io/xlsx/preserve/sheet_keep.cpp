@@ -2,13 +2,14 @@
 // tables, query-table, single-cell-table and document-task parts, printer
 // settings, pictures, controls and embedded objects with their VML drawing,
 // and the extension records the worksheet reader does not read.
+#include "io/xlsx/preserve/sheet_keep.h"
+
 #include <algorithm>
 
 #include "core/unicode.h"
 #include "io/xlsx/preserve/keep_common.h"
 #include "io/xlsx/preserve/rel_refs.h"
 #include "io/xlsx/preserve/scan.h"
-#include "io/xlsx/preserve/sheet_keep.h"
 #include "io/xlsx/preserve/vml.h"
 #include "package/xml/utf8.h"
 
@@ -31,7 +32,8 @@ std::string sheet_said(std::string_view sheet_name, std::string_view rest) {
 }
 
 std::string table_said(std::string_view table_name, std::string_view sheet_name, std::string_view rest) {
-  return "table \"" + std::string(table_name) + "\" on sheet \"" + std::string(sheet_name) + "\": " + std::string(rest);
+  return "table \"" + std::string(table_name) + "\" on sheet \"" + std::string(sheet_name) +
+         "\": " + std::string(rest);
 }
 
 bool is_modelled_sheet_extension(const XmlElement& ext) {
@@ -61,14 +63,15 @@ void keep_query_tables(PassthroughBudget& budget, WorkbookReadContext& context, 
     if (!name_attr) name_attr = root->attr("name");
     if (!name_attr) continue;
     const std::string table_name(*name_attr);
-    const auto same_name = std::count_if(sheet.tables.begin(), sheet.tables.end(), [&](const model::Table& t) {
-      return core::equals_ascii_ci(t.name, table_name);
-    });
+    const auto same_name =
+        std::count_if(sheet.tables.begin(), sheet.tables.end(),
+                      [&](const model::Table& t) { return core::equals_ascii_ci(t.name, table_name); });
     if (same_name != 1) continue;
     auto table_rels = read_kept_relationships(context, table_rel.target);
     if (!table_rels.ok()) {
       context.warnings.push(
-          table_said(table_name, sheet_name, "query-table relationships could not be read (" + table_rels.error() + ")"));
+          table_said(table_name, sheet_name,
+                     "query-table relationships could not be read (" + table_rels.error() + ")"));
       continue;
     }
     std::vector<const Relationship*> query;
@@ -77,24 +80,28 @@ void keep_query_tables(PassthroughBudget& budget, WorkbookReadContext& context, 
     }
     if (query.empty()) continue;
     if (query.size() > 1 || query.front()->external) {
-      context.warnings.push(table_said(table_name, sheet_name, "unsupported query-table relationship layout was not preserved"));
+      context.warnings.push(table_said(table_name, sheet_name,
+                                       "unsupported query-table relationship layout was not preserved"));
       continue;
     }
     const Relationship& query_rel = *query.front();
     auto query_rels = read_kept_relationships(context, query_rel.target);
     if (!query_rels.ok()) {
-      context.warnings.push(table_said(table_name, sheet_name,
-                                       "query-table part relationships could not be read (" + query_rels.error() + ")"));
+      context.warnings.push(
+          table_said(table_name, sheet_name,
+                     "query-table part relationships could not be read (" + query_rels.error() + ")"));
       continue;
     }
     if (!query_rels->empty()) {
-      context.warnings.push(table_said(table_name, sheet_name, "query-table parts with their own relationships were not preserved"));
+      context.warnings.push(table_said(table_name, sheet_name,
+                                       "query-table parts with their own relationships were not preserved"));
       continue;
     }
     Passthrough scratch;
     auto kept_graph = keep_related_parts(budget, context, scratch, {query_rel}, kept);
     if (!kept_graph.ok()) {
-      context.warnings.push(table_said(table_name, sheet_name, "query table was not preserved (" + kept_graph.error() + ")"));
+      context.warnings.push(
+          table_said(table_name, sheet_name, "query table was not preserved (" + kept_graph.error() + ")"));
       continue;
     }
     const std::string key = kept_part_key(query_rel.target);
@@ -110,7 +117,8 @@ void keep_query_tables(PassthroughBudget& budget, WorkbookReadContext& context, 
 
 core::Result<KeptLegacyDrawing> keep_legacy_drawing(PassthroughBudget& budget, WorkbookReadContext& context,
                                                     const std::vector<Relationship>& sheet_relationships,
-                                                    const std::optional<std::string>& drawing_id, KeptNameSet& kept) {
+                                                    const std::optional<std::string>& drawing_id,
+                                                    KeptNameSet& kept) {
   const Relationship* drawing = nullptr;
   if (drawing_id) {
     for (const Relationship& r : sheet_relationships) {
@@ -160,7 +168,8 @@ void keep_sheet_controls(PassthroughBudget& budget, WorkbookReadContext& context
   std::optional<WorksheetScan> scan;
   if (bytes.ok() && bytes->has_value()) scan = try_scan_worksheet(bytes_view(**bytes));
   if (!scan) {
-    context.warnings.push(sheet_said(sheet_name, "controls and embedded objects could not be read and were dropped"));
+    context.warnings.push(
+        sheet_said(sheet_name, "controls and embedded objects could not be read and were dropped"));
     return;
   }
   if (scan->page_setup_id) {
@@ -180,7 +189,8 @@ void keep_sheet_controls(PassthroughBudget& budget, WorkbookReadContext& context
   if (needs_drawing) {
     auto drawing = keep_legacy_drawing(budget, context, sheet_relationships, scan->legacy_drawing_id, kept);
     if (!drawing.ok()) {
-      context.warnings.push(sheet_said(sheet_name, "controls and embedded objects were dropped: " + drawing.error()));
+      context.warnings.push(
+          sheet_said(sheet_name, "controls and embedded objects were dropped: " + drawing.error()));
       std::erase_if(fragments, [](const XmlFragment& f) { return f.element != "picture"; });
     } else {
       for (PassthroughPart& part : drawing->parts) record.parts.push_back(std::move(part));
@@ -195,7 +205,8 @@ void keep_sheet_controls(PassthroughBudget& budget, WorkbookReadContext& context
       error = "its XML is damaged";
     } else if (const auto roots = relationships_for_ids(*ids, sheet_relationships); !roots) {
       error = "it refers to a missing relationship";
-    } else if (auto kept_graph = keep_related_parts(budget, context, record, *roots, kept); !kept_graph.ok()) {
+    } else if (auto kept_graph = keep_related_parts(budget, context, record, *roots, kept);
+               !kept_graph.ok()) {
       error = kept_graph.error();
     }
     if (!error.empty()) {
@@ -206,14 +217,17 @@ void keep_sheet_controls(PassthroughBudget& budget, WorkbookReadContext& context
     record.fragments.push_back(std::move(fragment));
   }
   if (objects_kept) {
-    context.warnings.push(sheet_said(sheet_name, "embedded objects and form controls are not shown; they are kept for saving"));
+    context.warnings.push(
+        sheet_said(sheet_name, "embedded objects and form controls are not shown; they are kept for saving"));
   } else {
     record.legacy_drawing.reset();
   }
 }
 
-XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                             std::string_view part_name, std::string_view sheet_name,
+XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& budget,
+                                                             WorkbookReadContext& context,
+                                                             std::string_view part_name,
+                                                             std::string_view sheet_name,
                                                              const model::Sheet& sheet) {
   if (!budget.preserve) return model::OpaqueRef{};
   auto sheet_rels = read_kept_relationships(context, part_name);
@@ -242,15 +256,17 @@ XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& 
   ExtensionRecordWarnings warnings;
   warnings.unavailable = sheet_said(sheet_name, "worksheet XML was unavailable for extension preservation");
   warnings.read_failed = sheet_said(sheet_name, "extension metadata could not be preserved: ");
-  warnings.scan_failed = sheet_said(sheet_name, "extension metadata could not be scanned and may be lost when saved");
+  warnings.scan_failed =
+      sheet_said(sheet_name, "extension metadata could not be scanned and may be lost when saved");
   warnings.invalid_xml = sheet_said(sheet_name, "an extension record had invalid XML and was not preserved");
-  warnings.limit_reached =
-      sheet_said(sheet_name, "extension metadata exceeded its preservation limit; remaining records were not kept");
+  warnings.limit_reached = sheet_said(
+      sheet_name, "extension metadata exceeded its preservation limit; remaining records were not kept");
   warnings.invalid_markup =
       sheet_said(sheet_name, "an extension record with invalid relationship markup was not preserved");
   warnings.unknown_reference =
       sheet_said(sheet_name, "an extension record with relationship references was not preserved");
-  warnings.graph_refused = sheet_said(sheet_name, "an extension relationship graph could not be safely preserved");
+  warnings.graph_refused =
+      sheet_said(sheet_name, "an extension relationship graph could not be safely preserved");
   keep_extension_records(budget, context, record, kept, part_name, relationships, warnings,
                          is_modelled_sheet_extension);
   YXO_XLSX_TRY(package_budget_check(context));

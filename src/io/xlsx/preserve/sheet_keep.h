@@ -14,7 +14,7 @@
 namespace tabloom::io::xlsx {
 
 struct KeptLegacyDrawing {
-  PassthroughPart drawing;  // the VML text without its note shapes
+  PassthroughPart drawing;             // the VML text without its note shapes
   std::vector<PassthroughPart> parts;  // the graph of its relationships
 };
 
@@ -29,6 +29,7 @@ void keep_sheet_controls(PassthroughBudget& budget, WorkbookReadContext& context
 // The sheet's VML drawing named by `drawing_id`, or why it cannot be kept.
 core::Result<KeptLegacyDrawing> keep_legacy_drawing(PassthroughBudget& budget, WorkbookReadContext& context,
                                                     const std::vector<Relationship>& sheet_relationships,
-                                                    const std::optional<std::string>& drawing_id, KeptNameSet& kept);
+                                                    const std::optional<std::string>& drawing_id,
+                                                    KeptNameSet& kept);
 
 }  // namespace tabloom::io::xlsx

@@ -15,7 +15,7 @@ constexpr std::string_view kShapeEnd = "</v:shape>";
 constexpr std::string_view kShapeIdPrefix = "_x0000_s";
 constexpr std::string_view kNoteMarker = "ObjectType=\"Note\"";
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_vml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A byte offset that does not split a UTF-8 sequence.
 bool on_char_boundary(std::string_view text, std::size_t at) {
@@ -31,7 +31,7 @@ std::vector<VmlShapeRange> vml_shape_ranges(std::string_view text) {
     const std::size_t start = text.find(kShapeStart, p);
     if (start == std::string_view::npos) break;
     const std::size_t after = start + kShapeStart.size();
-    if (after < text.size() && !is_xml_space(text[after]) && text[after] != '>' && text[after] != '/') {
+    if (after < text.size() && !is_vml_space(text[after]) && text[after] != '>' && text[after] != '/') {
       p = after;
       continue;
     }
@@ -97,7 +97,8 @@ std::string merge_vml_drawings(std::string_view kept, std::string_view written) 
     if (type_start != std::string_view::npos) {
       const std::size_t type_end = written.find("</v:shapetype>", type_start);
       if (type_end != std::string_view::npos) {
-        inserted += written.substr(type_start, type_end + std::string_view("</v:shapetype>").size() - type_start);
+        inserted +=
+            written.substr(type_start, type_end + std::string_view("</v:shapetype>").size() - type_start);
       }
     }
   }
@@ -113,9 +114,9 @@ std::string merge_vml_drawings(std::string_view kept, std::string_view written) 
       const std::uint64_t base = block > std::numeric_limits<std::uint64_t>::max() / 1024
                                      ? std::numeric_limits<std::uint64_t>::max()
                                      : block * 1024;
-      const std::uint64_t number =
-          base > std::numeric_limits<std::uint64_t>::max() - index - 1 ? std::numeric_limits<std::uint64_t>::max()
-                                                                        : base + index + 1;
+      const std::uint64_t number = base > std::numeric_limits<std::uint64_t>::max() - index - 1
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : base + index + 1;
       inserted += shape.substr(0, open + 1);
       inserted += kShapeIdPrefix;
       package::push_decimal_u64(inserted, number);

@@ -21,17 +21,50 @@ constexpr std::size_t kMaxWalkDepth = 16;
 // The scheme and host that every Strict namespace URI begins with.
 constexpr std::string_view kStrictUriStart = "http://purl.oclc.org/";
 
-constexpr std::string_view kModelledKinds[] = {
-    "officedocument", "core-properties", "extended-properties", "worksheet", "chartsheet", "dialogsheet",
-    "xlmacrosheet", "drawing", "chart", "chartex", "chartstyle", "chartcolorstyle", "chartusershapes", "table",
-    "pivottable", "pivotcachedefinition", "pivotcacherecords", "comments", "vmldrawing", "threadedcomment",
-    "person", "sharedstrings", "styles", "theme", "sheetmetadata", "calcchain", "vbaproject", "rdrichvalue",
-    "rdrichvaluestructure", "rdrichvaluetypes", "rdrichvaluewebimage", "rdarray", "rdsupportingpropertybag",
-    "rdsupportingpropertybagstructure", "richvaluerel", "slicer", "slicercache", "timeline", "timelinecache",
-    "powerpivotdata"};
+constexpr std::string_view kModelledKinds[] = {"officedocument",
+                                               "core-properties",
+                                               "extended-properties",
+                                               "worksheet",
+                                               "chartsheet",
+                                               "dialogsheet",
+                                               "xlmacrosheet",
+                                               "drawing",
+                                               "chart",
+                                               "chartex",
+                                               "chartstyle",
+                                               "chartcolorstyle",
+                                               "chartusershapes",
+                                               "table",
+                                               "pivottable",
+                                               "pivotcachedefinition",
+                                               "pivotcacherecords",
+                                               "comments",
+                                               "vmldrawing",
+                                               "threadedcomment",
+                                               "person",
+                                               "sharedstrings",
+                                               "styles",
+                                               "theme",
+                                               "sheetmetadata",
+                                               "calcchain",
+                                               "vbaproject",
+                                               "rdrichvalue",
+                                               "rdrichvaluestructure",
+                                               "rdrichvaluetypes",
+                                               "rdrichvaluewebimage",
+                                               "rdarray",
+                                               "rdsupportingpropertybag",
+                                               "rdsupportingpropertybagstructure",
+                                               "richvaluerel",
+                                               "slicer",
+                                               "slicercache",
+                                               "timeline",
+                                               "timelinecache",
+                                               "powerpivotdata"};
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+std::uint64_t saturating_byte_sum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
 }
 
 // Equal as kept relationships are: Id, type, target and the external flag.
@@ -52,8 +85,8 @@ bool Passthrough::empty() const {
 }
 
 std::size_t Passthrough::fragment_count(std::string_view element) const {
-  return static_cast<std::size_t>(
-      std::count_if(fragments.begin(), fragments.end(), [&](const XmlFragment& f) { return f.element == element; }));
+  return static_cast<std::size_t>(std::count_if(fragments.begin(), fragments.end(),
+                                                [&](const XmlFragment& f) { return f.element == element; }));
 }
 
 bool Passthrough::operator==(const Passthrough& other) const {
@@ -96,7 +129,8 @@ bool is_modelled_kind(std::string_view kind) {
   return std::find(std::begin(kModelledKinds), std::end(kModelledKinds), lower) != std::end(kModelledKinds);
 }
 
-bool refers_to_unallowed_kind(const std::vector<std::string_view>& allowed, const Relationship& relationship) {
+bool refers_to_unallowed_kind(const std::vector<std::string_view>& allowed,
+                              const Relationship& relationship) {
   if (relationship.external || !is_modelled_kind(relationship.kind)) return false;
   return std::none_of(allowed.begin(), allowed.end(),
                       [&](std::string_view kind) { return core::equals_ascii_ci(kind, relationship.kind); });
@@ -143,9 +177,8 @@ std::optional<std::string> part_content_type(const PassthroughBudget& budget, st
   if (auto it = budget.override_types.find(kept_part_key(part_name)); it != budget.override_types.end()) {
     return it->second;
   }
-  const std::string_view file = part_name.substr(part_name.rfind('/') == std::string_view::npos
-                                                     ? 0
-                                                     : part_name.rfind('/') + 1);
+  const std::string_view file =
+      part_name.substr(part_name.rfind('/') == std::string_view::npos ? 0 : part_name.rfind('/') + 1);
   const std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
   if (auto it = budget.default_types.find(core::to_ascii_lower(file.substr(dot + 1)));
@@ -155,8 +188,10 @@ std::optional<std::string> part_content_type(const PassthroughBudget& budget, st
   return std::nullopt;
 }
 
-core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                              const Relationship& root, const KeptNameSet& kept,
+core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget& budget,
+                                                              WorkbookReadContext& context,
+                                                              const Relationship& root,
+                                                              const KeptNameSet& kept,
                                                               const std::vector<std::string_view>& allowed) {
   std::vector<PassthroughPart> result;
   if (root.external) return result;
@@ -177,7 +212,7 @@ core::Result<std::vector<PassthroughPart>> walk_related_parts(PassthroughBudget&
     auto bytes = package::read_package_part(context.package, name, kKeptPartLimit);
     if (!bytes.ok()) return core::make_error(bytes.error().text);
     if (!bytes->has_value()) return core::make_error(name + " is missing");
-    total = saturating_add(total, (*bytes)->size());
+    total = saturating_byte_sum(total, (*bytes)->size());
     if (total > budget.remaining_bytes) return core::make_error("it is too large");
     auto relationships = read_kept_relationships(context, name);
     if (!relationships.ok()) return core::make_error(relationships.error());
@@ -222,8 +257,9 @@ core::Result<void> keep_related_parts_with(PassthroughBudget& budget, WorkbookRe
   return {};
 }
 
-core::Result<void> keep_related_parts(PassthroughBudget& budget, WorkbookReadContext& context, Passthrough& record,
-                                      const std::vector<Relationship>& roots, KeptNameSet& kept) {
+core::Result<void> keep_related_parts(PassthroughBudget& budget, WorkbookReadContext& context,
+                                      Passthrough& record, const std::vector<Relationship>& roots,
+                                      KeptNameSet& kept) {
   return keep_related_parts_with(budget, context, record, roots, kept, {});
 }
 

@@ -14,7 +14,8 @@ namespace tabloom::io::xlsx {
 namespace {
 
 constexpr std::string_view kCalcFeaturesUri = "{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}";
-constexpr std::string_view kCalcFeaturesNs = "http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures";
+constexpr std::string_view kCalcFeaturesNs =
+    "http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures";
 constexpr std::string_view kFileVersionAttributes[] = {"appName", "lastEdited", "lowestEdited", "rupBuild",
                                                        "codeName"};
 
@@ -26,9 +27,9 @@ struct ChartSheetCandidate {
 };
 
 // The `sheet` entries that became no worksheet and name a chart sheet.
-std::vector<ChartSheetCandidate> chart_sheet_candidates(const XmlElement& workbook_root,
-                                                        const std::vector<std::optional<std::size_t>>& sheet_index_map,
-                                                        const std::vector<Relationship>& relationships) {
+std::vector<ChartSheetCandidate> chart_sheet_candidates(
+    const XmlElement& workbook_root, const std::vector<std::optional<std::size_t>>& sheet_index_map,
+    const std::vector<Relationship>& relationships) {
   std::vector<ChartSheetCandidate> out;
   const XmlElement* sheets = workbook_root.child("sheets");
   if (!sheets) return out;
@@ -126,8 +127,9 @@ void keep_external_links(PassthroughBudget& budget, WorkbookReadContext& context
   if (ids.empty()) return;
   std::string error;
   const auto roots = relationships_for_ids(ids, relationships);
-  if (!roots || std::any_of(roots->begin(), roots->end(),
-                            [](const Relationship& r) { return !core::equals_ascii_ci(r.kind, "externalLink"); })) {
+  if (!roots || std::any_of(roots->begin(), roots->end(), [](const Relationship& r) {
+        return !core::equals_ascii_ci(r.kind, "externalLink");
+      })) {
     error = "a link has no part";
   } else if (auto kept_graph = keep_related_parts(budget, context, record, *roots, kept); !kept_graph.ok()) {
     error = kept_graph.error();
@@ -151,9 +153,9 @@ void keep_external_links(PassthroughBudget& budget, WorkbookReadContext& context
 
 }  // namespace
 
-XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(PassthroughBudget& budget, WorkbookReadContext& context,
-                                                       std::string_view workbook_part, const XmlElement& workbook_root,
-                                                       const std::vector<std::optional<std::size_t>>& sheet_index_map) {
+XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
+    PassthroughBudget& budget, WorkbookReadContext& context, std::string_view workbook_part,
+    const XmlElement& workbook_root, const std::vector<std::optional<std::size_t>>& sheet_index_map) {
   auto read_rels = read_kept_relationships(context, workbook_part);
   const std::vector<Relationship> relationships =
       read_rels.ok() ? std::move(read_rels).value() : std::vector<Relationship>{};
@@ -165,7 +167,8 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(PassthroughBudget& budget
     }
     if (budget.strict) {
       context.warnings.push(
-          "unmodelled content of a Strict Open XML workbook (custom XML, links, controls\u2026) is not kept on save");
+          "unmodelled content of a Strict Open XML workbook (custom XML, links, controls\u2026) is not kept "
+          "on save");
     }
     YXO_XLSX_TRY(package_budget_check(context));
     return model::OpaqueRef{};
@@ -210,7 +213,8 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(PassthroughBudget& budget
   warnings.read_failed = "workbook extension metadata could not be preserved: ";
   warnings.scan_failed = "workbook extension metadata could not be scanned and may be lost when saved";
   warnings.invalid_xml = "a workbook extension record could not be preserved because its XML was invalid";
-  warnings.limit_reached = "workbook extension metadata exceeded its preservation limit; remaining records were not kept";
+  warnings.limit_reached =
+      "workbook extension metadata exceeded its preservation limit; remaining records were not kept";
   warnings.invalid_markup = "a workbook extension record with invalid relationship markup was not preserved";
   warnings.unknown_reference = "a workbook extension record with relationship references was not preserved";
   warnings.graph_refused =

@@ -15,18 +15,20 @@ namespace tabloom::io::xlsx {
 namespace {
 
 constexpr std::string_view kKnownLocations[] = {
-    "customxml/",       "docprops/custom.xml", "customui/",    "docprops/thumbnail", "xl/externallinks/",
-    "xl/connections.xml", "xl/xmlmaps.xml",    "xl/querytables/", "xl/ctrlprops/",   "xl/embeddings/",
-    "xl/activex/",      "xl/webextensions/",   "xl/printersettings/"};
+    "customxml/",         "docprops/custom.xml", "customui/",      "docprops/thumbnail",
+    "xl/externallinks/",  "xl/connections.xml",  "xl/xmlmaps.xml", "xl/querytables/",
+    "xl/ctrlprops/",      "xl/embeddings/",      "xl/activex/",    "xl/webextensions/",
+    "xl/printersettings/"};
 
-constexpr std::string_view kVmlDrawingContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+constexpr std::string_view kVmlDrawingContentType =
+    "application/vnd.openxmlformats-officedocument.vmlDrawing";
 
 bool in_known_location(std::string_view lower) {
   return std::any_of(std::begin(kKnownLocations), std::end(kKnownLocations),
                      [&](std::string_view location) { return lower.starts_with(location); });
 }
 
-std::string_view part_text(const model::SharedBytes& data) {
+std::string_view kept_part_text(const model::SharedBytes& data) {
   if (!data) return {};
   return {reinterpret_cast<const char*>(data->data()), data->size()};
 }
@@ -45,8 +47,8 @@ std::string remapped_fragments(const Passthrough* passthrough, std::string_view 
 
 void add_relationships_part(PackageWriter& writer, std::string_view owner_name,
                             const std::vector<Relationship>& relationships, const PartNameMap& part_names) {
-  writer.add_part(package::relationships_part_name(owner_name), kept_relationships_xml(relationships, part_names),
-                  std::nullopt);
+  writer.add_part(package::relationships_part_name(owner_name),
+                  kept_relationships_xml(relationships, part_names), std::nullopt);
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ std::string allocate_kept_part_name(KeptPartNames& names, std::string_view part_
     if (names.counter != kLast) ++names.counter;
     std::string candidate = path.folder.empty() ? std::string() : path.folder + "/";
     candidate += base + std::to_string(names.counter) + suffix;
-    if (names.used_names.insert(core::to_ascii_lower(candidate)).second || names.counter == kLast) return candidate;
+    if (names.used_names.insert(core::to_ascii_lower(candidate)).second || names.counter == kLast)
+      return candidate;
   }
 }
 
@@ -79,20 +82,22 @@ PartNameMap write_kept_parts(PackageWriter& writer, const std::vector<Passthroug
   for (const PassthroughPart& part : parts) {
     const std::string& name = names.at(kept_part_key(part.name));
     if (!written.insert(name).second) continue;
-    writer.add_part(name, part_text(part.data), part.content_type);
+    writer.add_part(name, kept_part_text(part.data), part.content_type);
     if (!part.relationships.empty()) add_relationships_part(writer, name, part.relationships, names);
   }
   return names;
 }
 
-std::optional<std::string> kept_relationship_target(const Relationship& relationship, const PartNameMap& part_names) {
+std::optional<std::string> kept_relationship_target(const Relationship& relationship,
+                                                    const PartNameMap& part_names) {
   if (relationship.external) return relationship.target;
   const auto it = part_names.find(kept_part_key(relationship.target));
   if (it == part_names.end()) return std::nullopt;
   return "/" + it->second;
 }
 
-std::string kept_relationships_xml(const std::vector<Relationship>& relationships, const PartNameMap& part_names) {
+std::string kept_relationships_xml(const std::vector<Relationship>& relationships,
+                                   const PartNameMap& part_names) {
   std::vector<RelationshipEntry> entries;
   for (const Relationship& r : relationships) {
     if (auto target = kept_relationship_target(r, part_names)) {
@@ -102,7 +107,8 @@ std::string kept_relationships_xml(const std::vector<Relationship>& relationship
   return relationships_part_xml(entries);
 }
 
-RelationshipIdMap remap_owner_relationships(Relationships& owner, const std::vector<Relationship>& relationships,
+RelationshipIdMap remap_owner_relationships(Relationships& owner,
+                                            const std::vector<Relationship>& relationships,
                                             const PartNameMap& part_names) {
   RelationshipIdMap ids;
   for (const Relationship& r : relationships) {
@@ -124,14 +130,14 @@ SheetWriteBack begin_sheet_write_back(const model::Sheet& sheet, Relationships& 
   if (!kept) return write_back;
   std::vector<PassthroughPart> parts = kept->parts;
   for (const QueryTableEntry& entry : kept->query_tables) {
-    const bool table_exists = std::any_of(sheet.tables.begin(), sheet.tables.end(), [&](const model::Table& t) {
-      return core::equals_ascii_ci(t.name, entry.table_name);
-    });
+    const bool table_exists =
+        std::any_of(sheet.tables.begin(), sheet.tables.end(),
+                    [&](const model::Table& t) { return core::equals_ascii_ci(t.name, entry.table_name); });
     if (table_exists) parts.push_back(entry.part);
   }
   write_back.part_names = write_kept_parts(writer, parts);
-  write_back.relationship_ids = remap_owner_relationships(sheet_relationships, kept->relationships,
-                                                          write_back.part_names);
+  write_back.relationship_ids =
+      remap_owner_relationships(sheet_relationships, kept->relationships, write_back.part_names);
   return write_back;
 }
 
@@ -147,11 +153,12 @@ std::optional<std::string> page_setup_relationship_id(const SheetWriteBack& writ
 }
 
 std::optional<std::string> write_kept_legacy_drawing(const SheetWriteBack& write_back,
-                                                     Relationships& sheet_relationships, PackageWriter& writer) {
+                                                     Relationships& sheet_relationships,
+                                                     PackageWriter& writer) {
   if (!write_back.passthrough || !write_back.passthrough->legacy_drawing) return std::nullopt;
   const PassthroughPart& drawing = *write_back.passthrough->legacy_drawing;
   const std::string name = allocate_kept_part_name(writer.kept_names(), drawing.name);
-  writer.add_part(name, part_text(drawing.data), kVmlDrawingContentType);
+  writer.add_part(name, kept_part_text(drawing.data), kVmlDrawingContentType);
   if (!drawing.relationships.empty()) {
     add_relationships_part(writer, name, drawing.relationships, write_back.part_names);
   }
@@ -165,7 +172,7 @@ std::string merge_legacy_drawing(const SheetWriteBack& write_back, std::string_v
   if (!drawing.relationships.empty()) {
     add_relationships_part(writer, vml_part_name, drawing.relationships, write_back.part_names);
   }
-  return merge_vml_drawings(part_text(drawing.data), written_vml);
+  return merge_vml_drawings(kept_part_text(drawing.data), written_vml);
 }
 
 std::string sheet_control_fragments(const SheetWriteBack& write_back) {
@@ -194,8 +201,8 @@ std::string sheet_extension_records(const SheetWriteBack& write_back) {
 
 // ---- workbook ----
 
-WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook, Relationships& workbook_relationships,
-                                              PackageWriter& writer) {
+WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
+                                              Relationships& workbook_relationships, PackageWriter& writer) {
   WorkbookWriteBack out;
   const Passthrough* kept = passthrough_of(workbook.preserved_parts);
   if (!kept) return out;

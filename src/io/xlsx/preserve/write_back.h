@@ -28,9 +28,12 @@ std::string allocate_kept_part_name(KeptPartNames& names, std::string_view part_
 PartNameMap write_kept_parts(PackageWriter& writer, const std::vector<PassthroughPart>& parts);
 // "/" + the new name of an internal target, the text as read of an external
 // one; none when the target part was not written.
-std::optional<std::string> kept_relationship_target(const Relationship& relationship, const PartNameMap& part_names);
-std::string kept_relationships_xml(const std::vector<Relationship>& relationships, const PartNameMap& part_names);
-RelationshipIdMap remap_owner_relationships(Relationships& owner, const std::vector<Relationship>& relationships,
+std::optional<std::string> kept_relationship_target(const Relationship& relationship,
+                                                    const PartNameMap& part_names);
+std::string kept_relationships_xml(const std::vector<Relationship>& relationships,
+                                   const PartNameMap& part_names);
+RelationshipIdMap remap_owner_relationships(Relationships& owner,
+                                            const std::vector<Relationship>& relationships,
                                             const PartNameMap& part_names);
 
 // ---- worksheet ----
@@ -47,7 +50,8 @@ SheetWriteBack begin_sheet_write_back(const model::Sheet& sheet, Relationships& 
 std::optional<std::string> page_setup_relationship_id(const SheetWriteBack& write_back);
 // For a sheet without comments: the Id for `legacyDrawing`, or none.
 std::optional<std::string> write_kept_legacy_drawing(const SheetWriteBack& write_back,
-                                                     Relationships& sheet_relationships, PackageWriter& writer);
+                                                     Relationships& sheet_relationships,
+                                                     PackageWriter& writer);
 // For a sheet with comments: the VML text to write under `vml_part_name`.
 std::string merge_legacy_drawing(const SheetWriteBack& write_back, std::string_view vml_part_name,
                                  std::string_view written_vml, PackageWriter& writer);
@@ -64,8 +68,8 @@ struct WorkbookWriteBack {
   std::vector<ChartSheetEntry> chart_sheets;  // relationship_id already the new Id
 };
 
-WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook, Relationships& workbook_relationships,
-                                              PackageWriter& writer);
+WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
+                                              Relationships& workbook_relationships, PackageWriter& writer);
 std::string workbook_fragments_named(const model::Workbook& workbook, std::string_view element);
 void add_kept_package_relationships(Relationships& package_relationships, PackageWriter& writer);
 
@@ -74,8 +78,8 @@ void add_kept_package_relationships(Relationships& package_relationships, Packag
 // Relationship Id -> the sheet names its chart formulas refer to.
 using ChartSheetNameCache = std::unordered_map<std::string, std::vector<std::string>>;
 
-bool keep_chart_sheet(const model::Workbook& workbook, const Passthrough& passthrough, const ChartSheetEntry& entry,
-                      ChartSheetNameCache& cache);
+bool keep_chart_sheet(const model::Workbook& workbook, const Passthrough& passthrough,
+                      const ChartSheetEntry& entry, ChartSheetNameCache& cache);
 // The sheet names that `Name!` references of a formula text name.
 std::vector<std::string> formula_sheet_names(std::string_view formula);
 // Keys of every kept part reachable from `target` through the kept parts'
@@ -88,10 +92,12 @@ struct SheetIdAllocator {
   std::uint64_t next = 1;
 };
 
-SheetIdAllocator make_sheet_id_allocator(const model::Workbook& workbook, const WorkbookWriteBack& write_back);
-std::optional<std::uint32_t> allocate_sheet_id(SheetIdAllocator& allocator, std::optional<std::uint32_t> preferred);
+SheetIdAllocator make_sheet_id_allocator(const model::Workbook& workbook,
+                                         const WorkbookWriteBack& write_back);
+std::optional<std::uint32_t> allocate_sheet_id(SheetIdAllocator& allocator,
+                                               std::optional<std::uint32_t> preferred);
 std::size_t written_sheet_index(const WorkbookWriteBack& write_back, std::size_t index);
-core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& write_back, std::size_t n, bool at_end,
-                                                   SheetIdAllocator& allocator);
+core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& write_back, std::size_t n,
+                                                   bool at_end, SheetIdAllocator& allocator);
 
 }  // namespace tabloom::io::xlsx
