@@ -215,6 +215,39 @@ TEST(WorkbookPreservation, AtMost256ExtensionFragments) {
       warnings.end());
 }
 
+TEST(WorkbookPreservation, ExtensionRecordsNeedTheWorkbookPartWithinSixteenMebibytes) {
+  struct Case {
+    std::string records;
+    std::size_t padding;
+    std::size_t ext_fragments;
+    std::string warning;  // empty: none about extensions
+  };
+  const std::string lower_calc =
+      "<ext uri=\"{b58b0392-4f1f-4190-bb64-5df3571dce5f}\"><xcalcf:calcFeatures "
+      "xmlns:xcalcf=\"c\"><xcalcf:feature name=\"x\"/></xcalcf:calcFeatures></ext>";
+  const Case cases[] = {
+      {lower_calc + "<ext uri=\"{K}\"/>", 0, 2, ""},
+      {lower_calc + "<ext uri=\"{K}\"/>", 16'777'216, 1,
+       "workbook extension metadata could not be preserved: xl/workbook.xml expands to "},
+  };
+  for (const Case& c : cases) {
+    PartList parts = workbook_package("");
+    std::string xml = workbook_xml("", c.records);
+    xml.insert(xml.find("<sheets>"), std::string(c.padding, ' '));
+    parts[5].second = xml;
+    OpenedPackage opened(parts);
+    PassthroughBudget budget = read_passthrough_budget(opened.context());
+    const Preserved kept = preserve(opened, budget);
+    ASSERT_NE(kept.record(), nullptr);
+    EXPECT_EQ(kept.record()->fragment_count("ext"), c.ext_fragments) << c.padding;
+    const auto warnings = opened.warnings();
+    const bool warned = std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+      return !c.warning.empty() && w.rfind(c.warning, 0) == 0;
+    });
+    EXPECT_EQ(warned, !c.warning.empty()) << c.padding;
+  }
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
