@@ -69,6 +69,7 @@ XlsxResult<std::vector<Relationship>> read_part_relationships(Package& package, 
     if (target.empty()) return XlsxError::invalid(rels + ": relationship " + id + " has no target");
     Relationship rel;
     rel.id = id;
+    rel.type = std::string(type);
     const std::size_t slash = type.rfind('/');
     rel.kind = std::string(slash == std::string_view::npos ? type : type.substr(slash + 1));
     const auto mode = r.attr("TargetMode");

@@ -12,6 +12,7 @@ namespace tabloom::package {
 
 struct Relationship {
   std::string id;          // never empty; unique within its relationships part
+  std::string type;        // the Type attribute as written
   std::string kind;        // the text after the last '/' of the type
   std::string target;      // the resolved part name, or the raw target when external
   std::string raw_target;  // the Target attribute as written

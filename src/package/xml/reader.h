@@ -81,6 +81,8 @@ class XmlReader {
   const std::vector<XmlRawAttribute>& attributes() const { return attributes_; }
   // Byte offset at which the current event starts.
   std::size_t offset() const { return event_offset_; }
+  // Byte offset just past the current event (where the next one starts).
+  std::size_t end_offset() const { return pos_; }
   const XlsxError& error() const { return error_; }
 
   // Namespace resolution (only with options.namespaces): valid for the current

@@ -17,7 +17,14 @@ using testing::xml;
 core::CellRef cell(std::string_view a1) { return *core::CellRef::parse_a1(a1); }
 
 Relationship link_relationship(std::string id, std::string target) {
-  return Relationship{std::move(id), "hyperlink", target, target, true};
+  Relationship relationship;
+  relationship.id = std::move(id);
+  relationship.type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+  relationship.kind = "hyperlink";
+  relationship.target = target;
+  relationship.raw_target = std::move(target);
+  relationship.external = true;
+  return relationship;
 }
 
 TEST(Hyperlinks, TargetsLocationsAndRanges) {

@@ -62,9 +62,10 @@ TEST(Relationships, ReadsKindsTargetsAndExternalFlags) {
   auto wb = read_part_relationships(*package, (*root)[0].target);
   ASSERT_TRUE(wb.ok()) << wb.error().message();
   const std::vector<Relationship> expected = {
-      {"rId1", "worksheet", "xl/worksheets/sheet1.xml", "worksheets/sheet1.xml", false},
-      {"RID1", "plain", "media/a.png", "..\\media\\a.png#frag", false},
-      {"rId3", "", "..\\x#y", "..\\x#y", true},
+      {"rId1", "http://x/relationships/worksheet", "worksheet", "xl/worksheets/sheet1.xml", "worksheets/sheet1.xml",
+       false},
+      {"RID1", "plain", "plain", "media/a.png", "..\\media\\a.png#frag", false},
+      {"rId3", "http://x/hyperlink/", "", "..\\x#y", "..\\x#y", true},
   };
   EXPECT_EQ(*wb, expected);
   auto none = read_part_relationships(*package, "xl/styles.xml");
