@@ -1,0 +1,53 @@
+// OOXML workbooks through the program as a user runs it: cat of a real
+// workbook, warnings on standard error, and a password-protected workbook
+// opened with its password from a file, never from the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli_process.h"
+
+namespace tabloom::cli::test {
+namespace cli_xlsx_test {
+namespace {
+
+std::string fixture(const char* name) { return std::string(YXO_SHARED_FIXTURES_DIR) + "/" + name; }
+
+TEST(CliXlsx, CatPrintsTheCellsOfARealWorkbook) {
+  const ProcessResult r = run_cli({"cat", fixture("inventory-table.xlsx"), "--csv"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Item,Type,Quantity\n1,Apple,50\n")) << r.out;
+}
+
+TEST(CliXlsx, ReaderWarningsGoToStandardError) {
+  const ProcessResult r = run_cli({"info", fixture("empty_shared_string_value.xlsx")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Warning: no styles part\n"), std::string::npos) << r.err;
+}
+
+TEST(CliXlsx, PasswordComesFromAFile) {
+  ScratchDir dir;
+  const std::string book = fixture("pass_protected.xlsx");
+
+  const ProcessResult asked = run_cli({"info", book});
+  EXPECT_EQ(asked.code, 1);
+  EXPECT_NE(asked.err.find("is password-protected. Enter its password to open it."), std::string::npos) << asked.err;
+
+  write_file(dir.path("wrong.txt"), "1234\n");
+  const ProcessResult wrong = run_cli({"info", book, "--password-file", dir.path("wrong.txt")});
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_NE(wrong.err.find("The password is incorrect."), std::string::npos) << wrong.err;
+
+  write_file(dir.path("right.txt"), "123\r\n");
+  const ProcessResult right = run_cli({"info", book, "--password-file", dir.path("right.txt")});
+  EXPECT_EQ(right.code, 0) << right.err;
+  EXPECT_NE(right.out.find("Sheet1"), std::string::npos) << right.out;
+  EXPECT_NE(right.err.find("Warning: This workbook was password-protected."), std::string::npos) << right.err;
+
+  const ProcessResult missing = run_cli({"info", book, "--password-file", dir.path("none.txt")});
+  EXPECT_EQ(missing.code, 1);
+}
+
+}  // namespace
+}  // namespace cli_xlsx_test
+}  // namespace tabloom::cli::test
