@@ -26,7 +26,34 @@ std::string Relationships::add_raw(std::string_view type, std::string_view targe
 }
 
 std::string Relationships::add(std::string_view kind, std::string_view target) {
+  if (kind == "core-properties")
+    return add_raw("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", target,
+                   false);
+  if (kind == "vbaProject") return add_raw("http://schemas.microsoft.com/office/2006/relationships/vbaProject", target, false);
   return add_raw(std::string(kOfficeDocumentRelationshipsNs) + "/" + std::string(kind), target, false);
+}
+
+std::string Relationships::add_external(std::string_view kind, std::string_view target) {
+  return add_raw(std::string(kOfficeDocumentRelationshipsNs) + "/" + std::string(kind), target, true);
+}
+
+std::string Relationships::add_typed(std::string_view type, std::string_view target) {
+  return add_raw(type, target, false);
+}
+
+std::string Relationships::add_with_mode(std::string_view type, std::string_view target, bool external) {
+  return add_raw(type, target, external);
+}
+
+std::uint32_t SharedStringTable::index_of(std::string_view text) {
+  ++uses_;
+  auto [it, added] = index_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
+  if (added) texts_.emplace_back(text);
+  return it->second;
+}
+
+void PackageWriter::add_default_content_type(std::string_view extension, std::string_view content_type) {
+  defaults_.try_emplace(std::string(extension), std::string(content_type));
 }
 
 std::string Relationships::to_xml() const { return relationships_part_xml(entries_); }

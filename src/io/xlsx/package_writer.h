@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <unordered_map>
 #include <vector>
+
+#include "model/style.h"
 
 namespace tabloom::io::xlsx {
 
@@ -38,8 +42,51 @@ struct WrittenPart {
   bool operator==(const WrittenPart&) const = default;
 };
 
+// The texts of shared-string cells in order of first use, with the count
+// of uses that becomes the part's `count`.
+class SharedStringTable {
+ public:
+  // The position of the text, appending it when new; counts one use.
+  std::uint32_t index_of(std::string_view text);
+  const std::vector<std::string>& texts() const { return texts_; }
+  std::uint64_t uses() const { return uses_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> index_;
+  std::uint64_t uses_ = 0;
+};
+
+// Part numbers across one save; each is incremented before use, so the
+// first number is 1.
+struct PartCounters {
+  std::uint32_t images = 0;
+  std::uint32_t ink = 0;
+  std::uint32_t charts = 0;
+  std::uint32_t drawings = 0;
+  std::uint32_t table_parts = 0;
+  std::uint32_t comment_parts = 0;
+  std::uint32_t table_ids = 0;
+};
+
 class PackageWriter {
  public:
+  // Workbook-wide material the part writers collect for the package
+  // assembly: differential formats (a position is a dxfId), shared strings,
+  // chart-data formulas, threaded-comment persons, part counters and flags.
+  std::vector<model::Style> dxfs;
+  SharedStringTable shared_strings;
+  std::vector<std::string> chart_data;
+  std::vector<std::string> persons;
+  PartCounters counters;
+  bool uses_dynamic_arrays = false;
+  bool needs_full_calc_on_load = false;
+
+  // The Default content type of an extension; the first registration wins.
+  void add_default_content_type(std::string_view extension, std::string_view content_type);
+  // Extension -> content type, in extension order.
+  const std::map<std::string, std::string>& default_content_types() const { return defaults_; }
+
   // Queues the part; with a content type an Override for "/" + name is recorded.
   void add_part(std::string name, std::string_view bytes, std::optional<std::string_view> content_type);
   const std::vector<WrittenPart>& parts() const { return parts_; }
@@ -53,6 +100,7 @@ class PackageWriter {
  private:
   std::vector<WrittenPart> parts_;
   std::vector<std::pair<std::string, std::string>> overrides_;
+  std::map<std::string, std::string> defaults_;
   KeptPartNames kept_names_;
 };
 
@@ -72,8 +120,14 @@ class Relationships {
  public:
   // Appends the relationship; its Id is "rId" + (count before it + 1).
   std::string add_raw(std::string_view type, std::string_view target, bool external);
-  // The same with the type in the officeDocument relationships namespace.
+  // The same with the type in the officeDocument relationships namespace
+  // ("core-properties" and "vbaProject" have their own types).
   std::string add(std::string_view kind, std::string_view target);
+  // An officeDocument kind with target mode External.
+  std::string add_external(std::string_view kind, std::string_view target);
+  // A full type URI, internal.
+  std::string add_typed(std::string_view type, std::string_view target);
+  std::string add_with_mode(std::string_view type, std::string_view target, bool external);
   const std::vector<RelationshipEntry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
   // The relationship part's text.
