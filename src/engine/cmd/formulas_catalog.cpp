@@ -3,7 +3,6 @@
 #include "engine/formulas/formulas_catalog.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +35,8 @@ std::string lowered_member(const JsonValue& entry, std::string_view key) {
   return v != nullptr && v->is_string() ? core::to_ascii_lower(v->as_string()) : std::string();
 }
 
+}  // namespace
+
 CommandResult<JsonValue> list_functions(Engine&, const JsonValue& params) {
   std::optional<std::string> category = arg_str(params, "category");
   std::optional<std::string> search = arg_str(params, "search");
@@ -55,12 +56,6 @@ CommandResult<JsonValue> insert_function(Engine& engine, const JsonValue& params
   return JsonValue();
 }
 
-constexpr std::array kHandlers = {
-    FormulasHandler{"formulas.insertFunction", insert_function},
-    FormulasHandler{"formulas.functions", list_functions},
-};
-
-}  // namespace
 
 JsonValue function_catalog_json() { return function_catalog_json(functions::function_catalog()); }
 
@@ -91,6 +86,5 @@ JsonValue filter_function_catalog(const JsonValue& catalog, std::optional<std::s
   return out;
 }
 
-std::span<const FormulasHandler> catalog_handlers() { return kHandlers; }
 
 }  // namespace tabloom::engine

@@ -9,13 +9,6 @@
 
 namespace tabloom::engine {
 
-CommandHandler catalog_handler(std::string_view id) {
-  for (const FormulasHandler& h : catalog_handlers()) {
-    if (h.id == id) return h.handler;
-  }
-  return nullptr;
-}
-
 std::vector<CommandDescriptor> formulas_commands() {
   using enum CommandFlags;
   using M = std::vector<std::string_view>;
@@ -37,13 +30,13 @@ std::vector<CommandDescriptor> formulas_commands() {
        .menu = library,
        .shortcut = "Shift+F3",
        .params = "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)",
-       .handler = catalog_handler("formulas.insertFunction"),
+       .handler = insert_function,
        .flags = Recordable | Undoable},
       {.id = "formulas.functions",
        .label = "List Functions",
        .params = "{category?, search?} \u2192 [{name, category, signature, description}]",
        .enabled = enabled_always,
-       .handler = catalog_handler("formulas.functions")},
+       .handler = list_functions},
       {.id = "formulas.defineName",
        .label = "Define Name\u2026",
        .menu = names,

@@ -19,14 +19,9 @@ CommandResult<core::json::JsonValue> evaluate_formula_steps(Engine& engine, cons
 // formulas.evaluate {formula, cell?} -> value
 CommandResult<core::json::JsonValue> evaluate_formula(Engine& engine, const core::json::JsonValue& params);
 
-struct FormulasHandler {
-  std::string_view id;
-  CommandHandler handler;
-};
-
-// formulas.functions, formulas.insertFunction
-std::span<const FormulasHandler> catalog_handlers();
-// The handler the catalog group gives an id; null when none.
-CommandHandler catalog_handler(std::string_view id);
+// formulas.functions {category?, search?} -> [{name, category, signature, description}]
+CommandResult<core::json::JsonValue> list_functions(Engine& engine, const core::json::JsonValue& params);
+// formulas.insertFunction {name?}: starts the formula, or asks the UI for its dialog
+CommandResult<core::json::JsonValue> insert_function(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine
