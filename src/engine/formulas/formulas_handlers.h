@@ -4,7 +4,6 @@
 // commands are still listed by id in its own group (cmd/formulas_catalog.cpp).
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "core/json.h"
