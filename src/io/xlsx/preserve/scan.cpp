@@ -194,13 +194,14 @@ std::optional<std::vector<std::string>> scan_extension_records(std::string_view 
         in_list = true;
         // Prefixes the list itself declares are in scope for its records
         // too; without them a record would not read back once cut out.
-        for (auto& [prefix, uri] : root_declarations(reader.attributes())) {
+        for (auto& declaration : root_declarations(reader.attributes())) {
+          const std::string& prefix = declaration.first;
           auto same = std::find_if(declarations.begin(), declarations.end(),
                                    [&](const auto& d) { return d.first == prefix; });
           if (same != declarations.end()) {
-            same->second = std::move(uri);
+            same->second = std::move(declaration.second);
           } else {
-            declarations.emplace_back(std::move(prefix), std::move(uri));
+            declarations.push_back(std::move(declaration));
           }
         }
       }
