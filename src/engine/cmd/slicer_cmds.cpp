@@ -172,7 +172,8 @@ CommandResult<JsonValue> delete_slicer(Engine& engine, const JsonValue& params) 
   if (slicer != nullptr)
     located =
         locate_slicer_column(*doc->workbook, doc->workbook->active_sheet, slicer->table, slicer->column);
-  const auto [position, id] = target;
+  const std::size_t position = target.first;
+  const auto id = target.second;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     const std::uint64_t sheet = active_sheet_index(ctx.workbook);
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * s, sheet_mut_checked(ctx.workbook, sheet));
