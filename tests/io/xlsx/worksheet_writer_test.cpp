@@ -516,6 +516,36 @@ model::Workbook varied_workbook() {
   return workbook;
 }
 
+TEST(ExtensionList, SolidDataBarsComeBeforeSparklinesAndReadBack) {
+  Sheet sheet = Sheet::new_named("S");
+  model::cf::DataBar bar;
+  bar.gradient = false;
+  model::CondFormat format;
+  format.ranges = {range("B2:B9")};
+  format.rule = bar;
+  sheet.cond_formats.push_back(format);
+  sheet.sparklines.push_back(model::Sparkline{at("F2"), "A2:E2", model::SparklineKind::Line, {}, false});
+  // The worksheet's own list is the last element; a rule carries its own.
+  const std::string xml = write_sheet(sheet);
+  const std::string ext = xml.substr(xml.rfind("<extLst>"));
+  const std::size_t bars = ext.find("<x14:conditionalFormattings>");
+  const std::size_t sparks = ext.find("<x14:sparklineGroups");
+  ASSERT_NE(bars, std::string::npos) << ext;
+  ASSERT_NE(sparks, std::string::npos) << ext;
+  EXPECT_LT(bars, sparks);
+
+  const Sheet read = read_back(workbook_of(sheet));
+  ASSERT_EQ(read.cond_formats.size(), 1u);
+  const auto* read_bar = std::get_if<model::cf::DataBar>(&read.cond_formats[0].rule.v);
+  ASSERT_NE(read_bar, nullptr);
+  EXPECT_FALSE(read_bar->gradient);
+  // The file form names the sheet and spells out the automatic colour.
+  ASSERT_EQ(read.sparklines.size(), 1u);
+  EXPECT_EQ(read.sparklines[0].cell, at("F2"));
+  EXPECT_EQ(read.sparklines[0].source, "S!A2:E2");
+  EXPECT_EQ(read.sparklines[0].kind, model::SparklineKind::Line);
+}
+
 TEST(WorksheetRoundTrip, VariedSheetReadsBackEqual) {
   const model::Workbook workbook = varied_workbook();
   const Sheet& written = *workbook.sheet(0);

@@ -1,7 +1,9 @@
 // The worksheet's extension list: the extension records kept from the file
-// the sheet was read from, then one sparkline group per sparkline.
+// the sheet was read from, the solid data bars, then one sparkline group per
+// sparkline.
 #include "formula/printer.h"
 #include "io/xlsx/styles_writer.h"
+#include "io/xlsx/write/sheet_feature_writers.h"
 #include "io/xlsx/write/worksheet_elements.h"
 #include "package/xml/text.h"
 
@@ -39,9 +41,11 @@ void write_sparkline_group(std::string& out, const model::Sparkline& sparkline, 
 }  // namespace
 
 void write_sheet_ext_list(std::string& out, const model::Sheet& sheet, std::string_view kept_records) {
-  if (kept_records.empty() && sheet.sparklines.empty()) return;
+  const std::string data_bars = write_cf_data_bar_extension(sheet);
+  if (kept_records.empty() && data_bars.empty() && sheet.sparklines.empty()) return;
   out += "<extLst>";
   out += kept_records;
+  out += data_bars;
   if (!sheet.sparklines.empty()) {
     out += "<ext uri=\"";
     out += kSparklineExtUri;
