@@ -165,6 +165,8 @@ TEST(PivotTableDefinition, RootLocationAndStyle) {
                              "</pivotTableDefinition>"));
   pivot.name = " Sales ";
   EXPECT_TRUE(contains(definition(pivot), "name=\" Sales \""));
+  pivot.anchor = core::CellRef{2'000'000, 20'000};  // off the sheet: clamped so that it reads back
+  EXPECT_TRUE(contains(definition(pivot), "<location ref=\"XFD1048576\""));
 }
 
 TEST(PivotTableDefinition, TheValuesMarkerOnRowsOrColumns) {

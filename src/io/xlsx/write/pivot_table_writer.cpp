@@ -186,13 +186,16 @@ class DefinitionWriter {
   }
 
   void write_location() {
-    core::CellRef end = pivot_.anchor;
+    // An anchor off the sheet is clamped, so that the location always reads back.
+    const core::CellRef anchor{std::min(pivot_.anchor.row, core::kLastRow), std::min(pivot_.anchor.col, core::kLastCol)};
+    core::CellRef end = anchor;
     if (pivot_.last_range) {
       end.row = std::max(end.row, pivot_.last_range->end.row);
       end.col = std::max(end.col, pivot_.last_range->end.col);
     }
     out_ += "<location ref=\"";
-    out_ += core::RangeRef{pivot_.anchor, end}.to_a1();
+    end = core::CellRef{std::min(end.row, core::kLastRow), std::min(end.col, core::kLastCol)};
+    out_ += core::RangeRef{anchor, end}.to_a1();
     out_ += "\" firstHeaderRow=\"1\"";
     std::size_t first_data_row = 1;
     if (!fields_.columns.empty()) first_data_row = fields_.columns.size() + 1 + (column_marker_ ? 1 : 0);
