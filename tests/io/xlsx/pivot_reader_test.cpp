@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "feature_test_util.h"
 #include "io/xlsx/workbook_reader.h"
 #include "package/xml/text.h"
@@ -441,7 +442,12 @@ TEST(PivotTableRead, TheStoredReport) {
   EXPECT_EQ(*read.pivot->report, report);
   EXPECT_TRUE(read.warnings.empty());
 
-  const std::string invalid_texts[] = {"{not json", ""};
+  // Valid JSON of a report whose bitmap does not fit its range.
+  model::PivotReport outside = report;
+  outside.present.clear();
+  core::json::Writer writer(core::json::Layout::Compact);
+  outside.write_json(writer);
+  const std::string invalid_texts[] = {"{not json", "", package::xml_escape_text(writer.take())};
   for (const std::string& text : invalid_texts) {
     const auto bad = read_definition(kLocation + R"(<extLst><ext uri="urn:yxo-sheets:pivot-report:1"><pivotReport>)" +
                                      text + "</pivotReport></ext></extLst>");
