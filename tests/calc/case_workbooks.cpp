@@ -112,9 +112,27 @@ model::Workbook info_formula_book() {
   return wb;
 }
 
+// One empty sheet in the 1904 date system.
+model::Workbook date1904_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  wb.date_system = core::DateSystem::D1904;
+  return wb;
+}
+
+// Holidays with a gap: A1 = 2024-01-01 (45292), A2 blank, A3 = 2024-01-15
+// (45306); B1 blank, for a weekend argument that refers to an empty cell.
+model::Workbook date_fn_holidays_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(45292));
+  put(wb, 0, "A3", num(45306));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
+      {"date1904", date1904_book},
+      {"date_fn_holidays", date_fn_holidays_book},
       {"info_formula", info_formula_book},
       {"stat_desc_order", stat_desc_order_book},
       {"stat_desc_count", stat_desc_count_book},
