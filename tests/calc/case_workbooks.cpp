@@ -128,11 +128,21 @@ model::Workbook date_fn_holidays_book() {
   return wb;
 }
 
+// A1:A3 = 0.09, <empty>, 0.11; B1 the text "0.05": a rate schedule with a gap.
+model::Workbook financial_rates_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(0.09));
+  put(wb, 0, "A3", num(0.11));
+  put(wb, 0, "B1", txt("0.05"));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"date1904", date1904_book},
       {"date_fn_holidays", date_fn_holidays_book},
+      {"financial_rates", financial_rates_book},
       {"info_formula", info_formula_book},
       {"stat_desc_order", stat_desc_order_book},
       {"stat_desc_count", stat_desc_count_book},
