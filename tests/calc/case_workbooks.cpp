@@ -137,11 +137,37 @@ model::Workbook financial_rates_book() {
   return wb;
 }
 
+// A1:A6 the flows -70000, 12000, 15000, 18000, 21000, 26000; B1:B5 dated
+// flows with their days in C1:C5; D1:D7 numbers with text, a blank and a
+// logical between them; E1 the text 5; F1:F6 the MIRR flows.
+model::Workbook financial_cashflow_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double flows[] = {-70000, 12000, 15000, 18000, 21000, 26000};
+  for (int i = 0; i < 6; ++i) put(wb, 0, "A" + std::to_string(i + 1), num(flows[i]));
+  const double dated[] = {-10000, 2750, 4250, 3250, 2750};
+  const double days[] = {39448, 39508, 39751, 39859, 39904};
+  for (int i = 0; i < 5; ++i) {
+    put(wb, 0, "B" + std::to_string(i + 1), num(dated[i]));
+    put(wb, 0, "C" + std::to_string(i + 1), num(days[i]));
+  }
+  put(wb, 0, "D1", num(-100));
+  put(wb, 0, "D2", txt("note"));
+  put(wb, 0, "D4", num(60));
+  put(wb, 0, "D5", boolean(true));
+  put(wb, 0, "D6", num(60));
+  put(wb, 0, "D7", txt("5"));
+  put(wb, 0, "E1", txt("5"));
+  const double mirr[] = {-120000, 39000, 30000, 21000, 37000, 46000};
+  for (int i = 0; i < 6; ++i) put(wb, 0, "F" + std::to_string(i + 1), num(mirr[i]));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"date1904", date1904_book},
       {"date_fn_holidays", date_fn_holidays_book},
+      {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
       {"info_formula", info_formula_book},
       {"stat_desc_order", stat_desc_order_book},
