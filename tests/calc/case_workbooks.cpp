@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc_test_util.h"
+#include "model/autofilter.h"
 
 namespace tabloom::calc::testing {
 namespace {
@@ -162,6 +163,73 @@ model::Workbook financial_cashflow_book() {
   return wb;
 }
 
+// Sheet1: A1:A5 10..50, B1:B5 a..e, C1:C5 1..5, E1:G1 x y z, E2:G2 7 8 9,
+// F10:F13 1 2 1 2 with G10:G13 p q r s; Sheet2: A1:A3 3 1 2.
+model::Workbook lookup_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  const char* letters[] = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string r = std::to_string(i + 1);
+    put(wb, 0, "A" + r, num(10.0 * (i + 1)));
+    put(wb, 0, "B" + r, txt(letters[i]));
+    put(wb, 0, "C" + r, num(i + 1));
+  }
+  put(wb, 0, "E1", txt("x"));
+  put(wb, 0, "F1", txt("y"));
+  put(wb, 0, "G1", txt("z"));
+  put(wb, 0, "E2", num(7));
+  put(wb, 0, "F2", num(8));
+  put(wb, 0, "G2", num(9));
+  const double dup[] = {1, 2, 1, 2};
+  const char* tags[] = {"p", "q", "r", "s"};
+  for (int i = 0; i < 4; ++i) {
+    put(wb, 0, "F" + std::to_string(10 + i), num(dup[i]));
+    put(wb, 0, "G" + std::to_string(10 + i), txt(tags[i]));
+  }
+  put(wb, 0, "D20", err(CellError::Div0));
+  put(wb, 0, "E20", txt("beside"));
+  put(wb, 1, "A1", num(3));
+  put(wb, 1, "A2", num(1));
+  put(wb, 1, "A3", num(2));
+  return wb;
+}
+
+// Sheet1 H1:H10 hold 1..10; row 3 is hidden by hand, rows 5 and 6 by the
+// autofilter over H4:H10. I1:I4 hold 1..4, I5 a lower-case subtotal formula
+// (cached 10), I6 a formula with the text SUBTOTAL( in a string, I7 =1+1
+// (cached 2). J1:J5 hold 1, 2, #DIV/0!, 4, 5.
+model::Workbook fn_subtotal_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  for (int i = 1; i <= 10; ++i) put(wb, 0, "H" + std::to_string(i), num(i));
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  sheet.rows[2].hidden = true;
+  sheet.rows[4].hidden = true;
+  sheet.rows[5].hidden = true;
+  model::AutoFilter filter;
+  filter.range = core::RangeRef::make(3, 7, 9, 7);  // H4:H10: row 3 lies outside
+  filter.criteria.push_back(model::FilterPair{0, model::FilterCriterion(model::ValuesFilter{{"1"}, false, {}})});
+  sheet.autofilter = filter;
+  for (int i = 1; i <= 4; ++i) put(wb, 0, "I" + std::to_string(i), num(i));
+  model::Cell nested = model::Cell::with_formula(model::SavedFormula("subtotal(9,I1:I4)", {}, std::nullopt, false));
+  nested.value = num(10);
+  sheet.set_cell(4, 8, nested);
+  put_formula(wb, 0, "I6", "=\"x SUBTOTAL(\"&1", txt("x SUBTOTAL(1"));
+  put_formula(wb, 0, "I7", "=1+1", num(2));
+  const Value j[] = {num(1), num(2), err(CellError::Div0), num(4), num(5)};
+  for (int i = 0; i < 5; ++i) put(wb, 0, "J" + std::to_string(i + 1), j[i]);
+  put(wb, 1, "A1", num(100));
+  put(wb, 1, "A2", num(200));
+  wb.sheet_mut(1)->rows[1].hidden = true;
+  return wb;
+}
+
+// The lookup sheet with H1 = 99, an if-not-found value held in a cell.
+model::Workbook lookup_xlookup_book() {
+  model::Workbook wb = lookup_book();
+  put(wb, 0, "H1", num(99));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -169,6 +237,9 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"date_fn_holidays", date_fn_holidays_book},
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
+      {"fn_subtotal", fn_subtotal_book},
+      {"lookup", lookup_book},
+      {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
       {"stat_desc_order", stat_desc_order_book},
       {"stat_desc_count", stat_desc_count_book},
