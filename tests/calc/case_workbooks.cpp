@@ -230,6 +230,28 @@ model::Workbook lookup_xlookup_book() {
   return wb;
 }
 
+// A1:A3 = 1, 2, 3; B1:C2 = 1, 2; 3, 4; the name K = 100 and named lambdas:
+// COUNTDOWN and SUMTO count down to 0, FACT, PINGPONG and PONG call each
+// other until "done", TWICE applies a function twice.
+model::Workbook lambda_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(1));
+  put(wb, 0, "A2", num(2));
+  put(wb, 0, "A3", num(3));
+  put(wb, 0, "B1", num(1));
+  put(wb, 0, "C1", num(2));
+  put(wb, 0, "B2", num(3));
+  put(wb, 0, "C2", num(4));
+  define(wb, "K", std::nullopt, "=100");
+  define(wb, "COUNTDOWN", std::nullopt, "=LAMBDA(n, IF(n = 0, 0, COUNTDOWN(n - 1)))");
+  define(wb, "FACT", std::nullopt, "=LAMBDA(n, IF(n <= 1, 1, n * FACT(n - 1)))");
+  define(wb, "SUMTO", std::nullopt, "=LAMBDA(n, IF(n = 0, 0, n + SUMTO(n - 1)))");
+  define(wb, "PINGPONG", std::nullopt, "=LAMBDA(n, IF(n = 0, \"done\", (PONG(n - 1))))");
+  define(wb, "PONG", std::nullopt, "=LAMBDA(n, PINGPONG(n))");
+  define(wb, "TWICE", std::nullopt, "=LAMBDA(f, x, f(f(x)))");
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -238,6 +260,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
       {"fn_subtotal", fn_subtotal_book},
+      {"lambda", lambda_book},
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
