@@ -252,10 +252,40 @@ model::Workbook lambda_book() {
   return wb;
 }
 
+// A1:A6 b, a, b, A, c, a with B1:B6 1 .. 6; C1:C3 blank; D1:D8 3, "b", TRUE,
+// #N/A, blank, FALSE, "a", #DIV/0!; F1:F5 1, "1", TRUE, "", blank; G1:G3 1,
+// blank, 1; H1:H5 Region, x, y, x, y with I1:I5 Amount, 10, 20, 30, 40.
+model::Workbook dynamic_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const char* keys[] = {"b", "a", "b", "A", "c", "a"};
+  for (int i = 0; i < 6; ++i) {
+    put(wb, 0, "A" + std::to_string(i + 1), txt(keys[i]));
+    put(wb, 0, "B" + std::to_string(i + 1), num(i + 1));
+  }
+  const Value mixed[] = {num(3), txt("b"), boolean(true), err(CellError::NA), Value(), boolean(false), txt("a"),
+                         err(CellError::Div0)};
+  for (int i = 0; i < 8; ++i) {
+    if (!mixed[i].is_empty()) put(wb, 0, "D" + std::to_string(i + 1), mixed[i]);
+  }
+  put(wb, 0, "F1", num(1));
+  put(wb, 0, "F2", txt("1"));
+  put(wb, 0, "F3", boolean(true));
+  put(wb, 0, "F4", txt(""));
+  put(wb, 0, "G1", num(1));
+  put(wb, 0, "G3", num(1));
+  const char* regions[] = {"Region", "x", "y", "x", "y"};
+  for (int i = 0; i < 5; ++i) {
+    put(wb, 0, "H" + std::to_string(i + 1), txt(regions[i]));
+    put(wb, 0, "I" + std::to_string(i + 1), i == 0 ? txt("Amount") : num(10 * i));
+  }
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"date1904", date1904_book},
+      {"dynamic", dynamic_book},
       {"date_fn_holidays", date_fn_holidays_book},
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
