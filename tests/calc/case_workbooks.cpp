@@ -281,6 +281,36 @@ model::Workbook dynamic_book() {
   return wb;
 }
 
+// A1 "a", A2 blank, A3 "b", A4 1.5; B1:B2 the delimiters "-" and "+"; C1 "x",
+// C2 #DIV/0!.
+model::Workbook text_sample_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt("a"));
+  put(wb, 0, "A3", txt("b"));
+  put(wb, 0, "A4", num(1.5));
+  put(wb, 0, "B1", txt("-"));
+  put(wb, 0, "B2", txt("+"));
+  put(wb, 0, "C1", txt("x"));
+  put(wb, 0, "C2", err(CellError::Div0));
+  return wb;
+}
+
+model::Workbook text_sample1904_book() {
+  model::Workbook wb = text_sample_book();
+  wb.date_system = core::DateSystem::D1904;
+  return wb;
+}
+
+// Two texts of 20,000 characters (x's in A1, y's in A2), #N/A in A3: joined
+// they pass the text length limit.
+model::Workbook text_concat_limit_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt(std::string(20000, 'x')));
+  put(wb, 0, "A2", txt(std::string(20000, 'y')));
+  put(wb, 0, "A3", err(CellError::NA));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -295,6 +325,9 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
       {"stat_desc_order", stat_desc_order_book},
+      {"text_concat_limit", text_concat_limit_book},
+      {"text_sample", text_sample_book},
+      {"text_sample1904", text_sample1904_book},
       {"stat_desc_count", stat_desc_count_book},
       {"math_sums", math_sums_book},
       {"math_conditional", math_conditional_book},
