@@ -311,6 +311,30 @@ model::Workbook text_concat_limit_book() {
   return wb;
 }
 
+// A1:A8 = 2, 4, 4, 4, 5, 5, 7, 9 (mean 5, population deviation 2);
+// B1:B7 = 1.5, 2.25, -3.125, 10, 4.75, 0.3, 8.8 (an irregular sample);
+// C1:C3 = 2, TRUE, "x"; D1 = #DIV/0!; E1:E3 text only; F1:F4 = 4, 4, 4, 4;
+// G1:G3 = 1, #N/A, 3.
+model::Workbook stat_desc_descriptive_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double a[] = {2, 4, 4, 4, 5, 5, 7, 9};
+  for (int i = 0; i < 8; ++i) put(wb, 0, "A" + std::to_string(i + 1), num(a[i]));
+  const double b[] = {1.5, 2.25, -3.125, 10, 4.75, 0.3, 8.8};
+  for (int i = 0; i < 7; ++i) put(wb, 0, "B" + std::to_string(i + 1), num(b[i]));
+  put(wb, 0, "C1", num(2));
+  put(wb, 0, "C2", boolean(true));
+  put(wb, 0, "C3", txt("x"));
+  put(wb, 0, "D1", err(CellError::Div0));
+  put(wb, 0, "E1", txt("a"));
+  put(wb, 0, "E2", txt("b"));
+  put(wb, 0, "E3", txt("3"));
+  for (int i = 1; i <= 4; ++i) put(wb, 0, "F" + std::to_string(i), num(4));
+  put(wb, 0, "G1", num(1));
+  put(wb, 0, "G2", err(CellError::NA));
+  put(wb, 0, "G3", num(3));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -324,6 +348,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
+      {"stat_desc_descriptive", stat_desc_descriptive_book},
       {"stat_desc_order", stat_desc_order_book},
       {"text_concat_limit", text_concat_limit_book},
       {"text_sample", text_sample_book},
