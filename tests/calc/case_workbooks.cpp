@@ -335,6 +335,36 @@ model::Workbook stat_desc_descriptive_book() {
   return wb;
 }
 
+// A1:A8 = 9, 2, 7, 4, 5, 4, 4, 5; B1:B7 = 1.5, 2.25, -3.125,
+// 10, 4.75, 0.3, 8.8; E1:E3 text
+// only; G1:G3 = 1, #N/A, 3; H1:H5 = 1, "a", TRUE, <empty>, 2.
+model::Workbook stat_desc_aggregate_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double a[] = {9, 2, 7, 4, 5, 4, 4, 5};
+  for (int i = 0; i < 8; ++i) put(wb, 0, "A" + std::to_string(i + 1), num(a[i]));
+  const double b[] = {1.5, 2.25, -3.125, 10, 4.75, 0.3, 8.8};
+  for (int i = 0; i < 7; ++i) put(wb, 0, "B" + std::to_string(i + 1), num(b[i]));
+  put(wb, 0, "E1", txt("a"));
+  put(wb, 0, "E2", txt("b"));
+  put(wb, 0, "E3", txt("c"));
+  put(wb, 0, "G1", num(1));
+  put(wb, 0, "G2", err(CellError::NA));
+  put(wb, 0, "G3", num(3));
+  put(wb, 0, "H1", num(1));
+  put(wb, 0, "H2", txt("a"));
+  put(wb, 0, "H3", boolean(true));
+  put(wb, 0, "H5", num(2));
+  return wb;
+}
+
+// A1 and A2 = 1E308: their sum passes the number range.
+model::Workbook two_huge_numbers_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(1e308));
+  put(wb, 0, "A2", num(1e308));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -348,11 +378,13 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
+      {"stat_desc_aggregate", stat_desc_aggregate_book},
       {"stat_desc_descriptive", stat_desc_descriptive_book},
       {"stat_desc_order", stat_desc_order_book},
       {"text_concat_limit", text_concat_limit_book},
       {"text_sample", text_sample_book},
       {"text_sample1904", text_sample1904_book},
+      {"two_huge_numbers", two_huge_numbers_book},
       {"stat_desc_count", stat_desc_count_book},
       {"math_sums", math_sums_book},
       {"math_conditional", math_conditional_book},
