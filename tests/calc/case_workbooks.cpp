@@ -365,6 +365,23 @@ model::Workbook two_huge_numbers_book() {
   return wb;
 }
 
+// A1 = 12, A2 blank, A3 = 18, B1 = #REF!.
+model::Workbook gcd_cells_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(12));
+  put(wb, 0, "A3", num(18));
+  put(wb, 0, "B1", err(CellError::Ref));
+  return wb;
+}
+
+// A1 = 2, A2 blank, A3 = 3.
+model::Workbook multinomial_cells_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(2));
+  put(wb, 0, "A3", num(3));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -374,6 +391,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
       {"fn_subtotal", fn_subtotal_book},
+      {"gcd_cells", gcd_cells_book},
       {"lambda", lambda_book},
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
@@ -388,6 +406,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"stat_desc_count", stat_desc_count_book},
       {"math_sums", math_sums_book},
       {"math_conditional", math_conditional_book},
+      {"multinomial_cells", multinomial_cells_book},
   };
   return table;
 }
