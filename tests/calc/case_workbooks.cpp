@@ -382,6 +382,18 @@ model::Workbook multinomial_cells_book() {
   return wb;
 }
 
+// A1 = 1, B1 = 2, A2 = 3 with B2 blank; C1 = 1, C2 = #REF!; D1 the text "1".
+model::Workbook matrix_cells_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(1));
+  put(wb, 0, "B1", num(2));
+  put(wb, 0, "A2", num(3));
+  put(wb, 0, "C1", num(1));
+  put(wb, 0, "C2", err(CellError::Ref));
+  put(wb, 0, "D1", txt("1"));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -406,6 +418,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"stat_desc_count", stat_desc_count_book},
       {"math_sums", math_sums_book},
       {"math_conditional", math_conditional_book},
+      {"matrix_cells", matrix_cells_book},
       {"multinomial_cells", multinomial_cells_book},
   };
   return table;
