@@ -394,6 +394,37 @@ model::Workbook matrix_cells_book() {
   return wb;
 }
 
+// Four sheets (Sheet1, Sheet2, Sheet3, My Sheet). Sheet1: A1:C3 = 1 .. 9 row
+// by row, D1 = 100, E1 "C2", E2 #N/A, E3 "R1C2", the table Sales over G1:H3
+// (header Item, Amount over empty data rows); Sheet2!B3 = 23; 'My Sheet'!A1 = 7. Names:
+// Block = Sheet1!$A$1:$B$2, Konst = 42, Loop = INDIRECT("Loop").
+model::Workbook reference_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3", "My Sheet"});
+  // A1:C3 holds 1..9 row by row.
+  const char* cells[] = {"A1", "B1", "C1", "A2", "B2", "C2", "A3", "B3", "C3"};
+  for (int i = 0; i < 9; ++i) put(wb, 0, cells[i], num(i + 1));
+  put(wb, 0, "D1", num(100));
+  put(wb, 0, "E1", txt("C2"));
+  put(wb, 0, "E2", err(CellError::NA));
+  put(wb, 0, "E3", txt("R1C2"));
+  put(wb, 1, "B3", num(23));
+  put(wb, 3, "A1", num(7));
+  define(wb, "Block", std::nullopt, "=Sheet1!$A$1:$B$2");
+  define(wb, "Konst", std::nullopt, "=42");
+  define(wb, "Loop", std::nullopt, "=INDIRECT(\"Loop\")");
+  // Sales: header G1:H1, data G2:H3.
+  put(wb, 0, "G1", txt("Item"));
+  put(wb, 0, "H1", txt("Amount"));
+  model::Table t;
+  t.name = "Sales";
+  t.range = core::RangeRef::make(0, 6, 2, 7);
+  t.columns.resize(2);
+  t.columns[0].name = "Item";
+  t.columns[1].name = "Amount";
+  wb.sheet_mut(0)->tables.push_back(t);
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -408,6 +439,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
+      {"reference", reference_book},
       {"stat_desc_aggregate", stat_desc_aggregate_book},
       {"stat_desc_descriptive", stat_desc_descriptive_book},
       {"stat_desc_order", stat_desc_order_book},
