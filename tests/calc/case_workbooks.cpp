@@ -7,6 +7,7 @@
 
 #include "calc_test_util.h"
 #include "model/autofilter.h"
+#include "model/table.h"
 
 namespace tabloom::calc::testing {
 namespace {
@@ -425,11 +426,78 @@ model::Workbook reference_book() {
   return wb;
 }
 
+model::TableColumn table_column(std::string name) {
+  model::TableColumn c;
+  c.name = std::move(name);
+  return c;
+}
+
+// Sheet1: A1:A5 = 1, 2, 3, "x", TRUE; B1:B3 = 10, 20, 30; C1 "abc", C2 "3";
+// D1 #DIV/0!; E1:E3 = 1, #N/A, 5; Table1 over H1:I4 (Name, Amount; a, 5; b,
+// 7; totals 12). Sheet2: A1 = 100, C5 = 500, Table2 over K1:K3 (Qty; 4; 6).
+// Sheet3: A1 = 1000. My Sheet: A1 = 7. Names: Ten = 10, Rel = A1, Self =
+// Self+1, Loc = $A$1 local to Sheet2, Broken = 1+, Fails = 1/0.
+model::Workbook eval_standard_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3", "My Sheet"});
+  put(wb, 0, "A1", num(1));
+  put(wb, 0, "A2", num(2));
+  put(wb, 0, "A3", num(3));
+  put(wb, 0, "A4", txt("x"));
+  put(wb, 0, "A5", boolean(true));
+  put(wb, 0, "B1", num(10));
+  put(wb, 0, "B2", num(20));
+  put(wb, 0, "B3", num(30));
+  put(wb, 0, "C1", txt("abc"));
+  put(wb, 0, "C2", txt("3"));
+  put(wb, 0, "D1", err(CellError::Div0));
+  put(wb, 0, "E1", num(1));
+  put(wb, 0, "E2", err(CellError::NA));
+  put(wb, 0, "E3", num(5));
+  put(wb, 1, "A1", num(100));
+  put(wb, 1, "C5", num(500));
+  put(wb, 2, "A1", num(1000));
+  put(wb, 3, "A1", num(7));
+
+  // Table1: header H1:I1, data H2:I3, totals H4:I4.
+  put(wb, 0, "H1", txt("Name"));
+  put(wb, 0, "I1", txt("Amount"));
+  put(wb, 0, "H2", txt("a"));
+  put(wb, 0, "I2", num(5));
+  put(wb, 0, "H3", txt("b"));
+  put(wb, 0, "I3", num(7));
+  put(wb, 0, "I4", num(12));
+  model::Table t1;
+  t1.name = "Table1";
+  t1.range = core::RangeRef::make(0, 7, 3, 8);
+  t1.header_row = true;
+  t1.totals_row = true;
+  t1.columns = {table_column("Name"), table_column("Amount")};
+  wb.sheet_mut(0)->tables.push_back(t1);
+  // Table2 on Sheet2: K1:K3, header and data, no totals row.
+  put(wb, 1, "K1", txt("Qty"));
+  put(wb, 1, "K2", num(4));
+  put(wb, 1, "K3", num(6));
+  model::Table t2;
+  t2.name = "Table2";
+  t2.range = core::RangeRef::make(0, 10, 2, 10);
+  t2.columns = {table_column("Qty")};
+  wb.sheet_mut(1)->tables.push_back(t2);
+
+  define(wb, "Ten", std::nullopt, "=10");
+  define(wb, "Rel", std::nullopt, "=A1");
+  define(wb, "Self", std::nullopt, "=Self+1");
+  define(wb, "Loc", 1, "=$A$1");
+  define(wb, "Broken", std::nullopt, "=1+");
+  define(wb, "Fails", std::nullopt, "=1/0");
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"date1904", date1904_book},
       {"dynamic", dynamic_book},
+      {"eval_standard", eval_standard_book},
       {"date_fn_holidays", date_fn_holidays_book},
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
