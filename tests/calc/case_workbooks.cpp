@@ -14,6 +14,21 @@ namespace {
 
 model::Workbook one_empty_sheet() { return workbook_with_sheets({"Sheet1"}); }
 
+// Adds a table with a header row of these column names over `range` of a sheet.
+void add_table(model::Workbook& wb, std::size_t sheet, std::string name, core::RangeRef range,
+               std::initializer_list<const char*> columns, bool totals_row = false) {
+  model::Table table;
+  table.name = std::move(name);
+  table.range = range;
+  table.totals_row = totals_row;
+  for (const char* c : columns) {
+    model::TableColumn column;
+    column.name = c;
+    table.columns.push_back(std::move(column));
+  }
+  wb.sheet_mut(sheet)->tables.push_back(std::move(table));
+}
+
 // A: 1, 2, 3, 4; B: 10, 20, #N/A, 40; C: "apple", "Banana", "", <empty>;
 // D: -5, -7, -1, "x"; E: "a", "b", "a", "b".
 model::Workbook math_conditional_book() {
@@ -416,20 +431,8 @@ model::Workbook reference_book() {
   // Sales: header G1:H1, data G2:H3.
   put(wb, 0, "G1", txt("Item"));
   put(wb, 0, "H1", txt("Amount"));
-  model::Table t;
-  t.name = "Sales";
-  t.range = core::RangeRef::make(0, 6, 2, 7);
-  t.columns.resize(2);
-  t.columns[0].name = "Item";
-  t.columns[1].name = "Amount";
-  wb.sheet_mut(0)->tables.push_back(t);
+  add_table(wb, 0, "Sales", core::RangeRef::make(0, 6, 2, 7), {"Item", "Amount"});
   return wb;
-}
-
-model::TableColumn table_column(std::string name) {
-  model::TableColumn c;
-  c.name = std::move(name);
-  return c;
 }
 
 // Sheet1: A1:A5 = 1, 2, 3, "x", TRUE; B1:B3 = 10, 20, 30; C1 "abc", C2 "3";
@@ -466,22 +469,12 @@ model::Workbook eval_standard_book() {
   put(wb, 0, "H3", txt("b"));
   put(wb, 0, "I3", num(7));
   put(wb, 0, "I4", num(12));
-  model::Table t1;
-  t1.name = "Table1";
-  t1.range = core::RangeRef::make(0, 7, 3, 8);
-  t1.header_row = true;
-  t1.totals_row = true;
-  t1.columns = {table_column("Name"), table_column("Amount")};
-  wb.sheet_mut(0)->tables.push_back(t1);
+  add_table(wb, 0, "Table1", core::RangeRef::make(0, 7, 3, 8), {"Name", "Amount"}, true);
   // Table2 on Sheet2: K1:K3, header and data, no totals row.
   put(wb, 1, "K1", txt("Qty"));
   put(wb, 1, "K2", num(4));
   put(wb, 1, "K3", num(6));
-  model::Table t2;
-  t2.name = "Table2";
-  t2.range = core::RangeRef::make(0, 10, 2, 10);
-  t2.columns = {table_column("Qty")};
-  wb.sheet_mut(1)->tables.push_back(t2);
+  add_table(wb, 1, "Table2", core::RangeRef::make(0, 10, 2, 10), {"Qty"});
 
   define(wb, "Ten", std::nullopt, "=10");
   define(wb, "Rel", std::nullopt, "=A1");
