@@ -485,6 +485,62 @@ model::Workbook eval_standard_book() {
   return wb;
 }
 
+// A1:B5 holds (2, b), (1, x), (2, B), (3, y), (2, blank); C1:C5 holds 5 .. 1;
+// D1 holds 1; E1:E3 hold a, blank, c; F1:G2 a 2 x 2 block 1, 2; 3, 4.
+model::Workbook web_sortn_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const double a[] = {2, 1, 2, 3, 2};
+  const char* b[] = {"b", "x", "B", "y", nullptr};
+  for (int r = 0; r < 5; ++r) {
+    const std::string row = std::to_string(r + 1);
+    put(wb, 0, "A" + row, num(a[r]));
+    if (b[r] != nullptr) put(wb, 0, "B" + row, txt(b[r]));
+    put(wb, 0, "C" + row, num(5 - r));
+  }
+  put(wb, 0, "D1", num(1));
+  put(wb, 0, "E1", txt("a"));
+  put(wb, 0, "E3", txt("c"));
+  put(wb, 0, "F1", num(1));
+  put(wb, 0, "G1", num(2));
+  put(wb, 0, "F2", num(3));
+  put(wb, 0, "G2", num(4));
+  return wb;
+}
+
+// Keys that compare equal in A1:A6 (0.3 and 0.1 + 0.2 within the comparison
+// tolerance, "A" and "a", #N/A and #DIV/0!), told apart by B1:B6 = 1 .. 6.
+model::Workbook web_equal_keys_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const Value keys[] = {num(0.3), txt("A"), err(CellError::NA), num(0.1 + 0.2), txt("a"), err(CellError::Div0)};
+  for (int r = 0; r < 6; ++r) {
+    put(wb, 0, "A" + std::to_string(r + 1), keys[r]);
+    put(wb, 0, "B" + std::to_string(r + 1), num(r + 1));
+  }
+  return wb;
+}
+
+// A1 = 4, A2 "x", A3 #REF!.
+model::Workbook web_margin_cells_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(4));
+  put(wb, 0, "A2", txt("x"));
+  put(wb, 0, "A3", err(CellError::Ref));
+  return wb;
+}
+
+// A1: 20,000 x's, A2: 12,767 y's, A3: 32,767 A's; B1:B6 each 13,107 two-byte
+// characters (26,214 bytes: five of them pass the 131,068-byte assembly guard).
+model::Workbook web_join_limits_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt(std::string(20000, 'x')));
+  put(wb, 0, "A2", txt(std::string(12767, 'y')));
+  put(wb, 0, "A3", txt(std::string(32767, '\x41')));
+  std::string two_byte;
+  for (int i = 0; i < 13107; ++i) two_byte += "\u00e9";
+  for (int r = 1; r <= 6; ++r) put(wb, 0, "B" + std::to_string(r), txt(two_byte));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -508,6 +564,10 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"text_sample", text_sample_book},
       {"text_sample1904", text_sample1904_book},
       {"two_huge_numbers", two_huge_numbers_book},
+      {"web_equal_keys", web_equal_keys_book},
+      {"web_join_limits", web_join_limits_book},
+      {"web_margin_cells", web_margin_cells_book},
+      {"web_sortn", web_sortn_book},
       {"stat_desc_count", stat_desc_count_book},
       {"math_sums", math_sums_book},
       {"math_conditional", math_conditional_book},
