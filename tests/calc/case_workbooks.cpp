@@ -541,6 +541,13 @@ model::Workbook web_join_limits_book() {
   return wb;
 }
 
+// A2 holds the text " 101 ", digits with spaces around them.
+model::Workbook padded_text_cell_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A2", txt(" 101 "));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -556,6 +563,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup", lookup_book},
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
+      {"padded_text_cell", padded_text_cell_book},
       {"reference", reference_book},
       {"stat_desc_aggregate", stat_desc_aggregate_book},
       {"stat_desc_descriptive", stat_desc_descriptive_book},
