@@ -548,9 +548,19 @@ model::Workbook padded_text_cell_book() {
   return wb;
 }
 
+// A1 "1+i", A2 blank, A3 "1-i", B1 = 3: complex texts and a number to fold.
+model::Workbook complex_cells_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt("1+i"));
+  put(wb, 0, "A3", txt("1-i"));
+  put(wb, 0, "B1", num(3));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
+      {"complex_cells", complex_cells_book},
       {"date1904", date1904_book},
       {"dynamic", dynamic_book},
       {"eval_standard", eval_standard_book},
