@@ -557,10 +557,59 @@ model::Workbook complex_cells_book() {
   return wb;
 }
 
+// The database A1:C6:
+//   Name         Age  Score
+//   Apple        10   5
+//   application  20   "5"
+//   pineapple    30   7
+//   Banana       40   <empty>
+//   app          50   ""
+model::Workbook database_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt("Name"));
+  put(wb, 0, "B1", txt("Age"));
+  put(wb, 0, "C1", txt("Score"));
+  const char* names[] = {"Apple", "application", "pineapple", "Banana", "app"};
+  const Value scores[] = {num(5), txt("5"), num(7), Value(), txt("")};
+  for (int i = 0; i < 5; ++i) {
+    const std::string row = std::to_string(i + 2);
+    put(wb, 0, "A" + row, txt(names[i]));
+    put(wb, 0, "B" + row, num(10 * (i + 1)));
+    if (!scores[i].is_empty()) put(wb, 0, "C" + row, scores[i]);
+  }
+  return wb;
+}
+
+// The database with the criteria header Name in F1 and nothing under it:
+// every record meets it.
+model::Workbook database_all_records_book() {
+  model::Workbook wb = database_book();
+  put(wb, 0, "F1", txt("Name"));
+  return wb;
+}
+
+// Number headers 2020 and 0.5 over A1:B3 (1, 2; 3, 4); the criteria header
+// 2020 in F1 names the column by its General text, F2 holds ">1".
+model::Workbook database_number_headers_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(2020));
+  put(wb, 0, "B1", num(0.5));
+  put(wb, 0, "A2", num(1));
+  put(wb, 0, "B2", num(2));
+  put(wb, 0, "A3", num(3));
+  put(wb, 0, "B3", num(4));
+  put(wb, 0, "F1", num(2020));
+  put(wb, 0, "F2", txt(">1"));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"complex_cells", complex_cells_book},
+      {"database", database_book},
+      {"database_all_records", database_all_records_book},
+      {"database_number_headers", database_number_headers_book},
       {"date1904", date1904_book},
       {"dynamic", dynamic_book},
       {"eval_standard", eval_standard_book},
