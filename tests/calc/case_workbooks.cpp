@@ -603,9 +603,37 @@ model::Workbook database_number_headers_book() {
   return wb;
 }
 
+model::CellPicture png_picture() {
+  model::CellPicture pic;
+  pic.data = model::make_shared_bytes({0x89, 0x50, 0x4E, 0x47});
+  pic.mime = "image/png";
+  return pic;
+}
+
+// Sheet1: A1 empty, A2 2, A3 empty, A4 #N/A, A5 #DIV/0!, B1 5, B2 a picture,
+// C1 =1+1, C2 "abc", D2 a web address with a control byte, D3 a cell source
+// held in a cell. Sheet2: A1 =SUM(1,2). Sheet3 empty.
+model::Workbook basic_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3"});
+  put(wb, 0, "A2", num(2));
+  put(wb, 0, "A4", err(CellError::NA));
+  put(wb, 0, "A5", err(CellError::Div0));
+  put(wb, 0, "B1", num(5));
+  wb.sheet_mut(0)->set_cell_picture(1, 1, png_picture());
+  put_formula(wb, 0, "C1", "=1+1", num(2));
+  put(wb, 0, "C2", txt("abc"));
+  put(wb, 0, "D2", txt("https://x.test/\x01.png"));
+  put(wb, 0, "D3", txt("yxo-cell:B2"));
+  put(wb, 0, "D4", txt("https://x.test/" + std::string(8192 - 15, 'a')));
+  put(wb, 0, "D5", txt("https://x.test/" + std::string(8193 - 15, 'a')));
+  put_formula(wb, 1, "A1", "=SUM(1,2)", num(3));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
+      {"basic", basic_book},
       {"complex_cells", complex_cells_book},
       {"database", database_book},
       {"database_all_records", database_all_records_book},

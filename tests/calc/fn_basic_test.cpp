@@ -8,6 +8,8 @@
 
 #include "calc/dispatch.h"
 #include "calc_test_util.h"
+#include "case_registries.h"
+#include "case_workbooks.h"
 #include "model/external.h"
 
 namespace tabloom::calc {
@@ -16,72 +18,14 @@ namespace {
 
 using namespace testing;
 
-// ---- test-only functions of this suite ----
-
-int g_ticks = 0;
-
-// TICK([x]): counts its calls; gives x, or 1 without an argument.
-Value tick(ArgList args, EvalContext&) {
-  ++g_ticks;
-  return args.empty() ? num(1) : args[0].value;
-}
-Value na(ArgList, EvalContext&) { return err(CellError::NA); }
-// The argument count, so a call through the registry can be told apart.
-Value registered_choose(ArgList args, EvalContext&) { return num(100 + static_cast<double>(args.size())); }
-Value third_arg(ArgList args, EvalContext&) { return args.size() > 2 ? args[2].value : err(CellError::NA); }
-Value fourth_arg(ArgList args, EvalContext&) { return args.size() > 3 ? args[3].value : err(CellError::NA); }
-Value ninety_nine(ArgList, EvalContext&) { return num(99); }
-
-const functions::FunctionRegistry& basic_registry() {
-  static const functions::FunctionRegistry registry([] {
-    std::vector<functions::FunctionSpec> rows(test_registry().specs().begin(), test_registry().specs().end());
-    rows.push_back(spec("TICK", tick, 0, 1));
-    rows.push_back(spec("NA", na, 0, 0));
-    rows.push_back(spec("CHOOSE", registered_choose, 2));
-    rows.push_back(spec("GROUPBY", third_arg, 3));
-    rows.push_back(spec("PIVOTBY", fourth_arg, 4));
-    // An external-provider name listed by the registry is still never computed.
-    rows.push_back(spec("WEBSERVICE", ninety_nine));
-    return rows;
-  }());
-  return registry;
-}
-
 class BasicFnTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_ticks = 0; }
-  functions::ScopedRegistryOverride registry_override_{basic_registry()};
+  void SetUp() override { basic_tick_count() = 0; }
+  functions::ScopedRegistryOverride registry_override_{*case_registry("basic")};
 };
 
-model::CellPicture picture() {
-  model::CellPicture pic;
-  pic.data = model::make_shared_bytes({0x89, 0x50, 0x4E, 0x47});
-  pic.mime = "image/png";
-  return pic;
-}
-
-// Sheet1: A1 empty, A2 2, A3 empty, A4 #N/A, A5 #DIV/0!, B1 5, B2 a picture,
-// C1 =1+1, C2 "abc", D2 a web address with a control byte, D3 a cell source
-// held in a cell. Sheet2: A1 =SUM(1,2). Sheet3 empty.
-model::Workbook basic_workbook() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3"});
-  put(wb, 0, "A2", num(2));
-  put(wb, 0, "A4", err(CellError::NA));
-  put(wb, 0, "A5", err(CellError::Div0));
-  put(wb, 0, "B1", num(5));
-  wb.sheet_mut(0)->set_cell_picture(1, 1, picture());
-  put_formula(wb, 0, "C1", "=1+1", num(2));
-  put(wb, 0, "C2", txt("abc"));
-  put(wb, 0, "D2", txt("https://x.test/\x01.png"));
-  put(wb, 0, "D3", txt("yxo-cell:B2"));
-  put(wb, 0, "D4", txt("https://x.test/" + std::string(8192 - 15, 'a')));
-  put(wb, 0, "D5", txt("https://x.test/" + std::string(8193 - 15, 'a')));
-  put_formula(wb, 1, "A1", "=SUM(1,2)", num(3));
-  return wb;
-}
-
 const model::Workbook& shared_workbook() {
-  static const model::Workbook wb = basic_workbook();
+  static const model::Workbook wb = *case_workbook("basic");
   return wb;
 }
 
@@ -198,7 +142,7 @@ TEST_F(BasicFnTest, ChooseAndSwitch) {
 
 TEST_F(BasicFnTest, ChooseWithArrayIndexGoesToTheRegistryWithEveryChoice) {
   EXPECT_EQ(eval_at(shared_workbook(), "=CHOOSE({1,2},TICK(1),TICK(2))"), num(103));
-  EXPECT_EQ(g_ticks, 2);
+  EXPECT_EQ(basic_tick_count(), 2);
   functions::ScopedRegistryOverride without_choose(test_registry());
   EXPECT_EQ(eval_at(shared_workbook(), "=CHOOSE({1,2},\"a\",\"b\")"), err(CellError::Name));
 }
@@ -227,10 +171,10 @@ TEST_F(BasicFnTest, UntakenBranchesAreNotEvaluated) {
       {"=GOOGLETRANSLATE(TICK(),\"en\",\"fr\")", kGetting, 0},
   };
   for (const LazyCase& c : cases) {
-    g_ticks = 0;
+    basic_tick_count() = 0;
     const Value got = eval_at(shared_workbook(), c.formula);
     EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got);
-    EXPECT_EQ(g_ticks, c.ticks) << c.formula;
+    EXPECT_EQ(basic_tick_count(), c.ticks) << c.formula;
   }
 }
 
@@ -397,7 +341,7 @@ void store(model::Workbook& wb, std::string call, std::optional<std::string> she
 }
 
 TEST_F(BasicFnTest, ExternalResultsAreKeyedByCallTextSheetAndCell) {
-  model::Workbook wb = basic_workbook();
+  model::Workbook wb = *case_workbook("basic");
   EXPECT_EQ(eval_at(wb, "=WEBSERVICE(A1)", "C3"), kGetting);
   store(wb, "WEBSERVICE(A1)", "Sheet1", "C3", num(42));
   store(wb, "IMAGE(\"https://x.test/a.png\",,3,100)", "Sheet1", "C3", txt("img"));

@@ -20,6 +20,7 @@
 
 #include "calc/once.h"
 #include "calc_test_util.h"
+#include "case_registries.h"
 #include "case_workbooks.h"
 #include "core/addr.h"
 #include "support/values.h"
@@ -33,7 +34,8 @@ namespace {
 struct CaseSettings {
   std::string workbook = "empty";
   std::string at = "Z1";
-  bool test_registry = false;
+  std::size_t sheet = 0;             // "@sheet 2" is the second sheet
+  std::string registry = "real";  // a name case_registry knows
   // Compare values as tests print them (15 significant digits) instead of exactly.
   bool compare_shown = false;
 };
@@ -160,8 +162,11 @@ bool apply_directive(const std::string& text, CaseSettings& settings) {
     settings.workbook = arg;
   } else if (key == "@at") {
     settings.at = arg;
-  } else if (key == "@registry" && (arg == "test" || arg == "real")) {
-    settings.test_registry = arg == "test";
+  } else if (key == "@registry" && case_registry_known(arg)) {
+    settings.registry = arg;
+  } else if (key == "@sheet" && !arg.empty() && arg.size() < 4 &&
+             std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) && std::stoi(arg) > 0) {
+    settings.sheet = static_cast<std::size_t>(std::stoi(arg)) - 1;
   } else if (key == "@compare" && (arg == "shown" || arg == "exact")) {
     settings.compare_shown = arg == "shown";
   } else {
@@ -234,9 +239,10 @@ TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
     }
     const std::optional<core::CellRef> at = core::CellRef::parse_a1(c.settings.at);
     ASSERT_TRUE(at.has_value()) << c.where << ": not a cell: " << c.settings.at;
+    ASSERT_LT(c.settings.sheet, wb->second.sheet_count()) << c.where << ": no such sheet in " << c.settings.workbook;
     std::optional<functions::ScopedRegistryOverride> registry;
-    if (c.settings.test_registry) registry.emplace(test_registry());
-    const Value got = evaluate_formula_text(wb->second, 0, at->row, at->col, c.formula);
+    if (const functions::FunctionRegistry* named = case_registry(c.settings.registry)) registry.emplace(*named);
+    const Value got = evaluate_formula_text(wb->second, c.settings.sheet, at->row, at->col, c.formula);
     if (std::optional<std::string> fault = mismatch(got, c.expected, c.settings.compare_shown)) ADD_FAILURE() << c.where << ": " << c.formula << " " << *fault;
   }
 }
@@ -311,8 +317,12 @@ TEST(FormulaCaseReader, SettingsHoldForTheCasesBelowThem) {
       "@at B7\n"
       "=B => 2\n"
       "@compare exact\n"
+      "@sheet 2\n"
+      "@registry basic\n"
       "=C => 3\n"
-      "@compare roughly\n");
+      "@compare roughly\n"
+      "@sheet 0\n"
+      "@registry nosuch\n");
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].name, "t");
   EXPECT_EQ(sections[1].name, "t_Next");
@@ -320,9 +330,15 @@ TEST(FormulaCaseReader, SettingsHoldForTheCasesBelowThem) {
   ASSERT_EQ(sections[1].cases.size(), 2u);
   EXPECT_TRUE(sections[1].cases[0].settings.compare_shown);
   EXPECT_EQ(sections[1].cases[0].settings.at, "B7");
+  EXPECT_EQ(sections[1].cases[0].settings.sheet, 0u);
+  EXPECT_EQ(sections[1].cases[0].settings.registry, "real");
   EXPECT_FALSE(sections[1].cases[1].settings.compare_shown);
-  ASSERT_EQ(sections[1].faults.size(), 1u);
-  EXPECT_EQ(sections[1].faults[0], "t.txt:8: unknown directive: @compare roughly");
+  EXPECT_EQ(sections[1].cases[1].settings.sheet, 1u);
+  EXPECT_EQ(sections[1].cases[1].settings.registry, "basic");
+  ASSERT_EQ(sections[1].faults.size(), 3u);
+  EXPECT_EQ(sections[1].faults[0], "t.txt:10: unknown directive: @compare roughly");
+  EXPECT_EQ(sections[1].faults[1], "t.txt:11: unknown directive: @sheet 0");
+  EXPECT_EQ(sections[1].faults[2], "t.txt:12: unknown directive: @registry nosuch");
 }
 
 TEST(FormulaCaseReader, ToleranceMismatchesSayByHowMuch) {
