@@ -630,6 +630,45 @@ model::Workbook basic_book() {
   return wb;
 }
 
+// A1:D7: a header row and six sales rows (region, rep, units, amount);
+// D5 is blank.
+model::Workbook query_sales_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const char* regions[] = {"East", "West", "East", "North", "West", "East"};
+  const char* reps[] = {"Ann", "Bob", "Cid", "Ann", "Dee", "Eve"};
+  const double units[] = {3, 5, 2, 7, 1, 4};
+  const double amounts[] = {30, 50, 20, 0, 10, 40};
+  put(wb, 0, "A1", txt("Region"));
+  put(wb, 0, "B1", txt("Rep"));
+  put(wb, 0, "C1", txt("Units"));
+  put(wb, 0, "D1", txt("Amount"));
+  for (int i = 0; i < 6; ++i) {
+    const std::string row = std::to_string(i + 2);
+    put(wb, 0, "A" + row, txt(regions[i]));
+    put(wb, 0, "B" + row, txt(reps[i]));
+    put(wb, 0, "C" + row, num(units[i]));
+    if (i != 3) put(wb, 0, "D" + row, num(amounts[i]));
+  }
+  return wb;
+}
+
+// A 1904 workbook with the header When over the serials 0 and 366 in A1:A3.
+model::Workbook query_dates1904_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  wb.date_system = core::DateSystem::D1904;
+  put(wb, 0, "A1", txt("When"));
+  put(wb, 0, "A2", num(0));
+  put(wb, 0, "A3", num(366));
+  return wb;
+}
+
+// A1 holds a small XML list of two items.
+model::Workbook filterxml_cell_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", txt("<list><i>3</i><i>4</i></list>"));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -644,6 +683,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"date_fn_holidays", date_fn_holidays_book},
       {"financial_cashflow", financial_cashflow_book},
       {"financial_rates", financial_rates_book},
+      {"filterxml_cell", filterxml_cell_book},
       {"fn_subtotal", fn_subtotal_book},
       {"gcd_cells", gcd_cells_book},
       {"lambda", lambda_book},
@@ -651,6 +691,8 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"lookup_xlookup", lookup_xlookup_book},
       {"info_formula", info_formula_book},
       {"padded_text_cell", padded_text_cell_book},
+      {"query_dates1904", query_dates1904_book},
+      {"query_sales", query_sales_book},
       {"reference", reference_book},
       {"stat_desc_aggregate", stat_desc_aggregate_book},
       {"stat_desc_descriptive", stat_desc_descriptive_book},
