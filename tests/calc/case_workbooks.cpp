@@ -669,6 +669,20 @@ model::Workbook filterxml_cell_book() {
   return wb;
 }
 
+// A1:A12 values of an exact line 5 + 3t, B1:B12 time stamps 1..12;
+// D1:D12 values on the first day of each month of 2023, E1:E12 those dates.
+model::Workbook ets_series_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (int t = 0; t < 12; ++t) {
+    put(wb, 0, "A" + std::to_string(t + 1), num(5 + 3 * t));
+    put(wb, 0, "B" + std::to_string(t + 1), num(t + 1));
+    put(wb, 0, "D" + std::to_string(t + 1), num(100 + t * t));
+  }
+  const int month_starts[12] = {44927, 44958, 44986, 45017, 45047, 45078, 45108, 45139, 45170, 45200, 45231, 45261};
+  for (int t = 0; t < 12; ++t) put(wb, 0, "E" + std::to_string(t + 1), num(month_starts[t]));
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -679,6 +693,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"database_number_headers", database_number_headers_book},
       {"date1904", date1904_book},
       {"dynamic", dynamic_book},
+      {"ets_series", ets_series_book},
       {"eval_standard", eval_standard_book},
       {"date_fn_holidays", date_fn_holidays_book},
       {"financial_cashflow", financial_cashflow_book},
