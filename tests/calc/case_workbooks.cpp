@@ -683,10 +683,43 @@ model::Workbook ets_series_book() {
   return wb;
 }
 
+// Sheet1 and Other. Sheet1: A1:A5 = 5, "hello", ="" (cached ""), TRUE,
+// #DIV/0!; B1:B6 "right" (General, right, unlocked), "center" ((0), centre),
+// "fill" (0;[Red]0, fill), "justify" (0;(0), justify), 1 (#,##0_), right),
+// "left" ([Blue]0.00, left); column widths C 100 px (13.57 characters), D 8
+// px (0.67), E 64.5 px (8.5); the active cell C7.
+model::Workbook cell_info_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Other"});
+  put(wb, 0, "A1", num(5));
+  put(wb, 0, "A2", txt("hello"));
+  put_formula(wb, 0, "A3", "=\"\"", txt(""));
+  put(wb, 0, "A4", boolean(true));
+  put(wb, 0, "A5", err(CellError::Div0));
+  put(wb, 0, "B1", txt("right"));
+  style_cell(wb, "B1", "General", model::HAlign::Right, false);
+  put(wb, 0, "B2", txt("center"));
+  style_cell(wb, "B2", "(0)", model::HAlign::Center);
+  put(wb, 0, "B3", txt("fill"));
+  style_cell(wb, "B3", "0;[Red]0", model::HAlign::Fill);
+  put(wb, 0, "B4", txt("justify"));
+  style_cell(wb, "B4", "0;(0)", model::HAlign::Justify);
+  put(wb, 0, "B5", num(1));
+  style_cell(wb, "B5", "#,##0_)", model::HAlign::Right);
+  put(wb, 0, "B6", txt("left"));
+  style_cell(wb, "B6", "[Blue]0.00", model::HAlign::Left);
+  model::Sheet& s = *wb.sheet_mut(0);
+  s.cols[2].size = 100.0f;
+  s.cols[3].size = 8.0f;
+  s.cols[4].size = 64.5f;
+  s.view_active = cell("C7");
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
       {"basic", basic_book},
+      {"cell_info", cell_info_book},
       {"complex_cells", complex_cells_book},
       {"database", database_book},
       {"database_all_records", database_all_records_book},
@@ -730,6 +763,17 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
 }
 
 }  // namespace
+
+void style_cell(model::Workbook& wb, std::string_view a1, std::string_view format_code, model::HAlign align,
+                bool locked) {
+  model::Style style;
+  style.num_fmt = model::NumFmt(format_code);
+  style.align.h = align;
+  style.protection.locked = locked;
+  const model::StyleId id = wb.styles.intern(std::move(style));
+  const core::CellRef c = cell(a1);
+  wb.sheet_mut(0)->set_style_at(c.row, c.col, id);
+}
 
 std::optional<model::Workbook> case_workbook(std::string_view name) {
   const auto& table = builders();
