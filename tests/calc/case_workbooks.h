@@ -5,11 +5,17 @@
 #include <optional>
 #include <string_view>
 
+#include "model/style.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc::testing {
 
 // The workbook of that name; none for an unknown name.
 std::optional<model::Workbook> case_workbook(std::string_view name);
+
+// Gives a cell of the first sheet a style with this number format, horizontal
+// alignment and locking.
+void style_cell(model::Workbook& wb, std::string_view a1, std::string_view format_code,
+                model::HAlign align = model::HAlign::General, bool locked = true);
 
 }  // namespace tabloom::calc::testing

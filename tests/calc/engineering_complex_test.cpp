@@ -1,6 +1,6 @@
-// COMPLEX and the IM functions through formulas with the real function
-// registry: texts in and out, suffixes, folds over ranges, the error cases,
-// and the transcendental functions against long double complex references.
+// The IM transcendental functions through formulas with the real function
+// registry, against long double complex references; the texts in and out,
+// suffixes, folds and error cases are in cases/engineering_complex.txt.
 #include <cmath>
 #include <complex>
 #include <string>
@@ -15,8 +15,6 @@ namespace {
 using namespace testing;
 using Ref = std::complex<long double>;
 
-const Value kNum = err(CellError::Num);
-const Value kValue = err(CellError::Value);
 constexpr long double kPiL = 3.141592653589793238462643383279503L;
 
 Value eval(const std::string& formula) {
@@ -38,60 +36,6 @@ void expect_complex(const std::string& formula, Ref expected, char suffix = 'i',
   if (expected.imag() != 0) {
     EXPECT_EQ(parsed.value().suffix, suffix) << formula;
   }
-}
-
-TEST(EngineeringComplexTest, Arithmetic) {
-  expect_formula_cases({
-      {"=IMSUM(\"3+4i\", \"1-i\")", txt("4+3i")},
-      {"=IMSUM(1, 2)", txt("3")},
-      {"=IMSUM(\"i\", \"j\")", kValue},
-      {"=IMSUM(\"2j\", 1)", txt("1+2j")},
-      {"=IMSUM({\"1+i\",2;\"-i\",\"0.5\"})", txt("3.5")},
-      {"=IMSUM({\"1+i\",\"j\"})", kValue},
-      {"=IMSUM(1, #N/A, #DIV/0!)", err(CellError::NA)},
-      {"=IMSUM(TRUE)", kValue},
-      {"=IMSUM(\"x\", #N/A)", kNum},
-      {"=IMSUM(\"0.1\", \"0.2\")", txt("0.3")},
-      {"=IMSUB(\"5+3j\", 2)", txt("3+3j")},
-      {"=IMSUB(\"1+j\", \"i\")", kValue},
-      {"=IMSUB(\"1+i\", \"1+i\")", txt("0")},
-      {"=IMSUB(#N/A, \"x\")", err(CellError::NA)},
-      {"=IMPRODUCT(\"1+i\", \"1-i\")", txt("2")},
-      {"=IMPRODUCT(\"3+4i\", \"3-4i\", \"j\")", kValue},
-      {"=IMPRODUCT(\"2j\", \"3j\")", txt("-6")},
-      {"=IMPRODUCT(2, )", txt("0")},  // a left-out argument counts as 0
-      {"=IMDIV(\"-238+240i\", \"10+24i\")", txt("5+12i")},
-      {"=IMDIV(\"1+i\", 0)", kNum},
-      {"=IMDIV(\"1+i\", \"1E-200\")", kNum},  // the divisor's squared modulus underflows
-      {"=IMDIV(1, \"j\")", txt("-j")},
-      {"=IMPOWER(\"1+i\", 2)", txt("2i")},
-      {"=IMPOWER(\"1+i\", -1)", txt("0.5-0.5i")},
-      {"=IMPOWER(\"1+i\", 64)", txt("4294967296")},
-      {"=IMPOWER(\"1+i\", -64)", txt("2.3283064365387E-10")},
-      {"=IMPOWER(\"2j\", 3)", txt("-8j")},
-      {"=IMPOWER(\"1+i\", 0)", txt("1")},
-      {"=IMPOWER(0, 0)", kNum},
-      {"=IMPOWER(0, -1)", kNum},
-      {"=IMPOWER(0, 2)", txt("0")},
-      {"=IMPOWER(0, 0.5)", txt("0")},
-      {"=IMPOWER(\"1+i\", \"x\")", kValue},
-      {"=IMSQRT(-4)", txt("1.22514845490862E-16+2i")},
-      {"=IMSQRT(\"-4-0i\")", txt("1.22514845490862E-16+2i")},
-      {"=IMSQRT(4)", txt("2")},
-      {"=IMSQRT(0)", txt("0")},
-      {"=IMSQRT(\"3+4i\")", txt("2+i")},
-      {"=IMSQRT(\"-2i\")", txt("1-i")},
-  });
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  put(wb, 0, "A1", txt("1+i"));
-  put(wb, 0, "A3", txt("1-i"));
-  put(wb, 0, "B1", num(3));
-  expect_formula_cases(wb, {
-      {"=IMPRODUCT(A1:A3)", txt("2")},       // empty cells of a range are skipped
-      {"=IMPRODUCT(A1:A3, A2)", txt("0")},   // a single empty cell is 0
-      {"=IMSUM(A1:B3)", txt("5")},
-      {"=IMSUM(A2)", txt("0")},
-  });
 }
 
 TEST(EngineeringComplexTest, TranscendentalAgainstReferences) {

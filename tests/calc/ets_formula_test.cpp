@@ -1,6 +1,7 @@
-// FORECAST.ETS and its sister functions through formulas with the real
-// registry: option parsing and its error order, horizons, confidence
-// intervals, statistics, monthly timelines and lifting over target dates.
+// FORECAST.ETS and its sister functions beyond the cases of
+// cases/ets_formula.txt: lifting over target dates, equivalent option forms,
+// the confidence half-width at the last point and a monthly timeline against
+// the numeric one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,30 +9,13 @@
 
 #include "calc/once.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace ets_formula_test {
 namespace {
 
 using namespace testing;
-
-const Value kNum = err(CellError::Num);
-const Value kNA = err(CellError::NA);
-const Value kValue = err(CellError::Value);
-
-// A1:A12 values of an exact line 5 + 3t, B1:B12 time stamps 1..12;
-// D1:D12 values on the first day of each month of 2023, E1:E12 those dates.
-model::Workbook series_book() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  for (int t = 0; t < 12; ++t) {
-    put(wb, 0, "A" + std::to_string(t + 1), num(5 + 3 * t));
-    put(wb, 0, "B" + std::to_string(t + 1), num(t + 1));
-    put(wb, 0, "D" + std::to_string(t + 1), num(100 + t * t));
-  }
-  const int month_starts[12] = {44927, 44958, 44986, 45017, 45047, 45078, 45108, 45139, 45170, 45200, 45231, 45261};
-  for (int t = 0; t < 12; ++t) put(wb, 0, "E" + std::to_string(t + 1), num(month_starts[t]));
-  return wb;
-}
 
 ::testing::AssertionResult near(const Value& got, double want, double tol = 1e-9) {
   if (got.is_number() && std::fabs(got.number_value() - want) <= tol * std::max(1.0, std::fabs(want))) {
@@ -40,48 +24,16 @@ model::Workbook series_book() {
   return ::testing::AssertionFailure() << show(got) << " vs " << want;
 }
 
-TEST(EtsFormulaTest, ExactLineForecasts) {
-  const model::Workbook wb = series_book();
+TEST(EtsFormulaTest, ForecastsLiftOverAnArrayOfTargets) {
+  const model::Workbook wb = *case_workbook("ets_series");
   const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
-  EXPECT_TRUE(near(eval("=FORECAST.ETS(15,A1:A12,B1:B12)"), 5 + 3 * 14));
-  EXPECT_TRUE(near(eval("=FORECAST.ETS(12,A1:A12,B1:B12)"), 38));
-  EXPECT_TRUE(near(eval("=FORECAST.ETS(12-1E-10,A1:A12,B1:B12)"), 38));
-  EXPECT_EQ(eval("=FORECAST.ETS(11,A1:A12,B1:B12)"), kNum);
-  EXPECT_TRUE(near(eval("=FORECAST.ETS(13.5,A1:A12,B1:B12,0)"), 5 + 3 * 12.5));
   const Value lifted = eval("=FORECAST.ETS({13;14;15},A1:A12,B1:B12)");
   ASSERT_TRUE(lifted.is_array()) << show(lifted);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(lifted.array_value().values()[i], 5 + 3 * (12 + i)));
-  EXPECT_TRUE(near(eval("=FORECAST.ETS.CONFINT(15,A1:A12,B1:B12)"), 0, 1e-9));
-  EXPECT_TRUE(near(eval("=FORECAST.ETS.STAT(A1:A12,B1:B12,6)"), 0, 1e-9));
-  EXPECT_TRUE(near(eval("=FORECAST.ETS.STAT(A1:A12,B1:B12,4)"), 0, 1e-9));
-  EXPECT_EQ(eval("=FORECAST.ETS.SEASONALITY(A1:A12,B1:B12)"), num(0));
-  EXPECT_EQ(eval("=FORECAST.ETS.STAT(A1:A12,B1:B12,8)"), num(1));
-  EXPECT_EQ(eval("=FORECAST.ETS.STAT(A1:A12,B1:B12,8.9)"), num(1));
-  EXPECT_EQ(eval("=FORECAST.ETS.STAT(A1:A12,B1:B12,3,0)"), num(0));
 }
 
-TEST(EtsFormulaTest, OptionsAndTheirErrors) {
-  const model::Workbook wb = series_book();
-  const struct {
-    const char* formula;
-    Value expected;
-  } cases[] = {
-      {"=FORECAST.ETS(15,A1:A12,B1:B12,8761)", kNum},
-      {"=FORECAST.ETS(15,A1:A12,B1:B12,-1)", kNum},
-      {"=FORECAST.ETS(15,A1:A12,B1:B12,1,2)", kNum},
-      {"=FORECAST.ETS(15,A1:A12,B1:B12,1,1,8)", kNum},
-      {"=FORECAST.ETS(\"x\",A1:A12,B1:B12,8761)", kValue},
-      {"=FORECAST.ETS(15,A1:A11,B1:B12)", kNA},
-      {"=FORECAST.ETS.CONFINT(15,A1:A12,B1:B12,1)", kNum},
-      {"=FORECAST.ETS.CONFINT(15,A1:A12,B1:B12,0)", kNum},
-      {"=FORECAST.ETS.STAT(A1:A12,B1:B12,9)", kNum},
-      {"=FORECAST.ETS.STAT(A1:A12,B1:B12,0.5)", kNum},
-      {"=FORECAST.ETS.SEASONALITY({1;2;3},{1;2;3})", num(0)},
-      {"=FORECAST.ETS.SEASONALITY(A1:A12,B1:B12,2)", kNum},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(evaluate_formula_text(wb, 0, 0, 25, c.formula), c.expected) << c.formula;
-  }
+TEST(EtsFormulaTest, EquivalentOptionForms) {
+  const model::Workbook wb = *case_workbook("ets_series");
   // seasonality 8760 is accepted; aggregation 0 and 1 both average; "2" reads as 2.
   const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
   EXPECT_TRUE(eval("=FORECAST.ETS(15,A1:A12,B1:B12,8760)").is_number());
@@ -91,7 +43,7 @@ TEST(EtsFormulaTest, OptionsAndTheirErrors) {
 }
 
 TEST(EtsFormulaTest, ConfidenceHalfWidthAtTheLastPoint) {
-  const model::Workbook wb = series_book();
+  const model::Workbook wb = *case_workbook("ets_series");
   const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
   // At the last point the half-width is z * sqrt(sse / n); RMSE is sqrt(sse / n).
   const Value rmse = eval("=FORECAST.ETS.STAT(D1:D12,B1:B12,7,0)");
@@ -101,11 +53,9 @@ TEST(EtsFormulaTest, ConfidenceHalfWidthAtTheLastPoint) {
   EXPECT_TRUE(near(eval("=FORECAST.ETS.CONFINT(12,D1:D12,B1:B12,0.95,0)"), z * rmse.number_value(), 1e-12));
 }
 
-TEST(EtsFormulaTest, MonthlyTimeline) {
-  const model::Workbook wb = series_book();
+TEST(EtsFormulaTest, MonthlyTimelineForecastsAsTheNumericOne) {
+  const model::Workbook wb = *case_workbook("ets_series");
   const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
-  // Month starts: the step is the mean month length, 334 / 11 days.
-  EXPECT_TRUE(near(eval("=FORECAST.ETS.STAT(D1:D12,E1:E12,8)"), 334.0 / 11.0, 1e-15));
   // A forecast for 1 February 2024 (two steps on) equals the numeric-timeline one.
   EXPECT_TRUE(near(eval("=FORECAST.ETS(45323,D1:D12,E1:E12,0)"), eval("=FORECAST.ETS(14,D1:D12,B1:B12,0)").number_value(),
                    1e-12));

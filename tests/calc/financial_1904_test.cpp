@@ -1,6 +1,7 @@
 // Financial date arguments follow the workbook's date system: the same
-// calendar dates give the same result in a 1900 and a 1904 workbook, and the
-// coupon dates returned are serials of the workbook's own system.
+// calendar dates give the same result in a 1900 and a 1904 workbook. The
+// coupon dates returned in each system and the 1904 limits are cases in
+// cases/financial_1904.txt.
 #include <string>
 
 #include "calc_test_util.h"
@@ -87,40 +88,6 @@ TEST(Financial1904Test, SameCalendarDatesGiveTheSameResults) {
         << t << " gave " << show(in_1900);
     EXPECT_EQ(in_1904, in_1900) << t << ": 1904 gave " << show(in_1904) << ", 1900 gave " << show(in_1900);
   }
-}
-
-TEST(Financial1904Test, CouponDatesAreReturnedInTheWorkbookSystem) {
-  struct Case {
-    const char* formula;
-    const char* expected;  // a date
-  };
-  const Case cases[] = {
-      {"=COUPNCD(<2024-01-25>,<2025-11-15>,2)", "<2024-05-15>"},
-      {"=COUPPCD(<2024-01-25>,<2025-11-15>,2)", "<2023-11-15>"},
-      {"=COUPPCD(<2024-04-01>,<2025-03-31>,4,1)", "<2024-03-31>"},
-      {"=COUPNCD(<2024-03-01>,<2027-02-28>,2)", "<2024-08-31>"},
-      {"=COUPPCD(<2024-03-01>,<2027-02-28>,2)", "<2024-02-29>"},
-  };
-  for (core::DateSystem system : {core::DateSystem::D1900, core::DateSystem::D1904}) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(eval_in(system, c.formula), num(std::stod(with_serials(c.expected, system)))) << c.formula;
-    }
-  }
-}
-
-TEST(Financial1904Test, DateLimitsOfThe1904System) {
-  const model::Workbook& wb = book(core::DateSystem::D1904);
-  expect_formula_cases(wb, {
-      // 2957003 is 9999-12-31 in the 1904 system; one day more is no date.
-      {"=COUPNUM(2956000,2957003,1)", num(3)},
-      {"=COUPNUM(2956000,2957004,1)", err(CellError::Num)},
-      {"=COUPNUM(-1,100,1)", err(CellError::Num)},
-      // Day 0 is 1904-01-01; a coupon date before it has no serial there.
-      {"=COUPPCD(0,100,1)", err(CellError::Num)},
-      {"=COUPNCD(0,100,1)", num(100)},
-      {"=COUPNUM(0,100,1)", num(1)},
-      {"=COUPDAYBS(0,100,1,1)", num(266)},
-  });
 }
 
 }  // namespace

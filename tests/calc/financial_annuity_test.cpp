@@ -1,7 +1,8 @@
 // The annuity functions through formulas with the real registry: PMT, PV,
 // FV and NPER against long-double closed forms, IPMT, PPMT, CUMIPMT and
 // CUMPRINC against a loan schedule run period by period, RATE against a
-// long-double bisection, and the argument and domain errors.
+// long-double bisection. Published figures and the argument and domain
+// errors are cases in cases/financial_annuity.txt.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -13,10 +14,6 @@ namespace financial_annuity_test {
 namespace {
 
 using namespace testing;
-
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
-const Value kValue = err(CellError::Value);
 
 const model::Workbook& book() {
   static const model::Workbook wb = workbook_with_sheets({"Sheet1"});
@@ -171,16 +168,6 @@ TEST(FinancialAnnuityTest, NperAgainstTheClosedForm) {
   }
 }
 
-TEST(FinancialAnnuityTest, PublishedFigures) {
-  expect_close("=PMT(0.08/12,10,10000)", -1037.0320893591522L);
-  expect_close("=PMT(0.08/12,10,10000,0,1)", -1030.1643271779658L);
-  expect_close("=IPMT(0.1/12,1,36,8000)", -66.66666666666667L);
-  expect_close("=NPER(0.12/12,-100,-1000,10000,1)", 59.67386567429457L, 1e-13);
-  expect_close("=CUMIPMT(0.09/12,360,125000,13,24,0)", -11135.232130750841L, 1e-13);
-  expect_close("=CUMPRINC(0.09/12,360,125000,13,24,0)", -934.1071234208999L, 1e-12);
-  expect_close("=RATE(48,-200,8000)", 0.007701472488202046L, 1e-13);
-}
-
 TEST(FinancialAnnuityTest, InterestAndPrincipalFollowTheLoanSchedule) {
   struct Case {
     double rate;
@@ -222,68 +209,14 @@ TEST(FinancialAnnuityTest, InterestAndPrincipalFollowTheLoanSchedule) {
   }
 }
 
-TEST(FinancialAnnuityTest, ArgumentRulesAndDomainErrors) {
-  expect_formula_cases({
-      {"=PMT(0,10,1000)", num(-100)},
-      {"=PMT(0.1,0,1000)", kNum},
-      {"=PMT(-1,10,1000)", kNum},
-      {"=PMT(-2,10,1000)", kNum},
-      {"=PMT(0.1,\"x\",1000)", kValue},
-      // The first failing argument wins over every range check.
-      {"=PMT(\"x\",0,1000)", kValue},
-      {"=PMT(1/0,0,\"x\")", kDiv0},
-      {"=PMT(0.1,10,NA())", err(CellError::NA)},
-      {"=PMT(\"0\",\"10\",\"1000\")", num(-100)},
-      {"=PMT(0,10,TRUE)", num(-0.1)},
-      {"=PMT(0,10,1000,,1)", num(-100)},
-      {"=PMT(0,10)", kValue},
-      {"=PMT(0,10,1000,0,0,0)", kValue},
-      // Type: any non-zero number is 1; an omitted or zero type is 0.
-      {"=PMT(0.1,2,100,0,0.5)=PMT(0.1,2,100,0,1)", boolean(true)},
-      {"=PMT(0.1,2,100,0,-2)=PMT(0.1,2,100,0,1)", boolean(true)},
-      {"=PMT(0.1,2,100,0,)=PMT(0.1,2,100)", boolean(true)},
-      {"=FV(-1,5,-100)", num(100)},
-      {"=FV(-1,5,-100,0,1)", num(0)},
-      {"=FV(0,5,-100,-50)", num(550)},
-      {"=PV(-1,5,-100)", kNum},
-      {"=PV(0,5,-100,-50)", num(550)},
-      {"=IPMT(0.1,1,10,1000,0,1)", num(0)},
-      {"=PPMT(0.1,1,10,1000,0,1)=PMT(0.1,10,1000,0,1)", boolean(true)},
-      {"=IPMT(0.1,0.5,10,1000)", kNum},
-      {"=IPMT(0.1,0,10,1000)", kNum},
-      {"=IPMT(0.1,11,10,1000)", kNum},
-      {"=IPMT(0.1,1,0,1000)", kNum},
-      {"=IPMT(-1,2,10,1000)", kNum},
-      {"=NPER(0,-100,1000)", num(10)},
-      {"=NPER(0,0,100)", kNum},
-      {"=NPER(1E-17,-100,1000)", kDiv0},
-      {"=NPER(0.1,-100,1000)", kNum},  // the payment never covers the interest
-      {"=NPER(-1,-100,1000)", kNum},
-      {"=NPER(0.1,100,-1000)", kNum},
-      {"=ISPMT(0.1,1,3,1200)", num(1200 * 0.1 * (1.0 / 3 - 1))},
-      {"=ISPMT(0.1,5,3,1200)", num(1200 * 0.1 * (5.0 / 3 - 1))},
-      {"=ISPMT(0.1,1,0,1200)", kDiv0},
-      {"=CUMIPMT(0.1,10,1000,1,10,2)", kNum},
-      {"=CUMIPMT(0.1,10,1000,0,10,0)", kNum},
-      {"=CUMIPMT(0.1,10,1000,1,11,0)", kNum},
-      {"=CUMIPMT(0.1,10,1000,5,4,0)", kNum},
-      {"=CUMIPMT(-0.1,10,1000,1,10,0)", kNum},
-      {"=CUMIPMT(0,10,1000,1,10,0)", kNum},
-      {"=CUMIPMT(0.1,10,-1000,1,10,0)", kNum},
-      {"=CUMIPMT(0.001,20000000,1000,1,10000002,0)", kNum},
-      {"=CUMIPMT(0.001,2E15,1000,1,2,0)", kNum},
-      {"=CUMIPMT(0.1,10,1000,1,10,0.5)", kNum},
-      // Periods and nper are truncated.
-      {"=CUMIPMT(0.09/12,360.7,125000,1.9,12.2,0)=CUMIPMT(0.09/12,360,125000,1,12,0)", boolean(true)},
-  });
-  // A fractional period enters the power unchanged.
+TEST(FinancialAnnuityTest, AFractionalPeriodEntersThePowerUnchanged) {
   const long double r = 0.1, pv = 1000, nper = 10;
   const long double p = pmt_ref(r, nper, pv, 0, 0);
   expect_close("=IPMT(0.1,1.5,10,1000)", -(pv * std::pow(1 + r, 0.5L) + p * (std::pow(1 + r, 0.5L) - 1) / r) * r,
                1e-13);
 }
 
-TEST(FinancialAnnuityTest, RateConvergesFromTheGuessOrFailsWithNum) {
+TEST(FinancialAnnuityTest, RateMatchesItsBisection) {
   struct Case {
     double nper, pmt, pv, fv, type;
     long double lo, hi;  // a bracket around the one rate
@@ -299,21 +232,6 @@ TEST(FinancialAnnuityTest, RateConvergesFromTheGuessOrFailsWithNum) {
                              num_text(c.fv) + "," + num_text(c.type);
     expect_within("=RATE(" + args + ")", expected, 1e-14L + 1e-12L * std::fabs(expected));
   }
-  // A sixth argument left blank starts from 0, not from 0.1, and still converges.
-  expect_close("=RATE(48,-200,8000,0,0,)", 0.007701472488202046L, 1e-12);
-  expect_formula_cases({
-      {"=RATE(0,-200,8000)", kNum},
-      {"=RATE(-1,-200,8000)", kNum},
-      // No rate balances these: payments and loan of the same sign.
-      {"=RATE(10,100,1000)", kNum},
-      {"=RATE(10,-100,-1000,-500)", kNum},
-      // The equation is not a number at -1 and below: the only run fails.
-      {"=RATE(48,-200,8000,0,0,-1)", kNum},
-      {"=RATE(48,-200,8000,0,0,-3)", kNum},
-      {"=RATE(48,-200,\"x\")", kValue},
-      // A guess far from the root whose Newton run does not settle.
-      {"=RATE(48,-200,8000,0,0,1E300)", kNum},
-  });
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The cash-flow functions through formulas with the real registry: NPV and
 // XNPV against long-double sums, IRR and XIRR against long-double
-// bisection of the same present values, MIRR against its closed form, how
-// amounts and dates are collected, and the series without a rate.
+// bisection of the same present values, MIRR against its closed form. How
+// amounts and dates are collected, and the series without a rate, are cases
+// in cases/financial_cashflow.txt.
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace financial_cashflow_test {
@@ -15,36 +17,9 @@ namespace {
 
 using namespace testing;
 
-const Value kNum = err(CellError::Num);
-const Value kDiv0 = err(CellError::Div0);
-const Value kValue = err(CellError::Value);
-const Value kNA = err(CellError::NA);
-
-// Sheet1: A1:A6 the flows -70000, 12000, 15000, 18000, 21000, 26000; B1:B5
-// dated flows with their days in C1:C5; D1:D7 numbers with text, a blank
-// and a logical between them; E1 the text 5; F1:F6 the MIRR flows.
+// The sample flows of case_workbooks.cpp, built once.
 const model::Workbook& book() {
-  static const model::Workbook wb = [] {
-    model::Workbook w = workbook_with_sheets({"Sheet1"});
-    const double flows[] = {-70000, 12000, 15000, 18000, 21000, 26000};
-    for (int i = 0; i < 6; ++i) put(w, 0, "A" + std::to_string(i + 1), num(flows[i]));
-    const double dated[] = {-10000, 2750, 4250, 3250, 2750};
-    const double days[] = {39448, 39508, 39751, 39859, 39904};
-    for (int i = 0; i < 5; ++i) {
-      put(w, 0, "B" + std::to_string(i + 1), num(dated[i]));
-      put(w, 0, "C" + std::to_string(i + 1), num(days[i]));
-    }
-    put(w, 0, "D1", num(-100));
-    put(w, 0, "D2", txt("note"));
-    put(w, 0, "D4", num(60));
-    put(w, 0, "D5", boolean(true));
-    put(w, 0, "D6", num(60));
-    put(w, 0, "D7", txt("5"));
-    put(w, 0, "E1", txt("5"));
-    const double mirr[] = {-120000, 39000, 30000, 21000, 37000, 46000};
-    for (int i = 0; i < 6; ++i) put(w, 0, "F" + std::to_string(i + 1), num(mirr[i]));
-    return w;
-  }();
+  static const model::Workbook wb = *case_workbook("financial_cashflow");
   return wb;
 }
 
@@ -127,44 +102,6 @@ TEST(FinancialCashflowTest, NpvAndXnpvAgainstDirectSums) {
   expect_close("=XNPV(0.09,{-100,110},{39448.9,\"2009-01-01\"})", xnpv_ref(0.09, {-100, 110}, {39448, 39814}), 1e-13);
 }
 
-TEST(FinancialCashflowTest, HowAmountsAreCollected) {
-  expect_formula_cases(book(), {
-      // Typed text and logicals are read; the same in cells are skipped.
-      {"=NPV(0.1,\"5\")=5/1.1", boolean(true)},
-      {"=NPV(0.1,E1)", num(0)},
-      {"=NPV(0.1,TRUE)=1/1.1", boolean(true)},
-      {"=NPV(0.1,\"x\")", kValue},
-      {"=NPV(0.1,{1,\"a\",TRUE,2})=1/1.1+2/1.21", boolean(true)},
-      {"=NPV(0.1,D1:D7)=NPV(0.1,-100,60,60)", boolean(true)},
-      {"=NPV(0.1,1,NA())", kNA},
-      {"=NPV(0.1,{1,#DIV/0!})", kDiv0},
-      // A rate of -1 is refused before the amounts are looked at.
-      {"=NPV(-1,NA())", kDiv0},
-      {"=NPV(0.1,,)", num(0)},
-      {"=NPV(\"x\",1)", kValue},
-      // IRR and MIRR take the numbers of the range in order, as consecutive periods.
-      {"=IRR(D1:D7)=IRR({-100,60,60})", boolean(true)},
-      {"=IRR({-100,#N/A,60})", kNA},
-      {"=IRR(5)", kNum},
-      {"=IRR(\"x\")", kValue},
-      {"=MIRR(D1:D7,0.1,0.12)=MIRR({-100,60,60},0.1,0.12)", boolean(true)},
-      // Dated flows: counts must agree; amounts must be numbers, dates
-      // numbers or date text.
-      {"=XNPV(0.1,{-100,110},{39448,39813,39900})", kNum},
-      {"=XNPV(0.1,{-100,\"110\"},{39448,39813})", kValue},
-      {"=XNPV(0.1,{-100,TRUE},{39448,39813})", kValue},
-      {"=XNPV(0.1,{-100,110},{39448,TRUE})", kValue},
-      {"=XNPV(0.1,{-100,110},{39448,\"soon\"})", kValue},
-      {"=XNPV(0.1,{-100,#N/A},{39448,39813})", kNA},
-      {"=XNPV(0.1,{-100,110},{39448,#REF!})", err(CellError::Ref)},
-      {"=XNPV(0.1,{-100,110},{39448,39447})", kNum},
-      {"=XNPV(0.1,{-100,110},{-1,39447})", kNum},
-      {"=XNPV(-1,{-100,110},{39448,39813})", kNum},
-      {"=XNPV(-1,NA(),NA())", kNum},
-      {"=XNPV(0.1,-100,39448)", num(-100)},
-  });
-}
-
 TEST(FinancialCashflowTest, IrrMatchesTheRootOfThePresentValue) {
   struct Case {
     std::vector<double> flows;
@@ -221,24 +158,6 @@ TEST(FinancialCashflowTest, XirrMatchesTheRootOfTheDatedPresentValue) {
   expect_close("=XIRR(B1:B5,C1:C5,-1)", 0.3733625335188315L, 1e-13);
 }
 
-TEST(FinancialCashflowTest, SeriesWithoutARateGiveErrors) {
-  expect_formula_cases(book(), {
-      {"=IRR({100,200})", kNum},
-      {"=IRR({-100,-200})", kNum},
-      {"=IRR({0,0})", kNum},
-      // Present values 1 - 3x + 3x^2 (x = 1 / (1 + r)) stay positive: the
-      // Newton runs and the grid find nothing, and the search ends.
-      {"=IRR({1,-3,3})", kNum},
-      {"=IRR({1,-3,3},0.5)", kNum},
-      {"=XIRR({1,-3,3},{45000,45365,45730})", kNum},
-      {"=XIRR({100,200},{45000,45365})", kNA},
-      {"=XIRR({-100,-200},{45000,45365})", kNA},
-      {"=XIRR({-100,110,5},{45000,45365})", kNum},
-      {"=XIRR({-100,110},{45000,44999})", kNum},
-      {"=XIRR({-100,110},{45000,45365},\"x\")", kValue},
-  });
-}
-
 TEST(FinancialCashflowTest, MirrAgainstTheClosedForm) {
   const std::vector<double> flows = {-120000, 39000, 30000, 21000, 37000, 46000};
   const auto mirr_ref = [](const std::vector<double>& v, long double finance, long double reinvest) {
@@ -254,12 +173,6 @@ TEST(FinancialCashflowTest, MirrAgainstTheClosedForm) {
   expect_close("=MIRR(F1:F6,0.1,0.12)", 0.1260941303659051L, 1e-14);
   expect_close("=MIRR(F1:F4,0.1,0.12)", -0.048044655249980806L, 1e-13);
   expect_close("=MIRR({-100,0,-50,80,90},0.05,-0.02)", mirr_ref({-100, 0, -50, 80, 90}, 0.05L, -0.02L), 1e-14);
-  expect_formula_cases(book(), {
-      {"=MIRR({-100},0.1,0.1)", kDiv0},
-      {"=MIRR({100,200},0.1,0.1)", kDiv0},
-      {"=MIRR({-100,-200},0.1,0.1)", num(-1)},
-      {"=MIRR({-100,200},\"x\",0.1)", kValue},
-  });
 }
 
 }  // namespace

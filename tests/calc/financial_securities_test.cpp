@@ -3,7 +3,8 @@
 // securities against closed forms over hand-counted day counts, Treasury
 // bills, and the periodic-coupon prices, yields and durations against cash
 // flows discounted in long double, with the odd-period forms checked by
-// hand-derived quasi-coupon terms and against the regular forms.
+// hand-derived quasi-coupon terms and against the regular forms. Their
+// argument rules and domain errors are cases in cases/financial_securities.txt.
 #include <cmath>
 #include <string>
 
@@ -15,9 +16,6 @@ namespace financial_securities_test {
 namespace {
 
 using namespace testing;
-
-const Value kNum = err(CellError::Num);
-const Value kValue = err(CellError::Value);
 
 const model::Workbook& book() {
   static const model::Workbook wb = workbook_with_sheets({"Sheet1"});
@@ -64,38 +62,6 @@ TEST(FinancialSecuritiesTest, CouponFunctions) {
     EXPECT_EQ(eval_at(book(), "=COUPPCD(" + a + c.basis + ")"), num(std::stod(s(2023, 11, 15))));
     EXPECT_EQ(eval_at(book(), "=COUPNUM(" + a + c.basis + ")"), num(4));
   }
-  // 31 Jan to 31 Mar in 30/360 keeps the period of 90 days but counts the
-  // days since as 30/360 does: settlement 2024-02-10 after a month-end coupon.
-  const std::string eom = s(2024, 2, 10) + "," + s(2025, 3, 31) + ",4";
-  expect_formula_cases(book(), {
-      {"=COUPPCD(" + eom + ")", num(std::stod(s(2023, 12, 31)))},
-      {"=COUPNCD(" + eom + ")", num(std::stod(s(2024, 3, 31)))},
-      {"=COUPNUM(" + eom + ")", num(5)},
-      {"=COUPDAYBS(" + eom + ")", num(40)},
-      {"=COUPDAYSNC(" + eom + ")", num(50)},
-      {"=COUPDAYSNC(" + eom + ",1)", num(50)},
-      {"=COUPDAYS(" + eom + ",1)", num(91)},
-      // A settlement on a coupon date is the start of its period.
-      {"=COUPDAYBS(" + s(2024, 11, 15) + "," + s(2025, 5, 15) + ",2)", num(0)},
-      {"=COUPNUM(" + s(2024, 11, 15) + "," + s(2025, 5, 15) + ",2)", num(1)},
-      // Times of day are dropped; date text is read as a date.
-      {"=COUPNCD(45000.75,45300,2)=COUPNCD(45000,45300,2)", boolean(true)},
-      {"=COUPNCD(\"2024-01-25\",\"2025-11-15\",2)", num(std::stod(s(2024, 5, 15)))},
-      {"=COUPNUM(" + a + ",-0.5)", num(4)},
-      {"=COUPNUM(" + s(2024, 1, 25) + "," + s(2025, 11, 15) + ",2.9)", num(4)},
-      {"=COUPNUM(" + s(2024, 1, 25) + "," + s(2025, 11, 15) + ",3)", kNum},
-      {"=COUPNUM(" + a + ",5)", kNum},
-      {"=COUPNUM(45000,2958466,2)", kNum},
-      {"=COUPNUM(-1,45000,2)", kNum},
-      {"=COUPNUM(\"x\",45000,3)", kValue},
-      {"=COUPNUM(45000,45000,2)", kNum},
-      {"=COUPDAYBS(45001,45000,2)", kNum},
-      {"=COUPDAYS(45001,45000,2)", kNum},
-      {"=COUPDAYSNC(45001,45000,2)", kNum},
-      {"=COUPNCD(45001,45000,2)", kNum},
-      {"=COUPPCD(45001,45000,2)", kNum},
-      {"=COUPNUM(45000,45300)", kValue},
-  });
 }
 
 TEST(FinancialSecuritiesTest, DiscountedSecurities) {
@@ -115,34 +81,9 @@ TEST(FinancialSecuritiesTest, DiscountedSecurities) {
     expect_close("=INTRATE(" + dates + ",1000000,1014420" + b.arg + ")", (14420.0L / 1000000) / b.yf, 1e-13);
     expect_close("=RECEIVED(" + dates + ",1000000,0.0575" + b.arg + ")", 1000000 / (1 - 0.0575L * b.yf));
   }
-  expect_formula_cases(book(), {
-      // 30 to 31 January counts no day in 30/360.
-      {"=DISC(" + s(2024, 1, 30) + "," + s(2024, 1, 31) + ",99,100)", kNum},
-      {"=PRICEDISC(" + s(2024, 1, 30) + "," + s(2024, 1, 31) + ",0.05,100)", num(100)},
-      {"=RECEIVED(" + dates + ",1000,3)", kNum},
-      {"=DISC(" + s(2024, 6, 15) + "," + s(2024, 1, 25) + ",99,100)", kNum},
-      {"=DISC(" + dates + ",0,100)", kNum},
-      {"=DISC(" + dates + ",99,0)", kNum},
-      {"=DISC(" + dates + ",99,100,5)", kNum},
-      {"=DISC(" + dates + ",\"x\",100,5)", kValue},
-  });
 }
 
 TEST(FinancialSecuritiesTest, AccruedInterest) {
-  expect_formula_cases(book(), {
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,2,0)", num(25)},
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,,2,0)", num(25)},
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,Z1,2,0)", kNum},
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 1, 1) + ",0.1,1000,2,0)", kNum},
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0,1000,2,0)", kNum},
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,3,0)", kNum},
-      // Settlement before the first interest date: from issue whatever the method.
-      {"=ACCRINT(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + "," + s(2024, 4, 1) + ",0.1,1000,2,0,FALSE)", num(25)},
-      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 1, 1) + ",0.1,1000)", num(0)},
-      {"=ACCRINTM(" + s(2024, 1, 2) + "," + s(2024, 1, 1) + ",0.1,1000)", kNum},
-      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + ",0.1,1000,2)", num(1000 * 0.1 * 182 / 360)},
-      {"=ACCRINTM(" + s(2024, 1, 1) + "," + s(2024, 7, 1) + ",0.1,0)", kNum},
-  });
   // Issue 2023-03-01, first interest 2023-08-31 (a month end, so the
   // schedule runs 2023-02-28, 2023-08-31, 2024-02-29, 2024-08-31),
   // settlement 2024-05-01. In 30/360 the pieces are 180, 179 and 61 days of
@@ -177,17 +118,6 @@ TEST(FinancialSecuritiesTest, TreasuryBills) {
   // 182 days still takes the simple form.
   const std::string half = s(2024, 1, 1) + "," + std::to_string(std::stol(s(2024, 1, 1)) + 182);
   expect_close("=TBILLEQ(" + half + ",0.08)", 365 * 0.08L / (360 - 0.08L * 182));
-  expect_formula_cases(book(), {
-      {"=TBILLPRICE(" + s(2024, 1, 1) + "," + s(2025, 1, 1) + ",0.05)", num(100 * (1 - 366 * 0.05 / 360))},
-      {"=TBILLPRICE(" + s(2024, 1, 1) + "," + s(2025, 1, 2) + ",0.05)", kNum},
-      {"=TBILLPRICE(" + s(2024, 2, 29) + "," + s(2025, 2, 28) + ",0.05)", num(100 * (1 - 365 * 0.05 / 360))},
-      {"=TBILLPRICE(" + s(2024, 2, 29) + "," + s(2025, 3, 1) + ",0.05)", kNum},
-      {"=TBILLPRICE(" + short_bill + ",6)", kNum},
-      {"=TBILLPRICE(" + short_bill + ",0)", kNum},
-      {"=TBILLYIELD(" + short_bill + ",-1)", kNum},
-      {"=TBILLEQ(" + s(2024, 6, 1) + "," + s(2024, 3, 31) + ",0.05)", kNum},
-      {"=TBILLEQ(" + s(2024, 1, 1) + "," + s(2024, 12, 1) + ",1.1)", kNum},
-  });
 }
 
 TEST(FinancialSecuritiesTest, InterestAtMaturity) {
@@ -203,12 +133,6 @@ TEST(FinancialSecuritiesTest, InterestAtMaturity) {
   expect_close("=YIELDMAT(" + a + "99.5)", (1 + A * 0.061L - f) / f / B, 1e-13);
   expect_close("=YIELDMAT(" + a + "PRICEMAT(" + a + "0.07))", 0.07L, 1e-13);
   expect_close("=PRICEMAT(" + a + "0)", (100 + A * 0.061L * 100) - C * 0.061L * 100);
-  expect_formula_cases(book(), {
-      {"=PRICEMAT(" + a + "-0.01)", kNum},
-      {"=YIELDMAT(" + a + "0)", kNum},
-      {"=PRICEMAT(" + s(2024, 2, 15) + "," + s(2024, 4, 13) + "," + s(2024, 2, 15) + ",0.061,0.06)", kNum},
-      {"=PRICEMAT(" + s(2024, 4, 13) + "," + s(2024, 4, 13) + "," + s(2023, 11, 11) + ",0.061,0.06)", kNum},
-  });
 }
 
 // ---- periodic-coupon securities ----
@@ -269,20 +193,6 @@ TEST(FinancialSecuritiesTest, PriceAndYieldOfARegularBond) {
   expect_close("=YIELD(" + last + ",0.05,99,100,2,0)", ((1 + 0.025L) - fy) / fy * 2 * 180 / 110, 1e-14);
   expect_close("=YIELD(" + last + ",0.05,PRICE(" + last + ",0.05,0.06,100,2,0),100,2,0)", 0.06L, 1e-13);
 
-  expect_formula_cases(book(), {
-      {"=PRICE(" + dates + ",-0.01,0.065,100,2,0)", kNum},
-      {"=PRICE(" + dates + ",0.0575,-0.01,100,2,0)", kNum},
-      {"=PRICE(" + dates + ",0.0575,0.065,0,2,0)", kNum},
-      {"=PRICE(" + dates + ",0.0575,0.065,100,3,0)", kNum},
-      {"=PRICE(" + dates + ",0.0575,0.065,100,2,5)", kNum},
-      {"=PRICE(" + s(2017, 11, 15) + "," + s(2017, 11, 15) + ",0.0575,0.065,100,2,0)", kNum},
-      {"=YIELD(" + dates + ",0.0575,0,100,2,0)", kNum},
-      {"=YIELD(" + dates + ",0.0575,\"x\",100,2,0)", kValue},
-      // No yield above -f prices this high: the bracket has no sign change.
-      {"=YIELD(" + s(2024, 1, 25) + "," + s(2024, 11, 15) + ",0,1E12,100,2,0)", kNum},
-      // Nor does any yield below 2^60 price this low.
-      {"=YIELD(" + s(2024, 1, 25) + "," + s(2024, 11, 15) + ",0,1E-30,100,2,0)", kNum},
-  });
 }
 
 TEST(FinancialSecuritiesTest, Durations) {
@@ -305,11 +215,6 @@ TEST(FinancialSecuritiesTest, Durations) {
   // Without coupons the duration is the time to the single payment:
   // settlement 2008-02-15, 90 of 180 days to the next of 20 dates.
   expect_close("=DURATION(" + s(2008, 2, 15) + "," + s(2017, 11, 15) + ",0,0.07,2,0)", (20 - 1 + 0.5L) / 2);
-  expect_formula_cases(book(), {
-      {"=DURATION(" + dates + ",-0.01,0.09,2,1)", kNum},
-      {"=DURATION(" + dates + ",0.08,-0.01,2,1)", kNum},
-      {"=MDURATION(" + dates + ",0.08,0.09,5,1)", kNum},
-  });
 }
 
 TEST(FinancialSecuritiesTest, OddFirstPeriod) {
@@ -340,20 +245,6 @@ TEST(FinancialSecuritiesTest, OddFirstPeriod) {
     const double yield = eval_number("=YIELD(" + regular + "98,100,2," + b + ")");
     expect_close("=ODDFYIELD(" + regular_odd + "98,100,2," + b + ")", yield, 1e-12);
   }
-  const std::string dates = s(2008, 11, 11) + "," + s(2021, 3, 1) + "," + s(2008, 10, 15) + ",";
-  expect_formula_cases(book(), {
-      // settlement must lie strictly between issue and the first coupon.
-      {"=ODDFPRICE(" + dates + s(2008, 11, 11) + ",0.0785,0.0625,100,2,1)", kNum},
-      {"=ODDFPRICE(" + s(2008, 10, 15) + "," + s(2021, 3, 1) + "," + s(2008, 10, 15) + "," + s(2009, 3, 1) +
-           ",0.0785,0.0625,100,2,1)",
-       kNum},
-      {"=ODDFPRICE(" + dates + s(2021, 3, 1) + ",0.0785,0.0625,100,2,1)", kNum},
-      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",-0.1,0.0625,100,2,1)", kNum},
-      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",0.0785,-0.1,100,2,1)", kNum},
-      {"=ODDFPRICE(" + dates + s(2009, 3, 1) + ",0.0785,0.0625,0,2,1)", kNum},
-      {"=ODDFYIELD(" + dates + s(2009, 3, 1) + ",0.0785,0,100,2,1)", kNum},
-      {"=ODDFYIELD(" + dates + s(2009, 3, 1) + ",0.0785,1E300,100,2,1)", kNum},
-  });
 }
 
 TEST(FinancialSecuritiesTest, OddLastPeriod) {
@@ -369,16 +260,6 @@ TEST(FinancialSecuritiesTest, OddLastPeriod) {
   const long double f = 99.878286L + accrued * c;
   expect_close("=ODDLYIELD(" + a + "99.878286,100,2,0)", (100 + odd * c - f) / f * 2 / remaining, 1e-14);
   expect_close("=ODDLYIELD(" + a + "ODDLPRICE(" + a + "0.05,100,2,1),100,2,1)", 0.05L, 1e-13);
-  expect_formula_cases(book(), {
-      {"=ODDLPRICE(" + s(2007, 10, 15) + "," + s(2008, 6, 15) + "," + s(2007, 10, 15) + ",0.0375,0.04,100,2,0)",
-       kNum},
-      {"=ODDLPRICE(" + s(2008, 6, 15) + "," + s(2008, 6, 15) + "," + s(2007, 10, 15) + ",0.0375,0.04,100,2,0)",
-       kNum},
-      {"=ODDLPRICE(" + a + "-0.01,100,2,0)", kNum},
-      {"=ODDLYIELD(" + a + "0,100,2,0)", kNum},
-      {"=ODDLYIELD(" + a + "-1,100,2,0)", kNum},
-      {"=ODDLPRICE(" + a + "0.04,0,2,0)", kNum},
-  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The functions the evaluator computes in place: short-circuit choices and
-// what their untaken branches leave alone, reference facts, TEXT, and the
-// external-provider functions with their stored results and IMAGE checks.
+// The functions the evaluator computes in place, beyond the cases of
+// cases/fn_basic.txt: short-circuit choices and what their untaken branches
+// leave alone, TEXT beyond the array budget, and the external-provider
+// functions with their stored results.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "calc/dispatch.h"
 #include "calc_test_util.h"
+#include "case_registries.h"
+#include "case_workbooks.h"
 #include "model/external.h"
 
 namespace tabloom::calc {
@@ -16,72 +19,14 @@ namespace {
 
 using namespace testing;
 
-// ---- test-only functions of this suite ----
-
-int g_ticks = 0;
-
-// TICK([x]): counts its calls; gives x, or 1 without an argument.
-Value tick(ArgList args, EvalContext&) {
-  ++g_ticks;
-  return args.empty() ? num(1) : args[0].value;
-}
-Value na(ArgList, EvalContext&) { return err(CellError::NA); }
-// The argument count, so a call through the registry can be told apart.
-Value registered_choose(ArgList args, EvalContext&) { return num(100 + static_cast<double>(args.size())); }
-Value third_arg(ArgList args, EvalContext&) { return args.size() > 2 ? args[2].value : err(CellError::NA); }
-Value fourth_arg(ArgList args, EvalContext&) { return args.size() > 3 ? args[3].value : err(CellError::NA); }
-Value ninety_nine(ArgList, EvalContext&) { return num(99); }
-
-const functions::FunctionRegistry& basic_registry() {
-  static const functions::FunctionRegistry registry([] {
-    std::vector<functions::FunctionSpec> rows(test_registry().specs().begin(), test_registry().specs().end());
-    rows.push_back(spec("TICK", tick, 0, 1));
-    rows.push_back(spec("NA", na, 0, 0));
-    rows.push_back(spec("CHOOSE", registered_choose, 2));
-    rows.push_back(spec("GROUPBY", third_arg, 3));
-    rows.push_back(spec("PIVOTBY", fourth_arg, 4));
-    // An external-provider name listed by the registry is still never computed.
-    rows.push_back(spec("WEBSERVICE", ninety_nine));
-    return rows;
-  }());
-  return registry;
-}
-
 class BasicFnTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_ticks = 0; }
-  functions::ScopedRegistryOverride registry_override_{basic_registry()};
+  void SetUp() override { basic_tick_count() = 0; }
+  functions::ScopedRegistryOverride registry_override_{*case_registry("basic")};
 };
 
-model::CellPicture picture() {
-  model::CellPicture pic;
-  pic.data = model::make_shared_bytes({0x89, 0x50, 0x4E, 0x47});
-  pic.mime = "image/png";
-  return pic;
-}
-
-// Sheet1: A1 empty, A2 2, A3 empty, A4 #N/A, A5 #DIV/0!, B1 5, B2 a picture,
-// C1 =1+1, C2 "abc", D2 a web address with a control byte, D3 a cell source
-// held in a cell. Sheet2: A1 =SUM(1,2). Sheet3 empty.
-model::Workbook basic_workbook() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3"});
-  put(wb, 0, "A2", num(2));
-  put(wb, 0, "A4", err(CellError::NA));
-  put(wb, 0, "A5", err(CellError::Div0));
-  put(wb, 0, "B1", num(5));
-  wb.sheet_mut(0)->set_cell_picture(1, 1, picture());
-  put_formula(wb, 0, "C1", "=1+1", num(2));
-  put(wb, 0, "C2", txt("abc"));
-  put(wb, 0, "D2", txt("https://x.test/\x01.png"));
-  put(wb, 0, "D3", txt("yxo-cell:B2"));
-  put(wb, 0, "D4", txt("https://x.test/" + std::string(8192 - 15, 'a')));
-  put(wb, 0, "D5", txt("https://x.test/" + std::string(8193 - 15, 'a')));
-  put_formula(wb, 1, "A1", "=SUM(1,2)", num(3));
-  return wb;
-}
-
 const model::Workbook& shared_workbook() {
-  static const model::Workbook wb = basic_workbook();
+  static const model::Workbook wb = *case_workbook("basic");
   return wb;
 }
 
@@ -117,88 +62,13 @@ SheetRange area(std::string_view a1, std::uint64_t sheet = 0) {
 }
 
 const Value kValueErr = err(CellError::Value);
-const Value kNA = err(CellError::NA);
 const Value kGetting = err(CellError::GettingData);
 
-// ---- IF, IFS, IFERROR, IFNA, CHOOSE, SWITCH ----
-
-TEST_F(BasicFnTest, IfAndIfs) {
-  expect_cases(shared_workbook(), {
-      {"=IF(TRUE)", boolean(true)},
-      {"=IF(FALSE,1)", boolean(false)},
-      {"=IF(TRUE,,2)", num(0)},
-      {"=IF(FALSE,1,)", num(0)},
-      {"=IF(1,\"a\",\"b\")", txt("a")},
-      {"=IF(0,\"a\",\"b\")", txt("b")},
-      {"=IF(A1,\"a\",\"b\")", txt("b")},
-      {"=IF(\"true\",\"a\",\"b\")", txt("a")},
-      {"=IF(\"x\",1,2)", kValueErr},
-      {"=IF(A5,1,2)", err(CellError::Div0)},
-      {"=IF(TRUE,B1,2)", num(5)},
-      {"=IF(1,2,3,4)", kValueErr},
-      {"=IFS(FALSE,1)", kNA},
-      {"=IFS(1)", kValueErr},
-      {"=IFS(FALSE,1,TRUE)", kValueErr},
-      {"=IFS(FALSE,1,TRUE,2)", num(2)},
-      {"=IFS(1/0,1,TRUE,2)", err(CellError::Div0)},
-      {"=IFS(\"x\",1)", kValueErr},
-      {"=IFS({FALSE,TRUE},1,{TRUE,FALSE},2)", num(2)},
-  });
-}
-
-TEST_F(BasicFnTest, IfErrorAndIfNa) {
-  expect_cases(shared_workbook(), {
-      {"=IFERROR(A1,\"x\")", num(0)},
-      {"=IFERROR(B1,\"x\")", num(5)},
-      {"=IFERROR(1/0,\"x\")", txt("x")},
-      {"=IFERROR(A4,\"x\")", txt("x")},
-      {"=IFERROR(A2:A5,\"x\")", arr({{num(2)}, {num(0)}, {txt("x")}, {txt("x")}})},
-      {"=IFNA(A2:A5,\"x\")", arr({{num(2)}, {num(0)}, {txt("x")}, {err(CellError::Div0)}})},
-      {"=IFERROR(A4:A5,{7,8})", arr({{num(7)}, {num(7)}})},
-      {"=IFERROR({1,#N/A,#DIV/0!},9)", arr({{num(1), num(9), num(9)}})},
-      {"=IFNA({1,#N/A,#DIV/0!},9)", arr({{num(1), num(9), err(CellError::Div0)}})},
-      {"=IFNA(1/0,0)", err(CellError::Div0)},
-      {"=IFNA(NA(),0)", num(0)},
-      {"=IFNA(A5,0)", err(CellError::Div0)},
-      // Several areas cannot be read as one value: #VALUE!, which IFERROR catches.
-      {"=IFERROR((A2,B1),\"m\")", txt("m")},
-      {"=IFNA((A2,B1),\"m\")", kValueErr},
-      {"=IFERROR(1)", kValueErr},
-      {"=IFERROR(1,2,3)", kValueErr},
-  });
-}
-
-TEST_F(BasicFnTest, ChooseAndSwitch) {
-  expect_cases(shared_workbook(), {
-      {"=CHOOSE(2,1/0,\"b\")", txt("b")},
-      {"=CHOOSE(0,\"a\")", kValueErr},
-      {"=CHOOSE(3,\"a\",\"b\")", kValueErr},
-      {"=CHOOSE(1.9,\"a\",\"b\")", txt("a")},
-      {"=CHOOSE(-0.5,\"a\")", kValueErr},
-      {"=CHOOSE(1E300,\"a\")", kValueErr},
-      {"=CHOOSE(-1E300,\"a\")", kValueErr},
-      {"=CHOOSE(\"2\",\"a\",\"b\")", txt("b")},
-      {"=CHOOSE(TRUE,\"a\",\"b\")", txt("a")},
-      {"=CHOOSE(A5,\"a\")", err(CellError::Div0)},
-      {"=CHOOSE(\"x\",\"a\")", kValueErr},
-      {"=CHOOSE(1)", kValueErr},
-      {"=SWITCH(1,\"1\",\"text\",1,\"number\")", txt("number")},
-      {"=SWITCH(2,1,\"a\")", kNA},
-      {"=SWITCH(2,1,\"a\",\"other\")", txt("other")},
-      {"=SWITCH(A1,0,\"zero\")", txt("zero")},
-      {"=SWITCH(0,A1,\"empty case\")", txt("empty case")},
-      {"=SWITCH(\"B\",\"a\",1,\"b\",2)", num(2)},
-      {"=SWITCH(1/0,1,\"a\",\"d\")", err(CellError::Div0)},
-      {"=SWITCH(1,1/0,\"e\",1,\"one\")", txt("one")},
-      {"=SWITCH(FALSE,0,\"zero\",\"d\")", txt("d")},
-      {"=SWITCH({2,1},2,\"first\")", txt("first")},
-      {"=SWITCH(1,2)", kValueErr},
-  });
-}
+// ---- IF, IFS, IFERROR, IFNA, CHOOSE, SWITCH (their tables are in cases/fn_basic.txt) ----
 
 TEST_F(BasicFnTest, ChooseWithArrayIndexGoesToTheRegistryWithEveryChoice) {
   EXPECT_EQ(eval_at(shared_workbook(), "=CHOOSE({1,2},TICK(1),TICK(2))"), num(103));
-  EXPECT_EQ(g_ticks, 2);
+  EXPECT_EQ(basic_tick_count(), 2);
   functions::ScopedRegistryOverride without_choose(test_registry());
   EXPECT_EQ(eval_at(shared_workbook(), "=CHOOSE({1,2},\"a\",\"b\")"), err(CellError::Name));
 }
@@ -227,10 +97,10 @@ TEST_F(BasicFnTest, UntakenBranchesAreNotEvaluated) {
       {"=GOOGLETRANSLATE(TICK(),\"en\",\"fr\")", kGetting, 0},
   };
   for (const LazyCase& c : cases) {
-    g_ticks = 0;
+    basic_tick_count() = 0;
     const Value got = eval_at(shared_workbook(), c.formula);
     EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got);
-    EXPECT_EQ(g_ticks, c.ticks) << c.formula;
+    EXPECT_EQ(basic_tick_count(), c.ticks) << c.formula;
   }
 }
 
@@ -262,105 +132,7 @@ TEST_F(BasicFnTest, SelectedBranchKeepsItsReference) {
   EXPECT_TRUE(eval_full(wb, "=IFERROR(A2:A3,0)").is_value());
 }
 
-// ---- reference facts ----
-
-TEST_F(BasicFnTest, RowColumnRowsColumnsAreas) {
-  expect_cases(shared_workbook(), {
-      {"=ROW()", num(7), "C7"},
-      {"=COLUMN()", num(3), "C7"},
-      {"=ROW(,)", num(7), "C7"},
-      {"=ROW(D5)", num(5)},
-      {"=COLUMN(D5)", num(4)},
-      {"=ROW(Sheet2!E9)", num(9)},
-      {"=ROW(B2:B4)", arr({{num(2)}, {num(3)}, {num(4)}})},
-      {"=ROW(B2:D4)", arr({{num(2)}, {num(3)}, {num(4)}})},
-      {"=COLUMN(B2:D2)", arr({{num(2), num(3), num(4)}})},
-      {"=COLUMN(B2:D4)", arr({{num(2), num(3), num(4)}})},
-      {"=ROW((B7:C8,A1))", arr({{num(7)}, {num(8)}})},
-      {"=ROW(1/0)", err(CellError::Div0)},
-      {"=ROW(5)", kValueErr},
-      {"=COLUMN(\"A1\")", kValueErr},
-      {"=ROWS(A:A)", num(1048576)},
-      {"=COLUMNS(1:1)", num(16384)},
-      {"=ROWS(B2:D5)", num(4)},
-      {"=COLUMNS(B2:D5)", num(3)},
-      {"=ROWS((A1:A2,C1:C3))", err(CellError::Ref)},
-      {"=ROWS(Sheet1:Sheet3!A1:A2)", err(CellError::Ref)},
-      {"=ROWS(5)", num(1)},
-      {"=COLUMNS({1,2,3})", num(3)},
-      {"=ROWS({1;2})", num(2)},
-      {"=ROWS(1/0)", err(CellError::Div0)},
-      {"=ROWS(A1,A2)", kValueErr},
-      {"=AREAS((A1,B2:C3))", num(2)},
-      {"=AREAS(A1)", num(1)},
-      {"=AREAS(Sheet1:Sheet3!A1)", num(3)},
-      {"=AREAS(5)", kValueErr},
-      {"=AREAS(1/0)", err(CellError::Div0)},
-  });
-}
-
-TEST_F(BasicFnTest, IsrefIsformulaFormulatext) {
-  expect_cases(shared_workbook(), {
-      {"=ISREF(1/0)", boolean(false)},
-      {"=ISREF(A1)", boolean(true)},
-      {"=ISREF((A1,B2))", boolean(true)},
-      {"=ISREF(\"A1\")", boolean(false)},
-      {"=ISREF()", boolean(false)},
-      {"=ISFORMULA(C1)", boolean(true)},
-      {"=ISFORMULA(B1)", boolean(false)},
-      {"=ISFORMULA(Z99)", boolean(false)},
-      {"=ISFORMULA(\"A1\")", kNA},
-      {"=ISFORMULA()", kNA},
-      {"=FORMULATEXT(C1)", txt("=1+1")},
-      {"=FORMULATEXT(C1:D5)", txt("=1+1")},
-      {"=FORMULATEXT(Sheet2!A1)", txt("=SUM(1,2)")},
-      {"=FORMULATEXT(B1)", kNA},
-      {"=FORMULATEXT(Z99)", kNA},
-      {"=FORMULATEXT(1/0)", kNA},
-  });
-}
-
-TEST_F(BasicFnTest, SheetAndSheets) {
-  expect_cases(shared_workbook(), {
-      {"=SHEET()", num(1)},
-      {"=SHEET()", num(2), "A1", 1},
-      {"=SHEET(\"sheet2\")", num(2)},
-      {"=SHEET(\"nope\")", kNA},
-      {"=SHEET(Sheet3!A1)", num(3)},
-      {"=SHEET(B1)", num(2), "A1", 1},
-      {"=SHEET(1)", kNA},
-      {"=SHEET(1/0)", kNA},
-      {"=SHEETS()", num(3)},
-      {"=SHEETS(\"Sheet2\")", kNA},
-      {"=SHEETS(Sheet1:Sheet3!A1)", num(3)},
-      {"=SHEETS((Sheet1!A1,Sheet2!A1,Sheet1!B1))", num(3)},
-      {"=SHEETS((A1,B1:C2))", num(1)},
-  });
-}
-
-// ---- ARRAYFORMULA, SPARKLINE, TEXT, GROUPBY, PIVOTBY ----
-
-TEST_F(BasicFnTest, ArrayformulaSparklineText) {
-  expect_cases(shared_workbook(), {
-      {"=ARRAYFORMULA(1+1)", num(2)},
-      {"=ARRAYFORMULA()", kValueErr},
-      {"=ARRAYFORMULA(1,2)", kValueErr},
-      {"=SPARKLINE(A1:A10)", txt("")},
-      {"=SPARKLINE()", kValueErr},
-      {"=SPARKLINE(1,2,3)", kValueErr},
-      {"=TEXT({1,2},\"0.0\")", arr({{txt("1.0"), txt("2.0")}})},
-      {"=TEXT(1234.5,\"#,##0.00\")", txt("1,234.50")},
-      {"=TEXT(5,0)", txt("5")},
-      {"=TEXT(1/0,\"0\")", err(CellError::Div0)},
-      {"=TEXT(1,1/0)", err(CellError::Div0)},
-      {"=TEXT(NA(),1/0)", kNA},
-      {"=TEXT(0.5,{\"0%\",\"0.00\"})", arr({{txt("50%"), txt("0.50")}})},
-      {"=TEXT({1,2},{\"0\",\"0.0\",\"0.00\"})", arr({{txt("1"), txt("2.0"), kNA}})},
-      {"=TEXT({1;2},{\"0\",\"0.0\"})", arr({{txt("1"), txt("1.0")}, {txt("2"), txt("2.0")}})},
-      {"=TEXT({1,#N/A},\"0\")", arr({{txt("1"), kNA}})},
-      {"=TEXT(1)", kValueErr},
-  });
-}
+// ---- TEXT ----
 
 TEST_F(BasicFnTest, TextOfARowAndAColumnTooLargeToBuildIsRefused) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
@@ -376,14 +148,6 @@ TEST_F(BasicFnTest, TextOfARowAndAColumnTooLargeToBuildIsRefused) {
   EXPECT_EQ(fits.array_value().cols(), 10u);
 }
 
-TEST_F(BasicFnTest, GroupbyAndPivotbyReachTheRegistry) {
-  expect_cases(shared_workbook(), {
-      {"=GROUPBY(1,2,\"SUM\")", txt("SUM")},
-      {"=PIVOTBY(1,2,3,\"x\")", txt("x")},
-      {"=PIVOTBY(1,2,3)", kValueErr},
-  });
-}
-
 // ---- external-provider functions ----
 
 void store(model::Workbook& wb, std::string call, std::optional<std::string> sheet, std::optional<std::string> at,
@@ -397,7 +161,7 @@ void store(model::Workbook& wb, std::string call, std::optional<std::string> she
 }
 
 TEST_F(BasicFnTest, ExternalResultsAreKeyedByCallTextSheetAndCell) {
-  model::Workbook wb = basic_workbook();
+  model::Workbook wb = *case_workbook("basic");
   EXPECT_EQ(eval_at(wb, "=WEBSERVICE(A1)", "C3"), kGetting);
   store(wb, "WEBSERVICE(A1)", "Sheet1", "C3", num(42));
   store(wb, "IMAGE(\"https://x.test/a.png\",,3,100)", "Sheet1", "C3", txt("img"));
@@ -428,61 +192,6 @@ TEST_F(BasicFnTest, ExternalResultsAreKeyedByCallTextSheetAndCell) {
   EXPECT_EQ(r.value(), num(42));
   // Only references into other workbooks mark the evaluation as external.
   EXPECT_FALSE(ev.external_seen());
-}
-
-TEST_F(BasicFnTest, GoogletranslateArguments) {
-  expect_cases(shared_workbook(), {
-      {"=GOOGLETRANSLATE(A1,,\"fr\")", kValueErr},
-      {"=GOOGLETRANSLATE(A1,\"en\",\"fr\")", kGetting},
-      {"=GOOGLETRANSLATE(A1,,)", kGetting},
-      {"=GOOGLETRANSLATE(A1)", kGetting},
-      {"=GOOGLETRANSLATE()", kValueErr},
-      {"=GOOGLETRANSLATE(A1,\"en\",\"fr\",1)", kValueErr},
-  });
-}
-
-TEST_F(BasicFnTest, ImageValidation) {
-  expect_cases(shared_workbook(), {
-      {"=IMAGE(\"https://x.test/a.png\")", kGetting},
-      {"=IMAGE(\"HTTPS://x.test/a.png\")", kGetting},
-      {"=IMAGE(\"http://x.test/a.png\")", kValueErr},
-      {"=IMAGE(\"https:/\")", kValueErr},
-      {"=IMAGE(5)", kValueErr},
-      {"=IMAGE(A1)", kValueErr},
-      {"=IMAGE()", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,,,,1)", kValueErr},
-      {"=IMAGE(D2)", kValueErr},
-      {"=IMAGE(D4)", kGetting},
-      {"=IMAGE(D5)", kValueErr},
-      // alt text
-      {"=IMAGE(\"https://x.test/a.png\",\"alt\")", kGetting},
-      {"=IMAGE(\"https://x.test/a.png\",A1)", kGetting},
-      {"=IMAGE(\"https://x.test/a.png\",5)", kValueErr},
-      // sizing, height and width
-      {"=IMAGE(\"https://x.test/a.png\",,3)", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,3,100)", kGetting},
-      {"=IMAGE(\"https://x.test/a.png\",,3,,100)", kGetting},
-      {"=IMAGE(\"https://x.test/a.png\",,3,0.5)", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,3,100,\"w\")", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,1,100)", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,2)", kGetting},
-      {"=IMAGE(\"https://x.test/a.png\",,4)", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,1.5)", kValueErr},
-      {"=IMAGE(\"https://x.test/a.png\",,\"1\")", kValueErr},
-      // in-cell pictures
-      {"=IMAGE(\"yxo-cell:B2\")", txt("")},
-      {"=IMAGE(\"yxo-cell:$B$2\")", txt("")},
-      {"=IMAGE(\"yxo-cell:B3\")", kNA},
-      {"=IMAGE(\"yxo-cell:B2\")", kNA, "Z100", 1},
-      {"=IMAGE(\"yxo-cell:\"&\"B2\")", kValueErr},
-      {"=IMAGE(D3)", kValueErr},
-      {"=IMAGE(\"yxo-cell:nowhere\")", kValueErr},
-      {"=IMAGE(\"yxo-cell:B2\",\"alt\",1)", txt("")},
-      {"=IMAGE(\"yxo-cell:B2\",,0)", txt("")},
-      {"=IMAGE(\"yxo-cell:B2\",,2)", kValueErr},
-      {"=IMAGE(\"yxo-cell:B2\",,1+0)", kValueErr},
-      {"=IMAGE(\"yxo-cell:B2\",,,10)", kValueErr},
-  });
 }
 
 }  // namespace

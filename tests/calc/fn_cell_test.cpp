@@ -1,6 +1,6 @@
-// CELL: every info type, the short format codes, the section splitting and
-// normalising behind them, file names, the defaults for a missing sheet and
-// the failures.
+// CELL beyond the cases of cases/fn_cell.txt: the short format codes, the
+// section splitting and normalising behind them, the active cell of the
+// active sheet, file names and the defaults for a missing sheet.
 #include "calc/fn_cell.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 #include "model/style.h"
 
 namespace tabloom::calc {
@@ -17,29 +18,10 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  const char* formula;
-  Value expected;
-};
-
-model::StyleId intern_style(model::Workbook& wb, std::string_view code,
-                            model::HAlign align = model::HAlign::General, bool locked = true) {
-  model::Style s;
-  s.num_fmt = model::NumFmt(code);
-  s.align.h = align;
-  s.protection.locked = locked;
-  return wb.styles.intern(std::move(s));
-}
-
-void set_style(model::Workbook& wb, std::string_view a1, model::StyleId id) {
-  const core::CellRef c = cell(a1);
-  wb.sheet_mut(0)->set_style_at(c.row, c.col, id);
-}
-
 // The CELL("format") code of a cell formatted with `code`.
 std::string format_of(std::string_view code) {
   model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  set_style(wb, "A1", intern_style(wb, code));
+  style_cell(wb, "A1", code);
   const Value v = eval_at(wb, "=CELL(\"format\",A1)");
   return v.is_text() ? std::string(v.text_value()) : show(v);
 }
@@ -117,101 +99,12 @@ TEST(CellFormatTest, SplittingAndNormalising) {
 
 class CellInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    put(wb, 0, "A1", num(5));
-    put(wb, 0, "A2", txt("hello"));
-    put_formula(wb, 0, "A3", "=\"\"", txt(""));
-    put(wb, 0, "A4", boolean(true));
-    put(wb, 0, "A5", err(CellError::Div0));
-    put(wb, 0, "B1", txt("right"));
-    set_style(wb, "B1", intern_style(wb, "General", model::HAlign::Right, false));
-    put(wb, 0, "B2", txt("center"));
-    set_style(wb, "B2", intern_style(wb, "(0)", model::HAlign::Center));
-    put(wb, 0, "B3", txt("fill"));
-    set_style(wb, "B3", intern_style(wb, "0;[Red]0", model::HAlign::Fill));
-    put(wb, 0, "B4", txt("justify"));
-    set_style(wb, "B4", intern_style(wb, "0;(0)", model::HAlign::Justify));
-    put(wb, 0, "B5", num(1));
-    set_style(wb, "B5", intern_style(wb, "#,##0_)", model::HAlign::Right));
-    put(wb, 0, "B6", txt("left"));
-    set_style(wb, "B6", intern_style(wb, "[Blue]0.00", model::HAlign::Left));
-    model::Sheet& s = *wb.sheet_mut(0);
-    s.cols[2].size = 100.0f;  // column C: 13.57 characters
-    s.cols[3].size = 8.0f;    // column D: 0.67 characters
-    s.cols[4].size = 64.5f;   // column E: 8.5 characters
-    s.view_active = cell("C7");
-  }
   Value eval(std::string_view formula, std::uint64_t sheet = 0) {
     return eval_at(wb, formula, "Z100", sheet);
   }
 
-  model::Workbook wb = workbook_with_sheets({"Sheet1", "Other"});
+  model::Workbook wb = *case_workbook("cell_info");
 };
-
-TEST_F(CellInfoTest, InfoTypes) {
-  const Case cases[] = {
-      {"=CELL(\"address\",B3)", txt("$B$3")},
-      {"=CELL(\"ADDRESS\",B3)", txt("$B$3")},
-      {"=CELL(\"address\",B3:D9)", txt("$B$3")},
-      {"=CELL(\"address\",XFD1048576)", txt("$XFD$1048576")},
-      {"=CELL(\"address\",Other!AA10)", txt("$AA$10")},
-      {"=CELL(\"row\",C7)", num(7)},
-      {"=CELL(\"col\",C7)", num(3)},
-      {"=CELL(\"Col\",(D2:E3,A1))", num(4)},
-      {"=CELL(\"contents\",A1)", num(5)},
-      {"=CELL(\"contents\",A2:A5)", txt("hello")},
-      {"=CELL(\"contents\",A5)", err(CellError::Div0)},
-      {"=CELL(\"contents\",Z1)", Value()},
-      {"=CELL(\"type\",Z1)", txt("b")},
-      {"=CELL(\"type\",A1)", txt("v")},
-      {"=CELL(\"type\",A2)", txt("l")},
-      {"=CELL(\"type\",A3)", txt("l")},
-      {"=CELL(\"type\",A4)", txt("v")},
-      {"=CELL(\"type\",A5)", txt("v")},
-      {"=CELL(\"width\",A1)", num(8)},
-      {"=CELL(\"width\",C1)", num(14)},
-      {"=CELL(\"width\",D1)", num(1)},
-      {"=CELL(\"width\",E1)", num(9)},  // half away from zero
-      {"=CELL(\"sheetname\",A1)", txt("Sheet1")},
-      {"=CELL(\"sheetname\",Other!A1)", txt("Other")},
-      {"=CELL(\"filename\",A1)", txt("")},
-      {"=CELL(\"protect\",A1)", num(1)},
-      {"=CELL(\"protect\",B1)", num(0)},
-      {"=CELL(\"format\",A1)", txt("G")},
-      {"=CELL(\"format\",B5)", txt(",0")},
-      {"=CELL(\"parentheses\",B2)", num(1)},
-      {"=CELL(\"parentheses\",B4)", num(0)},  // only the first section counts
-      {"=CELL(\"parentheses\",B5)", num(0)},  // only ")" remains of #,##0_)
-      {"=CELL(\"color\",B3)", num(1)},
-      {"=CELL(\"color\",B6)", num(1)},  // a colour on the only section
-      {"=CELL(\"color\",B5)", num(0)},
-      {"=CELL(\"color\",A1)", num(0)},
-      {"=CELL(\"prefix\",B1)", txt("\"")},
-      {"=CELL(\"prefix\",B2)", txt("^")},
-      {"=CELL(\"prefix\",B3)", txt("\\")},
-      {"=CELL(\"prefix\",B4)", txt("")},
-      {"=CELL(\"prefix\",B6)", txt("'")},
-      {"=CELL(\"prefix\",A2)", txt("'")},
-      {"=CELL(\"prefix\",B5)", txt("")},  // not a text
-      {"=CELL(\"prefix\",Z1)", txt("")},
-  };
-  for (const Case& c : cases) EXPECT_EQ(show(eval(c.formula)), show(c.expected)) << c.formula;
-}
-
-TEST_F(CellInfoTest, Failures) {
-  const Case cases[] = {
-      {"=CELL()", err(CellError::Value)},
-      {"=CELL(\"bogus\",A1)", err(CellError::Value)},
-      {"=CELL(\"row\",5)", err(CellError::Value)},
-      {"=CELL(\"row\",1/0)", err(CellError::Value)},
-      {"=CELL(\"row\",\"A1\")", err(CellError::Value)},
-      {"=CELL(1/0,A1)", err(CellError::Div0)},
-      {"=CELL({\"row\",\"bogus\"},B4)", num(4)},  // the first element decides
-      {"=CELL(\"row\",A1,A2)", err(CellError::Value)},
-      {"=CELL(,A1)", err(CellError::Value)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(show(eval(c.formula)), show(c.expected)) << c.formula;
-}
 
 TEST_F(CellInfoTest, WithoutReferenceTheActiveCellOfTheActiveSheet) {
   EXPECT_EQ(eval("=CELL(\"address\")"), txt("$C$7"));

@@ -1,6 +1,7 @@
-// LAMBDA, LET, ISOMITTED and the array builders: formula-to-value tables,
-// named and tail-recursive lambdas, the evaluation budgets, bindings kept
-// intact across failures, and the release of long lambda chains.
+// LAMBDA, LET and the array builders beyond the cases of cases/fn_lambda.txt:
+// long and deep LET chains, the evaluation budgets, bindings kept intact
+// across failures, function-name arguments, captures and the release of long
+// lambda chains.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "calc/fn_lambda.h"
 #include "calc/special.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 
 namespace tabloom::calc {
 namespace fn_lambda_test {
@@ -15,38 +17,9 @@ namespace {
 
 using namespace testing;
 
-struct Case {
-  const char* formula;
-  const char* expected;  // show() of the value
-};
-
-model::Workbook lambda_workbook() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  put(wb, 0, "A1", num(1));
-  put(wb, 0, "A2", num(2));
-  put(wb, 0, "A3", num(3));
-  put(wb, 0, "B1", num(1));
-  put(wb, 0, "C1", num(2));
-  put(wb, 0, "B2", num(3));
-  put(wb, 0, "C2", num(4));
-  define(wb, "K", std::nullopt, "=100");
-  define(wb, "COUNTDOWN", std::nullopt, "=LAMBDA(n, IF(n = 0, 0, COUNTDOWN(n - 1)))");
-  define(wb, "FACT", std::nullopt, "=LAMBDA(n, IF(n <= 1, 1, n * FACT(n - 1)))");
-  define(wb, "SUMTO", std::nullopt, "=LAMBDA(n, IF(n = 0, 0, n + SUMTO(n - 1)))");
-  define(wb, "PINGPONG", std::nullopt, "=LAMBDA(n, IF(n = 0, \"done\", (PONG(n - 1))))");
-  define(wb, "PONG", std::nullopt, "=LAMBDA(n, PINGPONG(n))");
-  define(wb, "TWICE", std::nullopt, "=LAMBDA(f, x, f(f(x)))");
-  return wb;
-}
-
 class LambdaTest : public CalcTest {
  protected:
-  void check(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(show(eval_at(wb_, c.formula)), c.expected) << c.formula;
-    }
-  }
-  model::Workbook wb_ = lambda_workbook();
+  model::Workbook wb_ = *case_workbook("lambda");
 };
 
 // Evaluates a formula with an evaluator the caller adjusts first.
@@ -61,68 +34,6 @@ Value eval_with(const model::Workbook& wb, std::string_view text,
   return ev.evaluate_value(parsed.value());
 }
 
-TEST_F(LambdaTest, LambdaLiteralsAndInvocation) {
-  check({
-      {"=LAMBDA(x, x + 1)(2)", "3"},
-      {"=LAMBDA(x, x + 1)", "#CALC!"},
-      {"=LAMBDA()", "#VALUE!"},
-      {"=LAMBDA(5)()", "5"},
-      {"=LAMBDA([x], x)(7)", "7"},
-      {"=LAMBDA(x, y, x * 10 + y)(1, 2)", "12"},
-      {"=LAMBDA(x, y, x)(1)", "#VALUE!"},
-      {"=LAMBDA(x, x)(1, 2)", "#VALUE!"},
-      {"=LAMBDA(5)(1)", "#VALUE!"},
-      {"=LAMBDA(x1, x1)(1)", "#VALUE!"},
-      {"=LAMBDA(SUM(1), 2)(1)", "#VALUE!"},
-      {"=LAMBDA(\"x\", 2)(1)", "#VALUE!"},
-      {"=LAMBDA(x, LAMBDA(y, x * 10 + y))(1)(2)", "12"},
-      {"=LAMBDA(x, x)(A1:A3)", "{1;2;3}"},
-      {"=LAMBDA(r, SUM(r))(A1:A3)", "6"},
-      {"=LAMBDA(r, ISREFARG(r))(A1:A3)", "TRUE"},
-      {"=(1)(2)", "#VALUE!"},
-      {"=(1/0)(2)", "#DIV/0!"},
-      {"=LAMBDA(x, y, x)(1/0, 1)", "#DIV/0!"},
-  });
-}
-
-TEST_F(LambdaTest, IsOmitted) {
-  check({
-      {"=LAMBDA(x, ISOMITTED(x))()", "TRUE"},
-      {"=LAMBDA(x, y, ISOMITTED(y))(1,)", "TRUE"},
-      {"=LAMBDA(x, y, ISOMITTED(x))(1,)", "FALSE"},
-      {"=LAMBDA(x, ISOMITTED(x))(1)", "FALSE"},
-      // A reference to an empty cell is a reference, not an omitted value.
-      {"=LAMBDA(x, ISOMITTED(x))(Z1)", "FALSE"},
-      {"=LAMBDA(x, ISOMITTED(x))(LAMBDA(y, y))", "FALSE"},
-      {"=ISOMITTED(A1)", "FALSE"},
-      {"=ISOMITTED(unbound)", "FALSE"},
-      {"=ISOMITTED()", "FALSE"},
-  });
-}
-
-TEST_F(LambdaTest, Let) {
-  check({
-      {"=LET(x, 1, y, x + 1, y * 10)", "20"},
-      {"=LET(x, 1, X, 2, x)", "#VALUE!"},
-      {"=LET(x, 1)", "#VALUE!"},
-      {"=LET(x, 1, y, 2)", "#VALUE!"},
-      {"=LET(x1, 5, x1 * 2)", "10"},
-      {"=LET(x1, 5, X1 * 2)", "10"},
-      {"=LET(x1, 5, $X$1)", "<empty>"},
-      {"=LET(c1, 5, c1)", "#VALUE!"},
-      {"=LET($A$1, 5, 1)", "#VALUE!"},
-      {"=LET(1, 5, 1)", "#VALUE!"},
-      {"=LET(r, A1:A3, SUM(r))", "6"},
-      {"=LET(r, A1:A3, ISREFARG(r))", "TRUE"},
-      {"=LET(x, 1, LET(x, 2, x) + x)", "3"},
-      {"=LET(K, 1, K)", "1"},
-      {"=K", "100"},
-      {"=LET(f, LAMBDA(x, x * 2), f(f(3)))", "12"},
-      {"=LET(x, 1/0, 5)", "5"},
-      {"=LET(x, 1/0, x)", "#DIV/0!"},
-  });
-}
-
 TEST_F(LambdaTest, LongAndDeepLetChains) {
   // 127 names in one LET, each built from the one before.
   std::string wide = "=LET(n1, 1";
@@ -134,137 +45,6 @@ TEST_F(LambdaTest, LongAndDeepLetChains) {
   for (int i = 0; i < 150; ++i) deep += "LET(x, " + std::string(i == 0 ? "0" : "x") + " + 1, ";
   deep += "x" + std::string(150, ')');
   EXPECT_EQ(show(eval_at(wb_, deep)), "150");
-}
-
-TEST_F(LambdaTest, LambdasCaptureBindingsWhereTheyAreMade) {
-  check({
-      {"=LET(a, 10, f, LAMBDA(x, x + a), f(1))", "11"},
-      // Rebinding a at the call does not change the captured a.
-      {"=LET(a, 1, f, LAMBDA(x, x + a), LET(a, 100, f(0)))", "1"},
-      // Names bound only where the lambda is called are invisible in its body.
-      {"=LET(f, LAMBDA(x, x + b), LET(b, 5, f(1)))", "#NAME?"},
-      // A LET-bound lambda does not see its own name...
-      {"=LET(f, LAMBDA(n, f(n)), f(1))", "#NAME?"},
-      // ...but can recurse through a lambda it receives.
-      {"=LET(f, LAMBDA(self, n, IF(n = 0, \"end\", self(self, n - 1))), f(f, 1000))", "\"end\""},
-      // A parameter named like an evaluator-handled function is called in tail position.
-      {"=LAMBDA(map, map(2))(LAMBDA(x, x * 3))", "6"},
-      {"=LAMBDA(f, f(4))(LAMBDA(x, x + 1))", "5"},
-      {"=TWICE(LAMBDA(x, x * 3), 2)", "18"},
-  });
-}
-
-TEST_F(LambdaTest, IfInTailPosition) {
-  check({
-      {"=LAMBDA(c, IF(c, 1))(FALSE)", "FALSE"},
-      {"=LAMBDA(c, IF(c, , 2))(TRUE)", "0"},
-      {"=LAMBDA(c, IF(c))(TRUE)", "TRUE"},
-      {"=LAMBDA(c, IF(c, 1, 2))(1/0)", "#DIV/0!"},
-      {"=LAMBDA(c, IF(c, 1, 2))(\"x\")", "#VALUE!"},
-      {"=LAMBDA(c, (IF(c, (\"a\"), \"b\")))(0)", "\"b\""},
-      {"=LAMBDA(c, IF(c, IF(c > 1, \"big\", \"small\"), \"none\"))(2)", "\"big\""},
-      // An array condition goes element by element.
-      {"=LAMBDA(c, IF(c, \"y\", \"n\"))({TRUE,FALSE})", "{\"y\",\"n\"}"},
-  });
-}
-
-TEST_F(LambdaTest, NamedLambdasAndTailCalls) {
-  check({
-      {"=COUNTDOWN(5000)", "0"},
-      // 5,460 body evaluations are allowed in one chain; one more is not.
-      {"=COUNTDOWN(5459)", "0"},
-      {"=COUNTDOWN(5460)", "#NUM!"},
-      {"=COUNTDOWN(100000)", "#NUM!"},
-      {"=PINGPONG(2000)", "\"done\""},
-      {"=PINGPONG(3000)", "#NUM!"},
-      {"=FACT(5)", "120"},
-      {"=SUMTO(100)", "5050"},
-      // Recursion outside tail position is stopped by the nesting guards.
-      {"=SUMTO(100000)", "#NUM!"},
-      {"=FACT(1000000)", "#NUM!"},
-      {"=COUNTDOWN(1, 2)", "#VALUE!"},
-      // A tail chain inside a builder: each element is its own chain.
-      {"=MAP({10,5000}, LAMBDA(v, COUNTDOWN(v)))", "{0,0}"},
-  });
-}
-
-TEST_F(LambdaTest, Map) {
-  check({
-      {"=MAP(A1:A3, LAMBDA(v, v * 2))", "{2;4;6}"},
-      {"=MAP({1,2,3}, {10;20}, LAMBDA(a, b, a + b))", "{11,12,13;21,22,23}"},
-      {"=MAP({1,2}, {1,2,3}, LAMBDA(a, b, a + b))", "{2,4,#N/A}"},
-      {"=MAP(B1:C2, LAMBDA(v, {1,2}))", "{1,1;1,1}"},
-      {"=MAP({1,2}, LAMBDA(v, LAMBDA(w, w)))", "{#CALC!,#CALC!}"},
-      {"=MAP({1,2}, LAMBDA(v, A1:A3))", "{1,1}"},
-      {"=MAP({1,2}, LAMBDA(v, 1 / (v - 1)))", "{#DIV/0!,1}"},
-      {"=MAP({1,2}, {3,4}, LAMBDA(a, a))", "{1,2}"},
-      {"=MAP({1,2}, LAMBDA(a, b, a))", "{1,2}"},
-      {"=MAP({1,2}, LAMBDA(a, b, b))", "{#NAME?,#NAME?}"},
-      {"=MAP(5, LAMBDA(v, v + 1))", "{6}"},
-      {"=MAP(1/0, LAMBDA(v, 7))", "{7}"},
-      {"=MAP({1,2}, {3,4}, SUM)", "{4,6}"},
-      {"=MAP({1,2}, 3)", "#VALUE!"},
-      {"=MAP({1,2})", "#VALUE!"},
-      {"=MAP({1,2}, NOSUCHFUNCTION)", "#VALUE!"},
-      // 16,000 x 1,024 broadcast cells: refused before any call.
-      {"=MAP(A1:A16000, A1:AMJ1, LAMBDA(a, b, a))", "#NUM!"},
-  });
-}
-
-TEST_F(LambdaTest, ByRowAndByCol) {
-  check({
-      {"=BYROW({1,2;3,4}, LAMBDA(r, SUM(r)))", "{3;7}"},
-      {"=BYCOL({1,2;3,4}, LAMBDA(c, SUM(c)))", "{4,6}"},
-      {"=BYROW({1,2;3,4}, SUM)", "{3;7}"},
-      {"=BYCOL({1,2;3,4}, sum)", "{4,6}"},
-      {"=BYROW(B1:C2, LAMBDA(r, r))", "{1;3}"},
-      {"=BYCOL(B1:C2, LAMBDA(c, c))", "{1,2}"},
-      {"=BYROW({1,2;3,4}, LAMBDA(r, unused, SUM(r)))", "{3;7}"},
-      {"=BYROW(5, LAMBDA(r, SUM(r) * 2))", "{10}"},
-      {"=BYROW({1,2}, LAMBDA(1))", "#VALUE!"},
-      {"=BYROW({1,2})", "#VALUE!"},
-      {"=BYCOL({1,2}, 3, 4)", "#VALUE!"},
-  });
-}
-
-TEST_F(LambdaTest, ScanAndReduce) {
-  check({
-      {"=SCAN(0, {1,2,3}, LAMBDA(a, b, a + b))", "{1,3,6}"},
-      {"=SCAN(0, {1,2;3,4}, LAMBDA(a, b, a + b))", "{1,3;6,10}"},
-      {"=REDUCE(0, {1,2,3}, LAMBDA(a, b, a + b))", "6"},
-      {"=REDUCE(0, {1,2,3}, LAMBDA(a, b, c, a))", "#VALUE!"},
-      {"=REDUCE(0, {1,2,3}, LAMBDA(a, a))", "#VALUE!"},
-      {"=REDUCE(, {1,2}, LAMBDA(a, b, a + b))", "3"},
-      {"=REDUCE(, {1}, LAMBDA(a, b, ISOMITTED(a)))", "TRUE"},
-      // The accumulator stays whole in REDUCE; SCAN stores its first element.
-      {"=REDUCE({1,2}, {1,1}, LAMBDA(a, b, a + b))", "{3,4}"},
-      {"=SCAN({1,2}, {1,1}, LAMBDA(a, b, a + b))", "{2,3}"},
-      {"=REDUCE(0, A1:A3, SUM)", "6"},
-      {"=REDUCE(0, {1,2}, LAMBDA(a, b, a / 0))", "#DIV/0!"},
-      {"=SCAN(1, {1,2}, LAMBDA(a, b, IF(b = 1, 1/0, a)))", "{#DIV/0!,#DIV/0!}"},
-      {"=REDUCE(0, {1,2})", "#VALUE!"},
-      {"=SCAN(0, {1,2}, 5)", "#VALUE!"},
-  });
-}
-
-TEST_F(LambdaTest, MakeArray) {
-  check({
-      {"=MAKEARRAY(2, 3, LAMBDA(r, c, r * 10 + c))", "{11,12,13;21,22,23}"},
-      {"=MAKEARRAY(2.9, 1, LAMBDA(r, c, r))", "{1;2}"},
-      {"=MAKEARRAY(\"2\", TRUE, LAMBDA(r, c, r))", "{1;2}"},
-      {"=MAKEARRAY(1, 2, SUM)", "{2,3}"},
-      {"=MAKEARRAY(0, 5, LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(-1.5, 5, LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(, 5, LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(4001, 4000, LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(1E300, 1E300, LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(1/0, 2, LAMBDA(r, c, r))", "#DIV/0!"},
-      {"=MAKEARRAY(1/0, NA(), 5)", "#DIV/0!"},
-      {"=MAKEARRAY(2, \"x\", LAMBDA(r, c, r))", "#VALUE!"},
-      {"=MAKEARRAY(2, 2, LAMBDA(r, r))", "#VALUE!"},
-      {"=MAKEARRAY(2, 2, 5)", "#VALUE!"},
-      {"=MAKEARRAY(2, 2)", "#VALUE!"},
-  });
 }
 
 TEST_F(LambdaTest, UnknownBuilderNameGivesNameError) {
@@ -361,7 +141,7 @@ TEST_F(LambdaTest, FunctionNameArguments) {
   ev.bindings.push_back(Binding{"SUM", Value::number(1)});
   EXPECT_EQ(resolve("SUM"), std::nullopt);  // a bound name is the binding
   ev.bindings.clear();
-  model::Workbook named = lambda_workbook();
+  model::Workbook named = *case_workbook("lambda");
   define(named, "Count", std::nullopt, "=3");
   RecalcContext context2(named, state, 45000.0);
   Evaluator ev2(context2, 0, 0, 0);

@@ -1,5 +1,6 @@
-// INDEX, OFFSET and INDIRECT as formula -> reference or value tables, the
-// R1C1 reference-text reader and the whole-line clipping.
+// INDEX, OFFSET and INDIRECT as formula -> reference or value tables (their
+// results used as ranges and values are cases in cases/fn_reference.txt),
+// the R1C1 reference-text reader and the whole-line clipping.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "calc/fn_reference.h"
 #include "calc/special.h"
 #include "calc_test_util.h"
+#include "case_workbooks.h"
 #include "model/table.h"
 
 namespace tabloom::calc {
@@ -40,33 +42,6 @@ std::string evaluate_full(const model::Workbook& wb, std::string_view formula, s
   return describe(ev.evaluate(parsed.value()));
 }
 
-model::Workbook reference_workbook() {
-  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3", "My Sheet"});
-  // A1:C3 holds 1..9 row by row.
-  const char* cells[] = {"A1", "B1", "C1", "A2", "B2", "C2", "A3", "B3", "C3"};
-  for (int i = 0; i < 9; ++i) put(wb, 0, cells[i], num(i + 1));
-  put(wb, 0, "D1", num(100));
-  put(wb, 0, "E1", txt("C2"));
-  put(wb, 0, "E2", err(CellError::NA));
-  put(wb, 0, "E3", txt("R1C2"));
-  put(wb, 1, "B3", num(23));
-  put(wb, 3, "A1", num(7));
-  define(wb, "Block", std::nullopt, "=Sheet1!$A$1:$B$2");
-  define(wb, "Konst", std::nullopt, "=42");
-  define(wb, "Loop", std::nullopt, "=INDIRECT(\"Loop\")");
-  // Sales: header G1:H1, data G2:H3.
-  put(wb, 0, "G1", txt("Item"));
-  put(wb, 0, "H1", txt("Amount"));
-  model::Table t;
-  t.name = "Sales";
-  t.range = core::RangeRef::make(0, 6, 2, 7);
-  t.columns.resize(2);
-  t.columns[0].name = "Item";
-  t.columns[1].name = "Amount";
-  wb.sheet_mut(0)->tables.push_back(t);
-  return wb;
-}
-
 struct RefCase {
   const char* formula;
   const char* expected;  // describe() of the full result
@@ -74,7 +49,7 @@ struct RefCase {
 };
 
 void run_cases(std::span<const RefCase> cases) {
-  static const model::Workbook wb = reference_workbook();
+  static const model::Workbook wb = *case_workbook("reference");
   for (const RefCase& c : cases) {
     EXPECT_EQ(evaluate_full(wb, c.formula, c.at), c.expected) << c.formula << " at " << c.at;
   }
@@ -182,7 +157,7 @@ TEST_F(ReferenceFunctionsTest, IndexBroadcastSelectingAWholeColumnIsRefusedWhate
 }
 
 TEST_F(ReferenceFunctionsTest, IndexBroadcastTestsTheArrayCellBudget) {
-  const model::Workbook wb = reference_workbook();
+  const model::Workbook wb = *case_workbook("reference");
   auto parsed = formula::parse_formula("=INDEX(A1:C3,{1;2},{1,3})");
   ASSERT_TRUE(parsed.ok());
   // The two literals charge 4 cells; the 2x2 result needs 4 more.
@@ -286,32 +261,6 @@ TEST_F(ReferenceFunctionsTest, Indirect) {
       {"=INDIRECT(\"A1\",TRUE,1)", "#VALUE!"},
   };
   run_cases(cases);
-}
-
-TEST_F(ReferenceFunctionsTest, ResultsServeAsRangesAndValues) {
-  const model::Workbook wb = reference_workbook();
-  struct ValueCase {
-    const char* formula;
-    Value expected;
-  };
-  const ValueCase cases[] = {
-      {"=SUM(OFFSET(A1,1,1,2,2))", num(5 + 6 + 8 + 9)},
-      {"=SUM(INDEX(A1:C3,0,2))", num(2 + 5 + 8)},
-      {"=SUM(INDIRECT(\"A1:A3\"))", num(12)},
-      {"=SUM(INDIRECT(\"R1C1:R3C1\",FALSE))", num(12)},
-      {"=SUM(A1:INDEX(A1:C3,2,2))", num(1 + 2 + 4 + 5)},
-      {"=SUM(INDEX((A1:A2,B1:C2),0,0,2))", num(2 + 3 + 5 + 6)},
-      {"=INDEX(A1:C3,3,2)", num(8)},
-      {"=INDIRECT(\"Sheet2!B3\")*2", num(46)},
-      {"=OFFSET(A1,2,2)", num(9)},
-      {"=INDEX(A1:C3,2,0)", arr({{num(4), num(5), num(6)}})},
-      {"=ISREFARG(INDEX(A1:C3,1,1))", boolean(true)},
-      {"=ISREFARG(INDEX({1,2},1,1))", boolean(false)},
-  };
-  for (const ValueCase& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got);
-  }
 }
 
 TEST(ReferenceTextTest, ParseReferenceText) {

@@ -1,5 +1,6 @@
-// ROMAN, ARABIC, BASE and DECIMAL through formulas, and their round trips
-// through the registry rows.
+// ROMAN, ARABIC, BASE and DECIMAL beyond the cases of cases/math2_numeral.txt:
+// the length limits of their texts, and their round trips through the
+// registry rows.
 #include <string>
 
 #include "calc_test_util.h"
@@ -13,30 +14,15 @@ using namespace testing;
 const Value kNum = err(CellError::Num);
 const Value kVal = err(CellError::Value);
 
-TEST(Math2NumeralTest, Arabic) {
+TEST(Math2NumeralTest, ArabicLengthLimit) {
   const std::string too_long = "=ARABIC(\"" + std::string(256, 'I') + "\")";
   const std::string longest = "=ARABIC(\"" + std::string(255, 'I') + "\")";
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   EXPECT_EQ(eval_at(wb, too_long), kVal);
   EXPECT_EQ(eval_at(wb, longest), num(255));
-  expect_formula_cases({
-      {"=ARABIC(\"mcmxcix\")", num(1999)},
-      {"=ARABIC(\"  -XIV  \")", num(-14)},
-      {"=ARABIC(\"\")", num(0)},
-      {"=ARABIC(\"-\")", num(0)},
-      {"=ARABIC(\"ABC\")", kVal},
-      {"=ARABIC(\"X I\")", kVal},
-      {"=ARABIC(\"--X\")", kVal},
-      {"=ARABIC(5)", kVal},
-      {"=ARABIC(\"IIII\")", num(4)},
-      {"=ARABIC(\"IM\")", num(999)},
-      {"=ARABIC(\"VX\")", num(5)},
-      {"=ARABIC(\"MMMCMXCIX\")", num(3999)},
-      {"=ARABIC(1/0)", err(CellError::Div0)},
-  });
 }
 
-TEST(Math2NumeralTest, BaseAndDecimal) {
+TEST(Math2NumeralTest, BaseAndDecimalLengthLimits) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   const Value padded = eval_at(wb, "=BASE(1,2,255)");
   ASSERT_TRUE(padded.is_text());
@@ -45,33 +31,6 @@ TEST(Math2NumeralTest, BaseAndDecimal) {
   EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(256, '0') + "\",2)"), kNum);
   // The length limit applies before trimming.
   EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(254, ' ') + "11\",2)"), kNum);
-  expect_formula_cases({
-      {"=BASE(255,16)", txt("FF")},
-      {"=BASE(5,2,8)", txt("00000101")},
-      {"=BASE(0,2)", txt("0")},
-      {"=BASE(255,16,1)", txt("FF")},
-      {"=BASE(35.9,36)", txt("Z")},
-      {"=BASE(2^53-1,2)", txt(std::string(53, '1'))},
-      {"=BASE(2^53,2)", kNum},
-      {"=BASE(-1,2)", kNum},
-      {"=BASE(10,37)", kNum},
-      {"=BASE(10,1)", kNum},
-      {"=BASE(1,2,256)", kNum},
-      {"=BASE(1,2,-1)", kNum},
-      {"=BASE(-1,1/0)", err(CellError::Div0)},
-      {"=DECIMAL(\"ff\",16)", num(255)},
-      {"=DECIMAL(\" 101 \",2)", num(5)},
-      {"=DECIMAL(\"zZ\",36)", num(1295)},
-      {"=DECIMAL(\"2\",2)", kNum},
-      {"=DECIMAL(\"1.5\",10)", kNum},
-      {"=DECIMAL(\"\",2)", num(0)},
-      {"=DECIMAL(\"1\",1)", kNum},
-      {"=DECIMAL(\"1\",37)", kNum},
-      {"=DECIMAL(101,2.9)", num(5)},
-      {"=DECIMAL(\"" + std::string(53, '1') + "\",2)", num(9007199254740991.0)},
-      {"=DECIMAL(\"1" + std::string(53, '0') + "\",2)", kNum},
-      {"=DECIMAL(1/0,99)", err(CellError::Div0)},
-  });
 }
 
 // Every number in every form survives ROMAN then ARABIC; BASE and DECIMAL

@@ -1,7 +1,6 @@
-// Conditional aggregation with the real registry: which cells are tested
-// and which added, the reference and shape rules, the pairing of the -IFS
-// functions, empty selections, lifting over criteria arrays and criteria
-// read in a 1904-date workbook.
+// Conditional aggregation beyond the cases of cases/math_conditional.txt: a
+// value range smaller than the tested range, criteria texts at the length
+// limit, and dates in criteria read in both date systems.
 #include <gtest/gtest.h>
 
 #include "calc/once.h"
@@ -15,42 +14,6 @@ namespace {
 using namespace testing;
 using functions::BasicEvalContext;
 using functions::lookup_function;
-
-struct Case {
-  const char* formula;
-  Value expected;
-};
-
-void expect_cases(const model::Workbook& wb, std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    const Value v = evaluate_formula_text(wb, 0, 0, 25, c.formula);
-    EXPECT_EQ(v, c.expected) << c.formula << " gave " << show(v) << ", expected " << show(c.expected);
-  }
-}
-
-TEST(MathConditionalTest, OneCondition) {
-  const Case cases[] = {
-      {"=SUMIF(A1:A4,\">2\")", num(7)},
-      {"=SUMIF(A1:A4,\"<3\",B1:B4)", num(30)},
-      {"=SUMIF(A1:A4,\">2\",B1:B4)", err(CellError::NA)},  // B3 is selected
-      {"=SUMIF(A1:A4,4,B1:B4)", num(40)},                  // B3's #N/A is not selected
-      {"=SUMIF(C1:C4,\"a*\")", num(0)},                    // the selected cells hold text
-      {"=AVERAGEIF(C1:C4,\"a*\")", err(CellError::Div0)},
-      {"=AVERAGEIF(A1:A4,\"<>3\",B1:B4)", num(70.0 / 3)},
-      {"=AVERAGEIF(E1:E4,\"b\",A1:A4)", num(3)},
-      {"=COUNTIF(A1:A4,\">=2\")", num(3)},
-      {"=COUNTIF(C1:C4,\"\")", num(2)},
-      {"=COUNTIF(C1:C4,\"<>\")", num(3)},
-      {"=COUNTIF(B1:B4,\"#N/A\")", num(1)},  // errors are tested, not passed on
-      {"=COUNTIF(A1:A4,A2)", num(1)},
-      {"=COUNTIF({1,2,3},2)", err(CellError::Value)},
-      {"=SUMIF({1,2,3},\">0\")", err(CellError::Value)},
-      {"=SUMIF(A1:A3,\">0\",{1,2,3})", err(CellError::Value)},
-      {"=SUMIF(A1:A4,#DIV/0!)", num(0)},
-      {"=COUNTIF(A1,1)", num(1)},  // one cell is still a reference
-  };
-  expect_cases(*case_workbook("math_conditional"), cases);
-}
 
 TEST(MathConditionalTest, ValueRangeSmallerThanTheRange) {
   // Called directly: the value array B1:B2 is smaller than the range, so
