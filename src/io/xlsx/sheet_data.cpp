@@ -172,11 +172,11 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
 }
 
 std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                 const XmlElement& f, std::string_view text, std::uint32_t row,
+                                                 const FormulaFields& f, std::string_view text, std::uint32_t row,
                                                  std::uint32_t col, bool dynamic) {
   if (text.empty()) return std::nullopt;
   std::optional<core::RangeRef> range;
-  if (const auto ref = f.attr("ref")) range = core::RangeRef::parse_a1(*ref);
+  if (f.ref) range = core::RangeRef::parse_a1(*f.ref);
   if (!range) range = core::RangeRef::from_cell(core::CellRef{row, col});
   const bool accepted = range->is_single_cell() || register_array_range(context, state, *range);
   model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
@@ -254,12 +254,23 @@ bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, 
   return false;
 }
 
+void FormulaFields::take(std::string_view name, std::string_view value) {
+  std::optional<std::string_view>* field = nullptr;
+  if (name == "t") field = &type;
+  else if (name == "si") field = &shared_index;
+  else if (name == "ref") field = &ref;
+  if (field && !*field) *field = value;
+}
+
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                     const XmlElement& f, std::uint32_t row, std::uint32_t col,
+                                                     const FormulaFields& f, std::uint32_t row, std::uint32_t col,
                                                      bool dynamic) {
   const std::string_view text = trimmed(f.text);
-  const std::string_view type = f.attr("t").value_or("normal");
-  if (type == "shared") return shared_group_formula(context, state, text, f.attr_u32("si"), row, col);
+  const std::string_view type = f.type.value_or("normal");
+  if (type == "shared") {
+    const auto index = f.shared_index ? package::parse_xml_u32(*f.shared_index) : std::nullopt;
+    return shared_group_formula(context, state, text, index, row, col);
+  }
   if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
   if (type == "dataTable") {
     context.warnings.push_str(kDataTable);
@@ -295,6 +306,7 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
 void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& cell,
                std::uint32_t row, std::uint32_t col) {
   CellFields fields;
+  FormulaFields formula;
   for (const package::XmlAttribute& a : cell.attributes) {
     if (a.name == "s") {
       if (!fields.style) fields.style = a.value;
@@ -312,7 +324,11 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
     } else if (child.name == "is") {
       if (!fields.inline_string) fields.inline_string = &child;
     } else if (child.name == "f") {
-      if (!fields.formula) fields.formula = &child;
+      if (!fields.formula) {
+        formula.text = child.text;
+        for (const package::XmlAttribute& a : child.attributes) formula.take(a.name, a.value);
+        fields.formula = &formula;
+      }
     }
   }
   read_cell_fields(context, sheet, state, fields, row, col);

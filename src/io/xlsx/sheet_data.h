@@ -38,6 +38,16 @@ struct SheetDataState {
   bool array_limit_warned = false;
 };
 
+// The fields of one `f` element the formula reader uses; views valid for the call.
+struct FormulaFields {
+  std::string_view text;  // the element's own text, untrimmed
+  std::optional<std::string_view> type;  // t
+  std::optional<std::string_view> shared_index;  // si
+  std::optional<std::string_view> ref;
+  // Keeps the first attribute of each name, as XmlElement::attr finds it.
+  void take(std::string_view name, std::string_view value);
+};
+
 // The fields of one `c` element the cell reader uses; views valid for the call.
 struct CellFields {
   std::optional<std::string_view> style;  // s
@@ -46,7 +56,7 @@ struct CellFields {
   std::optional<std::string_view> value_metadata;  // vm
   bool dynamic = false;                   // a cm attribute
   const XmlElement* inline_string = nullptr;  // is
-  const XmlElement* formula = nullptr;        // f
+  const FormulaFields* formula = nullptr;     // f
 };
 
 // The attributes of one `row` element the row reader uses; views valid for the call.
@@ -87,7 +97,7 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
 void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
                       const CellFields& cell, std::uint32_t row, std::uint32_t col);
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                     const XmlElement& f, std::uint32_t row, std::uint32_t col,
+                                                     const FormulaFields& f, std::uint32_t row, std::uint32_t col,
                                                      bool dynamic);
 // Whether the range joins the ranges whose cached values are dropped.
 bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range);

@@ -43,26 +43,29 @@ class RowReader {
   }
 
  private:
-  enum class Role : std::uint8_t { Row, Cell, Value, Other };
+  enum class Role : std::uint8_t { Row, Cell, Value, Formula, Other };
   struct Open {
     Role role;
-    std::uint32_t cell;  // the cell (index into cells_) a Cell or Value belongs to
+    std::uint32_t cell;  // the cell (index into cells_) a Cell, Value or Formula belongs to
   };
   struct CellRecord {
     std::optional<std::string_view> reference;  // r
     std::string value;
+    std::string formula_text;
     bool has_value = false;
     bool has_inline_string = false;
     bool has_formula = false;
     CellFields fields;
+    FormulaFields formula;
     XmlElement inline_string;
-    XmlElement formula;
 
     void reset() {
       reference.reset();
       value.clear();
+      formula_text.clear();
       has_value = has_inline_string = has_formula = false;
       fields = CellFields{};
+      formula = FormulaFields{};
     }
   };
 
@@ -133,19 +136,26 @@ class RowReader {
       if (name == "v" && !cell.has_value) {
         cell.has_value = true;
         element = {Role::Value, parent.cell};
-      } else if ((name == "f" && !cell.has_formula) || (name == "is" && !cell.has_inline_string)) {
-        const bool formula = name == "f";
-        (formula ? cell.has_formula : cell.has_inline_string) = true;
+      } else if (name == "f" && !cell.has_formula) {
+        cell.has_formula = true;
+        for (const package::XmlRawAttribute& a : reader.attributes()) {
+          if (!package::is_namespace_declaration(a.name)) {
+            cell.formula.take(package::xml_local_name(a.name), attribute_value(a.value));
+          }
+        }
+        element = {Role::Formula, parent.cell};
+      } else if (name == "is" && !cell.has_inline_string) {
+        cell.has_inline_string = true;
         return nested(budget, [&](XmlStreamBudget& inner) -> XlsxResult<void> {
           auto built = package::read_xml_subtree(reader, inner, streamed_names(), nested_rows_);
           if (!built.ok()) return std::move(built).take_error();
-          (formula ? cell.formula : cell.inline_string) = std::move(built).value();
+          cell.inline_string = std::move(built).value();
           return {};
         });
       }
     }
     open_.push_back(element);
-    if (element.role != Role::Value) text_of(open_.size() - 1).clear();
+    if (element.role == Role::Cell || element.role == Role::Other) text_of(open_.size() - 1).clear();
     if (!open) return complete(budget);
     return {};
   }
@@ -181,7 +191,9 @@ class RowReader {
 
   XlsxResult<void> append_text(const XmlReader& reader, const XmlStreamBudget& budget) {
     const Open& element = open_.back();
-    std::string& text = element.role == Role::Value ? cells_[element.cell].value : text_of(open_.size() - 1);
+    std::string& text = element.role == Role::Value     ? cells_[element.cell].value
+                        : element.role == Role::Formula ? cells_[element.cell].formula_text
+                                                        : text_of(open_.size() - 1);
     return package::append_xml_character_data(text, reader, budget.limits.max_text_bytes);
   }
 
@@ -207,7 +219,10 @@ class RowReader {
       if (!at) continue;
       if (cell.has_value) cell.fields.value = cell.value;
       if (cell.has_inline_string) cell.fields.inline_string = &cell.inline_string;
-      if (cell.has_formula) cell.fields.formula = &cell.formula;
+      if (cell.has_formula) {
+        cell.formula.text = cell.formula_text;
+        cell.fields.formula = &cell.formula;
+      }
       read_cell_fields(context_, sheet_, state_, cell.fields, at->row, at->col);
     }
   }

@@ -57,11 +57,10 @@ class TreeBuilder {
  public:
   TreeBuilder(const std::vector<std::string_view>& streamed, const XmlElement::Handler* handler,
               const XmlRawHandler* raw, const XmlLimits& limits, std::size_t base_depth, std::size_t& held)
-      : streamed_(streamed), handler_(handler), raw_(raw), limits_(limits), base_depth_(base_depth), held_(held) {
-    open_.reserve(32);
-  }
+      : streamed_(streamed), handler_(handler), raw_(raw), limits_(limits), base_depth_(base_depth), held_(held) {}
 
   XlsxResult<XmlElement> run(XmlReader& reader) {
+    open_.reserve(32);
     for (;;) {
       if (!reader.next()) return reader.error();
       YXO_XLSX_TRY(step(reader));

@@ -89,7 +89,8 @@ const std::string kVaried = worksheet(
     "<c r=\"E4\" cm=\"1\"><f t=\"array\" ref=\"E4:F5\">SEQUENCE(2,2)</f><v>1</v></c><c r=\"F4\"><v>2</v></c>"
     "<c r=\"G4\"><f t=\"array\" ref=\"G4:H4\">{1,2}</f><v>1</v></c><c r=\"H4\"><v>2</v></c>"
     "<c r=\"I4\"><f t=\"dataTable\" ref=\"I4\"/><v>3</v></c><c r=\"J4\" vm=\"1\"><v>4</v></c>"
-    "<c r=\"K4\"><f>SUM(</f><v>0</v></c><c r=\"?\"><v>1</v></c><c r=\"XFE4\"><v>1</v></c><c/>"
+    "<c r=\"K4\"><f>SUM(</f><v>0</v></c><c r=\"L4\"><f x:t=\"normal\" t=\"shared\" xmlns:x=\"urn:x\">"
+    "A4&amp;<x>junk</x><![CDATA[\"a\"]]>&amp;\"b\"</f><f>2</f></c><c r=\"?\"><v>1</v></c><c r=\"XFE4\"><v>1</v></c><c/>"
     "<row r=\"9\"><c t=\"str\"><v>nested</v></c></row><c><v>after nested</v></c></row>"
     "<row r=\"0\"><c><v>1</v></c></row><row r=\"1048577\"><c><v>1</v></c></row>"
     "<row r=\"12\" s=\"1\"/><row r=\"13\" customFormat=\"1\" s=\"1\"/>text &amp; more<?pi x?>"
@@ -109,6 +110,7 @@ TEST(SheetRowReader, VariedSheetReadsAsThroughTheElementTree) {
   EXPECT_EQ(testing::value_at(direct.sheet, "I1"), core::Value::number(42));
   EXPECT_EQ(testing::value_at(direct.sheet, "A3"), core::Value::number(3));
   EXPECT_EQ(testing::formula_at(direct.sheet, "C4"), "A4+1");
+  EXPECT_EQ(testing::formula_at(direct.sheet, "L4"), "A4&\"a\"&\"b\"");
   // Rows anywhere are read, as the tree streams them: nested, and in extLst.
   EXPECT_EQ(testing::value_at(direct.sheet, "A9"), core::Value::text("nested"));
   EXPECT_EQ(testing::value_at(direct.sheet, "A20"), core::Value::number(20));
