@@ -186,11 +186,12 @@ void CalcState::update_spill_blocked(const model::Workbook& workbook, const Cell
 void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
   spill_blocked.clear();
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
-      if (cell.has_formula() && cell.value().is_error() && cell.value().error_value() == CellError::Spill) {
-        spill_blocked.insert(CellKey{s, pos.row, pos.col});
+    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      const Value& value = entry.cell.value();
+      if (value.is_error() && value.error_value() == CellError::Spill) {
+        spill_blocked.insert(CellKey{s, entry.pos.row, entry.pos.col});
       }
-    }
+    });
   }
 }
 
@@ -271,12 +272,12 @@ void CalcState::sync_dependencies(const model::Workbook& workbook) {
   graph = DependencyGraph();
   rebuild_spill_blocked(workbook);
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
-      if (!cell.has_formula()) continue;
-      if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
+    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      const CellRef pos = entry.pos;
+      if (auto record = collect_precedents(*entry.cell.formula(), workbook, s, pos.row, pos.col)) {
         graph.add_formula(CellKey{s, pos.row, pos.col}, *record);
       }
-    }
+    });
   }
   graph.flush();
 }
@@ -287,10 +288,11 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   std::vector<std::pair<CellKey, Value>> saved_arrays;
   std::vector<CellKey> unparsable;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
-      if (!cell.has_formula()) continue;
+    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      const model::CellView& cell = entry.cell;
+      const CellRef pos = entry.pos;
       const bool legacy_array = cell.formula()->array.has_value();
-      if (!cell.value().is_empty() && !legacy_array) continue;
+      if (!cell.value().is_empty() && !legacy_array) return;
       const CellKey key{s, pos.row, pos.col};
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
       if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
@@ -298,7 +300,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
       } else {
         unparsable.push_back(key);
       }
-    }
+    });
   }
   graph.flush();
   for (const CellKey& key : unparsable) {
@@ -334,10 +336,9 @@ void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   if (graph.formula_count() == 0) sync_dependencies(workbook);
   std::vector<CellKey> keys;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    for (auto [pos, cell] : workbook.sheet(s)->cells.iter()) {
-      if (cell.has_formula() && asks_for_file_name(cell.formula()->text))
-        keys.push_back(CellKey{s, pos.row, pos.col});
-    }
+    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      if (asks_for_file_name(entry.cell.formula()->text)) keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
+    });
   }
   if (keys.empty()) return;
   run(workbook, dirty_closure(workbook, keys, {}));

@@ -86,6 +86,12 @@ bool is_number_category(char32_t cp) {
 }
 
 std::string_view trim_white_space(std::string_view text) {
+  // Most texts begin and end with an ASCII character that is not white space.
+  const auto plain_end = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && !is_white_space(byte);
+  };
+  if (text.empty() || (plain_end(text.front()) && plain_end(text.back()))) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;

@@ -188,6 +188,24 @@ class CellStore {
   // The cells of one row from first_col to last_col (inclusive), in column order.
   CellRange iter_row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const;
 
+  // Calls visit(CellEntry) for every cell with a formula, row-major, as
+  // iter() would meet them; blocks that hold no formula are skipped whole.
+  template <class Visit>
+  void for_each_formula(Visit&& visit) const {
+    for (const cellmap::BandSlot& slot : bands_) {
+      for (const cellmap::Ref<cellmap::Chunk>& chunk : slot.band->chunks) {
+        const cellmap::Chunk& c = *chunk;
+        for (std::size_t i = 0; i < c.formulas.size(); ++i) {
+          if (!c.formulas[i]) continue;
+          const std::uint32_t key = c.keys[i];
+          visit(CellEntry{core::CellRef{(slot.number << cellmap::kBandShift) + cellmap::key_row_offset(key),
+                                        cellmap::key_col(key)},
+                          CellView(&c.values[i], &c.formulas[i], c.style_at(i))});
+        }
+      }
+    }
+  }
+
   // The smallest range holding every stored cell; none when empty.
   std::optional<core::RangeRef> bounds() const;
 

@@ -536,6 +536,35 @@ TEST(CellStoreJsonTest, ReadingErrors) {
   }
 }
 
+TEST(CellStoreTest, ForEachFormulaMeetsTheFormulaCellsInRowMajorOrder) {
+  std::mt19937 rng(5);
+  CellStore store;
+  const FormulaRef formula = std::make_shared<const SavedFormula>(SavedFormula::from_text("1+1"));
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint32_t row = rng() % 400;
+    const std::uint32_t col = rng() % 40;
+    Cell cell = num(i);
+    if (rng() % 5 == 0) cell.formula = formula;
+    store.insert(row, col, std::move(cell));
+  }
+  // Formulas taken away again leave their chunks holding empty slots.
+  for (int i = 0; i < 200; ++i) {
+    if (auto cell = store.get_mut(rng() % 400, rng() % 40)) cell->set_formula(nullptr);
+  }
+  std::vector<CellRef> expected;
+  for (auto [pos, cell] : store.iter()) {
+    if (cell.has_formula()) expected.push_back(pos);
+  }
+  std::vector<CellRef> met;
+  store.for_each_formula([&](const CellEntry& entry) {
+    EXPECT_TRUE(entry.cell.has_formula());
+    EXPECT_EQ(store.get(entry.pos)->value(), entry.cell.value());
+    met.push_back(entry.pos);
+  });
+  EXPECT_GT(expected.size(), 100u);
+  EXPECT_EQ(met, expected);
+}
+
 }  // namespace
 }  // namespace store_test
 }  // namespace tabloom::model

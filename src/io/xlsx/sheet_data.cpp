@@ -172,11 +172,11 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
 }
 
 std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                 const XmlElement& f, std::string_view text, std::uint32_t row,
+                                                 const FormulaFields& f, std::string_view text, std::uint32_t row,
                                                  std::uint32_t col, bool dynamic) {
   if (text.empty()) return std::nullopt;
   std::optional<core::RangeRef> range;
-  if (const auto ref = f.attr("ref")) range = core::RangeRef::parse_a1(*ref);
+  if (f.ref) range = core::RangeRef::parse_a1(*f.ref);
   if (!range) range = core::RangeRef::from_cell(core::CellRef{row, col});
   const bool accepted = range->is_single_cell() || register_array_range(context, state, *range);
   model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
@@ -254,12 +254,23 @@ bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, 
   return false;
 }
 
+void FormulaFields::take(std::string_view name, std::string_view value) {
+  std::optional<std::string_view>* field = nullptr;
+  if (name == "t") field = &type;
+  else if (name == "si") field = &shared_index;
+  else if (name == "ref") field = &ref;
+  if (field && !*field) *field = value;
+}
+
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                     const XmlElement& f, std::uint32_t row, std::uint32_t col,
+                                                     const FormulaFields& f, std::uint32_t row, std::uint32_t col,
                                                      bool dynamic) {
   const std::string_view text = trimmed(f.text);
-  const std::string_view type = f.attr("t").value_or("normal");
-  if (type == "shared") return shared_group_formula(context, state, text, f.attr_u32("si"), row, col);
+  const std::string_view type = f.type.value_or("normal");
+  if (type == "shared") {
+    const auto index = f.shared_index ? package::parse_xml_u32(*f.shared_index) : std::nullopt;
+    return shared_group_formula(context, state, text, index, row, col);
+  }
   if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
   if (type == "dataTable") {
     context.warnings.push_str(kDataTable);
@@ -295,6 +306,7 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
 void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& cell,
                std::uint32_t row, std::uint32_t col) {
   CellFields fields;
+  FormulaFields formula;
   for (const package::XmlAttribute& a : cell.attributes) {
     if (a.name == "s") {
       if (!fields.style) fields.style = a.value;
@@ -312,61 +324,99 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
     } else if (child.name == "is") {
       if (!fields.inline_string) fields.inline_string = &child;
     } else if (child.name == "f") {
-      if (!fields.formula) fields.formula = &child;
+      if (!fields.formula) {
+        formula.text = child.text;
+        for (const package::XmlAttribute& a : child.attributes) formula.take(a.name, a.value);
+        fields.formula = &formula;
+      }
     }
   }
   read_cell_fields(context, sheet, state, fields, row, col);
 }
 
-void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& row) {
+void RowFields::take(std::string_view name, std::string_view value) {
+  std::optional<std::string_view>* field = nullptr;
+  if (name == "r") field = &index;
+  else if (name == "ht") field = &height;
+  else if (name == "customHeight") field = &custom_height;
+  else if (name == "hidden") field = &hidden;
+  else if (name == "outlineLevel") field = &outline_level;
+  else if (name == "collapsed") field = &collapsed;
+  else if (name == "customFormat") field = &custom_format;
+  else if (name == "s") field = &style;
+  if (field && !*field) *field = value;
+}
+
+std::optional<std::uint32_t> read_row_fields(WorkbookReadContext& context, model::Sheet& sheet,
+                                             SheetDataState& state, const RowFields& row) {
+  const auto flag = [](std::optional<std::string_view> text) {
+    return text ? package::parse_xml_bool(*text).value_or(false) : false;
+  };
+  const auto u32 = [](std::optional<std::string_view> text) {
+    return text ? package::parse_xml_u32(*text) : std::nullopt;
+  };
   ++state.rows_seen;
   std::uint32_t index = state.next_row;
-  if (const auto r = row.attr_u32("r")) {
+  if (const auto r = u32(row.index)) {
     if (*r == 0) {
       ++state.dropped;
-      return;
+      return std::nullopt;
     }
     index = *r - 1;
   }
   if (index > core::kLastRow) {
     ++state.dropped;
-    return;
+    return std::nullopt;
   }
   state.next_row = index + 1;
 
   model::LineInfo info;
-  if (const auto height = row.attr_f64("ht")) {
-    info.custom = row.attr_bool_or("customHeight", false);
+  if (const auto height = row.height ? package::parse_xml_f64(*row.height) : std::nullopt) {
+    info.custom = flag(row.custom_height);
     const float pixels = row_height_to_pixels(*height);
     if (info.custom || std::fabs(pixels - sheet.default_row_height) > 0.5f) info.size = pixels;
   }
-  info.hidden = row.attr_bool_or("hidden", false);
-  info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.attr_u32("outlineLevel").value_or(0),
+  info.hidden = flag(row.hidden);
+  info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32(row.outline_level).value_or(0),
                                                                    kMaxOutlineLevel));
-  info.collapsed = row.attr_bool_or("collapsed", false);
-  if (row.attr_bool_or("customFormat", false)) {
-    if (const auto s = row.attr_u32("s")) info.style = context.xf_style_id(s);
+  info.collapsed = flag(row.collapsed);
+  if (flag(row.custom_format)) {
+    if (const auto s = u32(row.style)) info.style = context.xf_style_id(s);
   }
   if (info != model::LineInfo{}) sheet.rows[index] = info;
+  return index;
+}
 
+std::optional<core::CellRef> cell_position(SheetDataState& state, std::uint32_t row, std::uint32_t& next_col,
+                                           std::optional<std::string_view> reference) {
+  core::CellRef at{row, next_col};
+  if (reference) {
+    const auto parsed = core::CellRef::parse_a1(trimmed(*reference));
+    if (!parsed) {
+      ++state.dropped;
+      return std::nullopt;
+    }
+    at = *parsed;
+  }
+  if (at.col > core::kLastCol || at.row > core::kLastRow) {
+    ++state.dropped;
+    return std::nullopt;
+  }
+  next_col = at.col + 1;
+  return at;
+}
+
+void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& row) {
+  RowFields fields;
+  for (const package::XmlAttribute& a : row.attributes) fields.take(a.name, a.value);
+  const auto index = read_row_fields(context, sheet, state, fields);
+  if (!index) return;
   std::uint32_t next_col = 0;
   for (const XmlElement& cell : row.children) {
     if (cell.name != "c") continue;
-    core::CellRef at{index, next_col};
-    if (const auto r = cell.attr("r")) {
-      const auto parsed = core::CellRef::parse_a1(trimmed(*r));
-      if (!parsed) {
-        ++state.dropped;
-        continue;
-      }
-      at = *parsed;
+    if (const auto at = cell_position(state, *index, next_col, cell.attr("r"))) {
+      read_cell(context, sheet, state, cell, at->row, at->col);
     }
-    if (at.col > core::kLastCol || at.row > core::kLastRow) {
-      ++state.dropped;
-      continue;
-    }
-    next_col = at.col + 1;
-    read_cell(context, sheet, state, cell, at.row, at.col);
   }
 }
 
@@ -396,8 +446,8 @@ void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Shee
   }
 }
 
-XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_view text, model::Sheet& sheet,
-                                      SheetDataState& state) {
+XlsxResult<XmlElement> read_sheet_xml_elements(WorkbookReadContext& context, std::string_view text,
+                                               model::Sheet& sheet, SheetDataState& state) {
   static const std::vector<std::string_view> kStreamed = {"row"};
   const XmlElement::Handler handler = [&](XmlElement row) -> XlsxResult<void> {
     read_row(context, sheet, state, row);

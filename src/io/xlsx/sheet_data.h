@@ -38,6 +38,16 @@ struct SheetDataState {
   bool array_limit_warned = false;
 };
 
+// The fields of one `f` element the formula reader uses; views valid for the call.
+struct FormulaFields {
+  std::string_view text;  // the element's own text, untrimmed
+  std::optional<std::string_view> type;  // t
+  std::optional<std::string_view> shared_index;  // si
+  std::optional<std::string_view> ref;
+  // Keeps the first attribute of each name, as XmlElement::attr finds it.
+  void take(std::string_view name, std::string_view value);
+};
+
 // The fields of one `c` element the cell reader uses; views valid for the call.
 struct CellFields {
   std::optional<std::string_view> style;  // s
@@ -46,21 +56,48 @@ struct CellFields {
   std::optional<std::string_view> value_metadata;  // vm
   bool dynamic = false;                   // a cm attribute
   const XmlElement* inline_string = nullptr;  // is
-  const XmlElement* formula = nullptr;        // f
+  const FormulaFields* formula = nullptr;     // f
 };
 
-// Parses a worksheet part's text, handing each `row` to read_row as soon as
-// it is complete; the element tree without its rows, or the parser's error
-// after the rows before it were read.
+// The attributes of one `row` element the row reader uses; views valid for the call.
+struct RowFields {
+  std::optional<std::string_view> index;  // r
+  std::optional<std::string_view> height;  // ht
+  std::optional<std::string_view> custom_height;
+  std::optional<std::string_view> hidden;
+  std::optional<std::string_view> outline_level;
+  std::optional<std::string_view> collapsed;
+  std::optional<std::string_view> custom_format;
+  std::optional<std::string_view> style;  // s
+  // Keeps the first attribute of each name, as XmlElement::attr finds it.
+  void take(std::string_view name, std::string_view value);
+};
+
+// Parses a worksheet part's text, reading each `row` straight from the pull
+// reader as it streams past; the element tree of everything else, or the
+// parser's error after the rows before it were read.
 XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_view text, model::Sheet& sheet,
                                       SheetDataState& state);
+// The same read through the element tree: each `row` is built as an element
+// and handed to read_row. Gives what read_sheet_xml gives.
+XlsxResult<XmlElement> read_sheet_xml_elements(WorkbookReadContext& context, std::string_view text,
+                                               model::Sheet& sheet, SheetDataState& state);
 void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& row);
+// Counts the row and stores its record; the row's index, or none when the
+// row is dropped (with its cells).
+std::optional<std::uint32_t> read_row_fields(WorkbookReadContext& context, model::Sheet& sheet,
+                                             SheetDataState& state, const RowFields& row);
+// Where a cell of the row goes: its `r` attribute, else the column after the
+// previous cell's; none (counted as dropped) when unreadable or off the grid.
+// Moves `next_col` past the cell.
+std::optional<core::CellRef> cell_position(SheetDataState& state, std::uint32_t row, std::uint32_t& next_col,
+                                           std::optional<std::string_view> reference);
 void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& cell,
                std::uint32_t row, std::uint32_t col);
 void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
                       const CellFields& cell, std::uint32_t row, std::uint32_t col);
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                     const XmlElement& f, std::uint32_t row, std::uint32_t col,
+                                                     const FormulaFields& f, std::uint32_t row, std::uint32_t col,
                                                      bool dynamic);
 // Whether the range joins the ranges whose cached values are dropped.
 bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range);

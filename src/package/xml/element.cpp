@@ -37,88 +37,105 @@ void fill_from_tag(XmlElement& element, std::string_view tag_name, std::span<con
   if (attributes.empty()) return;
   element.attributes.reserve(attributes.size());
   for (const XmlRawAttribute& a : attributes) {
-    if (a.name.starts_with("xmlns") && (a.name.size() == 5 || a.name[5] == ':')) continue;
+    if (is_namespace_declaration(a.name)) continue;
     element.attributes.push_back({lossy_name(a.name), normalize_xml_attribute_value(a.value)});
   }
 }
 
+XlsxResult<void> check_text_size(const std::string& text, std::size_t max_text_bytes) {
+  if (text.size() > max_text_bytes) {
+    return XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes) + " bytes");
+  }
+  return {};
+}
+
+// Builds the element tree from the reader's events: the whole document, or
+// (subtree mode) the one element at the reader's current tag. Streamed
+// elements go to the handler when complete, or to the raw handler from their
+// start tag on.
 class TreeBuilder {
  public:
-  TreeBuilder(const std::vector<std::string_view>& streamed, const XmlElement::Handler& handler,
-              const XmlLimits& limits)
-      : streamed_(streamed), handler_(handler), limits_(limits) {}
+  TreeBuilder(const std::vector<std::string_view>& streamed, const XmlElement::Handler* handler,
+              const XmlRawHandler* raw, const XmlLimits& limits, std::size_t base_depth, std::size_t& held)
+      : streamed_(streamed), handler_(handler), raw_(raw), limits_(limits), base_depth_(base_depth), held_(held) {}
 
-  XlsxResult<XmlElement> run(std::string_view text) {
-    XmlReader reader(text, XmlReaderOptions{limits_.max_attributes, false});
+  XlsxResult<XmlElement> run(XmlReader& reader) {
     open_.reserve(32);
     for (;;) {
       if (!reader.next()) return reader.error();
-      switch (reader.kind()) {
-        case XmlEventKind::StartTag:
-          if (open_.size() >= limits_.max_depth) return XlsxError::xml("XML nested too deeply");
-          fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
-          break;
-        case XmlEventKind::EmptyTag:
-          fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
-          YXO_XLSX_TRY(pop_and_complete());
-          break;
-        case XmlEventKind::EndTag:
-          if (!open_.empty()) YXO_XLSX_TRY(pop_and_complete());
-          break;
-        case XmlEventKind::Text:
-          if (!open_.empty()) YXO_XLSX_TRY(add_text(reader.content(), reader.offset()));
-          break;
-        case XmlEventKind::CData:
-          if (!open_.empty()) {
-            append_utf8_lossy(open_.back().text, reader.content());
-            YXO_XLSX_TRY(check_text_size());
-          }
-          break;
-        case XmlEventKind::Reference:
-          if (!open_.empty()) YXO_XLSX_TRY(add_reference(reader.name(), reader.offset()));
-          break;
-        case XmlEventKind::Comment:
-        case XmlEventKind::Instruction:
-          break;
-        case XmlEventKind::End:
-          while (!open_.empty()) YXO_XLSX_TRY(pop_and_complete());
-          if (!root_) return XlsxError::xml("no root element");
-          return std::move(*root_);
+      YXO_XLSX_TRY(step(reader));
+      if (reader.kind() == XmlEventKind::End) {
+        if (!root_) return XlsxError::xml("no root element");
+        return std::move(*root_);
       }
+    }
+  }
+
+  XlsxResult<XmlElement> run_subtree(XmlReader& reader) {
+    subtree_ = true;
+    for (;;) {
+      YXO_XLSX_TRY(step(reader));
+      if (root_ && open_.empty()) return std::move(*root_);
+      if (!reader.next()) return reader.error();
     }
   }
 
  private:
-  XlsxResult<void> add_text(std::string_view raw, std::size_t offset) {
-    const std::size_t bad = find_invalid_utf8(raw);
-    if (bad != std::string_view::npos) {
-      return XlsxError::xml("invalid UTF-8 in character data at byte " + std::to_string(offset + bad));
+  // Handles the reader's current event.
+  XlsxResult<void> step(XmlReader& reader) {
+    switch (reader.kind()) {
+      case XmlEventKind::StartTag:
+        if (base_depth_ + open_.size() >= limits_.max_depth) return XlsxError::xml("XML nested too deeply");
+        if (is_raw_streamed(reader.name())) return read_raw(reader);
+        fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
+        return {};
+      case XmlEventKind::EmptyTag:
+        if (is_raw_streamed(reader.name())) return read_raw(reader);
+        fill_from_tag(open_.emplace_back(), reader.name(), reader.attributes());
+        return pop_and_complete();
+      case XmlEventKind::EndTag:
+        if (!open_.empty()) return pop_and_complete();
+        return {};
+      case XmlEventKind::Text:
+      case XmlEventKind::CData:
+      case XmlEventKind::Reference:
+        if (!open_.empty()) return append_xml_character_data(open_.back().text, reader, limits_.max_text_bytes);
+        return {};
+      case XmlEventKind::Comment:
+      case XmlEventKind::Instruction:
+        return {};
+      case XmlEventKind::End:
+        while (!open_.empty()) YXO_XLSX_TRY(pop_and_complete());
+        return {};
     }
-    append_normalized_line_ends(open_.back().text, raw);
-    return check_text_size();
+    return {};
   }
 
-  XlsxResult<void> add_reference(std::string_view name, std::size_t offset) {
-    std::string& text = open_.back().text;
-    if (const auto cp = resolve_xml_reference(name)) {
-      core::append_utf8(text, *cp);
-    } else {
-      // An unknown entity stays as written; it must still be valid UTF-8.
-      const std::size_t bad = find_invalid_utf8(name);
-      if (bad != std::string_view::npos) {
-        return XlsxError::xml("invalid UTF-8 in character data at byte " + std::to_string(offset + 1 + bad));
-      }
-      text.push_back('&');
-      text.append(name);
-      text.push_back(';');
-    }
-    return check_text_size();
+  bool is_streamed(std::string_view name) const {
+    return !streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), name) != streamed_.end();
   }
 
-  XlsxResult<void> check_text_size() {
-    if (open_.back().text.size() > limits_.max_text_bytes) {
-      return XlsxError::xml("an element's text is longer than " + std::to_string(limits_.max_text_bytes) +
-                            " bytes");
+  // A streamed element (never the root) the raw handler reads from its tag on.
+  bool is_raw_streamed(std::string_view tag_name) const {
+    if (!raw_ || open_.empty() || streamed_.empty()) return false;
+    const std::string_view local = xml_local_name(tag_name);
+    if (find_invalid_utf8(local) == std::string_view::npos) return is_streamed(local);
+    return is_streamed(utf8_lossy(local));
+  }
+
+  XlsxResult<void> read_raw(XmlReader& reader) {
+    XmlStreamBudget budget{limits_, base_depth_ + open_.size(), held_};
+    YXO_XLSX_TRY((*raw_)(reader, budget));
+    held_ = budget.held;
+    // The handler stopped at the end of input: the open elements complete.
+    if (reader.kind() == XmlEventKind::End) return step(reader);
+    return {};
+  }
+
+  XlsxResult<void> count_held() {
+    ++held_;
+    if (held_ > limits_.max_elements) {
+      return XlsxError::xml("the part holds more than " + std::to_string(limits_.max_elements) + " elements");
     }
     return {};
   }
@@ -128,33 +145,34 @@ class TreeBuilder {
   XlsxResult<void> pop_and_complete() {
     XmlElement& element = open_.back();
     if (open_.size() == 1) {
+      if (subtree_) YXO_XLSX_TRY(count_held());
       if (!root_) root_.emplace(std::move(element));
       open_.pop_back();
       return {};
     }
-    if (!streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), element.name) != streamed_.end()) {
+    if (handler_ && is_streamed(element.name)) {
       const std::size_t below = element.descendant_count();
       XmlElement taken = std::move(element);
       open_.pop_back();
-      YXO_XLSX_TRY(handler_(std::move(taken)));
+      YXO_XLSX_TRY((*handler_)(std::move(taken)));
       held_ = held_ > below ? held_ - below : 0;
       return {};
     }
-    ++held_;
-    if (held_ > limits_.max_elements) {
-      return XlsxError::xml("the part holds more than " + std::to_string(limits_.max_elements) + " elements");
-    }
+    YXO_XLSX_TRY(count_held());
     open_[open_.size() - 2].children.push_back(std::move(element));
     open_.pop_back();
     return {};
   }
 
   const std::vector<std::string_view>& streamed_;
-  const XmlElement::Handler& handler_;
+  const XmlElement::Handler* handler_;
+  const XmlRawHandler* raw_;
   const XmlLimits& limits_;
+  std::size_t base_depth_;
+  std::size_t& held_;
   std::vector<XmlElement> open_;
   std::optional<XmlElement> root_;
-  std::size_t held_ = 0;
+  bool subtree_ = false;
 };
 
 // Copies name, attributes and text; children are filled in by the caller.
@@ -184,10 +202,6 @@ std::optional<std::string_view> trimmed_attr(const XmlElement& e, std::string_vi
   const auto value = e.attr(name);
   if (!value) return std::nullopt;
   return core::trim_white_space(*value);
-}
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool name_in(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -257,13 +271,86 @@ XlsxResult<XmlElement> XmlElement::parse(std::string_view bytes, const XmlLimits
   return parse_with_limits(bytes, kNone, kNever, limits);
 }
 
+namespace {
+XlsxResult<XmlElement> parse_document(std::string_view bytes, const std::vector<std::string_view>& streamed,
+                                      const XmlElement::Handler* handler, const XmlRawHandler* raw,
+                                      const XmlLimits& limits) {
+  std::string storage;
+  XmlReader reader(decode_xml_text_bytes(bytes, storage), XmlReaderOptions{limits.max_attributes, false});
+  std::size_t held = 0;
+  return TreeBuilder(streamed, handler, raw, limits, 0, held).run(reader);
+}
+}  // namespace
+
 XlsxResult<XmlElement> XmlElement::parse_with_limits(std::string_view bytes,
                                                      const std::vector<std::string_view>& streamed,
                                                      const Handler& handler, const XmlLimits& limits) {
-  std::string storage;
-  const std::string_view text = decode_xml_text_bytes(bytes, storage);
-  TreeBuilder builder(streamed, handler, limits);
-  return builder.run(text);
+  return parse_document(bytes, streamed, &handler, nullptr, limits);
+}
+
+XlsxResult<XmlElement> XmlElement::parse_with_readers(std::string_view bytes,
+                                                      const std::vector<std::string_view>& streamed,
+                                                      const XmlRawHandler& raw, const XmlLimits& limits) {
+  return parse_document(bytes, streamed, nullptr, &raw, limits);
+}
+
+XlsxResult<XmlElement> read_xml_subtree(XmlReader& reader, XmlStreamBudget& budget,
+                                        const std::vector<std::string_view>& streamed,
+                                        const XmlRawHandler& raw) {
+  return TreeBuilder(streamed, nullptr, &raw, budget.limits, budget.depth, budget.held).run_subtree(reader);
+}
+
+XlsxResult<void> append_xml_character_data(std::string& text, const XmlReader& reader,
+                                           std::size_t max_text_bytes) {
+  switch (reader.kind()) {
+    case XmlEventKind::Text: {
+      const std::string_view raw = reader.content();
+      const std::size_t bad = find_invalid_utf8(raw);
+      if (bad != std::string_view::npos) {
+        return XlsxError::xml("invalid UTF-8 in character data at byte " + std::to_string(reader.offset() + bad));
+      }
+      append_normalized_line_ends(text, raw);
+      break;
+    }
+    case XmlEventKind::CData:
+      append_utf8_lossy(text, reader.content());
+      break;
+    case XmlEventKind::Reference:
+      if (const auto cp = resolve_xml_reference(reader.name())) {
+        core::append_utf8(text, *cp);
+      } else {
+        // An unknown entity stays as written; it must still be valid UTF-8.
+        const std::size_t bad = find_invalid_utf8(reader.name());
+        if (bad != std::string_view::npos) {
+          return XlsxError::xml("invalid UTF-8 in character data at byte " +
+                                std::to_string(reader.offset() + 1 + bad));
+        }
+        text.push_back('&');
+        text.append(reader.name());
+        text.push_back(';');
+      }
+      break;
+    default:
+      return {};
+  }
+  return check_text_size(text, max_text_bytes);
+}
+
+bool is_namespace_declaration(std::string_view name) {
+  return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+}
+
+std::string_view xml_attribute_value(std::string_view raw, std::string& storage) {
+  bool plain = true;
+  for (char c : raw) {
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x80) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return raw;
+  storage = normalize_xml_attribute_value(raw);
+  return storage;
 }
 
 std::optional<std::string_view> XmlElement::attr(std::string_view attr_name) const {
@@ -274,11 +361,8 @@ std::optional<std::string_view> XmlElement::attr(std::string_view attr_name) con
 }
 
 std::optional<bool> XmlElement::attr_bool(std::string_view attr_name) const {
-  const auto v = trimmed_attr(*this, attr_name);
-  if (!v) return std::nullopt;
-  if (*v == "1" || *v == "true" || *v == "on" || *v == "t") return true;
-  if (*v == "0" || *v == "false" || *v == "off" || *v == "f") return false;
-  return std::nullopt;
+  const auto v = attr(attr_name);
+  return v ? parse_xml_bool(*v) : std::nullopt;
 }
 
 bool XmlElement::attr_bool_or(std::string_view attr_name, bool fallback) const {
@@ -292,17 +376,8 @@ std::optional<std::int64_t> XmlElement::attr_int(std::string_view attr_name) con
 }
 
 std::optional<std::uint32_t> XmlElement::attr_u32(std::string_view attr_name) const {
-  const auto v = trimmed_attr(*this, attr_name);
-  if (!v) return std::nullopt;
-  std::string_view digits = *v;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (!all_digits(digits)) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : digits) {
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (n > 0xFFFFFFFFULL) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
+  const auto v = attr(attr_name);
+  return v ? parse_xml_u32(*v) : std::nullopt;
 }
 
 std::optional<double> XmlElement::attr_f64(std::string_view attr_name) const {

@@ -34,6 +34,22 @@ struct XmlLimits {
 
 class XmlChildrenNamed;
 
+// What a reader of a streamed element must respect so that the parse fails
+// exactly where building the element tree would.
+struct XmlStreamBudget {
+  const XmlLimits& limits;
+  std::size_t depth = 0;  // elements open around the streamed one
+  std::size_t held = 0;   // elements held in the tree; each element completed inside adds one
+};
+
+// Reads a streamed element straight from the pull reader: called with the
+// reader at its start (or empty) tag, returns with the reader at its end tag
+// or at the end of input. It keeps the tree's rules: text as
+// append_xml_character_data, a depth check on each start tag, one count in
+// `held` (checked against max_elements) per element completed inside it, the
+// count given back when the streamed element ends.
+using XmlRawHandler = std::function<XlsxResult<void>(XmlReader&, XmlStreamBudget&)>;
+
 // One element. Copies, moves and destruction walk the tree without recursion,
 // so a tree of any depth is safe to hold.
 struct XmlElement {
@@ -64,6 +80,11 @@ struct XmlElement {
                                                   const std::vector<std::string_view>& streamed,
                                                   const Handler& handler,
                                                   const XmlLimits& limits = {});
+  // As parse_with_limits, but each streamed element (not the root) is read by
+  // `reader` from its start tag on, never built.
+  static XlsxResult<XmlElement> parse_with_readers(std::string_view bytes,
+                                                   const std::vector<std::string_view>& streamed,
+                                                   const XmlRawHandler& reader, const XmlLimits& limits = {});
 
   // The first attribute of that local name.
   std::optional<std::string_view> attr(std::string_view attr_name) const;
@@ -151,5 +172,25 @@ class XmlChildrenNamed {
 // the attributes in order under their local names with values normalised,
 // namespace declarations ("xmlns", "xmlns:...") dropped. No children, no text.
 XmlElement element_from_start_tag(std::string_view tag_name, std::span<const XmlRawAttribute> attributes);
+
+// For raw handlers: the element at the reader's start (or empty) tag with
+// all it holds, built as the tree would build it (streamed elements inside
+// it go to `reader`); the reader is left at its end tag or the end of input.
+// Counts the element and its descendants in `budget.held`.
+XlsxResult<XmlElement> read_xml_subtree(XmlReader& reader, XmlStreamBudget& budget,
+                                        const std::vector<std::string_view>& streamed,
+                                        const XmlRawHandler& raw);
+// Appends the reader's Text, CData or Reference event to an element's text
+// as the tree does: line ends of text as LF, references resolved (unknown
+// ones kept as written), CDATA with invalid UTF-8 replaced; an Xml error for
+// invalid UTF-8 in text or text longer than `max_text_bytes`.
+XlsxResult<void> append_xml_character_data(std::string& text, const XmlReader& reader,
+                                           std::size_t max_text_bytes);
+// Whether an attribute name declares a namespace ("xmlns", "xmlns:..."): the
+// tree leaves those out.
+bool is_namespace_declaration(std::string_view name);
+// The attribute value as the tree holds it (normalize_xml_attribute_value):
+// the raw view when nothing changes, else the normalised text in `storage`.
+std::string_view xml_attribute_value(std::string_view raw, std::string& storage);
 
 }  // namespace tabloom::package

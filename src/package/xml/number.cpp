@@ -75,4 +75,24 @@ std::optional<double> parse_xml_f64(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::optional<std::uint32_t> parse_xml_u32(std::string_view text) {
+  std::string_view digits = core::trim_white_space(text);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : digits) {
+    if (!is_digit(c)) return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    if (n > 0xFFFFFFFFULL) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+std::optional<bool> parse_xml_bool(std::string_view text) {
+  const std::string_view v = core::trim_white_space(text);
+  if (v == "1" || v == "true" || v == "on" || v == "t") return true;
+  if (v == "0" || v == "false" || v == "off" || v == "f") return false;
+  return std::nullopt;
+}
+
 }  // namespace tabloom::package

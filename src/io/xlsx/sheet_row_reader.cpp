@@ -1,0 +1,271 @@
+// Reading a worksheet's rows straight from the XML pull reader: each `row`
+// is taken apart as it streams past, without building elements, and its
+// cells go to the same cell logic as rows read from the element tree.
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/xlsx/sheet_data.h"
+#include "package/xml/element.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+using package::XmlEventKind;
+using package::XmlReader;
+using package::XmlStreamBudget;
+
+const std::vector<std::string_view>& streamed_names() {
+  static const std::vector<std::string_view> names = {"row"};
+  return names;
+}
+
+// One `row` read from the pull reader. The row's cells are gathered while the
+// row streams past and handed to the cell logic when it ends, as the tree's
+// handler would get them; everything the tree checks (depth, element count,
+// text) is checked at the same events, so damage ends the read at the same
+// point with the same error.
+class RowReader {
+ public:
+  RowReader(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state)
+      : context_(context), sheet_(sheet), state_(state) {}
+
+  // The reader is at the row's start or empty tag.
+  XlsxResult<void> read(XmlReader& reader, XmlStreamBudget& budget) {
+    // A row inside a row (the tree streams it out first) gets its own reader.
+    if (busy_) return RowReader(context_, sheet_, state_).read(reader, budget);
+    busy_ = true;
+    auto result = read_row(reader, budget);
+    busy_ = false;
+    return result;
+  }
+
+ private:
+  enum class Role : std::uint8_t { Row, Cell, Value, Formula, Other };
+  struct Open {
+    Role role;
+    std::uint32_t cell;  // the cell (index into cells_) a Cell, Value or Formula belongs to
+  };
+  struct CellRecord {
+    std::optional<std::string_view> reference;  // r
+    std::string value;
+    std::string formula_text;
+    bool has_value = false;
+    bool has_inline_string = false;
+    bool has_formula = false;
+    CellFields fields;
+    FormulaFields formula;
+    XmlElement inline_string;
+
+    void reset() {
+      reference.reset();
+      value.clear();
+      formula_text.clear();
+      has_value = has_inline_string = has_formula = false;
+      fields = CellFields{};
+      formula = FormulaFields{};
+    }
+  };
+
+  XlsxResult<void> read_row(XmlReader& reader, XmlStreamBudget& budget) {
+    const std::size_t held_before = budget.held;
+    row_ = RowFields{};
+    cell_count_ = 0;
+    owned_.clear();
+    open_.clear();
+    for (const package::XmlRawAttribute& a : reader.attributes()) {
+      if (package::is_namespace_declaration(a.name)) continue;
+      row_.take(package::xml_local_name(a.name), attribute_value(a.value));
+    }
+    open_.push_back({Role::Row, 0});
+    if (reader.kind() == XmlEventKind::StartTag) {
+      text_of(0).clear();
+      YXO_XLSX_TRY(read_content(reader, budget));
+    }
+    budget.held = held_before;
+    finish_row();
+    return {};
+  }
+
+  // The events up to the row's end tag, or the end of input (the open
+  // elements then complete there, as in the tree).
+  XlsxResult<void> read_content(XmlReader& reader, XmlStreamBudget& budget) {
+    for (;;) {
+      if (!reader.next()) return reader.error();
+      switch (reader.kind()) {
+        case XmlEventKind::StartTag:
+          if (budget.depth + open_.size() >= budget.limits.max_depth) {
+            return XlsxError::xml("XML nested too deeply");
+          }
+          YXO_XLSX_TRY(start_element(reader, budget, true));
+          break;
+        case XmlEventKind::EmptyTag:
+          YXO_XLSX_TRY(start_element(reader, budget, false));
+          break;
+        case XmlEventKind::EndTag:
+          if (open_.size() == 1) return {};
+          YXO_XLSX_TRY(complete(budget));
+          break;
+        case XmlEventKind::Text:
+        case XmlEventKind::CData:
+        case XmlEventKind::Reference:
+          YXO_XLSX_TRY(append_text(reader, budget));
+          break;
+        case XmlEventKind::Comment:
+        case XmlEventKind::Instruction:
+          break;
+        case XmlEventKind::End:
+          while (open_.size() > 1) YXO_XLSX_TRY(complete(budget));
+          return {};
+      }
+    }
+  }
+
+  // An element opening inside the row; `open` when it has content to come.
+  XlsxResult<void> start_element(XmlReader& reader, XmlStreamBudget& budget, bool open) {
+    const std::string_view name = package::xml_local_name(reader.name());
+    if (name == "row") return nested(budget, [&](XmlStreamBudget& inner) { return read(reader, inner); });
+    Open element{Role::Other, 0};
+    const Open parent = open_.back();
+    if (parent.role == Role::Row && name == "c") {
+      element = {Role::Cell, start_cell(reader)};
+    } else if (parent.role == Role::Cell) {
+      CellRecord& cell = cells_[parent.cell];
+      if (name == "v" && !cell.has_value) {
+        cell.has_value = true;
+        element = {Role::Value, parent.cell};
+      } else if (name == "f" && !cell.has_formula) {
+        cell.has_formula = true;
+        for (const package::XmlRawAttribute& a : reader.attributes()) {
+          if (!package::is_namespace_declaration(a.name)) {
+            cell.formula.take(package::xml_local_name(a.name), attribute_value(a.value));
+          }
+        }
+        element = {Role::Formula, parent.cell};
+      } else if (name == "is" && !cell.has_inline_string) {
+        cell.has_inline_string = true;
+        return nested(budget, [&](XmlStreamBudget& inner) -> XlsxResult<void> {
+          auto built = package::read_xml_subtree(reader, inner, streamed_names(), nested_rows_);
+          if (!built.ok()) return std::move(built).take_error();
+          cell.inline_string = std::move(built).value();
+          return {};
+        });
+      }
+    }
+    open_.push_back(element);
+    if (element.role == Role::Cell || element.role == Role::Other) text_of(open_.size() - 1).clear();
+    if (!open) return complete(budget);
+    return {};
+  }
+
+  // Reads an element inside the row with a reader of its own: a subtree or
+  // a nested row, counted in the same budget. When it stops at the end of
+  // input, the next event is the end again and completes the row.
+  template <typename Read>
+  XlsxResult<void> nested(XmlStreamBudget& budget, Read read_inner) {
+    XmlStreamBudget inner{budget.limits, budget.depth + open_.size(), budget.held};
+    YXO_XLSX_TRY(read_inner(inner));
+    budget.held = inner.held;
+    return {};
+  }
+
+  std::uint32_t start_cell(const XmlReader& reader) {
+    if (cell_count_ == cells_.size()) cells_.emplace_back();
+    CellRecord& cell = cells_[cell_count_];
+    cell.reset();
+    for (const package::XmlRawAttribute& a : reader.attributes()) {
+      if (package::is_namespace_declaration(a.name)) continue;
+      const std::string_view name = package::xml_local_name(a.name);
+      std::optional<std::string_view>* field = nullptr;
+      if (name == "r") field = &cell.reference;
+      else if (name == "s") field = &cell.fields.style;
+      else if (name == "t") field = &cell.fields.type;
+      else if (name == "vm") field = &cell.fields.value_metadata;
+      else if (name == "cm") cell.fields.dynamic = true;
+      if (field && !*field) *field = attribute_value(a.value);
+    }
+    return static_cast<std::uint32_t>(cell_count_++);
+  }
+
+  XlsxResult<void> append_text(const XmlReader& reader, const XmlStreamBudget& budget) {
+    const Open& element = open_.back();
+    std::string& text = element.role == Role::Value     ? cells_[element.cell].value
+                        : element.role == Role::Formula ? cells_[element.cell].formula_text
+                                                        : text_of(open_.size() - 1);
+    return package::append_xml_character_data(text, reader, budget.limits.max_text_bytes);
+  }
+
+  // Completes the innermost element inside the row: it joins its parent, so
+  // it counts as held.
+  XlsxResult<void> complete(XmlStreamBudget& budget) {
+    open_.pop_back();
+    ++budget.held;
+    if (budget.held > budget.limits.max_elements) {
+      return XlsxError::xml("the part holds more than " + std::to_string(budget.limits.max_elements) +
+                            " elements");
+    }
+    return {};
+  }
+
+  void finish_row() {
+    const auto index = read_row_fields(context_, sheet_, state_, row_);
+    if (!index) return;
+    std::uint32_t next_col = 0;
+    for (std::size_t i = 0; i < cell_count_; ++i) {
+      CellRecord& cell = cells_[i];
+      const auto at = cell_position(state_, *index, next_col, cell.reference);
+      if (!at) continue;
+      if (cell.has_value) cell.fields.value = cell.value;
+      if (cell.has_inline_string) cell.fields.inline_string = &cell.inline_string;
+      if (cell.has_formula) {
+        cell.formula.text = cell.formula_text;
+        cell.fields.formula = &cell.formula;
+      }
+      read_cell_fields(context_, sheet_, state_, cell.fields, at->row, at->col);
+    }
+  }
+
+  // The text buffer of the open element at `depth` (text outside values is
+  // only checked, never used).
+  std::string& text_of(std::size_t depth) {
+    if (depth >= texts_.size()) texts_.resize(depth + 1);
+    return texts_[depth];
+  }
+
+  std::string_view attribute_value(std::string_view raw) {
+    std::string storage;
+    const std::string_view value = package::xml_attribute_value(raw, storage);
+    if (value.data() != storage.data()) return value;
+    return owned_.emplace_back(std::move(storage));
+  }
+
+  WorkbookReadContext& context_;
+  model::Sheet& sheet_;
+  SheetDataState& state_;
+  // Rows met inside formulas or inline strings of this row.
+  const package::XmlRawHandler nested_rows_ = [this](XmlReader& reader, XmlStreamBudget& budget) {
+    return read(reader, budget);
+  };
+  bool busy_ = false;
+  RowFields row_;
+  std::vector<Open> open_;
+  std::vector<std::string> texts_;
+  std::vector<CellRecord> cells_;  // reused from row to row; the first cell_count_ are this row's
+  std::size_t cell_count_ = 0;
+  std::deque<std::string> owned_;  // attribute values that normalising changed
+};
+
+}  // namespace
+
+XlsxResult<XmlElement> read_sheet_xml(WorkbookReadContext& context, std::string_view text, model::Sheet& sheet,
+                                      SheetDataState& state) {
+  RowReader rows(context, sheet, state);
+  const package::XmlRawHandler handler = [&rows](XmlReader& reader, XmlStreamBudget& budget) {
+    return rows.read(reader, budget);
+  };
+  return XmlElement::parse_with_readers(text, streamed_names(), handler);
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,162 @@
+// The rows of a worksheet read straight from the pull reader against the
+// same rows read through the element tree: values, styles, formulas, row
+// records, warnings and the handling of damaged text must agree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/xlsx/sheet_data.h"
+#include "sheet_test_util.h"
+
+namespace tabloom::io::xlsx {
+namespace sheet_row_reader_test {
+namespace {
+
+using testing::SheetFixture;
+using testing::worksheet;
+
+// What one read leaves behind.
+struct Outcome {
+  bool ok = false;
+  std::string error;
+  XmlElement root;
+  model::Sheet sheet;
+  std::uint64_t rows_seen = 0;
+  std::uint64_t dropped = 0;
+  std::uint32_t next_row = 0;
+  std::vector<std::string> warnings;
+};
+
+enum class Path { Direct, Elements };
+
+Outcome read_with(Path path, std::string_view text) {
+  auto fixture = SheetFixture::of(worksheet(""));
+  WorkbookReadContext& context = fixture.context();
+  context.shared_strings = {core::Value::text("zero"), core::Value::text("one")};
+  context.xf_styles = {0, 7, 9};
+  Outcome out;
+  out.sheet = model::Sheet::new_named("Data");
+  SheetDataState state;
+  auto read = path == Path::Direct ? read_sheet_xml(context, text, out.sheet, state)
+                                   : read_sheet_xml_elements(context, text, out.sheet, state);
+  out.ok = read.ok();
+  if (read.ok()) {
+    out.root = std::move(read).value();
+  } else {
+    out.error = read.error().text;
+  }
+  out.rows_seen = state.rows_seen;
+  out.dropped = state.dropped;
+  out.next_row = state.next_row;
+  out.warnings = context.warnings.texts();
+  return out;
+}
+
+void expect_same(std::string_view text, std::string_view label) {
+  const Outcome direct = read_with(Path::Direct, text);
+  const Outcome elements = read_with(Path::Elements, text);
+  SCOPED_TRACE(label);
+  EXPECT_EQ(direct.ok, elements.ok);
+  EXPECT_EQ(direct.error, elements.error);
+  EXPECT_TRUE(direct.root == elements.root);
+  EXPECT_TRUE(direct.sheet == elements.sheet);
+  EXPECT_EQ(direct.sheet.cells.len(), elements.sheet.cells.len());
+  EXPECT_EQ(direct.rows_seen, elements.rows_seen);
+  EXPECT_EQ(direct.dropped, elements.dropped);
+  EXPECT_EQ(direct.next_row, elements.next_row);
+  EXPECT_EQ(direct.warnings, elements.warnings);
+}
+
+// Rows and cells of every kind the reader meets, with prefixes, references,
+// line ends, comments, CDATA, stray elements and a row nested in a row.
+const std::string kVaried = worksheet(
+    "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><cols><col min=\"1\" max=\"2\" width=\"20\" "
+    "customWidth=\"1\"/></cols><sheetData>\r\n"
+    "<row r=\"1\" ht=\"30\" customHeight=\"1\" hidden=\"true\" outlineLevel=\" 9 \" collapsed=\"t\" "
+    "customFormat=\"1\" s=\"2\" spans=\"1:3\">\n"
+    "  <c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c t=\"s\"><v>7</v></c>\n"
+    "  <c r=\"D1\" t=\"str\"><v>a&amp;b&#x41;&unknown;\r\nline</v></c>"
+    "<c r=\"E1\" t=\"inlineStr\"><is><t>in</t><r><t xml:space=\"preserve\"> line</t></r></is></c>"
+    "<c r=\"F1\" t=\"b\"><v> 1 </v></c><c r=\"G1\" t=\"e\"><v>#DIV/0!</v></c>"
+    "<c r=\"H1\" t=\"d\"><v>2024-02-29T12:00:00</v></c><c r=\"I1\"><v><![CDATA[4]]>2</v><v>9</v></c>"
+    "<c r=\"J1\"><v>not a number</v></c><c r=\"K1\"><!-- note --><v>1e400</v></c>"
+    "</row>"
+    "<x:row xmlns:x=\"urn:x\" x:r=\"3\" xmlns:r=\"urn:r\"><x:c x:r=\"A3\" x:s=\"2\" xmlns:s=\"urn:s\"><x:v>3</x:v></x:c>"
+    "<c r=\"B3\"><f>A3*2</f><v>6</v></c><c r=\"C3\"><f t=\"shared\" ref=\"C3:C5\" si=\"0\">A3+1</f><v>4</v></c>"
+    "<c><v>after</v><extLst><ext><v>inner</v></ext></extLst></c></x:row>"
+    "<row><c r=\"C4\"><f t=\"shared\" si=\"0\"/><v>5</v></c><c r=\"D4\"><f t=\"shared\" si=\"4\"/></c>"
+    "<c r=\"E4\" cm=\"1\"><f t=\"array\" ref=\"E4:F5\">SEQUENCE(2,2)</f><v>1</v></c><c r=\"F4\"><v>2</v></c>"
+    "<c r=\"G4\"><f t=\"array\" ref=\"G4:H4\">{1,2}</f><v>1</v></c><c r=\"H4\"><v>2</v></c>"
+    "<c r=\"I4\"><f t=\"dataTable\" ref=\"I4\"/><v>3</v></c><c r=\"J4\" vm=\"1\"><v>4</v></c>"
+    "<c r=\"K4\"><f>SUM(</f><v>0</v></c><c r=\"L4\"><f x:t=\"normal\" t=\"shared\" xmlns:x=\"urn:x\">"
+    "A4&amp;<x>junk</x><![CDATA[\"a\"]]>&amp;\"b\"</f><f>2</f></c><c r=\"?\"><v>1</v></c><c r=\"XFE4\"><v>1</v></c><c/>"
+    "<row r=\"9\"><c t=\"str\"><v>nested</v></c></row><c><v>after nested</v></c></row>"
+    "<row r=\"0\"><c><v>1</v></c></row><row r=\"1048577\"><c><v>1</v></c></row>"
+    "<row r=\"12\" s=\"1\"/><row r=\"13\" customFormat=\"1\" s=\"1\"/>text &amp; more<?pi x?>"
+    "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+    "<extLst><ext><row r=\"20\"><c><v>20</v></c></row></ext></extLst>");
+
+TEST(SheetRowReader, VariedSheetReadsAsThroughTheElementTree) {
+  expect_same(kVaried, "whole");
+  const Outcome direct = read_with(Path::Direct, kVaried);
+  EXPECT_TRUE(direct.ok);
+  const auto a1 = direct.sheet.cell(0, 0);
+  ASSERT_TRUE(a1.has_value());
+  EXPECT_EQ(a1->value(), core::Value::number(1.5));
+  EXPECT_EQ(a1->style(), 7u);
+  EXPECT_EQ(testing::value_at(direct.sheet, "D1"), core::Value::text("a&bA&unknown;\nline"));
+  EXPECT_EQ(testing::value_at(direct.sheet, "E1"), core::Value::text("in line"));
+  EXPECT_EQ(testing::value_at(direct.sheet, "I1"), core::Value::number(42));
+  EXPECT_EQ(testing::value_at(direct.sheet, "A3"), core::Value::number(3));
+  EXPECT_EQ(testing::formula_at(direct.sheet, "C4"), "A4+1");
+  EXPECT_EQ(testing::formula_at(direct.sheet, "L4"), "A4&\"a\"&\"b\"");
+  // Rows anywhere are read, as the tree streams them: nested, and in extLst.
+  EXPECT_EQ(testing::value_at(direct.sheet, "A9"), core::Value::text("nested"));
+  EXPECT_EQ(testing::value_at(direct.sheet, "A20"), core::Value::number(20));
+  EXPECT_EQ(direct.root.children.size(), 5u);  // sheetPr, cols, sheetData, mergeCells, extLst
+}
+
+TEST(SheetRowReader, EveryTruncationReadsAsThroughTheElementTree) {
+  for (std::size_t size = 0; size <= kVaried.size(); ++size) {
+    expect_same(std::string_view(kVaried).substr(0, size), "cut at " + std::to_string(size));
+  }
+}
+
+TEST(SheetRowReader, DamageReadsAsThroughTheElementTree) {
+  const std::string rows = "<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>";
+  const struct Case {
+    std::string name;
+    std::string text;
+  } cases[] = {
+      {"invalid UTF-8 in a value", rows + "<row><c><v>\xff</v></c></row>"},
+      {"invalid UTF-8 between cells", rows + "<row><c><v>3</v></c>\xc3</row>"},
+      {"invalid UTF-8 in an unknown reference", rows + "<row><c><v>&a\xff;</v></c></row>"},
+      {"invalid UTF-8 in a formula", rows + "<row><c><f>A1\xfe</f></c></row>"},
+      {"invalid UTF-8 in an attribute", rows + "<row r=\"3\xff\"><c s=\"\xfe\"><v>3</v></c></row>"},
+      {"a lone '<' in a row", rows + "<row><c><v>3</v></c>< </row>"},
+      {"an unclosed attribute", rows + "<row><c r=\"A3><v>3</v></c></row>"},
+      {"a document type inside a row", rows + "<row><!DOCTYPE x></row>"},
+      {"an unclosed comment", rows + "<row><c><v>3</v><!-- </c></row>"},
+      {"end tags without starts", rows + "</x></y><row><c><v>3</v></c></row></sheetData>"},
+      {"a row without an end", rows + "<row r=\"5\"><c><v>5</v></c><c><f>1+"},
+  };
+  for (const Case& c : cases) {
+    expect_same(worksheet("<sheetData>" + c.text + "</sheetData>"), c.name);
+    expect_same(worksheet("<sheetData>" + c.text), c.name + ", cut");
+  }
+}
+
+TEST(SheetRowReader, DeepNestingInsideARowFailsAsTheTreeDoes) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<x>";
+  const std::string text = worksheet("<sheetData><row><c><v>1</v></c></row><row><c>" + deep + "</c></row></sheetData>");
+  expect_same(text, "deep");
+  const Outcome direct = read_with(Path::Direct, text);
+  EXPECT_FALSE(direct.ok);
+  EXPECT_EQ(direct.rows_seen, 1u);
+}
+
+}  // namespace
+}  // namespace sheet_row_reader_test
+}  // namespace tabloom::io::xlsx
