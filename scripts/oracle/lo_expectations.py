@@ -169,7 +169,9 @@ def a1(row: int, col: int) -> str:
 _CELL_PART = re.compile(r"^(\$?[A-Za-z]{1,3}\$?\d+|\$?[A-Za-z]{1,3}|\$?\d+)$")
 _SIMPLE_SHEET = re.compile(r"^[A-Za-z_][A-Za-z0-9_.]*$")
 _ERROR = re.compile(r"#(NULL!|DIV/0!|VALUE!|REF!|NAME\?|NUM!|N/A|GETTING_DATA)", re.I)
-_FOREIGN_PREFIXES = ("COM.MICROSOFT.", "ORG.OPENOFFICE.", "ORG.LIBREOFFICE.", "COM.SUN.")
+# Functions OpenFormula names under a reverse-domain prefix (COM.<maker>., ORG.<maker>.) are
+# another program's own and have no plain form to compare with.
+_FOREIGN_PREFIX = re.compile(r"^(COM|ORG)\.[A-Z0-9]+\.")
 
 
 def _split_outside_quotes(text: str, sep: str) -> list[str]:
@@ -263,7 +265,7 @@ def convert_formula(text: str) -> str | None:
         if ch.isalpha() or ch == "_":
             m = re.compile(r"[A-Za-z_][A-Za-z0-9_.]*").match(text, i)
             word = m.group(0)
-            if m.end() < len(text) and text[m.end()] == "(" and word.upper().startswith(_FOREIGN_PREFIXES):
+            if m.end() < len(text) and text[m.end()] == "(" and _FOREIGN_PREFIX.match(word.upper()):
                 return None
             out.append(word)
             i = m.end()

@@ -190,7 +190,7 @@ EncryptedStreamsForTest encrypt_standard(std::string_view plain, const StandardO
                               .substr(0, key_len);
 
   const std::string verifier = pattern(16, 7);
-  const std::string csp = password_bytes(u"Microsoft Enhanced RSA and AES Cryptographic Provider") + std::string(2, '\0');
+  const std::string csp = password_bytes(u"Enhanced RSA and AES Cryptographic Provider") + std::string(2, '\0');
   std::string header;
   for (std::uint32_t v : {o.flags, 0u, o.alg_id, o.hash_id, o.key_bits, 0x18u, 0u, 0u}) append_le32(header, v);
   header += csp;
