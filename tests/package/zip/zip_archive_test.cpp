@@ -81,6 +81,34 @@ TEST(ZipWriter, EntriesAboveTheThresholdGetZip64Records) {
   EXPECT_EQ(le32(local + 22), kSize32Marker);  // size in the extra field
 }
 
+TEST(ZipWriter, EntriesDeflatedAheadMatchEntriesDeflatedOnAddAndTakeZip64Records) {
+  const std::string big(100000, 'y');
+  ZipWriter writer(ZipWriterOptions{10});
+  auto ahead = deflate_entry(to_bytes(big));
+  ASSERT_TRUE(ahead.ok());
+  EXPECT_EQ(ahead->uncompressed_size, big.size());
+  EXPECT_EQ(ahead->crc, crc32(to_bytes(big)));
+  auto small = deflate_entry(to_bytes("0123456789"));
+  auto empty = deflate_entry(to_bytes(""));
+  ASSERT_TRUE(small.ok() && empty.ok());
+  ASSERT_TRUE(writer.add_deflated("late/small", *small).ok());
+  ASSERT_TRUE(writer.add("now", to_bytes(big)).ok());
+  ASSERT_TRUE(writer.add_deflated("late/big", *ahead).ok());
+  ASSERT_TRUE(writer.add_deflated("late/empty", *empty).ok());
+  auto bytes = writer.finish();
+  ASSERT_TRUE(bytes.ok());
+  auto archive = ZipArchive::open(*bytes, 10);
+  ASSERT_TRUE(archive.ok());
+  ASSERT_EQ(archive->size(), 4u);
+  EXPECT_EQ(read_text(*archive, 0), "0123456789");
+  EXPECT_FALSE(archive->entry(0).zip64);
+  EXPECT_EQ(read_text(*archive, 2), big);
+  EXPECT_TRUE(archive->entry(2).zip64);
+  EXPECT_EQ(archive->entry(2).compressed_size, archive->entry(1).compressed_size);
+  EXPECT_EQ(read_text(*archive, 3), "");
+  EXPECT_FALSE(writer.add_deflated("after", *small).ok());
+}
+
 TEST(ZipWriter, MoreThan65534EntriesWriteTheZip64EndRecord) {
   ZipWriter writer;
   const Bytes one = to_bytes("1");
