@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/unicode.h"
+#include "io/xlsx/pivot_reader.h"
 #include "io/xlsx/preserve.h"
 #include "io/xlsx/shared_strings.h"
 #include "io/xlsx/sheet_reader.h"
@@ -134,16 +135,6 @@ XlsxResult<void> read_vba_project(WorkbookReadContext& context, const std::vecto
   workbook.vba_project = model::make_shared_bytes(std::move(**bytes));
   context.warnings.push("macros (VBA project) were kept but not executed");
   return {};
-}
-
-// Content that a later part of this program reads: until then a sheet's
-// PivotTables are reported, not silently lost.
-void note_unread_pivots(WorkbookReadContext& context, std::string_view part_name, std::string_view sheet_name) {
-  auto rels = package::read_part_relationships(context.package, part_name);
-  if (!rels.ok()) return;
-  if (relationship_by_kind(*rels, "pivotTable"))
-    context.warnings.push("PivotTables on sheet \"" + std::string(sheet_name) +
-                          "\" could not be read: PivotTables are not read from OOXML files yet");
 }
 
 struct SheetEntry {
@@ -278,6 +269,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
     YXO_XLSX_TRY(read_shared_strings(context, strings->target));
   read_persons(context, rels);
   const std::uint32_t active_tab = read_workbook_settings(root, context, workbook);
+  PivotReadState pivot_state = read_pivot_caches(root, rels);
 
   for (const SheetEntry& entry : entries) {
     const XmlElement& element = *entry.element;
@@ -307,7 +299,14 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       sheet = model::Sheet::new_named(entry.name);
     }
     if (std::optional<std::uint32_t> id = element.attr_u32("sheetId"); id && *id != 0) sheet.file_sheet_id = *id;
-    note_unread_pivots(context, rel->target, entry.name);
+    auto pivots = read_pivot_table_part(context, pivot_state, rel->target, entry.name);
+    if (pivots.ok()) {
+      sheet.pivots = std::move(pivots).value();
+    } else {
+      if (is_too_large(pivots.error())) return std::move(pivots).take_error();
+      context.warnings.push("PivotTables on sheet \"" + entry.name + "\" could not be read: " +
+                            pivots.error().message());
+    }
     auto kept = preserve_sheet_unmodelled_parts(budget, context, rel->target, entry.name, sheet);
     if (!kept.ok()) return std::move(kept).take_error();
     sheet.preserved_extensions = std::move(kept).value();

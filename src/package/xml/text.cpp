@@ -44,8 +44,9 @@ bool is_plain_text_byte(unsigned char c) {
   return c == '\t' || c == '\n' || (c >= 0x20 && c <= 0x7E && c != '&' && c != '<' && c != '>');
 }
 
-bool needs_ooxml_escape(char32_t cp) {
-  if (cp == '\t' || cp == '\n' || cp == '\r') return false;
+bool needs_ooxml_escape(char32_t cp, bool escape_cr = false) {
+  if (cp == '\r') return escape_cr;
+  if (cp == '\t' || cp == '\n') return false;
   return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFFFE || cp == 0xFFFF;
 }
 
@@ -190,26 +191,28 @@ namespace {
 // Whether the underscore at `index` would begin an escape in the written
 // text: already in `text`, or because the character after the four digits is
 // itself written as an escape (and so begins with an underscore).
-bool underscore_needs_escape(std::string_view text, std::size_t index) {
+bool underscore_needs_escape(std::string_view text, std::size_t index, bool escape_cr) {
   if (is_ooxml_escape_at(text, index)) return true;
   if (index + 6 >= text.size() || text[index + 1] != 'x') return false;
   for (std::size_t k = 2; k < 6; ++k) {
     if (hex_value(text[index + k]) < 0) return false;
   }
   std::size_t next = index + 6;
-  return needs_ooxml_escape(core::decode_utf8(text, next));
+  return needs_ooxml_escape(core::decode_utf8(text, next), escape_cr);
 }
 
 }  // namespace
 
-std::string escape_ooxml_text(std::string_view text) {
+namespace {
+
+std::string escape_ooxml(std::string_view text, bool escape_cr) {
   std::string out;
   out.reserve(text.size());
   std::size_t index = 0;
   for_each_char(text, [&](char32_t cp, std::string_view bytes) {
-    if (cp == '_' && underscore_needs_escape(text, index)) {
+    if (cp == '_' && underscore_needs_escape(text, index, escape_cr)) {
       out += "_x005F_";
-    } else if (needs_ooxml_escape(cp)) {
+    } else if (needs_ooxml_escape(cp, escape_cr)) {
       push_ooxml_escape(out, static_cast<unsigned>(cp));
     } else {
       push_char(out, cp, bytes);
@@ -218,6 +221,11 @@ std::string escape_ooxml_text(std::string_view text) {
   });
   return out;
 }
+
+}  // namespace
+
+std::string escape_ooxml_text(std::string_view text) { return escape_ooxml(text, false); }
+std::string escape_ooxml_text_and_cr(std::string_view text) { return escape_ooxml(text, true); }
 
 std::string unescape_ooxml_text(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);

@@ -39,6 +39,9 @@ bool is_ooxml_escape_at(std::string_view text, std::size_t index);
 // would only form in the written text: "_x000D" before U+0001), so that
 // unescape_ooxml_text always gives the text back.
 std::string escape_ooxml_text(std::string_view text);
+// The same with a carriage return written "_x000D_" too, so that it survives
+// the line-end normalisation of XML readers.
+std::string escape_ooxml_text_and_cr(std::string_view text);
 // Decodes "_xHHHH_" escapes (surrogates left as written).
 std::string unescape_ooxml_text(std::string_view text);
 

@@ -1,5 +1,5 @@
-// PivotTables in OOXML packages: their cache and table parts written on
-// save, and read back on open.
+// PivotTables in OOXML packages as a save writes them: the cache parts,
+// their numbering and sharing, and the queued PivotTable parts.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/xlsx/package_writer.h"
-#include "io/xlsx/read_context.h"
+#include "io/xlsx/write/pivot_cache_plan.h"
 #include "model/pivot_table.h"
 #include "model/workbook.h"
 
@@ -26,9 +26,21 @@ struct PivotCacheEntry {
   std::string target;
 };
 
+// A PivotTable part still to be written, after all sheets.
+struct PendingPivotTablePart {
+  std::string part_name;     // "xl/pivotTables/pivotTable{M}.xml"
+  std::size_t sheet_index = 0;
+  std::size_t pivot_index = 0;  // in the sheet's `pivots`
+  std::uint32_t cache_id = 0;
+  PivotCachePlan plan;  // without its records text, which its cache part holds
+};
+
 // The caches and queued PivotTable parts of one save.
 struct PivotPartsState {
   std::vector<PivotCacheEntry> caches;
+  std::vector<std::size_t> first_tables;  // per cache: the pending entry whose plan made it
+  std::vector<PendingPivotTablePart> pending;
+  std::uint32_t table_count = 0;
 };
 
 // Called once per sheet, after its worksheet text is made and before its
@@ -38,13 +50,16 @@ void write_pivot_parts(PivotPartsState& state, const model::Workbook& workbook, 
                        PackageWriter& package, Relationships& sheet_relationships);
 // The number-format codes of the queued PivotTables' data fields, each once.
 std::vector<std::string> pivot_number_format_codes(const PivotPartsState& state, const model::Workbook& workbook);
-// Writes the queued PivotTable parts; `number_format_id` gives the id of a code.
+using NumberFormatIdLookup = std::function<std::optional<std::uint32_t>(std::string_view)>;
+
+// Writes the queued PivotTable parts and empties the queue; `number_format_id`
+// gives the id of a code.
 void write_pending_pivot_tables(PivotPartsState& state, const model::Workbook& workbook, PackageWriter& package,
-                                const std::function<std::optional<std::uint32_t>(std::string_view)>& number_format_id);
+                                const NumberFormatIdLookup& number_format_id);
 
-// ---- reading ----
-
-// What the reader keeps of the workbook's pivot caches.
-struct PivotReadState;
+// The text of one PivotTable part; `pivot_index` is its position in its sheet.
+std::string write_pivot_table_definition(const model::PivotTable& pivot, std::size_t pivot_index,
+                                         std::uint32_t cache_id, const PivotCachePlan& plan,
+                                         const NumberFormatIdLookup& number_format_id);
 
 }  // namespace tabloom::io::xlsx

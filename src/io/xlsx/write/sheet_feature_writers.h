@@ -23,6 +23,9 @@ namespace tabloom::io::xlsx {
 
 struct SheetWriteBack;
 
+// The ranges as A1 texts without "$" joined by single spaces.
+std::string sqref_text(const std::vector<core::RangeRef>& ranges);
+
 // One `autoFilter` element over the range (a table's filter passes its own
 // range and the hidden-buttons flag); colour filters take dxf indexes.
 std::string write_auto_filter(const core::RangeRef& range, const std::vector<model::FilterPair>& criteria,
@@ -38,6 +41,9 @@ std::string write_protected_ranges(const model::Sheet& sheet);
 
 // Every `conditionalFormatting` element of the sheet, in order.
 std::string write_conditional_formatting(const model::Sheet& sheet, PackageWriter& package);
+// The worksheet `extLst` entry of the solid data bars (an `ext` element;
+// empty when the sheet has none).
+std::string write_cf_data_bar_extension(const model::Sheet& sheet);
 // `dataValidations` when at least one validation has a range.
 std::string write_data_validations(const model::Sheet& sheet);
 // `hyperlinks` when a link is written; external links add relationships.

@@ -1,0 +1,153 @@
+// The `c` element of one worksheet cell: constants through the shared
+// strings, formula cells with their stored formula text and cached value,
+// array and dynamic-array formulas, and the values a file cannot hold
+// replaced by ones it can.
+#include <utility>
+
+#include "io/xlsx/write/formula_out.h"
+#include "io/xlsx/write/worksheet_elements.h"
+#include "package/xml/text.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+// The one value of a cell that a file can store.
+core::Value storable(core::Value value) {
+  if (value.is_array()) value = value.to_scalar();
+  if (value.is_error()) {
+    const core::CellError error = value.error_value();
+    // A file has no text for these; a circular reference is an error too,
+    // never a number that could pass for a result.
+    if (error == core::CellError::Spill || error == core::CellError::Calc || error == core::CellError::Circ) {
+      return core::Value::error(core::CellError::Value);
+    }
+  }
+  return value;
+}
+
+core::Value value_to_store(const SheetCellInput& input) {
+  if (input.picture != nullptr) return core::Value::error(core::CellError::Value);
+  if (input.header_text != nullptr) return core::Value::text(*input.header_text);
+  if (input.spilled_value != nullptr) return storable(*input.spilled_value);
+  if (input.cell) return storable(input.cell->value());
+  return {};
+}
+
+void push_value_element(std::string& out, std::string_view text) {
+  out += "<v>";
+  out += text;
+  out += "</v>";
+}
+
+void push_number_value(std::string& out, double number) {
+  out += "<v>";
+  package::format_xml_number_into(out, number);
+  out += "</v>";
+}
+
+void write_constant(std::string& out, const core::Value& value, SheetCellContext& context) {
+  switch (value.kind()) {
+    case core::ValueKind::Number:
+      out += '>';
+      push_number_value(out, value.number_value());
+      break;
+    case core::ValueKind::Text:
+      out += " t=\"s\"><v>";
+      package::push_decimal_u64(out, context.package.shared_strings.index_of(value.text_value()));
+      out += "</v>";
+      break;
+    case core::ValueKind::Bool:
+      out += " t=\"b\">";
+      push_value_element(out, value.bool_value() ? "1" : "0");
+      break;
+    case core::ValueKind::Error:
+      out += " t=\"e\">";
+      push_value_element(out, core::as_str(value.error_value()));
+      break;
+    default: out += "/>"; return;
+  }
+  out += "</c>";
+}
+
+void write_formula_cell(std::string& out, const SheetCellInput& input, const model::SavedFormula& formula,
+                        const core::Value& value, SheetCellContext& context) {
+  if (input.picture != nullptr) {
+    out += " t=\"e\"";
+  } else if (value.is_text()) {
+    out += " t=\"str\"";
+  } else if (value.is_bool()) {
+    out += " t=\"b\"";
+  } else if (value.is_error()) {
+    out += " t=\"e\"";
+  }
+  out += '>';
+  context.scratch.clear();
+  cell_formula_to_ooxml(formula, context.workbook, context.sheet_index, context.scratch);
+  const std::optional<core::RangeRef>& range = formula.array ? formula.array : input.array_range;
+  if (range) {
+    out += "<f t=\"array\" ref=\"";
+    out += range->to_a1();
+    out += "\">";
+  } else {
+    out += "<f>";
+  }
+  push_xml_text_keeping_cr(out, context.scratch);
+  out += "</f>";
+  switch (value.kind()) {
+    case core::ValueKind::Number: push_number_value(out, value.number_value()); break;
+    case core::ValueKind::Text:
+      out += "<v>";
+      package::push_xml_escaped_text(out, package::escape_ooxml_text_and_cr(value.text_value()));
+      out += "</v>";
+      break;
+    case core::ValueKind::Bool: push_value_element(out, value.bool_value() ? "1" : "0"); break;
+    case core::ValueKind::Error: push_value_element(out, core::as_str(value.error_value())); break;
+    default: context.package.needs_full_calc_on_load = true; break;
+  }
+  out += "</c>";
+}
+
+}  // namespace
+
+void push_xml_text_keeping_cr(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+    package::push_xml_escaped_text(out, text.substr(start, cr - start));
+    out += "&#13;";
+    start = cr + 1;
+  }
+  package::push_xml_escaped_text(out, text.substr(start));
+}
+
+void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellContext& context) {
+  out += "<c r=\"";
+  package::push_cell_ref_a1(out, input.row, input.col);
+  out += '"';
+  const std::uint32_t style = input.cell ? style_index_of(context.style_count, input.cell->style()) : 0;
+  if (style != 0) {
+    out += " s=\"";
+    package::push_decimal_u64(out, style);
+    out += '"';
+  }
+  const model::SavedFormula* formula = nullptr;
+  if (input.cell && input.cell->has_formula() && input.header_text == nullptr) formula = input.cell->formula().get();
+  // In-cell pictures are written as the #VALUE! cell they stand on: the
+  // package writer keeps no list of rich values to number them by.
+  if (input.picture != nullptr && formula == nullptr) {
+    out += " t=\"e\"><v>#VALUE!</v></c>";
+    return;
+  }
+  const core::Value value = value_to_store(input);
+  if (formula == nullptr) {
+    write_constant(out, value, context);
+    return;
+  }
+  if (input.array_range && !formula->array) {
+    out += " cm=\"1\"";
+    context.package.uses_dynamic_arrays = true;
+  }
+  write_formula_cell(out, input, *formula, value, context);
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,109 @@
+// The dynamic-array analysis of cell formulas: which formulas can give more
+// than one cell, rely on lifting an array, or use "@", and the cache of
+// defined names.
+#include "io/xlsx/write/array_formula.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tabloom::io::xlsx {
+namespace array_formula_test {
+namespace {
+
+model::Workbook sample_workbook() {
+  model::Workbook workbook;
+  workbook.names.push_back(model::DefinedName{"Data", std::nullopt, "=Sheet1!$A$1:$A$5", {}, false});
+  workbook.names.push_back(model::DefinedName{"Broken", std::nullopt, "=SUM(", {}, false});
+  workbook.names.push_back(model::DefinedName{"MYLAMBDA", std::nullopt, "=LAMBDA(x,x+1)", {}, false});
+  model::Table table;
+  table.name = "Table1";
+  table.range = *core::RangeRef::parse_a1("D1:E5");
+  table.header_row = true;
+  table.columns.resize(2);
+  table.columns[0].name = "Col";
+  table.columns[1].name = "Other";
+  workbook.sheet_mut(0)->tables.push_back(table);
+  return workbook;
+}
+
+bool dynamic(const model::Workbook& workbook, std::string_view text, ArrayNameCache& cache,
+             core::CellRef at = {0, 0}) {
+  return is_dynamic_array_formula(workbook, 0, at.row, at.col, model::SavedFormula::from_text(text), cache);
+}
+
+TEST(DynamicArrayFormula, FunctionTablesAndOperators) {
+  const model::Workbook workbook = sample_workbook();
+  const std::vector<std::string> yes = {
+      "A1:A3", "-A1:A3", "A1+B1:B3", "SUM(A1:A3*B1:B3)", "SEQUENCE(3)", "INDEX(A1:C3,2)", "INDEX(A1:C3,0,1)",
+      "OFFSET(A1,1,1,2,1)", "OFFSET(A1:B2,1,1)", "ROW(A1:A3)", "XLOOKUP(1,A1:A5,B1:C5)", "XLOOKUP(1,A1:E1,A2:E3)",
+      "SUMIF(A:A,{1,2},B:B)", "COUNTIFS(A:A,1,B:B,{1,2})", "IF(A1>0,B1:B3,0)", "@A1:A3", "Data", "Broken",
+      "LET(x,A1:A3,x*2)", "LET(x,A1:A3,X*2)", "MYLAMBDA(1)", "Table1[Col]", "INDIRECT(\"A1:B2\")", "INDIRECT(B1)",
+      "INDIRECT(\"R1C1\",FALSE)", "Sheet1!A1:A2"};
+  const std::vector<std::string> no = {
+      "SUM(A1:A10)", "SUMPRODUCT(A1:A3*B1:B3)", "INDEX(A1:C3,2,2)", "INDEX(A1:A5,2)", "OFFSET(A1,1,1)",
+      "OFFSET(A1,1,1,1,1)", "ROW()", "ROW(A1)", "XLOOKUP(1,A1:A5,B1:B5)", "SUMIF(A:A,1,B:B)", "IF(A1>0,B1,0)",
+      "SUM(Data)", "LET(x,A1,x*2)", "Table1[@Col]", "Table1[[#Headers],[Col]]", "INDIRECT(\"A1\")", "SUM(",
+      "1+2"};
+  ArrayNameCache cache;
+  for (const std::string& text : yes) EXPECT_TRUE(dynamic(workbook, text, cache)) << text;
+  for (const std::string& text : no) EXPECT_FALSE(dynamic(workbook, text, cache)) << text;
+  EXPECT_FALSE(dynamic(workbook, "[@Col]", cache, core::CellRef{2, 3}));
+}
+
+TEST(DynamicArrayFormula, LimitsMakeAFormulaDynamic) {
+  const model::Workbook workbook;
+  ArrayNameCache cache;
+  std::string nested = "1";
+  for (int i = 0; i < 70; ++i) nested = "ABS(" + nested + ")";
+  EXPECT_TRUE(dynamic(workbook, nested, cache));
+}
+
+TEST(DynamicArrayFormula, NodeBudgetCountsDefinedNamesAgain) {
+  // A name of about 3,000 nodes that gives one value: once is within the
+  // budget of 4,096 nodes, twice is not.
+  std::string inner = "SUM(1";
+  for (int i = 0; i < 250; ++i) inner += ",1";
+  inner += ")";
+  std::string big = "SUM(" + inner;
+  for (int i = 0; i < 11; ++i) big += "," + inner;
+  big += ")";
+  model::Workbook workbook;
+  workbook.names.push_back(model::DefinedName{"Big", std::nullopt, "=" + big, {}, false});
+  ArrayNameCache cache;
+  EXPECT_FALSE(dynamic(workbook, "Big+1", cache));
+  EXPECT_TRUE(dynamic(workbook, "Big+Big", cache));
+}
+
+TEST(DynamicArrayFormula, DefinedNamesAreCachedPerSheet) {
+  model::Workbook workbook = sample_workbook();
+  workbook.push_sheet(model::Sheet::new_named("Two"));
+  ArrayNameCache cache;
+  EXPECT_TRUE(dynamic(workbook, "Data", cache));
+  EXPECT_EQ(cache.entries.size(), 1u);
+  EXPECT_TRUE(dynamic(workbook, "Data+1", cache));
+  EXPECT_EQ(cache.entries.size(), 1u);
+  EXPECT_TRUE(is_dynamic_array_formula(workbook, 1, 0, 0, model::SavedFormula::from_text("Data"), cache));
+  EXPECT_EQ(cache.entries.size(), 2u);
+}
+
+TEST(LiftsArrayArgument, Positions) {
+  EXPECT_FALSE(lifts_array_argument("SUM", 0));
+  EXPECT_TRUE(lifts_array_argument("SUMIF", 1));
+  EXPECT_FALSE(lifts_array_argument("SUMIF", 0));
+  EXPECT_TRUE(lifts_array_argument("SUMIFS", 4));
+  EXPECT_FALSE(lifts_array_argument("SUMIFS", 3));
+  EXPECT_TRUE(lifts_array_argument("COUNTIFS", 3));
+  EXPECT_FALSE(lifts_array_argument("VLOOKUP", 1));
+  EXPECT_TRUE(lifts_array_argument("VLOOKUP", 0));
+  EXPECT_FALSE(lifts_array_argument("XLOOKUP", 2));
+  EXPECT_TRUE(lifts_array_argument("FILTER", 2));
+  EXPECT_TRUE(lifts_array_argument("TEXTJOIN", 1));
+  EXPECT_FALSE(lifts_array_argument("TEXTJOIN", 2));
+  EXPECT_TRUE(lifts_array_argument("ABS", 0));
+}
+
+}  // namespace
+}  // namespace array_formula_test
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,120 @@
+// Formula text written to workbook files: prefixes of newer functions and
+// parameters, operators as reserved calls, table names, legacy implicit
+// intersections and the prefixes a read file used.
+#include "io/xlsx/write/formula_out.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formula/ast.h"
+#include "io/xlsx/formula_text.h"
+
+namespace tabloom::io::xlsx {
+namespace formula_out_test {
+namespace {
+
+struct Case {
+  std::string program;
+  std::string stored;
+};
+
+TEST(FormulaToOoxml, StoredSpellings) {
+  const std::vector<Case> cases = {
+      {"=SUM(A1:A3)", "SUM(A1:A3)"},
+      {"XLOOKUP(A1,B1:B9,C1:C9)", "_xlfn.XLOOKUP(A1,B1:B9,C1:C9)"},
+      {"filter(A1:A9,B1:B9>0)", "_xlfn._xlws.FILTER(A1:A9,B1:B9>0)"},
+      {"SORTBY(A1:A9,B1:B9)", "_xlfn.SORTBY(A1:A9,B1:B9)"},
+      {"NETWORKDAYS.INTL(A1,B1)", "NETWORKDAYS.INTL(A1,B1)"},
+      {"@A1:A10", "_xlfn.SINGLE(A1:A10)"},
+      {"A1#", "_xlfn.ANCHORARRAY(A1)"},
+      {"A1:.A10", "_xlfn.TRIMRANGE(A1:A10,2,2)"},
+      {"A1.:.A10", "_xlfn.TRIMRANGE(A1:A10,3,3)"},
+      {"LET(x,1,y,x+1,x*y)", "_xlfn.LET(_xlpm.x,1,_xlpm.y,_xlpm.x+1,_xlpm.x*_xlpm.y)"},
+      {"LET(f,LAMBDA(v,v*2),f(3))", "_xlfn.LET(_xlpm.f,_xlfn.LAMBDA(_xlpm.v,_xlpm.v*2),_xlpm.F(3))"},
+      {"LET(x,x+1,x)", "_xlfn.LET(_xlpm.x,x+1,_xlpm.x)"},
+      {"\"_xlws._xlfn.X(\"&SEQUENCE(2)", "\"_xlws._xlfn.X(\"&_xlfn.SEQUENCE(2)"},
+      {"SUM(", "SUM("},
+      {"SUM(Sales)", "SUM(Sales)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formula_to_ooxml(c.program), c.stored) << c.program;
+}
+
+TEST(FormulaToOoxml, StoredTextReadsBackAsTheProgramText) {
+  for (std::string_view text : {"XLOOKUP(A1,B1:B9,C1:C9)", "LET(x,1,y,x+1,x*y)", "@A1:A10", "A1#", "FILTER(A1:A9,B1:B9>0)"}) {
+    EXPECT_EQ(formula_from_ooxml(formula_to_ooxml(text)), text);
+  }
+}
+
+model::Workbook workbook_with_table(bool data_rows) {
+  model::Workbook workbook;
+  model::Table table;
+  table.name = "Sales";
+  table.range = *core::RangeRef::parse_a1(data_rows ? "A1:B5" : "A1:B1");
+  table.header_row = true;
+  table.columns.resize(2);
+  table.columns[0].name = "Region";
+  table.columns[1].name = "Total";
+  workbook.sheet_mut(0)->tables.push_back(table);
+  return workbook;
+}
+
+std::string cell_text(const model::SavedFormula& formula, const model::Workbook& workbook) {
+  std::string out;
+  cell_formula_to_ooxml(formula, workbook, 0, out);
+  return out;
+}
+
+TEST(CellFormulaToOoxml, BareTableNames) {
+  const model::Workbook with_rows = workbook_with_table(true);
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), with_rows), "SUM(Sales[])");
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sheet1!Sales)"), with_rows), "SUM(Sheet1!Sales)");
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), workbook_with_table(false)), "SUM(Sales)");
+  model::Workbook named = with_rows;
+  named.names.push_back(model::DefinedName{"sales", std::nullopt, "=Sheet1!$A$1", {}, false});
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), named), "SUM(Sales)");
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("Sales[@Total]*2"), with_rows), "Sales[[#This Row],[Total]]*2");
+}
+
+TEST(CellFormulaToOoxml, LegacyImplicitIntersections) {
+  const std::vector<Case> cases = {
+      {"A1:A10*2", "_xlfn.SINGLE(A1:A10)*2"},
+      {"SUM(A1:A10*2)", "SUM(_xlfn.SINGLE(A1:A10)*2)"},
+      {"A1:A10", "_xlfn.SINGLE(A1:A10)"},
+      {"INDEX(A1:B5,2,0)", "_xlfn.SINGLE(INDEX(A1:B5,2,0))"},
+      {"SUM(A1:A10)", "SUM(A1:A10)"},
+      {"A1+B1", "A1+B1"},
+      {"SUMPRODUCT(A1:A10*B1:B10)", "SUMPRODUCT(A1:A10*B1:B10)"},
+      {"MyName+1", "_xlfn.SINGLE(MyName)+1"},
+      {"-(A1:A3)", "-_xlfn.SINGLE((A1:A3))"},
+  };
+  const model::Workbook workbook;
+  for (const Case& c : cases) {
+    model::SavedFormula formula = model::SavedFormula::from_text(c.program);
+    EXPECT_EQ(cell_text(formula, workbook), c.program) << "not legacy: " << c.program;
+    formula.legacy_implicit = true;
+    EXPECT_EQ(cell_text(formula, workbook), c.stored) << c.program;
+    formula.array = *core::RangeRef::parse_a1("A1:A3");
+    EXPECT_EQ(cell_text(formula, workbook), c.program) << "array: " << c.program;
+  }
+}
+
+TEST(CellFormulaToOoxml, RecordedFilePrefixesComeBack) {
+  const model::Workbook workbook;
+  model::SavedFormula foo = model::SavedFormula::from_text("FOO(1)+FOO(2)");
+  foo.file_functions["FOO"] = {model::FileFunctionPrefix::Xlfn};
+  EXPECT_EQ(cell_text(foo, workbook), "_xlfn.FOO(1)+FOO(2)");
+  model::SavedFormula filter = model::SavedFormula::from_text("FILTER(A1:A3,B1:B3)");
+  filter.file_functions["FILTER"] = {std::nullopt};
+  EXPECT_EQ(cell_text(filter, workbook), "FILTER(A1:A3,B1:B3)");
+  const model::SavedFormula spilled_error = model::SavedFormula::from_expr(
+      formula::Expr::unary(formula::UnaryOp::SpillRef, formula::Expr::error(core::CellError::Ref)));
+  EXPECT_EQ(cell_text(spilled_error, workbook), "#REF!");
+  model::SavedFormula unparsed = model::SavedFormula::from_text("SUM(");
+  EXPECT_EQ(cell_text(unparsed, workbook), "SUM(");
+}
+
+}  // namespace
+}  // namespace formula_out_test
+}  // namespace tabloom::io::xlsx
