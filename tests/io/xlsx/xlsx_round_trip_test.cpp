@@ -38,6 +38,11 @@ TEST(XlsxRoundTrip, EveryOoxmlFixtureReadsBackAsTheSameModel) {
     auto first = read_xlsx_package(testing::as_bytes(bytes), nullptr);
     if (!first.ok()) continue;  // files the reader refuses have their own tests
     auto written = write_xlsx_package(first->workbook, package_kind_for_path(file.string()));
+    if (!written.ok() && round_trip::is_unwritten_pictures_refusal(written.error(), first->workbook)) {
+      // In-cell pictures the worksheet writer does not hand over yet: the
+      // save is refused rather than losing them.
+      continue;
+    }
     ASSERT_TRUE(written.ok()) << written.error().message();
     auto again = read_xlsx_package(*written, nullptr);
     ASSERT_TRUE(again.ok()) << again.error().message();

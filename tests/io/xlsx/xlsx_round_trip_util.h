@@ -38,6 +38,16 @@ inline std::vector<std::filesystem::path> ooxml_fixtures() {
   return out;
 }
 
+// The save's refusal of a workbook whose in-cell pictures were not written.
+inline bool is_unwritten_pictures_refusal(const package::XlsxError& error, const model::Workbook& wb) {
+  for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+    if (!wb.sheet(i)->cell_pictures.empty() &&
+        error.text == "the in-cell pictures of sheet \"" + wb.sheet(i)->name + "\" could not be written")
+      return true;
+  }
+  return false;
+}
+
 // Whether the worksheet writer of this build writes cells at all.
 inline bool worksheet_writer_writes_cells() {
   model::Workbook wb;
@@ -50,13 +60,22 @@ inline bool worksheet_writer_writes_cells() {
   return false;
 }
 
-// The workbook without what belongs to the file it came from: the kept
-// parts of the package and the paths.
+// The workbook without what belongs to the file it came from (the kept
+// parts of the package and the paths), and with one form for what the
+// model can hold two ways: no selection is the active cell selected, which
+// the reader holds as that range followed by the active range.
 inline model::Workbook comparable(model::Workbook wb) {
   wb.preserved_parts = {};
   wb.absolute_path.reset();
   wb.file_path.reset();
-  for (std::size_t i = 0; i < wb.sheet_count(); ++i) wb.sheet_mut(i)->preserved_extensions = {};
+  for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+    model::Sheet& sheet = *wb.sheet_mut(i);
+    sheet.preserved_extensions = {};
+    if (sheet.view_ranges.empty()) {
+      const core::RangeRef active{sheet.view_active, sheet.view_active};
+      sheet.view_ranges = {active, active};
+    }
+  }
   return wb;
 }
 
@@ -93,6 +112,12 @@ inline void compare_workbook_settings(const model::Workbook& a, const model::Wor
   EXPECT_TRUE(model::same_bytes(a.vba_project, b.vba_project)) << "VBA projects differ";
 }
 
+inline std::string ranges_text(const std::vector<core::RangeRef>& ranges) {
+  std::string out;
+  for (const core::RangeRef& r : ranges) out += r.to_a1() + " ";
+  return out;
+}
+
 inline void compare_sheet(const model::Sheet& a, const model::Sheet& b) {
   SCOPED_TRACE("sheet " + a.name);
   const std::vector<core::CellRef> differ = model::CellStore::diff(a.cells, b.cells);
@@ -112,9 +137,20 @@ inline void compare_sheet(const model::Sheet& a, const model::Sheet& b) {
   EXPECT_EQ(a.default_row_height, b.default_row_height);
   EXPECT_TRUE(a.freeze == b.freeze) << "freeze differs";
   EXPECT_TRUE(a.print == b.print) << "print settings differ";
-  EXPECT_TRUE(a.view_active == b.view_active && a.view_ranges == b.view_ranges &&
-              a.view_top_left == b.view_top_left && a.view == b.view && a.zoom == b.zoom)
-      << "views differ";
+  EXPECT_EQ(a.view_active.to_a1(), b.view_active.to_a1());
+  EXPECT_EQ(ranges_text(a.view_ranges), ranges_text(b.view_ranges));
+  EXPECT_EQ(a.view_top_left.to_a1(), b.view_top_left.to_a1());
+  EXPECT_TRUE(a.view_top_left_frozen == b.view_top_left_frozen) << "frozen top-left cells differ";
+  EXPECT_EQ(a.view, b.view);
+  EXPECT_EQ(a.zoom, b.zoom);
+  EXPECT_EQ(a.zoom_normal, b.zoom_normal);
+  EXPECT_TRUE(a.tab_color == b.tab_color) << "tab colours differ";
+  EXPECT_TRUE(a.show_gridlines == b.show_gridlines && a.show_headings == b.show_headings &&
+              a.show_outline_symbols == b.show_outline_symbols && a.show_formulas == b.show_formulas &&
+              a.show_zeros == b.show_zeros && a.right_to_left == b.right_to_left &&
+              a.summary_below == b.summary_below && a.summary_right == b.summary_right)
+      << "sheet display flags differ";
+  EXPECT_EQ(a.code_name, b.code_name);
   EXPECT_TRUE(a.cond_formats == b.cond_formats) << "conditional formats differ";
   EXPECT_TRUE(a.validations == b.validations) << "validations differ";
   EXPECT_TRUE(a.tables == b.tables) << "tables differ";
@@ -123,6 +159,14 @@ inline void compare_sheet(const model::Sheet& a, const model::Sheet& b) {
   EXPECT_TRUE(a.hyperlinks == b.hyperlinks) << "hyperlinks differ";
   EXPECT_TRUE(a.protection == b.protection) << "protection differs";
   EXPECT_TRUE(a.pivots == b.pivots) << "PivotTables differ";
+  EXPECT_EQ(a.cell_pictures.size(), b.cell_pictures.size()) << "in-cell pictures";
+  EXPECT_TRUE(a.cell_pictures == b.cell_pictures) << "in-cell pictures differ";
+  EXPECT_TRUE(a.images == b.images) << "images differ";
+  EXPECT_TRUE(a.charts == b.charts) << "charts differ";
+  EXPECT_TRUE(a.shapes == b.shapes) << "shapes differ";
+  EXPECT_TRUE(a.sparklines == b.sparklines) << "sparklines differ";
+  EXPECT_TRUE(a.slicers == b.slicers) << "slicers differ";
+  EXPECT_TRUE(a.edit_ranges == b.edit_ranges) << "edit ranges differ";
   EXPECT_TRUE(a == b) << "the sheets differ beyond the parts compared one by one";
 }
 

@@ -62,6 +62,7 @@ struct Assembly {
 
   XlsxResult<void> write_sheets();
   XlsxResult<void> write_sheet(std::size_t index, bool all_hidden);
+  XlsxResult<void> check_cell_pictures_written() const;
   std::string pivot_caches_element();
   void write_styles_and_pivot_tables();
   XlsxResult<void> write_workbook_wide_parts();
@@ -80,6 +81,19 @@ XlsxResult<void> Assembly::write_sheets() {
   core::Result<std::string> kept_after = write_kept_sheet_entries(kept, workbook.sheet_count(), true, sheet_ids);
   if (!kept_after.ok()) return no_sheet_id();
   sheets += kept_after.value();
+  return check_cell_pictures_written();
+}
+
+// Every in-cell picture becomes a rich value as its cell is written; a sheet
+// with pictures and an empty rich-value list means they were not handed
+// over, and the save fails rather than lose them.
+XlsxResult<void> Assembly::check_cell_pictures_written() const {
+  if (!package.rich_values.is_empty()) return {};
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    const model::Sheet& sheet = *workbook.sheet(i);
+    if (sheet.cell_pictures.empty()) continue;
+    return XlsxError::invalid("the in-cell pictures of sheet \"" + sheet.name + "\" could not be written");
+  }
   return {};
 }
 

@@ -4,10 +4,26 @@
 #include <array>
 #include <utility>
 
+#include "io/xlsx/write/sheet_feature_parts.h"
 #include "io/xlsx/write/workbook_part.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
+
+namespace {
+
+// The `t` element of a shared string. A carriage return is written as
+// "_x000D_": kept raw, XML readers would turn it into a line feed.
+void push_shared_text(std::string& out, std::string_view text) {
+  const auto is_edge_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const bool preserve = !text.empty() && (is_edge_space(text.front()) || is_edge_space(text.back()) ||
+                                          text.find('\n') != std::string_view::npos);
+  out += preserve ? "<t xml:space=\"preserve\">" : "<t>";
+  package::push_xml_escaped_text(out, package::escape_ooxml_text_and_cr(text));
+  out += "</t>";
+}
+
+}  // namespace
 
 std::string shared_strings_xml(const SharedStringTable& table) {
   std::string out(kXmlDeclaration);
@@ -18,7 +34,7 @@ std::string shared_strings_xml(const SharedStringTable& table) {
   out += "\">";
   for (const std::string& text : table.texts()) {
     out += "<si>";
-    out += package::xml_text_element(text);
+    push_shared_text(out, text);
     out += "</si>";
   }
   out += "</sst>";

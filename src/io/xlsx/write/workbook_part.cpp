@@ -112,14 +112,6 @@ std::string absolute_range_text(const core::RangeRef& range) {
   return out;
 }
 
-std::string person_id(std::size_t index) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string digits(12, '0');
-  std::uint64_t v = index;
-  for (std::size_t i = 12; i-- > 0; v >>= 4) digits[i] = kHex[v & 0xF];
-  return "{00000000-0000-4000-8002-" + digits + "}";
-}
-
 std::size_t active_sheet_index(const model::Workbook& workbook) {
   const auto visible = [&](std::size_t i) {
     return workbook.sheet(i)->visibility == model::Visibility::Visible;

@@ -44,8 +44,6 @@ XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& workbook);
 // The range with dollar signs: "$1:$2" for whole rows, "$A:$B" for whole
 // columns, "$A$1" for one cell, "$A$1:$B$2" otherwise.
 std::string absolute_range_text(const core::RangeRef& range);
-// "{00000000-0000-4000-8002-" + the index as 12 upper-case hex digits + "}".
-std::string person_id(std::size_t index);
 
 // The index of the sheet the workbook opens on: the active sheet when it
 // exists and is visible, else the first visible sheet, else 0.
