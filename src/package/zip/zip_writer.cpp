@@ -111,24 +111,6 @@ XlsxResult<void> ZipWriter::add_deflated(std::string_view name, const DeflatedEn
   return {};
 }
 
-XlsxResult<DeflatedEntry> deflate_entry(std::span<const std::uint8_t> bytes) {
-  // One compressor per thread: a save deflates many parts one after another.
-  thread_local std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
-      nullptr, libdeflate_free_compressor);
-  if (!c) c.reset(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!c) return XlsxError::zip("out of memory for the compressor");
-  DeflatedEntry entry;
-  entry.crc = crc32(bytes);
-  entry.uncompressed_size = bytes.size();
-  entry.compressed.resize(libdeflate_deflate_compress_bound(c.get(), bytes.size()));
-  const std::size_t csize =
-      libdeflate_deflate_compress(c.get(), bytes.data(), bytes.size(), entry.compressed.data(), entry.compressed.size());
-  if (csize == 0) return XlsxError::zip("deflate failed");
-  entry.compressed.resize(csize);
-  entry.compressed.shrink_to_fit();
-  return entry;
-}
-
 void ZipWriter::write_central(const Central& c) {
   const bool far = c.offset >= kSize32Marker;
   const std::uint16_t extra = static_cast<std::uint16_t>((c.zip64 ? 16 : 0) + (far ? 8 : 0));

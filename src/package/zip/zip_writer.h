@@ -29,8 +29,26 @@ struct DeflatedEntry {
   bool operator==(const DeflatedEntry&) const = default;
 };
 
-// Deflates the bytes as the writer would (raw deflate, level 6). Zip error
-// when the compressor cannot be made or fails.
+// Deflates an entry's data given piece by piece, with the fastest level of
+// a streaming compressor: a part being saved is compressed while it is
+// made, and only compressed bytes are kept. Zip error when it fails.
+class EntryDeflater {
+ public:
+  EntryDeflater();
+  ~EntryDeflater();
+  EntryDeflater(EntryDeflater&&) noexcept;
+  EntryDeflater& operator=(EntryDeflater&&) noexcept;
+
+  XlsxResult<void> add(std::span<const std::uint8_t> bytes);
+  // The deflated entry; the deflater is spent.
+  XlsxResult<DeflatedEntry> finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The bytes deflated at once through an EntryDeflater.
 XlsxResult<DeflatedEntry> deflate_entry(std::span<const std::uint8_t> bytes);
 
 class ZipWriter {
