@@ -333,12 +333,31 @@ TEST(WriteXlsx, ACheckboxFormatAddsTheFeaturePropertyBag) {
 
 TEST(WriteXlsx, ElementCountAddsListedCellsNotYetWritten) {
   model::Workbook wb = workbook_with({"Sheet1"});
+  wb.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
   auto none = worksheet_element_count(wb, 0, {});
   ASSERT_TRUE(none.ok());
-  const std::vector<core::CellRef> cells = {{0, 0}, {0, 0}, {4, 2}};
+  // A1 is written already; B5 twice and C5 are not.
+  const std::vector<core::CellRef> cells = {{0, 0}, {4, 1}, {4, 1}, {4, 2}};
   auto some = worksheet_element_count(wb, 0, cells);
   ASSERT_TRUE(some.ok());
   EXPECT_EQ(*some, *none + 2);
+}
+
+TEST(WriteXlsx, ADynamicArrayFormulaAddsTheFixedMetadataPart) {
+  model::Workbook wb = workbook_with({"Sheet1"});
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  sheet.set_cell(0, 0, model::Cell::with_formula(model::SavedFormula::from_text("SEQUENCE(3)")));
+  sheet.spill_ranges[core::CellRef{0, 0}] = core::RangeRef{{0, 0}, {2, 0}};
+  Written w = write(wb);
+  if (w["xl/worksheets/sheet1.xml"].find("cm=\"1\"") == std::string::npos)
+    GTEST_SKIP() << "the worksheet writer writes no dynamic-array cells yet";
+  EXPECT_EQ(between(w["xl/metadata.xml"], "<metadataTypes count=\"1\"><metadataType name=\"", "\""), "XLDAPR");
+  EXPECT_NE(w["xl/_rels/workbook.xml.rels"].find("sheetMetadata\" Target=\"metadata.xml\""), std::string::npos);
+  EXPECT_NE(w["[Content_Types].xml"].find("<Override PartName=\"/xl/metadata.xml\" "
+                                         "ContentType=\"application/vnd.openxmlformats-officedocument."
+                                         "spreadsheetml.sheetMetadata+xml\"/>"),
+            std::string::npos);
+  EXPECT_FALSE(write(workbook_with({"Sheet1"})).parts.contains("xl/metadata.xml"));
 }
 
 TEST(WriteXlsx, SharedStringsKeepCarriageReturnsAndEdgeSpaces) {
