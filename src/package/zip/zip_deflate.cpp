@@ -22,7 +22,8 @@ constexpr std::size_t kSlice = std::size_t{1} << 30;
 
 struct EntryDeflater::State {
   isal_zstream stream{};
-  std::vector<std::uint8_t> level_buffer;
+  // Scratch of the compressor; left uninitialised, as it needs no zeroes.
+  std::unique_ptr<std::uint8_t[]> level_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
   DeflatedEntry entry;
   std::size_t used = 0;  // bytes of entry.compressed written
   bool failed = false;
@@ -49,9 +50,8 @@ struct EntryDeflater::State {
 EntryDeflater::EntryDeflater() : state_(std::make_unique<State>()) {
   isal_deflate_init(&state_->stream);
   state_->stream.level = 1;
-  state_->level_buffer.resize(ISAL_DEF_LVL1_DEFAULT);
-  state_->stream.level_buf = state_->level_buffer.data();
-  state_->stream.level_buf_size = static_cast<std::uint32_t>(state_->level_buffer.size());
+  state_->stream.level_buf = state_->level_buffer.get();
+  state_->stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
   state_->stream.gzip_flag = IGZIP_DEFLATE;
   state_->stream.flush = NO_FLUSH;
 }
