@@ -19,19 +19,21 @@ std::span<const std::uint8_t> byte_span(std::string_view text) {
 
 }  // namespace
 
+void PackageWriter::record_failure(package::XlsxError error) {
+  if (!failure_) failure_ = std::move(error);
+}
+
+void PackageWriter::add_too_large(std::string name, std::uint64_t size) {
+  record_failure(package::XlsxError::too_large(name + " would be " + std::to_string(size) + " bytes, more than the " +
+                                               std::to_string(part_limit_) + " bytes a part may hold"));
+  parts_.push_back({std::move(name), {}});
+  if (compress_on_add_) deflated_.resize(parts_.size());
+}
+
 void PackageWriter::add_part(std::string name, std::string_view bytes,
                              std::optional<std::string_view> content_type) {
   if (content_type) overrides_.emplace_back("/" + name, std::string(*content_type));
-  if (bytes.size() > part_limit_) {
-    if (!failure_) {
-      failure_ = package::XlsxError::too_large(name + " would be " + std::to_string(bytes.size()) +
-                                               " bytes, more than the " + std::to_string(part_limit_) +
-                                               " bytes a part may hold");
-    }
-    parts_.push_back({std::move(name), {}});
-    if (compress_on_add_) deflated_.emplace_back();
-    return;
-  }
+  if (bytes.size() > part_limit_) return add_too_large(std::move(name), bytes.size());
   if (!compress_on_add_) {
     parts_.push_back({std::move(name), std::string(bytes)});
     return;
@@ -39,7 +41,40 @@ void PackageWriter::add_part(std::string name, std::string_view bytes,
   // Parts added before compression began keep their bytes; keep the lists aligned.
   deflated_.resize(parts_.size());
   package::XlsxResult<package::zip::DeflatedEntry> entry = package::zip::deflate_entry(byte_span(bytes));
-  if (!entry.ok() && !failure_) failure_ = entry.error().prefixed(name + ": ");
+  if (!entry.ok()) record_failure(entry.error().prefixed(name + ": "));
+  deflated_.push_back(entry.ok() ? std::move(entry).value() : package::zip::DeflatedEntry{});
+  parts_.push_back({std::move(name), {}});
+}
+
+void PartStream::flush(std::size_t threshold) {
+  if (!deflater_ || failure_ || buffer_.size() < threshold) return;
+  if (size() > limit_) {
+    // Refused when the part is added: only its size is still counted.
+    deflated_size_ += buffer_.size();
+    buffer_.clear();
+    return;
+  }
+  if (auto added = deflater_->add(byte_span(buffer_)); !added) failure_ = std::move(added).take_error();
+  deflated_size_ += buffer_.size();
+  buffer_.clear();
+}
+
+PartStream PackageWriter::begin_part() const {
+  PartStream part;
+  if (compress_on_add_) part.deflater_.emplace();
+  part.limit_ = part_limit_;
+  return part;
+}
+
+void PackageWriter::add_part(std::string name, PartStream&& part, std::optional<std::string_view> content_type) {
+  if (!part.deflater_) return add_part(std::move(name), part.buffer_, content_type);
+  if (content_type) overrides_.emplace_back("/" + name, std::string(*content_type));
+  if (part.size() > part_limit_) return add_too_large(std::move(name), part.size());
+  part.flush(0);
+  package::XlsxResult<package::zip::DeflatedEntry> entry =
+      part.failure_ ? package::XlsxResult<package::zip::DeflatedEntry>(*part.failure_) : part.deflater_->finish();
+  if (!entry.ok()) record_failure(entry.error().prefixed(name + ": "));
+  deflated_.resize(parts_.size());
   deflated_.push_back(entry.ok() ? std::move(entry).value() : package::zip::DeflatedEntry{});
   parts_.push_back({std::move(name), {}});
 }

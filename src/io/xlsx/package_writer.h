@@ -78,6 +78,28 @@ struct PartCounters {
   std::uint32_t table_ids = 0;
 };
 
+// A part written piece by piece: its writer appends to text() and calls
+// flush() now and then (after each row of a sheet, say). In a package that
+// compresses on add, flush() deflates what the buffer holds once it is
+// large and empties it, so the whole text is never held; otherwise the
+// text is kept whole (scratch writers read it back).
+class PartStream {
+ public:
+  std::string& text() { return buffer_; }
+  // Deflates the buffered text when it holds at least `threshold` bytes.
+  void flush(std::size_t threshold = std::size_t{1} << 20);
+  // Bytes written so far, deflated or buffered.
+  std::uint64_t size() const { return deflated_size_ + buffer_.size(); }
+
+ private:
+  friend class PackageWriter;
+  std::string buffer_;
+  std::optional<package::zip::EntryDeflater> deflater_;  // none: the text is kept whole
+  std::uint64_t deflated_size_ = 0;
+  std::uint64_t limit_ = 0;
+  std::optional<package::XlsxError> failure_;
+};
+
 class PackageWriter {
  public:
   // Workbook-wide material the part writers collect for the package
@@ -103,6 +125,10 @@ class PackageWriter {
   // deflated, is not kept: the first such failure is recorded and ends the
   // save when the package is zipped.
   void add_part(std::string name, std::string_view bytes, std::optional<std::string_view> content_type);
+  // A part to be written piece by piece, then added with add_part: it is
+  // deflated as it is written when this writer compresses on add.
+  PartStream begin_part() const;
+  void add_part(std::string name, PartStream&& part, std::optional<std::string_view> content_type);
   // From now on parts are deflated when added and only the compressed bytes
   // kept (their `bytes` stay empty); set by a save, not by scratch writers.
   void set_compress_on_add(bool compress) { compress_on_add_ = compress; }
@@ -121,6 +147,9 @@ class PackageWriter {
   const KeptPartNames& kept_names() const { return kept_names_; }
 
  private:
+  void record_failure(package::XlsxError error);
+  void add_too_large(std::string name, std::uint64_t size);
+
   std::vector<WrittenPart> parts_;
   std::vector<package::zip::DeflatedEntry> deflated_;  // parallel to parts_ when compressing
   std::optional<package::XlsxError> failure_;

@@ -126,6 +126,50 @@ TEST(PartLimit, APartLargerThanAReaderAcceptsFailsTheZipNamingThePart) {
   EXPECT_EQ(kMaxWrittenPartBytes, package::kDefaultPartLimit);
 }
 
+TEST(PartStream, APartWrittenPieceByPieceIsDeflatedAsItGoesOrKeptWholeByAScratchWriter) {
+  for (const bool compress : {false, true}) {
+    PackageWriter writer;
+    writer.set_compress_on_add(compress);
+    PartStream part = writer.begin_part();
+    std::string whole;
+    for (int row = 0; row < 1000; ++row) {
+      const std::string piece = "<row r=\"" + std::to_string(row + 1) + "\"/>";
+      part.text() += piece;
+      whole += piece;
+      part.flush(100);
+      // A compressing writer never holds much more than the threshold.
+      if (compress) {
+        EXPECT_LT(part.text().size(), 100u + piece.size());
+      }
+    }
+    EXPECT_EQ(part.size(), whole.size());
+    writer.add_part("xl/worksheets/sheet1.xml", std::move(part), "type/ws");
+    EXPECT_EQ(writer.parts()[0].bytes, compress ? "" : whole);
+    auto zipped = zip_package(writer);
+    ASSERT_TRUE(zipped.ok()) << zipped.error().message();
+    const auto entries = unzip_package(*zipped);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], (std::pair<std::string, std::string>{"xl/worksheets/sheet1.xml", whole}));
+    EXPECT_NE(entries[0].second.find("<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"type/ws\"/>"),
+              std::string::npos);
+  }
+}
+
+TEST(PartStream, AStreamedPartLargerThanTheLimitIsRefusedWithItsWholeSize) {
+  PackageWriter writer;
+  writer.set_compress_on_add(true);
+  writer.set_part_limit(10);
+  PartStream part = writer.begin_part();
+  for (int i = 0; i < 4; ++i) {
+    part.text() += "0123";
+    part.flush(1);
+  }
+  writer.add_part("xl/big.xml", std::move(part), std::nullopt);
+  auto zipped = zip_package(writer);
+  ASSERT_FALSE(zipped.ok());
+  EXPECT_EQ(zipped.error().text, "xl/big.xml would be 16 bytes, more than the 10 bytes a part may hold");
+}
+
 TEST(SharedStrings, FirstUseOrderAndCountOfUses) {
   SharedStringTable table;
   EXPECT_EQ(table.index_of("a"), 0u);
