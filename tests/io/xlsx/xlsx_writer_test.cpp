@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -382,6 +384,31 @@ TEST(WriteXlsx, SharedStringsKeepCarriageReturnsAndEdgeSpaces) {
     if (!cell) GTEST_SKIP() << "the worksheet writer writes no cells yet";
     EXPECT_EQ(cell->value(), core::Value::text(texts[r])) << r;
   }
+}
+
+TEST(WriteXlsx, KeptChartSheetsAndPackagePartsOfAnOpenedFileAreWrittenBack) {
+  const std::string path = std::string(YXO_SHARED_FIXTURES_DIR) + "/issue438.xlsx";
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) GTEST_SKIP() << "no shared fixture " << path;
+  auto opened = read_xlsx_package(testing::as_bytes(bytes), nullptr);
+  ASSERT_TRUE(opened.ok()) << opened.error().message();
+  Written w = write(opened->workbook);
+  // The kept chart sheet takes the first workbook relationship and keeps its place and id.
+  EXPECT_EQ(between(w["xl/workbook.xml"], "<sheets>", "</sheets>"),
+            "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId2\"/><sheet name=\"Chart1\" sheetId=\"5\" r:id=\"rId1\"/>");
+  EXPECT_NE(w["xl/_rels/workbook.xml.rels"].find("Id=\"rId1\" "
+                                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                                "relationships/chartsheet\" Target=\"/xl/chartsheets/kept1.xml\""),
+            std::string::npos);
+  EXPECT_TRUE(w.parts.contains("xl/chartsheets/kept1.xml"));
+  // A kept package-root part follows the three written ones.
+  EXPECT_NE(w["_rels/.rels"].find("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships/custom-properties\" Target=\"/docProps/custom.xml\""),
+            std::string::npos);
+  EXPECT_EQ(std::vector<std::string>(w.order.begin(), w.order.begin() + 5),
+            (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/custom.xml", "docProps/core.xml",
+                                      "docProps/app.xml"}));
 }
 
 TEST(WriteXlsx, TheCodecEntryGivesTheDisplayTextOfAnError) {
