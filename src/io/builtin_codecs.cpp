@@ -6,6 +6,7 @@
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
 #include "io/xlsx/workbook_reader.h"
+#include "io/xlsx/write/xlsx_writer.h"
 
 namespace tabloom::io {
 
@@ -18,6 +19,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.read_encryption_info = xlsx::read_encryption_info;
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;
+  codecs.write_xlsx = xlsx::write_xlsx;
   return codecs;
 }
 

@@ -189,6 +189,20 @@ std::optional<std::string> real_path_of(const FileHandle& handle) {
   return buf;
 }
 
+namespace {
+
+// Makes the rename itself durable: the folder's entries are flushed too.
+// The new file is in place already, so a folder that cannot be flushed
+// (some file systems refuse) does not turn the save into a failure.
+void sync_folder(const FileHandle& folder) {
+  const int fd = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
                            std::string_view bytes, std::uint32_t mode) {
   const std::string temp(temp_name);
@@ -206,6 +220,7 @@ int replace_file_in_folder(const FileHandle& folder, std::string_view name, std:
     ::unlinkat(folder.get(), temp.c_str(), 0);
     return err;
   }
+  sync_folder(folder);
   return 0;
 }
 

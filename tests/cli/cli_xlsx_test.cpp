@@ -1,6 +1,7 @@
 // OOXML workbooks through the program as a user runs it: cat of a real
-// workbook, warnings on standard error, and a password-protected workbook
-// opened with its password from a file, never from the command line.
+// workbook, warnings on standard error, a password-protected workbook
+// opened with its password from a file, never from the command line, and
+// workbooks written as xlsx by run --out and convert.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,27 @@ TEST(CliXlsx, ReaderWarningsGoToStandardError) {
   const ProcessResult r = run_cli({"info", fixture("empty_shared_string_value.xlsx")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("Warning: no styles part\n"), std::string::npos) << r.err;
+}
+
+TEST(CliXlsx, RunAndConvertWriteXlsxPackagesThatOpenAgain) {
+  ScratchDir dir;
+  const std::string made = dir.path("made.xlsx");
+  const ProcessResult run = run_cli({"run", "--quiet", "--out", made, "--cmd", R"j(range.setValues {"range":"A1","values":[["x"]]})j"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(read_file(made).substr(0, 4), std::string("PK\x03\x04", 4));
+  const ProcessResult made_info = run_cli({"info", made});
+  EXPECT_EQ(made_info.code, 0) << made_info.err;
+  EXPECT_NE(made_info.out.find("* Sheet1"), std::string::npos) << made_info.out;
+
+  const std::string json = dir.path("book.json");
+  ASSERT_EQ(run_cli({"convert", made, json}).code, 0);
+  const std::string converted = dir.path("converted.xlsm");
+  const ProcessResult convert = run_cli({"convert", json, converted});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_NE(convert.err.find("wrote " + converted), std::string::npos) << convert.err;
+  const ProcessResult info = run_cli({"info", converted});
+  EXPECT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("* Sheet1"), std::string::npos) << info.out;
 }
 
 TEST(CliXlsx, PasswordComesFromAFile) {

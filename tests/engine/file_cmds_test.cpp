@@ -231,7 +231,6 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
       {"Book.pdf", "Book.pdf: saving PDF files is not available in this build"},
       {"Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xls", "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"Book.xlsx", "Book.xlsx: saving OOXML workbooks is not available in this build"},
       {"Book.csv", "Book.csv: saving CSV files is not available in this build"},
       {"nowhere/Book.json", path("nowhere/Book.json") + ": No such file or directory"},
   };
@@ -243,6 +242,22 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
   EXPECT_EQ(engine.documents()[0].path, std::nullopt);
   EXPECT_TRUE(engine.documents()[0].is_dirty());
   EXPECT_TRUE(requests(engine).empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsXlsxWritesAnOoxmlPackageThatOpensAgain) {
+  Engine engine;
+  open_budget(engine);
+  const std::string out = run(engine, "file.saveAs", with_path("path", path("Budget.xlsx")));
+  ASSERT_EQ(out.substr(0, 9), R"({"bytes":)") << out;
+  const std::string written = slurp(path("Budget.xlsx"));
+  EXPECT_EQ(written.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_EQ(engine.documents()[0].path, path("Budget.xlsx"));
+  EXPECT_FALSE(engine.documents()[0].is_dirty());
+
+  Engine fresh;
+  const std::string opened = run(fresh, "file.open", with_path("path", path("Budget.xlsx")));
+  ASSERT_NE(opened.find(R"("sheets":["Budget","Notes"])"), std::string::npos) << opened;
+  EXPECT_EQ(fresh.active_document()->workbook->sheet_count(), 2u);
 }
 
 TEST_F(FileCommandsTest, SavingBackThroughAReplacedPathIsRefused) {
@@ -489,7 +504,9 @@ TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
   EXPECT_EQ(decode_base64(encode_base64(json)), json);
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"pdf"})")),
             "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
-  EXPECT_EQ(run(engine, "file.saveBytes"), "x.xlsx: saving OOXML workbooks is not available in this build");
+  const std::string xlsx = run(engine, "file.saveBytes");
+  EXPECT_EQ(xlsx.substr(0, 16), R"({"base64":"UEsDB)") << xlsx;  // "PK\x03\x04"
+  EXPECT_NE(xlsx.find(R"("name":"Book1.xlsx")"), std::string::npos) << xlsx;
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"ods"})")),
             "ODS is supported for data import only. Save as .xlsx or another supported export format.");
   const FormatCodecs codecs = fake_packages();

@@ -35,7 +35,6 @@ TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
       {"Book.XLSB", "XLSB is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xlt",
        "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"Book.xlsx", "Book.xlsx: saving OOXML workbooks is not available in this build"},
       {"a/Book.csv", "Book.csv: saving CSV files is not available in this build"},
       {"Book.txt", "Book.txt: saving tab-separated text files is not available in this build"},
       {"Book.htm", "Book.htm: saving web pages is not available in this build"},

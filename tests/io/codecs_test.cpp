@@ -17,7 +17,8 @@ TEST(FormatCodecs, TheInstalledTableServesEveryThreadAndAnOverrideOnlyItsOwn) {
   EXPECT_EQ(&format_codecs(), &builtin_format_codecs());
   EXPECT_NE(format_codecs().read_json, nullptr);
   EXPECT_NE(format_codecs().write_json, nullptr);
-  EXPECT_EQ(format_codecs().write_xlsx, nullptr);
+  EXPECT_NE(format_codecs().write_xlsx, nullptr);
+  EXPECT_EQ(format_codecs().read_xls, nullptr);
 
   const FormatCodecs none;
   {

@@ -6,6 +6,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "package/zip/zip_format.h"
 
@@ -35,9 +36,37 @@ ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
 
-XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint8_t> bytes) {
+XlsxResult<void> ZipWriter::check_can_add(std::string_view name) const {
   if (finished_) return XlsxError::zip("the archive is already finished");
   if (name.size() > 0xFFFF) return XlsxError::zip("entry name longer than 65535 bytes");
+  return {};
+}
+
+std::size_t ZipWriter::write_local_header(std::string_view name, std::uint32_t crc, std::uint64_t size, bool zip64) {
+  put32(out_, kLocalHeaderSig);
+  put16(out_, zip64 ? kVersion45 : kVersion20);
+  put16(out_, is_ascii(name) ? 0 : kFlagUtf8Name);
+  put16(out_, kMethodDeflate);
+  put16(out_, kDosTimeMidnight);
+  put16(out_, kDosDate1980);
+  put32(out_, crc);
+  const std::size_t csize_at = out_.size();
+  put32(out_, zip64 ? kSize32Marker : 0);
+  put32(out_, zip64 ? kSize32Marker : static_cast<std::uint32_t>(size));
+  put16(out_, static_cast<std::uint16_t>(name.size()));
+  put16(out_, zip64 ? 20 : 0);
+  put_name(out_, name);
+  if (!zip64) return csize_at;
+  put16(out_, kZip64ExtraId);
+  put16(out_, 16);
+  put64(out_, size);
+  const std::size_t zip64_csize_at = out_.size();
+  put64(out_, 0);
+  return zip64_csize_at;
+}
+
+XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint8_t> bytes) {
+  if (auto can = check_can_add(name); !can) return can;
   if (!compressor_) {
     compressor_.reset(libdeflate_alloc_compressor(kDeflateLevel));
     if (!compressor_) return XlsxError::zip("out of memory for the compressor");
@@ -46,30 +75,9 @@ XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint
   const std::size_t bound = libdeflate_deflate_compress_bound(c, bytes.size());
   const bool zip64 = bytes.size() > options_.zip64_above || bound >= kSize32Marker;
   const std::uint32_t crc = crc32(bytes);
-  const std::uint16_t flags = is_ascii(name) ? 0 : kFlagUtf8Name;
 
   const std::uint64_t offset = out_.size();
-  put32(out_, kLocalHeaderSig);
-  put16(out_, zip64 ? kVersion45 : kVersion20);
-  put16(out_, flags);
-  put16(out_, kMethodDeflate);
-  put16(out_, kDosTimeMidnight);
-  put16(out_, kDosDate1980);
-  put32(out_, crc);
-  const std::size_t csize_at = out_.size();
-  put32(out_, zip64 ? kSize32Marker : 0);
-  put32(out_, zip64 ? kSize32Marker : static_cast<std::uint32_t>(bytes.size()));
-  put16(out_, static_cast<std::uint16_t>(name.size()));
-  put16(out_, zip64 ? 20 : 0);
-  put_name(out_, name);
-  std::size_t zip64_csize_at = 0;
-  if (zip64) {
-    put16(out_, kZip64ExtraId);
-    put16(out_, 16);
-    put64(out_, bytes.size());
-    zip64_csize_at = out_.size();
-    put64(out_, 0);
-  }
+  const std::size_t csize_at = write_local_header(name, crc, bytes.size(), zip64);
   const std::size_t data_at = out_.size();
   out_.resize(data_at + bound);
   const std::size_t csize = libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out_.data() + data_at, bound);
@@ -79,11 +87,27 @@ XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint
   }
   out_.resize(data_at + csize);
   if (zip64) {
-    patch64(out_, zip64_csize_at, csize);
+    patch64(out_, csize_at, csize);
   } else {
     patch32(out_, csize_at, static_cast<std::uint32_t>(csize));
   }
   central_.push_back(Central{std::string(name), crc, csize, bytes.size(), offset, zip64});
+  return {};
+}
+
+XlsxResult<void> ZipWriter::add_deflated(std::string_view name, const DeflatedEntry& entry) {
+  if (auto can = check_can_add(name); !can) return can;
+  const std::uint64_t csize = entry.compressed.size();
+  const bool zip64 = entry.uncompressed_size > options_.zip64_above || csize >= kSize32Marker;
+  const std::uint64_t offset = out_.size();
+  const std::size_t csize_at = write_local_header(name, entry.crc, entry.uncompressed_size, zip64);
+  out_.insert(out_.end(), entry.compressed.begin(), entry.compressed.end());
+  if (zip64) {
+    patch64(out_, csize_at, csize);
+  } else {
+    patch32(out_, csize_at, static_cast<std::uint32_t>(csize));
+  }
+  central_.push_back(Central{std::string(name), entry.crc, csize, entry.uncompressed_size, offset, zip64});
   return {};
 }
 

@@ -26,6 +26,21 @@ inline std::string make_package(const PartList& parts) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+// Every entry of a ZIP package in entry order with its text; empty when the
+// bytes do not open as a package.
+inline PartList unzip_package(std::span<const std::uint8_t> bytes) {
+  PartList out;
+  auto opened = package::open_package(bytes);
+  if (!opened.ok()) return out;
+  for (const std::string& name : opened->part_names()) {
+    auto part = package::read_package_part_default(*opened, name);
+    std::string text;
+    if (part.ok() && *part) text.assign((*part)->begin(), (*part)->end());
+    out.emplace_back(name, std::move(text));
+  }
+  return out;
+}
+
 inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }

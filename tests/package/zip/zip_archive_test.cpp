@@ -81,6 +81,46 @@ TEST(ZipWriter, EntriesAboveTheThresholdGetZip64Records) {
   EXPECT_EQ(le32(local + 22), kSize32Marker);  // size in the extra field
 }
 
+TEST(ZipWriter, EntriesDeflatedAheadReadBackAndTakeZip64Records) {
+  const std::string big(100000, 'y');
+  ZipWriter writer(ZipWriterOptions{10});
+  auto ahead = deflate_entry(to_bytes(big));
+  ASSERT_TRUE(ahead.ok());
+  EXPECT_EQ(ahead->uncompressed_size, big.size());
+  EXPECT_EQ(ahead->crc, crc32(to_bytes(big)));
+  // Given piece by piece, the same stream as given at once.
+  EntryDeflater pieces;
+  ASSERT_TRUE(pieces.add(to_bytes(big.substr(0, 333))).ok());
+  ASSERT_TRUE(pieces.add(to_bytes("")).ok());
+  ASSERT_TRUE(pieces.add(to_bytes(big.substr(333))).ok());
+  auto joined = pieces.finish();
+  ASSERT_TRUE(joined.ok());
+  EXPECT_EQ(joined->crc, ahead->crc);
+  EXPECT_EQ(joined->uncompressed_size, big.size());
+  EXPECT_FALSE(pieces.add(to_bytes("x")).ok());
+  auto small = deflate_entry(to_bytes("0123456789"));
+  auto empty = deflate_entry(to_bytes(""));
+  ASSERT_TRUE(small.ok() && empty.ok());
+  ASSERT_TRUE(writer.add_deflated("late/small", *small).ok());
+  ASSERT_TRUE(writer.add("now", to_bytes(big)).ok());
+  ASSERT_TRUE(writer.add_deflated("late/big", *ahead).ok());
+  ASSERT_TRUE(writer.add_deflated("late/empty", *empty).ok());
+  ASSERT_TRUE(writer.add_deflated("late/joined", *joined).ok());
+  auto bytes = writer.finish();
+  ASSERT_TRUE(bytes.ok());
+  auto archive = ZipArchive::open(*bytes, 10);
+  ASSERT_TRUE(archive.ok());
+  ASSERT_EQ(archive->size(), 5u);
+  EXPECT_EQ(read_text(*archive, 0), "0123456789");
+  EXPECT_FALSE(archive->entry(0).zip64);
+  EXPECT_EQ(read_text(*archive, 2), big);
+  EXPECT_TRUE(archive->entry(2).zip64);
+  EXPECT_LT(archive->entry(2).compressed_size, 1000u);
+  EXPECT_EQ(read_text(*archive, 3), "");
+  EXPECT_EQ(read_text(*archive, 4), big);
+  EXPECT_FALSE(writer.add_deflated("after", *small).ok());
+}
+
 TEST(ZipWriter, MoreThan65534EntriesWriteTheZip64EndRecord) {
   ZipWriter writer;
   const Bytes one = to_bytes("1");

@@ -7,6 +7,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/preserve/write_back.h"
+#include "io/xlsx/write/workbook_part.h"
 #include "package/xml/element.h"
 #include "package/xml/text.h"
 
@@ -16,21 +17,9 @@ namespace {
 
 constexpr std::size_t kComparedNameChars = 31;
 
-// The first `count` characters of UTF-8 text.
-std::string_view first_name_chars(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t chars = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-      if (chars == count) break;
-      ++chars;
-    }
-  }
-  return text.substr(0, at);
-}
-
 bool same_chart_sheet_name(std::string_view a, std::string_view b) {
-  return core::equals_ascii_ci(first_name_chars(a, kComparedNameChars),
-                               first_name_chars(b, kComparedNameChars));
+  return core::equals_ascii_ci(first_chars(a, kComparedNameChars),
+                               first_chars(b, kComparedNameChars));
 }
 
 bool names_modelled_sheet(const model::Workbook& workbook, std::string_view name) {
@@ -188,7 +177,7 @@ core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& writ
     const auto id = allocate_sheet_id(allocator, entry.sheet_id);
     if (!id) return core::make_error("no unused XLSX worksheet id is available");
     out += "<sheet name=\"";
-    package::push_xml_escaped_attr(out, first_name_chars(entry.name, kComparedNameChars));
+    package::push_xml_escaped_attr(out, first_chars(entry.name, kComparedNameChars));
     out += "\" sheetId=\"" + std::to_string(*id) + "\"";
     if (entry.state == 1) out += " state=\"hidden\"";
     if (entry.state == 2) out += " state=\"veryHidden\"";

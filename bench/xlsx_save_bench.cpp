@@ -1,0 +1,117 @@
+// Saving OOXML workbooks, the headline file figures: a sheet of 1,000,000
+// numbers (100,000 rows x 10 columns) and a sheet of 500,000 formulas
+// (100,000 rows x 5 relative formulas, each with its cached result), built
+// in the model directly and written as xlsx packages. Items are cells;
+// model_MiB is the resident memory the workbook took when it was built and
+// save_peak_MiB the growth of the peak resident memory over the save (run
+// one benchmark per process, --benchmark_filter, to read a case's own peak).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "io/xlsx/write/xlsx_writer.h"
+#include "model/workbook.h"
+
+// Private to this file: benchmarks compile together in unity batches.
+namespace xlsx_save_bench {
+
+namespace {
+
+using namespace tabloom;
+
+constexpr std::uint32_t kRows = 100'000;
+
+double status_mib(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = key;
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;  // kB
+  }
+  return 0;
+}
+
+// Resets the peak to the current resident size (Linux: clear_refs 5).
+void reset_peak_resident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+struct BuiltWorkbook {
+  model::Workbook workbook;
+  double model_mib = 0;
+};
+
+const BuiltWorkbook& numbers_workbook() {
+  static const BuiltWorkbook built = [] {
+    const double before = status_mib("VmRSS:");
+    BuiltWorkbook b;
+    model::Sheet& sheet = *b.workbook.sheet_mut(0);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      for (std::uint32_t c = 0; c < 10; ++c) {
+        sheet.set_cell(r, c, model::Cell::from_value(core::Value::number(r * 10.0 + c + 0.25)));
+      }
+    }
+    b.model_mib = status_mib("VmRSS:") - before;
+    return b;
+  }();
+  return built;
+}
+
+// Column A numbers; B..F formulas over the row with their results.
+const BuiltWorkbook& formulas_workbook() {
+  static const BuiltWorkbook built = [] {
+    const double before = status_mib("VmRSS:");
+    BuiltWorkbook b;
+    model::Sheet& sheet = *b.workbook.sheet_mut(0);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      const std::string n = std::to_string(r + 1);
+      const double a = r % 97 + 1;
+      sheet.set_cell(r, 0, model::Cell::from_value(core::Value::number(a)));
+      const std::pair<std::string, double> formulas[] = {
+          {"A" + n + "*2", a * 2},
+          {"B" + n + "+A" + n + "/4", a * 2 + a / 4},
+          {"IF(A" + n + ">50,C" + n + "-B" + n + ",A" + n + ")", a > 50 ? a / 4 : a},
+          {r == 0 ? std::string("D1") : "E" + std::to_string(r) + "+D" + n, 0},
+          {"SUM(B" + n + ":E" + n + ")", 0},
+      };
+      for (std::uint32_t c = 0; c < 5; ++c) {
+        model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text(formulas[c].first));
+        cell.value = core::Value::number(formulas[c].second);
+        sheet.set_cell(r, c + 1, std::move(cell));
+      }
+    }
+    b.model_mib = status_mib("VmRSS:") - before;
+    return b;
+  }();
+  return built;
+}
+
+void save(benchmark::State& st, const BuiltWorkbook& built, std::uint64_t cells) {
+  const double start = status_mib("VmRSS:");
+  reset_peak_resident();
+  std::size_t size = 0;
+  for (auto _ : st) {
+    auto bytes = io::xlsx::write_xlsx_package(built.workbook, io::PackageKind::Xlsx);
+    if (!bytes.ok()) {
+      st.SkipWithError(bytes.error().message().c_str());
+      return;
+    }
+    size = bytes->size();
+    benchmark::DoNotOptimize(bytes->data());
+  }
+  st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
+  st.counters["package_MiB"] = static_cast<double>(size) / (1 << 20);
+  st.counters["model_MiB"] = built.model_mib;
+  st.counters["save_peak_MiB"] = status_mib("VmHWM:") - start;
+}
+
+void BM_XlsxSave1MNumbers(benchmark::State& st) { save(st, numbers_workbook(), std::uint64_t{kRows} * 10); }
+void BM_XlsxSave500kFormulas(benchmark::State& st) { save(st, formulas_workbook(), std::uint64_t{kRows} * 5); }
+
+BENCHMARK(BM_XlsxSave1MNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSave500kFormulas)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace xlsx_save_bench

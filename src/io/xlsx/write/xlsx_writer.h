@@ -1,0 +1,42 @@
+// Saving a workbook as an OOXML package (xlsx, xlsm, xltx, xltm), and the
+// measure of a worksheet part that the border command uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/result.h"
+#include "io/format.h"
+#include "model/workbook.h"
+#include "package/xlsx_error.h"
+
+namespace tabloom::io::xlsx {
+
+// The package bytes. Invalid for a workbook that cannot be saved (no sheet,
+// a bad sheet name, a cell picture under a formula other than IMAGE, no
+// free sheet id); TooLarge for a part larger than a reader accepts; the
+// part writers' and the ZIP writer's errors as they come. Nothing partial
+// is returned and the workbook is not changed.
+package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind);
+
+// The codec table's entry: write_xlsx_package with the error's display text.
+core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind);
+
+// The number of elements the sheet's worksheet part would hold once the
+// listed cells exist: every element below the root as a save writes it
+// (the sheet as the selected tab), plus one per listed cell not yet written.
+// Saturates at the largest 64-bit count.
+package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook& workbook, std::size_t sheet_index,
+                                                           std::span<const core::CellRef> cells);
+
+// The brush-textures part of the workbook, or none. The writer of that part
+// is not built yet: this hook writes nothing, so brush textures are not
+// saved; the package assembly calls it where the part belongs.
+package::XlsxResult<std::optional<std::string>> write_ink_textures_part_hook(const model::Workbook& workbook);
+
+}  // namespace tabloom::io::xlsx
