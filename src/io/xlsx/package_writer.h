@@ -90,6 +90,8 @@ class PartStream {
   void flush(std::size_t threshold = std::size_t{1} << 20);
   // Bytes written so far, deflated or buffered.
   std::uint64_t size() const { return deflated_size_ + buffer_.size(); }
+  // Whether flushing deflates (else the text is kept whole).
+  bool streams() const { return deflater_.has_value(); }
 
  private:
   friend class PackageWriter;

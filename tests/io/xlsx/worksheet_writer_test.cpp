@@ -50,7 +50,7 @@ Written write(const model::Workbook& workbook, std::size_t index = 0, bool selec
   ArrayNameCache cache;
   auto text = write_worksheet_part(workbook, index, selected, written.package, cache);
   EXPECT_TRUE(text.ok());
-  if (text.ok()) written.xml = text->xml;
+  if (text.ok()) written.xml = text->xml.text();
   return written;
 }
 
@@ -93,7 +93,7 @@ TEST(WorksheetFrame, SheetIndexPastTheEndWritesNothing) {
   ArrayNameCache cache;
   auto text = write_worksheet_part(workbook_of(Sheet::new_named("Data")), 1, false, package, cache);
   ASSERT_TRUE(text.ok());
-  EXPECT_TRUE(text->xml.empty());
+  EXPECT_TRUE(text->xml.text().empty());
   EXPECT_TRUE(text->relationships.empty());
   EXPECT_TRUE(package.parts().empty());
 }

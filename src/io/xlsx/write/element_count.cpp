@@ -55,7 +55,7 @@ package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook
     }
     return {};
   };
-  XlsxResult<package::XmlElement> root = package::XmlElement::parse_with_limits(written->xml, {"row"}, on_row);
+  XlsxResult<package::XmlElement> root = package::XmlElement::parse_with_limits(written->xml.text(), {"row"}, on_row);
   if (!root) return std::move(root).take_error();
   total = saturating_add(total, elements_below(root.value()));
   std::unordered_set<std::uint64_t> missing;

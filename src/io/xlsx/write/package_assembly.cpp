@@ -104,8 +104,7 @@ XlsxResult<void> Assembly::write_sheet(std::size_t index, bool all_hidden) {
   write_pivot_parts(pivots, workbook, index, package, text.relationships);
   const std::string number = std::to_string(index + 1);
   const std::string part_name = "xl/worksheets/sheet" + number + ".xml";
-  package.add_part(part_name, text.xml, kWorksheetContentType);
-  text.xml = std::string();  // the part is held deflated now
+  package.add_part(part_name, std::move(text.xml), kWorksheetContentType);
   add_relationships_part(package, part_name, text.relationships);
   const std::string id = workbook_relationships.add("worksheet", "worksheets/sheet" + number + ".xml");
 

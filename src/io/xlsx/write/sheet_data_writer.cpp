@@ -214,12 +214,18 @@ void write_sheet_format_and_cols(std::string& out, const model::Sheet& sheet, st
   write_cols(out, sheet, style_count);
 }
 
-void write_sheet_data(std::string& out, const SheetDataPlan& plan, SheetCellContext& context,
+void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellContext& context,
                       ArrayNameCache& array_cache) {
   const model::Sheet& sheet = *context.workbook.sheet(context.sheet_index);
   PositionStream positions(sheet, extra_positions(sheet, plan));
-  out.reserve(out.size() + kReservedBytesPerPosition * (sheet.cells.len() + sheet.cell_pictures.size() +
-                                                plan.spilled_values.size() + plan.header_texts.size()));
+  std::string& out = stream.text();
+  const std::uint64_t positions_count =
+      sheet.cells.len() + sheet.cell_pictures.size() + plan.spilled_values.size() + plan.header_texts.size();
+  // Reserved for the whole sheet only when the text is kept whole; a
+  // streamed text holds about one flush at a time.
+  out.reserve(out.size() + kReservedBytesPerPosition * (stream.streams() ? std::min<std::uint64_t>(
+                                                                               positions_count, 65536)
+                                                                         : positions_count));
   out += "<sheetData>";
   auto record = sheet.rows.begin();
   const model::LineInfo default_record;
@@ -244,6 +250,7 @@ void write_sheet_data(std::string& out, const SheetDataPlan& plan, SheetCellCont
       positions.next();
     }
     out += "</row>";
+    stream.flush();
   }
   out += "</sheetData>";
 }

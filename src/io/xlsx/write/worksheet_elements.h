@@ -91,7 +91,7 @@ std::optional<core::RangeRef> written_dimension(const model::Sheet& sheet, const
 // `sheetFormatPr` and `cols`.
 void write_sheet_format_and_cols(std::string& out, const model::Sheet& sheet, std::size_t style_count);
 // `sheetData`, every row and cell.
-void write_sheet_data(std::string& out, const SheetDataPlan& plan, SheetCellContext& context,
+void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellContext& context,
                       ArrayNameCache& array_cache);
 
 // `printOptions` (when a flag asks for it).

@@ -183,12 +183,12 @@ void write_sheet_auto_filter(std::string& out, const model::Sheet& sheet, Packag
 
 XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, std::size_t sheet_index,
                                                bool selected, PackageWriter& package, ArrayNameCache& array_cache) {
-  WorksheetText result;
+  WorksheetText result{package.begin_part(), {}};
   const model::Sheet* found = workbook.sheet(sheet_index);
   if (found == nullptr) return result;
   const model::Sheet& sheet = *found;
   Relationships& relationships = result.relationships;
-  std::string& out = result.xml;
+  std::string& out = result.xml.text();
 
   const std::vector<PreparedTable> tables = prepare_tables(workbook, sheet_index);
   const SheetDataPlan plan = plan_sheet_data(sheet, tables);
@@ -200,7 +200,7 @@ XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, 
   write_dimension(out, written_dimension(sheet, plan));
   write_sheet_views(out, sheet, selected);
   write_sheet_format_and_cols(out, sheet, cells.style_count);
-  write_sheet_data(out, plan, cells, array_cache);
+  write_sheet_data(result.xml, plan, cells, array_cache);
   out += write_sheet_protection(sheet);
   out += write_protected_ranges(sheet);
   write_sheet_auto_filter(out, sheet, package);

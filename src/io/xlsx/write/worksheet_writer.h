@@ -13,8 +13,10 @@
 
 namespace tabloom::io::xlsx {
 
+// The text streams into the package's deflater row by row when the package
+// compresses parts as they are added, so a large sheet is never held whole.
 struct WorksheetText {
-  std::string xml;
+  PartStream xml;
   Relationships relationships;
 };
 
