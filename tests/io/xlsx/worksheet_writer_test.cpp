@@ -546,6 +546,19 @@ TEST(ExtensionList, SolidDataBarsComeBeforeSparklinesAndReadBack) {
   EXPECT_EQ(read.sparklines[0].kind, model::SparklineKind::Line);
 }
 
+TEST(SheetCell, InCellPicturesAreNumberedAsRichValues) {
+  Sheet sheet = Sheet::new_named("P");
+  const model::CellPicture picture{model::make_shared_bytes({0x89, 'P', 'N', 'G'}), "image/png", "logo"};
+  sheet.set_cell_picture(0, 0, picture);
+  sheet.set_cell_picture(1, 0, picture);
+  const model::Workbook workbook = workbook_of(std::move(sheet));
+  const Written written = write(workbook);
+  EXPECT_NE(written.xml.find("<c r=\"A1\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c>"), std::string::npos) << written.xml;
+  // The sheet keeps each cell's picture apart, so equal pictures are two values.
+  EXPECT_NE(written.xml.find("<c r=\"A2\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"), std::string::npos) << written.xml;
+  EXPECT_EQ(written.package.rich_values.size(), 2u);
+}
+
 TEST(WorksheetRoundTrip, VariedSheetReadsBackEqual) {
   const model::Workbook workbook = varied_workbook();
   const Sheet& written = *workbook.sheet(0);

@@ -30,7 +30,6 @@ using round_trip::read_file;
 TEST(XlsxRoundTrip, EveryOoxmlFixtureReadsBackAsTheSameModel) {
   const std::vector<std::filesystem::path> files = ooxml_fixtures();
   if (files.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
-  const bool cells_written = round_trip::worksheet_writer_writes_cells();
   std::size_t compared = 0;
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.filename().string());
@@ -38,11 +37,6 @@ TEST(XlsxRoundTrip, EveryOoxmlFixtureReadsBackAsTheSameModel) {
     auto first = read_xlsx_package(testing::as_bytes(bytes), nullptr);
     if (!first.ok()) continue;  // files the reader refuses have their own tests
     auto written = write_xlsx_package(first->workbook, package_kind_for_path(file.string()));
-    if (!written.ok() && round_trip::is_unwritten_pictures_refusal(written.error(), first->workbook)) {
-      // In-cell pictures the worksheet writer does not hand over yet: the
-      // save is refused rather than losing them.
-      continue;
-    }
     ASSERT_TRUE(written.ok()) << written.error().message();
     auto again = read_xlsx_package(*written, nullptr);
     ASSERT_TRUE(again.ok()) << again.error().message();
@@ -50,12 +44,10 @@ TEST(XlsxRoundTrip, EveryOoxmlFixtureReadsBackAsTheSameModel) {
     const model::Workbook a = comparable(first->workbook);
     const model::Workbook b = comparable(again->workbook);
     compare_workbook_settings(a, b);
-    if (!cells_written) continue;
     for (std::size_t i = 0; i < std::min(a.sheet_count(), b.sheet_count()); ++i) compare_sheet(*a.sheet(i), *b.sheet(i));
     EXPECT_TRUE(a == b) << "the models differ beyond the parts compared one by one";
   }
   EXPECT_GT(compared, 10u);
-  if (!cells_written) GTEST_SKIP() << "the worksheet writer writes no cells yet: only workbook-level content compared";
 }
 
 }  // namespace

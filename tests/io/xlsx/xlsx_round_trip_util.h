@@ -39,27 +39,6 @@ inline std::vector<std::filesystem::path> ooxml_fixtures() {
 }
 
 // The save's refusal of a workbook whose in-cell pictures were not written.
-inline bool is_unwritten_pictures_refusal(const package::XlsxError& error, const model::Workbook& wb) {
-  for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
-    if (!wb.sheet(i)->cell_pictures.empty() &&
-        error.text == "the in-cell pictures of sheet \"" + wb.sheet(i)->name + "\" could not be written")
-      return true;
-  }
-  return false;
-}
-
-// Whether the worksheet writer of this build writes cells at all.
-inline bool worksheet_writer_writes_cells() {
-  model::Workbook wb;
-  wb.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
-  auto bytes = write_xlsx_package(wb, PackageKind::Xlsx);
-  if (!bytes.ok()) return false;
-  for (const auto& [name, text] : testing::unzip_package(*bytes)) {
-    if (name == "xl/worksheets/sheet1.xml") return text.find("<c ") != std::string::npos;
-  }
-  return false;
-}
-
 // The workbook without what belongs to the file it came from (the kept
 // parts of the package and the paths), and with one form for what the
 // model can hold two ways: no selection is the active cell selected, which

@@ -107,8 +107,6 @@ const std::map<std::string, std::string>& known_differences() {
 TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   const std::optional<fs::path> soffice = find_on_path("soffice");
   if (!soffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  if (!round_trip::worksheet_writer_writes_cells())
-    GTEST_SKIP() << "the worksheet writer writes no cells yet: nothing to compare";
   const TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const fs::path written_dir = dir.path() / "written";
@@ -124,7 +122,6 @@ TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
     auto read = read_xlsx_package(testing::as_bytes(bytes), nullptr);
     if (!read.ok()) continue;
     auto package = write_xlsx_package(read->workbook, package_kind_for_path(file.string()));
-    if (!package.ok() && round_trip::is_unwritten_pictures_refusal(package.error(), read->workbook)) continue;
     ASSERT_TRUE(package.ok()) << file.filename() << ": " << package.error().message();
     const fs::path out = written_dir / file.filename();
     std::ofstream(out, std::ios::binary)

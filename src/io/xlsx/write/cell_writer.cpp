@@ -70,10 +70,22 @@ void write_constant(std::string& out, const core::Value& value, SheetCellContext
   out += "</c>";
 }
 
+// The `vm` attribute of an in-cell picture: its 1-based number among the
+// package's rich values. The sheet holds its pictures for the whole save, so
+// the index takes a pointer that does not own the record; equal records in
+// two cells are two rich values, as the sheet keeps them apart.
+void push_picture_index(std::string& out, const model::CellPicture& picture, SheetCellContext& context) {
+  const package::SharedCellPicture unowned(std::shared_ptr<const void>(), &picture);
+  out += " vm=\"";
+  package::push_decimal_u64(out, context.package.rich_values.intern(unowned));
+  out += '"';
+}
+
 void write_formula_cell(std::string& out, const SheetCellInput& input, const model::SavedFormula& formula,
                         const core::Value& value, SheetCellContext& context) {
   if (input.picture != nullptr) {
     out += " t=\"e\"";
+    push_picture_index(out, *input.picture, context);
   } else if (value.is_text()) {
     out += " t=\"str\"";
   } else if (value.is_bool()) {
@@ -132,10 +144,10 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
   }
   const model::SavedFormula* formula = nullptr;
   if (input.cell && input.cell->has_formula() && input.header_text == nullptr) formula = input.cell->formula().get();
-  // In-cell pictures are written as the #VALUE! cell they stand on: the
-  // package writer keeps no list of rich values to number them by.
   if (input.picture != nullptr && formula == nullptr) {
-    out += " t=\"e\"><v>#VALUE!</v></c>";
+    out += " t=\"e\"";
+    push_picture_index(out, *input.picture, context);
+    out += "><v>#VALUE!</v></c>";
     return;
   }
   const core::Value value = value_to_store(input);
