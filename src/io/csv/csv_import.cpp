@@ -172,18 +172,29 @@ std::string csv_too_large_message(std::size_t max_bytes) {
   return "the text file is larger than " + with_thousands(max_bytes) + " bytes, the most that can be imported";
 }
 
+// The text of the bytes: a view of them when they are UTF-8 without a mark
+// (no copy of a large file), else decoded into `storage`.
+std::string_view csv_text_of(std::string_view bytes, std::string& storage) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    storage = package::utf8_lossy(bytes.substr(3));
+  } else if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), true);
+  } else if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), false);
+  } else if (package::find_invalid_utf8(bytes) == std::string_view::npos) {
+    return bytes;
+  } else {
+    storage = package::decode_windows1252(as_bytes(bytes));
+  }
+  return storage;
+}
+
 }  // namespace
 
 std::string decode_csv_text(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-    return package::utf8_lossy(bytes.substr(3));
-  if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
-    return package::decode_utf16_lenient(as_bytes(bytes.substr(2)), true);
-  if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF)
-    return package::decode_utf16_lenient(as_bytes(bytes.substr(2)), false);
-  if (package::find_invalid_utf8(bytes) == std::string_view::npos) return std::string(bytes);
-  return package::decode_windows1252(as_bytes(bytes));
+  std::string storage;
+  return std::string(csv_text_of(bytes, storage));
 }
 
 char32_t detect_csv_delimiter(std::string_view text, char32_t quote) {
@@ -270,7 +281,8 @@ core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImpor
 core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const CsvImportOptions& options,
                                                  std::size_t max_bytes) {
   if (bytes.size() > max_bytes) return core::make_error(csv_too_large_message(max_bytes));
-  const std::string text = decode_csv_text(bytes);
+  std::string storage;
+  const std::string_view text = csv_text_of(bytes, storage);
   const char32_t quote = options.quote == 0 ? U'"' : options.quote;
   const char32_t delimiter = options.delimiter == 0 ? detect_csv_delimiter(text, quote) : options.delimiter;
   if (delimiter == quote) return core::make_error("the delimiter and quote character must differ");

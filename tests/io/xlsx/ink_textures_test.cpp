@@ -129,6 +129,11 @@ TEST(InkBase64, DecodesOnlyStrictPaddedText) {
         decoded ? std::optional<std::string>(std::string(decoded->begin(), decoded->end())) : std::nullopt;
     EXPECT_EQ(got, c.bytes) << c.text;
   }
+  const std::vector<std::pair<std::string, std::string>> encoded = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+  for (const auto& [plain, text] : encoded)
+    EXPECT_EQ(ink_base64_encode(model::Bytes(plain.begin(), plain.end())), text) << plain;
+  EXPECT_EQ(ink_base64_encode(model::Bytes(3000, 0xFF)), std::string(4000, '/')) << "no line breaks";
   for (std::size_t n = 0; n < 6; ++n) {
     const model::Bytes bytes(n, 0xA5);
     EXPECT_EQ(ink_base64_decode(ink_base64_encode(bytes)), bytes) << n;
