@@ -16,7 +16,7 @@ std::optional<ImageKind> image_kind_of(std::span<const std::uint8_t> bytes);
 struct ImageDecodeLimits {
   std::uint32_t max_width = 0;
   std::uint32_t max_height = 0;
-  std::uint64_t max_bytes = 0;  // pixel buffer and decoder working memory
+  std::uint64_t max_bytes = 0;  // held by the decoder at once
 };
 
 // True when the whole image decodes as `kind` within the limits; the pixels

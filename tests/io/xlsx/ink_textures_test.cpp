@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image_fixtures.h"
+#include "../image/image_fixtures.h"
 #include "io/xlsx/preserve/passthrough.h"
 #include "io/xlsx/read_context.h"
 #include "io/xlsx/workbook_reader.h"
