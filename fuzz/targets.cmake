@@ -19,6 +19,7 @@ set(YXO_FUZZ_TARGETS
   xml
   zip
   xlsx
+  csv
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -37,3 +38,4 @@ set(YXO_FUZZ_LIBS_vba yxo_package)
 set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)
 set(YXO_FUZZ_LIBS_xlsx yxo_io)
+set(YXO_FUZZ_LIBS_csv yxo_io)

@@ -19,6 +19,8 @@ PACKAGES=(
   wamerican
   libdeflate-dev
   libisal-dev
+  libpng-dev
+  libjpeg-dev
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -2,6 +2,7 @@
 // place.
 #include "io/builtin_codecs.h"
 
+#include "io/csv/csv_import.h"
 #include "io/json/json_workbook.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
@@ -16,6 +17,7 @@ FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
   codecs.read_xlsx = xlsx::read_xlsx;
+  codecs.import_csv = import_csv;
   codecs.read_encryption_info = xlsx::read_encryption_info;
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;

@@ -53,7 +53,8 @@ struct FormatCodecs {
   core::Result<ImportedWorkbook> (*read_xls)(std::string_view bytes) = nullptr;
   core::Result<ImportedWorkbook> (*read_xlsb)(std::string_view bytes) = nullptr;
   core::Result<ImportedWorkbook> (*read_ods)(std::string_view bytes) = nullptr;
-  core::Result<model::Workbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
+  // Delimited text: a one-sheet workbook, with a warning for what did not fit.
+  core::Result<ImportedWorkbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
   // The JSON workbook form; its error text is the whole message.
   core::Result<ImportedWorkbook> (*read_json)(std::string_view bytes) = nullptr;
 

@@ -1,4 +1,4 @@
-// UTF-16LE and Windows-1252 decoding into UTF-8.
+// UTF-16 and Windows-1252 decoding into UTF-8.
 #include "package/text_decode.h"
 
 #include <cstddef>
@@ -10,9 +10,10 @@ namespace {
 
 // Decodes the units; returns false at the first unpaired surrogate when
 // `strict`, otherwise puts U+FFFD in its place.
-bool decode_utf16le(std::span<const std::uint8_t> bytes, bool strict, std::string& out) {
+bool decode_utf16(std::span<const std::uint8_t> bytes, bool little_endian, bool strict, std::string& out) {
   const std::size_t units = bytes.size() / 2;
-  auto unit = [&](std::size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
+  const std::size_t lo = little_endian ? 0 : 1;
+  auto unit = [&](std::size_t i) -> char32_t { return bytes[2 * i + lo] | (bytes[2 * i + 1 - lo] << 8); };
   out.reserve(units);
   for (std::size_t i = 0; i < units; ++i) {
     const char32_t u = unit(i);
@@ -43,15 +44,19 @@ constexpr char16_t kWindows1252High[32] = {
 }  // namespace
 
 std::string decode_utf16le_lenient(std::span<const std::uint8_t> bytes) {
+  return decode_utf16_lenient(bytes, true);
+}
+
+std::string decode_utf16_lenient(std::span<const std::uint8_t> bytes, bool little_endian) {
   std::string out;
-  decode_utf16le(bytes, false, out);
+  decode_utf16(bytes, little_endian, false, out);
   return out;
 }
 
 std::optional<std::string> decode_utf16le_strict(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   std::string out;
-  if (!decode_utf16le(bytes, true, out)) return std::nullopt;
+  if (!decode_utf16(bytes, true, true, out)) return std::nullopt;
   return out;
 }
 

@@ -370,8 +370,8 @@ TEST_F(FileCommandsTest, OpensBase64BytesWithoutAPath) {
   EXPECT_EQ(run(engine, "file.open", js(R"({"base64":"YW-j"})")), refusal);
   // Without a name the text is read as delimited text of Book.xlsx.
   EXPECT_EQ(run(engine, "file.open", with_path("base64", encode_base64(bytes))),
-            "Book.xlsx: reading delimited text is not available in this build");
-  EXPECT_EQ(engine.documents().size(), 1u);
+            R"({"index":1,"sheets":["Book"],"title":"Book.xlsx","warnings":[]})");
+  EXPECT_EQ(engine.documents().size(), 2u);
 }
 
 TEST_F(FileCommandsTest, RepairedArraysAreReportedToTheHost) {

@@ -65,9 +65,9 @@ FormatCodecs fake_readers() {
     return core::make_error("XLSB: missing part");
   };
   c.read_ods = [](std::string_view) { return fake_package("ods"); };
-  c.import_csv = [](std::string_view, const CsvImportOptions& o) -> core::Result<model::Workbook> {
+  c.import_csv = [](std::string_view, const CsvImportOptions& o) -> core::Result<ImportedWorkbook> {
     g_calls->push_back("csv delimiter " + std::to_string(o.delimiter) + (o.parse_values ? " values" : " text"));
-    return one_sheet("Sheet1");
+    return ImportedWorkbook{one_sheet("Sheet1"), {}};
   };
   return c;
 }

@@ -38,7 +38,8 @@
   X(vba)                        \
   X(xml)                        \
   X(zip)                        \
-  X(xlsx)
+  X(xlsx)                       \
+  X(csv)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

@@ -64,9 +64,9 @@ CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_vie
   options.parse_values = !csv_as_text;
   options.delimiter = delimiter;
   options.quote = '"';
-  core::Result<model::Workbook> imported = codecs.import_csv(bytes, options);
+  core::Result<ImportedWorkbook> imported = codecs.import_csv(bytes, options);
   if (!imported.ok()) return CommandError::failed(imported.error());
-  OpenedWorkbook opened{std::move(imported).value(), {}};
+  OpenedWorkbook opened = opened_from(std::move(imported).value());
   name_sheet_after_file(opened.workbook, name);
   return opened;
 }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/unicode.h"
+#include "io/xlsx/ink_textures.h"
 #include "io/xlsx/pivot_reader.h"
 #include "io/xlsx/preserve.h"
 #include "io/xlsx/shared_strings.h"
@@ -329,8 +330,7 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   auto kept = preserve_unmodelled_parts(budget, context, workbook_name, root, sheet_index_map);
   if (!kept.ok()) return std::move(kept).take_error();
   workbook.preserved_parts = std::move(kept).value();
-  if (relationship_by_kind(rels, "inkTextures"))
-    context.warnings.push("brush textures are not read from OOXML files yet and were left out");
+  read_ink_textures_part(context, rels, workbook);
   model::respell_defined_name_refs(workbook);
   workbook.styles = std::move(context.style_table);
   return XlsxReadOutcome{std::move(workbook), std::move(context.warnings)};

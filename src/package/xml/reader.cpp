@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/unicode.h"
+#include "package/text_decode.h"
 #include "package/xml/utf8.h"
 
 namespace tabloom::package {
@@ -50,26 +51,7 @@ std::size_t reference_end(std::string_view text, std::size_t amp, std::size_t li
 }
 
 void append_utf16(std::string& out, std::string_view bytes, bool little_endian) {
-  const std::size_t units = bytes.size() / 2;
-  const auto unit = [&](std::size_t k) -> char32_t {
-    const auto lo = static_cast<unsigned char>(bytes[2 * k + (little_endian ? 0 : 1)]);
-    const auto hi = static_cast<unsigned char>(bytes[2 * k + (little_endian ? 1 : 0)]);
-    return static_cast<char32_t>(hi << 8 | lo);
-  };
-  out.reserve(out.size() + units);
-  for (std::size_t k = 0; k < units; ++k) {
-    char32_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      const char32_t low = unit(k + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        core::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++k;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    core::append_utf8(out, u);
-  }
+  out += decode_utf16_lenient({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, little_endian);
 }
 
 }  // namespace

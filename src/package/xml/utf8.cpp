@@ -39,6 +39,33 @@ std::size_t sequence_length(const unsigned char* s, std::size_t i, std::size_t n
   return 0;
 }
 
+// The bytes the WHATWG decoder replaces by one U+FFFD at an invalid sequence
+// at `i`: the lead byte and the continuation bytes that still fit its ranges.
+std::size_t malformed_length(const unsigned char* s, std::size_t i, std::size_t n) {
+  const unsigned char b0 = s[i];
+  std::size_t needed = 0;
+  unsigned char lower = 0x80;
+  unsigned char upper = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    needed = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    needed = 2;
+    if (b0 == 0xE0) lower = 0xA0;
+    if (b0 == 0xED) upper = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    needed = 3;
+    if (b0 == 0xF0) lower = 0x90;
+    if (b0 == 0xF4) upper = 0x8F;
+  }
+  std::size_t k = 1;
+  while (k <= needed && i + k < n && s[i + k] >= lower && s[i + k] <= upper) {
+    lower = 0x80;
+    upper = 0xBF;
+    ++k;
+  }
+  return k;
+}
+
 }  // namespace
 
 std::size_t find_invalid_utf8(std::string_view text) {
@@ -67,9 +94,16 @@ void append_utf8_lossy(std::string& out, std::string_view text) {
     out.append(text);
     return;
   }
-  out.append(text.substr(0, bad));
-  std::size_t pos = bad;
-  while (pos < text.size()) core::append_utf8(out, core::decode_utf8(text, pos));
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t pos = 0;
+  while (bad != std::string_view::npos) {
+    out.append(text.substr(pos, bad - pos));
+    core::append_utf8(out, 0xFFFD);
+    pos = bad + malformed_length(s, bad, text.size());
+    const std::size_t next = find_invalid_utf8(text.substr(pos));
+    bad = next == std::string_view::npos ? next : pos + next;
+  }
+  out.append(text.substr(pos));
 }
 
 std::string utf8_lossy(std::string_view text) {

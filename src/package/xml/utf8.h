@@ -12,7 +12,8 @@ namespace tabloom::package {
 // surrogates and code points above U+10FFFF are invalid), or npos.
 std::size_t find_invalid_utf8(std::string_view text);
 
-// Appends `text`, each invalid sequence replaced by U+FFFD.
+// Appends `text`, each invalid sequence replaced by one U+FFFD as the WHATWG
+// UTF-8 decoder does (the lead byte with the continuation bytes that fit it).
 void append_utf8_lossy(std::string& out, std::string_view text);
 std::string utf8_lossy(std::string_view text);
 

@@ -60,7 +60,8 @@ constexpr std::string_view kModelledKinds[] = {"officedocument",
                                                "slicercache",
                                                "timeline",
                                                "timelinecache",
-                                               "powerpivotdata"};
+                                               "powerpivotdata",
+                                               "inktextures"};
 
 std::uint64_t saturating_byte_sum(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()

@@ -3,6 +3,7 @@
 // of the opened file, relationships, content types and the ZIP.
 #include <utility>
 
+#include "io/xlsx/ink_textures.h"
 #include "io/xlsx/num_formats.h"
 #include "io/xlsx/package_writer.h"
 #include "io/xlsx/preserve/write_back.h"
@@ -11,6 +12,8 @@
 #include "io/xlsx/write/workbook_part.h"
 #include "io/xlsx/write/worksheet_writer.h"
 #include "io/xlsx/write/xlsx_writer.h"
+
+#include "io/xlsx/ink_textures.h"
 #include "package/opc/relationships.h"
 #include "package/richdata/checkbox_bags.h"
 #include "package/styles/theme_part.h"
@@ -25,8 +28,6 @@ constexpr std::string_view kSharedStringsContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 constexpr std::string_view kMetadataContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml";
-constexpr std::string_view kInkTexturesContentType = "application/vnd.yxo-sheets.ink-textures+xml";
-constexpr std::string_view kInkTexturesRelationshipType = "https://yxo-sheets.org/openxml/relationships/inkTextures";
 constexpr std::string_view kPersonContentType = "application/vnd.ms-excel.person+xml";
 constexpr std::string_view kPersonRelationshipType = "http://schemas.microsoft.com/office/2017/10/relationships/person";
 constexpr std::string_view kVbaProjectContentType = "application/vnd.ms-office.vbaProject";
@@ -177,7 +178,7 @@ XlsxResult<void> Assembly::write_workbook_wide_parts() {
     workbook_relationships.add("sheetMetadata", "metadata.xml");
   }
 
-  XlsxResult<std::optional<std::string>> ink = write_ink_textures_part_hook(workbook);
+  XlsxResult<std::optional<std::string>> ink = write_ink_textures_part(workbook);
   if (!ink) return std::move(ink).take_error();
   if (ink.value()) {
     package.add_part("xl/inkTextures.xml", *ink.value(), kInkTexturesContentType);
@@ -230,10 +231,6 @@ XlsxResult<void> Assembly::write_rest() {
 }
 
 }  // namespace
-
-package::XlsxResult<std::optional<std::string>> write_ink_textures_part_hook(const model::Workbook&) {
-  return std::optional<std::string>();
-}
 
 package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind) {
   if (workbook.sheet_count() == 0) return XlsxError::invalid("a workbook needs at least one sheet");

@@ -34,9 +34,5 @@ core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKin
 package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook& workbook, std::size_t sheet_index,
                                                            std::span<const core::CellRef> cells);
 
-// The brush-textures part of the workbook, or none. The writer of that part
-// is not built yet: this hook writes nothing, so brush textures are not
-// saved; the package assembly calls it where the part belongs.
-package::XlsxResult<std::optional<std::string>> write_ink_textures_part_hook(const model::Workbook& workbook);
 
 }  // namespace tabloom::io::xlsx

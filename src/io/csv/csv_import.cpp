@@ -1,0 +1,302 @@
+// Delimited-text import: decoding, delimiter detection, records and the
+// cells of the one sheet they fill.
+#include "io/csv/csv_import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "core/typed_input.h"
+#include "core/unicode.h"
+#include "core/value.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "package/text_decode.h"
+#include "package/xml/utf8.h"
+
+namespace tabloom::io {
+
+namespace {
+
+constexpr std::uint32_t kMaxRows = 1'048'576;
+constexpr std::uint32_t kMaxCols = 16'384;
+constexpr std::size_t kDetectionChars = 65'536;
+constexpr std::size_t kDetectionLines = 20;
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string utf8_of(char32_t cp) {
+  std::string out;
+  core::append_utf8(out, cp);
+  return out;
+}
+
+// Whether `what` (one character's UTF-8 bytes) starts at byte `i`. In valid
+// UTF-8 a character's bytes never match inside another character.
+bool at(std::string_view text, std::size_t i, std::string_view what) {
+  return text[i] == what[0] && text.substr(i, what.size()) == what;
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// (least count per line, total): the score of one detection candidate.
+struct DelimiterScore {
+  std::uint64_t least = 0;
+  std::uint64_t total = 0;
+  auto operator<=>(const DelimiterScore&) const = default;
+};
+
+DelimiterScore score_candidate(std::string_view text, char candidate, std::string_view quote) {
+  std::vector<std::uint64_t> counts;
+  std::uint64_t count = 0;
+  bool in_quotes = false;
+  bool blank = true;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!is_continuation(c) && ++chars > kDetectionChars) break;
+    if (c == '\n' && !in_quotes) {
+      if (!blank) counts.push_back(count);
+      count = 0;
+      blank = true;
+      if (counts.size() == kDetectionLines) break;
+      continue;
+    }
+    if (c != '\r') blank = false;
+    if (at(text, i, quote)) {
+      in_quotes = !in_quotes;
+    } else if (c == candidate && !in_quotes) {
+      ++count;
+    }
+  }
+  if (!blank && counts.size() < kDetectionLines) counts.push_back(count);
+  if (counts.empty()) return {};
+  DelimiterScore score{counts[0], 0};
+  for (std::uint64_t n : counts) {
+    score.least = std::min(score.least, n);
+    score.total += n;
+  }
+  return score;
+}
+
+// Fills the sheet's cells record by record (one row each) and notes what
+// did not fit.
+class CsvSheetFiller {
+ public:
+  CsvSheetFiller(const CsvImportOptions& options, core::DateSystem date_system, model::CellStore& cells,
+                 model::StyleTable& styles)
+      : options_(options), date_system_(date_system), cells_(cells), styles_(styles) {}
+
+  bool take(const std::vector<std::string>& record) {
+    const bool blank = std::all_of(record.begin(), record.end(), [](const std::string& f) { return f.empty(); });
+    if (row_ >= kMaxRows) {
+      // Blank lines past the last row lose nothing; anything else ends the
+      // import with a warning.
+      if (blank) return true;
+      rows_dropped_ = true;
+      return false;
+    }
+    for (std::size_t col = 0; col < record.size(); ++col) {
+      if (col >= kMaxCols) {
+        if (std::any_of(record.begin() + static_cast<std::ptrdiff_t>(col), record.end(),
+                        [](const std::string& f) { return !f.empty(); }))
+          columns_dropped_ = true;
+        break;
+      }
+      if (record[col].empty()) continue;
+      model::Cell cell = make_cell(record[col]);
+      cells_.insert(row_, static_cast<std::uint32_t>(col), std::move(cell));
+    }
+    ++row_;
+    return true;
+  }
+
+  void add_warnings(std::vector<std::string>& warnings) const {
+    if (rows_dropped_) warnings.emplace_back(kCsvRowsDroppedWarning);
+    if (columns_dropped_) warnings.emplace_back(kCsvColumnsDroppedWarning);
+    if (text_cut_) warnings.emplace_back(kCsvTextCutWarning);
+  }
+
+ private:
+  model::Cell make_cell(const std::string& field) {
+    if (!options_.parse_values) {
+      const std::string_view kept = core::truncate_text_utf16(field);
+      if (kept.size() != field.size()) text_cut_ = true;
+      return model::Cell::from_value(core::Value::text(kept));
+    }
+    // Typed input never makes a formula: "=1+1" or "@SUM(A1)" stays text.
+    core::ParsedInput parsed = core::parse_typed_input(field, date_system_, options_.region);
+    if (parsed.value.is_text() && core::utf16_length(parsed.value.text_value()) > core::kMaxTextUtf16) {
+      text_cut_ = true;
+      parsed.value = parsed.value.clamp_text_length();
+    }
+    model::Cell cell = model::Cell::from_value(std::move(parsed.value));
+    if (parsed.number_format) cell.style = style_for(*parsed.number_format);
+    return cell;
+  }
+
+  model::StyleId style_for(const std::string& code) {
+    const auto found = format_styles_.find(code);
+    if (found != format_styles_.end()) return found->second;
+    model::Style style = styles_.get(0);
+    style.num_fmt = model::NumFmt(code);
+    const model::StyleId id = styles_.intern(std::move(style));
+    format_styles_.emplace(code, id);
+    return id;
+  }
+
+  const CsvImportOptions& options_;
+  core::DateSystem date_system_;
+  model::CellStore& cells_;
+  model::StyleTable& styles_;
+  std::unordered_map<std::string, model::StyleId> format_styles_;
+  std::uint32_t row_ = 0;
+  bool rows_dropped_ = false;
+  bool columns_dropped_ = false;
+  bool text_cut_ = false;
+};
+
+// "1,048,576" for 1048576.
+std::string with_thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
+
+std::string csv_too_large_message(std::size_t max_bytes) {
+  return "the text file is larger than " + with_thousands(max_bytes) + " bytes, the most that can be imported";
+}
+
+// The text of the bytes: a view of them when they are UTF-8 without a mark
+// (no copy of a large file), else decoded into `storage`.
+std::string_view csv_text_of(std::string_view bytes, std::string& storage) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    storage = package::utf8_lossy(bytes.substr(3));
+  } else if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), true);
+  } else if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+    storage = package::decode_utf16_lenient(as_bytes(bytes.substr(2)), false);
+  } else if (package::find_invalid_utf8(bytes) == std::string_view::npos) {
+    return bytes;
+  } else {
+    storage = package::decode_windows1252(as_bytes(bytes));
+  }
+  return storage;
+}
+
+}  // namespace
+
+std::string decode_csv_text(std::string_view bytes) {
+  std::string storage;
+  return std::string(csv_text_of(bytes, storage));
+}
+
+char32_t detect_csv_delimiter(std::string_view text, char32_t quote) {
+  const std::string quote_text = utf8_of(quote);
+  char32_t answer = U',';
+  DelimiterScore best;
+  for (char candidate : {',', ';', '\t'}) {
+    const DelimiterScore score = score_candidate(text, candidate, quote_text);
+    if (score.least >= 1 && score > best) {
+      answer = static_cast<char32_t>(candidate);
+      best = score;
+    }
+  }
+  return answer;
+}
+
+void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler) {
+  const std::string d = utf8_of(delimiter);
+  const std::string q = utf8_of(quote);
+  std::string field;
+  std::vector<std::string> record;
+  bool in_quotes = false;
+  bool quote_seen = false;
+  const auto end_field = [&] {
+    record.push_back(std::move(field));
+    field.clear();
+    quote_seen = false;
+  };
+  const auto end_record = [&] {
+    end_field();
+    const bool taken = handler(record);
+    record.clear();
+    return taken;
+  };
+  const std::vector<std::string> blank_record(1);
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (in_quotes) {
+      if (at(text, i, q)) {
+        if (i + q.size() < n && at(text, i + q.size(), q)) {
+          field += q;
+          i += 2 * q.size();
+        } else {
+          in_quotes = false;
+          i += q.size();
+        }
+      } else {
+        field.push_back(text[i++]);
+      }
+      continue;
+    }
+    if (at(text, i, q) && field.empty() && !quote_seen) {
+      in_quotes = quote_seen = true;
+      i += q.size();
+      continue;
+    }
+    if (at(text, i, d)) {
+      end_field();
+      i += d.size();
+      continue;
+    }
+    const char c = text[i++];
+    if (c != '\r' && c != '\n') {
+      field.push_back(c);
+      continue;
+    }
+    std::size_t blank_records = 0;
+    if (c == '\r') {
+      while (i < n && text[i] == '\r') ++blank_records, ++i;
+      if (i < n && text[i] == '\n') blank_records = 0, ++i;
+    }
+    if (!end_record()) return;
+    for (; blank_records > 0; --blank_records)
+      if (!handler(blank_record)) return;
+  }
+  if (!field.empty() || !record.empty() || quote_seen) end_record();
+}
+
+core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options) {
+  return import_csv_within(bytes, options, kMaxCsvImportBytes);
+}
+
+core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const CsvImportOptions& options,
+                                                 std::size_t max_bytes) {
+  if (bytes.size() > max_bytes) return core::make_error(csv_too_large_message(max_bytes));
+  std::string storage;
+  const std::string_view text = csv_text_of(bytes, storage);
+  const char32_t quote = options.quote == 0 ? U'"' : options.quote;
+  const char32_t delimiter = options.delimiter == 0 ? detect_csv_delimiter(text, quote) : options.delimiter;
+  if (delimiter == quote) return core::make_error("the delimiter and quote character must differ");
+
+  ImportedWorkbook imported{model::Workbook(), {}};
+  model::Workbook& workbook = imported.workbook;
+  workbook.csv_delimiter = static_cast<std::uint8_t>(delimiter);
+  model::Sheet sheet = model::Sheet::new_named("Sheet1");
+  CsvSheetFiller filler(options, workbook.date_system, sheet.cells, workbook.styles);
+  parse_csv_records(text, delimiter, quote, [&](const std::vector<std::string>& record) { return filler.take(record); });
+  filler.add_warnings(imported.warnings);
+  workbook.sheets.clear();
+  workbook.push_sheet(std::move(sheet));
+  return imported;
+}
+
+}  // namespace tabloom::io

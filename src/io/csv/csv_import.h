@@ -1,0 +1,57 @@
+// Importing comma-, semicolon-, tab- or otherwise delimited text as a
+// one-sheet workbook: the text's encoding, the delimiter's detection, the
+// split into records and fields, and the cells they become.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "io/codecs.h"
+
+namespace tabloom::io {
+
+// The largest input imported: the largest delimited text the program
+// writes, so that its own files always read back.
+inline constexpr std::size_t kMaxCsvImportBytes = 536'870'912;
+
+// The warnings of an import that had to leave something out.
+inline constexpr std::string_view kCsvRowsDroppedWarning =
+    "only the first 1,048,576 rows were imported; the rest of the file does not fit on a sheet";
+inline constexpr std::string_view kCsvColumnsDroppedWarning =
+    "fields after column 16,384 (XFD) were not imported; a sheet has no more columns";
+inline constexpr std::string_view kCsvTextCutWarning =
+    "texts longer than 32,767 characters were cut to fit in a cell";
+
+// The bytes as UTF-8: by a byte-order mark (UTF-8, UTF-16 little- or
+// big-endian; the mark dropped, invalid sequences as U+FFFD), else as UTF-8
+// when the bytes are valid UTF-8, else as Windows-1252.
+std::string decode_csv_text(std::string_view bytes);
+
+// Comma, semicolon or tab: the one found outside quotes on every non-blank
+// line of the first 20 (within the first 65,536 characters) with the highest
+// (least per line, total) counts; the comma when none is on every line.
+char32_t detect_csv_delimiter(std::string_view text, char32_t quote);
+
+// Called once per record, in order; false stops the parse.
+using CsvRecordHandler = std::function<bool(const std::vector<std::string>& record)>;
+
+// Splits UTF-8 text into records of fields. A field that begins with the
+// quote is quoted up to a lone quote (a doubled quote inside stands for one);
+// CR LF, LF, CR and CR CR LF each end a record; an empty line is a record of
+// one empty field; a final line break adds no record.
+void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler);
+
+// The workbook the text makes: one sheet "Sheet1" holding every non-empty
+// field as a cell (typed as a user's entry when `parse_values`, else text;
+// never a formula), `csv_delimiter` the delimiter used. Fails when the input
+// is larger than kMaxCsvImportBytes or the delimiter equals the quote.
+core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options);
+// As import_csv with another size bound (tests).
+core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const CsvImportOptions& options,
+                                                 std::size_t max_bytes);
+
+}  // namespace tabloom::io

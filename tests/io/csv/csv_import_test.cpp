@@ -1,0 +1,309 @@
+// The delimited-text import: encodings, delimiter detection, records and
+// quotes, the cells and styles typed input gives, the literal treatment of
+// formula-like fields, and the row, column, text and size limits.
+#include "io/csv/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/value.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::io {
+namespace csv_import_test {
+namespace {
+
+using core::Value;
+using Records = std::vector<std::vector<std::string>>;
+
+TEST(DecodeCsvText, ChoosesTheEncodingFromTheFirstBytes) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      // The UTF-8 mark is dropped; each invalid sequence is one U+FFFD.
+      {"\xEF\xBB\xBF" "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xEF\xBB\xBF\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"\xEF\xBB\xBF\xF0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xEF\xBB\xBF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // UTF-16 by its mark; a last odd byte is lost, a lone surrogate is U+FFFD.
+      {std::string("\xFF\xFE" "a\0b\0c", 7), "ab"},
+      {std::string("\xFE\xFF\0a\0b", 6), "ab"},
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+      {std::string("\xFF\xFE\x00\xD8" "a\0", 6), "\xEF\xBF\xBD" "a"},
+      // Not UTF-8 and no mark: Windows-1252, the unassigned bytes as C1 controls.
+      {"\x80 \xE9", "\xE2\x82\xAC \xC3\xA9"},
+      {"\x9D\x8D\x93", "\xC2\x9D\xC2\x8D\xE2\x80\x9C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_csv_text(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DetectCsvDelimiter, PicksTheCandidateOnEveryLineWithTheBestCounts) {
+  struct Case {
+    std::string text;
+    char32_t quote;
+    char32_t delimiter;
+  };
+  const std::string long_line = "a;" + std::string(70'000, 'x') + "\nb";
+  std::string twenty_one_lines;
+  for (int i = 0; i < 20; ++i) twenty_one_lines += "a;b\n";
+  twenty_one_lines += "no semicolon";
+  const std::vector<Case> cases = {
+      {"", U'"', U','},
+      {"a;b;c\n1;2;3", U'"', U';'},
+      {"a,b;c\n1,2;3", U'"', U','},  // equal scores keep the earlier candidate
+      {"a\tb\n1\t2\n", U'"', U'\t'},
+      {"a;b\nc", U'"', U','},  // one line without it
+      {"a,b;c;d\n1,2;3;4", U'"', U';'},
+      {"a;b;c\n\n\r\n1;2;3\n", U'"', U';'},  // blank lines are not counted
+      {"\"a;b\",c\n\"1;2\",3", U'"', U','},
+      {"\"x\ny;z\";q\n1;2", U'"', U';'},  // a line feed inside quotes ends no line
+      {"'a,b';c\n'1,2';3", U'\'', U';'},
+      {twenty_one_lines, U'"', U';'},
+      {long_line, U'"', U';'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detect_csv_delimiter(c.text, c.quote), c.delimiter) << c.text.substr(0, 40);
+}
+
+Records parse(std::string_view text, char32_t delimiter = U',', char32_t quote = U'"') {
+  Records records;
+  parse_csv_records(text, delimiter, quote, [&](const std::vector<std::string>& record) {
+    records.push_back(record);
+    return true;
+  });
+  return records;
+}
+
+TEST(ParseCsvRecords, SplitsRecordsFieldsAndQuotes) {
+  struct Case {
+    std::string text;
+    Records records;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"\n", {{""}}},
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"a\n\nb", {{"a"}, {""}, {"b"}}},
+      {"a\rb", {{"a"}, {"b"}}},
+      {"a\r\r\nb", {{"a"}, {"b"}}},
+      {"a\r\rb", {{"a"}, {""}, {"b"}}},
+      {"a,", {{"a", ""}}},
+      {"\"x,y\",z", {{"x,y", "z"}}},
+      {"\"a\"\"b\"", {{"a\"b"}}},
+      {"\"\"", {{""}}},
+      {"a,\"\"", {{"a", ""}}},
+      {"\"ab\"cd,e", {{"abcd", "e"}}},
+      {"ab\"c,d", {{"ab\"c", "d"}}},
+      {"\"ab\"\"", {{"ab\""}}},
+      {"\"l1\nl2\",x\n", {{"l1\nl2", "x"}}},
+      {"\"l1\r\nl2\"", {{"l1\r\nl2"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse(c.text), c.records) << c.text;
+}
+
+TEST(ParseCsvRecords, TakesAnyCharacterAsDelimiterOrQuote) {
+  EXPECT_EQ(parse("a\xC2\xA7" "b", U'\u00A7'), (Records{{"a", "b"}}));
+  EXPECT_EQ(parse("'a,b',c", U',', U'\''), (Records{{"a,b", "c"}}));
+  EXPECT_EQ(parse("\xC2\xAB" "a;b\xC2\xAB;c", U';', U'\u00AB'), (Records{{"a;b", "c"}}));
+}
+
+TEST(ParseCsvRecords, StopsWhenTheHandlerRefuses) {
+  for (const std::string text : {"a\nb\nc", "a\r\r\r\nb", "a\r\r\rb"}) {
+    Records seen;
+    parse_csv_records(text, U',', U'"', [&](const std::vector<std::string>& record) {
+      seen.push_back(record);
+      return seen.size() < 2;
+    });
+    EXPECT_EQ(seen.size(), 2u) << text;
+  }
+}
+
+CsvImportOptions options(bool parse_values, std::uint8_t delimiter = 0, std::uint8_t quote = '"') {
+  CsvImportOptions o;
+  o.parse_values = parse_values;
+  o.delimiter = delimiter;
+  o.quote = quote;
+  return o;
+}
+
+ImportedWorkbook imported(std::string_view text, const CsvImportOptions& o) {
+  core::Result<ImportedWorkbook> r = import_csv(text, o);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : ImportedWorkbook{};
+}
+
+const model::Sheet& only_sheet(const ImportedWorkbook& w) {
+  EXPECT_EQ(w.workbook.sheet_count(), 1u);
+  return *w.workbook.sheet(0);
+}
+
+TEST(ImportCsv, EmptyInputGivesOneEmptySheet) {
+  const ImportedWorkbook w = imported("", options(true));
+  EXPECT_EQ(only_sheet(w).name, "Sheet1");
+  EXPECT_EQ(only_sheet(w).used_range(), std::nullopt);
+  EXPECT_EQ(w.workbook.csv_delimiter, std::optional<std::uint8_t>(','));
+  EXPECT_TRUE(w.warnings.empty());
+}
+
+struct FieldCase {
+  std::string field;
+  Value typed;
+  std::string typed_format;  // empty: style 0
+};
+
+TEST(ImportCsv, TypesFieldsAsEntriesButNeverAsFormulas) {
+  const std::vector<FieldCase> cases = {
+      {"12%", Value::number(0.12), "0%"},
+      {"\"1,234\"", Value::number(1234), "#,##0"},
+      {"42", Value::number(42), ""},
+      {"TRUE", Value::boolean(true), ""},
+      {"#N/A", Value::error(core::CellError::NA), ""},
+      {"=A1", Value::text("=A1"), ""},
+      {"=1+1", Value::text("=1+1"), ""},
+      {"@SUM(A1)", Value::text("@SUM(A1)"), ""},
+      {"\"=HYPERLINK(\"\"http://x\"\")\"", Value::text("=HYPERLINK(\"http://x\")"), ""},
+      {"'007", Value::text("007"), ""},
+  };
+  std::string line;
+  for (const FieldCase& c : cases) line += c.field + ",";
+  for (bool typed : {true, false}) {
+    const ImportedWorkbook w = imported(line, options(typed, ','));
+    const model::Sheet& sheet = only_sheet(w);
+    for (std::uint32_t col = 0; col < cases.size(); ++col) {
+      const std::optional<model::CellView> cell = sheet.cell(0, col);
+      ASSERT_TRUE(cell) << cases[col].field;
+      EXPECT_FALSE(cell->has_formula()) << cases[col].field;
+      if (typed) {
+        EXPECT_EQ(cell->value(), cases[col].typed) << cases[col].field;
+        const std::string format = cases[col].typed_format;
+        if (format.empty()) {
+          EXPECT_EQ(cell->style(), 0u) << cases[col].field;
+        } else {
+          EXPECT_EQ(w.workbook.styles.get(cell->style()).num_fmt, model::NumFmt(format)) << cases[col].field;
+        }
+      } else {
+        EXPECT_TRUE(cell->value().is_text()) << cases[col].field;
+        EXPECT_EQ(cell->style(), 0u) << cases[col].field;
+      }
+    }
+    EXPECT_FALSE(sheet.cell(0, static_cast<std::uint32_t>(cases.size()))) << "the empty last field";
+  }
+  const ImportedWorkbook text = imported("12%,'007,=1+1", options(false, ','));
+  EXPECT_EQ(only_sheet(text).cell(0, 0)->value(), Value::text("12%"));
+  EXPECT_EQ(only_sheet(text).cell(0, 1)->value(), Value::text("'007"));
+  EXPECT_EQ(only_sheet(text).cell(0, 2)->value(), Value::text("=1+1"));
+}
+
+TEST(ImportCsv, FieldsWithOneImpliedFormatShareOneStyle) {
+  const ImportedWorkbook w = imported("5%;7%;1\n9%;x", options(true));
+  const model::Sheet& sheet = only_sheet(w);
+  EXPECT_NE(sheet.cell(0, 0)->style(), 0u);
+  EXPECT_EQ(sheet.cell(0, 1)->style(), sheet.cell(0, 0)->style());
+  EXPECT_EQ(sheet.cell(1, 0)->style(), sheet.cell(0, 0)->style());
+  EXPECT_EQ(sheet.cell(0, 2)->style(), 0u);
+  EXPECT_EQ(w.workbook.styles.size(), 2u);
+}
+
+TEST(ImportCsv, RecordsTheDelimiterAndKeepsEmptyRows) {
+  const ImportedWorkbook w = imported("a;b\r\n\r\nc;d\r\n", options(false));
+  EXPECT_EQ(w.workbook.csv_delimiter, std::optional<std::uint8_t>(';'));
+  const model::Sheet& sheet = only_sheet(w);
+  EXPECT_EQ(sheet.cell(0, 1)->value(), Value::text("b"));
+  EXPECT_FALSE(sheet.cell(1, 0));
+  EXPECT_EQ(sheet.cell(2, 0)->value(), Value::text("c"));
+  EXPECT_EQ(sheet.used_range(), core::RangeRef::parse_a1("A1:B3"));
+}
+
+TEST(ImportCsv, RefusesADelimiterThatIsTheQuote) {
+  struct Case {
+    std::string text;
+    CsvImportOptions o;
+  };
+  const std::vector<Case> cases = {
+      {"a,b", options(true, 0, ',')},     // detected
+      {"a,b", options(true, '"', 0)},     // given, against the default quote
+      {"a'b", options(false, '\'', '\'')},
+  };
+  for (const Case& c : cases) {
+    core::Result<ImportedWorkbook> r = import_csv(c.text, c.o);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error(), "the delimiter and quote character must differ");
+  }
+}
+
+TEST(ImportCsv, RowsPastTheSheetEndTheImportWithAWarning) {
+  std::string text;
+  for (std::uint32_t i = 0; i < 1'048'576; ++i) text += "x\n";
+  for (bool blank_tail : {true, false}) {
+    const std::string input = text + (blank_tail ? "\n\n\r\n" : "\nlost\nlost too\n");
+    const ImportedWorkbook w = imported(input, options(false, ','));
+    const model::Sheet& sheet = only_sheet(w);
+    EXPECT_EQ(sheet.used_range(), core::RangeRef::parse_a1("A1:A1048576"));
+    const std::vector<std::string> warnings =
+        blank_tail ? std::vector<std::string>{} : std::vector<std::string>{std::string(kCsvRowsDroppedWarning)};
+    EXPECT_EQ(w.warnings, warnings);
+  }
+}
+
+TEST(ImportCsv, FieldsPastTheLastColumnAreDroppedWithAWarning) {
+  std::string row;
+  for (int i = 0; i < 16'384; ++i) row += "1,";
+  struct Case {
+    std::string tail;
+    bool warned;
+  };
+  const std::vector<Case> cases = {{"2", true}, {",,", false}, {"", false}};
+  for (const Case& c : cases) {
+    const ImportedWorkbook w = imported(row + c.tail + "\n5", options(true, ','));
+    const model::Sheet& sheet = only_sheet(w);
+    EXPECT_EQ(sheet.cell(0, 16'383)->value(), Value::number(1)) << c.tail;
+    EXPECT_EQ(sheet.cell(1, 0)->value(), Value::number(5)) << c.tail;
+    const std::vector<std::string> warnings =
+        c.warned ? std::vector<std::string>{std::string(kCsvColumnsDroppedWarning)} : std::vector<std::string>{};
+    EXPECT_EQ(w.warnings, warnings) << c.tail;
+  }
+}
+
+TEST(ImportCsv, LongTextsAreCutWithAWarning) {
+  const std::string long_text(40'000, 'a');
+  for (bool typed : {true, false}) {
+    const ImportedWorkbook w = imported("short," + long_text, options(typed, ','));
+    EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text(std::string(32'767, 'a')));
+    EXPECT_EQ(w.warnings, std::vector<std::string>{std::string(kCsvTextCutWarning)});
+  }
+  const ImportedWorkbook exact = imported(std::string(32'767, 'b'), options(false));
+  EXPECT_TRUE(exact.warnings.empty());
+}
+
+TEST(ImportCsv, InputOverTheSizeBoundIsRefused) {
+  const std::string text = "a,b\n1,2\n";
+  EXPECT_TRUE(import_csv_within(text, options(true), text.size()).ok());
+  core::Result<ImportedWorkbook> r = import_csv_within(text, options(true), text.size() - 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "the text file is larger than 7 bytes, the most that can be imported");
+  const core::Result<ImportedWorkbook> big = import_csv_within(std::string(1'048'577, 'x'), options(true), 1'048'576);
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error(), "the text file is larger than 1,048,576 bytes, the most that can be imported");
+}
+
+TEST(ImportCsv, ReadsEncodedFilesThroughTheSameSplit) {
+  // UTF-16LE with a mark: "é;€" then a line break and "1;2".
+  const std::string utf16("\xFF\xFE\xE9\x00;\x00\xAC\x20\n\x00" "1\x00;\x00" "2\x00", 16);
+  const ImportedWorkbook w = imported(utf16, options(true));
+  EXPECT_EQ(w.workbook.csv_delimiter, std::optional<std::uint8_t>(';'));
+  EXPECT_EQ(only_sheet(w).cell(0, 1)->value(), Value::text("\xE2\x82\xAC"));
+  EXPECT_EQ(only_sheet(w).cell(1, 1)->value(), Value::number(2));
+  // Windows-1252: 0x80 is the euro sign.
+  const ImportedWorkbook ansi = imported("\x80" "5,x", options(false));
+  EXPECT_EQ(only_sheet(ansi).cell(0, 0)->value(), Value::text("\xE2\x82\xAC" "5"));
+}
+
+}  // namespace
+}  // namespace csv_import_test
+}  // namespace tabloom::io

@@ -1,0 +1,83 @@
+// PNG and JPEG test images through libpng's simplified writer and libjpeg.
+#include "image_fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+namespace tabloom::io::testing {
+
+namespace {
+
+void push_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// Inserts a "prVt" chunk of `size` zero bytes after the IHDR chunk (which
+// ends at byte 33).
+void insert_private_chunk(std::vector<std::uint8_t>& png, std::size_t size) {
+  std::vector<std::uint8_t> chunk;
+  push_be32(chunk, static_cast<std::uint32_t>(size));
+  const std::string type = "prVt";
+  chunk.insert(chunk.end(), type.begin(), type.end());
+  chunk.resize(chunk.size() + size, 0);
+  const uLong crc = crc32(0L, chunk.data() + 4, static_cast<uInt>(4 + size));
+  push_be32(chunk, static_cast<std::uint32_t>(crc));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> make_png(std::uint32_t width, std::uint32_t height, std::uint8_t shade,
+                                   std::size_t padding) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, shade);
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr) == 0) return {};
+  std::vector<std::uint8_t> out(size);
+  if (png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr) == 0) return {};
+  out.resize(size);
+  if (padding > 0) insert_private_chunk(out, padding);
+  return out;
+}
+
+std::vector<std::uint8_t> make_jpeg(std::uint32_t width, std::uint32_t height, std::uint8_t shade,
+                                    bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) {
+    for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3, shade);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace tabloom::io::testing
