@@ -261,4 +261,42 @@ std::string xml_text_element(std::string_view text) {
   return out;
 }
 
+void push_xml_text_keeping_cr(std::string& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+    push_xml_escaped_text(out, text.substr(start, cr - start));
+    out += "&#13;";
+    start = cr + 1;
+  }
+  push_xml_escaped_text(out, text.substr(start));
+}
+
+namespace {
+
+void push_attr_name(std::string& out, std::string_view name) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+}
+
+}  // namespace
+
+void push_xml_attr(std::string& out, std::string_view name, std::string_view value) {
+  push_attr_name(out, name);
+  push_xml_escaped_attr(out, value);
+  out += '"';
+}
+
+void push_xml_attr_u64(std::string& out, std::string_view name, std::uint64_t value) {
+  push_attr_name(out, name);
+  push_decimal_u64(out, value);
+  out += '"';
+}
+
+void push_xml_attr_number(std::string& out, std::string_view name, double value) {
+  push_attr_name(out, name);
+  format_xml_number_into(out, value);
+  out += '"';
+}
+
 }  // namespace tabloom::package

@@ -19,6 +19,13 @@ std::string xml_escape_attr(std::string_view text);
 void push_xml_escaped_attr(std::string& out, std::string_view text);
 // For character data: & < > as entities, characters XML cannot hold dropped.
 std::string xml_escape_text(std::string_view text);
+// Character data escaped, each carriage return as "&#13;": a reader turns a
+// literal one into a line feed, so it would not come back.
+void push_xml_text_keeping_cr(std::string& out, std::string_view text);
+// ` name="value"`: the value attribute-escaped, in decimal, or as a number.
+void push_xml_attr(std::string& out, std::string_view name, std::string_view value);
+void push_xml_attr_u64(std::string& out, std::string_view name, std::uint64_t value);
+void push_xml_attr_number(std::string& out, std::string_view name, double value);
 void push_xml_escaped_text(std::string& out, std::string_view text);
 
 // "0" when not finite; integers of magnitude below 1e15 without a point;

@@ -122,16 +122,6 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
 
 }  // namespace
 
-void push_xml_text_keeping_cr(std::string& out, std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
-    package::push_xml_escaped_text(out, text.substr(start, cr - start));
-    out += "&#13;";
-    start = cr + 1;
-  }
-  package::push_xml_escaped_text(out, text.substr(start));
-}
-
 void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellContext& context) {
   out += "<c r=\"";
   package::push_cell_ref_a1(out, input.row, input.col);

@@ -10,35 +10,13 @@
 
 namespace tabloom::io::xlsx::feature_xml {
 
-// ` name="value"` with the value attribute-escaped.
+// The package's appenders under the names the feature writers use.
 inline void push_attr(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  package::push_xml_escaped_attr(out, value);
-  out += '"';
+  package::push_xml_attr(out, name, value);
 }
-
-// ` name="123"`.
 inline void push_number_attr(std::string& out, std::string_view name, std::uint64_t value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  package::push_decimal_u64(out, value);
-  out += '"';
+  package::push_xml_attr_u64(out, name, value);
 }
-
-// Character data escaped, with each carriage return as "&#13;": a reader
-// turns a literal one into a line feed, so it would not come back.
-inline void push_text_keeping_cr(std::string& out, std::string_view text) {
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const std::size_t cr = text.find('\r', at);
-    package::push_xml_escaped_text(out, text.substr(at, cr == std::string_view::npos ? text.npos : cr - at));
-    if (cr == std::string_view::npos) break;
-    out += "&#13;";
-    at = cr + 1;
-  }
-}
+inline void push_text_keeping_cr(std::string& out, std::string_view text) { package::push_xml_text_keeping_cr(out, text); }
 
 }  // namespace tabloom::io::xlsx::feature_xml

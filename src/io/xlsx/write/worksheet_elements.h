@@ -22,18 +22,10 @@ namespace tabloom::io::xlsx {
 
 // ` name="value"` with the value in decimal, as a number, or as given.
 inline void push_attr_u64(std::string& out, std::string_view name, std::uint64_t value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  package::push_decimal_u64(out, value);
-  out += '"';
+  package::push_xml_attr_u64(out, name, value);
 }
 inline void push_attr_number(std::string& out, std::string_view name, double value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  package::format_xml_number_into(out, value);
-  out += '"';
+  package::push_xml_attr_number(out, name, value);
 }
 inline void push_attr_text(std::string& out, std::string_view name, std::string_view value) {
   out += ' ';
@@ -68,9 +60,7 @@ inline std::uint32_t style_index_of(std::size_t style_count, model::StyleId id) 
   return id < style_count ? id : 0;
 }
 
-// Character data escaped for XML, with each carriage return written as a
-// character reference so that XML readers do not turn it into a line feed.
-void push_xml_text_keeping_cr(std::string& out, std::string_view text);
+using package::push_xml_text_keeping_cr;
 
 // One complete `c` element.
 void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellContext& context);
