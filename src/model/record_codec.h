@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/json.h"
@@ -356,6 +357,7 @@ constexpr Row<R> entry(std::string_view key, FieldKind kind = FieldKind::Require
 // reader's errors ("struct Hyperlink").
 template <class R, std::size_t N>
 struct Schema {
+  using record = R;
   std::string_view what;
   std::array<RowBase, N> rows;
 
@@ -373,5 +375,49 @@ constexpr Schema<R, sizeof...(Rows)> schema(std::string_view what, const Rows&..
   static_assert((std::is_same_v<Rows, Row<R>> && ...), "every row belongs to the schema's record");
   return {what, {rows.base...}};
 }
+
+// ---- enumerations whose variants are records ----
+
+// A std::variant whose alternatives are records, written externally tagged:
+// {"Name": {fields}}, Names[i] the name of alternative i and `Schemas` the
+// alternatives' schemas (their `what` naming the variant in the reader's
+// errors, "struct variant CfRule::Blanks"). A bare name is refused as a unit
+// variant given for a struct variant. Every alternative is a distinct type.
+template <const auto& Names, const auto&... Schemas>
+struct StructVariants {
+  template <class V>
+  static Status read(Source& s, V& v) {
+    static_assert(sizeof...(Schemas) == std::variant_size_v<V> && std::size(Names) == std::variant_size_v<V>);
+    YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
+    if (head.bare) return record_json::unit_variant_given(s, "struct variant");
+    Status read = core::ok_status();
+    std::size_t i = 0;
+    (void)((i++ == head.index && (read = read_alternative(Schemas, s, v), true)) || ...);
+    YXO_TRY(read);
+    return record_json::close_variant(s);
+  }
+  template <class V>
+  static void write(Writer& w, const V& v) {
+    w.begin_object();
+    w.key(Names[v.index()]);
+    (void)((write_alternative(Schemas, w, v)) || ...);
+    w.end_object();
+  }
+
+ private:
+  template <class S, class V>
+  static Status read_alternative(const S& schema, Source& s, V& v) {
+    typename S::record r{};
+    YXO_TRY(schema.read(s, r));
+    v = std::move(r);
+    return core::ok_status();
+  }
+  template <class S, class V>
+  static bool write_alternative(const S& schema, Writer& w, const V& v) {
+    const auto* r = std::get_if<typename S::record>(&v);
+    if (r != nullptr) schema.write(w, *r);
+    return r != nullptr;
+  }
+};
 
 }  // namespace tabloom::model::record_codec

@@ -33,7 +33,8 @@ inline JsonValue wrong_kind(const JsonValue& v) {
 // Every alteration of one object or array of `root`, with the outcome
 // `read(root)` gives for it, one per line.
 inline void alter_all(JsonValue& root, const std::string& name,
-                      const std::function<std::string(const JsonValue&)>& read, std::vector<std::string>& lines) {
+                      const std::function<std::string(const JsonValue&)>& read,
+                      std::vector<std::string>& lines) {
   // Paths to every container, walked with an explicit stack.
   std::vector<std::pair<JsonValue*, std::string>> stack{{&root, name}};
   while (!stack.empty()) {

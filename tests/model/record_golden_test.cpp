@@ -79,28 +79,31 @@ Style rich_style() {
 
 std::vector<CfRule> every_rule() {
   const Style st = rich_style();
-  return {cf::CellIs{CfOperator::Between, "1", "A1*2", st},
-          cf::Expression{"ISODD(ROW())", st},
-          cf::ContainsText{"x*y", st},
-          cf::NotContainsText{"~?", st},
-          cf::BeginsWith{"Ab", st},
-          cf::EndsWith{"\n", st},
-          cf::Blanks{st},
-          cf::NoBlanks{st},
-          cf::Errors{st},
-          cf::NoErrors{st},
-          cf::Duplicate{st},
-          cf::Unique{st},
-          cf::Top10{true, true, 7, st},
-          cf::AboveAverage{true, true, 3, st},
-          cf::TimePeriod{"lastWeek", st},
-          cf::ColorScale{{{CfValueKind::min(), Color::rgb(1, 2, 3)},
-                          {CfValueKind::percentile(50), Color::theme(1, -5)},
-                          {CfValueKind::from_formula("$A$1"), Color::automatic()},
-                          {CfValueKind::max(), Color::rgb(9, 9, 9)}}},
-          cf::DataBar{CfValueKind::num(-2.5), CfValueKind::percent(95), Color::rgb(0x63, 0x8E, 0xC6), true, true},
-          cf::IconSet{"5Quarters", {CfValueKind::percent(20), CfValueKind::num(40), CfValueKind::from_formula("B2")},
-                      true, true}};
+  return {
+      cf::CellIs{CfOperator::Between, "1", "A1*2", st},
+      cf::Expression{"ISODD(ROW())", st},
+      cf::ContainsText{"x*y", st},
+      cf::NotContainsText{"~?", st},
+      cf::BeginsWith{"Ab", st},
+      cf::EndsWith{"\n", st},
+      cf::Blanks{st},
+      cf::NoBlanks{st},
+      cf::Errors{st},
+      cf::NoErrors{st},
+      cf::Duplicate{st},
+      cf::Unique{st},
+      cf::Top10{true, true, 7, st},
+      cf::AboveAverage{true, true, 3, st},
+      cf::TimePeriod{"lastWeek", st},
+      cf::ColorScale{{{CfValueKind::min(), Color::rgb(1, 2, 3)},
+                      {CfValueKind::percentile(50), Color::theme(1, -5)},
+                      {CfValueKind::from_formula("$A$1"), Color::automatic()},
+                      {CfValueKind::max(), Color::rgb(9, 9, 9)}}},
+      cf::DataBar{CfValueKind::num(-2.5), CfValueKind::percent(95), Color::rgb(0x63, 0x8E, 0xC6), true, true},
+      cf::IconSet{"5Quarters",
+                  {CfValueKind::percent(20), CfValueKind::num(40), CfValueKind::from_formula("B2")},
+                  true,
+                  true}};
 }
 
 SavedFormula rich_formula() {
@@ -113,8 +116,9 @@ SavedFormula rich_formula() {
 std::vector<Family> families() {
   std::vector<Family> out;
   for (const CfRule& rule : every_rule()) {
-    out.push_back(family("cond_format." + std::string(rule.name()),
-                         CondFormat{{RangeRef::make(0, 0, 3, 3), RangeRef::make(9, 9, 9, 9)}, rule, 7, true}));
+    out.push_back(
+        family("cond_format." + std::string(rule.name()),
+               CondFormat{{RangeRef::make(0, 0, 3, 3), RangeRef::make(9, 9, 9, 9)}, rule, 7, true}));
   }
   Cell cell;
   cell.value = core::Value::number(2.5);
