@@ -43,7 +43,7 @@ double finite_or_nearest(double x) {
 
 namespace rc = record_codec;
 
-using Operator = rc::Enum<kOperatorNames>;
+using CfOperatorCodec = rc::Enum<kOperatorNames>;
 
 template <class T>
 constexpr auto text_rule(std::string_view what) {
@@ -56,7 +56,7 @@ constexpr auto style_rule(std::string_view what) {
 }
 
 constexpr auto kCellIs =
-    rc::schema<cf::CellIs>("struct variant CfRule::CellIs", rc::field<&cf::CellIs::op, Operator>("op"),
+    rc::schema<cf::CellIs>("struct variant CfRule::CellIs", rc::field<&cf::CellIs::op, CfOperatorCodec>("op"),
                            rc::field<&cf::CellIs::a, rc::Str>("a"),
                            rc::field<&cf::CellIs::b, rc::Opt<rc::Str>>("b", FieldKind::Optional),
                            rc::field<&cf::CellIs::style, rc::Json>("style"));
@@ -101,7 +101,7 @@ constexpr auto kIconSet =
                             rc::field<&cf::IconSet::show_value, rc::Bool>("show_value"));
 
 // In the order of CfRuleVariant's alternatives and kRuleNames.
-using Rules =
+using CfRuleCodec =
     rc::StructVariants<kRuleNames, kCellIs, kExpression, kContainsText, kNotContainsText, kBeginsWith,
                        kEndsWith, kBlanks, kNoBlanks, kErrors, kNoErrors, kDuplicate, kUnique, kTop10,
                        kAboveAverage, kTimePeriod, kColorScale, kDataBar, kIconSet>;
@@ -136,11 +136,11 @@ std::string_view as_str(CfOperator op) {
   return i < kOperatorNames.size() ? kOperatorNames[i] : std::string_view();
 }
 
-void write_cf_operator_json(CfOperator op, Writer& w) { Operator::write(w, op); }
+void write_cf_operator_json(CfOperator op, Writer& w) { CfOperatorCodec::write(w, op); }
 
 Result<CfOperator> read_cf_operator_json(Source& src) {
   CfOperator op{};
-  YXO_TRY(Operator::read(src, op));
+  YXO_TRY(CfOperatorCodec::read(src, op));
   return op;
 }
 
@@ -183,11 +183,11 @@ Result<CfValueKind> CfValueKind::read_json(Source& src) {
 
 std::string_view CfRule::name() const { return kRuleNames[v.index()]; }
 
-void CfRule::write_json(Writer& w) const { Rules::write(w, v); }
+void CfRule::write_json(Writer& w) const { CfRuleCodec::write(w, v); }
 
 Result<CfRule> CfRule::read_json(Source& src) {
   CfRuleVariant body;
-  YXO_TRY(Rules::read(src, body));
+  YXO_TRY(CfRuleCodec::read(src, body));
   return CfRule(std::move(body));
 }
 

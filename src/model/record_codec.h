@@ -20,6 +20,7 @@
 #include "core/result.h"
 #include "model/b64.h"
 #include "model/feature_json.h"
+#include "model/shared.h"
 #include "model/record_json.h"
 
 namespace tabloom::model::record_codec {
@@ -150,6 +151,18 @@ struct Base64 {
   static void write(Writer& w, const Bytes& v) { serialize_base64(v, w); }
 };
 
+// Shared bytes as base64 text; null is written as no bytes.
+struct SharedBase64 {
+  static Status read(Source& s, SharedBytes& v) {
+    YXO_ASSIGN_OR_RETURN(Bytes bytes, deserialize_base64(s));
+    v = make_shared_bytes(std::move(bytes));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const SharedBytes& v) {
+    serialize_base64(v ? std::span<const std::uint8_t>(*v) : std::span<const std::uint8_t>(), w);
+  }
+};
+
 // A whole value read by C: built by C::take where C has one (for types
 // without a default value), else default-made and read into.
 template <class C, class T>
@@ -228,6 +241,35 @@ struct List {
     w.begin_array();
     for (const T& element : v) C::write(w, element);
     w.end_array();
+  }
+};
+
+// A JSON object (another kind refused as "a map") from text keys to values
+// by C, written in the map's order; a repeated key keeps the value given last.
+template <class C>
+struct Map {
+  template <class M>
+  static Status read(Source& s, M& v) {
+    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
+    if (kind != Peek::Object) return s.invalid_type("a map");
+    v.clear();
+    YXO_TRY(s.begin_object());
+    for (;;) {
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
+      if (!key) break;
+      YXO_ASSIGN_OR_RETURN(typename M::mapped_type value, (take<C, typename M::mapped_type>(s)));
+      v.insert_or_assign(std::move(*key), std::move(value));
+    }
+    return s.end_object();
+  }
+  template <class M>
+  static void write(Writer& w, const M& v) {
+    w.begin_object();
+    for (const auto& [key, value] : v) {
+      w.key(key);
+      C::write(w, value);
+    }
+    w.end_object();
   }
 };
 
