@@ -13,8 +13,10 @@
 #include "core/json.h"
 #include "model/cell.h"
 #include "model/cond_format.h"
+#include "model/doc_props.h"
 #include "model/external.h"
 #include "model/features.h"
+#include "model/password.h"
 #include "model/store.h"
 #include "model/style.h"
 #include "model/theme.h"
@@ -153,6 +155,12 @@ std::vector<Family> families() {
   theme.name = "Office \"2013\"";
   theme.major_font = "Cambria";
   out.push_back(family("theme", theme));
+
+  DocProps props;
+  for (std::size_t i = 0; i < DocProps::kFieldCount; ++i) props.field(i) = "p" + std::to_string(i);
+  out.push_back(family("doc_props", props));
+  out.push_back(family("password.legacy", PasswordHash(LegacyPasswordHash{0xCBEB})));
+  out.push_back(family("password.iterated", PasswordHash(IteratedPasswordHash{"SHA-512", "aGFzaA==", "c2FsdA==", 100000})));
   return out;
 }
 
