@@ -102,7 +102,7 @@ constexpr auto kIconSet =
 
 // In the order of CfRuleVariant's alternatives and kRuleNames.
 using CfRuleCodec =
-    rc::StructVariants<kRuleNames, kCellIs, kExpression, kContainsText, kNotContainsText, kBeginsWith,
+    rc::Variants<kRuleNames, kCellIs, kExpression, kContainsText, kNotContainsText, kBeginsWith,
                        kEndsWith, kBlanks, kNoBlanks, kErrors, kNoErrors, kDuplicate, kUnique, kTop10,
                        kAboveAverage, kTimePeriod, kColorScale, kDataBar, kIconSet>;
 

@@ -400,6 +400,8 @@ constexpr Row<R> entry(std::string_view key, FieldKind kind = FieldKind::Require
 template <class R, std::size_t N>
 struct Schema {
   using record = R;
+  // As an alternative of `Variants`.
+  static constexpr std::string_view shape = "struct variant";
   std::string_view what;
   std::array<RowBase, N> rows;
 
@@ -418,23 +420,35 @@ constexpr Schema<R, sizeof...(Rows)> schema(std::string_view what, const Rows&..
   return {what, {rows.base...}};
 }
 
-// ---- enumerations whose variants are records ----
+// ---- enumerations whose variants carry data ----
 
-// A std::variant whose alternatives are records, written externally tagged:
-// {"Name": {fields}}, Names[i] the name of alternative i and `Schemas` the
-// alternatives' schemas (their `what` naming the variant in the reader's
-// errors, "struct variant CfRule::Blanks"). A bare name is refused as a unit
-// variant given for a struct variant. Every alternative is a distinct type.
-template <const auto& Names, const auto&... Schemas>
-struct StructVariants {
+// An alternative of `Variants` written as the one value of its record's
+// member `Member`, by codec C (a newtype variant).
+template <auto Member, class C>
+struct Newtype {
+  using record = typename detail::MemberOf<decltype(Member)>::record;
+  static constexpr std::string_view shape = "newtype variant";
+  Status read(Source& s, record& r) const { return C::read(s, r.*Member); }
+  void write(Writer& w, const record& r) const { C::write(w, r.*Member); }
+};
+template <auto Member, class C>
+inline constexpr Newtype<Member, C> newtype{};
+
+// A std::variant written externally tagged: {"Name": content}, Names[i] the
+// name of alternative i and `Alts` the alternatives' descriptions in the same
+// order: a schema (a struct variant, its `what` naming it in the reader's
+// errors: "struct variant CfRule::Blanks") or a `newtype`. A bare name is
+// refused as a unit variant given for the alternative's shape. Every
+// alternative is a distinct type.
+template <const auto& Names, const auto&... Alts>
+struct Variants {
   template <class V>
   static Status read(Source& s, V& v) {
-    static_assert(sizeof...(Schemas) == std::variant_size_v<V> && std::size(Names) == std::variant_size_v<V>);
+    static_assert(sizeof...(Alts) == std::variant_size_v<V> && std::size(Names) == std::variant_size_v<V>);
     YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
-    if (head.bare) return record_json::unit_variant_given(s, "struct variant");
     Status read = core::ok_status();
     std::size_t i = 0;
-    (void)((i++ == head.index && (read = read_alternative(Schemas, s, v), true)) || ...);
+    (void)((i++ == head.index && (read = read_alternative(Alts, head.bare, s, v), true)) || ...);
     YXO_TRY(read);
     return record_json::close_variant(s);
   }
@@ -442,22 +456,23 @@ struct StructVariants {
   static void write(Writer& w, const V& v) {
     w.begin_object();
     w.key(Names[v.index()]);
-    (void)((write_alternative(Schemas, w, v)) || ...);
+    (void)((write_alternative(Alts, w, v)) || ...);
     w.end_object();
   }
 
  private:
-  template <class S, class V>
-  static Status read_alternative(const S& schema, Source& s, V& v) {
-    typename S::record r{};
-    YXO_TRY(schema.read(s, r));
+  template <class A, class V>
+  static Status read_alternative(const A& alt, bool bare, Source& s, V& v) {
+    if (bare) return record_json::unit_variant_given(s, A::shape);
+    typename A::record r{};
+    YXO_TRY(alt.read(s, r));
     v = std::move(r);
     return core::ok_status();
   }
-  template <class S, class V>
-  static bool write_alternative(const S& schema, Writer& w, const V& v) {
-    const auto* r = std::get_if<typename S::record>(&v);
-    if (r != nullptr) schema.write(w, *r);
+  template <class A, class V>
+  static bool write_alternative(const A& alt, Writer& w, const V& v) {
+    const auto* r = std::get_if<typename A::record>(&v);
+    if (r != nullptr) alt.write(w, *r);
     return r != nullptr;
   }
 };
