@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "model/cell.h"
+#include "model/chart.h"
 #include "model/cond_format.h"
 #include "model/doc_props.h"
 #include "model/external.h"
@@ -59,11 +60,22 @@ struct Family {
   std::string compact;
   std::string pretty;
   std::function<std::string(const JsonValue&)> read;
+  // For an enumeration: its variant names, each tried bare, with null, a
+  // number, a text and an extra key.
+  std::vector<std::string> variants = {};
 };
 
 template <class T>
-Family family(std::string name, const T& record) {
-  return {std::move(name), write(record, Layout::Compact), write(record, Layout::Pretty), read_both<T>};
+Family family(std::string name, const T& record, std::vector<std::string> variants = {}) {
+  return {std::move(name), write(record, Layout::Compact), write(record, Layout::Pretty), read_both<T>,
+          std::move(variants)};
+}
+
+// The texts an enumeration's reader is tried with for the variant `name`.
+std::vector<std::string> variant_forms(const std::string& name) {
+  const std::string key = "\"" + name + "\"";
+  return {key, "{" + key + ":null}", "{" + key + ":1}", "{" + key + ":\"x\"}", "{" + key + ":1,\"y\":2}",
+          "{" + key + ":[1,2]}"};
 }
 
 Style rich_style() {
@@ -159,7 +171,27 @@ std::vector<Family> families() {
   DocProps props;
   for (std::size_t i = 0; i < DocProps::kFieldCount; ++i) props.field(i) = "p" + std::to_string(i);
   out.push_back(family("doc_props", props));
-  out.push_back(family("password.legacy", PasswordHash(LegacyPasswordHash{0xCBEB})));
+  const std::vector<std::string> cf_kinds = {"Min", "Max", "Number", "Percent", "Percentile", "Formula"};
+  for (const CfValueKind& k : {CfValueKind::min(), CfValueKind::max(), CfValueKind::num(-1.5),
+                               CfValueKind::percent(25), CfValueKind::percentile(75), CfValueKind::from_formula("$B$2")})
+    out.push_back(family("cf_value_kind", k, k.kind == CfValueKind::Kind::Min ? cf_kinds : std::vector<std::string>{}));
+  out.push_back(family("cf_rule", every_rule().front(),
+                       {"CellIs", "Expression", "ContainsText", "NotContainsText", "BeginsWith", "EndsWith", "Blanks",
+                        "NoBlanks", "Errors", "NoErrors", "Duplicate", "Unique", "Top10", "AboveAverage",
+                        "TimePeriod", "ColorScale", "DataBar", "IconSet"}));
+  const std::vector<std::string> amounts = {"Fixed", "Percentage", "StdDev", "StdErr", "Custom"};
+  for (const ErrorAmount& a : {ErrorAmount::fixed(1.5), ErrorAmount::percentage(5), ErrorAmount::std_dev(2),
+                               ErrorAmount::std_err(), ErrorAmount::custom("A1:A3", "B1:B3")})
+    out.push_back(family("error_amount", a, a.type == ErrorAmount::Type::Fixed ? amounts : std::vector<std::string>{}));
+  const std::vector<std::string> trends = {"Linear", "Exponential", "Logarithmic", "Polynomial", "Power",
+                                           "MovingAverage"};
+  for (const TrendlineKind& k : {TrendlineKind::plain(TrendlineKind::Type::Power), TrendlineKind::polynomial(5),
+                                 TrendlineKind::moving_average(9)})
+    out.push_back(family("trendline_kind", k, k.type == TrendlineKind::Type::Power ? trends : std::vector<std::string>{}));
+  const std::vector<std::string> colors = {"Auto", "Rgb", "Theme"};
+  for (const Color& c : {Color::automatic(), Color::rgb(10, 20, 30), Color::theme(7, -1234)})
+    out.push_back(family("color", c, c.kind == ColorKind::Auto ? colors : std::vector<std::string>{}));
+  out.push_back(family("password.legacy", PasswordHash(LegacyPasswordHash{0xCBEB}), {"Legacy", "Iterated"}));
   out.push_back(family("password.iterated", PasswordHash(IteratedPasswordHash{"SHA-512", "aGFzaA==", "c2FsdA==", 100000})));
   return out;
 }
@@ -174,6 +206,13 @@ TEST(RecordGolden, EveryFieldWrittenAndAlterationsReadAsBefore) {
     JsonValue root = std::move(parsed).value();
     lines.push_back(f.name + " as is: " + f.read(root));
     json_alter::alter_all(root, f.name, f.read, lines);
+    for (const std::string& variant : f.variants) {
+      for (const std::string& text : variant_forms(variant)) {
+        auto doc = core::json::parse(text);
+        ASSERT_TRUE(doc.ok()) << text;
+        lines.push_back(f.name + " " + text + ": " + f.read(*doc));
+      }
+    }
   }
 
   // The external result is read from its compact text alone.
