@@ -17,7 +17,6 @@ namespace {
 
 using core::Result;
 using core::Status;
-using core::json::Peek;
 using core::json::Source;
 using core::json::Writer;
 using record_json::FieldKind;
@@ -39,9 +38,26 @@ double finite_or_nearest(double x) {
   return std::clamp(x, -DBL_MAX, DBL_MAX);
 }
 
-// ---- the rule variants' fields ----
+// ---- the value kinds ----
 
 namespace rc = record_codec;
+
+// Any number read; the nearest finite one written.
+struct CfNumber {
+  static Status read(Source& s, double& v) {
+    YXO_ASSIGN_OR_RETURN(v, s.read_f64());
+    return core::ok_status();
+  }
+  static void write(Writer& w, double v) { w.number(finite_or_nearest(v)); }
+};
+
+// "Min", "Max", {"Number": n}, {"Percent": n}, {"Percentile": n}, {"Formula": text}.
+using CfValueKindCodec =
+    rc::Tagged<kValueKindNames, &CfValueKind::kind, rc::unit, rc::unit,
+               rc::newtype<&CfValueKind::number, CfNumber>, rc::newtype<&CfValueKind::number, CfNumber>,
+               rc::newtype<&CfValueKind::number, CfNumber>, rc::newtype<&CfValueKind::formula, rc::Str>>;
+
+// ---- the rule variants' fields ----
 
 using CfOperatorCodec = rc::Enum<kOperatorNames>;
 
@@ -102,9 +118,9 @@ constexpr auto kIconSet =
 
 // In the order of CfRuleVariant's alternatives and kRuleNames.
 using CfRuleCodec =
-    rc::Variants<kRuleNames, kCellIs, kExpression, kContainsText, kNotContainsText, kBeginsWith,
-                       kEndsWith, kBlanks, kNoBlanks, kErrors, kNoErrors, kDuplicate, kUnique, kTop10,
-                       kAboveAverage, kTimePeriod, kColorScale, kDataBar, kIconSet>;
+    rc::Variants<kRuleNames, kCellIs, kExpression, kContainsText, kNotContainsText, kBeginsWith, kEndsWith,
+                 kBlanks, kNoBlanks, kErrors, kNoErrors, kDuplicate, kUnique, kTop10, kAboveAverage,
+                 kTimePeriod, kColorScale, kDataBar, kIconSet>;
 
 constexpr auto kCondFormat = rc::schema<CondFormat>(
     "struct CondFormat", rc::field<&CondFormat::ranges, rc::List<rc::Json>>("ranges"),
@@ -144,40 +160,11 @@ Result<CfOperator> read_cf_operator_json(Source& src) {
   return op;
 }
 
-void CfValueKind::write_json(Writer& w) const {
-  const auto index = static_cast<std::size_t>(kind);
-  if (kind == Kind::Min || kind == Kind::Max) {
-    w.string(kValueKindNames[index]);
-    return;
-  }
-  w.begin_object();
-  w.key(kValueKindNames[index]);
-  if (kind == Kind::Formula) {
-    w.string(formula);
-  } else {
-    w.number(finite_or_nearest(number));
-  }
-  w.end_object();
-}
+void CfValueKind::write_json(Writer& w) const { CfValueKindCodec::write(w, *this); }
 
 Result<CfValueKind> CfValueKind::read_json(Source& src) {
-  YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(src, kValueKindNames));
   CfValueKind out;
-  out.kind = static_cast<Kind>(head.index);
-  if (out.kind == Kind::Min || out.kind == Kind::Max) {
-    if (head.bare) return out;
-    YXO_ASSIGN_OR_RETURN(Peek content, src.peek());
-    if (content != Peek::Null) return src.invalid_type("unit");
-    YXO_TRY(src.read_null());
-  } else {
-    if (head.bare) return record_json::unit_variant_given(src, "newtype variant");
-    if (out.kind == Kind::Formula) {
-      YXO_ASSIGN_OR_RETURN(out.formula, src.read_string());
-    } else {
-      YXO_ASSIGN_OR_RETURN(out.number, src.read_f64());
-    }
-  }
-  YXO_TRY(record_json::close_variant(src));
+  YXO_TRY(CfValueKindCodec::read(src, out));
   return out;
 }
 

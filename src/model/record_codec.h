@@ -477,4 +477,85 @@ struct Variants {
   }
 };
 
+// An alternative without content: the bare name, or the name with null.
+struct Unit {};
+inline constexpr Unit unit{};
+
+// An alternative whose content is a tuple of two members of the record, with
+// the texts of record_json::read_tuple (`what`: "tuple variant Color::Theme").
+template <auto First, class C1, auto Second, class C2>
+struct Tuple2Of {
+  using record = typename detail::MemberOf<decltype(First)>::record;
+  static constexpr std::string_view shape = "tuple variant";
+  std::string_view what;
+  Status read(Source& s, record& r) const {
+    return record_json::read_tuple(s, what, 2, [&](std::size_t i, Source& in) {
+      return i == 0 ? C1::read(in, r.*First) : C2::read(in, r.*Second);
+    });
+  }
+  void write(Writer& w, const record& r) const {
+    w.begin_array();
+    C1::write(w, r.*First);
+    C2::write(w, r.*Second);
+    w.end_array();
+  }
+};
+template <auto First, class C1, auto Second, class C2>
+constexpr Tuple2Of<First, C1, Second, C2> tuple2(std::string_view what) {
+  return {what};
+}
+
+// A record whose member `Kind` (an enumeration numbered like Names) tells
+// which variant it is, written externally tagged as `Variants` is: `Alts`
+// describe each variant's content in order, `unit`, a `newtype` member, a
+// `tuple2` of members, or a schema of the record's own fields (a struct
+// variant). Reading fills the record the reader is given, so members that
+// the variant does not carry keep their defaults.
+template <const auto& Names, auto Kind, const auto&... Alts>
+struct Tagged {
+  template <class R>
+  static Status read(Source& s, R& r) {
+    static_assert(sizeof...(Alts) == std::size(Names));
+    YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
+    r.*Kind = static_cast<std::remove_cvref_t<decltype(r.*Kind)>>(head.index);
+    Status read = core::ok_status();
+    std::size_t i = 0;
+    (void)((i++ == head.index && (read = read_content(Alts, head.bare, s, r), true)) || ...);
+    YXO_TRY(read);
+    if (head.bare) return core::ok_status();  // a unit variant given by its name alone
+    return record_json::close_variant(s);
+  }
+  template <class R>
+  static void write(Writer& w, const R& r) {
+    const auto index = static_cast<std::size_t>(r.*Kind);
+    std::size_t i = 0;
+    (void)((i++ == index && (write_content(Alts, Names[index], w, r), true)) || ...);
+  }
+
+ private:
+  template <class R>
+  static Status read_content(const Unit&, bool bare, Source& s, R&) {
+    if (bare) return core::ok_status();
+    YXO_ASSIGN_OR_RETURN(Peek content, s.peek());
+    if (content != Peek::Null) return s.invalid_type("unit");
+    return s.read_null();
+  }
+  template <class A, class R>
+  static Status read_content(const A& alt, bool bare, Source& s, R& r) {
+    if (bare) return record_json::unit_variant_given(s, A::shape);
+    return alt.read(s, r);
+  }
+  template <class R>
+  static void write_content(const Unit&, std::string_view name, Writer& w, const R&) {
+    w.string(name);
+  }
+  template <class A, class R>
+  static void write_content(const A& alt, std::string_view name, Writer& w, const R& r) {
+    w.begin_object();
+    w.key(name);
+    alt.write(w, r);
+    w.end_object();
+  }
+};
+
 }  // namespace tabloom::model::record_codec
