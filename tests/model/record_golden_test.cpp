@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "model/autofilter.h"
 #include "model/cell.h"
 #include "model/chart.h"
 #include "model/cond_format.h"
@@ -191,6 +192,22 @@ std::vector<Family> families() {
   const std::vector<std::string> colors = {"Auto", "Rgb", "Theme"};
   for (const Color& c : {Color::automatic(), Color::rgb(10, 20, 30), Color::theme(7, -1234)})
     out.push_back(family("color", c, c.kind == ColorKind::Auto ? colors : std::vector<std::string>{}));
+  const std::vector<std::string> filters = {"Values",    "Custom",    "Top10", "AboveAverage",
+                                            "FillColor", "FontColor", "Icon"};
+  DateGroupItem date;
+  date.grouping = DateGrouping::Month;
+  date.year = 2024;
+  date.month = 3;
+  const std::vector<FilterCriterion> criteria = {
+      ValuesFilter{{"a", "b"}, true, {date}},
+      CustomFilter{{">", "5"}, FilterCondition{"<", "9"}, true},
+      Top10Filter{true, true, 5},
+      AboveAverageFilter{false},
+      FillColorFilter{Color::rgb(1, 2, 3)},
+      FontColorFilter{Color::theme(2, 300)},
+      IconFilter{"3Arrows", 2}};
+  for (const FilterCriterion& c : criteria)
+    out.push_back(family("filter", c, c.kind() == FilterKind::Values ? filters : std::vector<std::string>{}));
   out.push_back(family("password.legacy", PasswordHash(LegacyPasswordHash{0xCBEB}), {"Legacy", "Iterated"}));
   out.push_back(family("password.iterated", PasswordHash(IteratedPasswordHash{"SHA-512", "aGFzaA==", "c2FsdA==", 100000})));
   return out;
