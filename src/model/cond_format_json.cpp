@@ -9,7 +9,6 @@
 #include "core/json.h"
 #include "model/cond_format.h"
 #include "model/record_codec.h"
-#include "model/record_json.h"
 
 namespace tabloom::model {
 
@@ -19,7 +18,7 @@ using core::Result;
 using core::Status;
 using core::json::Source;
 using core::json::Writer;
-using record_json::FieldKind;
+using record_codec::FieldKind;
 
 constexpr std::array<std::string_view, 8> kOperatorNames = {
     "Between", "NotBetween", "Equal", "NotEqual", "Greater", "Less", "GreaterOrEqual", "LessOrEqual"};

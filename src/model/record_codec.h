@@ -446,10 +446,10 @@ struct Variants {
   static Status read(Source& s, V& v) {
     static_assert(sizeof...(Alts) == std::variant_size_v<V> && std::size(Names) == std::variant_size_v<V>);
     YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
-    Status read = core::ok_status();
+    Status status = core::ok_status();
     std::size_t i = 0;
-    (void)((i++ == head.index && (read = read_alternative(Alts, head.bare, s, v), true)) || ...);
-    YXO_TRY(read);
+    (void)((i++ == head.index && (status = read_alternative(Alts, head.bare, s, v), true)) || ...);
+    YXO_TRY(status);
     return record_json::close_variant(s);
   }
   template <class V>
@@ -518,10 +518,10 @@ struct Tagged {
     static_assert(sizeof...(Alts) == std::size(Names));
     YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
     r.*Kind = static_cast<std::remove_cvref_t<decltype(r.*Kind)>>(head.index);
-    Status read = core::ok_status();
+    Status status = core::ok_status();
     std::size_t i = 0;
-    (void)((i++ == head.index && (read = read_content(Alts, head.bare, s, r), true)) || ...);
-    YXO_TRY(read);
+    (void)((i++ == head.index && (status = read_content(Alts, head.bare, s, r), true)) || ...);
+    YXO_TRY(status);
     if (head.bare) return core::ok_status();  // a unit variant given by its name alone
     return record_json::close_variant(s);
   }
