@@ -6,7 +6,6 @@
 #include "model/autofilter.h"
 #include "model/feature_json.h"
 #include "model/record_codec.h"
-#include "model/record_json.h"
 
 namespace tabloom::model {
 
@@ -18,7 +17,6 @@ using core::json::Source;
 using core::json::Writer;
 namespace fj = feature_json;
 namespace rc = record_codec;
-namespace rj = record_json;
 using rc::FieldKind;
 
 constexpr std::array<std::string_view, 6> kGroupingNames = {"Year", "Month",  "Day",
@@ -59,52 +57,11 @@ constexpr auto kAutoFilterSchema = rc::schema<AutoFilter>(
     "struct AutoFilter", rc::field<&AutoFilter::range, rc::Json>("range"),
     rc::field<&AutoFilter::criteria, FilterPairs>("criteria"));
 
-// ---- the criterion's content ----
-
-void write_content(Writer& w, const ValuesFilter& f) { kValuesSchema.write(w, f); }
-void write_content(Writer& w, const CustomFilter& f) { kCustomSchema.write(w, f); }
-void write_content(Writer& w, const Top10Filter& f) { kTop10Schema.write(w, f); }
-void write_content(Writer& w, const AboveAverageFilter& f) { w.boolean(f.above); }
-void write_content(Writer& w, const FillColorFilter& f) { f.color.write_json(w); }
-void write_content(Writer& w, const FontColorFilter& f) { f.color.write_json(w); }
-void write_content(Writer& w, const IconFilter& f) { kIconSchema.write(w, f); }
-
-template <class F, std::size_t N>
-Result<FilterCriterion> read_content_as(Source& src, const rc::Schema<F, N>& schema) {
-  YXO_ASSIGN_OR_RETURN(F f, schema.read(src));
-  return FilterCriterion(std::move(f));
-}
-
-Result<FilterCriterion> read_content(Source& src, FilterKind kind) {
-  switch (kind) {
-    case FilterKind::Values:
-      return read_content_as(src, kValuesSchema);
-    case FilterKind::Custom:
-      return read_content_as(src, kCustomSchema);
-    case FilterKind::Top10:
-      return read_content_as(src, kTop10Schema);
-    case FilterKind::AboveAverage: {
-      YXO_ASSIGN_OR_RETURN(bool above, src.read_bool());
-      return FilterCriterion(AboveAverageFilter{above});
-    }
-    case FilterKind::FillColor: {
-      YXO_ASSIGN_OR_RETURN(Color c, Color::read_json(src));
-      return FilterCriterion(FillColorFilter{c});
-    }
-    case FilterKind::FontColor: {
-      YXO_ASSIGN_OR_RETURN(Color c, Color::read_json(src));
-      return FilterCriterion(FontColorFilter{c});
-    }
-    case FilterKind::Icon:
-      return read_content_as(src, kIconSchema);
-  }
-  return FilterCriterion();
-}
-
-bool has_named_fields(FilterKind kind) {
-  return kind == FilterKind::Values || kind == FilterKind::Custom || kind == FilterKind::Top10 ||
-         kind == FilterKind::Icon;
-}
+// In the order of FilterCriterion's alternatives and kFilterNames.
+using CriterionCodec =
+    rc::Variants<kFilterNames, kValuesSchema, kCustomSchema, kTop10Schema,
+                 rc::newtype<&AboveAverageFilter::above, rc::Bool>, rc::newtype<&FillColorFilter::color, rc::Json>,
+                 rc::newtype<&FontColorFilter::color, rc::Json>, kIconSchema>;
 
 }  // namespace
 
@@ -122,20 +79,11 @@ void DateGroupItem::write_json(Writer& w) const { kDateItemSchema.write(w, *this
 
 Result<DateGroupItem> DateGroupItem::read_json(Source& src) { return kDateItemSchema.read(src); }
 
-void FilterCriterion::write_json(Writer& w) const {
-  w.begin_object();
-  w.key(variant_name(kind()));
-  std::visit([&w](const auto& content) { write_content(w, content); }, value);
-  w.end_object();
-}
+void FilterCriterion::write_json(Writer& w) const { CriterionCodec::write(w, value); }
 
 Result<FilterCriterion> FilterCriterion::read_json(Source& src) {
-  YXO_ASSIGN_OR_RETURN(rj::VariantHead head, rj::open_variant(src, kFilterNames));
-  const auto kind = static_cast<FilterKind>(head.index);
-  if (head.bare)
-    return rj::unit_variant_given(src, has_named_fields(kind) ? "struct variant" : "newtype variant");
-  YXO_ASSIGN_OR_RETURN(FilterCriterion out, read_content(src, kind));
-  YXO_TRY(rj::close_variant(src));
+  FilterCriterion out;
+  YXO_TRY(CriterionCodec::read(src, out.value));
   return out;
 }
 

@@ -28,6 +28,17 @@ constexpr auto kCustomAmountSchema = rc::schema<ErrorAmount>(
     "struct variant ErrorAmount::Custom", rc::field<&ErrorAmount::plus, rc::Opt<rc::Str>>("plus", O),
     rc::field<&ErrorAmount::minus, rc::Opt<rc::Str>>("minus", O));
 
+// {"Fixed": n}, {"Percentage": n}, {"StdDev": n}, "StdErr", {"Custom": {...}}.
+using ErrorAmountCodec =
+    rc::Tagged<names::kErrorAmount, &ErrorAmount::type, rc::newtype<&ErrorAmount::value, F64>,
+               rc::newtype<&ErrorAmount::value, F64>, rc::newtype<&ErrorAmount::value, F64>, rc::unit,
+               kCustomAmountSchema>;
+
+// Unit variants but {"Polynomial": order} and {"MovingAverage": period}.
+using TrendlineKindCodec = rc::Tagged<names::kTrendlineKind, &TrendlineKind::type, rc::unit, rc::unit,
+                                      rc::unit, rc::newtype<&TrendlineKind::order, rc::U8>, rc::unit,
+                                      rc::newtype<&TrendlineKind::period, rc::U32>>;
+
 using EB = ErrorBars;
 constexpr auto kErrorBarsSchema = rc::schema<EB>(
     "struct ErrorBars", rc::field<&EB::direction, rc::Enum<names::kErrorBarDirection>>("direction"),
@@ -67,46 +78,11 @@ Result<SeriesLabels> SeriesLabels::read_json(Source& src) { return kLabelsSchema
 
 // ---- ErrorAmount ----
 
-void ErrorAmount::write_json(Writer& w) const {
-  const std::string_view name = names::kErrorAmount[static_cast<int>(type)];
-  if (type == Type::StdErr) {
-    w.string(name);
-    return;
-  }
-  w.begin_object();
-  w.key(name);
-  if (type == Type::Custom) {
-    kCustomAmountSchema.write(w, *this);
-  } else {
-    write_f64(w, value);
-  }
-  w.end_object();
-}
+void ErrorAmount::write_json(Writer& w) const { ErrorAmountCodec::write(w, *this); }
 
 Result<ErrorAmount> ErrorAmount::read_json(Source& src) {
-  YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(src, names::kErrorAmount));
   ErrorAmount amount;
-  amount.type = static_cast<Type>(head.index);
-  switch (amount.type) {
-    case Type::StdErr: {
-      if (head.bare) return amount;
-      YXO_ASSIGN_OR_RETURN(Peek content, src.peek());
-      if (content != Peek::Null) return src.invalid_type("unit");
-      YXO_TRY(src.read_null());
-      break;
-    }
-    case Type::Custom: {
-      if (head.bare) return record_json::unit_variant_given(src, "struct variant");
-      YXO_TRY(kCustomAmountSchema.read(src, amount));
-      break;
-    }
-    default: {
-      if (head.bare) return record_json::unit_variant_given(src, "newtype variant");
-      YXO_ASSIGN_OR_RETURN(amount.value, read_f64(src));
-      break;
-    }
-  }
-  YXO_TRY(record_json::close_variant(src));
+  YXO_TRY(ErrorAmountCodec::read(src, amount));
   return amount;
 }
 
@@ -118,35 +94,11 @@ Result<ErrorBars> ErrorBars::read_json(Source& src) { return kErrorBarsSchema.re
 
 // ---- TrendlineKind ----
 
-void TrendlineKind::write_json(Writer& w) const {
-  const std::string_view name = names::kTrendlineKind[static_cast<int>(type)];
-  if (type != Type::Polynomial && type != Type::MovingAverage) {
-    w.string(name);
-    return;
-  }
-  w.begin_object();
-  w.key(name);
-  w.number(type == Type::Polynomial ? std::uint32_t{order} : period);
-  w.end_object();
-}
+void TrendlineKind::write_json(Writer& w) const { TrendlineKindCodec::write(w, *this); }
 
 Result<TrendlineKind> TrendlineKind::read_json(Source& src) {
-  YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(src, names::kTrendlineKind));
-  TrendlineKind kind = plain(static_cast<Type>(head.index));
-  if (kind.type == Type::Polynomial || kind.type == Type::MovingAverage) {
-    if (head.bare) return record_json::unit_variant_given(src, "newtype variant");
-    if (kind.type == Type::Polynomial) {
-      YXO_ASSIGN_OR_RETURN(kind.order, record_json::read_u8(src));
-    } else {
-      YXO_ASSIGN_OR_RETURN(kind.period, src.read_u32());
-    }
-  } else {
-    if (head.bare) return kind;
-    YXO_ASSIGN_OR_RETURN(Peek content, src.peek());
-    if (content != Peek::Null) return src.invalid_type("unit");
-    YXO_TRY(src.read_null());
-  }
-  YXO_TRY(record_json::close_variant(src));
+  TrendlineKind kind;
+  YXO_TRY(TrendlineKindCodec::read(src, kind));
   return kind;
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/style_hash.h"
 #include "model/theme.h"
 
@@ -37,6 +37,15 @@ int hex_digit(char c) {
 }
 
 constexpr std::string_view kColorVariants[] = {"Auto", "Rgb", "Theme"};
+
+namespace rc = record_codec;
+
+constexpr auto kThemeColor =
+    rc::tuple2<&Color::theme_index, rc::U8, &Color::tint, rc::I16>("tuple variant Color::Theme");
+
+// "Auto", {"Rgb": 0xRRGGBB} or {"Theme": [slot, tint]}.
+using ColorCodec =
+    rc::Tagged<kColorVariants, &Color::kind, rc::unit, rc::newtype<&Color::value, rc::U32>, kThemeColor>;
 
 }  // namespace
 
@@ -161,64 +170,11 @@ std::optional<Color> parse_hex_color(std::string_view text) {
   return Color::from_rgb_value(v);
 }
 
-void Color::write_json(core::json::Writer& w) const {
-  switch (kind) {
-    case ColorKind::Auto:
-      w.string("Auto");
-      return;
-    case ColorKind::Rgb:
-      w.begin_object();
-      w.key("Rgb");
-      w.number(value);
-      w.end_object();
-      return;
-    case ColorKind::Theme:
-      w.begin_object();
-      w.key("Theme");
-      w.begin_array();
-      w.number(static_cast<std::uint32_t>(theme_index));
-      w.number(static_cast<int>(tint));
-      w.end_array();
-      w.end_object();
-      return;
-  }
-}
+void Color::write_json(core::json::Writer& w) const { ColorCodec::write(w, *this); }
 
 core::Result<Color> Color::read_json(core::json::Source& src) {
-  using namespace record_json;
-  YXO_ASSIGN_OR_RETURN(VariantHead head, open_variant(src, kColorVariants));
   Color c;
-  switch (head.index) {
-    case 0: {
-      if (head.bare) return c;
-      YXO_ASSIGN_OR_RETURN(Peek content, src.peek());
-      if (content != Peek::Null) return src.invalid_type("unit");
-      YXO_TRY(src.read_null());
-      break;
-    }
-    case 1: {
-      if (head.bare) return unit_variant_given(src, "newtype variant");
-      YXO_ASSIGN_OR_RETURN(std::uint32_t v, src.read_u32());
-      c = Color::from_rgb_value(v);
-      break;
-    }
-    default: {
-      if (head.bare) return unit_variant_given(src, "tuple variant");
-      std::uint8_t index = 0;
-      std::int16_t tint = 0;
-      YXO_TRY(read_tuple(src, "tuple variant Color::Theme", 2, [&](std::size_t i, Source& s) -> Status {
-        if (i == 0) {
-          YXO_ASSIGN_OR_RETURN(index, read_u8(s));
-        } else {
-          YXO_ASSIGN_OR_RETURN(tint, read_i16(s));
-        }
-        return core::ok_status();
-      }));
-      c = Color::theme(index, tint);
-      break;
-    }
-  }
-  YXO_TRY(close_variant(src));
+  YXO_TRY(ColorCodec::read(src, c));
   return c;
 }
 

@@ -17,18 +17,6 @@ namespace rc = record_codec;
 constexpr FieldKind D = FieldKind::Default;
 constexpr FieldKind O = FieldKind::Optional;
 
-// Picture bytes in base64; none when null.
-struct PictureBytes {
-  static Status read(Source& s, SharedBytes& v) {
-    YXO_ASSIGN_OR_RETURN(Bytes bytes, deserialize_base64(s));
-    v = make_shared_bytes(std::move(bytes));
-    return ok_status();
-  }
-  static void write(Writer& w, const SharedBytes& v) {
-    serialize_base64(v ? std::span<const std::uint8_t>(*v) : std::span<const std::uint8_t>(), w);
-  }
-};
-
 using A = Anchor;
 constexpr auto kAnchorSchema = rc::schema<A>(
     "struct Anchor", rc::field<&A::cell, rc::Json>("cell"), rc::field<&A::dx, F32>("dx"),
@@ -45,7 +33,7 @@ constexpr auto kHyperlinkSchema = rc::schema<H>(
 using I = Image;
 constexpr auto kImageSchema = rc::schema<I>(
     "struct Image", rc::field<&I::id, rc::U32>("id"), rc::field<&I::anchor, rc::Json>("anchor"),
-    rc::field<&I::data, PictureBytes>("data"), rc::field<&I::mime, rc::Str>("mime"),
+    rc::field<&I::data, rc::SharedBase64>("data"), rc::field<&I::mime, rc::Str>("mime"),
     rc::field<&I::alt, rc::Str>("alt"), rc::field<&I::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D));
 
 using S = Slicer;

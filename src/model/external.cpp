@@ -2,28 +2,28 @@
 // kept in hidden workbook-level names.
 #include "model/external.h"
 
-#include <array>
 
 #include "core/json.h"
 #include "core/unicode.h"
 #include "model/digest.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/workbook.h"
 
 namespace tabloom::model {
 
 namespace {
 
-using record_json::FieldKind;
+namespace rc = record_codec;
+using ER = ExternalFormulaResult;
 
-constexpr std::array<record_json::Field, 6> kFields = {{
-    {"call", FieldKind::Required},
-    {"sheet", FieldKind::Optional},
-    {"cell", FieldKind::Optional},
-    {"value", FieldKind::Required},
-    {"provider", FieldKind::Default},
-    {"refreshedAt", FieldKind::Default},
-}};
+// Sheet and cell left out when absent, provider and refreshedAt when empty.
+constexpr auto kExternalSchema =
+    rc::schema<ER>("struct ExternalFormulaResult", rc::field<&ER::call, rc::Str>("call"),
+                   rc::field<&ER::sheet, rc::Opt<rc::Str>, rc::IfAbsent>("sheet", rc::FieldKind::Optional),
+                   rc::field<&ER::cell, rc::Opt<rc::Str>, rc::IfAbsent>("cell", rc::FieldKind::Optional),
+                   rc::field<&ER::value, rc::Json>("value"),
+                   rc::field<&ER::provider, rc::Str, rc::IfEmpty>("provider", rc::FieldKind::Default),
+                   rc::field<&ER::refreshed_at, rc::Str, rc::IfEmpty>("refreshedAt", rc::FieldKind::Default));
 
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
@@ -54,69 +54,13 @@ bool same_part(const std::optional<std::string>& stored, std::optional<std::stri
 
 std::string ExternalFormulaResult::to_json_text() const {
   core::json::Writer w(core::json::Layout::Compact);
-  w.begin_object();
-  w.key("call");
-  w.string(call);
-  if (sheet) {
-    w.key("sheet");
-    w.string(*sheet);
-  }
-  if (cell) {
-    w.key("cell");
-    w.string(*cell);
-  }
-  w.key("value");
-  value.write_json(w);
-  if (!provider.empty()) {
-    w.key("provider");
-    w.string(provider);
-  }
-  if (!refreshed_at.empty()) {
-    w.key("refreshedAt");
-    w.string(refreshed_at);
-  }
-  w.end_object();
+  kExternalSchema.write(w, *this);
   return w.take();
 }
 
 core::Result<ExternalFormulaResult> ExternalFormulaResult::from_json_text(std::string_view text) {
   return core::json::read_document(text, [](core::json::Source& src) -> core::Result<ExternalFormulaResult> {
-    ExternalFormulaResult r;
-    auto read_opt_text = [](core::json::Source& s) {
-      return record_json::read_optional<std::string>(s,
-                                                     [](core::json::Source& in) { return in.read_string(); });
-    };
-    YXO_TRY(record_json::read_record(src, "struct ExternalFormulaResult", kFields,
-                                     [&](std::size_t index, core::json::Source& in) -> core::Status {
-                                       switch (index) {
-                                         case 0: {
-                                           YXO_ASSIGN_OR_RETURN(r.call, in.read_string());
-                                           break;
-                                         }
-                                         case 1: {
-                                           YXO_ASSIGN_OR_RETURN(r.sheet, read_opt_text(in));
-                                           break;
-                                         }
-                                         case 2: {
-                                           YXO_ASSIGN_OR_RETURN(r.cell, read_opt_text(in));
-                                           break;
-                                         }
-                                         case 3: {
-                                           YXO_ASSIGN_OR_RETURN(r.value, core::Value::read_json(in));
-                                           break;
-                                         }
-                                         case 4: {
-                                           YXO_ASSIGN_OR_RETURN(r.provider, in.read_string());
-                                           break;
-                                         }
-                                         default: {
-                                           YXO_ASSIGN_OR_RETURN(r.refreshed_at, in.read_string());
-                                           break;
-                                         }
-                                       }
-                                       return core::ok_status();
-                                     }));
-    return r;
+    return kExternalSchema.read(src);
   });
 }
 

@@ -8,7 +8,7 @@
 #include "core/unicode.h"
 #include "model/b64.h"
 #include "model/digest.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "platform/random.h"
 
 namespace tabloom::model {
@@ -82,6 +82,19 @@ core::Result<bool> verify_iterated(const IteratedPasswordHash& h, std::string_vi
   return constant_time_equal(actual, *expected);
 }
 
+namespace rc = record_codec;
+
+constexpr auto kIteratedHash =
+    rc::schema<IteratedPasswordHash>("struct variant PasswordHash::Iterated",
+                                     rc::field<&IteratedPasswordHash::algorithm, rc::Str>("algorithm"),
+                                     rc::field<&IteratedPasswordHash::hash, rc::Str>("hash"),
+                                     rc::field<&IteratedPasswordHash::salt, rc::Str>("salt"),
+                                     rc::field<&IteratedPasswordHash::spin_count, rc::U32>("spin_count"));
+
+// {"Legacy": verifier} or {"Iterated": {...}}.
+using PasswordHashCodec =
+    rc::Variants<kVariants, rc::newtype<&LegacyPasswordHash::verifier, rc::U16>, kIteratedHash>;
+
 }  // namespace
 
 std::vector<std::uint8_t> utf16le_bytes(std::string_view text) {
@@ -141,52 +154,12 @@ core::Result<PasswordSalt> os_password_salt() {
   return salt;
 }
 
-void PasswordHash::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  if (const auto* legacy = std::get_if<LegacyPasswordHash>(&v_)) {
-    w.key("Legacy");
-    w.number(static_cast<std::uint32_t>(legacy->verifier));
-  } else {
-    const auto& it = std::get<IteratedPasswordHash>(v_);
-    w.key("Iterated");
-    w.begin_object();
-    w.key("algorithm");
-    w.string(it.algorithm);
-    w.key("hash");
-    w.string(it.hash);
-    w.key("salt");
-    w.string(it.salt);
-    w.key("spin_count");
-    w.number(it.spin_count);
-    w.end_object();
-  }
-  w.end_object();
-}
+void PasswordHash::write_json(core::json::Writer& w) const { PasswordHashCodec::write(w, v_); }
 
 core::Result<PasswordHash> PasswordHash::read_json(core::json::Source& src) {
-  using namespace record_json;
-  YXO_ASSIGN_OR_RETURN(VariantHead head, open_variant(src, kVariants));
-  if (head.index == 0) {
-    if (head.bare) return unit_variant_given(src, "newtype variant");
-    YXO_ASSIGN_OR_RETURN(std::uint16_t v, read_u16(src));
-    YXO_TRY(close_variant(src));
-    return PasswordHash(LegacyPasswordHash{v});
-  }
-  if (head.bare) return unit_variant_given(src, "struct variant");
-  static constexpr Field kFields[] = {{"algorithm"}, {"hash"}, {"salt"}, {"spin_count"}};
-  IteratedPasswordHash h;
-  YXO_TRY(read_record(src, "struct variant PasswordHash::Iterated", kFields,
-                      [&](std::size_t field, Source& s) -> Status {
-                        if (field == 3) {
-                          YXO_ASSIGN_OR_RETURN(h.spin_count, s.read_u32());
-                          return core::ok_status();
-                        }
-                        std::string& text = field == 0 ? h.algorithm : field == 1 ? h.hash : h.salt;
-                        YXO_ASSIGN_OR_RETURN(text, read_string(s));
-                        return core::ok_status();
-                      }));
-  YXO_TRY(close_variant(src));
-  return PasswordHash(std::move(h));
+  std::variant<LegacyPasswordHash, IteratedPasswordHash> v;
+  YXO_TRY(PasswordHashCodec::read(src, v));
+  return std::visit([](auto&& h) { return PasswordHash(std::move(h)); }, std::move(v));
 }
 
 }  // namespace tabloom::model

@@ -13,12 +13,14 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
 #include "model/b64.h"
 #include "model/feature_json.h"
+#include "model/shared.h"
 #include "model/record_json.h"
 
 namespace tabloom::model::record_codec {
@@ -149,6 +151,18 @@ struct Base64 {
   static void write(Writer& w, const Bytes& v) { serialize_base64(v, w); }
 };
 
+// Shared bytes as base64 text; null is written as no bytes.
+struct SharedBase64 {
+  static Status read(Source& s, SharedBytes& v) {
+    YXO_ASSIGN_OR_RETURN(Bytes bytes, deserialize_base64(s));
+    v = make_shared_bytes(std::move(bytes));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const SharedBytes& v) {
+    serialize_base64(v ? std::span<const std::uint8_t>(*v) : std::span<const std::uint8_t>(), w);
+  }
+};
+
 // A whole value read by C: built by C::take where C has one (for types
 // without a default value), else default-made and read into.
 template <class C, class T>
@@ -227,6 +241,35 @@ struct List {
     w.begin_array();
     for (const T& element : v) C::write(w, element);
     w.end_array();
+  }
+};
+
+// A JSON object (another kind refused as "a map") from text keys to values
+// by C, written in the map's order; a repeated key keeps the value given last.
+template <class C>
+struct Map {
+  template <class M>
+  static Status read(Source& s, M& v) {
+    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
+    if (kind != Peek::Object) return s.invalid_type("a map");
+    v.clear();
+    YXO_TRY(s.begin_object());
+    for (;;) {
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
+      if (!key) break;
+      YXO_ASSIGN_OR_RETURN(typename M::mapped_type value, (take<C, typename M::mapped_type>(s)));
+      v.insert_or_assign(std::move(*key), std::move(value));
+    }
+    return s.end_object();
+  }
+  template <class M>
+  static void write(Writer& w, const M& v) {
+    w.begin_object();
+    for (const auto& [key, value] : v) {
+      w.key(key);
+      C::write(w, value);
+    }
+    w.end_object();
   }
 };
 
@@ -356,6 +399,9 @@ constexpr Row<R> entry(std::string_view key, FieldKind kind = FieldKind::Require
 // reader's errors ("struct Hyperlink").
 template <class R, std::size_t N>
 struct Schema {
+  using record = R;
+  // As an alternative of `Variants`.
+  static constexpr std::string_view shape = "struct variant";
   std::string_view what;
   std::array<RowBase, N> rows;
 
@@ -373,5 +419,143 @@ constexpr Schema<R, sizeof...(Rows)> schema(std::string_view what, const Rows&..
   static_assert((std::is_same_v<Rows, Row<R>> && ...), "every row belongs to the schema's record");
   return {what, {rows.base...}};
 }
+
+// ---- enumerations whose variants carry data ----
+
+// An alternative of `Variants` written as the one value of its record's
+// member `Member`, by codec C (a newtype variant).
+template <auto Member, class C>
+struct Newtype {
+  using record = typename detail::MemberOf<decltype(Member)>::record;
+  static constexpr std::string_view shape = "newtype variant";
+  Status read(Source& s, record& r) const { return C::read(s, r.*Member); }
+  void write(Writer& w, const record& r) const { C::write(w, r.*Member); }
+};
+template <auto Member, class C>
+inline constexpr Newtype<Member, C> newtype{};
+
+// A std::variant written externally tagged: {"Name": content}, Names[i] the
+// name of alternative i and `Alts` the alternatives' descriptions in the same
+// order: a schema (a struct variant, its `what` naming it in the reader's
+// errors: "struct variant CfRule::Blanks") or a `newtype`. A bare name is
+// refused as a unit variant given for the alternative's shape. Every
+// alternative is a distinct type.
+template <const auto& Names, const auto&... Alts>
+struct Variants {
+  template <class V>
+  static Status read(Source& s, V& v) {
+    static_assert(sizeof...(Alts) == std::variant_size_v<V> && std::size(Names) == std::variant_size_v<V>);
+    YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
+    Status status = core::ok_status();
+    std::size_t i = 0;
+    (void)((i++ == head.index && (status = read_alternative(Alts, head.bare, s, v), true)) || ...);
+    YXO_TRY(status);
+    return record_json::close_variant(s);
+  }
+  template <class V>
+  static void write(Writer& w, const V& v) {
+    w.begin_object();
+    w.key(Names[v.index()]);
+    (void)((write_alternative(Alts, w, v)) || ...);
+    w.end_object();
+  }
+
+ private:
+  template <class A, class V>
+  static Status read_alternative(const A& alt, bool bare, Source& s, V& v) {
+    if (bare) return record_json::unit_variant_given(s, A::shape);
+    typename A::record r{};
+    YXO_TRY(alt.read(s, r));
+    v = std::move(r);
+    return core::ok_status();
+  }
+  template <class A, class V>
+  static bool write_alternative(const A& alt, Writer& w, const V& v) {
+    const auto* r = std::get_if<typename A::record>(&v);
+    if (r != nullptr) alt.write(w, *r);
+    return r != nullptr;
+  }
+};
+
+// An alternative without content: the bare name, or the name with null.
+struct Unit {};
+inline constexpr Unit unit{};
+
+// An alternative whose content is a tuple of two members of the record, with
+// the texts of record_json::read_tuple (`what`: "tuple variant Color::Theme").
+template <auto First, class C1, auto Second, class C2>
+struct Tuple2Of {
+  using record = typename detail::MemberOf<decltype(First)>::record;
+  static constexpr std::string_view shape = "tuple variant";
+  std::string_view what;
+  Status read(Source& s, record& r) const {
+    return record_json::read_tuple(s, what, 2, [&](std::size_t i, Source& in) {
+      return i == 0 ? C1::read(in, r.*First) : C2::read(in, r.*Second);
+    });
+  }
+  void write(Writer& w, const record& r) const {
+    w.begin_array();
+    C1::write(w, r.*First);
+    C2::write(w, r.*Second);
+    w.end_array();
+  }
+};
+template <auto First, class C1, auto Second, class C2>
+constexpr Tuple2Of<First, C1, Second, C2> tuple2(std::string_view what) {
+  return {what};
+}
+
+// A record whose member `Kind` (an enumeration numbered like Names) tells
+// which variant it is, written externally tagged as `Variants` is: `Alts`
+// describe each variant's content in order, `unit`, a `newtype` member, a
+// `tuple2` of members, or a schema of the record's own fields (a struct
+// variant). Reading fills the record the reader is given, so members that
+// the variant does not carry keep their defaults.
+template <const auto& Names, auto Kind, const auto&... Alts>
+struct Tagged {
+  template <class R>
+  static Status read(Source& s, R& r) {
+    static_assert(sizeof...(Alts) == std::size(Names));
+    YXO_ASSIGN_OR_RETURN(record_json::VariantHead head, record_json::open_variant(s, Names));
+    r.*Kind = static_cast<std::remove_cvref_t<decltype(r.*Kind)>>(head.index);
+    Status status = core::ok_status();
+    std::size_t i = 0;
+    (void)((i++ == head.index && (status = read_content(Alts, head.bare, s, r), true)) || ...);
+    YXO_TRY(status);
+    if (head.bare) return core::ok_status();  // a unit variant given by its name alone
+    return record_json::close_variant(s);
+  }
+  template <class R>
+  static void write(Writer& w, const R& r) {
+    const auto index = static_cast<std::size_t>(r.*Kind);
+    std::size_t i = 0;
+    (void)((i++ == index && (write_content(Alts, Names[index], w, r), true)) || ...);
+  }
+
+ private:
+  template <class R>
+  static Status read_content(const Unit&, bool bare, Source& s, R&) {
+    if (bare) return core::ok_status();
+    YXO_ASSIGN_OR_RETURN(Peek content, s.peek());
+    if (content != Peek::Null) return s.invalid_type("unit");
+    return s.read_null();
+  }
+  template <class A, class R>
+  static Status read_content(const A& alt, bool bare, Source& s, R& r) {
+    if (bare) return record_json::unit_variant_given(s, A::shape);
+    return alt.read(s, r);
+  }
+  template <class R>
+  static void write_content(const Unit&, std::string_view name, Writer& w, const R&) {
+    w.string(name);
+  }
+  template <class A, class R>
+  static void write_content(const A& alt, std::string_view name, Writer& w, const R& r) {
+    w.begin_object();
+    w.key(name);
+    alt.write(w, r);
+    w.end_object();
+  }
+};
 
 }  // namespace tabloom::model::record_codec

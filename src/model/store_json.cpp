@@ -1,12 +1,12 @@
 // JSON form of the cell store: bands keyed by number, rows by absolute row
 // index and cells by column. Reading rebuilds the store cell by cell, so
 // band numbers and the count in the file are never trusted.
-#include <array>
 #include <charconv>
+#include <span>
 
 #include "core/json.h"
 #include "model/cellmap_json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/store.h"
 
 namespace tabloom::model {
@@ -15,7 +15,6 @@ using namespace cellmap;
 using core::json::Peek;
 using core::json::Source;
 using core::json::Writer;
-namespace rj = record_json;
 
 void cellmap::write_index_key(Writer& w, std::uint32_t index) {
   char buf[16];
@@ -92,54 +91,68 @@ core::Status read_rows(Source& src, CellStore& store) {
   return src.end_object();
 }
 
-core::Status read_band(Source& src, CellStore& store) {
-  static constexpr std::array<rj::Field, 1> kFields = {{{"rows", rj::FieldKind::Required}}};
-  return rj::read_record(src, "struct Band", kFields,
-                         [&store](std::size_t, Source& s) { return read_rows(s, store); });
-}
+namespace rc = record_codec;
 
-core::Status read_bands(Source& src, CellStore& store) {
-  YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
-  if (kind != Peek::Object) return src.invalid_type("a map");
-  YXO_TRY(src.begin_object());
-  for (;;) {
-    YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
-    if (!key) break;
-    YXO_TRY(parse_index_key(src, *key));
-    YXO_TRY(read_band(src, store));
+// A band as its record sees it: the cells written from its block, or the
+// store that its cells are read into.
+struct BandRecord {
+  std::uint32_t number = 0;
+  const Band* band = nullptr;  // writing
+  CellStore* into = nullptr;   // reading
+};
+
+struct BandRows {
+  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into); }
+  static void write(Writer& w, const BandRecord& r) { write_band_rows(w, r.number, *r.band); }
+};
+
+constexpr auto kBandSchema = rc::schema<BandRecord>("struct Band", rc::entry<BandRecord, BandRows>("rows"));
+
+// The store as its record sees it: the bands written, or the store that
+// reading fills cell by cell; the count is read for its type only, as the
+// store counts what it holds.
+struct StoreRecord {
+  std::span<const BandSlot> bands;  // writing
+  CellStore* into = nullptr;        // reading
+  std::uint64_t len = 0;
+};
+
+// {"number": band, ...}; the numbers read are checked and otherwise unused.
+struct Bands {
+  static core::Status read(Source& s, StoreRecord& r) {
+    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
+    if (kind != Peek::Object) return s.invalid_type("a map");
+    YXO_TRY(s.begin_object());
+    for (;;) {
+      YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
+      if (!key) break;
+      YXO_TRY(parse_index_key(s, *key));
+      BandRecord band{0, nullptr, r.into};
+      YXO_TRY(kBandSchema.read(s, band));
+    }
+    return s.end_object();
   }
-  return src.end_object();
-}
+  static void write(Writer& w, const StoreRecord& r) {
+    w.begin_object();
+    for (const BandSlot& slot : r.bands) {
+      write_index_key(w, slot.number);
+      kBandSchema.write(w, BandRecord{slot.number, slot.band.get(), nullptr});
+    }
+    w.end_object();
+  }
+};
+
+constexpr auto kStoreSchema = rc::schema<StoreRecord>(
+    "struct CellStore", rc::entry<StoreRecord, Bands>("bands"), rc::field<&StoreRecord::len, rc::U64>("len"));
 
 }  // namespace
 
-void CellStore::write_json(Writer& w) const {
-  w.begin_object();
-  w.key("bands");
-  w.begin_object();
-  for (const BandSlot& slot : bands_) {
-    write_index_key(w, slot.number);
-    w.begin_object();
-    w.key("rows");
-    write_band_rows(w, slot.number, *slot.band);
-    w.end_object();
-  }
-  w.end_object();
-  w.key("len");
-  w.number(len_);
-  w.end_object();
-}
+void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{bands_, nullptr, len_}); }
 
 core::Result<CellStore> CellStore::read_json(Source& src) {
-  static constexpr std::array<rj::Field, 2> kFields = {
-      {{"bands", rj::FieldKind::Required}, {"len", rj::FieldKind::Required}}};
   CellStore store;
-  YXO_TRY(rj::read_record(src, "struct CellStore", kFields, [&store](std::size_t i, Source& s) -> core::Status {
-    if (i == 0) return read_bands(s, store);
-    // The count is checked for its type only: the store counts what it holds.
-    YXO_TRY(s.read_u64());
-    return core::ok_status();
-  }));
+  StoreRecord record{{}, &store, 0};
+  YXO_TRY(kStoreSchema.read(src, record));
   return store;
 }
 

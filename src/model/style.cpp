@@ -3,9 +3,11 @@
 
 #include <cassert>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "core/json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "model/style_hash.h"
 
 namespace tabloom::model {
@@ -16,6 +18,34 @@ const std::shared_ptr<const std::string>& general_code() {
   static const std::shared_ptr<const std::string> text = std::make_shared<const std::string>("General");
   return text;
 }
+
+namespace rc = record_codec;
+
+constexpr auto kStyleSchema = rc::schema<Style>(
+    "struct Style", rc::field<&Style::font, rc::Json>("font"), rc::field<&Style::fill, rc::Json>("fill"),
+    rc::field<&Style::borders, rc::Json>("borders"), rc::field<&Style::align, rc::Json>("align"),
+    rc::field<&Style::num_fmt, rc::Json>("num_fmt"), rc::field<&Style::protection, rc::Json>("protection"));
+
+// The table's styles as its record sees them: those written, or those read
+// (the table is built from them, its index left empty).
+struct StyleTableRecord {
+  std::span<const Style> written;
+  std::vector<Style> read;
+};
+
+struct StyleList {
+  static core::Status read(core::json::Source& s, StyleTableRecord& r) {
+    return rc::List<rc::Json>::read(s, r.read);
+  }
+  static void write(core::json::Writer& w, const StyleTableRecord& r) {
+    w.begin_array();
+    for (const Style& style : r.written) style.write_json(w);
+    w.end_array();
+  }
+};
+
+constexpr auto kStyleTableSchema =
+    rc::schema<StyleTableRecord>("struct StyleTable", rc::entry<StyleTableRecord, StyleList>("styles"));
 
 }  // namespace
 
@@ -49,59 +79,9 @@ std::uint64_t Style::hash() const {
   return hash_mix(h, protection.hash());
 }
 
-void Style::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("font");
-  font.write_json(w);
-  w.key("fill");
-  fill.write_json(w);
-  w.key("borders");
-  borders.write_json(w);
-  w.key("align");
-  align.write_json(w);
-  w.key("num_fmt");
-  num_fmt.write_json(w);
-  w.key("protection");
-  protection.write_json(w);
-  w.end_object();
-}
+void Style::write_json(core::json::Writer& w) const { kStyleSchema.write(w, *this); }
 
-core::Result<Style> Style::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"font"},  {"fill"},    {"borders"},
-                                      {"align"}, {"num_fmt"}, {"protection"}};
-  Style st;
-  YXO_TRY(read_record(src, "struct Style", kFields, [&](std::size_t field, Source& s) -> Status {
-    switch (field) {
-      case 0: {
-        YXO_ASSIGN_OR_RETURN(st.font, Font::read_json(s));
-        break;
-      }
-      case 1: {
-        YXO_ASSIGN_OR_RETURN(st.fill, Fill::read_json(s));
-        break;
-      }
-      case 2: {
-        YXO_ASSIGN_OR_RETURN(st.borders, Borders::read_json(s));
-        break;
-      }
-      case 3: {
-        YXO_ASSIGN_OR_RETURN(st.align, Alignment::read_json(s));
-        break;
-      }
-      case 4: {
-        YXO_ASSIGN_OR_RETURN(st.num_fmt, NumFmt::read_json(s));
-        break;
-      }
-      default: {
-        YXO_ASSIGN_OR_RETURN(st.protection, Protection::read_json(s));
-        break;
-      }
-    }
-    return core::ok_status();
-  }));
-  return st;
-}
+core::Result<Style> Style::read_json(core::json::Source& src) { return kStyleSchema.read(src); }
 
 StyleTable::StyleTable() {
   styles_.push_back(Style::shared_default());
@@ -157,30 +137,14 @@ void StyleTable::rebuild_index() {
 }
 
 void StyleTable::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("styles");
-  w.begin_array();
-  for (const Style& s : styles_) s.write_json(w);
-  w.end_array();
-  w.end_object();
+  kStyleTableSchema.write(w, StyleTableRecord{styles_, {}});
 }
 
 core::Result<StyleTable> StyleTable::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"styles"}};
+  StyleTableRecord record;
+  YXO_TRY(kStyleTableSchema.read(src, record));
   StyleTable t{Empty{}};
-  YXO_TRY(read_record(src, "struct StyleTable", kFields, [&](std::size_t, Source& s) -> Status {
-    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
-    if (kind != Peek::Array) return s.invalid_type("a sequence");
-    YXO_TRY(s.begin_array());
-    for (;;) {
-      YXO_ASSIGN_OR_RETURN(bool more, s.next_element());
-      if (!more) break;
-      YXO_ASSIGN_OR_RETURN(Style st, Style::read_json(s));
-      t.styles_.push_back(std::move(st));
-    }
-    return s.end_array();
-  }));
+  t.styles_ = std::move(record.read);
   return t;
 }
 

@@ -2,7 +2,7 @@
 #include "model/theme.h"
 
 #include "core/json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 
 namespace tabloom::model {
 
@@ -16,37 +16,19 @@ Theme Theme::default_theme() {
   return t;
 }
 
-void Theme::write_json(core::json::Writer& w) const {
-  w.begin_object();
-  w.key("name");
-  w.string(name);
-  w.key("colors");
-  w.begin_array();
-  for (std::uint32_t c : colors) w.number(c);
-  w.end_array();
-  w.key("major_font");
-  w.string(major_font);
-  w.key("minor_font");
-  w.string(minor_font);
-  w.end_object();
-}
+namespace {
 
-core::Result<Theme> Theme::read_json(core::json::Source& src) {
-  using namespace record_json;
-  static constexpr Field kFields[] = {{"name"}, {"colors"}, {"major_font"}, {"minor_font"}};
-  Theme t;
-  YXO_TRY(read_record(src, "struct Theme", kFields, [&](std::size_t field, Source& s) -> Status {
-    if (field == 1) {
-      return read_fixed_array(s, kThemeSlotCount, [&](std::size_t i, Source& e) -> Status {
-        YXO_ASSIGN_OR_RETURN(t.colors[i], e.read_u32());
-        return core::ok_status();
-      });
-    }
-    std::string& text = field == 0 ? t.name : field == 2 ? t.major_font : t.minor_font;
-    YXO_ASSIGN_OR_RETURN(text, read_string(s));
-    return core::ok_status();
-  }));
-  return t;
-}
+namespace rc = record_codec;
+
+constexpr auto kThemeSchema = rc::schema<Theme>("struct Theme", rc::field<&Theme::name, rc::Str>("name"),
+                                                rc::field<&Theme::colors, rc::FixedArray<rc::U32>>("colors"),
+                                                rc::field<&Theme::major_font, rc::Str>("major_font"),
+                                                rc::field<&Theme::minor_font, rc::Str>("minor_font"));
+
+}  // namespace
+
+void Theme::write_json(core::json::Writer& w) const { kThemeSchema.write(w, *this); }
+
+core::Result<Theme> Theme::read_json(core::json::Source& src) { return kThemeSchema.read(src); }
 
 }  // namespace tabloom::model
