@@ -16,6 +16,7 @@
 #include "calc/once.h"
 #include "calc/state.h"
 #include "model/workbook.h"
+#include "memory_stats.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace recalc_bench {
@@ -23,16 +24,8 @@ namespace recalc_bench {
 namespace {
 
 using namespace tabloom;
+using namespace bench_memory;
 using core::Value;
-
-double peak_resident_mib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
-  }
-  return 0;
-}
 
 std::string a1(std::uint32_t row, std::uint32_t col) {
   return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);

@@ -15,6 +15,7 @@
 #include "core/addr.h"
 #include "io/xlsx/workbook_reader.h"
 #include "package/opc/package.h"
+#include "memory_stats.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace xlsx_open_bench {
@@ -22,22 +23,7 @@ namespace xlsx_open_bench {
 namespace {
 
 using namespace tabloom;
-
-// Resets the peak so that it measures the read alone, not the building of
-// the package (Linux: writing 5 to clear_refs resets the high-water mark).
-void reset_peak_resident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-double peak_resident_mib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
-  }
-  return 0;
-}
+using namespace bench_memory;
 
 std::string a1(std::uint32_t row, std::uint32_t col) {
   return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);

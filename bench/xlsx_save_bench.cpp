@@ -12,6 +12,7 @@
 
 #include "io/xlsx/write/xlsx_writer.h"
 #include "model/workbook.h"
+#include "memory_stats.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace xlsx_save_bench {
@@ -19,24 +20,9 @@ namespace xlsx_save_bench {
 namespace {
 
 using namespace tabloom;
+using namespace bench_memory;
 
 constexpr std::uint32_t kRows = 100'000;
-
-double status_mib(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = key;
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;  // kB
-  }
-  return 0;
-}
-
-// Resets the peak to the current resident size (Linux: clear_refs 5).
-void reset_peak_resident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
 
 struct BuiltWorkbook {
   model::Workbook workbook;
