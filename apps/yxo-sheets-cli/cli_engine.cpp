@@ -116,6 +116,12 @@ core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, 
     return core::make_error(engine::CommandError::invalid_params(id, std::string(dialog_refusal(id))).text());
   }
   if (id == "file.open") print_warnings(result.value());
+  // What a save left out is told to the user, as the desktop program shows it.
+  if (id == "file.save" || id == "file.saveAs") {
+    for (const engine::HostRequest& r : requests) {
+      if (r.kind == engine::HostRequest::Kind::Message && r.text) print_err("Warning: " + *r.text);
+    }
+  }
   return std::move(result).value();
 }
 

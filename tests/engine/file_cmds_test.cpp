@@ -260,6 +260,27 @@ TEST_F(FileCommandsTest, SaveAsXlsxWritesAnOoxmlPackageThatOpensAgain) {
   EXPECT_EQ(fresh.active_document()->workbook->sheet_count(), 2u);
 }
 
+TEST_F(FileCommandsTest, AnOoxmlSaveTellsWhichDrawingsItLeftOut) {
+  Engine engine;
+  open_budget(engine);
+  run(engine, "file.saveAs", with_path("path", path("Plain.xlsx")));
+  EXPECT_TRUE(engine.take_host_requests().empty());
+
+  model::Workbook with_shape = engine.active_document()->workbook->duplicate();
+  with_shape.sheet_mut(1)->shapes.emplace_back();
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(with_shape));
+  run(engine, "file.saveAs", with_path("path", path("Drawn.xlsx")));
+  const std::vector<HostRequest> requests = engine.take_host_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_TRUE(requests[0].text);
+  EXPECT_TRUE(requests[0].text->starts_with(
+      "Drawn.xlsx was saved without the charts, pictures, shapes and slicers of sheet \"Notes\""))
+      << *requests[0].text;
+  // The JSON form keeps them: no notice.
+  run(engine, "file.saveAs", with_path("path", path("Drawn.json")));
+  EXPECT_TRUE(engine.take_host_requests().empty());
+}
+
 TEST_F(FileCommandsTest, SavingBackThroughAReplacedPathIsRefused) {
   Engine engine;
   open_budget(engine);

@@ -32,6 +32,19 @@ bool is_full_workbook(std::optional<io::FileFormat> format) {
   return format == io::FileFormat::Xlsx || format == io::FileFormat::Json;
 }
 
+// The OOXML writer does not write drawings yet: a save that leaves out a
+// sheet's charts, pictures or shapes says so rather than lose them quietly.
+std::optional<std::string> unsaved_drawings_notice(const model::Workbook& workbook, std::string_view file) {
+  for (const model::SheetBlock& sheet : workbook.sheets) {
+    if (sheet->charts.empty() && sheet->images.empty() && sheet->shapes.empty() && sheet->slicers.empty()) continue;
+    return std::string(file) + " was saved without the charts, pictures, shapes and slicers of sheet \"" +
+           sheet->name +
+           "\" (and of any other sheet): YXO Sheets does not write them to OOXML files yet. They stay in this "
+           "window; save as a JSON workbook to keep them.";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params) {
@@ -79,6 +92,10 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
         " keeps only the active sheet's values. Formatting, formulas and other sheets stay in this window until "
         "you close it; to keep them, save as a Workbook (.xlsx)."));
   } else if (is_full_workbook(format)) {
+    if (format == io::FileFormat::Xlsx) {
+      if (std::optional<std::string> notice = unsaved_drawings_notice(copy, file_name_of(*dest)))
+        engine.push_host_request(HostRequest::message(std::move(*notice)));
+    }
     doc->workbook = make_workbook_ref(std::move(copy));
     doc->saved_workbook = doc->workbook;
     doc->calc = std::move(calc);
