@@ -112,7 +112,8 @@ const std::string& formulas_package() {
   return bytes;
 }
 
-void open_and_calculate(benchmark::State& st, const std::string& bytes, std::uint64_t cells) {
+// Reads the package each iteration and, when asked, calculates the workbook.
+void open_workbook(benchmark::State& st, const std::string& bytes, std::uint64_t cells, bool calculate) {
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   reset_peak_resident();
   for (auto _ : st) {
@@ -121,8 +122,10 @@ void open_and_calculate(benchmark::State& st, const std::string& bytes, std::uin
       st.SkipWithError(read.error().message().c_str());
       return;
     }
-    calc::CalcState state;
-    state.recalc_all(read->workbook);
+    if (calculate) {
+      calc::CalcState state;
+      state.recalc_all(read->workbook);
+    }
     benchmark::DoNotOptimize(read->workbook.sheet(0));
   }
   st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
@@ -130,25 +133,10 @@ void open_and_calculate(benchmark::State& st, const std::string& bytes, std::uin
   st.counters["peak_MiB"] = peak_resident_mib();
 }
 
-void read_only(benchmark::State& st, const std::string& bytes, std::uint64_t cells) {
-  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  reset_peak_resident();
-  for (auto _ : st) {
-    auto read = io::xlsx::read_xlsx_package(span, nullptr);
-    if (!read.ok()) {
-      st.SkipWithError(read.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(read->workbook.sheet(0));
-  }
-  st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
-  st.counters["peak_MiB"] = peak_resident_mib();
-}
-
-void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) { open_and_calculate(st, numbers_package(), kRows * 10); }
-void BM_XlsxRead1MNumbers(benchmark::State& st) { read_only(st, numbers_package(), kRows * 10); }
-void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) { open_and_calculate(st, formulas_package(), kRows * 6); }
-void BM_XlsxRead500kFormulas(benchmark::State& st) { read_only(st, formulas_package(), kRows * 6); }
+void BM_XlsxOpenCalc1MNumbers(benchmark::State& st) { open_workbook(st, numbers_package(), kRows * 10, true); }
+void BM_XlsxRead1MNumbers(benchmark::State& st) { open_workbook(st, numbers_package(), kRows * 10, false); }
+void BM_XlsxOpenCalc500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, true); }
+void BM_XlsxRead500kFormulas(benchmark::State& st) { open_workbook(st, formulas_package(), kRows * 6, false); }
 
 BENCHMARK(BM_XlsxOpenCalc1MNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxRead1MNumbers)->Unit(benchmark::kMillisecond);
