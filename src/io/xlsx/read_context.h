@@ -69,6 +69,9 @@ struct WorkbookReadContext {
   model::StyleId xf_style_id_of(const XmlElement& element) const;
 };
 
+// Size and budget errors end the whole read; other errors become warnings.
+inline bool is_too_large(const XlsxError& error) { return error.kind == package::XlsxErrorKind::TooLarge; }
+
 // The part's element tree, or none after a warning ("missing part {name}"
 // when asked, "skipped {name}: {error}" for a damaged part). Only a TooLarge
 // error is returned, so that the whole read ends with it.

@@ -25,7 +25,6 @@ std::string sheet_note(std::string_view sheet_name, std::string_view rest) {
   return text;
 }
 
-bool is_too_large(const XlsxError& error) { return error.kind == package::XlsxErrorKind::TooLarge; }
 
 // A table's filter mirrored as the sheet's AutoFilter when the sheet has none.
 void adopt_table_filter(const model::Table& table, model::Sheet& sheet) {

@@ -25,7 +25,6 @@ namespace tabloom::io::xlsx {
 
 namespace {
 
-bool is_too_large(const XlsxError& error) { return error.kind == package::XlsxErrorKind::TooLarge; }
 
 // The byte length of the first `count` characters of UTF-8 text.
 std::size_t prefix_of_chars(std::string_view text, std::size_t count) {

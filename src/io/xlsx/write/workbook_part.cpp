@@ -65,7 +65,7 @@ std::string_view workbook_content_type(PackageKind kind) {
   }
 }
 
-XlsxResult<void> check_sheet_names_for_xlsx(const model::Workbook& workbook) {
+package::XlsxResult<void> check_sheet_names_for_xlsx(const model::Workbook& workbook) {
   std::set<std::string> seen;
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     const std::string& name = workbook.sheet(i)->name;
@@ -78,7 +78,7 @@ XlsxResult<void> check_sheet_names_for_xlsx(const model::Workbook& workbook) {
   return {};
 }
 
-XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& workbook) {
+package::XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& workbook) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     const model::Sheet& sheet = *workbook.sheet(i);
     for (const auto& [pos, picture] : sheet.cell_pictures) {

@@ -36,10 +36,10 @@ std::string_view workbook_content_type(PackageKind kind);
 // Invalid "sheet name \"{name}\" {reason}; rename the sheet before saving as
 // XLSX" for the first sheet whose name is blank, longer than 31 characters,
 // holds one of : \ / ? * [ ] or repeats an earlier name (ASCII case ignored).
-XlsxResult<void> check_sheet_names_for_xlsx(const model::Workbook& workbook);
+package::XlsxResult<void> check_sheet_names_for_xlsx(const model::Workbook& workbook);
 // Invalid when a cached cell picture shares its cell with a formula that is
 // not a call of IMAGE.
-XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& workbook);
+package::XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& workbook);
 
 // The range with dollar signs: "$1:$2" for whole rows, "$A:$B" for whole
 // columns, "$A$1" for one cell, "$A$1:$B$2" otherwise.
