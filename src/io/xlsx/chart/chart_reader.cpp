@@ -91,23 +91,38 @@ bool is_axis_element(const XmlElement& element) {
   return element.name == "catAx" || element.name == "valAx" || element.name == "dateAx" || element.name == "serAx";
 }
 
-// The element on the primary axes: the owner of the plot area's first axis,
-// as the axes of the primary group are written before the secondary ones.
-// Which element comes first says nothing: a combo chart whose first series
-// is on the secondary axis writes the secondary group first.
-std::size_t primary_element(const XmlElement& plot_area, const std::vector<PlotElement>& elements) {
+// The axis ids of the primary group: those of the element that owns the
+// plot area's first axis, as the primary axes are written before the
+// secondary ones. Which element comes first says nothing: a combo chart
+// whose first series is on the secondary axis writes that group first. When
+// no element owns the first axis (every group on secondary axes), the ids
+// are that axis and the one it crosses.
+AxisIds primary_axis_ids(const XmlElement& plot_area, const std::vector<PlotElement>& elements) {
   for (const XmlElement& axis : plot_area.children) {
     if (!is_axis_element(axis)) continue;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (belongs_to(axis, elements[i])) return i;
+    const auto id = first_axis_id(axis);
+    if (!id) continue;
+    for (const PlotElement& element : elements) {
+      if (belongs_to(axis, element.axis_ids)) return element.axis_ids;
     }
+    AxisIds ids{*id};
+    if (const auto crossed = val_of(axis.child("crossAx"))) ids.push_back(*crossed);
+    return ids;
   }
-  return 0;
+  return elements.front().axis_ids;
+}
+
+// The element on the primary axes, else the first.
+const PlotElement& primary_element(const std::vector<PlotElement>& elements, const AxisIds& primary) {
+  for (const PlotElement& element : elements) {
+    if (element.axis_ids == primary) return element;
+  }
+  return elements.front();
 }
 
 // An element without axes (a pie) has no secondary axis to stand on.
-bool is_secondary(const PlotElement& element, const PlotElement& primary) {
-  return !element.axis_ids.empty() && element.axis_ids != primary.axis_ids;
+bool is_secondary(const PlotElement& element, const AxisIds& primary) {
+  return !element.axis_ids.empty() && element.axis_ids != primary;
 }
 
 std::optional<std::uint32_t> series_order(const XmlElement& ser) {
@@ -117,7 +132,7 @@ std::optional<std::uint32_t> series_order(const XmlElement& ser) {
 
 // Series in their plotting order (c:order) when every series gives one,
 // else in document order; equal orders keep document order.
-std::vector<model::Series> read_all_series(const std::vector<PlotElement>& elements, std::size_t primary) {
+std::vector<model::Series> read_all_series(const std::vector<PlotElement>& elements, const AxisIds& primary) {
   struct Read {
     std::optional<std::uint32_t> order;
     model::Series series;
@@ -125,7 +140,7 @@ std::vector<model::Series> read_all_series(const std::vector<PlotElement>& eleme
   std::vector<Read> read;
   const bool combo = elements.size() > 1;
   for (const PlotElement& element : elements) {
-    const bool secondary = combo && is_secondary(element, elements[primary]);
+    const bool secondary = combo && is_secondary(element, primary);
     for (const XmlElement& ser : element.element->children_named("ser")) {
       Read one{series_order(ser), read_chart_series(ser)};
       if (combo) {
@@ -227,7 +242,7 @@ std::optional<model::Chart> read_chart_part(const package::XmlElement& root) {
   if (plot_area == nullptr) return std::nullopt;
   const std::vector<PlotElement> elements = plot_elements(*plot_area);
   if (elements.empty()) return std::nullopt;
-  const std::size_t primary = primary_element(*plot_area, elements);
+  const AxisIds primary = primary_axis_ids(*plot_area, elements);
 
   model::Chart chart;
   chart.kind = elements.size() == 1 ? elements.front().kind : model::ChartKind::Combo;
@@ -238,7 +253,7 @@ std::optional<model::Chart> read_chart_part(const package::XmlElement& root) {
     return labels != nullptr && flag_child(*labels, "showVal");
   });
 
-  const bool xy = is_xy_kind(elements[primary].kind);
+  const bool xy = is_xy_kind(primary_element(elements, primary).kind);
   const AxisElements axes = axis_elements(*plot_area, xy);
   chart.x_title = read_title_text(axes.horizontal == nullptr ? nullptr : axes.horizontal->child("title"));
   chart.y_title = read_title_text(axes.vertical == nullptr ? nullptr : axes.vertical->child("title"));

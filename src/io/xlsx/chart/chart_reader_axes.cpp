@@ -22,9 +22,9 @@ bool is_line_kind(model::ChartKind kind) {
 
 std::optional<std::string_view> first_axis_id(const XmlElement& axis) { return val_of(axis.child("axId")); }
 
-bool belongs_to(const XmlElement& axis, const PlotElement& element) {
+bool belongs_to(const XmlElement& axis, const AxisIds& ids) {
   const auto id = first_axis_id(axis);
-  return id && std::find(element.axis_ids.begin(), element.axis_ids.end(), *id) != element.axis_ids.end();
+  return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
 }
 
 namespace {
@@ -34,9 +34,9 @@ bool axis_at(const XmlElement& axis, std::string_view a, std::string_view b) {
   return position == a || position == b;
 }
 
-const XmlElement* first_value_axis_of(const XmlElement& plot_area, const PlotElement& element) {
+const XmlElement* first_value_axis_of(const XmlElement& plot_area, const AxisIds& ids) {
   for (const XmlElement& axis : plot_area.children_named("valAx")) {
-    if (belongs_to(axis, element)) return &axis;
+    if (belongs_to(axis, ids)) return &axis;
   }
   return nullptr;
 }
@@ -95,20 +95,19 @@ AxisElements axis_elements(const XmlElement& plot_area, bool xy) {
 }
 
 model::ChartAxisNumberFormats read_axis_number_formats(const XmlElement& plot_area,
-                                                       const std::vector<PlotElement>& elements, std::size_t primary,
-                                                       bool xy) {
+                                                       const std::vector<PlotElement>& elements,
+                                                       const AxisIds& primary, bool xy) {
   model::ChartAxisNumberFormats out;
-  const PlotElement& main = elements[primary];
   if (xy) {
     for (const XmlElement& axis : plot_area.children_named("valAx")) {
-      if (!belongs_to(axis, main)) continue;
+      if (!belongs_to(axis, primary)) continue;
       if (axis_at(axis, "b", "t")) {
         out.x = read_label_number_format(&axis);
       } else if (axis_at(axis, "l", "r")) {
         out.y = read_label_number_format(&axis);
       }
     }
-  } else if (const XmlElement* value_axis = first_value_axis_of(plot_area, main)) {
+  } else if (const XmlElement* value_axis = first_value_axis_of(plot_area, primary)) {
     const auto id = first_axis_id(*value_axis);
     for (const XmlElement& axis : plot_area.children) {
       if ((axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx") && first_axis_id(axis) == id) {
@@ -117,9 +116,9 @@ model::ChartAxisNumberFormats read_axis_number_formats(const XmlElement& plot_ar
       }
     }
   }
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i == primary || elements[i].axis_ids == main.axis_ids) continue;
-    if (const XmlElement* axis = first_value_axis_of(plot_area, elements[i])) {
+  for (const PlotElement& element : elements) {
+    if (element.axis_ids == primary) continue;
+    if (const XmlElement* axis = first_value_axis_of(plot_area, element.axis_ids)) {
       out.y2 = read_label_number_format(axis);
     }
   }
@@ -127,9 +126,9 @@ model::ChartAxisNumberFormats read_axis_number_formats(const XmlElement& plot_ar
 }
 
 std::optional<model::ChartUpDownBars> chart_up_down_bars(const std::vector<PlotElement>& elements,
-                                                         std::size_t primary) {
+                                                         const AxisIds& primary) {
   for (const PlotElement& element : elements) {
-    if (!is_line_kind(element.kind) || element.axis_ids != elements[primary].axis_ids) continue;
+    if (!is_line_kind(element.kind) || element.axis_ids != primary) continue;
     if (const XmlElement* bars = element.element->child("upDownBars")) return read_up_down_bars(*bars);
   }
   return std::nullopt;

@@ -31,17 +31,21 @@ std::string normalize_series_ref(std::string_view text);
 // c:bubbleSize, c:plus or c:minus; none for an absent or empty source.
 std::optional<std::string> read_data_source(const XmlElement* source);
 
+// The val of each c:axId of a chart-type element, in order; whole lists are
+// compared to tell axis groups apart.
+using AxisIds = std::vector<std::string_view>;
+
 // One chart-type element of the plot area.
 struct PlotElement {
   const XmlElement* element = nullptr;
   model::ChartKind kind = model::ChartKind::ColumnClustered;
-  std::vector<std::string_view> axis_ids;  // val of each c:axId, in order
+  AxisIds axis_ids;
 };
 
 bool is_line_kind(model::ChartKind kind);
 std::optional<std::string_view> first_axis_id(const XmlElement& axis);
-// Whether the axis' first c:axId is one of the element's axis ids.
-bool belongs_to(const XmlElement& axis, const PlotElement& element);
+// Whether the axis' first c:axId is one of the ids.
+bool belongs_to(const XmlElement& axis, const AxisIds& ids);
 
 // The axis elements whose titles and text styles stand for the chart's
 // horizontal and vertical axes: for XY charts the value axes at the bottom
@@ -51,13 +55,13 @@ struct AxisElements {
   const XmlElement* vertical = nullptr;
 };
 AxisElements axis_elements(const XmlElement& plot_area, bool xy);
-// x and y from the axes of the primary element, y2 from another element's.
+// x and y from the primary axes, y2 from the axes of an element on others.
 model::ChartAxisNumberFormats read_axis_number_formats(const XmlElement& plot_area,
-                                                       const std::vector<PlotElement>& elements, std::size_t primary,
-                                                       bool xy);
+                                                       const std::vector<PlotElement>& elements,
+                                                       const AxisIds& primary, bool xy);
 // Up/down bars of the first line group on the primary axes that has them.
 std::optional<model::ChartUpDownBars> chart_up_down_bars(const std::vector<PlotElement>& elements,
-                                                         std::size_t primary);
+                                                         const AxisIds& primary);
 
 // One c:ser, with secondary false and no kind of its own.
 model::Series read_chart_series(const XmlElement& ser);

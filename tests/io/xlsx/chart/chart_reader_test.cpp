@@ -156,6 +156,19 @@ TEST(ChartReaderCombo, SecondaryGroupWrittenFirstStaysSecondary) {
   EXPECT_EQ(chart->up_down_bars->gap_width, 300);
 }
 
+TEST(ChartReaderCombo, EveryGroupOnSecondaryAxes) {
+  const auto chart = read_plot("<c:lineChart>" + ser(0, "A1") + axis_ids(3, 4) + "</c:lineChart><c:areaChart>" +
+                               ser(1, "B1") + axis_ids(3, 4) + "</c:areaChart>" +
+                               axes(1, 2, "l", number_format("0.0")) + axes(3, 4, "r", number_format("0%")));
+  ASSERT_TRUE(chart);
+  ASSERT_EQ(chart->series.size(), 2u);
+  EXPECT_TRUE(chart->series[0].secondary);
+  EXPECT_TRUE(chart->series[1].secondary);
+  EXPECT_EQ(chart->series[1].kind, ChartKind::Area);
+  EXPECT_EQ(chart->axis_number_formats.y, "0.0");
+  EXPECT_EQ(chart->axis_number_formats.y2, "0%");
+}
+
 TEST(ChartReaderCombo, SeriesComeBackInTheirPlottingOrder) {
   // Grouped by element in the file: 0 and 2 in the columns, 1 in the line.
   const std::string columns = "<c:barChart>" + ser(0, "A1") + ser(2, "C1") + axis_ids(1, 2) + "</c:barChart>";
