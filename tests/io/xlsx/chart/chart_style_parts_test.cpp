@@ -27,7 +27,7 @@ XmlElement parse_part(const std::string& text) {
   return root.ok() ? std::move(*root) : XmlElement();
 }
 
-TEST(ChartStylePart, HoldsTheThirtyOneEntriesInOrder) {
+TEST(GeneratedChartStylePart, HoldsTheThirtyOneEntriesInOrder) {
   const XmlElement root = parse_part(write_chart_style_part());
   EXPECT_EQ(root.name, "chartStyle");
   EXPECT_EQ(root.attr("id"), "201");
@@ -85,7 +85,7 @@ TEST(ChartStylePart, HoldsTheThirtyOneEntriesInOrder) {
   EXPECT_EQ(names, order);
 }
 
-TEST(ChartColorsPart, CyclesTheSixAccents) {
+TEST(GeneratedChartColorsPart, CyclesTheSixAccents) {
   const XmlElement root = parse_part(write_chart_colors_part());
   EXPECT_EQ(root.name, "colorStyle");
   EXPECT_EQ(root.attr("meth"), "cycle");
