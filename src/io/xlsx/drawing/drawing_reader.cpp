@@ -21,12 +21,12 @@ namespace pd = package::drawing;
 
 namespace {
 
-constexpr std::size_t kMaxGroupMembers = 1024;
-constexpr std::string_view kGroupLinkDropped =
+constexpr std::size_t kMaxDrawingGroupMembers = 1024;
+constexpr std::string_view kGroupedLinkDropped =
     "a grouped shape hyperlink to an unsupported internal package part was dropped";
 
 // The anchor at a marker's cell and offsets, with no size yet.
-model::Anchor anchor_at(const pd::MarkerPosition& marker) {
+model::Anchor anchor_at_marker(const pd::MarkerPosition& marker) {
   model::Anchor anchor;
   anchor.cell = core::CellRef{marker.row, marker.col};
   anchor.dx = marker.col_offset;
@@ -34,9 +34,9 @@ model::Anchor anchor_at(const pd::MarkerPosition& marker) {
   return anchor;
 }
 
-float distance(double from, double to) { return static_cast<float>(std::max(to - from, 0.0)); }
+float nonnegative_span(double from, double to) { return static_cast<float>(std::max(to - from, 0.0)); }
 
-model::AnchorMode edit_mode(std::optional<std::string_view> edit_as) {
+model::AnchorMode anchor_edit_mode(std::optional<std::string_view> edit_as) {
   if (edit_as == "absolute") return model::AnchorMode::Absolute;
   if (edit_as == "oneCell") return model::AnchorMode::MoveOnly;
   return model::AnchorMode::MoveAndSize;
@@ -45,13 +45,13 @@ model::AnchorMode edit_mode(std::optional<std::string_view> edit_as) {
 // A part the package declares as an image (or, when it declares nothing for
 // it, whose extension names an image format): pictures never carry the bytes
 // of a workbook, worksheet or other XML part.
-bool is_image_part(WorkbookReadContext& context, std::string_view part_name) {
+bool is_declared_image_part(WorkbookReadContext& context, std::string_view part_name) {
   const auto declared = declared_content_type(context, part_name);
   const std::string type = declared ? core::to_ascii_lower(*declared) : media_mime_type(part_name);
   return type.starts_with("image/");
 }
 
-bool is_anchor_detail(std::string_view name) {
+bool is_cell_anchor_detail(std::string_view name) {
   return name == "from" || name == "to" || name == "pos" || name == "ext" || name == "clientData";
 }
 
@@ -106,7 +106,7 @@ class DrawingPartReader {
                 pd::unsupported_link_warning(part_, object_));
     } else if (name == "grpSp") {
       read_group(element, anchor);
-    } else if (!is_anchor_detail(name)) {
+    } else if (!is_cell_anchor_detail(name)) {
       warn("unsupported drawing object " + std::string(name) + " was skipped");
     }
     return {};
@@ -155,7 +155,7 @@ class DrawingPartReader {
       warn("picture " + target + " is missing from the package and was skipped");
       return {};
     }
-    if (!is_image_part(context_, target)) {
+    if (!is_declared_image_part(context_, target)) {
       warn("picture " + target + " is not an image part and was skipped");
       return {};
     }
@@ -241,7 +241,7 @@ class DrawingPartReader {
     if (members.uncarried > 0) {
       warn("pictures, embedded objects, and nested groups inside a shape group were skipped");
     }
-    if (members.carried.empty() || members.carried.size() > kMaxGroupMembers) {
+    if (members.carried.empty() || members.carried.size() > kMaxDrawingGroupMembers) {
       warn("a shape group was empty or exceeded the 1,024-shape limit and was skipped");
       return;
     }
@@ -250,7 +250,7 @@ class DrawingPartReader {
       warn("a grouped shape with unsupported rotation, flips, or dimensions was skipped");
       return;
     }
-    const std::string link_dropped = object_warning(kGroupLinkDropped, part_, object_);
+    const std::string link_dropped = object_warning(kGroupedLinkDropped, part_, object_);
     for (const XmlElement* member : members.carried) {
       const auto member_anchor = pd::map_child_transform(*transform, *member);
       if (!member_anchor) {
@@ -290,16 +290,16 @@ std::optional<model::Anchor> read_drawing_anchor(const XmlElement& element, cons
     const pd::MarkerPosition start = pd::read_marker(*from);
     const XmlElement* to = element.child("to");
     const pd::MarkerPosition end = to ? pd::read_marker(*to) : start;
-    model::Anchor anchor = anchor_at(start);
-    anchor.width = distance(sheet.col_offset(start.col) + start.col_offset, sheet.col_offset(end.col) + end.col_offset);
-    anchor.height = distance(sheet.row_offset(start.row) + start.row_offset, sheet.row_offset(end.row) + end.row_offset);
-    anchor.mode = edit_mode(element.attr("editAs"));
+    model::Anchor anchor = anchor_at_marker(start);
+    anchor.width = nonnegative_span(sheet.col_offset(start.col) + start.col_offset, sheet.col_offset(end.col) + end.col_offset);
+    anchor.height = nonnegative_span(sheet.row_offset(start.row) + start.row_offset, sheet.row_offset(end.row) + end.row_offset);
+    anchor.mode = anchor_edit_mode(element.attr("editAs"));
     return anchor;
   }
   if (name == "oneCellAnchor") {
     const XmlElement* from = element.child("from");
     if (!from) return std::nullopt;
-    model::Anchor anchor = anchor_at(pd::read_marker(*from));
+    model::Anchor anchor = anchor_at_marker(pd::read_marker(*from));
     std::tie(anchor.width, anchor.height) = read_ext_size(element.child("ext"));
     anchor.mode = model::AnchorMode::MoveOnly;
     return anchor;
@@ -308,8 +308,8 @@ std::optional<model::Anchor> read_drawing_anchor(const XmlElement& element, cons
     const pd::PixelPoint position = pd::absolute_anchor_position(element);
     model::Anchor anchor;
     anchor.cell = core::CellRef{sheet.row_at_offset(position.y), sheet.col_at_offset(position.x)};
-    anchor.dx = distance(sheet.col_offset(anchor.cell.col), position.x);
-    anchor.dy = distance(sheet.row_offset(anchor.cell.row), position.y);
+    anchor.dx = nonnegative_span(sheet.col_offset(anchor.cell.col), position.x);
+    anchor.dy = nonnegative_span(sheet.row_offset(anchor.cell.row), position.y);
     std::tie(anchor.width, anchor.height) = read_ext_size(element.child("ext"));
     anchor.mode = model::AnchorMode::Absolute;
     return anchor;

@@ -17,7 +17,7 @@ using package::XmlElement;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kMediaTypes{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kMimeByExtension{{
     {"png", "image/png"},
     {"jpg", "image/jpeg"},
     {"jpeg", "image/jpeg"},
@@ -32,7 +32,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kMediaTy
     {"webp", "image/webp"},
 }};
 
-model::ShapeKind shape_kind(const XmlElement& element) {
+model::ShapeKind kind_of_shape_element(const XmlElement& element) {
   if (pd::shape_is_text_box(element)) return model::ShapeKind::TextBox;
   const std::string_view preset = pd::shape_preset_geometry(element).value_or("rect");
   if (preset == "roundRect") return model::ShapeKind::RoundedRectangle;
@@ -47,13 +47,13 @@ model::ShapeKind shape_kind(const XmlElement& element) {
 }
 
 // The colour of the `solidFill` child of `parent`; none without one.
-std::optional<model::Color> solid_fill_color(const XmlElement* parent) {
+std::optional<model::Color> solid_fill_child_color(const XmlElement* parent) {
   const XmlElement* fill = parent ? parent->child("solidFill") : nullptr;
   return fill ? read_drawing_color(*fill) : std::nullopt;
 }
 
 // The run properties of the first `r` or `fld` of the paragraph that has them.
-const XmlElement* first_run_properties(const XmlElement& paragraph) {
+const XmlElement* first_formatted_run_properties(const XmlElement& paragraph) {
   for (const XmlElement& run : paragraph.children) {
     if (run.name != "r" && run.name != "fld") continue;
     if (const XmlElement* properties = run.child("rPr")) return properties;
@@ -61,14 +61,14 @@ const XmlElement* first_run_properties(const XmlElement& paragraph) {
   return nullptr;
 }
 
-void read_run_format(const XmlElement& properties, model::ShapeFormat& format) {
+void read_run_properties_format(const XmlElement& properties, model::ShapeFormat& format) {
   format.font_size = pd::run_font_size(properties);
   format.bold = properties.attr_bool_or("b", false);
   format.italic = properties.attr_bool_or("i", false);
   format.font = pd::run_typeface(properties);
-  format.text_color = solid_fill_color(&properties);
+  format.text_color = solid_fill_child_color(&properties);
   if (const XmlElement* ln = properties.child("ln")) {
-    if (const auto color = solid_fill_color(ln)) format.text_outline = std::pair(*color, pd::outline_width_points(*ln));
+    if (const auto color = solid_fill_child_color(ln)) format.text_outline = std::pair(*color, pd::outline_width_points(*ln));
   }
 }
 
@@ -86,7 +86,7 @@ std::string media_mime_type(std::string_view part_name) {
   const std::size_t dot = part_name.rfind('.');
   const std::string extension =
       dot == std::string_view::npos ? std::string() : core::to_ascii_lower(part_name.substr(dot + 1));
-  for (const auto& [known, mime] : kMediaTypes) {
+  for (const auto& [known, mime] : kMimeByExtension) {
     if (known == extension) return std::string(mime);
   }
   return "application/octet-stream";
@@ -98,10 +98,10 @@ std::optional<model::Shape> read_drawing_shape(const XmlElement& element, const 
   if (auto ink = pd::read_ink_shape(element, anchor)) return ink;
 
   model::Shape shape;
-  shape.kind = shape_kind(element);
+  shape.kind = kind_of_shape_element(element);
   shape.anchor = anchor;
-  shape.fill = solid_fill_color(shape_properties).value_or(model::Color::automatic());
-  shape.line = solid_fill_color(pd::shape_line(element)).value_or(model::Color::automatic());
+  shape.fill = solid_fill_child_color(shape_properties).value_or(model::Color::automatic());
+  shape.line = solid_fill_child_color(pd::shape_line(element)).value_or(model::Color::automatic());
   const XmlElement* tx_body = element.child("txBody");
   shape.format = read_shape_format(tx_body);
   shape.format.no_line = pd::shape_has_no_line(element);
@@ -122,7 +122,7 @@ model::ShapeFormat read_shape_format(const XmlElement* tx_body) {
     if (properties->attr("algn")) format.align = pd::first_paragraph_align(*tx_body);
     format.rtl = pd::first_paragraph_rtl(*tx_body);
   }
-  if (const XmlElement* run_properties = first_run_properties(*paragraph)) read_run_format(*run_properties, format);
+  if (const XmlElement* run_properties = first_formatted_run_properties(*paragraph)) read_run_properties_format(*run_properties, format);
   return format;
 }
 

@@ -19,12 +19,12 @@ namespace pd = package::drawing;
 
 namespace {
 
-constexpr double kMaxPosition = 1'000'000'000.0;
+constexpr double kMaxUserShapePosition = 1'000'000'000.0;
 
-double at_least_zero(float value) { return value > 0.0f ? static_cast<double>(value) : 0.0; }
-bool is_fraction(double value) { return value >= 0.0 && value <= 1.0; }
+double frame_size_or_zero(float value) { return value > 0.0f ? static_cast<double>(value) : 0.0; }
+bool is_frame_fraction(double value) { return value >= 0.0 && value <= 1.0; }
 
-bool has_parent_segment(std::string_view name) {
+bool has_parent_path_segment(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t slash = std::min(name.find('/', start), name.size());
@@ -103,7 +103,7 @@ class UserShapesReader {
       return;
     }
     const std::string target = package::normalize_part_name(relationship->target);
-    if (!target.starts_with("xl/media/") || has_parent_segment(target)) {
+    if (!target.starts_with("xl/media/") || has_parent_path_segment(target)) {
       warn("chart picture target was outside the media directory and skipped");
       return;
     }
@@ -183,12 +183,12 @@ std::optional<model::Anchor> read_chart_user_shape_anchor(const model::Sheet& sh
                                                           const XmlElement& element) {
   const double left = sheet.col_offset(chart_anchor.cell.col) + static_cast<double>(chart_anchor.dx);
   const double top = sheet.row_offset(chart_anchor.cell.row) + static_cast<double>(chart_anchor.dy);
-  const double frame_width = at_least_zero(chart_anchor.width);
-  const double frame_height = at_least_zero(chart_anchor.height);
+  const double frame_width = frame_size_or_zero(chart_anchor.width);
+  const double frame_height = frame_size_or_zero(chart_anchor.height);
   const XmlElement* from_element = element.child("from");
   if (!from_element) return std::nullopt;
   const pd::ChartPosition from = pd::chart_anchor_position(*from_element);
-  if (!from.x || !from.y || !is_fraction(*from.x) || !is_fraction(*from.y)) return std::nullopt;
+  if (!from.x || !from.y || !is_frame_fraction(*from.x) || !is_frame_fraction(*from.y)) return std::nullopt;
   const double x = left + frame_width * *from.x;
   const double y = top + frame_height * *from.y;
   double width = 0.0;
@@ -208,7 +208,7 @@ std::optional<model::Anchor> read_chart_user_shape_anchor(const model::Sheet& sh
     return std::nullopt;
   }
   const auto within = [](double value, double most) { return std::isfinite(value) && value >= 0.0 && value <= most; };
-  if (!within(x, kMaxPosition) || !within(y, kMaxPosition) || !within(width, pd::kMaxSheetUnits) ||
+  if (!within(x, kMaxUserShapePosition) || !within(y, kMaxUserShapePosition) || !within(width, pd::kMaxSheetUnits) ||
       !within(height, pd::kMaxSheetUnits)) {
     return std::nullopt;
   }
