@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "formula/printer.h"
 #include "io/xlsx/chart/chart_reader.h"
 #include "io/xlsx/chart/chartex.h"
 #include "io/xlsx/drawing/element_readers.h"
@@ -337,7 +338,19 @@ std::optional<model::DrawingHyperlink> read_drawing_hyperlink(
     if (link.target) link.internal_sheet = pd::location_sheet(*link.target);
   } else if (!relationship->external) {
     const auto sheet = sheet_names_by_part.find(package::normalize_part_name(relationship->target));
-    if (sheet != sheet_names_by_part.end()) link.internal_sheet = sheet->second;
+    if (sheet != sheet_names_by_part.end()) {
+      link.internal_sheet = sheet->second;
+      // A link to a place in this workbook is held as "#Sheet!A1", whatever
+      // part path the file used, so that it follows the sheet and saves again.
+      const std::string& raw = relationship->raw_target;
+      const std::size_t hash = raw.find('#');
+      const std::string place = hash == std::string::npos ? std::string() : raw.substr(hash + 1);
+      if (place.find('!') != std::string::npos) {
+        link.target = "#" + place;
+      } else {
+        link.target = "#" + formula::quote_sheet_name(sheet->second) + "!" + (place.empty() ? "A1" : place);
+      }
+    }
   }
   link.tooltip = pd::hyperlink_tooltip(*click);
   link.action = pd::hyperlink_action(*click);

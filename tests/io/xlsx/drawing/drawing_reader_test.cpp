@@ -100,8 +100,9 @@ TEST(ReadDrawingHyperlink, TargetLocationSheetAndTexts) {
        model::DrawingHyperlink{"https://example.com/a#A1", true, std::nullopt, "tip", std::nullopt}},
       {R"(<a:hlinkClick r:id="" location="'My Sheet'!B2" tooltip=""/>)",
        model::DrawingHyperlink{"#'My Sheet'!B2", false, "My Sheet", std::nullopt, std::nullopt}},
+      // A link to a sheet of this workbook is held as a place in it.
       {R"(<a:hlinkClick r:id="rId2" location="C9"/>)",
-       model::DrawingHyperlink{"../worksheets/sheet2.xml#B3", false, "Second", std::nullopt, std::nullopt}},
+       model::DrawingHyperlink{"#Second!B3", false, "Second", std::nullopt, std::nullopt}},
       {R"(<a:hlinkClick r:id="rId3"/>)",
        model::DrawingHyperlink{"drawing2.xml", false, std::nullopt, std::nullopt, std::nullopt}, true},
       // Only a relationship of the hyperlink kind counts.
