@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "io/format.h"
+#include "io/image/png_encode.h"
 #include "io/xlsx/workbook_reader.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "xlsx_round_trip_util.h"
@@ -163,6 +164,81 @@ TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   EXPECT_GT(compared, 10u);
 }
 
+
+// A sheet with a picture, shapes, a classic chart and an extended chart:
+// LibreOffice opens the package and keeps every object when it converts it.
+TEST(LibreOfficeOracle, DrawingsOpenWithEveryObject) {
+  const std::optional<fs::path> soffice = find_on_path("soffice");
+  if (!soffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet sheet = model::Sheet::new_named("Data");
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    sheet.set_cell(r, 0, model::Cell::from_value(core::Value::text("Item " + std::to_string(r + 1))));
+    sheet.set_cell(r, 1, model::Cell::from_value(core::Value::number(10.0 * (r + 1))));
+  }
+  auto anchored = [](std::uint32_t row, float width, float height) {
+    model::Anchor a;
+    a.cell = core::CellRef{row, 3};
+    a.width = width;
+    a.height = height;
+    return a;
+  };
+  // A 2 x 2 picture: red, green / blue, white.
+  const std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  const auto png = encode_png_rgba(pixels, 2, 2);
+  ASSERT_TRUE(png.has_value());
+  model::Image image;
+  image.anchor = anchored(0, 40, 40);
+  image.data = model::make_shared_bytes(*png);
+  image.mime = "image/png";
+  sheet.images.push_back(image);
+  for (const model::ShapeKind kind : {model::ShapeKind::Rectangle, model::ShapeKind::Ellipse, model::ShapeKind::TextBox}) {
+    model::Shape shape;
+    shape.kind = kind;
+    shape.anchor = anchored(4, 80, 30);
+    shape.text = "Shape text";
+    sheet.shapes.push_back(shape);
+  }
+  for (const model::ChartKind kind : {model::ChartKind::ColumnClustered, model::ChartKind::Pie}) {
+    model::Chart chart;
+    chart.kind = kind;
+    chart.anchor = anchored(8, 300, 180);
+    chart.title = "Items";
+    model::Series series;
+    series.categories = "Data!$A$1:$A$4";
+    series.values = "Data!$B$1:$B$4";
+    chart.series.push_back(series);
+    sheet.charts.push_back(chart);
+  }
+  wb.push_sheet(std::move(sheet));
+
+  auto package = write_xlsx_package(wb, PackageKind::Xlsx);
+  ASSERT_TRUE(package.ok()) << package.error().message();
+  const fs::path xlsx = dir.path() / "drawn.xlsx";
+  std::ofstream(xlsx, std::ios::binary)
+      .write(reinterpret_cast<const char*>(package->data()), static_cast<std::streamsize>(package->size()));
+  const std::vector<std::string> args = {"-env:UserInstallation=file://" + (dir.path() / "profile").string(),
+                                         "--headless", "--convert-to", "ods", "--outdir", dir.path().string(),
+                                         xlsx.string()};
+  ASSERT_EQ(run(*soffice, args), 0);
+  const std::string ods = round_trip::read_file(dir.path() / "drawn.ods");
+  ASSERT_FALSE(ods.empty()) << "LibreOffice wrote no ods";
+  std::string content;
+  for (auto& [name, text] : testing::unzip_package(testing::as_bytes(ods))) {
+    if (name == "content.xml") content = text;
+  }
+  auto count = [&](std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = content.find(needle); at != std::string::npos; at = content.find(needle, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<draw:image "), 1u) << content;
+  EXPECT_EQ(count("<draw:object "), 2u) << "the two charts";
+  EXPECT_GE(count("Shape text"), 3u);
+}
 
 // Gnumeric's reading of the sources that it reads differently from the
 // written packages, each with the reason.
