@@ -18,6 +18,7 @@
 #include "core/region.h"
 #include "engine/command_error.h"
 #include "engine/prefs.h"
+#include "io/tsv/clipboard_text.h"
 #include "engine/selection.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
@@ -130,6 +131,7 @@ inline constexpr std::uint64_t kMaxNewWorkbookSheets = 255;
 // size.
 struct EngineLimits {
   std::uint64_t max_set_values_rows = 1'048'576;  // rows of one range.setValues
+  io::ExternalTextLimits clipboard_text;          // outside text pasted
 };
 
 class Engine {

@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "model/drawing_names.h"
 #include "model/object_json.h"
-#include "model/record_json.h"
+#include "model/record_codec.h"
 #include "platform/files.h"
 
 namespace tabloom::engine {
@@ -18,99 +18,38 @@ using core::Result;
 using core::Status;
 using core::json::Source;
 using core::json::Writer;
-using model::record_json::Field;
-using model::record_json::FieldKind;
+namespace rc = model::record_codec;
+using model::object_json::F32;
+using rc::FieldKind;
+constexpr FieldKind D = FieldKind::Default;
 
-constexpr std::array<Field, 8> kPenFields = {{
-    {"id", FieldKind::Default},
-    {"name", FieldKind::Default},
-    {"tool", FieldKind::Default},
-    {"color", FieldKind::Default},
-    {"width", FieldKind::Default},
-    {"effect", FieldKind::Default},
-    {"texture", FieldKind::Default},
-    {"textureScale", FieldKind::Default},
-}};
+constexpr auto kPenSchema = rc::schema<CustomInkPen>(
+    "struct CustomInkPen", rc::field<&CustomInkPen::id, rc::U64>("id", D),
+    rc::field<&CustomInkPen::name, rc::Str>("name", D), rc::field<&CustomInkPen::tool, rc::Str>("tool", D),
+    rc::field<&CustomInkPen::color, rc::Str>("color", D), rc::field<&CustomInkPen::width, F32>("width", D),
+    rc::field<&CustomInkPen::effect, rc::Opt<rc::Enum<model::drawing_names::kInkEffect>>>("effect", D),
+    rc::field<&CustomInkPen::texture, rc::Opt<rc::Str>>("texture", D),
+    rc::field<&CustomInkPen::texture_scale, F32>("textureScale", D));
 
-constexpr std::array<Field, 12> kPrefsFields = {{
-    {"enterDirection", FieldKind::Default},
-    {"autocomplete", FieldKind::Default},
-    {"userName", FieldKind::Default},
-    {"defaultFont", FieldKind::Default},
-    {"defaultFontSize", FieldKind::Default},
-    {"sheetsInNewWorkbook", FieldKind::Default},
-    {"r1c1", FieldKind::Default},
-    {"userDictionary", FieldKind::Default},
-    {"customLists", FieldKind::Default},
-    {"customInkPens", FieldKind::Default},
-    {"nextCustomInkPenId", FieldKind::Default},
-    {"formulaBar", FieldKind::Default},
-}};
+// A pen as a record of its own, for the list of pens.
+struct PenCodec {
+  static Status read(Source& s, CustomInkPen& pen) { return kPenSchema.read(s, pen); }
+  static void write(Writer& w, const CustomInkPen& pen) { kPenSchema.write(w, pen); }
+};
 
-template <class T>
-Status assign(T& field, Result<T> value) {
-  if (!value.ok()) return std::move(value).take_error();
-  field = std::move(value.value());
-  return Status();
-}
+using StringList = rc::List<rc::Str>;
 
-Result<std::vector<std::string>> read_string_list(Source& src) {
-  return model::record_json::read_list<std::string>(src, [](Source& s) { return s.read_string(); });
-}
-
-Result<CustomInkPen> read_pen(Source& src) {
-  CustomInkPen pen;
-  YXO_TRY(model::record_json::read_record(
-      src, "struct CustomInkPen", kPenFields, [&](std::size_t i, Source& s) -> Status {
-        switch (i) {
-          case 0:
-            return assign(pen.id, s.read_u64());
-          case 1:
-            return assign(pen.name, s.read_string());
-          case 2:
-            return assign(pen.tool, s.read_string());
-          case 3:
-            return assign(pen.color, s.read_string());
-          case 4:
-            return assign(pen.width, model::object_json::read_f32(s));
-          case 5:
-            return assign(pen.effect, model::object_json::read_opt_variant<model::InkEffect>(
-                                          s, model::drawing_names::kInkEffect));
-          case 6:
-            return assign(pen.texture, model::object_json::read_opt_string(s));
-          default:
-            return assign(pen.texture_scale, model::object_json::read_f32(s));
-        }
-      }));
-  return pen;
-}
-
-void write_string_list(Writer& w, const std::vector<std::string>& list) {
-  w.begin_array();
-  for (const std::string& s : list) w.string(s);
-  w.end_array();
-}
-
-void write_pen(Writer& w, const CustomInkPen& pen) {
-  w.begin_object();
-  w.key("id");
-  w.number(pen.id);
-  w.key("name");
-  w.string(pen.name);
-  w.key("tool");
-  w.string(pen.tool);
-  w.key("color");
-  w.string(pen.color);
-  w.key("width");
-  model::object_json::write_f32(w, pen.width);
-  w.key("effect");
-  model::object_json::write_opt_variant(w, model::drawing_names::kInkEffect, pen.effect);
-  w.key("texture");
-  model::object_json::write_opt_string(w, pen.texture);
-  w.key("textureScale");
-  model::object_json::write_f32(w, pen.texture_scale);
-  w.end_object();
-}
+constexpr auto kPrefsSchema = rc::schema<Prefs>(
+    "struct Prefs", rc::field<&Prefs::enter_direction, rc::Str>("enterDirection", D),
+    rc::field<&Prefs::autocomplete, rc::Bool>("autocomplete", D),
+    rc::field<&Prefs::user_name, rc::Str>("userName", D), rc::field<&Prefs::default_font, rc::Str>("defaultFont", D),
+    rc::field<&Prefs::default_font_size, F32>("defaultFontSize", D),
+    rc::field<&Prefs::sheets_in_new_workbook, rc::U64>("sheetsInNewWorkbook", D),
+    rc::field<&Prefs::r1c1, rc::Bool>("r1c1", D), rc::field<&Prefs::user_dictionary, StringList>("userDictionary", D),
+    rc::field<&Prefs::custom_lists, rc::List<StringList>>("customLists", D),
+    rc::field<&Prefs::custom_ink_pens, rc::List<PenCodec>>("customInkPens", D),
+    rc::field<&Prefs::next_custom_ink_pen_id, rc::U64>("nextCustomInkPenId", D),
+    rc::field<&Prefs::formula_bar, rc::Bool>("formulaBar", D));
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -124,74 +63,12 @@ std::string_view without_hash(std::string_view text) {
 
 std::string Prefs::to_json_text() const {
   Writer w(core::json::Layout::Pretty, 2);
-  w.begin_object();
-  w.key("enterDirection");
-  w.string(enter_direction);
-  w.key("autocomplete");
-  w.boolean(autocomplete);
-  w.key("userName");
-  w.string(user_name);
-  w.key("defaultFont");
-  w.string(default_font);
-  w.key("defaultFontSize");
-  model::object_json::write_f32(w, default_font_size);
-  w.key("sheetsInNewWorkbook");
-  w.number(sheets_in_new_workbook);
-  w.key("r1c1");
-  w.boolean(r1c1);
-  w.key("userDictionary");
-  write_string_list(w, user_dictionary);
-  w.key("customLists");
-  w.begin_array();
-  for (const std::vector<std::string>& list : custom_lists) write_string_list(w, list);
-  w.end_array();
-  w.key("customInkPens");
-  w.begin_array();
-  for (const CustomInkPen& pen : custom_ink_pens) write_pen(w, pen);
-  w.end_array();
-  w.key("nextCustomInkPenId");
-  w.number(next_custom_ink_pen_id);
-  w.key("formulaBar");
-  w.boolean(formula_bar);
-  w.end_object();
+  kPrefsSchema.write(w, *this);
   return w.take();
 }
 
 Result<Prefs> Prefs::read_json(std::string_view text) {
-  return core::json::read_document(text, [](Source& src) -> Result<Prefs> {
-    Prefs p;
-    YXO_TRY(model::record_json::read_record(
-        src, "struct Prefs", kPrefsFields, [&](std::size_t i, Source& s) -> Status {
-          switch (i) {
-            case 0:
-              return assign(p.enter_direction, s.read_string());
-            case 1:
-              return assign(p.autocomplete, s.read_bool());
-            case 2:
-              return assign(p.user_name, s.read_string());
-            case 3:
-              return assign(p.default_font, s.read_string());
-            case 4:
-              return assign(p.default_font_size, model::object_json::read_f32(s));
-            case 5:
-              return assign(p.sheets_in_new_workbook, s.read_u64());
-            case 6:
-              return assign(p.r1c1, s.read_bool());
-            case 7:
-              return assign(p.user_dictionary, read_string_list(s));
-            case 8:
-              return assign(p.custom_lists,
-                            model::record_json::read_list<std::vector<std::string>>(s, read_string_list));
-            case 9:
-              return assign(p.custom_ink_pens, model::record_json::read_list<CustomInkPen>(s, read_pen));
-            case 10:
-              return assign(p.next_custom_ink_pen_id, s.read_u64());
-            default:
-              return assign(p.formula_bar, s.read_bool());
-          }
-        }));
-    return p;
-  });
+  return core::json::read_document(text, [](Source& src) { return kPrefsSchema.read(src); });
 }
 
 bool ink_color_is_valid(std::string_view text) {

@@ -152,13 +152,9 @@ TEST(CheckExternalText, RefusesOversizedTextWithTheThreeMessages) {
     std::string text;
     std::optional<CommandError> error;
   };
-  std::string lines;
-  for (int i = 0; i < 1'048'576; ++i) lines += "a\n";
   const std::vector<Case> cases = {
       {std::string(kMaxExternalTextBytes + 1, 'a'), too_long},
       {std::string(kMaxExternalTextBytes, 'a'), std::nullopt},
-      {lines, too_wide},
-      {lines.substr(2), std::nullopt},
       {std::string(16'384, '\t'), too_wide},
       {std::string(16'383, '\t'), std::nullopt},
       // One full-width row and 611 empty ones: 612 x 16,384 cells.
@@ -166,7 +162,7 @@ TEST(CheckExternalText, RefusesOversizedTextWithTheThreeMessages) {
       {std::string(16'383, '\t') + std::string(609, '\n'), std::nullopt},
   };
   for (const Case& c : cases) {
-    CommandResult<TextGrid> r = check_external_text(c.text);
+    CommandResult<TextGrid> r = check_pasted_text(c.text);
     if (c.error) {
       ASSERT_FALSE(r.ok()) << c.text.size();
       EXPECT_EQ(r.error(), *c.error);
@@ -176,8 +172,40 @@ TEST(CheckExternalText, RefusesOversizedTextWithTheThreeMessages) {
   }
 }
 
+// The row limit is reached through a small limit rather than a million lines.
+TEST(CheckExternalText, LimitsArePassedIn) {
+  io::ExternalTextLimits limits;
+  limits.max_bytes = 100;
+  limits.max_rows = 3;
+  limits.max_cols = 4;
+  limits.max_cells = 10;
+  struct Case {
+    std::string text;
+    std::optional<std::string> error;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb\nc", std::nullopt},
+      {"a\nb\n", std::nullopt},
+      {"a\nb\nc\nd", "external clipboard dimensions exceed the worksheet limits"},
+      {"a\tb\tc\td", std::nullopt},
+      {"a\tb\tc\td\te", "external clipboard dimensions exceed the worksheet limits"},
+      {"a\tb\tc\td\n1\n2", "external clipboard exceeds the 10-cell write limit"},
+      {"a\tb\tc\n1\t2\t3", std::nullopt},
+      {std::string(101, 'a'), "external clipboard text exceeds the 100-byte limit"},
+  };
+  for (const Case& c : cases) {
+    CommandResult<TextGrid> r = check_pasted_text(c.text, limits);
+    if (c.error) {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error().message(), *c.error) << c.text;
+    } else {
+      EXPECT_TRUE(r.ok()) << c.text;
+    }
+  }
+}
+
 TEST(CheckExternalText, GivesTheGridItRead) {
-  CommandResult<TextGrid> r = check_external_text("a\tb\r\n\"x\ty\"\tz");
+  CommandResult<TextGrid> r = check_pasted_text("a\tb\r\n\"x\ty\"\tz");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), (TextGrid{{"a", "b"}, {"x\ty", "z"}}));
   EXPECT_EQ(text_grid_width(r.value()), 2u);

@@ -235,9 +235,11 @@ TEST_F(PasteTest, OutsideTextLimits) {
   };
   const std::vector<Case> cases = {
       {std::string(5'000'000, 'a'), "external clipboard text exceeds the 4 MiB limit"},
-      {std::string(1'048'576, '\n'), "external clipboard dimensions exceed the worksheet limits"},
+      // Six lines against a five-row limit: the engine's limit reaches the check.
+      {std::string(5, '\n'), "external clipboard dimensions exceed the worksheet limits"},
       {std::string(16'384, '\t'), "external clipboard dimensions exceed the worksheet limits"},
   };
+  engine.limits.clipboard_text.max_rows = 5;
   set("A1", "keep");
   for (const Case& c : cases) {
     JsonValue p = JsonValue::object();

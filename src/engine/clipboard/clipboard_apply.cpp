@@ -55,8 +55,8 @@ void apply_css(model::Cell& cell, const ClipCss& css, model::Workbook& workbook)
 
 }  // namespace
 
-CommandResult<io::TextGrid> check_external_text(std::string_view text) {
-  core::Result<io::TextGrid> grid = io::check_external_text(text);
+CommandResult<io::TextGrid> check_pasted_text(std::string_view text, const io::ExternalTextLimits& limits) {
+  core::Result<io::TextGrid> grid = io::check_external_text(text, limits);
   if (!grid.ok()) return CommandError::invalid_params(kPasteSpecial, grid.error());
   return std::move(grid).value();
 }

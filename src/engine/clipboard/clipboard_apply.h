@@ -37,7 +37,7 @@ class Engine;
 
 // io::check_external_text with its refusal as an InvalidParams error naming
 // edit.pasteSpecial.
-CommandResult<io::TextGrid> check_external_text(std::string_view text);
+CommandResult<io::TextGrid> check_pasted_text(std::string_view text, const io::ExternalTextLimits& limits = {});
 
 // U+00A0 read as a space, runs of white space made one space, the ends trimmed.
 std::string normalize_clip_whitespace(std::string_view text);

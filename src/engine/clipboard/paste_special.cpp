@@ -38,7 +38,7 @@ bool outside_text_applies(const Engine& engine, const std::optional<std::string>
 
 CommandResult<JsonValue> paste_outside(Engine& engine, const JsonValue& params, PasteWhat what,
                                        const std::string& text) {
-  YXO_CMD_ASSIGN_OR_RETURN(const io::TextGrid grid, check_external_text(text));
+  YXO_CMD_ASSIGN_OR_RETURN(const io::TextGrid grid, check_pasted_text(text, engine.limits.clipboard_text));
   if (what == PasteWhat::All) {
     return paste_external_text(engine, params, grid, arg_bool(params, "skipBlanks").value_or(false));
   }
@@ -160,7 +160,7 @@ CommandResult<JsonValue> paste_special(Engine& engine, const JsonValue& params) 
 CommandResult<JsonValue> paste_from_clipboard(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> text = arg_str(params, "text");
   if (outside_text_applies(engine, text)) {
-    CommandResult<io::TextGrid> grid = check_external_text(*text);
+    CommandResult<io::TextGrid> grid = check_pasted_text(*text, engine.limits.clipboard_text);
     if (!grid.ok()) return CommandError::invalid_params("edit.paste", grid.error().message());
     return paste_external_text(engine, params, grid.value(), false);
   }

@@ -98,9 +98,26 @@ std::size_t text_grid_width(const TextGrid& grid) {
   return width;
 }
 
-core::Result<TextGrid> check_external_text(std::string_view text) {
-  if (text.size() > kMaxExternalTextBytes) {
-    return core::make_error("external clipboard text exceeds the 4 MiB limit");
+namespace {
+
+// "4 MiB" for whole mebibytes, else the count of bytes.
+std::string byte_limit_text(std::size_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + "-byte";
+}
+
+// The count with a comma between groups of three digits.
+std::string grouped_count(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
+core::Result<TextGrid> check_external_text(std::string_view text, const ExternalTextLimits& limits) {
+  if (text.size() > limits.max_bytes) {
+    return core::make_error("external clipboard text exceeds the " + byte_limit_text(limits.max_bytes) + " limit");
   }
   std::uint64_t lines = 1;
   std::uint64_t tabs = 0;
@@ -113,15 +130,15 @@ core::Result<TextGrid> check_external_text(std::string_view text) {
       most_tabs = std::max(most_tabs, ++tabs);
     }
   }
-  if (lines > kMaxExternalTextRows || most_tabs > kMaxExternalTextCols - 1) {
+  if (lines > limits.max_rows || most_tabs >= limits.max_cols) {
     return core::make_error("external clipboard dimensions exceed the worksheet limits");
   }
   TextGrid grid = parse_clipboard_text(text);
   const std::uint64_t height = grid.size();
   const std::uint64_t width = text_grid_width(grid);
-  if (height > kMaxExternalTextRows || width > kMaxExternalTextCols ||
-      height * width > kMaxExternalTextCells) {
-    return core::make_error("external clipboard exceeds the 10,000,000-cell write limit");
+  if (height > limits.max_rows || width > limits.max_cols || height * width > limits.max_cells) {
+    return core::make_error("external clipboard exceeds the " + grouped_count(limits.max_cells) +
+                            "-cell write limit");
   }
   return grid;
 }
