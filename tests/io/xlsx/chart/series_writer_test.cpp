@@ -474,6 +474,97 @@ TEST(ChartSeriesWriter, ErrorBarLineProperties) {
   EXPECT_EQ(child_names(styled_ln), (Names{"solidFill", "prstDash"}));
 }
 
+// Sheet1: A1 "Sales", A2:A3 months, B2:B3 numbers; a workbook-level name Total.
+model::Workbook data_workbook() {
+  model::Workbook book;
+  model::Sheet* sheet = book.sheet_mut(0);
+  sheet->set_cell(0, 0, model::Cell::from_value(core::Value::text("Sales")));
+  sheet->set_cell(1, 0, model::Cell::from_value(core::Value::text("Jan")));
+  sheet->set_cell(2, 0, model::Cell::from_value(core::Value::text("Feb")));
+  sheet->set_cell(1, 1, model::Cell::from_value(core::Value::number(4)));
+  sheet->set_cell(2, 1, model::Cell::from_value(core::Value::number(5)));
+  book.names.push_back(model::DefinedName{"Total", std::nullopt, "Sheet1!$B$2:$B$3", {}, false});
+  return book;
+}
+
+TEST(ChartSeriesWriter, NamesThatAreReferencesOrDefinedNames) {
+  const model::Workbook book = data_workbook();
+  const auto reference = chart_testing::xml(
+      write_chart_series(series_named("=Sheet1!$A$1"), 0, group_of(ChartKind::Line), false, book, 0));
+  const auto& str_ref = *reference.child_path({"tx", "strRef"});
+  EXPECT_EQ(must_child(str_ref, "f").text, "Sheet1!$A$1");
+  EXPECT_EQ(str_ref.child_path({"strCache", "pt", "v"})->text, "Sales");
+
+  const auto name = chart_testing::xml(
+      write_chart_series(series_named("Total"), 0, group_of(ChartKind::Line), false, book, 0));
+  EXPECT_EQ(name.child_path({"tx", "strRef", "f"})->text, "[0]!Total");
+  EXPECT_EQ(name.child_path({"tx", "v"}), nullptr);
+  // Not a name of this workbook: a literal.
+  const auto literal = chart_testing::xml(
+      write_chart_series(series_named("Other"), 0, group_of(ChartKind::Line), false, book, 0));
+  EXPECT_EQ(literal.child_path({"tx", "v"})->text, "Other");
+}
+
+TEST(ChartSeriesWriter, DataSourcesPerGroup) {
+  const model::Workbook book = data_workbook();
+  model::Series series = series_named("s", "Sheet1!$B$2:$B$3");
+  series.categories = "Sheet1!$A$2:$A$3";
+  series.smooth = true;
+  struct Case {
+    ChartKind kind;
+    Names sources;  // the children after the labels, trend lines and error bars
+  };
+  const Case cases[] = {
+      {ChartKind::ColumnClustered, {"cat", "val"}},
+      {ChartKind::Line, {"cat", "val", "smooth"}},
+      {ChartKind::Stock, {"cat", "val"}},
+      {ChartKind::Pie, {"cat", "val"}},
+      {ChartKind::Scatter, {"xVal", "yVal", "smooth"}},
+      {ChartKind::Bubble, {"xVal", "yVal", "bubbleSize", "bubble3D"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(model::variant_name(test.kind)));
+    const auto ser = chart_testing::xml(write_chart_series(series, 3, group_of(test.kind), false, book, 0));
+    Names names = child_names(ser);
+    names.erase(names.begin(), names.end() - static_cast<std::ptrdiff_t>(test.sources.size()));
+    EXPECT_EQ(names, test.sources);
+    EXPECT_EQ(val_of(ser, "smooth"), test.sources.back() == "smooth" ? "1" : "(none)");
+    const auto* first = ser.child(test.sources[0]);
+    const auto* values = ser.child(test.sources[1]);
+    ASSERT_TRUE(first && values);
+    EXPECT_EQ(first->child_path({first->name == "cat" ? "strRef" : "numRef", "f"})->text, "Sheet1!$A$2:$A$3");
+    EXPECT_EQ(values->child_path({"numRef", "numCache", "ptCount"})->attr("val"), "2");
+  }
+  // Bubbles without sizes take their sizes from the values.
+  const auto bubble =
+      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Bubble), false, book, 0));
+  EXPECT_EQ(bubble.child_path({"bubbleSize", "numRef", "f"})->text, "Sheet1!$B$2:$B$3");
+  // Scatter points without categories have no x values.
+  series.categories.reset();
+  const auto scatter =
+      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Scatter), false, book, 0));
+  EXPECT_EQ(scatter.child("xVal"), nullptr);
+  EXPECT_NE(scatter.child("yVal"), nullptr);
+}
+
+TEST(ChartSeriesWriter, CustomErrorBarsWriteOnlyUsableSources) {
+  using A = model::ErrorAmount;
+  model::Series series = series_named("s");
+  series.error_bars = {error_bar(model::ErrorBarDirection::Y, A::custom("{1,2,3}", "abc"))};
+  const auto bar =
+      chart_testing::xml(write_series_error_bars(series, group_of(ChartKind::Line), workbook(), 0));
+  EXPECT_EQ(child_names(bar), (Names{"errDir", "errBarType", "errValType", "noEndCap", "plus"}));
+  EXPECT_EQ(val_of(bar, "errValType"), "cust");
+  EXPECT_EQ(bar.child_path({"plus", "numLit", "ptCount"})->attr("val"), "3");
+
+  series.error_bars = {error_bar(model::ErrorBarDirection::Y, A::custom("x y", "{}")),
+                       error_bar(model::ErrorBarDirection::Y, A::custom(std::nullopt, "Sheet1!$B$2:$B$3"))};
+  const auto later =
+      chart_testing::xml(write_series_error_bars(series, group_of(ChartKind::Line), workbook(), 0));
+  EXPECT_EQ(later.child("plus"), nullptr);
+  EXPECT_EQ(later.child_path({"minus", "numRef", "f"})->text, "Sheet1!$B$2:$B$3");
+}
+
 TEST(ChartSeriesWriter, DashNames) {
   using D = model::LineDash;
   const std::pair<D, std::string> cases[] = {{D::Solid, "solid"},
