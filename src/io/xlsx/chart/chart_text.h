@@ -2,6 +2,8 @@
 // into paragraphs, and the c:txPr that carries a chart text style.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +14,12 @@ namespace tabloom::io::xlsx {
 // c:txPr with the style's size (1..=400 points), bold, italic and caps;
 // empty for the default style.
 std::string text_style_properties(const model::ChartTextStyle& style);
+// The same with the text turned by `rotation` (sixty-thousandths of a
+// degree); empty only for the default style without rotation.
+std::string text_properties(const model::ChartTextStyle& style, std::optional<std::int64_t> rotation);
 
 // c:title holding the text as rich text, one paragraph per line (split at
-// each line feed), then the style's text properties.
+// each line feed), each paragraph and the title's c:txPr with the style.
 std::string write_chart_title(std::string_view text, const model::ChartTextStyle& style);
 
 }  // namespace tabloom::io::xlsx

@@ -177,10 +177,10 @@ std::string write_plot_group(const PlotElement& element, const model::Chart& cha
                              const model::Workbook& workbook, std::size_t sheet_index) {
   const PlotGroup& group = element.group;
   const std::uint32_t first_axis = element.secondary ? kSecondaryCategoryAxis : kPrimaryCategoryAxis;
+  const ChartLabels chart_labels{chart.data_labels, chart.text.data_labels};
   std::string series;
   for (const Member& member : element.members) {
-    series +=
-        write_chart_series(*member.series, member.index, group, chart.data_labels, workbook, sheet_index);
+    series += write_chart_series(*member.series, member.index, group, chart_labels, workbook, sheet_index);
   }
   const std::string labels = write_group_labels(chart.data_labels, chart.text.data_labels);
   std::string axes;

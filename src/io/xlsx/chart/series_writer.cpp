@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/unicode.h"
+#include "io/xlsx/chart/chart_text.h"
 #include "io/xlsx/chart/chart_xml.h"
 #include "io/xlsx/chart/series_sources.h"
 #include "package/xml/text.h"
@@ -97,17 +98,19 @@ void push_group_marker(std::string& out, const PlotGroup& group) {
 }
 
 void push_data_labels(std::string& out, const model::Series& series, const PlotGroup& group,
-                      bool chart_data_labels) {
+                      const ChartLabels& chart_labels) {
   if (series.labels) {
-    out += write_series_labels(*series.labels, series.label_number_format, group);
+    out += write_series_labels(*series.labels, series.label_number_format, group, chart_labels.style);
     return;
   }
-  if (!chart_data_labels || !series.label_number_format ||
+  if (!chart_labels.show_values || !series.label_number_format ||
       !chart_format_code_fits(*series.label_number_format)) {
     return;
   }
   out += "<c:dLbls>";
   push_unlinked_number_format(out, *series.label_number_format);
+  // Labels of a series do not inherit the chart's label style: repeat it.
+  out += text_style_properties(chart_labels.style);
   push_label_flags(out, true, false, false);
   out += "</c:dLbls>";
 }
@@ -300,7 +303,7 @@ std::string_view dash_name(model::LineDash dash) {
 }
 
 std::string write_chart_series(const model::Series& series, std::size_t index, const PlotGroup& group,
-                               bool chart_data_labels, const model::Workbook& workbook,
+                               const ChartLabels& chart_labels, const model::Workbook& workbook,
                                std::size_t sheet_index) {
   std::string out = "<c:ser>";
   push_chart_val_u64(out, "idx", index);
@@ -308,7 +311,7 @@ std::string write_chart_series(const model::Series& series, std::size_t index, c
   if (series.name) push_series_name(out, *series.name, workbook, sheet_index);
   push_series_shape(out, series, group, workbook);
   push_group_marker(out, group);
-  push_data_labels(out, series, group, chart_data_labels);
+  push_data_labels(out, series, group, chart_labels);
   if (group.type != PlotType::Pie && group.type != PlotType::Doughnut && group.type != PlotType::Radar) {
     for (const model::Trendline& trendline : series.trendlines) out += write_trendline(trendline, workbook);
     out += write_series_error_bars(series, group, workbook, sheet_index);
@@ -319,7 +322,8 @@ std::string write_chart_series(const model::Series& series, std::size_t index, c
 }
 
 std::string write_series_labels(const model::SeriesLabels& labels,
-                                std::optional<std::string_view> number_format, const PlotGroup& group) {
+                                std::optional<std::string_view> number_format, const PlotGroup& group,
+                                const model::ChartTextStyle& style) {
   const bool shown = labels.value || labels.series_name || labels.category_name;
   const bool format = number_format && chart_format_code_fits(*number_format);
   const bool rotated =
@@ -332,13 +336,12 @@ std::string write_series_labels(const model::SeriesLabels& labels,
     return out;
   }
   if (format) push_unlinked_number_format(out, *number_format);
+  std::optional<std::int64_t> rotation;
   if (rotated) {
     const double degrees = std::clamp(static_cast<double>(labels.rotation), -90.0, 90.0);
-    const auto rot = static_cast<std::int64_t>(std::trunc(degrees * 60'000.0));
-    out += "<c:txPr><a:bodyPr rot=\"";
-    out += std::to_string(rot);
-    out += "\"/><a:lstStyle/><a:p><a:pPr/><a:endParaRPr/></a:p></c:txPr>";
+    rotation = static_cast<std::int64_t>(std::trunc(degrees * 60'000.0));
   }
+  out += text_properties(style, rotation);
   if (positioned) push_chart_val(out, "dLblPos", label_position_name(labels.position));
   push_label_flags(out, labels.value, labels.category_name, labels.series_name);
   out += "</c:dLbls>";

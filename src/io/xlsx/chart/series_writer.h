@@ -24,18 +24,25 @@ bool label_position_allowed(const PlotGroup& group, model::LabelPosition positio
 // The a:prstDash value of a dash: "solid", "dot", "lgDashDot" ...
 std::string_view dash_name(model::LineDash dash);
 
+// The chart-level label settings every series inherits.
+struct ChartLabels {
+  bool show_values = false;     // the chart's data_labels flag
+  model::ChartTextStyle style;  // the chart's data-label text style
+};
+
 // One c:ser. `index` is the series' position in the chart's whole series
 // list and is written as both c:idx and c:order.
 std::string write_chart_series(const model::Series& series, std::size_t index, const PlotGroup& group,
-                               bool chart_data_labels, const model::Workbook& workbook,
+                               const ChartLabels& chart_labels, const model::Workbook& workbook,
                                std::size_t sheet_index);
 
-// The series' c:dLbls. Its label position is left out where `group` does not
-// allow it; hidden labels that keep a format, rotation or position are
-// written with every flag off rather than deleted, which the schema would
-// not let carry those settings.
+// The series' c:dLbls with the chart's label text style. Its label position
+// is left out where `group` does not allow it; hidden labels that keep a
+// format, rotation or position are written with every flag off rather than
+// deleted, which the schema would not let carry those settings.
 std::string write_series_labels(const model::SeriesLabels& labels,
-                                std::optional<std::string_view> number_format, const PlotGroup& group);
+                                std::optional<std::string_view> number_format, const PlotGroup& group,
+                                const model::ChartTextStyle& style);
 
 std::string write_trendline(const model::Trendline& trendline, const model::Workbook& workbook);
 

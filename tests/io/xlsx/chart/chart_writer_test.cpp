@@ -148,6 +148,8 @@ TEST(ChartPartWriter, TitleParagraphsAndStyle) {
     Names paragraphs;
     for (const auto* p : all_named(*title.child_path({"tx", "rich"}), "p")) {
       paragraphs.push_back(p->child_path({"r", "t"})->text);
+      // Each paragraph carries the style: the title's look comes from its paragraphs.
+      EXPECT_EQ(p->child_path({"pPr", "defRPr"})->attr("b"), "1");
     }
     EXPECT_EQ(paragraphs, test.paragraphs);
     EXPECT_EQ(title.child_path({"txPr", "p", "pPr", "defRPr"})->attr("b"), "1");

@@ -31,12 +31,14 @@ const model::Workbook& workbook() { return chart_testing::default_workbook(); }
 
 package::XmlElement ser_of(const model::Series& series, const PlotGroup& group, bool chart_labels = false,
                            std::size_t index = 0) {
-  return chart_testing::xml(write_chart_series(series, index, group, chart_labels, workbook(), 0));
+  return chart_testing::xml(
+      write_chart_series(series, index, group, ChartLabels{chart_labels, {}}, workbook(), 0));
 }
 
 PlotGroup group_of(ChartKind kind) { return plot_group_for_kind(kind); }
 
 const model::Color kRed = model::Color::rgb(0xFF, 0, 0);
+const model::ChartTextStyle kPlain;
 
 // Whether `names` follow the order of `schema`, each name appearing in it.
 bool in_schema_order(const Names& names, const Names& schema) {
@@ -262,7 +264,8 @@ TEST(ChartSeriesWriter, LabelPositionsOnlyWhereTheChartTypeAllowsThem) {
       model::SeriesLabels labels;
       labels.value = true;
       labels.position = position;
-      const auto written = chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(test.kind)));
+      const auto written =
+          chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(test.kind), kPlain));
       const bool allowed =
           std::find(test.allowed.begin(), test.allowed.end(), position) != test.allowed.end();
       EXPECT_EQ(val_of(written, "dLblPos"), allowed ? std::string(label_position_name(position)) : "(none)")
@@ -276,7 +279,7 @@ TEST(ChartSeriesWriter, HiddenLabelsKeepTheirSettingsWithoutDelete) {
   model::SeriesLabels labels;
   labels.position = LabelPosition::OutEnd;
   labels.rotation = 45;
-  const auto pie = chart_testing::xml(write_series_labels(labels, "0.0%", group_of(ChartKind::Pie)));
+  const auto pie = chart_testing::xml(write_series_labels(labels, "0.0%", group_of(ChartKind::Pie), kPlain));
   expect_valid_labels(pie);
   EXPECT_EQ(pie.child("delete"), nullptr);
   EXPECT_EQ(must_child(pie, "numFmt").attr("formatCode"), "0.0%");
@@ -286,7 +289,8 @@ TEST(ChartSeriesWriter, HiddenLabelsKeepTheirSettingsWithoutDelete) {
 
   // Nothing to keep: deleted labels.
   labels.rotation = 0;
-  const auto area = chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Area)));
+  const auto area =
+      chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Area), kPlain));
   EXPECT_EQ(child_names(area), Names{"delete"});
   EXPECT_EQ(val_of(area, "delete"), "1");
 }
@@ -304,7 +308,7 @@ TEST(ChartSeriesWriter, LabelFlagsAndRotation) {
     labels.category_name = true;
     labels.rotation = test.rotation;
     const auto written =
-        chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Line)));
+        chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Line), kPlain));
     const auto* body = written.child_path({"txPr", "bodyPr"});
     EXPECT_EQ(body ? std::string(body->attr("rot").value_or("?")) : "(none)", test.rot) << test.rotation;
     EXPECT_EQ(val_of(written, "showVal") + val_of(written, "showCatName") + val_of(written, "showSerName"),
@@ -323,6 +327,36 @@ TEST(ChartSeriesWriter, ChartLevelLabelsWithASeriesNumberFormat) {
   EXPECT_EQ(ser_of(series, group_of(ChartKind::ColumnClustered), false).child("dLbls"), nullptr);
   series.label_number_format = std::string(256, '0');
   EXPECT_EQ(ser_of(series, group_of(ChartKind::ColumnClustered), true).child("dLbls"), nullptr);
+}
+
+TEST(ChartSeriesWriter, SeriesLabelsRepeatTheChartLabelStyle) {
+  model::ChartTextStyle style;
+  style.size = 9.0f;
+  style.bold = true;
+  model::SeriesLabels labels;
+  labels.value = true;
+  labels.rotation = -30.0f;
+  const auto rotated =
+      chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Line), style));
+  expect_valid_labels(rotated);
+  EXPECT_EQ(rotated.child_path({"txPr", "bodyPr"})->attr("rot"), "-1800000");
+  const auto* def = rotated.child_path({"txPr", "p", "pPr", "defRPr"});
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->attr("sz"), "900");
+  EXPECT_EQ(def->attr("b"), "1");
+
+  labels.rotation = 0.0f;
+  const auto plain =
+      chart_testing::xml(write_series_labels(labels, std::nullopt, group_of(ChartKind::Line), kPlain));
+  EXPECT_EQ(plain.child("txPr"), nullptr);
+
+  model::Series series = series_named("s");
+  series.label_number_format = "0%";
+  const auto short_form = chart_testing::xml(
+      write_chart_series(series, 0, group_of(ChartKind::Line), ChartLabels{true, style}, workbook(), 0));
+  const auto& short_labels = must_child(short_form, "dLbls");
+  expect_valid_labels(short_labels);
+  EXPECT_EQ(short_labels.child_path({"txPr", "p", "pPr", "defRPr"})->attr("sz"), "900");
 }
 
 TEST(ChartSeriesWriter, TrendLineClampsAndUnits) {
@@ -490,18 +524,18 @@ model::Workbook data_workbook() {
 TEST(ChartSeriesWriter, NamesThatAreReferencesOrDefinedNames) {
   const model::Workbook book = data_workbook();
   const auto reference = chart_testing::xml(
-      write_chart_series(series_named("=Sheet1!$A$1"), 0, group_of(ChartKind::Line), false, book, 0));
+      write_chart_series(series_named("=Sheet1!$A$1"), 0, group_of(ChartKind::Line), ChartLabels{}, book, 0));
   const auto& str_ref = *reference.child_path({"tx", "strRef"});
   EXPECT_EQ(must_child(str_ref, "f").text, "Sheet1!$A$1");
   EXPECT_EQ(str_ref.child_path({"strCache", "pt", "v"})->text, "Sales");
 
   const auto name = chart_testing::xml(
-      write_chart_series(series_named("Total"), 0, group_of(ChartKind::Line), false, book, 0));
+      write_chart_series(series_named("Total"), 0, group_of(ChartKind::Line), ChartLabels{}, book, 0));
   EXPECT_EQ(name.child_path({"tx", "strRef", "f"})->text, "[0]!Total");
   EXPECT_EQ(name.child_path({"tx", "v"}), nullptr);
   // Not a name of this workbook: a literal.
   const auto literal = chart_testing::xml(
-      write_chart_series(series_named("Other"), 0, group_of(ChartKind::Line), false, book, 0));
+      write_chart_series(series_named("Other"), 0, group_of(ChartKind::Line), ChartLabels{}, book, 0));
   EXPECT_EQ(literal.child_path({"tx", "v"})->text, "Other");
 }
 
@@ -524,7 +558,8 @@ TEST(ChartSeriesWriter, DataSourcesPerGroup) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(model::variant_name(test.kind)));
-    const auto ser = chart_testing::xml(write_chart_series(series, 3, group_of(test.kind), false, book, 0));
+    const auto ser =
+        chart_testing::xml(write_chart_series(series, 3, group_of(test.kind), ChartLabels{}, book, 0));
     Names names = child_names(ser);
     names.erase(names.begin(), names.end() - static_cast<std::ptrdiff_t>(test.sources.size()));
     EXPECT_EQ(names, test.sources);
@@ -537,12 +572,12 @@ TEST(ChartSeriesWriter, DataSourcesPerGroup) {
   }
   // Bubbles without sizes take their sizes from the values.
   const auto bubble =
-      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Bubble), false, book, 0));
+      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Bubble), ChartLabels{}, book, 0));
   EXPECT_EQ(bubble.child_path({"bubbleSize", "numRef", "f"})->text, "Sheet1!$B$2:$B$3");
   // Scatter points without categories have no x values.
   series.categories.reset();
   const auto scatter =
-      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Scatter), false, book, 0));
+      chart_testing::xml(write_chart_series(series, 0, group_of(ChartKind::Scatter), ChartLabels{}, book, 0));
   EXPECT_EQ(scatter.child("xVal"), nullptr);
   EXPECT_NE(scatter.child("yVal"), nullptr);
 }
