@@ -26,21 +26,36 @@ PACKAGES=(
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
+# Independent spreadsheet programs that the tests use as oracles: they open
+# the files this program writes. Installed with their recommended packages
+# (headless conversion needs them); the tests that use them are skipped when
+# they are missing, so a failed install only warns.
+PEERS=(libreoffice-calc-nogui gnumeric)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+missing_of() {
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
+mapfile -t missing < <(missing_of "${PACKAGES[@]}")
+mapfile -t missing_peers < <(missing_of "${PEERS[@]}")
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_peers[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_peers[@]} -gt 0 ]; then
+  echo "Installing the oracle programs: ${missing_peers[*]}"
+  $SUDO apt-get install -y -qq "${missing_peers[@]}" ||
+    echo "warning: ${missing_peers[*]} could not be installed; the tests that compare with them are skipped" >&2
+fi

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli.h"
 #include "cli_args.h"
@@ -121,10 +122,12 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
   if (!doc.ok()) return core::make_error(doc.error().text());
-  engine::CommandResult<std::string> bytes = engine::workbook_bytes_for_path(*doc.value()->workbook, out);
+  std::vector<std::string> warnings;
+  engine::CommandResult<std::string> bytes = engine::workbook_bytes_for_path(*doc.value()->workbook, out, &warnings);
   if (!bytes.ok()) return core::make_error(bytes.error().text());
   engine::CommandStatus written = engine::write_export_file(out, bytes.value());
   if (!written.ok()) return core::make_error(written.error().text());
+  for (const std::string& warning : warnings) print_err("Warning: " + warning);
   print_err("wrote " + out + " (" + std::to_string(bytes.value().size()) + " bytes)");
   return core::ok_status();
 }

@@ -64,7 +64,9 @@ struct FormatCodecs {
 
   // Writers: the error text is the writer's own.
   core::Result<std::string> (*write_json)(const model::Workbook& workbook) = nullptr;
-  core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind) = nullptr;
+  // `warnings` (may be null) receives what the saved file leaves out.
+  core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind,
+                                          std::vector<std::string>* warnings) = nullptr;
   // The sheet as delimited text (delimiter 0: the comma) within `limit` bytes.
   core::Result<std::string> (*write_delimited_text)(const model::Workbook& workbook, std::uint64_t sheet,
                                                     std::uint8_t delimiter, std::size_t limit) = nullptr;

@@ -260,24 +260,37 @@ TEST_F(FileCommandsTest, SaveAsXlsxWritesAnOoxmlPackageThatOpensAgain) {
   EXPECT_EQ(fresh.active_document()->workbook->sheet_count(), 2u);
 }
 
-TEST_F(FileCommandsTest, AnOoxmlSaveTellsWhichDrawingsItLeftOut) {
+TEST_F(FileCommandsTest, AnOoxmlSaveTellsWhatItLeftOut) {
   Engine engine;
   open_budget(engine);
   run(engine, "file.saveAs", with_path("path", path("Plain.xlsx")));
   EXPECT_TRUE(engine.take_host_requests().empty());
 
-  model::Workbook with_shape = engine.active_document()->workbook->duplicate();
-  with_shape.sheet_mut(1)->shapes.emplace_back();
-  engine.active_document_mut()->workbook = make_workbook_ref(std::move(with_shape));
+  // Shapes and pictures are written: no notice.
+  model::Workbook drawn = engine.active_document()->workbook->duplicate();
+  drawn.sheet_mut(1)->shapes.emplace_back();
+  model::Image picture;
+  picture.data = model::make_shared_bytes(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  drawn.sheet_mut(1)->images.push_back(picture);
+  engine.active_document_mut()->workbook = make_workbook_ref(drawn.duplicate());
   run(engine, "file.saveAs", with_path("path", path("Drawn.xlsx")));
+  EXPECT_TRUE(engine.take_host_requests().empty());
+
+  // A picture without data and a slicer are left out, each said once.
+  drawn.sheet_mut(1)->images.emplace_back();
+  drawn.sheet_mut(1)->slicers.emplace_back();
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(drawn));
+  run(engine, "file.saveAs", with_path("path", path("Sliced.xlsx")));
   const std::vector<HostRequest> requests = engine.take_host_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  ASSERT_TRUE(requests[0].text);
-  EXPECT_TRUE(requests[0].text->starts_with(
-      "Drawn.xlsx was saved without the charts, pictures, shapes and slicers of sheet \"Notes\""))
-      << *requests[0].text;
+  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_TRUE(requests[0].text && requests[1].text);
+  EXPECT_EQ(*requests[0].text,
+            "Sliced.xlsx was saved without some objects; they stay in this window:\n\n"
+            "sheet \"Notes\": picture 2 has no image data and was left out");
+  EXPECT_TRUE(requests[1].text->starts_with("Sliced.xlsx was saved without the slicers of sheet \"Notes\""))
+      << *requests[1].text;
   // The JSON form keeps them: no notice.
-  run(engine, "file.saveAs", with_path("path", path("Drawn.json")));
+  run(engine, "file.saveAs", with_path("path", path("Sliced.json")));
   EXPECT_TRUE(engine.take_host_requests().empty());
 }
 
@@ -427,7 +440,8 @@ FormatCodecs fake_packages() {
     wb.sheet_mut(0)->set_cell(0, 0, cell);
     return ImportedWorkbook{wb, {}};
   };
-  c.write_xlsx = [](const model::Workbook&, PackageKind kind) -> core::Result<std::string> {
+  c.write_xlsx = [](const model::Workbook&, PackageKind kind,
+                    std::vector<std::string>*) -> core::Result<std::string> {
     return "xlsx bytes of kind " + std::to_string(static_cast<int>(kind));
   };
   c.write_delimited_text = [](const model::Workbook&, std::uint64_t, std::uint8_t,

@@ -73,7 +73,8 @@ thread_local WriterLog* g_log = nullptr;
 
 FormatCodecs recording_writers() {
   FormatCodecs c;
-  c.write_xlsx = [](const model::Workbook&, PackageKind kind) -> core::Result<std::string> {
+  c.write_xlsx = [](const model::Workbook&, PackageKind kind,
+                    std::vector<std::string>*) -> core::Result<std::string> {
     g_log->calls.push_back("xlsx kind " + std::to_string(static_cast<int>(kind)));
     return std::string("PK");
   };

@@ -3,6 +3,7 @@
 // the active document closed unless it holds unsaved changes.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/args.h"
 #include "engine/engine.h"
@@ -32,17 +33,27 @@ bool is_full_workbook(std::optional<io::FileFormat> format) {
   return format == io::FileFormat::Xlsx || format == io::FileFormat::Json;
 }
 
-// The OOXML writer does not write drawings yet: a save that leaves out a
-// sheet's charts, pictures or shapes says so rather than lose them quietly.
-std::optional<std::string> unsaved_drawings_notice(const model::Workbook& workbook, std::string_view file) {
+// The OOXML writer does not write slicers yet: a save that leaves out a
+// sheet's slicers says so rather than lose them quietly.
+std::optional<std::string> unsaved_slicers_notice(const model::Workbook& workbook, std::string_view file) {
   for (const model::SheetBlock& sheet : workbook.sheets) {
-    if (sheet->charts.empty() && sheet->images.empty() && sheet->shapes.empty() && sheet->slicers.empty()) continue;
-    return std::string(file) + " was saved without the charts, pictures, shapes and slicers of sheet \"" +
-           sheet->name +
+    if (sheet->slicers.empty()) continue;
+    return std::string(file) + " was saved without the slicers of sheet \"" + sheet->name +
            "\" (and of any other sheet): YXO Sheets does not write them to OOXML files yet. They stay in this "
            "window; save as a JSON workbook to keep them.";
   }
   return std::nullopt;
+}
+
+// The objects the writer could not put into the file, the first few named.
+std::optional<std::string> save_warnings_notice(const std::vector<std::string>& warnings, std::string_view file) {
+  constexpr std::size_t kShownWarnings = 5;
+  if (warnings.empty()) return std::nullopt;
+  std::string text = std::string(file) + " was saved without some objects; they stay in this window:";
+  for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i) text += "\n\n" + warnings[i];
+  if (warnings.size() > kShownWarnings)
+    text += "\n\n" + std::to_string(warnings.size() - kShownWarnings) + " additional save warnings.";
+  return text;
 }
 
 }  // namespace
@@ -76,8 +87,9 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   // 7-8. Encode, then write.
-  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes,
-                           format ? check_save_format(copy, *dest, *format) : save_format_for_path(copy, *dest));
+  std::vector<std::string> warnings;
+  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, format ? check_save_format(copy, *dest, *format, &warnings)
+                                                     : save_format_for_path(copy, *dest, &warnings));
   const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
   YXO_CMD_ASSIGN_OR_RETURN(std::filesystem::path written, save_workbook_file(*dest, bytes, expected));
 
@@ -93,7 +105,9 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
         "you close it; to keep them, save as a Workbook (.xlsx)."));
   } else if (is_full_workbook(format)) {
     if (format == io::FileFormat::Xlsx) {
-      if (std::optional<std::string> notice = unsaved_drawings_notice(copy, file_name_of(*dest)))
+      if (std::optional<std::string> notice = save_warnings_notice(warnings, file_name_of(*dest)))
+        engine.push_host_request(HostRequest::message(std::move(*notice)));
+      if (std::optional<std::string> notice = unsaved_slicers_notice(copy, file_name_of(*dest)))
         engine.push_host_request(HostRequest::message(std::move(*notice)));
     }
     doc->workbook = make_workbook_ref(std::move(copy));

@@ -39,17 +39,18 @@ CommandResult<std::string> delimited(const model::Workbook& workbook, std::strin
 
 }  // namespace
 
-CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path) {
+CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,
+                                                std::vector<std::string>* warnings) {
   const std::optional<FileFormat> format = io::file_format_for_extension(path);
   if (!format) {
     return CommandError::failed(io::format_message_name(path) +
                                 ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
   }
-  return check_save_format(workbook, path, *format);
+  return check_save_format(workbook, path, *format, warnings);
 }
 
 CommandResult<std::string> check_save_format(const model::Workbook& workbook, std::string_view path,
-                                             FileFormat format) {
+                                             FileFormat format, std::vector<std::string>* warnings) {
   const FormatCodecs& codecs = io::format_codecs();
   switch (format) {
     case FileFormat::Xls:
@@ -76,13 +77,14 @@ CommandResult<std::string> check_save_format(const model::Workbook& workbook, st
       break;
   }
   if (codecs.write_xlsx == nullptr) return not_available(path, FileFormat::Xlsx);
-  return from_encoder(codecs.write_xlsx(workbook, io::package_kind_for_path(path)));
+  return from_encoder(codecs.write_xlsx(workbook, io::package_kind_for_path(path), warnings));
 }
 
-CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {
+CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,
+                                                   std::vector<std::string>* warnings) {
   core::Result<std::filesystem::path> dest = resolve_destination_path(path);
   if (!dest.ok()) return CommandError::failed(std::string(path) + ": " + dest.error());
-  return save_format_for_path(workbook, dest->string());
+  return save_format_for_path(workbook, dest->string(), warnings);
 }
 
 }  // namespace tabloom::engine

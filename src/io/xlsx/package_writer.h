@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/import_warnings.h"
 #include "model/style.h"
 #include "package/richdata/rich_data_writer.h"
 #include "package/xlsx_error.h"
@@ -107,13 +108,15 @@ class PackageWriter {
   // Workbook-wide material the part writers collect for the package
   // assembly: differential formats (a position is a dxfId), shared strings,
   // chart-data formulas, threaded-comment persons, in-cell pictures that
-  // become rich values, part counters and flags.
+  // become rich values, part counters, warnings and flags.
   std::vector<model::Style> dxfs;
   SharedStringTable shared_strings;
   std::vector<std::string> chart_data;
   std::vector<std::string> persons;
   package::CellPictureIndex rich_values;
   PartCounters counters;
+  // What the save leaves out of the file, told to the user afterwards.
+  ImportWarnings warnings;
   bool uses_dynamic_arrays = false;
   bool needs_full_calc_on_load = false;
 

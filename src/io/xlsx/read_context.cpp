@@ -3,17 +3,45 @@
 
 #include <limits>
 
+#include "core/unicode.h"
 #include "io/xlsx/colors.h"
 #include "package/opc/xml_part.h"
 
 namespace tabloom::io::xlsx {
 
+namespace {
+
+constexpr std::uint64_t kContentTypesPartLimit = 16'777'216;
+
+DeclaredContentTypes read_declared_content_types(Package& package) {
+  DeclaredContentTypes types;
+  auto bytes = package::read_package_part(package, "[Content_Types].xml", kContentTypesPartLimit);
+  if (!bytes.ok() || !bytes->has_value()) return types;
+  auto root = package::parse_part_xml("[Content_Types].xml", **bytes);
+  if (!root.ok()) return types;
+  for (const XmlElement& d : root->children_named("Default")) {
+    const auto extension = d.attr("Extension");
+    const auto type = d.attr("ContentType");
+    if (extension && type) types.by_extension.emplace(core::to_ascii_lower(*extension), std::string(*type));
+  }
+  for (const XmlElement& o : root->children_named("Override")) {
+    const auto name = o.attr("PartName");
+    const auto type = o.attr("ContentType");
+    if (name && type) {
+      types.by_part.emplace(core::to_ascii_lower(package::normalize_part_name(*name)), std::string(*type));
+    }
+  }
+  return types;
+}
+
+}  // namespace
+
 WorkbookReadContext::WorkbookReadContext(Package& opened, IsLocalFunction support)
     : package(opened), indexed_colors(default_indexed_colors()), function_support(support) {}
 
-std::uint32_t WorkbookReadContext::take_table_id() {
-  const std::uint32_t id = next_table_id;
-  if (next_table_id != std::numeric_limits<std::uint32_t>::max()) ++next_table_id;
+std::uint32_t WorkbookReadContext::take_object_id() {
+  const std::uint32_t id = next_object_id;
+  if (next_object_id != std::numeric_limits<std::uint32_t>::max()) ++next_object_id;
   return id;
 }
 
@@ -46,6 +74,32 @@ XlsxResult<std::optional<XmlElement>> read_xml_part(WorkbookReadContext& context
 
 XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext& context, std::string_view name) {
   return read_xml_part_with(context, name, false);
+}
+
+std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name) {
+  if (!context.content_types) context.content_types = read_declared_content_types(context.package);
+  const DeclaredContentTypes& types = *context.content_types;
+  const std::string key = core::to_ascii_lower(package::normalize_part_name(part_name));
+  if (const auto it = types.by_part.find(key); it != types.by_part.end()) return it->second;
+  const std::size_t slash = key.rfind('/');
+  const std::size_t dot = key.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+  if (const auto it = types.by_extension.find(key.substr(dot + 1)); it != types.by_extension.end()) {
+    return it->second;
+  }
+  return std::nullopt;
+}
+
+XlsxResult<std::vector<Relationship>> read_relationships_or_warn(WorkbookReadContext& context,
+                                                                 std::string_view part_name,
+                                                                 std::string_view subject,
+                                                                 std::string_view consequence) {
+  auto read = package::read_part_relationships(context.package, part_name);
+  if (read.ok()) return read;
+  if (is_too_large(read.error())) return std::move(read).take_error();
+  context.warnings.push(std::string(subject) + " could not be read (" + read.error().message() + "); " +
+                        std::string(consequence));
+  return std::vector<Relationship>{};
 }
 
 const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships, std::string_view kind) {

@@ -31,6 +31,12 @@ using package::XmlElement;
 // The error of the OOXML readers: Zip, Xml, Invalid or TooLarge with a detail.
 using ReadError = package::XlsxError;
 
+// The content types a package declares: by extension and by part.
+struct DeclaredContentTypes {
+  std::unordered_map<std::string, std::string> by_extension;  // ASCII lower-case extension
+  std::unordered_map<std::string, std::string> by_part;       // ASCII lower-case normalised name
+};
+
 struct WorkbookReadContext {
   explicit WorkbookReadContext(Package& opened, IsLocalFunction support = nullptr);
 
@@ -59,11 +65,16 @@ struct WorkbookReadContext {
   std::unordered_map<std::string, std::size_t> extension_ids;
   IsLocalFunction function_support = nullptr;
   std::uint64_t kept_chart_style_bytes = 0;
-  std::uint32_t next_table_id = 1;
+  // Bytes of chart user-shape pictures read so far, bounded per workbook.
+  std::uint64_t user_shape_picture_bytes = 0;
+  // Tables, charts, pictures, shapes and slicers share one id space.
+  std::uint32_t next_object_id = 1;
   bool date_1904 = false;
+  // The package's [Content_Types].xml, read on first use (see declared_content_type).
+  std::optional<DeclaredContentTypes> content_types;
 
-  // The next table id; the counter stops at the largest 32-bit value.
-  std::uint32_t take_table_id();
+  // The next object id; the counter stops at the largest 32-bit value.
+  std::uint32_t take_object_id();
   // The style of a present `s`/`style` index; 0 past the list's end.
   model::StyleId xf_style_id(std::optional<std::uint32_t> index) const;
   model::StyleId xf_style_id_of(const XmlElement& element) const;
@@ -79,6 +90,26 @@ XlsxResult<std::optional<XmlElement>> read_xml_part_with(WorkbookReadContext& co
                                                          bool warn_missing);
 XlsxResult<std::optional<XmlElement>> read_xml_part(WorkbookReadContext& context, std::string_view name);
 XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext& context, std::string_view name);
+
+// The content type [Content_Types].xml gives the part (its Override, else the
+// Default of its extension); none when the package declares none for it or
+// its content types cannot be read.
+std::optional<std::string> declared_content_type(WorkbookReadContext& context, std::string_view part_name);
+
+// The part's relationships. A TooLarge error is returned; any other failure
+// adds "{subject} could not be read ({error}); {consequence}" and gives an
+// empty list.
+XlsxResult<std::vector<Relationship>> read_relationships_or_warn(WorkbookReadContext& context,
+                                                                 std::string_view part_name,
+                                                                 std::string_view subject,
+                                                                 std::string_view consequence);
+
+// What is left of a byte budget after `used` (0 once it is spent), and a
+// count that stops at the largest value instead of wrapping.
+inline std::uint64_t budget_room(std::uint64_t budget, std::uint64_t used) { return used >= budget ? 0 : budget - used; }
+inline std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 // The first relationship of that kind / id, byte for byte; null when none.
 const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships, std::string_view kind);

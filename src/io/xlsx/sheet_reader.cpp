@@ -3,9 +3,11 @@
 #include "io/xlsx/sheet_reader.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "io/xlsx/drawing/drawing_reader.h"
 #include "io/xlsx/sheet_data.h"
 #include "io/xlsx/sheet_features.h"
 #include "io/xlsx/sheet_settings.h"
@@ -44,7 +46,7 @@ XlsxResult<void> read_table_parts(WorkbookReadContext& context, const XmlElement
     if (!root->has_value()) continue;
     std::optional<model::Table> table = read_table_part(context, **root);
     if (!table) continue;
-    table->id = context.take_table_id();
+    table->id = context.take_object_id();
     adopt_table_filter(*table, sheet);
     sheet.tables.push_back(std::move(*table));
   }
@@ -102,7 +104,7 @@ class ElementWalk {
     } else if (name == "sheetProtection") {
       read_sheet_protection(element, sheet_);
     } else if (name == "drawing") {
-      read_drawing(element);
+      return read_drawing(element);
     } else if (name == "tableParts") {
       return read_table_parts(context_, element, relationships_, sheet_);
     } else if (name == "extLst") {
@@ -122,10 +124,13 @@ class ElementWalk {
     return *fit_to_page_;
   }
 
-  // Drawings have no reader yet: the sheet says once that they were left out.
-  void read_drawing(const XmlElement& drawing) {
-    if (!relationship_by_id(relationships_, drawing.attr("id").value_or(""))) return;
-    context_.warnings.push(sheet_note(sheet_name_, "drawings (pictures, shapes, charts) are not read yet and were left out"));
+  // The pictures, shapes and charts of the sheet's drawing part; a part
+  // named twice is read once.
+  XlsxResult<void> read_drawing(const XmlElement& drawing) {
+    const Relationship* relationship = relationship_by_id(relationships_, drawing.attr("id").value_or(""));
+    if (!relationship || relationship->external || relationship->kind != "drawing") return {};
+    if (!drawing_parts_.insert(relationship->target).second) return {};
+    return read_drawing_part(context_, relationship->target, sheet_);
   }
 
   WorkbookReadContext& context_;
@@ -134,6 +139,7 @@ class ElementWalk {
   const std::vector<Relationship>& relationships_;
   model::Sheet& sheet_;
   std::optional<bool> fit_to_page_;
+  std::unordered_set<std::string> drawing_parts_;
 };
 
 XlsxResult<void> read_comment_parts(WorkbookReadContext& context, const std::vector<Relationship>& relationships,
@@ -168,15 +174,11 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
   if (!bytes.ok()) return std::move(bytes).take_error();
   if (!bytes->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
 
-  std::vector<Relationship> relationships;
-  if (auto read = package::read_part_relationships(context.package, part_name); read.ok()) {
-    relationships = std::move(read).value();
-  } else if (is_too_large(read.error())) {
-    return std::move(read).take_error();
-  } else {
-    context.warnings.push("worksheet relationships for \"" + std::string(sheet_name) + "\" could not be read (" +
-                          read.error().message() + "); relationship-dependent features were skipped");
-  }
+  auto read_relationships =
+      read_relationships_or_warn(context, part_name, "worksheet relationships for \"" + std::string(sheet_name) + "\"",
+                                 "relationship-dependent features were skipped");
+  if (!read_relationships.ok()) return std::move(read_relationships).take_error();
+  const std::vector<Relationship> relationships = std::move(read_relationships).value();
 
   model::Sheet sheet = model::Sheet::new_named(sheet_name);
   SheetDataState state;

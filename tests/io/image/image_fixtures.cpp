@@ -1,4 +1,5 @@
-// PNG and JPEG test images through libpng's simplified writer and libjpeg.
+// PNG and JPEG test images through libpng's simplified writer and libjpeg,
+// and PNG pixels through its simplified reader.
 #include "image_fixtures.h"
 
 #include <cstdio>
@@ -77,6 +78,22 @@ std::vector<std::uint8_t> make_jpeg(std::uint32_t width, std::uint32_t height, s
   std::vector<std::uint8_t> out(buffer, buffer + size);
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+std::optional<DecodedImage> decode_png_rgba(std::span<const std::uint8_t> png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  DecodedImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
   return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace tabloom::io::testing {
@@ -16,5 +18,19 @@ std::vector<std::uint8_t> make_png(std::uint32_t width, std::uint32_t height, st
 // progressive at full chroma (whose decoder holds every coefficient).
 std::vector<std::uint8_t> make_jpeg(std::uint32_t width, std::uint32_t height, std::uint8_t shade = 0,
                                     bool progressive = false);
+
+// A PNG decoded to straight 8-bit RGBA pixels, for tests that look at what
+// a picture shows.
+struct DecodedImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;  // row by row, four bytes a pixel
+
+  // The four bytes of pixel (x, y), which must lie in the image.
+  std::span<const std::uint8_t> pixel(std::uint32_t x, std::uint32_t y) const {
+    return std::span<const std::uint8_t>(rgba).subspan((std::size_t{y} * width + x) * 4, 4);
+  }
+};
+std::optional<DecodedImage> decode_png_rgba(std::span<const std::uint8_t> png);
 
 }  // namespace tabloom::io::testing

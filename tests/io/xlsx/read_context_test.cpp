@@ -119,9 +119,9 @@ TEST(ReadContext, CellFormatIndexesMapThroughTheXfList) {
   EXPECT_EQ(context.xf_style_id_of(element(R"(<row style="3"/>)")), 7u);
   EXPECT_EQ(context.xf_style_id_of(element(R"(<c s="x"/>)")), 0u);
 
-  context.next_table_id = 0xFFFFFFFF;
-  EXPECT_EQ(context.take_table_id(), 0xFFFFFFFFu);
-  EXPECT_EQ(context.take_table_id(), 0xFFFFFFFFu);
+  context.next_object_id = 0xFFFFFFFF;
+  EXPECT_EQ(context.take_object_id(), 0xFFFFFFFFu);
+  EXPECT_EQ(context.take_object_id(), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(SheetParts, TablesTakeIdsInReadingOrderAndTheFirstFilterGoesToTheSheet) {
       {"xl/tables/table2.xml", table_part("Second", "D1:E5", true)},
   };
   SheetFixture fixture(parts);
-  fixture.context().next_table_id = 40;
+  fixture.context().next_object_id = 40;
   const model::Sheet sheet = fixture.sheet();
   ASSERT_EQ(sheet.tables.size(), 2u);
   EXPECT_EQ(sheet.tables[0].name, "First");
@@ -54,7 +54,61 @@ TEST(SheetParts, TablesTakeIdsInReadingOrderAndTheFirstFilterGoesToTheSheet) {
   ASSERT_TRUE(sheet.autofilter);
   EXPECT_EQ(sheet.autofilter->range, core::RangeRef::parse_a1("A1:B5"));
   EXPECT_EQ(sheet.autofilter->criteria.size(), 1u);
-  EXPECT_EQ(fixture.context().next_table_id, 42u);
+  EXPECT_EQ(fixture.context().next_object_id, 42u);
+}
+
+// A drawing part with one picture over B2:D5 and one rectangle.
+PartList drawing_parts(const std::string& picture_bytes) {
+  const std::string from_to = "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0"
+                              "</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4"
+                              "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
+  const std::string drawing =
+      R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
+      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r=")" + std::string(testing::kRelNs) +
+      R"("><xdr:twoCellAnchor>)" + from_to +
+      R"(<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="P"/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed="rId1"/>)"
+      R"(</xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>)" + from_to +
+      R"(<xdr:sp><xdr:spPr/></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>)";
+  return {
+      {"xl/worksheets/sheet1.xml",
+       worksheet(R"(<cols><col min="2" max="3" width="20" customWidth="1"/></cols><sheetData/><drawing r:id="rId1"/>)"
+                 R"(<tableParts count="1"><tablePart r:id="rId2"/></tableParts>)")},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       kRelsHead + rel("rId1", "drawing", "../drawings/drawing1.xml") + rel("rId2", "table", "../tables/table1.xml") +
+           "</Relationships>"},
+      {"xl/tables/table1.xml", table_part("First", "F1:G5", false)},
+      {"xl/drawings/drawing1.xml", drawing},
+      {"xl/drawings/_rels/drawing1.xml.rels", kRelsHead + rel("rId1", "image", "../media/image1.png") + "</Relationships>"},
+      {"xl/media/image1.png", picture_bytes},
+  };
+}
+
+TEST(SheetParts, DrawingObjectsAndTablesShareOneIdSpace) {
+  SheetFixture fixture(drawing_parts("png"));
+  const model::Sheet sheet = fixture.sheet();
+  ASSERT_EQ(sheet.images.size(), 1u);
+  ASSERT_EQ(sheet.shapes.size(), 1u);
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  EXPECT_EQ(sheet.images[0].id, 1u);
+  EXPECT_EQ(sheet.shapes[0].id, 2u);
+  EXPECT_EQ(sheet.tables[0].id, 3u);
+  // The anchor is measured with the column widths the sheet declares.
+  EXPECT_EQ(sheet.images[0].anchor.width, sheet.col_width(1) + sheet.col_width(2));
+  EXPECT_NE(sheet.col_width(1), sheet.default_col_width);
+  EXPECT_EQ(sheet.images[0].mime, "image/png");
+  EXPECT_TRUE(fixture.warnings().empty());
+}
+
+TEST(SheetParts, AnOversizedPictureEndsTheWorksheetRead) {
+  const std::string bytes = testing::make_package(drawing_parts(std::string(5000, 'x')));
+  package::PackageLimits limits;
+  limits.max_part_bytes = 4000;
+  auto opened = package::open_package(testing::as_bytes(bytes), limits);
+  ASSERT_TRUE(opened.ok());
+  WorkbookReadContext context(*opened);
+  const auto read = read_worksheet_part(context, "xl/worksheets/sheet1.xml", "Data");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().kind, package::XlsxErrorKind::TooLarge);
 }
 
 TEST(SheetParts, ATableWithoutCriteriaLeavesTheSheetWithoutAFilter) {

@@ -66,15 +66,14 @@ TEST(ReadWorksheetPart, DamagedRelationshipsKeepCellsAndSettings) {
   EXPECT_TRUE(fixture.warnings()[0].ends_with("); relationship-dependent features were skipped"));
 }
 
-TEST(ReadWorksheetPart, DrawingsAreLeftOutWithOneWarning) {
+TEST(ReadWorksheetPart, TheDrawingPartIsReadThroughItsRelationship) {
   SheetFixture fixture({{std::string(kSheetPart), worksheet(R"(<drawing r:id="rId1"/><drawing r:id="rId9"/>)")},
                         {"xl/worksheets/_rels/sheet1.xml.rels",
                          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
                          R"(<Relationship Id="rId1" Type="http://x/drawing" Target="../drawings/drawing1.xml"/>)"
                          "</Relationships>"}});
   fixture.sheet();
-  EXPECT_EQ(fixture.warnings(), (std::vector<std::string>{
-                                    "sheet \"Data\": drawings (pictures, shapes, charts) are not read yet and were left out"}));
+  EXPECT_EQ(fixture.warnings(), (std::vector<std::string>{"missing part xl/drawings/drawing1.xml"}));
 }
 
 TEST(ReadWorksheetPart, SheetFormatDefaults) {

@@ -1,8 +1,9 @@
-// The written packages checked by an independent reader: LibreOffice
-// converts each shared OOXML fixture and the package this program writes
-// from it to CSV (first sheet), and the two texts must agree (sources whose
-// text changes between two conversions, through volatile functions, are
-// left out). Skipped when soffice is not installed (as on CI).
+// The written packages checked by independent readers: LibreOffice and
+// Gnumeric each convert every shared OOXML fixture and the package this
+// program writes from it to CSV (first sheet), and the two texts must agree
+// (sources whose text changes between two conversions, through volatile
+// functions, are left out). scripts/install-deps.sh installs both; each
+// check is skipped when its program is missing.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -104,6 +106,30 @@ const std::map<std::string, std::string>& known_differences() {
   return known;
 }
 
+struct WrittenFixtures {
+  std::vector<fs::path> sources;
+  std::vector<fs::path> written;
+};
+
+// Every shared OOXML fixture the reader opens, written again into `folder`.
+WrittenFixtures write_fixtures(const fs::path& folder) {
+  WrittenFixtures out;
+  for (const fs::path& file : round_trip::ooxml_fixtures()) {
+    const std::string bytes = round_trip::read_file(file);
+    auto read = read_xlsx_package(testing::as_bytes(bytes), nullptr);
+    if (!read.ok()) continue;
+    auto package = write_xlsx_package(read->workbook, package_kind_for_path(file.string()));
+    EXPECT_TRUE(package.ok()) << file.filename() << ": " << package.error().message();
+    if (!package.ok()) continue;
+    const fs::path written = folder / file.filename();
+    std::ofstream(written, std::ios::binary)
+        .write(reinterpret_cast<const char*>(package->data()), static_cast<std::streamsize>(package->size()));
+    out.sources.push_back(file);
+    out.written.push_back(written);
+  }
+  return out;
+}
+
 TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   const std::optional<fs::path> soffice = find_on_path("soffice");
   if (!soffice) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -115,20 +141,9 @@ TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
   const fs::path written_csv = dir.path() / "written_csv";
   for (const fs::path& d : {written_dir, source_csv, source_again_csv, written_csv}) fs::create_directory(d);
 
-  std::vector<fs::path> sources;
-  std::vector<fs::path> written;
-  for (const fs::path& file : round_trip::ooxml_fixtures()) {
-    const std::string bytes = round_trip::read_file(file);
-    auto read = read_xlsx_package(testing::as_bytes(bytes), nullptr);
-    if (!read.ok()) continue;
-    auto package = write_xlsx_package(read->workbook, package_kind_for_path(file.string()));
-    ASSERT_TRUE(package.ok()) << file.filename() << ": " << package.error().message();
-    const fs::path out = written_dir / file.filename();
-    std::ofstream(out, std::ios::binary)
-        .write(reinterpret_cast<const char*>(package->data()), static_cast<std::streamsize>(package->size()));
-    sources.push_back(file);
-    written.push_back(out);
-  }
+  const WrittenFixtures fixtures = write_fixtures(written_dir);
+  const std::vector<fs::path>& sources = fixtures.sources;
+  const std::vector<fs::path>& written = fixtures.written;
   if (sources.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
   ASSERT_TRUE(convert_to_csv(*soffice, dir.path() / "profile", sources, source_csv));
   ASSERT_TRUE(convert_to_csv(*soffice, dir.path() / "profile", sources, source_again_csv));
@@ -143,6 +158,112 @@ TEST(LibreOfficeOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
     ASSERT_TRUE(fs::exists(written_csv / csv)) << "LibreOffice could not read the package written from "
                                               << file.filename();
     EXPECT_EQ(round_trip::read_file(written_csv / csv), round_trip::read_file(source_csv / csv)) << file.filename();
+    ++compared;
+  }
+  EXPECT_GT(compared, 10u);
+}
+
+
+// Gnumeric's reading of the sources that it reads differently from the
+// written packages, each with the reason.
+const std::map<std::string, std::string>& gnumeric_known_differences() {
+  static const std::map<std::string, std::string> known = {
+      {"date_iso.xlsx",
+       "Gnumeric reads the source's ISO dates (t=\"d\") as small serial numbers (1905/07/13); the written serial "
+       "numbers show the dates LibreOffice and this program read"},
+      {"issue_261.xlsx", "Gnumeric shows almost none of the source's cells, which LibreOffice and this program read"},
+  };
+  return known;
+}
+
+// The fields of CSV text, row by row; quoted fields lose their quotes.
+// Empty fields at the end of a row and empty rows at the end are dropped:
+// the extent Gnumeric exports follows formatting and drawings, not values.
+std::vector<std::vector<std::string>> csv_fields(std::string_view text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' || c == '\n') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+      if (c == '\n') rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  rows.back().push_back(std::move(field));
+  for (std::vector<std::string>& row : rows) {
+    while (!row.empty() && row.back().empty()) row.pop_back();
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::optional<double> whole_number(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Equal texts, or numbers that are the same double: Gnumeric prints a number
+// it read from 17 digits (0.77815125038364363) in 17 digits and the same
+// double read from its shortest text (0.7781512503836436) in the shorter form.
+bool same_csv(std::string_view a, std::string_view b) {
+  const auto rows_a = csv_fields(a);
+  const auto rows_b = csv_fields(b);
+  if (rows_a.size() != rows_b.size()) return false;
+  for (std::size_t r = 0; r < rows_a.size(); ++r) {
+    if (rows_a[r].size() != rows_b[r].size()) return false;
+    for (std::size_t c = 0; c < rows_a[r].size(); ++c) {
+      if (rows_a[r][c] == rows_b[r][c]) continue;
+      const auto x = whole_number(rows_a[r][c]);
+      const auto y = whole_number(rows_b[r][c]);
+      if (!x || !y || *x != *y) return false;
+    }
+  }
+  return true;
+}
+
+TEST(GnumericOracle, WrittenPackagesConvertToTheSameCsvAsTheirSources) {
+  const std::optional<fs::path> ssconvert = find_on_path("ssconvert");
+  if (!ssconvert) GTEST_SKIP() << "Gnumeric (ssconvert) is not installed";
+  const TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path written_dir = dir.path() / "written";
+  fs::create_directory(written_dir);
+  const WrittenFixtures fixtures = write_fixtures(written_dir);
+  if (fixtures.sources.empty()) GTEST_SKIP() << "no shared fixtures at " << YXO_SHARED_FIXTURES_DIR;
+  auto convert = [&](const fs::path& file, const std::string& tag) -> std::optional<std::string> {
+    const fs::path csv = dir.path() / (file.filename().string() + "." + tag + ".csv");
+    if (run(*ssconvert, {file.string(), csv.string()}) != 0 || !fs::exists(csv)) return std::nullopt;
+    return round_trip::read_file(csv);
+  };
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < fixtures.sources.size(); ++i) {
+    const fs::path& file = fixtures.sources[i];
+    const auto source = convert(file, "source");
+    // Gnumeric could not read the source, or none of its values.
+    if (!source || csv_fields(*source).empty()) continue;
+    if (convert(file, "again") != source) continue;
+    if (gnumeric_known_differences().contains(file.filename().string())) continue;
+    const auto written = convert(fixtures.written[i], "written");
+    ASSERT_TRUE(written.has_value()) << "Gnumeric could not read the package written from " << file.filename();
+    EXPECT_TRUE(same_csv(*written, *source)) << file.filename() << "\nwritten:\n" << *written << "\nsource:\n"
+                                             << *source;
     ++compared;
   }
   EXPECT_GT(compared, 10u);

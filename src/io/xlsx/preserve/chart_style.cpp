@@ -2,7 +2,6 @@
 #include "io/xlsx/preserve/chart_style.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/unicode.h"
 #include "io/xlsx/preserve/rel_refs.h"
@@ -33,8 +32,7 @@ void keep_chart_style_parts(WorkbookReadContext& context, std::string_view chart
     if (core::equals_ascii_ci(r.kind, "chartColorStyle")) slot = &chart.color_style_part;
     if (!slot || !slot->empty()) continue;
     const std::uint64_t held = context.kept_chart_style_bytes;
-    const std::uint64_t room =
-        held >= kMaxChartStyleBytesPerWorkbook ? 0 : kMaxChartStyleBytesPerWorkbook - held;
+    const std::uint64_t room = budget_room(kMaxChartStyleBytesPerWorkbook, held);
     if (room == 0) {
       context.warnings.push(
           "chart style parts exceeded the workbook retention limit; later parts were skipped");
@@ -55,9 +53,7 @@ void keep_chart_style_parts(WorkbookReadContext& context, std::string_view chart
       context.warnings.push("invalid chart style part " + r.target + " was skipped");
       continue;
     }
-    context.kept_chart_style_bytes = held > std::numeric_limits<std::uint64_t>::max() - text.size()
-                                         ? std::numeric_limits<std::uint64_t>::max()
-                                         : held + text.size();
+    context.kept_chart_style_bytes = add_saturating(held, text.size());
     *slot = std::string(text);
   }
 }

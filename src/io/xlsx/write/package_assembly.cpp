@@ -232,7 +232,8 @@ XlsxResult<void> Assembly::write_rest() {
 
 }  // namespace
 
-package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind) {
+package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind,
+                                                                   std::vector<std::string>* warnings) {
   if (workbook.sheet_count() == 0) return XlsxError::invalid("a workbook needs at least one sheet");
   if (XlsxResult<void> pictures = check_cell_pictures_for_xlsx(workbook); !pictures) return pictures.error();
   if (XlsxResult<void> names = check_sheet_names_for_xlsx(workbook); !names) return names.error();
@@ -246,11 +247,14 @@ package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::W
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
   if (XlsxResult<void> sheets = a.write_sheets(); !sheets) return sheets.error();
   if (XlsxResult<void> rest = a.write_rest(); !rest) return rest.error();
-  return zip_package(a.package);
+  XlsxResultBytes zipped = zip_package(a.package);
+  if (zipped && warnings) *warnings = std::move(a.package.warnings).take();
+  return zipped;
 }
 
-core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind) {
-  package::XlsxResult<std::vector<std::uint8_t>> bytes = write_xlsx_package(workbook, kind);
+core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind,
+                                     std::vector<std::string>* warnings) {
+  package::XlsxResult<std::vector<std::uint8_t>> bytes = write_xlsx_package(workbook, kind, warnings);
   if (!bytes) return bytes.error().to_core();
   const std::vector<std::uint8_t>& b = bytes.value();
   return std::string(b.begin(), b.end());

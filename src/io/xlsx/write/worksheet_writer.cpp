@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/xlsx/drawing/drawing_parts.h"
 #include "io/xlsx/preserve/write_back.h"
 #include "io/xlsx/styles_writer.h"
 #include "io/xlsx/write/sheet_feature_writers.h"
@@ -211,8 +212,11 @@ XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, 
   write_print_options(out, sheet.print);
   SheetWriteBack write_back = begin_sheet_write_back(sheet, relationships, package);
   write_page_elements(out, sheet.print, page_setup_relationship_id(write_back));
-  // Pictures, charts and shapes belong in a `drawing` element here, written
-  // by the drawing writer once there is one.
+  if (const auto drawing = write_drawing_parts(workbook, sheet_index, package, relationships)) {
+    out += "<drawing r:id=\"";
+    package::push_xml_escaped_attr(out, *drawing);
+    out += "\"/>";
+  }
   if (const auto legacy = write_comment_parts(workbook, sheet_index, package, relationships, write_back)) {
     out += "<legacyDrawing r:id=\"";
     package::push_xml_escaped_attr(out, *legacy);

@@ -21,11 +21,16 @@ namespace tabloom::io::xlsx {
 // a bad sheet name, a cell picture under a formula other than IMAGE, no
 // free sheet id); TooLarge for a part larger than a reader accepts; the
 // part writers' and the ZIP writer's errors as they come. Nothing partial
-// is returned and the workbook is not changed.
-package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind);
+// is returned and the workbook is not changed. What a successful save left
+// out (a picture without data, an ink stroke without a written form, an
+// object hyperlink that cannot be saved) goes to `warnings` when given, one
+// sentence each.
+package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind,
+                                                                   std::vector<std::string>* warnings = nullptr);
 
 // The codec table's entry: write_xlsx_package with the error's display text.
-core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind);
+core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind,
+                                     std::vector<std::string>* warnings = nullptr);
 
 // The number of elements the sheet's worksheet part would hold once the
 // listed cells exist: every element below the root as a save writes it
