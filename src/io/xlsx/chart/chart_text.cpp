@@ -7,6 +7,7 @@
 
 namespace tabloom::io::xlsx {
 
+namespace chart_text_writing {
 namespace {
 
 // <a:defRPr/> with the style's size, bold, italic and caps.
@@ -23,12 +24,14 @@ void push_default_run_properties(std::string& out, const model::ChartTextStyle& 
 }
 
 }  // namespace
+}  // namespace chart_text_writing
 
 std::string text_style_properties(const model::ChartTextStyle& style) {
   return text_properties(style, std::nullopt);
 }
 
 std::string text_properties(const model::ChartTextStyle& style, std::optional<std::int64_t> rotation) {
+  using namespace chart_text_writing;
   if (style.is_default() && !rotation) return {};
   std::string out = "<c:txPr><a:bodyPr";
   if (rotation) out += " rot=\"" + std::to_string(*rotation) + '"';
@@ -39,6 +42,7 @@ std::string text_properties(const model::ChartTextStyle& style, std::optional<st
 }
 
 std::string write_chart_title(std::string_view text, const model::ChartTextStyle& style) {
+  using namespace chart_text_writing;
   std::string out = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>";
   for (std::size_t start = 0;;) {
     const std::size_t end = text.find('\n', start);

@@ -15,6 +15,7 @@
 
 namespace tabloom::io::xlsx {
 
+namespace chart_part_writing {
 namespace {
 
 using model::ChartKind;
@@ -363,9 +364,11 @@ std::string_view empty_cells_name(model::ChartEmptyCells empty) {
 }
 
 }  // namespace
+}  // namespace chart_part_writing
 
 std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_index,
                              const model::Chart& chart) {
+  using namespace chart_part_writing;
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""

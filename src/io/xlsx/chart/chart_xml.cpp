@@ -10,23 +10,16 @@
 
 namespace tabloom::io::xlsx {
 
-namespace {
-
-void push_val_open(std::string& out, std::string_view name) {
+void push_chart_val(std::string& out, std::string_view name, std::string_view value) {
   out += "<c:";
   out += name;
-}
-
-}  // namespace
-
-void push_chart_val(std::string& out, std::string_view name, std::string_view value) {
-  push_val_open(out, name);
   package::push_xml_attr(out, "val", value);
   out += "/>";
 }
 
 void push_chart_val_u64(std::string& out, std::string_view name, std::uint64_t value) {
-  push_val_open(out, name);
+  out += "<c:";
+  out += name;
   package::push_xml_attr_u64(out, "val", value);
   out += "/>";
 }
@@ -36,7 +29,8 @@ void push_chart_val_bool(std::string& out, std::string_view name, bool value) {
 }
 
 void push_chart_val_number(std::string& out, std::string_view name, double value) {
-  push_val_open(out, name);
+  out += "<c:";
+  out += name;
   package::push_xml_attr_number(out, "val", value);
   out += "/>";
 }

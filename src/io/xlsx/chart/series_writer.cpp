@@ -15,9 +15,8 @@
 
 namespace tabloom::io::xlsx {
 
+namespace series_writing {
 namespace {
-
-using model::LabelPosition;
 
 void push_solid_fill(std::string& out, std::string_view color_element) {
   out += "<a:solidFill>";
@@ -234,8 +233,10 @@ void push_error_bar(std::string& out, const model::ErrorBars& bar, const PlotGro
 }
 
 }  // namespace
+}  // namespace series_writing
 
-std::string_view label_position_name(LabelPosition position) {
+std::string_view label_position_name(model::LabelPosition position) {
+  using model::LabelPosition;
   switch (position) {
     case LabelPosition::BestFit:
       return "bestFit";
@@ -259,8 +260,8 @@ std::string_view label_position_name(LabelPosition position) {
   return "bestFit";
 }
 
-bool label_position_allowed(const PlotGroup& group, LabelPosition position) {
-  using P = LabelPosition;
+bool label_position_allowed(const PlotGroup& group, model::LabelPosition position) {
+  using P = model::LabelPosition;
   switch (group.type) {
     case PlotType::Bar:
       if (position == P::OutEnd) return group.grouping == PlotGrouping::Clustered;
@@ -305,6 +306,7 @@ std::string_view dash_name(model::LineDash dash) {
 std::string write_chart_series(const model::Series& series, std::size_t index, const PlotGroup& group,
                                const ChartLabels& chart_labels, const model::Workbook& workbook,
                                std::size_t sheet_index) {
+  using namespace series_writing;
   std::string out = "<c:ser>";
   push_chart_val_u64(out, "idx", index);
   push_chart_val_u64(out, "order", index);
@@ -324,6 +326,7 @@ std::string write_chart_series(const model::Series& series, std::size_t index, c
 std::string write_series_labels(const model::SeriesLabels& labels,
                                 std::optional<std::string_view> number_format, const PlotGroup& group,
                                 const model::ChartTextStyle& style) {
+  using namespace series_writing;
   const bool shown = labels.value || labels.series_name || labels.category_name;
   const bool format = number_format && chart_format_code_fits(*number_format);
   const bool rotated =
@@ -349,6 +352,7 @@ std::string write_series_labels(const model::SeriesLabels& labels,
 }
 
 std::string write_trendline(const model::Trendline& trendline, const model::Workbook& workbook) {
+  using namespace series_writing;
   using T = model::TrendlineKind::Type;
   std::string out = "<c:trendline>";
   if (trendline.name) {
@@ -388,6 +392,7 @@ std::string write_trendline(const model::Trendline& trendline, const model::Work
 
 std::string write_series_error_bars(const model::Series& series, const PlotGroup& group,
                                     const model::Workbook& workbook, std::size_t sheet_index) {
+  using namespace series_writing;
   const bool both_directions =
       group.type == PlotType::Area || group.type == PlotType::Scatter || group.type == PlotType::Bubble;
   bool x_written = false;
