@@ -12,6 +12,7 @@ namespace tabloom::io::xlsx {
 
 // The whole chart part, from the XML declaration on, for a chart on sheet
 // `sheet_index`. Never fails.
-std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_index, const model::Chart& chart);
+std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_index,
+                             const model::Chart& chart);
 
 }  // namespace tabloom::io::xlsx
