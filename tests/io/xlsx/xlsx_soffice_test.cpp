@@ -235,7 +235,7 @@ TEST(LibreOfficeOracle, DrawingsOpenWithEveryObject) {
     for (auto at = content.find(needle); at != std::string::npos; at = content.find(needle, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<draw:image "), 1u) << content;
+  EXPECT_EQ(count("<draw:image xlink:href=\"Pictures/"), 1u) << content;  // charts have pictures of their own
   EXPECT_EQ(count("<draw:object "), 2u) << "the two charts";
   EXPECT_GE(count("Shape text"), 3u);
 }

@@ -336,21 +336,6 @@ void push_plot_area(std::string& out, const model::Workbook& workbook, std::size
   out += "</c:plotArea>";
 }
 
-std::string_view legend_position_name(model::LegendPos pos) {
-  switch (pos) {
-    case model::LegendPos::Bottom:
-      return "b";
-    case model::LegendPos::Top:
-      return "t";
-    case model::LegendPos::Left:
-      return "l";
-    case model::LegendPos::Right:
-    case model::LegendPos::None:
-      break;
-  }
-  return "r";
-}
-
 std::string_view empty_cells_name(model::ChartEmptyCells empty) {
   switch (empty) {
     case model::ChartEmptyCells::Zero:

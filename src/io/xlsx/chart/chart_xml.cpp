@@ -61,4 +61,19 @@ std::int64_t chart_line_width_emu(float points) {
   return static_cast<std::int64_t>(std::min(emu, kMaxEmu));
 }
 
+std::string_view legend_position_name(model::LegendPos pos) {
+  switch (pos) {
+    case model::LegendPos::Bottom:
+      return "b";
+    case model::LegendPos::Top:
+      return "t";
+    case model::LegendPos::Left:
+      return "l";
+    case model::LegendPos::Right:
+    case model::LegendPos::None:
+      break;
+  }
+  return "r";
+}
+
 }  // namespace tabloom::io::xlsx

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/chart.h"
 #include "model/color.h"
 #include "model/workbook.h"
 
@@ -35,5 +36,9 @@ std::optional<std::string> chart_color_element(const std::optional<model::Color>
 // A line width in points as EMU (12,700 a point), the fraction cut, within
 // 0..=20,116,800 (1,584 points).
 std::int64_t chart_line_width_emu(float points);
+
+// The legend position code of both chart part forms: "b", "t", "l", and "r"
+// for the right (and for no legend, which is not written).
+std::string_view legend_position_name(model::LegendPos pos);
 
 }  // namespace tabloom::io::xlsx

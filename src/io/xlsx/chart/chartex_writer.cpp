@@ -13,6 +13,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/chart/chartex.h"
+#include "io/xlsx/chart/chart_xml.h"
 #include "io/xlsx/chart/chartex_layout.h"
 #include "io/xlsx/chart/series_sources.h"
 #include "io/xlsx/drawing/drawing_color.h"
@@ -226,19 +227,6 @@ void push_axes(std::string& out, const model::Chart& chart, ChartKind kind) {
   out += "<cx:tickLabels/></cx:axis>";
 }
 
-std::string_view legend_position(model::LegendPos pos) {
-  switch (pos) {
-    case model::LegendPos::Bottom:
-      return "b";
-    case model::LegendPos::Top:
-      return "t";
-    case model::LegendPos::Left:
-      return "l";
-    default:
-      return "r";
-  }
-}
-
 }  // namespace
 }  // namespace chartex_writing
 
@@ -265,7 +253,7 @@ std::string write_chartex_part(const model::Workbook& workbook, std::size_t shee
   w.out += "</cx:plotArea>";
   if (chart.legend != model::LegendPos::None) {
     w.out += "<cx:legend pos=\"";
-    w.out += legend_position(chart.legend);
+    w.out += legend_position_name(chart.legend);
     w.out += "\" align=\"ctr\" overlay=\"0\"/>";
   }
   w.out +=
