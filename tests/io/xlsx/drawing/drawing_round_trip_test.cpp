@@ -204,6 +204,45 @@ TEST(DrawingRoundTrip, ExtendedChartsComeBackWithTheirSeries) {
   EXPECT_TRUE(back.names.empty());
 }
 
+TEST(DrawingRoundTrip, ClassicChartsComeBackEqual) {
+  model::Workbook wb = data_workbook();
+  std::uint32_t row = 0;
+  for (const model::ChartKind kind : {model::ChartKind::ColumnClustered, model::ChartKind::LineMarkers,
+                                      model::ChartKind::Pie, model::ChartKind::BarStacked}) {
+    model::Chart chart;
+    chart.kind = kind;
+    chart.anchor = anchor_at(row, 3, 320, 200);
+    chart.title = "Amounts";
+    chart.legend = model::LegendPos::Bottom;
+    chart.gridlines = kind != model::ChartKind::Pie;  // a pie has no axes to carry them
+    model::Series series;
+    series.name = "Data!$B$1";
+    series.categories = "Data!$A$2:$A$5";
+    series.values = "Data!$B$2:$B$5";
+    series.color = model::Color::from_rgb_value(0x4472C4);
+    chart.series.push_back(series);
+    if (kind != model::ChartKind::Pie) {
+      series.values = "{1,2,3,4}";
+      series.name = "Plan";  // a literal name
+      series.color = model::Color::from_rgb_value(0xED7D31);
+      chart.series.push_back(series);
+    }
+    wb.sheet_mut(0)->charts.push_back(chart);
+    row += 12;
+  }
+  const model::Workbook back = read_back(wb);
+  ASSERT_EQ(back.sheet(0)->charts.size(), wb.sheet(0)->charts.size());
+  for (std::size_t i = 0; i < back.sheet(0)->charts.size(); ++i) {
+    model::Chart got = back.sheet(0)->charts[i];
+    // The style parts generated on saving are kept with the chart read back.
+    got.style_part.clear();
+    got.color_style_part.clear();
+    got.id = 0;
+    EXPECT_TRUE(got == wb.sheet(0)->charts[i]) << "chart " << i << "\nread:    " << json_of(got)
+                                                << "\nwritten: " << json_of(wb.sheet(0)->charts[i]);
+  }
+}
+
 }  // namespace
 }  // namespace drawing_round_trip_test
 }  // namespace tabloom::io::xlsx
