@@ -61,7 +61,10 @@ XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string
   const std::uint64_t effective = std::min(part_limit, remaining);
   auto read = archive.read(*index, effective, package.limits_.first_reserve);
   if (!read.ok()) {
-    package.expanded_bytes_ = budget;
+    // A damaged part costs what it declared (inflating never goes further),
+    // so one bad picture or part is skipped and the rest of the package
+    // still reads.
+    package.expanded_bytes_ = std::min(budget, package.expanded_bytes_ + std::min(declared, effective));
     return read.error().prefixed(prefix);
   }
   if (read->over_limit) {

@@ -212,11 +212,18 @@ XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit, std::
     // is reserved at once only when the compressed bytes present could
     // really expand to it (deflate expands at most 1032 to 1), so a lying
     // size can never reserve more than the data could fill.
+    // Inflating stops one byte past the declared size too: an entry that
+    // lies about its size is damaged, and finding that out never costs more
+    // than the size it declared.
     const std::uint64_t keep = std::min(e.uncompressed_size, limit);
     const bool plausible = keep / kMaxDeflateRatio <= data.size();
-    auto n = inflate_bounded(data, result.bytes, keep, limit, plausible ? keep : first_reserve);
+    auto n = inflate_bounded(data, result.bytes, keep, keep, plausible ? keep : first_reserve);
     YXO_XLSX_TRY(n);
     produced = *n;
+    if (produced > e.uncompressed_size && e.uncompressed_size < limit) {
+      return damaged("entry expands to more than the " + std::to_string(e.uncompressed_size) +
+                     " bytes its directory record says");
+    }
   }
   if (produced > limit) {
     result.bytes = {};

@@ -96,8 +96,8 @@ TEST(Package, DeclaredSizeIsTestedAgainstTheProductionPartLimit) {
   auto r = read_package_part_default(*package, "at");
   EXPECT_EQ(r.error().kind, XlsxErrorKind::Zip);
   EXPECT_EQ(r.error().text, "at: entry expands to 10 bytes, not the 536870912 its directory record says");
-  // A failed read uses the budget up; a refusal by declared size does not.
-  EXPECT_EQ(package->expanded_bytes(), 1'073'741'824u);
+  // A failed read costs its declared size; a refusal by declared size costs nothing.
+  EXPECT_EQ(package->expanded_bytes(), 536'870'912u);
   auto package2 = open_package(bytes);
   ASSERT_TRUE(package2.ok());
   EXPECT_EQ(read_package_part_default(*package2, "above").error(),
@@ -109,18 +109,32 @@ TEST(Package, DeclaredSizeIsTestedAgainstTheProductionPartLimit) {
   EXPECT_EQ(package2->expanded_bytes(), 0u);
 }
 
-TEST(Package, ZipBombStopsAtThePartLimitAndSpendsTheBudget) {
+TEST(Package, ZipBombStopsPastItsDeclaredSize) {
   // 600 MiB of zeros in under 4 MB, declared as 1,000 bytes: production limits.
+  // Inflating stops one byte past the declared size, the entry is damaged,
+  // and it costs the budget only what it declared.
   const Bytes bytes = build_raw_zip(
       {testing::zero_bomb("xl/bomb.xml", std::uint64_t{600} << 20, 1000), stored("xl/empty.xml", ""),
        stored("xl/small.xml", "s")});
   auto package = open_package(bytes);
   ASSERT_TRUE(package.ok());
   EXPECT_EQ(read_package_part_default(*package, "xl/bomb.xml").error(),
+            XlsxError::zip("xl/bomb.xml: entry expands to more than the 1000 bytes its directory record says"));
+  EXPECT_EQ(package->expanded_bytes(), 1000u);
+  EXPECT_EQ(text_of(read_package_part_default(*package, "xl/small.xml")), "s");
+  EXPECT_EQ(text_of(read_package_part_default(*package, "xl/empty.xml")), "");
+}
+
+TEST(Package, ZipBombDeclaredLargeStopsAtThePartLimitAndSpendsTheBudget) {
+  // 600 MiB of zeros declared as 512 MiB: the part limit stops it.
+  const Bytes bytes = build_raw_zip({testing::zero_bomb("xl/bomb.xml", std::uint64_t{600} << 20, 536'870'912),
+                                     stored("xl/small.xml", "s")});
+  auto package = open_package(bytes);
+  ASSERT_TRUE(package.ok());
+  EXPECT_EQ(read_package_part_default(*package, "xl/bomb.xml").error(),
             XlsxError::too_large("xl/bomb.xml expands to more than 536870912 bytes"));
   EXPECT_EQ(read_package_part_default(*package, "xl/small.xml").error(),
             XlsxError::too_large("package expands to more than 1 GB"));
-  EXPECT_EQ(text_of(read_package_part_default(*package, "xl/empty.xml")), "");
 }
 
 TEST(Package, BudgetAllowsExactlyItsBytesThenRefusesNonEmptyParts) {
@@ -141,8 +155,8 @@ TEST(Package, LyingEntryBeyondTheLimitNamesTheTighterBound) {
   PackageLimits limits;
   limits.max_part_bytes = 1000;
   limits.package_budget = 1500;
-  const Bytes bytes = build_raw_zip({testing::zero_bomb("p", 5000, 10), stored("q", "abcdefghij"),
-                                     testing::zero_bomb("r", 5000, 10)});
+  const Bytes bytes = build_raw_zip({testing::zero_bomb("p", 5000, 1000), stored("q", "abcdefghij"),
+                                     testing::zero_bomb("r", 5000, 1000), testing::zero_bomb("s", 5000, 10)});
   auto package = open_package(bytes, limits);
   ASSERT_TRUE(package.ok());
   EXPECT_EQ(read_package_part_default(*package, "p").error(), XlsxError::too_large("p expands to more than 1000 bytes"));
@@ -152,9 +166,14 @@ TEST(Package, LyingEntryBeyondTheLimitNamesTheTighterBound) {
   for (int i = 0; i < 59; ++i) ASSERT_TRUE(read_package_part_default(*fresh, "q").ok());
   // 900 bytes left of the budget, less than the 1000-byte part limit.
   EXPECT_EQ(read_package_part_default(*fresh, "r").error(), XlsxError::too_large("package expands to more than 1 GB"));
+  // An entry declared smaller than it is stops past its declared size.
+  auto third = open_package(bytes, limits);
+  ASSERT_TRUE(third.ok());
+  EXPECT_EQ(read_package_part_default(*third, "s").error(),
+            XlsxError::zip("s: entry expands to more than the 10 bytes its directory record says"));
 }
 
-TEST(Package, DamagedEntriesNameThePartAndSpendTheBudget) {
+TEST(Package, DamagedEntriesNameThePartAndCostTheirDeclaredSize) {
   RawEntry bad = stored("xl/bad.xml", "abc");
   bad.crc = 7;
   RawEntry locked = stored("xl/locked.xml", "abc");
@@ -166,8 +185,9 @@ TEST(Package, DamagedEntriesNameThePartAndSpendTheBudget) {
             XlsxError::zip("xl/locked.xml: entry is encrypted"));
   EXPECT_EQ(text_of(read_package_part_default(*package, "xl/ok.xml")), "ok");  // opening failed: budget intact
   EXPECT_EQ(read_package_part_default(*package, "/xl/bad.xml").error(), XlsxError::zip("/xl/bad.xml: CRC mismatch"));
-  EXPECT_EQ(read_package_part_default(*package, "xl/ok.xml").error(),
-            XlsxError::too_large("package expands to more than 1 GB"));
+  // One damaged part leaves the rest of the package readable.
+  EXPECT_EQ(package->expanded_bytes(), 2u + 3u);
+  EXPECT_EQ(text_of(read_package_part_default(*package, "xl/ok.xml")), "ok");
 }
 
 TEST(Package, OpensAtMost200000Entries) {

@@ -282,7 +282,8 @@ TEST(ZipReader, EntriesThatCannotBeReadGiveZipErrors) {
       {lying_small, "entry expands to 6 bytes, not the 3 its directory record says"},
       {garbage, "damaged deflate data"},
       {short_stream, "deflate data ends early"},
-      {deflated_lie, "entry expands to 1000 bytes, not the 999 its directory record says"},
+      // Inflating stops one byte past the declared size.
+      {deflated_lie, "entry expands to more than the 999 bytes its directory record says"},
   };
   for (const Case& c : cases) {
     const Bytes bytes = build_raw_zip({c.entry});

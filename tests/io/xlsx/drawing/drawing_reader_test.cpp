@@ -209,7 +209,7 @@ void spoil_crc(std::string& zip, std::string_view name) {
 // A damaged picture is skipped. The package gate counts its budget as used
 // up after any failed read, so the picture read after it is refused as too
 // large, and that error ends the read.
-TEST(ReadDrawingPart, ADamagedPictureIsSkippedButSpendsThePackageBudget) {
+TEST(ReadDrawingPart, ADamagedPictureIsSkippedAndTheRestReads) {
   std::string zip = testing::make_package(
       {{std::string(kDrawingPart),
         ws_dr(anchored(picture("rId2")) + anchored(picture("rId1")) + anchored(picture("rId2")))},
@@ -221,10 +221,12 @@ TEST(ReadDrawingPart, ADamagedPictureIsSkippedButSpendsThePackageBudget) {
   const auto opened = testing::OpenedPackage::from_bytes(zip);
   model::Sheet sheet;
   const auto read = read_drawing_part(opened->context(), kDrawingPart, sheet);
-  ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error(), package::XlsxError::too_large("package expands to more than 1 GB"));
-  ASSERT_EQ(sheet.images.size(), 1u);
-  EXPECT_EQ(std::string(sheet.images[0].bytes().begin(), sheet.images[0].bytes().end()), "good");
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  // The good picture before and after the damaged one are both read.
+  ASSERT_EQ(sheet.images.size(), 2u);
+  for (const model::Image& image : sheet.images) {
+    EXPECT_EQ(std::string(image.bytes().begin(), image.bytes().end()), "good");
+  }
   ASSERT_EQ(opened->warnings().size(), 1u);
   const std::string warning = opened->warnings()[0];
   EXPECT_TRUE(warning.starts_with(at("picture xl/media/bad.png could not be read and was skipped", 2) + ": "))
