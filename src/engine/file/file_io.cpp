@@ -117,11 +117,7 @@ CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, s
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
   const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
                            std::to_string(counter) + ".zqtmp";
-  // A file being replaced keeps its permission bits; a new one is private.
-  std::uint32_t mode = 0600;
-  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
-  if (existing && existing->kind == platform::NodeKind::Regular) mode = existing->mode;
-  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, mode))
+  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, target.mode))
     return path_error(path, os_error(err));
   return dest;
 }
