@@ -71,6 +71,35 @@ TEST_F(FileIoTest, ReadsRegularFilesWithinTheLimit) {
   EXPECT_EQ(empty.value(), "");
 }
 
+// The limit a file's first bytes set: what the limit function saw, and the
+// limit it gave.
+thread_local std::string t_seen_head;
+thread_local int t_limit_calls = 0;
+std::uint64_t limit_by_first_byte(std::string_view /*path*/, std::string_view head) {
+  ++t_limit_calls;
+  t_seen_head = std::string(head);
+  return !head.empty() && head[0] == 'T' ? 4 : 1000;
+}
+
+TEST_F(FileIoTest, TheFirstBytesCanLowerTheLimit) {
+  write(path("text"), "Tabcdef");
+  write(path("other"), "Xabcdef");
+  write(path("short"), "Tab");
+  CommandResult<std::string> text = read_regular_file_by_head(path("text"), 100, 2, limit_by_first_byte);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error().text(), path("text") + ": file is larger than the 4-byte limit");
+  EXPECT_EQ(t_seen_head, "Ta");
+  EXPECT_EQ(read_regular_file_by_head(path("other"), 100, 2, limit_by_first_byte).value(), "Xabcdef");
+  EXPECT_EQ(read_regular_file_by_head(path("short"), 100, 16, limit_by_first_byte).value(), "Tab");
+  EXPECT_EQ(t_seen_head, "Tab");
+  // The caller's limit still holds, and a file over it is not looked into.
+  t_limit_calls = 0;
+  CommandResult<std::string> over = read_regular_file_by_head(path("other"), 5, 2, limit_by_first_byte);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), path("other") + ": file is larger than the 5-byte limit");
+  EXPECT_EQ(t_limit_calls, 0);
+}
+
 TEST_F(FileIoTest, RefusesWhatCannotBeOpened) {
   write(path("ten.txt"), "0123456789");
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
