@@ -7,12 +7,13 @@ BUILD_TYPE ?= Release
 UNITY ?= ON
 DEBUG_DIR ?= build-debug
 ASAN_DIR  ?= build-asan
+CLANG_DIR ?= build-clang
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench debug test-asan fuzz format clean
+.PHONY: all deps configure build run test bench debug test-asan fuzz clang format clean
 
 all: build
 
@@ -48,8 +49,17 @@ fuzz:
 	@./scripts/install-deps.sh --fuzz
 	@JOBS=$(JOBS) ./fuzz/run_fuzzers.sh
 
+# The whole project (libraries, programs, tests) built with Debian's clang,
+# which the fuzz targets need, warnings as errors. UNITY=OFF compiles each
+# file alone, as `make fuzz` and `make debug` do.
+clang:
+	@./scripts/install-deps.sh --fuzz
+	@cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DYXO_UNITY=$(UNITY) -DYXO_WERROR=ON -DYXO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(CLANG_DIR) -j $(JOBS)
+
 format:
 	@find src apps tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(ASAN_DIR)
+	@rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(ASAN_DIR) $(CLANG_DIR)

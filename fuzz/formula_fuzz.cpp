@@ -50,30 +50,11 @@ void check_canonical_round_trip(std::string_view source) {
   FUZZ_CHECK(Expr::equals(first.value().clone_tree(), first.value()), "a copy differs from its tree");
 }
 
-// A canonical name that is also a local function name or boolean word of
-// the language: an unknown function SUMME or an undefined name WAHR shows
-// in German as written and reads back as SUM or TRUE there. Such trees only
-// come from names no workbook defines (they evaluate to #NAME?), so the
-// round trip is not asked of them.
-bool is_local_word(std::string_view name, FormulaLanguage lang) {
-  return !formula::names_equal_ignore_case(formula::canonical_function_name(lang, name), name) ||
-         formula::parse_boolean_word(name, lang).has_value();
-}
-
-bool uses_local_words(const Expr& tree, FormulaLanguage lang) {
-  bool found = false;
-  tree.walk([&](const Expr& node) {
-    if (const auto* f = node.get_if<formula::FunctionNode>()) found = found || is_local_word(f->name, lang);
-    if (const auto* n = node.get_if<formula::NameNode>()) found = found || is_local_word(n->name, lang);
-  });
-  return found;
-}
-
-// A tree shown in a language must read back, in that language, as itself.
+// A tree shown in a language must read back, in that language, as itself;
+// a tree whose names the language would read as something else is refused.
 void check_language_round_trip(const Expr& tree, FormulaLanguage lang, std::string_view source) {
-  if (uses_local_words(tree, lang)) return;
   auto local = formula::print_local_formula(tree, lang);
-  if (!local.ok()) return;  // a name that cannot be shown in the language
+  if (!local.ok()) return;
   auto back = formula::parse_local_formula(local.value(), lang);
   FUZZ_CHECK(back.ok(), "local text does not read back: language "
                             << static_cast<int>(lang) << " source " << quote_bytes(source) << " local "

@@ -49,28 +49,45 @@ core::Result<JsonCommand> parse_short_command(std::string_view line) {
   return JsonCommand{id, std::move(params).value()};
 }
 
-// The steps of a script file, every line parsed before any runs.
-core::Result<std::vector<RunStep>> read_script(const std::string& path) {
-  engine::CommandResult<std::string> bytes = engine::read_regular_file(path, kMaxScriptBytes);
-  if (!bytes.ok()) return core::make_error(bytes.error().text());
-  const std::string& text = bytes.value();
-  if (!is_valid_utf8(text)) return core::make_error(path + ": stream did not contain valid UTF-8");
-  std::vector<RunStep> steps;
-  std::size_t start = 0;
-  for (std::uint64_t number = 1; start <= text.size(); ++number) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line = std::string_view(text).substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    core::Result<std::optional<JsonCommand>> command = parse_json_command(line);
-    if (!command.ok()) return core::make_error(path + ":" + std::to_string(number) + ": " + command.error());
-    if (command.value()) {
-      steps.push_back(RunStep{std::move(*command.value()), path + ":" + std::to_string(number)});
-    }
-    start = end + 1;
+// A script file's text, whose lines are parsed twice: once to find a bad
+// line before any step of the file runs, and again one at a time as they
+// run. No parsed line outlives its use, so memory follows the text, not the
+// command trees of every line.
+class Script {
+ public:
+  static core::Result<Script> read(const std::string& path) {
+    engine::CommandResult<std::string> bytes = engine::read_regular_file(path, kMaxScriptBytes);
+    if (!bytes.ok()) return core::make_error(bytes.error().text());
+    if (!is_valid_utf8(bytes.value())) return core::make_error(path + ": stream did not contain valid UTF-8");
+    return Script(path, std::move(bytes).value());
   }
-  return steps;
-}
+
+  // Each line's command in order, with its source "<path>:<line>"; stops at
+  // the first line that does not parse ("<path>:<line>: <error>") or the
+  // first failure of `use`.
+  template <typename Use>
+  core::Status for_each_step(Use&& use) const {
+    std::size_t start = 0;
+    for (std::uint64_t number = 1; start <= text_.size(); ++number) {
+      std::size_t end = text_.find('\n', start);
+      if (end == std::string::npos) end = text_.size();
+      std::string_view line = std::string_view(text_).substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      core::Result<std::optional<JsonCommand>> command = parse_json_command(line);
+      const std::string source = path_ + ":" + std::to_string(number);
+      if (!command.ok()) return core::make_error(source + ": " + command.error());
+      if (command.value()) YXO_TRY(use(RunStep{std::move(*command.value()), source}));
+      start = end + 1;
+    }
+    return core::ok_status();
+  }
+
+ private:
+  Script(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+
+  std::string path_;
+  std::string text_;
+};
 
 // The starting engine of run: the input file, a sample, or a blank workbook.
 core::Result<std::unique_ptr<engine::Engine>> run_engine(const ParsedArgs& parsed) {
@@ -165,8 +182,9 @@ core::Status cmd_run(std::span<const std::string> args) {
       YXO_ASSIGN_OR_RETURN(const std::optional<JsonCommand> command, parse_json_command(value));
       if (command) YXO_TRY(runner.run(RunStep{*command, "--cmd"}));
     } else if (name == "script") {
-      YXO_ASSIGN_OR_RETURN(const std::vector<RunStep> steps, read_script(value));
-      for (const RunStep& step : steps) YXO_TRY(runner.run(step));
+      YXO_ASSIGN_OR_RETURN(const Script script, Script::read(value));
+      YXO_TRY(script.for_each_step([](const RunStep&) { return core::ok_status(); }));
+      YXO_TRY(script.for_each_step([&runner](const RunStep& step) { return runner.run(step); }));
     }
   }
   if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out));

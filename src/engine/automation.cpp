@@ -102,6 +102,24 @@ std::string relative_to(const fs::path& root, const fs::path& candidate) {
   return rel.empty() ? std::string(".") : rel.string();
 }
 
+// What a save may replace, looked up in the opened folder without following
+// a final link: only a regular file, whose permission bits the new file
+// keeps. A FIFO, a device or a folder is refused, and so is a link there,
+// which after the destination's resolution can only be one that leads
+// nowhere: renaming onto it would replace the link itself.
+CommandResult<WriteFolder> checked_destination(std::string_view path, platform::FileHandle folder,
+                                               std::string name) {
+  WriteFolder target{std::move(folder), std::move(name), 0600};
+  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
+  if (!existing) return target;
+  if (existing->kind == platform::NodeKind::Link)
+    return CommandError::failed(rejected("a link that leads nowhere", path));
+  if (existing->kind != platform::NodeKind::Regular)
+    return CommandError::failed(rejected("not a regular file", path));
+  target.mode = existing->mode;
+  return target;
+}
+
 }  // namespace
 
 std::string_view access_mode_name(AccessMode mode) { return mode == AccessMode::Read ? "read" : "write"; }
@@ -259,7 +277,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   if (!policy || !policy->fs_confined()) {
     platform::OpenOutcome opened = platform::open_root_folder(folder.string());
     if (!opened.ok()) return os_failure(path, opened.error);
-    return WriteFolder{std::move(opened.handle), std::move(name)};
+    return checked_destination(path, std::move(opened.handle), std::move(name));
   }
   const std::optional<fs::path>& root = policy->write_root();
   if (!root) return CommandError::failed(not_granted(AccessMode::Write, path));
@@ -273,11 +291,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   platform::OpenOutcome opened = platform::open_beneath(
       *policy->root_handle(AccessMode::Write), relative_to(*root, folder), platform::OpenPurpose::Folder);
   if (!opened.ok()) return beneath_failure(path, AccessMode::Write, *root, opened.error);
-  if (std::optional<platform::NodeInfo> existing = platform::node_info_at(opened.handle, name)) {
-    if (existing->kind != platform::NodeKind::Regular)
-      return CommandError::failed(rejected("not a regular file", path));
-  }
-  return WriteFolder{std::move(opened.handle), std::move(name)};
+  return checked_destination(path, std::move(opened.handle), std::move(name));
 }
 
 bool is_reserved_device_name(std::string_view name) {

@@ -114,16 +114,20 @@ CommandStatus automation_check_write(std::string_view path);
 // "{path}: {system error}".
 CommandResult<platform::FileHandle> automation_open_for_read(std::string_view path);
 
-// The folder a new file is created in, with the file's name there.
+// The folder a new file is created in, with the file's name there and the
+// permission bits it gets: those of the regular file it replaces, else
+// private to the user (0600).
 struct WriteFolder {
   platform::FileHandle folder;
   std::string name;
+  std::uint32_t mode = 0600;
 };
 // The folder of `destination` (the resolved form of `path`) opened for the
 // writer. Confined: `path` and `destination` are checked, and the folder is
 // opened beneath the write root, so the temporary file created in it and
-// the rename within it stay inside; an existing destination that is not a
-// regular file is refused.
+// the rename within it stay inside. Confined or not, an existing destination
+// that is not a regular file ("not a regular file") or a link there that
+// leads nowhere ("a link that leads nowhere") is refused, never replaced.
 CommandResult<WriteFolder> automation_open_write_folder(std::string_view path,
                                                         const std::filesystem::path& destination);
 

@@ -51,10 +51,14 @@ class NameWalk {
         return std::nullopt;
       }
       case Expr::Kind::Name: {
-        if (to_local_) return std::nullopt;
         const std::string& name = node.get_if<NameNode>()->name;
         if (is_local_value(name)) return std::nullopt;
-        if (const auto value = parse_boolean_word(name, lang_)) node = Expr::boolean(*value);
+        const std::optional<bool> value = parse_boolean_word(name, lang_);
+        if (!value) return std::nullopt;
+        // A name no one defines that spells a boolean word of the language
+        // would read back there as the boolean.
+        if (to_local_) return reads_as_another(name, boolean_word(FormulaLanguage::English, *value));
+        node = Expr::boolean(*value);
         return std::nullopt;
       }
       case Expr::Kind::Unary:
@@ -141,7 +145,13 @@ class NameWalk {
   ParseResult<std::string> translate_function_name(std::string_view name) const {
     if (!to_local_) return std::string(canonical_function_name(lang_, name));
     const std::string_view local = localize_function_name(lang_, name);
-    if (!is_local_value(local)) return std::string(local);
+    if (!is_local_value(local)) {
+      // A name without a row of its own that is the local name of another
+      // function (SI, unknown in the canonical form) would read back as that one.
+      const std::string_view back = canonical_function_name(lang_, local);
+      if (!names_equal_ignore_case(back, name)) return reads_as_another(name, back);
+      return std::string(local);
+    }
     // The local name is taken by a user's name: the canonical name can stand
     // instead only when it reads back as the same function.
     if (names_equal_ignore_case(canonical_function_name(lang_, name), name)) return std::string(name);
@@ -158,13 +168,25 @@ class NameWalk {
     if (node == nullptr) return std::nullopt;
     const std::string& name = node->name;
     if (is_local_value(name) || parse_boolean_word(name, lang_)) return std::nullopt;
-    const std::string_view candidate =
-        to_local_ ? localize_function_name(lang_, name) : canonical_function_name(lang_, name);
-    if (names_equal_ignore_case(candidate, name)) return std::nullopt;
+    const std::string_view canonical = canonical_function_name(lang_, name);
+    const std::string_view candidate = to_local_ ? localize_function_name(lang_, name) : canonical;
+    // Shown unchanged, a name that the language reads as another function
+    // goes on to translate_function_name, which refuses it.
+    if (names_equal_ignore_case(candidate, name) && (!to_local_ || names_equal_ignore_case(canonical, name)))
+      return std::nullopt;
     auto translated = translate_function_name(name);
     if (!translated) return std::move(translated).take_error();
     node->name = std::move(translated).value();
     return std::nullopt;
+  }
+
+  // The refusal of a name that, shown as written, the language would read
+  // as `other`.
+  static ParseError reads_as_another(std::string_view name, std::string_view other) {
+    std::string message(name);
+    message.append(" cannot be shown in the selected formula language, where it reads as ");
+    message.append(other);
+    return failure(std::move(message));
   }
 
   FormulaLanguage lang_;

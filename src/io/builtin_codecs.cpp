@@ -18,6 +18,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.read_json = read_json_workbook;
   codecs.read_xlsx = xlsx::read_xlsx;
   codecs.import_csv = import_csv;
+  codecs.import_csv_limit = kMaxCsvImportBytes;
   codecs.read_encryption_info = xlsx::read_encryption_info;
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;

@@ -55,6 +55,9 @@ struct FormatCodecs {
   core::Result<ImportedWorkbook> (*read_ods)(std::string_view bytes) = nullptr;
   // Delimited text: a one-sheet workbook, with a warning for what did not fit.
   core::Result<ImportedWorkbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
+  // The most bytes import_csv takes (0: no limit of its own), so that a text
+  // file opened for it is read no further.
+  std::uint64_t import_csv_limit = 0;
   // The JSON workbook form; its error text is the whole message.
   core::Result<ImportedWorkbook> (*read_json)(std::string_view bytes) = nullptr;
 

@@ -13,8 +13,6 @@ namespace tabloom::io {
 
 namespace {
 
-constexpr std::size_t kTextSample = 4096;
-
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -141,7 +139,7 @@ WorkbookFormat detect_workbook_format(std::string_view bytes) {
   if (starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF") || starts_with(bytes, "\xEF\xBB\xBF"))
     return WorkbookFormat::Text;
   if (bytes.empty()) return WorkbookFormat::Unknown;
-  const std::string_view sample = bytes.substr(0, kTextSample);
+  const std::string_view sample = bytes.substr(0, kDetectSampleBytes);
   std::size_t control = 0;
   for (char ch : sample) {
     const auto b = static_cast<unsigned char>(ch);

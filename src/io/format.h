@@ -3,6 +3,7 @@
 // content probes), and the words messages use for each format.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,14 @@ std::optional<FileFormat> file_format_from_code(std::uint8_t code);
 // "xlsm" Xlsm, "xltx" Xltx, "xltm" Xltm, anything else Xlsx.
 PackageKind package_kind_for_path(std::string_view path);
 
+// The bytes detect_workbook_format looks at to tell text from other bytes;
+// the signatures it starts from are shorter.
+inline constexpr std::size_t kDetectSampleBytes = 4096;
+
 // From the leading bytes only: ZIP and compound-file signatures, byte-order
 // marks, and a control-byte count over the first 4,096 bytes. Never fails.
+// The packages and compound files are told apart by the codec table's
+// probes, which may look at the whole of the bytes.
 WorkbookFormat detect_workbook_format(std::string_view bytes);
 
 // "OOXML workbooks", "XLS workbooks", "CSV files" ... for the

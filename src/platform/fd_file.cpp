@@ -15,16 +15,18 @@ OpenOutcome open_for_read(const std::string& path) {
   return OpenOutcome{std::move(handle), 0};
 }
 
-ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_t size_hint) {
+namespace {
+
+// Reads until `cap` bytes are held or the file ends: from the handle's
+// position, or from the file's start without moving that position.
+ReadOutcome read_up_to(const FileHandle& file, std::uint64_t cap, std::uint64_t reserve, bool from_start) {
   ReadOutcome out;
-  // One byte past the expected size, so that a file that grew is seen
-  // without a second allocation.
-  const std::uint64_t hint = size_hint < cap ? size_hint + 1 : cap;
-  out.bytes.reserve(static_cast<std::size_t>(hint));
+  out.bytes.reserve(static_cast<std::size_t>(reserve));
   char buf[65536];
   while (out.bytes.size() < cap) {
-    const std::uint64_t want = std::min<std::uint64_t>(sizeof buf, cap - out.bytes.size());
-    const ssize_t n = ::read(file.get(), buf, static_cast<std::size_t>(want));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, cap - out.bytes.size()));
+    const ssize_t n = from_start ? ::pread(file.get(), buf, want, static_cast<off_t>(out.bytes.size()))
+                                 : ::read(file.get(), buf, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.error = errno;
@@ -36,5 +38,15 @@ ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_
   }
   return out;
 }
+
+}  // namespace
+
+ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_t size_hint) {
+  // One byte past the expected size, so that a file that grew is seen
+  // without a second allocation.
+  return read_up_to(file, cap, size_hint < cap ? size_hint + 1 : cap, false);
+}
+
+ReadOutcome read_head(const FileHandle& file, std::size_t count) { return read_up_to(file, count, count, true); }
 
 }  // namespace tabloom::platform

@@ -1,8 +1,9 @@
 // Reading through an open file handle: the plain open of a path for
-// reading (links followed, never blocking on a FIFO) and a bounded read of
-// what the handle holds.
+// reading (links followed, never blocking on a FIFO), a bounded read of
+// what the handle holds and a look at a file's first bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,5 +27,8 @@ struct ReadOutcome {
 // `size_hint` (the expected size, e.g. from node_status) only sizes the
 // buffer.
 ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_t size_hint);
+// The first `count` bytes of a regular file (fewer when it is shorter),
+// read from its start without moving the handle's position.
+ReadOutcome read_head(const FileHandle& file, std::size_t count);
 
 }  // namespace tabloom::platform

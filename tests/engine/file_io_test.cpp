@@ -14,7 +14,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/automation.h"
 
 namespace tabloom::engine {
 namespace file_io_test {
@@ -66,6 +69,35 @@ TEST_F(FileIoTest, ReadsRegularFilesWithinTheLimit) {
   CommandResult<std::string> empty = read_file_for_open(path("empty.txt"));
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(empty.value(), "");
+}
+
+// The limit a file's first bytes set: what the limit function saw, and the
+// limit it gave.
+thread_local std::string t_seen_head;
+thread_local int t_limit_calls = 0;
+std::uint64_t limit_by_first_byte(std::string_view /*path*/, std::string_view head) {
+  ++t_limit_calls;
+  t_seen_head = std::string(head);
+  return !head.empty() && head[0] == 'T' ? 4 : 1000;
+}
+
+TEST_F(FileIoTest, TheFirstBytesCanLowerTheLimit) {
+  write(path("text"), "Tabcdef");
+  write(path("other"), "Xabcdef");
+  write(path("short"), "Tab");
+  CommandResult<std::string> text = read_regular_file_by_head(path("text"), 100, 2, limit_by_first_byte);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error().text(), path("text") + ": file is larger than the 4-byte limit");
+  EXPECT_EQ(t_seen_head, "Ta");
+  EXPECT_EQ(read_regular_file_by_head(path("other"), 100, 2, limit_by_first_byte).value(), "Xabcdef");
+  EXPECT_EQ(read_regular_file_by_head(path("short"), 100, 16, limit_by_first_byte).value(), "Tab");
+  EXPECT_EQ(t_seen_head, "Tab");
+  // The caller's limit still holds, and a file over it is not looked into.
+  t_limit_calls = 0;
+  CommandResult<std::string> over = read_regular_file_by_head(path("other"), 5, 2, limit_by_first_byte);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), path("other") + ": file is larger than the 5-byte limit");
+  EXPECT_EQ(t_limit_calls, 0);
 }
 
 TEST_F(FileIoTest, RefusesWhatCannotBeOpened) {
@@ -152,16 +184,47 @@ TEST_F(FileIoTest, ReplacesAFileWholeAndKeepsItsMode) {
   EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
 }
 
-TEST_F(FileIoTest, AFailedRenameLeavesTheDestinationAndNoTemporaryFile) {
-  // The destination is a folder: the rename onto it fails after the bytes
-  // were written to the temporary file.
+TEST_F(FileIoTest, AFolderAtTheDestinationIsRefusedBeforeAnythingIsWritten) {
   fs::create_directory(path("book.json"));
   write(path("book.json/inside.txt"), "keep");
   CommandStatus r = write_export_file(path("book.json"), "new");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), path("book.json") + ": Is a directory");
+  EXPECT_EQ(r.error().text(), "automation path rejected: not a regular file: " + path("book.json"));
   EXPECT_EQ(read(path("book.json/inside.txt")), "keep");
   EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+// A save replaces only a regular file. A FIFO (a device node alike), named
+// directly or through a link, and a link that leads nowhere stay as they
+// are, with or without an automation policy, and nothing is left behind.
+TEST_F(FileIoTest, SpecialFilesAndLinksThatLeadNowhereAreNeverReplaced) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(path("pipe"), path("to_pipe.json"));
+  fs::create_symlink(path("missing.json"), path("dangling.json"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {path("pipe"), "automation path rejected: not a regular file: " + path("pipe")},
+      {path("to_pipe.json"), "automation path rejected: not a regular file: " + path("to_pipe.json")},
+      {path("dangling.json"),
+       "automation path rejected: a link that leads nowhere: " + path("dangling.json")},
+  };
+  core::Result<AutomationPolicy> confined = AutomationPolicy::make(std::nullopt, std::nullopt, dir_.string());
+  ASSERT_TRUE(confined.ok()) << confined.error();
+  const AutomationPolicyRef policy = std::make_shared<const AutomationPolicy>(std::move(confined).value());
+  for (const AutomationPolicyRef& scoped : {AutomationPolicyRef(), policy}) {
+    AutomationScope scope(scoped);
+    for (const auto& [target, message] : cases) {
+      CommandStatus exported = write_export_file(target, "x");
+      ASSERT_FALSE(exported.ok()) << target;
+      EXPECT_EQ(exported.error().text(), message);
+      CommandResult<fs::path> saved = save_workbook_file(target, "x", document_destination(target));
+      ASSERT_FALSE(saved.ok()) << target;
+      EXPECT_EQ(saved.error().text(), message);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(path("pipe")));
+  EXPECT_EQ(fs::read_symlink(path("to_pipe.json")), path("pipe"));
+  EXPECT_EQ(fs::read_symlink(path("dangling.json")), path("missing.json"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.json", "pipe", "to_pipe.json"}));
 }
 
 TEST_F(FileIoTest, AFailedWriteLeavesTheDestinationAndNoTemporaryFile) {
@@ -205,8 +268,9 @@ TEST_F(FileIoTest, ASavePathThatNowLeadsElsewhereIsRefusedButAnExportFollowsIt) 
   fs::create_symlink(path("other.json"), path("book.json"));
   CommandResult<fs::path> refused = save_workbook_file(path("book.json"), "third", expected);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().text(), path("book.json") +
-                                        ": the file now points to a different destination; reopen it or use Save As.");
+  EXPECT_EQ(
+      refused.error().text(),
+      path("book.json") + ": the file now points to a different destination; reopen it or use Save As.");
   EXPECT_EQ(read(path("other.json")), "other");
 
   ASSERT_TRUE(write_export_file(path("book.json"), "exported").ok());

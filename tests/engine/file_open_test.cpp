@@ -1,14 +1,20 @@
 // Opening workbook bytes: which reader the extension and the content choose,
-// the messages of each branch and of decryption, text-import sheet names
-// and the row-height pass.
+// how much of a file that reader can use, the messages of each branch and of
+// decryption, text-import sheet names and the row-height pass.
 #include "engine/file/file_open.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/value.h"
+#include "engine/file/file_io.h"
 #include "io/builtin_codecs.h"
 #include "io/codecs.h"
 #include "model/sheet.h"
@@ -303,6 +309,86 @@ TEST(WorkbookHasScripts, NeedsAScriptInTheStore) {
     EXPECT_EQ(workbook_has_scripts(wb), c.want) << c.formula;
   }
   EXPECT_FALSE(workbook_has_scripts(model::Workbook()));
+}
+
+TEST(OpenReadLimit, TheTextImportBoundsTheReadOfText) {
+  const std::uint64_t text = io::builtin_format_codecs().import_csv_limit;
+  ASSERT_EQ(text, 536'870'912u);
+  struct Case {
+    std::string name;
+    std::string head;
+    std::uint64_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"data.csv", "a,b\n1,2", text},
+      {"data.txt", "a\tb", text},
+      {"page.html", "<table>", text},
+      {"Book.xlsx", "a;b", text},  // text bytes under an OOXML name are imported
+      {"noext", "", text},
+      {"data.csv", kZip, kOpenFileLimit},  // the package reader needs the end of the file
+      {"Book.xlsx", kUnknown, kOpenFileLimit},
+      {"Book.xlsx", "", kOpenFileLimit},
+      {"Book.xls", kCfb, kOpenFileLimit},
+      {"data.csv", kEncrypted, kOpenFileLimit},
+      {"Book.xlsb", "a,b", kOpenFileLimit},
+      {"Book.json", "{\"sheets\":[]}", kOpenFileLimit},
+  };
+  for (const Case& c : cases) EXPECT_EQ(open_read_limit(c.name, c.head), c.limit) << c.name;
+  // A table whose text import sets no limit of its own.
+  FormatCodecs unlimited = io::builtin_format_codecs();
+  unlimited.import_csv_limit = 0;
+  ScopedFormatCodecsOverride scoped(unlimited);
+  EXPECT_EQ(open_read_limit("data.csv", "a,b"), kOpenFileLimit);
+}
+
+class ReadWorkbookFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "yxo-read-workbook-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = std::filesystem::canonical(templ);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string write(std::string_view name, std::string_view bytes) const {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+// The limit follows the reader that the first bytes choose; the refusal
+// comes from the file's size, before its bytes are read.
+TEST_F(ReadWorkbookFileTest, TextBeyondTheImportLimitIsRefusedFromItsSize) {
+  FormatCodecs small = io::builtin_format_codecs();
+  small.import_csv_limit = 100;
+  {
+    ScopedFormatCodecsOverride scoped(small);
+    const std::string text_100 = write("exact.csv", std::string(100, 'a'));
+    const std::string text_101 = write("over.csv", std::string(101, 'a'));
+    const std::string zip_101 = write("zip.csv", kZip + std::string(101 - kZip.size(), 'z'));
+    const std::string json_101 = write("book.json", "[" + std::string(99, ' ') + "]");
+    EXPECT_EQ(read_workbook_file(text_100).value(), std::string(100, 'a'));
+    CommandResult<std::string> over = read_workbook_file(text_101);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().text(), text_101 + ": file is larger than the 100-byte limit");
+    EXPECT_EQ(read_workbook_file(zip_101).value().size(), 101u);
+    EXPECT_EQ(read_workbook_file(json_101).value().size(), 101u);
+  }
+  // A text file one byte over the real import limit, sparse so that it uses
+  // no disk: refused without reading half a gigabyte.
+  const std::string huge = (dir_ / "huge.csv").string();
+  const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 536'870'913), 0);
+  ::close(fd);
+  CommandResult<std::string> refused = read_workbook_file(huge);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), huge + ": file is larger than the 536870912-byte limit");
 }
 
 }  // namespace

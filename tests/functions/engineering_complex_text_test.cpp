@@ -59,7 +59,7 @@ TEST(EngineeringComplexTextTest, Parse) {
 TEST(EngineeringComplexTextTest, ParseFailures) {
   const char* texts[] = {
       "3 4i",  " 3+4i", "3+4i ", "3+4I", "3+4J", "3+4k",  "abc",    "1+-2i", "1++2i",  "--1",
-      "3+4ii", "e5i",   "1e",    "1e+",  ".",     ".i",   "1.2.3i", "3,5",   "\xC2\xA0" "1",
+      "3+4ii", "e5i",   "1e",    "1e+",  ".",     ".i",   "1.2.3i", "3,5",   "\u00A01",
       "1e400", "1e400i", "1e400+i", "inf", "nan",  "0x1A", "1+2i+3", "1/2i",  "++i",    "3+4 i",
   };
   for (const char* text : texts) {

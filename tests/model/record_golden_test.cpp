@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "model/autofilter.h"
+#include "model/b64.h"
 #include "model/cell.h"
 #include "model/chart.h"
 #include "model/cond_format.h"

@@ -168,7 +168,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
         return out;
       }
     }
-    YXO_CMD_ASSIGN_OR_RETURN(bytes, read_file_for_open(*path));
+    YXO_CMD_ASSIGN_OR_RETURN(bytes, read_workbook_file(*path));
     name = *path;
     file_path = *path;
   }

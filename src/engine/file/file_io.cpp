@@ -3,6 +3,7 @@
 // again), the writer creates its temporary file exclusively and renames it.
 #include "engine/file/file_io.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -37,7 +38,8 @@ CommandStatus check_script_file_access(std::string_view /*path*/) {
   return CommandOk{};
 }
 
-CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max) {
+CommandResult<std::string> read_regular_file_by_head(std::string_view path, std::uint64_t max, std::size_t head,
+                                                     HeadLimit limit) {
   YXO_CMD_TRY(check_script_file_access(path));
   // Under the session's automation policy the path is checked and opened
   // beneath the granted root in one step. Non-blocking, so that a FIFO
@@ -47,6 +49,12 @@ CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_
   if (!status.ok()) return path_error(path, os_error(status.error));
   if (status.info.kind != platform::NodeKind::Regular)
     return path_error(path, "only regular files can be opened");
+  if (limit != nullptr && status.info.size <= max) {
+    // The first bytes decide how much of the rest is worth reading.
+    platform::ReadOutcome first = platform::read_head(file, head);
+    if (!first.ok()) return path_error(path, os_error(first.error));
+    max = std::min(max, limit(path, first.bytes));
+  }
   const std::string too_large = "file is larger than the " + std::to_string(max) + "-byte limit";
   if (status.info.size > max) return path_error(path, too_large);
 
@@ -57,6 +65,10 @@ CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_
   if (!read.ok()) return path_error(path, os_error(read.error));
   if (read.bytes.size() > max) return path_error(path, too_large);
   return std::move(read.bytes);
+}
+
+CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_t max) {
+  return read_regular_file_by_head(path, max, 0, nullptr);
 }
 
 CommandResult<std::string> read_file_for_open(std::string_view path) { return read_regular_file(path, kOpenFileLimit); }
@@ -117,11 +129,7 @@ CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, s
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
   const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
                            std::to_string(counter) + ".zqtmp";
-  // A file being replaced keeps its permission bits; a new one is private.
-  std::uint32_t mode = 0600;
-  const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
-  if (existing && existing->kind == platform::NodeKind::Regular) mode = existing->mode;
-  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, mode))
+  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, target.mode))
     return path_error(path, os_error(err));
   return dest;
 }

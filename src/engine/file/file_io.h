@@ -45,6 +45,16 @@ CommandResult<std::string> read_regular_file(std::string_view path, std::uint64_
 // read_regular_file with kOpenFileLimit.
 CommandResult<std::string> read_file_for_open(std::string_view path);
 
+// The limit on reading a file, from its path and its first bytes.
+using HeadLimit = std::uint64_t (*)(std::string_view path, std::string_view head);
+// read_regular_file whose limit the file's first bytes decide: a file within
+// `max` has its first `head` bytes (or all of a shorter one) handed to
+// `limit`, and the smaller of the two limits holds for the whole file, from
+// the metadata before the rest is read and on the bytes read, with the same
+// message.
+CommandResult<std::string> read_regular_file_by_head(std::string_view path, std::uint64_t max, std::size_t head,
+                                                     HeadLimit limit);
+
 // The canonical destination of a path, also when the file does not exist
 // yet (its folder must): errors "cannot make an empty path absolute", "not a
 // file name", "no folder", or the operating system's text.

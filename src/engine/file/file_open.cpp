@@ -2,6 +2,7 @@
 // content, text-import sheet names and the row-height pass after every open.
 #include "engine/file/file_open.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "engine/edit/edit_upkeep.h"
+#include "engine/file/file_io.h"
 #include "io/format.h"
 #include "model/sheet.h"
 
@@ -69,6 +71,26 @@ CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_vie
   OpenedWorkbook opened = opened_from(std::move(imported).value());
   name_sheet_after_file(opened.workbook, name);
   return opened;
+}
+
+// The readers of plain bytes, in the order of the rules that choose them.
+enum class Reader : std::uint8_t { Xls, NoWorkbookStream, Xlsb, Ods, Xlsx, TabText, Json, Text };
+
+// The signature of the bytes wins for BIFF8, XLSB, ODS and OOXML packages;
+// the extension decides among the text forms.
+Reader choose_reader(std::string_view name, std::string_view bytes) {
+  const std::optional<FileFormat> ext = io::file_format_for_extension(name);
+  const WorkbookFormat det = io::detect_workbook_format(bytes);
+  if (det == WorkbookFormat::Xls) return Reader::Xls;
+  if (det == WorkbookFormat::OtherCompoundFile) return Reader::NoWorkbookStream;
+  if (det == WorkbookFormat::Xlsb ||
+      (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods && ext == FileFormat::Xlsb))
+    return Reader::Xlsb;
+  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods)) return Reader::Ods;
+  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) return Reader::Xlsx;
+  if (ext == FileFormat::Tsv) return Reader::TabText;
+  if (ext == FileFormat::Json) return Reader::Json;
+  return Reader::Text;
 }
 
 // The value of a sheet's row record size, if any.
@@ -143,37 +165,49 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
 
 CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text) {
   const FormatCodecs& codecs = io::format_codecs();
-  const std::optional<FileFormat> ext = io::file_format_for_extension(name);
-  const WorkbookFormat det = io::detect_workbook_format(bytes);
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
-
-  if (det == WorkbookFormat::Xls) return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
-  if (det == WorkbookFormat::OtherCompoundFile) {
-    return CommandError::failed(
-        quoted(name) +
-        " is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it.");
-  }
-  if (det == WorkbookFormat::Xlsb || (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods &&
-                                      ext == FileFormat::Xlsb)) {
-    return read_package(codecs.read_xlsb, bytes, kImport, name, FileFormat::Xlsb);
-  }
-  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods)) {
-    return read_package(codecs.read_ods, bytes, kImport, name, FileFormat::Ods);
-  }
-  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) {
-    if (codecs.read_xlsx == nullptr) return not_available(name, io::format_words(FileFormat::Xlsx));
-    return from_reader(codecs.read_xlsx(bytes, is_supported_function), kOpen, name);
-  }
-  if (ext == FileFormat::Tsv) return import_text(name, bytes, csv_as_text, '\t');
-  if (ext == FileFormat::Json) {
-    if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
-    // The JSON reader's error is the whole message.
-    core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
-    if (!read.ok()) return CommandError::failed(read.error());
-    return opened_from(std::move(read).value());
+  switch (choose_reader(name, bytes)) {
+    case Reader::Xls:
+      return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
+    case Reader::NoWorkbookStream:
+      return CommandError::failed(
+          quoted(name) +
+          " is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it.");
+    case Reader::Xlsb:
+      return read_package(codecs.read_xlsb, bytes, kImport, name, FileFormat::Xlsb);
+    case Reader::Ods:
+      return read_package(codecs.read_ods, bytes, kImport, name, FileFormat::Ods);
+    case Reader::Xlsx:
+      if (codecs.read_xlsx == nullptr) return not_available(name, io::format_words(FileFormat::Xlsx));
+      return from_reader(codecs.read_xlsx(bytes, is_supported_function), kOpen, name);
+    case Reader::TabText:
+      return import_text(name, bytes, csv_as_text, '\t');
+    case Reader::Json: {
+      if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
+      // The JSON reader's error is the whole message.
+      core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
+      if (!read.ok()) return CommandError::failed(read.error());
+      return opened_from(std::move(read).value());
+    }
+    case Reader::Text:
+      break;
   }
   return import_text(name, bytes, csv_as_text, 0);
+}
+
+std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
+  // An encrypted package is decrypted whole before a reader is chosen.
+  if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
+  const Reader reader = choose_reader(name, head);
+  const std::uint64_t text_limit = io::format_codecs().import_csv_limit;
+  if ((reader == Reader::TabText || reader == Reader::Text) && text_limit != 0)
+    return std::min(text_limit, kOpenFileLimit);
+  return kOpenFileLimit;
+}
+
+CommandResult<std::string> read_workbook_file(std::string_view path) {
+  return read_regular_file_by_head(path, kOpenFileLimit, io::kDetectSampleBytes, open_read_limit);
 }
 
 void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {

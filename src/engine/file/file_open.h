@@ -4,6 +4,7 @@
 // recalculation happens here.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
 // Plain (not encrypted) bytes with the reader the extension and content
 // choose, and that reader's after-steps; no row fitting.
 CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text);
+
+// The most bytes of a file worth reading for open_workbook_bytes, from its
+// name and its first bytes (io::kDetectSampleBytes of them, or all of a
+// shorter file): the text import's own limit when they choose it, else the
+// open limit. Packages and compound files are read whole within the open
+// limit, since their readers need the end of the file.
+std::uint64_t open_read_limit(std::string_view name, std::string_view head);
+// The workbook file at `path`, read within open_read_limit: a text file too
+// large to import is refused from its size, without reading it.
+CommandResult<std::string> read_workbook_file(std::string_view path);
 
 // Rows grow to fit their contents but never shrink below a stored height.
 void fit_rows_after_open(model::Workbook& workbook);
