@@ -22,8 +22,8 @@ std::size_t scalar_count(std::string_view text) {
   return n;
 }
 
-XlsxError sheet_name_error(std::string_view name, std::string_view reason) {
-  return XlsxError::invalid("sheet name \"" + std::string(name) + "\" " + std::string(reason) +
+package::XlsxError sheet_name_error(std::string_view name, std::string_view reason) {
+  return package::XlsxError::invalid("sheet name \"" + std::string(name) + "\" " + std::string(reason) +
                             "; rename the sheet before saving as XLSX");
 }
 
@@ -84,7 +84,7 @@ package::XlsxResult<void> check_cell_pictures_for_xlsx(const model::Workbook& wo
     for (const auto& [pos, picture] : sheet.cell_pictures) {
       const std::optional<model::CellView> cell = sheet.cell(pos.row, pos.col);
       if (!cell || !cell->has_formula() || is_image_call(cell->formula())) continue;
-      return XlsxError::invalid("only an IMAGE formula can share a cell with a cached cell picture");
+      return package::XlsxError::invalid("only an IMAGE formula can share a cell with a cached cell picture");
     }
   }
   return {};
