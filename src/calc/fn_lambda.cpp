@@ -287,6 +287,9 @@ EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool 
   if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
   const std::uint64_t n = grid.size();
   if (scan && !within_cell_budget(evaluator, n)) return error_result(CellError::Calc);
+  // Each cell takes a call: a fold over more cells than calls are left ends
+  // in #CALC! however it starts.
+  if (!scan && n > evaluator.lambda_calls_left) return error_result(CellError::Calc);
   const std::vector<std::string>& names = (*fn)->params;
   std::vector<Value> out;
   if (scan) out.reserve(static_cast<std::size_t>(n));

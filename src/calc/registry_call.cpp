@@ -173,11 +173,13 @@ struct CallState {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> criteria_shape;
 };
 
-// Reads an area for COUNTBLANK: whole when small enough, an error when it
-// cannot be read.
+// Reads an area of at most 16,000,000 cells for COUNTBLANK (none for a
+// larger one); an error value when it cannot be read.
 std::optional<Value> read_countblank_area(Evaluator& evaluator, const SheetRange& area) {
   if (area.range.cell_count() > kMaxBlankCountCells) return std::nullopt;
-  return evaluator.read_area(area, true);
+  // Every cell counts: a read keeps the area's shape and reads the cells
+  // beyond the used range as blanks without holding them.
+  return evaluator.read_area(area, false);
 }
 
 struct ArgumentRules {
@@ -424,7 +426,7 @@ Value count_blank_line(Evaluator& evaluator, const SheetRange& area) {
   }
   const FunctionSpec* countif = functions::lookup_function("COUNTIF");
   if (countif == nullptr) return Value::error(CellError::Name);
-  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, true), true}, FunctionArg{Value::text(""), false}},
+  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, false), true}, FunctionArg{Value::text(""), false}},
                       evaluator);
 }
 

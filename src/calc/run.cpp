@@ -88,7 +88,9 @@ Value Sweep::iteration_value(const CellKey& key) const {
 
 Value Sweep::circular_reference(const CellKey& key) {
   if (!run_.iterative) {
-    cycle_hits_.push_back(key);
+    // Each cell once, where first met: formulas reading large ranges that
+    // hold one another meet the same cells again and again.
+    if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
     return Value::error(CellError::Circ);
   }
   run_.read_cyclic = true;

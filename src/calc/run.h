@@ -83,6 +83,7 @@ class Sweep final : public CellEvaluation {
   RunState& run_;
   LegacyFormulas legacy_;
   std::vector<CellKey> cycle_hits_;
+  std::unordered_set<CellKey, CellKeyHash> cycle_seen_;
   std::vector<CellKey> eval_stack_;
   // Formulas abandoned for lack of stack and waiting, in evaluate_from_top,
   // for the formula they were deferred to: still in progress.

@@ -80,6 +80,8 @@ TEST(LazyRangeOnce, FunctionsWalkingEveryCellGetEveryCellOrTheLimitError) {
   EXPECT_EQ(once(wb, "=CONCAT(A1:XFD977)"), err(CellError::Num));  // 16,007,168 cells
   EXPECT_EQ(once(wb, "=ROWS(MAP(A1:A20000,LAMBDA(x,x)))"), num(20'000));
   EXPECT_EQ(once(wb, "=REDUCE(0,A1:A20000,LAMBDA(a,b,a+1))"), num(20'000));
+  // More cells than the 16,000,000 lambda calls allowed.
+  EXPECT_EQ(once(wb, "=REDUCE(0,A1:XFD1048576,LAMBDA(a,b,a+1))"), err(CellError::Calc));
   EXPECT_EQ(once(wb, "=SUM(BYROW(A1:C20000,LAMBDA(r,COUNT(r))))"), num(10));
   EXPECT_EQ(once(wb, "=AGGREGATE(14,6,A1:A20000*1,1)"), num(5));
 }
