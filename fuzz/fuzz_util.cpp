@@ -135,8 +135,13 @@ std::string cell_value_problem(const core::Value& value) {
   if (!value.is_array()) return scalar_problem(value);
   const core::Array& a = value.array_value();
   if (!a.is_well_formed()) return "a malformed array";
-  for (const core::Value& v : a.values()) {
+  // A lazy array's implicit cells all hold its fill.
+  for (const core::Value& v : a.stored()) {
     std::string problem = scalar_problem(v);
+    if (!problem.empty()) return "element: " + problem;
+  }
+  if (a.is_lazy()) {
+    std::string problem = scalar_problem(a.fill());
     if (!problem.empty()) return "element: " + problem;
   }
   return {};

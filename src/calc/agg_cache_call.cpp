@@ -7,6 +7,7 @@
 // budget are charged here too.
 #include "calc/agg_cache_call.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -134,6 +135,19 @@ std::optional<AggArea> target_area(Evaluator& evaluator, Layout layout, std::spa
 
 }  // namespace
 
+std::uint32_t blank_tail_rows(Evaluator& evaluator, std::span<const AggArea> areas) {
+  if (areas.empty()) return 0;
+  std::uint32_t tail = areas.front().range.row_count() - 1;
+  for (const AggArea& area : areas) {
+    const core::RangeRef& r = area.range;
+    if (evaluator.context().sheet(area.sheet) == nullptr) return 0;
+    const std::optional<core::RangeRef> used = evaluator.context().used_range(area.sheet);
+    const std::uint32_t last = used ? std::max(used->end.row, r.start.row) : r.start.row;
+    tail = std::min(tail, r.end.row > last ? r.end.row - last : 0u);
+  }
+  return tail;
+}
+
 [[gnu::noinline]] std::optional<EvalResult> cached_criteria_pairs_call(Evaluator& evaluator,
                                                                        const functions::FunctionSpec& spec,
                                                                        std::span<const Expr> args) {
@@ -161,14 +175,23 @@ std::optional<AggArea> target_area(Evaluator& evaluator, Layout layout, std::spa
   // One-row ranges gain nothing from the cache.
   if (areas.front().range.row_count() < 2) return std::nullopt;
   std::optional<AggArea> target;
-  std::uint64_t charged = areas.front().range.row_count() * shape->pairs;
+  std::uint64_t charged = 0;
+  for (const AggArea& area : areas) charged += evaluator.read_charge(SheetRange{area.range, area.sheet});
   if (fn->kind != AggregateKind::Count) {
     target = target_area(evaluator, fn->layout, args, areas.front());
     if (!target) return std::nullopt;
     // SUMIF and AVERAGEIF without a sum range read their range once.
-    if (fn->layout != Layout::RangeIf || args.size() == 3) charged += target->range.row_count();
+    if (fn->layout != Layout::RangeIf || args.size() == 3) {
+      charged += evaluator.read_charge(SheetRange{target->range, target->sheet});
+    }
     areas.push_back(*target);
   }
+  // Whole columns: the rows below the used range are blank in every area,
+  // and only a count can change for them (below).
+  const std::uint32_t tail = blank_tail_rows(evaluator, areas);
+  for (AggArea& area : areas) area.range.end.row -= tail;
+  if (target) target->range.end.row -= tail;
+  if (areas.front().range.row_count() < 2) return std::nullopt;
   if (!evaluator.context().criteria_areas_cacheable(areas)) return std::nullopt;
 
   // The criteria, evaluated in argument order as the ordinary call does;
@@ -197,6 +220,11 @@ std::optional<AggArea> target_area(Evaluator& evaluator, Layout layout, std::spa
     pairs.reserve(shape->pairs);
     for (std::size_t k = 0; k < shape->pairs; ++k) pairs.push_back(AggCriteriaPair{areas[k], &criteria[k]});
     answer = evaluator.context().criteria_aggregate_pairs(fn->kind, pairs, target);
+    const bool blanks_match = std::all_of(criteria.begin(), criteria.end(),
+                                          [](const functions::Criterion& c) { return c.matches(Value()); });
+    if (answer && answer->is_number() && fn->kind == AggregateKind::Count && tail != 0 && blanks_match) {
+      answer = Value::number(answer->number_value() + tail);
+    }
   }
   if (!answer || !evaluator.charge_cells(charged)) return std::nullopt;
   return EvalResult(std::move(*answer));

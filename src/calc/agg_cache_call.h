@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "calc/agg_cache.h"
 #include "calc/eval.h"
 #include "formula/ast.h"
 
@@ -21,5 +22,10 @@ namespace tabloom::calc {
 // same as that path's, bit for bit.
 std::optional<EvalResult> cached_criteria_pairs_call(Evaluator& evaluator, const functions::FunctionSpec& spec,
                                                      std::span<const formula::Expr> args);
+
+// The rows at the end of every area (one-column areas of one height) that
+// lie below the used range of the area's sheet, so hold only blanks: the
+// caches need not hold them. At most the areas' height less one.
+std::uint32_t blank_tail_rows(Evaluator& evaluator, std::span<const AggArea> areas);
 
 }  // namespace tabloom::calc

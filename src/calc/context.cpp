@@ -237,13 +237,16 @@ void RecalcContext::clear_range_cache() {
   range_cache_cells_ = 0;
 }
 
-std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const RangeRef& range) {
-  const SheetRange key{range, sheet_index};
+std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const RangeRef& range,
+                                                const RangeRef& written) {
+  // Within one context a written range always holds the same part.
+  const SheetRange key{written, sheet_index};
   if (!run.iterative) {
     if (auto it = range_cache_.find(key); it != range_cache_.end()) return it->second;
   }
-  std::optional<core::Array> array = core::Array::create(range.row_count(), range.col_count(),
-                                                          range_values(sheet_index, range));
+  std::optional<core::Array> array =
+      core::Array::create_lazy(written.row_count(), written.col_count(), range.row_count(), range.col_count(),
+                               range_values(sheet_index, range), Value());
   if (!array) return std::nullopt;
   Value value = Value::from_array(std::move(*array));
   const std::uint64_t cells = range.cell_count();

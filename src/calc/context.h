@@ -146,8 +146,12 @@ class RecalcContext {
   std::optional<core::RangeRef> spill_range(std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
   // rows x columns values, row by row.
   std::vector<core::Value> range_values(std::uint64_t sheet, const core::RangeRef& range);
-  // The range as a shared Array value; none when it cannot be formed.
-  std::optional<core::Value> range_array(std::uint64_t sheet, const core::RangeRef& range);
+  // The cells of `held` as a shared Array value with the shape of
+  // `written` (which starts where `held` does and contains it): cells
+  // beyond `held` read as Empty without being held. None when it cannot be
+  // formed.
+  std::optional<core::Value> range_array(std::uint64_t sheet, const core::RangeRef& held,
+                                         const core::RangeRef& written);
   std::optional<core::RangeRef> used_range(std::uint64_t sheet);
   // Calls the visitor with each stored cell's value (formula cells brought up
   // to date) until it returns false; false when nothing was visited because

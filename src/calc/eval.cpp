@@ -142,7 +142,7 @@ EvalResult Evaluator::evaluate_node(const Expr& expr) {
                               : evaluate_invoke_node(*expr.get_if<formula::InvokeNode>());
       if (result.is_value() && result.value().is_array()) {
         const core::Array& a = result.value().array_value();
-        if (!charge_cells(a.values().size())) return EvalResult::error(CellError::Calc);
+        if (!charge_cells(a.stored().size())) return EvalResult::error(CellError::Calc);
       }
       return result;
     }
@@ -317,32 +317,36 @@ Value Evaluator::read_area(const SheetRange& area, bool full) {
     return context_.cell_value(area.sheet, area.range.start.row, area.range.start.col);
   }
   RangeRef range = area.range;
-  const std::uint64_t n = range.cell_count();
   if (full) {
-    if (n > kMaxRangeReadCells) return Value::error(CellError::Num);
-  } else if (n > kUnclippedReadCells) {
-    range = clip_to_used_range(area);
+    if (range.cell_count() > kMaxRangeReadCells) return Value::error(CellError::Num);
+  } else {
+    range = held_extent(area);
   }
   const std::uint64_t m = range.cell_count();
   if (m > kMaxRangeReadCells) return Value::error(CellError::Num);
   if (!charge_cells(m)) return Value::error(CellError::Calc);
-  std::optional<Value> array = context_.range_array(area.sheet, range);
+  // The cells cut off beyond the used range are blank: the array keeps the
+  // shape of the range as written and reads them as Empty without holding
+  // them, so counts of blanks and the shapes of paired ranges stay right.
+  std::optional<Value> array = context_.range_array(area.sheet, range, area.range);
   if (!array) return Value::error(CellError::Value);
-  if (range == area.range || n > kMaxRangeReadCells) return std::move(*array);
-  // The cells cut off beyond the used range are blank: give them back as
-  // Empty so that counts of blanks and the shapes of paired ranges are those
-  // of the range as written. Only the stored part was read.
-  if (!charge_cells(n - m)) return Value::error(CellError::Calc);
-  const core::Array& part = array->array_value();
-  const std::size_t rows = area.range.row_count();
-  const std::size_t cols = area.range.col_count();
-  std::vector<Value> data(rows * cols);
-  for (std::size_t r = 0; r < part.rows(); ++r) {
-    for (std::size_t c = 0; c < part.cols(); ++c) data[r * cols + c] = *part.get(r, c);
-  }
-  std::optional<core::Array> padded = core::Array::create(rows, cols, std::move(data));
-  if (!padded) return Value::error(CellError::Value);
-  return Value::from_array(std::move(*padded));
+  return std::move(*array);
+}
+
+Value Evaluator::densify(Value value) {
+  if (!value.is_array() || !value.array_value().is_lazy()) return value;
+  const core::Array& a = value.array_value();
+  if (a.cell_count() > kMaxRangeReadCells) return Value::error(CellError::Num);
+  if (!charge_cells(a.implicit_count())) return Value::error(CellError::Calc);
+  return Value::from_array(a.dense_copy());
+}
+
+RangeRef Evaluator::held_extent(const SheetRange& area) {
+  return area.range.cell_count() > kUnclippedReadCells ? clip_to_used_range(area) : area.range;
+}
+
+std::uint64_t Evaluator::read_charge(const SheetRange& area) {
+  return area.range.is_single_cell() ? 0 : held_extent(area).cell_count();
 }
 
 RangeRef Evaluator::clip_to_used_range(const SheetRange& area) {

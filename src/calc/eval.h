@@ -113,9 +113,18 @@ class Evaluator {
   core::Value evaluate_value(const formula::Expr& expr);
   core::Value to_value(const EvalResult& result);
   core::CellResult<Reference> resolve_reference(const formula::RefExpr& ref);
-  // One area as a value: a single cell's value, else an Array (full: no clipping).
+  // One area as a value: a single cell's value, else an Array of the
+  // area's shape (full: every cell read). A larger area not read in full
+  // holds only the cells within the used range; the rest read as Empty.
   core::Value read_area(const SheetRange& area, bool full);
+  // The value with every cell of a lazy array held (others unchanged), for
+  // code that walks arrays cell by cell: more than 16,000,000 cells give
+  // #NUM! and cells beyond the array-cell budget #CALC!, as range reads do.
+  core::Value densify(core::Value value);
   core::RangeRef clip_to_used_range(const SheetRange& area);
+  // The array cells read_area(area, false) charges: none for one cell, the
+  // cells of the range within the used range for a large one.
+  std::uint64_t read_charge(const SheetRange& area);
   std::optional<core::CellRef> implicit_intersection(const core::RangeRef& range) const;
   [[gnu::noinline]] EvalResult evaluate_name(std::string_view name);
   [[gnu::noinline]] EvalResult evaluate_structured_reference(const formula::StructuredRef& ref);
@@ -157,6 +166,9 @@ class Evaluator {
   EvalResult evaluate_function_node(const formula::FunctionNode& node);
   [[gnu::noinline]] EvalResult evaluate_invoke_node(const formula::InvokeNode& node);
   [[gnu::noinline]] core::Value intersect_reference(const EvalResult& full);
+  // The part of an area a read not in full holds: all of a small one, the
+  // part within the used range of a large one.
+  core::RangeRef held_extent(const SheetRange& area);
 
   RecalcContext& context_;
   EvalShared own_shared_;

@@ -104,6 +104,18 @@ std::optional<bool> FunctionContext::evaluate_formula_criterion(std::uint64_t ro
   return b.ok() ? b.value() : false;
 }
 
+Value FunctionContext::invoke(const functions::FunctionSpec& spec, std::span<functions::FunctionArg> args) {
+  // Arrays in lifted positions reach the implementation one cell at a time.
+  if (!spec.lazy_arrays) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      functions::FunctionArg& arg = args[i];
+      if (!arg.value.is_array() || !arg.value.array_value().is_lazy() || spec.lifts_argument(i)) continue;
+      arg.value = evaluator_.densify(std::move(arg.value));
+    }
+  }
+  return spec.invoke(args, *this);
+}
+
 std::optional<Value> FunctionContext::call_lambda(const Value& argument) {
   if (!lambda_) return std::nullopt;
   if (lambda_->params.size() != 1) return Value::error(core::CellError::Value);
@@ -112,7 +124,7 @@ std::optional<Value> FunctionContext::call_lambda(const Value& argument) {
   Value v = evaluator_.to_value(invoke_lambda(evaluator_, lambda_, std::move(params)));
   if (!v.is_array()) return v;
   const core::Array& a = v.array_value();
-  if (a.values().size() == 1) return a.values().front();
+  if (a.cell_count() == 1 && a.first() != nullptr) return *a.first();
   return Value::error(core::CellError::Calc);
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "calc/eval.h"
 #include "functions/args.h"
+#include "functions/registry.h"
 
 namespace tabloom::calc {
 
@@ -17,6 +19,12 @@ class FunctionContext final : public functions::EvalContext {
   // QUERY's data argument; `lambda`: GROUPBY's or PIVOTBY's function.
   FunctionContext(Evaluator& evaluator, std::optional<SheetRange> hint = std::nullopt, LambdaRef lambda = nullptr)
       : evaluator_(evaluator), hint_(hint), lambda_(std::move(lambda)) {}
+
+  // Calls the registered function with this context. An implementation
+  // that does not walk lazy arrays itself receives them with every cell
+  // held (or, past the range-read limits, the error in their place), except
+  // in the positions it is lifted over.
+  core::Value invoke(const functions::FunctionSpec& spec, std::span<functions::FunctionArg> args);
 
   std::uint32_t hint_column() const override;
   bool date_1904() const override;

@@ -4,6 +4,7 @@
 // ARRAYFORMULA, SPARKLINE, TEXT, the function-name argument of GROUPBY and
 // PIVOTBY, and the external-provider functions, whose results only come
 // from what the host stored in the workbook.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -192,29 +193,23 @@ EvalResult evaluate_if_error(Evaluator& evaluator, std::string_view name, std::s
   // A cell read from a reference shows an empty cell as 0; a computed array
   // keeps its Empty elements.
   const Array& array = v.array_value();
-  bool changes = false;
-  for (const Value& e : array.values()) {
-    if (caught(e) || (from_reference && e.is_empty())) {
-      changes = true;
-      break;
-    }
-  }
-  if (!changes) return first;
+  const auto changed = [&](const Value& e) { return caught(e) || (from_reference && e.is_empty()); };
+  const bool unchanged = array.for_each_run(
+      [&](const Value* cells, std::uint64_t count) { return std::none_of(cells, cells + count, changed); },
+      [&](const Value& fill, std::uint64_t) { return !changed(fill); });
+  if (unchanged) return first;
 
   std::optional<Value> fallback;
-  std::vector<Value> out;
-  out.reserve(array.values().size());
-  for (const Value& e : array.values()) {
+  std::optional<Array> out = array.map_cells([&](const Value& e) {
     if (caught(e)) {
       if (!fallback) fallback = evaluator.evaluate_value(args[1]).to_scalar();
-      out.push_back(*fallback);
-    } else if (from_reference && e.is_empty()) {
-      out.push_back(Value::number(0));
-    } else {
-      out.push_back(e);
+      return *fallback;
     }
-  }
-  return from_array(array.rows(), array.cols(), std::move(out));
+    if (from_reference && e.is_empty()) return Value::number(0);
+    return e;
+  });
+  if (!out) return value_error();
+  return Value::from_array(std::move(*out));
 }
 
 // A number truncated toward zero into the signed 64-bit range; NaN is 0.
@@ -238,7 +233,7 @@ std::int64_t truncate_index(double x) {
     values.push_back(functions::FunctionArg::from_value(evaluator.evaluate_value(args[i])));
   }
   FunctionContext context(evaluator);
-  return spec->invoke(values, context);
+  return context.invoke(*spec, values);
 }
 
 EvalResult evaluate_choose(Evaluator& evaluator, std::string_view, std::span<const Expr> args) {
@@ -428,12 +423,10 @@ EvalResult evaluate_text(Evaluator& evaluator, std::string_view, std::span<const
 
   if (value.is_array() != format.is_array()) {
     const Array& array = value.is_array() ? value.array_value() : format.array_value();
-    std::vector<Value> out;
-    out.reserve(array.values().size());
-    for (const Value& e : array.values()) {
-      out.push_back(value.is_array() ? text_of(e, format, ds) : text_of(value, e, ds));
-    }
-    return from_array(array.rows(), array.cols(), std::move(out));
+    std::optional<Array> out = array.map_cells(
+        [&](const Value& e) { return value.is_array() ? text_of(e, format, ds) : text_of(value, e, ds); });
+    if (!out) return value_error();
+    return Value::from_array(std::move(*out));
   }
 
   const Array& a = value.array_value();

@@ -141,24 +141,34 @@ EvalResult evaluate_array_if(Evaluator& ev, const Value& condition, std::span<co
 
   const std::size_t rows = std::max({rows_of(condition), rows_of(when_true), rows_of(when_false)});
   const std::size_t cols = std::max({cols_of(condition), cols_of(when_true), cols_of(when_false)});
+  const auto choose = [](const Value& test, const Value& yes, const Value& no) {
+    const core::CellResult<bool> truth = test.to_bool();
+    if (!truth.ok()) return Value::error(truth.error());
+    return truth.value() ? yes : no;
+  };
+  // Over whole columns only the stored block is chosen cell by cell; the
+  // cells beyond it make one choice.
+  const Value* operands[] = {&condition, &when_true, &when_false};
+  const std::optional<internal::LazyBlock> lazy = internal::lazy_broadcast(operands, rows, cols);
+  const std::size_t held_rows = lazy ? lazy->rows : rows;
+  const std::size_t held_cols = lazy ? lazy->cols : cols;
   // A shape the evaluator's array budget cannot hold cannot be built.
   const std::uint64_t budget_left =
       ev.cell_budget > ev.cells_charged() ? ev.cell_budget - ev.cells_charged() : 0;
-  if (rows > budget_left / cols) return EvalResult::error(CellError::Value);
+  if (held_cols != 0 && held_rows > budget_left / held_cols) return EvalResult::error(CellError::Value);
 
   std::vector<Value> out;
-  out.reserve(rows * cols);
-  for (std::size_t i = 0; i < rows; ++i) {
-    for (std::size_t j = 0; j < cols; ++j) {
-      const core::CellResult<bool> test = element_at(condition, i, j).to_bool();
-      if (!test.ok()) {
-        out.push_back(Value::error(test.error()));
-      } else {
-        out.push_back(element_at(test.value() ? when_true : when_false, i, j));
-      }
+  out.reserve(held_rows * held_cols);
+  for (std::size_t i = 0; i < held_rows; ++i) {
+    for (std::size_t j = 0; j < held_cols; ++j) {
+      out.push_back(choose(element_at(condition, i, j), element_at(when_true, i, j), element_at(when_false, i, j)));
     }
   }
-  std::optional<core::Array> array = core::Array::create(rows, cols, std::move(out));
+  std::optional<core::Array> array =
+      lazy ? core::Array::create_lazy(rows, cols, held_rows, held_cols, std::move(out),
+                                      choose(internal::outside_value(condition), internal::outside_value(when_true),
+                                             internal::outside_value(when_false)))
+           : core::Array::create(rows, cols, std::move(out));
   if (!array) return EvalResult::error(CellError::Value);
   return Value::from_array(std::move(*array));
 }

@@ -185,30 +185,26 @@ TailStep tail_call(Evaluator& evaluator, LambdaRef lambda, std::span<const Expr>
 
 // ---- array builders ----
 
-// An argument's value seen as an array: a non-array value is 1 x 1.
+// An argument's value seen as an array: a non-array value is 1 x 1. A lazy
+// array is read cell by cell where it is walked, never built whole.
 class Grid {
  public:
   explicit Grid(Value v) : value_(std::move(v)) {}
   std::size_t rows() const { return array() ? array()->rows() : 1; }
   std::size_t cols() const { return array() ? array()->cols() : 1; }
-  std::size_t size() const { return array() ? array()->values().size() : 1; }
-  Value at(std::size_t index) const { return array() ? array()->values()[index] : value_; }
+  std::uint64_t size() const { return array() ? array()->stored().size() + array()->implicit_count() : 1; }
+  Value at(std::uint64_t index) const { return array() ? array()->at(index) : value_; }
   Value broadcast(std::size_t r, std::size_t c) const { return array() ? array()->get_broadcast(r, c) : value_; }
   // Row r as a 1 x cols array, column c as a rows x 1 array.
   Value row(std::size_t r) const {
     const core::Array* a = array();
     if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
-    const auto first = a->values().begin() + static_cast<std::ptrdiff_t>(r * a->cols());
-    return Value::from_array(
-        core::Array::from_row(std::vector<Value>(first, first + static_cast<std::ptrdiff_t>(a->cols()))));
+    return Value::from_array(a->slice(r, 0, 1, a->cols()));
   }
   Value column(std::size_t c) const {
     const core::Array* a = array();
     if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
-    std::vector<Value> values;
-    values.reserve(a->rows());
-    for (std::size_t r = 0; r < a->rows(); ++r) values.push_back(*a->get(r, c));
-    return Value::from_array(core::Array::from_column(std::move(values)));
+    return Value::from_array(a->slice(0, c, a->rows(), 1));
   }
 
  private:
@@ -289,12 +285,23 @@ EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool 
   const Grid grid(evaluator.evaluate_value(args[1]));
   std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[2], 2);
   if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
-  const std::size_t n = grid.size();
+  const std::uint64_t n = grid.size();
   if (scan && !within_cell_budget(evaluator, n)) return error_result(CellError::Calc);
+  // Each cell takes a call: a fold over more cells than calls are left ends
+  // in #CALC! however it starts.
+  if (!scan && n > evaluator.lambda_calls_left) return error_result(CellError::Calc);
   const std::vector<std::string>& names = (*fn)->params;
   std::vector<Value> out;
-  if (scan) out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  if (scan) out.reserve(static_cast<std::size_t>(n));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (evaluator.lambda_calls_left == 0) {
+      // Every further call would give #CALC! without running: a whole
+      // sheet folded costs no more than the budget.
+      acc = Value::error(CellError::Calc);
+      if (!scan) break;
+      out.resize(static_cast<std::size_t>(n), acc);
+      break;
+    }
     std::vector<Binding> params;
     params.reserve(2);
     params.push_back(Binding{names[0], acc});

@@ -42,7 +42,7 @@ bool is_omitted(std::span<const Expr> args, std::size_t i) {
 
 Value invoke_registry(Evaluator& evaluator, const FunctionSpec& spec, std::vector<FunctionArg> args) {
   FunctionContext context(evaluator);
-  return spec.invoke(args, context);
+  return context.invoke(spec, args);
 }
 
 // The 0-based offset of a MATCH or XMATCH answer: a Number of at least 1,
@@ -208,7 +208,7 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
   if (table.is_reference()) {
     std::vector<Value> joined;
     for (const SheetRange& area : table.reference()) {
-      Value v = evaluator.read_area(area, false);
+      Value v = evaluator.densify(evaluator.read_area(area, false));
       if (v.is_array()) {
         const auto& data = v.array_value().values();
         joined.insert(joined.end(), data.begin(), data.end());
@@ -416,7 +416,9 @@ bool collect_stored_cells(Evaluator& evaluator, const SubtotalRules& rules, cons
   const Value& v = r.value();
   if (rules.function_number <= 13) return v.is_error() ? v : Value::error(CellError::Value);
   if (v.is_array()) {
-    for (const Value& e : v.array_value().values()) {
+    const Value dense = evaluator.densify(v);
+    if (dense.is_error()) return dense;
+    for (const Value& e : dense.array_value().values()) {
       if (!(rules.skip_errors && e.is_error())) values.push_back(e);
     }
   } else if (!(rules.skip_errors && v.is_error())) {

@@ -72,7 +72,7 @@ EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::o
         continue;
       }
       const Value v = ev.to_value(picked);
-      if (v.is_array() && v.array_value().values().size() >= 2) {
+      if (v.is_array() && v.array_value().cell_count() >= 2) {
         cells.push_back(Value::error(CellError::Calc));
       } else {
         cells.push_back(v.to_scalar());
@@ -194,17 +194,8 @@ EvalResult index_into(const EvalResult& target, std::int64_t row, std::int64_t c
     const Value* element = a.get(r - 1, c - 1);
     return element == nullptr ? Value::error(CellError::Ref) : *element;
   }
-  if (r > 0) {
-    std::vector<Value> line(a.values().begin() + static_cast<std::ptrdiff_t>((r - 1) * a.cols()),
-                            a.values().begin() + static_cast<std::ptrdiff_t>(r * a.cols()));
-    return Value::from_array(core::Array::from_row(std::move(line)));
-  }
-  if (c > 0) {
-    std::vector<Value> line;
-    line.reserve(a.rows());
-    for (std::size_t i = 0; i < a.rows(); ++i) line.push_back(*a.get(i, c - 1));
-    return Value::from_array(core::Array::from_column(std::move(line)));
-  }
+  if (r > 0) return Value::from_array(a.slice(r - 1, 0, 1, a.cols()));
+  if (c > 0) return Value::from_array(a.slice(0, c - 1, a.rows(), 1));
   return v;
 }
 

@@ -58,20 +58,21 @@ EvalResult trim_value(const Value& v, bool rows_leading, bool rows_trailing, boo
   if (v.is_empty()) return any ? EvalResult::error(CellError::Calc) : EvalResult(v);
   if (!v.is_array() || !any) return v;
   const core::Array& a = v.array_value();
-  const std::optional<NonBlankBounds> bounds = nonblank_bounds(a.values(), a.cols());
+  if (!a.is_well_formed()) return EvalResult::error(CellError::Value);
+  // The implicit cells of a lazy array are all blank or all not: the
+  // bounds come from the stored block or span the whole array.
+  std::optional<NonBlankBounds> bounds;
+  if (a.is_lazy() && !a.fill().is_empty()) {
+    bounds = NonBlankBounds{0, a.rows() - 1, 0, a.cols() - 1};
+  } else {
+    bounds = nonblank_bounds(a.stored(), a.stored_cols());
+  }
   if (!bounds) return EvalResult::error(CellError::Calc);
   const std::size_t r0 = rows_leading ? bounds->first_row : 0;
   const std::size_t r1 = rows_trailing ? bounds->last_row : a.rows() - 1;
   const std::size_t c0 = cols_leading ? bounds->first_col : 0;
   const std::size_t c1 = cols_trailing ? bounds->last_col : a.cols() - 1;
-  std::vector<Value> cells;
-  cells.reserve((r1 - r0 + 1) * (c1 - c0 + 1));
-  for (std::size_t r = r0; r <= r1; ++r) {
-    for (std::size_t c = c0; c <= c1; ++c) cells.push_back(*a.get(r, c));
-  }
-  std::optional<core::Array> out = core::Array::create(r1 - r0 + 1, c1 - c0 + 1, std::move(cells));
-  if (!out) return EvalResult::error(CellError::Value);
-  return Value::from_array(std::move(*out));
+  return Value::from_array(a.slice(r0, c0, r1 - r0 + 1, c1 - c0 + 1));
 }
 
 EvalResult trimrange_handler(Evaluator& ev, std::string_view, std::span<const Expr> args) {

@@ -63,6 +63,29 @@ Value map_nested(const Value& root, F&& fn) {
   }
 }
 
+// map_nested over a value whose top array may be lazy: its stored cells
+// one by one, its fill once.
+template <class F>
+Value map_lazy(const Value& root, F&& fn) {
+  if (!root.is_array() || !root.array_value().is_lazy()) return map_nested(root, fn);
+  std::optional<core::Array> out =
+      root.array_value().map_cells([&fn](const Value& cell) { return map_nested(cell, fn); });
+  return out ? Value::from_array(std::move(*out)) : Value::error(CellError::Value);
+}
+
+// The result shape of a broadcast of two values, at least one an array.
+std::pair<std::size_t, std::size_t> broadcast_shape(const Value& left, const Value& right) {
+  if (!left.is_array() || !right.is_array()) {
+    const core::Array& a = left.is_array() ? left.array_value() : right.array_value();
+    return {a.rows(), a.cols()};
+  }
+  const core::Array& l = left.array_value();
+  const core::Array& r = right.array_value();
+  const std::size_t rows = l.rows() == 1 ? r.rows() : (r.rows() == 1 ? l.rows() : std::max(l.rows(), r.rows()));
+  const std::size_t cols = l.cols() == 1 ? r.cols() : (r.cols() == 1 ? l.cols() : std::max(l.cols(), r.cols()));
+  return {rows, cols};
+}
+
 Value operand_value(Evaluator& ev, const Expr& e) {
   if (std::optional<Value> v = ev.value_shortcut(e)) return std::move(*v);
   return ev.evaluate_value(e);
@@ -165,17 +188,12 @@ EvalResult evaluate_value_chain(Evaluator& ev, const Expr& expr) {
 }  // namespace
 
 std::uint64_t broadcast_cell_count(const Value& left, const Value& right) {
-  const bool la = left.is_array();
-  const bool ra = right.is_array();
-  if (!la && !ra) return 0;
-  if (la != ra) {
-    const core::Array& a = la ? left.array_value() : right.array_value();
-    return saturating_mul(a.rows(), a.cols());
+  if (!left.is_array() && !right.is_array()) return 0;
+  const auto [rows, cols] = broadcast_shape(left, right);
+  const Value* operands[] = {&left, &right};
+  if (const std::optional<internal::LazyBlock> block = internal::lazy_broadcast(operands, rows, cols)) {
+    return saturating_mul(block->rows, block->cols);
   }
-  const core::Array& l = left.array_value();
-  const core::Array& r = right.array_value();
-  const std::uint64_t rows = l.rows() == 1 ? r.rows() : (r.rows() == 1 ? l.rows() : std::max(l.rows(), r.rows()));
-  const std::uint64_t cols = l.cols() == 1 ? r.cols() : (r.cols() == 1 ? l.cols() : std::max(l.cols(), r.cols()));
   return saturating_mul(rows, cols);
 }
 
@@ -223,7 +241,7 @@ EvalResult evaluate_unary(Evaluator& ev, const formula::UnaryNode& node) {
     case UnaryOp::Plus:
     case UnaryOp::Percent: {
       Value v = operand_value(ev, *node.operand);
-      if (v.is_array() && !ev.charge_cells(v.array_value().values().size())) {
+      if (v.is_array() && !ev.charge_cells(v.array_value().stored().size())) {
         return EvalResult::error(CellError::Calc);
       }
       return map_unary_numeric(v, node.op, ev.date_system());
@@ -233,7 +251,7 @@ EvalResult evaluate_unary(Evaluator& ev, const formula::UnaryNode& node) {
 }
 
 Value map_unary_numeric(const Value& value, UnaryOp op, core::DateSystem ds) {
-  return map_nested(value, [op, ds](const Value& v) -> Value {
+  return map_lazy(value, [op, ds](const Value& v) -> Value {
     if (v.is_error()) return v;
     if (v.is_text() && op == UnaryOp::Plus) return v;
     core::CellResult<double> x = v.to_number_in(ds);
@@ -304,21 +322,31 @@ Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::Dat
   const bool la = left.is_array();
   const bool ra = right.is_array();
   if (!la && !ra) return binary_scalar(op, left, right, ds);
-  std::size_t rows = 0;
-  std::size_t cols = 0;
+  const auto [rows, cols] = broadcast_shape(left, right);
+  if (rows != 0 && cols > std::numeric_limits<std::size_t>::max() / rows) return Value::error(CellError::Value);
+  const Value* operands[] = {&left, &right};
+  if (const std::optional<internal::LazyBlock> plan = internal::lazy_broadcast(operands, rows, cols)) {
+    std::vector<Value> block;
+    block.reserve(plan->rows * plan->cols);
+    for (std::size_t i = 0; i < plan->rows; ++i) {
+      for (std::size_t j = 0; j < plan->cols; ++j) {
+        block.push_back(binary_scalar(op, internal::element_at(left, i, j), internal::element_at(right, i, j), ds));
+      }
+    }
+    const Value fill = binary_scalar(op, internal::outside_value(left), internal::outside_value(right), ds);
+    std::optional<core::Array> array =
+        core::Array::create_lazy(rows, cols, plan->rows, plan->cols, std::move(block), fill);
+    if (!array) return Value::error(CellError::Value);
+    return Value::from_array(std::move(*array));
+  }
   std::vector<Value> out;
   if (la != ra) {
     const core::Array& a = la ? left.array_value() : right.array_value();
-    rows = a.rows();
-    cols = a.cols();
     out.reserve(a.values().size());
     for (const Value& e : a.values()) out.push_back(la ? binary_scalar(op, e, right, ds) : binary_scalar(op, left, e, ds));
   } else {
     const core::Array& l = left.array_value();
     const core::Array& r = right.array_value();
-    rows = l.rows() == 1 ? r.rows() : (r.rows() == 1 ? l.rows() : std::max(l.rows(), r.rows()));
-    cols = l.cols() == 1 ? r.cols() : (r.cols() == 1 ? l.cols() : std::max(l.cols(), r.cols()));
-    if (rows != 0 && cols > std::numeric_limits<std::size_t>::max() / rows) return Value::error(CellError::Value);
     out.reserve(rows * cols);
     for (std::size_t i = 0; i < rows; ++i) {
       for (std::size_t j = 0; j < cols; ++j) {

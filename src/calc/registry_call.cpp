@@ -35,7 +35,7 @@ constexpr std::uint64_t kMaxBlankCountCells = 16'000'000;
 
 Value invoke_plain(const FunctionSpec& spec, std::vector<FunctionArg> args, Evaluator& evaluator) {
   FunctionContext context(evaluator);
-  return spec.invoke(args, context);
+  return context.invoke(spec, args);
 }
 
 // ---- unregistered names ----
@@ -98,11 +98,25 @@ bool is_single_line(const RangeRef& r) {
     values = literal_single_area(evaluator, args[*row->value_range]);
     if (!values) return std::nullopt;
   }
+  // Rows below the used range hold blanks in both areas: only a count can
+  // change for them.
+  SheetRange criteria_area = *criteria;
+  std::optional<SheetRange> value_area = values;
+  std::vector<AggArea> areas{AggArea{criteria->sheet, criteria->range}};
+  if (values) areas.push_back(AggArea{values->sheet, values->range});
+  const bool one_height = !values || values->range.row_count() == criteria->range.row_count();
+  const std::uint32_t tail = one_height ? blank_tail_rows(evaluator, areas) : 0;
+  criteria_area.range.end.row -= tail;
+  if (value_area) value_area->range.end.row -= tail;
   std::optional<Value> answer =
-      evaluator.context().criteria_aggregate(row->kind, *criteria, plain->criterion, values);
+      evaluator.context().criteria_aggregate(row->kind, criteria_area, plain->criterion, value_area);
+  if (answer && answer->is_number() && row->kind == AggregateKind::Count && tail != 0 &&
+      plain->criterion.matches(Value())) {
+    answer = Value::number(answer->number_value() + tail);
+  }
   // The cells the ordinary call would read count against the formula's budget.
-  std::uint64_t cells = criteria->range.is_single_cell() ? 0 : criteria->range.cell_count();
-  if (values && !values->range.is_single_cell()) cells += values->range.cell_count();
+  std::uint64_t cells = evaluator.read_charge(*criteria);
+  if (values) cells += evaluator.read_charge(*values);
   if (!answer || !evaluator.charge_cells(cells)) return std::nullopt;
   return EvalResult(std::move(*answer));
 }
@@ -159,11 +173,13 @@ struct CallState {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> criteria_shape;
 };
 
-// Reads an area for COUNTBLANK: whole when small enough, an error when it
-// cannot be read.
+// Reads an area of at most 16,000,000 cells for COUNTBLANK (none for a
+// larger one); an error value when it cannot be read.
 std::optional<Value> read_countblank_area(Evaluator& evaluator, const SheetRange& area) {
   if (area.range.cell_count() > kMaxBlankCountCells) return std::nullopt;
-  return evaluator.read_area(area, true);
+  // Every cell counts: a read keeps the area's shape and reads the cells
+  // beyond the used range as blanks without holding them.
+  return evaluator.read_area(area, false);
 }
 
 struct ArgumentRules {
@@ -241,7 +257,7 @@ struct ArgumentRules {
       if (!read) return EvalResult::error(CellError::Num);
       v = std::move(*read);
     } else {
-      v = evaluator.read_area(area, false);
+      v = evaluator.densify(evaluator.read_area(area, false));
     }
     if (v.is_array()) {
       const auto& data = v.array_value().values();
@@ -278,7 +294,7 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
 [[gnu::noinline]] std::optional<EvalResult> take_drop_reference(Evaluator& evaluator, const FunctionSpec& spec, CallState& state) {
   const SheetRange area = *state.take_drop_area;
   for (const FunctionArg& arg : state.args) {
-    if (arg.value.is_array() && arg.value.array_value().values().size() > 1) {
+    if (arg.value.is_array() && arg.value.array_value().cell_count() > 1) {
       state.args.front() = FunctionArg{evaluator.read_area(area, false), true};
       return std::nullopt;
     }
@@ -319,7 +335,7 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
     if (std::optional<EvalResult> ref = take_drop_reference(evaluator, *spec, state)) return *ref;
   }
   FunctionContext context(evaluator, state.hint, std::move(state.lambda));
-  return spec->invoke(state.args, context);
+  return context.invoke(*spec, state.args);
 }
 
 // ---- accumulation ----
@@ -410,7 +426,7 @@ Value count_blank_line(Evaluator& evaluator, const SheetRange& area) {
   }
   const FunctionSpec* countif = functions::lookup_function("COUNTIF");
   if (countif == nullptr) return Value::error(CellError::Name);
-  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, true), true}, FunctionArg{Value::text(""), false}},
+  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, false), true}, FunctionArg{Value::text(""), false}},
                       evaluator);
 }
 

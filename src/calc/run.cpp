@@ -59,13 +59,14 @@ Value shape_result(Value value, bool keep_empty) {
   if (value.is_empty()) return Value::number(0.0);
   if (!value.is_array() || keep_empty) return value;
   const core::Array& a = value.array_value();
-  const auto& data = a.values();
-  if (std::none_of(data.begin(), data.end(), [](const Value& v) { return v.is_empty(); })) return value;
-  std::vector<Value> filled = data;
-  for (Value& v : filled) {
-    if (v.is_empty()) v = Value::number(0.0);
-  }
-  return Value::from_array(*core::Array::create(a.rows(), a.cols(), std::move(filled)));
+  const auto empty = [](const Value& v) { return v.is_empty(); };
+  const bool none_empty = a.for_each_run(
+      [&](const Value* cells, std::uint64_t count) { return std::none_of(cells, cells + count, empty); },
+      [&](const Value& fill, std::uint64_t) { return !empty(fill); });
+  if (none_empty) return value;
+  std::optional<core::Array> filled =
+      a.map_cells([](const Value& v) { return v.is_empty() ? Value::number(0.0) : v; });
+  return filled ? Value::from_array(std::move(*filled)) : Value::error(CellError::Value);
 }
 
 Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
@@ -87,7 +88,9 @@ Value Sweep::iteration_value(const CellKey& key) const {
 
 Value Sweep::circular_reference(const CellKey& key) {
   if (!run_.iterative) {
-    cycle_hits_.push_back(key);
+    // Each cell once, where first met: formulas reading large ranges that
+    // hold one another meet the same cells again and again.
+    if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
     return Value::error(CellError::Circ);
   }
   run_.read_cyclic = true;
@@ -135,11 +138,13 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   run_.stack_exhausted = false;
   Value value;
   bool external = false;
+  std::uint64_t cells_charged = 0;
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
     value = evaluator.evaluate_value(*formula->second);
     external = evaluator.external_seen();
+    cells_charged = evaluator.cells_charged();
   }
   const bool exhausted = run_.stack_exhausted;
   run_.stack_exhausted = saved_exhausted;
@@ -185,7 +190,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
-  value = finish_value(key, shape_result(std::move(value), keeps_empty_elements(*formula->second)));
+  value = finish_value(key, shape_result(std::move(value), keeps_empty_elements(*formula->second)), cells_charged);
   run_.computed.insert_or_assign(key, value);
   return value;
 }
@@ -214,7 +219,7 @@ Value Sweep::shape_legacy_array(const RangeRef& area, Value value) const {
   return shaped ? Value::from_array(std::move(*shaped)) : Value::error(CellError::Value);
 }
 
-Value Sweep::finish_value(const CellKey& key, Value value) {
+Value Sweep::finish_value(const CellKey& key, Value value, std::uint64_t cells_charged) {
   if (!value.is_array()) return value;
   const core::Array& a = value.array_value();
   if (a.rows() == 1 && a.cols() == 1) return *a.get(0, 0);
@@ -232,6 +237,16 @@ Value Sweep::finish_value(const CellKey& key, Value value) {
   if (spill_is_blocked(key, rect)) {
     drop_spill(key);
     return Value::error(CellError::Spill);
+  }
+  // A spill writes every cell: a lazy array's implicit cells count as a
+  // range read's cells would, against the same limits.
+  if (a.is_lazy()) {
+    const std::uint64_t implicit = a.implicit_count();
+    const bool over_budget = implicit > kArrayCellBudget || cells_charged > kArrayCellBudget - implicit;
+    if (a.cell_count() > kMaxRangeReadCells || over_budget) {
+      drop_spill(key);
+      return Value::error(a.cell_count() > kMaxRangeReadCells ? CellError::Num : CellError::Calc);
+    }
   }
   return top_left;
 }

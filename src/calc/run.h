@@ -70,8 +70,10 @@ class Sweep final : public CellEvaluation {
  private:
   core::Value circular_reference(const CellKey& key);
   // Records an array result larger than one cell as a spill and checks it;
-  // the cell's own value is returned (#SPILL! when blocked).
-  core::Value finish_value(const CellKey& key, core::Value value);
+  // the cell's own value is returned (#SPILL! when blocked; #NUM! or
+  // #CALC! when a lazy array would write more cells than a range read may
+  // hold, given the cells the evaluation charged).
+  core::Value finish_value(const CellKey& key, core::Value value, std::uint64_t cells_charged);
   core::Value shape_legacy_array(const core::RangeRef& area, core::Value value) const;
   bool spill_is_blocked(const CellKey& key, const core::RangeRef& rect) const;
   void drop_spill(const CellKey& key);
@@ -81,6 +83,7 @@ class Sweep final : public CellEvaluation {
   RunState& run_;
   LegacyFormulas legacy_;
   std::vector<CellKey> cycle_hits_;
+  std::unordered_set<CellKey, CellKeyHash> cycle_seen_;
   std::vector<CellKey> eval_stack_;
   // Formulas abandoned for lack of stack and waiting, in evaluate_from_top,
   // for the formula they were deferred to: still in progress.

@@ -148,7 +148,7 @@ std::optional<RangeRef> SweepRunner::changed_area(const CellKey& key, const Rang
     const RangeRef one = RangeRef::make(row, col, row, col);
     area = area ? area->union_with(one) : one;
   };
-  if (!(it->second.anchor_value == array.values().front())) widen(key.row, key.col);
+  if (!(it->second.anchor_value == *array.first())) widen(key.row, key.col);
   const model::CellMap<Value>& cells = it->second.cells;
   auto old = cells.begin();
   std::size_t index = 0;
@@ -156,7 +156,7 @@ std::optional<RangeRef> SweepRunner::changed_area(const CellKey& key, const Rang
     for (std::uint32_t c = rect.start.col; c <= rect.end.col; ++c, ++index) {
       if (r == key.row && c == key.col) continue;
       const bool had = old != cells.end() && old->first == CellRef{r, c};
-      if (!had || !(old->second == array.values()[index])) widen(r, c);
+      if (!had || !(old->second == array.at(index))) widen(r, c);
       if (had) ++old;
     }
   }
@@ -238,12 +238,11 @@ void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Swe
     const bool blocked = off_sheet || spill_blocked_by(sheet, rect, anchor) ||
                          has_spilled_value_in(sheet, rect) || spill_meets_structures(sheet, rect, anchor);
     if (!blocked) {
-      const std::vector<Value>& values = array.values();
-      std::size_t index = 0;
+      std::uint64_t index = 0;
       for (std::uint32_t r = rect.start.row; r <= rect.end.row; ++r) {
         for (std::uint32_t c = rect.start.col; c <= rect.end.col; ++c, ++index) {
           if (r == anchor.row && c == anchor.col) continue;
-          sheet.spill_values.insert_or_assign(CellRef{r, c}, values[index]);
+          sheet.spill_values.insert_or_assign(CellRef{r, c}, array.at(index));
         }
       }
       sheet.spill_ranges.insert_or_assign(anchor, rect);

@@ -108,12 +108,15 @@ void Value::release() noexcept {
       while (!pending.empty()) {
         detail::ArrayBlock* block = pending.back();
         pending.pop_back();
-        auto& data = const_cast<std::vector<Value>&>(block->array.values());
-        for (Value& v : data) {
-          if (v.kind_ == ValueKind::Array) {
-            if (v.array_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.push_back(v.array_);
-            v.kind_ = ValueKind::Empty;
-            v.number_ = 0.0;
+        Array& array = block->array;
+        for (std::vector<Value>* data : {&array.data_, array.dense_.get()}) {
+          if (data == nullptr) continue;
+          for (Value& v : *data) {
+            if (v.kind_ == ValueKind::Array) {
+              if (v.array_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.push_back(v.array_);
+              v.kind_ = ValueKind::Empty;
+              v.number_ = 0.0;
+            }
           }
         }
         delete block;
@@ -230,6 +233,10 @@ const void* Value::text_identity() const { return kind_ == ValueKind::Text ? tex
 
 namespace {
 
+// The number of cells an array holds or stands for: its data for a
+// malformed one, every cell of its shape otherwise.
+std::uint64_t element_count(const Array& a) { return a.stored().size() + a.implicit_count(); }
+
 // Equality of two values without looking into arrays: arrays compare by shape here.
 bool shallow_equal(const Value& a, const Value& b) {
   if (a.kind() != b.kind()) return false;
@@ -242,35 +249,52 @@ bool shallow_equal(const Value& a, const Value& b) {
     case ValueKind::Array: {
       const Array& x = a.array_value();
       const Array& y = b.array_value();
-      return x.rows() == y.rows() && x.cols() == y.cols() && x.values().size() == y.values().size();
+      return x.rows() == y.rows() && x.cols() == y.cols() && element_count(x) == element_count(y);
     }
   }
   return false;
 }
 
 // Structural equality of two arrays, walking nested arrays with an explicit
-// stack so that deep nesting never recurses once per level.
+// stack so that deep nesting never recurses once per level. Two lazy arrays
+// of one layout compare their stored blocks and their fills only.
 bool arrays_equal(const Array& first, const Array& second) {
   struct Frame {
     const Array* a;
     const Array* b;
-    std::size_t next;
+    bool stored_only;  // both lazy with one layout and equal fills
+    std::uint64_t next;
+    std::uint64_t end;
   };
-  if (first.rows() != second.rows() || first.cols() != second.cols() ||
-      first.values().size() != second.values().size())
-    return false;
-  std::vector<Frame> stack{{&first, &second, 0}};
+  auto frame_for = [](const Array* a, const Array* b) -> std::optional<Frame> {
+    if (a->rows() != b->rows() || a->cols() != b->cols() || element_count(*a) != element_count(*b)) {
+      return std::nullopt;
+    }
+    if (a->is_lazy() && b->is_lazy() && a->stored_rows() == b->stored_rows() &&
+        a->stored_cols() == b->stored_cols()) {
+      if (!shallow_equal(a->fill(), b->fill())) return std::nullopt;
+      return Frame{a, b, true, 0, a->stored().size()};
+    }
+    return Frame{a, b, false, 0, element_count(*a)};
+  };
+  std::optional<Frame> root = frame_for(&first, &second);
+  if (!root) return false;
+  std::vector<Frame> stack{*root};
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.a->values().size()) {
+    if (top.next == top.end) {
       stack.pop_back();
       continue;
     }
-    const Value& x = top.a->values()[top.next];
-    const Value& y = top.b->values()[top.next];
+    const Value& x = top.stored_only ? top.a->stored()[top.next] : top.a->at(top.next);
+    const Value& y = top.stored_only ? top.b->stored()[top.next] : top.b->at(top.next);
     ++top.next;
     if (!shallow_equal(x, y)) return false;
-    if (x.is_array() && x.as_array() != y.as_array()) stack.push_back({x.as_array(), y.as_array(), 0});
+    if (x.is_array() && x.as_array() != y.as_array()) {
+      std::optional<Frame> nested = frame_for(x.as_array(), y.as_array());
+      if (!nested) return false;
+      stack.push_back(*nested);
+    }
   }
   return true;
 }
@@ -340,11 +364,23 @@ const std::vector<std::uint32_t>& TextIndex::positions(std::string_view text) co
 }
 
 Array::Array(std::size_t rows, std::size_t cols, std::vector<Value> data)
-    : rows_(rows), cols_(cols), data_(std::move(data)) {}
+    : rows_(rows), cols_(cols), stored_rows_(rows), stored_cols_(cols), data_(std::move(data)) {}
 
-Array::Array(const Array& other) : rows_(other.rows_), cols_(other.cols_), data_(other.data_) {}
+Array::Array(const Array& other)
+    : rows_(other.rows_),
+      cols_(other.cols_),
+      stored_rows_(other.stored_rows_),
+      stored_cols_(other.stored_cols_),
+      data_(other.data_),
+      fill_(other.fill_) {}
 
-Array::Array(Array&& other) noexcept : rows_(other.rows_), cols_(other.cols_), data_(std::move(other.data_)) {}
+Array::Array(Array&& other) noexcept
+    : rows_(other.rows_),
+      cols_(other.cols_),
+      stored_rows_(other.stored_rows_),
+      stored_cols_(other.stored_cols_),
+      data_(std::move(other.data_)),
+      fill_(std::move(other.fill_)) {}
 
 Array& Array::operator=(const Array& other) {
   if (this != &other) *this = Array(other);
@@ -366,6 +402,21 @@ std::optional<Array> Array::create(std::size_t rows, std::size_t cols, std::vect
   std::size_t n = 0;
   if (rows == 0 || cols == 0 || __builtin_mul_overflow(rows, cols, &n) || n != data.size()) return std::nullopt;
   return Array(rows, cols, std::move(data));
+}
+
+std::optional<Array> Array::create_lazy(std::size_t rows, std::size_t cols, std::size_t stored_rows,
+                                        std::size_t stored_cols, std::vector<Value> stored, Value fill) {
+  std::size_t n = 0;
+  if (rows == 0 || cols == 0 || __builtin_mul_overflow(rows, cols, &n)) return std::nullopt;
+  if (stored_rows > rows || stored_cols > cols || stored_rows * stored_cols != stored.size()) return std::nullopt;
+  if (fill.is_array()) return std::nullopt;
+  if (stored_rows == rows && stored_cols == cols) return Array(rows, cols, std::move(stored));
+  if (stored.empty()) stored_rows = stored_cols = 0;
+  Array out(rows, cols, std::move(stored));
+  out.stored_rows_ = stored_rows;
+  out.stored_cols_ = stored_cols;
+  out.fill_ = std::move(fill);
+  return out;
 }
 
 Array Array::unchecked(std::size_t rows, std::size_t cols, std::vector<Value> data) {
@@ -390,10 +441,50 @@ Array Array::from_column(std::vector<Value> values) {
   return Array(n, 1, std::move(values));
 }
 
+std::vector<Value> Array::every_cell() const {
+  std::vector<Value> cells;
+  cells.reserve(static_cast<std::size_t>(cell_count()));
+  for_each_run(
+      [&](const Value* first, std::uint64_t count) {
+        cells.insert(cells.end(), first, first + count);
+        return true;
+      },
+      [&](const Value& fill, std::uint64_t count) {
+        cells.insert(cells.end(), static_cast<std::size_t>(count), fill);
+        return true;
+      });
+  return cells;
+}
+
+const std::vector<Value>& Array::values() const {
+  if (!is_lazy()) return data_;
+  std::call_once(dense_once_, [&] { dense_ = std::make_unique<std::vector<Value>>(every_cell()); });
+  return *dense_;
+}
+
+Array Array::dense_copy() const {
+  if (!is_lazy()) return *this;
+  return Array(rows_, cols_, every_cell());
+}
+
 const Value* Array::get(std::size_t row, std::size_t col) const {
   if (row >= rows_ || col >= cols_) return nullptr;
-  std::size_t pos = row * cols_ + col;
+  if (row >= stored_rows_ || col >= stored_cols_) return &fill_;
+  std::size_t pos = row * stored_cols_ + col;
   return pos < data_.size() ? &data_[pos] : nullptr;
+}
+
+const Value& Array::at(std::uint64_t index) const {
+  static const Value kEmpty;
+  if (!is_lazy()) return index < data_.size() ? data_[static_cast<std::size_t>(index)] : kEmpty;
+  if (index >= cell_count()) return kEmpty;
+  const Value* v = get(static_cast<std::size_t>(index / cols_), static_cast<std::size_t>(index % cols_));
+  return v != nullptr ? *v : kEmpty;
+}
+
+const Value* Array::first() const {
+  if (!data_.empty()) return &data_.front();
+  return is_lazy() ? &fill_ : nullptr;
 }
 
 Value Array::get_broadcast(std::size_t row, std::size_t col) const {
@@ -404,6 +495,14 @@ Value Array::get_broadcast(std::size_t row, std::size_t col) const {
 }
 
 Array Array::transpose() const {
+  if (is_lazy()) {
+    std::vector<Value> block;
+    block.reserve(data_.size());
+    for (std::size_t r = 0; r < stored_cols_; ++r) {
+      for (std::size_t c = 0; c < stored_rows_; ++c) block.push_back(data_[c * stored_cols_ + r]);
+    }
+    return *create_lazy(cols_, rows_, stored_cols_, stored_rows_, std::move(block), fill_);
+  }
   std::vector<Value> data;
   if (is_well_formed()) data.reserve(data_.size());
   for (std::size_t r = 0; r < cols_; ++r) {
@@ -415,7 +514,32 @@ Array Array::transpose() const {
   return Array(cols_, rows_, std::move(data));
 }
 
+Array Array::slice(std::size_t row, std::size_t col, std::size_t rows, std::size_t cols) const {
+  if (!is_well_formed()) {
+    std::vector<Value> cells;
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t c = 0; c < cols; ++c) {
+        const Value* v = get(row + r, col + c);
+        cells.push_back(v != nullptr ? *v : Value());
+      }
+    }
+    return Array(rows, cols, std::move(cells));
+  }
+  const std::size_t held_rows = row < stored_rows_ ? std::min(rows, stored_rows_ - row) : 0;
+  const std::size_t held_cols = col < stored_cols_ ? std::min(cols, stored_cols_ - col) : 0;
+  std::vector<Value> block;
+  block.reserve(held_rows * held_cols);
+  for (std::size_t r = 0; r < held_rows && held_cols != 0; ++r) {
+    const Value* start = data_.data() + (row + r) * stored_cols_ + col;
+    block.insert(block.end(), start, start + held_cols);
+  }
+  const bool none = held_rows == 0 || held_cols == 0;
+  if (none) block.clear();
+  return *create_lazy(rows, cols, none ? 0 : held_rows, none ? 0 : held_cols, std::move(block), fill_);
+}
+
 bool Array::is_well_formed() const {
+  if (is_lazy()) return true;  // create_lazy checked it
   std::size_t n = 0;
   return rows_ > 0 && cols_ > 0 && !__builtin_mul_overflow(rows_, cols_, &n) && n == data_.size();
 }
@@ -444,6 +568,9 @@ bool Array::is_well_formed_deep() const {
 
 const std::vector<std::uint32_t>* Array::text_positions(std::string_view text) const {
   if (data_.size() < kIndexMinElements) return nullptr;
+  // Positions in the stored block are positions in the array only when the
+  // block spans every column; a text fill would match every implicit cell.
+  if (is_lazy() && (stored_cols_ != cols_ || fill_.is_text())) return nullptr;
   // The first lookup only counts: a single lookup is cheaper as a scan.
   if (!index_built_.load(std::memory_order_acquire)) {
     if (text_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;

@@ -163,10 +163,24 @@ class TextIndex;
 // A rectangular array of values, row-major. Well formed when rows >= 1,
 // cols >= 1 and rows * cols == data.size(); constructors other than the
 // unchecked one guarantee it.
+//
+// An array may be lazy: it has its written shape but holds only a top-left
+// block of stored cells; every cell outside that block reads as one fill
+// value (never an array). A whole column read as a value is such an array
+// (the used cells, then blanks), and operators map its fill once, so large
+// ranges never cost a cell each. get(), at(), rows() and cols() answer for
+// the whole shape; code that walks cells in bulk uses for_each_run() or
+// stored() and fill() and counts the implicit cells arithmetically.
 class Array {
  public:
   // Array::new: nothing for a zero dimension, an overflowing product or a length mismatch.
   static std::optional<Array> create(std::size_t rows, std::size_t cols, std::vector<Value> data);
+  // A rows x cols array holding the stored_rows x stored_cols block `stored`
+  // at its top left and `fill` everywhere else. Nothing for a zero
+  // dimension, a block larger than the shape, a length mismatch or an
+  // array as fill. A block covering the shape gives an ordinary array.
+  static std::optional<Array> create_lazy(std::size_t rows, std::size_t cols, std::size_t stored_rows,
+                                          std::size_t stored_cols, std::vector<Value> stored, Value fill);
   // Takes the three fields as they are (the JSON reader); may be malformed.
   static Array unchecked(std::size_t rows, std::size_t cols, std::vector<Value> data);
   static Array from_value(Value v);
@@ -182,15 +196,70 @@ class Array {
 
   std::size_t rows() const { return rows_; }
   std::size_t cols() const { return cols_; }
-  const std::vector<Value>& values() const { return data_; }
+  // rows x cols, the cells of the written shape.
+  std::uint64_t cell_count() const { return std::uint64_t{rows_} * cols_; }
+
+  bool is_lazy() const { return stored_rows_ != rows_ || stored_cols_ != cols_; }
+  std::size_t stored_rows() const { return stored_rows_; }
+  std::size_t stored_cols() const { return stored_cols_; }
+  // The stored block, row-major, stored_cols() wide (every cell when not lazy).
+  const std::vector<Value>& stored() const { return data_; }
+  // The value of every cell outside the stored block (Empty when not lazy).
+  const Value& fill() const { return fill_; }
+  // Cells outside the stored block.
+  std::uint64_t implicit_count() const { return is_lazy() ? cell_count() - data_.size() : 0; }
+
+  // Every cell, row-major. A lazy array builds this list on first use and
+  // keeps it: code that may meet a large lazy array walks for_each_run()
+  // or stored() and fill() instead.
+  const std::vector<Value>& values() const;
+  // A copy that holds every cell (the array itself when not lazy).
+  Array dense_copy() const;
 
   const Value* get(std::size_t row, std::size_t col) const;
+  // The cell at a row-major position; Empty outside a malformed array's data.
+  const Value& at(std::uint64_t index) const;
+  // The first cell, nullptr for an array without data.
+  const Value* first() const;
   // A one-row array answers every row, a one-column array every column;
   // outside the array: #N/A.
   Value get_broadcast(std::size_t row, std::size_t col) const;
   Array transpose() const;
+  // The rows x cols block from (row, col), which lies inside the array and
+  // has no zero dimension; lazy where it reaches past the stored block.
+  Array slice(std::size_t row, std::size_t col, std::size_t rows, std::size_t cols) const;
   bool is_well_formed() const;
   bool is_well_formed_deep() const;
+
+  // Walks the cells in row-major order as runs: stored(first, count) for
+  // consecutive stored cells, repeated(fill, count) for consecutive cells
+  // outside the stored block. A callback returning false stops the walk,
+  // and the result is then false.
+  template <class Stored, class Repeated>
+  bool for_each_run(Stored&& stored, Repeated&& repeated) const {
+    if (!is_lazy()) return data_.empty() || stored(data_.data(), std::uint64_t{data_.size()});
+    const std::uint64_t gap = cols_ - stored_cols_;
+    if (stored_cols_ != 0) {
+      for (std::size_t r = 0; r < stored_rows_; ++r) {
+        if (!stored(data_.data() + r * stored_cols_, std::uint64_t{stored_cols_})) return false;
+        if (gap != 0 && !repeated(fill_, gap)) return false;
+      }
+    }
+    const std::uint64_t below = std::uint64_t{rows_ - stored_rows_} * cols_;
+    return below == 0 || repeated(fill_, below);
+  }
+
+  // fn applied to every cell, into an array of the same shape: each stored
+  // cell once and the fill once, so a lazy array stays lazy. Nothing when
+  // the array is malformed or fn gives an array for the fill.
+  template <class F>
+  std::optional<Array> map_cells(F&& fn) const {
+    std::vector<Value> block;
+    block.reserve(data_.size());
+    for (const Value& v : data_) block.push_back(fn(v));
+    if (!is_lazy()) return create(rows_, cols_, std::move(block));
+    return create_lazy(rows_, cols_, stored_rows_, stored_cols_, std::move(block), fn(fill_));
+  }
 
   // Positions of Text elements equal to `text` ignoring case, or nullptr when
   // no index is available (the caller scans data itself).
@@ -202,15 +271,22 @@ class Array {
   static Result<Array> read_json(json::Source& src);
 
  private:
+  friend class Value;
   Array(std::size_t rows, std::size_t cols, std::vector<Value> data);
+  std::vector<Value> every_cell() const;
 
   std::size_t rows_;
   std::size_t cols_;
+  std::size_t stored_rows_;
+  std::size_t stored_cols_;
   std::vector<Value> data_;
+  Value fill_;
   mutable std::once_flag index_once_;
   mutable std::unique_ptr<TextIndex> text_index_;  // null when none could be built
   mutable std::atomic<std::uint32_t> text_queries_{0};
   mutable std::atomic<bool> index_built_{false};
+  mutable std::once_flag dense_once_;
+  mutable std::unique_ptr<std::vector<Value>> dense_;  // every cell of a lazy array, once asked for
 };
 
 void write_json(CellError e, json::Writer& w);

@@ -14,9 +14,8 @@ namespace {
 const Value* first_scalar(const Value& v) {
   const Value* current = &v;
   while (current->is_array()) {
-    const std::vector<Value>& data = current->array_value().values();
-    if (data.empty()) return nullptr;
-    current = &data.front();
+    current = current->array_value().first();
+    if (current == nullptr) return nullptr;
   }
   return current;
 }
@@ -99,7 +98,8 @@ std::string Value::to_text() const {
 Value Value::to_scalar() const {
   if (kind_ != ValueKind::Array) return *this;
   const Array& a = array_value();
-  return a.values().empty() ? Value() : a.values().front();
+  const Value* first = a.first();
+  return first == nullptr ? Value() : *first;
 }
 
 }  // namespace tabloom::core

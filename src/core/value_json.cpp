@@ -166,14 +166,14 @@ void write_value_iterative(const Value& root, json::Writer& w) {
   write_one(root);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.array->values().size()) {
+    if (top.next == top.array->stored().size() + top.array->implicit_count()) {
       stack.pop_back();
       w.end_array();   // data
       w.end_object();  // the Array content
       w.end_object();  // the Value holding it
       continue;
     }
-    write_one(top.array->values()[top.next++]);
+    write_one(top.array->at(top.next++));
   }
 }
 
@@ -216,7 +216,8 @@ void Array::write_json(json::Writer& w) const {
   w.number(static_cast<std::uint64_t>(cols_));
   w.key("data");
   w.begin_array();
-  for (const Value& v : data_) v.write_json(w);
+  const std::uint64_t n = data_.size() + implicit_count();
+  for (std::uint64_t i = 0; i < n; ++i) at(i).write_json(w);
   w.end_array();
   w.end_object();
 }

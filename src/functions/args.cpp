@@ -2,8 +2,10 @@
 // window and array-size checks shared by the worksheet functions.
 #include "functions/args.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/addr.h"
 
@@ -90,58 +92,83 @@ namespace {
 
 enum class CollectMode { Plain, Counting };
 
-// Adds the numbers of one argument; an error ends the collection.
-std::optional<CellError> collect_one(const Value& value, bool from_reference, CollectMode mode,
-                                     std::vector<double>& out) {
+// The number an element of an array contributes: none when it is skipped.
+std::optional<double> element_number(const Value& e, CollectMode mode) {
+  switch (e.kind()) {
+    case ValueKind::Number:
+      return e.number_value();
+    case ValueKind::Text:
+      if (mode == CollectMode::Counting) return 0.0;
+      return std::nullopt;
+    case ValueKind::Bool:
+      if (mode == CollectMode::Counting) return e.bool_value() ? 1.0 : 0.0;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Hands the numbers of one argument, in order, to add(x, count) (count
+// copies of x); an error ends the walk. The implicit cells of a lazy array
+// come as one call.
+template <class Add>
+std::optional<CellError> visit_numbers(const Value& value, bool from_reference, CollectMode mode, Add&& add) {
   switch (value.kind()) {
     case ValueKind::Number:
-      out.push_back(value.number_value());
-      return std::nullopt;
+      return add(value.number_value(), 1);
     case ValueKind::Error:
       return value.error_value();
     case ValueKind::Empty:
       return std::nullopt;
     case ValueKind::Text: {
       if (from_reference) {
-        if (mode == CollectMode::Counting) out.push_back(0.0);
+        if (mode == CollectMode::Counting) return add(0.0, 1);
         return std::nullopt;
       }
       core::CellResult<double> x = value.to_number();
       if (!x.ok()) return x.error();
-      out.push_back(x.value());
-      return std::nullopt;
+      return add(x.value(), 1);
     }
     case ValueKind::Bool:
       if (from_reference && mode == CollectMode::Plain) return std::nullopt;
-      out.push_back(value.bool_value() ? 1.0 : 0.0);
-      return std::nullopt;
-    case ValueKind::Array:
-      for (const Value& e : value.array_value().values()) {
-        switch (e.kind()) {
-          case ValueKind::Number:
-            out.push_back(e.number_value());
-            break;
-          case ValueKind::Error:
-            return e.error_value();
-          case ValueKind::Text:
-            if (mode == CollectMode::Counting) out.push_back(0.0);
-            break;
-          case ValueKind::Bool:
-            if (mode == CollectMode::Counting) out.push_back(e.bool_value() ? 1.0 : 0.0);
-            break;
-          default:
-            break;
+      return add(value.bool_value() ? 1.0 : 0.0, 1);
+    case ValueKind::Array: {
+      std::optional<CellError> failed;
+      const auto one = [&](const Value& e, std::uint64_t count) {
+        if (e.is_error()) {
+          failed = e.error_value();
+        } else if (const std::optional<double> x = element_number(e, mode)) {
+          failed = add(*x, count);
         }
-      }
-      return std::nullopt;
+        return !failed;
+      };
+      value.array_value().for_each_run(
+          [&](const Value* cells, std::uint64_t count) {
+            for (std::uint64_t i = 0; i < count; ++i) {
+              if (!one(cells[i], 1)) return false;
+            }
+            return true;
+          },
+          one);
+      return failed;
+    }
   }
   return std::nullopt;
 }
 
 ArgResult<std::vector<double>> collect(ArgList args, CollectMode mode) {
   std::vector<double> out;
+  const auto push = [&out](double x, std::uint64_t count) -> std::optional<CellError> {
+    if (count == 1) {
+      out.push_back(x);
+      return std::nullopt;
+    }
+    if (count > kMaxExpandedCells - std::min<std::uint64_t>(out.size(), kMaxExpandedCells)) return CellError::Num;
+    out.insert(out.end(), static_cast<std::size_t>(count), x);
+    return std::nullopt;
+  };
   for (const FunctionArg& arg : args) {
-    if (auto e = collect_one(arg.value, arg.from_reference, mode, out)) return *e;
+    if (auto e = visit_numbers(arg.value, arg.from_reference, mode, push)) return *e;
   }
   return out;
 }
@@ -154,8 +181,50 @@ ArgResult<std::vector<double>> collect_numbers_a(ArgList args) { return collect(
 
 ArgResult<std::vector<double>> collect_numbers_of_value(const Value& value) {
   std::vector<double> out;
-  if (auto e = collect_one(value, false, CollectMode::Plain, out)) return *e;
+  const auto push = [&out](double x, std::uint64_t count) -> std::optional<CellError> {
+    if (count > kMaxExpandedCells) return CellError::Num;
+    out.insert(out.end(), static_cast<std::size_t>(count), x);
+    return std::nullopt;
+  };
+  if (auto e = visit_numbers(value, false, CollectMode::Plain, push)) return *e;
   return out;
+}
+
+ArgResult<double> sum_numbers(ArgList args) {
+  double sum = 0.0;
+  const auto add = [&sum](double x, std::uint64_t count) -> std::optional<CellError> {
+    sum = count == 1 ? sum + x : add_repeated(sum, x, count);
+    return std::nullopt;
+  };
+  for (const FunctionArg& arg : args) {
+    if (auto e = visit_numbers(arg.value, arg.from_reference, CollectMode::Plain, add)) return *e;
+  }
+  return sum;
+}
+
+SharedBlock shared_block(std::span<const core::Array* const> arrays) {
+  SharedBlock block;
+  for (const core::Array* a : arrays) {
+    block.rows = std::max(block.rows, a->stored_rows());
+    block.cols = std::max(block.cols, a->stored_cols());
+  }
+  // A block of no rows or no columns holds nothing.
+  if (block.rows == 0 || block.cols == 0) block = SharedBlock{};
+  return block;
+}
+
+double add_repeated(double sum, double x, std::uint64_t count) {
+  if (x == 0.0 || count == 0) return sum;
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  const double span = std::fabs(x) * static_cast<double>(count);
+  const bool integral = std::trunc(x) == x && std::trunc(sum) == sum;
+  // Every partial sum of integers below 2^53 is exact: the additions one by
+  // one give this same number.
+  if (integral && std::fabs(sum) + span < kExact) return sum + x * static_cast<double>(count);
+  // No array of that many cells can be held: the sum is taken at once.
+  if (count > kMaxExpandedCells) return sum + x * static_cast<double>(count);
+  for (std::uint64_t i = 0; i < count; ++i) sum += x;
+  return sum;
 }
 
 std::vector<Value> flatten_arg_values(ArgList args) {

@@ -148,8 +148,69 @@ ArgResult<std::vector<double>> collect_numbers(ArgList args);
 ArgResult<std::vector<double>> collect_numbers_a(ArgList args);
 // One value as a typed argument of collect_numbers.
 ArgResult<std::vector<double>> collect_numbers_of_value(const core::Value& value);
+// The sum of the numbers collect_numbers would give, added left to right
+// (the implicit cells of a lazy array through add_repeated).
+ArgResult<double> sum_numbers(ArgList args);
 // Every value in order, arrays flattened row by row; nothing coerced.
 std::vector<core::Value> flatten_arg_values(ArgList args);
+
+// ---- lazy arrays ----
+
+// Implicit cells of a lazy array that a function may expand one by one
+// (the range-read limit); collecting more gives #NUM!.
+inline constexpr std::uint64_t kMaxExpandedCells = 16'000'000;
+
+// sum + x + x + ... (count times), left to right. At once when every
+// partial sum is an exact integer (the same number); one addition at a time
+// up to kMaxExpandedCells; beyond that, where no array could hold the cells,
+// sum + x * count.
+double add_repeated(double sum, double x, std::uint64_t count);
+
+// The smallest top-left block that holds the stored block of each of some
+// arrays of one shape: outside it every array reads its fill.
+struct SharedBlock {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+};
+SharedBlock shared_block(std::span<const core::Array* const> arrays);
+
+// Walks the rows x cols cells of such arrays in row-major order:
+// inside(r, c, i) for each cell of the block (i its row-major position in
+// the whole shape), outside(count) for each run of cells beyond it. A
+// callback returning false stops the walk, and the result is then false.
+template <class Inside, class Outside>
+bool walk_shared_block(std::size_t rows, std::size_t cols, SharedBlock block, Inside&& inside, Outside&& outside) {
+  for (std::size_t r = 0; r < block.rows; ++r) {
+    for (std::size_t c = 0; c < block.cols; ++c) {
+      if (!inside(r, c, std::uint64_t{r} * cols + c)) return false;
+    }
+    if (cols > block.cols && !outside(std::uint64_t{cols - block.cols})) return false;
+  }
+  const std::uint64_t below = std::uint64_t{rows - block.rows} * cols;
+  return below == 0 || outside(below);
+}
+
+// The cell at (r, c), row-major position i, of an array that is not malformed.
+inline const core::Value& cell_at(const core::Array& array, std::size_t r, std::size_t c, std::uint64_t i) {
+  return array.is_lazy() ? *array.get(r, c) : array.stored()[static_cast<std::size_t>(i)];
+}
+
+// The cells of the array for which pred holds: stored cells one by one,
+// the implicit cells of a lazy array all at once through its fill.
+template <class Pred>
+std::uint64_t count_cells_where(const core::Array& array, Pred&& pred) {
+  std::uint64_t n = 0;
+  array.for_each_run(
+      [&](const core::Value* cells, std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count; ++i) n += pred(cells[i]) ? 1 : 0;
+        return true;
+      },
+      [&](const core::Value& fill, std::uint64_t count) {
+        if (pred(fill)) n += count;
+        return true;
+      });
+  return n;
+}
 
 // ---- results ----
 

@@ -109,8 +109,8 @@ std::size_t count_chars_up_to(std::string_view text, std::size_t limit) {
 
 const Value& first_element(const Value& value) {
   static const Value empty;
-  const auto& values = value.array_value().values();
-  return values.empty() ? empty : values.front();
+  const Value* first = value.array_value().first();
+  return first == nullptr ? empty : *first;
 }
 
 }  // namespace

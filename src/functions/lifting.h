@@ -12,7 +12,10 @@ namespace tabloom::functions {
 struct FunctionSpec;
 
 // The value of the call: the implementation called once when no Scalar
-// position holds an array, else once per cell of the result shape.
+// position holds an array, else once per cell of the result shape. A
+// function that is not volatile, lifted over lazy arrays of the result's
+// shape (and single values), is called once per cell of their shared stored
+// block and once for all the other cells, whose answer is the result's fill.
 core::Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& context);
 
 // VLOOKUP, HLOOKUP, LOOKUP, MATCH, XLOOKUP, XMATCH (byte for byte).

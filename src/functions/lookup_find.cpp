@@ -75,8 +75,8 @@ FunctionResult lookup_body(ArgList args) {
   if (result_arg.value()->value.is_error()) return result_arg.value()->value.error_value();
   const ArrayArg result = value_as_array(*result_arg.value());
   if (result->rows() == 1 || result->cols() == 1) {
-    if (*at >= result->values().size()) return CellError::NA;
-    return result->values()[*at];
+    if (*at >= result->cell_count()) return CellError::NA;
+    return result->at(*at);
   }
   if (result->rows() < keys.size()) return CellError::NA;
   return element_or_empty(*result, *at, 0);

@@ -72,15 +72,21 @@ ArgResult<Value> lookup_value_arg(ArgList args, std::size_t i) {
 
 std::optional<ValueSeq> vector_values(const core::Array& array) {
   if (array.rows() != 1 && array.cols() != 1) return std::nullopt;
-  return ValueSeq(std::span<const Value>(array.values()));
+  if (!array.is_lazy()) return ValueSeq(std::span<const Value>(array.stored()));
+  const std::size_t size = array.rows() == 1 ? array.cols() : array.rows();
+  return ValueSeq(array.stored().data(), array.stored().size(), 1, size, &array.fill());
 }
 
 ValueSeq first_column(const core::Array& array) {
-  return ValueSeq(array.values().data(), array.values().empty() ? 0 : array.rows(), array.cols());
+  if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.rows(), array.cols());
+  const std::size_t held = array.stored().empty() ? 0 : array.stored_rows();
+  return ValueSeq(array.stored().data(), held, array.stored_cols(), array.rows(), &array.fill());
 }
 
 ValueSeq first_row(const core::Array& array) {
-  return ValueSeq(array.values().data(), array.values().empty() ? 0 : array.cols(), 1);
+  if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.cols(), 1);
+  const std::size_t held = array.stored().empty() ? 0 : array.stored_cols();
+  return ValueSeq(array.stored().data(), held, 1, array.cols(), &array.fill());
 }
 
 std::vector<Value> row_values(const core::Array& array, std::size_t r) {
@@ -110,6 +116,10 @@ SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descendi
   while (hi >= lo) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     std::int64_t i = mid;
+    // A repeated fill of another kind is stepped over at once.
+    if (values.has_fill() && static_cast<std::size_t>(i) >= values.stored_size() && !same_kind(*values.fill(), lookup)) {
+      i = static_cast<std::int64_t>(values.stored_size()) - 1;
+    }
     while (i >= lo && !same_kind(values[static_cast<std::size_t>(i)], lookup)) --i;
     if (i < lo) {
       lo = mid + 1;
@@ -119,6 +129,8 @@ SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descendi
     const Ordering ord = lookup_order(values[at], lookup);
     if (ord == Ordering::Equal) {
       while (at + 1 < n && same_kind(values[at + 1], lookup) && lookup_order(values[at + 1], lookup) == Ordering::Equal) {
+        // Equal values reaching the repeated fill run to the end.
+        if (at + 1 >= values.stored_size()) return n - 1;
         ++at;
       }
       return at;
@@ -159,16 +171,21 @@ SearchHit binary_search_exact(const Value& lookup, ValueSeq values, bool descend
 SearchHit find_exact_linear(const Value& lookup, ValueSeq values, bool wildcard_mode, bool reverse) {
   const bool wildcards = wildcard_mode && lookup.is_text() && has_wildcards(lookup.text_value());
   const LookupMatcher matcher(lookup, wildcards);
+  // A repeated fill is tested once, where the walk first meets it.
   const std::size_t n = values.size();
+  const std::size_t stored = values.stored_size();
+  const bool fill_matches = values.has_fill() && matcher.matches(*values.fill());
   if (reverse) {
-    for (std::size_t i = n; i-- > 0;) {
+    if (fill_matches) return n - 1;
+    for (std::size_t i = stored; i-- > 0;) {
       if (matcher.matches(values[i])) return i;
     }
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < stored; ++i) {
     if (matcher.matches(values[i])) return i;
   }
+  if (fill_matches) return stored;
   return std::nullopt;
 }
 
@@ -179,7 +196,9 @@ SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcar
       return reverse ? positions->back() : positions->front();
     }
   }
-  return find_exact_linear(lookup, ValueSeq(std::span<const Value>(array.values())), wildcard_mode, reverse);
+  const std::optional<ValueSeq> vector = vector_values(array);
+  return find_exact_linear(lookup, vector ? *vector : ValueSeq(std::span<const Value>(array.values())), wildcard_mode,
+                           reverse);
 }
 
 namespace {
@@ -190,13 +209,17 @@ SearchHit nearest_linear(const Value& lookup, ValueSeq values, bool larger, bool
   const Ordering side = larger ? Ordering::Greater : Ordering::Less;
   const Ordering better = larger ? Ordering::Less : Ordering::Greater;
   SearchHit best;
-  const std::size_t n = values.size();
-  for (std::size_t step = 0; step < n; ++step) {
-    const std::size_t i = reverse ? n - 1 - step : step;
+  const auto visit = [&](std::size_t i) {
     const Value& e = values[i];
-    if (!same_kind(e, lookup) || lookup_order(e, lookup) != side) continue;
+    if (!same_kind(e, lookup) || lookup_order(e, lookup) != side) return;
     if (!best || lookup_order(e, values[*best]) == better) best = i;
-  }
+  };
+  // Of a repeated fill only the position visited first can win.
+  const std::size_t n = values.size();
+  const std::size_t stored = values.stored_size();
+  if (reverse && values.has_fill()) visit(n - 1);
+  for (std::size_t step = 0; step < stored; ++step) visit(reverse ? stored - 1 - step : step);
+  if (!reverse && values.has_fill()) visit(stored);
   return best;
 }
 

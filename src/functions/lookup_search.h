@@ -17,22 +17,36 @@
 namespace tabloom::functions {
 
 // A run of values read in place: a whole values list (stride 1) or one
-// column of a row-major array (stride = the array's column count).
+// column of a row-major array (stride = the array's column count). A line
+// of a lazy array holds its stored values and then repeats the fill to its
+// full length.
 class ValueSeq {
  public:
   ValueSeq() = default;
   ValueSeq(const core::Value* first, std::size_t size, std::size_t stride = 1)
-      : first_(first), size_(size), stride_(stride) {}
-  explicit ValueSeq(std::span<const core::Value> values) : first_(values.data()), size_(values.size()) {}
+      : first_(first), stored_(size), size_(size), stride_(stride) {}
+  // `stored` values in place, then copies of *fill up to `size`.
+  ValueSeq(const core::Value* first, std::size_t stored, std::size_t stride, std::size_t size,
+           const core::Value* fill)
+      : first_(first), stored_(stored), size_(size), stride_(stride), fill_(fill) {}
+  explicit ValueSeq(std::span<const core::Value> values)
+      : first_(values.data()), stored_(values.size()), size_(values.size()) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const core::Value& operator[](std::size_t i) const { return first_[i * stride_]; }
+  const core::Value& operator[](std::size_t i) const { return i < stored_ ? first_[i * stride_] : *fill_; }
+  // The values before the repeated fill (all of them when there is none).
+  std::size_t stored_size() const { return stored_; }
+  // The value of every position from stored_size() on.
+  const core::Value* fill() const { return fill_; }
+  bool has_fill() const { return stored_ < size_; }
 
  private:
   const core::Value* first_ = nullptr;
+  std::size_t stored_ = 0;
   std::size_t size_ = 0;
   std::size_t stride_ = 1;
+  const core::Value* fill_ = nullptr;
 };
 
 // A position found (0-based), or none.

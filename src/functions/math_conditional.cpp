@@ -3,6 +3,8 @@
 // (criteria range, criterion) pairs. Criteria are compiled once per call and
 // the cells are walked once, without allocating per cell; criteria are read
 // in the workbook's date system.
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "functions/criteria.h"
@@ -23,23 +25,48 @@ struct Tally {
   double max = 0.0;
   double min = 0.0;
 
-  void add(double x) {
+  // x, `times` times over.
+  void add(double x, std::uint64_t times = 1) {
     if (count == 0 || x > max) max = x;
     if (count == 0 || x < min) min = x;
-    sum += x;
-    ++count;
+    sum = times == 1 ? sum + x : add_repeated(sum, x, times);
+    count += times;
   }
 };
 
-// A value of a selected cell: a number is tallied, an error ends the call,
-// anything else is skipped.
-inline std::optional<CellError> tally_value(const Value& v, Tally& tally) {
+// A value of `times` selected cells: a number is tallied, an error ends the
+// call, anything else is skipped.
+inline std::optional<CellError> tally_value(const Value& v, Tally& tally, std::uint64_t times = 1) {
   if (v.is_number()) {
-    tally.add(v.number_value());
+    tally.add(v.number_value(), times);
   } else if (v.is_error()) {
     return v.error_value();
   }
   return std::nullopt;
+}
+
+// Walks arrays of one shape for a tally: inside(r, c, i) gives the value of
+// the cell if the criteria select it (else nullptr), and `outside` is that
+// for every cell beyond the arrays' shared block, where each reads its
+// fill. The first error in row-major order ends the walk.
+template <class Inside>
+ArgResult<Tally> tally_walk(std::span<const core::Array* const> arrays, Inside&& inside, const Value* outside) {
+  const core::Array& shape = *arrays.front();
+  Tally tally;
+  std::optional<CellError> failed;
+  walk_shared_block(
+      shape.rows(), shape.cols(), shared_block(arrays),
+      [&](std::size_t r, std::size_t c, std::uint64_t i) {
+        const Value* selected = inside(r, c, i);
+        if (selected != nullptr) failed = tally_value(*selected, tally);
+        return !failed;
+      },
+      [&](std::uint64_t count) {
+        if (outside != nullptr) failed = tally_value(*outside, tally, count);
+        return !failed;
+      });
+  if (failed) return *failed;
+  return tally;
 }
 
 ArgResult<Criterion> compile_criterion(ArgList args, std::size_t i, const EvalContext& context) {
@@ -65,14 +92,27 @@ ArgResult<Tally> sumif_values(ArgList args, const EvalContext& context) {
 
   const core::Array& r = *range;
   const core::Array& v = *values;
+  const Criterion& test = criterion.value();
+  if (!r.is_well_formed() || !v.is_well_formed()) return CellError::Value;
+  if (v.rows() == r.rows() && v.cols() == r.cols()) {
+    const core::Array* arrays[] = {&r, &v};
+    return tally_walk(
+        arrays,
+        [&](std::size_t row, std::size_t col, std::uint64_t i) -> const Value* {
+          return test.matches(cell_at(r, row, col, i)) ? &cell_at(v, row, col, i) : nullptr;
+        },
+        test.matches(r.fill()) ? &v.fill() : nullptr);
+  }
+  // Values of another shape are taken at the range's positions, cell by cell.
+  if (r.cell_count() > kMaxExpandedCells) return CellError::Num;
   Tally tally;
-  const std::vector<Value>& cells = r.values();
-  const bool same_shape = v.rows() == r.rows() && v.cols() == r.cols();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (!criterion.value().matches(cells[i])) continue;
-    const Value* selected = same_shape ? &v.values()[i] : v.get(i / r.cols(), i % r.cols());
-    if (selected == nullptr) continue;
-    if (std::optional<CellError> e = tally_value(*selected, tally)) return *e;
+  for (std::size_t row = 0; row < r.rows(); ++row) {
+    for (std::size_t col = 0; col < r.cols(); ++col) {
+      if (!test.matches(*r.get(row, col))) continue;
+      const Value* selected = v.get(row, col);
+      if (selected == nullptr) continue;
+      if (std::optional<CellError> e = tally_value(*selected, tally)) return *e;
+    }
   }
   return tally;
 }
@@ -97,10 +137,8 @@ core::Value countif(ArgList args, EvalContext& context) {
   const ArrayArg range = value_as_array(*range_arg.value());
   ArgResult<Criterion> criterion = compile_criterion(args, 1, context);
   if (!criterion.ok()) return Value::error(criterion.error());
-  std::size_t count = 0;
-  for (const Value& cell : range->values()) {
-    if (criterion.value().matches(cell)) ++count;
-  }
+  const Criterion& test = criterion.value();
+  const std::uint64_t count = count_cells_where(*range, [&test](const Value& cell) { return test.matches(cell); });
   return finish_function_result(number_result(static_cast<double>(count)));
 }
 
@@ -122,7 +160,7 @@ ArgResult<std::vector<CriteriaPair>> criteria_pairs(ArgList args, std::size_t fi
     const FunctionArg& range_arg = args[i];
     if (!range_arg.from_reference) return CellError::Value;
     ArrayArg range = value_as_array(range_arg);
-    if (range->rows() != rows || range->cols() != cols) return CellError::Value;
+    if (range->rows() != rows || range->cols() != cols || !range->is_well_formed()) return CellError::Value;
     ArgResult<Criterion> criterion = compile_criterion(args, i + 1, context);
     if (!criterion.ok()) return criterion.error();
     pairs.push_back(CriteriaPair{std::move(range), std::move(criterion.value())});
@@ -130,12 +168,28 @@ ArgResult<std::vector<CriteriaPair>> criteria_pairs(ArgList args, std::size_t fi
   return pairs;
 }
 
-// Whether cell i meets every criterion; stops at the first that fails.
-inline bool meets_all(const std::vector<CriteriaPair>& pairs, std::size_t i) {
+// Whether the cell at (r, c), position i, meets every criterion; stops at
+// the first that fails.
+inline bool meets_all(const std::vector<CriteriaPair>& pairs, std::size_t r, std::size_t c, std::uint64_t i) {
   for (const CriteriaPair& pair : pairs) {
-    if (!pair.criterion.matches(pair.range->values()[i])) return false;
+    if (!pair.criterion.matches(cell_at(*pair.range, r, c, i))) return false;
   }
   return true;
+}
+
+// Whether the cells beyond the ranges' shared block meet every criterion.
+inline bool fills_meet_all(const std::vector<CriteriaPair>& pairs) {
+  for (const CriteriaPair& pair : pairs) {
+    if (!pair.criterion.matches(pair.range->fill())) return false;
+  }
+  return true;
+}
+
+std::vector<const core::Array*> ranges_of(const std::vector<CriteriaPair>& pairs) {
+  std::vector<const core::Array*> out;
+  out.reserve(pairs.size() + 1);
+  for (const CriteriaPair& pair : pairs) out.push_back(&pair.range.get());
+  return out;
 }
 
 // The tally of SUMIFS, AVERAGEIFS, MAXIFS and MINIFS over the target's
@@ -146,13 +200,17 @@ ArgResult<Tally> ifs_values(ArgList args, const EvalContext& context) {
   const ArrayArg target = value_as_array(*target_arg.value());
   ArgResult<std::vector<CriteriaPair>> pairs = criteria_pairs(args, 1, target->rows(), target->cols(), context);
   if (!pairs.ok()) return pairs.error();
-  Tally tally;
-  const std::vector<Value>& cells = target->values();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (!meets_all(pairs.value(), i)) continue;
-    if (std::optional<CellError> e = tally_value(cells[i], tally)) return *e;
-  }
-  return tally;
+  if (!target->is_well_formed()) return CellError::Value;
+  const std::vector<CriteriaPair>& p = pairs.value();
+  const core::Array& t = *target;
+  std::vector<const core::Array*> arrays = ranges_of(p);
+  arrays.insert(arrays.begin(), &t);
+  return tally_walk(
+      arrays,
+      [&](std::size_t r, std::size_t c, std::uint64_t i) -> const Value* {
+        return meets_all(p, r, c, i) ? &cell_at(t, r, c, i) : nullptr;
+      },
+      fills_meet_all(p) ? &t.fill() : nullptr);
 }
 
 enum class IfsKind { Sum, Average, Max, Min };
@@ -182,11 +240,20 @@ core::Value countifs(ArgList args, EvalContext& context) {
   const ArrayArg shape = value_as_array(*first.value());
   ArgResult<std::vector<CriteriaPair>> pairs = criteria_pairs(args, 0, shape->rows(), shape->cols(), context);
   if (!pairs.ok()) return Value::error(pairs.error());
-  const std::size_t n = shape->values().size();
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (meets_all(pairs.value(), i)) ++count;
-  }
+  const std::vector<CriteriaPair>& p = pairs.value();
+  const std::vector<const core::Array*> arrays = ranges_of(p);
+  std::uint64_t count = 0;
+  const bool fills_match = fills_meet_all(p);
+  walk_shared_block(
+      shape->rows(), shape->cols(), shared_block(arrays),
+      [&](std::size_t r, std::size_t c, std::uint64_t i) {
+        if (meets_all(p, r, c, i)) ++count;
+        return true;
+      },
+      [&](std::uint64_t cells) {
+        if (fills_match) count += cells;
+        return true;
+      });
   return finish_function_result(number_result(static_cast<double>(count)));
 }
 

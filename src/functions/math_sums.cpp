@@ -2,6 +2,7 @@
 // PERCENTOF, SUMPRODUCT, the paired-array sums SUMX2MY2, SUMX2PY2 and
 // SUMXMY2, and SERIESSUM. Every sum is a plain left-to-right addition.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "functions/math_common.h"
@@ -27,9 +28,9 @@ double plain_sum(const std::vector<double>& xs) {
 }
 
 FunctionResult sum_body(ArgList args) {
-  ArgResult<std::vector<double>> xs = collect_numbers(args);
-  if (!xs.ok()) return xs.error();
-  return number_result(plain_sum(xs.value()));
+  ArgResult<double> sum = sum_numbers(args);
+  if (!sum.ok()) return sum.error();
+  return number_result(sum.value());
 }
 
 FunctionResult sumsq_body(ArgList args) {
@@ -65,6 +66,34 @@ struct ProductOperand {
   bool single;  // the argument was one value, not an array
 };
 
+// The product of one cell's operands: a number multiplies, an error ends
+// the call, text in a single-value operand is #VALUE!, anything else makes
+// the product 0.
+template <class CellOf>
+ArgResult<double> cell_product(const std::vector<ProductOperand>& operands, CellOf&& cell_of) {
+  double product = 1.0;
+  for (const ProductOperand& op : operands) {
+    const Value& v = cell_of(op);
+    switch (v.kind()) {
+      case ValueKind::Number:
+        product *= v.number_value();
+        break;
+      case ValueKind::Error:
+        return v.error_value();
+      case ValueKind::Text:
+        if (op.single) return CellError::Value;
+        product = 0.0;
+        break;
+      default:
+        product = 0.0;
+        break;
+    }
+  }
+  return product;
+}
+
+// Lazy operands (whole columns) add their implicit cells' product once,
+// times their number.
 FunctionResult sumproduct_body(ArgList args) {
   std::vector<ProductOperand> operands;
   operands.reserve(args.size());
@@ -72,32 +101,34 @@ FunctionResult sumproduct_body(ArgList args) {
   if (operands.empty()) return CellError::Value;
   const std::size_t rows = operands.front().array->rows();
   const std::size_t cols = operands.front().array->cols();
+  std::vector<const core::Array*> arrays;
   for (const ProductOperand& op : operands) {
-    if (op.array->rows() != rows || op.array->cols() != cols) return CellError::Value;
+    if (op.array->rows() != rows || op.array->cols() != cols || !op.array->is_well_formed()) return CellError::Value;
+    arrays.push_back(&op.array.get());
   }
-  const std::size_t n = operands.front().array->values().size();
   double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    double product = 1.0;
-    for (const ProductOperand& op : operands) {
-      const Value& v = op.array->values()[i];
-      switch (v.kind()) {
-        case ValueKind::Number:
-          product *= v.number_value();
-          break;
-        case ValueKind::Error:
-          return v.error_value();
-        case ValueKind::Text:
-          if (op.single) return CellError::Value;
-          product = 0.0;
-          break;
-        default:
-          product = 0.0;
-          break;
-      }
+  std::optional<CellError> failed;
+  const auto add = [&](const ArgResult<double>& product, std::uint64_t count) {
+    if (!product.ok()) {
+      failed = product.error();
+      return false;
     }
-    sum += product;
-  }
+    sum = count == 1 ? sum + product.value() : add_repeated(sum, product.value(), count);
+    return true;
+  };
+  walk_shared_block(
+      rows, cols, shared_block(arrays),
+      [&](std::size_t r, std::size_t c, std::uint64_t i) {
+        return add(cell_product(operands, [&](const ProductOperand& op) -> const Value& {
+                     return cell_at(*op.array, r, c, i);
+                   }),
+                   1);
+      },
+      [&](std::uint64_t count) {
+        return add(cell_product(operands, [](const ProductOperand& op) -> const Value& { return op.array->fill(); }),
+                   count);
+      });
+  if (failed) return *failed;
   return number_result(sum);
 }
 

@@ -33,6 +33,13 @@ struct FunctionSpec {
   std::uint64_t max_args = kUnboundedArgs;
   FunctionImpl implementation = nullptr;
   FunctionCategory category = FunctionCategory::MathTrig;
+  // The implementation walks lazy arrays (a stored block and one fill
+  // value, see core::Array) itself; other implementations are handed
+  // arrays that hold every cell.
+  bool lazy_arrays = false;
+  // Evaluated in every recalculation (RAND, NOW ...): its answers may differ
+  // between calls with the same arguments.
+  bool is_volatile = false;
 
   // min_args <= n <= max_args and n <= 255.
   bool accepts_arg_count(std::uint64_t n) const;

@@ -18,11 +18,7 @@ using core::Value;
 using Numbers = ArgResult<std::vector<double>>;
 
 double count_numbers_in(const core::Array& array) {
-  double n = 0.0;
-  for (const Value& e : array.values()) {
-    if (e.is_number()) n += 1.0;
-  }
-  return n;
+  return static_cast<double>(count_cells_where(array, [](const Value& e) { return e.is_number(); }));
 }
 
 FunctionResult count_body(ArgList args) {
@@ -48,13 +44,11 @@ FunctionResult counta_body(ArgList args) {
     if (v.is_empty()) {
       if (!arg.from_reference) n += 1.0;
     } else if (v.is_array()) {
-      const std::vector<Value>& cells = v.array_value().values();
+      const core::Array& a = v.array_value();
       if (!arg.from_reference) {
-        n += static_cast<double>(cells.size());
+        n += static_cast<double>(a.stored().size() + a.implicit_count());
       } else {
-        for (const Value& e : cells) {
-          if (!e.is_empty()) n += 1.0;
-        }
+        n += static_cast<double>(count_cells_where(a, [](const Value& e) { return !e.is_empty(); }));
       }
     } else {
       n += 1.0;
@@ -71,11 +65,7 @@ FunctionResult countblank_body(ArgList args) {
   if (!arg.value()->from_reference) return CellError::Value;
   const Value& v = arg.value()->value;
   if (!v.is_array()) return number_result(is_blank(v) ? 1.0 : 0.0);
-  double n = 0.0;
-  for (const Value& e : v.array_value().values()) {
-    if (is_blank(e)) n += 1.0;
-  }
-  return number_result(n);
+  return number_result(static_cast<double>(count_cells_where(v.array_value(), is_blank)));
 }
 
 FunctionResult frequency_body(ArgList args) {

@@ -186,12 +186,12 @@ void format_value_into(const core::Value& value, const NumberFormat& format, cor
   const NumberFormat& used = format_for_region(format, region);
   const core::Value* v = &value;
   if (v->is_array()) {
-    const auto& elements = v->array_value().values();
-    if (elements.empty() || elements.front().is_array()) {
+    const core::Value* first = v->array_value().first();
+    if (first == nullptr || first->is_array()) {
       set_plain(out, "");
       return;
     }
-    v = &elements.front();
+    v = first;
   }
   switch (v->kind()) {
     case core::ValueKind::Number: {
@@ -241,9 +241,9 @@ core::CellResult<std::string> format_for_text_function(const core::Value& value,
   // there is refused below (Value::to_scalar would descend further).
   const core::Value* first = &value;
   if (value.is_array()) {
-    const auto& elements = value.array_value().values();
     static const core::Value kEmpty;
-    first = elements.empty() ? &kEmpty : &elements.front();
+    first = value.array_value().first();
+    if (first == nullptr) first = &kEmpty;
   }
   const core::Value& scalar = *first;
   std::optional<double> number;

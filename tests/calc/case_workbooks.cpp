@@ -715,6 +715,21 @@ model::Workbook cell_info_book() {
   return wb;
 }
 
+// Sheet1: A1:A5 = 1 .. 5; B1:B5 = "x1", "y", "x2", <empty>, "x3"; C1:C5 =
+// 10, 20, 30, 40, 50; nothing else. Sheet2 is empty. Whole columns of it are
+// a few stored cells and a million blanks.
+model::Workbook whole_ranges_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  const Value b[] = {txt("x1"), txt("y"), txt("x2"), Value(), txt("x3")};
+  for (int i = 0; i < 5; ++i) {
+    const std::string row = std::to_string(i + 1);
+    put(wb, 0, "A" + row, num(i + 1));
+    if (!b[i].is_empty()) put(wb, 0, "B" + row, b[i]);
+    put(wb, 0, "C" + row, num(10 * (i + 1)));
+  }
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -758,6 +773,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"math_conditional", math_conditional_book},
       {"matrix_cells", matrix_cells_book},
       {"multinomial_cells", multinomial_cells_book},
+      {"whole_ranges", whole_ranges_book},
   };
   return table;
 }

@@ -134,17 +134,26 @@ TEST(RecalcContextTest, RangeCacheKeepsSmallRangesOnly) {
   std::uint64_t state = 1;
   RecalcContext context(wb, state, 0);
   const core::RangeRef small = core::RangeRef::make(0, 0, 9, 0);
-  const auto a = context.range_array(0, small);
-  const auto b = context.range_array(0, small);
+  const auto a = context.range_array(0, small, small);
+  const auto b = context.range_array(0, small, small);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(&a->array_value(), &b->array_value());
   const core::RangeRef large = core::RangeRef::make(0, 0, 524288, 0);  // 524,289 cells
-  const auto c = context.range_array(0, large);
-  const auto d = context.range_array(0, large);
+  const auto c = context.range_array(0, large, large);
+  const auto d = context.range_array(0, large, large);
   ASSERT_TRUE(c && d);
   EXPECT_NE(&c->array_value(), &d->array_value());
+  // A whole column holding its first row is one cell to keep, and shared.
+  const core::RangeRef column = core::RangeRef::make(0, 0, core::kLastRow, 0);
+  const core::RangeRef first = core::RangeRef::make(0, 0, 0, 0);
+  const auto f = context.range_array(0, first, column);
+  const auto g = context.range_array(0, first, column);
+  ASSERT_TRUE(f && g);
+  EXPECT_EQ(&f->array_value(), &g->array_value());
+  EXPECT_EQ(f->array_value().rows(), 1'048'576u);
+  EXPECT_EQ(*f->array_value().get(0, 0), num(1));
   context.run.iterative = true;
-  const auto e = context.range_array(0, small);
+  const auto e = context.range_array(0, small, small);
   EXPECT_NE(&a->array_value(), &e->array_value());
 }
 

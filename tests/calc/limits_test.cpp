@@ -146,10 +146,20 @@ TEST_F(LimitsTest, RangeReadLimits) {
   Evaluator ev(context, 0, 0, 0);
   const SheetRange big{core::RangeRef::make(0, 0, 999999, 25), 0};  // 26,000,000 cells
   EXPECT_EQ(ev.read_area(big, true), err(CellError::Num));
-  // Read as a value it is clipped to the (empty) used range: one cell.
-  EXPECT_EQ(ev.read_area(big, false), arr({{Value()}}));
+  // Read as a value it keeps its shape but holds only what lies within the
+  // (empty) used range: one cell, the only one charged.
+  const Value value = ev.read_area(big, false);
+  ASSERT_TRUE(value.is_array());
+  EXPECT_EQ(value.array_value().rows(), 1'000'000u);
+  EXPECT_EQ(value.array_value().cols(), 26u);
+  EXPECT_EQ(value.array_value().stored().size(), 1u);
+  EXPECT_TRUE(value.array_value().get(999'999, 25)->is_empty());
+  EXPECT_EQ(ev.cells_charged(), 1u);
   const SheetRange sheet_wide{core::RangeRef::whole_sheet(), 0};
   EXPECT_EQ(ev.read_area(sheet_wide, true), err(CellError::Num));
+  const Value sheet_value = ev.read_area(sheet_wide, false);
+  ASSERT_TRUE(sheet_value.is_array());
+  EXPECT_EQ(sheet_value.array_value().cell_count(), 1'048'576ull * 16'384);
 }
 
 TEST_F(LimitsTest, TwoHundredFiftyFiveArgumentsOnEveryPath) {

@@ -62,6 +62,19 @@ TEST_F(RunTest, TwoCellCycleShowsCircInBoth) {
   EXPECT_TRUE(state.circular_cells.empty());
 }
 
+// Formulas reading ranges that hold one another meet the same cells again
+// and again: each is listed once, where first met.
+TEST_F(RunTest, CellsMetManyTimesAreListedOnce) {
+  formula("A1", "=B1");
+  formula("B1", "=A1+A1+A1");
+  formula("C1", "=SUM(C2:C4)");
+  formula("C2", "=SUM(C1:C4)");
+  formula("C3", "=SUM(C1:C4)");
+  state.recalc_all(wb);
+  EXPECT_EQ(at("B1"), err(CellError::Circ));
+  EXPECT_EQ(state.circular_cells, (std::vector<CellKey>{key_of("A1"), key_of("C1"), key_of("C2"), key_of("C3")}));
+}
+
 TEST_F(RunTest, SelfReferenceShowsCirc) {
   formula("A1", "=A1+1");
   state.recalc_all(wb);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "core/value.h"
@@ -39,6 +40,22 @@ inline std::size_t cols_of(const core::Value& v) { return v.is_array() ? v.array
 inline core::Value element_at(const core::Value& v, std::size_t row, std::size_t col) {
   return v.is_array() ? v.array_value().get_broadcast(row, col) : v;
 }
+
+// The stored block of a broadcast that can stay lazy (see lazy_broadcast).
+struct LazyBlock {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+};
+
+// A rows x cols broadcast of the operands whose result can be lazy: each
+// operand is a single value (a scalar or a 1 x 1 array) or an array of that
+// shape, at least one of them lazy and none of them a full array. Outside
+// the smallest top-left block holding every operand's stored block, each
+// operand reads one value (outside_value). None otherwise.
+std::optional<LazyBlock> lazy_broadcast(std::span<const core::Value* const> operands, std::size_t rows,
+                                        std::size_t cols);
+// The value an operand of a lazy broadcast gives outside the block.
+const core::Value& outside_value(const core::Value& operand);
 
 // The argument at `index` was written (not left out, as in F(a,,c)).
 inline bool is_given(std::span<const formula::Expr> args, std::size_t index) {

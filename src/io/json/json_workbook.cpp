@@ -27,10 +27,12 @@ bool is_damaged(const Value& value, std::string_view marker) {
   while (!stack.empty()) {
     const core::Array* a = stack.back();
     stack.pop_back();
-    for (const Value& v : a->values()) {
+    // The stored cells and, for a lazy array, the one value of all others.
+    for (const Value& v : a->stored()) {
       if (v.is_text() && v.text_value() == marker) return true;
       if (v.is_array()) stack.push_back(v.as_array());
     }
+    if (a->is_lazy() && a->fill().is_text() && a->fill().text_value() == marker) return true;
   }
   return false;
 }
