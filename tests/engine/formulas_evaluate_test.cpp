@@ -98,6 +98,9 @@ TEST_F(EvaluateTest, EvaluateGivesTheValueAtTheSite) {
       {R"j({"formula":"=C1&\"y\""})j", R"j("xy")j"},
       {R"j({"formula":"=Z99"})j", "0.0"},
       {R"j({"formula":"={1,2;3,4}*2"})j", "[[2.0,4.0],[6.0,8.0]]"},
+      // A result larger than a spill may write is the spill's error, never a smaller array.
+      {R"j({"formula":"=A1:XFD1048576"})j", R"j({"error":"#NUM!"})j"},
+      {R"j({"formula":"=ROWS(A1:XFD1048576*1)"})j", "1048576.0"},
       {R"j({"formula":"=RAND()=RAND()"})j", "false"},
       {"{}", "error: invalid parameters for `formulas.evaluate`: missing `formula`"},
       {R"j({"formula":1})j", "error: invalid parameters for `formulas.evaluate`: missing `formula`"},

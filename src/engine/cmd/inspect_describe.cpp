@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/eval.h"
 #include "core/json.h"
 #include "core/unicode.h"
 #include "core/value.h"
@@ -120,6 +121,12 @@ JsonValue optional_range(const std::optional<core::RangeRef>& range) {
 
 JsonValue value_to_json(const Value& value) {
   if (!value.is_array()) return scalar_to_json(value);
+  // A result is written out cell by cell, as a spill would write it, and
+  // under the same bound: past it the result is the error a spill shows,
+  // never a smaller array.
+  if (value.array_value().cell_count() > calc::kMaxRangeReadCells) {
+    return scalar_to_json(Value::error(core::CellError::Num));
+  }
   // Nested arrays are filled from a work list: each slot is sized before any
   // of its elements is converted, so the slots never move.
   JsonValue root;
@@ -137,7 +144,9 @@ JsonValue value_to_json(const Value& value) {
       for (std::size_t c = 0; c < array->cols(); ++c) {
         const Value* element = array->get(r, c);
         if (element == nullptr) continue;
-        if (element->is_array()) {
+        if (element->is_array() && element->array_value().cell_count() > calc::kMaxRangeReadCells) {
+          row[c] = scalar_to_json(Value::error(core::CellError::Num));
+        } else if (element->is_array()) {
           pending.emplace_back(&element->array_value(), &row[c]);
         } else {
           row[c] = scalar_to_json(*element);
