@@ -75,9 +75,9 @@ Evaluator::Evaluator(Evaluator& parent, std::uint64_t sheet_index, std::uint32_t
       context_(parent.context_),
       shared_(parent.shared_) {}
 
+// The current frame's address: how deep the evaluation stack has grown.
 [[gnu::noinline]] std::uintptr_t current_stack_position() {
-  volatile char marker = 0;
-  return reinterpret_cast<std::uintptr_t>(&marker);
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
 core::DateSystem Evaluator::date_system() const { return context_.workbook().date_system; }
