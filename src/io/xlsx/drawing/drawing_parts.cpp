@@ -12,6 +12,7 @@
 #include "io/xlsx/chart/chartex.h"
 #include "io/xlsx/drawing/drawing_writer.h"
 #include "io/xlsx/ink/ink_strokes.h"
+#include "io/xlsx/ink/inkml.h"
 #include "package/opc/relationships.h"
 
 namespace tabloom::io::xlsx {
@@ -24,7 +25,6 @@ constexpr std::string_view kChartContentType =
 constexpr std::string_view kChartExContentType = "application/vnd.ms-office.chartex+xml";
 constexpr std::string_view kChartStyleContentType = "application/vnd.ms-office.chartstyle+xml";
 constexpr std::string_view kChartColorsContentType = "application/vnd.ms-office.chartcolorstyle+xml";
-constexpr std::string_view kInkContentType = "application/inkml+xml";
 constexpr std::string_view kChartExRelationship =
     "http://schemas.microsoft.com/office/2014/relationships/chartEx";
 constexpr std::string_view kChartStyleRelationship =
@@ -161,7 +161,7 @@ class DrawingAssembly {
     if (shape.ink) {
       if (std::optional<InkmlStroke> stroke = write_inkml(shape, workbook_.theme)) {
         const std::string k = std::to_string(++package_.counters.ink);
-        package_.add_part("xl/customXml/ink" + k + ".xml", stroke->inkml, kInkContentType);
+        package_.add_part("xl/customXml/ink" + k + ".xml", stroke->inkml, kInkmlContentType);
         package_.add_default_content_type("png", "image/png");
         package_.add_part("xl/media/ink" + k + ".png", as_text(stroke->png), std::nullopt);
         std::string ink_id = relationships_.add("customXml", "../customXml/ink" + k + ".xml");
