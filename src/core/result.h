@@ -16,6 +16,31 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
+// A value or an error of a module's own error type: the one body behind the
+// result types of modules whose errors carry more than a message.
+template <class T, class E>
+class [[nodiscard]] Outcome {
+ public:
+  Outcome(const T& value) : state_(std::in_place_index<0>, value) {}
+  Outcome(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(E error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { assert(ok()); return std::get<0>(state_); }
+  const T& value() const& { assert(ok()); return std::get<0>(state_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  const E& error() const { assert(!ok()); return std::get<1>(state_); }
+  E take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+
+ private:
+  std::variant<T, E> state_;
+};
+
 template <class T>
 class [[nodiscard]] Result {
   static_assert(!std::is_same_v<std::decay_t<T>, Error>, "Result<Error> is ambiguous");

@@ -3,15 +3,14 @@
 // translating a formula, and ParseResult, the value-or-ParseError type.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "core/result.h"
 #include "core/value.h"
 #include "formula/ast.h"
 #include "formula/language.h"
@@ -30,27 +29,9 @@ struct ParseError {
 };
 
 template <class T>
-class [[nodiscard]] ParseResult {
+class [[nodiscard]] ParseResult : public core::Outcome<T, ParseError> {
  public:
-  ParseResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  ParseResult(ParseError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const ParseError& error() const { assert(!ok()); return std::get<1>(state_); }
-  ParseError take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
-
- private:
-  std::variant<T, ParseError> state_;
+  using core::Outcome<T, ParseError>::Outcome;
 };
 
 enum class TokenKind : std::uint8_t {

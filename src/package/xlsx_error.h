@@ -36,31 +36,14 @@ struct XlsxError {
 
 // A value or the XlsxError that stopped it.
 template <class T>
-class [[nodiscard]] XlsxResult {
+class [[nodiscard]] XlsxResult : public core::Outcome<T, XlsxError> {
  public:
-  XlsxResult(const T& value) : state_(std::in_place_index<0>, value) {}
-  XlsxResult(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
-  XlsxResult(XlsxError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  const XlsxError& error() const { assert(!ok()); return std::get<1>(state_); }
-  XlsxError take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
+  using core::Outcome<T, XlsxError>::Outcome;
   // For callers across module boundaries that speak core::Result.
   core::Result<T> to_core() && {
-    if (ok()) return std::move(*this).value();
-    return error().to_core();
+    if (this->ok()) return std::move(*this).value();
+    return this->error().to_core();
   }
-
- private:
-  std::variant<T, XlsxError> state_;
 };
 
 template <>

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "core/result.h"
 #include "io/decrypt_error.h"
 #include "model/digest.h"
 
@@ -28,26 +28,7 @@ using CryptoSpan = std::span<const std::uint8_t>;
 
 // A value or the DecryptError that stopped it.
 template <class T>
-class [[nodiscard]] DecryptResult {
- public:
-  DecryptResult(const T& value) : state_(std::in_place_index<0>, value) {}
-  DecryptResult(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
-  DecryptResult(DecryptError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  T& value() & { assert(ok()); return std::get<0>(state_); }
-  const T& value() const& { assert(ok()); return std::get<0>(state_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  const DecryptError& error() const { assert(!ok()); return std::get<1>(state_); }
-  DecryptError take_error() && { assert(!ok()); return std::get<1>(std::move(state_)); }
-
- private:
-  std::variant<T, DecryptError> state_;
-};
+using DecryptResult = core::Outcome<T, DecryptError>;
 
 // A step that yields nothing but may fail.
 class [[nodiscard]] DecryptStatus {
