@@ -120,6 +120,7 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
   if (const Document* doc = engine.active_document())
     snapshot = Snapshot{doc->id, doc->workbook, doc->selection};
   if (args.is_null()) args = JsonValue::object();
+  YXO_CMD_TRY(check_param_names(*command, args));
   args.order_keys_deep();
 
   std::optional<CommandResult<JsonValue>> result;

@@ -1,6 +1,8 @@
 // The command registry, the availability checks and the command listing.
 #include "engine/registry.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 
 #include "engine/engine.h"
@@ -32,6 +34,85 @@ std::optional<std::string> enabled_redo(const Engine& engine) {
   if (std::optional<std::string> reason = enabled_with_workbook(engine)) return reason;
   if (engine.active_document()->redo.empty()) return std::string("nothing to redo");
   return std::nullopt;
+}
+
+std::vector<std::string> synopsis_keys(std::string_view synopsis) {
+  if (const std::size_t arrow = synopsis.find("\xE2\x86\x92"); arrow != std::string_view::npos) {
+    synopsis = synopsis.substr(0, arrow);
+  }
+  std::vector<std::string> keys;
+  int braces = 0;
+  int parens = 0;
+  bool quoted = false;
+  bool in_value = false;  // after a member's ":" until "," or the group's "}"
+  std::string name;
+  auto take_name = [&] {
+    if (!name.empty() && std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
+    name.clear();
+  };
+  for (const char c : synopsis) {
+    if (quoted) {
+      quoted = c != '"';
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      take_name();
+      ++parens;
+    } else if (c == ')') {
+      if (parens > 0) --parens;
+    } else if (parens > 0) {
+      // a remark
+    } else if (c == '{') {
+      take_name();
+      ++braces;
+    } else if (c == '}') {
+      if (braces == 1) take_name();
+      if (braces > 0) --braces;
+      if (braces == 0) in_value = false;
+    } else if (braces != 1) {
+      // outside every group, or inside a nested object
+    } else if (c == ',') {
+      take_name();
+      in_value = false;
+    } else if (c == ':') {
+      take_name();
+      in_value = true;
+    } else if (in_value) {
+      // the value of a member
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      name += c;
+    } else {
+      take_name();  // "?", blanks and the like end the name
+    }
+  }
+  return keys;
+}
+
+CommandStatus check_param_names(const CommandDescriptor& command, const JsonValue& params) {
+  // A row without a synopsis (a test's stand-in command) states no names to check against.
+  if (has_flag(command.flags, CommandFlags::OpenParams) || command.params.empty()) return CommandOk{};
+  if (!params.is_object()) {
+    return CommandError::invalid_params(std::string(command.id),
+                                        "the parameters must be a JSON object of named members");
+  }
+  std::vector<std::string> keys = synopsis_keys(command.params);
+  // A command over a range reads a single cell given as `cell` the same way
+  // (the range routines take either), so the one spelling is as good as the other.
+  const bool takes_range = std::find(keys.begin(), keys.end(), "range") != keys.end();
+  if (takes_range && std::find(keys.begin(), keys.end(), "cell") == keys.end()) keys.push_back("cell");
+  for (const JsonValue::Member& member : params.members()) {
+    if (std::find(keys.begin(), keys.end(), member.first) != keys.end()) continue;
+    std::string message = "unknown parameter `" + member.first + "`; `" + std::string(command.id) + "` takes ";
+    if (keys.empty()) {
+      message += "no parameters";
+    } else {
+      for (std::size_t i = 0; i < keys.size(); ++i) message += (i == 0 ? "" : ", ") + keys[i];
+    }
+    return CommandError::invalid_params(std::string(command.id), std::move(message));
+  }
+  return CommandOk{};
 }
 
 std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows) {

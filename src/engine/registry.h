@@ -30,10 +30,14 @@ std::optional<std::string> enabled_redo(const Engine& engine);
 
 // What the executor does around a successful run: Recordable commands go to
 // the journal (and the macro recorder), Undoable ones push an undo step.
+// Commands whose parameters pass objects through unchanged take members
+// their synopsis does not name (OpenParams); every other command refuses a
+// parameter name it does not know.
 enum class CommandFlags : std::uint8_t {
   None = 0,
   Recordable = 1 << 0,
   Undoable = 1 << 1,
+  OpenParams = 1 << 2,
 };
 
 constexpr CommandFlags operator|(CommandFlags a, CommandFlags b) {
@@ -62,6 +66,16 @@ struct CommandDescriptor {
   bool recordable() const { return has_flag(flags, CommandFlags::Recordable); }
   bool undoable() const { return has_flag(flags, CommandFlags::Undoable); }
 };
+
+// The parameter names a synopsis states: the member names of each top-level
+// "{...}" group before any "\u2192" (what the command returns), in order of
+// appearance without repeats. Values after ":" (alternatives, quoted
+// examples, nested objects) and remarks in parentheses name nothing.
+std::vector<std::string> synopsis_keys(std::string_view synopsis);
+
+// Success, or an InvalidParams error naming the first member of `params`
+// (an object) that the command does not take, with the names it does take.
+CommandStatus check_param_names(const CommandDescriptor& command, const core::json::JsonValue& params);
 
 // The rows that have a handler, in their order: what every module returns.
 std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows);

@@ -230,7 +230,7 @@ TEST_F(SlicerTest, ToggleRefusals) {
 
 TEST_F(SlicerTest, CommandsWithoutASlicerAreRefused) {
   for (std::string_view id : {"slicer.toggle", "slicer.selectAll", "slicer.clear", "slicer.delete"}) {
-    CommandResult<JsonValue> r = run(id, R"({"value": "East"})");
+    CommandResult<JsonValue> r = run(id, id == "slicer.toggle" ? R"({"value": "East"})" : "{}");
     ASSERT_FALSE(r.ok()) << id;
     EXPECT_EQ(r.error().text(), "invalid parameters for `slicer`: no slicer on this sheet") << id;
   }

@@ -21,21 +21,21 @@ std::vector<CommandDescriptor> edit_commands() {
   return built_commands({
       {.id = "cell.set",
        .label = "Enter Cell",
-       .params = "{cell?: \"B2\", input: \"text, number or =formula\", sheet?, array?: bool, literal?: bool "
+       .params = "{cell?: \"B2\", input: \"text, number or =formula\", value?: (the same as input), sheet?, array?: bool, literal?: bool "
                  "(default false; stores input as text without parsing), numberFormat?: \"custom format for a "
                  "regional typed currency\"}",
        .handler = set_cell_command,
        .flags = Recordable | Undoable},
       {.id = "range.setValues",
        .label = "Set Values",
-       .params = "{range?: \"A1\", values: [[...]] (rows of numbers/strings/bools/null; strings starting with = "
+       .params = "{range?: \"A1\", sheet?, values: [[...]] (rows of numbers/strings/bools/null; strings starting with = "
                  "are formulas)}",
        .handler = set_values_command,
        .flags = Recordable | Undoable},
       {.id = "range.fill",
        .label = "Fill Range With Input",
        .shortcut = "Ctrl+Enter",
-       .params = "{range?, input, literal?: bool (default false), numberFormat?}: enters the same input in every "
+       .params = "{range?, sheet?, input, literal?: bool (default false), numberFormat?}: enters the same input in every "
                  "selected cell (relative formulas adjust); literal:true stores text without parsing",
        .handler = fill_with_input_command,
        .flags = Recordable | Undoable},
@@ -83,7 +83,7 @@ std::vector<CommandDescriptor> edit_commands() {
        .label = "Go To…",
        .menu = find,
        .shortcut = "Ctrl+G",
-       .params = R"({reference: "B5" | "Sheet2!A1:C3" | name})",
+       .params = R"({reference: "B5" | "Sheet2!A1:C3" | name, range?: (the same as reference)})",
        .handler = go_to,
        .flags = Recordable},
       {.id = "edit.goToSpecial",
@@ -113,21 +113,21 @@ std::vector<CommandDescriptor> edit_commands() {
        .label = "Copy",
        .menu = clipboard,
        .shortcut = "Cmd+C",
-       .params = "{range?, html?}",
+       .params = "{range?, sheet?, html?}",
        .handler = copy_command,
        .flags = Recordable},
       {.id = "edit.cut",
        .label = "Cut",
        .menu = clipboard,
        .shortcut = "Cmd+X",
-       .params = "{range?, html?}",
+       .params = "{range?, sheet?, html?}",
        .handler = cut_command,
        .flags = Recordable},
       {.id = "edit.paste",
        .label = "Paste",
        .menu = clipboard,
        .shortcut = "Cmd+V",
-       .params = "{at?, text?, html?}",
+       .params = "{at?, sheet?, text?, html?}",
        .handler = paste_from_clipboard,
        .flags = Recordable | Undoable},
       {.id = "edit.pasteSpecial",
@@ -203,14 +203,14 @@ std::vector<CommandDescriptor> edit_commands() {
        .flags = Recordable | Undoable},
       {.id = "edit.autoFill",
        .label = "AutoFill",
-       .params = "{source?: \"A1:A2\", target: \"A1:A10\", mode?: "
+       .params = "{source?: \"A1:A2\" (default: range, else the selection), range?, sheet?, target: \"A1:A10\", mode?: "
                  "series|explicitSeries|seriesNoFormats|alternate|copy|formats|values}",
        .handler = auto_fill_command,
        .flags = Recordable | Undoable},
       {.id = "edit.fillSeries",
        .label = "Series…",
        .menu = fill,
-       .params = "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, "
+       .params = "{range?, sheet?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, "
                  "dateUnit?: day|weekday|month|year}",
        .handler = fill_series_command,
        .flags = Recordable | Undoable},
