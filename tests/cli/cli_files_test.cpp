@@ -231,7 +231,7 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
   }
   ASSERT_NE(auto_sum, nullptr);
   EXPECT_EQ(core::json::to_string(*auto_sum),
-            R"j({"id":"formulas.autoSum","label":"AutoSum","menu":["Formulas","Function Library"],"params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}","shortcut":"Cmd+Shift+T"})j");
+            R"j({"id":"formulas.autoSum","label":"AutoSum","menu":["Formulas","Function Library"],"params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Cmd+Shift+T"})j");
 
   const ProcessResult text = run_cli({"commands"});
   ASSERT_EQ(text.code, 0);

@@ -334,7 +334,7 @@ TEST_F(FileCommandsTest, OpenRefusalsAddNoDocument) {
       {path("missing.json"), path("missing.json") + ": No such file or directory"},
       {path("folder"), path("folder") + ": only regular files can be opened"},
       {path("pipe"), path("pipe") + ": only regular files can be opened"},
-      {path("bad.json"), "not a YXO Sheets JSON workbook: "},
+      {path("bad.json"), "We can't open '" + path("bad.json") + "': not a YXO Sheets JSON workbook: "},
   };
   for (const Case& c : cases) {
     const std::string got = run(engine, "file.open", with_path("path", c.file));
@@ -402,9 +402,14 @@ TEST_F(FileCommandsTest, OpensBase64BytesWithoutAPath) {
   const std::string refusal =
       "invalid parameters for `file.open`: invalid base64 or decoded file exceeds the 1073741824-byte limit";
   EXPECT_EQ(run(engine, "file.open", js(R"({"base64":"YW-j"})")), refusal);
-  // Without a name the text is read as delimited text of Book.xlsx.
-  EXPECT_EQ(run(engine, "file.open", with_path("base64", encode_base64(bytes))),
-            R"({"index":1,"sheets":["Book"],"title":"Book.xlsx","warnings":[]})");
+  // Without a name the bytes are Book.xlsx, and their content says they are a JSON workbook.
+  const std::string opened = run(engine, "file.open", with_path("base64", encode_base64(bytes)));
+  EXPECT_EQ(opened.rfind(R"({"index":1,"sheets":["Budget","Notes"],"title":"Book.xlsx","warnings":[)", 0), 0u)
+      << opened;
+  EXPECT_NE(opened.find("its content is JSON text, not what its extension .xlsx says: it was opened as a JSON "
+                        "workbook"),
+            std::string::npos)
+      << opened;
   EXPECT_EQ(engine.documents().size(), 2u);
 }
 

@@ -109,7 +109,14 @@ TEST(OpenByFormat, TheContentWinsForPackagesAndTheExtensionAmongTexts) {
       {"/some/dir/My:Data[1].tsv", "a", true, "csv delimiter 9 text", "MyData1"},
       {"data.csv", "001,1/2/2024", true, "csv delimiter 0 text", "data"},
       {"noext", "a", false, "csv delimiter 0 values", "noext"},
-      {"Book.json", "[1,2]", false, "", "not a YXO Sheets JSON workbook: "},
+      {"Book.json", "[1,2]", false, "", "We can't open 'Book.json': not a YXO Sheets JSON workbook: "},
+      // A workbook extension over text: the content decides, and the open says what it found.
+      {"Book.xlsx", "\xEF\xBB\xBF {\"a\": 1}", false, "",
+       "We can't open 'Book.xlsx': its content is JSON text, not what its extension .xlsx says; not a YXO Sheets "
+       "JSON workbook: "},
+      {"Book.xlsm", "[1,2]", false, "csv delimiter 0 values", "Book"},
+      {"data.csv", "{\"a\": 1}", false, "csv delimiter 0 values", "data"},
+      {"noext", " {\"a\": 1}", false, "", "We can't open 'noext': not a YXO Sheets JSON workbook: "},
   };
   for (const Case& c : cases) {
     calls.clear();
@@ -160,6 +167,26 @@ TEST(OpenByFormat, TheJsonFormIsReadThroughTheTableLikeEveryFormat) {
   CommandResult<OpenedWorkbook> r = open_by_format("Book.json", json, false);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "Book.json: reading JSON workbooks is not available in this build");
+}
+
+TEST(OpenByFormat, AJsonWorkbookUnderAPackageExtensionOpensAndSaysWhatItFound) {
+  model::Workbook saved;
+  saved.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(core::Value::number(42)));
+  CommandResult<OpenedWorkbook> r = open_by_format("Report.xlsx", saved.to_json_bytes(), false);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r.value().workbook.sheet(0)->value_at(0, 0), core::Value::number(42));
+  ASSERT_FALSE(r.value().warnings.empty());
+  EXPECT_EQ(r.value().warnings.front(),
+            "'Report.xlsx': its content is JSON text, not what its extension .xlsx says: it was opened as a JSON "
+            "workbook");
+
+  // Text that is not JSON is still imported, with the same kind of note.
+  r = open_by_format("Report.xls", "a,b\n1,2\n", false);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r.value().workbook.sheet(0)->value_at(1, 1), core::Value::number(2));
+  ASSERT_FALSE(r.value().warnings.empty());
+  EXPECT_EQ(r.value().warnings.front(),
+            "'Report.xls': its content is text, not what its extension .xls says: it was imported as delimited text");
 }
 
 FormatCodecs fake_encryption() {

@@ -22,7 +22,7 @@ std::vector<CommandDescriptor> formulas_commands() {
        .label = "AutoSum",
        .menu = library,
        .shortcut = "Cmd+Shift+T",
-       .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true: enter the total; false: start editing it)}",
+       .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}",
        .handler = auto_sum,
        .flags = Recordable | Undoable},
       {.id = "formulas.insertFunction",

@@ -67,14 +67,35 @@ CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_vie
   options.delimiter = delimiter;
   options.quote = '"';
   core::Result<ImportedWorkbook> imported = codecs.import_csv(bytes, options);
-  if (!imported.ok()) return CommandError::failed(imported.error());
+  if (!imported.ok()) return CommandError::failed("We can't import " + quoted(name) + ": " + imported.error());
   OpenedWorkbook opened = opened_from(std::move(imported).value());
   name_sheet_after_file(opened.workbook, name);
   return opened;
 }
 
 // The readers of plain bytes, in the order of the rules that choose them.
-enum class Reader : std::uint8_t { Xls, NoWorkbookStream, Xlsb, Ods, Xlsx, TabText, Json, Text };
+// JsonByContent and TextByContent are a workbook format's extension over
+// text: what the content is decides, and the open says so.
+enum class Reader : std::uint8_t {
+  Xls,
+  NoWorkbookStream,
+  Xlsb,
+  Ods,
+  Xlsx,
+  TabText,
+  Json,
+  JsonByContent,
+  TextByContent,
+  Text
+};
+
+// Text whose first character after a byte-order mark and blanks opens an
+// object: the JSON workbook form, never a delimited table.
+bool looks_like_json_object(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && bytes[first] == '{';
+}
 
 // The signature of the bytes wins for BIFF8, XLSB, ODS and OOXML packages;
 // the extension decides among the text forms.
@@ -90,7 +111,16 @@ Reader choose_reader(std::string_view name, std::string_view bytes) {
   if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) return Reader::Xlsx;
   if (ext == FileFormat::Tsv) return Reader::TabText;
   if (ext == FileFormat::Json) return Reader::Json;
-  return Reader::Text;
+  if (det != WorkbookFormat::Text || ext == FileFormat::Csv || ext == FileFormat::Html) return Reader::Text;
+  // Text under no known extension is delimited text unless it holds an object;
+  // under a workbook format's extension the open says what it found.
+  if (!ext) return looks_like_json_object(bytes) ? Reader::Json : Reader::Text;
+  return looks_like_json_object(bytes) ? Reader::JsonByContent : Reader::TextByContent;
+}
+
+// How a workbook format's extension is named in messages: ".xlsx".
+std::string extension_of(std::string_view name) {
+  return std::filesystem::path(std::string(name)).extension().string();
 }
 
 // The value of a sheet's row record size, if any.
@@ -167,7 +197,8 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
   const FormatCodecs& codecs = io::format_codecs();
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
-  switch (choose_reader(name, bytes)) {
+  const Reader reader = choose_reader(name, bytes);
+  switch (reader) {
     case Reader::Xls:
       return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
     case Reader::NoWorkbookStream:
@@ -183,12 +214,27 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
       return from_reader(codecs.read_xlsx(bytes, is_supported_function), kOpen, name);
     case Reader::TabText:
       return import_text(name, bytes, csv_as_text, '\t');
-    case Reader::Json: {
+    case Reader::Json:
+    case Reader::JsonByContent: {
       if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
-      // The JSON reader's error is the whole message.
+      const bool by_content = reader == Reader::JsonByContent;
+      const std::string found = "its content is JSON text, not what its extension " + extension_of(name) + " says";
       core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
-      if (!read.ok()) return CommandError::failed(read.error());
-      return opened_from(std::move(read).value());
+      if (!read.ok()) {
+        return CommandError::failed(std::string(kOpen) + quoted(name) + ": " + (by_content ? found + "; " : "") +
+                                    read.error());
+      }
+      OpenedWorkbook opened = opened_from(std::move(read).value());
+      if (by_content) {
+        opened.warnings.insert(opened.warnings.begin(), quoted(name) + ": " + found + ": it was opened as a JSON workbook");
+      }
+      return opened;
+    }
+    case Reader::TextByContent: {
+      YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, import_text(name, bytes, csv_as_text, 0));
+      opened.warnings.insert(opened.warnings.begin(), quoted(name) + ": its content is text, not what its extension " +
+                                                          extension_of(name) + " says: it was imported as delimited text");
+      return opened;
     }
     case Reader::Text:
       break;
@@ -201,7 +247,7 @@ std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
   if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
   const Reader reader = choose_reader(name, head);
   const std::uint64_t text_limit = io::format_codecs().import_csv_limit;
-  if ((reader == Reader::TabText || reader == Reader::Text) && text_limit != 0)
+  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent) && text_limit != 0)
     return std::min(text_limit, kOpenFileLimit);
   return kOpenFileLimit;
 }
