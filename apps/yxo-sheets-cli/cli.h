@@ -33,7 +33,10 @@ struct JsonCommand {
   core::json::JsonValue params;
 };
 
-// None for a line without a command (blank, "#" or "//" comment).
-core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line);
+// None for a line without a command (blank, "#" or "//" comment). A JSON
+// error's message ends without its position; the column within `line`
+// (from 1) goes to `error_column` when given.
+core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line,
+                                                            std::size_t* error_column = nullptr);
 
 }  // namespace tabloom::cli

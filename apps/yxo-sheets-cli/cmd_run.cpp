@@ -27,9 +27,31 @@ struct RunStep {
   std::string source;
 };
 
-core::Result<JsonCommand> parse_object_command(std::string_view line) {
+// A JSON error of a fragment that starts `offset` bytes into its line: the
+// message without its " at line L column C", and the column within the line.
+// (A script line holds no line break, so the fragment's line is always 1.)
+std::string json_error_in_line(std::string message, std::size_t offset, std::size_t* error_column) {
+  constexpr std::string_view kAt = " at line ";
+  constexpr std::string_view kColumn = " column ";
+  const std::size_t at = message.rfind(kAt);
+  const std::size_t column = message.rfind(kColumn);
+  if (at == std::string::npos || column == std::string::npos || column < at) return message;
+  std::size_t value = 0;
+  const std::string_view digits = std::string_view(message).substr(column + kColumn.size());
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos || digits.size() > 9) {
+    return message;
+  }
+  for (char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
+  if (error_column != nullptr) *error_column = offset + value;
+  message.resize(at);
+  if (error_column == nullptr) message += " at column " + std::to_string(offset + value);
+  return message;
+}
+
+core::Result<JsonCommand> parse_object_command(std::string_view line, std::size_t offset,
+                                               std::size_t* error_column) {
   core::Result<JsonValue> parsed = core::json::parse(line);
-  if (!parsed.ok()) return core::make_error("bad JSON: " + parsed.error());
+  if (!parsed.ok()) return core::make_error("bad JSON: " + json_error_in_line(parsed.error(), offset, error_column));
   const JsonValue& object = parsed.value();
   const JsonValue* id = object.is_object() ? object.find("command") : nullptr;
   if (id == nullptr && object.is_object()) id = object.find("id");
@@ -38,14 +60,18 @@ core::Result<JsonCommand> parse_object_command(std::string_view line) {
   return JsonCommand{id->as_string(), params != nullptr ? *params : JsonValue::object()};
 }
 
-core::Result<JsonCommand> parse_short_command(std::string_view line) {
+core::Result<JsonCommand> parse_short_command(std::string_view line, std::size_t offset,
+                                              std::size_t* error_column) {
   const std::size_t split = line.find_first_of("= \t");
   if (split == std::string_view::npos) return JsonCommand{std::string(line), JsonValue::object()};
   const std::string id(line.substr(0, split));
   const std::string_view rest = core::trim_white_space(line.substr(split + 1));
   if (rest.empty()) return JsonCommand{id, JsonValue::object()};
   core::Result<JsonValue> params = core::json::parse(rest);
-  if (!params.ok()) return core::make_error(id + ": bad JSON params: " + params.error());
+  if (!params.ok()) {
+    const std::size_t rest_offset = offset + static_cast<std::size_t>(rest.data() - line.data());
+    return core::make_error(id + ": bad JSON params: " + json_error_in_line(params.error(), rest_offset, error_column));
+  }
   return JsonCommand{id, std::move(params).value()};
 }
 
@@ -73,9 +99,12 @@ class Script {
       if (end == std::string::npos) end = text_.size();
       std::string_view line = std::string_view(text_).substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      core::Result<std::optional<JsonCommand>> command = parse_json_command(line);
+      std::size_t column = 0;
+      core::Result<std::optional<JsonCommand>> command = parse_json_command(line, &column);
       const std::string source = path_ + ":" + std::to_string(number);
-      if (!command.ok()) return core::make_error(source + ": " + command.error());
+      if (!command.ok()) {
+        return core::make_error(source + (column != 0 ? ":" + std::to_string(column) : "") + ": " + command.error());
+      }
       if (command.value()) YXO_TRY(use(RunStep{std::move(*command.value()), source}));
       start = end + 1;
     }
@@ -140,10 +169,13 @@ core::Status save_output(engine::Engine& engine, const std::string& out) {
 
 }  // namespace
 
-core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line) {
-  line = core::trim_white_space(line);
+core::Result<std::optional<JsonCommand>> parse_json_command(std::string_view line, std::size_t* error_column) {
+  const std::string_view trimmed = core::trim_white_space(line);
+  const std::size_t offset = static_cast<std::size_t>(trimmed.data() - line.data());
+  line = trimmed;
   if (line.empty() || line.front() == '#' || line.substr(0, 2) == "//") return std::optional<JsonCommand>();
-  core::Result<JsonCommand> command = line.front() == '{' ? parse_object_command(line) : parse_short_command(line);
+  core::Result<JsonCommand> command = line.front() == '{' ? parse_object_command(line, offset, error_column)
+                                                          : parse_short_command(line, offset, error_column);
   if (!command.ok()) return std::move(command).take_error();
   return std::optional<JsonCommand>(std::move(command).value());
 }

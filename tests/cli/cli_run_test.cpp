@@ -108,9 +108,9 @@ TEST(CliRun, RefusalsEndTheRunWithOneLine) {
   };
   const std::vector<Case> cases = {
       {{"run", "--script", bad_line},
-       bad_line + ":4: cell.set: bad JSON params: key must be a string at line 1 column 2"},
+       bad_line + ":4:11: cell.set: bad JSON params: key must be a string"},
       {{"run", "--cmd", "{\"command\":1}"}, "JSON command needs a `command` field"},
-      {{"run", "--cmd", "{nope"}, "bad JSON: key must be a string at line 1 column 2"},
+      {{"run", "--cmd", "{nope"}, "bad JSON: key must be a string at column 2"},
       {{"run", "--cmd", "no.such.command"}, "step 1 (--cmd, no.such.command): unknown command `no.such.command`"},
       {{"run", "--cmd", "file.save"},
        "step 1 (--cmd, file.save): invalid parameters for `file.save`: missing `path`: programmatic calls never "

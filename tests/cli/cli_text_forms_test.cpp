@@ -204,12 +204,13 @@ TEST(CliRun, CommandLinesInTheirThreeForms) {
       {"  edit.undo  ", "edit.undo {}"},
       {"edit.undo=", "edit.undo {}"},
       {"edit.undo   ", "edit.undo {}"},
-      {"=oops", "error: : bad JSON params: " + core::json::parse("oops").error()},
+      {"=oops", "error: : bad JSON params: expected value at column 2"},
       {R"j({"command":5})j", "error: JSON command needs a `command` field"},
       {R"j({"command":null,"id":"x"})j", "error: JSON command needs a `command` field"},
       {R"j({"params":{}})j", "error: JSON command needs a `command` field"},
-      {"{bad", "error: bad JSON: " + core::json::parse("{bad").error()},
-      {"cell.set {bad", "error: cell.set: bad JSON params: " + core::json::parse("{bad").error()},
+      {"{bad", "error: bad JSON: key must be a string at column 2"},
+      // The column counts within the whole line, not within the JSON part.
+      {"  cell.set {bad", "error: cell.set: bad JSON params: key must be a string at column 13"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
