@@ -109,7 +109,7 @@ std::string relative_to(const fs::path& root, const fs::path& candidate) {
 // nowhere: renaming onto it would replace the link itself.
 CommandResult<WriteFolder> checked_destination(std::string_view path, platform::FileHandle folder,
                                                std::string name) {
-  WriteFolder target{std::move(folder), std::move(name), 0600};
+  WriteFolder target{std::move(folder), std::move(name), std::nullopt};
   const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
   if (!existing) return target;
   if (existing->kind == platform::NodeKind::Link)

@@ -120,7 +120,9 @@ CommandResult<platform::FileHandle> automation_open_for_read(std::string_view pa
 struct WriteFolder {
   platform::FileHandle folder;
   std::string name;
-  std::uint32_t mode = 0600;
+  // The permission bits of the file a save replaces; none for a new file,
+  // which gets what the user's umask allows.
+  std::optional<std::uint32_t> mode;
 };
 // The folder of `destination` (the resolved form of `path`) opened for the
 // writer. Confined: `path` and `destination` are checked, and the folder is

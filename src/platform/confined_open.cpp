@@ -204,14 +204,16 @@ void sync_folder(const FileHandle& folder) {
 }  // namespace
 
 int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                           std::string_view bytes, std::uint32_t mode) {
+                           std::string_view bytes, std::optional<std::uint32_t> mode) {
   const std::string temp(temp_name);
   const std::string target(name);
-  const int fd = ::openat(folder.get(), temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  // Created owner-only when the bits to keep are known (fchmod sets them
+  // before any byte is written); else as every new file of the user.
+  const int fd = ::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          mode ? 0600 : 0666);
   if (fd < 0) return errno;
   FileHandle file(fd);
-  bool ok = ::fchmod(file.get(), static_cast<mode_t>(mode & 07777)) == 0 && write_all(file.get(), bytes) &&
+  bool ok = (!mode || ::fchmod(file.get(), static_cast<mode_t>(*mode & 07777)) == 0) && write_all(file.get(), bytes) &&
             ::fsync(file.get()) == 0;
   if (ok) ok = ::close(file.release()) == 0;
   if (ok) ok = ::renameat(folder.get(), temp.c_str(), folder.get(), target.c_str()) == 0;

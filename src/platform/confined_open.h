@@ -81,12 +81,13 @@ std::optional<NodeInfo> node_info_at(const FileHandle& folder, std::string_view 
 std::optional<std::string> real_path_of(const FileHandle& handle);
 
 // Writes the bytes to a new file `temp_name` in the folder (created
-// exclusively, with the permission bits `mode`), flushes it and renames it
+// exclusively, with the permission bits `mode`, or without one as any new
+// file of the user is: 0666 less the umask), flushes it and renames it
 // onto `name` in the same folder, so readers see the old or the new file,
 // never a mix; the folder is flushed after the rename. On failure the temporary file is removed and `name` is left
 // as it was. Gives 0 or the error number.
 int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
-                           std::string_view bytes, std::uint32_t mode);
+                           std::string_view bytes, std::optional<std::uint32_t> mode);
 
 // The system's text for an error number.
 std::string error_text(int error);

@@ -162,25 +162,36 @@ TEST_F(FileIoTest, ResolvesDestinations) {
   EXPECT_EQ(document_destination(path("nowhere/x")), std::nullopt);
 }
 
-TEST_F(FileIoTest, SavesANewFilePrivatelyAndLeavesNoTemporaryFile) {
-  CommandResult<fs::path> r = save_workbook_file(path("new.json"), "{\"a\":1}", std::nullopt);
-  ASSERT_TRUE(r.ok()) << r.error().text();
-  EXPECT_EQ(r.value(), dir_ / "new.json");
-  EXPECT_EQ(read(path("new.json")), "{\"a\":1}");
-  struct stat st {};
-  ASSERT_EQ(::stat(path("new.json").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(entries(), std::vector<std::string>{"new.json"});
+TEST_F(FileIoTest, ANewFileGetsWhatTheUmaskAllowsAndNoTemporaryFileStays) {
+  struct Case {
+    mode_t umask;
+    unsigned mode;
+  };
+  const Case cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  const mode_t before = ::umask(022);
+  for (const Case& c : cases) {
+    ::umask(c.umask);
+    const std::string name = "new" + std::to_string(c.mode) + ".json";
+    CommandResult<fs::path> r = save_workbook_file(path(name), "{\"a\":1}", std::nullopt);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(r.value(), dir_ / name);
+    EXPECT_EQ(read(path(name)), "{\"a\":1}");
+    struct stat st {};
+    ASSERT_EQ(::stat(path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << std::oct << c.umask;
+  }
+  ::umask(before);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"new384.json", "new420.json", "new436.json"}));
 }
 
 TEST_F(FileIoTest, ReplacesAFileWholeAndKeepsItsMode) {
   write(path("book.json"), "old content that is longer than the new one");
-  ASSERT_EQ(::chmod(path("book.json").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(path("book.json").c_str(), 0640), 0);
   ASSERT_TRUE(write_export_file(path("book.json"), "new").ok());
   EXPECT_EQ(read(path("book.json")), "new");
   struct stat st {};
   ASSERT_EQ(::stat(path("book.json").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
 }
 
