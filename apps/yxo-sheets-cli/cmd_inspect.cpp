@@ -116,7 +116,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
   YXO_TRY(parsed.no_extra_positionals(2));
   if (!io::file_format_for_extension(out)) {
-    return core::make_error(out + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)");
+    return core::make_error(out + ": unknown output format (use " + io::savable_extensions_text() + ")");
   }
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));

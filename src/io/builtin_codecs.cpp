@@ -3,6 +3,7 @@
 #include "io/builtin_codecs.h"
 
 #include "io/csv/csv_import.h"
+#include "io/csv/csv_write.h"
 #include "io/json/json_workbook.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
@@ -23,6 +24,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;
   codecs.write_xlsx = xlsx::write_xlsx;
+  codecs.write_delimited_text = write_delimited_text;
   return codecs;
 }
 

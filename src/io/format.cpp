@@ -178,4 +178,23 @@ std::string format_message_name(std::string_view path) {
   return std::string(path);
 }
 
+std::string savable_extensions_text() {
+  const FormatCodecs& codecs = format_codecs();
+  std::vector<std::string_view> names;
+  if (codecs.write_xlsx != nullptr) names.push_back(".xlsx");
+  if (codecs.write_delimited_text != nullptr) {
+    names.push_back(".csv");
+    names.push_back(".tsv");
+  }
+  if (codecs.write_json != nullptr) names.push_back(".json");
+  if (codecs.export_html != nullptr) names.push_back(".html");
+  if (names.empty()) return "nothing (no writer is installed)";
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 }  // namespace tabloom::io

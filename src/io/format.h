@@ -59,4 +59,8 @@ std::string_view format_words(FileFormat format);
 // that is valid UTF-8 and not empty, else the whole path as given.
 std::string format_message_name(std::string_view path);
 
+// The extensions a save can write with the codecs installed on this thread,
+// as a hint reads them: ".xlsx, .csv, .tsv or .json".
+std::string savable_extensions_text();
+
 }  // namespace tabloom::io

@@ -227,11 +227,11 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
       {"Book.pdf", "Book.pdf: saving PDF files is not available in this build"},
       {"Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xls", "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"Book.csv", "Book.csv: saving CSV files is not available in this build"},
+      {"Book.htm", "Book.htm: saving web pages is not available in this build"},
       {"nowhere/Book.json", path("nowhere/Book.json") + ": No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -543,7 +543,7 @@ TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
                         R"(,"name":"Book1.json"})");
   EXPECT_EQ(decode_base64(encode_base64(json)), json);
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"pdf"})")),
-            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv or .json.");
   const std::string xlsx = run(engine, "file.saveBytes");
   EXPECT_EQ(xlsx.substr(0, 16), R"({"base64":"UEsDB)") << xlsx;  // "PK\x03\x04"
   EXPECT_NE(xlsx.find(R"("name":"Book1.xlsx")"), std::string::npos) << xlsx;

@@ -26,17 +26,15 @@ TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"dir/", "dir/: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"dir/", "dir/: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
       {"x/Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.XLSB", "XLSB is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xlt",
        "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"a/Book.csv", "Book.csv: saving CSV files is not available in this build"},
-      {"Book.txt", "Book.txt: saving tab-separated text files is not available in this build"},
       {"Book.htm", "Book.htm: saving web pages is not available in this build"},
   };
   for (const Case& c : cases) {
@@ -45,6 +43,42 @@ TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
     EXPECT_EQ(r.error().kind(), CommandError::Kind::Failed) << c.path;
     EXPECT_EQ(r.error().text(), c.message) << c.path;
   }
+}
+
+TEST(SaveFormatForPath, DelimitedTextIsTheActiveSheetWithItsDelimiter) {
+  model::Workbook wb;
+  wb.push_sheet(model::Sheet::new_named("Second"));
+  wb.sheet_mut(1)->set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
+  wb.sheet_mut(1)->set_cell(0, 1, model::Cell::from_value(core::Value::text("x")));
+  wb.active_sheet = 1;
+  EXPECT_EQ(save_format_for_path(wb, "a/Book.csv").value(), "1,x\r\n");
+  EXPECT_EQ(save_format_for_path(wb, "Book.txt").value(), "1\tx\r\n");
+  // A workbook imported from semicolon-separated text saves back with semicolons; TSV stays tabs.
+  wb.csv_delimiter = ';';
+  EXPECT_EQ(save_format_for_path(wb, "a/Book.CSV").value(), "1;x\r\n");
+  EXPECT_EQ(save_format_for_path(wb, "Book.tsv").value(), "1\tx\r\n");
+}
+
+TEST(SaveFormatForPath, TheHintOffersOnlyFormatsThisBuildWrites) {
+  const model::Workbook wb;
+  FormatCodecs codecs;
+  codecs.write_json = [](const model::Workbook&) -> core::Result<std::string> { return std::string("{}"); };
+  {
+    const ScopedFormatCodecsOverride scoped(codecs);
+    EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
+              "Book.pdf: unknown file format. Save as .json.");
+  }
+  codecs.export_html = [](const model::Workbook&, std::size_t, std::size_t) -> core::Result<std::string> {
+    return std::string();
+  };
+  {
+    const ScopedFormatCodecsOverride scoped(codecs);
+    EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
+              "Book.pdf: unknown file format. Save as .json or .html.");
+  }
+  const ScopedFormatCodecsOverride none(FormatCodecs{});
+  EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
+            "Book.pdf: unknown file format. Save as nothing (no writer is installed).");
 }
 
 TEST(SaveFormatForPath, JsonIsThePrettyWorkbookFormThatReadsBack) {

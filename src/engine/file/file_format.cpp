@@ -44,7 +44,7 @@ CommandResult<std::string> save_format_for_path(const model::Workbook& workbook,
   const std::optional<FileFormat> format = io::file_format_for_extension(path);
   if (!format) {
     return CommandError::failed(io::format_message_name(path) +
-                                ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+                                ": unknown file format. Save as " + io::savable_extensions_text() + ".");
   }
   return check_save_format(workbook, path, *format, warnings);
 }

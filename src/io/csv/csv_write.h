@@ -1,0 +1,35 @@
+// Writing one sheet as delimited text (CSV or tab-separated): the cell
+// texts, quoting, line ends and the output limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/result.h"
+
+namespace tabloom::model {
+class Workbook;
+class Sheet;
+}  // namespace tabloom::model
+
+namespace tabloom::io {
+
+// The text a cell is written as: a finite number under the General format as
+// the shortest decimal that reads back as the same number, in plain notation
+// (no exponent; negative zero as "0"); anything else as its display text,
+// formulas giving their values.
+std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                          std::uint32_t col);
+
+// The sheet's used range, hidden rows and columns included, as UTF-8 without
+// a byte-order mark: the delimiter (0: the comma) between the cells of a row,
+// every row ended by CR LF, a field holding the delimiter, a quote, CR or LF
+// quoted with its quotes doubled. An empty sheet gives no bytes. A sheet
+// that would pass `limit` bytes is refused before writing when its size
+// alone shows it, else as soon as a row passes it. A sheet index past the
+// end gives no bytes.
+core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet,
+                                               std::uint8_t delimiter, std::size_t limit);
+
+}  // namespace tabloom::io
