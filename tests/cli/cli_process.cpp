@@ -73,14 +73,18 @@ void drain(Pipe& out, Pipe& err, ProcessResult& result) {
 }  // namespace
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options) {
+  std::vector<std::string> argv_text = {YXO_CLI_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  return run_program(std::move(argv_text), options);
+}
+
+ProcessResult run_program(std::vector<std::string> argv_text, const RunOptions& options) {
   ProcessResult result;
   Pipe out;
   Pipe err;
   if (options.close_stdout) out.close_read();
   if (options.close_stderr) err.close_read();
 
-  std::vector<std::string> argv_text = {YXO_CLI_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);

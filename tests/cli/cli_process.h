@@ -21,6 +21,8 @@ struct RunOptions {
 };
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});
+// Any program, by its full path and arguments.
+ProcessResult run_program(std::vector<std::string> argv, const RunOptions& options = {});
 
 // A new empty folder, removed with everything in it when the object goes.
 class ScratchDir {
