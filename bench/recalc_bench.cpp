@@ -1,8 +1,8 @@
 // Recalculation throughput, the headline calculation figures: full and
 // incremental recalculation of a 1,000,000-cell chain, 100,000 rows x 10
 // columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
-// 100,000 two-criteria SUMIFS and COUNTIFS over such a table and a
-// 100,000-row running total. Items are formulas evaluated (per second of
+// 100,000 two-criteria SUMIFS and COUNTIFS over such a table, a
+// 100,000-row running total and 50,000 exact VLOOKUPs into a 100,000-row table. Items are formulas evaluated (per second of
 // wall time: evaluation runs on its own large-stack thread); peak_MiB is the
 // process's peak resident memory so far.
 #include <benchmark/benchmark.h>
@@ -135,6 +135,31 @@ void build_running_total(Case& c) {
   c.input_value = 1;
 }
 
+// A 100,000-row table of keys (A) and amounts (B); D(n) looks up the key
+// in C(n) with an exact VLOOKUP, 50,000 formulas. Keys are numbers or texts.
+constexpr std::uint32_t kLookups = 50'000;
+void build_vlookup(Case& c, bool text) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  const auto key = [text](std::uint32_t k) {
+    return text ? Value::text("key-" + std::to_string(k)) : Value::number(static_cast<double>(k) * 3 + 1);
+  };
+  const std::string table = "$A$1:$B$" + std::to_string(kRows);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    s.set_cell(r, 0, model::Cell::from_value(key(r)));
+    put_number(s, r, 1, (r % 13) + 0.5);
+  }
+  for (std::uint32_t r = 0; r < kLookups; ++r) {
+    // Spread over the table, a few keys absent.
+    const std::uint32_t k = static_cast<std::uint32_t>((std::uint64_t{r} * 7919) % (kRows + 500));
+    s.set_cell(r, 2, model::Cell::from_value(key(k)));
+    put_formula(s, r, 3, "=VLOOKUP(" + a1(r, 2) + "," + table + ",2,FALSE)");
+  }
+  c.input = calc::CellKey{0, kLookups / 2, 2};
+  c.input_value = 4;
+}
+void build_vlookup_number(Case& c) { build_vlookup(c, false); }
+void build_vlookup_text(Case& c) { build_vlookup(c, true); }
+
 Case& prepared(const std::string& name, void (*build)(Case&)) {
   static std::map<std::string, std::unique_ptr<Case>> cases;
   auto& slot = cases[name];
@@ -237,6 +262,19 @@ void BM_Recalc_RunningTotal_Incremental(benchmark::State& st) {
     incremental_recalc(st, "running", build_running_total);
 }
 
+void BM_Recalc_VlookupExactNumber_Full(benchmark::State& st) {
+  if (needs(st, "=VLOOKUP(2,A1:A3,1,FALSE)", 2, "VLOOKUP is not available"))
+    full_recalc(st, "vlookup-number", build_vlookup_number);
+}
+void BM_Recalc_VlookupExactText_Full(benchmark::State& st) {
+  if (needs(st, "=VLOOKUP(2,A1:A3,1,FALSE)", 2, "VLOOKUP is not available"))
+    full_recalc(st, "vlookup-text", build_vlookup_text);
+}
+void BM_Recalc_VlookupExactNumber_Incremental(benchmark::State& st) {
+  if (needs(st, "=VLOOKUP(2,A1:A3,1,FALSE)", 2, "VLOOKUP is not available"))
+    incremental_recalc(st, "vlookup-number", build_vlookup_number);
+}
+
 BENCHMARK(BM_Recalc_Chain_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -248,6 +286,9 @@ BENCHMARK(BM_Recalc_SumifsTwoCriteria_Incremental)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Recalc_CountifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_VlookupExactNumber_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_VlookupExactText_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_VlookupExactNumber_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 
