@@ -1,6 +1,7 @@
 // The mcp and send subcommands: the MCP server on standard input and output
 // over a headless engine (optionally confined) or a running program, and one
 // control-channel request.
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,7 +36,10 @@ class StdoutOutput final : public mcp::ByteOutput {
   core::Status write_and_flush(std::string_view text) override {
     const WriteOutcome outcome = write_all(Stream::Out, text);
     if (outcome.ok()) return core::ok_status();
-    if (outcome.kind == WriteOutcome::Kind::BrokenPipe) stdout_closed = true;
+    if (outcome.kind == WriteOutcome::Kind::BrokenPipe) {
+      stdout_closed = true;
+      return core::make_error(platform::error_text(EPIPE));
+    }
     return core::make_error(outcome.description);
   }
 };

@@ -67,6 +67,11 @@ ChildProcess::~ChildProcess() {
   if (err_ >= 0) ::close(err_);
 }
 
+void ChildProcess::close_output() {
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+}
+
 void ChildProcess::send(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -98,7 +103,7 @@ int ChildProcess::finish(std::string* rest, std::string* err) {
     ::close(in_);
     in_ = -1;
   }
-  std::string out_rest = buffered_ + read_all(out_);
+  std::string out_rest = buffered_ + (out_ >= 0 ? read_all(out_) : std::string());
   buffered_.clear();
   std::string err_all = read_all(err_);
   if (rest != nullptr) *rest = std::move(out_rest);

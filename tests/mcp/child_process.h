@@ -13,6 +13,8 @@ class ChildProcess {
   // added to this process's environment.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& env = {});
+  // Closes the reading end of standard output, as a client that went away.
+  void close_output();
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

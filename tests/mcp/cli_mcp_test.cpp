@@ -111,6 +111,15 @@ TEST_F(CliMcp, AnOversizedLineIsAnsweredAndServingGoesOn) {
             R"({"id":2,"jsonrpc":"2.0","result":{}})" "\n");
 }
 
+TEST_F(CliMcp, AClosedOutputEndsTheServerWithItsError) {
+  ChildProcess child(YXO_CLI_PATH, {"mcp"});
+  child.close_output();
+  child.send(R"({"id":1,"method":"ping"})" "\n");
+  std::string err;
+  EXPECT_EQ(child.finish(nullptr, &err), 1);
+  EXPECT_NE(err.find("yxo-sheets-cli: Broken pipe\n"), std::string::npos) << err;
+}
+
 TEST_F(CliMcp, ConfinementIsAnnouncedAndAppliesToTheInputFile) {
   fs::create_directories(dir_ / "in");
   std::ofstream(dir_ / "in" / "a.csv") << "1,2\n";
