@@ -2,6 +2,7 @@
 // checks and the response objects.
 #include "mcp/server.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,13 @@ LineFramer::Line LineFramer::take() {
   need_ = 0;
   pending_over_ = too_large_ = bad_utf8_ = started_ = false;
   return line;
+}
+
+core::Result<std::size_t> TextInput::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min({size, chunk_, text_.size() - pos_});
+  text_.copy(buffer, n, pos_);
+  pos_ += n;
+  return n;
 }
 
 JsonValue jsonrpc_error_response(JsonValue id, std::int64_t code, std::string_view message) {

@@ -56,6 +56,32 @@ class ByteOutput {
   virtual core::Status write_and_flush(std::string_view text) = 0;
 };
 
+// A text as input, handed out at most `chunk` bytes per read (tests and
+// embedders; lines then cross read boundaries as they do on a pipe).
+class TextInput final : public ByteInput {
+ public:
+  explicit TextInput(std::string text, std::size_t chunk = 65536) : text_(std::move(text)), chunk_(chunk) {}
+  core::Result<std::size_t> read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// The replies collected in a text.
+class TextOutput final : public ByteOutput {
+ public:
+  core::Status write_and_flush(std::string_view text) override {
+    text_ += text;
+    return core::ok_status();
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // Runs until the input ends (success) or the first read or write error.
 core::Status mcp_read_loop(McpServer& server, ByteInput& input, ByteOutput& output,
                            std::size_t max_message_bytes = kMaxMessageBytes);

@@ -3,7 +3,6 @@
 // ids, notifications and client responses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,40 +15,17 @@ namespace {
 
 using test::FakeBackend;
 
-// Input given in chunks of a fixed size, so lines cross read boundaries.
-class StringInput final : public ByteInput {
+class FailingOutput final : public ByteOutput {
  public:
-  StringInput(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-  core::Result<std::size_t> read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, chunk_, text_.size() - pos_});
-    text_.copy(buffer, n, pos_);
-    pos_ += n;
-    return n;
-  }
-
- private:
-  std::string text_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
-
-class StringOutput final : public ByteOutput {
- public:
-  core::Status write_and_flush(std::string_view text) override {
-    if (fail) return core::make_error("Broken pipe");
-    out += text;
-    return core::ok_status();
-  }
-  std::string out;
-  bool fail = false;
+  core::Status write_and_flush(std::string_view) override { return core::make_error("Broken pipe"); }
 };
 
 std::string serve(const std::string& input, std::size_t limit = kMaxMessageBytes, std::size_t chunk = 7) {
   McpServer server(std::make_unique<FakeBackend>());
-  StringInput in(input, chunk);
-  StringOutput out;
+  TextInput in(input, chunk);
+  TextOutput out;
   EXPECT_TRUE(mcp_read_loop(server, in, out, limit).ok());
-  return out.out;
+  return out.text();
 }
 
 const std::string kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
@@ -99,9 +75,8 @@ TEST(McpLoop, ALineThatIsNotUtf8GetsAParseError) {
 
 TEST(McpLoop, AWriteFailureEndsTheLoopWithItsError) {
   McpServer server(std::make_unique<FakeBackend>());
-  StringInput in(kPing + "\n" + kPing + "\n", 4096);
-  StringOutput out;
-  out.fail = true;
+  TextInput in(kPing + "\n" + kPing + "\n", 4096);
+  FailingOutput out;
   core::Status status = mcp_read_loop(server, in, out);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "Broken pipe");
