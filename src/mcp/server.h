@@ -118,7 +118,7 @@ class LineFramer {
   std::size_t feed(std::string_view bytes, bool& done);
   // Ends the current line (at a line feed or at the end of input) and resets.
   Line take();
-  // Bytes of the current line seen so far.
+  // No byte of the current line has been seen yet.
   bool empty() const { return !started_; }
 
  private:
