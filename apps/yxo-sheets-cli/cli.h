@@ -23,6 +23,8 @@ core::Status cmd_eval(std::span<const std::string> args);
 core::Status cmd_run(std::span<const std::string> args);
 core::Status cmd_commands(std::span<const std::string> args);
 core::Status cmd_functions(std::span<const std::string> args);
+core::Status cmd_mcp(std::span<const std::string> args);
+core::Status cmd_send(std::span<const std::string> args);
 
 // Largest command script `run --script` reads.
 inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;

@@ -32,7 +32,9 @@ core::Status dispatch(std::string_view sub, std::span<const std::string> rest) {
   if (sub == "run") return cmd_run(rest);
   if (sub == "commands") return cmd_commands(rest);
   if (sub == "functions") return cmd_functions(rest);
-  if (sub == "check" || sub == "mcp" || sub == "send") return not_in_this_build(sub);
+  if (sub == "mcp") return cmd_mcp(rest);
+  if (sub == "send") return cmd_send(rest);
+  if (sub == "check") return not_in_this_build(sub);
   return core::make_error("unknown subcommand `" + std::string(sub) + "`\n" + std::string(kUsage));
 }
 

@@ -29,8 +29,10 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"package", {"core", "platform", "model"}},
       {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
       {"engine", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
+      {"mcp", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+               "engine"}},
       {"apps", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-                "engine"}},
+                "engine", "mcp"}},
   };
   return table;
 }

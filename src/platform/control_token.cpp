@@ -1,0 +1,85 @@
+// The control token's rule and its private per-user folder, over POSIX
+// file modes in place of access-control lists.
+#include "platform/control_token.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/confined_open.h"
+#include "platform/files.h"
+
+namespace tabloom::platform {
+
+namespace {
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+core::Status validate_control_token(std::string_view token) {
+  const bool size_ok = token.size() >= kMinControlTokenBytes && token.size() <= kMaxControlTokenBytes;
+  if (!size_ok || token.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) {
+    return core::make_error("TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93" "3000 bytes and no line breaks");
+  }
+  return core::ok_status();
+}
+
+core::Result<std::string> client_token_dir() {
+  std::string base = env_or_empty("XDG_STATE_HOME");
+  if (base.empty()) {
+    const std::string home = env_or_empty("HOME");
+    if (home.empty()) return core::make_error("LOCALAPPDATA is unavailable");
+    base = home + "/.local/state";
+  }
+  const std::string folder = base + "/YXOSheets";
+  YXO_TRY(create_private_dir(folder));
+  YXO_TRY(secure_token_dir(folder));
+  return folder;
+}
+
+core::Status secure_token_dir(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return core::make_error("could not verify the control token directory ACL");
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    return core::make_error("control token directory ACL is not restricted to the current user and SYSTEM");
+  }
+  if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
+    return core::make_error("could not apply a private ACL to the control token directory");
+  }
+  if (::lstat(path.c_str(), &st) != 0) return core::make_error("could not verify the control token directory ACL");
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    return core::make_error("control token directory ACL is not restricted to the current user and SYSTEM");
+  }
+  return core::ok_status();
+}
+
+std::string control_token_file_name(std::uint16_t port) { return "control-" + std::to_string(port) + ".token"; }
+
+core::Result<std::string> read_token_file(const std::string& path, std::size_t max_bytes) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!file.valid()) return core::make_error(path + ": " + error_text(errno));
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return core::make_error(path + ": " + error_text(errno));
+  if (!S_ISREG(st.st_mode)) return core::make_error(path + ": not a regular file");
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::make_error(path + ": " + error_text(errno));
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > max_bytes) return core::make_error(path + ": the file is too large for a control token");
+  }
+  return text;
+}
+
+}  // namespace tabloom::platform
