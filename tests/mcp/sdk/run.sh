@@ -6,13 +6,16 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cli="$1"
 work="$2"
+# The SDK is a peer to check against, like the office programs: without
+# Node or without the registry (an offline machine) the test is skipped (77).
 for tool in node npm; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed for the MCP SDK test (Node 20 with npm)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is needed for the MCP SDK test (Node 20 with npm)" >&2; exit 77; }
 done
 mkdir -p "$work"
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
   cp "$here/package.json" "$here/package-lock.json" "$work/"
-  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "skipped: the pinned MCP SDK could not be installed (offline?)" >&2; exit 77; }
 fi
 cp "$here/client.mjs" "$work/"
 scratch="$(mktemp -d)"
