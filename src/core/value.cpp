@@ -1,6 +1,7 @@
 // Value, CellError and Array: construction, sharing, access and equality.
 #include "core/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -319,14 +320,22 @@ bool Value::is_well_formed() const { return kind_ != ValueKind::Array || array_-
 
 // ---- Array ----
 
-class TextIndex {
+// The positions of an array's texts (ignoring case) and numbers, for exact
+// lookups that would otherwise scan the array once per call.
+class ExactIndex {
  public:
-  // Nothing when the array is too large or its distinct keys take too many bytes.
-  static std::unique_ptr<TextIndex> build(const std::vector<Value>& data);
-  const std::vector<std::uint32_t>& positions(std::string_view text) const;
+  // Nothing when the array is too large.
+  static std::unique_ptr<ExactIndex> build(const std::vector<Value>& data);
+  // Null when the distinct texts took too many bytes to index.
+  const std::vector<std::uint32_t>* text_positions(std::string_view text) const;
+  std::span<const std::uint32_t> number_positions(double x) const;
 
  private:
+  bool texts_indexed_ = true;
   std::unordered_map<std::string, std::vector<std::uint32_t>> by_text_;
+  // The numbers in ascending order (ties by position) beside their positions.
+  std::vector<double> numbers_;
+  std::vector<std::uint32_t> number_positions_;
 };
 
 namespace {
@@ -339,28 +348,55 @@ std::string index_key(std::string_view text) { return to_lower_full(text); }
 
 }  // namespace
 
-std::unique_ptr<TextIndex> TextIndex::build(const std::vector<Value>& data) {
+std::unique_ptr<ExactIndex> ExactIndex::build(const std::vector<Value>& data) {
   if (data.size() > kIndexMaxElements) return nullptr;
-  auto index = std::make_unique<TextIndex>();
+  auto index = std::make_unique<ExactIndex>();
   std::size_t key_bytes = 0;
+  std::vector<std::pair<double, std::uint32_t>> numbers;
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!data[i].is_text()) continue;
+    const auto at = static_cast<std::uint32_t>(i);
+    if (data[i].is_number()) {
+      // Exact lookups compare with ==, under which -0 and 0 are one key.
+      const double x = data[i].number_value();
+      numbers.emplace_back(x == 0 ? 0.0 : x, at);
+      continue;
+    }
+    if (!data[i].is_text() || !index->texts_indexed_) continue;
     std::string key = index_key(data[i].text_value());
     auto it = index->by_text_.find(key);
     if (it == index->by_text_.end()) {
       key_bytes += key.size();
-      if (key_bytes > kIndexMaxKeyBytes) return nullptr;
+      if (key_bytes > kIndexMaxKeyBytes) {
+        index->texts_indexed_ = false;
+        index->by_text_.clear();
+        continue;
+      }
       it = index->by_text_.emplace(std::move(key), std::vector<std::uint32_t>{}).first;
     }
-    it->second.push_back(static_cast<std::uint32_t>(i));
+    it->second.push_back(at);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  index->numbers_.reserve(numbers.size());
+  index->number_positions_.reserve(numbers.size());
+  for (const auto& [x, at] : numbers) {
+    index->numbers_.push_back(x);
+    index->number_positions_.push_back(at);
   }
   return index;
 }
 
-const std::vector<std::uint32_t>& TextIndex::positions(std::string_view text) const {
+const std::vector<std::uint32_t>* ExactIndex::text_positions(std::string_view text) const {
   static const std::vector<std::uint32_t> kNone;
+  if (!texts_indexed_) return nullptr;
   auto it = by_text_.find(index_key(text));
-  return it == by_text_.end() ? kNone : it->second;
+  return it == by_text_.end() ? &kNone : &it->second;
+}
+
+std::span<const std::uint32_t> ExactIndex::number_positions(double x) const {
+  if (x == 0) x = 0.0;
+  const auto [first, last] = std::equal_range(numbers_.begin(), numbers_.end(), x);
+  return std::span<const std::uint32_t>(number_positions_)
+      .subspan(static_cast<std::size_t>(first - numbers_.begin()), static_cast<std::size_t>(last - first));
 }
 
 Array::Array(std::size_t rows, std::size_t cols, std::vector<Value> data)
@@ -566,21 +602,32 @@ bool Array::is_well_formed_deep() const {
   return true;
 }
 
-const std::vector<std::uint32_t>* Array::text_positions(std::string_view text) const {
+const ExactIndex* Array::exact_index(ValueKind kind) const {
   if (data_.size() < kIndexMinElements) return nullptr;
   // Positions in the stored block are positions in the array only when the
-  // block spans every column; a text fill would match every implicit cell.
-  if (is_lazy() && (stored_cols_ != cols_ || fill_.is_text())) return nullptr;
+  // block spans every column; a fill of the kind looked for would match
+  // every implicit cell.
+  if (is_lazy() && (stored_cols_ != cols_ || fill_.kind() == kind)) return nullptr;
   // The first lookup only counts: a single lookup is cheaper as a scan.
   if (!index_built_.load(std::memory_order_acquire)) {
-    if (text_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;
+    if (index_queries_.fetch_add(1, std::memory_order_relaxed) == 0) return nullptr;
     std::call_once(index_once_, [&] {
-      text_index_ = TextIndex::build(data_);
+      exact_index_ = ExactIndex::build(data_);
       index_built_.store(true, std::memory_order_release);
     });
   }
-  if (!text_index_) return nullptr;
-  return &text_index_->positions(text);
+  return exact_index_.get();
+}
+
+const std::vector<std::uint32_t>* Array::text_positions(std::string_view text) const {
+  const ExactIndex* index = exact_index(ValueKind::Text);
+  return index != nullptr ? index->text_positions(text) : nullptr;
+}
+
+std::optional<std::span<const std::uint32_t>> Array::number_positions(double x) const {
+  const ExactIndex* index = exact_index(ValueKind::Number);
+  if (index == nullptr) return std::nullopt;
+  return index->number_positions(x);
 }
 
 bool Array::operator==(const Array& other) const { return arrays_equal(*this, other); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -158,7 +159,7 @@ static_assert(sizeof(Value) == 16, "Value must stay 16 bytes");
 std::string_view variant_name(ValueKind kind);
 
 // Lower-cased text -> ascending positions of the Text elements with that key.
-class TextIndex;
+class ExactIndex;
 
 // A rectangular array of values, row-major. Well formed when rows >= 1,
 // cols >= 1 and rows * cols == data.size(); constructors other than the
@@ -262,8 +263,13 @@ class Array {
   }
 
   // Positions of Text elements equal to `text` ignoring case, or nullptr when
-  // no index is available (the caller scans data itself).
+  // no index is available (the caller scans data itself). The index is built
+  // at the second query of an array of at least 64 elements, once, for texts
+  // and numbers together.
   const std::vector<std::uint32_t>* text_positions(std::string_view text) const;
+  // Positions, ascending, of Number elements equal to `x` (==, so -0 is 0),
+  // or nothing when no index is available.
+  std::optional<std::span<const std::uint32_t>> number_positions(double x) const;
 
   bool operator==(const Array& other) const;
 
@@ -274,6 +280,7 @@ class Array {
   friend class Value;
   Array(std::size_t rows, std::size_t cols, std::vector<Value> data);
   std::vector<Value> every_cell() const;
+  const ExactIndex* exact_index(ValueKind kind) const;
 
   std::size_t rows_;
   std::size_t cols_;
@@ -282,8 +289,8 @@ class Array {
   std::vector<Value> data_;
   Value fill_;
   mutable std::once_flag index_once_;
-  mutable std::unique_ptr<TextIndex> text_index_;  // null when none could be built
-  mutable std::atomic<std::uint32_t> text_queries_{0};
+  mutable std::unique_ptr<ExactIndex> exact_index_;  // null when none could be built
+  mutable std::atomic<std::uint32_t> index_queries_{0};
   mutable std::atomic<bool> index_built_{false};
   mutable std::once_flag dense_once_;
   mutable std::unique_ptr<std::vector<Value>> dense_;  // every cell of a lazy array, once asked for

@@ -196,6 +196,12 @@ SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcar
       return reverse ? positions->back() : positions->front();
     }
   }
+  if (lookup.is_number()) {
+    if (const std::optional<std::span<const std::uint32_t>> positions = array.number_positions(lookup.number_value())) {
+      if (positions->empty()) return std::nullopt;
+      return reverse ? positions->back() : positions->front();
+    }
+  }
   const std::optional<ValueSeq> vector = vector_values(array);
   return find_exact_linear(lookup, vector ? *vector : ValueSeq(std::span<const Value>(array.values())), wildcard_mode,
                            reverse);

@@ -1,6 +1,6 @@
 // The lookup search machinery: approximate search over mixed data, the
 // binary searches (checked against a linear reference on random sorted
-// data), exact search with wildcards and the text index, and the XLOOKUP
+// data), exact search with wildcards and the text and number index, and the XLOOKUP
 // search modes.
 #include <gtest/gtest.h>
 
@@ -234,6 +234,46 @@ TEST(LookupSearchTest, LookupValueArgument) {
   EXPECT_EQ(lookup_value_arg(args, 1).error(), CellError::Ref);
   EXPECT_EQ(lookup_value_arg(args, 2).value(), t("x"));
   EXPECT_EQ(lookup_value_arg(args, 3).error(), CellError::Value);
+}
+
+// The index of an array answers exactly as the scan does: random columns of
+// numbers (with repeats, 0 and -0), texts differing in case, logical values,
+// blanks and errors; random keys of every kind, first and last match. The
+// first query of an array only counts, so each array is asked twice.
+TEST(LookupSearchTest, IndexedExactSearchAgreesWithTheScan) {
+  std::mt19937_64 random(20261218);
+  const auto pick = [&](std::uint64_t n) { return random() % n; };
+  const auto value = [&]() -> Value {
+    switch (pick(7)) {
+      case 0:
+        return n(static_cast<double>(pick(40)) / 4 - 5);
+      case 1:
+        return n(pick(2) == 0 ? 0.0 : -0.0);
+      case 2:
+        return n(static_cast<double>(random()) / 1e9);
+      case 3:
+        return t(std::string(pick(2) == 0 ? "Key-" : "kEY-") + std::to_string(pick(30)));
+      case 4:
+        return Value::boolean(pick(2) == 0);
+      case 5:
+        return blank();
+      default:
+        return Value::error(pick(2) == 0 ? CellError::NA : CellError::Div0);
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Value> column(64 + pick(300));
+    for (Value& v : column) v = value();
+    const core::Array array = core::Array::from_column(column);
+    for (int query = 0; query < 40; ++query) {
+      const Value key = pick(4) == 0 ? column[pick(column.size())] : value();
+      for (bool reverse : {false, true}) {
+        const SearchHit scanned = find_exact_linear(key, ValueSeq(column), false, reverse);
+        EXPECT_EQ(find_exact(key, array, false, reverse), scanned) << round << " " << query;
+        EXPECT_EQ(find_exact(key, array, false, reverse), scanned) << round << " " << query;
+      }
+    }
+  }
 }
 
 }  // namespace
