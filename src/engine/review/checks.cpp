@@ -234,6 +234,7 @@ JsonValue performance_report(const model::Workbook& workbook, std::uint64_t limi
   out.set_ordered("storedCells", stored);
   out.set_ordered("truncated", details_truncated || scan.scan_truncated || scan.work_truncated);
   out.set_ordered("version", 1);
+  out.set_ordered("workTruncated", scan.work_truncated);
   return out;
 }
 
