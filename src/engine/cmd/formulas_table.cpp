@@ -60,7 +60,7 @@ std::vector<CommandDescriptor> formulas_commands() {
        .label = "Create from Selection",
        .menu = names,
        .shortcut = "Cmd+Shift+F3",
-       .params = "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing "
+       .params = "{range?, cell?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing "
                  "names are kept and listed in `skipped`)}",
        .handler = create_names_from_selection,
        .flags = Recordable | Undoable},
