@@ -100,6 +100,21 @@ TEST_F(ExternalTest, ValueDecodingErrors) {
             "error: invalid parameters for `formulas.externalData`: the cell has no formula");
 }
 
+TEST_F(ExternalTest, TextAtTheCommandLimitIsStillRefusedByTheStore) {
+  set("B2", "=AI(\"x\")");
+  JsonValue params = JsonValue::object();
+  params.set("cell", "B2");
+  params.set("value", std::string(262'144, 'a'));
+  CommandResult<JsonValue> at_limit = dispatch_command(engine, "formulas.externalData.setResult", params);
+  ASSERT_FALSE(at_limit.ok());
+  EXPECT_EQ(at_limit.error().text(), "external formula result is larger than 256 KiB");
+  params.set("value", std::string(262'145, 'a'));
+  CommandResult<JsonValue> over = dispatch_command(engine, "formulas.externalData.setResult", params);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(),
+            "invalid parameters for `formulas.externalData.setResult`: text result is larger than 256 KiB");
+}
+
 TEST_F(ExternalTest, PendingAndRefreshQueueMissingCallsWithTheirOrigin) {
   set("A1", "=WEBSERVICE(\"u\")");
   set("C1", "=AI(\"q\")");

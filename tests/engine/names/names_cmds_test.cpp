@@ -138,6 +138,20 @@ TEST_F(NamesTest, RenameRewritesEveryFormulaUsingTheName) {
   EXPECT_EQ(formula_at("A1"), "PRICE+2");
 }
 
+TEST_F(NamesTest, RenamingASheetLevelNameTouchesOnlyThatSheet) {
+  run("formulas.defineName", R"({"name":"Cost","refersTo":"5"})");
+  run("formulas.defineName", R"({"name":"Cost","refersTo":"7","scope":"Sheet2"})");
+  set("A1", "=Cost+1");
+  set("A1", "=cost+1", 1);
+  set("A2", "=Sheet2!Cost+1");
+  EXPECT_EQ(run("formulas.defineName", R"({"name":"Fee","refersTo":"7","scope":"Sheet2","oldName":"COST","oldScope":{"sheet":"Sheet2"}})"),
+            R"({"name":"Fee","refersTo":"=7"})");
+  EXPECT_EQ(formula_at("A1"), "Cost+1");
+  EXPECT_EQ(formula_at("A1", 1), "Fee+1");
+  EXPECT_EQ(formula_at("A2"), "Sheet2!Fee+1");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Cost=5", "Fee@1=7"}));
+}
+
 TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
   add_hidden("_zq.scripts");
   EXPECT_EQ(run("formulas.nameManager", "{}"), "[]");
