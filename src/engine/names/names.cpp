@@ -9,7 +9,6 @@
 #include "core/addr.h"
 #include "core/unicode.h"
 #include "formula/ast.h"
-#include "formula/language.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "model/names.h"
@@ -133,7 +132,7 @@ std::optional<std::string> name_from_label(std::string_view label) {
   return out;
 }
 
-bool same_defined_name(std::string_view a, std::string_view b) { return formula::names_equal_ignore_case(a, b); }
+bool same_defined_name(std::string_view a, std::string_view b) { return core::equals_ascii_ci(a, b); }
 
 bool defines(const model::DefinedName& definition, std::string_view name, std::optional<std::uint64_t> scope) {
   return definition.scope == scope && same_defined_name(definition.name, name);

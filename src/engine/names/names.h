@@ -28,8 +28,9 @@ bool is_valid_defined_name(std::string_view text);
 // A name made from a row or column label, or none when the label gives none.
 std::optional<std::string> name_from_label(std::string_view label);
 
-// Defined names are one name whatever their letter case, as calculation
-// finds them.
+// Defined names are one name whatever their letter case, by the rule
+// calculation finds them with (Workbook::defined_name: ASCII letters folded),
+// so a name the commands keep apart is one that formulas can tell apart.
 bool same_defined_name(std::string_view a, std::string_view b);
 // The definition's name and scope equal the given ones (names without case).
 bool defines(const model::DefinedName& definition, std::string_view name, std::optional<std::uint64_t> scope);
