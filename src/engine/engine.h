@@ -20,6 +20,7 @@
 #include "engine/prefs.h"
 #include "io/tsv/clipboard_text.h"
 #include "engine/selection.h"
+#include "engine/unlocked_ranges.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 
@@ -87,8 +88,8 @@ struct Document {
   std::string name;
   // One saved selection per sheet position, for switching sheets.
   std::vector<Selection> sheet_selections;
-  // Edit ranges unlocked with their password while the document is open: (sheet name, range title).
-  std::vector<std::pair<std::string, std::string>> unlocked_edit_ranges;
+  // Edit ranges unlocked with their password while the document is open.
+  UnlockedEditRanges unlocked_edit_ranges;
   std::optional<std::string> path;
   // Where `path` led when the document was made; saving refuses a path that now leads elsewhere.
   std::optional<std::filesystem::path> file_target;

@@ -130,5 +130,7 @@ std::vector<CommandDescriptor> formulas_commands();
 std::vector<CommandDescriptor> inspect_commands();
 std::vector<CommandDescriptor> spelling_commands();
 std::vector<CommandDescriptor> slicer_commands();
+std::vector<CommandDescriptor> view_commands();
+std::vector<CommandDescriptor> review_commands();
 
 }  // namespace tabloom::engine

@@ -114,7 +114,7 @@ TEST_F(EditTest, ProtectedCellsAndEditRanges) {
   EXPECT_EQ(refusal("D2", Value::number(1)), "allowed");
   EXPECT_EQ(refusal("E2", Value::number(1)),
             "The range \"Budget\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges).");
-  doc().unlocked_edit_ranges.emplace_back("Sheet1", "Budget");
+  doc().unlocked_edit_ranges.push_back(UnlockedEditRange{"Sheet1", "Budget", password.value()});
   EXPECT_EQ(refusal("E2", Value::number(1)), "allowed");
 
   // A format-only change of a locked cell passes; unlocking a locked cell does not.

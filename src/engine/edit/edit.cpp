@@ -72,14 +72,12 @@ bool cells_equal(const std::optional<model::CellView>& a, const std::optional<mo
 
 std::optional<std::string> protected_cell_message(const model::Sheet& old_sheet, std::uint32_t row,
                                                   std::uint32_t col,
-                                                  const std::vector<std::pair<std::string, std::string>>& unlocked) {
+                                                  const UnlockedEditRanges& unlocked) {
   std::optional<std::string> title;
   for (const model::EditRange& range : old_sheet.edit_ranges) {
     if (!range.contains(row, col)) continue;
     if (!range.password) return std::nullopt;
-    const bool is_unlocked = std::find(unlocked.begin(), unlocked.end(),
-                                       std::make_pair(old_sheet.name, range.title)) != unlocked.end();
-    if (is_unlocked) return std::nullopt;
+    if (is_unlocked_edit_range(unlocked, old_sheet.name, range)) return std::nullopt;
     title = range.title;
   }
   if (title) {
@@ -89,7 +87,7 @@ std::optional<std::string> protected_cell_message(const model::Sheet& old_sheet,
 }
 
 CommandStatus check_edit_ranges(const model::Workbook& old_workbook, const model::Workbook& new_workbook,
-                                const std::vector<std::pair<std::string, std::string>>& unlocked) {
+                                const UnlockedEditRanges& unlocked) {
   for (std::size_t i = 0; i < old_workbook.sheet_count(); ++i) {
     const model::Sheet& old_sheet = *old_workbook.sheet(i);
     if (!old_sheet.is_protected()) continue;

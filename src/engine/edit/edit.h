@@ -14,6 +14,7 @@
 #include "core/json.h"
 #include "engine/command_error.h"
 #include "engine/selection.h"
+#include "engine/unlocked_ranges.h"
 #include "formula/ast.h"
 #include "model/workbook.h"
 
@@ -59,10 +60,10 @@ EditResult apply_edit(EditClosure closure, EditContext& context);
 
 // ---- checks ----
 CommandStatus check_edit_ranges(const model::Workbook& old_workbook, const model::Workbook& new_workbook,
-                                const std::vector<std::pair<std::string, std::string>>& unlocked);
+                                const UnlockedEditRanges& unlocked);
 std::optional<std::string> protected_cell_message(const model::Sheet& old_sheet, std::uint32_t row,
                                                   std::uint32_t col,
-                                                  const std::vector<std::pair<std::string, std::string>>& unlocked);
+                                                  const UnlockedEditRanges& unlocked);
 CommandStatus check_array_parts(const model::Workbook& old_workbook, const model::Workbook& new_workbook);
 // Formula cells compare by formula text and array range, others by value;
 // absent equals blank; styles never count.

@@ -1,0 +1,87 @@
+// The review module's command table: sheet and workbook protection,
+// allow-edit ranges, workbook statistics, the accessibility and performance
+// checks, and the comment and note commands (rows without a handler are not
+// built here and stay out of the registry).
+#include <vector>
+
+#include "engine/registry.h"
+#include "engine/review/review_handlers.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> review_commands() {
+  using enum CommandFlags;
+  using M = std::vector<std::string_view>;
+  const M protect{"Review", "Protect"};
+  const M comments{"Review", "Comments"};
+  const M notes{"Review", "Notes"};
+  return built_commands({
+      {.id = "review.protectSheet",
+       .label = "Protect Sheet\u2026",
+       .menu = protect,
+       .params = "{sheet?, password?, formatCells?, formatColumns?, formatRows?, insertRows?, insertColumns?, "
+                 "deleteRows?, deleteColumns?, sort?, autofilter?}",
+       .handler = protect_sheet,
+       .flags = Recordable | Undoable},
+      {.id = "review.unprotectSheet",
+       .label = "Unprotect Sheet",
+       .menu = protect,
+       .params = "{sheet?, password?}",
+       .handler = unprotect_sheet,
+       .flags = Recordable | Undoable},
+      {.id = "review.protectWorkbook",
+       .label = "Protect Workbook",
+       .menu = protect,
+       .params = "{on?: bool (default: toggle), password?} (structure protection; unprotecting needs the password "
+                 "when one was set)",
+       .handler = protect_workbook,
+       .flags = Recordable | Undoable},
+      {.id = "review.workbookStatistics",
+       .label = "Workbook Statistics",
+       .menu = {"Review", "Proofing"},
+       .params = "{}",
+       .handler = workbook_statistics},
+      {.id = "review.allowEditRanges",
+       .label = "Allow Edit Ranges\u2026",
+       .menu = protect,
+       .params = "{action?: list (default) | add | modify | delete | unlock, title?, range?, cell?, password?, "
+                 "newTitle?, sheet?} \u2192 ranges",
+       .handler = allow_edit_ranges,
+       .flags = Undoable},
+      {.id = "review.checkAccessibility",
+       .label = "Check Accessibility",
+       .menu = {"Review", "Accessibility"},
+       .params = "{} \u2192 issues",
+       .handler = check_accessibility},
+      {.id = "review.checkPerformance",
+       .label = "Check Performance",
+       .menu = {"Review", "Accessibility"},
+       .params = "{limit?: number (default 500, max 5000)} \u2192 stored-cell performance candidates; read-only",
+       .handler = check_performance},
+      {.id = "review.previousComment",
+       .label = "Previous Comment",
+       .menu = comments,
+       .params = "{} \u2192 {sheet, cell}",
+       .flags = Recordable},
+      {.id = "review.nextComment",
+       .label = "Next Comment",
+       .menu = comments,
+       .params = "{} \u2192 {sheet, cell}",
+       .flags = Recordable},
+      {.id = "review.showComments",
+       .label = "Show Comments",
+       .menu = comments,
+       .params = "{on?: bool} (toggles the Comments pane)"},
+      {.id = "review.showAllNotes",
+       .label = "Show All Notes",
+       .menu = notes,
+       .params = "{on?: bool}"},
+      {.id = "review.convertToComments",
+       .label = "Convert to Comments",
+       .menu = notes,
+       .params = "{} (every note in the workbook) \u2192 {converted}",
+       .flags = Recordable | Undoable},
+  });
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,22 @@
+// The handlers of the review module's commands (cmd/review_table.cpp):
+// sheet and workbook protection and allow-edit ranges (cmd/review_cmds.cpp),
+// and the read-only statistics, accessibility and performance checks
+// (cmd/review_checks_cmds.cpp, computed by review/checks.h).
+#pragma once
+
+#include "core/json.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+using ReviewResult = CommandResult<core::json::JsonValue>;
+
+ReviewResult protect_sheet(Engine& engine, const core::json::JsonValue& params);
+ReviewResult unprotect_sheet(Engine& engine, const core::json::JsonValue& params);
+ReviewResult protect_workbook(Engine& engine, const core::json::JsonValue& params);
+ReviewResult allow_edit_ranges(Engine& engine, const core::json::JsonValue& params);
+ReviewResult workbook_statistics(Engine& engine, const core::json::JsonValue& params);
+ReviewResult check_accessibility(Engine& engine, const core::json::JsonValue& params);
+ReviewResult check_performance(Engine& engine, const core::json::JsonValue& params);
+
+}  // namespace tabloom::engine

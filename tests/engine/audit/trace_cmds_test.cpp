@@ -1,0 +1,160 @@
+// Formula auditing and error checking: precedents in the graph's order,
+// dependents sorted and unique, the error chain with its cycle stop, spill
+// anchors and the 10,000-link bound, and the error list whose cap is reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/dep_graph.h"
+#include "core/json.h"
+#include "engine/audit/trace.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "../engine_test_util.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace trace_cmds_test {
+namespace {
+
+using namespace test_util;
+using core::json::JsonValue;
+
+class TraceTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  void SetUp() override { engine.new_workbook(); }
+  Document& doc() { return *engine.active_document_mut(); }
+  std::string run(std::string_view id, std::string_view params) {
+    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
+    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
+  }
+  void set(std::string_view cell, std::string_view input) {
+    JsonValue params = JsonValue::object();
+    params.set("cell", std::string(cell));
+    params.set("input", std::string(input));
+    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(params)).ok()) << cell;
+  }
+};
+
+TEST_F(TraceTest, PrecedentsAndDependents) {
+  set("A1", "1");
+  set("B1", "2");
+  set("C1", "=A1+B1");
+  set("D1", "=A1+C1+A1");
+  EXPECT_EQ(run("formulas.tracePrecedents", R"({"cell":"C1"})"),
+            R"([{"range":"A1","sheet":"Sheet1"},{"range":"B1","sheet":"Sheet1"}])");
+  EXPECT_EQ(run("formulas.tracePrecedents", R"({"cell":"A1"})"), "[]");
+  EXPECT_EQ(run("formulas.traceDependents", R"({"cell":"A1"})"),
+            R"([{"cell":"C1","sheet":"Sheet1"},{"cell":"D1","sheet":"Sheet1"}])");
+  EXPECT_EQ(run("formulas.traceDependents", R"({"cell":"Z9"})"), "[]");
+  EXPECT_NE(run("formulas.tracePrecedents", R"({"cell":"Other!A1"})").find("error"), std::string::npos);
+  const WorkbookRef before = doc().workbook;
+  engine.journal.clear();
+  EXPECT_EQ(run("formulas.removeArrows", "{}"), "null");
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_EQ(engine.journal.size(), 1u);
+}
+
+TEST_F(TraceTest, TraceErrorFollowsTheChainToItsSource) {
+  set("A1", "=1/0");
+  set("B1", "=A1+1");
+  set("C1", "=B1+2");
+  EXPECT_EQ(run("formulas.traceError", R"({"cell":"C1"})"),
+            R"({"arrows":[{"from":{"range":"B1","sheet":"Sheet1"},"kind":"error","to":{"cell":"C1","sheet":"Sheet1"}},)"
+            R"({"from":{"range":"A1","sheet":"Sheet1"},"kind":"error","to":{"cell":"B1","sheet":"Sheet1"}}],)"
+            R"("cell":"C1","error":"#DIV/0!","sheet":"Sheet1","source":{"cell":"A1","sheet":"Sheet1"},"truncated":false})");
+  set("E1", "5");
+  EXPECT_EQ(run("formulas.traceError", R"({"cell":"E1"})"),
+            R"({"arrows":[],"cell":"E1","error":null,"sheet":"Sheet1","source":null,"truncated":false})");
+  set("F1", "=G1+E1");
+  set("G1", "=#N/A");
+  const std::string own = run("formulas.traceError", R"({"cell":"G1"})");
+  EXPECT_NE(own.find(R"("source":{"cell":"G1","sheet":"Sheet1"})"), std::string::npos) << own;
+  // F1 -> G1 -> (nothing): the precedent arrows of the source are listed first.
+  set("G1", "=NA()+E1");
+  const std::string chain = run("formulas.traceError", R"({"cell":"F1"})");
+  EXPECT_NE(chain.find(R"({"from":{"range":"E1","sheet":"Sheet1"},"kind":"precedent","to":{"cell":"G1","sheet":"Sheet1"}})"),
+            std::string::npos)
+      << chain;
+}
+
+TEST_F(TraceTest, TraceErrorThroughASpilledArray) {
+  set("A1", "=1/0");
+  set("B1", "=SEQUENCE(3)*A1");
+  set("C3", "=B3");
+  const std::string r = run("formulas.traceError", R"({"cell":"C3"})");
+  EXPECT_NE(r.find(R"("source":{"cell":"A1","sheet":"Sheet1"})"), std::string::npos) << r;
+}
+
+TEST_F(TraceTest, TraceErrorStopsAtACycleAndAtItsLinkBound) {
+  // A chain built directly: each cell reads the next, the last shows the error.
+  model::Workbook wb = doc().workbook->duplicate();
+  model::Sheet* sheet = wb.sheet_mut(0);
+  constexpr std::uint32_t kCells = 40;
+  for (std::uint32_t r = 0; r < kCells; ++r) {
+    model::Cell cell;
+    cell.value = core::Value::error(core::CellError::NA);
+    if (r + 1 < kCells) cell.formula = std::make_shared<const model::SavedFormula>(
+                            model::SavedFormula::from_text("A" + std::to_string(r + 2)));
+    sheet->set_cell(r, 0, cell);
+  }
+  calc::DependencyGraph graph;
+  for (std::uint32_t r = 0; r + 1 < kCells; ++r) {
+    graph.add_formula(calc::CellKey{0, r, 0},
+                      calc::FormulaPrecedents{{calc::SheetRange{core::RangeRef::make(r + 1, 0, r + 1, 0), 0}}, false});
+  }
+  const JsonValue whole = trace_error_json(wb, graph, calc::CellKey{0, 0, 0});
+  EXPECT_EQ(core::json::to_string(*whole.find("source")), R"({"cell":"A40","sheet":"Sheet1"})");
+  EXPECT_EQ(whole.find("arrows")->items().size(), kCells - 1);
+  const JsonValue cut = trace_error_json(wb, graph, calc::CellKey{0, 0, 0}, 10);
+  EXPECT_TRUE(cut.find("truncated")->as_bool());
+  EXPECT_TRUE(cut.find("source")->is_null());
+  EXPECT_EQ(cut.find("arrows")->items().size(), 10u);
+
+  // A cycle: the last cell reads the first again.
+  graph.add_formula(calc::CellKey{0, kCells - 1, 0},
+                    calc::FormulaPrecedents{{calc::SheetRange{core::RangeRef::make(0, 0, 0, 0), 0}}, false});
+  const JsonValue cycle = trace_error_json(wb, graph, calc::CellKey{0, 0, 0});
+  EXPECT_FALSE(cycle.find("truncated")->as_bool());
+  EXPECT_EQ(core::json::to_string(*cycle.find("source")), R"({"cell":"A40","sheet":"Sheet1"})");
+}
+
+TEST_F(TraceTest, ShowFormulasToggles) {
+  EXPECT_EQ(run("formulas.showFormulas", "{}"), R"({"on":true})");
+  EXPECT_EQ(run("formulas.showFormulas", "{}"), R"({"on":false})");
+  EXPECT_EQ(run("formulas.showFormulas", R"({"on":true})"), R"({"on":true})");
+  EXPECT_EQ(run("formulas.showFormulas", R"({"on":true})"), R"({"on":true})");
+  EXPECT_TRUE(doc().workbook->sheet(0)->show_formulas);
+}
+
+TEST_F(TraceTest, ErrorCheckingListsErrorsInOrderAndReportsItsCap) {
+  set("B2", "#N/A");
+  set("A1", "=1/0");
+  set("A3", "=A4");
+  set("A4", "=A3");
+  const std::string r = run("formulas.errorChecking", "{}");
+  EXPECT_EQ(r.find(R"({"circular":[)"), 0u) << r;
+  EXPECT_NE(r.find(R"("errors":[{"cell":"A1","error":"#DIV/0!","formula":"=1/0","sheet":"Sheet1"},)"
+                   R"({"cell":"B2","error":"#N/A","formula":null,"sheet":"Sheet1"})"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("Sheet1!A"), std::string::npos) << r;
+  EXPECT_EQ(r.find("truncated"), std::string::npos);
+
+  model::Workbook wb;
+  for (std::uint32_t r2 = 0; r2 < 30; ++r2) {
+    wb.sheet_mut(0)->set_cell(r2, 0, model::Cell::from_value(core::Value::error(core::CellError::NA)));
+  }
+  const JsonValue capped = error_checking_json(wb, {}, 25);
+  EXPECT_EQ(capped.find("errors")->items().size(), 25u);
+  EXPECT_TRUE(capped.find("truncated")->as_bool());
+  EXPECT_EQ(error_checking_json(wb, {}, 30).find("truncated"), nullptr);
+}
+
+}  // namespace
+}  // namespace trace_cmds_test
+}  // namespace tabloom::engine
