@@ -87,9 +87,17 @@ Verdict judge_prefix(const Prefix& prefix, std::string_view wanted) {
     if (!ok || reader.kind() == package::XmlEventKind::End) {
       // The end of a cut-off prefix only says that more must be read.
       if (!prefix.complete) return {};
-      return {ok ? Content::Empty : Content::Has, prefix.bytes.size()};
+      // Without a root element the bytes are no XML document (a picture,
+      // a VBA project): they carry content.
+      return {ok && tags > 0 ? Content::Empty : Content::Has, prefix.bytes.size()};
     }
     const package::XmlEventKind kind = reader.kind();
+    // Character data before the root element: not XML either. The reader
+    // itself is lenient there.
+    if (kind == package::XmlEventKind::Text && tags == 0 &&
+        reader.content().find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      return {Content::Has, pulled};
+    }
     if (kind != package::XmlEventKind::StartTag && kind != package::XmlEventKind::EmptyTag) continue;
     ++tags;
     const bool found = wanted.empty() ? tags == 2 : package::xml_local_name(reader.name()) == wanted;

@@ -138,16 +138,17 @@ TEST(CheckPackage, InventoryCountsRelationshipsThatCarrySomething) {
   const std::string sheet_rels =
       rels({rel("rId1", "comments", "../comments1.xml"), rel("rId2", "vmlDrawing", "../drawings/vml1.vml"),
             rel("rId3", "hyperlink", "#Sheet2!A1"), rel("rId4", "drawing", "../drawings/drawing1.xml"),
-            rel("rId5", "image", "../media/none.png")});
+            rel("rId5", "image", "../media/none.png"), rel("rId6", "oleObject", "../embeddings/bin1.bin")});
   const std::string empty_comments = "<comments><authors/><commentList/></comments>";
   const std::string vml_with_shape = "<xml><o:shapelayout/><v:shape id=\"s\"/></xml>";
   const std::string bytes = zip_of({{"xl/worksheets/_rels/sheet1.xml.rels", sheet_rels},
                                     {"xl/comments1.xml", empty_comments},
                                     {"xl/drawings/vml1.vml", vml_with_shape},
-                                    {"xl/drawings/drawing1.xml", "<wsDr><twoCellAnchor/></wsDr>"}});
+                                    {"xl/drawings/drawing1.xml", "<wsDr><twoCellAnchor/></wsDr>"},
+                                    {"xl/embeddings/bin1.bin", std::string("\xD0\xCF\x11\xE0\x01\x02", 6)}});
   auto inventory = relationship_inventory(bytes);
   ASSERT_TRUE(inventory.ok()) << inventory.error();
-  EXPECT_EQ(*inventory, (RelationshipInventory{{"drawing", "drawing"}, {"image", "image"}, {"vmldrawing", "vmlDrawing"}}));
+  EXPECT_EQ(*inventory, (RelationshipInventory{{"drawing", "drawing"}, {"image", "image"}, {"oleobject", "oleObject"}, {"vmldrawing", "vmlDrawing"}}));
 
   const std::string with_comment = "<comments><authors/><commentList><comment ref=\"A1\"/></commentList></comments>";
   const std::string external = rel("rId9", "hyperlink", "http://example.com/", " TargetMode=\"External\"");
