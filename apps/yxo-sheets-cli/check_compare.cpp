@@ -236,9 +236,9 @@ std::string check_value_text(const Value& value) {
     case core::ValueKind::Number:
       return format_cli_number(value.number_value());
     case core::ValueKind::Text: {
-      std::string out = "\"";
+      std::string out;
       core::json::append_escaped_string(out, value.text_value());
-      return out + "\"";
+      return out;
     }
     case core::ValueKind::Bool:
       return value.bool_value() ? "TRUE" : "FALSE";

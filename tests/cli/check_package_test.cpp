@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "check_package.h"
-#include "package/zip/zip_writer.h"
+#include "check_test_util.h"
 
 namespace tabloom::cli {
 namespace check_package_test {
 namespace {
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
-std::string zip_of(const Parts& parts) {
-  package::zip::ZipWriter writer;
-  for (const auto& [name, text] : parts) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_TRUE(writer.add(name, bytes).ok()) << name;
-  }
-  auto done = writer.finish();
-  EXPECT_TRUE(done.ok());
-  return std::string(done->begin(), done->end());
-}
+using test::Parts;
+using test::zip_of;
 
 std::string rels(const std::vector<std::string>& relationships) {
   std::string out =

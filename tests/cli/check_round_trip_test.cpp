@@ -11,15 +11,13 @@
 #include "check.h"
 #include "engine/file/file_format.h"
 #include "model/workbook.h"
-#include "package/zip/zip_reader.h"
-#include "package/zip/zip_writer.h"
+#include "check_test_util.h"
 
 namespace tabloom::cli {
 namespace check_round_trip_test {
 namespace {
 
 using core::Value;
-using Parts = std::vector<std::pair<std::string, std::string>>;
 
 model::Workbook small_workbook() {
   model::Workbook wb;
@@ -38,27 +36,16 @@ std::string saved(const model::Workbook& wb, std::string_view name) {
   return bytes.ok() ? bytes.value() : std::string();
 }
 
-// The package with its relationship parts and the given parts added.
-std::string with_parts(const std::string& bytes, const Parts& added) {
-  const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  auto archive = package::zip::ZipArchive::open(in, 1000);
-  EXPECT_TRUE(archive.ok());
-  package::zip::ZipWriter writer;
-  const auto add = [&](const std::string& name, const std::string& text) {
-    EXPECT_TRUE(writer.add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}).ok());
-  };
-  for (std::size_t i = 0; i < archive->size(); ++i) {
-    const std::string& name = archive->entry(i).name;
+// The package with the given parts added or replaced.
+std::string with_parts(const std::string& bytes, const test::Parts& added) {
+  test::Parts parts;
+  for (auto& part : test::package_parts(bytes)) {
     bool replaced = false;
-    for (const auto& [added_name, unused] : added) replaced = replaced || added_name == name;
-    if (replaced) continue;
-    auto read = archive->read(i, 1 << 24, 1 << 16);
-    EXPECT_TRUE(read.ok());
-    add(name, std::string(read->bytes.begin(), read->bytes.end()));
+    for (const auto& entry : added) replaced = replaced || entry.first == part.first;
+    if (!replaced) parts.push_back(std::move(part));
   }
-  for (const auto& [name, text] : added) add(name, text);
-  auto done = writer.finish();
-  return std::string(done->begin(), done->end());
+  parts.insert(parts.end(), added.begin(), added.end());
+  return test::zip_of(parts);
 }
 
 const FindingSection* section(const RoundTripResult& r, std::string_view name) {
