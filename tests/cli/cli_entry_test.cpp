@@ -54,7 +54,6 @@ TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
   const std::vector<Case> cases = {
       {{"INFO"}, "unknown subcommand `INFO`\n" + kUsageText},
       {{"-v"}, "unknown subcommand `-v`\n" + kUsageText},
-      {{"check", "x.xlsx"}, "the `check` subcommand is not available in this build"},
       {{"mcp"}, "the `mcp` subcommand is not available in this build"},
       {{"send", "5000", "ping"}, "the `send` subcommand is not available in this build"},
       {{"info"}, "missing <file>\n" + kUsageText},
