@@ -192,6 +192,23 @@ TEST(CheckDriver, SharedRealWorkbooksAgreeWithTheirCachedValues) {
   EXPECT_TRUE(contains(locked.out, "is password-protected")) << locked.out;
 }
 
+TEST(CheckDriver, AReaderThatGoesAwayEndsOutputSilently) {
+  RunOptions closed;
+  closed.close_stdout = true;
+  for (const bool json : {false, true}) {
+    std::vector<std::string> good = {"check", fixture("issue446.xlsx")};
+    std::vector<std::string> bad = {"check", fixture("issue446.xlsx"), "no-such-file.xlsx"};
+    if (json) {
+      good.push_back("--json");
+      bad.push_back("--json");
+    }
+    const ProcessResult ok = run_cli(good, closed);
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_TRUE(ok.err.empty()) << ok.err;
+    EXPECT_EQ(run_cli(bad, closed).code, 1);
+  }
+}
+
 }  // namespace
 }  // namespace check_driver_test
 }  // namespace tabloom::cli::test
