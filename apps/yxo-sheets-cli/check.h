@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxCheckPaths = 100'000;
 inline constexpr std::size_t kMaxCheckDepth = 32;
 
 struct CheckOptions {
-  double tolerance = 1e-9;       // relative tolerance of numeric comparisons; finite, not negative
+  double tolerance = 1e-9;        // relative tolerance of numeric comparisons; finite, not negative
   std::uint64_t max_report = 20;  // examples kept per file, per section and per ranking
 };
 
@@ -126,7 +126,8 @@ struct CheckTotals {
 
 // ---- recalculation oracle ----
 CalcReport recalculation_oracle(const model::Workbook& cached, const model::Workbook& recalculated,
-                                const calc::CalcState& state, const CheckOptions& options, bool cached_trusted);
+                                const calc::CalcState& state, const CheckOptions& options,
+                                bool cached_trusted);
 bool values_match(const core::Value& cached, const core::Value& actual, double tolerance);
 bool bool_saved_as_number(const core::Value& cached, const core::Value& actual);
 std::string value_kind_label(const core::Value& value);

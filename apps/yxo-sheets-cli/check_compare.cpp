@@ -20,13 +20,25 @@ namespace {
 constexpr std::string_view kArrow = " \u2192 ";
 
 enum Section : std::size_t {
-  kSheets, kValues, kFormulas, kNumFmts, kMerges, kTables, kCondFormats, kValidations, kCharts, kComments,
-  kHyperlinks, kPivots, kNames, kSectionCount
+  kSheets,
+  kValues,
+  kFormulas,
+  kNumFmts,
+  kMerges,
+  kTables,
+  kCondFormats,
+  kValidations,
+  kCharts,
+  kComments,
+  kHyperlinks,
+  kPivots,
+  kNames,
+  kSectionCount
 };
 
 constexpr std::string_view kSectionNames[kSectionCount] = {
-    "sheets", "values", "formulas", "numFmts", "merges", "tables", "condFormats", "validations", "charts",
-    "comments", "hyperlinks", "pivots", "names"};
+    "sheets",      "values", "formulas", "numFmts",    "merges", "tables", "condFormats",
+    "validations", "charts", "comments", "hyperlinks", "pivots", "names"};
 
 std::string quoted_name(std::string_view text) {
   std::string out = "\"";
@@ -58,7 +70,9 @@ void compare_sets(FindingSection& section, std::string_view label, const std::se
 
 void compare_counts(FindingSection& section, std::string_view label, std::size_t a, std::size_t b) {
   if (a == b) return;
-  section.push_with([&] { return std::string(label) + ": " + std::to_string(a) + std::string(kArrow) + std::to_string(b); });
+  section.push_with([&] {
+    return std::string(label) + ": " + std::to_string(a) + std::string(kArrow) + std::to_string(b);
+  });
 }
 
 // Errors the round trip may legitimately turn into another form.
@@ -82,7 +96,8 @@ std::string formula_text(const model::Sheet& sheet, core::CellRef pos) {
   return f.array ? "{=" + f.text + "}" : "=" + f.text;
 }
 
-std::string_view number_format(const model::Workbook& workbook, const model::Sheet& sheet, core::CellRef pos) {
+std::string_view number_format(const model::Workbook& workbook, const model::Sheet& sheet,
+                               core::CellRef pos) {
   const std::optional<model::CellView> cell = sheet.cell(pos);
   return workbook.styles.get(cell ? cell->style() : 0).num_fmt.code();
 }
@@ -111,13 +126,15 @@ void compare_cell(const SheetPair& p, core::CellRef pos, std::vector<FindingSect
   const Value vb = comparable(shown_value(p.b, pos));
   if (!(va == vb)) {
     sections[kValues].push_with([&] {
-      return p.label + "!" + pos.to_a1() + ": " + check_value_text(va) + std::string(kArrow) + check_value_text(vb);
+      return p.label + "!" + pos.to_a1() + ": " + check_value_text(va) + std::string(kArrow) +
+             check_value_text(vb);
     });
   }
   const std::string fa = formula_text(p.a, pos);
   const std::string fb = formula_text(p.b, pos);
   if (fa != fb) {
-    sections[kFormulas].push_with([&] { return p.label + "!" + pos.to_a1() + ": " + fa + std::string(kArrow) + fb; });
+    sections[kFormulas].push_with(
+        [&] { return p.label + "!" + pos.to_a1() + ": " + fa + std::string(kArrow) + fb; });
   }
   const std::string_view na = number_format(p.wa, p.a, pos);
   const std::string_view nb = number_format(p.wb, p.b, pos);
@@ -259,7 +276,8 @@ std::vector<FindingSection> compare_workbooks(const model::Workbook& source, con
   const std::vector<std::string> names_a = sheet_names(source);
   const std::vector<std::string> names_b = sheet_names(written);
   if (names_a != names_b) {
-    sections[kSheets].push_with([&] { return list_text(names_a) + std::string(kArrow) + list_text(names_b); });
+    sections[kSheets].push_with(
+        [&] { return list_text(names_a) + std::string(kArrow) + list_text(names_b); });
   }
   const std::size_t pairs = std::min(names_a.size(), names_b.size());
   for (std::size_t i = 0; i < pairs; ++i) {

@@ -142,7 +142,8 @@ std::variant<CheckOptions, int> read_options(const ParsedArgs& parsed) {
 class Progress {
  public:
   explicit Progress(std::size_t total)
-      : total_(total), shown_(total > kProgressAbove && !stderr_closed && platform::is_terminal(Stream::Err)) {}
+      : total_(total),
+        shown_(total > kProgressAbove && !stderr_closed && platform::is_terminal(Stream::Err)) {}
 
   void done_one() {
     const std::size_t done = ++done_;
@@ -247,7 +248,8 @@ FileReport check_one_path(const std::string& path, const CheckOptions& options) 
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options) {
   FileReport report;
   report.path = path;
-  engine::CommandResult<engine::OpenedWorkbook> opened = engine::open_workbook_bytes(path, bytes, std::nullopt, false);
+  engine::CommandResult<engine::OpenedWorkbook> opened =
+      engine::open_workbook_bytes(path, bytes, std::nullopt, false);
   if (!opened.ok()) {
     report.error = opened.error().text();
     return report;

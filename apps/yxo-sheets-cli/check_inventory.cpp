@@ -37,7 +37,8 @@ std::optional<Prefix> read_prefix(const ZipArchive& archive, std::size_t index, 
     return prefix;
   }
   std::vector<std::uint8_t> out;
-  auto produced = package::zip::inflate_bounded(*data, out, limit, limit, std::min<std::uint64_t>(limit, 1u << 20));
+  auto produced =
+      package::zip::inflate_bounded(*data, out, limit, limit, std::min<std::uint64_t>(limit, 1u << 20));
   if (!produced.ok()) return std::nullopt;
   prefix.bytes.assign(out.begin(), out.end());
   prefix.complete = *produced <= limit;
@@ -109,7 +110,9 @@ Verdict judge_prefix(const Prefix& prefix, std::string_view wanted) {
 // costs only the bytes up to its first sign of content.
 Content part_has_content(const ZipArchive& archive, std::size_t index, std::string_view type_lower,
                          std::uint64_t& budget) {
-  const std::string_view wanted = type_lower == "comments" ? "comment" : type_lower == "vmldrawing" ? "shape" : "";
+  const std::string_view wanted = type_lower == "comments"     ? "comment"
+                                  : type_lower == "vmldrawing" ? "shape"
+                                                               : "";
   const std::uint64_t cap = read_cap(budget);
   std::uint64_t step = std::min<std::uint64_t>(cap, 64 * 1024);
   while (true) {
@@ -164,7 +167,8 @@ core::Result<RelationshipInventory> relationship_inventory(std::string_view byte
       const std::string key = ascii_lowered(type);
       bool counts = true;
       if (e.attr("TargetMode") != std::optional<std::string_view>("External")) {
-        const std::string resolved = ascii_lowered(resolve_relationship_target(info->source_directory, target));
+        const std::string resolved =
+            ascii_lowered(resolve_relationship_target(info->source_directory, target));
         const auto found = index_of.find(resolved);
         if (found != index_of.end()) {
           const auto cached = content_cache.find({resolved, key});
@@ -172,7 +176,8 @@ core::Result<RelationshipInventory> relationship_inventory(std::string_view byte
             counts = cached->second;
           } else {
             const Content content = part_has_content(archive, found->second, key, budget);
-            if (content == Content::LimitReached) return core::make_error(limit_message(archive.entry(found->second).name));
+            if (content == Content::LimitReached)
+              return core::make_error(limit_message(archive.entry(found->second).name));
             counts = content == Content::Has;
             content_cache.emplace(std::make_pair(resolved, key), counts);
           }
@@ -200,7 +205,8 @@ bool requests_full_calc_on_load(std::string_view bytes) {
       }
     }
   }
-  const std::optional<std::string> workbook = find_check_part(parts, normalize_check_part_name(workbook_path));
+  const std::optional<std::string> workbook =
+      find_check_part(parts, normalize_check_part_name(workbook_path));
   if (!workbook) return false;
   auto text = read_check_part(*archive, *workbook);
   if (!text.ok()) return false;
@@ -209,7 +215,8 @@ bool requests_full_calc_on_load(std::string_view bytes) {
   for (const CheckXmlElement& e : *elements) {
     if (e.name != "calcPr") continue;
     const std::optional<std::string_view> full = e.attr("fullCalcOnLoad");
-    if (full == std::optional<std::string_view>("1") || full == std::optional<std::string_view>("true")) return true;
+    if (full == std::optional<std::string_view>("1") || full == std::optional<std::string_view>("true"))
+      return true;
   }
   return false;
 }

@@ -26,7 +26,8 @@ namespace {
 using NameSet = std::unordered_set<std::string>;
 
 bool is_volatile_function(std::string_view name) {
-  static constexpr std::string_view kVolatile[] = {"RAND", "RANDARRAY", "RANDBETWEEN", "NOW", "TODAY", "INFO"};
+  static constexpr std::string_view kVolatile[] = {"RAND", "RANDARRAY", "RANDBETWEEN",
+                                                   "NOW",  "TODAY",     "INFO"};
   return std::find(std::begin(kVolatile), std::end(kVolatile), name) != std::end(kVolatile);
 }
 
@@ -113,10 +114,12 @@ class MismatchIndex {
     rows_[{key.sheet, key.col}].insert(key.row);
   }
 
-  bool range_holds_other_mismatch(std::uint64_t sheet, const core::RangeRef& range, const CellKey& cell) const {
+  bool range_holds_other_mismatch(std::uint64_t sheet, const core::RangeRef& range,
+                                  const CellKey& cell) const {
     const auto cols = columns_.find(sheet);
     if (cols == columns_.end()) return false;
-    for (auto c = cols->second.lower_bound(range.start.col); c != cols->second.end() && *c <= range.end.col; ++c) {
+    for (auto c = cols->second.lower_bound(range.start.col); c != cols->second.end() && *c <= range.end.col;
+         ++c) {
       const std::set<std::uint32_t>& rows = rows_.at({sheet, *c});
       for (auto r = rows.lower_bound(range.start.row); r != rows.end() && *r <= range.end.row; ++r) {
         if (!(CellKey{sheet, *r, *c} == cell)) return true;
@@ -139,7 +142,8 @@ struct Mismatch {
 // The formula cells whose value depends on a volatile function.
 std::unordered_set<CellKey, CellKeyHash> volatile_cells(const model::Workbook& cached,
                                                         const model::Workbook& recalculated,
-                                                        const calc::CalcState& state, std::uint64_t& formula_cells) {
+                                                        const calc::CalcState& state,
+                                                        std::uint64_t& formula_cells) {
   const NameSet names = volatile_name_set(cached);
   std::unordered_set<CellKey, CellKeyHash> set;
   for (std::uint64_t s = 0; s < cached.sheet_count(); ++s) {
@@ -159,7 +163,8 @@ std::unordered_set<CellKey, CellKeyHash> volatile_cells(const model::Workbook& c
     state.graph.dependents_of(key.sheet, key.row, key.col, found);
     if (const model::Sheet* sheet = recalculated.sheet(key.sheet)) {
       const auto spill = sheet->spill_ranges.find(core::CellRef{key.row, key.col});
-      if (spill != sheet->spill_ranges.end()) state.graph.dependents_of_range(key.sheet, spill->second, found);
+      if (spill != sheet->spill_ranges.end())
+        state.graph.dependents_of_range(key.sheet, spill->second, found);
     }
     for (const CellKey& dependent : found) {
       if (set.insert(dependent).second) work.push_back(dependent);
@@ -231,12 +236,18 @@ bool bool_saved_as_number(const Value& a, const Value& b) {
 
 std::string value_kind_label(const Value& v) {
   switch (v.kind()) {
-    case core::ValueKind::Empty: return "blank";
-    case core::ValueKind::Number: return "number";
-    case core::ValueKind::Text: return "text";
-    case core::ValueKind::Bool: return "bool";
-    case core::ValueKind::Error: return std::string(core::as_str(v.error_value()));
-    case core::ValueKind::Array: return "array";
+    case core::ValueKind::Empty:
+      return "blank";
+    case core::ValueKind::Number:
+      return "number";
+    case core::ValueKind::Text:
+      return "text";
+    case core::ValueKind::Bool:
+      return "bool";
+    case core::ValueKind::Error:
+      return std::string(core::as_str(v.error_value()));
+    case core::ValueKind::Array:
+      return "array";
   }
   return "?";
 }
@@ -253,7 +264,8 @@ std::string mismatch_kind(const Value& expected, const Value& actual) {
 }
 
 CalcReport recalculation_oracle(const model::Workbook& cached, const model::Workbook& recalculated,
-                                const calc::CalcState& state, const CheckOptions& options, bool cached_trusted) {
+                                const calc::CalcState& state, const CheckOptions& options,
+                                bool cached_trusted) {
   CalcReport report;
   report.stale_cache = !cached_trusted;
   const std::unordered_set<CellKey, CellKeyHash> volatiles =
@@ -320,7 +332,8 @@ CalcReport recalculation_oracle(const model::Workbook& cached, const model::Work
 
   std::stable_sort(mismatches.begin(), mismatches.end(),
                    [](const Mismatch& a, const Mismatch& b) { return a.primary && !b.primary; });
-  const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(options.max_report, mismatches.size()));
+  const std::size_t kept =
+      static_cast<std::size_t>(std::min<std::uint64_t>(options.max_report, mismatches.size()));
   for (std::size_t i = 0; i < kept; ++i) {
     report.mismatch_examples.push_back(make_example(cached, recalculated, mismatches[i]));
   }

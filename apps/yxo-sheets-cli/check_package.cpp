@@ -70,15 +70,17 @@ bool has_content_type(std::string_view normalized, const std::set<std::string>& 
 }
 
 // The relationship findings of one relationship part.
-void check_relationships(std::string_view rels, const RelsPartInfo& info, const std::vector<CheckXmlElement>& elements,
-                         const std::set<std::string>& existing, std::vector<std::string>& findings) {
+void check_relationships(std::string_view rels, const RelsPartInfo& info,
+                         const std::vector<CheckXmlElement>& elements, const std::set<std::string>& existing,
+                         std::vector<std::string>& findings) {
   std::set<std::string> ids;
   for (const CheckXmlElement& e : elements) {
     if (e.name != "Relationship") continue;
     const std::string id(e.attr("Id").value_or(""));
     if (!ids.insert(id).second) findings.push_back(std::string(rels) + ": duplicate relationship id " + id);
     if (e.attr("TargetMode") == std::optional<std::string_view>("External")) continue;
-    const std::string target = resolve_relationship_target(info.source_directory, e.attr("Target").value_or(""));
+    const std::string target =
+        resolve_relationship_target(info.source_directory, e.attr("Target").value_or(""));
     if (existing.count(ascii_lowered(target))) continue;
     const std::optional<std::string_view> type = e.attr("Type");
     findings.push_back(std::string(rels) + ": " + id + " (" + std::string(type ? last_segment(*type) : "?") +
@@ -120,7 +122,8 @@ std::string normalize_check_part_name(std::string_view name) {
   return ascii_lowered(name);
 }
 
-std::optional<std::string> find_check_part(const std::vector<std::string>& parts, std::string_view normalized) {
+std::optional<std::string> find_check_part(const std::vector<std::string>& parts,
+                                           std::string_view normalized) {
   for (const std::string& part : parts) {
     if (normalize_check_part_name(part) == normalized) return part;
   }
@@ -206,7 +209,8 @@ std::optional<RelsPartInfo> relationship_part_info(std::string_view normalized_n
   RelsPartInfo info;
   info.source_directory = std::string(directory);
   const std::string_view source_file = file.substr(0, file.size() - 5);
-  info.source_part = directory.empty() ? std::string(source_file) : info.source_directory + "/" + std::string(source_file);
+  info.source_part =
+      directory.empty() ? std::string(source_file) : info.source_directory + "/" + std::string(source_file);
   return info;
 }
 

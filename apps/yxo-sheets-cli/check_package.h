@@ -33,7 +33,8 @@ std::vector<std::string> package_part_names(const package::zip::ZipArchive& arch
 // Leading "/" stripped, ASCII letters lowercased.
 std::string normalize_check_part_name(std::string_view name);
 // The first listed part whose normalised name is `normalized`.
-std::optional<std::string> find_check_part(const std::vector<std::string>& parts, std::string_view normalized);
+std::optional<std::string> find_check_part(const std::vector<std::string>& parts,
+                                           std::string_view normalized);
 // The entry's decompressed bytes, cut off after 64 MiB; "{name}: {error}".
 core::Result<std::string> read_check_part(const package::zip::ZipArchive& archive, std::string_view name);
 

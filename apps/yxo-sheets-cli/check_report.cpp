@@ -38,7 +38,8 @@ JsonValue function_stats_json(const std::string& name, const FunctionStats& stat
 
 JsonValue ranked_functions_json(const std::map<std::string, FunctionStats>& functions) {
   JsonValue out = JsonValue::array();
-  for (const auto& [name, stats] : ranked_function_stats(functions)) out.push_back(function_stats_json(name, stats));
+  for (const auto& [name, stats] : ranked_function_stats(functions))
+    out.push_back(function_stats_json(name, stats));
   return out;
 }
 
@@ -143,10 +144,14 @@ std::string escape_line_breaks(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else
+      out += c;
   }
   return out;
 }
@@ -219,7 +224,8 @@ void file_section(const FileReport& r, const Sink& out) {
     if (s.diffs() == 0) continue;
     out("  round trip " + s.name() + ": " + std::to_string(s.diffs()) + " difference(s)");
     for (const std::string& example : s.examples()) out("    " + escape_line_breaks(example));
-    if (s.diffs() > s.examples().size()) out("    \u2026 " + std::to_string(s.diffs() - s.examples().size()) + " more");
+    if (s.diffs() > s.examples().size())
+      out("    \u2026 " + std::to_string(s.diffs() - s.examples().size()) + " more");
   }
 }
 
@@ -247,10 +253,11 @@ void file_table(std::span<const FileReport> reports, const Sink& out) {
       continue;
     }
     const CalcReport& c = r.calc;
-    out(table_row(shown, width,
-                  {std::to_string(c.formula_cells), std::to_string(c.checked), std::to_string(c.matched),
-                   std::to_string(c.mismatched), std::to_string(c.no_oracle), std::to_string(c.volatile_cells)},
-                  round_trip_status(r.round_trip)));
+    out(table_row(
+        shown, width,
+        {std::to_string(c.formula_cells), std::to_string(c.checked), std::to_string(c.matched),
+         std::to_string(c.mismatched), std::to_string(c.no_oracle), std::to_string(c.volatile_cells)},
+        round_trip_status(r.round_trip)));
   }
 }
 
@@ -263,8 +270,8 @@ void rankings(const CheckTotals& t, const CheckOptions& options, const Sink& out
   if (!functions.empty()) {
     out("");
     out("top mismatching functions (primary = no mismatching precedent):");
-    out("  " + pad_left("function", 20) + "  " + pad_right("primary", 8) + "  " + pad_right("mismatched", 10) + "  " +
-        pad_right("checked", 8));
+    out("  " + pad_left("function", 20) + "  " + pad_right("primary", 8) + "  " +
+        pad_right("mismatched", 10) + "  " + pad_right("checked", 8));
     for (std::size_t i = 0; i < functions.size() && i < rows; ++i) {
       const auto& [name, s] = functions[i];
       out("  " + pad_left(name, 20) + "  " + pad_right(std::to_string(s.primary), 8) + "  " +
@@ -291,10 +298,11 @@ void summary(const CheckTotals& t, const Sink& out) {
       std::to_string(t.matched) + " matched, " + std::to_string(t.mismatched) + " mismatched; " +
       std::to_string(t.no_oracle) + " no oracle; " + std::to_string(t.volatile_cells) + " volatile)");
   if (t.bool_as_number != 0) {
-    out("booleans saved as 1/0 by the producer: " + std::to_string(t.bool_as_number) + " (counted as matched)");
+    out("booleans saved as 1/0 by the producer: " + std::to_string(t.bool_as_number) +
+        " (counted as matched)");
   }
-  std::string line = "round trip: " + std::to_string(t.round_trip_differing) + " of " + std::to_string(t.opened) +
-                     " files differ";
+  std::string line = "round trip: " + std::to_string(t.round_trip_differing) + " of " +
+                     std::to_string(t.opened) + " files differ";
   if (t.round_trip_failed != 0) line += " (" + std::to_string(t.round_trip_failed) + " failed)";
   if (!t.categories_differing.empty()) {
     line += "; categories (files): ";

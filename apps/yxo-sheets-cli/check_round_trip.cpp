@@ -50,12 +50,13 @@ RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view
     for (std::string& finding : *structure) package_section.push(std::move(finding));
   }
   auto source_inventory = relationship_inventory(source_bytes);
-  auto written_inventory = source_inventory.ok() ? relationship_inventory(bytes)
-                                                 : core::Result<RelationshipInventory>(RelationshipInventory{});
+  auto written_inventory = source_inventory.ok()
+                               ? relationship_inventory(bytes)
+                               : core::Result<RelationshipInventory>(RelationshipInventory{});
   if (source_inventory.ok() && written_inventory.ok()) {
-    for (const auto& [key, type] : *source_inventory) {
-      if (key == "calcchain" || written_inventory->count(key)) continue;
-      package_section.push_with([&] { return "lost relationship " + type; });
+    for (const auto& entry : *source_inventory) {
+      if (entry.first == "calcchain" || written_inventory->count(entry.first)) continue;
+      package_section.push_with([&] { return "lost relationship " + entry.second; });
     }
   }
 

@@ -112,7 +112,8 @@ TEST(CheckCompare, ConditionalFormatsAreComparedInPriorityOrder) {
   const std::vector<FindingSection> reordered = compare_workbooks(a, b, 20);
   const FindingSection& changed = section(reordered, "condFormats");
   ASSERT_EQ(changed.diffs(), 1u);  // only the first differing position
-  EXPECT_NE(changed.examples()[0].find("stopIfTrue=true \u2192 A1:A3 "), std::string::npos) << changed.examples()[0];
+  EXPECT_NE(changed.examples()[0].find("stopIfTrue=true \u2192 A1:A3 "), std::string::npos)
+      << changed.examples()[0];
 
   b.sheet_mut(0)->cond_formats.push_back(format(3, false));
   EXPECT_EQ(section(compare_workbooks(a, b, 20), "condFormats").examples(),
@@ -135,11 +136,11 @@ TEST(CheckCompare, SpilledValuesAreComparedAsSpills) {
   // back keeps the spilled values as plain cells. Neither side is a loss.
   model::Workbook a;
   const core::CellRef anchor{0, 0};
-  a.sheet_mut(0)->set_cell(0, 0,
-                           model::Cell{Value::number(1),
-                                       std::make_shared<const model::SavedFormula>(
-                                           model::SavedFormula::from_text("SEQUENCE(2)")),
-                                       0});
+  a.sheet_mut(0)->set_cell(
+      0, 0,
+      model::Cell{Value::number(1),
+                  std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("SEQUENCE(2)")),
+                  0});
   a.sheet_mut(0)->spill_ranges.emplace(anchor, *core::RangeRef::parse_a1("A1:A2"));
   a.sheet_mut(0)->spill_values.emplace(core::CellRef{1, 0}, Value::number(2));
   model::Workbook b = a.duplicate();

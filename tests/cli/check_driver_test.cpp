@@ -3,7 +3,6 @@
 // written by LibreOffice and Gnumeric with their cached values, a wrong
 // cached value, and the shared real workbooks.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +22,9 @@ namespace fs = std::filesystem;
 
 std::string fixture(const char* name) { return std::string(YXO_SHARED_FIXTURES_DIR) + "/" + name; }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(CheckDriver, UsageErrorsExitWithTwo) {
   const struct {
@@ -44,14 +45,16 @@ TEST(CheckDriver, UsageErrorsExitWithTwo) {
     const ProcessResult r = run_cli(c.args);
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: " + std::string(c.message) + "\nusage:\n")) << r.err;
-    EXPECT_TRUE(contains(r.err, "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"));
+    EXPECT_TRUE(contains(
+        r.err, "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"));
     EXPECT_TRUE(r.out.empty());
   }
 }
 
 TEST(CheckDriver, FoldersAreWalkedInByteOrderSkippingHiddenAndLockFiles) {
   ScratchDir dir;
-  for (const char* name : {"b.xlsx", "A.XLSM", "c.xls", "~$b.xlsx", ".hidden.xlsx"}) write_file(dir.path(name), "x");
+  for (const char* name : {"b.xlsx", "A.XLSM", "c.xls", "~$b.xlsx", ".hidden.xlsx"})
+    write_file(dir.path(name), "x");
   fs::create_directory(dir.path(".git"));
   write_file(dir.path(".git/in.xlsx"), "x");
   fs::create_directory(dir.path("sub"));
@@ -130,8 +133,8 @@ std::optional<std::string> made_by(const std::string& program, const ScratchDir&
   } else {
     fs::create_directory(dir.path("lo"));
     run_program(*path, {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.path("profile"),
-                        "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,-1,true", "--convert-to",
-                        "xlsx", "--outdir", dir.path("lo"), csv});
+                        "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,-1,true",
+                        "--convert-to", "xlsx", "--outdir", dir.path("lo"), csv});
     std::error_code ec;
     fs::rename(dir.path("lo/" + program + ".xlsx"), out, ec);
   }
@@ -168,7 +171,8 @@ TEST(CheckDriver, WorkbooksOfOtherProgramsAgreeAndAWrongCachedValueIsNamed) {
     const ProcessResult bad = run_cli({"check", wrong});
     EXPECT_EQ(bad.code, 1) << bad.out;
     EXPECT_TRUE(contains(bad.out, "!C1  =A1+B1  expected 9  got 7  [(no function)]\n")) << bad.out;
-    EXPECT_TRUE(contains(bad.out, "mismatch signatures (expected \u2192 Tabloom):\n         1  number \u2192 number\n"))
+    EXPECT_TRUE(contains(
+        bad.out, "mismatch signatures (expected \u2192 Tabloom):\n         1  number \u2192 number\n"))
         << bad.out;
   }
   if (!any) GTEST_SKIP() << "neither Gnumeric nor LibreOffice is installed";

@@ -20,7 +20,8 @@ using core::Value;
 void put(model::Workbook& wb, std::string_view a1, Value cached, std::string_view formula = "") {
   const core::CellRef pos = *core::CellRef::parse_a1(a1);
   model::FormulaRef f;
-  if (!formula.empty()) f = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text(formula));
+  if (!formula.empty())
+    f = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text(formula));
   wb.sheet_mut(0)->set_cell(pos.row, pos.col, model::Cell{std::move(cached), f, 0});
 }
 
@@ -69,12 +70,12 @@ TEST(CheckOracle, CountsMatchesMismatchesAndSignatures) {
   model::Workbook wb;
   put(wb, "A1", Value::number(2));
   put(wb, "A2", Value::number(3));
-  put(wb, "B1", Value::number(5), "A1+A2");                 // agrees
-  put(wb, "B2", Value::number(1), "A1<A2");                 // TRUE saved as 1
-  put(wb, "B3", Value::number(2), "A1<A2");                 // 2 against TRUE
-  put(wb, "B4", Value::text("abc"), "UPPER(\"abc\")");       // case differs
+  put(wb, "B1", Value::number(5), "A1+A2");             // agrees
+  put(wb, "B2", Value::number(1), "A1<A2");             // TRUE saved as 1
+  put(wb, "B3", Value::number(2), "A1<A2");             // 2 against TRUE
+  put(wb, "B4", Value::text("abc"), "UPPER(\"abc\")");  // case differs
   put(wb, "B5", Value::error(core::CellError::NA), "SUM(A1,A2)+SUM(A1)");
-  put(wb, "B6", Value(), "A1*2");                           // no cached value
+  put(wb, "B6", Value(), "A1*2");  // no cached value
   const CalcReport r = oracle(wb);
   EXPECT_EQ(r.formula_cells, 6u);
   EXPECT_EQ(r.checked, 5u);
@@ -82,8 +83,9 @@ TEST(CheckOracle, CountsMatchesMismatchesAndSignatures) {
   EXPECT_EQ(r.mismatched, 3u);
   EXPECT_EQ(r.no_oracle, 1u);
   EXPECT_EQ(r.bool_as_number, 1u);
-  EXPECT_EQ(r.signatures, (std::map<std::string, std::uint64_t>{
-                              {"#N/A \u2192 number", 1}, {"number \u2192 bool", 1}, {"text \u2192 text", 1}}));
+  EXPECT_EQ(r.signatures,
+            (std::map<std::string, std::uint64_t>{
+                {"#N/A \u2192 number", 1}, {"number \u2192 bool", 1}, {"text \u2192 text", 1}}));
   EXPECT_EQ(r.functions.at("(no function)").checked, 3u);
   EXPECT_EQ(r.functions.at("(no function)").mismatched, 1u);
   EXPECT_EQ(r.functions.at("SUM").checked, 1u);
@@ -134,10 +136,10 @@ TEST(CheckOracle, DistrustedCachesCompareNothing) {
 TEST(CheckOracle, MismatchesWithAMismatchingPrecedentAreDownstream) {
   model::Workbook wb;
   put(wb, "A1", Value::number(1));
-  put(wb, "B1", Value::number(100), "A1*2");     // primary
-  put(wb, "C1", Value::number(100), "B1+1");     // downstream of B1
+  put(wb, "B1", Value::number(100), "A1*2");        // primary
+  put(wb, "C1", Value::number(100), "B1+1");        // downstream of B1
   put(wb, "D1", Value::number(100), "SUM(A1:B1)");  // downstream through a range
-  put(wb, "E1", Value::number(100), "A1+5");     // primary, its precedent agrees
+  put(wb, "E1", Value::number(100), "A1+5");        // primary, its precedent agrees
   const CalcReport r = oracle(wb);
   ASSERT_EQ(r.mismatched, 4u);
   ASSERT_EQ(r.mismatch_examples.size(), 4u);

@@ -1,13 +1,14 @@
 // The package inspections of `check` on small crafted packages: target
 // resolution, the structure check's findings, the relationship inventory
 // with its content test and budget, and the full-recalculation request.
+#include "check_package.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "check_package.h"
 #include "check_test_util.h"
 
 namespace tabloom::cli {
@@ -24,7 +25,8 @@ std::string rels(const std::vector<std::string>& relationships) {
   return out + "</Relationships>";
 }
 
-std::string rel(std::string_view id, std::string_view type, std::string_view target, std::string_view extra = "") {
+std::string rel(std::string_view id, std::string_view type, std::string_view target,
+                std::string_view extra = "") {
   return "<Relationship Id=\"" + std::string(id) + "\" Type=\"http://x/relationships/" + std::string(type) +
          "\" Target=\"" + std::string(target) + "\"" + std::string(extra) + "/>";
 }
@@ -53,9 +55,10 @@ TEST(CheckPackage, RelationshipTargetsResolveAgainstTheirFolder) {
 }
 
 TEST(CheckPackage, SoundPackageHasNoFinding) {
-  const std::string bytes = zip_of({{"[Content_Types].xml", kTypes},
-                                    {"_rels/.rels", rels({rel("rId1", "officeDocument", "/xl/workbook.xml")})},
-                                    {"xl/workbook.xml", "<workbook/>"}});
+  const std::string bytes =
+      zip_of({{"[Content_Types].xml", kTypes},
+              {"_rels/.rels", rels({rel("rId1", "officeDocument", "/xl/workbook.xml")})},
+              {"xl/workbook.xml", "<workbook/>"}});
   auto findings = check_package(bytes);
   ASSERT_TRUE(findings.ok()) << findings.error();
   EXPECT_TRUE(findings->empty()) << findings->front();
@@ -80,32 +83,36 @@ TEST(CheckPackage, MissingContentTypesReportsEveryPartInOrder) {
   const std::string bytes = zip_of({{"xl/b.xml", "<b/>"}, {"xl/a.xml", "<a/>"}});
   auto findings = check_package(bytes);
   ASSERT_TRUE(findings.ok()) << findings.error();
-  EXPECT_EQ(*findings, (std::vector<std::string>{"no [Content_Types].xml", "part xl/a.xml has no content type",
-                                                 "part xl/b.xml has no content type"}));
+  EXPECT_EQ(*findings,
+            (std::vector<std::string>{"no [Content_Types].xml", "part xl/a.xml has no content type",
+                                      "part xl/b.xml has no content type"}));
 }
 
 TEST(CheckPackage, RelationshipFindings) {
-  const std::string types = R"(<Types><Default Extension="rels" ContentType="a"/><Default Extension="xml" ContentType="b"/>)"
-                            R"(<Override PartName="/xl/gone.xml" ContentType="c"/></Types>)";
+  const std::string types =
+      R"(<Types><Default Extension="rels" ContentType="a"/><Default Extension="xml" ContentType="b"/>)"
+      R"(<Override PartName="/xl/gone.xml" ContentType="c"/></Types>)";
   const std::string workbook_rels =
       rels({rel("rId1", "worksheet", "worksheets/sheet1.xml"), rel("rId1", "styles", "styles.xml"),
             rel("rId3", "hyperlink", "http://example.com/", " TargetMode=\"External\""),
             rel("rId4", "image", "missing.png", " TargetMode=\"external\"")});
-  const std::string bytes = zip_of({{"[Content_Types].xml", types},
-                                    {"xl/workbook.xml", "<workbook/>"},
-                                    {"xl/worksheets/sheet1.xml", "<worksheet/>"},
-                                    {"xl/_rels/workbook.xml.rels", workbook_rels},
-                                    {"xl/worksheets/_rels/sheet9.xml.rels", rels({rel("rId1", "drawing", "sheet1.xml")})},
-                                    {"xl/other/thing.rels", rels({})}});
+  const std::string bytes =
+      zip_of({{"[Content_Types].xml", types},
+              {"xl/workbook.xml", "<workbook/>"},
+              {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+              {"xl/_rels/workbook.xml.rels", workbook_rels},
+              {"xl/worksheets/_rels/sheet9.xml.rels", rels({rel("rId1", "drawing", "sheet1.xml")})},
+              {"xl/other/thing.rels", rels({})}});
   auto findings = check_package(bytes);
   ASSERT_TRUE(findings.ok()) << findings.error();
-  EXPECT_EQ(*findings, (std::vector<std::string>{
-                           "content type override for missing part /xl/gone.xml",
-                           "xl/_rels/workbook.xml.rels: duplicate relationship id rId1",
-                           "xl/_rels/workbook.xml.rels: rId1 (styles) targets missing part xl/styles.xml",
-                           "xl/_rels/workbook.xml.rels: rId4 (image) targets missing part xl/missing.png",
-                           "xl/worksheets/_rels/sheet9.xml.rels describes missing part xl/worksheets/sheet9.xml",
-                       }));
+  EXPECT_EQ(*findings,
+            (std::vector<std::string>{
+                "content type override for missing part /xl/gone.xml",
+                "xl/_rels/workbook.xml.rels: duplicate relationship id rId1",
+                "xl/_rels/workbook.xml.rels: rId1 (styles) targets missing part xl/styles.xml",
+                "xl/_rels/workbook.xml.rels: rId4 (image) targets missing part xl/missing.png",
+                "xl/worksheets/_rels/sheet9.xml.rels describes missing part xl/worksheets/sheet9.xml",
+            }));
 }
 
 TEST(CheckPackage, UnreadablePackagesStopTheCheck) {
@@ -138,13 +145,17 @@ TEST(CheckPackage, InventoryCountsRelationshipsThatCarrySomething) {
                                     {"xl/embeddings/bin1.bin", std::string("\xD0\xCF\x11\xE0\x01\x02", 6)}});
   auto inventory = relationship_inventory(bytes);
   ASSERT_TRUE(inventory.ok()) << inventory.error();
-  EXPECT_EQ(*inventory, (RelationshipInventory{{"drawing", "drawing"}, {"image", "image"}, {"oleobject", "oleObject"}, {"vmldrawing", "vmlDrawing"}}));
+  EXPECT_EQ(*inventory, (RelationshipInventory{{"drawing", "drawing"},
+                                               {"image", "image"},
+                                               {"oleobject", "oleObject"},
+                                               {"vmldrawing", "vmlDrawing"}}));
 
-  const std::string with_comment = "<comments><authors/><commentList><comment ref=\"A1\"/></commentList></comments>";
+  const std::string with_comment =
+      "<comments><authors/><commentList><comment ref=\"A1\"/></commentList></comments>";
   const std::string external = rel("rId9", "hyperlink", "http://example.com/", " TargetMode=\"External\"");
-  auto second = relationship_inventory(zip_of({{"xl/worksheets/_rels/sheet1.xml.rels",
-                                                rels({rel("rId1", "comments", "../comments1.xml"), external})},
-                                               {"xl/comments1.xml", with_comment}}));
+  auto second = relationship_inventory(zip_of(
+      {{"xl/worksheets/_rels/sheet1.xml.rels", rels({rel("rId1", "comments", "../comments1.xml"), external})},
+       {"xl/comments1.xml", with_comment}}));
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(*second, (RelationshipInventory{{"comments", "comments"}, {"hyperlink", "hyperlink"}}));
 }
@@ -164,7 +175,8 @@ TEST(CheckPackage, InventoryStopsAtItsDecompressionBudget) {
 
   auto none = relationship_inventory(bytes, 10);
   ASSERT_FALSE(none.ok());
-  EXPECT_EQ(none.error(), "xl/worksheets/_rels/sheet1.xml.rels: relationship check stopped at its decompression limit");
+  EXPECT_EQ(none.error(),
+            "xl/worksheets/_rels/sheet1.xml.rels: relationship check stopped at its decompression limit");
 }
 
 TEST(CheckPackage, FullRecalculationRequest) {
@@ -175,12 +187,14 @@ TEST(CheckPackage, FullRecalculationRequest) {
                        "<x:workbook xmlns:x=\"u\">" + std::string(calc_pr) + "</x:workbook>");
     return zip_of(parts);
   };
-  EXPECT_TRUE(requests_full_calc_on_load(package_with("<x:calcPr fullCalcOnLoad=\"1\"/>", true, "/xl/book.xml")));
+  EXPECT_TRUE(
+      requests_full_calc_on_load(package_with("<x:calcPr fullCalcOnLoad=\"1\"/>", true, "/xl/book.xml")));
   EXPECT_TRUE(requests_full_calc_on_load(package_with("<calcPr fullCalcOnLoad=\"true\"/>", false, "")));
   EXPECT_FALSE(requests_full_calc_on_load(package_with("<calcPr fullCalcOnLoad=\"TRUE\"/>", false, "")));
   EXPECT_FALSE(requests_full_calc_on_load(package_with("<calcPr fullCalcOnLoad=\"0\"/>", false, "")));
   // The officeDocument relationship names the workbook part; xl/workbook.xml is not looked at then.
-  EXPECT_FALSE(requests_full_calc_on_load(package_with("<calcPr fullCalcOnLoad=\"1\"/>", true, "xl/other.xml")));
+  EXPECT_FALSE(
+      requests_full_calc_on_load(package_with("<calcPr fullCalcOnLoad=\"1\"/>", true, "xl/other.xml")));
   EXPECT_FALSE(requests_full_calc_on_load(zip_of({{"a.xml", "<a/>"}})));
   EXPECT_FALSE(requests_full_calc_on_load("PK but not really"));
 }

@@ -60,7 +60,8 @@ TEST(CheckReport, TextReportOfMismatchesFailuresAndRoundTrips) {
   a.calc.bool_as_number = 1;
   a.calc.mismatch_examples = {
       mismatch("S!B2", "=\"a\nb\"&A1", Value::text("12"), Value::number(12), true, {"(no function)"}),
-      mismatch("S!C2", "=SUM(B2,A1)", Value::number(1.5), Value::error(core::CellError::NA), false, {"A", "SUM"}),
+      mismatch("S!C2", "=SUM(B2,A1)", Value::number(1.5), Value::error(core::CellError::NA), false,
+               {"A", "SUM"}),
   };
   a.calc.functions = {{"SUM", {3, 2, 1}}, {"(no function)", {1, 1, 1}}, {"ABS", {9, 0, 0}}};
   a.calc.signatures = {{"text \u2192 number", 1}, {"number \u2192 #N/A", 2}};
@@ -89,17 +90,29 @@ TEST(CheckReport, TextReportOfMismatchesFailuresAndRoundTrips) {
       "  round trip values: 2 difference(s)\n"
       "    S!A1: 1 \u2192 2\n"
       "    S!A2: 1 \u2192 2\n"
-      "== " + std::string(60, 'p') + "\n"
-      "  can't open: bad\n" + std::string(120, 'e') + "\n"
+      "== " +
+      std::string(60, 'p') +
+      "\n"
+      "  can't open: bad\n" +
+      std::string(120, 'e') +
+      "\n"
       "== c.xlsx\n"
       "  formulas 0: 0 checked, 0 matched, 0 mismatched, 0 no oracle, 0 volatile\n"
       "  (the producer asked for a full recalculation on load: its cached values aren't results)\n"
       "  round trip: write failed: no\n"
       "\n"
-      "file" + std::string(46, ' ') + "  formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n"
-      "a.xlsx" + std::string(44, ' ') + "         5         4         1         3          0         1  values\n"
-      "\u2026" + std::string(49, 'p') + "  can't open: \u2026" + std::string(99, 'e') + "\n"
-      "c.xlsx" + std::string(44, ' ') + "         0         0         0         0          0         0  FAILED\n"
+      "file" +
+      std::string(46, ' ') +
+      "  formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n"
+      "a.xlsx" +
+      std::string(44, ' ') +
+      "         5         4         1         3          0         1  values\n"
+      "\u2026" +
+      std::string(49, 'p') + "  can't open: \u2026" + std::string(99, 'e') +
+      "\n"
+      "c.xlsx" +
+      std::string(44, ' ') +
+      "         0         0         0         0          0         0  FAILED\n"
       "\n"
       "top mismatching functions (primary = no mismatching precedent):\n"
       "  function               primary  mismatched   checked\n"
@@ -123,7 +136,8 @@ TEST(CheckReport, MaxReportZeroStillShowsOneRankingRow) {
   const std::vector<FileReport> reports = {a};
   const std::string text = joined(text_report_lines(reports, CheckOptions{1e-9, 0}));
   EXPECT_NE(text.find("  \u2026 2 more mismatches\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  SUM                          2           2         2\n\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  SUM                          2           2         2\n\n"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find("ABS"), std::string::npos) << text;
 }
 
@@ -156,7 +170,8 @@ TEST(CheckReport, JsonDocumentOfAnEmptyRun) {
 TEST(CheckReport, JsonFilesRankFunctionsAndCarryEveryMember) {
   FileReport a = opened("a.xlsx");
   a.calc.functions = {{"VLOOKUP", {50, 5, 1}}, {"SUM", {3, 2, 2}}, {"AVERAGE", {3, 2, 2}}};
-  a.calc.mismatch_examples = {mismatch("S!A1", "=1/0", Value::number(1), Value::error(core::CellError::Div0), true, {})};
+  a.calc.mismatch_examples = {
+      mismatch("S!A1", "=1/0", Value::number(1), Value::error(core::CellError::Div0), true, {})};
   a.round_trip.sections[0].push("x");
   FileReport failed;
   failed.path = "gone.xlsx";
@@ -169,7 +184,8 @@ TEST(CheckReport, JsonFilesRankFunctionsAndCarryEveryMember) {
   doc.order_keys_deep();
 
   std::vector<std::string> ranked;
-  for (const core::json::JsonValue& f : doc.find("functions")->items()) ranked.push_back(f.find("name")->as_string());
+  for (const core::json::JsonValue& f : doc.find("functions")->items())
+    ranked.push_back(f.find("name")->as_string());
   EXPECT_EQ(ranked, (std::vector<std::string>{"AVERAGE", "SUM", "VLOOKUP"}));
   EXPECT_EQ(doc.find("tolerance")->as_number().as_f64(), 0.5);
 
@@ -183,7 +199,8 @@ TEST(CheckReport, JsonFilesRankFunctionsAndCarryEveryMember) {
 
   EXPECT_EQ(cli_compact_json(files[1]),
             "{\"calc\":{\"boolAsNumber\":0,\"checked\":0,\"formulaCells\":0,\"functions\":[],\"matched\":0,"
-            "\"mismatched\":0,\"mismatches\":[],\"noOracle\":0,\"signatures\":{},\"staleCache\":false,\"volatile\":0},"
+            "\"mismatched\":0,\"mismatches\":[],\"noOracle\":0,\"signatures\":{},\"staleCache\":false,"
+            "\"volatile\":0},"
             "\"error\":\"missing\",\"opened\":false,\"path\":\"gone.xlsx\",\"roundTrip\":{\"categories\":{},"
             "\"differing\":[],\"error\":null},\"warnings\":0}");
   EXPECT_TRUE(files[2].find("opened")->as_bool());

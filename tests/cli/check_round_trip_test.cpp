@@ -9,9 +9,9 @@
 #include <string>
 
 #include "check.h"
+#include "check_test_util.h"
 #include "engine/file/file_format.h"
 #include "model/workbook.h"
-#include "check_test_util.h"
 
 namespace tabloom::cli {
 namespace check_round_trip_test {
@@ -22,11 +22,10 @@ using core::Value;
 model::Workbook small_workbook() {
   model::Workbook wb;
   wb.sheet_mut(0)->set_cell(0, 0, model::Cell::from_value(Value::number(4)));
-  wb.sheet_mut(0)->set_cell(0, 1,
-                            model::Cell{Value::number(8),
-                                        std::make_shared<const model::SavedFormula>(
-                                            model::SavedFormula::from_text("A1*2")),
-                                        0});
+  wb.sheet_mut(0)->set_cell(
+      0, 1,
+      model::Cell{Value::number(8),
+                  std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("A1*2")), 0});
   return wb;
 }
 
@@ -61,7 +60,8 @@ TEST(CheckRoundTrip, APreservedWorkbookIsClean) {
   EXPECT_FALSE(r.error.has_value());
   ASSERT_EQ(r.sections.size(), 14u);
   EXPECT_EQ(r.sections.back().name(), "package");
-  for (const FindingSection& s : r.sections) EXPECT_EQ(s.diffs(), 0u) << s.name() << ": " << s.examples().front();
+  for (const FindingSection& s : r.sections)
+    EXPECT_EQ(s.diffs(), 0u) << s.name() << ": " << s.examples().front();
   EXPECT_TRUE(round_trip_clean(r));
 }
 
@@ -74,11 +74,11 @@ TEST(CheckRoundTrip, LostRelationshipKindsAreFound) {
       R"(<Relationship Id="rId3" Type="http://x/calcChain" Target="../calcChain.xml"/>)"
       R"(<Relationship Id="rId4" Type="http://x/Another" Target="http://example.com/" TargetMode="External"/>)"
       "</Relationships>";
-  const std::string source = with_parts(saved(wb, "a.xlsx"),
-                                        {{"xl/worksheets/_rels/sheet1.xml.rels", rels},
-                                         {"xl/comments1.xml", "<comments><commentList/></comments>"},
-                                         {"xl/thing.xml", "<thing><item/></thing>"},
-                                         {"xl/calcChain.xml", "<calcChain><c r=\"B1\"/></calcChain>"}});
+  const std::string source =
+      with_parts(saved(wb, "a.xlsx"), {{"xl/worksheets/_rels/sheet1.xml.rels", rels},
+                                       {"xl/comments1.xml", "<comments><commentList/></comments>"},
+                                       {"xl/thing.xml", "<thing><item/></thing>"},
+                                       {"xl/calcChain.xml", "<calcChain><c r=\"B1\"/></calcChain>"}});
   const RoundTripResult r = run_round_trip(wb, source, "a.xlsx", {});
   const FindingSection* package = section(r, "package");
   ASSERT_NE(package, nullptr);

@@ -14,7 +14,8 @@ namespace tabloom::cli::test {
 std::string zip_of(const Parts& parts) {
   package::zip::ZipWriter writer;
   for (const auto& [name, text] : parts) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     EXPECT_TRUE(writer.add(name, bytes).ok()) << name;
   }
   auto done = writer.finish();
