@@ -128,6 +128,14 @@ Content part_has_content(const ZipArchive& archive, std::size_t index, std::stri
   }
 }
 
+// The two dialects of the format spell some kinds apart
+// (extended-properties, extendedProperties): one key for both.
+std::string relationship_kind_key(std::string_view type) {
+  std::string key = ascii_lowered(type);
+  std::erase(key, '-');
+  return key;
+}
+
 std::string limit_message(std::string_view part) {
   return std::string(part) + ": relationship check stopped at its decompression limit";
 }
@@ -164,7 +172,7 @@ core::Result<RelationshipInventory> relationship_inventory(std::string_view byte
       const std::string type(slash == std::string_view::npos ? *type_attr : type_attr->substr(slash + 1));
       const std::string_view target = e.attr("Target").value_or("");
       if (type == "hyperlink" && target.starts_with('#')) continue;
-      const std::string key = ascii_lowered(type);
+      const std::string key = relationship_kind_key(type);
       bool counts = true;
       if (e.attr("TargetMode") != std::optional<std::string_view>("External")) {
         const std::string resolved =

@@ -63,8 +63,8 @@ std::optional<RelsPartInfo> relationship_part_info(std::string_view normalized_n
 // The structure check: its findings in order, or the error that stopped it.
 core::Result<std::vector<std::string>> check_package(std::string_view bytes);
 
-// Lowercased relationship type name to its first spelling, for the
-// relationships that carry something.
+// Relationship type name, lowercased and without hyphens, to its first
+// spelling, for the relationships that carry something.
 using RelationshipInventory = std::map<std::string, std::string>;
 core::Result<RelationshipInventory> relationship_inventory(std::string_view bytes,
                                                            std::uint64_t budget = kInventoryBudget);

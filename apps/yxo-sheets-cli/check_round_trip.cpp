@@ -55,7 +55,11 @@ RoundTripResult run_round_trip(const model::Workbook& workbook, std::string_view
                                : core::Result<RelationshipInventory>(RelationshipInventory{});
   if (source_inventory.ok() && written_inventory.ok()) {
     for (const auto& entry : *source_inventory) {
-      if (entry.first == "calcchain" || written_inventory->count(entry.first)) continue;
+      // How values and formula results are stored is the writer's choice:
+      // a dropped calculation chain or a package without shared strings
+      // loses nothing that the comparison of values would not see.
+      if (entry.first == "calcchain" || entry.first == "sharedstrings") continue;
+      if (written_inventory->count(entry.first)) continue;
       package_section.push_with([&] { return "lost relationship " + entry.second; });
     }
   }

@@ -160,6 +160,14 @@ TEST(CheckPackage, InventoryCountsRelationshipsThatCarrySomething) {
   EXPECT_EQ(*second, (RelationshipInventory{{"comments", "comments"}, {"hyperlink", "hyperlink"}}));
 }
 
+TEST(CheckPackage, InventoryKeysJoinTheSpellingsOfBothDialects) {
+  const std::string strict = rels({rel("rId1", "extendedProperties", "docProps/app.xml"),
+                                   rel("rId2", "extended-properties", "docProps/app.xml")});
+  auto inventory = relationship_inventory(zip_of({{"_rels/.rels", strict}}));
+  ASSERT_TRUE(inventory.ok()) << inventory.error();
+  EXPECT_EQ(*inventory, (RelationshipInventory{{"extendedproperties", "extendedProperties"}}));
+}
+
 TEST(CheckPackage, InventoryStopsAtItsDecompressionBudget) {
   const std::string sheet_rels = rels({rel("rId1", "drawing", "../drawings/drawing1.xml")});
   const std::string drawing = "<wsDr>" + std::string(5000, ' ') + "<twoCellAnchor/></wsDr>";

@@ -72,13 +72,15 @@ TEST(CheckRoundTrip, LostRelationshipKindsAreFound) {
       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/>)"
       R"(<Relationship Id="rId2" Type="http://x/customThing" Target="../thing.xml"/>)"
       R"(<Relationship Id="rId3" Type="http://x/calcChain" Target="../calcChain.xml"/>)"
+      R"(<Relationship Id="rId5" Type="http://x/sharedStrings" Target="../sst.xml"/>)"
       R"(<Relationship Id="rId4" Type="http://x/Another" Target="http://example.com/" TargetMode="External"/>)"
       "</Relationships>";
   const std::string source =
       with_parts(saved(wb, "a.xlsx"), {{"xl/worksheets/_rels/sheet1.xml.rels", rels},
                                        {"xl/comments1.xml", "<comments><commentList/></comments>"},
                                        {"xl/thing.xml", "<thing><item/></thing>"},
-                                       {"xl/calcChain.xml", "<calcChain><c r=\"B1\"/></calcChain>"}});
+                                       {"xl/calcChain.xml", "<calcChain><c r=\"B1\"/></calcChain>"},
+                                       {"xl/sst.xml", "<sst><si><t>x</t></si></sst>"}});
   const RoundTripResult r = run_round_trip(wb, source, "a.xlsx", {});
   const FindingSection* package = section(r, "package");
   ASSERT_NE(package, nullptr);
