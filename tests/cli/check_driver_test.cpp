@@ -123,18 +123,29 @@ TEST(CheckDriver, ARunThatCheckedNothingDoesNotPass) {
 // Workbooks made from a CSV with formulas by another program, which stores
 // its own results as cached values; none when the program is missing.
 std::optional<std::string> made_by(const std::string& program, const ScratchDir& dir) {
-  const std::optional<std::string> path = find_program(program);
+  std::optional<std::string> path = find_program(program);
   if (!path) return std::nullopt;
+  // Another program must not hang the tests: it gets two minutes.
+  std::vector<std::string> prefix;
+  if (const std::optional<std::string> timeout = find_program("timeout")) {
+    prefix = {"120", *path};
+    path = timeout;
+  }
   const std::string csv = dir.path(program + ".csv");
   write_file(csv, "3,4,=A1+B1,=SUM(A1:B1)*2,=REPT(A1,2),=A1<B1,=MAX(A1:D1)/2\n");
   const std::string out = dir.path(program + ".xlsx");
   if (program == "ssconvert") {
-    run_program(*path, {csv, out});
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(), {csv, out});
+    run_program(*path, args);
   } else {
     fs::create_directory(dir.path("lo"));
-    run_program(*path, {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.path("profile"),
-                        "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,-1,true",
-                        "--convert-to", "xlsx", "--outdir", dir.path("lo"), csv});
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(),
+                {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.path("profile"),
+                 "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,-1,true", "--convert-to",
+                 "xlsx", "--outdir", dir.path("lo"), csv});
+    run_program(*path, args);
     std::error_code ec;
     fs::rename(dir.path("lo/" + program + ".xlsx"), out, ec);
   }
