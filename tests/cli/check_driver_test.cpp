@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "check.h"
@@ -69,6 +70,18 @@ TEST(CheckDriver, FoldersAreWalkedInByteOrderSkippingHiddenAndLockFiles) {
   EXPECT_EQ(paths, (std::vector<std::string>{dir.path("A.XLSM"), dir.path("b.xlsx"), dir.path("sub/d.xlsx"),
                                              dir.path("named.csv")}));
   EXPECT_FALSE(collected.capped);
+}
+
+TEST(CheckDriver, ThePathCapIsMarkedWhenReached) {
+  ScratchDir dir;
+  fs::create_directory(dir.path("many"));
+  for (std::size_t i = 0; i <= kMaxCheckPaths; ++i) {
+    std::ofstream(dir.path("many/" + std::to_string(i) + ".xlsx"));
+  }
+  const CollectedPaths collected = collect_check_files(std::vector<std::string>{dir.path("many"), "after.xlsx"});
+  EXPECT_TRUE(collected.capped);
+  ASSERT_EQ(collected.inputs.size(), kMaxCheckPaths);
+  EXPECT_EQ(collected.inputs.front().path, dir.path("many/0.xlsx"));
 }
 
 TEST(CheckDriver, LinkLoopsEnd) {
