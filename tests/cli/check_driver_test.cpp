@@ -131,6 +131,12 @@ TEST(CheckDriver, ARunThatCheckedNothingDoesNotPass) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(contains(r.err, "yxo-sheets-cli: no workbook was found to check\n")) << r.err;
   EXPECT_TRUE(contains(r.out, "files: 0 (0 opened, 0 failed to open)\n")) << r.out;
+
+  // A file named on the command line is checked whatever its extension.
+  write_file(dir.path("table.csv"), "1,2\nx,3\n");
+  const ProcessResult named = run_cli({"check", dir.path("table.csv")});
+  EXPECT_EQ(named.code, 0) << named.out << named.err;
+  EXPECT_TRUE(contains(named.out, "files: 1 (1 opened, 0 failed to open)\n")) << named.out;
 }
 
 // Workbooks made from a CSV with formulas by another program, which stores
