@@ -2,6 +2,7 @@
 // its outcome into the exit code and one error line.
 #include <string_view>
 
+#include "check.h"
 #include "cli.h"
 #include "cli_args.h"
 #include "cli_output.h"
@@ -34,7 +35,6 @@ core::Status dispatch(std::string_view sub, std::span<const std::string> rest) {
   if (sub == "functions") return cmd_functions(rest);
   if (sub == "mcp") return cmd_mcp(rest);
   if (sub == "send") return cmd_send(rest);
-  if (sub == "check") return not_in_this_build(sub);
   return core::make_error("unknown subcommand `" + std::string(sub) + "`\n" + std::string(kUsage));
 }
 
@@ -55,6 +55,8 @@ int cli_main(std::span<const std::string> args) {
         print_out(kUsage);
         return 0;
       }
+      // check has exit statuses of its own (2 for a usage error).
+      if (sub == "check") return check_main(args.subspan(1));
       outcome = dispatch(sub, args.subspan(1));
     }
   }

@@ -49,4 +49,8 @@ WriteOutcome write_all(StandardStream stream, std::string_view text) {
 
 WriteOutcome write_all(const FileHandle& file, std::string_view text) { return write_fd(file.get(), text); }
 
+bool is_terminal(StandardStream stream) {
+  return ::isatty(stream == StandardStream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 }  // namespace tabloom::platform

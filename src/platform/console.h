@@ -30,4 +30,7 @@ WriteOutcome write_all(StandardStream stream, std::string_view text);
 // process.
 WriteOutcome write_all(const FileHandle& file, std::string_view text);
 
+// True when the stream is a terminal (a person is watching it).
+bool is_terminal(StandardStream stream);
+
 }  // namespace tabloom::platform

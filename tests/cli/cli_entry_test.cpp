@@ -54,7 +54,6 @@ TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {
   const std::vector<Case> cases = {
       {{"INFO"}, "unknown subcommand `INFO`\n" + kUsageText},
       {{"-v"}, "unknown subcommand `-v`\n" + kUsageText},
-      {{"check", "x.xlsx"}, "the `check` subcommand is not available in this build"},
       {{"mcp", "extra"}, "unexpected argument `extra`"},
       {{"mcp", "--out", "x"}, "unknown option --out"},
       {{"send"}, "missing <port>\n" + kUsageText},

@@ -73,18 +73,33 @@ void drain(Pipe& out, Pipe& err, ProcessResult& result) {
 }  // namespace
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options) {
-  std::vector<std::string> argv_text = {YXO_CLI_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  return run_program(std::move(argv_text), options);
+  return run_program(YXO_CLI_PATH, args, options);
 }
 
-ProcessResult run_program(std::vector<std::string> argv_text, const RunOptions& options) {
+std::optional<std::string> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options) {
   ProcessResult result;
   Pipe out;
   Pipe err;
   if (options.close_stdout) out.close_read();
   if (options.close_stderr) err.close_read();
 
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);

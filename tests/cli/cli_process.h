@@ -3,6 +3,7 @@
 // per test.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct RunOptions {
 };
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});
-// Any program, by its full path and arguments.
-ProcessResult run_program(std::vector<std::string> argv, const RunOptions& options = {});
+// Any program, by its path, the same way.
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options = {});
+// The program's path found on PATH, or none.
+std::optional<std::string> find_program(const std::string& name);
 
 // A new empty folder, removed with everything in it when the object goes.
 class ScratchDir {

@@ -51,11 +51,11 @@ TEST(CliReadme, EveryExampleRunsAsWritten) {
 
   // What make run does first.
   ProcessResult made = run_program(
-      {"/bin/sh", "-c", prelude + "yxo-sheets-cli run --quiet --out build/budget.json --script examples/budget.jsonl"});
+      "/bin/sh", {"-c", prelude + "yxo-sheets-cli run --quiet --out build/budget.json --script examples/budget.jsonl"});
   ASSERT_EQ(made.code, 0) << made.err;
 
   for (const std::string& line : lines) {
-    ProcessResult r = run_program({"/bin/sh", "-c", prelude + line});
+    ProcessResult r = run_program("/bin/sh", {"-c", prelude + line});
     EXPECT_EQ(r.code, 0) << line << "\n" << r.err;
     EXPECT_EQ(r.err.find("yxo-sheets-cli: "), std::string::npos) << line << "\n" << r.err;
     if (!line.starts_with("export ")) {

@@ -1,0 +1,248 @@
+// `yxo-sheets-cli check` as a user runs it: usage errors, the files gathered
+// from folders, failures that are reported and never skipped, workbooks
+// written by LibreOffice and Gnumeric with their cached values, a wrong
+// cached value, and the shared real workbooks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "check.h"
+#include "check_test_util.h"
+#include "cli_process.h"
+#include "core/json.h"
+
+namespace tabloom::cli::test {
+namespace check_driver_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const char* name) { return std::string(YXO_SHARED_FIXTURES_DIR) + "/" + name; }
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CheckDriver, UsageErrorsExitWithTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"check"}, "missing <file-or-dir>"},
+      {{"check", "a.xlsx", "--fast"}, "unknown option --fast"},
+      {{"check", "a.xlsx", "--tolerance", "-1"}, "--tolerance needs a number \u2265 0, not `-1`"},
+      {{"check", "a.xlsx", "--tolerance=abc"}, "--tolerance needs a number \u2265 0, not `abc`"},
+      {{"check", "a.xlsx", "--tolerance", "inf"}, "--tolerance needs a number \u2265 0, not `inf`"},
+      {{"check", "a.xlsx", "--max-report", "-3"}, "--max-report needs a whole number, not `-3`"},
+      {{"check", "a.xlsx", "--max-report=2.5"}, "--max-report needs a whole number, not `2.5`"},
+      {{"check", "a.xlsx", "--max-report", "1", "--max-report", "2"}, "--max-report given twice"},
+      {{"check", "a.xlsx", "--tolerance"}, "--tolerance needs a value"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = run_cli(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_TRUE(r.err.starts_with("yxo-sheets-cli: " + std::string(c.message) + "\nusage:\n")) << r.err;
+    EXPECT_TRUE(contains(
+        r.err, "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"));
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(CheckDriver, FoldersAreWalkedInByteOrderSkippingHiddenAndLockFiles) {
+  ScratchDir dir;
+  for (const char* name : {"b.xlsx", "A.XLSM", "c.xls", "~$b.xlsx", ".hidden.xlsx"})
+    write_file(dir.path(name), "x");
+  fs::create_directory(dir.path(".git"));
+  write_file(dir.path(".git/in.xlsx"), "x");
+  fs::create_directory(dir.path("sub"));
+  write_file(dir.path("sub/d.xlsx"), "x");
+  const std::vector<std::string> args = {dir.dir(), dir.path("named.csv")};
+  const CollectedPaths collected = collect_check_files(args);
+  std::vector<std::string> paths;
+  for (const CheckInput& input : collected.inputs) {
+    EXPECT_FALSE(input.error.has_value()) << input.path;
+    paths.push_back(input.path);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{dir.path("A.XLSM"), dir.path("b.xlsx"), dir.path("sub/d.xlsx"),
+                                             dir.path("named.csv")}));
+  EXPECT_FALSE(collected.capped);
+}
+
+TEST(CheckDriver, ThePathCapIsMarkedWhenReached) {
+  ScratchDir dir;
+  fs::create_directory(dir.path("many"));
+  for (std::size_t i = 0; i <= kMaxCheckPaths; ++i) {
+    std::ofstream(dir.path("many/" + std::to_string(i) + ".xlsx"));
+  }
+  const CollectedPaths collected = collect_check_files(std::vector<std::string>{dir.path("many"), "after.xlsx"});
+  EXPECT_TRUE(collected.capped);
+  ASSERT_EQ(collected.inputs.size(), kMaxCheckPaths);
+  EXPECT_EQ(collected.inputs.front().path, dir.path("many/0.xlsx"));
+}
+
+TEST(CheckDriver, LinkLoopsEnd) {
+  ScratchDir dir;
+  fs::create_directory(dir.path("top"));
+  write_file(dir.path("top/a.xlsx"), "x");
+  fs::create_directory_symlink(dir.path("top"), dir.path("top/again"));
+  const std::vector<std::string> args = {dir.path("top")};
+  const CollectedPaths collected = collect_check_files(args);
+  ASSERT_EQ(collected.inputs.size(), 1u);
+  EXPECT_EQ(collected.inputs[0].path, dir.path("top/a.xlsx"));
+}
+
+TEST(CheckDriver, UnreadableFilesAndFoldersAreFailuresNeverSkipped) {
+  ScratchDir dir;
+  const ProcessResult missing = run_cli({"check", dir.path("none.xlsx")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_TRUE(contains(missing.out, "== " + dir.path("none.xlsx") + "\n  can't open: ")) << missing.out;
+  EXPECT_TRUE(contains(missing.out, "files: 1 (0 opened, 1 failed to open)\n")) << missing.out;
+
+  write_file(dir.path("text.xlsx"), "PK\x03\x04 not a package");
+  const ProcessResult junk = run_cli({"check", dir.path("text.xlsx"), "--json"});
+  EXPECT_EQ(junk.code, 1);
+  auto doc = core::json::parse(junk.out);
+  ASSERT_TRUE(doc.ok()) << junk.out;
+  const core::json::JsonValue& file = doc->find("files")->items().at(0);
+  EXPECT_FALSE(file.find("opened")->as_bool());
+  EXPECT_TRUE(file.find("error")->is_string());
+
+  if (::geteuid() != 0) {  // root reads any folder
+    fs::create_directory(dir.path("locked"));
+    write_file(dir.path("locked/a.xlsx"), "x");
+    ::chmod(dir.path("locked").c_str(), 0);
+    const CollectedPaths collected = collect_check_files(std::vector<std::string>{dir.dir()});
+    ::chmod(dir.path("locked").c_str(), 0700);
+    ASSERT_EQ(collected.inputs.size(), 2u);
+    EXPECT_EQ(collected.inputs[0].path, dir.path("locked"));
+    ASSERT_TRUE(collected.inputs[0].error.has_value());
+    EXPECT_TRUE(collected.inputs[0].error->starts_with("can't list folder: ")) << *collected.inputs[0].error;
+  }
+}
+
+TEST(CheckDriver, ARunThatCheckedNothingDoesNotPass) {
+  ScratchDir dir;
+  write_file(dir.path("notes.txt"), "x");
+  const ProcessResult r = run_cli({"check", dir.dir()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(contains(r.err, "yxo-sheets-cli: no workbook was found to check\n")) << r.err;
+  EXPECT_TRUE(contains(r.out, "files: 0 (0 opened, 0 failed to open)\n")) << r.out;
+
+  // A file named on the command line is checked whatever its extension.
+  write_file(dir.path("table.csv"), "1,2\nx,3\n");
+  const ProcessResult named = run_cli({"check", dir.path("table.csv")});
+  EXPECT_EQ(named.code, 0) << named.out << named.err;
+  EXPECT_TRUE(contains(named.out, "files: 1 (1 opened, 0 failed to open)\n")) << named.out;
+}
+
+// Workbooks made from a CSV with formulas by another program, which stores
+// its own results as cached values; none when the program is missing.
+std::optional<std::string> made_by(const std::string& program, const ScratchDir& dir) {
+  std::optional<std::string> path = find_program(program);
+  if (!path) return std::nullopt;
+  // Another program must not hang the tests: it gets two minutes.
+  std::vector<std::string> prefix;
+  if (const std::optional<std::string> timeout = find_program("timeout")) {
+    prefix = {"120", *path};
+    path = timeout;
+  }
+  const std::string csv = dir.path(program + ".csv");
+  write_file(csv, "3,4,=A1+B1,=SUM(A1:B1)*2,=REPT(A1,2),=A1<B1,=MAX(A1:D1)/2\n");
+  const std::string out = dir.path(program + ".xlsx");
+  if (program == "ssconvert") {
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(), {csv, out});
+    run_program(*path, args);
+  } else {
+    fs::create_directory(dir.path("lo"));
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(),
+                {"--headless", "--norestore", "-env:UserInstallation=file://" + dir.path("profile"),
+                 "--infilter=CSV:44,34,76,1,,1033,false,false,false,false,false,-1,true", "--convert-to",
+                 "xlsx", "--outdir", dir.path("lo"), csv});
+    run_program(*path, args);
+    std::error_code ec;
+    fs::rename(dir.path("lo/" + program + ".xlsx"), out, ec);
+  }
+  if (!file_exists(out)) return std::nullopt;
+  return out;
+}
+
+TEST(CheckDriver, WorkbooksOfOtherProgramsAgreeAndAWrongCachedValueIsNamed) {
+  ScratchDir dir;
+  bool any = false;
+  for (const std::string program : {"ssconvert", "soffice"}) {
+    const std::optional<std::string> book = made_by(program, dir);
+    if (!book) continue;
+    any = true;
+    const ProcessResult good = run_cli({"check", *book});
+    EXPECT_EQ(good.code, 0) << program << "\n" << good.out << good.err;
+    EXPECT_TRUE(contains(good.out, " matched, 0 mismatched, 0 no oracle, 0 volatile\n")) << good.out;
+    EXPECT_FALSE(contains(good.out, "formulas 0:")) << good.out;
+    EXPECT_TRUE(contains(good.out, "  round trip: all equal\n")) << good.out;
+
+    // The producer's result of A1+B1 (7) changed to 9 in the file.
+    Parts parts = package_parts(read_file(*book));
+    bool changed = false;
+    for (auto& [name, text] : parts) {
+      if (name != "xl/worksheets/sheet1.xml") continue;
+      const std::size_t at = text.find("<v>7</v>");
+      ASSERT_NE(at, std::string::npos) << text;
+      text.replace(at, 8, "<v>9</v>");
+      changed = true;
+    }
+    ASSERT_TRUE(changed);
+    const std::string wrong = dir.path(program + "-wrong.xlsx");
+    write_file(wrong, zip_of(parts));
+    const ProcessResult bad = run_cli({"check", wrong});
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "!C1  =A1+B1  expected 9  got 7  [(no function)]\n")) << bad.out;
+    EXPECT_TRUE(contains(
+        bad.out, "mismatch signatures (expected \u2192 Tabloom):\n         1  number \u2192 number\n"))
+        << bad.out;
+  }
+  if (!any) GTEST_SKIP() << "neither Gnumeric nor LibreOffice is installed";
+}
+
+TEST(CheckDriver, SharedRealWorkbooksAgreeWithTheirCachedValues) {
+  const ProcessResult r = run_cli({"check", fixture("issue446.xlsx"), fixture("shared_formula_reversed.xlsx"),
+                                   fixture("non_monotonic_si.xlsx"), "--json"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  auto doc = core::json::parse(r.out);
+  ASSERT_TRUE(doc.ok()) << r.out;
+  const core::json::JsonValue& totals = *doc->find("totals");
+  EXPECT_EQ(totals.find("files")->as_number().u, 3u);
+  EXPECT_GT(totals.find("checked")->as_number().u, 0u);
+  EXPECT_EQ(totals.find("checked")->as_number().u, totals.find("matched")->as_number().u);
+  EXPECT_EQ(totals.find("roundTripDiffering")->as_number().u, 0u);
+
+  // A package protected by a password is reported, not skipped.
+  const ProcessResult locked = run_cli({"check", fixture("pass_protected.xlsx")});
+  EXPECT_EQ(locked.code, 1);
+  EXPECT_TRUE(contains(locked.out, "is password-protected")) << locked.out;
+}
+
+TEST(CheckDriver, AReaderThatGoesAwayEndsOutputSilently) {
+  RunOptions closed;
+  closed.close_stdout = true;
+  for (const bool json : {false, true}) {
+    std::vector<std::string> good = {"check", fixture("issue446.xlsx")};
+    std::vector<std::string> bad = {"check", fixture("issue446.xlsx"), "no-such-file.xlsx"};
+    if (json) {
+      good.push_back("--json");
+      bad.push_back("--json");
+    }
+    const ProcessResult ok = run_cli(good, closed);
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_TRUE(ok.err.empty()) << ok.err;
+    EXPECT_EQ(run_cli(bad, closed).code, 1);
+  }
+}
+
+}  // namespace
+}  // namespace check_driver_test
+}  // namespace tabloom::cli::test
