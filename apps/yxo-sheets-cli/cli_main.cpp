@@ -12,10 +12,6 @@ namespace tabloom::cli {
 
 namespace {
 
-core::Status not_in_this_build(std::string_view sub) {
-  return core::make_error("the `" + std::string(sub) + "` subcommand is not available in this build");
-}
-
 core::Status check_arguments_are_text(std::span<const std::string> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_valid_utf8(args[i])) {
