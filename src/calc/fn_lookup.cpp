@@ -135,19 +135,21 @@ Value vlookup_step(Evaluator& evaluator, const VlookupContext& ctx, const Value&
   if (ctx.keys.is_error()) return ctx.keys;
   const core::CellResult<double> index_number = index.to_number();
   if (!index_number.ok()) return Value::error(index_number.error());
-  if (index_number.value() < 1.0) return Value::error(CellError::Value);
   const double offset = std::trunc(index_number.value());
   const core::CellResult<bool> approximate = range_lookup.to_bool();
   if (!approximate.ok()) return Value::error(approximate.error());
   const RangeRef& t = ctx.table.range;
   const std::uint64_t width = ctx.vertical ? t.col_count() : t.row_count();
-  if (offset > static_cast<double>(width)) return Value::error(CellError::Ref);
+  // The key is searched before the column number is checked: a key that is
+  // not found gives #N/A whatever the column number.
   const Value answer = invoke_registry(evaluator, *ctx.match,
                                        {FunctionArg{lookup, false}, FunctionArg{ctx.keys, true},
                                         FunctionArg::from_number(approximate.value() ? 1.0 : 0.0)});
   if (answer.is_error()) return answer;
   const std::optional<std::uint64_t> p = accepted_position(answer);
   if (!p) return Value::error(CellError::NA);
+  if (index_number.value() < 1.0) return Value::error(CellError::Value);
+  if (offset > static_cast<double>(width)) return Value::error(CellError::Ref);
   const auto k = static_cast<std::uint64_t>(offset) - 1;
   const std::uint64_t row = std::uint64_t{t.start.row} + (ctx.vertical ? *p : k);
   const std::uint64_t col = std::uint64_t{t.start.col} + (ctx.vertical ? k : *p);

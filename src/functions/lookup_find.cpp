@@ -34,17 +34,19 @@ FunctionResult vh_lookup(ArgList args, bool vertical) {
   const ArrayArg table = value_as_array(t);
   ArgResult<double> index_number = number_arg(args, 2);
   if (!index_number.ok()) return index_number.error();
-  if (index_number.value() < 1.0) return CellError::Value;
   const double index = std::trunc(index_number.value());
   ArgResult<bool> range_lookup = bool_arg_or(args, 3, true);
   if (!range_lookup.ok()) return range_lookup.error();
   const std::size_t width = vertical ? table->cols() : table->rows();
-  if (index > static_cast<double>(width)) return CellError::Ref;
-  const std::size_t offset = static_cast<std::size_t>(index) - 1;
+  // The key is searched before the column number is checked: a key that is
+  // not found gives #N/A whatever the column number.
   const ValueSeq keys = vertical ? first_column(*table) : first_row(*table);
   const SearchHit at = range_lookup.value() ? approximate_search(lookup.value(), keys, false)
                                             : find_exact_linear(lookup.value(), keys, true, false);
   if (!at) return CellError::NA;
+  if (index_number.value() < 1.0) return CellError::Value;
+  if (index > static_cast<double>(width)) return CellError::Ref;
+  const std::size_t offset = static_cast<std::size_t>(index) - 1;
   return vertical ? element_or_empty(*table, *at, offset) : element_or_empty(*table, offset, *at);
 }
 

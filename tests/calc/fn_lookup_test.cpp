@@ -24,9 +24,10 @@ TEST(FnLookupTest, VlookupBroadcastLimit) {
   EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A4000,A1:C5,Sheet2!B1:" + last + "1)"), err(CellError::Num));
   EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A4000,A1:C5,Sheet2!B1:" + last + "1,{TRUE;FALSE})"),
             err(CellError::Num));
-  // Within the limit every element is looked up (an Empty index reads 0).
+  // Within the limit every element is looked up: the Empty keys are not
+  // found, which decides before the Empty (0) column numbers are checked.
   EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A2,A1:C5,Sheet2!B1:C1)"),
-            arr({{err(CellError::Value), err(CellError::Value)}, {err(CellError::Value), err(CellError::Value)}}));
+            arr({{err(CellError::NA), err(CellError::NA)}, {err(CellError::NA), err(CellError::NA)}}));
 }
 
 TEST(FnLookupTest, XlookupGivesAReferenceToTheMatchingLine) {
