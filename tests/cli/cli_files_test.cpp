@@ -113,8 +113,8 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {dir.path("out.pdf"), dir.path("out.pdf") + ": unknown output format (use .xlsx, .csv, .tsv or .json)"},
-      {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv or .json)"},
+      {dir.path("out.pdf"), dir.path("out.pdf") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
+      {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
       {dir.path("out.XLSX"), missing + ": No such file or directory"},
       {dir.path("out.Tsv"), missing + ": No such file or directory"},
   };
