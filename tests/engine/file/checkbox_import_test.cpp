@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "../engine_test_util.h"
+#include "file_cmd_test_util.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"
@@ -26,19 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using core::Value;
 using core::json::JsonValue;
+using file_test_util::run;
+using file_test_util::type_into;
 using test_util::js;
-
-std::string run(Engine& engine, std::string_view id, const JsonValue& params = JsonValue::object()) {
-  core::Result<JsonValue> r = execute(engine, id, params);
-  return r.ok() ? core::json::to_string(r.value()) : r.error();
-}
-
-void type_into(Engine& engine, std::string_view cell, std::string_view input) {
-  JsonValue params = JsonValue::object();
-  params.set("cell", JsonValue(cell));
-  params.set("input", JsonValue(input));
-  ASSERT_TRUE(execute(engine, "cell.set", params).ok()) << cell;
-}
 
 const model::Workbook& book(const Engine& engine) { return *engine.active_document()->workbook; }
 

@@ -10,25 +10,16 @@
 #include "engine/executor.h"
 #include "engine/file/custom_lists.h"
 #include "../engine_test_util.h"
+#include "file_cmd_test_util.h"
 
 namespace tabloom::engine {
 namespace custom_lists_test {
 namespace {
 
 using core::json::JsonValue;
+using file_test_util::run;
+using file_test_util::type_into;
 using test_util::js;
-
-std::string run(Engine& engine, std::string_view id, const JsonValue& params = JsonValue::object()) {
-  core::Result<JsonValue> r = execute(engine, id, params);
-  return r.ok() ? core::json::to_string(r.value()) : r.error();
-}
-
-void type_into(Engine& engine, std::string_view cell, std::string_view input) {
-  JsonValue params = JsonValue::object();
-  params.set("cell", JsonValue(cell));
-  params.set("input", JsonValue(input));
-  ASSERT_TRUE(execute(engine, "cell.set", params).ok()) << cell;
-}
 
 TEST(CustomLists, AddReplaceDeleteAndList) {
   Engine engine;

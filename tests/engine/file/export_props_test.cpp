@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "../engine_test_util.h"
+#include "file_cmd_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -24,25 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::json::JsonValue;
+using file_test_util::run;
+using file_test_util::type_into;
 using test_util::js;
-
-std::string run(Engine& engine, std::string_view id, const JsonValue& params = JsonValue::object()) {
-  core::Result<JsonValue> r = execute(engine, id, params);
-  return r.ok() ? core::json::to_string(r.value()) : r.error();
-}
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-void type_into(Engine& engine, std::string_view cell, std::string_view input) {
-  JsonValue params = JsonValue::object();
-  params.set("cell", JsonValue(cell));
-  params.set("input", JsonValue(input));
-  ASSERT_TRUE(execute(engine, "cell.set", params).ok()) << cell;
 }
 
 class ExportTest : public ::testing::Test {
