@@ -14,6 +14,7 @@
 #include "engine/cmd/file_extra_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/registry.h"
 #include "../engine_test_util.h"
 #include "file_cmd_test_util.h"
 #include "model/sheet.h"
@@ -231,6 +232,32 @@ TEST(SheetBackground, ClearRemovesOnlyExactlyMarkedPictures) {
   EXPECT_EQ(left, (std::vector<std::string>{"first", "Sheet Background", "Sheet background ", "last"}));
   ASSERT_TRUE(execute(engine, "edit.undo", JsonValue::object()).ok());
   EXPECT_EQ(book(engine).sheet(0)->images.size(), 5u);
+}
+
+JsonValue g_picture_params;
+
+CommandResult<JsonValue> stand_in_picture(Engine&, const JsonValue& params) {
+  g_picture_params = params;
+  return JsonValue("inserted");
+}
+
+TEST(SheetBackground, SettingRunsThePictureCommandAtA1WithTheMark) {
+  Engine engine;
+  engine.new_workbook();
+  // Without a picture command in this build the setting fails and changes nothing.
+  const WorkbookRef before = engine.active_document()->workbook;
+  EXPECT_EQ(run(engine, "pageLayout.background", js(R"({"path": "p.png"})")), "unknown command `insert.picture`");
+  EXPECT_EQ(engine.active_document()->workbook, before);
+
+  std::vector<CommandDescriptor> commands(command_registry().begin(), command_registry().end());
+  commands.push_back({.id = "insert.picture", .label = "Picture", .params = "{path?, at?, alt?, base64?}",
+                      .handler = stand_in_picture, .flags = CommandFlags::Recordable | CommandFlags::Undoable});
+  ScopedCommandRegistryOverride scoped(commands);
+  EXPECT_EQ(run(engine, "pageLayout.background",
+                js(R"({"path": "p.png", "at": "C5", "alt": "mine", "clear": "yes", "base64": "AA=="})")),
+            R"("inserted")");
+  EXPECT_EQ(core::json::to_string(g_picture_params),
+            R"({"alt":"Sheet background","at":"A1","base64":"AA==","path":"p.png"})");
 }
 
 }  // namespace
