@@ -19,9 +19,9 @@ namespace {
 using core::json::JsonValue;
 using core::json::Number;
 
-std::size_t saturating_add(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+std::size_t add_list_bytes(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 
-std::string trimmed(std::string_view text) { return std::string(core::trim_white_space(text)); }
+std::string trimmed_item(std::string_view text) { return std::string(core::trim_white_space(text)); }
 
 JsonValue index_result(std::size_t count) {
   JsonValue out = JsonValue::object();
@@ -56,10 +56,10 @@ CommandResult<std::vector<std::string>> parse_list_items(const JsonValue& params
     const std::string& text = item.as_string();
     if (text.find_first_of("\r\n") != std::string::npos)
       return CommandError::invalid_params(id, "list items may not contain line breaks");
-    std::string kept = trimmed(text);
+    std::string kept = trimmed_item(text);
     if (kept.empty() || kept.size() > kMaxCustomListItemBytes)
       return CommandError::invalid_params(id, "items must contain 1 to 4096 bytes");
-    total = saturating_add(total, kept.size());
+    total = add_list_bytes(total, kept.size());
     if (total > kMaxCustomListBytes) return CommandError::invalid_params(id, "the list is too large");
     out.push_back(std::move(kept));
   }
@@ -74,9 +74,9 @@ CommandStatus check_list_capacity(const Engine& engine, std::optional<std::size_
   std::size_t total = 0;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (replaced == i) continue;
-    for (const std::string& item : lists[i]) total = saturating_add(total, item.size());
+    for (const std::string& item : lists[i]) total = add_list_bytes(total, item.size());
   }
-  for (const std::string& item : items) total = saturating_add(total, item.size());
+  for (const std::string& item : items) total = add_list_bytes(total, item.size());
   if (total > kMaxCustomListBytes)
     return CommandError::invalid_params(id, "saved Custom Lists may use at most 1 MiB of text");
   return CommandOk{};
@@ -136,10 +136,10 @@ CommandResult<JsonValue> import_custom_list_command(Engine& engine, const JsonVa
       const core::Value value = sheet->value_at(row, col);
       if (value.is_empty()) continue;
       if (!value.is_text()) return CommandError::invalid_params(id, "selected cells must contain text or be blank");
-      std::string text = trimmed(*value.as_text());
+      std::string text = trimmed_item(*value.as_text());
       if (text.empty() || text.size() > kMaxCustomListItemBytes)
         return CommandError::invalid_params(id, "the selected cells contain empty or oversized text");
-      total = saturating_add(total, text.size());
+      total = add_list_bytes(total, text.size());
       if (total > kMaxCustomListBytes) return CommandError::invalid_params(id, "the selected list is too large");
       items.push_back(std::move(text));
     }

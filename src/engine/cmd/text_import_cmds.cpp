@@ -32,16 +32,16 @@ constexpr std::uint64_t kMaxImportRows = 1'048'576;
 constexpr std::uint32_t kMaxImportCols = 16'384;
 constexpr std::size_t kMaxSheetNameChars = 31;
 
-using Rows = std::vector<std::vector<core::Value>>;
+using ImportRows = std::vector<std::vector<core::Value>>;
 
 // The first `count` characters of UTF-8 text.
-std::string first_chars(std::string_view text, std::size_t count) {
+std::string first_utf8_chars(std::string_view text, std::size_t count) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < count && pos < text.size(); ++n) core::decode_utf8(text, pos);
   return std::string(text.substr(0, pos));
 }
 
-bool valid_utf8(std::string_view text) {
+bool stem_is_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
     if (core::decode_utf8(text, pos) == 0xFFFD && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
@@ -72,7 +72,7 @@ core::Value json_cell_value(const JsonValue& v) {
   }
 }
 
-CommandResult<Rows> json_rows(std::string_view bytes) {
+CommandResult<ImportRows> json_rows(std::string_view bytes) {
   core::Result<JsonValue> parsed = core::json::parse(bytes);
   if (!parsed.ok()) return CommandError::invalid_params("data.getData", parsed.error());
   const JsonValue& array = parsed.value();
@@ -84,7 +84,7 @@ CommandResult<Rows> json_rows(std::string_view bytes) {
       if (std::find(header.begin(), header.end(), m.first) == header.end()) header.push_back(m.first);
     }
   }
-  Rows rows;
+  ImportRows rows;
   rows.emplace_back();
   for (const std::string& key : header) rows.back().push_back(core::Value::text(key));
   for (const JsonValue& element : array.items()) {
@@ -98,7 +98,7 @@ CommandResult<Rows> json_rows(std::string_view bytes) {
   return rows;
 }
 
-CommandResult<Rows> delimited_rows(std::string_view bytes, const std::optional<std::string>& delimiter) {
+CommandResult<ImportRows> delimited_rows(std::string_view bytes, const std::optional<std::string>& delimiter) {
   std::uint8_t delim = ',';
   if (delimiter && !delimiter->empty()) {
     std::size_t pos = 0;
@@ -116,7 +116,7 @@ CommandResult<Rows> delimited_rows(std::string_view bytes, const std::optional<s
   const model::Sheet* sheet = read.value().workbook.sheet(0);
   const std::optional<core::RangeRef> used = sheet == nullptr ? std::nullopt : sheet->used_range();
   if (!used) return CommandError::failed("The file is empty.");
-  Rows rows;
+  ImportRows rows;
   for (std::uint32_t r = used->start.row; r <= used->end.row; ++r) {
     std::vector<core::Value> row;
     for (std::uint32_t c = used->start.col; c <= used->end.col; ++c) row.push_back(sheet->value_at(r, c));
@@ -129,8 +129,8 @@ CommandResult<Rows> delimited_rows(std::string_view bytes, const std::optional<s
 std::optional<std::string> stem_name(const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   const std::string stem = std::filesystem::path(*path).stem().string();
-  if (stem.empty() || !valid_utf8(stem)) return std::nullopt;
-  return first_chars(stem, kMaxSheetNameChars);
+  if (stem.empty() || !stem_is_utf8(stem)) return std::nullopt;
+  return first_utf8_chars(stem, kMaxSheetNameChars);
 }
 
 // A new sheet after the active one through home.insertSheet when this build
@@ -149,7 +149,7 @@ CommandResult<std::optional<std::string>> insert_sheet_command(Engine& engine, c
 
 // Writes the rows from A1 of the active sheet, or of a sheet appended under
 // `append_name` (the next default name when that one is refused).
-CommandResult<std::string> write_rows(Engine& engine, const Rows& rows, const std::optional<std::string>& append_name,
+CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& rows, const std::optional<std::string>& append_name,
                                       bool append) {
   std::string sheet_name;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
@@ -200,7 +200,7 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   }
   YXO_CMD_TRY(engine.active_document_or_err());
 
-  Rows rows;
+  ImportRows rows;
   if (looks_like_json_array(bytes)) {
     YXO_CMD_ASSIGN_OR_RETURN(rows, json_rows(bytes));
   } else {
@@ -218,7 +218,7 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   if (built_insert) {
     YXO_CMD_ASSIGN_OR_RETURN(answered, insert_sheet_command(engine, name));
   }
-  YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_rows(engine, rows, name, !built_insert));
+  YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_import_rows(engine, rows, name, !built_insert));
   if (!built_insert) answered = written;
 
   const core::RangeRef block{core::CellRef{0, 0},
@@ -249,7 +249,7 @@ CommandResult<JsonValue> import_table_range(Engine& engine, const JsonValue& par
   YXO_CMD_ASSIGN_OR_RETURN(std::string text, selection_to_text(*doc->workbook, sheet_index, range));
   JsonValue inner = JsonValue::object();
   inner.set_ordered("delimiter", "\t");
-  inner.set_ordered("sheet", first_chars(sheet->name + " (2)", kMaxSheetNameChars));
+  inner.set_ordered("sheet", first_utf8_chars(sheet->name + " (2)", kMaxSheetNameChars));
   inner.set_ordered("text", std::move(text));
   return import_text_csv(engine, inner);
 }
