@@ -143,6 +143,22 @@ TEST_F(ExportTest, ExportsStayInsideTheAutomationWriteRoot) {
   EXPECT_FALSE(fs::exists(path("outside.csv")));
 }
 
+TEST_F(ExportTest, AWorkbookWithoutSheetsIsNeverSavedAsAnEmptyFile) {
+  Engine engine;
+  engine.new_workbook();
+  Document& doc = const_cast<Document&>(*engine.active_document());
+  doc.workbook = make_workbook_ref(model::Workbook::without_sheets());
+  for (std::string_view name : {"a.csv", "a.json", "a.xlsx", "a.html"}) {
+    EXPECT_EQ(run(engine, "file.save", with_path(name)),
+              std::string(name) + ": the workbook has no sheet to save; nothing was written");
+  }
+  EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format": "csv"})")),
+            "x.csv: the workbook has no sheet to save; nothing was written");
+  EXPECT_EQ(run(engine, "file.exportCsv", with_path("b")), "b.csv: the workbook has no sheet to save; nothing was written");
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_EQ(engine.active_document()->path, std::nullopt);
+}
+
 TEST_F(ExportTest, PropertiesChangeOnlyTheGivenTextsAndUndo) {
   Engine engine;
   engine.new_workbook();
