@@ -99,6 +99,21 @@ TEST(ExportHtml, ShapeLimitsComeBeforeAnyCell) {
                             "4000000). Save as .xlsx or CSV instead.");
 }
 
+TEST(ExportHtml, FormulasShowWhenTheSheetShowsThemAndRightToLeftSheetsAreMarked) {
+  model::Workbook wb = named_book();
+  model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text("1+1"));
+  cell.value = Value::number(2);
+  wb.sheet_mut(0)->set_cell(0, 0, std::move(cell));
+  EXPECT_NE(page(wb).find("<td style=\"text-align:right;\">2</td>"), std::string::npos);
+  wb.sheet_mut(0)->show_formulas = true;
+  EXPECT_NE(page(wb).find(">=1+1</td>"), std::string::npos) << page(wb);
+  wb.sheet_mut(0)->show_formulas = false;
+  wb.sheet_mut(0)->right_to_left = true;
+  EXPECT_NE(page(wb).find("<body><table dir=\"rtl\"><tr><td style=\"text-align:left;\" dir=\"ltr\">2</td>"),
+            std::string::npos)
+      << page(wb);
+}
+
 TEST(ExportHtml, TheOutputLimitIsNeverPassed) {
   model::Workbook wb = named_book();
   put(wb, "A1", Value::text("x"));
