@@ -38,11 +38,12 @@ bool asks_for_file_dialog(const std::vector<engine::HostRequest>& requests) {
   });
 }
 
-void print_warnings(const JsonValue& result) {
+// Each warning names the file it is about.
+void print_warnings(const JsonValue& result, std::string_view file) {
   const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
   if (warnings == nullptr || !warnings->is_array()) return;
   for (const JsonValue& w : warnings->items()) {
-    if (w.is_string()) print_err("Warning: " + w.as_string());
+    if (w.is_string()) print_err("Warning: " + std::string(file) + ": " + w.as_string());
   }
 }
 
@@ -109,13 +110,15 @@ void print_csv(const std::vector<std::vector<std::string>>& rows) {
 }  // namespace
 
 core::Result<JsonValue> print_cli_warnings(Engine& engine, std::string_view id, JsonValue params) {
+  const JsonValue* path = params.is_object() ? params.find("path") : nullptr;
+  const std::string file = path != nullptr && path->is_string() ? path->as_string() : std::string();
   engine::CommandResult<JsonValue> result = engine::dispatch_command(engine, id, std::move(params));
   const std::vector<engine::HostRequest> requests = engine.take_host_requests();
   if (!result.ok()) return core::make_error(result.error().text());
   if (asks_for_file_dialog(requests)) {
     return core::make_error(engine::CommandError::invalid_params(id, std::string(dialog_refusal(id))).text());
   }
-  if (id == "file.open") print_warnings(result.value());
+  if (id == "file.open") print_warnings(result.value(), file);
   // What a save left out is told to the user, as the desktop program shows it.
   if (id == "file.save" || id == "file.saveAs") {
     for (const engine::HostRequest& r : requests) {

@@ -13,6 +13,7 @@
 #include "cli_output.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
+#include "engine/file/file_open.h"
 #include "io/format.h"
 
 namespace tabloom::cli {
@@ -77,6 +78,31 @@ void print_sheet_lines(const JsonValue& sheet, bool active) {
   if (filter != nullptr && filter->is_string()) print_out("    filter " + filter->as_string());
 }
 
+// What the file holds, from its bytes (the extension tells the text forms apart).
+std::string format_description(std::string_view file, std::string_view bytes) {
+  const std::optional<io::FileFormat> ext = io::file_format_for_extension(file);
+  switch (io::detect_workbook_format(bytes)) {
+    case io::WorkbookFormat::Xlsx:
+      return "OOXML workbook";
+    case io::WorkbookFormat::Xlsb:
+      return "XLSB workbook";
+    case io::WorkbookFormat::Ods:
+      return "OpenDocument spreadsheet";
+    case io::WorkbookFormat::EncryptedOoxml:
+      return "password-protected OOXML workbook";
+    case io::WorkbookFormat::Xls:
+      return "97-2003 (.xls) workbook";
+    case io::WorkbookFormat::OtherCompoundFile:
+      return "compound file without a workbook";
+    case io::WorkbookFormat::Text:
+    case io::WorkbookFormat::Unknown:
+      break;
+  }
+  if (ext == io::FileFormat::Json) return "JSON workbook";
+  if (ext == io::FileFormat::Tsv) return "tab-separated text";
+  return "delimited text";
+}
+
 }  // namespace
 
 core::Status cmd_info(std::span<const std::string> args) {
@@ -86,12 +112,17 @@ core::Status cmd_info(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string file, parsed.positional(0, "<file>"));
   YXO_TRY(parsed.no_extra_positionals(1));
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(file, parsed));
-  YXO_ASSIGN_OR_RETURN(const JsonValue doc, print_cli_warnings(*engine, "document.inspect", JsonValue::object()));
+  YXO_ASSIGN_OR_RETURN(JsonValue doc, print_cli_warnings(*engine, "document.inspect", JsonValue::object()));
+  engine::CommandResult<std::string> bytes = engine::read_workbook_file(file);
+  if (!bytes.ok()) return core::make_error(bytes.error().text());
+  const std::string format = format_description(file, bytes.value());
   if (parsed.has_flag("json")) {
+    if (doc.is_object()) doc.set_ordered("format", format);
     print_out(cli_pretty_json(doc));
     return core::ok_status();
   }
   print_out(text_or(doc, "title", file));
+  print_out("format: " + format);
   const std::optional<std::uint64_t> active = active_sheet_of(doc);
   std::uint64_t index = 0;
   for (const JsonValue& sheet : elements(doc, "sheets")) {
@@ -127,7 +158,7 @@ core::Status cmd_convert(std::span<const std::string> args) {
   if (!bytes.ok()) return core::make_error(bytes.error().text());
   engine::CommandStatus written = engine::write_export_file(out, bytes.value());
   if (!written.ok()) return core::make_error(written.error().text());
-  for (const std::string& warning : warnings) print_err("Warning: " + warning);
+  for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
   print_err("wrote " + out + " (" + std::to_string(bytes.value().size()) + " bytes)");
   return core::ok_status();
 }

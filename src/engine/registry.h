@@ -124,6 +124,7 @@ std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac
 // ---- the command modules, in registry order ----
 // Each returns its table's built rows (cmd/*_table.cpp, cmd/inspect.cpp).
 std::vector<CommandDescriptor> file_commands();
+std::vector<CommandDescriptor> custom_list_commands();
 std::vector<CommandDescriptor> edit_commands();
 std::vector<CommandDescriptor> sheet_commands();
 std::vector<CommandDescriptor> formulas_commands();
@@ -132,5 +133,6 @@ std::vector<CommandDescriptor> spelling_commands();
 std::vector<CommandDescriptor> slicer_commands();
 std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
+std::vector<CommandDescriptor> file_extra_commands();
 
 }  // namespace tabloom::engine

@@ -4,6 +4,7 @@
 
 #include "io/csv/csv_import.h"
 #include "io/csv/csv_write.h"
+#include "io/html/html_export.h"
 #include "io/json/json_workbook.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
@@ -25,6 +26,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.write_json = write_json_workbook;
   codecs.write_xlsx = xlsx::write_xlsx;
   codecs.write_delimited_text = write_delimited_text;
+  codecs.export_html = export_html;
   return codecs;
 }
 

@@ -52,7 +52,7 @@ class CliFiles : public ::testing::Test {
 TEST_F(CliFiles, RoundTripThroughInfoCatAndConvert) {
   const ProcessResult info = run_cli({"info", book});
   EXPECT_EQ(info.code, 0);
-  EXPECT_EQ(info.out, "book.json\n* Sheet1: used A1:D3, 12 cells\n");
+  EXPECT_EQ(info.out, "book.json\nformat: JSON workbook\n* Sheet1: used A1:D3, 12 cells\n");
   expect_only_warnings(info.err);
 
   const ProcessResult info_json = run_cli({"info", book, "--json"});
@@ -113,8 +113,8 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {dir.path("out.pdf"), dir.path("out.pdf") + ": unknown output format (use .xlsx, .csv, .tsv or .json)"},
-      {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv or .json)"},
+      {dir.path("out.pdf"), dir.path("out.pdf") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
+      {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
       {dir.path("out.XLSX"), missing + ": No such file or directory"},
       {dir.path("out.Tsv"), missing + ": No such file or directory"},
   };
@@ -167,6 +167,7 @@ TEST_F(CliFiles, InfoMarksTheActiveSheetAndListsNames) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "three.json\n"
+            "format: JSON workbook\n"
             "  Data: used A1, 1 cells\n"
             "* 2023: used A1:B1, 2 cells\n"
             "  Notes (Hidden): used (empty), 0 cells\n"

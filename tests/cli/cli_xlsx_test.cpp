@@ -21,9 +21,12 @@ TEST(CliXlsx, CatPrintsTheCellsOfARealWorkbook) {
 }
 
 TEST(CliXlsx, ReaderWarningsGoToStandardError) {
-  const ProcessResult r = run_cli({"info", fixture("empty_shared_string_value.xlsx")});
+  const std::string book = fixture("empty_shared_string_value.xlsx");
+  const ProcessResult r = run_cli({"info", book});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("Warning: no styles part\n"), std::string::npos) << r.err;
+  // The warning names the file it is about; the format is reported with the sheets.
+  EXPECT_NE(r.err.find("Warning: " + book + ": no styles part\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\nformat: OOXML workbook\n"), std::string::npos) << r.out;
 }
 
 TEST(CliXlsx, RunAndConvertWriteXlsxPackagesThatOpenAgain) {
@@ -64,7 +67,9 @@ TEST(CliXlsx, PasswordComesFromAFile) {
   const ProcessResult right = run_cli({"info", book, "--password-file", dir.path("right.txt")});
   EXPECT_EQ(right.code, 0) << right.err;
   EXPECT_NE(right.out.find("Sheet1"), std::string::npos) << right.out;
-  EXPECT_NE(right.err.find("Warning: This workbook was password-protected."), std::string::npos) << right.err;
+  EXPECT_NE(right.err.find("Warning: " + book + ": This workbook was password-protected."), std::string::npos)
+      << right.err;
+  EXPECT_NE(right.out.find("\nformat: password-protected OOXML workbook\n"), std::string::npos) << right.out;
 
   const ProcessResult missing = run_cli({"info", book, "--password-file", dir.path("none.txt")});
   EXPECT_EQ(missing.code, 1);

@@ -227,11 +227,10 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
       {"Book.pdf", "Book.pdf: saving PDF files is not available in this build"},
       {"Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xls", "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"Book.htm", "Book.htm: saving web pages is not available in this build"},
       {"nowhere/Book.json", path("nowhere/Book.json") + ": No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -543,7 +542,7 @@ TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {
                         R"(,"name":"Book1.json"})");
   EXPECT_EQ(decode_base64(encode_base64(json)), json);
   EXPECT_EQ(run(engine, "file.saveBytes", js(R"({"format":"pdf"})")),
-            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv or .json.");
+            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
   const std::string xlsx = run(engine, "file.saveBytes");
   EXPECT_EQ(xlsx.substr(0, 16), R"({"base64":"UEsDB)") << xlsx;  // "PK\x03\x04"
   EXPECT_NE(xlsx.find(R"("name":"Book1.xlsx")"), std::string::npos) << xlsx;
@@ -595,9 +594,14 @@ TEST_F(FileCommandsTest, StoredScriptsAreNotTrustedOnOpen) {
 TEST(FileCommandTable, ListsTheBuiltCommandsInOrder) {
   std::vector<std::string> ids;
   for (const CommandDescriptor& d : file_commands()) ids.emplace_back(d.id);
-  const std::vector<std::string> want = {"file.new",       "file.open",  "file.save",
-                                         "file.saveAs",    "file.saveBytes", "file.close"};
+  const std::vector<std::string> want = {"file.new",        "file.open",       "file.save",      "file.saveAs",
+                                         "file.saveBytes",  "file.close",      "file.exportCsv", "file.exportHtml",
+                                         "file.properties", "file.options",    "window.activate"};
   EXPECT_EQ(ids, want);
+  EXPECT_TRUE(find_command("file.properties")->undoable());
+  EXPECT_FALSE(find_command("file.options")->recordable());
+  EXPECT_EQ(find_command("file.options")->enabled(Engine()), std::nullopt);
+  EXPECT_EQ(find_command("window.activate")->menu, std::vector<std::string_view>{"Window"});
   const CommandDescriptor* save_bytes = find_command("file.saveBytes");
   ASSERT_NE(save_bytes, nullptr);
   EXPECT_FALSE(save_bytes->recordable());

@@ -26,16 +26,15 @@ TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
-      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
-      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
-      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
-      {"dir/", "dir/: unknown file format. Save as .xlsx, .csv, .tsv or .json."},
+      {"/tmp/Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"/tmp/Book.", "Book.: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"/tmp/.xlsx", ".xlsx: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"out/Book.pdf", "Book.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
+      {"dir/", "dir/: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
       {"x/Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.XLSB", "XLSB is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xlt",
        "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
-      {"Book.htm", "Book.htm: saving web pages is not available in this build"},
   };
   for (const Case& c : cases) {
     CommandResult<std::string> r = save_format_for_path(wb, c.path);
@@ -97,6 +96,9 @@ TEST(SaveFormatForPath, TheJsonFormNeedsItsCodecLikeEveryFormat) {
   CommandResult<std::string> r = save_format_for_path(model::Workbook(), "out/Book.json");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), "Book.json: saving JSON workbooks is not available in this build");
+  CommandResult<std::string> page = save_format_for_path(model::Workbook(), "out/Book.htm");
+  ASSERT_FALSE(page.ok());
+  EXPECT_EQ(page.error().text(), "Book.htm: saving web pages is not available in this build");
 }
 
 // Fake writers that record what they were asked for.
@@ -151,13 +153,22 @@ TEST(CheckSaveFormat, HandsEachWritableFormatToItsWriter) {
   };
   EXPECT_EQ(log.calls, want);
 
-  // Without an active sheet the one-sheet formats give no bytes at all.
+  // Without an active sheet the one-sheet formats have nothing to write:
+  // the save is refused, never an empty file reported as saved.
   log.calls.clear();
   wb.active_sheet = 7;
   for (std::string_view path : {"a.csv", "a.tsv", "a.html"}) {
     CommandResult<std::string> r = save_format_for_path(wb, path);
-    ASSERT_TRUE(r.ok()) << path;
-    EXPECT_EQ(r.value(), "") << path;
+    ASSERT_FALSE(r.ok()) << path;
+    EXPECT_EQ(r.error().text(), std::string(path) + ": the workbook has no sheet to save; nothing was written");
+  }
+  EXPECT_TRUE(log.calls.empty());
+  // A workbook without any sheet is refused in every format, before its writer runs.
+  const model::Workbook none = model::Workbook::without_sheets();
+  for (std::string_view path : {"b.csv", "b.json", "b.xlsx", "b.html"}) {
+    CommandResult<std::string> r = save_format_for_path(none, path);
+    ASSERT_FALSE(r.ok()) << path;
+    EXPECT_EQ(r.error().text(), std::string(path) + ": the workbook has no sheet to save; nothing was written");
   }
   EXPECT_TRUE(log.calls.empty());
   g_log = nullptr;

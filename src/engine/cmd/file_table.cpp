@@ -1,6 +1,4 @@
-// The file module's command table, in registry order. The commands not
-// built yet (the exports, properties, options and window switching) have no
-// rows here.
+// The file module's command table, in registry order.
 #include <vector>
 
 #include "engine/file/file_commands.h"
@@ -11,6 +9,8 @@ namespace tabloom::engine {
 std::vector<CommandDescriptor> file_commands() {
   using enum CommandFlags;
   const std::vector<std::string_view> file{"File"};
+  const std::vector<std::string_view> export_menu{"File", "Export"};
+  const std::vector<std::string_view> window{"Window"};
   return built_commands({
       {.id = "file.new",
        .label = "New Workbook",
@@ -35,19 +35,19 @@ std::vector<CommandDescriptor> file_commands() {
        .label = "Save",
        .menu = file,
        .shortcut = "Cmd+S",
-       .params = "{path?} (xlsx by default; .csv/.tsv/.json by extension)",
+       .params = "{path?} (xlsx by default; .csv/.tsv/.json/.html by extension)",
        .handler = save_workbook_command,
        .flags = Recordable},
       {.id = "file.saveAs",
        .label = "Save As\u2026",
        .menu = file,
        .shortcut = "Cmd+Shift+S",
-       .params = "{path} (.xlsx, .csv, .tsv or .json)",
+       .params = "{path} (.xlsx, .csv, .tsv, .json or .html)",
        .handler = save_as_command,
        .flags = Recordable},
       {.id = "file.saveBytes",
        .label = "Encode Workbook",
-       .params = "{format?: xlsx|csv|tsv|json} \u2192 {base64}",
+       .params = "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}",
        .handler = encode_workbook_command},
       {.id = "file.close",
        .label = "Close",
@@ -55,6 +55,38 @@ std::vector<CommandDescriptor> file_commands() {
        .shortcut = "Cmd+W",
        .params = "{force?: bool}",
        .handler = close_workbook_command,
+       .flags = Recordable},
+      {.id = "file.exportCsv",
+       .label = "Export as CSV",
+       .menu = export_menu,
+       .params = "{path, sheet?}",
+       .handler = export_csv_command,
+       .flags = Recordable},
+      {.id = "file.exportHtml",
+       .label = "Save as Web Page",
+       .menu = export_menu,
+       .params = "{path, sheet?}",
+       .handler = export_html_command,
+       .flags = Recordable},
+      {.id = "file.properties",
+       .label = "Properties",
+       .menu = file,
+       .params = "{title?, subject?, author?, company?, keywords?, description?}",
+       .handler = set_document_properties,
+       .flags = Recordable | Undoable},
+      {.id = "file.options",
+       .label = "Options",
+       .menu = file,
+       .params = "{} \u2192 {calculation: {mode, iterative, maxIterations, maxChange}} for the active workbook (the "
+                 "interface opens File \u203a Options; change settings with their own commands, e.g. "
+                 "formulas.calculationOptions, view.theme, app.language.set)",
+       .enabled = enabled_always,
+       .handler = options_command},
+      {.id = "window.activate",
+       .label = "Switch Window",
+       .menu = window,
+       .params = "{index}",
+       .handler = activate_window_command,
        .flags = Recordable},
   });
 }

@@ -1,6 +1,7 @@
 // The handlers of the file command module, registered by file_commands()
 // (cmd/file_table.cpp): new workbook and open (cmd/file_open_cmds.cpp),
-// save, save as, encode and close (cmd/file_save_cmds.cpp).
+// save, save as, encode and close (cmd/file_save_cmds.cpp), the exports,
+// properties, options and window switching (cmd/file_export_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -24,5 +25,20 @@ FileCommandResult save_as_command(Engine& engine, const core::json::JsonValue& p
 FileCommandResult encode_workbook_command(Engine& engine, const core::json::JsonValue& params);
 // file.close {force?}
 FileCommandResult close_workbook_command(Engine& engine, const core::json::JsonValue& params);
+
+// The body of both exports: one sheet written to `path` (the extension
+// "csv" or "html" appended when the path names another format).
+FileCommandResult export_sheet_command(Engine& engine, const core::json::JsonValue& params,
+                                       std::string_view extension);
+// file.exportCsv {path, sheet?}
+FileCommandResult export_csv_command(Engine& engine, const core::json::JsonValue& params);
+// file.exportHtml {path, sheet?}
+FileCommandResult export_html_command(Engine& engine, const core::json::JsonValue& params);
+// file.properties {title?, subject?, author?, company?, keywords?, description?}
+FileCommandResult set_document_properties(Engine& engine, const core::json::JsonValue& params);
+// file.options {}
+FileCommandResult options_command(Engine& engine, const core::json::JsonValue& params);
+// window.activate {index}
+FileCommandResult activate_window_command(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine

@@ -29,11 +29,16 @@ CommandResult<std::string> from_encoder(core::Result<std::string> encoded) {
   return std::move(encoded).value();
 }
 
+// A file of no sheet would be an empty file or a package that opens as
+// nothing: such a save is refused rather than reported as written.
+CommandError no_sheet(std::string_view path) {
+  return CommandError::failed(io::format_message_name(path) + ": the workbook has no sheet to save; nothing was written");
+}
+
 CommandResult<std::string> delimited(const model::Workbook& workbook, std::string_view path, FileFormat format,
                                      std::uint8_t delimiter) {
   const FormatCodecs& codecs = io::format_codecs();
   if (codecs.write_delimited_text == nullptr) return not_available(path, format);
-  if (workbook.active() == nullptr) return std::string();
   return from_encoder(codecs.write_delimited_text(workbook, workbook.active_sheet, delimiter, kCsvOutputLimit));
 }
 
@@ -62,6 +67,14 @@ CommandResult<std::string> check_save_format(const model::Workbook& workbook, st
     case FileFormat::Ods:
       return CommandError::failed(
           "ODS is supported for data import only. Save as .xlsx or another supported export format.");
+    default:
+      break;
+  }
+  // Every written format holds a sheet; the text and page formats hold the
+  // active one.
+  const bool one_sheet = format == FileFormat::Csv || format == FileFormat::Tsv || format == FileFormat::Html;
+  if (workbook.sheets.empty() || (one_sheet && workbook.active() == nullptr)) return no_sheet(path);
+  switch (format) {
     case FileFormat::Csv:
       return delimited(workbook, path, format, workbook.csv_delimiter.value_or(','));
     case FileFormat::Tsv:
@@ -71,9 +84,8 @@ CommandResult<std::string> check_save_format(const model::Workbook& workbook, st
       return from_encoder(codecs.write_json(workbook));
     case FileFormat::Html:
       if (codecs.export_html == nullptr) return not_available(path, format);
-      if (workbook.active() == nullptr) return std::string();
       return from_encoder(codecs.export_html(workbook, kHtmlOutputLimit, kHtmlMergedCellLimit));
-    case FileFormat::Xlsx:
+    default:
       break;
   }
   if (codecs.write_xlsx == nullptr) return not_available(path, FileFormat::Xlsx);

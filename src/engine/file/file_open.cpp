@@ -13,6 +13,7 @@
 #include "core/unicode.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/file/file_io.h"
+#include "engine/file/json_store.h"
 #include "io/format.h"
 #include "model/sheet.h"
 
@@ -128,26 +129,6 @@ std::optional<float> stored_row_size(const model::Sheet& sheet, std::uint32_t ro
   const auto it = sheet.rows.find(row);
   if (it == sheet.rows.end()) return std::nullopt;
   return it->second.size;
-}
-
-// The store's JSON text from its formula: one quoted literal with doubled quotes.
-std::optional<core::json::JsonValue> read_store(const model::Workbook& workbook, std::string_view store) {
-  for (const model::DefinedName& name : workbook.names) {
-    if (name.name != store) continue;
-    std::string_view f = name.formula;
-    if (f.size() < 2 || f.front() != '"' || f.back() != '"') return std::nullopt;
-    f = f.substr(1, f.size() - 2);
-    std::string text;
-    text.reserve(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) {
-      text += f[i];
-      if (f[i] == '"' && i + 1 < f.size() && f[i + 1] == '"') ++i;
-    }
-    core::Result<core::json::JsonValue> parsed = core::json::parse(text);
-    if (!parsed.ok()) return std::nullopt;
-    return std::move(parsed).value();
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -293,8 +274,8 @@ void fit_rows_after_open(model::Workbook& workbook) {
 }
 
 bool workbook_has_scripts(const model::Workbook& workbook) {
-  const std::optional<core::json::JsonValue> store = read_store(workbook, "_zq_scripts");
-  return store && store->is_object() && !store->members().empty();
+  const core::json::JsonValue store = read_json_store(workbook, kScriptsStore);
+  return store.is_object() && !store.members().empty();
 }
 
 }  // namespace tabloom::engine

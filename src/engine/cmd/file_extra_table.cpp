@@ -1,0 +1,56 @@
+// The command table of the workbook extras kept beside the file commands:
+// checkbox cells, text and CSV import, and the sheet background picture.
+#include <vector>
+
+#include "engine/cmd/file_extra_handlers.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> file_extra_commands() {
+  using enum CommandFlags;
+  const std::vector<std::string_view> get_data{"Data", "Get & Transform Data"};
+  return built_commands({
+      {.id = "data.fromTextCsv",
+       .label = "From Text/CSV",
+       .menu = get_data,
+       .params = "{path | text, delimiter?: \",\", sheet?: new sheet name} \u2192 imports into a new sheet as a "
+                 "table",
+       .handler = import_text_csv,
+       .flags = Recordable | Undoable},
+      {.id = "data.getData",
+       .label = "Get Data",
+       .menu = get_data,
+       .params = "{path | text, delimiter?, sheet?} (CSV/TSV/JSON array of objects) \u2192 new sheet table",
+       .handler = import_text_csv,
+       .flags = Recordable | Undoable},
+      {.id = "data.fromTableRange",
+       .label = "From Table/Range",
+       .menu = get_data,
+       .params = "{range?} \u2192 copies the table/range to a new sheet as a table",
+       .handler = import_table_range,
+       .flags = Recordable | Undoable},
+      {.id = "insert.checkbox",
+       .label = "Checkbox",
+       .menu = {"Insert", "Cell Controls"},
+       .params = "{range?, sheet?} (TRUE/FALSE and empty cells draw as checkboxes, empty ones become FALSE, other "
+                 "values show as they are; click or Space toggles; Delete unchecks, then removes; Clear Formats "
+                 "removes and keeps the values)",
+       .handler = insert_checkbox,
+       .flags = Recordable | Undoable},
+      {.id = "cell.toggleCheckbox",
+       .label = "Toggle Checkbox",
+       .shortcut = "Space",
+       .params = "{cell?, sheet?}",
+       .handler = toggle_checkbox,
+       .flags = Recordable | Undoable},
+      {.id = "pageLayout.background",
+       .label = "Background",
+       .menu = {"Page Layout", "Page Setup"},
+       .params = "{path? | clear?: bool} (sheet background picture; other members go to insert.picture)",
+       .handler = sheet_background_command,
+       .flags = Recordable | Undoable | OpenParams},
+  });
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,122 @@
+// The Custom Lists commands: the item, index and capacity checks (each
+// refusal leaves the lists as they were) and the import from cells.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/file/custom_lists.h"
+#include "../engine_test_util.h"
+#include "file_cmd_test_util.h"
+
+namespace tabloom::engine {
+namespace custom_lists_test {
+namespace {
+
+using core::json::JsonValue;
+using file_test_util::run;
+using file_test_util::type_into;
+using test_util::js;
+
+TEST(CustomLists, AddReplaceDeleteAndList) {
+  Engine engine;
+  EXPECT_EQ(run(engine, "options.customLists"), "[]");
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["  North ", "South", "North"]})")),
+            R"({"index":1})");
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["a b"]})")), R"({"index":2})");
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["x"]})")), R"({"index":3})");
+  EXPECT_EQ(run(engine, "options.customLists"), R"([["North","South","North"],["a b"],["x"]])");
+  EXPECT_EQ(run(engine, "options.replaceCustomList", js(R"({"index": 2, "items": ["c"]})")), "null");
+  EXPECT_EQ(run(engine, "options.deleteCustomList", js(R"({"index": 1})")), "null");
+  EXPECT_EQ(run(engine, "options.customLists"), R"([["c"],["x"]])");
+  // Lists belong to the application: no workbook is needed, and adding is journaled but not undoable.
+  EXPECT_EQ(engine.journal.back().id, "options.deleteCustomList");
+}
+
+TEST(CustomLists, RefusalsLeaveTheListsAlone) {
+  Engine engine;
+  ASSERT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["a"]})")), R"({"index":1})");
+  ASSERT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["b"]})")), R"({"index":2})");
+  struct Case {
+    std::string id;
+    std::string params;
+    std::string message;
+  };
+  const std::string big(4097, 'x');
+  const std::vector<Case> cases = {
+      {"options.addCustomList", R"({})", "missing `items` array"},
+      {"options.addCustomList", R"({"items": []})", "a list must contain 1 to 10000 items"},
+      {"options.addCustomList", R"({"items": ["a", 1]})", "list items must be text"},
+      {"options.addCustomList", R"({"items": ["a", "b\n"]})", "list items may not contain line breaks"},
+      {"options.addCustomList", R"({"items": ["a", "   "]})", "items must contain 1 to 4096 bytes"},
+      {"options.addCustomList", R"({"items": [")" + big + R"("]})", "items must contain 1 to 4096 bytes"},
+      {"options.replaceCustomList", R"({"index": 0, "items": ["z"]})", "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": "1", "items": ["z"]})", "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": 1.0, "items": ["z"]})", "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": 3, "items": ["z"]})", "no Custom List at that index"},
+      {"options.deleteCustomList", R"({"index": -1})", "`index` must be a 1-based list index"},
+      {"options.deleteCustomList", R"({"index": 3})", "no Custom List at that index"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(engine, c.id, js(c.params)), "invalid parameters for `" + c.id + "`: " + c.message) << c.params;
+  }
+  EXPECT_EQ(run(engine, "options.customLists"), R"([["a"],["b"]])");
+}
+
+TEST(CustomLists, CountAndTotalSizeLimits) {
+  Engine engine;
+  engine.prefs.custom_lists.assign(254, std::vector<std::string>{"item"});
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["last"]})")), R"({"index":255})");
+  EXPECT_EQ(run(engine, "options.addCustomList", js(R"({"items": ["more"]})")),
+            "invalid parameters for `options.addCustomList`: at most 255 Custom Lists are supported");
+  EXPECT_EQ(run(engine, "options.replaceCustomList", js(R"({"index": 255, "items": ["again"]})")), "null");
+
+  // Two lists of 100 items of 4,000 bytes fit in the 1 MiB; a third does
+  // not, but it may take the place of one of them.
+  Engine sized;
+  JsonValue items = JsonValue::array();
+  for (int i = 0; i < 100; ++i) items.push_back(JsonValue(std::string(4000, 'a' + i % 26)));
+  JsonValue params = JsonValue::object();
+  params.set("items", items);
+  ASSERT_EQ(run(sized, "options.addCustomList", params), R"({"index":1})");
+  ASSERT_EQ(run(sized, "options.addCustomList", params), R"({"index":2})");
+  EXPECT_EQ(run(sized, "options.addCustomList", params),
+            "invalid parameters for `options.addCustomList`: saved Custom Lists may use at most 1 MiB of text");
+  params.set("index", JsonValue(2));
+  EXPECT_EQ(run(sized, "options.replaceCustomList", params), "null");
+  EXPECT_EQ(sized.prefs.custom_lists.size(), 2u);
+  // A replacement larger than the room beside the other list does not fit.
+  for (int i = 0; i < 162; ++i) params.find("items")->push_back(JsonValue(std::string(4000, 'z')));
+  EXPECT_EQ(run(sized, "options.replaceCustomList", params),
+            "invalid parameters for `options.replaceCustomList`: saved Custom Lists may use at most 1 MiB of text");
+  EXPECT_EQ(sized.prefs.custom_lists[1].size(), 100u);
+}
+
+TEST(CustomLists, ImportTakesOneRowOrColumnOfTexts) {
+  Engine engine;
+  engine.new_workbook();
+  type_into(engine, "A1", "  East ");
+  type_into(engine, "A3", "West");
+  type_into(engine, "B1", "7");
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:A4"})")), R"({"index":1})");
+  EXPECT_EQ(engine.prefs.custom_lists.back(), (std::vector<std::string>{"East", "West"}));
+  const std::string id = "invalid parameters for `options.importCustomList`: ";
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:B2"})")), id + "select one row or column");
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:B1"})")),
+            id + "selected cells must contain text or be blank");
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "C1:C9"})")),
+            id + "the selection contains no text items");
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "D1:D10001"})")),
+            id + "the selection may contain at most 10000 cells");
+  EXPECT_EQ(engine.prefs.custom_lists.size(), 1u);
+  Engine none;
+  EXPECT_EQ(run(none, "options.importCustomList"),
+            "command `options.importCustomList` is not available right now: no workbook open");
+}
+
+}  // namespace
+}  // namespace custom_lists_test
+}  // namespace tabloom::engine
