@@ -28,7 +28,7 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr std::string_view kId = "formulas.externalData";
+constexpr std::string_view kExternalDataId = "formulas.externalData";
 constexpr std::string_view kSetId = "formulas.externalData.setResult";
 constexpr std::string_view kRefusedCall =
     "`CALL` and `REGISTER.ID` would run code outside the workbook and are not supported";
@@ -60,9 +60,9 @@ CommandResult<CallSite> external_call_site(const Engine& engine, const JsonValue
   const core::CellRef cell = given.value_or(doc->selection.active);
   const model::Sheet* sheet = doc->workbook->sheet(sheet_index);
   const std::optional<model::CellView> stored = sheet != nullptr ? sheet->cell(cell) : std::nullopt;
-  if (!stored || !stored->has_formula()) return CommandError::invalid_params(kId, "the cell has no formula");
+  if (!stored || !stored->has_formula()) return CommandError::invalid_params(kExternalDataId, "the cell has no formula");
   const model::ExprRef tree = stored->formula()->expr_view();
-  if (!tree) return CommandError::invalid_params(kId, "the cell formula cannot be parsed");
+  if (!tree) return CommandError::invalid_params(kExternalDataId, "the cell formula cannot be parsed");
   return CallSite{sheet_index, cell, external_calls_of(*tree)};
 }
 
@@ -101,22 +101,22 @@ CommandResult<ChosenCall> choose_external_call(const Engine& engine, const JsonV
     std::string_view text = core::trim_white_space(*given);
     while (!text.empty() && text.front() == '=') text.remove_prefix(1);
     formula::ParseResult<formula::Expr> parsed = formula::parse_formula(text);
-    if (!parsed.ok()) return CommandError::invalid_params(kId, parsed.error().to_string());
+    if (!parsed.ok()) return CommandError::invalid_params(kExternalDataId, parsed.error().to_string());
     const auto* f = parsed.value().get_if<formula::FunctionNode>();
     if (f == nullptr || !calc::is_external_function(f->name)) {
-      return CommandError::invalid_params(kId, "`call` must be one supported external function call");
+      return CommandError::invalid_params(kExternalDataId, "`call` must be one supported external function call");
     }
     std::string call = formula::print_formula(parsed.value());
-    if (is_refused_external_call(call)) return CommandError::invalid_params(kId, std::string(kRefusedCall));
+    if (is_refused_external_call(call)) return CommandError::invalid_params(kExternalDataId, std::string(kRefusedCall));
     return ChosenCall{std::move(call), std::nullopt};
   }
   YXO_CMD_ASSIGN_OR_RETURN(CallSite site, external_call_site(engine, params));
   if (site.calls.size() > 1) {
-    return CommandError::invalid_params(kId, "the cell has multiple external calls; specify `call`");
+    return CommandError::invalid_params(kExternalDataId, "the cell has multiple external calls; specify `call`");
   }
-  if (site.calls.empty()) return CommandError::invalid_params(kId, "the cell has no external function call");
+  if (site.calls.empty()) return CommandError::invalid_params(kExternalDataId, "the cell has no external function call");
   if (is_refused_external_call(site.calls.front())) {
-    return CommandError::invalid_params(kId, std::string(kRefusedCall));
+    return CommandError::invalid_params(kExternalDataId, std::string(kRefusedCall));
   }
   std::string call = site.calls.front();
   return ChosenCall{std::move(call), std::move(site)};
@@ -127,7 +127,7 @@ CommandResult<Binding> external_result_binding(const Engine& engine, const JsonV
   if (params.find("cell") != nullptr) {
     YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
     YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> cell, resolve_cell(engine, params, "cell", sheet));
-    if (!cell) return CommandError::invalid_params(kId, "missing cell");
+    if (!cell) return CommandError::invalid_params(kExternalDataId, "missing cell");
     return binding_of(*doc->workbook, sheet, *cell);
   }
   if (chosen.site) return binding_of(*doc->workbook, chosen.site->sheet, chosen.site->cell);
