@@ -154,7 +154,8 @@ XlsxResult<std::vector<XlsbRelationship>> read_xlsb_relationships(Package& packa
     rel.id = *id;
     rel.kind = xlsb_relationship_kind(*type);
     rel.external = mode != nullptr && *mode == "External";
-    rel.target = rel.external ? *target : package::resolve_relationship_target(path.folder, *target);
+    rel.target = rel.external ? *target
+                            : package::normalize_part_name(package::resolve_relationship_target(path.folder, *target));
     rel.raw_target = *target;
     out.push_back(std::move(rel));
   }
