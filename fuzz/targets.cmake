@@ -20,6 +20,8 @@ set(YXO_FUZZ_TARGETS
   zip
   xlsx
   csv
+  xlsb
+  ods
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -39,3 +41,5 @@ set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)
 set(YXO_FUZZ_LIBS_xlsx yxo_io)
 set(YXO_FUZZ_LIBS_csv yxo_io)
+set(YXO_FUZZ_LIBS_xlsb yxo_io)
+set(YXO_FUZZ_LIBS_ods yxo_io)

@@ -39,7 +39,9 @@
   X(xml)                        \
   X(zip)                        \
   X(xlsx)                       \
-  X(csv)
+  X(csv)                        \
+  X(xlsb)                       \
+  X(ods)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

@@ -77,9 +77,9 @@ package::XlsxResult<void> check_ods_manifest(std::string_view manifest) {
   }
 }
 
-package::XlsxResult<OdsReadOutcome> read_ods_package(std::string_view bytes) {
+package::XlsxResult<OdsReadOutcome> read_ods_package(std::string_view bytes, const package::PackageLimits& limits) {
   YXO_XLSX_ASSIGN(package::Package package,
-                  package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+                  package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits));
   if (!is_ods_package(bytes)) return XlsxError::invalid("missing or invalid ODS mimetype");
   YXO_XLSX_ASSIGN(const std::optional<package::Bytes> manifest,
                   package::read_package_part_default(package, "META-INF/manifest.xml"));

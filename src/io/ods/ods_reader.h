@@ -8,6 +8,7 @@
 #include "io/codecs.h"
 #include "io/import_warnings.h"
 #include "model/workbook.h"
+#include "package/opc/package.h"
 #include "package/xlsx_error.h"
 
 namespace tabloom::io::ods {
@@ -24,7 +25,8 @@ inline constexpr std::string_view kEncryptedOds = "encrypted ODS files are not s
 bool is_ods_package(std::string_view bytes);
 // Refuses a manifest that describes encrypted content or is malformed.
 package::XlsxResult<void> check_ods_manifest(std::string_view manifest);
-package::XlsxResult<OdsReadOutcome> read_ods_package(std::string_view bytes);
+// `limits` are the package reader's (tests lower them).
+package::XlsxResult<OdsReadOutcome> read_ods_package(std::string_view bytes, const package::PackageLimits& limits = {});
 // The codec table's entry: read_ods_package, then the long-text check; an
 // encrypted package is named as password-protected.
 core::Result<ImportedWorkbook> read_ods(std::string_view bytes);

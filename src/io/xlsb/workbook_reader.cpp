@@ -101,9 +101,9 @@ XlsxResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::span<const 
   }
 }
 
-XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes) {
+XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const package::PackageLimits& limits) {
   YXO_XLSX_ASSIGN(Package package,
-                  package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+                  package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits));
   YXO_XLSX_ASSIGN(const std::vector<MetadataElement> types, read_xlsb_content_types(package));
   YXO_XLSX_ASSIGN(const std::vector<XlsbRelationship> package_rels, read_xlsb_relationships(package, ""));
   bool many = false;

@@ -14,6 +14,7 @@
 #include "io/xlsb/records.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "package/opc/package.h"
 
 namespace tabloom::io::xlsb {
 
@@ -28,7 +29,8 @@ struct XlsbSheetEntry {
   model::Visibility visibility = model::Visibility::Visible;
 };
 
-XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes);
+// `limits` are the package reader's (tests lower them).
+XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const package::PackageLimits& limits = {});
 // The codec table's entry: read_xlsb_workbook, then the long-text check.
 core::Result<ImportedWorkbook> read_xlsb(std::string_view bytes);
 

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "io/builtin_codecs.h"
+#include "io/format.h"
 #include "io/xlsb/xlsb_reader.h"
+#include "io/xlsx/test_encryptor.h"
 #include "xlsb_test_util.h"
 
 namespace tabloom::io::xlsb {
@@ -321,6 +324,38 @@ TEST(XlsbWorkbook, DamagedRealFileGivesAClearError) {
   auto lost = read_xlsb(shared_fixture("issue_666_lost_sheets.xlsb"));
   ASSERT_FALSE(lost.ok());
   EXPECT_EQ(lost.error(), "the file is not a valid spreadsheet: XLSB: truncated record or string");
+}
+
+}  // namespace
+}  // namespace tabloom::io::xlsb
+
+
+namespace tabloom::io::xlsb {
+namespace {
+
+using namespace test_util;
+
+TEST(XlsbDetection, RecognisedFromContentThroughTheCodecTable) {
+  ScopedFormatCodecsOverride codecs(builtin_format_codecs());
+  const std::string bytes = xlsb_package({{"A", worksheet({{0, row_header(0)}, {2, cell(0, u32_bytes(22))}})}});
+  EXPECT_EQ(detect_workbook_format(bytes), WorkbookFormat::Xlsb);
+  auto read = format_codecs().read_xlsb(bytes);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->workbook.sheet(0)->cells.get(0, 0)->value(), core::Value::number(5));
+}
+
+// An encrypted .xlsb is an encrypted OOXML envelope: it is named as
+// password-protected, and once decrypted it reads as any other.
+TEST(XlsbDetection, EncryptedPackageAsksForItsPasswordAndThenOpens) {
+  ScopedFormatCodecsOverride codecs(builtin_format_codecs());
+  const std::string plain = xlsb_package({{"A", worksheet({{0, row_header(0)}, {2, cell(0, u32_bytes(22))}})}});
+  const std::string file = xlsx::testing::encrypted_container(xlsx::testing::encrypt_agile(plain));
+  EXPECT_EQ(detect_workbook_format(file), WorkbookFormat::EncryptedOoxml);
+  EXPECT_EQ(format_codecs().read_encryption_info(file), std::nullopt);
+  const DecryptOutcome opened = format_codecs().decrypt_ooxml_package(file, "Secret1");
+  ASSERT_FALSE(opened.error);
+  EXPECT_EQ(detect_workbook_format(opened.plain), WorkbookFormat::Xlsb);
+  EXPECT_TRUE(format_codecs().read_xlsb(opened.plain).ok());
 }
 
 }  // namespace
