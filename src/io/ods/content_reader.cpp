@@ -78,7 +78,7 @@ XlsxResult<void> OdsReader::read_content(std::string_view xml) {
             return ods_xml_error("expected one office:document-content root");
           root_seen_ = true;
         }
-        if (stack_.size() >= kMaxOpenElements) return ods_xml_error("XML nested too deeply");
+        if (!empty && stack_.size() >= kMaxOpenElements) return ods_xml_error("XML nested too deeply");
         YXO_XLSX_TRY(start_element(reader, kind));
         names_.push_back(reader.name());
         if (empty) YXO_XLSX_TRY(end_element());
