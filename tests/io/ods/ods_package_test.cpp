@@ -149,3 +149,42 @@ TEST(OdsPackage, HostileAndProtectedRealFilesGiveClearErrors) {
 
 }  // namespace
 }  // namespace tabloom::io::ods
+
+namespace tabloom::io::ods {
+namespace {
+
+std::string own_fixture(std::string_view name) {
+  std::ifstream in(std::string(YXO_FIXTURES_DIR) + "/ods/" + std::string(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same CSV written as .ods by LibreOffice and by Gnumeric reads back
+// with the values the CSV holds, whichever program typed them.
+TEST(OdsPackage, FilesOfTwoWritersHoldTheCsvValues) {
+  const double leap = *core::date_to_serial(core::DateSystem::D1900, 2024, 2, 29);
+  const double eve = *core::date_to_serial(core::DateSystem::D1900, 2023, 12, 31) + (13 * 60 + 45) / 1440.0;
+  for (const char* name : {"mixed-libreoffice.ods", "mixed-gnumeric.ods"}) {
+    auto r = read_ods_package(own_fixture(name));
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error().message();
+    const model::Workbook& wb = r->workbook;
+    ASSERT_EQ(wb.sheet_count(), 1u) << name;
+    EXPECT_EQ(at(wb, 0, 0, 4), core::Value::text("share")) << name;
+    EXPECT_EQ(at(wb, 0, 1, 0), core::Value::text("alpha")) << name;
+    EXPECT_EQ(at(wb, 0, 1, 1), core::Value::number(12.5)) << name;
+    EXPECT_EQ(at(wb, 0, 1, 2), core::Value::number(leap)) << name;
+    EXPECT_EQ(at(wb, 0, 1, 3), core::Value::boolean(true)) << name;
+    EXPECT_EQ(at(wb, 0, 1, 4), core::Value::number(0.25)) << name;
+    EXPECT_DOUBLE_EQ(*at(wb, 0, 2, 2).as_number(), eve) << name;
+    EXPECT_EQ(at(wb, 0, 2, 3), core::Value::boolean(false)) << name;
+    EXPECT_EQ(at(wb, 0, 2, 4), core::Value::number(0.125)) << name;
+    EXPECT_EQ(at(wb, 0, 3, 4), core::Value::number(1)) << name;
+    EXPECT_EQ(at(wb, 0, 3, 0), core::Value::text("gamma  delta")) << name;
+    EXPECT_EQ(at(wb, 0, 3, 1), core::Value::number(1000)) << name;
+    EXPECT_TRUE(at(wb, 0, 4, 0).is_empty()) << name;
+    for (std::uint32_t c = 1; c < 5; ++c) EXPECT_EQ(at(wb, 0, 5, c), core::Value::number(7)) << name;
+    EXPECT_EQ(wb.sheet(0)->cells.len(), 24u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::io::ods
