@@ -21,6 +21,8 @@ set(YXO_FUZZ_TARGETS
   xlsx
   csv
   mcp
+  xlsb
+  ods
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -41,3 +43,5 @@ set(YXO_FUZZ_LIBS_zip yxo_package)
 set(YXO_FUZZ_LIBS_xlsx yxo_io)
 set(YXO_FUZZ_LIBS_csv yxo_io)
 set(YXO_FUZZ_LIBS_mcp yxo_mcp)
+set(YXO_FUZZ_LIBS_xlsb yxo_io)
+set(YXO_FUZZ_LIBS_ods yxo_io)

@@ -6,6 +6,9 @@
 #include "io/csv/csv_write.h"
 #include "io/html/html_export.h"
 #include "io/json/json_workbook.h"
+#include "io/ods/ods_reader.h"
+#include "io/xlsb/package_meta.h"
+#include "io/xlsb/xlsb_reader.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
 #include "io/xlsx/workbook_reader.h"
@@ -19,6 +22,10 @@ FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
   codecs.read_xlsx = xlsx::read_xlsx;
+  codecs.is_ods_package = ods::is_ods_package;
+  codecs.read_ods = ods::read_ods;
+  codecs.is_xlsb_package = xlsb::is_xlsb_package;
+  codecs.read_xlsb = xlsb::read_xlsb;
   codecs.import_csv = import_csv;
   codecs.import_csv_limit = kMaxCsvImportBytes;
   codecs.read_encryption_info = xlsx::read_encryption_info;

@@ -69,3 +69,13 @@ class [[nodiscard]] XlsxResult<void> {
     auto&& yxo_xlsx_try_ = (expr);                                  \
     if (!yxo_xlsx_try_.ok()) return std::move(yxo_xlsx_try_).take_error(); \
   } while (false)
+
+// Declares `decl` from the value of an XlsxResult expression, or returns its
+// error from the enclosing function.
+#define YXO_XLSX_ASSIGN(decl, expr) YXO_XLSX_ASSIGN_IMPL(YXO_XLSX_ASSIGN_NAME(yxo_xlsx_assign_, __LINE__), decl, expr)
+#define YXO_XLSX_ASSIGN_NAME(a, b) YXO_XLSX_ASSIGN_NAME_INNER(a, b)
+#define YXO_XLSX_ASSIGN_NAME_INNER(a, b) a##b
+#define YXO_XLSX_ASSIGN_IMPL(tmp, decl, expr)        \
+  auto tmp = (expr);                                 \
+  if (!tmp.ok()) return std::move(tmp).take_error(); \
+  decl = std::move(tmp).value()

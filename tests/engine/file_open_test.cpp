@@ -38,12 +38,33 @@ const std::string kCfb = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 const std::string kXls = kCfb + std::string("W\0o\0r\0k\0b\0o\0o\0k\0\0\0", 18);
 const std::string kOtherCfb = kCfb + std::string(32, '\x7F');
 const std::string kEncrypted = kCfb + std::string("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+// A real archive whose first entry is "mimetype", stored, as OpenDocument
+// writers make it: both the table's probe and the approximation without it
+// recognise it.
 const std::string kOds = [] {
   const std::string mime = "application/vnd.oasis.opendocument.spreadsheet";
-  std::string z("PK\x03\x04\x14\0\0\0\0\0\0\0\0\0\0\0\0\0", 18);
-  z += std::string(1, static_cast<char>(mime.size())) + std::string(3, '\0');
-  z += std::string(1, static_cast<char>(mime.size())) + std::string(3, '\0');
-  z += std::string("\x08\0\0\0", 4) + "mimetype" + mime;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char ch : mime) {
+    crc ^= ch;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  const auto le = [](std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto size = static_cast<std::uint32_t>(mime.size());
+  std::string z("PK\x03\x04", 4);
+  le(z, 20, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, crc, 4), le(z, size, 4), le(z, size, 4);
+  le(z, 8, 2), le(z, 0, 2);
+  z += "mimetype" + mime;
+  const auto central = static_cast<std::uint32_t>(z.size());
+  z += std::string("PK\x01\x02", 4);
+  le(z, 20, 2), le(z, 20, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, crc, 4), le(z, size, 4);
+  le(z, size, 4), le(z, 8, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 2), le(z, 0, 4), le(z, 0, 4);
+  z += "mimetype";
+  const auto central_size = static_cast<std::uint32_t>(z.size()) - central;
+  z += std::string("PK\x05\x06", 4);
+  le(z, 0, 2), le(z, 0, 2), le(z, 1, 2), le(z, 1, 2), le(z, central_size, 4), le(z, central, 4), le(z, 0, 2);
   return z;
 }();
 const std::string kUnknown("\x01\x02\x03\x04", 4);

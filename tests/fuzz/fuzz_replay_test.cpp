@@ -40,7 +40,9 @@
   X(zip)                        \
   X(xlsx)                       \
   X(csv)                        \
-  X(mcp)
+  X(mcp)                        \
+  X(xlsb)                       \
+  X(ods)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

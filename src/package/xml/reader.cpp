@@ -110,17 +110,8 @@ std::optional<char32_t> resolve_xml_reference(std::string_view name) {
   return std::nullopt;
 }
 
-std::string normalize_xml_attribute_value(std::string_view raw) {
-  bool plain = true;
-  for (char c : raw) {
-    if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
-      plain = false;
-      break;
-    }
-  }
-  const bool valid = find_invalid_utf8(raw) == std::string_view::npos;
-  if (plain && valid) return std::string(raw);
-  if (!valid) return utf8_lossy(raw);
+std::optional<std::string> unescape_xml_attribute_value(std::string_view raw) {
+  if (find_invalid_utf8(raw) != std::string_view::npos) return std::nullopt;
   std::string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -132,9 +123,9 @@ std::string normalize_xml_attribute_value(std::string_view raw) {
       out.push_back(' ');
     } else if (c == '&') {
       const std::size_t semi = raw.find(';', i + 1);
-      if (semi == std::string_view::npos) return std::string(raw);
+      if (semi == std::string_view::npos) return std::nullopt;
       const auto cp = resolve_xml_reference(raw.substr(i + 1, semi - i - 1));
-      if (!cp) return std::string(raw);
+      if (!cp) return std::nullopt;
       core::append_utf8(out, *cp);
       i = semi;
     } else {
@@ -142,6 +133,25 @@ std::string normalize_xml_attribute_value(std::string_view raw) {
     }
   }
   return out;
+}
+
+std::string normalize_xml_attribute_value(std::string_view raw) {
+  bool plain = true;
+  for (char c : raw) {
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  }
+  const bool valid = find_invalid_utf8(raw) == std::string_view::npos;
+  if (plain && valid) return std::string(raw);
+  if (!valid) return utf8_lossy(raw);
+  std::optional<std::string> out = unescape_xml_attribute_value(raw);
+  return out ? std::move(*out) : std::string(raw);
+}
+
+bool is_doctype_refusal(const XlsxError& error) {
+  return error.kind == XlsxErrorKind::Xml && std::string_view(error.text).starts_with(kDoctypeRefusal);
 }
 
 XmlReader::XmlReader(std::string_view text, XmlReaderOptions options) : text_(text), options_(options) {}
@@ -236,7 +246,7 @@ bool XmlReader::read_markup() {
       return true;
     }
     if (rest.size() >= 9 && core::equals_ascii_ci(rest.substr(2, 7), "DOCTYPE")) {
-      return fail("a document type declaration (DOCTYPE) is not allowed", start);
+      return fail(kDoctypeRefusal, start);
     }
     return fail("invalid markup declaration", start);
   }

@@ -59,6 +59,11 @@ struct XmlQualifiedName {
 // The bytes after the last ':' of a qualified name (the whole name without one).
 std::string_view xml_local_name(std::string_view qualified);
 
+// The start of the error text the reader gives for a document type declaration.
+inline constexpr std::string_view kDoctypeRefusal = "a document type declaration (DOCTYPE) is not allowed";
+// True for the reader's refusal of a document type declaration.
+bool is_doctype_refusal(const XlsxError& error);
+
 // Tokenizes `text` (UTF-8, see decode_xml_text_bytes) without copying it. A
 // document type declaration is refused (no entity is ever declared, expanded
 // or fetched); malformed markup ends the read with an Xml error naming the
@@ -122,6 +127,9 @@ class XmlReader {
 // a reference is malformed or names another entity, or the value is not valid
 // UTF-8, gives the raw value instead, invalid UTF-8 replaced by U+FFFD.
 std::string normalize_xml_attribute_value(std::string_view raw);
+// The same normalisation, strict: none when the value is not valid UTF-8 or
+// holds a reference that is malformed or names another entity.
+std::optional<std::string> unescape_xml_attribute_value(std::string_view raw);
 
 // The character of a reference name ("amp", "#65", "#x41"): a character
 // reference to a valid code point (not 0, not a surrogate, at most U+10FFFF;
