@@ -18,7 +18,7 @@ TEST(CliImports, CatAndInfoOfOdsAndXlsb) {
   const ProcessResult cat = run_cli({"cat", fixture("issues.ods"), "--sheet", "issue2", "--csv"});
   ASSERT_EQ(cat.code, 0) << cat.err;
   EXPECT_EQ(cat.out, "1,a\n2,b\n3,c\n");
-  EXPECT_NE(cat.err.find("Warning: ODS data-only import"), std::string::npos) << cat.err;
+  EXPECT_NE(cat.err.find("Warning: " + fixture("issues.ods") + ": ODS data-only import"), std::string::npos) << cat.err;
 
   const ProcessResult info = run_cli({"info", fixture("issue127.xlsb")});
   ASSERT_EQ(info.code, 0) << info.err;
