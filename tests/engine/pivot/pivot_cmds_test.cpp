@@ -373,6 +373,20 @@ TEST_F(PivotCmdsTest, RecommendationsListAndApplyInOneStep) {
             "invalid parameters for `insert.recommendedPivotTables`: no suggestion with that index");
 }
 
+TEST_F(PivotCmdsTest, HeadersDifferingOnlyInCaseAreEachReachable) {
+  {
+    model::Workbook w = wb().duplicate();
+    w.sheet_mut(0)->set_cell(0, 2, model::Cell::from_value(Value::text("sales")));  // the Date header
+    doc().workbook = make_workbook_ref(std::move(w));
+  }
+  make_region_pivot();
+  const JsonValue fields = ok("pivot.fields", R"({"pivot": "P"})");
+  EXPECT_EQ(fields.find("fields")->items()[2].find("name")->as_string(), "sales2");
+  const JsonValue added = ok("pivot.addField", R"({"pivot": "P", "field": "SALES2", "area": "values"})");
+  EXPECT_EQ(added.find("field")->as_string(), "sales2");
+  EXPECT_EQ(sheet("Data").pivots[0].values.at(1).name, "Sum of sales2");
+}
+
 TEST(PivotCommandTable, TwentySevenCommandsBeforeTheSlicersWithTheirFlags) {
   const std::span<const CommandDescriptor> all = command_registry();
   auto index_of = [&](std::string_view id) {
