@@ -381,10 +381,11 @@ TEST_F(PivotCmdsTest, HeadersDifferingOnlyInCaseAreEachReachable) {
   }
   make_region_pivot();
   const JsonValue fields = ok("pivot.fields", R"({"pivot": "P"})");
-  EXPECT_EQ(fields.find("fields")->items()[2].find("name")->as_string(), "sales2");
+  EXPECT_EQ(fields.find("fields")->items()[2].find("name")->as_string(), "sales");
+  EXPECT_EQ(fields.find("fields")->items()[3].find("name")->as_string(), "Sales2");
   const JsonValue added = ok("pivot.addField", R"({"pivot": "P", "field": "SALES2", "area": "values"})");
-  EXPECT_EQ(added.find("field")->as_string(), "sales2");
-  EXPECT_EQ(sheet("Data").pivots[0].values.at(1).name, "Sum of sales2");
+  EXPECT_EQ(added.find("field")->as_string(), "Sales2");
+  EXPECT_EQ(sheet("Data").pivots[0].values.at(1).source_col, "Sales2");
 }
 
 TEST(PivotCommandTable, TwentySevenCommandsBeforeTheSlicersWithTheirFlags) {
