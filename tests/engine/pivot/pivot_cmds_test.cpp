@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/pivot/pivot_frame.h"
 #include "engine/registry.h"
 #include "../engine_test_util.h"
 #include "model/sheet.h"
@@ -252,6 +253,12 @@ TEST_F(PivotCmdsTest, ShowDetailsListsTheRecordsOfTheMergedItemAndTellsBlanksApa
   std::sort(blanks.begin(), blanks.end());
   EXPECT_EQ(blanks, (std::vector<std::vector<double>>{{70}, {80}}));
   EXPECT_EQ(wb().sheet(1)->name, "Details (3)");
+  // The report, with its empty item, survives the workbook's JSON form.
+  const core::Result<model::Workbook> again = model::Workbook::from_json_bytes(wb().to_json_bytes());
+  ASSERT_TRUE(again.ok()) << again.error();
+  const model::Sheet& data = *again->sheet(*again->sheet_index_by_name("Data"));
+  ASSERT_TRUE(data.pivots.at(0).report);
+  EXPECT_EQ(*data.pivots[0].report, *sheet("Data").pivots[0].report);
   EXPECT_EQ(wb().sheet(3)->name, "Details");
 
   doc().selection = Selection::at_cell(0, 0);
@@ -386,6 +393,43 @@ TEST_F(PivotCmdsTest, HeadersDifferingOnlyInCaseAreEachReachable) {
   const JsonValue added = ok("pivot.addField", R"({"pivot": "P", "field": "SALES2", "area": "values"})");
   EXPECT_EQ(added.find("field")->as_string(), "Sales2");
   EXPECT_EQ(sheet("Data").pivots[0].values.at(1).source_col, "Sales2");
+}
+
+TEST_F(PivotCmdsTest, LayoutAliasesAndTotalsModesSetTheDefinition) {
+  make_region_pivot(R"(, "columns": ["Product"])");
+  struct Case {
+    const char* id;
+    const char* params;
+    model::PivotLayout layout;
+    bool subtotals, top, rows, cols;
+  };
+  using L = model::PivotLayout;
+  const Case cases[] = {
+      {"pivot.reportLayout", R"({"pivot": "P", "layout": "Tabular"})", L::Tabular, true, false, true, true},
+      {"pivot.layout", R"({"pivot": "P", "layout": "outline", "subtotals": "top"})", L::Outline, true, true, true, true},
+      {"pivot.subtotals", R"({"pivot": "P", "mode": "Bottom"})", L::Outline, true, false, true, true},
+      {"pivot.subtotals", R"({"pivot": "P", "mode": "none"})", L::Outline, false, false, true, true},
+      {"pivot.grandTotals", R"({"pivot": "P", "mode": "cols", "rows": true})", L::Outline, false, false, false, true},
+      {"pivot.grandTotals", R"({"pivot": "P", "rows": true})", L::Outline, false, false, true, true},
+      {"pivot.style", R"({"pivot": "P", "style": "PivotStyleDark2", "layout": "compact"})", L::Compact, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    const JsonValue r = ok(c.id, c.params);
+    const model::PivotTable& p = sheet("Data").pivots[0];
+    EXPECT_EQ(r.find("layout")->as_string(), pivot_layout_name(c.layout)) << c.params;
+    EXPECT_EQ(p.layout, c.layout) << c.params;
+    EXPECT_EQ(p.subtotals, c.subtotals) << c.params;
+    EXPECT_EQ(p.subtotals_top, c.top) << c.params;
+    EXPECT_EQ(p.grand_totals_rows, c.rows) << c.params;
+    EXPECT_EQ(p.grand_totals_cols, c.cols) << c.params;
+  }
+  EXPECT_EQ(sheet("Data").pivots[0].style, "PivotStyleDark2");
+  EXPECT_EQ(fails("pivot.grandTotals", R"({"pivot": "P", "mode": "both"})"),
+            "invalid parameters for `pivot.grandTotals`: unknown mode `both` (off|on|rows|columns)");
+  EXPECT_EQ(fails("pivot.subtotals", R"({"pivot": "P", "mode": "middle"})"),
+            "invalid parameters for `pivot.layout`: unknown subtotals `middle` (top|bottom|none)");
+  EXPECT_EQ(fails("pivot.style", R"({"pivot": "P", "style": ")" + std::string(65, 'x') + R"("})"),
+            "invalid parameters for `pivot.layout`: style name too long");
 }
 
 TEST(PivotCommandTable, TwentySevenCommandsBeforeTheSlicersWithTheirFlags) {
