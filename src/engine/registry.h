@@ -130,6 +130,7 @@ std::vector<CommandDescriptor> sheet_commands();
 std::vector<CommandDescriptor> formulas_commands();
 std::vector<CommandDescriptor> inspect_commands();
 std::vector<CommandDescriptor> spelling_commands();
+std::vector<CommandDescriptor> pivot_commands();
 std::vector<CommandDescriptor> slicer_commands();
 std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();

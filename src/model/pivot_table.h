@@ -137,6 +137,10 @@ struct PivotTable {
   // Shared among copies, never changed in place.
   std::shared_ptr<const PivotReport> report;
   std::optional<std::uint32_t> cache_id;
+  // The range the program itself last wrote the report to; neither saved nor
+  // compared. A `last_range` read from a file is trusted only through it or
+  // through a stored report whose cells are intact.
+  std::optional<core::RangeRef> written_range;
 
   // Reports compare by content.
   bool operator==(const PivotTable& other) const;

@@ -77,24 +77,10 @@ std::vector<AxisFilter> resolve_filters(const model::PivotTable& pivot, const Pi
 
 namespace {
 
-// The filter's selected labels and the labels already formed per item key.
 struct FilterTest {
   const AxisFilter* filter;
-  std::unordered_set<std::string> selected;
-  std::unordered_map<std::string, std::string> labels;
+  ItemSelection selection;
 };
-
-bool passes(const model::Workbook& workbook, const PivotSource& source, FilterTest& test, const Value& v) {
-  if (v.is_text()) return test.selected.contains(std::string(v.text_value()));
-  std::string key = pivot_item_key(workbook, v, test.filter->group);
-  auto it = test.labels.find(key);
-  if (it == test.labels.end()) {
-    std::string label =
-        pivot_item_label(workbook, v, test.filter->group, source.format_of(test.filter->column));
-    it = test.labels.emplace(std::move(key), std::move(label)).first;
-  }
-  return test.selected.contains(it->second);
-}
 
 void intern_key(const model::Workbook& workbook, std::span<const AxisField> fields,
                 std::vector<ItemRegistry>& registries, std::span<const Value> record, std::uint64_t number,
@@ -118,9 +104,7 @@ core::Result<SourcePass> run_source_pass(const model::Workbook& workbook, const 
   std::vector<FilterTest> tests;
   for (const AxisFilter& f : input.filters) {
     if (!f.filter.selected) continue;
-    FilterTest t{&f, {}, {}};
-    for (const std::string& label : *f.filter.selected) t.selected.insert(label);
-    tests.push_back(std::move(t));
+    tests.push_back(FilterTest{&f, ItemSelection(*f.filter.selected, workbook, source, f.column, f.group)});
   }
 
   // Keys are told apart by the ids the cell table gives their paths.
@@ -139,7 +123,7 @@ core::Result<SourcePass> run_source_pass(const model::Workbook& workbook, const 
     bool keep = true;
     for (FilterTest& t : tests) {
       const Value& v = t.filter->column < record.size() ? record[t.filter->column] : kEmpty;
-      if (!passes(workbook, source, t, v)) {
+      if (!t.selection.contains(workbook, v)) {
         keep = false;
         break;
       }

@@ -41,15 +41,31 @@ bool identifier_char(char32_t cp) {
   return cp == U'_' || cp == U'.' || core::is_alphabetic(cp) || core::is_numeric(cp);
 }
 
+constexpr std::string_view kNoCellsMessage = "A calculated field can't refer to cells or tables; use field names.";
+
+bool reads_cells_by_text(std::string_view function) {
+  std::string_view f = function;
+  if (core::starts_with_ascii_ci(f, "_xlfn.")) f.remove_prefix(6);
+  return core::equals_ascii_ci(f, "INDIRECT") || core::equals_ascii_ci(f, "OFFSET");
+}
+
+// A name the user typed that the rewritten text would read as a field's placeholder.
+bool looks_like_placeholder(std::string_view name) {
+  return core::starts_with_ascii_ci(core::trim_white_space(name), kCalcPlaceholderPrefix);
+}
+
 // The first problem of the parsed tree: a reference or a name that is no placeholder.
 std::optional<std::string> tree_problem(const Expr& tree) {
   std::optional<std::string> problem;
   tree.walk([&](const Expr& node) {
     if (problem) return;
     if (node.is(Expr::Kind::Ref) || node.is(Expr::Kind::Structured)) {
-      problem = "A calculated field can't refer to cells or tables; use field names.";
+      problem = std::string(kNoCellsMessage);
     } else if (const auto* name = node.get_if<formula::NameNode>()) {
       if (!name->name.starts_with(kCalcPlaceholderPrefix)) problem = no_field_message(name->name);
+    } else if (const auto* call = node.get_if<formula::FunctionNode>()) {
+      // These reach cells from text or from an offset, around the check on references.
+      if (reads_cells_by_text(call->name)) problem = std::string(kNoCellsMessage);
     }
   });
   return problem;
@@ -125,7 +141,7 @@ std::variant<CalcFormula, std::string> parse_calc_field_formula(std::string_view
         ++j;
       }
       const std::optional<std::string> stored = lookup(name);
-      if (!stored) return no_field_message(name);
+      if (!stored || looks_like_placeholder(name)) return no_field_message(name);
       out.append(placeholder(bind_field(fields, *stored)));
       i = j + 1;
       continue;
@@ -164,6 +180,7 @@ std::variant<CalcFormula, std::string> parse_calc_field_formula(std::string_view
       const bool is_call = look < n && t[look] == '(';
       std::optional<std::string> stored;
       if (!is_call) stored = lookup(ident);
+      if (!is_call && looks_like_placeholder(ident)) return no_field_message(ident);
       if (stored) {
         out.append(placeholder(bind_field(fields, *stored)));
       } else {

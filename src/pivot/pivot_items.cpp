@@ -145,6 +145,25 @@ int compare_pivot_items(const PivotItem& a, const PivotItem& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+ItemSelection::ItemSelection(std::span<const std::string> labels, const model::Workbook& workbook,
+                             const PivotSource& source, std::size_t column, PivotDateGroup group)
+    : group_(group) {
+  const std::unordered_set<std::string> wanted(labels.begin(), labels.end());
+  const std::string_view format = source.format_of(column);
+  static const Value kEmpty;
+  for (const std::vector<Value>& record : source.records) {
+    const Value& v = column < record.size() ? record[column] : kEmpty;
+    std::string key = pivot_item_key(workbook, v, group);
+    if (by_key_.contains(key)) continue;
+    by_key_.emplace(std::move(key), wanted.contains(pivot_item_label(workbook, v, group, format)));
+  }
+}
+
+bool ItemSelection::contains(const model::Workbook& workbook, const Value& value) const {
+  const auto it = by_key_.find(pivot_item_key(workbook, value, group_));
+  return it != by_key_.end() && it->second;
+}
+
 std::vector<std::string> field_items(const model::Workbook& workbook, const PivotSource& source,
                                      std::size_t column, PivotDateGroup group, std::size_t limit) {
   std::vector<PivotItem> items;

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/value.h"
@@ -55,6 +58,22 @@ std::string pivot_item_label(const model::Workbook& workbook, const core::Value&
 // Kind, then sort number, then lower-cased label byte by byte: negative,
 // zero or positive.
 int compare_pivot_items(const PivotItem& a, const PivotItem& b);
+
+// A filter's selected labels, matched by item: values that form one item
+// (texts differing in letter case) pass or fail together, by the label the
+// item shows (that of its first record), compared exactly. No record of a
+// selected item is lost, and a text "(blank)" is another item than an
+// empty cell although both show the label "(blank)".
+class ItemSelection {
+ public:
+  ItemSelection(std::span<const std::string> labels, const model::Workbook& workbook, const PivotSource& source,
+                std::size_t column, model::PivotDateGroup group);
+  bool contains(const model::Workbook& workbook, const core::Value& value) const;
+
+ private:
+  model::PivotDateGroup group_;
+  std::unordered_map<std::string, bool> by_key_;  // per item key: selected
+};
 
 // The labels of a column's distinct items in item order, at most `limit`.
 std::vector<std::string> field_items(const model::Workbook& workbook, const PivotSource& source,

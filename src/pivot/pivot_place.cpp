@@ -53,6 +53,20 @@ std::optional<std::string> data_in_the_way(const model::Sheet& sheet, const Rang
   return std::nullopt;
 }
 
+// The previous report range when its cells are known to be the report's own:
+// this program wrote them, or the stored report's checksum still matches
+// them. Any other range (one read from a file) is never erased.
+std::optional<RangeRef> owned_report_range(const model::Workbook& workbook, std::size_t sheet_index,
+                                           const model::PivotTable& pivot) {
+  if (!pivot.last_range) return std::nullopt;
+  if (pivot.written_range == pivot.last_range) return pivot.last_range;
+  if (!pivot.report || !(pivot.report->range == *pivot.last_range)) return std::nullopt;
+  const std::optional<std::string> checksum =
+      model::pivot_source_checksum(model::WorkbookPivotSource(workbook), sheet_index, *pivot.last_range);
+  if (checksum && *checksum == pivot.report->checksum) return pivot.last_range;
+  return std::nullopt;
+}
+
 struct PlannedCell {
   core::CellRef at;
   model::Cell cell;
@@ -175,8 +189,9 @@ core::Result<RangeRef> place_pivot(model::Workbook& workbook, std::size_t sheet_
                                       table.range.end.col);
     if (r.intersects(target)) return fail("A PivotTable report cannot overlap a table.");
   }
+  const std::optional<RangeRef> owned = owned_report_range(workbook, sheet_index, pivot);
   if (!replace) {
-    if (std::optional<std::string> problem = data_in_the_way(*sheet, target, pivot.last_range)) {
+    if (std::optional<std::string> problem = data_in_the_way(*sheet, target, owned)) {
       return core::make_error(std::move(*problem));
     }
   }
@@ -226,7 +241,7 @@ core::Result<RangeRef> place_pivot(model::Workbook& workbook, std::size_t sheet_
   }
 
   model::Sheet* out = workbook.sheet_mut(sheet_index);
-  if (pivot.last_range) out->remove_range(*pivot.last_range);
+  if (owned) out->remove_range(*owned);
   out->remove_range(target);
   for (PlannedCell& p : planned) out->set_cell(p.at.row, p.at.col, std::move(p.cell));
   for (std::uint64_t c = 0; c < width; ++c) {
@@ -236,6 +251,7 @@ core::Result<RangeRef> place_pivot(model::Workbook& workbook, std::size_t sheet_
   }
 
   pivot.last_range = target;
+  pivot.written_range = target;
   pivot.report = nullptr;
   if (rendered.report) {
     auto report = std::make_shared<model::PivotReport>(*rendered.report);
@@ -258,10 +274,13 @@ void clear_pivot_report(model::Workbook& workbook, std::size_t sheet_index, std:
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || pivot_index >= sheet->pivots.size() || !sheet->pivots[pivot_index].last_range)
     return;
+  const std::optional<RangeRef> owned =
+      owned_report_range(workbook, sheet_index, workbook.sheet(sheet_index)->pivots[pivot_index]);
   model::Sheet* out = workbook.sheet_mut(sheet_index);
   model::PivotTable& pivot = out->pivots[pivot_index];
-  out->remove_range(*pivot.last_range);
+  if (owned) out->remove_range(*owned);
   pivot.last_range.reset();
+  pivot.written_range.reset();
   pivot.report = nullptr;
 }
 

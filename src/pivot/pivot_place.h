@@ -57,7 +57,8 @@ model::Style pivot_cell_style(const PivotStylePalette& palette, const PivotRowIn
 // workbook is then unchanged). Without `replace`, data in the way refuses.
 core::Result<core::RangeRef> place_pivot(model::Workbook& workbook, std::size_t sheet, std::size_t pivot,
                                          bool replace);
-// Removes the cells of the report and forgets its range and report.
+// Removes the cells of the report (only when they are its own: see
+// PivotTable::written_range) and forgets its range and report.
 void clear_pivot_report(model::Workbook& workbook, std::size_t sheet, std::size_t pivot);
 // Gives PivotTables whose report cells are intact their report back; writes no cell.
 void sync_pivot_reports(model::Workbook& workbook);

@@ -300,7 +300,8 @@ std::vector<model::ReportField> report_fields(std::span<const AxisField> fields,
     model::ReportField f;
     f.name = fields[i].field.source_col;
     for (const PivotItem& item : registries[i].items())
-      f.items.push_back(model::ReportItem{item.value, item.label});
+      // The empty item keeps an empty value, so that it stays apart from a text "(blank)".
+      f.items.push_back(model::ReportItem{item.kind == PivotItemKind::Blank ? Value() : item.value, item.label});
     out.push_back(std::move(f));
   }
   return out;

@@ -219,15 +219,18 @@ core::Result<PivotSource> validate_pivot_source(const model::Workbook& workbook,
           "organized "
           "as a list with labeled columns.");
     }
-    auto [suffix_it, added] = next_suffix.try_emplace(base, 2);
+    // Field names are matched with ASCII case ignored, so names that differ
+    // only in case would leave the later column unreachable: they count as
+    // equal here too.
+    auto [suffix_it, added] = next_suffix.try_emplace(core::to_ascii_lower(base), 2);
     std::uint64_t suffix = suffix_it->second;
     std::string candidate = base;
-    while (given.contains(candidate)) {
+    while (given.contains(core::to_ascii_lower(candidate))) {
       candidate = base + std::to_string(suffix);
       ++suffix;
     }
     suffix_it->second = suffix;
-    given.insert(candidate);
+    given.insert(core::to_ascii_lower(candidate));
     out.field_names.push_back(std::move(candidate));
   }
 

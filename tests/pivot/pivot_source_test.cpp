@@ -127,7 +127,9 @@ TEST(PivotSourceValidate, HeaderNames) {
   };
   const Case cases[] = {
       {{"Sales", "Sales", "Sales2", "Sales"}, {"Sales", "Sales2", "Sales22", "Sales3"}},
-      {{" Region ", "region", "REGION"}, {"Region", "region", "REGION"}},
+      // Names are matched ignoring ASCII case: each column stays reachable.
+      {{" Region ", "region", "REGION"}, {"Region", "region2", "REGION3"}},
+      {{"Sales", "sales", "sales2"}, {"Sales", "sales2", "sales22"}},
       {{"A", "A", "A"}, {"A", "A2", "A3"}},
   };
   for (const Case& c : cases) {
