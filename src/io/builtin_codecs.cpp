@@ -4,6 +4,7 @@
 
 #include "io/csv/csv_import.h"
 #include "io/json/json_workbook.h"
+#include "io/xls/xls_reader.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
 #include "io/xlsx/workbook_reader.h"
@@ -17,6 +18,8 @@ FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
   codecs.read_xlsx = xlsx::read_xlsx;
+  codecs.is_xls_container = xls::is_xls_container;
+  codecs.read_xls = xls::read_xls;
   codecs.import_csv = import_csv;
   codecs.import_csv_limit = kMaxCsvImportBytes;
   codecs.read_encryption_info = xlsx::read_encryption_info;
