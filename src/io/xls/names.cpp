@@ -24,7 +24,9 @@ void import_defined_names(const XlsGlobals& globals, const std::vector<std::opti
         warnings.push("Some defined names use " + std::string(decoded.error()) + " and were skipped.");
       continue;
     }
-    std::string text = formula::print_formula(*decoded);
+    // A print-title list is a bare union of areas, as the print settings read it.
+    const auto* outer = decoded->get_if<formula::ParenNode>();
+    std::string text = formula::print_formula(name.builtin && outer && outer->inner ? *outer->inner : *decoded);
     if (!name.builtin) {
       if (name.macro) {
         warnings.push_str("Macro names were skipped.");
