@@ -19,6 +19,7 @@ set(YXO_FUZZ_TARGETS
   xml
   zip
   xlsx
+  xls
   csv
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
@@ -38,4 +39,5 @@ set(YXO_FUZZ_LIBS_vba yxo_package)
 set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)
 set(YXO_FUZZ_LIBS_xlsx yxo_io)
+set(YXO_FUZZ_LIBS_xls yxo_io)
 set(YXO_FUZZ_LIBS_csv yxo_io)

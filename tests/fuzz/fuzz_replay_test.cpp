@@ -39,6 +39,7 @@
   X(xml)                        \
   X(zip)                        \
   X(xlsx)                       \
+  X(xls)                        \
   X(csv)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
