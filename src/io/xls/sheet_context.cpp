@@ -47,7 +47,10 @@ bool XlsSheetContext::put_formula(std::uint32_t row, std::uint32_t col, const Pa
     warn("syntax Tabloom can't parse yet");
     return true;
   }
-  if (budget && !budget->try_charge_text(saved.text.size())) return false;
+  // A long token array can print as a short text; charging the larger of
+  // the two keeps the work of expanding one shared formula over many cells
+  // bounded as well as the text it adds.
+  if (budget && !budget->try_charge_text(std::max(saved.text.size(), formula.rgce.size()))) return false;
   saved.array = array;
   saved.legacy_implicit = !array.has_value();
   auto shared = std::make_shared<const model::SavedFormula>(std::move(saved));

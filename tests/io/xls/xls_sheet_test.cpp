@@ -223,6 +223,29 @@ TEST(XlsSheet, FormulaTextsAreChargedToTheTextBudget) {
                        "kept as values."));
 }
 
+// One shared formula used by many cells: each expansion is charged, and by
+// its token bytes when they outweigh its text, so a long token array that
+// prints short cannot make the expansion work grow without bound.
+TEST(XlsSheet, SharedFormulaExpansionStopsAtTheTextBudget) {
+  B tokens;
+  for (int i = 0; i < 1'000; ++i) tokens.u8(0x19).u8(0x40).u16(0);
+  tokens.u8(0x1E).u16(7);
+  const Bytes shared = tokens;
+  B records;
+  records.raw(testing::formula(0, 0, 7, testing::ptg_exp(0, 0)));
+  records.raw(rec(0x04BC, B().u32(0).u32(0).u16(static_cast<std::uint32_t>(shared.size())).raw(shared)));
+  for (std::uint16_t r = 1; r < 100; ++r) records.raw(testing::formula(r, 0, 7, testing::ptg_exp(0, 0)));
+  ImportBudget budget;
+  budget.max_text_bytes = 40'100;
+  const Opened o = open_sheet(records, {}, budget);
+  int with_formula = 0;
+  for (std::uint32_t r = 0; r < 100; ++r) with_formula += !o.formula(r, 0).empty();
+  EXPECT_EQ(with_formula, 10);
+  EXPECT_EQ(o.value(99, 0), core::Value::number(7));
+  EXPECT_TRUE(o.warned("Some formulas use shared formula expansion exceeded the 256 MB text budget; their saved "
+                       "results were kept as values."));
+}
+
 TEST(XlsSheet, EmbeddedSubstreamsAreSteppedOver) {
   const Opened o = open_sheet(cat({testing::bof(0x20), testing::number(0, 0, 1), testing::eof(),
                                    testing::number(1, 0, 2)}));
