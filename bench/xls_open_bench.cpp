@@ -5,9 +5,6 @@
 // peak_MiB is the process's peak resident memory since the file was made.
 // Skipped when LibreOffice (soffice) is not installed.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "../tests/io/oracle_programs.h"
 #include "io/xls/xls_reader.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "memory_stats.h"
 #include "model/workbook.h"
 
-extern char** environ;
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace xls_open_bench {
@@ -33,24 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kRows = 100'000;
 constexpr std::uint32_t kSheetRows = kRows / 2;
-
-bool run_soffice(const std::vector<std::string>& args) {
-  std::vector<std::string> owned = args;
-  owned.insert(owned.begin(), "soffice");
-  std::vector<char*> argv;
-  for (std::string& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The .xls bytes, or empty when LibreOffice cannot make them.
 const std::vector<std::uint8_t>& values_xls() {
@@ -71,8 +50,9 @@ const std::vector<std::uint8_t>& values_xls() {
     std::ofstream(dir / "values.xlsx", std::ios::binary)
         .write(reinterpret_cast<const char*>(xlsx->data()), static_cast<std::streamsize>(xlsx->size()));
     std::vector<std::uint8_t> out;
-    if (run_soffice({"-env:UserInstallation=file://" + (dir / "profile").string(), "--headless", "--convert-to",
-                     "xls", "--outdir", dir.string(), (dir / "values.xlsx").string()})) {
+    const std::optional<fs::path> soffice = io::oracle::find_on_path("soffice");
+    if (soffice && io::oracle::run(*soffice, {"-env:UserInstallation=file://" + (dir / "profile").string(), "--headless", "--convert-to",
+                     "xls", "--outdir", dir.string(), (dir / "values.xlsx").string()}) == 0) {
       std::ifstream in(dir / "values.xls", std::ios::binary);
       out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

@@ -4,24 +4,13 @@
 #include <algorithm>
 
 #include "core/unicode.h"
+#include "io/xlsx/colors.h"
 #include "io/xlsx/num_formats.h"
 
 namespace tabloom::io::xls {
 
 namespace {
 
-// The BIFF8 default colour table: the eight fixed colours, then the 56
-// colours of indexes 8 to 63.
-constexpr std::array<std::uint32_t, 64> kDefaultColors = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
-};
 
 model::Color color_of(std::uint16_t index, const std::optional<Palette>& palette) {
   const auto rgb = xls_color(index, palette);
@@ -47,10 +36,14 @@ model::PatternType pattern_from_biff(std::uint8_t p) {
 
 }  // namespace
 
+// The BIFF8 default colour table is the 64-entry indexed palette that
+// OOXML styles inherited from it: eight fixed colours, then the 56 of
+// indexes 8 to 63.
 const Palette& default_palette() {
   static const Palette palette = [] {
     Palette p{};
-    std::copy(kDefaultColors.begin() + 8, kDefaultColors.end(), p.begin());
+    const std::vector<std::uint32_t>& table = xlsx::default_indexed_colors();
+    std::copy(table.begin() + 8, table.begin() + 64, p.begin());
     return p;
   }();
   return palette;
@@ -58,9 +51,9 @@ const Palette& default_palette() {
 
 std::optional<std::uint32_t> xls_color(std::uint16_t index, const std::optional<Palette>& palette) {
   if (index > 63) return std::nullopt;
-  if (index < 8) return kDefaultColors[index];
+  if (index < 8) return xlsx::default_indexed_colors()[index];
   if (palette) return (*palette)[index - 8u];
-  return kDefaultColors[index];
+  return xlsx::default_indexed_colors()[index];
 }
 
 model::BorderStyle border_style_from_biff(std::uint8_t style) {

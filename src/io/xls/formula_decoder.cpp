@@ -64,6 +64,20 @@ class FormulaReader {
     v = std::bit_cast<double>(bits);
     return true;
   }
+  // A count (8 or 16 bits), a flags byte (bit 0: 16-bit characters) and the
+  // characters.
+  bool read_counted_chars(bool count16, std::string& out) {
+    std::uint16_t count = 0;
+    std::uint8_t flags = 0;
+    if (count16) {
+      if (!read_u16(count)) return false;
+    } else {
+      std::uint8_t c8 = 0;
+      if (!read_u8(c8)) return false;
+      count = c8;
+    }
+    return read_u8(flags) && read_chars(count, (flags & 1) != 0, out);
+  }
   bool read_chars(std::size_t count, bool wide, std::string& out) {
     std::span<const std::uint8_t> b;
     if (!take(wide ? count * 2 : count, b)) return false;
@@ -241,11 +255,8 @@ class Decoder {
       }
       case 0x16: return push(Expr::missing());
       case 0x17: {
-        std::uint8_t count = 0;
-        std::uint8_t flags = 0;
         std::string text;
-        if (!tokens_.read_u8(count) || !tokens_.read_u8(flags) || !tokens_.read_chars(count, flags & 1, text))
-          return kTruncated;
+        if (!tokens_.read_counted_chars(false, text)) return kTruncated;
         return push(Expr::text(text));
       }
       case 0x18: return "natural-language formulas";
@@ -357,11 +368,8 @@ class Decoder {
         return kOk;
       }
       case 0x02: {
-        std::uint16_t count = 0;
-        std::uint8_t flags = 0;
         std::string text;
-        if (!extra_.read_u16(count) || !extra_.read_u8(flags) || !extra_.read_chars(count, flags & 1, text))
-          return kTruncated;
+        if (!extra_.read_counted_chars(true, text)) return kTruncated;
         out = Expr::text(text);
         return kOk;
       }

@@ -101,6 +101,12 @@ void compute_skipped_flags(XlsGlobals& g) {
 
 }  // namespace
 
+XlsxResult<std::optional<BiffRecord>> next_counted_record(BiffRecordStream& records, ImportBudget& budget) {
+  auto next = records.next_record();
+  if (next.ok() && next->has_value()) YXO_XLSX_TRY(budget.count_record());
+  return next;
+}
+
 XlsxResult<std::pair<std::uint16_t, std::uint16_t>> read_substream_bof(const BiffRecord& record) {
   if (record.record_type != kBofRecord) return xls_error_str("a substream does not start with a BOF record");
   RecordCursor c(record.fragments);
@@ -175,10 +181,9 @@ XlsxResult<XlsGlobals> read_xls_globals(ByteSpan stream, ImportBudget& budget, I
   std::set<std::uint32_t> offsets;
   bool long_font_name = false;
   for (;;) {
-    auto next = records.next_record();
+    auto next = next_counted_record(records, budget);
     if (!next.ok()) return std::move(next).take_error();
     if (!next->has_value()) break;
-    YXO_XLSX_TRY(budget.count_record());
     const BiffRecord& record = **next;
     RecordCursor c(record.fragments);
     if (record.record_type == kEofRecord) break;

@@ -58,6 +58,10 @@ struct XlsGlobals {
 inline constexpr std::uint16_t kBofRecord = 0x0809;
 inline constexpr std::uint16_t kEofRecord = 0x000A;
 
+// The next record of a substream, counted against the budget; none at the
+// end of the stream.
+XlsxResult<std::optional<BiffRecord>> next_counted_record(BiffRecordStream& records, ImportBudget& budget);
+
 XlsxResult<XlsGlobals> read_xls_globals(ByteSpan stream, ImportBudget& budget, ImportWarnings& warnings);
 // (version, substream type) of a BOF record.
 XlsxResult<std::pair<std::uint16_t, std::uint16_t>> read_substream_bof(const BiffRecord& record);

@@ -172,21 +172,31 @@ XlsxResult<std::string> read_string_chars(RecordCursor& cursor, std::uint32_t co
   return utf16_units_to_utf8(units);
 }
 
-XlsxResult<std::string> read_short_string(RecordCursor& cursor) {
-  auto count = cursor.read_u8();
-  if (!count.ok()) return std::move(count).take_error();
+namespace {
+
+// A count of 8 or 16 bits, a flags byte (bit 0: 16-bit characters), then
+// the characters.
+XlsxResult<std::string> read_counted_string(RecordCursor& cursor, bool count16) {
+  std::uint32_t count = 0;
+  if (count16) {
+    auto n = cursor.read_u16();
+    if (!n.ok()) return std::move(n).take_error();
+    count = *n;
+  } else {
+    auto n = cursor.read_u8();
+    if (!n.ok()) return std::move(n).take_error();
+    count = *n;
+  }
   auto flags = cursor.read_u8();
   if (!flags.ok()) return std::move(flags).take_error();
-  return read_string_chars(cursor, *count, (*flags & 0x01) != 0);
+  return read_string_chars(cursor, count, (*flags & 0x01) != 0);
 }
 
-XlsxResult<std::string> read_unicode_string(RecordCursor& cursor) {
-  auto count = cursor.read_u16();
-  if (!count.ok()) return std::move(count).take_error();
-  auto flags = cursor.read_u8();
-  if (!flags.ok()) return std::move(flags).take_error();
-  return read_string_chars(cursor, *count, (*flags & 0x01) != 0);
-}
+}  // namespace
+
+XlsxResult<std::string> read_short_string(RecordCursor& cursor) { return read_counted_string(cursor, false); }
+
+XlsxResult<std::string> read_unicode_string(RecordCursor& cursor) { return read_counted_string(cursor, true); }
 
 XlsxResult<std::string> read_rich_string(RecordCursor& cursor) {
   auto count = cursor.read_u16();

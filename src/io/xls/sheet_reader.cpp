@@ -51,10 +51,9 @@ XlsxResult<std::optional<XlsSheetRead>> read_xls_sheet(ByteSpan stream, const Xl
   XlsSheetContext ctx(name, globals, style_ids);
   int depth = 1;
   for (;;) {
-    auto next = records.next_record();
+    auto next = next_counted_record(records, budget);
     if (!next.ok()) return std::move(next).take_error();
     if (!next->has_value()) break;
-    YXO_XLSX_TRY(budget.count_record());
     const BiffRecord& record = **next;
     if (record.record_type == kEofRecord) {
       if (--depth == 0) break;

@@ -11,11 +11,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace formula_decoder_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
+using namespace testing;
 
 // This workbook (book 0) with three sheets, an add-in book (1) with two
 // names and an external book (2); names Rate (workbook), Local (sheet 2)
@@ -239,4 +238,5 @@ TEST(XlsFunctionTable, RowsAndGaps) {
 }
 
 }  // namespace
+}  // namespace formula_decoder_test
 }  // namespace tabloom::io::xls

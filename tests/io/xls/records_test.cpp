@@ -7,12 +7,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace records_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
-using testing::rec;
+using namespace testing;
 
 // The records of a stream, kept with the bytes they borrow.
 struct Records {
@@ -149,4 +147,5 @@ TEST(XlsRecords, RichStringsSkipRunsAndPhoneticBlocks) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace tabloom::io::xls

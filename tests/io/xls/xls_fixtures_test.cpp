@@ -3,9 +3,6 @@
 // LibreOffice reads from the same files (it converts them to .xlsx, which
 // the OOXML reader opens; each check is skipped when LibreOffice is missing).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "../oracle_programs.h"
 #include "io/xls/xls_reader.h"
 #include "io/xlsx/workbook_reader.h"
 #include "model/workbook.h"
 
-extern char** environ;
 
 namespace tabloom::io::xls {
+namespace xls_fixtures_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,37 +109,8 @@ TEST(XlsFixtures, DamagedFilesAreCheap) {
 
 // ------------------------------------------------------------ LibreOffice
 
-std::optional<fs::path> find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
-int run(const fs::path& program, std::vector<std::string> args) {
-  args.insert(args.begin(), program.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using oracle::find_on_path;
+using oracle::run;
 
 std::string describe(const core::Value& v) {
   if (v.is_empty()) return "(empty)";
@@ -252,4 +221,5 @@ TEST(XlsFixtures, ValuesAndFormulasAgreeWithLibreOffice) {
 }
 
 }  // namespace
+}  // namespace xls_fixtures_test
 }  // namespace tabloom::io::xls

@@ -10,12 +10,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace xls_globals_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
-using testing::rec;
+using namespace testing;
 
 struct Globals {
   XlsGlobals g;
@@ -219,4 +217,5 @@ TEST(XlsCellFormats, ParentStylesAndStyleIds) {
 }
 
 }  // namespace
+}  // namespace xls_globals_test
 }  // namespace tabloom::io::xls

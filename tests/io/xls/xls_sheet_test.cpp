@@ -14,12 +14,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace xls_sheet_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
-using testing::rec;
+using namespace testing;
 
 struct Opened {
   model::Workbook workbook;
@@ -367,4 +365,5 @@ TEST(XlsBudget, Counters) {
 }
 
 }  // namespace
+}  // namespace xls_sheet_test
 }  // namespace tabloom::io::xls

@@ -10,12 +10,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace xls_validation_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
-using testing::rec;
+using namespace testing;
 
 constexpr std::string_view kWarning =
     "Some .xls data validation rules were malformed, unsupported, or exceeded safe import limits and were "
@@ -187,4 +185,5 @@ TEST(XlsValidation, TheImportBudgetCapsRules) {
 }
 
 }  // namespace
+}  // namespace xls_validation_test
 }  // namespace tabloom::io::xls

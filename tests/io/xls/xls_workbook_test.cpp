@@ -10,13 +10,10 @@
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
+namespace xls_workbook_test {
 namespace {
 
-using testing::B;
-using testing::Bytes;
-using testing::cat;
-using testing::rec;
-using testing::SheetSpec;
+using namespace testing;
 
 XlsxResult<XlsReadOutcome> open(const Bytes& globals, const std::vector<SheetSpec>& sheets) {
   return read_xls_container(testing::container(testing::workbook_stream(globals, sheets)));
@@ -208,4 +205,5 @@ TEST(XlsWorkbook, SummaryStaysFirstWithAThousandWarnings) {
 }
 
 }  // namespace
+}  // namespace xls_workbook_test
 }  // namespace tabloom::io::xls
