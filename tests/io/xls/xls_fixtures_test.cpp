@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../oracle_programs.h"
+#include "io/builtin_codecs.h"
+#include "io/format.h"
 #include "io/xls/xls_reader.h"
 #include "io/xlsx/workbook_reader.h"
 #include "model/workbook.h"
@@ -92,6 +94,26 @@ TEST(XlsFixtures, KnownContent) {
   auto cyrillic = open_fixture("issue343.xls");
   ASSERT_TRUE(cyrillic.ok());
   EXPECT_EQ(cyrillic->workbook.sheet(0)->name, "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82" "1");
+}
+
+// The codec table recognises .xls files by their content, whatever their
+// name says, and reads them through this reader.
+TEST(XlsFixtures, TheCodecTableRecognisesAndReadsXlsFiles) {
+  const std::vector<std::uint8_t> date = read_file(kFixtures / "date.xls");
+  if (date.empty()) GTEST_SKIP() << "no shared fixtures";
+  ScopedFormatCodecsOverride scoped(builtin_format_codecs());
+  auto text = [](const std::vector<std::uint8_t>& b) { return std::string_view(reinterpret_cast<const char*>(b.data()), b.size()); };
+  EXPECT_EQ(detect_workbook_format(text(date)), WorkbookFormat::Xls);
+  EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "issue_385.xls"))), WorkbookFormat::Xls);
+  EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "capitalized_wbook_stream.xls"))),
+            WorkbookFormat::OtherCompoundFile);
+  auto read = format_codecs().read_xls(text(date));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->warnings.front(), kXlsSummary);
+  EXPECT_EQ(read->workbook.sheet(0)->name, "Sheet1");
+  auto encrypted = format_codecs().read_xls(text(read_file(kFixtures / "issue_385.xls")));
+  ASSERT_FALSE(encrypted.ok());
+  EXPECT_NE(encrypted.error().find("password-protected"), std::string::npos);
 }
 
 // The damaged files stay small in memory: the reader reads what the bytes
