@@ -18,9 +18,9 @@ constexpr std::size_t kMaxExternalNames = 65'536;
 constexpr std::uint32_t kMaxSharedStrings = 4'000'000;
 
 constexpr std::string_view kBuiltinNames[] = {
-    "Consolidate_Area", "Auto_Open", "Auto_Close",      "Extract",         "Database",
-    "Criteria",         "Print_Area", "Print_Titles",   "Recorder",        "Data_Form",
-    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
+    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
+    "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase"};
 
 XlsxResult<void> read_externsheet(RecordCursor& c, FormulaLinks& links) {
   std::uint16_t count = 0;
@@ -80,7 +80,8 @@ XlsxResult<void> read_format(RecordCursor& c, XlsGlobals& g, ImportBudget& budge
   const std::uint64_t available = c.remaining() / (wide ? 2 : 1);
   std::uint32_t chars = count;
   if (available < count) {
-    warnings.push_str("Some number formats were shorter than their declared length; the characters present were kept.");
+    warnings.push_str(
+        "Some number formats were shorter than their declared length; the characters present were kept.");
     chars = static_cast<std::uint32_t>(available);
   }
   std::string text;
@@ -96,6 +97,105 @@ void compute_skipped_flags(XlsGlobals& g) {
     const ParsedFormulaBytes& f = g.names[i].formula;
     if (f.rgce.empty()) continue;
     g.links.skipped[i] = !decode_biff_formula(f.rgce, f.extra, 0, 0, FormulaContext::Name, g.links).ok();
+  }
+}
+
+// One record of the globals substream.
+XlsxResult<void> read_globals_record(const BiffRecord& record, RecordCursor& c, XlsGlobals& g,
+                                     std::set<std::uint32_t>& offsets, ImportBudget& budget,
+                                     ImportWarnings& warnings, bool& long_font_name) {
+  switch (record.record_type) {
+    case 0x000E: {
+      auto flag = c.read_u16();
+      if (!flag.ok()) return std::move(flag).take_error();
+      g.precision_as_displayed = *flag == 0;
+      break;
+    }
+    case 0x0017:
+      YXO_XLSX_TRY(read_externsheet(c, g.links));
+      break;
+    case 0x0018: {
+      if (g.names.size() >= kMaxNames) break;
+      auto name = read_name_record(c);
+      if (!name.ok()) return std::move(name).take_error();
+      g.links.defined_names.push_back(name->name);
+      g.links.defined_name_sheets.push_back(name->sheet_index);
+      g.names.push_back(std::move(*name));
+      break;
+    }
+    case 0x0022: {
+      auto mode = c.read_u16();
+      if (!mode.ok()) return std::move(mode).take_error();
+      g.date1904 = *mode == 1;
+      break;
+    }
+    case 0x0023: {
+      YXO_XLSX_TRY(c.skip(6));
+      std::string name;
+      YXO_XLSX_TRY(read_into(read_short_string(c), name));
+      if (!g.links.workbooks.empty() && g.links.workbooks.back().external_names.size() < kMaxExternalNames)
+        g.links.workbooks.back().external_names.push_back(std::move(name));
+      break;
+    }
+    case 0x002F:
+      return xls_error_str(
+          "this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; "
+          "remove "
+          "the password in the program that made it and try again.");
+    case 0x0031: {
+      if (g.fonts.size() >= kMaxFontSlots) break;
+      if (g.fonts.size() == 4) g.fonts.emplace_back();
+      auto font = read_font_record(c, budget, long_font_name);
+      if (!font.ok()) return std::move(font).take_error();
+      g.fonts.emplace_back(std::move(*font));
+      break;
+    }
+    case 0x0085:
+      YXO_XLSX_TRY(read_boundsheet(c, g, offsets));
+      break;
+    case 0x0092:
+      read_palette(c, g, warnings);
+      break;
+    case 0x00E0: {
+      if (g.xfs.size() >= kMaxXfs) break;
+      auto xf = read_xf_record(c);
+      if (!xf.ok()) return std::move(xf).take_error();
+      g.xfs.push_back(*xf);
+      break;
+    }
+    case 0x00FC: {
+      bool cut_short = false;
+      auto sst = read_sst(c, budget, &cut_short);
+      if (!sst.ok()) return std::move(sst).take_error();
+      g.shared_strings = std::move(*sst);
+      if (cut_short) warnings.push_str(kShortRecordWarning);
+      break;
+    }
+    case 0x01AE: {
+      std::uint16_t count = 0, marker = 0;
+      YXO_XLSX_TRY(read_into(c.read_u16(), count));
+      YXO_XLSX_TRY(read_into(c.read_u16(), marker));
+      g.links.workbooks.push_back(WorkbookLink{{}, marker == 0x0401, marker == 0x3A01});
+      break;
+    }
+    case 0x041E:
+      YXO_XLSX_TRY(read_format(c, g, budget, warnings));
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// A FONT, XF or NAME record too short to read still takes its index, so
+// that the records after it keep theirs.
+void keep_indexes_after_short_record(std::uint16_t type, XlsGlobals& g) {
+  if (type == 0x0031 && g.fonts.size() < kMaxFontSlots) g.fonts.emplace_back();
+  if (type == 0x00E0 && g.xfs.size() < kMaxXfs) g.xfs.emplace_back();
+  if (type == 0x0018 && g.names.size() < kMaxNames) {
+    g.links.defined_names.emplace_back();
+    g.links.defined_name_sheets.push_back(0);
+    g.names.emplace_back();
   }
 }
 
@@ -143,12 +243,13 @@ XlsxResult<XlsName> read_name_record(RecordCursor& c) {
     std::size_t pos = 0;
     const char32_t first = name.name.empty() ? 0xFFFF : core::decode_utf8(name.name, pos);
     name.builtin_code = first > 255 ? 255 : static_cast<std::uint8_t>(first);
-    if (name.builtin_code < std::size(kBuiltinNames)) name.name = std::string(kBuiltinNames[name.builtin_code]);
+    if (name.builtin_code < std::size(kBuiltinNames))
+      name.name = std::string(kBuiltinNames[name.builtin_code]);
   }
   return name;
 }
 
-XlsxResult<std::vector<core::Value>> read_sst(RecordCursor& c, ImportBudget& budget) {
+XlsxResult<std::vector<core::Value>> read_sst(RecordCursor& c, ImportBudget& budget, bool* cut_short) {
   std::uint32_t total = 0, unique = 0;
   YXO_XLSX_TRY(read_into(c.read_u32(), total));
   YXO_XLSX_TRY(read_into(c.read_u32(), unique));
@@ -158,7 +259,14 @@ XlsxResult<std::vector<core::Value>> read_sst(RecordCursor& c, ImportBudget& bud
   for (std::uint32_t i = 0; i < unique; ++i) {
     if (c.remaining() == 0) break;
     auto text = read_rich_string(c);
-    if (!text.ok()) return std::move(text).take_error();
+    if (!text.ok()) {
+      // A table cut short keeps the strings before the cut.
+      if (cut_short && is_short_record(text.error())) {
+        *cut_short = true;
+        break;
+      }
+      return std::move(text).take_error();
+    }
     YXO_XLSX_TRY(budget.charge_text(text->size()));
     strings.push_back(core::Value::text_from_string(std::move(*text)));
   }
@@ -187,73 +295,11 @@ XlsxResult<XlsGlobals> read_xls_globals(ByteSpan stream, ImportBudget& budget, I
     const BiffRecord& record = **next;
     RecordCursor c(record.fragments);
     if (record.record_type == kEofRecord) break;
-    switch (record.record_type) {
-      case 0x000E: {
-        auto flag = c.read_u16();
-        if (!flag.ok()) return std::move(flag).take_error();
-        g.precision_as_displayed = *flag == 0;
-        break;
-      }
-      case 0x0017: YXO_XLSX_TRY(read_externsheet(c, g.links)); break;
-      case 0x0018: {
-        if (g.names.size() >= kMaxNames) break;
-        auto name = read_name_record(c);
-        if (!name.ok()) return std::move(name).take_error();
-        g.links.defined_names.push_back(name->name);
-        g.links.defined_name_sheets.push_back(name->sheet_index);
-        g.names.push_back(std::move(*name));
-        break;
-      }
-      case 0x0022: {
-        auto mode = c.read_u16();
-        if (!mode.ok()) return std::move(mode).take_error();
-        g.date1904 = *mode == 1;
-        break;
-      }
-      case 0x0023: {
-        YXO_XLSX_TRY(c.skip(6));
-        std::string name;
-        YXO_XLSX_TRY(read_into(read_short_string(c), name));
-        if (!g.links.workbooks.empty() && g.links.workbooks.back().external_names.size() < kMaxExternalNames)
-          g.links.workbooks.back().external_names.push_back(std::move(name));
-        break;
-      }
-      case 0x002F:
-        return xls_error_str(
-            "this .xls workbook is password-protected (encrypted). Tabloom can't open encrypted .xls files; remove "
-            "the password in the program that made it and try again.");
-      case 0x0031: {
-        if (g.fonts.size() >= kMaxFontSlots) break;
-        if (g.fonts.size() == 4) g.fonts.emplace_back();
-        auto font = read_font_record(c, budget, long_font_name);
-        if (!font.ok()) return std::move(font).take_error();
-        g.fonts.emplace_back(std::move(*font));
-        break;
-      }
-      case 0x0085: YXO_XLSX_TRY(read_boundsheet(c, g, offsets)); break;
-      case 0x0092: read_palette(c, g, warnings); break;
-      case 0x00E0: {
-        if (g.xfs.size() >= kMaxXfs) break;
-        auto xf = read_xf_record(c);
-        if (!xf.ok()) return std::move(xf).take_error();
-        g.xfs.push_back(*xf);
-        break;
-      }
-      case 0x00FC: {
-        auto sst = read_sst(c, budget);
-        if (!sst.ok()) return std::move(sst).take_error();
-        g.shared_strings = std::move(*sst);
-        break;
-      }
-      case 0x01AE: {
-        std::uint16_t count = 0, marker = 0;
-        YXO_XLSX_TRY(read_into(c.read_u16(), count));
-        YXO_XLSX_TRY(read_into(c.read_u16(), marker));
-        g.links.workbooks.push_back(WorkbookLink{{}, marker == 0x0401, marker == 0x3A01});
-        break;
-      }
-      case 0x041E: YXO_XLSX_TRY(read_format(c, g, budget, warnings)); break;
-      default: break;
+    auto read = read_globals_record(record, c, g, offsets, budget, warnings, long_font_name);
+    if (!read.ok()) {
+      if (!is_short_record(read.error())) return std::move(read).take_error();
+      keep_indexes_after_short_record(record.record_type, g);
+      warnings.push_str(kShortRecordWarning);
     }
   }
   if (long_font_name)

@@ -66,7 +66,9 @@ XlsxResult<XlsGlobals> read_xls_globals(ByteSpan stream, ImportBudget& budget, I
 // (version, substream type) of a BOF record.
 XlsxResult<std::pair<std::uint16_t, std::uint16_t>> read_substream_bof(const BiffRecord& record);
 XlsxResult<XlsName> read_name_record(RecordCursor& cursor);
-XlsxResult<std::vector<core::Value>> read_sst(RecordCursor& cursor, ImportBudget& budget);
+// With `cut_short`, a string cut off by the end of the record ends the
+// table there and sets the flag instead of failing.
+XlsxResult<std::vector<core::Value>> read_sst(RecordCursor& cursor, ImportBudget& budget, bool* cut_short = nullptr);
 
 // The sentence that refuses a BIFF5 workbook.
 inline constexpr std::string_view kBiff5Refusal =

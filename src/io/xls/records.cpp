@@ -15,6 +15,10 @@ constexpr std::string_view kShortRecord = "record is shorter than its contents";
 
 }  // namespace
 
+bool is_short_record(const XlsxError& error) {
+  return error.kind == package::XlsxErrorKind::Invalid && error.text == "XLS: " + std::string(kShortRecord);
+}
+
 XlsxResult<ByteSpan> BiffRecordStream::read_physical_record(std::uint16_t& type) {
   const std::uint64_t size = bytes_.size();
   if (size - pos_ < 4) return xls_error_str("truncated record header");

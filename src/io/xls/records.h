@@ -81,6 +81,14 @@ XlsxResult<std::string> read_unicode_string(RecordCursor& cursor);
 // The same with formatting runs and a phonetic block read past.
 XlsxResult<std::string> read_rich_string(RecordCursor& cursor);
 
+// True for the error of a read past the end of a record.
+bool is_short_record(const XlsxError& error);
+// The warning of records read past and skipped because they were shorter
+// than their fields: other programs write such files, and the OOXML reader
+// also steps over a damaged element with a warning.
+inline constexpr std::string_view kShortRecordWarning =
+    "Some .xls records were shorter than their contents and were skipped.";
+
 // Moves a read value into `out`, or passes the read's error on.
 template <class T>
 XlsxResult<void> read_into(XlsxResult<T> read, T& out) {

@@ -67,7 +67,11 @@ XlsxResult<std::optional<XlsSheetRead>> read_xls_sheet(ByteSpan stream, const Xl
     if (record.record_type == kWsBool && !record.fragments.front().empty() &&
         (record.fragments.front()[0] & 0x10) != 0)
       return std::optional<XlsSheetRead>{};
-    YXO_XLSX_TRY(read_sheet_record(record, ctx, budget, warnings));
+    auto handled = read_sheet_record(record, ctx, budget, warnings);
+    if (!handled.ok()) {
+      if (!is_short_record(handled.error())) return std::move(handled).take_error();
+      warnings.push_str(kShortRecordWarning);
+    }
   }
   close_validation_run(ctx, warnings);
   place_shared_formulas(ctx, budget);

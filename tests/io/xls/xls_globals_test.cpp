@@ -130,6 +130,28 @@ TEST(XlsGlobals, LongFontNamesAreKept) {
   EXPECT_TRUE(r.warnings.contains("Some font names are longer than 31 characters; they were kept whole."));
 }
 
+// Short FONT, XF and NAME records keep their index, so the records after
+// them keep theirs; a shared-string table cut short keeps the strings before
+// the cut.
+TEST(XlsGlobals, ShortRecordsKeepTheIndexesOfLaterOnes) {
+  Globals r = globals(cat({font(200, 400, "A"), rec(0x0031, B().u16(200)), font(200, 700, "C"),
+                           xf(0, 0, 0x0001), rec(0x00E0, B().u16(0)), xf(2, 7, 0x0001),
+                           rec(0x0018, B().u16(0)),
+                           rec(0x0018, B().u16(0).u8(0).u8(1).u16(3).u16(0).u16(0).u32(0).u8(0).ascii("n").u8(0x1E).u16(1)),
+                           rec(0x00FC, B().u32(3).u32(3).ustr("one").u16(9).u8(0).ascii("tw")),
+                           rec(0x0085, B().u32(7))}));
+  ASSERT_EQ(r.g.fonts.size(), 3u);
+  EXPECT_FALSE(r.g.fonts[1].has_value());
+  EXPECT_TRUE(r.g.fonts[2]->font.bold);
+  ASSERT_EQ(r.g.xfs.size(), 3u);
+  EXPECT_EQ(r.g.xfs[2].format_id, 7);
+  ASSERT_EQ(r.g.links.defined_names.size(), 2u);
+  EXPECT_EQ(r.g.links.defined_names[1], "n");
+  EXPECT_EQ(r.g.shared_strings.size(), 1u);
+  EXPECT_TRUE(r.g.sheets.empty());
+  EXPECT_TRUE(r.warnings.contains(kShortRecordWarning));
+}
+
 TEST(XlsColors, IndexesAndPalette) {
   std::optional<Palette> custom = default_palette();
   (*custom)[0] = 0x123456;

@@ -202,7 +202,6 @@ TEST(XlsSheet, FormulaProblemsKeepTheSavedResult) {
   EXPECT_TRUE(o.warned("Some formulas use what-if data tables; their saved results were kept as values."));
   EXPECT_EQ(open_error(rec(0x0006, B().u16(0).u16(0).u16(0).f64(1).u16(0).u32(0).u16(9).u8(0x1E))),
             "XLS: formula runs past the end of its record");
-  EXPECT_EQ(open_error(rec(0x0203, B().u16(0).u16(0).u16(0).u32(0))), "XLS: record is shorter than its contents");
 }
 
 // Formula texts count against the import's text budget like other text.
@@ -242,6 +241,20 @@ TEST(XlsSheet, SharedFormulaExpansionStopsAtTheTextBudget) {
   EXPECT_EQ(o.value(99, 0), core::Value::number(7));
   EXPECT_TRUE(o.warned("Some formulas use shared formula expansion exceeded the 256 MB text budget; their saved "
                        "results were kept as values."));
+}
+
+// Other programs write records shorter than their fields: the record is
+// stepped over with a warning, as the OOXML reader steps over a damaged
+// cell, and the rest of the sheet is read.
+TEST(XlsSheet, ShortRecordsAreSkippedWithAWarning) {
+  const Opened o = open_sheet(cat({rec(0x0203, B().u16(0).u16(0).u16(0).u32(0)), testing::number(1, 0, 2),
+                                   rec(0x007D, B().u16(1).u16(2).u16(4096)), rec(0x0208, B().u16(3)),
+                                   rec(0x00E5, B().u16(1).u16(0).u16(1).u16(0)), testing::number(2, 0, 3)}));
+  EXPECT_FALSE(o.sheet().cell(0, 0).has_value());
+  EXPECT_EQ(o.value(1, 0), core::Value::number(2));
+  EXPECT_EQ(o.value(2, 0), core::Value::number(3));
+  EXPECT_TRUE(o.sheet().cols.empty());
+  EXPECT_TRUE(o.warned(kShortRecordWarning));
 }
 
 TEST(XlsSheet, EmbeddedSubstreamsAreSteppedOver) {
