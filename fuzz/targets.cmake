@@ -19,6 +19,7 @@ set(YXO_FUZZ_TARGETS
   xml
   zip
   xlsx
+  xls
   csv
   mcp
   xlsb
@@ -41,6 +42,7 @@ set(YXO_FUZZ_LIBS_vba yxo_package)
 set(YXO_FUZZ_LIBS_xml yxo_package)
 set(YXO_FUZZ_LIBS_zip yxo_package)
 set(YXO_FUZZ_LIBS_xlsx yxo_io)
+set(YXO_FUZZ_LIBS_xls yxo_io)
 set(YXO_FUZZ_LIBS_csv yxo_io)
 set(YXO_FUZZ_LIBS_mcp yxo_mcp)
 set(YXO_FUZZ_LIBS_xlsb yxo_io)

@@ -9,6 +9,7 @@
 #include "io/ods/ods_reader.h"
 #include "io/xlsb/package_meta.h"
 #include "io/xlsb/xlsb_reader.h"
+#include "io/xls/xls_reader.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
 #include "io/xlsx/workbook_reader.h"
@@ -26,6 +27,8 @@ FormatCodecs make_builtin_codecs() {
   codecs.read_ods = ods::read_ods;
   codecs.is_xlsb_package = xlsb::is_xlsb_package;
   codecs.read_xlsb = xlsb::read_xlsb;
+  codecs.is_xls_container = xls::is_xls_container;
+  codecs.read_xls = xls::read_xls;
   codecs.import_csv = import_csv;
   codecs.import_csv_limit = kMaxCsvImportBytes;
   codecs.read_encryption_info = xlsx::read_encryption_info;

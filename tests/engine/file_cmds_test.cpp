@@ -432,6 +432,9 @@ TEST_F(FileCommandsTest, RepairedArraysAreReportedToTheHost) {
 // formats whose libraries are not in this build.
 FormatCodecs fake_packages() {
   FormatCodecs c = io::builtin_format_codecs();
+  // The test's compound files carry only a stream name, which the built-in
+  // approximation recognises and the real container test does not.
+  c.is_xls_container = nullptr;
   c.read_xlsx = [](std::string_view, IsLocalFunction) -> core::Result<ImportedWorkbook> {
     ImportedWorkbook w{model::Workbook(), {}};
     for (int i = 1; i <= 7; ++i) w.warnings.push_back("warning " + std::to_string(i));

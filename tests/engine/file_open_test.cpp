@@ -85,6 +85,9 @@ core::Result<ImportedWorkbook> fake_package(std::string_view tag) {
 
 FormatCodecs fake_readers() {
   FormatCodecs c = io::builtin_format_codecs();
+  // The test's compound files carry only a stream name, which the built-in
+  // approximation recognises and the real container test does not.
+  c.is_xls_container = nullptr;
   c.read_xlsx = [](std::string_view, IsLocalFunction) { return fake_package("xlsx"); };
   c.read_xls = [](std::string_view) { return fake_package("xls"); };
   c.read_xlsb = [](std::string_view) -> core::Result<ImportedWorkbook> {

@@ -39,6 +39,7 @@
   X(xml)                        \
   X(zip)                        \
   X(xlsx)                       \
+  X(xls)                        \
   X(csv)                        \
   X(mcp)                        \
   X(xlsb)                       \

@@ -18,7 +18,7 @@ TEST(FormatCodecs, TheInstalledTableServesEveryThreadAndAnOverrideOnlyItsOwn) {
   EXPECT_NE(format_codecs().read_json, nullptr);
   EXPECT_NE(format_codecs().write_json, nullptr);
   EXPECT_NE(format_codecs().write_xlsx, nullptr);
-  EXPECT_EQ(format_codecs().read_xls, nullptr);
+  EXPECT_NE(format_codecs().read_xls, nullptr);
 
   const FormatCodecs none;
   {

@@ -5,10 +5,7 @@
 // functions, are left out). scripts/install-deps.sh installs both; each
 // check is skipped when its program is missing.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../oracle_programs.h"
 #include "io/format.h"
 #include "io/image/png_encode.h"
 #include "io/xlsx/workbook_reader.h"
@@ -26,7 +24,6 @@
 #include "xlsx_round_trip_util.h"
 #include "xlsx_test_util.h"
 
-extern char** environ;
 
 namespace tabloom::io::xlsx {
 namespace xlsx_soffice_test {
@@ -34,40 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
-// Runs the program with the arguments (no shell) and its output thrown
-// away; its exit status.
-int run(const fs::path& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::vector<std::string> owned = args;
-  owned.insert(owned.begin(), program.string());
-  for (std::string& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using oracle::find_on_path;
+using oracle::run;
 
 class TempDir {
  public:
