@@ -7,6 +7,7 @@
 #include "model/sheet.h"
 #include "model/text_width.h"
 #include "model/workbook.h"
+#include "platform/font_metrics.h"
 
 namespace tabloom::engine {
 
@@ -14,9 +15,16 @@ namespace {
 
 thread_local TextMeasure installed_measure;
 
+// The system font's advances, else the estimate (no font found).
+float system_text_width(std::string_view line, const model::Font& font) {
+  const platform::FontRequest request{font.name, font.size, font.bold, font.italic};
+  if (std::optional<float> w = platform::measure_text_width(line, request)) return *w;
+  return estimated_text_width(line, font);
+}
+
 const TextMeasure& default_measure() {
-  static const TextMeasure kEstimate = estimated_text_width;
-  return kEstimate;
+  static const TextMeasure kSystem = system_text_width;
+  return kSystem;
 }
 
 // The widest line of the text, padded for the cell.

@@ -1,5 +1,6 @@
 // Column autofit: the widest display line of each column's stored cells and
-// spilled values, measured through a replaceable text-measuring service.
+// spilled values, measured through a replaceable text-measuring service
+// (by default the system fonts' metrics, else an estimate).
 #pragma once
 
 #include <cstdint>

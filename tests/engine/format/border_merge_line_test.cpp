@@ -199,6 +199,8 @@ TEST_F(BorderMergeLineTest, AutofitColumnMeasuresTheWidestLine) {
     s.merges.push_back(rng("D1:E1"));
     s.cols[4].hidden = true;
   });
+  // The estimate from character classes, whatever fonts this machine has.
+  ScopedTextMeasure estimate(estimated_text_width);
   ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"A:E"})").ok());
   EXPECT_EQ(sheet().col_width(0), 39.0f);
   EXPECT_EQ(sheet().col_width(1), 39.0f);
