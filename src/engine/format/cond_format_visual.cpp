@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/format/internal/cf_rules.h"
+#include "formula/parser.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
