@@ -223,7 +223,7 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.accounting",
        .label = "Accounting Number Format",
        .menu = number,
-       .params = "{range?, sheet?, cell?}",
+       .params = "{range?, sheet?, cell?, symbol?: \"$\"}",
        .handler = accounting_command,
        .flags = Recordable | Undoable},
       {.id = "home.percent",
