@@ -11,6 +11,7 @@
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/format/style_pipeline.h"
+#include "io/xlsx/write/xlsx_writer.h"
 #include "model/sheet.h"
 #include "package/styles/style_elements.h"
 #include "model/workbook.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr std::string_view kTooLarge = "selection too large";
 constexpr std::uint64_t kMaxBorderWholeRows = 100'000;
 constexpr std::uint64_t kMaxBorderBlockCells = 2'000'000;
-constexpr std::uint64_t kMaxBorderCreatedCells = 1'000'000;
+constexpr std::uint64_t kMaxBorderElements = 1'000'000;
 
 struct EdgeFlags {
   bool top = false, bottom = false, left = false, right = false;
@@ -125,10 +126,11 @@ class BorderEdit {
   static CommandError too_large() { return CommandError::invalid_params("home.borders", std::string(kTooLarge)); }
   bool filtered(std::uint32_t row) const { return target_.hidden_rows.contains(row); }
 
-  // Whole-row ranges are bounded by their rows and by the cells a left edge creates.
+  // Whole-row ranges are bounded by their rows and, when a left edge creates
+  // first cells, by what the sheet's saved form would then hold.
   CommandStatus check_capacity() const {
     std::uint64_t rows = 0;
-    std::uint64_t created = 0;
+    std::vector<CellRef> created;
     const bool creates = preset_in(req_.preset, {"all", "left", "outside", "thickOutside"});
     const model::Sheet& sheet = *ctx_.workbook.sheet(target_.sheet);
     for (const RangeRef& r : target_.ranges) {
@@ -137,10 +139,16 @@ class BorderEdit {
       if (rows > kMaxBorderWholeRows) return too_large();
       if (!creates) continue;
       for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
-        if (!filtered(row) && !sheet.cell(row, r.start.col)) ++created;
+        if (!filtered(row) && !sheet.cell(row, r.start.col)) created.push_back(CellRef{row, r.start.col});
       }
     }
-    if (sheet.cells.len() + created > kMaxBorderCreatedCells && created > 0) return too_large();
+    if (created.empty()) return CommandOk{};
+    const package::XlsxResult<std::uint64_t> count =
+        io::xlsx::worksheet_element_count(ctx_.workbook, target_.sheet, created);
+    if (!count.ok()) {
+      return CommandError::failed("The worksheet cannot safely accept this border: " + count.error().message());
+    }
+    if (count.value() > kMaxBorderElements) return too_large();
     return CommandOk{};
   }
 
