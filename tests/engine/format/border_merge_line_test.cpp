@@ -139,6 +139,15 @@ TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
   EXPECT_EQ(style("C3").align.h, model::HAlign::Left);
 }
 
+TEST_F(BorderMergeLineTest, MergingBlocksASpillAndUnmergingReleasesIt) {
+  ASSERT_TRUE(run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j").ok());
+  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
+  ASSERT_TRUE(run("home.mergeCells", R"({"range":"A2:B2"})").ok());
+  EXPECT_EQ(sheet().value_at(0, 0).as_error(), core::CellError::Spill);
+  ASSERT_TRUE(run("home.unmergeCells", R"({"range":"A2:B2"})").ok());
+  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
+}
+
 TEST_F(BorderMergeLineTest, WholeColumnMergeRecordsTheAreaWithoutVisitingCells) {
   prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(5, 2, model::Cell::from_value(Value::number(1))); });
   ASSERT_TRUE(run("home.mergeCells", R"({"range":"B:C"})").ok());

@@ -125,6 +125,10 @@ TEST_F(StylePipelineTest, ProtectedSheetRefusesEveryFormattingCommandWithoutPerm
       {"home.hideRows", R"({"rows":"2:3"})"},
       {"home.unhideColumns", R"({"cols":"B:B"})"},
       {"home.defaultWidth", R"({"width":30})"},
+      {"home.autofitRowHeight", R"({"rows":"1:2"})"},
+      {"home.hideColumns", R"({"cols":"B:B"})"},
+      {"home.underline", "{}"},
+      {"home.percent", "{}"},
   };
   for (const Case& c : cases) {
     auto r = run(c.id, c.params);
