@@ -39,11 +39,14 @@ using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 class FontLibrary {
  public:
   FontLibrary() {
-    ok_ = FcInit() == FcTrue && FT_Init_FreeType(&library_) == 0;
+    // A private configuration, released with the library: no global state is left behind.
+    config_ = FcInitLoadConfigAndFonts();
+    ok_ = config_ != nullptr && FT_Init_FreeType(&library_) == 0;
   }
   ~FontLibrary() {
     faces_.clear();
     if (library_ != nullptr) FT_Done_FreeType(library_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
   }
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
@@ -83,10 +86,10 @@ class FontLibrary {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return nullptr;
     FcChar8* file = nullptr;
@@ -103,6 +106,7 @@ class FontLibrary {
 
   std::mutex lock_;
   bool ok_ = false;
+  FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
   std::map<std::tuple<std::string, bool, bool>, FaceHandle> faces_;
 };

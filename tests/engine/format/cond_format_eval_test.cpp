@@ -125,8 +125,8 @@ TEST_F(CondFormatEvalTest, StyleRulesTable) {
   cases.push_back({cf::Duplicate{s}, "A1:A8", {{"A3", true}, {"A6", true}, {"A7", true}, {"A1", false}}});
   cases.push_back({cf::Unique{s}, "A1:A8", {{"A1", true}, {"A3", false}}});
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    sheet().cond_formats.clear();
     cache = CfStatsCache();
+    sheet().cond_formats.clear();
     add(cases[i].range, cases[i].rule);
     for (const auto& [cell, expected] : cases[i].cells) {
       EXPECT_EQ(matches(cell), expected) << "case " << i << " " << cell;
@@ -149,8 +149,8 @@ TEST_F(CondFormatEvalTest, RanksAndAverages) {
       {cf::AboveAverage{true, false, 1, bold()}, {true, false, false, false, false}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    sheet().cond_formats.clear();
     cache = CfStatsCache();
+    sheet().cond_formats.clear();
     add("A1:A5", cases[i].rule);
     for (std::uint32_t r = 0; r < 5; ++r) {
       EXPECT_EQ(matches("A" + std::to_string(r + 1)), cases[i].match[r]) << "case " << i << " row " << r + 1;
@@ -174,8 +174,8 @@ TEST_F(CondFormatEvalTest, TimePeriodsAroundToday) {
                {"thisMonth", month_start, true}, {"lastMonth", month_start - 1, true},
                {"nextMonth", month_start - 1, false}, {"someday", today, false}};
   for (const Case& c : cases) {
-    sheet().cond_formats.clear();
     cache = CfStatsCache();
+    sheet().cond_formats.clear();
     put("A1", Value::number(c.day + 0.5));
     add("A1", cf::TimePeriod{std::string(c.period), bold()});
     EXPECT_EQ(matches("A1"), c.match) << c.period << " " << c.day - today;
@@ -227,8 +227,8 @@ TEST_F(CondFormatEvalTest, ColourScalesTable) {
        {{255, 255, 255}, {255, 255, 255}, {0, 255, 0}, {128, 255, 128}}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    sheet().cond_formats.clear();
     cache = CfStatsCache();
+    sheet().cond_formats.clear();
     add("A1:A4", cf::ColorScale{cases[i].stops});
     for (std::uint32_t r = 0; r < 4; ++r) {
       const std::optional<CfResult> res = eval("A" + std::to_string(r + 1));
@@ -252,8 +252,8 @@ TEST_F(CondFormatEvalTest, DataBarsTable) {
       {{0, 5, 10}, cf::DataBar{CfValueKind::min(), CfValueKind::num(5), Color{}, true, true}, {0.0f, 1.0f, 1.0f}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
+    cache = CfStatsCache();  // before the workbook it was filled from changes
     wb = model::Workbook();
-    cache = CfStatsCache();
     for (std::uint32_t r = 0; r < cases[i].values.size(); ++r) {
       sheet().set_cell(r, 0, model::Cell::from_value(Value::number(cases[i].values[r])));
     }
@@ -285,8 +285,8 @@ TEST_F(CondFormatEvalTest, IconSetsTable) {
       {cf::IconSet{"4Rating", {}, false, true}, {0, 0, 1, 2, 3, 3}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    sheet().cond_formats.clear();
     cache = CfStatsCache();
+    sheet().cond_formats.clear();
     add("A1:A6", cases[i].rule);
     for (std::uint32_t r = 0; r < 6; ++r) {
       const std::optional<CfResult> res = eval("A" + std::to_string(r + 1));
