@@ -60,6 +60,23 @@ void BM_CondFormats100kCellsThreeRules(benchmark::State& state) {
 }
 BENCHMARK(BM_CondFormats100kCellsThreeRules)->Unit(benchmark::kMillisecond);
 
+// A painted window of 50 rows with the cache of the snapshot already filled:
+// what each frame of the grid pays.
+void BM_CondFormatsVisibleWindowWarm(benchmark::State& state) {
+  const model::Workbook wb = three_rule_workbook();
+  CfStatsCache cache;
+  benchmark::DoNotOptimize(evaluate_conditional_formats(wb, cache, 0, 0, 0));
+  std::uint32_t top = 0;
+  for (auto _ : state) {
+    for (std::uint32_t r = top; r < top + 50; ++r) {
+      benchmark::DoNotOptimize(evaluate_conditional_formats(wb, cache, 0, r, 0));
+    }
+    top = (top + 50) % (kRows - 50);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 50);
+}
+BENCHMARK(BM_CondFormatsVisibleWindowWarm)->Unit(benchmark::kMicrosecond);
+
 tabloom::core::json::JsonValue params(const char* text) { return tabloom::core::json::parse(text).value(); }
 
 // Fill on A:XFD and bold on rows 1 to 1,000,000: records, not cells.
