@@ -21,6 +21,8 @@ PACKAGES=(
   libisal-dev
   libpng-dev
   libjpeg-dev
+  libfreetype-dev
+  libfontconfig-dev
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

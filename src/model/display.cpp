@@ -2,12 +2,18 @@
 #include "model/display.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 #include <vector>
 
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "core/date.h"
+#include "core/typed_input.h"
+#include "numfmt/format_cache.h"
 #include "numfmt/number_format.h"
 
 namespace tabloom::model {
@@ -36,10 +42,17 @@ std::optional<CellRef> spill_anchor_covering(const model::Sheet& sheet, std::uin
 
 }  // namespace
 
+numfmt::FormattedText format_with_code(const Value& value, std::string_view code, const model::Workbook& workbook) {
+  return format_with_code_for_region(value, code, workbook, core::Region::EnUS);
+}
+
+numfmt::FormattedText format_with_code_for_region(const Value& value, std::string_view code,
+                                                  const model::Workbook& workbook, core::Region region) {
+  return numfmt::format_value(value, numfmt::cached_number_format(code), workbook.date_system, region);
+}
+
 std::string format_cell_value(const model::Workbook& workbook, const Value& value, std::string_view code) {
-  const numfmt::NumberFormat format =
-      code.size() > kMaxDisplayCodeBytes ? numfmt::NumberFormat::general() : numfmt::NumberFormat::cached(code);
-  numfmt::FormattedText r = numfmt::format_value(value, format, workbook.date_system, core::Region::EnUS);
+  numfmt::FormattedText r = format_with_code(value, code, workbook);
   if (r.fill && r.fill_position <= r.text.size() &&
       (r.fill_position == r.text.size() || !is_utf8_continuation(r.text[r.fill_position]))) {
     r.text.insert(r.fill_position, 1, ' ');
@@ -77,6 +90,84 @@ bool formula_hidden(const model::Workbook& workbook, const model::Sheet& sheet, 
     deciding = *anchor;
   }
   return style_in_force(workbook, sheet, deciding.row, deciding.col).protection.hidden;
+}
+
+namespace {
+
+std::string two_digits(std::int32_t v) {
+  std::string out = std::to_string(v);
+  if (out.size() < 2) out.insert(0, 2 - out.size(), '0');
+  return out;
+}
+
+// The ISO-like text of a serial: time alone below 1, date alone for whole days.
+std::optional<std::string> iso_edit_text(double x, core::DateSystem ds) {
+  const std::optional<core::DateTimeParts> p = core::serial_to_datetime(ds, x);
+  if (!p) return std::nullopt;
+  const std::string time = two_digits(p->hour) + ":" + two_digits(p->minute) + ":" + two_digits(p->second);
+  std::string year = std::to_string(p->year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  const std::string date = year + "-" + two_digits(p->month) + "-" + two_digits(p->day);
+  if (x < 1) return time;
+  if (x == std::floor(x)) return date;
+  return date + " " + time;
+}
+
+}  // namespace
+
+std::optional<std::string> plain_decimal_text(double x) {
+  const double a = std::fabs(x);
+  if (!(a >= 1e15 && a < 1e20)) return std::nullopt;
+  std::array<char, 64> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific);
+  const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  const std::size_t e = sci.find('e');
+  if (e == std::string_view::npos) return std::nullopt;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  unsigned exponent = 0;
+  const auto parsed = std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  if (parsed.ec != std::errc() || parsed.ptr != exp_text.data() + exp_text.size()) return std::nullopt;
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  const std::size_t whole = exponent + 1;
+  if (whole < digits.size()) digits.insert(whole, 1, '.');
+  while (digits.size() < whole) digits += '0';
+  if (x < 0) digits.insert(0, 1, '-');
+  return digits;
+}
+
+std::string cell_edit_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                           std::uint32_t col, core::Region region) {
+  std::string fallback = sheet.input_text_at(row, col);
+  const std::optional<model::CellView> cell = sheet.cell(row, col);
+  if (!cell || !cell->value().is_number() || cell->has_formula()) return fallback;
+  const double x = cell->value().number_value();
+  const std::string_view code = workbook.styles.get(cell->style()).num_fmt.code();
+  const core::DateSystem ds = workbook.date_system;
+  auto parses_close = [&](const std::string& text) {
+    const core::ParsedInput p = core::parse_typed_input(text, ds, region);
+    return p.value.is_number() && std::fabs(p.value.number_value() - x) < 1e-9;
+  };
+  if (numfmt::cached_number_format(code).is_date_time()) {
+    std::string shown = format_with_code_for_region(cell->value(), code, workbook, region).text;
+    if (parses_close(shown)) return shown;
+    std::optional<std::string> iso = iso_edit_text(x, ds);
+    if (iso && parses_close(*iso)) return *iso;
+    return fallback;
+  }
+  std::optional<std::string> plain = plain_decimal_text(x);
+  if (!plain) return fallback;
+  const core::ParsedInput p = core::parse_typed_input(*plain, ds, region);
+  if (p.value.is_number() && !p.number_format && p.value.number_value() == x) return *plain;
+  return fallback;
+}
+
+std::string cell_edit_text_for_workbook(const model::Workbook& workbook, const model::Sheet& sheet,
+                                        std::uint32_t row, std::uint32_t col) {
+  return cell_edit_text(workbook, sheet, row, col, workbook.region);
 }
 
 namespace {

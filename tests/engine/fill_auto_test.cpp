@@ -193,6 +193,18 @@ TEST_F(FillTest, DatesContinueByDayOrAreCopiedByAlternate) {
   EXPECT_EQ(shown("B3"), "45322");
 }
 
+TEST_F(FillTest, AColouredOrConditionalFormatIsNoDate) {
+  prepare([](model::Workbook& w) {
+    w.sheet_mut(0)->set_cell(0, 0, cell_of("5", style_with(w, "[Red]0.00")));
+    w.sheet_mut(0)->set_cell(0, 1, cell_of("5", style_with(w, "[>100]0;[Red]0")));
+  });
+  ASSERT_TRUE(run("edit.autoFill", R"({"source":"A1","target":"A1:A3"})").ok());
+  ASSERT_TRUE(run("edit.autoFill", R"({"source":"B1","target":"B1:B3"})").ok());
+  // A lone number repeats; only a date format would continue it by days.
+  EXPECT_EQ(shown("A3"), "5");
+  EXPECT_EQ(shown("B3"), "5");
+}
+
 TEST_F(FillTest, CustomListsFromThePreferences) {
   engine.prefs.custom_lists = {{"low", "mid", "high"}};
   put({{"A1", "low"}});

@@ -247,7 +247,12 @@ TEST(FillPatternTest, DateFormatTest) {
   };
   const std::vector<Case> cases = {{"yyyy-mm-dd", true}, {"d", true},         {"mm:ss", true},
                                    {"h:mm", false},      {"0.00", false},     {"General", false},
-                                   {"DD/MM", false},     {"[h]:mm:ss", false}};
+                                   {"DD/MM", false},     {"[h]:mm:ss", false},
+                                   // Colours, conditions, locale tags, literal text and
+                                   // escaped characters are not date letters.
+                                   {"[Red]0.00", false}, {"[Red][<=100]0;[Blue]0", false},
+                                   {"0.0 \"days\"", false}, {"0\\d", false},
+                                   {"[$-F800]dddd", true}, {"[Green]yyyy", true}};
   for (const Case& c : cases) EXPECT_EQ(is_date_format_code(c.code), c.date) << c.code;
 }
 

@@ -243,8 +243,46 @@ const FillLists& builtin_fill_lists() {
   return lists;
 }
 
+namespace {
+
+// [h], [mm], [ss]: elapsed-time units, whose letters count.
+bool is_elapsed_bracket(std::string_view inside) {
+  if (inside.empty()) return false;
+  const char unit = static_cast<char>(inside.front() | 0x20);
+  if (unit != 'h' && unit != 'm' && unit != 's') return false;
+  return std::all_of(inside.begin(), inside.end(), [unit](char c) { return static_cast<char>(c | 0x20) == unit; });
+}
+
+// The code without its literal text, escaped characters and bracketed
+// colours, conditions and locale tags: "[Red]0.00" keeps only "0.00".
+std::string date_test_letters(std::string_view code) {
+  std::string out;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == '[') {
+      const std::size_t close = code.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      const std::string_view inside = code.substr(i + 1, close - i - 1);
+      if (is_elapsed_bracket(inside)) out += inside;
+      i = close;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool is_date_format_code(std::string_view code) {
-  auto contains = [&](char c) { return code.find(c) != std::string_view::npos; };
+  const std::string letters = date_test_letters(code);
+  auto contains = [&](char c) { return letters.find(c) != std::string::npos; };
   return contains('d') || contains('y') || (contains('m') && !contains('h'));
 }
 

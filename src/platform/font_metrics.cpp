@@ -1,0 +1,125 @@
+// Text widths through fontconfig and FreeType, with one loaded face per
+// requested family, weight and slant kept for the life of the process.
+#include "platform/font_metrics.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+namespace tabloom::platform {
+
+namespace {
+
+// Decodes one UTF-8 sequence at `i`, advancing it; U+FFFD for a bad one.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra = b0 >= 0xF0 && b0 < 0xF5 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t cp = b0 & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+class FontLibrary {
+ public:
+  FontLibrary() {
+    // A private configuration, released with the library: no global state is left behind.
+    config_ = FcInitLoadConfigAndFonts();
+    ok_ = config_ != nullptr && FT_Init_FreeType(&library_) == 0;
+  }
+  ~FontLibrary() {
+    faces_.clear();
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  std::optional<float> measure(std::string_view text, const FontRequest& font) {
+    if (!(font.size_points > 0.0f) || !std::isfinite(font.size_points)) return std::nullopt;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!ok_) return std::nullopt;
+    FT_Face face = face_for(std::string(font.family), font.bold, font.italic);
+    if (face == nullptr) return std::nullopt;
+    // 26.6 fixed point at 96 dpi: advances come out in 64ths of a sheet unit.
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(font.size_points * 64.0f)), 96, 96) != 0) {
+      return std::nullopt;
+    }
+    double width = 0.0;
+    for (std::size_t i = 0; i < text.size();) {
+      const char32_t cp = next_code_point(text, i);
+      if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) continue;
+      width += static_cast<double>(face->glyph->advance.x) / 64.0;
+    }
+    return static_cast<float>(width);
+  }
+
+ private:
+  FT_Face face_for(const std::string& family, bool bold, bool italic) {
+    const auto key = std::make_tuple(family, bold, italic);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
+    FaceHandle face = load(family, bold, italic);
+    FT_Face raw = face.get();
+    faces_.emplace(key, std::move(face));  // a failed lookup is remembered as null
+    return raw;
+  }
+
+  FaceHandle load(const std::string& family, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FaceHandle face;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FT_Face raw = nullptr;
+      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &raw) == 0) face.reset(raw);
+    }
+    FcPatternDestroy(match);
+    return face;
+  }
+
+  std::mutex lock_;
+  bool ok_ = false;
+  FcConfig* config_ = nullptr;
+  FT_Library library_ = nullptr;
+  std::map<std::tuple<std::string, bool, bool>, FaceHandle> faces_;
+};
+
+FontLibrary& font_library() {
+  static FontLibrary library;  // lives until exit; faces are reused across calls
+  return library;
+}
+
+}  // namespace
+
+std::optional<float> measure_text_width(std::string_view utf8, const FontRequest& font) {
+  return font_library().measure(utf8, font);
+}
+
+}  // namespace tabloom::platform

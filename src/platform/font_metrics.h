@@ -1,0 +1,23 @@
+// Text widths from the system's fonts: the font file a family name, weight
+// and slant resolve to (fontconfig) and the advances of its glyphs
+// (FreeType), in sheet units (pixels at 96 per inch). Thread-safe.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tabloom::platform {
+
+struct FontRequest {
+  std::string_view family;  // as a workbook names it ("Calibri"); the system may substitute
+  float size_points = 11.0f;
+  bool bold = false;
+  bool italic = false;
+};
+
+// The advance width of the UTF-8 text, none when no usable font is found or
+// the size is not a positive finite number. Malformed UTF-8 measures as
+// U+FFFD; characters the font lacks take its missing-glyph advance.
+std::optional<float> measure_text_width(std::string_view utf8, const FontRequest& font);
+
+}  // namespace tabloom::platform

@@ -1,0 +1,227 @@
+// Borders by preset (edges of the area, neighbours cleared, whole lines),
+// merging and unmerging (contents, overlaps, Merge & Center as one step),
+// and row and column sizes, hiding and autofit.
+#include <gtest/gtest.h>
+
+#include "engine/format/autofit.h"
+#include "format_fixture.h"
+
+namespace tabloom::engine::format_test {
+namespace {
+
+using core::Value;
+using model::BorderStyle;
+
+class BorderMergeLineTest : public FormatFixture {
+ protected:
+  // "tblr" letters of the sides that carry a line at the cell.
+  std::string sides(std::string_view a1) {
+    const model::Borders& b = style(a1).borders;
+    std::string out;
+    if (!b.top.is_none()) out += 't';
+    if (!b.bottom.is_none()) out += 'b';
+    if (!b.left.is_none()) out += 'l';
+    if (!b.right.is_none()) out += 'r';
+    return out;
+  }
+};
+
+TEST_F(BorderMergeLineTest, OutsideDrawsTheAreaEdgesOnly) {
+  ASSERT_TRUE(run("home.borders", R"({"range":"B2:D4","preset":"outside"})").ok());
+  struct Case {
+    std::string_view cell, sides;
+  } cases[] = {{"B2", "tl"}, {"C2", "t"},  {"D2", "tr"}, {"B3", "l"}, {"C3", ""},
+               {"D3", "r"},  {"B4", "bl"}, {"C4", "b"},  {"D4", "br"}, {"E3", ""}};
+  for (const Case& c : cases) EXPECT_EQ(sides(c.cell), c.sides) << c.cell;
+}
+
+TEST_F(BorderMergeLineTest, PresetsStylesAndUnknownNames) {
+  struct Case {
+    std::string_view params, cell, sides;
+    BorderStyle style;
+  } cases[] = {
+      {R"({"range":"B2:B4","preset":"insideHorizontal"})", "B3", "tb", BorderStyle::Thin},
+      {R"({"range":"F2","preset":"inside"})", "F2", "", BorderStyle::None},
+      {R"({"range":"H2","preset":"thickBottom","style":"dotted"})", "H2", "b", BorderStyle::Thick},
+      {R"({"range":"J2","preset":"all","style":"double"})", "J2", "tblr", BorderStyle::Double},
+      {R"({"range":"L2","preset":"all","style":"Thin"})", "L2", "tblr", BorderStyle::Thin},
+      {R"({"range":"N2","preset":"all","style":"mediumDashDotDot"})", "N2", "tblr", BorderStyle::Thin},
+      {R"({"range":"P2","preset":"sideways"})", "P2", "", BorderStyle::None},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(run("home.borders", c.params).ok()) << c.params;
+    EXPECT_EQ(sides(c.cell), c.sides) << c.params;
+    const model::Borders& b = style(c.cell).borders;
+    EXPECT_EQ(c.sides.empty() ? BorderStyle::None : (b.bottom.is_none() ? b.top.style : b.bottom.style), c.style)
+        << c.params;
+  }
+  ASSERT_TRUE(run("home.borders", R"({"range":"R2","preset":"diagonalUp","color":{"theme":4,"tint":-0.25}})").ok());
+  EXPECT_EQ(style("R2").borders.diag_up.color, model::Color::theme(4, -250));
+}
+
+TEST_F(BorderMergeLineTest, NoneClearsFacingEdgesOfNeighbours) {
+  ASSERT_TRUE(run("home.borders", R"({"range":"B2:D4","preset":"all"})").ok());
+  ASSERT_TRUE(run("home.borders", R"({"range":"C3","preset":"none"})").ok());
+  EXPECT_EQ(sides("C3"), "");
+  EXPECT_EQ(sides("C2"), "tlr");
+  EXPECT_EQ(sides("C4"), "blr");
+  EXPECT_EQ(sides("B3"), "tbl");
+  EXPECT_EQ(sides("D3"), "tbr");
+  ASSERT_TRUE(run("home.borders", R"({"range":"A1","preset":"none"})").ok());
+}
+
+TEST_F(BorderMergeLineTest, WholeLinesUseRecordsAndLeftEdgesCreateFirstCells) {
+  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(0, 1, model::Cell::from_value(Value::number(1))); });
+  ASSERT_TRUE(run("home.borders", R"({"range":"B:C","preset":"bottom"})").ok());
+  EXPECT_EQ(sides("B1"), "");
+  EXPECT_EQ(sides("B500"), "");
+  ASSERT_TRUE(run("home.borders", R"({"range":"B:C","preset":"top"})").ok());
+  EXPECT_EQ(sides("B1"), "t");
+  EXPECT_EQ(sides("C7"), "");
+  ASSERT_TRUE(run("home.borders", R"({"range":"3:4","preset":"left"})").ok());
+  EXPECT_EQ(sides("A3"), "l");
+  EXPECT_EQ(sides("A4"), "l");
+  EXPECT_EQ(sides("B3"), "");
+  EXPECT_EQ(sheet().cells.len(), 3u);
+  ASSERT_TRUE(run("home.borders", R"({"range":"C:D","preset":"all"})").ok());
+  ASSERT_TRUE(run("home.borders", R"({"range":"E:F","preset":"left"})").ok());
+  EXPECT_EQ(sides("E9"), "l");
+  ASSERT_TRUE(run("home.borders", R"({"range":"C:D","preset":"none"})").ok());
+  EXPECT_EQ(sides("E9"), "");   // the column after lost its facing left edge
+  EXPECT_EQ(sides("B1"), "t");  // the column before had no right edge to lose
+}
+
+TEST_F(BorderMergeLineTest, BorderLimits) {
+  for (std::string_view range : {"1:100001", "A:XFD", "A1:B1000001"}) {
+    auto r = run("home.borders", R"({"preset":"all","range":")" + std::string(range) + "\"}");
+    ASSERT_FALSE(r.ok()) << range;
+    EXPECT_NE(r.error().text().find("selection too large"), std::string::npos) << range;
+  }
+  EXPECT_TRUE(doc().undo.empty());
+}
+
+TEST_F(BorderMergeLineTest, MergeCellsEmptiesAllButTheAnchorAndReplacesOverlaps) {
+  prepare([](model::Workbook& w) {
+    model::Sheet& s = *w.sheet_mut(0);
+    s.set_cell(1, 1, model::Cell::from_value(Value::text("a")));
+    model::Style bold = w.styles.get(0);
+    bold.font.bold = true;
+    s.set_cell(2, 2, model::Cell{Value::number(5), nullptr, w.styles.intern(bold)});
+    s.merges.push_back(rng("C3:E5"));
+  });
+  ASSERT_TRUE(run("home.mergeCells", R"({"range":"B2:D3"})").ok());
+  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B2:D3")});
+  EXPECT_EQ(sheet().value_at(1, 1), Value::text("a"));
+  EXPECT_TRUE(sheet().value_at(2, 2).is_empty());
+  EXPECT_TRUE(style("C3").font.bold);
+
+  ASSERT_TRUE(run("home.mergeAcross", R"({"range":"G2:I4"})").ok());
+  EXPECT_EQ(sheet().merges.size(), 4u);
+  ASSERT_TRUE(run("home.mergeAcross", R"({"range":"K2:K4"})").ok());
+  EXPECT_EQ(sheet().merges.size(), 4u);
+  ASSERT_TRUE(run("home.unmergeCells", R"({"range":"C3"})").ok());
+  EXPECT_EQ(sheet().merges.size(), 3u);
+}
+
+TEST_F(BorderMergeLineTest, MergeAndCenterIsOneStepAndSplitsExactAreas) {
+  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
+  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B2:D3")});
+  EXPECT_EQ(style("C3").align.h, model::HAlign::Center);
+  EXPECT_EQ(doc().undo.size(), 1u);
+  EXPECT_EQ(engine.journal.size(), 1u);
+  ASSERT_TRUE(run("edit.undo").ok());
+  EXPECT_TRUE(sheet().merges.empty());
+  EXPECT_EQ(style("C3").align.h, model::HAlign::General);
+  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
+  ASSERT_TRUE(run("home.alignLeft", R"({"range":"B2:D3","on":true})").ok());
+  ASSERT_TRUE(run("home.mergeCenter", R"({"range":"B2:D3"})").ok());
+  EXPECT_TRUE(sheet().merges.empty());
+  EXPECT_EQ(style("C3").align.h, model::HAlign::Left);
+}
+
+TEST_F(BorderMergeLineTest, MergingBlocksASpillAndUnmergingReleasesIt) {
+  ASSERT_TRUE(run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j").ok());
+  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
+  ASSERT_TRUE(run("home.mergeCells", R"({"range":"A2:B2"})").ok());
+  EXPECT_EQ(sheet().value_at(0, 0).as_error(), core::CellError::Spill);
+  ASSERT_TRUE(run("home.unmergeCells", R"({"range":"A2:B2"})").ok());
+  EXPECT_EQ(sheet().value_at(2, 0), Value::number(3));
+}
+
+TEST_F(BorderMergeLineTest, WholeColumnMergeRecordsTheAreaWithoutVisitingCells) {
+  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(5, 2, model::Cell::from_value(Value::number(1))); });
+  ASSERT_TRUE(run("home.mergeCells", R"({"range":"B:C"})").ok());
+  EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B:C")});
+  EXPECT_EQ(sheet().value_at(5, 2), Value::number(1));
+}
+
+TEST_F(BorderMergeLineTest, RowHeightsAndColumnWidths) {
+  ASSERT_TRUE(run("home.rowHeight", R"({"rows":"2:5","height":0})").ok());
+  EXPECT_TRUE(sheet().row_hidden(3));
+  ASSERT_TRUE(run("home.unhideRows", R"({"rows":"2:5"})").ok());
+  EXPECT_FALSE(sheet().row_hidden(3));
+  EXPECT_EQ(sheet().row_height(3), model::kDefaultRowHeight);
+  struct Case {
+    std::string_view params;
+    std::optional<float> width;  // none: refused
+  } cases[] = {{R"({"cols":"B","chars":8.43})", std::nullopt},
+               {R"({"cols":"B:B","chars":8.43})", 64.0f},
+               {R"({"cols":"B:B","chars":0.5})", 6.0f},
+               {R"({"cols":"B:B","chars":300})", std::nullopt},
+               {R"({"cols":"B:B","width":100,"chars":2})", 100.0f}};
+  for (const Case& c : cases) {
+    auto r = run("home.columnWidth", c.params);
+    ASSERT_EQ(r.ok(), c.width.has_value()) << c.params;
+    if (c.width) {
+      EXPECT_EQ(sheet().col_width(1), *c.width) << c.params;
+    }
+  }
+  EXPECT_NE(run("home.columnWidth", R"({"cols":"F","width":3})").error().text().find("not a range: F"),
+            std::string::npos);
+  EXPECT_NE(run("home.rowHeight", R"({"height":546.5})").error().text().find("Row height must be between"),
+            std::string::npos);
+  EXPECT_TRUE(run("home.rowHeight", R"({"height":546})").ok());
+  ASSERT_TRUE(run("home.defaultWidth", R"({"width":5000})").ok());
+  EXPECT_EQ(sheet().default_col_width, 1800.0f);
+}
+
+TEST_F(BorderMergeLineTest, HidingKeepsSizesAndUnhidingASingleLineShowsNeighbours) {
+  ASSERT_TRUE(run("home.columnWidth", R"({"cols":"C:C","width":100})").ok());
+  ASSERT_TRUE(run("home.hideColumns", R"({"cols":"B:D"})").ok());
+  EXPECT_EQ(sheet().col_width(2), 0.0f);
+  ASSERT_TRUE(run("home.unhideColumns", R"({"cols":"C:C"})").ok());
+  EXPECT_EQ(sheet().col_width(2), 100.0f);
+  EXPECT_FALSE(sheet().col_hidden(1));
+  EXPECT_FALSE(sheet().col_hidden(3));
+  ASSERT_TRUE(run("home.hideRows", R"({"rows":"1:2"})").ok());
+  ASSERT_TRUE(run("home.unhideRows", R"({"rows":"1:1"})").ok());
+  EXPECT_FALSE(sheet().row_hidden(0));
+  EXPECT_FALSE(sheet().row_hidden(1));
+}
+
+TEST_F(BorderMergeLineTest, AutofitColumnMeasuresTheWidestLine) {
+  prepare([](model::Workbook& w) {
+    model::Sheet& s = *w.sheet_mut(0);
+    s.set_cell(0, 0, model::Cell::from_value(Value::text("Hello")));
+    s.set_cell(0, 1, model::Cell::from_value(Value::text("ab\r\nHello\nx")));
+    s.set_cell(0, 3, model::Cell::from_value(Value::text("a very long text in a merged area")));
+    s.merges.push_back(rng("D1:E1"));
+    s.cols[4].hidden = true;
+  });
+  // The estimate from character classes, whatever fonts this machine has.
+  ScopedTextMeasure estimate(estimated_text_width);
+  ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"A:E"})").ok());
+  EXPECT_EQ(sheet().col_width(0), 39.0f);
+  EXPECT_EQ(sheet().col_width(1), 39.0f);
+  EXPECT_EQ(sheet().col_width(2), model::kDefaultColWidth);  // empty
+  EXPECT_EQ(sheet().col_width(3), model::kDefaultColWidth);  // merged
+  {
+    // A font engine's metrics, when installed, decide the width.
+    ScopedTextMeasure measure([](std::string_view line, const model::Font&) { return 100.0f * line.size(); });
+    ASSERT_TRUE(run("home.autofitColumnWidth", R"({"cols":"A:A"})").ok());
+  }
+  EXPECT_EQ(sheet().col_width(0), 506.0f);
+}
+
+}  // namespace
+}  // namespace tabloom::engine::format_test
