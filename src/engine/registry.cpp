@@ -45,10 +45,17 @@ std::vector<std::string> synopsis_keys(std::string_view synopsis) {
   int parens = 0;
   bool quoted = false;
   bool in_value = false;  // after a member's ":" until "," or the group's "}"
+  // In a value, "| name:" starts another member given instead of this one
+  // ("{format: Text | code: \"0.00\"}"), while "| name" is another value.
+  bool alternative = false;
   std::string name;
   auto take_name = [&] {
     if (!name.empty() && std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
     name.clear();
+  };
+  auto drop_name = [&] {
+    name.clear();
+    alternative = false;
   };
   for (const char c : synopsis) {
     if (quoted) {
@@ -57,7 +64,10 @@ std::vector<std::string> synopsis_keys(std::string_view synopsis) {
     }
     if (c == '"') {
       quoted = true;
+      if (in_value) drop_name();
     } else if (c == '(') {
+      if (in_value) drop_name();
+      take_name();
       take_name();
       ++parens;
     } else if (c == ')') {
@@ -65,22 +75,33 @@ std::vector<std::string> synopsis_keys(std::string_view synopsis) {
     } else if (parens > 0) {
       // a remark
     } else if (c == '{') {
+      if (in_value) drop_name();
       take_name();
       ++braces;
     } else if (c == '}') {
+      if (in_value && braces == 1) drop_name();
       if (braces == 1) take_name();
       if (braces > 0) --braces;
       if (braces == 0) in_value = false;
     } else if (braces != 1) {
       // outside every group, or inside a nested object
     } else if (c == ',') {
+      if (in_value) drop_name();
       take_name();
       in_value = false;
     } else if (c == ':') {
       take_name();
+      alternative = false;
       in_value = true;
     } else if (in_value) {
-      // the value of a member
+      if (c == '|') {
+        name.clear();
+        alternative = true;
+      } else if (alternative && (std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
+        name += c;
+      } else if (!(alternative && c == ' ' && name.empty())) {
+        drop_name();
+      }
     } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
       name += c;
     } else {

@@ -8,6 +8,9 @@
 
 #include "core/addr.h"
 #include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "model/sheet.h"
 
 namespace tabloom::engine::test_util {
 
@@ -20,5 +23,29 @@ inline core::json::JsonValue js(std::string_view text) {
   EXPECT_TRUE(parsed.ok()) << text;
   return parsed.ok() ? std::move(parsed).value() : core::json::JsonValue();
 }
+
+// An engine with one new workbook, and commands run through the dispatcher
+// the way every entry runs them.
+class CommandTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  void SetUp() override { engine.new_workbook(); }
+  Document& doc() { return *engine.active_document_mut(); }
+  const model::Sheet& sheet(std::size_t i = 0) { return *doc().workbook->sheet(i); }
+  // The result as compact JSON, or "error: " and the error's text.
+  std::string run(std::string_view id, std::string_view params) {
+    CommandResult<core::json::JsonValue> r = dispatch_command(engine, id, js(params));
+    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
+  }
+  // Types the input into the cell through cell.set; "ok" or the error's text.
+  std::string set(std::string_view cell, std::string_view input, std::uint64_t sheet_index = 0) {
+    core::json::JsonValue params = core::json::JsonValue::object();
+    params.set("cell", std::string(cell));
+    params.set("input", std::string(input));
+    if (sheet_index != 0) params.set("sheet", sheet_index);
+    CommandResult<core::json::JsonValue> r = dispatch_command(engine, "cell.set", std::move(params));
+    return r.ok() ? "ok" : r.error().text();
+  }
+};
 
 }  // namespace tabloom::engine::test_util

@@ -39,6 +39,11 @@ TEST(SynopsisKeys, NamesOfEachGroupWithoutValuesOrRemarks) {
       {"{category?, search?} \u2192 [{name, category, signature}]", {"category", "search"}},
       // Members of a nested object belong to that object.
       {"{name, scope?: {sheet: name}, comment?}", {"name", "scope", "comment"}},
+      // "| key:" in a value is a member given instead; "| word" is another value.
+      {R"({range?, format: "General"|"Number" | code: "0.00"})", {"range", "format", "code"}},
+      {"{cols?: \"B:D\", width: 64 (points) | chars: 8.43}", {"cols", "width", "chars"}},
+      {R"({reference: "B5" | "Sheet2!A1:C3" | name})", {"reference"}},
+      {"{kind: a|b|c, mode?: x | y}", {"kind", "mode"}},
   };
   for (const Case& c : cases) EXPECT_EQ(synopsis_keys(c.synopsis), c.keys) << c.synopsis;
 }

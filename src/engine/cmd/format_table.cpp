@@ -42,7 +42,7 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.doubleUnderline",
        .label = "Double Underline",
        .menu = font,
-       .params = "{range?, sheet?, cell?, on?}",
+       .params = "{range?, sheet?, cell?, on?, style?: single|double|singleAccounting|doubleAccounting}",
        .handler = double_underline_command,
        .flags = Recordable | Undoable},
       {.id = "home.strikethrough",

@@ -23,21 +23,9 @@ namespace {
 using namespace test_util;
 using core::json::JsonValue;
 
-class TraceTest : public ::testing::Test {
+class TraceTest : public CommandTest {
  protected:
-  Engine engine;
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  std::string run(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
-  void set(std::string_view cell, std::string_view input) {
-    JsonValue params = JsonValue::object();
-    params.set("cell", std::string(cell));
-    params.set("input", std::string(input));
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(params)).ok()) << cell;
-  }
+  void set(std::string_view cell, std::string_view input) { ASSERT_EQ(CommandTest::set(cell, input), "ok") << cell; }
 };
 
 TEST_F(TraceTest, PrecedentsAndDependents) {

@@ -22,21 +22,9 @@ namespace {
 using namespace test_util;
 using core::json::JsonValue;
 
-class ExternalTest : public ::testing::Test {
+class ExternalTest : public CommandTest {
  protected:
-  Engine engine;
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  std::string run(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
-  void set(std::string_view cell, std::string_view input) {
-    JsonValue params = JsonValue::object();
-    params.set("cell", std::string(cell));
-    params.set("input", std::string(input));
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(params)).ok()) << cell;
-  }
+  void set(std::string_view cell, std::string_view input) { ASSERT_EQ(CommandTest::set(cell, input), "ok") << cell; }
   core::Value value(std::string_view cell) { return doc().workbook->sheet(0)->value_at(at(cell).row, at(cell).col); }
 };
 

@@ -23,26 +23,16 @@ namespace {
 using namespace test_util;
 using core::json::JsonValue;
 
-class NamesTest : public ::testing::Test {
+class NamesTest : public CommandTest {
  protected:
-  Engine engine;
   void SetUp() override {
-    engine.new_workbook();
+    CommandTest::SetUp();
     model::Workbook wb = doc().workbook->duplicate();
     wb.push_sheet(model::Sheet::new_named("Sheet2"));
     doc().workbook = make_workbook_ref(std::move(wb));
   }
-  Document& doc() { return *engine.active_document_mut(); }
-  std::string run(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
   void set(std::string_view cell, std::string_view input, std::uint64_t sheet = 0) {
-    JsonValue params = JsonValue::object();
-    params.set("cell", std::string(cell));
-    params.set("input", std::string(input));
-    params.set("sheet", sheet);
-    ASSERT_TRUE(dispatch_command(engine, "cell.set", std::move(params)).ok()) << cell;
+    ASSERT_EQ(CommandTest::set(cell, input, sheet), "ok") << cell;
   }
   std::string formula_at(std::string_view cell, std::uint64_t sheet = 0) {
     const std::optional<model::CellView> c = doc().workbook->sheet(sheet)->cell(at(cell));

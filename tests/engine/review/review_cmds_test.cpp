@@ -22,24 +22,7 @@ namespace {
 using namespace test_util;
 using core::json::JsonValue;
 
-class ReviewTest : public ::testing::Test {
- protected:
-  Engine engine;
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  const model::Sheet& sheet(std::size_t i = 0) { return *doc().workbook->sheet(i); }
-  std::string run(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
-  std::string set(std::string_view cell, std::string_view input) {
-    JsonValue params = JsonValue::object();
-    params.set("cell", std::string(cell));
-    params.set("input", std::string(input));
-    CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", std::move(params));
-    return r.ok() ? "ok" : r.error().text();
-  }
-};
+class ReviewTest : public CommandTest {};
 
 TEST_F(ReviewTest, ProtectSheetStoresOptionsAndSaltedPasswords) {
   EXPECT_EQ(run("review.protectSheet", R"({"formatCells":"yes"})"), "null");

@@ -22,17 +22,7 @@ namespace {
 using namespace test_util;
 using core::json::JsonValue;
 
-class ViewTest : public ::testing::Test {
- protected:
-  Engine engine;
-  void SetUp() override { engine.new_workbook(); }
-  Document& doc() { return *engine.active_document_mut(); }
-  const model::Sheet& sheet(std::size_t i = 0) { return *doc().workbook->sheet(i); }
-  std::string run(std::string_view id, std::string_view params) {
-    CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
-    return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
-  }
-};
+class ViewTest : public CommandTest {};
 
 TEST_F(ViewTest, TogglesInvertOrSetAndStayOnTheirTarget) {
   model::Workbook wb = doc().workbook->duplicate();
