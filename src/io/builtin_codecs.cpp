@@ -19,6 +19,13 @@ namespace tabloom::io {
 
 namespace {
 
+core::Result<std::uint64_t> count_worksheet_elements(const model::Workbook& workbook, std::size_t sheet,
+                                                     std::span<const core::CellRef> cells) {
+  package::XlsxResult<std::uint64_t> count = xlsx::worksheet_element_count(workbook, sheet, cells);
+  if (!count.ok()) return core::make_error(count.error().message());
+  return count.value();
+}
+
 FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
@@ -35,6 +42,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;
   codecs.write_xlsx = xlsx::write_xlsx;
+  codecs.count_worksheet_elements = count_worksheet_elements;
   codecs.write_delimited_text = write_delimited_text;
   codecs.export_html = export_html;
   return codecs;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,11 @@ struct FormatCodecs {
   // The active sheet as one HTML page within the byte and merged-cell limits.
   core::Result<std::string> (*export_html)(const model::Workbook& workbook, std::size_t limit,
                                            std::size_t merged_limit) = nullptr;
+  // The elements the sheet's saved OOXML worksheet would hold once the listed
+  // cells exist, so that a command creating many cells can keep the file
+  // within what the reader accepts. Null: nothing to keep within.
+  core::Result<std::uint64_t> (*count_worksheet_elements)(const model::Workbook& workbook, std::size_t sheet,
+                                                          std::span<const core::CellRef> cells) = nullptr;
 };
 
 // The table in force on this thread: the scoped override, else the table

@@ -11,7 +11,7 @@
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/format/style_pipeline.h"
-#include "io/xlsx/write/xlsx_writer.h"
+#include "io/codecs.h"
 #include "model/sheet.h"
 #include "package/styles/style_elements.h"
 #include "model/workbook.h"
@@ -143,10 +143,11 @@ class BorderEdit {
       }
     }
     if (created.empty()) return CommandOk{};
-    const package::XlsxResult<std::uint64_t> count =
-        io::xlsx::worksheet_element_count(ctx_.workbook, target_.sheet, created);
+    const auto count_elements = io::format_codecs().count_worksheet_elements;
+    if (count_elements == nullptr) return CommandOk{};
+    const core::Result<std::uint64_t> count = count_elements(ctx_.workbook, target_.sheet, created);
     if (!count.ok()) {
-      return CommandError::failed("The worksheet cannot safely accept this border: " + count.error().message());
+      return CommandError::failed("The worksheet cannot safely accept this border: " + count.error());
     }
     if (count.value() > kMaxBorderElements) return too_large();
     return CommandOk{};
