@@ -120,7 +120,11 @@ TEST(SheetSwitch, NeedsAWorkbookAndIsJournalled) {
 TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {
   std::vector<std::string> ids;
   for (const CommandDescriptor& d : sheet_commands()) ids.emplace_back(d.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"sheet.activate", "sheet.next", "sheet.previous"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"home.insertRows", "home.insertColumns", "home.deleteRows",
+                                           "home.deleteColumns", "sheet.moveColumns", "home.insertCells",
+                                           "home.deleteCells", "home.insertSheet", "home.deleteSheet", "sheet.rename",
+                                           "sheet.move", "sheet.tabColor", "sheet.hide", "sheet.unhide",
+                                           "sheet.activate", "sheet.next", "sheet.previous"}));
   const CommandDescriptor* next = find_command("sheet.next");
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->label, "Next Sheet");
