@@ -38,12 +38,15 @@ std::optional<std::string> line_text(const JsonValue& params, bool columns) {
   return arg_str(params, "range");
 }
 
-// An A1 range, or a lone row number ("5") or column name ("C") standing
-// for that whole line.
-std::optional<RangeRef> parse_lines_text(std::string_view text) {
+// An A1 range, or for rows a lone row number ("5") and for columns a lone
+// column name ("C"), standing for that whole line.
+std::optional<RangeRef> parse_lines_text(std::string_view text, bool columns) {
   if (std::optional<RangeRef> r = RangeRef::parse_a1(text)) return r;
   const std::string trimmed(core::trim_white_space(text));
-  if (trimmed.empty() || trimmed.find(':') != std::string::npos) return std::nullopt;
+  const bool lone = !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
+    return columns ? ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) : (c >= '0' && c <= '9');
+  });
+  if (!lone) return std::nullopt;
   return RangeRef::parse_a1(trimmed + ":" + trimmed);
 }
 
@@ -54,7 +57,7 @@ std::pair<std::uint32_t, std::uint32_t> range_lines(const RangeRef& r, bool colu
 CommandResult<LineSpan> parse_line_span(const Engine& engine, const JsonValue& params, bool columns) {
   RangeRef range;
   if (std::optional<std::string> text = line_text(params, columns)) {
-    std::optional<RangeRef> parsed = parse_lines_text(*text);
+    std::optional<RangeRef> parsed = parse_lines_text(*text, columns);
     if (!parsed) return CommandError::invalid_params(line_key(columns), "not a range: " + *text);
     range = *parsed;
   } else {
@@ -80,7 +83,7 @@ CommandResult<std::vector<LineSpan>> parse_delete_spans(const Engine& engine, co
     while (true) {
       const std::size_t comma = text->find(',', start);
       const std::string piece = text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      std::optional<RangeRef> parsed = parse_lines_text(piece);
+      std::optional<RangeRef> parsed = parse_lines_text(piece, columns);
       if (!parsed) return CommandError::invalid_params(line_key(columns), "not a range: " + piece);
       pairs.push_back(range_lines(*parsed, columns));
       if (comma == std::string::npos) break;
