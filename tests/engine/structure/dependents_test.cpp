@@ -15,20 +15,15 @@
 #include "engine/executor.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "../engine_test_util.h"
+#include "structure_test_util.h"
 
 namespace tabloom::engine {
 namespace structure_dependents_test {
 namespace {
 
-using core::json::JsonValue;
+using structure_test_util::run;
 using test_util::js;
 using test_util::rng;
-
-std::string run(Engine& engine, std::string_view id, std::string_view params) {
-  core::Result<JsonValue> r = execute(engine, id, js(params));
-  return r.ok() ? core::json::to_string(r.value()) : r.error();
-}
 
 model::Cell formula_cell(std::string_view text) {
   return model::Cell::with_formula(model::SavedFormula::from_text(text));

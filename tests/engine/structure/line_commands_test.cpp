@@ -12,21 +12,16 @@
 #include "model/sheet.h"
 #include "engine/structure/sheet_shift.h"
 #include "model/workbook.h"
-#include "../engine_test_util.h"
+#include "structure_test_util.h"
 
 namespace tabloom::engine {
 namespace structure_lines_test {
 namespace {
 
-using core::json::JsonValue;
 using test_util::at;
+using structure_test_util::run;
 using test_util::js;
 using test_util::rng;
-
-std::string run(Engine& engine, std::string_view id, std::string_view params = "{}") {
-  core::Result<JsonValue> r = execute(engine, id, js(params));
-  return r.ok() ? core::json::to_string(r.value()) : r.error();
-}
 
 // Sheet1 whose column A holds the row numbers 1 to `rows` (A1 = 1).
 Engine numbered_rows(std::uint32_t rows = 10) {
