@@ -14,9 +14,9 @@
 
 #include "core/general_number.h"
 #include "engine/args.h"
+#include "engine/clipboard/paste_payload.h"
 #include "engine/edit/clear_cells.h"
 #include "engine/edit/edit.h"
-#include "engine/clipboard/paste_payload.h"
 #include "engine/structure/ref_sites.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
@@ -416,7 +416,7 @@ class Paster {
     } else {
       const std::string target_name = ctx_.workbook.sheet(job_.target_sheet)->name;
       adjust_references_for_edit(ctx_.workbook, source_name_,
-                     formula::MoveToSheet{target_name, copied, job_.destination});
+                                 formula::MoveToSheet{target_name, copied, job_.destination});
     }
     ctx_.structure_changed = true;
   }

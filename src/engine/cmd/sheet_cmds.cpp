@@ -28,7 +28,8 @@ constexpr const char kOneVisible[] = "A workbook must contain at least one visib
 std::optional<std::uint64_t> arg_index(const JsonValue& params, std::string_view key) {
   if (!params.is_object()) return std::nullopt;
   const JsonValue* v = params.find(key);
-  if (v == nullptr || !v->is_number() || v->as_number().kind != core::json::Number::Kind::U64) return std::nullopt;
+  if (v == nullptr || !v->is_number() || v->as_number().kind != core::json::Number::Kind::U64)
+    return std::nullopt;
   return v->as_number().u;
 }
 
@@ -40,7 +41,8 @@ CommandResult<const model::Workbook*> unprotected_workbook(const Engine& engine)
 
 std::size_t visible_sheets(const model::Workbook& wb) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < wb.sheet_count(); ++i) n += wb.sheet(i)->visibility == model::Visibility::Visible;
+  for (std::size_t i = 0; i < wb.sheet_count(); ++i)
+    n += wb.sheet(i)->visibility == model::Visibility::Visible;
   return n;
 }
 
@@ -67,7 +69,8 @@ std::optional<model::Color> tab_color_arg(const JsonValue& params) {
 CommandResult<JsonValue> insert_sheet_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const model::Workbook* wb, unprotected_workbook(engine));
   const std::string name = arg_str(params, "name").value_or(wb->unused_sheet_name());
-  if (core::Status s = wb->check_sheet_name(name, std::nullopt); !s.ok()) return CommandError::failed(s.error());
+  if (core::Status s = wb->check_sheet_name(name, std::nullopt); !s.ok())
+    return CommandError::failed(s.error());
   const std::uint64_t position = arg_index(params, "before").value_or(wb->active_sheet + 1);
   std::uint64_t placed = 0;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
@@ -76,7 +79,8 @@ CommandResult<JsonValue> insert_sheet_command(Engine& engine, const JsonValue& p
   }));
   Document* doc = engine.active_document_mut();
   const std::size_t at = std::min<std::size_t>(placed, doc->sheet_selections.size());
-  doc->sheet_selections.insert(doc->sheet_selections.begin() + static_cast<std::ptrdiff_t>(at), Selection::at_cell(0, 0));
+  doc->sheet_selections.insert(doc->sheet_selections.begin() + static_cast<std::ptrdiff_t>(at),
+                               Selection::at_cell(0, 0));
   JsonValue out = JsonValue::object();
   out.set_ordered("index", placed);
   out.set_ordered("name", name);

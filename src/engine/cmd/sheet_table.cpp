@@ -1,7 +1,6 @@
 // The sheet module's command table, in registry order: inserting and
 // deleting rows, columns, cells and sheets, moving columns, renaming,
-// moving, colouring, hiding and switching sheets. A row without a handler
-// is a command not built yet and stays out of the registry.
+// moving, colouring, hiding and switching sheets.
 #include <vector>
 
 #include "engine/cmd/sheet_handlers.h"
@@ -57,11 +56,14 @@ std::vector<CommandDescriptor> sheet_commands() {
       {.id = "home.insertCopiedCells",
        .label = "Insert Copied Cells",
        .menu = insert,
-       .params = "{at?: \"B3\", shift?: down|right}: inserts the copied cells at `at` (the active cell) and pastes "
-                 "them there. Whole copied rows or columns insert whole rows or columns; other blocks shift the "
-                 "cells at `at` down (default) or right. A cut of whole rows or columns moves them (Insert Cut "
-                 "Cells)",
+       .params =
+           "{at?: \"B3\", shift?: down|right, sheet?}: inserts the copied cells at `at` (the active cell) "
+           "and pastes "
+           "them there. Whole copied rows or columns insert whole rows or columns; other blocks shift the "
+           "cells at `at` down (default) or right. A cut of whole rows or columns moves them (Insert Cut "
+           "Cells)",
        .enabled = enabled_with_clipboard,
+       .handler = insert_copied_cells_command,
        .flags = Recordable | Undoable},
       {.id = "home.deleteCells",
        .label = "Delete Cells\u2026",

@@ -82,7 +82,8 @@ CommandResult<std::vector<LineSpan>> parse_delete_spans(const Engine& engine, co
     std::size_t start = 0;
     while (true) {
       const std::size_t comma = text->find(',', start);
-      const std::string piece = text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const std::string piece =
+          text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       std::optional<RangeRef> parsed = parse_lines_text(piece, columns);
       if (!parsed) return CommandError::invalid_params(line_key(columns), "not a range: " + piece);
       pairs.push_back(range_lines(*parsed, columns));
@@ -104,7 +105,8 @@ CommandResult<std::vector<LineSpan>> parse_delete_spans(const Engine& engine, co
     }
   }
   std::vector<LineSpan> spans;
-  for (auto it = merged.rbegin(); it != merged.rend(); ++it) spans.emplace_back(it->first, it->second - it->first + 1);
+  for (auto it = merged.rbegin(); it != merged.rend(); ++it)
+    spans.emplace_back(it->first, it->second - it->first + 1);
   return spans;
 }
 
@@ -117,8 +119,8 @@ CommandStatus check_line_edit_protection(const Engine& engine, std::uint64_t she
   const model::Sheet* sheet = wb.sheet(sheet_index);
   if (sheet == nullptr || !sheet->protection) return CommandOk{};
   const model::SheetProtection& p = *sheet->protection;
-  const bool allowed = inserting ? (columns ? p.insert_columns : p.insert_rows)
-                                 : (columns ? p.delete_columns : p.delete_rows);
+  const bool allowed =
+      inserting ? (columns ? p.insert_columns : p.insert_rows) : (columns ? p.delete_columns : p.delete_rows);
   if (!allowed) return CommandError::failed(kProtectedSheet);
   if (inserting) return CommandOk{};
   if (lines_locked(wb, *sheet, columns, at, count)) return CommandError::failed(kProtectedSheet);
@@ -128,8 +130,7 @@ CommandStatus check_line_edit_protection(const Engine& engine, std::uint64_t she
 // The engine's copy is dropped when it was taken from the active document:
 // the cells it names have moved.
 void forget_clipboard_of_active_document(Engine& engine) {
-  const Document* doc = engine.active_document();
-  if (doc != nullptr && engine.clipboard && engine.clipboard->document_id == doc->id) engine.clipboard.reset();
+  if (const Document* doc = engine.active_document()) clear_clipboard_after_structure_change(engine, doc->id);
 }
 
 CommandResult<JsonValue> insert_lines_command(Engine& engine, const JsonValue& params, bool columns) {
@@ -149,7 +150,8 @@ CommandResult<JsonValue> insert_lines_command(Engine& engine, const JsonValue& p
       if (last >= at && std::uint64_t{last} + count >= limit) return CommandError::failed(kShiftOff);
     }
   }
-  YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) { return insert_lines_edit(ctx, sheet_index, columns, at, count); }));
+  YXO_CMD_TRY(run_edit(
+      engine, [&](EditContext& ctx) { return insert_lines_edit(ctx, sheet_index, columns, at, count); }));
   forget_clipboard_of_active_document(engine);
   return ok_null();
 }
@@ -160,7 +162,8 @@ CommandResult<JsonValue> delete_lines_command(Engine& engine, const JsonValue& p
   for (const auto& [start, n] : spans) {
     YXO_CMD_TRY(check_line_edit_protection(engine, sheet_index, columns, start, n, false));
   }
-  YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) { return delete_lines_edit(ctx, sheet_index, columns, spans); }));
+  YXO_CMD_TRY(run_edit(
+      engine, [&](EditContext& ctx) { return delete_lines_edit(ctx, sheet_index, columns, spans); }));
   forget_clipboard_of_active_document(engine);
   return ok_null();
 }
@@ -169,8 +172,8 @@ bool is_entire_rows(const std::string& shift) { return shift == "row" || shift =
 bool is_entire_columns(const std::string& shift) { return shift == "column" || shift == "entireColumn"; }
 
 // The whole rows or columns of the range, run as the line command.
-CommandResult<JsonValue> entire_lines_of(Engine& engine, const JsonValue& params, const RangeRef& r, bool columns,
-                                         bool inserting) {
+CommandResult<JsonValue> entire_lines_of(Engine& engine, const JsonValue& params, const RangeRef& r,
+                                         bool columns, bool inserting) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
   JsonValue lines = JsonValue::object();
   if (columns) {
@@ -179,7 +182,8 @@ CommandResult<JsonValue> entire_lines_of(Engine& engine, const JsonValue& params
     lines.set_ordered("rows", std::to_string(r.start.row + 1) + ":" + std::to_string(r.end.row + 1));
   }
   lines.set_ordered("sheet", sheet_index);
-  return inserting ? insert_lines_command(engine, lines, columns) : delete_lines_command(engine, lines, columns);
+  return inserting ? insert_lines_command(engine, lines, columns)
+                   : delete_lines_command(engine, lines, columns);
 }
 
 // Protection and table checks of a cell shift; `moved` is what the shift moves.
@@ -190,7 +194,8 @@ CommandStatus check_cell_shift(const Engine& engine, std::uint64_t sheet_index, 
   const model::Sheet* sheet = wb.sheet(sheet_index);
   if (sheet == nullptr) return CommandOk{};
   YXO_CMD_TRY(check_table_shift(*sheet, edit));
-  if (sheet->protection && (range_has_locked_cell(wb, *sheet, r) || range_has_locked_cell(wb, *sheet, moved))) {
+  if (sheet->protection &&
+      (range_has_locked_cell(wb, *sheet, r) || range_has_locked_cell(wb, *sheet, moved))) {
     return CommandError::failed(kProtectedSheet);
   }
   return CommandOk{};
@@ -205,8 +210,8 @@ CommandResult<JsonValue> cell_shift_command(Engine& engine, const JsonValue& par
   if (is_entire_rows(shift)) return entire_lines_of(engine, params, r, false, inserting);
   if (is_entire_columns(shift)) return entire_lines_of(engine, params, r, true, inserting);
   const bool horizontal = shift == (inserting ? "right" : "left");
-  const formula::RefEdit edit =
-      inserting ? formula::RefEdit(formula::InsertCells{r, horizontal}) : formula::RefEdit(formula::DeleteCells{r, horizontal});
+  const formula::RefEdit edit = inserting ? formula::RefEdit(formula::InsertCells{r, horizontal})
+                                          : formula::RefEdit(formula::DeleteCells{r, horizontal});
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
   const RangeRef moved = horizontal ? RangeRef::make(r.start.row, r.start.col, r.end.row, core::kLastCol)
                                     : RangeRef::make(r.start.row, r.start.col, core::kLastRow, r.end.col);
@@ -216,11 +221,12 @@ CommandResult<JsonValue> cell_shift_command(Engine& engine, const JsonValue& par
   if (inserting && sheet != nullptr) {
     // Stored cells within the shift's width of the edge would be pushed off.
     const RangeRef edge =
-        horizontal ? RangeRef::make(r.start.row, std::max(core::kMaxCols - r.col_count(), r.start.col), r.end.row,
-                                    core::kLastCol)
+        horizontal ? RangeRef::make(r.start.row, std::max(core::kMaxCols - r.col_count(), r.start.col),
+                                    r.end.row, core::kLastCol)
                    : RangeRef::make(std::max(core::kMaxRows - r.row_count(), r.start.row), r.start.col,
                                     core::kLastRow, r.end.col);
-    if (sheet->cells.iter_range(edge).begin() != std::default_sentinel) return CommandError::failed(kShiftOff);
+    if (sheet->cells.iter_range(edge).begin() != std::default_sentinel)
+      return CommandError::failed(kShiftOff);
   }
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) {
     return inserting ? insert_cells_edit(ctx, sheet_index, r, horizontal)
@@ -276,7 +282,8 @@ CommandResult<JsonValue> move_columns_command(Engine& engine, const JsonValue& p
   if (const model::Sheet* sheet = doc->workbook->sheet(sheet_index)) {
     if (std::optional<RangeRef> used = sheet->used_range();
         used && used->end.col >= before && std::uint64_t{used->end.col} + count > core::kLastCol) {
-      return CommandError::failed("To prevent possible loss of data, columns cannot be shifted off of the worksheet.");
+      return CommandError::failed(
+          "To prevent possible loss of data, columns cannot be shifted off of the worksheet.");
     }
   }
   YXO_CMD_TRY(check_line_edit_protection(engine, sheet_index, true, before, count, true));
@@ -286,8 +293,9 @@ CommandResult<JsonValue> move_columns_command(Engine& engine, const JsonValue& p
     return CommandError::invalid_params(id, "the move is too close to the worksheet boundary");
   }
   const std::uint32_t active_row = doc->selection.active.row;
-  CommandResult<JsonValue> result = run_edit(
-      engine, [&](EditContext& ctx) { return move_columns_edit(ctx, sheet_index, at, count, before, active_row); });
+  CommandResult<JsonValue> result = run_edit(engine, [&](EditContext& ctx) {
+    return move_columns_edit(ctx, sheet_index, at, count, before, active_row);
+  });
   if (result.ok()) forget_clipboard_of_active_document(engine);
   return result;
 }

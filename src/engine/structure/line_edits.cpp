@@ -68,7 +68,8 @@ EditResult delete_lines_edit(EditContext& ctx, std::uint64_t sheet_index, bool c
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
     const std::string name = sheet->name;
     if (start >= limit || n == 0) continue;
-    const std::uint32_t last = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{start} + n - 1, limit - 1));
+    const std::uint32_t last =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{start} + n - 1, limit - 1));
     sheet->remove_range(whole_lines(columns, start, last));
     if (std::uint64_t{start} + n < limit) shift_store_lines(*sheet, columns, start + n, -std::int64_t{n});
     shift_sheet_for_lines(*sheet, columns, start, n, false);
@@ -78,7 +79,8 @@ EditResult delete_lines_edit(EditContext& ctx, std::uint64_t sheet_index, bool c
   return ok_null();
 }
 
-EditResult insert_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const RangeRef& range, bool horizontal) {
+EditResult insert_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const RangeRef& range,
+                             bool horizontal) {
   YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
   const std::string name = sheet->name;
   if (horizontal) {
@@ -93,7 +95,8 @@ EditResult insert_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const 
   return ok_null();
 }
 
-EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const RangeRef& range, bool horizontal) {
+EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const RangeRef& range,
+                             bool horizontal) {
   YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
   const std::string name = sheet->name;
   sheet->remove_range(range);
@@ -113,8 +116,8 @@ EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const 
   return ok_null();
 }
 
-EditResult move_columns_edit(EditContext& ctx, std::uint64_t sheet_index, std::uint32_t at, std::uint32_t count,
-                             std::uint32_t before, std::uint32_t active_row) {
+EditResult move_columns_edit(EditContext& ctx, std::uint64_t sheet_index, std::uint32_t at,
+                             std::uint32_t count, std::uint32_t before, std::uint32_t active_row) {
   const std::uint32_t j = at < before ? at : at + count;
   const std::uint32_t final_col = at < before ? before - count : before;
   YXO_CMD_TRY(insert_lines_edit(ctx, sheet_index, true, before, count, false));
@@ -148,7 +151,8 @@ EditResult move_columns_edit(EditContext& ctx, std::uint64_t sheet_index, std::u
     ctx.note_changed_cell(sheet_index, pos.row, pos.col);
     ctx.note_changed_cell(sheet_index, dest.row, dest.col);
   }
-  for (auto& [pos, picture] : pictures) sheet->cell_pictures.insert_or_assign(CellRef{pos.row, to_col(pos.col)}, std::move(picture));
+  for (auto& [pos, picture] : pictures)
+    sheet->cell_pictures.insert_or_assign(CellRef{pos.row, to_col(pos.col)}, std::move(picture));
   for (auto& [k, info] : records) sheet->cols.insert_or_assign(before + k, std::move(info));
   adjust_references_for_edit(ctx.workbook, name, move);
 
@@ -180,23 +184,27 @@ CommandStatus check_table_shift(const model::Sheet& sheet, const formula::RefEdi
     const RangeRef& tr = t.range;
     bool offends = false;
     if (horizontal) {
-      const bool affected = tr.end.col >= r->start.col && tr.start.row <= r->end.row && tr.end.row >= r->start.row;
+      const bool affected =
+          tr.end.col >= r->start.col && tr.start.row <= r->end.row && tr.end.row >= r->start.row;
       offends = affected && !(tr.start.row >= r->start.row && tr.end.row <= r->end.row);
     } else {
-      const bool affected = tr.end.row >= r->start.row && tr.start.col <= r->end.col && tr.end.col >= r->start.col;
+      const bool affected =
+          tr.end.row >= r->start.row && tr.start.col <= r->end.col && tr.end.col >= r->start.col;
       const bool within = tr.start.col >= r->start.col && tr.end.col <= r->end.col;
       const bool header_cut = deleting && t.header_row && r->start.row <= tr.start.row &&
                               tr.start.row <= r->end.row && r->end.row < tr.end.row;
       offends = affected && (!within || header_cut);
     }
     if (offends) {
-      return CommandError::failed("This operation isn't allowed: it would shift cells in a table on your worksheet.");
+      return CommandError::failed(
+          "This operation isn't allowed: it would shift cells in a table on your worksheet.");
     }
   }
   return CommandOk{};
 }
 
-bool range_has_locked_cell(const model::Workbook& workbook, const model::Sheet& sheet, const RangeRef& range) {
+bool range_has_locked_cell(const model::Workbook& workbook, const model::Sheet& sheet,
+                           const RangeRef& range) {
   for (const model::CellEntry& e : sheet.cells.iter_range(range)) {
     if (workbook.styles.get(e.cell.style()).protection.locked) return true;
   }
@@ -207,7 +215,8 @@ bool lines_locked(const model::Workbook& workbook, const model::Sheet& sheet, bo
                   std::uint32_t count) {
   const std::uint32_t limit = axis_limit(columns);
   if (at >= limit || count == 0) return false;
-  const std::uint32_t last = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{at} + count - 1, limit - 1));
+  const std::uint32_t last =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{at} + count - 1, limit - 1));
   const model::LineMap& lines = columns ? sheet.cols : sheet.rows;
   // Every line needs a record with an unlocked style: count the records.
   std::uint64_t with_record = 0;

@@ -30,9 +30,12 @@ inline constexpr std::uint32_t axis_limit(bool columns) { return columns ? core:
 EditResult insert_lines_edit(EditContext& ctx, std::uint64_t sheet, bool columns, std::uint32_t at,
                              std::uint32_t count, bool copy_neighbour = true);
 // `spans` from the end of the sheet to its start.
-EditResult delete_lines_edit(EditContext& ctx, std::uint64_t sheet, bool columns, const std::vector<LineSpan>& spans);
-EditResult insert_cells_edit(EditContext& ctx, std::uint64_t sheet, const core::RangeRef& range, bool horizontal);
-EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet, const core::RangeRef& range, bool horizontal);
+EditResult delete_lines_edit(EditContext& ctx, std::uint64_t sheet, bool columns,
+                             const std::vector<LineSpan>& spans);
+EditResult insert_cells_edit(EditContext& ctx, std::uint64_t sheet, const core::RangeRef& range,
+                             bool horizontal);
+EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet, const core::RangeRef& range,
+                             bool horizontal);
 // Moves the whole columns at .. at + count - 1 before column `before`;
 // `active_row` places the active cell of the new selection.
 EditResult move_columns_edit(EditContext& ctx, std::uint64_t sheet, std::uint32_t at, std::uint32_t count,
@@ -42,7 +45,8 @@ EditResult move_columns_edit(EditContext& ctx, std::uint64_t sheet, std::uint32_
 // edits that are not cell insertions or deletions.
 CommandStatus check_table_shift(const model::Sheet& sheet, const formula::RefEdit& edit);
 // On a protected sheet: whether a stored cell of `range` has a locked style.
-bool range_has_locked_cell(const model::Workbook& workbook, const model::Sheet& sheet, const core::RangeRef& range);
+bool range_has_locked_cell(const model::Workbook& workbook, const model::Sheet& sheet,
+                           const core::RangeRef& range);
 // On a protected sheet: whether the lines or a stored cell in them are locked
 // (a line without record counts as locked, as style 0 is).
 bool lines_locked(const model::Workbook& workbook, const model::Sheet& sheet, bool columns, std::uint32_t at,

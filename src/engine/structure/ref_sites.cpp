@@ -100,7 +100,8 @@ struct SheetChanges {
   }
 };
 
-std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sheet& sheet, TreeRewrite rewrite,
+std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sheet& sheet,
+                                                                 TreeRewrite rewrite,
                                                                  const formula::RefEdit* array_edit) {
   std::vector<std::pair<CellRef, model::FormulaRef>> out;
   // Cells sharing one stored formula without array range share its rewrite.
@@ -131,15 +132,17 @@ std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sh
   return out;
 }
 
-SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const formula::RefEdit* array_edit) {
+SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite,
+                           const formula::RefEdit* array_edit) {
   const std::string_view name = sheet.name;
   SheetChanges c;
   c.cells = changed_cells(sheet, rewrite, array_edit);
-  c.shapes = changed_copies(sheet.shapes, [&](model::Shape& s) { return rewrite_in_place(s.text_link, name, rewrite); });
-  c.cond_formats = changed_copies(sheet.cond_formats,
-                                  [&](model::CondFormat& f) { return rewrite_rule_formulas(f, name, rewrite); });
-  c.validations = changed_copies(sheet.validations,
-                                 [&](model::Validation& v) { return rewrite_rule_formulas(v, name, rewrite); });
+  c.shapes = changed_copies(sheet.shapes,
+                            [&](model::Shape& s) { return rewrite_in_place(s.text_link, name, rewrite); });
+  c.cond_formats = changed_copies(
+      sheet.cond_formats, [&](model::CondFormat& f) { return rewrite_rule_formulas(f, name, rewrite); });
+  c.validations = changed_copies(
+      sheet.validations, [&](model::Validation& v) { return rewrite_rule_formulas(v, name, rewrite); });
   c.tables = changed_copies(sheet.tables, [&](model::Table& t) {
     bool any = false;
     for (model::TableColumn& col : t.columns) {
@@ -158,9 +161,10 @@ SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const
     }
     return any;
   });
-  c.sparklines = changed_copies(sheet.sparklines,
-                                [&](model::Sparkline& s) { return rewrite_in_place(s.source, name, rewrite); });
-  c.pivots = changed_copies(sheet.pivots, [&](model::PivotTable& p) { return rewrite_in_place(p.source, name, rewrite); });
+  c.sparklines = changed_copies(
+      sheet.sparklines, [&](model::Sparkline& s) { return rewrite_in_place(s.source, name, rewrite); });
+  c.pivots = changed_copies(sheet.pivots,
+                            [&](model::PivotTable& p) { return rewrite_in_place(p.source, name, rewrite); });
   return c;
 }
 
@@ -185,7 +189,8 @@ void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
     if (c.empty()) continue;
     model::Sheet& out = *workbook.sheet_mut(i);
     for (auto& [pos, f] : c.cells) {
-      if (std::optional<model::CellMut> cell = out.cells.get_mut(pos.row, pos.col)) cell->set_formula(std::move(f));
+      if (std::optional<model::CellMut> cell = out.cells.get_mut(pos.row, pos.col))
+        cell->set_formula(std::move(f));
     }
     store_copies(out.shapes, c.shapes);
     store_copies(out.cond_formats, c.cond_formats);
@@ -203,8 +208,8 @@ void adjust_references_for_edit(model::Workbook& workbook, std::string_view shee
   auto rewrite = [&](const formula::Expr& tree, std::string_view formula_sheet) {
     return formula::adjust_refs_for_insert_delete(tree, formula_sheet, sheet_name, edit);
   };
-  const bool lines_or_cells =
-      !std::holds_alternative<formula::MoveRange>(edit) && !std::holds_alternative<formula::MoveToSheet>(edit);
+  const bool lines_or_cells = !std::holds_alternative<formula::MoveRange>(edit) &&
+                              !std::holds_alternative<formula::MoveToSheet>(edit);
   std::optional<ArrayRangeEdit> arrays;
   if (lines_or_cells) arrays = ArrayRangeEdit{sheet_name, &edit};
   rewrite_workbook_references(workbook, rewrite, arrays);

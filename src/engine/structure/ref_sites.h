@@ -25,7 +25,8 @@ namespace tabloom::engine {
 
 // The tree rewritten for a formula that lives on `formula_sheet` (empty for
 // a defined name); none when nothing changes.
-using TreeRewrite = formula::FunctionRef<std::optional<formula::Expr>(const formula::Expr&, std::string_view)>;
+using TreeRewrite =
+    formula::FunctionRef<std::optional<formula::Expr>(const formula::Expr&, std::string_view)>;
 
 // A stored formula or reference text rewritten, keeping a leading "=" when it
 // had one; none when the text does not parse or nothing changes.

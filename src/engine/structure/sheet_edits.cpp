@@ -62,18 +62,21 @@ void scope_after_insert(model::Workbook& wb, std::uint64_t position) {
 
 // The clone of a sheet for a copy: new identity, no tables, new object ids
 // and ink keys, so nothing of it collides with the rest of the workbook.
-CommandResult<model::Sheet> clone_for_copy(const model::Workbook& wb, const model::Sheet& source, std::string name) {
+CommandResult<model::Sheet> clone_for_copy(const model::Workbook& wb, const model::Sheet& source,
+                                           std::string name) {
   model::Sheet clone = source;
   clone.renew_identity();
   clone.name = std::move(name);
   clone.tables.clear();
   std::set<std::string> keys;
   for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
-    for (const model::Shape& s : wb.sheet(i)->shapes) keys.insert(s.ink && s.ink->key ? *s.ink->key : std::string());
+    for (const model::Shape& s : wb.sheet(i)->shapes)
+      keys.insert(s.ink && s.ink->key ? *s.ink->key : std::string());
   }
   for (model::Shape& s : clone.shapes) {
     if (!s.ink) continue;
-    std::string key = model::ink_guid_unused([&](std::string_view k) { return keys.count(std::string(k)) != 0; });
+    std::string key =
+        model::ink_guid_unused([&](std::string_view k) { return keys.count(std::string(k)) != 0; });
     keys.insert(key);
     s.ink->key = std::move(key);
   }
@@ -129,7 +132,8 @@ std::optional<std::string> link_target_sheet(std::string_view target) {
 std::optional<std::string> rename_sheet_in_link_target(std::string_view target, std::string_view old_name,
                                                        std::string_view new_name) {
   const std::size_t hash = target.find('#');
-  const std::string_view prefix = hash == std::string_view::npos ? std::string_view() : target.substr(0, hash);
+  const std::string_view prefix =
+      hash == std::string_view::npos ? std::string_view() : target.substr(0, hash);
   const std::string_view rest = hash == std::string_view::npos ? target : target.substr(hash + 1);
   const std::size_t bang = rest.rfind('!');
   if (bang == std::string_view::npos) return std::nullopt;
@@ -186,13 +190,15 @@ EditResult move_sheet_edit(EditContext& ctx, std::uint64_t from, std::uint64_t t
     model::DefinedName copy_name = dn;
     copy_name.scope = p;
     if (std::optional<formula::Expr> tree = parse_name_formula(dn.formula)) {
-      copy_name.formula = formula::print_formula(formula::rename_sheet_in_refs(std::move(*tree), source_name, name));
+      copy_name.formula =
+          formula::print_formula(formula::rename_sheet_in_refs(std::move(*tree), source_name, name));
     }
     duplicates.push_back(std::move(copy_name));
   }
   scope_after_insert(wb, p);
   for (model::DefinedName& d : duplicates) wb.names.push_back(std::move(d));
-  wb.sheets.insert(wb.sheets.begin() + static_cast<std::ptrdiff_t>(p), model::make_sheet_block(std::move(clone)));
+  wb.sheets.insert(wb.sheets.begin() + static_cast<std::ptrdiff_t>(p),
+                   model::make_sheet_block(std::move(clone)));
   wb.active_sheet = p;
   ctx.structure_changed = true;
   return ok_null();
@@ -216,7 +222,8 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
                                [&](const model::Shape& s) { return link_names_old(s.hyperlink); }) ||
                    std::any_of(sheet.images.begin(), sheet.images.end(),
                                [&](const model::Image& s) { return link_names_old(s.hyperlink); }) ||
-                   std::any_of(sheet.charts.begin(), sheet.charts.end(), [](const model::Chart& c) { return c.pivot.has_value(); });
+                   std::any_of(sheet.charts.begin(), sheet.charts.end(),
+                               [](const model::Chart& c) { return c.pivot.has_value(); });
     for (const auto& [pos, link] : sheet.hyperlinks) {
       if (!link.external && rename_sheet_in_link_target(link.target, old_name, new_name)) touches = true;
     }
@@ -226,14 +233,16 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
       if (!link_names_old(link)) return;
       link->internal_sheet = new_name;
       if (link->target) {
-        if (std::optional<std::string> t = rename_sheet_in_link_target(*link->target, old_name, new_name)) link->target = *t;
+        if (std::optional<std::string> t = rename_sheet_in_link_target(*link->target, old_name, new_name))
+          link->target = *t;
       }
     };
     for (model::Shape& s : out.shapes) follow(s.hyperlink);
     for (model::Image& s : out.images) follow(s.hyperlink);
     for (auto& [pos, link] : out.hyperlinks) {
       if (link.external) continue;
-      if (std::optional<std::string> t = rename_sheet_in_link_target(link.target, old_name, new_name)) link.target = *t;
+      if (std::optional<std::string> t = rename_sheet_in_link_target(link.target, old_name, new_name))
+        link.target = *t;
     }
     for (model::Chart& c : out.charts) {
       if (!c.pivot) continue;

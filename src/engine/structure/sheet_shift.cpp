@@ -30,9 +30,10 @@ std::optional<std::uint32_t> shift_line_index(std::uint32_t at, std::uint32_t co
   return index - count;
 }
 
-std::optional<CellRef> shift_cell_for_lines(bool columns, std::uint32_t at, std::uint32_t count, bool inserting,
-                                            CellRef cell) {
-  const std::optional<std::uint32_t> moved = shift_line_index(at, count, inserting, columns ? cell.col : cell.row);
+std::optional<CellRef> shift_cell_for_lines(bool columns, std::uint32_t at, std::uint32_t count,
+                                            bool inserting, CellRef cell) {
+  const std::optional<std::uint32_t> moved =
+      shift_line_index(at, count, inserting, columns ? cell.col : cell.row);
   if (!moved) return std::nullopt;
   (columns ? cell.col : cell.row) = *moved;
   return cell;
@@ -60,8 +61,8 @@ ObjectFarCorner object_far_corner(const model::Sheet& sheet, const model::Anchor
 }
 
 model::Anchor shift_anchor_for_lines(const model::Sheet& sheet, const model::Anchor& anchor,
-                                     const ObjectFarCorner& far, bool columns, std::uint32_t at, std::uint32_t count,
-                                     bool inserting) {
+                                     const ObjectFarCorner& far, bool columns, std::uint32_t at,
+                                     std::uint32_t count, bool inserting) {
   if (anchor.mode == model::AnchorMode::Absolute) return anchor;
   model::Anchor out = anchor;
   std::uint32_t& line = columns ? out.cell.col : out.cell.row;
@@ -81,8 +82,8 @@ model::Anchor shift_anchor_for_lines(const model::Sheet& sheet, const model::Anc
   return out;
 }
 
-void update_table_columns(model::Table& table, const RangeRef& old_range, std::uint32_t at, std::uint32_t count,
-                          bool inserting) {
+void update_table_columns(model::Table& table, const RangeRef& old_range, std::uint32_t at,
+                          std::uint32_t count, bool inserting) {
   const std::uint32_t c1 = old_range.start.col;
   const std::uint32_t c2 = old_range.end.col;
   if (inserting) {
@@ -92,9 +93,9 @@ void update_table_columns(model::Table& table, const RangeRef& old_range, std::u
       std::string name;
       for (;; ++n) {
         name = "Column" + std::to_string(n);
-        const bool taken = std::any_of(table.columns.begin(), table.columns.end(), [&](const model::TableColumn& c) {
-          return core::equals_ascii_ci(c.name, name);
-        });
+        const bool taken =
+            std::any_of(table.columns.begin(), table.columns.end(),
+                        [&](const model::TableColumn& c) { return core::equals_ascii_ci(c.name, name); });
         if (!taken) break;
       }
       ++n;
@@ -114,7 +115,8 @@ void update_table_columns(model::Table& table, const RangeRef& old_range, std::u
 
 namespace {
 
-void shift_line_map(model::LineMap& lines, bool columns, std::uint32_t at, std::uint32_t count, bool inserting) {
+void shift_line_map(model::LineMap& lines, bool columns, std::uint32_t at, std::uint32_t count,
+                    bool inserting) {
   const std::uint32_t limit = columns ? core::kMaxCols : core::kMaxRows;
   if (lines.empty() || lines.rbegin()->first < at) return;
   model::LineMap out;
@@ -233,7 +235,8 @@ void shift_sheet_for_lines(model::Sheet& sheet, bool columns, std::uint32_t at, 
   auto table_columns = [&](model::Table& table, const RangeRef& old_range) {
     if (columns) update_table_columns(table, old_range, at, count, inserting);
   };
-  const std::optional<RangeRef> old_filter = sheet.autofilter ? std::optional(sheet.autofilter->range) : std::nullopt;
+  const std::optional<RangeRef> old_filter =
+      sheet.autofilter ? std::optional(sheet.autofilter->range) : std::nullopt;
   shift_cell_features(sheet, edit, table_columns, cell_shift);
 
   if (old_filter) {

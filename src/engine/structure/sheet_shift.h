@@ -28,7 +28,8 @@ std::optional<std::uint32_t> shift_line_index(std::uint32_t at, std::uint32_t co
 std::optional<core::CellRef> shift_cell_for_lines(bool columns, std::uint32_t at, std::uint32_t count,
                                                   bool inserting, core::CellRef cell);
 // A plain range of the edited sheet under the edit; none when it vanishes.
-std::optional<core::RangeRef> adjust_range_for_edit(const core::RangeRef& range, const formula::RefEdit& edit);
+std::optional<core::RangeRef> adjust_range_for_edit(const core::RangeRef& range,
+                                                    const formula::RefEdit& edit);
 std::optional<core::CellRef> shift_cell_for_edit(const formula::RefEdit& edit, core::CellRef cell);
 
 // The column and row under an object's right and bottom edges and the

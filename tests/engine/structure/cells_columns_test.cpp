@@ -17,8 +17,8 @@ namespace tabloom::engine {
 namespace structure_cells_test {
 namespace {
 
-using test_util::at;
 using structure_test_util::run;
+using test_util::at;
 using test_util::js;
 using test_util::rng;
 
@@ -61,29 +61,36 @@ TEST(StructureCells, ShiftsMoveTheCellsBesideOrBelowAndNarrowReferencesFollow) {
   };
   const std::vector<std::string> formulas = {"SUM(Sheet1!B2:C10)", "SUM(Sheet1!A2:C10)", "Sheet1!C3"};
   const std::vector<Case> cases = {
-      {"home.insertCells", R"({"range":"B2:C3"})",
+      {"home.insertCells",
+       R"({"range":"B2:C3"})",
        {{"B2", "-"}, {"B4", "B2"}, {"C12", "C10"}, {"A2", "A2"}, {"D2", "D2"}},
        {"SUM(Sheet1!B4:C12)", "SUM(Sheet1!A2:C10)", "Sheet1!C5"}},
-      {"home.insertCells", R"({"range":"B2:C3","shift":"right"})",
+      {"home.insertCells",
+       R"({"range":"B2:C3","shift":"right"})",
        {{"B2", "-"}, {"D2", "B2"}, {"E3", "C3"}, {"B4", "B4"}},
        {"SUM(Sheet1!B2:C10)", "SUM(Sheet1!A2:C10)", "Sheet1!E3"}},
-      {"home.deleteCells", R"({"range":"B2:B3","shift":"left"})",
+      {"home.deleteCells",
+       R"({"range":"B2:B3","shift":"left"})",
        {{"B2", "C2"}, {"B3", "C3"}, {"F2", "G2"}, {"G2", "-"}, {"B4", "B4"}},
        {"SUM(Sheet1!B2:C10)", "SUM(Sheet1!A2:C10)", "Sheet1!B3"}},
-      {"home.deleteCells", R"({"range":"B2:C3","shift":"sideways"})",
+      {"home.deleteCells",
+       R"({"range":"B2:C3","shift":"sideways"})",
        {{"B2", "B4"}, {"C10", "C12"}, {"C11", "-"}, {"A2", "A2"}},
        {"SUM(Sheet1!B2:C8)", "SUM(Sheet1!A2:C10)", "#REF!"}},
   };
   for (const Case& c : cases) {
     Engine engine = grid_with_formulas(formulas);
     ASSERT_EQ(run(engine, c.id, c.params), "null") << c.params;
-    for (const auto& [cell, text] : c.cells) EXPECT_EQ(text_at(engine, cell), text) << c.params << " " << cell;
-    for (std::uint32_t i = 0; i < c.formulas.size(); ++i) EXPECT_EQ(formula_of(engine, i), c.formulas[i]) << c.params;
+    for (const auto& [cell, text] : c.cells)
+      EXPECT_EQ(text_at(engine, cell), text) << c.params << " " << cell;
+    for (std::uint32_t i = 0; i < c.formulas.size(); ++i)
+      EXPECT_EQ(formula_of(engine, i), c.formulas[i]) << c.params;
   }
 }
 
 TEST(StructureCells, AShiftThatWouldCutATableIsRefused) {
-  const std::string refused = "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+  const std::string refused =
+      "This operation isn't allowed: it would shift cells in a table on your worksheet.";
   struct Case {
     std::string table;
     std::string id;

@@ -87,7 +87,8 @@ std::vector<std::pair<std::string, std::string>> dependents(const Engine& engine
   out.emplace_back("formula", report.cell(0, 0)->formula()->text);
   out.emplace_back("single", report.cell(1, 0)->formula()->text);
   out.emplace_back("name", wb.names.at(0).formula);
-  out.emplace_back("cf range", data.cond_formats.empty() ? "gone" : data.cond_formats[0].ranges.at(0).to_a1());
+  out.emplace_back("cf range",
+                   data.cond_formats.empty() ? "gone" : data.cond_formats[0].ranges.at(0).to_a1());
   out.emplace_back("cf formula", data.cond_formats.empty()
                                      ? "gone"
                                      : std::get<model::cf::Expression>(data.cond_formats[0].rule.v).formula);
@@ -109,24 +110,14 @@ struct Case {
 
 TEST(StructureDependents, EveryKindFollowsTheEdit) {
   const std::vector<std::pair<std::string, std::string>> two_rows_down = {
-      {"formula", "SUM(Data!B4:B7)"},
-      {"single", "Data!B4"},
-      {"name", "Data!$B$4:$B$7"},
-      {"cf range", "B4:B7"},
-      {"cf formula", "$B4>Data!$B$4"},
-      {"validation", "Data!$B$4:$B$7"},
-      {"series", "Data!$B$4:$B$7"},
-      {"series name", "Data!$B$3"},
-      {"chart source", "Data!$B$4:$B$7"},
-      {"sparkline", "Data!B4:B7"},
-      {"pivot", "Data!$B$4:$B$7"},
-      {"shape link", "=Data!$B$4"}};
+      {"formula", "SUM(Data!B4:B7)"}, {"single", "Data!B4"},           {"name", "Data!$B$4:$B$7"},
+      {"cf range", "B4:B7"},          {"cf formula", "$B4>Data!$B$4"}, {"validation", "Data!$B$4:$B$7"},
+      {"series", "Data!$B$4:$B$7"},   {"series name", "Data!$B$3"},    {"chart source", "Data!$B$4:$B$7"},
+      {"sparkline", "Data!B4:B7"},    {"pivot", "Data!$B$4:$B$7"},     {"shape link", "=Data!$B$4"}};
   // Rows inserted above the data and cells inserted above it in its column
   // move every dependent alike.
   const std::vector<Case> cases = {
-      {"home.insertRows",
-       R"({"rows":"1:2","sheet":"Data"})",
-       two_rows_down},
+      {"home.insertRows", R"({"rows":"1:2","sheet":"Data"})", two_rows_down},
       {"home.insertColumns",
        R"({"cols":"A:A","sheet":"Data"})",
        {{"formula", "SUM(Data!C2:C5)"},
@@ -169,9 +160,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"sparkline", "#REF!"},
         {"pivot", "#REF!"},
         {"shape link", "=#REF!"}}},
-      {"home.insertCells",
-       R"({"range":"Data!B1:B2","shift":"down"})",
-       two_rows_down},
+      {"home.insertCells", R"({"range":"Data!B1:B2","shift":"down"})", two_rows_down},
       {"sheet.rename",
        R"({"sheet":"Data","name":"Q1 Data"})",
        {{"formula", "SUM('Q1 Data'!B2:B5)"},
@@ -201,7 +190,8 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
 TEST(StructureDependents, DeletingTheSheetTurnsEveryReferenceIntoAnError) {
   Engine engine = engine_with_dependents();
   // A third sheet keeps two visible sheets after the deletion.
-  ASSERT_EQ(run(engine, "home.insertSheet", R"({"name":"Other","before":0})"), R"({"index":0,"name":"Other"})");
+  ASSERT_EQ(run(engine, "home.insertSheet", R"({"name":"Other","before":0})"),
+            R"({"index":0,"name":"Other"})");
   ASSERT_EQ(run(engine, "home.deleteSheet", R"({"sheet":"Data"})"), "null");
   const model::Workbook& wb = *engine.active_document()->workbook;
   const model::Sheet& report = *wb.sheet(1);

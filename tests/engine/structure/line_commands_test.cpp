@@ -9,8 +9,8 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "model/sheet.h"
 #include "engine/structure/sheet_shift.h"
+#include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
 
@@ -18,8 +18,8 @@ namespace tabloom::engine {
 namespace structure_lines_test {
 namespace {
 
-using test_util::at;
 using structure_test_util::run;
+using test_util::at;
 using test_util::js;
 using test_util::rng;
 
@@ -27,7 +27,8 @@ using test_util::rng;
 Engine numbered_rows(std::uint32_t rows = 10) {
   model::Workbook wb;
   model::Sheet& s = *wb.sheet_mut(0);
-  for (std::uint32_t r = 0; r < rows; ++r) s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r + 1)));
+  for (std::uint32_t r = 0; r < rows; ++r)
+    s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r + 1)));
   Engine engine;
   engine.add_document(Document::make_new(std::move(wb), std::nullopt, "Book1"));
   return engine;
@@ -79,12 +80,15 @@ TEST(StructureLines, RefusalsNameTheProblemAndChangeNothing) {
     std::string params;
     std::string error;
   };
-  const std::string off = "To prevent possible loss of data, YXO Sheets cannot shift nonblank cells off of the worksheet.";
+  const std::string off =
+      "To prevent possible loss of data, YXO Sheets cannot shift nonblank cells off of the worksheet.";
   const std::vector<Case> cases = {
       {"home.insertRows", R"({"rows":"1048576","count":2})",
-       "invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the worksheet"},
+       "invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the "
+       "worksheet"},
       {"home.insertRows", R"({"rows":"3:x"})", "invalid parameters for `rows`: not a range: 3:x"},
-      {"home.insertRows", R"({"rows":"Sheet1!3:5"})", "invalid parameters for `rows`: not a range: Sheet1!3:5"},
+      {"home.insertRows", R"({"rows":"Sheet1!3:5"})",
+       "invalid parameters for `rows`: not a range: Sheet1!3:5"},
       {"home.deleteRows", R"({"rows":"2, x"})", "invalid parameters for `rows`: not a range:  x"},
       {"home.insertRows", R"({"rows":"5","count":10})", off},
       {"home.insertColumns", R"({"cols":"A:A","count":16384})", off},
@@ -156,7 +160,8 @@ TEST(StructureLines, TablesGrowShrinkAndVanishWithTheirLines) {
   // The new columns' header cells are blank; the table upkeep names them and
   // writes the names into the header row.
   for (std::size_t k : {2u, 3u}) {
-    EXPECT_EQ(sheet1(engine).value_at(1, static_cast<std::uint32_t>(1 + k)).text_value(), grown.columns[k].name);
+    EXPECT_EQ(sheet1(engine).value_at(1, static_cast<std::uint32_t>(1 + k)).text_value(),
+              grown.columns[k].name);
   }
   EXPECT_EQ(grown.columns[4].name, "Head3");
 
@@ -192,7 +197,8 @@ TEST(StructureLines, NewTableColumnsTakeTheFirstFreeColumnNames) {
 TEST(StructureLines, PicturesMoveAndResizeByTheirAnchorMode) {
   Engine engine = numbered_rows(3);
   model::Workbook wb = *engine.active_document()->workbook;
-  for (model::AnchorMode mode : {model::AnchorMode::MoveAndSize, model::AnchorMode::MoveOnly, model::AnchorMode::Absolute}) {
+  for (model::AnchorMode mode :
+       {model::AnchorMode::MoveAndSize, model::AnchorMode::MoveOnly, model::AnchorMode::Absolute}) {
     model::Image image;
     image.id = static_cast<std::uint32_t>(wb.sheet(0)->images.size() + 1);
     image.anchor = model::Anchor{at("B3"), 0.0f, 0.0f, 64.0f, 120.0f, mode};  // rows 3 to 8

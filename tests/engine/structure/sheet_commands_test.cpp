@@ -33,8 +33,8 @@ Engine engine_with(const std::vector<std::string>& names, std::uint64_t active =
     model::Sheet s = model::Sheet::new_named(names[i]);
     if (std::islower(static_cast<unsigned char>(names[i][0]))) s.visibility = model::Visibility::Hidden;
     wb.push_sheet(std::move(s));
-    wb.names.push_back(model::DefinedName{"Local" + std::to_string(i), i,
-                                          formula::quote_sheet_name(names[i]) + "!$A$1", {}, false});
+    wb.names.push_back(model::DefinedName{
+        "Local" + std::to_string(i), i, formula::quote_sheet_name(names[i]) + "!$A$1", {}, false});
   }
   wb.active_sheet = active;
   Engine engine;
@@ -46,7 +46,8 @@ const model::Workbook& book(const Engine& engine) { return *engine.active_docume
 
 std::string order(const Engine& engine) {
   std::string out;
-  for (std::size_t i = 0; i < book(engine).sheet_count(); ++i) out += (i ? "," : "") + book(engine).sheet(i)->name;
+  for (std::size_t i = 0; i < book(engine).sheet_count(); ++i)
+    out += (i ? "," : "") + book(engine).sheet(i)->name;
   return out;
 }
 
@@ -65,10 +66,12 @@ TEST(StructureSheets, InsertingPlacesTheSheetAndShiftsScopes) {
   EXPECT_EQ(order(engine), "Sheet1,Sheet2,Sheet3");
   EXPECT_EQ(book(engine).active_sheet, 1u);
   EXPECT_EQ(scopes(engine), "Local0@0 Local1@2");
-  EXPECT_EQ(run(engine, "home.insertSheet", R"({"before":0,"name":"First"})"), R"({"index":0,"name":"First"})");
+  EXPECT_EQ(run(engine, "home.insertSheet", R"({"before":0,"name":"First"})"),
+            R"({"index":0,"name":"First"})");
   EXPECT_EQ(scopes(engine), "Local0@1 Local1@3");
   EXPECT_EQ(run(engine, "home.insertSheet", R"({"before":99})"), R"({"index":4,"name":"Sheet4"})");
-  EXPECT_EQ(run(engine, "home.insertSheet", R"({"name":"sheet1"})"), "That name is already taken. Try a different one.");
+  EXPECT_EQ(run(engine, "home.insertSheet", R"({"name":"sheet1"})"),
+            "That name is already taken. Try a different one.");
   EXPECT_EQ(engine.active_document()->undo.size(), 3u);
 }
 
@@ -109,8 +112,10 @@ TEST(StructureSheets, MovingRemapsScopesAndActivatesTheSheet) {
   EXPECT_EQ(scopes(engine), "Local0@1 Local1@2 Local2@0");
   EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":"C","to":50})"), "null");
   EXPECT_EQ(order(engine), "A,B,C");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":"2"})"), "invalid parameters for `sheet.move`: missing `to`");
-  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":-1})"), "invalid parameters for `sheet.move`: missing `to`");
+  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":"2"})"),
+            "invalid parameters for `sheet.move`: missing `to`");
+  EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":-1})"),
+            "invalid parameters for `sheet.move`: missing `to`");
   EXPECT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":1,"copy":"yes"})"), "null");  // a text: moved
   EXPECT_EQ(order(engine), "B,A,C");
 }
@@ -144,8 +149,8 @@ TEST(StructureSheets, ACopyGetsAFreeNameItsOwnNamesAndObjectsButNoTables) {
   EXPECT_TRUE(copy.tables.empty());
   EXPECT_EQ(copy.cell(0, 0)->formula()->text, "Budget!B1*2");
   EXPECT_NE(copy.identity, source.identity);
-  std::set<std::uint32_t> ids = {source.tables[0].id, source.charts[0].id, source.shapes[0].id, copy.charts[0].id,
-                                 copy.shapes[0].id};
+  std::set<std::uint32_t> ids = {source.tables[0].id, source.charts[0].id, source.shapes[0].id,
+                                 copy.charts[0].id, copy.shapes[0].id};
   EXPECT_EQ(ids.size(), 5u);
   EXPECT_NE(*copy.shapes[0].ink->key, *source.shapes[0].ink->key);
   EXPECT_EQ(scopes(engine), "Local0@0 Local1@2 Local0@1");
@@ -153,7 +158,8 @@ TEST(StructureSheets, ACopyGetsAFreeNameItsOwnNamesAndObjectsButNoTables) {
 
   ASSERT_EQ(run(engine, "sheet.move", R"({"sheet":0,"to":0,"copy":true})"), "null");
   EXPECT_EQ(book(engine).sheet(0)->name, "Budget (3)");
-  EXPECT_EQ(copy_sheet_name(book(engine), "A 31-character sheet name, yes!"), "A 31-character sheet name, (2)");
+  EXPECT_EQ(copy_sheet_name(book(engine), "A 31-character sheet name, yes!"),
+            "A 31-character sheet name, (2)");
 }
 
 TEST(StructureSheets, TabColoursHidingAndShowing) {
@@ -170,7 +176,8 @@ TEST(StructureSheets, TabColoursHidingAndShowing) {
 
   EXPECT_EQ(run(engine, "sheet.hide", R"({"sheet":0})"), "null");
   EXPECT_EQ(book(engine).active_sheet, 2u);
-  EXPECT_EQ(run(engine, "sheet.hide", R"({"sheet":2})"), "A workbook must contain at least one visible worksheet.");
+  EXPECT_EQ(run(engine, "sheet.hide", R"({"sheet":2})"),
+            "A workbook must contain at least one visible worksheet.");
   EXPECT_EQ(run(engine, "sheet.unhide"), "null");
   const std::vector<HostRequest> requests = engine.take_host_requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -188,7 +195,8 @@ TEST(StructureSheets, RenamingRewritesLinksAndPivotCharts) {
   model::Workbook wb = book(engine);
   model::Sheet& report = *wb.sheet_mut(1);
   report.hyperlinks[core::CellRef{0, 0}] = model::Hyperlink{"#Data!B2", std::nullopt, false};
-  report.hyperlinks[core::CellRef{1, 0}] = model::Hyperlink{"https://example.com/Data!B2", std::nullopt, true};
+  report.hyperlinks[core::CellRef{1, 0}] =
+      model::Hyperlink{"https://example.com/Data!B2", std::nullopt, true};
   model::Shape shape;
   shape.id = 1;
   shape.hyperlink = model::DrawingHyperlink{"#Data!B2", false, "data", std::nullopt, std::nullopt};
@@ -199,7 +207,8 @@ TEST(StructureSheets, RenamingRewritesLinksAndPivotCharts) {
   report.charts.push_back(chart);
   engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
 
-  EXPECT_EQ(run(engine, "sheet.rename", R"({"sheet":"Data"})"), "invalid parameters for `sheet.rename`: missing `name`");
+  EXPECT_EQ(run(engine, "sheet.rename", R"({"sheet":"Data"})"),
+            "invalid parameters for `sheet.rename`: missing `name`");
   EXPECT_EQ(run(engine, "sheet.rename", R"({"sheet":"Data","name":"report"})"),
             "That name is already taken. Try a different one.");
   ASSERT_EQ(run(engine, "sheet.rename", R"({"sheet":"Data","name":"Q1's Data"})"), "null");
@@ -210,13 +219,15 @@ TEST(StructureSheets, RenamingRewritesLinksAndPivotCharts) {
   EXPECT_EQ(*out.shapes[0].hyperlink->target, "#'Q1''s Data'!B2");
   EXPECT_EQ(*out.charts[0].pivot, "'Q1''s Data'!PivotTable1");
   EXPECT_EQ(book(engine).names[0].formula, "'Q1''s Data'!$A$1");
-  ASSERT_EQ(run(engine, "sheet.rename", R"({"sheet":0,"name":"Q1'S DATA"})"), "null");  // its own name in another case
+  ASSERT_EQ(run(engine, "sheet.rename", R"({"sheet":0,"name":"Q1'S DATA"})"),
+            "null");  // its own name in another case
 }
 
 TEST(StructureSheets, DeletingMovesScopesNarrowsSpansAndPicksTheActiveSheet) {
   Engine engine = engine_with({"Sheet1", "Sheet2", "Sheet3"}, 2);
   model::Workbook wb = book(engine);
-  wb.sheet_mut(0)->set_cell(0, 0, model::Cell::with_formula(model::SavedFormula::from_text("SUM(Sheet1:Sheet2!A1)")));
+  wb.sheet_mut(0)->set_cell(
+      0, 0, model::Cell::with_formula(model::SavedFormula::from_text("SUM(Sheet1:Sheet2!A1)")));
   model::Shape shape;
   shape.id = 1;
   shape.hyperlink = model::DrawingHyperlink{"#Sheet2!A1", false, "Sheet2", std::nullopt, std::nullopt};

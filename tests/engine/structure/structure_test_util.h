@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "../engine_test_util.h"
 
 namespace tabloom::engine::structure_test_util {
 
