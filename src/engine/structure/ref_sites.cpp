@@ -23,7 +23,7 @@ std::optional<std::string> rewrite_formula_text(std::string_view text, std::stri
                                                 TreeRewrite rewrite) {
   formula::ParseResult<formula::Expr> tree = formula::parse_formula(text);
   if (!tree.ok()) return std::nullopt;
-  std::optional<formula::Expr> changed = rewrite(tree.value(), formula_sheet);
+  std::optional<formula::Expr> changed = rewrite(tree.value(), RefSite{formula_sheet, std::nullopt});
   if (!changed) return std::nullopt;
   std::string out = text.starts_with('=') ? "=" : "";
   formula::write_formula(*changed, out);
@@ -102,21 +102,23 @@ struct SheetChanges {
 
 std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sheet& sheet,
                                                                  TreeRewrite rewrite,
-                                                                 const formula::RefEdit* array_edit) {
+                                                                 const formula::RefEdit* array_edit,
+                                                                 bool per_cell) {
   std::vector<std::pair<CellRef, model::FormulaRef>> out;
   // Cells sharing one stored formula without array range share its rewrite.
   std::unordered_map<const model::SavedFormula*, model::FormulaRef> done;
   sheet.cells.for_each_formula([&](const model::CellEntry& e) {
     const model::FormulaRef& ref = e.cell.formula();
     const model::SavedFormula& old = *ref;
-    if (!old.array) {
+    const bool shared = !old.array && !per_cell;
+    if (shared) {
       if (auto it = done.find(&old); it != done.end()) {
         if (it->second) out.emplace_back(e.pos, it->second);
         return;
       }
     }
     std::optional<formula::Expr> changed;
-    if (model::ExprRef tree = old.expr_view()) changed = rewrite(*tree, sheet.name);
+    if (model::ExprRef tree = old.expr_view()) changed = rewrite(*tree, RefSite{sheet.name, e.pos});
     std::optional<RangeRef> array = old.array;
     if (array_edit && array) array = formula::adjust_range(*array, *array_edit);
     model::FormulaRef next;
@@ -127,16 +129,16 @@ std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sh
       next = std::make_shared<const model::SavedFormula>(std::move(f));
       out.emplace_back(e.pos, next);
     }
-    if (!old.array) done.emplace(&old, next);
+    if (shared) done.emplace(&old, next);
   });
   return out;
 }
 
-SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite,
-                           const formula::RefEdit* array_edit) {
+SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const formula::RefEdit* array_edit,
+                           bool per_cell) {
   const std::string_view name = sheet.name;
   SheetChanges c;
-  c.cells = changed_cells(sheet, rewrite, array_edit);
+  c.cells = changed_cells(sheet, rewrite, array_edit, per_cell);
   c.shapes = changed_copies(sheet.shapes,
                             [&](model::Shape& s) { return rewrite_in_place(s.text_link, name, rewrite); });
   c.cond_formats = changed_copies(
@@ -181,11 +183,11 @@ bool rewrite_rule_formulas(model::Validation& validation, std::string_view sheet
 }
 
 void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
-                                 std::optional<ArrayRangeEdit> arrays) {
+                                 std::optional<ArrayRangeEdit> arrays, bool per_cell) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     const model::Sheet& sheet = *workbook.sheet(i);
     const bool edited = arrays && formula::names_equal_ignore_case(sheet.name, arrays->sheet);
-    SheetChanges c = sheet_changes(sheet, rewrite, edited ? arrays->edit : nullptr);
+    SheetChanges c = sheet_changes(sheet, rewrite, edited ? arrays->edit : nullptr, per_cell);
     if (c.empty()) continue;
     model::Sheet& out = *workbook.sheet_mut(i);
     for (auto& [pos, f] : c.cells) {
@@ -205,8 +207,8 @@ void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
 
 void adjust_references_for_edit(model::Workbook& workbook, std::string_view sheet_name,
                                 const formula::RefEdit& edit) {
-  auto rewrite = [&](const formula::Expr& tree, std::string_view formula_sheet) {
-    return formula::adjust_refs_for_insert_delete(tree, formula_sheet, sheet_name, edit);
+  auto rewrite = [&](const formula::Expr& tree, const RefSite& site) {
+    return formula::adjust_refs_for_insert_delete(tree, site.sheet, sheet_name, edit);
   };
   const bool lines_or_cells = !std::holds_alternative<formula::MoveRange>(edit) &&
                               !std::holds_alternative<formula::MoveToSheet>(edit);

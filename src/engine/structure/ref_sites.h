@@ -23,10 +23,15 @@ struct Workbook;
 
 namespace tabloom::engine {
 
-// The tree rewritten for a formula that lives on `formula_sheet` (empty for
-// a defined name); none when nothing changes.
-using TreeRewrite =
-    formula::FunctionRef<std::optional<formula::Expr>(const formula::Expr&, std::string_view)>;
+// Where a formula lives: its sheet (empty for a defined name) and, for a
+// cell formula, its cell.
+struct RefSite {
+  std::string_view sheet;
+  std::optional<core::CellRef> cell;
+};
+
+// The tree rewritten for a formula at a site; none when nothing changes.
+using TreeRewrite = formula::FunctionRef<std::optional<formula::Expr>(const formula::Expr&, const RefSite&)>;
 
 // A stored formula or reference text rewritten, keeping a leading "=" when it
 // had one; none when the text does not parse or nothing changes.
@@ -46,8 +51,10 @@ struct ArrayRangeEdit {
 
 // Applies the rewrite to every formula site of the workbook. Sheets with no
 // changed site are not written, so they stay shared with earlier snapshots.
+// Cells sharing one stored formula share its rewrite unless `per_cell` is
+// set (a rewrite that reads the site's cell).
 void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
-                                 std::optional<ArrayRangeEdit> arrays = std::nullopt);
+                                 std::optional<ArrayRangeEdit> arrays = std::nullopt, bool per_cell = false);
 
 // Every reference of the workbook that points at sheet `sheet_name` adjusted
 // for one structural edit of that sheet; references whose cells vanish

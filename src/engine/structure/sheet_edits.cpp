@@ -209,7 +209,7 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
   YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * renamed, sheet_mut_checked(wb, index));
   const std::string old_name = renamed->name;
   renamed->name = new_name;
-  auto rewrite = [&](const formula::Expr& tree, std::string_view) {
+  auto rewrite = [&](const formula::Expr& tree, const RefSite&) {
     return formula::rename_sheet_in_refs_if_changed(tree, old_name, new_name);
   };
   rewrite_workbook_references(wb, rewrite);
@@ -291,7 +291,7 @@ EditResult delete_sheet_edit(EditContext& ctx, std::uint64_t index) {
   for (model::DefinedName& n : wb.names) {
     if (n.scope && *n.scope > index) --*n.scope;
   }
-  auto rewrite = [&](const formula::Expr& tree, std::string_view) {
+  auto rewrite = [&](const formula::Expr& tree, const RefSite&) {
     return formula::adjust_refs_for_sheet_delete_if_changed(tree, deleted, order);
   };
   rewrite_workbook_references(wb, rewrite);

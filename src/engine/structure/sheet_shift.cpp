@@ -156,7 +156,7 @@ void rebase_rule(T& item, std::string_view sheet, const std::vector<RangeRef>& o
   if (from == old_anchor || shift_cell_for_edit(edit, old_anchor)) return;
   const std::int64_t dr = std::int64_t{from.row} - old_anchor.row;
   const std::int64_t dc = std::int64_t{from.col} - old_anchor.col;
-  auto rewrite = [&](const formula::Expr& tree, std::string_view) -> std::optional<formula::Expr> {
+  auto rewrite = [&](const formula::Expr& tree, const RefSite&) -> std::optional<formula::Expr> {
     return formula::offset_relative_refs(tree.clone_tree(), dr, dc);
   };
   rewrite_rule_formulas(item, sheet, rewrite);
