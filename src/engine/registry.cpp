@@ -42,7 +42,7 @@ std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> row
 std::vector<CommandDescriptor> all_command_specs() {
   std::vector<CommandDescriptor> all;
   for (auto builder : {file_commands, edit_commands, sheet_commands, formulas_commands, inspect_commands,
-                       spelling_commands, slicer_commands}) {
+                       spelling_commands, slicer_commands, insert_commands}) {
     std::vector<CommandDescriptor> module = builder();
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));
   }

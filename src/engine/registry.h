@@ -116,5 +116,6 @@ std::vector<CommandDescriptor> formulas_commands();
 std::vector<CommandDescriptor> inspect_commands();
 std::vector<CommandDescriptor> spelling_commands();
 std::vector<CommandDescriptor> slicer_commands();
+std::vector<CommandDescriptor> insert_commands();
 
 }  // namespace tabloom::engine

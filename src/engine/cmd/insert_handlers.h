@@ -1,0 +1,48 @@
+// The handlers of the insert module's commands built so far, named in the
+// rows of cmd/insert_table.cpp: tables (table_cmds.cpp).
+#pragma once
+
+#include "core/json.h"
+#include "engine/command_error.h"
+
+namespace tabloom::engine {
+
+class Engine;
+
+// insert.table and home.formatAsTable {range?, sheet?, header?, name?, style?}
+CommandResult<core::json::JsonValue> insert_table_command(Engine& engine,
+                                                          const core::json::JsonValue& params);
+// table.totalRow
+CommandResult<core::json::JsonValue> table_total_row_command(Engine& engine,
+                                                             const core::json::JsonValue& params);
+// table.bandedRows
+CommandResult<core::json::JsonValue> table_banded_rows_command(Engine& engine,
+                                                               const core::json::JsonValue& params);
+// table.bandedColumns
+CommandResult<core::json::JsonValue> table_banded_columns_command(Engine& engine,
+                                                                  const core::json::JsonValue& params);
+// table.headerRow
+CommandResult<core::json::JsonValue> table_header_row_command(Engine& engine,
+                                                              const core::json::JsonValue& params);
+// table.filterButton
+CommandResult<core::json::JsonValue> table_filter_button_command(Engine& engine,
+                                                                 const core::json::JsonValue& params);
+// table.firstColumn
+CommandResult<core::json::JsonValue> table_first_column_command(Engine& engine,
+                                                                const core::json::JsonValue& params);
+// table.lastColumn
+CommandResult<core::json::JsonValue> table_last_column_command(Engine& engine,
+                                                               const core::json::JsonValue& params);
+// table.style
+CommandResult<core::json::JsonValue> table_style_command(Engine& engine, const core::json::JsonValue& params);
+// table.rename
+CommandResult<core::json::JsonValue> table_rename_command(Engine& engine,
+                                                          const core::json::JsonValue& params);
+// table.convertToRange
+CommandResult<core::json::JsonValue> table_convert_command(Engine& engine,
+                                                           const core::json::JsonValue& params);
+// table.totalFunction
+CommandResult<core::json::JsonValue> table_total_function_command(Engine& engine,
+                                                                  const core::json::JsonValue& params);
+
+}  // namespace tabloom::engine
