@@ -1,5 +1,6 @@
 // The handlers of the insert module's commands built so far, named in the
-// rows of cmd/insert_table.cpp: tables (table_cmds.cpp).
+// rows of cmd/insert_table.cpp: tables (table_cmds.cpp); notes, comments,
+// links and symbols (review_link_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -44,5 +45,28 @@ CommandResult<core::json::JsonValue> table_convert_command(Engine& engine,
 // table.totalFunction
 CommandResult<core::json::JsonValue> table_total_function_command(Engine& engine,
                                                                   const core::json::JsonValue& params);
+
+// review.newNote {cell?, sheet?, text?, author?}
+CommandResult<core::json::JsonValue> new_note_command(Engine& engine, const core::json::JsonValue& params);
+// review.newComment {cell?, sheet?, text?, author?}
+CommandResult<core::json::JsonValue> new_comment_command(Engine& engine, const core::json::JsonValue& params);
+// review.replyComment {cell?, sheet?, text?, author?}
+CommandResult<core::json::JsonValue> reply_comment_command(Engine& engine,
+                                                           const core::json::JsonValue& params);
+// review.resolveComment {cell?, sheet?, resolved?}
+CommandResult<core::json::JsonValue> resolve_comment_command(Engine& engine,
+                                                             const core::json::JsonValue& params);
+// review.deleteComment {cell?, range?, sheet?}
+CommandResult<core::json::JsonValue> delete_comment_command(Engine& engine,
+                                                            const core::json::JsonValue& params);
+// review.showNote {cell?, sheet?}
+CommandResult<core::json::JsonValue> show_note_command(Engine& engine, const core::json::JsonValue& params);
+// insert.link {cell?, sheet?, target?, text?, tooltip?, remove?}
+CommandResult<core::json::JsonValue> insert_link_command(Engine& engine, const core::json::JsonValue& params);
+// link.open {url?, target?, cell?, sheet?}
+CommandResult<core::json::JsonValue> open_link_command(Engine& engine, const core::json::JsonValue& params);
+// insert.symbol {char?}
+CommandResult<core::json::JsonValue> insert_symbol_command(Engine& engine,
+                                                           const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine
