@@ -22,7 +22,7 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr std::string_view kId = "home.insertCopiedCells";
+constexpr std::string_view kInsertCopiedId = "home.insertCopiedCells";
 
 struct CopiedInsert {
   std::shared_ptr<const ClipboardPayload> payload;
@@ -134,7 +134,7 @@ CommandResult<JsonValue> insert_copied_cells_command(Engine& engine, const JsonV
   in.at = at ? *at : doc->selection.primary_range().start;
   in.shift = arg_str(params, "shift").value_or("down");
   if (in.shift != "down" && in.shift != "right") {
-    return CommandError::invalid_params(kId, "unknown `shift`: " + in.shift + " (down or right)");
+    return CommandError::invalid_params(kInsertCopiedId, "unknown `shift`: " + in.shift + " (down or right)");
   }
   const RangeRef& r = in.payload->selected_range;
   if (r.is_whole_rows() && r.is_whole_columns()) {

@@ -1,6 +1,7 @@
 // The handlers of the insert module's commands built so far, named in the
 // rows of cmd/insert_table.cpp: tables (table_cmds.cpp); notes, comments,
-// links and symbols (review_link_cmds.cpp).
+// links and symbols (review_link_cmds.cpp); conditional-format rules
+// (cond_format_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -68,5 +69,14 @@ CommandResult<core::json::JsonValue> open_link_command(Engine& engine, const cor
 // insert.symbol {char?}
 CommandResult<core::json::JsonValue> insert_symbol_command(Engine& engine,
                                                            const core::json::JsonValue& params);
+
+// home.conditionalFormat {range?, cell?, sheet?, rule?}
+CommandResult<core::json::JsonValue> conditional_format_command(Engine& engine,
+                                                                const core::json::JsonValue& params);
+// home.clearRules {range?, cell?, sheet?}
+CommandResult<core::json::JsonValue> clear_rules_command(Engine& engine, const core::json::JsonValue& params);
+// home.manageRules {sheet?, delete?, moveUp?, moveDown?}
+CommandResult<core::json::JsonValue> manage_rules_command(Engine& engine,
+                                                          const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine

@@ -243,22 +243,25 @@ std::vector<CommandDescriptor> insert_commands() {
       {.id = "home.conditionalFormat",
        .label = "Conditional Formatting",
        .menu = styles,
-       .params = "{range?, rule: {type: "
+       .params = "{range?, cell?, sheet?, rule: {type: "
                  "cellIs|expression|containsText|beginsWith|endsWith|blanks|noBlanks|errors|noErrors|"
                  "duplicate|unique|top10|aboveAverage|timePeriod|colorScale|dataBar|iconSet, operator?, "
                  "value?, value2?, formula?, text?, rank?, bottom?, percent?, below?, period?, colors?: "
                  "[..], color?, set?, style?: {font..fill..}|preset: "
                  "lightRedFill|redText|yellowFill|greenFill|redBorder|lightRedFillDarkRedText\u2026}}",
+       .handler = conditional_format_command,
        .flags = Recordable | Undoable},
       {.id = "home.clearRules",
        .label = "Clear Rules",
        .menu = conditional,
-       .params = "{range?|sheet: true}",
+       .params = "{range?, cell?, sheet?: true | sheet}",
+       .handler = clear_rules_command,
        .flags = Recordable | Undoable},
       {.id = "home.manageRules",
        .label = "Manage Rules\u2026",
        .menu = conditional,
-       .params = "{delete?: index, moveUp?: index, moveDown?: index}",
+       .params = "{sheet?, delete?: index, moveUp?: index, moveDown?: index}",
+       .handler = manage_rules_command,
        .flags = Recordable | Undoable},
   });
 }

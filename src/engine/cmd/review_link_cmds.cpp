@@ -24,7 +24,8 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr const char kProtected[] = "The cell or chart you're trying to change is on a protected sheet.";
+constexpr const char kReviewProtected[] =
+    "The cell or chart you're trying to change is on a protected sheet.";
 
 struct CellTarget {
   std::uint64_t sheet = 0;
@@ -41,7 +42,7 @@ CommandResult<CellTarget> target_cell(const Engine& engine, const JsonValue& par
 CommandStatus check_comments_changeable(const Engine& engine, std::uint64_t sheet) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* s = doc->workbook->sheet(sheet);
-  if (s != nullptr && s->is_protected()) return CommandError::failed(kProtected);
+  if (s != nullptr && s->is_protected()) return CommandError::failed(kReviewProtected);
   return CommandOk{};
 }
 
@@ -135,7 +136,7 @@ CommandResult<JsonValue> insert_link_command(Engine& engine, const JsonValue& pa
   if (const model::Sheet* s = wb.sheet(at.sheet);
       s != nullptr && s->is_protected() &&
       wb.styles.get(s->style_at(at.cell.row, at.cell.col)).protection.locked) {
-    return CommandError::failed(kProtected);
+    return CommandError::failed(kReviewProtected);
   }
   if (arg_bool(params, "remove").value_or(false)) {
     return run_edit(engine, [&](EditContext& ctx) -> EditResult {

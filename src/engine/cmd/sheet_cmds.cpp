@@ -10,6 +10,7 @@
 #include "engine/cmd/sheet_handlers.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
+#include "engine/structure/color_value.h"
 #include "engine/structure/sheet_edits.h"
 #include "model/color.h"
 #include "model/sheet.h"
@@ -46,22 +47,12 @@ std::size_t visible_sheets(const model::Workbook& wb) {
   return n;
 }
 
-// "auto", "automatic", "none" and unreadable values give none (no tab
-// colour); six hex digits (an optional "#", an ignored alpha pair) an RGB
-// colour; {theme, tint?} a theme colour.
+// The tab colour: none for the automatic colour and for unreadable values.
 std::optional<model::Color> tab_color_arg(const JsonValue& params) {
   const JsonValue* v = params.is_object() ? params.find("color") : nullptr;
-  if (v == nullptr) return std::nullopt;
-  if (v->is_string()) {
-    std::optional<model::Color> c = model::parse_hex_color(v->as_string());
-    if (c && c->is_auto()) return std::nullopt;
-    return c;
-  }
-  if (!v->is_object()) return std::nullopt;
-  const std::optional<double> theme = arg_f64(*v, "theme");
-  if (!theme || *theme < 0 || *theme > 255) return std::nullopt;
-  const double tint = std::clamp(arg_f64(*v, "tint").value_or(0.0), -1.0, 1.0);
-  return model::Color::theme(static_cast<std::uint8_t>(*theme), static_cast<std::int16_t>(tint * 1000.0));
+  std::optional<model::Color> c = v != nullptr ? read_color_value(*v) : std::nullopt;
+  if (c && c->is_auto()) return std::nullopt;
+  return c;
 }
 
 }  // namespace

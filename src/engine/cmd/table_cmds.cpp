@@ -22,7 +22,7 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr const char kProtected[] = "The cell or chart you're trying to change is on a protected sheet.";
+constexpr const char kTableProtected[] = "The cell or chart you're trying to change is on a protected sheet.";
 constexpr const char kNameExists[] = "The name entered already exists. Enter a unique name.";
 constexpr const char kBadName[] = "The name that you entered is not valid.";
 constexpr std::uint64_t kMaxTableCells = 50'000'000;
@@ -50,7 +50,7 @@ CommandResult<TableAt> resolve_table(const Engine& engine, const JsonValue& para
 CommandStatus check_sheet_unprotected(const Engine& engine, std::uint64_t sheet) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* s = doc->workbook->sheet(sheet);
-  if (s != nullptr && s->is_protected()) return CommandError::failed(kProtected);
+  if (s != nullptr && s->is_protected()) return CommandError::failed(kTableProtected);
   return CommandOk{};
 }
 

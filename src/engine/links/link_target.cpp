@@ -29,7 +29,9 @@ bool is_scheme(std::string_view s) {
   return true;
 }
 
-LinkTarget reference(std::string_view t) { return LinkTarget{LinkTarget::Kind::Reference, std::string(t)}; }
+LinkTarget link_reference(std::string_view t) {
+  return LinkTarget{LinkTarget::Kind::Reference, std::string(t)};
+}
 
 }  // namespace
 
@@ -40,11 +42,11 @@ LinkTarget validate_link_target(std::string_view target) {
   if (t.starts_with("\\\\") || t.starts_with("//")) {
     return LinkTarget{LinkTarget::Kind::Refused, "Links to network locations aren't opened."};
   }
-  if (core::RangeRef::parse_a1(t)) return reference(t);
+  if (core::RangeRef::parse_a1(t)) return link_reference(t);
   const std::size_t colon = t.find(':');
-  if (colon == std::string_view::npos) return reference(t);
+  if (colon == std::string_view::npos) return link_reference(t);
   const std::string_view scheme_text = t.substr(0, colon);
-  if (!is_scheme(scheme_text)) return reference(t);
+  if (!is_scheme(scheme_text)) return link_reference(t);
   const std::string scheme = core::to_ascii_lower(scheme_text);
   const bool allowed = scheme == "http" || scheme == "https" || scheme == "mailto";
   if (allowed && !core::trim_white_space(t.substr(colon + 1)).empty()) {

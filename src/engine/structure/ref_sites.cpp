@@ -100,10 +100,10 @@ struct SheetChanges {
   }
 };
 
-std::vector<std::pair<CellRef, model::FormulaRef>> changed_cells(const model::Sheet& sheet,
-                                                                 TreeRewrite rewrite,
-                                                                 const formula::RefEdit* array_edit,
-                                                                 bool per_cell) {
+std::vector<std::pair<CellRef, model::FormulaRef>> changed_formula_cells(const model::Sheet& sheet,
+                                                                         TreeRewrite rewrite,
+                                                                         const formula::RefEdit* array_edit,
+                                                                         bool per_cell) {
   std::vector<std::pair<CellRef, model::FormulaRef>> out;
   // Cells sharing one stored formula without array range share its rewrite.
   std::unordered_map<const model::SavedFormula*, model::FormulaRef> done;
@@ -138,7 +138,7 @@ SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const
                            bool per_cell) {
   const std::string_view name = sheet.name;
   SheetChanges c;
-  c.cells = changed_cells(sheet, rewrite, array_edit, per_cell);
+  c.cells = changed_formula_cells(sheet, rewrite, array_edit, per_cell);
   c.shapes = changed_copies(sheet.shapes,
                             [&](model::Shape& s) { return rewrite_in_place(s.text_link, name, rewrite); });
   c.cond_formats = changed_copies(

@@ -38,12 +38,12 @@ std::string unused_table_name(const model::Workbook& workbook) {
 
 namespace {
 
-struct Marks {
+struct TableNameMarks {
   bool old_hidden = false;
   bool new_hidden = false;
 };
 
-void note_local(Marks& m, const formula::Expr& name_arg, std::string_view old_name,
+void note_local(TableNameMarks& m, const formula::Expr& name_arg, std::string_view old_name,
                 std::string_view new_name) {
   const auto* n = name_arg.get_if<formula::NameNode>();
   if (n == nullptr) return;
@@ -58,7 +58,8 @@ std::optional<formula::Expr> rename_table_in_tree(const formula::Expr& tree, std
                                                   bool structured_only) {
   formula::Expr out = tree.clone_tree();
   bool changed = false;
-  std::vector<std::pair<formula::Expr*, Marks>> stack{{&out, Marks{old_shadowed || structured_only, false}}};
+  std::vector<std::pair<formula::Expr*, TableNameMarks>> stack{
+      {&out, TableNameMarks{old_shadowed || structured_only, false}}};
   while (!stack.empty()) {
     auto [e, marks] = stack.back();
     stack.pop_back();
@@ -81,14 +82,14 @@ std::optional<formula::Expr> rename_table_in_tree(const formula::Expr& tree, std
     } else if (auto* fn = e->get_if<formula::FunctionNode>()) {
       std::vector<formula::Expr>& args = fn->args;
       if (core::equals_ascii_ci(fn->name, "LET") && args.size() > 2 && args.size() % 2 == 1) {
-        Marks m = marks;
+        TableNameMarks m = marks;
         for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
           stack.emplace_back(&args[i + 1], m);
           if (!structured_only) note_local(m, args[i], old_name, new_name);
         }
         stack.emplace_back(&args.back(), m);
       } else if (core::equals_ascii_ci(fn->name, "LAMBDA") && !args.empty()) {
-        Marks m = marks;
+        TableNameMarks m = marks;
         for (std::size_t i = 0; i + 1 < args.size(); ++i) {
           if (!structured_only) note_local(m, args[i], old_name, new_name);
         }
