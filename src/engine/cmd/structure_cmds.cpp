@@ -137,7 +137,8 @@ CommandResult<JsonValue> insert_lines_command(Engine& engine, const JsonValue& p
   const std::string_view id = columns ? "home.insertColumns" : "home.insertRows";
   const std::uint32_t limit = axis_limit(columns);
   YXO_CMD_ASSIGN_OR_RETURN(const LineSpan span, parse_line_span(engine, params, columns));
-  const auto [at, count] = span;
+  const std::uint32_t at = span.first;
+  const std::uint32_t count = span.second;
   if (std::uint64_t{at} + count > limit) {
     return CommandError::invalid_params(id, "the inserted lines would extend past the end of the worksheet");
   }
@@ -262,7 +263,8 @@ CommandResult<JsonValue> delete_cells_command(Engine& engine, const JsonValue& p
 CommandResult<JsonValue> move_columns_command(Engine& engine, const JsonValue& params) {
   constexpr std::string_view id = "sheet.moveColumns";
   YXO_CMD_ASSIGN_OR_RETURN(const LineSpan span, parse_line_span(engine, params, true));
-  const auto [at, count] = span;
+  const std::uint32_t at = span.first;
+  const std::uint32_t count = span.second;
   const std::optional<std::uint32_t> before_arg = arg_u32(params, "before");
   if (!before_arg) return CommandError::invalid_params(id, "missing `before`");
   const std::uint32_t before = *before_arg;

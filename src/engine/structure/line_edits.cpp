@@ -68,12 +68,14 @@ EditResult delete_lines_edit(EditContext& ctx, std::uint64_t sheet_index, bool c
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
     const std::string name = sheet->name;
     if (start >= limit || n == 0) continue;
+    const std::vector<std::string> tables = table_names(*sheet);
     const std::uint32_t last =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{start} + n - 1, limit - 1));
     sheet->remove_range(whole_lines(columns, start, last));
     if (std::uint64_t{start} + n < limit) shift_store_lines(*sheet, columns, start + n, -std::int64_t{n});
     shift_sheet_for_lines(*sheet, columns, start, n, false);
     adjust_references_for_edit(ctx.workbook, name, formula::DeleteLines{start, n, columns});
+    invalidate_table_references(ctx.workbook, vanished_tables(tables, *ctx.workbook.sheet(sheet_index)));
   }
   ctx.structure_changed = true;
   return ok_null();
@@ -99,6 +101,7 @@ EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const 
                              bool horizontal) {
   YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
   const std::string name = sheet->name;
+  const std::vector<std::string> tables = table_names(*sheet);
   sheet->remove_range(range);
   if (horizontal) {
     if (range.end.col < core::kLastCol) {
@@ -112,6 +115,7 @@ EditResult delete_cells_edit(EditContext& ctx, std::uint64_t sheet_index, const 
   const formula::RefEdit edit = formula::DeleteCells{range, horizontal};
   shift_sheet_for_edit(*sheet, edit);
   adjust_references_for_edit(ctx.workbook, name, edit);
+  invalidate_table_references(ctx.workbook, vanished_tables(tables, *ctx.workbook.sheet(sheet_index)));
   ctx.structure_changed = true;
   return ok_null();
 }

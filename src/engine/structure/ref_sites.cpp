@@ -2,12 +2,14 @@
 // structural edits built on it.
 #include "engine/structure/ref_sites.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "core/unicode.h"
 #include "formula/language.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -203,6 +205,43 @@ void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
     store_copies(out.pivots, c.pivots);
   }
   for (model::DefinedName& name : workbook.names) rewrite_in_place(name.formula, "", rewrite);
+}
+
+std::vector<std::string> table_names(const model::Sheet& sheet) {
+  std::vector<std::string> out;
+  for (const model::Table& t : sheet.tables) out.push_back(t.name);
+  return out;
+}
+
+std::vector<std::string> vanished_tables(const std::vector<std::string>& before, const model::Sheet& after) {
+  std::vector<std::string> out;
+  for (const std::string& name : before) {
+    const bool kept = std::any_of(after.tables.begin(), after.tables.end(),
+                                  [&](const model::Table& t) { return core::equals_ascii_ci(t.name, name); });
+    if (!kept) out.push_back(name);
+  }
+  return out;
+}
+
+void invalidate_table_references(model::Workbook& workbook, const std::vector<std::string>& tables) {
+  if (tables.empty()) return;
+  auto names_gone = [&](const formula::StructuredRef& ref) {
+    return std::any_of(tables.begin(), tables.end(),
+                       [&](const std::string& t) { return core::equals_ascii_ci(ref.table, t); });
+  };
+  auto rewrite = [&](const formula::Expr& tree, const RefSite&) -> std::optional<formula::Expr> {
+    bool hit = false;
+    tree.walk([&](const formula::Expr& e) {
+      if (const auto* ref = e.get_if<formula::StructuredRef>()) hit = hit || names_gone(*ref);
+    });
+    if (!hit) return std::nullopt;
+    return formula::Expr::rewrite(tree.clone_tree(), [&](formula::Expr e) {
+      const auto* ref = e.get_if<formula::StructuredRef>();
+      if (ref == nullptr || !names_gone(*ref)) return e;
+      return formula::Expr(formula::Expr::Node(formula::ErrorNode{core::CellError::Ref}));
+    });
+  };
+  rewrite_workbook_references(workbook, rewrite);
 }
 
 void adjust_references_for_edit(model::Workbook& workbook, std::string_view sheet_name,

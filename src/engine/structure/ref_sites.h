@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/addr.h"
 #include "formula/adjust.h"
@@ -17,6 +18,7 @@
 
 namespace tabloom::model {
 struct CondFormat;
+struct Sheet;
 struct Validation;
 struct Workbook;
 }  // namespace tabloom::model
@@ -55,6 +57,13 @@ struct ArrayRangeEdit {
 // set (a rewrite that reads the site's cell).
 void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
                                  std::optional<ArrayRangeEdit> arrays = std::nullopt, bool per_cell = false);
+
+// Structured references to the named tables, which no longer exist, become
+// #REF! everywhere in the workbook.
+void invalidate_table_references(model::Workbook& workbook, const std::vector<std::string>& tables);
+// The names of the sheet's tables that `after` no longer holds.
+std::vector<std::string> vanished_tables(const std::vector<std::string>& before, const model::Sheet& after);
+std::vector<std::string> table_names(const model::Sheet& sheet);
 
 // Every reference of the workbook that points at sheet `sheet_name` adjusted
 // for one structural edit of that sheet; references whose cells vanish

@@ -267,6 +267,7 @@ EditResult delete_sheet_edit(EditContext& ctx, std::uint64_t index) {
   std::vector<std::string> order;
   for (std::size_t i = 0; i < wb.sheet_count(); ++i) order.push_back(wb.sheet(i)->name);
   const std::string deleted = order[index];
+  const std::vector<std::string> tables = table_names(*wb.sheet(index));
   wb.sheets.erase(wb.sheets.begin() + static_cast<std::ptrdiff_t>(index));
 
   for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
@@ -295,6 +296,7 @@ EditResult delete_sheet_edit(EditContext& ctx, std::uint64_t index) {
     return formula::adjust_refs_for_sheet_delete_if_changed(tree, deleted, order);
   };
   rewrite_workbook_references(wb, rewrite);
+  invalidate_table_references(wb, tables);
 
   const std::uint64_t a = wb.active_sheet;
   const std::uint64_t n = wb.sheet_count();

@@ -35,6 +35,14 @@ Engine engine_with_dependents() {
   model::Workbook wb = model::Workbook::without_sheets();
   model::Sheet data = model::Sheet::new_named("Data");
   for (std::uint32_t r = 1; r <= 4; ++r) data.set_cell(r, 1, model::Cell::from_value(core::Value::number(r)));
+  data.set_cell(0, 1, model::Cell::from_value(core::Value::text("Amount")));
+  model::Table table;
+  table.id = 9;
+  table.name = "T";
+  table.range = rng("B1:B5");
+  table.columns.emplace_back();
+  table.columns[0].name = "Amount";
+  data.tables.push_back(table);
   model::CondFormat cf;
   cf.ranges = {rng("B2:B5")};
   cf.rule = model::cf::Expression{"$B2>Data!$B$2", {}};
@@ -49,6 +57,7 @@ Engine engine_with_dependents() {
   model::Sheet report = model::Sheet::new_named("Report");
   report.set_cell(0, 0, formula_cell("SUM(Data!B2:B5)"));
   report.set_cell(1, 0, formula_cell("Data!B2"));
+  report.set_cell(2, 0, formula_cell("SUM(T[Amount])"));
   model::Chart chart;
   chart.id = 1;
   model::Series series;
@@ -86,6 +95,7 @@ std::vector<std::pair<std::string, std::string>> dependents(const Engine& engine
   std::vector<std::pair<std::string, std::string>> out;
   out.emplace_back("formula", report.cell(0, 0)->formula()->text);
   out.emplace_back("single", report.cell(1, 0)->formula()->text);
+  out.emplace_back("table", report.cell(2, 0)->formula()->text);
   out.emplace_back("name", wb.names.at(0).formula);
   out.emplace_back("cf range",
                    data.cond_formats.empty() ? "gone" : data.cond_formats[0].ranges.at(0).to_a1());
@@ -110,10 +120,11 @@ struct Case {
 
 TEST(StructureDependents, EveryKindFollowsTheEdit) {
   const std::vector<std::pair<std::string, std::string>> two_rows_down = {
-      {"formula", "SUM(Data!B4:B7)"}, {"single", "Data!B4"},           {"name", "Data!$B$4:$B$7"},
-      {"cf range", "B4:B7"},          {"cf formula", "$B4>Data!$B$4"}, {"validation", "Data!$B$4:$B$7"},
-      {"series", "Data!$B$4:$B$7"},   {"series name", "Data!$B$3"},    {"chart source", "Data!$B$4:$B$7"},
-      {"sparkline", "Data!B4:B7"},    {"pivot", "Data!$B$4:$B$7"},     {"shape link", "=Data!$B$4"}};
+      {"formula", "SUM(Data!B4:B7)"},     {"single", "Data!B4"},        {"table", "SUM(T[Amount])"},
+      {"name", "Data!$B$4:$B$7"},         {"cf range", "B4:B7"},        {"cf formula", "$B4>Data!$B$4"},
+      {"validation", "Data!$B$4:$B$7"},   {"series", "Data!$B$4:$B$7"}, {"series name", "Data!$B$3"},
+      {"chart source", "Data!$B$4:$B$7"}, {"sparkline", "Data!B4:B7"},  {"pivot", "Data!$B$4:$B$7"},
+      {"shape link", "=Data!$B$4"}};
   // Rows inserted above the data and cells inserted above it in its column
   // move every dependent alike.
   const std::vector<Case> cases = {
@@ -122,6 +133,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
        R"({"cols":"A:A","sheet":"Data"})",
        {{"formula", "SUM(Data!C2:C5)"},
         {"single", "Data!C2"},
+        {"table", "SUM(T[Amount])"},
         {"name", "Data!$C$2:$C$5"},
         {"cf range", "C2:C5"},
         {"cf formula", "$C2>Data!$C$2"},
@@ -136,6 +148,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
        R"({"rows":"2","sheet":"Data"})",
        {{"formula", "SUM(Data!B2:B4)"},
         {"single", "#REF!"},
+        {"table", "SUM(T[Amount])"},
         {"name", "Data!$B$2:$B$4"},
         {"cf range", "B2:B4"},
         {"cf formula", "$B2>#REF!"},
@@ -150,6 +163,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
        R"({"cols":"B:B","sheet":"Data"})",
        {{"formula", "SUM(#REF!)"},
         {"single", "#REF!"},
+        {"table", "SUM(#REF!)"},
         {"name", "#REF!"},
         {"cf range", "gone"},
         {"cf formula", "gone"},
@@ -165,6 +179,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
        R"({"sheet":"Data","name":"Q1 Data"})",
        {{"formula", "SUM('Q1 Data'!B2:B5)"},
         {"single", "'Q1 Data'!B2"},
+        {"table", "SUM(T[Amount])"},
         {"name", "'Q1 Data'!$B$2:$B$5"},
         {"cf range", "B2:B5"},
         {"cf formula", "$B2>'Q1 Data'!$B$2"},
@@ -197,6 +212,7 @@ TEST(StructureDependents, DeletingTheSheetTurnsEveryReferenceIntoAnError) {
   const model::Sheet& report = *wb.sheet(1);
   EXPECT_EQ(report.cell(0, 0)->formula()->text, "SUM(#REF!)");
   EXPECT_EQ(report.cell(1, 0)->formula()->text, "#REF!");
+  EXPECT_EQ(report.cell(2, 0)->formula()->text, "SUM(#REF!)");
   EXPECT_EQ(wb.names.at(0).formula, "#REF!");
   EXPECT_EQ(report.charts[0].series[0].values, "#REF!");
   EXPECT_EQ(*report.charts[0].source, "#REF!");
