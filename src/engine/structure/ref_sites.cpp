@@ -47,6 +47,11 @@ bool rewrite_in_place(std::optional<std::string>& text, std::string_view sheet, 
   return text && rewrite_in_place(*text, sheet, rewrite);
 }
 
+bool is_bare_name(std::string_view text) {
+  formula::ParseResult<formula::Expr> tree = formula::parse_formula(text);
+  return tree.ok() && tree.value().get_if<formula::NameNode>() != nullptr;
+}
+
 bool rewrite_value_kind(model::CfValueKind& kind, std::string_view sheet, TreeRewrite rewrite) {
   return kind.kind == model::CfValueKind::Kind::Formula && rewrite_in_place(kind.formula, sheet, rewrite);
 }
@@ -158,7 +163,8 @@ SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const
   c.charts = changed_copies(sheet.charts, [&](model::Chart& chart) {
     bool any = rewrite_in_place(chart.source, name, rewrite);
     for (model::Series& s : chart.series) {
-      any |= rewrite_in_place(s.name, name, rewrite);
+      // A series name that reads as a bare name is a literal title, not a reference.
+      if (s.name && !is_bare_name(*s.name)) any |= rewrite_in_place(s.name, name, rewrite);
       any |= rewrite_in_place(s.values, name, rewrite);
       any |= rewrite_in_place(s.categories, name, rewrite);
       any |= rewrite_in_place(s.bubble_sizes, name, rewrite);

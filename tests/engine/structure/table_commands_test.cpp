@@ -190,7 +190,25 @@ TEST(StructureTables, RenamesReachEveryFormulaUnlessANameHidesTheTable) {
   ASSERT_EQ(run(engine, "cell.set", R"j({"cell":"C3","input":"=LET(Sales,1,Sales+SUM(Sales[Amount]))"})j")
                 .find("error"),
             std::string::npos);
+  {
+    model::Workbook wb = *engine.active_document()->workbook;
+    model::Chart chart;
+    chart.id = 50;
+    model::Series series;
+    series.name = "Sales";  // a literal title
+    series.values = "Sales[Amount]";
+    chart.series.push_back(series);
+    wb.sheet_mut(1)->charts.push_back(chart);
+    model::PivotTable pivot;
+    pivot.id = 51;
+    pivot.source = "Sales";
+    wb.sheet_mut(1)->pivots.push_back(pivot);
+    engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  }
   ASSERT_EQ(run(engine, "table.rename", R"j({"table":"Sales","name":"Revenue"})j"), "null");
+  EXPECT_EQ(*sheet(engine, 1).charts[0].series[0].name, "Sales");
+  EXPECT_EQ(sheet(engine, 1).charts[0].series[0].values, "Revenue[Amount]");
+  EXPECT_EQ(sheet(engine, 1).pivots[0].source, "Revenue");
   EXPECT_EQ(shown(engine, "C1"), "=SUM(Revenue[Amount])");
   EXPECT_EQ(shown(engine, "C2"), "=ROWS(Revenue)");
   EXPECT_EQ(shown(engine, "C3"), "=LET(Sales,1,Sales+SUM(Revenue[Amount]))");
