@@ -221,6 +221,35 @@ TEST(StructureLines, PicturesMoveAndResizeByTheirAnchorMode) {
   EXPECT_EQ(sheet1(engine).images[1].anchor.cell, at("B4"));
 }
 
+TEST(StructureLines, PivotReportsNotesLinksAndThePrintAreaMoveWithTheirCells) {
+  Engine engine = numbered_rows(3);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::Sheet& s = *wb.sheet_mut(0);
+  model::PivotTable pivot;
+  pivot.id = 1;
+  pivot.anchor = at("D10");
+  pivot.last_range = rng("D10:F20");
+  s.pivots.push_back(pivot);
+  s.comments[at("B5")] = model::Comment::note("a", "n");
+  s.hyperlinks[at("B6")] = model::Hyperlink{"https://example.com", std::nullopt, true};
+  s.print.print_area = rng("B2:H40");
+  s.merges.push_back(rng("B4:C9"));
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1:2"})"), "null");
+  EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));
+  EXPECT_EQ(sheet1(engine).pivots[0].last_range, rng("D12:F22"));
+  EXPECT_TRUE(sheet1(engine).comments.count(at("B7")));
+  EXPECT_TRUE(sheet1(engine).hyperlinks.count(at("B8")));
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"12:14"})"), "null");
+  EXPECT_EQ(sheet1(engine).print.print_area, rng("B4:H39"));
+  EXPECT_EQ(sheet1(engine).merges, std::vector<core::RangeRef>{rng("B6:C11")});
+  EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));  // its anchor row was deleted: the next row
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"7"})"), "null");
+  EXPECT_TRUE(sheet1(engine).comments.empty());
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:50"})"), "null");
+  EXPECT_EQ(sheet1(engine).print.print_area, std::nullopt);
+}
+
 TEST(StructureLines, AProtectedSheetAllowsOnlyWhatItsProtectionPermits) {
   Engine engine = numbered_rows(3);
   model::Workbook wb = *engine.active_document()->workbook;
