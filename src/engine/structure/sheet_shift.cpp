@@ -207,9 +207,13 @@ void shift_cell_features(model::Sheet& sheet, const formula::RefEdit& edit, Tabl
   rekey_cell_map(sheet.cell_pictures, cell_shift);
   rekey_cell_map(sheet.comments, cell_shift);
   rekey_cell_map(sheet.hyperlinks, cell_shift);
-  for (model::Sparkline& s : sheet.sparklines) {
-    if (std::optional<CellRef> moved = cell_shift(s.cell)) s.cell = *moved;
-  }
+  // A sparkline goes with its cell, as notes and links do.
+  std::erase_if(sheet.sparklines, [&](model::Sparkline& s) {
+    const std::optional<CellRef> moved = cell_shift(s.cell);
+    if (!moved || !moved->is_valid()) return true;
+    s.cell = *moved;
+    return false;
+  });
   if (sheet.print.print_area) sheet.print.print_area = adjust_range_for_edit(*sheet.print.print_area, edit);
   // A report moves with the cells it was rendered into.
   for (model::PivotTable& p : sheet.pivots) {

@@ -234,18 +234,26 @@ TEST(StructureLines, PivotReportsNotesLinksAndThePrintAreaMoveWithTheirCells) {
   s.hyperlinks[at("B6")] = model::Hyperlink{"https://example.com", std::nullopt, true};
   s.print.print_area = rng("B2:H40");
   s.merges.push_back(rng("B4:C9"));
+  model::Sparkline spark;
+  spark.cell = at("E7");
+  spark.source = "A1:A3";
+  s.sparklines.push_back(spark);
   engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
   ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1:2"})"), "null");
   EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));
   EXPECT_EQ(sheet1(engine).pivots[0].last_range, rng("D12:F22"));
   EXPECT_TRUE(sheet1(engine).comments.count(at("B7")));
   EXPECT_TRUE(sheet1(engine).hyperlinks.count(at("B8")));
+  EXPECT_EQ(sheet1(engine).sparklines.at(0).cell, at("E9"));
+  EXPECT_EQ(sheet1(engine).sparklines.at(0).source, "A3:A5");
   ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"12:14"})"), "null");
   EXPECT_EQ(sheet1(engine).print.print_area, rng("B4:H39"));
   EXPECT_EQ(sheet1(engine).merges, std::vector<core::RangeRef>{rng("B6:C11")});
   EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));  // its anchor row was deleted: the next row
   ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"7"})"), "null");
   EXPECT_TRUE(sheet1(engine).comments.empty());
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"8"})"), "null");  // the sparkline's own cell
+  EXPECT_TRUE(sheet1(engine).sparklines.empty());
   ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:50"})"), "null");
   EXPECT_EQ(sheet1(engine).print.print_area, std::nullopt);
 }
