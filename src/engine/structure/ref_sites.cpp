@@ -100,10 +100,11 @@ struct SheetChanges {
   std::vector<std::pair<std::size_t, model::Chart>> charts;
   std::vector<std::pair<std::size_t, model::Sparkline>> sparklines;
   std::vector<std::pair<std::size_t, model::PivotTable>> pivots;
+  std::vector<std::pair<CellRef, std::string>> link_targets;
 
   bool empty() const {
     return cells.empty() && shapes.empty() && cond_formats.empty() && validations.empty() && tables.empty() &&
-           charts.empty() && sparklines.empty() && pivots.empty();
+           charts.empty() && sparklines.empty() && pivots.empty() && link_targets.empty();
   }
 };
 
@@ -175,6 +176,16 @@ SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const
       sheet.sparklines, [&](model::Sparkline& s) { return rewrite_in_place(s.source, name, rewrite); });
   c.pivots = changed_copies(sheet.pivots,
                             [&](model::PivotTable& p) { return rewrite_in_place(p.source, name, rewrite); });
+  // A cell's link to a place in the workbook ("#Sheet2!B5") points where its cells went.
+  for (const auto& [pos, link] : sheet.hyperlinks) {
+    if (link.external) continue;
+    const std::size_t hashes = link.target.find_first_not_of('#');
+    if (hashes == std::string::npos) continue;
+    std::string place = link.target.substr(hashes);
+    if (!rewrite_in_place(place, name, rewrite)) continue;
+    // A place that is gone reads #REF! and keeps no second "#".
+    c.link_targets.emplace_back(pos, place.starts_with('#') ? place : link.target.substr(0, hashes) + place);
+  }
   return c;
 }
 
@@ -209,6 +220,7 @@ void rewrite_workbook_references(model::Workbook& workbook, TreeRewrite rewrite,
     store_copies(out.charts, c.charts);
     store_copies(out.sparklines, c.sparklines);
     store_copies(out.pivots, c.pivots);
+    for (auto& [pos, target] : c.link_targets) out.hyperlinks[pos].target = std::move(target);
   }
   for (model::DefinedName& name : workbook.names) rewrite_in_place(name.formula, "", rewrite);
 }

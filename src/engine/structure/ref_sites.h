@@ -2,7 +2,8 @@
 // by one rewrite of syntax trees: cell formulas (and the array ranges of the
 // edited sheet), shape text links, conditional-format and validation
 // formulas, table column formulas and custom totals, chart series and source
-// texts, sparkline sources, PivotTable sources and defined names. Structural
+// texts, sparkline sources, PivotTable sources, cell links to places in the
+// workbook and defined names. Structural
 // edits, sheet renames and deletions and table renames all go through it, so
 // no kind of dependent is left pointing at the old cells.
 #pragma once

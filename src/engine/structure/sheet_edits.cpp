@@ -218,15 +218,12 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
     auto link_names_old = [&](const std::optional<model::DrawingHyperlink>& link) {
       return link && link->internal_sheet && core::equals_ascii_ci(*link->internal_sheet, old_name);
     };
-    bool touches = std::any_of(sheet.shapes.begin(), sheet.shapes.end(),
-                               [&](const model::Shape& s) { return link_names_old(s.hyperlink); }) ||
-                   std::any_of(sheet.images.begin(), sheet.images.end(),
-                               [&](const model::Image& s) { return link_names_old(s.hyperlink); }) ||
-                   std::any_of(sheet.charts.begin(), sheet.charts.end(),
-                               [](const model::Chart& c) { return c.pivot.has_value(); });
-    for (const auto& [pos, link] : sheet.hyperlinks) {
-      if (!link.external && rename_sheet_in_link_target(link.target, old_name, new_name)) touches = true;
-    }
+    const bool touches = std::any_of(sheet.shapes.begin(), sheet.shapes.end(),
+                                     [&](const model::Shape& s) { return link_names_old(s.hyperlink); }) ||
+                         std::any_of(sheet.images.begin(), sheet.images.end(),
+                                     [&](const model::Image& s) { return link_names_old(s.hyperlink); }) ||
+                         std::any_of(sheet.charts.begin(), sheet.charts.end(),
+                                     [](const model::Chart& c) { return c.pivot.has_value(); });
     if (!touches) continue;
     model::Sheet& out = *wb.sheet_mut(i);
     auto follow = [&](std::optional<model::DrawingHyperlink>& link) {
@@ -239,11 +236,6 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
     };
     for (model::Shape& s : out.shapes) follow(s.hyperlink);
     for (model::Image& s : out.images) follow(s.hyperlink);
-    for (auto& [pos, link] : out.hyperlinks) {
-      if (link.external) continue;
-      if (std::optional<std::string> t = rename_sheet_in_link_target(link.target, old_name, new_name))
-        link.target = *t;
-    }
     for (model::Chart& c : out.charts) {
       if (!c.pivot) continue;
       std::string_view text = *c.pivot;

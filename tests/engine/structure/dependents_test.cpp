@@ -58,6 +58,7 @@ Engine engine_with_dependents() {
   report.set_cell(0, 0, formula_cell("SUM(Data!B2:B5)"));
   report.set_cell(1, 0, formula_cell("Data!B2"));
   report.set_cell(2, 0, formula_cell("SUM(T[Amount])"));
+  report.hyperlinks[core::CellRef{3, 0}] = model::Hyperlink{"#Data!B2", std::nullopt, false};
   model::Chart chart;
   chart.id = 1;
   model::Series series;
@@ -109,6 +110,7 @@ std::vector<std::pair<std::string, std::string>> dependents(const Engine& engine
   out.emplace_back("sparkline", report.sparklines.at(0).source);
   out.emplace_back("pivot", report.pivots.at(0).source);
   out.emplace_back("shape link", *report.shapes.at(0).text_link);
+  out.emplace_back("cell link", report.hyperlinks.at(core::CellRef{3, 0}).target);
   return out;
 }
 
@@ -124,7 +126,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
       {"name", "Data!$B$4:$B$7"},         {"cf range", "B4:B7"},        {"cf formula", "$B4>Data!$B$4"},
       {"validation", "Data!$B$4:$B$7"},   {"series", "Data!$B$4:$B$7"}, {"series name", "Data!$B$3"},
       {"chart source", "Data!$B$4:$B$7"}, {"sparkline", "Data!B4:B7"},  {"pivot", "Data!$B$4:$B$7"},
-      {"shape link", "=Data!$B$4"}};
+      {"shape link", "=Data!$B$4"},       {"cell link", "#Data!B4"}};
   // Rows inserted above the data and cells inserted above it in its column
   // move every dependent alike.
   const std::vector<Case> cases = {
@@ -143,7 +145,8 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"chart source", "Data!$C$2:$C$5"},
         {"sparkline", "Data!C2:C5"},
         {"pivot", "Data!$C$2:$C$5"},
-        {"shape link", "=Data!$C$2"}}},
+        {"shape link", "=Data!$C$2"},
+        {"cell link", "#Data!C2"}}},
       {"home.deleteRows",
        R"({"rows":"2","sheet":"Data"})",
        {{"formula", "SUM(Data!B2:B4)"},
@@ -158,7 +161,8 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"chart source", "Data!$B$2:$B$4"},
         {"sparkline", "Data!B2:B4"},
         {"pivot", "Data!$B$2:$B$4"},
-        {"shape link", "=#REF!"}}},
+        {"shape link", "=#REF!"},
+        {"cell link", "#REF!"}}},
       {"home.deleteColumns",
        R"({"cols":"B:B","sheet":"Data"})",
        {{"formula", "SUM(#REF!)"},
@@ -173,7 +177,8 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"chart source", "#REF!"},
         {"sparkline", "#REF!"},
         {"pivot", "#REF!"},
-        {"shape link", "=#REF!"}}},
+        {"shape link", "=#REF!"},
+        {"cell link", "#REF!"}}},
       {"home.insertCells", R"({"range":"Data!B1:B2","shift":"down"})", two_rows_down},
       {"sheet.rename",
        R"({"sheet":"Data","name":"Q1 Data"})",
@@ -189,7 +194,8 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"chart source", "'Q1 Data'!$B$2:$B$5"},
         {"sparkline", "'Q1 Data'!B2:B5"},
         {"pivot", "'Q1 Data'!$B$2:$B$5"},
-        {"shape link", "='Q1 Data'!$B$2"}}},
+        {"shape link", "='Q1 Data'!$B$2"},
+        {"cell link", "#'Q1 Data'!B2"}}},
   };
   for (const Case& c : cases) {
     Engine engine = engine_with_dependents();
@@ -219,6 +225,7 @@ TEST(StructureDependents, DeletingTheSheetTurnsEveryReferenceIntoAnError) {
   EXPECT_EQ(report.sparklines[0].source, "#REF!");
   EXPECT_EQ(report.pivots[0].source, "#REF!");
   EXPECT_EQ(*report.shapes[0].text_link, "=#REF!");
+  EXPECT_EQ(report.hyperlinks.at(core::CellRef{3, 0}).target, "#REF!");
   EXPECT_EQ(report.value_at(1, 0), core::Value::error(core::CellError::Ref));
 }
 
