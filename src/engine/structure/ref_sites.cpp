@@ -47,6 +47,43 @@ bool rewrite_in_place(std::optional<std::string>& text, std::string_view sheet, 
   return text && rewrite_in_place(*text, sheet, rewrite);
 }
 
+// A link target naming a place ("#Sheet2!B5", "Sheet2!B5") rewritten; none
+// when it names no reference or nothing changed. A place that is gone reads
+// #REF! and keeps no second "#".
+std::optional<std::string> rewrite_link_place(std::string_view target, std::string_view sheet,
+                                              TreeRewrite rewrite) {
+  const std::size_t hashes = target.find_first_not_of('#');
+  if (hashes == std::string_view::npos) return std::nullopt;
+  std::string place(target.substr(hashes));
+  if (!rewrite_in_place(place, sheet, rewrite)) return std::nullopt;
+  return place.starts_with('#') ? place : std::string(target.substr(0, hashes)) + place;
+}
+
+// Shapes' and pictures' links to places of the workbook, for structural
+// edits (a rename keeps its own rule for them).
+void rewrite_drawing_links(model::Workbook& workbook, TreeRewrite rewrite) {
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    const model::Sheet& sheet = *workbook.sheet(i);
+    auto target_of = [&](const std::optional<model::DrawingHyperlink>& link) -> std::optional<std::string> {
+      if (!link || link->external || !link->target) return std::nullopt;
+      return rewrite_link_place(*link->target, sheet.name, rewrite);
+    };
+    std::vector<std::pair<std::size_t, std::string>> shapes, images;
+    for (std::size_t k = 0; k < sheet.shapes.size(); ++k) {
+      if (std::optional<std::string> t = target_of(sheet.shapes[k].hyperlink))
+        shapes.emplace_back(k, std::move(*t));
+    }
+    for (std::size_t k = 0; k < sheet.images.size(); ++k) {
+      if (std::optional<std::string> t = target_of(sheet.images[k].hyperlink))
+        images.emplace_back(k, std::move(*t));
+    }
+    if (shapes.empty() && images.empty()) continue;
+    model::Sheet& out = *workbook.sheet_mut(i);
+    for (auto& [k, t] : shapes) out.shapes[k].hyperlink->target = std::move(t);
+    for (auto& [k, t] : images) out.images[k].hyperlink->target = std::move(t);
+  }
+}
+
 bool is_bare_name(std::string_view text) {
   formula::ParseResult<formula::Expr> tree = formula::parse_formula(text);
   return tree.ok() && tree.value().get_if<formula::NameNode>() != nullptr;
@@ -179,12 +216,9 @@ SheetChanges sheet_changes(const model::Sheet& sheet, TreeRewrite rewrite, const
   // A cell's link to a place in the workbook ("#Sheet2!B5") points where its cells went.
   for (const auto& [pos, link] : sheet.hyperlinks) {
     if (link.external) continue;
-    const std::size_t hashes = link.target.find_first_not_of('#');
-    if (hashes == std::string::npos) continue;
-    std::string place = link.target.substr(hashes);
-    if (!rewrite_in_place(place, name, rewrite)) continue;
-    // A place that is gone reads #REF! and keeps no second "#".
-    c.link_targets.emplace_back(pos, place.starts_with('#') ? place : link.target.substr(0, hashes) + place);
+    if (std::optional<std::string> target = rewrite_link_place(link.target, name, rewrite)) {
+      c.link_targets.emplace_back(pos, std::move(*target));
+    }
   }
   return c;
 }
@@ -272,6 +306,7 @@ void adjust_references_for_edit(model::Workbook& workbook, std::string_view shee
   std::optional<ArrayRangeEdit> arrays;
   if (lines_or_cells) arrays = ArrayRangeEdit{sheet_name, &edit};
   rewrite_workbook_references(workbook, rewrite, arrays);
+  rewrite_drawing_links(workbook, rewrite);
 }
 
 }  // namespace tabloom::engine

@@ -79,6 +79,7 @@ Engine engine_with_dependents() {
   model::Shape shape;
   shape.id = 3;
   shape.text_link = "=Data!$B$2";
+  shape.hyperlink = model::DrawingHyperlink{"#Data!B3", false, "Data", std::nullopt, std::nullopt};
   report.shapes.push_back(shape);
   wb.push_sheet(std::move(report));
   wb.names.push_back(model::DefinedName{"Values", std::nullopt, "Data!$B$2:$B$5", {}, false});
@@ -206,6 +207,15 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
     ASSERT_NE(run(engine, "edit.undo", "{}").find("undone"), std::string::npos) << c.id;
     EXPECT_EQ(dependents(engine), before) << c.id;
   }
+}
+
+TEST(StructureDependents, ShapeLinksToCellsFollowRowsAndColumns) {
+  Engine engine = engine_with_dependents();
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1","sheet":"Data"})"), "null");
+  const model::Workbook& wb = *engine.active_document()->workbook;
+  EXPECT_EQ(*wb.sheet(1)->shapes.at(0).hyperlink->target, "#Data!B4");
+  ASSERT_EQ(run(engine, "home.deleteColumns", R"({"cols":"B:B","sheet":"Data"})"), "null");
+  EXPECT_EQ(*engine.active_document()->workbook->sheet(1)->shapes.at(0).hyperlink->target, "#REF!");
 }
 
 TEST(StructureDependents, DeletingTheSheetTurnsEveryReferenceIntoAnError) {
