@@ -136,5 +136,6 @@ std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
 std::vector<CommandDescriptor> format_commands();
+std::vector<CommandDescriptor> insert_commands();
 
 }  // namespace tabloom::engine

@@ -14,7 +14,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/clipboard/paste_payload.h"
-#include "engine/clipboard/paste_refs.h"
+#include "engine/structure/ref_sites.h"
 #include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
@@ -207,7 +207,7 @@ TEST(ApplyRefEdit, RewritesFormulasLinksNamesAndArrays) {
   w.names.push_back(model::DefinedName{"Bad", std::nullopt, "=(", {}, false});
   const model::Workbook original = w;
 
-  apply_ref_edit(w, "SHEET1", formula::InsertLines{0, 2, false});  // two rows above row 1
+  adjust_references_for_edit(w, "SHEET1", formula::InsertLines{0, 2, false});  // two rows above row 1
   EXPECT_EQ(w.sheet(0)->cell(at("A1"))->formula()->text, "B3+Two!B1");
   EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->array, rng("A4:A5"));
   EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->text, "B4:B5*2");
@@ -220,7 +220,7 @@ TEST(ApplyRefEdit, RewritesFormulasLinksNamesAndArrays) {
 
   // An edit nothing refers to writes no sheet.
   model::Workbook untouched = original;
-  apply_ref_edit(untouched, "Two", formula::MoveRange{rng("Z1:Z2"), at("Z10")});
+  adjust_references_for_edit(untouched, "Two", formula::MoveRange{rng("Z1:Z2"), at("Z10")});
   EXPECT_EQ(untouched.sheets[0], original.sheets[0]);
   EXPECT_EQ(untouched.sheets[1], original.sheets[1]);
 }

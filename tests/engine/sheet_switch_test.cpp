@@ -11,9 +11,9 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace sheet_switch_test {
@@ -92,10 +92,10 @@ TEST(SheetNextPrevious, StepToTheNearestVisibleSheetWithoutWrapping) {
     std::uint64_t to;
   };
   const std::vector<Case> cases = {
-      {"AbC", 0, "sheet.next", 2},     {"AbC", 2, "sheet.previous", 0}, {"Ab", 0, "sheet.next", 0},
-      {"bA", 1, "sheet.previous", 1},  {"ABC", 2, "sheet.next", 2},     {"ABC", 0, "sheet.previous", 0},
-      {"A12D", 0, "sheet.next", 3},    {"AbC", 1, "sheet.next", 2},     {"AbC", 1, "sheet.previous", 0},
-      {"ab", 0, "sheet.next", 0},      {"ABC", 1, "sheet.next", 2},
+      {"AbC", 0, "sheet.next", 2},    {"AbC", 2, "sheet.previous", 0}, {"Ab", 0, "sheet.next", 0},
+      {"bA", 1, "sheet.previous", 1}, {"ABC", 2, "sheet.next", 2},     {"ABC", 0, "sheet.previous", 0},
+      {"A12D", 0, "sheet.next", 3},   {"AbC", 1, "sheet.next", 2},     {"AbC", 1, "sheet.previous", 0},
+      {"ab", 0, "sheet.next", 0},     {"ABC", 1, "sheet.next", 2},
   };
   for (const Case& c : cases) {
     Engine engine = engine_with_sheets(c.sheets, c.from);
@@ -109,7 +109,8 @@ TEST(SheetNextPrevious, StepToTheNearestVisibleSheetWithoutWrapping) {
 TEST(SheetSwitch, NeedsAWorkbookAndIsJournalled) {
   Engine empty;
   for (std::string_view id : {"sheet.activate", "sheet.next", "sheet.previous"}) {
-    EXPECT_EQ(run(empty, id), "command `" + std::string(id) + "` is not available right now: no workbook open");
+    EXPECT_EQ(run(empty, id),
+              "command `" + std::string(id) + "` is not available right now: no workbook open");
   }
   Engine engine = engine_with_sheets("AB");
   EXPECT_EQ(run(engine, "sheet.next"), "null");
@@ -120,7 +121,11 @@ TEST(SheetSwitch, NeedsAWorkbookAndIsJournalled) {
 TEST(SheetCommandTable, RegistersTheBuiltRowsInTableOrder) {
   std::vector<std::string> ids;
   for (const CommandDescriptor& d : sheet_commands()) ids.emplace_back(d.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"sheet.activate", "sheet.next", "sheet.previous"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{
+                     "home.insertRows", "home.insertColumns", "home.deleteRows", "home.deleteColumns",
+                     "sheet.moveColumns", "home.insertCells", "home.insertCopiedCells", "home.deleteCells",
+                     "home.insertSheet", "home.deleteSheet", "sheet.rename", "sheet.move", "sheet.tabColor",
+                     "sheet.hide", "sheet.unhide", "sheet.activate", "sheet.next", "sheet.previous"}));
   const CommandDescriptor* next = find_command("sheet.next");
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->label, "Next Sheet");

@@ -14,10 +14,10 @@
 
 #include "core/general_number.h"
 #include "engine/args.h"
+#include "engine/clipboard/paste_payload.h"
 #include "engine/edit/clear_cells.h"
 #include "engine/edit/edit.h"
-#include "engine/clipboard/paste_payload.h"
-#include "engine/clipboard/paste_refs.h"
+#include "engine/structure/ref_sites.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
 #include "model/validation.h"
@@ -412,11 +412,11 @@ class Paster {
   void rewrite_moved_references() {
     const RangeRef& copied = job_.payload->copied_range;
     if (same_sheet_) {
-      apply_ref_edit(ctx_.workbook, source_name_, formula::MoveRange{copied, job_.destination});
+      adjust_references_for_edit(ctx_.workbook, source_name_, formula::MoveRange{copied, job_.destination});
     } else {
       const std::string target_name = ctx_.workbook.sheet(job_.target_sheet)->name;
-      apply_ref_edit(ctx_.workbook, source_name_,
-                     formula::MoveToSheet{target_name, copied, job_.destination});
+      adjust_references_for_edit(ctx_.workbook, source_name_,
+                                 formula::MoveToSheet{target_name, copied, job_.destination});
     }
     ctx_.structure_changed = true;
   }

@@ -1,0 +1,291 @@
+// Rows and columns inserted and deleted: spans from text, selection and
+// count, the sheet's edges, line records, tables, pictures, protection, and
+// one undo step and one journal entry per command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/structure/sheet_shift.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "structure_test_util.h"
+
+namespace tabloom::engine {
+namespace structure_lines_test {
+namespace {
+
+using structure_test_util::run;
+using test_util::at;
+using test_util::js;
+using test_util::rng;
+
+// Sheet1 whose column A holds the row numbers 1 to `rows` (A1 = 1).
+Engine numbered_rows(std::uint32_t rows = 10) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < rows; ++r)
+    s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r + 1)));
+  Engine engine;
+  engine.add_document(Document::make_new(std::move(wb), std::nullopt, "Book1"));
+  return engine;
+}
+
+const model::Sheet& sheet1(const Engine& engine) { return *engine.active_document()->workbook->sheet(0); }
+
+// Column A top-down as text, blanks as "-", up to `rows` rows.
+std::string column_a(const Engine& engine, std::uint32_t rows) {
+  std::string out;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const core::Value v = sheet1(engine).value_at(r, 0);
+    out += v.is_empty() ? "-" : std::to_string(static_cast<int>(v.number_value()));
+    out += r + 1 < rows ? " " : "";
+  }
+  return out;
+}
+
+TEST(StructureLines, SpansComeFromTextSelectionOrCount) {
+  struct Case {
+    std::string id;
+    std::string params;
+    std::string column;
+  };
+  const std::vector<Case> cases = {
+      {"home.insertRows", R"({"rows":"3:5"})", "1 2 - - - 3 4 5"},
+      {"home.insertRows", R"({"rows":"3:5","count":1})", "1 2 - 3 4 5 6 7"},
+      {"home.insertRows", R"({"range":"B2"})", "1 - 2 3 4 5 6 7"},
+      {"home.insertRows", R"({})", "1 2 - - - 3 4 5"},  // the selection B3:D5
+      {"home.deleteRows", R"({"rows":"2,4:5,5:7"})", "1 3 8 9 10 - - -"},
+      {"home.deleteRows", R"({"rows":"3:5","count":2})", "1 2 5 6 7 8 9 10"},
+      {"home.deleteRows", R"({})", "1 2 6 7 8 9 10 -"},
+      {"home.deleteCells", R"({"range":"A2:A3","shift":"entireRow"})", "1 4 5 6 7 8 9 10"},
+      {"home.insertCells", R"({"range":"C2","shift":"row"})", "1 - 2 3 4 5 6 7"},
+  };
+  for (const Case& c : cases) {
+    Engine engine = numbered_rows();
+    engine.active_document_mut()->selection = Selection::from_range(rng("B3:D5"));
+    ASSERT_EQ(run(engine, c.id, c.params), "null") << c.id << c.params;
+    EXPECT_EQ(column_a(engine, 8), c.column) << c.id << c.params;
+    EXPECT_EQ(engine.journal.size(), 1u);
+    EXPECT_EQ(engine.active_document()->undo.size(), 1u);
+  }
+}
+
+TEST(StructureLines, RefusalsNameTheProblemAndChangeNothing) {
+  struct Case {
+    std::string id;
+    std::string params;
+    std::string error;
+  };
+  const std::string off =
+      "To prevent possible loss of data, YXO Sheets cannot shift nonblank cells off of the worksheet.";
+  const std::vector<Case> cases = {
+      {"home.insertRows", R"({"rows":"1048576","count":2})",
+       "invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the "
+       "worksheet"},
+      {"home.insertRows", R"({"rows":"3:x"})", "invalid parameters for `rows`: not a range: 3:x"},
+      {"home.insertRows", R"({"rows":"Sheet1!3:5"})",
+       "invalid parameters for `rows`: not a range: Sheet1!3:5"},
+      {"home.deleteRows", R"({"rows":"2, x"})", "invalid parameters for `rows`: not a range:  x"},
+      {"home.insertRows", R"({"rows":"5","count":10})", off},
+      {"home.insertColumns", R"({"cols":"A:A","count":16384})", off},
+      {"home.insertCells", R"({"range":"A5:A20","shift":"down"})", off},
+  };
+  for (const Case& c : cases) {
+    Engine engine = numbered_rows(3);
+    // A value near the last row.
+    model::Workbook wb = *engine.active_document()->workbook;
+    wb.sheet_mut(0)->set_cell(1'048'569, 0, model::Cell::from_value(core::Value::number(1)));
+    engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+    const WorkbookRef before = engine.active_document()->workbook;
+    EXPECT_EQ(run(engine, c.id, c.params), c.error) << c.params;
+    EXPECT_EQ(engine.active_document()->workbook, before);
+  }
+  // Below the last used row the insertion succeeds.
+  Engine engine = numbered_rows(3);
+  EXPECT_EQ(run(engine, "home.insertRows", R"({"rows":"1048576"})"), "null");
+}
+
+TEST(StructureLines, InsertedLinesCopyTheRecordBeforeThemWithoutItsOutlineState) {
+  Engine engine = numbered_rows(3);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::LineInfo info;
+  info.size = 30.0f;
+  info.hidden = true;
+  info.collapsed = true;
+  info.outline = 2;
+  info.style = 0;
+  wb.sheet_mut(0)->rows[1] = info;
+  wb.sheet_mut(0)->rows[0] = info;
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"3:4"})"), "null");
+  const model::Sheet& s = sheet1(engine);
+  for (std::uint32_t r : {2u, 3u}) {
+    ASSERT_TRUE(s.rows.count(r)) << r;
+    EXPECT_EQ(s.rows.at(r).size, 30.0f);
+    EXPECT_FALSE(s.rows.at(r).hidden);
+    EXPECT_FALSE(s.rows.at(r).collapsed);
+    EXPECT_EQ(s.rows.at(r).outline, 0);
+  }
+  // Inserted at row 1: no record, and the old records move down.
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1"})"), "null");
+  EXPECT_EQ(sheet1(engine).rows.count(0), 0u);
+  EXPECT_TRUE(sheet1(engine).rows.at(1).hidden);
+  EXPECT_TRUE(sheet1(engine).rows.at(2).hidden);
+}
+
+TEST(StructureLines, TablesGrowShrinkAndVanishWithTheirLines) {
+  Engine engine = numbered_rows(10);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::Table t;
+  t.id = 1;
+  t.name = "T";
+  t.range = rng("B2:G5");
+  for (std::uint32_t k = 1; k <= 6; ++k) {
+    model::TableColumn column;
+    column.name = k == 1 ? "column7" : "Head" + std::to_string(k);
+    wb.sheet_mut(0)->set_cell(1, k, model::Cell::from_value(core::Value::text(column.name)));
+    t.columns.push_back(column);
+  }
+  wb.sheet_mut(0)->tables.push_back(t);
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+
+  ASSERT_EQ(run(engine, "home.insertColumns", R"({"cols":"D:E"})"), "null");
+  const model::Table& grown = sheet1(engine).tables.at(0);
+  EXPECT_EQ(grown.range, rng("B2:I5"));
+  ASSERT_EQ(grown.columns.size(), 8u);
+  // The new columns' header cells are blank; the table upkeep names them and
+  // writes the names into the header row.
+  for (std::size_t k : {2u, 3u}) {
+    EXPECT_EQ(sheet1(engine).value_at(1, static_cast<std::uint32_t>(1 + k)).text_value(),
+              grown.columns[k].name);
+  }
+  EXPECT_EQ(grown.columns[4].name, "Head3");
+
+  ASSERT_EQ(run(engine, "home.deleteColumns", R"({"cols":"C:D"})"), "null");
+  EXPECT_EQ(sheet1(engine).tables.at(0).range, rng("B2:G5"));
+  EXPECT_EQ(sheet1(engine).tables.at(0).columns[2].name, "Head3");  // C (Head2) and D went
+
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"3:4"})"), "null");
+  EXPECT_EQ(sheet1(engine).tables.at(0).range, rng("B2:G3"));
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:3"})"), "null");
+  EXPECT_TRUE(sheet1(engine).tables.empty());
+}
+
+TEST(StructureLines, NewTableColumnsTakeTheFirstFreeColumnNames) {
+  model::Table t;
+  t.range = rng("B2:G5");
+  for (std::uint32_t k = 1; k <= 6; ++k) {
+    model::TableColumn column;
+    column.name = k == 1 ? "column7" : "Head" + std::to_string(k);
+    t.columns.push_back(column);
+  }
+  update_table_columns(t, t.range, 3, 2, true);
+  ASSERT_EQ(t.columns.size(), 8u);
+  EXPECT_EQ(t.columns[2].name, "Column8");
+  EXPECT_EQ(t.columns[3].name, "Column9");
+  EXPECT_EQ(t.columns[4].name, "Head3");
+  update_table_columns(t, rng("B2:I5"), 2, 2, false);  // columns C:D
+  EXPECT_EQ(t.columns[1].name, "Column9");
+  update_table_columns(t, rng("B2:G5"), 0, 1, true);  // before the table: it only moves
+  EXPECT_EQ(t.columns.size(), 6u);
+}
+
+TEST(StructureLines, PicturesMoveAndResizeByTheirAnchorMode) {
+  Engine engine = numbered_rows(3);
+  model::Workbook wb = *engine.active_document()->workbook;
+  for (model::AnchorMode mode :
+       {model::AnchorMode::MoveAndSize, model::AnchorMode::MoveOnly, model::AnchorMode::Absolute}) {
+    model::Image image;
+    image.id = static_cast<std::uint32_t>(wb.sheet(0)->images.size() + 1);
+    image.anchor = model::Anchor{at("B3"), 0.0f, 0.0f, 64.0f, 120.0f, mode};  // rows 3 to 8
+    wb.sheet_mut(0)->images.push_back(image);
+  }
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"5:6"})"), "null");
+  const auto& images = sheet1(engine).images;
+  EXPECT_EQ(images[0].anchor.cell, at("B3"));
+  EXPECT_EQ(images[0].anchor.height, 160.0f);
+  EXPECT_EQ(images[1].anchor.height, 120.0f);
+  EXPECT_EQ(images[2].anchor.cell, at("B3"));
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1"})"), "null");
+  EXPECT_EQ(sheet1(engine).images[0].anchor.cell, at("B4"));
+  EXPECT_EQ(sheet1(engine).images[0].anchor.height, 160.0f);
+  EXPECT_EQ(sheet1(engine).images[1].anchor.cell, at("B4"));
+  EXPECT_EQ(sheet1(engine).images[2].anchor.cell, at("B3"));
+  // The anchor row deleted: the picture moves to the first row after it.
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"4"})"), "null");
+  EXPECT_EQ(sheet1(engine).images[1].anchor.cell, at("B4"));
+}
+
+TEST(StructureLines, PivotReportsNotesLinksAndThePrintAreaMoveWithTheirCells) {
+  Engine engine = numbered_rows(3);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::Sheet& s = *wb.sheet_mut(0);
+  model::PivotTable pivot;
+  pivot.id = 1;
+  pivot.anchor = at("D10");
+  pivot.last_range = rng("D10:F20");
+  s.pivots.push_back(pivot);
+  s.comments[at("B5")] = model::Comment::note("a", "n");
+  s.hyperlinks[at("B6")] = model::Hyperlink{"https://example.com", std::nullopt, true};
+  s.print.print_area = rng("B2:H40");
+  s.merges.push_back(rng("B4:C9"));
+  model::Sparkline spark;
+  spark.cell = at("E7");
+  spark.source = "A1:A3";
+  s.sparklines.push_back(spark);
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1:2"})"), "null");
+  EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));
+  EXPECT_EQ(sheet1(engine).pivots[0].last_range, rng("D12:F22"));
+  EXPECT_TRUE(sheet1(engine).comments.count(at("B7")));
+  EXPECT_TRUE(sheet1(engine).hyperlinks.count(at("B8")));
+  EXPECT_EQ(sheet1(engine).sparklines.at(0).cell, at("E9"));
+  EXPECT_EQ(sheet1(engine).sparklines.at(0).source, "A3:A5");
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"12:14"})"), "null");
+  EXPECT_EQ(sheet1(engine).print.print_area, rng("B4:H39"));
+  EXPECT_EQ(sheet1(engine).merges, std::vector<core::RangeRef>{rng("B6:C11")});
+  EXPECT_EQ(sheet1(engine).pivots[0].anchor, at("D12"));  // its anchor row was deleted: the next row
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"7"})"), "null");
+  EXPECT_TRUE(sheet1(engine).comments.empty());
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"8"})"), "null");  // the sparkline's own cell
+  EXPECT_TRUE(sheet1(engine).sparklines.empty());
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:50"})"), "null");
+  EXPECT_EQ(sheet1(engine).print.print_area, std::nullopt);
+}
+
+TEST(StructureLines, AProtectedSheetAllowsOnlyWhatItsProtectionPermits) {
+  Engine engine = numbered_rows(3);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::Style unlocked;
+  unlocked.protection.locked = false;
+  const model::StyleId open = wb.styles.intern(unlocked);
+  model::SheetProtection p;
+  p.delete_rows = true;
+  wb.sheet_mut(0)->protection = p;
+  wb.sheet_mut(0)->rows[5].style = open;
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  const std::string refused = "The cell or chart you're trying to change is on a protected sheet.";
+  EXPECT_EQ(run(engine, "home.insertRows", R"({"rows":"2"})"), refused);
+  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"5"})"), refused);  // no record: locked
+  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"6:7"})"), refused);
+  EXPECT_EQ(run(engine, "home.insertCells", R"({"range":"A1"})"), refused);  // a locked cell would move
+  EXPECT_EQ(run(engine, "home.deleteRows", R"({"rows":"6"})"), "null");
+  EXPECT_TRUE(engine.journal.size() == 1u);
+}
+
+TEST(StructureLines, ASuccessfulEditForgetsACopyOfTheSameDocument) {
+  Engine engine = numbered_rows(3);
+  ASSERT_NE(run(engine, "edit.copy", R"({"range":"A1:A2"})").find("range"), std::string::npos);
+  ASSERT_TRUE(engine.has_clipboard());
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1"})"), "null");
+  EXPECT_FALSE(engine.has_clipboard());
+}
+
+}  // namespace
+}  // namespace structure_lines_test
+}  // namespace tabloom::engine
