@@ -15,6 +15,7 @@
 #include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "pivot/pivot_rename.h"
 
 namespace tabloom::engine {
 
@@ -221,9 +222,7 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
     const bool touches = std::any_of(sheet.shapes.begin(), sheet.shapes.end(),
                                      [&](const model::Shape& s) { return link_names_old(s.hyperlink); }) ||
                          std::any_of(sheet.images.begin(), sheet.images.end(),
-                                     [&](const model::Image& s) { return link_names_old(s.hyperlink); }) ||
-                         std::any_of(sheet.charts.begin(), sheet.charts.end(),
-                                     [](const model::Chart& c) { return c.pivot.has_value(); });
+                                     [&](const model::Image& s) { return link_names_old(s.hyperlink); });
     if (!touches) continue;
     model::Sheet& out = *wb.sheet_mut(i);
     auto follow = [&](std::optional<model::DrawingHyperlink>& link) {
@@ -236,19 +235,9 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
     };
     for (model::Shape& s : out.shapes) follow(s.hyperlink);
     for (model::Image& s : out.images) follow(s.hyperlink);
-    for (model::Chart& c : out.charts) {
-      if (!c.pivot) continue;
-      std::string_view text = *c.pivot;
-      if (text.starts_with('[')) {
-        const std::size_t close = text.find(']');
-        if (close != std::string_view::npos) text.remove_prefix(close + 1);
-      }
-      const std::size_t bang = text.rfind('!');
-      if (bang == std::string_view::npos) continue;
-      if (!core::equals_ascii_ci(unquote_sheet(text.substr(0, bang)), old_name)) continue;
-      c.pivot = formula::quote_sheet_name(new_name) + "!" + std::string(text.substr(bang + 1));
-    }
   }
+  // PivotChart links name their PivotTable's sheet in the pivot engine's own form.
+  pivot::rename_sheet_in_pivots(wb, old_name, new_name);
   ctx.structure_changed = true;
   return ok_null();
 }
