@@ -12,7 +12,7 @@
 #include "engine/cmd/insert_handlers.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/structure/color_value.h"
+#include "engine/format/style_pipeline.h"
 #include "engine/structure/ref_sites.h"
 #include "formula/adjust.h"
 #include "model/cond_format.h"
@@ -32,28 +32,6 @@ constexpr const char kCfProtected[] = "The cell or chart you're trying to change
 
 const JsonValue* cf_member(const JsonValue& v, std::string_view key) {
   return v.is_object() ? v.find(key) : nullptr;
-}
-
-// `patch` merged into `base`: objects key by key, other values replaced.
-// Iterative, so a deeply nested patch cannot exhaust the stack.
-void merge_patch(JsonValue& base, const JsonValue& patch) {
-  std::vector<std::pair<JsonValue*, const JsonValue*>> stack{{&base, &patch}};
-  while (!stack.empty()) {
-    auto [into, from] = stack.back();
-    stack.pop_back();
-    if (!into->is_object() || !from->is_object()) {
-      *into = *from;
-      continue;
-    }
-    for (const JsonValue::Member& m : from->members()) {
-      JsonValue* existing = into->find(m.first);
-      if (existing == nullptr) {
-        into->set(m.first, m.second);
-      } else {
-        stack.emplace_back(existing, &m.second);
-      }
-    }
-  }
 }
 
 model::Style preset_style(std::string_view name) {
@@ -89,7 +67,7 @@ CommandResult<model::Style> rule_style(const JsonValue& rule) {
   core::Result<JsonValue> base = core::json::parse(w.str());
   if (!base.ok()) return CommandError::invalid_params(kCfCommandId, base.error());
   JsonValue merged = std::move(base).value();
-  merge_patch(merged, *style);
+  merged = merge_json_patch(std::move(merged), *style);
   const std::string text = core::json::to_string(merged);
   core::json::TextSource src(text);
   core::Result<model::Style> read = model::Style::read_json(src);
@@ -197,7 +175,7 @@ CommandResult<model::CfRule> read_rule(const JsonValue& rule) {
     const JsonValue* list = cf_member(rule, "colors");
     if (list != nullptr && list->is_array()) {
       for (const JsonValue& item : list->items()) {
-        if (std::optional<model::Color> c = read_color_value(item)) colors.push_back(*c);
+        if (std::optional<model::Color> c = parse_color_arg(&item)) colors.push_back(*c);
       }
     } else {
       colors = {model::Color::from_rgb_value(0xF8696B), model::Color::from_rgb_value(0xFFEB84),
@@ -219,7 +197,7 @@ CommandResult<model::CfRule> read_rule(const JsonValue& rule) {
     bar.min = bar_end(cf_member(rule, "min"), model::CfValueKind::min());
     bar.max = bar_end(cf_member(rule, "max"), model::CfValueKind::max());
     const JsonValue* color = cf_member(rule, "color");
-    bar.color = (color != nullptr ? read_color_value(*color) : std::nullopt)
+    bar.color = (color != nullptr ? parse_color_arg(color) : std::nullopt)
                     .value_or(model::Color::from_rgb_value(0x638EC6));
     bar.gradient = arg_bool(rule, "gradient").value_or(true);
     return model::CfRule(bar);

@@ -10,7 +10,7 @@
 #include "engine/cmd/sheet_handlers.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/structure/color_value.h"
+#include "engine/format/style_pipeline.h"
 #include "engine/structure/sheet_edits.h"
 #include "model/color.h"
 #include "model/sheet.h"
@@ -50,7 +50,7 @@ std::size_t visible_sheets(const model::Workbook& wb) {
 // The tab colour: none for the automatic colour and for unreadable values.
 std::optional<model::Color> tab_color_arg(const JsonValue& params) {
   const JsonValue* v = params.is_object() ? params.find("color") : nullptr;
-  std::optional<model::Color> c = v != nullptr ? read_color_value(*v) : std::nullopt;
+  std::optional<model::Color> c = v != nullptr ? parse_color_arg(v) : std::nullopt;
   if (c && c->is_auto()) return std::nullopt;
   return c;
 }
