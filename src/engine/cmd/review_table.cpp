@@ -1,7 +1,6 @@
 // The review module's command table: sheet and workbook protection,
 // allow-edit ranges, workbook statistics, the accessibility and performance
-// checks, and the comment and note commands (rows without a handler are not
-// built here and stay out of the registry).
+// checks, and stepping through comments with the notes switches.
 #include <vector>
 
 #include "engine/registry.h"
@@ -62,24 +61,31 @@ std::vector<CommandDescriptor> review_commands() {
        .label = "Previous Comment",
        .menu = comments,
        .params = "{} \u2192 {sheet, cell}",
+       .enabled = comments_available,
+       .handler = previous_comment,
        .flags = Recordable},
       {.id = "review.nextComment",
        .label = "Next Comment",
        .menu = comments,
        .params = "{} \u2192 {sheet, cell}",
+       .enabled = comments_available,
+       .handler = next_comment,
        .flags = Recordable},
       {.id = "review.showComments",
        .label = "Show Comments",
        .menu = comments,
-       .params = "{on?: bool} (toggles the Comments pane)"},
+       .params = "{on?: bool} (toggles the Comments pane)",
+       .handler = show_comments},
       {.id = "review.showAllNotes",
        .label = "Show All Notes",
        .menu = notes,
-       .params = "{on?: bool}"},
+       .params = "{on?: bool}",
+       .handler = show_all_notes},
       {.id = "review.convertToComments",
        .label = "Convert to Comments",
        .menu = notes,
        .params = "{} (every note in the workbook) \u2192 {converted}",
+       .handler = convert_notes_to_comments,
        .flags = Recordable | Undoable},
   });
 }

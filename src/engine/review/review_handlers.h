@@ -1,8 +1,12 @@
 // The handlers of the review module's commands (cmd/review_table.cpp):
 // sheet and workbook protection and allow-edit ranges (cmd/review_cmds.cpp),
 // and the read-only statistics, accessibility and performance checks
-// (cmd/review_checks_cmds.cpp, computed by review/checks.h).
+// (cmd/review_checks_cmds.cpp, computed by review/checks.h), and stepping
+// through comments with the notes switches (cmd/review_comment_nav_cmds.cpp).
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "core/json.h"
 #include "engine/registry.h"
@@ -18,5 +22,13 @@ ReviewResult allow_edit_ranges(Engine& engine, const core::json::JsonValue& para
 ReviewResult workbook_statistics(Engine& engine, const core::json::JsonValue& params);
 ReviewResult check_accessibility(Engine& engine, const core::json::JsonValue& params);
 ReviewResult check_performance(Engine& engine, const core::json::JsonValue& params);
+
+// Comments and notes (cmd/review_comment_nav_cmds.cpp).
+std::optional<std::string> comments_available(const Engine& engine);
+ReviewResult previous_comment(Engine& engine, const core::json::JsonValue& params);
+ReviewResult next_comment(Engine& engine, const core::json::JsonValue& params);
+ReviewResult show_comments(Engine& engine, const core::json::JsonValue& params);
+ReviewResult show_all_notes(Engine& engine, const core::json::JsonValue& params);
+ReviewResult convert_notes_to_comments(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine
