@@ -9,8 +9,8 @@
 #include "core/result.h"
 
 namespace tabloom::model {
-class Workbook;
-class Sheet;
+struct Workbook;
+struct Sheet;
 }  // namespace tabloom::model
 
 namespace tabloom::io {
