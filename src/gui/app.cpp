@@ -1,0 +1,332 @@
+// The application object's frame cycle, command routing, cell editing and
+// per-sheet helpers.
+#include "gui/app.h"
+
+#include <cmath>
+
+#include "core/unicode.h"
+#include "engine/executor.h"
+#include "gui/control_methods.h"
+#include "gui/control_server.h"
+#include "model/display.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+std::string_view edit_mode_name(EditMode mode) {
+  switch (mode) {
+    case EditMode::Ready: return "Ready";
+    case EditMode::Enter: return "Enter";
+    case EditMode::Edit: return "Edit";
+    case EditMode::Point: return "Point";
+  }
+  return "Ready";
+}
+
+namespace {
+
+// Byte offset of the character at index `chars`, or the end of the text.
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < chars && pos < text.size(); ++i) core::decode_utf8(text, pos);
+  return pos;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t pos = 0, n = 0;
+  while (pos < text.size()) {
+    core::decode_utf8(text, pos);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string user_error_text(std::string_view error) {
+  // "cell.set: message" → "message": the command id means nothing to a user.
+  const std::size_t colon = error.find(": ");
+  if (colon == std::string_view::npos) return std::string(error);
+  const std::string_view head = error.substr(0, colon);
+  if (head.empty() || head.find(' ') != std::string_view::npos || head.find('.') == std::string_view::npos) {
+    return std::string(error);
+  }
+  return std::string(error.substr(colon + 2));
+}
+
+GuiApp::GuiApp(engine::Engine e) : engine(std::move(e)), ui_state(UiState::new_default()) {
+  engine.set_format_region(ui_state.format_region);
+}
+
+GuiApp::~GuiApp() {
+  if (control_requests) control_requests->close();
+}
+
+// ---------------------------------------------------------------- frame cycle
+
+void GuiApp::begin_frame(double now_ms) {
+  control_pump(now_ms);
+  // The window always shows a workbook.
+  if (engine.active_document() == nullptr) engine.new_workbook();
+  frame_started_at = now_ms;
+}
+
+void GuiApp::inject_queued_input(InputBatch& frame_events) {
+  if (injected_input.empty()) return;
+  InputBatch batch = std::move(injected_input.front());
+  injected_input.pop_front();
+  for (InputEvent& e : batch) frame_events.push_back(std::move(e));
+  if (!injected_input.empty()) window.repaint = true;
+}
+
+void GuiApp::handle_input(const InputBatch& events) {
+  for (const InputEvent& e : events) {
+    if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (e.kind == InputEvent::Kind::Text) {
+      if (e.text.empty()) continue;
+      if (!cell_editor) {
+        begin_cell_edit(e.text, false);
+        continue;
+      }
+      const std::size_t at = byte_offset(cell_editor->text, cell_editor->cursor);
+      cell_editor->text.insert(at, e.text);
+      cell_editor->cursor += char_count(e.text);
+      continue;
+    }
+    if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+    if (cell_editor) {
+      switch (e.key) {
+        case Key::Enter: (void)commit_cell_edit(e.modifiers.shift ? -1 : 1, 0, false, false); break;
+        case Key::Tab: (void)commit_cell_edit(0, e.modifiers.shift ? -1 : 1, false, false); break;
+        case Key::Escape: cancel_cell_edit(); break;
+        case Key::Backspace:
+          if (cell_editor->cursor > 0) {
+            const std::size_t from = byte_offset(cell_editor->text, cell_editor->cursor - 1);
+            const std::size_t to = byte_offset(cell_editor->text, cell_editor->cursor);
+            cell_editor->text.erase(from, to - from);
+            --cell_editor->cursor;
+          }
+          break;
+        case Key::ArrowLeft:
+          if (cell_editor->cursor > 0) --cell_editor->cursor;
+          break;
+        case Key::ArrowRight:
+          if (cell_editor->cursor < char_count(cell_editor->text)) ++cell_editor->cursor;
+          break;
+        default: break;
+      }
+      continue;
+    }
+    int dr = 0, dc = 0;
+    switch (e.key) {
+      case Key::Enter:
+      case Key::ArrowDown: dr = 1; break;
+      case Key::ArrowUp: dr = -1; break;
+      case Key::Tab:
+      case Key::ArrowRight: dc = 1; break;
+      case Key::ArrowLeft: dc = -1; break;
+      case function_key(2): begin_cell_edit(std::nullopt, false); break;  // F2
+      default: break;
+    }
+    if (dr != 0 || dc != 0) {
+      JsonValue p = JsonValue::object();
+      p.set("dc", dc);
+      p.set("dr", dr);
+      (void)run_engine_command("selection.move", std::move(p));
+    }
+  }
+}
+
+void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
+  keep_control_ticking(*this, now_ms);
+  deliver_screenshots(*this, now_ms, std::move(images));
+  frame_build_ms = now_ms - frame_started_at;
+  if (last_frame_at > 0 && now_ms > last_frame_at) {
+    frames_per_second = 0.9 * frames_per_second + 100.0 / (now_ms - last_frame_at);
+  }
+  last_frame_at = now_ms;
+  std::string title;
+  if (const engine::Document* doc = engine.active_document()) {
+    title = doc->display_name();
+    if (doc->is_dirty()) title += " \u2014 Edited";
+  }
+  if (title != window_title) {
+    window_title = title;
+    window.title = title;
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValue params) {
+  ++engine_commands_run;
+  return engine::execute(engine, id, std::move(params));
+}
+
+core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
+  if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
+    message_box.reset();
+    JsonValue r = JsonValue::object();
+    r.set("closed", false);
+    r.set("draft", true);
+    return r;
+  }
+  if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
+    return std::move(*handled);
+  }
+  core::Result<JsonValue> result = run_engine_command(id, std::move(params));
+  drain_host_requests();
+  return result;
+}
+
+void GuiApp::drain_host_requests() {
+  for (engine::HostRequest& r : engine.take_host_requests()) {
+    switch (r.kind) {
+      case engine::HostRequest::Kind::OpenDialog: {
+        DialogState d;
+        d.kind = r.name;
+        d.title = r.name;
+        d.values = r.params.is_object() ? r.params : JsonValue::object();
+        dialog = std::move(d);
+        break;
+      }
+      case engine::HostRequest::Kind::Message:
+        message_box = MessageBox{"YXO Sheets", r.text.value_or("")};
+        break;
+      case engine::HostRequest::Kind::BeginEdit:
+        if (engine.active_document() != nullptr) begin_cell_edit(r.text, false);
+        break;
+      case engine::HostRequest::Kind::OpenLink: break;  // no desktop link opener yet
+      case engine::HostRequest::Kind::ExternalDataRequest:
+        message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- cell editing
+
+void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return;
+  const model::Workbook& wb = *doc->workbook;
+  const model::Sheet* sheet = wb.active();
+  if (sheet == nullptr) return;
+  CellEditor ed;
+  ed.sheet = wb.active_sheet;
+  ed.row = doc->selection.active.row;
+  ed.col = doc->selection.active.col;
+  ed.typing = initial_text.has_value();
+  ed.formula_bar = in_formula_bar;
+  ed.text = initial_text ? std::move(*initial_text) : sheet->input_text_at(ed.row, ed.col);
+  ed.cursor = char_count(ed.text);
+  cell_editor = std::move(ed);
+  edit_mode = cell_editor->typing ? EditMode::Enter : EditMode::Edit;
+}
+
+bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection) {
+  if (!cell_editor) return true;
+  CellEditor ed = std::move(*cell_editor);
+  cell_editor.reset();
+  edit_mode = EditMode::Ready;
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return true;
+  const model::Sheet* sheet = doc->workbook->sheet(ed.sheet);
+  if (!fill_selection && !array && ed.text.empty() &&
+      (sheet == nullptr || sheet->input_text_at(ed.row, ed.col).empty())) {
+    return true;  // nothing typed over nothing
+  }
+  JsonValue params = JsonValue::object();
+  core::Result<JsonValue> done = core::make_error("");
+  if (fill_selection) {
+    params.set("input", ed.text);
+    done = run_engine_command("range.fill", std::move(params));
+  } else {
+    params.set("array", array);
+    params.set("cell", core::CellRef{ed.row, ed.col}.to_a1());
+    params.set("input", ed.text);
+    params.set("numberFormat", JsonValue());
+    done = run_engine_command("cell.set", std::move(params));
+  }
+  if (!done.ok()) {
+    message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+    cell_editor = std::move(ed);
+    edit_mode = EditMode::Edit;
+    return false;
+  }
+  if (row_step != 0 || col_step != 0) {
+    const engine::Document* now = engine.active_document();
+    JsonValue p = JsonValue::object();
+    if (now != nullptr && !now->selection.is_single_cell()) {
+      p.set("byRow", col_step != 0);
+      p.set("forward", row_step > 0 || col_step > 0);
+      (void)run_engine_command("selection.next", std::move(p));
+    } else {
+      p.set("dc", col_step);
+      p.set("dr", row_step);
+      (void)run_engine_command("selection.move", std::move(p));
+    }
+  }
+  drain_host_requests();
+  return true;
+}
+
+void GuiApp::cancel_cell_edit() {
+  cell_editor.reset();
+  edit_mode = EditMode::Ready;
+}
+
+// ---------------------------------------------------------------- per-sheet helpers
+
+std::string GuiApp::name_box_text() const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return {};
+  const model::Workbook& wb = *doc->workbook;
+  const model::Sheet* sheet = wb.active();
+  const core::RangeRef primary = doc->selection.primary_range();
+  for (const model::DefinedName& name : wb.names) {
+    std::string formula;
+    for (char c : name.formula) {
+      if (c != '$') formula += c;
+    }
+    if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+    std::string sheet_name;
+    std::string ref = formula;
+    if (const std::size_t bang = formula.find('!'); bang != std::string::npos) {
+      sheet_name = formula.substr(0, bang);
+      ref = formula.substr(bang + 1);
+      if (sheet_name.size() >= 2 && sheet_name.front() == '\'' && sheet_name.back() == '\'') {
+        sheet_name = sheet_name.substr(1, sheet_name.size() - 2);
+      }
+    }
+    if (!sheet_name.empty() && (sheet == nullptr || !core::equals_ascii_ci(sheet_name, sheet->name))) continue;
+    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref);
+    if (range && range->start == primary.start && range->end == primary.end) return name.name;
+  }
+  const std::uint32_t rows = primary.end.row - primary.start.row + 1;
+  const std::uint32_t cols = primary.end.col - primary.start.col + 1;
+  if (drag_selecting && (rows > 1 || cols > 1)) {
+    return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
+  }
+  return doc->selection.active.to_a1();
+}
+
+Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const {
+  const float z = grid_zoom();
+  Rect r;
+  r.x = area.x + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
+  r.y = area.y + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
+  r.w = kColumnWidth * z;
+  r.h = kRowHeight * z;
+  return r;
+}
+
+std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row, std::uint32_t col) const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || doc->workbook->active() == nullptr || !grid_area) return std::nullopt;
+  const Rect r = cell_rect(*grid_area, row, col);
+  return std::make_pair(r.x + r.w / 2, r.y + r.h / 2);
+}
+
+}  // namespace tabloom::gui

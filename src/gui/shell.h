@@ -1,0 +1,34 @@
+// The window shell: one window with an OpenGL context (3.3, else 2.1), the
+// frame loop that turns window-system events into the program's own events
+// and drives GuiApp, and the capture of screenshots.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/control_server.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+struct WindowOptions {
+  std::string title = "YXO Sheets";
+  int width = 1440;
+  int height = 900;
+  int min_width = 640;
+  int min_height = 420;
+};
+
+struct ShellResult {
+  enum class Kind { Closed, NoDisplay, NoOpenGL };
+  Kind kind = Kind::Closed;
+  std::string error;
+};
+
+// Runs until the window closes. `on_created` is called once the window and
+// its renderer exist, with a handle other threads may use to ask for a frame.
+ShellResult run_window(GuiApp& app, const WindowOptions& options,
+                       const std::function<void(RepaintHandle)>& on_created);
+
+}  // namespace tabloom::gui
