@@ -80,9 +80,40 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
   if (!injected_input.empty()) window.repaint = true;
 }
 
+void GuiApp::pointer_input(const InputEvent& e) {
+  if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
+  if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    drag_selecting = false;
+    drag_anchor.reset();
+    drag_last.reset();
+    return;
+  }
+  if (e.kind == InputEvent::Kind::PointerMoved && !drag_anchor) return;
+  const std::optional<core::CellRef> cell = cell_at(e.x, e.y);
+  if (!cell || (drag_last && *drag_last == *cell)) return;
+  if (e.kind == InputEvent::Kind::PointerButton) {
+    // A click elsewhere stores the draft first, as Enter would without moving.
+    if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+    drag_anchor = cell;
+  } else {
+    drag_selecting = true;
+  }
+  drag_last = cell;
+  const core::CellRef a = *drag_anchor;
+  const core::RangeRef range = core::RangeRef::make(a.row, a.col, cell->row, cell->col);
+  JsonValue p = JsonValue::object();
+  p.set("active", a.to_a1());
+  p.set("range", range.to_a1());
+  (void)run_engine_command("selection.set", std::move(p));
+}
+
 void GuiApp::handle_input(const InputBatch& events) {
   for (const InputEvent& e : events) {
     if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
+      pointer_input(e);
+      continue;
+    }
     if (e.kind == InputEvent::Kind::Text) {
       if (e.text.empty()) continue;
       if (!cell_editor) {
@@ -320,6 +351,19 @@ Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) c
   r.w = kColumnWidth * z;
   r.h = kRowHeight * z;
   return r;
+}
+
+std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
+  if (!grid_area) return std::nullopt;
+  const float z = grid_zoom();
+  const float left = grid_area->x + kRowHeaderWidth * z;
+  const float top = grid_area->y + kColumnHeaderHeight * z;
+  if (x < left || y < top || x >= grid_area->x + grid_area->w || y >= grid_area->y + grid_area->h) {
+    return std::nullopt;
+  }
+  const auto col = static_cast<std::uint32_t>((x - left) / (kColumnWidth * z));
+  const auto row = static_cast<std::uint32_t>((y - top) / (kRowHeight * z));
+  return core::CellRef{row, col};
 }
 
 std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row, std::uint32_t col) const {

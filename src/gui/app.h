@@ -112,6 +112,8 @@ class GuiApp {
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;
   bool drag_selecting = false;
+  std::optional<core::CellRef> drag_anchor;
+  std::optional<core::CellRef> drag_last;
 
   // Control channel (absent without a port) and injected input.
   std::shared_ptr<ControlQueue> control_requests;
@@ -158,6 +160,9 @@ class GuiApp {
   core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id, core::json::JsonValue params);
   void drain_host_requests();
 
+  // A press on a cell selects it, a drag selects the range it covers.
+  void pointer_input(const InputEvent& e);
+
   // ---- cell editing ----
   void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar);
   bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection);
@@ -169,6 +174,9 @@ class GuiApp {
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's rectangle in the grid at the current scale (no scrolling yet).
   Rect cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const;
+  // The cell under a point of the grid in the last frame's layout; none
+  // outside the cells (headers included).
+  std::optional<core::CellRef> cell_at(float x, float y) const;
   float grid_zoom() const { return static_cast<float>(ui_state.grid_scale) / 100.0f; }
 
   // ---- control channel ----

@@ -1,10 +1,12 @@
 // Start-up of the desktop program.
 #include "gui/launch.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/executor.h"
 #include "gui/app.h"
+#include "gui/control_methods.h"
 #include "gui/control_server.h"
 #include "gui/settings.h"
 #include "gui/shell.h"
@@ -82,6 +84,11 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args, const s
 }
 
 int app_main(int argc, char** argv) {
+  const double started_at_ms =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count()) /
+      1000.0;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const LaunchOptions options = parse_launch_options(args, platform::env_var("TABLOOM_CONTROL_PORT"));
@@ -109,7 +116,9 @@ int app_main(int argc, char** argv) {
   const SettingsFiles settings = load_settings(app);
   for (const std::string& path : options.files) open_file(app, path);
 
-  const ShellResult result = run_window(app, WindowOptions{}, [&app, &options](RepaintHandle repaint) {
+  WindowOptions window;
+  window.started_at_ms = started_at_ms;
+  const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
     if (!options.control_port) return;
     core::Result<ControlServerStart> started = start_control_server(*options.control_port, std::move(repaint));
     if (!started.ok()) {

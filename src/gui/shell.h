@@ -18,6 +18,9 @@ struct WindowOptions {
   int height = 900;
   int min_width = 640;
   int min_height = 420;
+  // When start-up began (milliseconds since 1970), for the timed log line
+  // of the first painted frame; 0: when the window was made.
+  double started_at_ms = 0;
 };
 
 struct ShellResult {

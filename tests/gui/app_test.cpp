@@ -85,6 +85,31 @@ TEST(GuiApp, CommitRules) {
   EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
 }
 
+TEST(GuiApp, ClicksSelectCellsAndDragsSelectRanges) {
+  Harness h;
+  h.app.begin_cell_edit(std::string("5"), false);
+  ASSERT_TRUE(test::reply_ok(h.call("ui.cell.click", object_of(R"({"cell":"C3"})"))));
+  h.frames(2);
+  // The click stored the draft in A1, then selected C3.
+  EXPECT_EQ(input_at(h.app, 0, 0), "5");
+  EXPECT_EQ(h.app.name_box_text(), "C3");
+  // A click on a header selects nothing.
+  h.app.injected_input.push_back({InputEvent::button_event(10, 40, PointerButton::Primary, true, {})});
+  h.frame();
+  EXPECT_EQ(h.app.name_box_text(), "C3");
+  ASSERT_TRUE(test::reply_ok(h.call("ui.cell.drag", object_of(R"({"from":"A1","to":"B3"})"))));
+  std::string during;
+  for (int i = 0; i < 12; ++i) {
+    h.frame();
+    if (h.app.drag_selecting) during = h.app.name_box_text();
+  }
+  EXPECT_EQ(during, "3R x 2C");
+  EXPECT_FALSE(h.app.drag_selecting);
+  const core::RangeRef primary = h.app.engine.active_document()->selection.primary_range();
+  EXPECT_EQ(primary.to_a1(), "A1:B3");
+  EXPECT_EQ(h.app.name_box_text(), "A1");
+}
+
 TEST(GuiApp, IdleFramesCostNoEngineCommand) {
   Harness h;
   h.app.begin_cell_edit(std::string("7"), false);

@@ -99,5 +99,40 @@ TEST_F(ServedApp, RequestsAreServedByTheFrameWithTheirIds) {
             "{\"error\":\"HTTP is not served here: this port takes JSON lines; closing the connection\",\"ok\":false}\n");
 }
 
+TEST_F(ServedApp, AuthenticationLineOfMoreThan4096BytesIsRefused) {
+  // {"id":0,"method":"auth","params":{"token":"..."},"pad":"..."} padded to a length.
+  auto padded = [](std::size_t length) {
+    std::string line = R"({"id":0,"method":"auth","params":{"token":")" + kServerToken + R"("},"pad":")";
+    line += std::string(length - line.size() - 2, 'x');
+    line += "\"}";
+    return line;
+  };
+  platform::TcpStream at_limit = connect_to(port_);
+  EXPECT_EQ(exchange_line(at_limit, padded(4096)), "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
+  platform::TcpStream over = connect_to(port_);
+  EXPECT_EQ(exchange_line(over, padded(4097)), "{\"error\":\"authentication required\",\"id\":0,\"ok\":false}\n");
+}
+
+TEST_F(ServedApp, TheThirtyThirdConnectionIsClosedWithoutAByte) {
+  std::vector<platform::TcpStream> held;
+  for (std::uint32_t i = 0; i < kMaxControlConnections; ++i) {
+    held.push_back(connect_to(port_));
+    ASSERT_EQ(exchange_line(held.back(), auth_line(kServerToken)).rfind("{\"id\":0,\"ok\":true", 0), 0u);
+  }
+  platform::TcpStream extra = connect_to(port_);
+  (void)extra.write_all(auth_line(kServerToken) + "\n");
+  core::Result<std::string> refused = extra.read_line(100);
+  EXPECT_TRUE(!refused.ok() || refused.value().empty());
+  // Once a connection ends its slot is free again.
+  held.pop_back();
+  bool served = false;
+  for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+    platform::TcpStream again = connect_to(port_);
+    served = exchange_line(again, auth_line(kServerToken)).rfind("{\"id\":0,\"ok\":true", 0) == 0;
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(served);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

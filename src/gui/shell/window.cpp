@@ -190,7 +190,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     });
   }
 
-  const double started = now_ms();
+  const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
   bool first_frame = true;
   bool wants_frame = true;
   bool soon = false;
@@ -251,7 +251,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_GL_SwapWindow(w.window);
     if (first_frame) {
       first_frame = false;
-      std::fprintf(stderr, "tabloom: first frame painted %.0f ms after the window was made\n", now_ms() - started);
+      std::fprintf(stderr, "tabloom: first frame painted %.0f ms after start\n", now_ms() - started);
     }
 
     if (app.window.title) SDL_SetWindowTitle(w.window, app.window.title->empty() ? options.title.c_str()
