@@ -197,7 +197,7 @@ core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValu
 
 core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
   if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
-    message_box.reset();
+    open_invalid_draft_prompt("file.close");
     JsonValue r = JsonValue::object();
     r.set("closed", false);
     r.set("draft", true);
@@ -209,6 +209,22 @@ core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, 
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
   drain_host_requests();
   return result;
+}
+
+void GuiApp::open_invalid_draft_prompt(std::string_view action) {
+  std::optional<MessageBox> box = std::move(message_box);
+  message_box.reset();
+  JsonValue p = JsonValue::object();
+  p.set("action", std::string(action));
+  p.set("reason", box ? box->text : std::string("The cell draft is invalid."));
+  run_command("invalidDraftClose", p);
+}
+
+bool GuiApp::allow_close() {
+  if (close_confirmed || !cell_editor) return true;
+  if (commit_cell_edit(0, 0, false, false)) return true;
+  open_invalid_draft_prompt("quit");
+  return false;
 }
 
 void GuiApp::drain_host_requests() {

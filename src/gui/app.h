@@ -53,6 +53,13 @@ struct DialogState {
   std::optional<std::string> submit_command;
 };
 
+// The notice bar's one message, with an optional action (label, command id).
+struct Notice {
+  std::string text;
+  bool warning = false;
+  std::optional<std::pair<std::string, std::string>> action;
+};
+
 struct MessageBox {
   std::string title;
   std::string text;
@@ -109,6 +116,10 @@ class GuiApp {
   std::optional<CellEditor> cell_editor;
   std::optional<DialogState> dialog;
   std::optional<MessageBox> message_box;
+  std::optional<Notice> notice;
+  // The File view's page ("home", "open" ...) while it is shown.
+  std::optional<std::string> backstage;
+  bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;
   bool drag_selecting = false;
@@ -159,6 +170,18 @@ class GuiApp {
   // the interface's own ids never reach the engine.
   core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id, core::json::JsonValue params);
   void drain_host_requests();
+  // Opens a dialog by its id; the dialog builders come with the dialogs.
+  void run_command(std::string_view id, const core::json::JsonValue& params);
+  // Shows the File view on a page, after storing an open cell draft.
+  void open_backstage(std::string page);
+  // The answer to the prompt about a cell draft that cannot be stored
+  // when the window or the workbook closes: "edit" or "exitAnyway".
+  core::Result<core::json::JsonValue> answer_invalid_draft_prompt(std::string_view choice);
+  // After a failed commit: the message box's text becomes the prompt's reason.
+  void open_invalid_draft_prompt(std::string_view action);
+  // The window was asked to close: false when it has to stay open (a draft
+  // that cannot be stored; the prompt is then shown).
+  bool allow_close();
 
   // A press on a cell selects it, a drag selects the range it covers.
   void pointer_input(const InputEvent& e);

@@ -9,26 +9,13 @@
 #include "engine/registry.h"
 #include "gui/app.h"
 #include "gui/control_protocol.h"
+#include "gui/params.h"
 
 namespace tabloom::gui {
 
 using core::json::JsonValue;
 
 namespace {
-
-// ---- parameter reading: a member of another JSON type counts as absent ----
-
-std::optional<std::string> text_param(const JsonValue& params, std::string_view key) {
-  const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
-  if (m == nullptr || !m->is_string()) return std::nullopt;
-  return m->as_string();
-}
-
-std::optional<bool> flag_param(const JsonValue& params, std::string_view key) {
-  const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
-  if (m == nullptr || !m->is_bool()) return std::nullopt;
-  return m->as_bool();
-}
 
 float number_param(const JsonValue& params, std::string_view key, float fallback) {
   const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
@@ -208,14 +195,7 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
 
 ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   if (method == "ui.dialog") {
-    const std::string name = text_param(params, "name").value_or("");
-    if (!name.empty()) {
-      DialogState d;
-      d.kind = name;
-      d.title = name;
-      d.values = params.is_object() ? params : JsonValue::object();
-      app.dialog = std::move(d);
-    }
+    app.run_command(text_param(params, "name").value_or(""), params);
     JsonValue r = JsonValue::object();
     r.set("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
     return ok(std::move(r));
@@ -235,6 +215,11 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
   }
   if (method == "ui.dialog.confirm") {
     if (!app.dialog) return fail("no dialog is open");
+    if (app.dialog->kind == "invalidDraftClose") {
+      const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
+      if (!choice) return fail("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
+      return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+    }
     DialogState d = std::move(*app.dialog);
     app.dialog.reset();
     if (!d.submit_command) {
@@ -245,7 +230,18 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
     if (!r.ok()) app.dialog = std::move(d);
     return now(control_reply_from_result(r));
   }
+  if (method == "ui.draftClose.resolve") {
+    const std::optional<std::string> choice = text_param(params, "choice");
+    if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
+    if (!app.dialog) return fail("no dialog is open");
+    return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+  }
   // ui.dialog.cancel
+  if (app.dialog && app.dialog->kind == "invalidDraftClose") {
+    core::Result<JsonValue> answered = app.answer_invalid_draft_prompt("edit");
+    if (!answered.ok()) return fail(answered.error());
+    return ok();
+  }
   app.dialog.reset();
   return ok();
 }
@@ -339,39 +335,6 @@ JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
   return control_error_reply(result.error());
 }
 
-std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id, const JsonValue& params) {
-  auto toggle = [&params](bool& flag) {
-    const std::optional<bool> on = flag_param(params, "on");
-    flag = on ? *on : !flag;
-    JsonValue r = JsonValue::object();
-    r.set("on", flag);
-    return core::Result<JsonValue>(std::move(r));
-  };
-  if (id == "ui.ribbonTab") {
-    app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
-    return core::Result<JsonValue>(JsonValue());
-  }
-  if (id == "view.collapseRibbon") return toggle(app.ui_state.ribbon_collapsed);
-  if (id == "view.darkMode") {
-    app.ui_state.system_theme = false;
-    return toggle(app.ui_state.dark);
-  }
-  if (id == "view.animations") return toggle(app.ui_state.animations);
-  if (id == "options.autoComplete") return toggle(app.ui_state.autocomplete);
-  if (id == "options.csvAsText") return toggle(app.ui_state.csv_as_text);
-  if (id == "app.region.get") {
-    JsonValue r = JsonValue::object();
-    r.set("region", std::string(core::tag(app.ui_state.format_region)));
-    return core::Result<JsonValue>(std::move(r));
-  }
-  for (const UiCatalogRow& row : kUiCatalog) {
-    if (row.id == id) {
-      return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
-    }
-  }
-  return std::nullopt;
-}
-
 ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke") {
     std::optional<std::string> id = text_param(params, "command");
@@ -419,7 +382,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return ok(std::move(state));
   }
   if (method == "ui.dialog" || method == "ui.dialog.set" || method == "ui.dialog.confirm" ||
-      method == "ui.dialog.cancel") {
+      method == "ui.dialog.cancel" || method == "ui.draftClose.resolve") {
     return serve_dialog_method(app, method, params);
   }
   if (method == "ui.message.dismiss") {
@@ -466,14 +429,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
   }
   if (method == "app.quit") {
     if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-      std::optional<MessageBox> box = std::move(app.message_box);
-      app.message_box.reset();
-      DialogState d;
-      d.kind = "invalidDraftClose";
-      d.title = "YXO Sheets";
-      d.values.set("action", "quit");
-      d.values.set("reason", box ? box->text : std::string("The cell draft is invalid."));
-      app.dialog = std::move(d);
+      app.open_invalid_draft_prompt("quit");
       JsonValue r = JsonValue::object();
       r.set("pending", true);
       return ok(std::move(r));

@@ -131,6 +131,28 @@ void draw_message_box(GuiApp& app) {
   if (!open) app.message_box.reset();
 }
 
+// The one open dialog. The invalid-draft prompt is answered here; the other
+// dialogs get their forms with the dialog issues, until then only Cancel.
+void draw_dialog(GuiApp& app) {
+  if (!app.dialog) return;
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  const std::string title = (app.dialog->kind == "invalidDraftClose" ? std::string("YXO Sheets") : app.dialog->title) +
+                            "###tabloom.dialog";
+  ImGui::Begin(title.c_str(), nullptr,
+               ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  if (app.dialog->kind == "invalidDraftClose") {
+    const core::json::JsonValue* reason = app.dialog->values.find("reason");
+    ImGui::TextUnformatted(reason != nullptr && reason->is_string() ? reason->as_string().c_str() : "");
+    if (ImGui::Button("Edit")) (void)app.answer_invalid_draft_prompt("edit");
+    ImGui::SameLine();
+    if (ImGui::Button("Exit anyway")) (void)app.answer_invalid_draft_prompt("exitAnyway");
+  } else if (ImGui::Button("Cancel")) {
+    app.dialog.reset();
+  }
+  ImGui::End();
+}
+
 }  // namespace
 
 void load_interface_fonts() {
@@ -148,6 +170,7 @@ void draw_frame(GuiApp& app) {
   const Rect area{0, kTopBarHeight, width, height - kTopBarHeight - kStatusBarHeight};
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
+  draw_dialog(app);
   draw_message_box(app);
 }
 

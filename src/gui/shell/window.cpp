@@ -207,12 +207,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       translate(ev, events, close_requested);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested);
     }
-    if (close_requested && !app.close_confirmed) {
-      if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-        close_requested = false;  // the draft stays; its message tells why
-      }
-    }
-    if (close_requested) break;
+    if (close_requested && app.allow_close()) break;
 
     const double t = now_ms();
     int width = 0, height = 0;
