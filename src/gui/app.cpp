@@ -16,10 +16,14 @@ using core::json::JsonValue;
 
 std::string_view edit_mode_name(EditMode mode) {
   switch (mode) {
-    case EditMode::Ready: return "Ready";
-    case EditMode::Enter: return "Enter";
-    case EditMode::Edit: return "Edit";
-    case EditMode::Point: return "Point";
+    case EditMode::Ready:
+      return "Ready";
+    case EditMode::Enter:
+      return "Enter";
+    case EditMode::Edit:
+      return "Edit";
+    case EditMode::Point:
+      return "Point";
   }
   return "Ready";
 }
@@ -128,9 +132,15 @@ void GuiApp::handle_input(const InputBatch& events) {
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
     if (cell_editor) {
       switch (e.key) {
-        case Key::Enter: (void)commit_cell_edit(e.modifiers.shift ? -1 : 1, 0, false, false); break;
-        case Key::Tab: (void)commit_cell_edit(0, e.modifiers.shift ? -1 : 1, false, false); break;
-        case Key::Escape: cancel_cell_edit(); break;
+        case Key::Enter:
+          (void)commit_cell_edit(e.modifiers.shift ? -1 : 1, 0, false, false);
+          break;
+        case Key::Tab:
+          (void)commit_cell_edit(0, e.modifiers.shift ? -1 : 1, false, false);
+          break;
+        case Key::Escape:
+          cancel_cell_edit();
+          break;
         case Key::Backspace:
           if (cell_editor->cursor > 0) {
             const std::size_t from = byte_offset(cell_editor->text, cell_editor->cursor - 1);
@@ -145,20 +155,32 @@ void GuiApp::handle_input(const InputBatch& events) {
         case Key::ArrowRight:
           if (cell_editor->cursor < char_count(cell_editor->text)) ++cell_editor->cursor;
           break;
-        default: break;
+        default:
+          break;
       }
       continue;
     }
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:
-      case Key::ArrowDown: dr = 1; break;
-      case Key::ArrowUp: dr = -1; break;
+      case Key::ArrowDown:
+        dr = 1;
+        break;
+      case Key::ArrowUp:
+        dr = -1;
+        break;
       case Key::Tab:
-      case Key::ArrowRight: dc = 1; break;
-      case Key::ArrowLeft: dc = -1; break;
-      case function_key(2): begin_cell_edit(std::nullopt, false); break;  // F2
-      default: break;
+      case Key::ArrowRight:
+        dc = 1;
+        break;
+      case Key::ArrowLeft:
+        dc = -1;
+        break;
+      case function_key(2):
+        begin_cell_edit(std::nullopt, false);
+        break;  // F2
+      default:
+        break;
     }
     if (dr != 0 || dc != 0) {
       JsonValue p = JsonValue::object();
@@ -244,7 +266,8 @@ void GuiApp::drain_host_requests() {
       case engine::HostRequest::Kind::BeginEdit:
         if (engine.active_document() != nullptr) begin_cell_edit(r.text, false);
         break;
-      case engine::HostRequest::Kind::OpenLink: break;  // no desktop link opener yet
+      case engine::HostRequest::Kind::OpenLink:
+        break;  // no desktop link opener yet
       case engine::HostRequest::Kind::ExternalDataRequest:
         message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
         break;
@@ -347,7 +370,8 @@ std::string GuiApp::name_box_text() const {
         sheet_name = sheet_name.substr(1, sheet_name.size() - 2);
       }
     }
-    if (!sheet_name.empty() && (sheet == nullptr || !core::equals_ascii_ci(sheet_name, sheet->name))) continue;
+    if (!sheet_name.empty() && (sheet == nullptr || !core::equals_ascii_ci(sheet_name, sheet->name)))
+      continue;
     const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref);
     if (range && range->start == primary.start && range->end == primary.end) return name.name;
   }
@@ -382,7 +406,8 @@ std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
   return core::CellRef{row, col};
 }
 
-std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row, std::uint32_t col) const {
+std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row,
+                                                                  std::uint32_t col) const {
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr || !grid_area) return std::nullopt;
   const Rect r = cell_rect(*grid_area, row, col);

@@ -40,7 +40,7 @@ struct CellEditor {
   std::uint32_t col = 0;
   std::string text;
   std::size_t cursor = 0;  // in characters
-  bool typing = false;      // typing started the edit (its text replaced the content)
+  bool typing = false;     // typing started the edit (its text replaced the content)
   bool formula_bar = false;
 };
 
@@ -72,8 +72,8 @@ struct WindowRequests {
   bool focus = false;
   bool close = false;
   std::optional<std::string> title;
-  bool repaint = false;        // run another frame at once
-  bool repaint_soon = false;   // run another frame after 16 ms
+  bool repaint = false;       // run another frame at once
+  bool repaint_soon = false;  // run another frame after 16 ms
 };
 
 struct PendingScreenshot {
@@ -168,7 +168,8 @@ class GuiApp {
   core::Result<core::json::JsonValue> run_engine_command(std::string_view id, core::json::JsonValue params);
   // The router: commits an open draft first where the command needs it;
   // the interface's own ids never reach the engine.
-  core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id, core::json::JsonValue params);
+  core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id,
+                                                                 core::json::JsonValue params);
   void drain_host_requests();
   // Opens a dialog by its id; the dialog builders come with the dialogs.
   void run_command(std::string_view id, const core::json::JsonValue& params);

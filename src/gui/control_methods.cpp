@@ -31,9 +31,12 @@ std::uint64_t count_param(const JsonValue& params, std::string_view key, std::ui
   if (m == nullptr || !m->is_number()) return fallback;
   const core::json::Number& n = m->as_number();
   std::uint64_t v = fallback;
-  if (n.kind == core::json::Number::Kind::U64) v = n.u;
-  else if (n.kind == core::json::Number::Kind::I64 && n.i >= 0) v = static_cast<std::uint64_t>(n.i);
-  else return fallback;
+  if (n.kind == core::json::Number::Kind::U64)
+    v = n.u;
+  else if (n.kind == core::json::Number::Kind::I64 && n.i >= 0)
+    v = static_cast<std::uint64_t>(n.i);
+  else
+    return fallback;
   return v > kMaxCount ? kMaxCount : v;
 }
 
@@ -117,31 +120,38 @@ constexpr std::array<UiCatalogRow, 19> kUiCatalog = {{
     {"view.darkMode", "Dark Mode", ""},
     {"view.theme", "Display Theme", ""},
     {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.autoComplete", "Enable AutoComplete for cell values", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.csvAsText", "Import CSV/TSV/TXT fields as text", "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.autoComplete", "Enable AutoComplete for cell values",
+     "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.csvAsText", "Import CSV/TSV/TXT fields as text",
+     "{on?: bool} (toggles without it) \u2192 {on}"},
     {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
     {"view.gridScale", "Cell Grid Size",
      "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)"},
     {"ui.dialog", "Open Dialog", ""},
     {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}"},
-    {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}"},
+    {"ui.backstage", "File (Backstage view)",
+     "{page?: home|new|open|info|saveAs|print|export|options|close}"},
     {"ui.printSettings", "Print Settings",
      "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
-     "grayscale?: bool, refresh?: bool} \u2192 {printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
+     "grayscale?: bool, refresh?: bool} \u2192 "
+     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
      "status,detail}; {} inspects without submitting"},
     {"ui.printSubmit", "Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a dialog"},
+     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
+     "dialog"},
     {"app.language.set", "Interface Language",
      "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
     {"app.language.english", "Interface Language: English", ""},
     {"app.language.japanese", "Interface Language: Japanese", ""},
     {"app.region.get", "Regional Format", "\u2192 {region}"},
-    {"app.region.set", "Regional Format", "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
+    {"app.region.set", "Regional Format",
+     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
 }};
 
 JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   std::vector<JsonValue> entries;
-  for (const engine::CommandInfo& info : engine::list_command_infos(app.engine)) entries.push_back(info.to_json());
+  for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
+    entries.push_back(info.to_json());
   for (const UiCatalogRow& row : kUiCatalog) {
     JsonValue e = JsonValue::object();
     e.set("enabled", true);
@@ -154,7 +164,8 @@ JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   JsonValue out = JsonValue::array();
   const std::string needle = search ? core::to_lower_full(*search) : std::string();
   auto contains = [&needle](const JsonValue* v) {
-    return v != nullptr && v->is_string() && core::to_lower_full(v->as_string()).find(needle) != std::string::npos;
+    return v != nullptr && v->is_string() &&
+           core::to_lower_full(v->as_string()).find(needle) != std::string::npos;
   };
   for (JsonValue& e : entries) {
     bool keep = needle.empty() || contains(e.find("id")) || contains(e.find("label"));
@@ -178,7 +189,8 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
   const std::optional<std::string> path = text_param(params, "path");
   if (!path) return fail("missing `path`");
   JsonValue p = JsonValue::object();
-  p.set("password", text_param(params, "password") ? JsonValue(*text_param(params, "password")) : JsonValue());
+  p.set("password",
+        text_param(params, "password") ? JsonValue(*text_param(params, "password")) : JsonValue());
   p.set("path", *path);
   core::Result<JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
   if (opened.ok()) app.ui_state.note_recent(*path);
@@ -265,10 +277,14 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
   if (method == "ui.edit.commit") {
     const std::string move = text_param(params, "move").value_or("down");
     int dr = 1, dc = 0;
-    if (move == "right") dr = 0, dc = 1;
-    else if (move == "up") dr = -1;
-    else if (move == "left") dr = 0, dc = -1;
-    else if (move == "none") dr = 0;
+    if (move == "right")
+      dr = 0, dc = 1;
+    else if (move == "up")
+      dr = -1;
+    else if (move == "left")
+      dr = 0, dc = -1;
+    else if (move == "none")
+      dr = 0;
     if (app.commit_cell_edit(dr, dc, false, false)) return ok();
     std::optional<MessageBox> box = std::move(app.message_box);
     app.message_box.reset();
@@ -284,7 +300,8 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     const std::optional<std::string> name = text_param(params, "key");
     const Key key = name ? parse_key_name(*name) : Key::None;
     if (key == Key::None) return fail("unknown or missing `key`");
-    app.injected_input.push_back({InputEvent::key_event(key, true, mods), InputEvent::key_event(key, false, mods)});
+    app.injected_input.push_back(
+        {InputEvent::key_event(key, true, mods), InputEvent::key_event(key, false, mods)});
     return ok();
   }
   if (method == "ui.text") {
@@ -292,17 +309,19 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     return ok();
   }
   if (method == "ui.move") {
-    app.injected_input.push_back({InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
+    app.injected_input.push_back(
+        {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
     return ok();
   }
   if (method == "ui.click") {
-    inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0), parse_pointer_button(params),
-                 count_param(params, "count", 1), mods);
+    inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0),
+                 parse_pointer_button(params), count_param(params, "count", 1), mods);
     return ok();
   }
   if (method == "ui.drag") {
-    inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0), number_param(params, "toX", 0),
-                number_param(params, "toY", 0), count_param(params, "steps", 8), parse_pointer_button(params), mods);
+    inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0),
+                number_param(params, "toX", 0), number_param(params, "toY", 0),
+                count_param(params, "steps", 8), parse_pointer_button(params), mods);
     return ok();
   }
   if (method == "ui.cell.click") {
@@ -310,8 +329,8 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     if (!cell) return fail("missing `cell`");
     const auto centre = app.cell_screen_center(cell->row, cell->col);
     if (!centre) return fail("no grid yet");
-    inject_click(app, centre->first, centre->second, parse_pointer_button(params), count_param(params, "count", 1),
-                 mods);
+    inject_click(app, centre->first, centre->second, parse_pointer_button(params),
+                 count_param(params, "count", 1), mods);
     JsonValue r = JsonValue::object();
     r.set("x", static_cast<double>(centre->first));
     r.set("y", static_cast<double>(centre->second));

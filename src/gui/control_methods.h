@@ -23,7 +23,8 @@ struct ControlOutcome {
   std::optional<std::string> screenshot_path;
 };
 
-ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, const core::json::JsonValue& params);
+ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method,
+                                       const core::json::JsonValue& params);
 core::json::JsonValue control_reply_from_result(const core::Result<core::json::JsonValue>& result);
 
 // The interface report of `ui.inspect`. Values under a key that names a

@@ -39,15 +39,16 @@ bool check_auth_request(std::string_view line, std::string_view token) {
   const JsonValue* given = params != nullptr && params->is_object() ? params->find("token") : nullptr;
   if (given == nullptr || !given->is_string()) return false;
   const JsonValue* method = v.find("method");
-  if (!is_zero_id(v.find("id")) || method == nullptr || !method->is_string() || method->as_string() != "auth") {
+  if (!is_zero_id(v.find("id")) || method == nullptr || !method->is_string() ||
+      method->as_string() != "auth") {
     return false;
   }
   return tokens_equal(token, given->as_string());
 }
 
 bool looks_like_http(std::string_view trimmed) {
-  static constexpr std::array<std::string_view, 10> kMethods = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
-                                                                "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+  static constexpr std::array<std::string_view, 10> kMethods = {
+      "GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
   const std::size_t first = trimmed.find(' ');
   if (first != std::string_view::npos) {
     const std::string_view word = trimmed.substr(0, first);
@@ -75,7 +76,8 @@ ParsedLine parse_control_request(std::string_view line) {
                          "); expected one JSON request object per line; closing the connection"};
   }
   JsonValue v = std::move(parsed).value();
-  if (!v.is_object()) return ProtocolError{"not a control request (expected a JSON object); closing the connection"};
+  if (!v.is_object())
+    return ProtocolError{"not a control request (expected a JSON object); closing the connection"};
   const JsonValue* method = v.find("method");
   if (method == nullptr || !method->is_string()) {
     return ProtocolError{"not a control request (missing string `method`); closing the connection"};

@@ -16,7 +16,7 @@ inline constexpr std::size_t kRequestLineLimit = std::size_t{64} << 20;
 
 // One parsed request line.
 struct ControlRequest {
-  core::json::JsonValue id;      // null when the line had none
+  core::json::JsonValue id;  // null when the line had none
   std::string method;
   core::json::JsonValue params;  // an empty object when the line had none
 };

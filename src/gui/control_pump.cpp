@@ -40,8 +40,8 @@ void GuiApp::control_pump(double now_ms) {
     if (outcome.deferred_screenshot) {
       const std::uint64_t serial = ++screenshot_serial;
       pending_screenshots.push_back(PendingScreenshot{serial, now_ms + kScreenshotDelayMs, 0});
-      pending_screenshot_replies.push_back(
-          PendingScreenshotReply{request->reply, outcome.screenshot_path, serial, now_ms + kScreenshotDeadlineMs});
+      pending_screenshot_replies.push_back(PendingScreenshotReply{request->reply, outcome.screenshot_path,
+                                                                  serial, now_ms + kScreenshotDeadlineMs});
     } else {
       send(request->reply, std::move(*outcome.reply));
     }
@@ -61,7 +61,8 @@ void keep_control_ticking(GuiApp& app, double now_ms) {
     }
   }
   app.pending_screenshots = std::move(waiting);
-  if (!app.pending_screenshots.empty() || !app.pending_screenshot_replies.empty()) app.window.repaint_soon = true;
+  if (!app.pending_screenshots.empty() || !app.pending_screenshot_replies.empty())
+    app.window.repaint_soon = true;
 }
 
 void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage> images) {
@@ -78,8 +79,9 @@ void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage
   std::vector<PendingScreenshotReply> still;
   for (PendingScreenshotReply& r : app.pending_screenshot_replies) {
     if (r.deadline <= now_ms) {
-      send(r.reply, control_error_reply("no frame was presented before the screenshot timeout; make the window "
-                                        "visible, use `ui.focus`, then retry `ui.screenshot`"));
+      send(r.reply,
+           control_error_reply("no frame was presented before the screenshot timeout; make the window "
+                               "visible, use `ui.focus`, then retry `ui.screenshot`"));
     } else {
       still.push_back(std::move(r));
     }
@@ -87,9 +89,11 @@ void deliver_screenshots(GuiApp& app, double now_ms, std::vector<ScreenshotImage
   app.pending_screenshot_replies = std::move(still);
 }
 
-JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image, const std::optional<std::string>& path) {
+JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage& image,
+                           const std::optional<std::string>& path) {
   const std::size_t expected = static_cast<std::size_t>(image.width) * image.height * 4;
-  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected) return control_error_reply("bad image");
+  if (image.width == 0 || image.height == 0 || image.rgba.size() != expected)
+    return control_error_reply("bad image");
   std::optional<std::vector<std::uint8_t>> png = io::encode_png_rgba(image.rgba, image.width, image.height);
   if (!png) return control_error_reply("the PNG encoder failed");
   JsonValue r = JsonValue::object();

@@ -2,11 +2,13 @@
 #include "gui/control_server.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 #include <variant>
 
 #include "gui/control_protocol.h"
 #include "gui/control_token.h"
+#include "gui/log.h"
 #include "platform/tcp_listener.h"
 
 namespace tabloom::gui {
@@ -43,7 +45,8 @@ std::unique_ptr<ServerControlToken> g_token;
 bool take_connection_slot(std::atomic<std::uint32_t>& counter) {
   std::uint32_t n = counter.load(std::memory_order_acquire);
   while (n < kMaxControlConnections) {
-    if (counter.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_acquire)) return true;
+    if (counter.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      return true;
   }
   return false;
 }
@@ -113,7 +116,8 @@ void serve_connection(platform::TcpStream conn, const std::shared_ptr<ControlQue
     ControlRequest request = std::get<ControlRequest>(std::move(parsed));
     auto promise = std::make_shared<std::promise<JsonValue>>();
     std::future<JsonValue> future = promise->get_future();
-    if (!queue->push(PendingControlRequest{std::move(request.method), std::move(request.params), promise})) return;
+    if (!queue->push(PendingControlRequest{std::move(request.method), std::move(request.params), promise}))
+      return;
     if (repaint) repaint();
     JsonValue reply = wait_for_reply(future);
     if (reply.is_object()) reply.set("id", std::move(request.id));
@@ -138,17 +142,28 @@ core::Result<ControlServerStart> start_control_server(std::uint16_t port, Repain
   auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
   std::shared_ptr<ControlQueue> queue = start.queue;
   // The accept thread runs for the life of the process and is never joined.
-  std::thread([listener = std::move(listener), queue, repaint, secret, counter]() mutable {
-    for (;;) {
-      core::Result<platform::TcpStream> accepted = listener.accept();
-      if (!accepted.ok()) continue;
-      if (!take_connection_slot(*counter)) continue;  // closed at once, no byte written
-      std::thread([conn = std::move(accepted).value(), queue, repaint, secret, counter]() mutable {
-        serve_connection(std::move(conn), queue, repaint, secret);
-        counter->fetch_sub(1, std::memory_order_acq_rel);
-      }).detach();
-    }
-  }).detach();
+  try {
+    std::thread([listener = std::move(listener), queue, repaint, secret, counter]() mutable {
+      set_log_thread_name("control");
+      for (;;) {
+        core::Result<platform::TcpStream> accepted = listener.accept();
+        if (!accepted.ok()) continue;
+        if (!take_connection_slot(*counter)) continue;  // closed at once, no byte written
+        try {
+          std::thread([conn = std::move(accepted).value(), queue, repaint, secret, counter]() mutable {
+            set_log_thread_name("control-conn");
+            serve_connection(std::move(conn), queue, repaint, secret);
+            counter->fetch_sub(1, std::memory_order_acq_rel);
+          }).detach();
+        } catch (const std::system_error&) {
+          counter->fetch_sub(1, std::memory_order_acq_rel);  // no thread: the slot is free again
+        }
+      }
+    }).detach();
+  } catch (const std::system_error& e) {
+    shutdown_control_server();  // no server: its token file goes
+    return core::make_error(e.what());
+  }
   return start;
 }
 

@@ -8,17 +8,37 @@
 #include "gui/app.h"
 #include "gui/control_methods.h"
 #include "gui/control_server.h"
+#include "gui/log.h"
 #include "gui/settings.h"
 #include "gui/shell.h"
 #include "io/builtin_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace tabloom::gui {
 
 namespace {
 
-void log_line(const std::string& text) { std::fprintf(stderr, "tabloom: %s\n", text.c_str()); }
+void log_line(const std::string& text, LogLevel level = LogLevel::Info, std::string_view target = "tabloom") {
+  log_record(level, target, text);
+}
+
+// The log file in the settings folder's "logs", or standard error only.
+void open_program_log() {
+  Logger& logger = program_logger();
+  std::optional<std::string> dir = platform::settings_enabled() ? platform::settings_dir() : std::nullopt;
+  if (!dir) {
+    logger.discard_buffer();
+    return;
+  }
+  core::Result<std::string> opened = logger.open_log_file(*dir + "/logs");
+  if (opened.ok()) {
+    log_line(std::string(kVersionText) + ", log file " + opened.value());
+  } else {
+    log_line("no log file: " + opened.error(), LogLevel::Warn);
+  }
+}
 
 core::Result<engine::AutomationPolicyRef> control_policy_of(const LaunchOptions& options) {
   std::optional<engine::CommandAllowList> commands;
@@ -54,7 +74,8 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
   return static_cast<std::uint16_t>(v);
 }
 
-LaunchOptions parse_launch_options(const std::vector<std::string>& args, const std::optional<std::string>& env_port) {
+LaunchOptions parse_launch_options(const std::vector<std::string>& args,
+                                   const std::optional<std::string>& env_port) {
   LaunchOptions o;
   for (const std::string& a : args) {
     if (a == "--version" || a == "-V") {
@@ -84,11 +105,10 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args, const s
 }
 
 int app_main(int argc, char** argv) {
-  const double started_at_ms =
-      static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count()) /
-      1000.0;
+  const double started_at_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count()) /
+                               1000.0;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const LaunchOptions options = parse_launch_options(args, platform::env_var("TABLOOM_CONTROL_PORT"));
@@ -101,13 +121,16 @@ int app_main(int argc, char** argv) {
     std::fprintf(stderr, "Error: %s\n", policy.error().c_str());
     return 1;
   }
+  set_log_thread_name("main");
+  (void)program_logger();
+  open_program_log();
   io::install_builtin_codecs();
   engine::Engine engine;
   if (options.sample) {
     core::json::JsonValue p = core::json::JsonValue::object();
     p.set("sample", *options.sample);
     core::Result<core::json::JsonValue> made = engine::execute(engine, "file.new", std::move(p));
-    if (!made.ok()) log_line("sample " + *options.sample + ": " + made.error());
+    if (!made.ok()) log_line("sample " + *options.sample + ": " + made.error(), LogLevel::Warn);
   }
   if (engine.active_document() == nullptr) engine.new_workbook();
   GuiApp app(std::move(engine));
@@ -120,15 +143,19 @@ int app_main(int argc, char** argv) {
   window.started_at_ms = started_at_ms;
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
     if (!options.control_port) return;
-    core::Result<ControlServerStart> started = start_control_server(*options.control_port, std::move(repaint));
+    core::Result<ControlServerStart> started =
+        start_control_server(*options.control_port, std::move(repaint));
     if (!started.ok()) {
-      log_line("control channel on port " + std::to_string(*options.control_port) + ": " + started.error());
+      log_line("control channel on port " + std::to_string(*options.control_port) + ": " + started.error(),
+               LogLevel::Error);
       return;
     }
     app.control_requests = started.value().queue;
     log_line(started.value().token_file.empty() ? "control channel authentication uses TABLOOM_CONTROL_TOKEN"
-                                                : "control channel token file: " + started.value().token_file);
-    log_line("control channel listening on 127.0.0.1:" + std::to_string(*options.control_port));
+                                                : "control channel token file: " + started.value().token_file,
+             LogLevel::Info, "tabloom::control_server");
+    log_line("control channel listening on 127.0.0.1:" + std::to_string(*options.control_port),
+             LogLevel::Info, "tabloom::control_server");
   });
   shutdown_control_server();
   if (result.kind != ShellResult::Kind::Closed) {
@@ -138,7 +165,7 @@ int app_main(int argc, char** argv) {
     return 3;
   }
   core::Status saved = save_settings(app, settings);
-  if (!saved.ok()) log_line("settings not saved: " + saved.error());
+  if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
   return 0;
 }
 

@@ -26,7 +26,8 @@ struct LaunchOptions {
 // Unsigned decimal 0..65535: digits only, an optional leading "+".
 std::optional<std::uint16_t> parse_port(std::string_view text);
 // `env_port` is TABLOOM_CONTROL_PORT's value when set.
-LaunchOptions parse_launch_options(const std::vector<std::string>& args, const std::optional<std::string>& env_port);
+LaunchOptions parse_launch_options(const std::vector<std::string>& args,
+                                   const std::optional<std::string>& env_port);
 
 // The whole program; the exit status.
 int app_main(int argc, char** argv);

@@ -42,7 +42,8 @@ core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
     text += '\n';
     YXO_TRY(platform::write_file_atomic(*files.ui_path, text));
   }
-  if (files.prefs.state != engine::PrefsFileState::Disabled) YXO_TRY(engine::save_prefs_file(files.prefs, app.engine.prefs));
+  if (files.prefs.state != engine::PrefsFileState::Disabled)
+    YXO_TRY(engine::save_prefs_file(files.prefs, app.engine.prefs));
   return core::ok_status();
 }
 

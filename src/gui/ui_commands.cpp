@@ -14,7 +14,7 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kBackstagePages = {"home", "new",   "open",   "info",
+constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
                                                              "saveAs", "print", "export", "options"};
 
 core::Result<JsonValue> on_result(bool on) {
@@ -29,7 +29,9 @@ core::Result<JsonValue> single(std::string key, JsonValue value) {
   return r;
 }
 
-std::string theme_mode_name(const UiState& s) { return s.system_theme ? "system" : (s.dark ? "dark" : "light"); }
+std::string theme_mode_name(const UiState& s) {
+  return s.system_theme ? "system" : (s.dark ? "dark" : "light");
+}
 
 // A number, rounded (halves away from zero) and clamped; "auto"-like texts
 // and anything else are the caller's.
@@ -57,7 +59,8 @@ core::Result<JsonValue> set_percent(const JsonValue& params, std::string_view de
 
 }  // namespace
 
-std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id, const JsonValue& params) {
+std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
+                                                        const JsonValue& params) {
   UiState& ui = app.ui_state;
   auto toggle = [&params](bool& flag) {
     const std::optional<bool> on = flag_param(params, "on");
@@ -110,9 +113,9 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     if (!code) code = text_param(params, "code");
     const std::string language = code ? language_from_code(core::trim_white_space(*code)) : std::string();
     if (language.empty()) {
-      return core::Result<JsonValue>(core::make_error(
-          "unknown language " + code.value_or("") +
-          " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")"));
+      return core::Result<JsonValue>(
+          core::make_error("unknown language " + code.value_or("") +
+                           " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")"));
     }
     ui.language = language;
     return single("language", language);
@@ -140,9 +143,9 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
       bool known = false;
       for (std::string_view p : kBackstagePages) known = known || p == page;
       if (!known) {
-        return core::Result<JsonValue>(core::make_error(
-            "unknown File page " + page +
-            " (use home, new, open, info, saveAs, print, export, options or close)"));
+        return core::Result<JsonValue>(
+            core::make_error("unknown File page " + page +
+                             " (use home, new, open, info, saveAs, print, export, options or close)"));
       }
       app.open_backstage(page);
     }

@@ -25,7 +25,8 @@ using test::reply_ok;
 
 TEST(ControlMethods, CommandsByIdAndUnknownMethods) {
   Harness h;
-  EXPECT_TRUE(reply_ok(h.call("engine.execute", object_of(R"({"id":"cell.set","params":{"cell":"B2","input":"5"}})"))));
+  EXPECT_TRUE(reply_ok(
+      h.call("engine.execute", object_of(R"({"id":"cell.set","params":{"cell":"B2","input":"5"}})"))));
   JsonValue got = h.call("cell.get", object_of(R"({"cell":"B2"})"));
   ASSERT_TRUE(reply_ok(got));
   EXPECT_EQ(got.find("result")->find("input")->as_string(), "5");
@@ -71,7 +72,8 @@ class ConfinedControl : public ::testing::Test {
 
 TEST_F(ConfinedControl, CommandsOutsideTheListAreRefusedButTheUserIsNot) {
   EXPECT_TRUE(reply_ok(h_.call("cell.set", object_of(R"({"cell":"A1","input":"1"})"))));
-  const JsonValue refused = h_.call("engine.execute", object_of(R"({"command":"selection.set","params":{"range":"B2"}})"));
+  const JsonValue refused =
+      h_.call("engine.execute", object_of(R"({"command":"selection.set","params":{"range":"B2"}})"));
   EXPECT_NE(reply_error(refused).find("is not allowed"), std::string::npos) << reply_error(refused);
   EXPECT_NE(reply_error(h_.call("sheet.read", object_of("{}"))).find("is not allowed"), std::string::npos);
   // The policy is the control channel's: the person at the window is not confined.
@@ -86,7 +88,8 @@ TEST_F(ConfinedControl, OpenSaveAndScreenshotPathsAreChecked) {
   EXPECT_FALSE(reply_ok(h_.call("app.open", object_of(R"({"path":")" + outside + R"("})"))));
   EXPECT_FALSE(reply_ok(h_.call("app.save", object_of(R"({"path":")" + outside + R"("})"))));
   EXPECT_FALSE(std::filesystem::exists(outside));
-  const JsonValue shot = h_.call("ui.screenshot", object_of(R"({"path":")" + dir_.str("in/shot.png") + R"("})"));
+  const JsonValue shot =
+      h_.call("ui.screenshot", object_of(R"({"path":")" + dir_.str("in/shot.png") + R"("})"));
   EXPECT_FALSE(reply_ok(shot));
   EXPECT_TRUE(h_.app.pending_screenshots.empty());
   // Inside the write root the save goes through.
@@ -98,7 +101,8 @@ TEST_F(ConfinedControl, OpenSaveAndScreenshotPathsAreChecked) {
 TEST(ControlMethods, InspectionNeverReportsPasswords) {
   Harness h;
   ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"protectSheet","password":"hunter2"})"))));
-  const JsonValue set = h.call("ui.dialog.set", object_of(R"({"field":"confirmPassword","value":"hunter2"})"));
+  const JsonValue set =
+      h.call("ui.dialog.set", object_of(R"({"field":"confirmPassword","value":"hunter2"})"));
   ASSERT_TRUE(reply_ok(set));
   h.app.dialog->values.set("nested", object_of(R"({"list":[{"Password":"hunter2","hint":"cat"}]})"));
   const JsonValue report = h.call("ui.inspect");
@@ -144,10 +148,10 @@ TEST(ControlMethods, KeyNames) {
     Key key;
   };
   const Case cases[] = {
-      {"F5", function_key(5)}, {"f5", Key::None},   {"f2", function_key(2)}, {"F35", function_key(35)},
-      {"F36", Key::None},      {"ENTER", Key::Enter}, {"Return", Key::Enter}, {"return", Key::Enter},
-      {"Esc", Key::Escape},    {"esc", Key::Escape},  {"a", Key::A},          {"KeyZ", Key::Z},
-      {"Digit7", Key::Num7},   {"\u2212", Key::Minus}, {" ", Key::Space},     {"MetaLeft", Key::SuperLeft},
+      {"F5", function_key(5)}, {"f5", Key::None},      {"f2", function_key(2)}, {"F35", function_key(35)},
+      {"F36", Key::None},      {"ENTER", Key::Enter},  {"Return", Key::Enter},  {"return", Key::Enter},
+      {"Esc", Key::Escape},    {"esc", Key::Escape},   {"a", Key::A},           {"KeyZ", Key::Z},
+      {"Digit7", Key::Num7},   {"\u2212", Key::Minus}, {" ", Key::Space},       {"MetaLeft", Key::SuperLeft},
       {"", Key::None},         {"Keyz", Key::None},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_key_name(c.name), c.key) << c.name;
@@ -213,7 +217,8 @@ TEST(ControlMethods, ScreenshotsAreAnsweredByTheirOwnSerials) {
 TEST(ControlMethods, ScreenshotFailures) {
   Harness h;
   test::ScratchDir dir("shots");
-  EXPECT_EQ(reply_error(screenshot_reply(h.app, ScreenshotImage{1, 4, 4, std::vector<std::uint8_t>(10)}, std::nullopt)),
+  EXPECT_EQ(reply_error(screenshot_reply(h.app, ScreenshotImage{1, 4, 4, std::vector<std::uint8_t>(10)},
+                                         std::nullopt)),
             "bad image");
   EXPECT_FALSE(reply_ok(screenshot_reply(h.app, image_of(1, 2, 2), dir.str("missing/folder/shot.png"))));
   const JsonValue written = screenshot_reply(h.app, image_of(1, 2, 2), dir.str("shot.png"));
@@ -223,9 +228,10 @@ TEST(ControlMethods, ScreenshotFailures) {
   h.frame();
   h.now += 8001;
   h.frame();
-  EXPECT_EQ(reply_error(late.get()),
-            "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then "
-            "retry `ui.screenshot`");
+  EXPECT_EQ(
+      reply_error(late.get()),
+      "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then "
+      "retry `ui.screenshot`");
 }
 
 }  // namespace

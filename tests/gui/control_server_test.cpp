@@ -85,18 +85,20 @@ TEST_F(ServedApp, WrongTokenIsRefusedAndTheConnectionCloses) {
 
 TEST_F(ServedApp, RequestsAreServedByTheFrameWithTheirIds) {
   platform::TcpStream s = connect_to(port_);
-  EXPECT_EQ(exchange_line(s, auth_line(kServerToken)), "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
+  EXPECT_EQ(exchange_line(s, auth_line(kServerToken)),
+            "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
   // A blank line gets no reply; the next request is answered in order.
   ASSERT_TRUE(s.write_all("   \r\n").ok());
-  EXPECT_EQ(exchange_line(s, R"({"id":"one","method":"cell.set","params":{"cell":"A1","input":"9"}})").rfind(
-                "{\"id\":\"one\",\"ok\":true", 0),
+  EXPECT_EQ(exchange_line(s, R"({"id":"one","method":"cell.set","params":{"cell":"A1","input":"9"}})")
+                .rfind("{\"id\":\"one\",\"ok\":true", 0),
             0u);
   const std::string got = exchange_line(s, R"({"method":"cell.get","params":{"cell":"A1"}})");
   EXPECT_EQ(got.rfind("{\"id\":null,\"ok\":true", 0), 0u) << got;
   EXPECT_NE(got.find("\"input\":\"9\""), std::string::npos);
   EXPECT_GT(wakeups_.load(), 0);
   EXPECT_EQ(exchange_line(s, "GET / HTTP/1.1"),
-            "{\"error\":\"HTTP is not served here: this port takes JSON lines; closing the connection\",\"ok\":false}\n");
+            "{\"error\":\"HTTP is not served here: this port takes JSON lines; closing the "
+            "connection\",\"ok\":false}\n");
 }
 
 TEST_F(ServedApp, AuthenticationLineOfMoreThan4096BytesIsRefused) {
@@ -108,9 +110,11 @@ TEST_F(ServedApp, AuthenticationLineOfMoreThan4096BytesIsRefused) {
     return line;
   };
   platform::TcpStream at_limit = connect_to(port_);
-  EXPECT_EQ(exchange_line(at_limit, padded(4096)), "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
+  EXPECT_EQ(exchange_line(at_limit, padded(4096)),
+            "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
   platform::TcpStream over = connect_to(port_);
-  EXPECT_EQ(exchange_line(over, padded(4097)), "{\"error\":\"authentication required\",\"id\":0,\"ok\":false}\n");
+  EXPECT_EQ(exchange_line(over, padded(4097)),
+            "{\"error\":\"authentication required\",\"id\":0,\"ok\":false}\n");
 }
 
 TEST_F(ServedApp, TheThirtyThirdConnectionIsClosedWithoutAByte) {

@@ -16,13 +16,6 @@ namespace {
 using test::ScopedEnv;
 using test::ScratchDir;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(ControlToken, ExplicitTokenIsRemovedFromTheEnvironmentAfterReading) {
   ScratchDir dir("token-env");
   ScopedEnv state("XDG_STATE_HOME", dir.str());
@@ -37,8 +30,8 @@ TEST(ControlToken, ExplicitTokenIsRemovedFromTheEnvironmentAfterReading) {
 }
 
 TEST(ControlToken, BadExplicitTokensAreRefusedAndStillRemoved) {
-  for (const std::string& bad : {std::string(15, 'x'), std::string(3001, 'x'), std::string("0123456789\n12345"),
-                                 std::string()}) {
+  for (const std::string& bad :
+       {std::string(15, 'x'), std::string(3001, 'x'), std::string("0123456789\n12345"), std::string()}) {
     ScopedEnv token("TABLOOM_CONTROL_TOKEN", bad);
     core::Result<ServerControlToken> t = server_control_token(7788);
     ASSERT_FALSE(t.ok());
@@ -61,8 +54,9 @@ TEST(ControlToken, MadeTokenIsWrittenPrivatelyAndDeletedOnRelease) {
     const std::string secret = t.value().secret();
     ASSERT_EQ(secret.size(), 64u);
     EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(read_all(path), secret + "\n");
-    struct stat file {}, folder {};
+    EXPECT_EQ(test::read_all(path), secret + "\n");
+    struct stat file {
+    }, folder{};
     ASSERT_EQ(::stat(path.c_str(), &file), 0);
     ASSERT_EQ(::stat(dir.str("YXOSheets").c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
@@ -83,7 +77,7 @@ TEST(ControlToken, StaleFileOfACrashedRunIsReplaced) {
   std::ofstream(path) << "left-over-from-a-crash\n";
   core::Result<ServerControlToken> t = server_control_token(7790);
   ASSERT_TRUE(t.ok()) << t.error();
-  EXPECT_EQ(read_all(path), t.value().secret() + "\n");
+  EXPECT_EQ(test::read_all(path), t.value().secret() + "\n");
 }
 
 TEST(ControlToken, FolderOpenToOthersIsMadePrivate) {

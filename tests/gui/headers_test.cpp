@@ -14,7 +14,8 @@ TEST(GuiHeaders, NoHeavyHeadersOutsideTheShellSources) {
   std::string offenders;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const bool shell_source = entry.path().extension() == ".cpp" && entry.path().parent_path().filename() == "shell";
+    const bool shell_source =
+        entry.path().extension() == ".cpp" && entry.path().parent_path().filename() == "shell";
     if (shell_source) continue;
     std::ifstream in(entry.path());
     std::string line;

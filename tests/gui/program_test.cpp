@@ -117,10 +117,9 @@ Image screenshot(mcp::ControlClient& client) {
   EXPECT_NE(b64, nullptr);
   if (b64 == nullptr) return {};
   const std::optional<std::string> png = io::decode_base64(b64->as_string());
-  std::optional<Image> image =
-      png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
-          : std::nullopt;
+  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+                                   : std::nullopt;
   EXPECT_TRUE(image.has_value());
   return image.value_or(Image{});
 }

@@ -30,9 +30,11 @@ TEST(UiStateFile, OneBadMemberKeepsTheRest) {
   EXPECT_EQ(s.recent, (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
   EXPECT_EQ(s.language, "de");
   EXPECT_EQ(s.format_region, core::Region::EnUS);
-  EXPECT_EQ(UiState::from_json_value(object_of(R"({"interfaceScale":50.4})"), core::Region::EnUS, "en").interface_scale,
+  EXPECT_EQ(UiState::from_json_value(object_of(R"({"interfaceScale":50.4})"), core::Region::EnUS, "en")
+                .interface_scale,
             75);
-  EXPECT_EQ(UiState::from_json_value(object_of(R"({"gridScale":300})"), core::Region::EnUS, "en").grid_scale, 300);
+  EXPECT_EQ(UiState::from_json_value(object_of(R"({"gridScale":300})"), core::Region::EnUS, "en").grid_scale,
+            300);
 }
 
 TEST(UiStateFile, KeysInTheirFixedOrderAndRecentListRule) {
@@ -64,7 +66,8 @@ TEST(UiStateFile, SavedAtomicallyAndReadBack) {
   ASSERT_TRUE(save_settings(h.app, files).ok());
   const auto folder = dir.path() / "YXOSheets";
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));  // no temporary file left
   // A hand edit that breaks one member keeps the others.

@@ -36,21 +36,27 @@ TEST(UiCommands, NeverReachTheEngine) {
 
 TEST(UiCommands, ThemeScaleLanguageRegionAndBackstage) {
   Harness h;
-  EXPECT_EQ(run(h, "view.theme", R"({"mode":"DARK"})"), JsonValue("error: theme mode must be system, light, or dark"));
+  EXPECT_EQ(run(h, "view.theme", R"({"mode":"DARK"})"),
+            JsonValue("error: theme mode must be system, light, or dark"));
   EXPECT_EQ(run(h, "view.theme", R"({"mode":"system"})"), object_of(R"({"mode":"system"})"));
   EXPECT_EQ(run(h, "view.interfaceScale", R"({"percent":62.4})"), object_of(R"({"percent":75})"));
   EXPECT_EQ(run(h, "view.interfaceScale", R"({"percent":149.5})"), object_of(R"({"percent":150})"));
   EXPECT_EQ(run(h, "view.interfaceScale", R"({"percent":"AUTO"})"), object_of(R"({"percent":100})"));
-  EXPECT_EQ(run(h, "view.interfaceScale", R"({"percent":"125"})").as_string().rfind("error: missing `percent`", 0), 0u);
+  EXPECT_EQ(
+      run(h, "view.interfaceScale", R"({"percent":"125"})").as_string().rfind("error: missing `percent`", 0),
+      0u);
   EXPECT_EQ(run(h, "app.language.set", R"({"language":"pt-BR"})"), object_of(R"({"language":"pt"})"));
   EXPECT_EQ(run(h, "app.language.set", R"({"code":"de"})"), object_of(R"({"language":"de"})"));
-  EXPECT_EQ(run(h, "app.language.set", R"({"language":"nl"})").as_string().rfind("error: unknown language nl", 0), 0u);
+  EXPECT_EQ(
+      run(h, "app.language.set", R"({"language":"nl"})").as_string().rfind("error: unknown language nl", 0),
+      0u);
   EXPECT_EQ(run(h, "app.region.set", R"({"region":"de-DE"})"), object_of(R"({"region":"de-DE"})"));
   EXPECT_EQ(h.app.engine.region(), core::Region::DeDE);
   EXPECT_EQ(run(h, "app.region.set", R"({"region":"xx"})"), JsonValue("error: unknown region xx"));
   EXPECT_EQ(run(h, "ui.backstage", R"({"page":"close"})"), object_of(R"({"page":null})"));
   EXPECT_EQ(run(h, "ui.backstage", R"({"page":" print "})"), object_of(R"({"page":"print"})"));
-  EXPECT_EQ(run(h, "ui.backstage", R"({"page":"nope"})").as_string().rfind("error: unknown File page nope", 0), 0u);
+  EXPECT_EQ(
+      run(h, "ui.backstage", R"({"page":"nope"})").as_string().rfind("error: unknown File page nope", 0), 0u);
   EXPECT_EQ(h.app.backstage, "print");  // a failure changes nothing
 }
 

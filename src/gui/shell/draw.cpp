@@ -43,8 +43,10 @@ void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colou
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, kTopBarHeight), kBarFill);
   const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
-  dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h), kWhite);
-  dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h), kBarLine);
+  dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+                    kWhite);
+  dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+              kBarLine);
   text_in(dl, name_box, app.name_box_text(), kText, false);
   const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kWhite);
@@ -123,8 +125,9 @@ void draw_message_box(GuiApp& app) {
   ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   bool open = true;
-  ImGui::Begin(app.message_box->title.c_str(), &open,
-               ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::Begin(
+      app.message_box->title.c_str(), &open,
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   ImGui::TextUnformatted(app.message_box->text.c_str());
   if (ImGui::Button("OK")) open = false;
   ImGui::End();
@@ -137,10 +140,12 @@ void draw_dialog(GuiApp& app) {
   if (!app.dialog) return;
   ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  const std::string title = (app.dialog->kind == "invalidDraftClose" ? std::string("YXO Sheets") : app.dialog->title) +
-                            "###tabloom.dialog";
-  ImGui::Begin(title.c_str(), nullptr,
-               ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const std::string title =
+      (app.dialog->kind == "invalidDraftClose" ? std::string("YXO Sheets") : app.dialog->title) +
+      "###tabloom.dialog";
+  ImGui::Begin(
+      title.c_str(), nullptr,
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   if (app.dialog->kind == "invalidDraftClose") {
     const core::json::JsonValue* reason = app.dialog->values.find("reason");
     ImGui::TextUnformatted(reason != nullptr && reason->is_string() ? reason->as_string().c_str() : "");

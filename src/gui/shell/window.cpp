@@ -1,14 +1,15 @@
 // The SDL2 window, its OpenGL context and the frame loop.
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "gui/app.h"
+#include "gui/log.h"
 #include "gui/shell.h"
 #include "gui/shell/draw.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 double now_ms() {
   using namespace std::chrono;
-  return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+  return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) /
+         1000.0;
 }
 
 Key key_of(SDL_Keycode k) {
@@ -27,22 +29,38 @@ Key key_of(SDL_Keycode k) {
   if (k >= SDLK_F1 && k <= SDLK_F12) return function_key(static_cast<int>(k - SDLK_F1) + 1);
   switch (k) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_LEFT: return Key::ArrowLeft;
-    case SDLK_RIGHT: return Key::ArrowRight;
-    case SDLK_UP: return Key::ArrowUp;
-    case SDLK_DOWN: return Key::ArrowDown;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_INSERT: return Key::Insert;
-    default: return Key::None;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_LEFT:
+      return Key::ArrowLeft;
+    case SDLK_RIGHT:
+      return Key::ArrowRight;
+    case SDLK_UP:
+      return Key::ArrowUp;
+    case SDLK_DOWN:
+      return Key::ArrowDown;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_INSERT:
+      return Key::Insert;
+    default:
+      return Key::None;
   }
 }
 
@@ -59,14 +77,19 @@ Modifiers modifiers_of(Uint16 mod) {
 // request is reported apart.
 void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
   switch (ev.type) {
-    case SDL_QUIT: close_requested = true; break;
+    case SDL_QUIT:
+      close_requested = true;
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const Key k = key_of(ev.key.keysym.sym);
-      if (k != Key::None) out.push_back(InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod)));
+      if (k != Key::None)
+        out.push_back(InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod)));
       break;
     }
-    case SDL_TEXTINPUT: out.push_back(InputEvent::text_event(ev.text.text)); break;
+    case SDL_TEXTINPUT:
+      out.push_back(InputEvent::text_event(ev.text.text));
+      break;
     case SDL_MOUSEMOTION:
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
       break;
@@ -75,11 +98,13 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
       const PointerButton b = ev.button.button == SDL_BUTTON_RIGHT    ? PointerButton::Secondary
                               : ev.button.button == SDL_BUTTON_MIDDLE ? PointerButton::Middle
                                                                       : PointerButton::Primary;
-      out.push_back(InputEvent::button_event(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y), b,
-                                             ev.type == SDL_MOUSEBUTTONDOWN, modifiers_of(SDL_GetModState())));
+      out.push_back(InputEvent::button_event(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y),
+                                             b, ev.type == SDL_MOUSEBUTTONDOWN,
+                                             modifiers_of(SDL_GetModState())));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -91,7 +116,8 @@ void feed_toolkit(const InputBatch& events) {
       io.MousePos = ImVec2(e.x, e.y);
     }
     if (e.kind == InputEvent::Kind::PointerButton) {
-      const int index = e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
+      const int index =
+          e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
       io.MouseDown[index] = e.pressed;
     }
   }
@@ -112,8 +138,8 @@ GlWindow open_window(const WindowOptions& options, int major, int minor, bool co
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   GlWindow w;
   w.modern = core;
-  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                              options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) return w;
   w.context = SDL_GL_CreateContext(w.window);
   if (w.context == nullptr) {
@@ -157,7 +183,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   GlWindow w = open_window(options, 3, 3, true);
   if (w.window == nullptr) w = open_window(options, 2, 1, false);
   if (w.window == nullptr) {
-    ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
+    ShellResult failed{ShellResult::Kind::NoOpenGL,
+                       std::string("OpenGL is not available: ") + SDL_GetError()};
     SDL_Quit();
     return failed;
   }
@@ -222,14 +249,17 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     app.begin_frame(t);
 
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    io.DisplayFramebufferScale = ImVec2(width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f,
-                                        height > 0 ? static_cast<float>(fb_height) / static_cast<float>(height) : 1.0f);
+    io.DisplayFramebufferScale =
+        ImVec2(width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f,
+               height > 0 ? static_cast<float>(fb_height) / static_cast<float>(height) : 1.0f);
     io.DeltaTime = static_cast<float>((t - last) / 1000.0 > 0 ? (t - last) / 1000.0 : 1.0 / 60.0);
     last = t;
     feed_toolkit(events);
     app.handle_input(events);
-    if (w.modern) ImGui_ImplOpenGL3_NewFrame();
-    else ImGui_ImplOpenGL2_NewFrame();
+    if (w.modern)
+      ImGui_ImplOpenGL3_NewFrame();
+    else
+      ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
     draw_frame(app);
     app.end_frame(now_ms(), std::move(captured));
@@ -238,31 +268,39 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     glViewport(0, 0, fb_width, fb_height);
     glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (w.modern) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    else ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    if (w.modern)
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    else
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     // Screenshots asked for by the previous frame show this finished frame.
     for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
     capture_serials = app.window.screenshots;
     SDL_GL_SwapWindow(w.window);
     if (first_frame) {
       first_frame = false;
-      std::fprintf(stderr, "tabloom: first frame painted %.0f ms after start\n", now_ms() - started);
+      char text[64];
+      std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
+      log_record(LogLevel::Info, "tabloom", text);
     }
 
-    if (app.window.title) SDL_SetWindowTitle(w.window, app.window.title->empty() ? options.title.c_str()
-                                                                               : app.window.title->c_str());
+    if (app.window.title)
+      SDL_SetWindowTitle(w.window,
+                         app.window.title->empty() ? options.title.c_str() : app.window.title->c_str());
     if (app.window.resize) {
       SDL_SetWindowSize(w.window, static_cast<int>(app.window.resize->first),
                         static_cast<int>(app.window.resize->second));
     }
     if (app.window.focus) SDL_RaiseWindow(w.window);
     if (app.window.close) break;
-    wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
+    wants_frame =
+        app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
     soon = app.window.repaint_soon;
   }
 
-  if (w.modern) ImGui_ImplOpenGL3_Shutdown();
-  else ImGui_ImplOpenGL2_Shutdown();
+  if (w.modern)
+    ImGui_ImplOpenGL3_Shutdown();
+  else
+    ImGui_ImplOpenGL2_Shutdown();
   ImGui::DestroyContext();
   SDL_GL_DeleteContext(w.context);
   SDL_DestroyWindow(w.window);
