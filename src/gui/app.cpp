@@ -85,6 +85,18 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
+    const bool on_name_box = name_box_area && e.x >= name_box_area->x &&
+                             e.x < name_box_area->x + name_box_area->w && e.y >= name_box_area->y &&
+                             e.y < name_box_area->y + name_box_area->h;
+    if (on_name_box) {
+      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      name_box_draft = name_box_text();
+      name_box_fresh = true;
+      return;
+    }
+    name_box_draft.reset();  // leaving the field any other way restores it
+  }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     drag_selecting = false;
@@ -116,6 +128,10 @@ void GuiApp::handle_input(const InputBatch& events) {
     if (message_box || dialog) continue;  // a modal message takes the keyboard
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
       pointer_input(e);
+      continue;
+    }
+    if (name_box_draft) {
+      name_box_input(e);
       continue;
     }
     if (e.kind == InputEvent::Kind::Text) {
@@ -348,6 +364,53 @@ void GuiApp::cancel_cell_edit() {
 }
 
 // ---------------------------------------------------------------- per-sheet helpers
+
+void GuiApp::name_box_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Text) {
+    if (name_box_fresh) name_box_draft->clear();
+    name_box_fresh = false;
+    *name_box_draft += e.text;
+    return;
+  }
+  if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
+  if (e.key == Key::Backspace && !name_box_draft->empty()) {
+    std::size_t cut = name_box_draft->size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>((*name_box_draft)[cut]) & 0xC0) == 0x80) --cut;
+    name_box_draft->erase(cut);
+    name_box_fresh = false;
+  } else if (e.key == Key::Enter) {
+    const std::string text = std::move(*name_box_draft);
+    name_box_draft.reset();
+    submit_name_box(text);
+  } else if (e.key == Key::Escape || e.key == Key::Tab) {
+    name_box_draft.reset();
+  }
+}
+
+bool GuiApp::is_existing_name(std::string_view text) const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return false;
+  const model::Workbook& wb = *doc->workbook;
+  return wb.defined_name(text, wb.active_sheet) != nullptr || wb.table_by_name(text).has_value();
+}
+
+void GuiApp::submit_name_box(std::string_view typed) {
+  const std::string text(core::trim_white_space(typed));
+  if (text.empty() || text == name_box_text()) return;
+  const std::size_t bang = text.rfind('!');
+  const std::string_view ref =
+      bang == std::string::npos ? std::string_view(text) : std::string_view(text).substr(bang + 1);
+  JsonValue p = JsonValue::object();
+  core::Result<JsonValue> done = core::make_error("");
+  if (core::RangeRef::parse_a1(ref) || is_existing_name(text)) {
+    p.set("reference", text);
+    done = execute_tracking_clipboard("edit.goTo", std::move(p));
+  } else {
+    p.set("name", text);
+    done = execute_tracking_clipboard("formulas.defineName", std::move(p));
+  }
+  if (!done.ok()) message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+}
 
 std::string GuiApp::name_box_text() const {
   const engine::Document* doc = engine.active_document();

@@ -119,6 +119,11 @@ class GuiApp {
   std::optional<Notice> notice;
   // The File view's page ("home", "open" ...) while it is shown.
   std::optional<std::string> backstage;
+  // The name box while it is being typed into; `name_box_fresh`: nothing
+  // typed yet, so the first text replaces what it showed.
+  std::optional<std::string> name_box_draft;
+  bool name_box_fresh = false;
+  std::optional<Rect> name_box_area;  // recorded by the frame
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;
@@ -186,6 +191,8 @@ class GuiApp {
 
   // A press on a cell selects it, a drag selects the range it covers.
   void pointer_input(const InputEvent& e);
+  // A key or text while the name box is being typed into.
+  void name_box_input(const InputEvent& e);
 
   // ---- cell editing ----
   void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar);
@@ -194,6 +201,11 @@ class GuiApp {
 
   // ---- per-sheet helpers ----
   std::string name_box_text() const;
+  // What Enter in the name box does with its text: go to a reference or an
+  // existing name, else define the text as a name for the selection.
+  void submit_name_box(std::string_view text);
+  // The text names a defined name visible from the active sheet, or a table.
+  bool is_existing_name(std::string_view text) const;
   // The centre of the cell in window points as laid out in the last frame.
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's rectangle in the grid at the current scale (no scrolling yet).

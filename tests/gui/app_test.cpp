@@ -110,6 +110,34 @@ TEST(GuiApp, ClicksSelectCellsAndDragsSelectRanges) {
   EXPECT_EQ(h.app.name_box_text(), "A1");
 }
 
+TEST(GuiApp, NameBoxGoesToReferencesAndNamesAndDefinesNewOnes) {
+  Harness h;
+  h.app.name_box_area = Rect{4, 4, 110, 22};
+  auto type_into_name_box = [&h](const std::string& text, Key end) {
+    h.app.injected_input.push_back({InputEvent::button_event(20, 10, PointerButton::Primary, true, {})});
+    h.app.injected_input.push_back({InputEvent::text_event(text)});
+    h.app.injected_input.push_back({InputEvent::key_event(end, true, {})});
+    h.frames(3);
+  };
+  type_into_name_box("B7", Key::Enter);
+  EXPECT_EQ(h.app.name_box_text(), "B7");
+  ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"C2:D3"})")).ok());
+  type_into_name_box("  Total ", Key::Enter);
+  EXPECT_EQ(h.app.name_box_text(), "Total");  // a new name for the selection
+  type_into_name_box("A1", Key::Enter);
+  type_into_name_box("total", Key::Enter);  // an existing name, in any letter case
+  EXPECT_EQ(h.app.engine.active_document()->selection.primary_range().to_a1(), "C2:D3");
+  // Escape drops the draft; nothing runs.
+  const std::uint64_t commands = h.app.engine_commands_run;
+  type_into_name_box("Z9", Key::Escape);
+  EXPECT_FALSE(h.app.name_box_draft.has_value());
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  // A name the engine refuses shows its message without the command id.
+  type_into_name_box("1bad name", Key::Enter);
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text.rfind("formulas.defineName", 0), std::string::npos);
+}
+
 TEST(GuiApp, IdleFramesCostNoEngineCommand) {
   Harness h;
   h.app.begin_cell_edit(std::string("7"), false);

@@ -43,11 +43,16 @@ void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colou
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, kTopBarHeight), kBarFill);
   const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
+  app.name_box_area = name_box;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                     kWhite);
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
               kBarLine);
-  text_in(dl, name_box, app.name_box_text(), kText, false);
+  text_in(dl, name_box, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), kText, false);
+  if (app.name_box_draft) {
+    dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+                kAccent);
+  }
   const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kWhite);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kBarLine);
