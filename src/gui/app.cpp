@@ -6,6 +6,7 @@
 
 #include "core/unicode.h"
 #include "engine/executor.h"
+#include "gui/autocomplete.h"
 #include "gui/control_methods.h"
 #include "gui/control_server.h"
 #include "model/display.h"
@@ -143,6 +144,7 @@ void GuiApp::handle_input(const InputBatch& events) {
       const std::size_t at = byte_offset(cell_editor->text, cell_editor->cursor);
       cell_editor->text.insert(at, e.text);
       cell_editor->cursor += char_count(e.text);
+      refresh_suggestion();
       continue;
     }
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
@@ -163,6 +165,7 @@ void GuiApp::handle_input(const InputBatch& events) {
             const std::size_t to = byte_offset(cell_editor->text, cell_editor->cursor);
             cell_editor->text.erase(from, to - from);
             --cell_editor->cursor;
+            cell_editor->suggestion.reset();  // deleting never completes
           }
           break;
         case Key::ArrowLeft:
@@ -309,6 +312,17 @@ void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_fo
   ed.cursor = char_count(ed.text);
   cell_editor = std::move(ed);
   edit_mode = cell_editor->typing ? EditMode::Enter : EditMode::Edit;
+  if (cell_editor->typing) refresh_suggestion();
+}
+
+void GuiApp::refresh_suggestion() {
+  if (!cell_editor) return;
+  cell_editor->suggestion.reset();
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(cell_editor->sheet) : nullptr;
+  if (!ui_state.autocomplete || sheet == nullptr) return;
+  cell_editor->suggestion =
+      column_autocomplete(*sheet, cell_editor->row, cell_editor->col, cell_editor->text);
 }
 
 bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection) {
@@ -319,6 +333,11 @@ bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return true;
   const model::Sheet* sheet = doc->workbook->sheet(ed.sheet);
+  if (ed.suggestion) {
+    const std::string lower = core::to_lower_full(*ed.suggestion);
+    const std::string typed = core::to_lower_full(ed.text);
+    if (lower.compare(0, typed.size(), typed) == 0) ed.text = *ed.suggestion;
+  }
   if (!fill_selection && !array && ed.text.empty() &&
       (sheet == nullptr || sheet->input_text_at(ed.row, ed.col).empty())) {
     return true;  // nothing typed over nothing

@@ -42,6 +42,7 @@ struct CellEditor {
   std::size_t cursor = 0;  // in characters
   bool typing = false;     // typing started the edit (its text replaced the content)
   bool formula_bar = false;
+  std::optional<std::string> suggestion;  // AutoComplete from the column
 };
 
 // The one open dialog; the dialog builders come later.
@@ -198,6 +199,8 @@ class GuiApp {
   void begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar);
   bool commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection);
   void cancel_cell_edit();
+  // The editor's AutoComplete suggestion for its text as it is now.
+  void refresh_suggestion();
 
   // ---- per-sheet helpers ----
   std::string name_box_text() const;

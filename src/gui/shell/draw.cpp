@@ -112,6 +112,13 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), kWhite);
     dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
     text_in(dl, e, app.cell_editor->text, kText, false);
+    if (app.cell_editor->suggestion && app.cell_editor->suggestion->size() > app.cell_editor->text.size()) {
+      // The completed part, after what was typed, in a lighter colour.
+      const float typed_w = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x;
+      const Rect rest{e.x + typed_w, e.y, e.w - typed_w, e.h};
+      text_in(dl, rest, app.cell_editor->suggestion->substr(app.cell_editor->text.size()), kHeaderText,
+              false);
+    }
   }
   dl->PopClipRect();
   app.sheet_view_ms =
