@@ -179,6 +179,14 @@ void GuiApp::handle_input(const InputBatch& events) {
       }
       continue;
     }
+    if (e.modifiers.command && (e.key == Key::C || e.key == Key::X)) {
+      copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
+      continue;
+    }
+    if (e.modifiers.command && e.key == Key::V) {
+      paste_into_selection();
+      continue;
+    }
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:
@@ -249,6 +257,14 @@ core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, 
   }
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
   drain_host_requests();
+  if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
+    copied_text = read_clipboard_text();
+    if (id == "edit.cut") {
+      cut_text = copied_text;
+    } else {
+      cut_text.reset();
+    }
+  }
   return result;
 }
 

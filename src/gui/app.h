@@ -19,6 +19,7 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "gui/events.h"
+#include "gui/host.h"
 #include "gui/ui_state.h"
 
 namespace tabloom::gui {
@@ -128,6 +129,11 @@ class GuiApp {
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;
+  HostServices host;
+  // Clipboard memory: the system's text right after a copy or cut run
+  // through the router, and the text of the last cut.
+  std::optional<std::string> copied_text;
+  std::optional<std::string> cut_text;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -177,6 +183,16 @@ class GuiApp {
   core::Result<core::json::JsonValue> execute_tracking_clipboard(std::string_view id,
                                                                  core::json::JsonValue params);
   void drain_host_requests();
+  // Failures of user actions: "not available right now" as a toast, the
+  // others in the message box without their command id.
+  void report_command_error(std::string_view error);
+  void execute_and_report(std::string_view id, core::json::JsonValue params);
+
+  // ---- clipboard ----
+  void copy_to_system_clipboard(std::string_view id);
+  void paste_into_selection();
+  void paste_text(const std::string& text);
+  std::optional<std::string> read_clipboard_text() const;
   // Opens a dialog by its id; the dialog builders come with the dialogs.
   void run_command(std::string_view id, const core::json::JsonValue& params);
   // Shows the File view on a page, after storing an open cell draft.

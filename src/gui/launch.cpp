@@ -134,6 +134,7 @@ int app_main(int argc, char** argv) {
   }
   if (engine.active_document() == nullptr) engine.new_workbook();
   GuiApp app(std::move(engine));
+  app.host = desktop_host_services();
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/control_server.h"
+#include "gui/host.h"
 
 namespace tabloom::gui {
 
@@ -28,6 +29,11 @@ struct ShellResult {
   Kind kind = Kind::Closed;
   std::string error;
 };
+
+// The desktop's services through the window system: the plain-text
+// clipboard (the window system has no HTML flavour here, so copies fall
+// back to plain text). Usable once the window runs.
+HostServices desktop_host_services();
 
 // Runs until the window closes. `on_created` is called once the window and
 // its renderer exist, with a handle other threads may use to ask for a frame.

@@ -175,6 +175,20 @@ ScreenshotImage capture(std::uint64_t serial, int width, int height) {
 
 }  // namespace
 
+HostServices desktop_host_services() {
+  HostServices host;
+  host.read_clipboard_plain = []() -> std::optional<std::string> {
+    if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+  };
+  host.set_clipboard_plain = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  return host;
+}
+
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
                        const std::function<void(RepaintHandle)>& on_created) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
