@@ -226,6 +226,7 @@ void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
     frames_per_second = 0.9 * frames_per_second + 100.0 / (now_ms - last_frame_at);
   }
   last_frame_at = now_ms;
+  run_auto_save(now_ms);
   std::string title;
   if (const engine::Document* doc = engine.active_document()) {
     title = doc->display_name();
@@ -235,6 +236,17 @@ void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
     window_title = title;
     window.title = title;
   }
+}
+
+void GuiApp::run_auto_save(double now_ms) {
+  if (!auto_save || cell_editor || now_ms - auto_save_checked_at <= 2000) return;
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
+  const std::string& path = *doc->path;
+  if (path.size() < 5 || !core::equals_ascii_ci(std::string_view(path).substr(path.size() - 5), ".xlsx"))
+    return;
+  auto_save_checked_at = now_ms;
+  (void)run_engine_command("file.save", JsonValue::object());
 }
 
 // ---------------------------------------------------------------- commands

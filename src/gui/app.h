@@ -129,6 +129,8 @@ class GuiApp {
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;
+  bool auto_save = false;  // the AutoSave switch
+  double auto_save_checked_at = 0;
   HostServices host;
   // Clipboard memory: the system's text right after a copy or cut run
   // through the router, and the text of the last cut.
@@ -173,6 +175,11 @@ class GuiApp {
   void handle_input(const InputBatch& events);
   // End of the frame's drawing: screenshot ticks, delivered images, timing, title.
   void end_frame(double now_ms, std::vector<ScreenshotImage> images);
+  // Saves the active workbook in place when AutoSave is on, nothing is
+  // being edited, 2 s have passed since the last check, and it has unsaved
+  // changes and an .xlsx path. Errors are dropped (the switch stays on).
+  void run_auto_save(double now_ms);
+  void toggle_auto_save() { auto_save = !auto_save; }
 
   // ---- commands ----
   // Every action of the interface that changes a workbook goes through here

@@ -7,6 +7,8 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/control_methods.h"
+#include "io/builtin_codecs.h"
+#include "scratch_dir.h"
 
 namespace tabloom::gui {
 namespace {
@@ -136,6 +138,31 @@ TEST(GuiApp, NameBoxGoesToReferencesAndNamesAndDefinesNewOnes) {
   type_into_name_box("1bad name", Key::Enter);
   ASSERT_TRUE(h.app.message_box.has_value());
   EXPECT_EQ(h.app.message_box->text.rfind("formulas.defineName", 0), std::string::npos);
+}
+
+TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
+  io::install_builtin_codecs();
+  test::ScratchDir dir("autosave");
+  Harness h;
+  const std::string json_path = dir.str("book.json");
+  ASSERT_TRUE(
+      engine::execute(h.app.engine, "file.save", object_of(R"({"path":")" + json_path + R"("})")).ok());
+  h.app.auto_save = true;
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"1"})")).ok());
+  h.frames(200);                                            // 4 s of frames
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());  // never a .json path
+  const std::string xlsx = dir.str("book.xlsx");
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.save", object_of(R"({"path":")" + xlsx + R"("})")).ok());
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"2"})")).ok());
+  const std::uint64_t before = h.app.engine_commands_run;
+  h.frames(200);
+  EXPECT_FALSE(h.app.engine.active_document()->is_dirty());
+  EXPECT_EQ(h.app.engine_commands_run, before + 1);  // saved once, then clean
+  // Not while a cell is being edited.
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"3"})")).ok());
+  h.app.begin_cell_edit(std::string("4"), false);
+  h.frames(200);
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
 }
 
 TEST(GuiApp, IdleFramesCostNoEngineCommand) {

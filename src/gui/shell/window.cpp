@@ -195,7 +195,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
   GlWindow w = open_window(options, 3, 3, true);
-  if (w.window == nullptr) w = open_window(options, 2, 1, false);
+  if (w.window == nullptr) {
+    log_record(LogLevel::Error, "tabloom",
+               std::string("graphics: the renderer didn't start on OpenGL 3.3 core (") + SDL_GetError() +
+                   "); trying OpenGL 2.1");
+    w = open_window(options, 2, 1, false);
+  }
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL,
                        std::string("OpenGL is not available: ") + SDL_GetError()};
@@ -204,6 +209,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   }
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
   SDL_GL_MakeCurrent(w.window, w.context);
+  if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+    log_record(LogLevel::Info, "tabloom::graphics",
+               std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " + renderer);
+  }
   SDL_GL_SetSwapInterval(0);
   SDL_StartTextInput();
 
