@@ -9,6 +9,7 @@
 #include "gui/autocomplete.h"
 #include "gui/control_methods.h"
 #include "gui/control_server.h"
+#include "gui/shortcuts.h"
 #include "model/display.h"
 
 namespace tabloom::gui {
@@ -187,6 +188,7 @@ void GuiApp::handle_input(const InputBatch& events) {
       paste_into_selection();
       continue;
     }
+    if (perform_key_action(*this, e.key, e.modifiers)) continue;
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:
