@@ -98,6 +98,18 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
     name_box_draft.reset();  // leaving the field any other way restores it
+    const bool on_formula_bar = formula_bar_area && e.x >= formula_bar_area->x &&
+                                e.x < formula_bar_area->x + formula_bar_area->w &&
+                                e.y >= formula_bar_area->y && e.y < formula_bar_area->y + formula_bar_area->h;
+    if (on_formula_bar) {
+      // An edit already open moves into the bar; else the cell's content is edited there.
+      if (cell_editor) {
+        cell_editor->formula_bar = true;
+      } else {
+        begin_cell_edit(std::nullopt, true);
+      }
+      return;
+    }
   }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {

@@ -125,7 +125,8 @@ class GuiApp {
   // typed yet, so the first text replaces what it showed.
   std::optional<std::string> name_box_draft;
   bool name_box_fresh = false;
-  std::optional<Rect> name_box_area;  // recorded by the frame
+  std::optional<Rect> name_box_area;     // recorded by the frame
+  std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
   bool close_confirmed = false;

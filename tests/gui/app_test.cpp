@@ -165,6 +165,22 @@ TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
 }
 
+TEST(GuiApp, ClickingTheFormulaBarEditsTheCellThere) {
+  Harness h;
+  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"A1","input":"=1+1"})")).ok());
+  h.app.injected_input.push_back({InputEvent::button_event(300, 10, PointerButton::Primary, true, {})});
+  h.app.injected_input.push_back({InputEvent::text_event("0")});
+  h.frames(2);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->formula_bar);
+  EXPECT_EQ(h.app.cell_editor->text, "=1+10");
+  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  h.frame();
+  EXPECT_EQ(input_at(h.app, 0, 0), "=1+10");
+}
+
 TEST(GuiApp, IdleFramesCostNoEngineCommand) {
   Harness h;
   h.app.begin_cell_edit(std::string("7"), false);

@@ -54,6 +54,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
                 kAccent);
   }
   const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
+  app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kWhite);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kBarLine);
   std::string content;
@@ -65,6 +66,9 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     }
   }
   text_in(dl, bar, content, kText, false);
+  if (app.cell_editor && app.cell_editor->formula_bar) {
+    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
+  }
   dl->AddLine(ImVec2(0, kTopBarHeight - 0.5f), ImVec2(width, kTopBarHeight - 0.5f), kBarLine);
 }
 
