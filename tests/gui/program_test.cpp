@@ -196,6 +196,17 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   EXPECT_TRUE(has_accent_pixel(before, gx, gy, kCellW, kCellH));
   EXPECT_TRUE(has_accent_pixel(after, gx, gy + kCellH, kCellW, kCellH));
 
+  // The dark visuals: an empty cell turns from white to dark.
+  auto centre_shade = [&](const Image& image) {
+    const std::span<const std::uint8_t> p = image.pixel(static_cast<std::uint32_t>(gx + 3.5f * kCellW),
+                                                        static_cast<std::uint32_t>(gy + 4.5f * kCellH));
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_GT(centre_shade(after), 3 * 240);
+  call(client, "ui.set", R"({"dark":true})");
+  const Image dark = screenshot(client);
+  EXPECT_LT(centre_shade(dark), 3 * 60);
+
   call(client, "app.quit", "{}");
   const std::optional<int> code = program.wait_exit(10000);
   ASSERT_TRUE(code.has_value()) << program.log();
