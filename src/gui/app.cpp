@@ -328,7 +328,8 @@ void GuiApp::drain_host_requests() {
         if (engine.active_document() != nullptr) begin_cell_edit(r.text, false);
         break;
       case engine::HostRequest::Kind::OpenLink:
-        break;  // no desktop link opener yet
+        if (host.open_link && r.text) host.open_link(*r.text);
+        break;
       case engine::HostRequest::Kind::ExternalDataRequest:
         message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
         break;

@@ -1,8 +1,12 @@
-// Environment variables that carry secrets, and removing a file by path.
+// Environment variables that carry secrets, removing a file by path, and
+// starting a desktop helper program.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/result.h"
 
 namespace tabloom::platform {
 
@@ -14,5 +18,10 @@ std::optional<std::string> env_var(const char* name);
 
 // Removes the file; false when nothing was removed.
 bool remove_file(const std::string& path);
+
+// Starts a program found on PATH with exactly these arguments (the first is
+// the program's name), never through a shell, and does not wait for it.
+// The system's text on failure.
+core::Status start_detached(const std::vector<std::string>& argv);
 
 }  // namespace tabloom::platform

@@ -10,6 +10,7 @@
 
 #include "gui/app.h"
 #include "gui/log.h"
+#include "gui/open_link.h"
 #include "gui/shell.h"
 #include "gui/shell/draw.h"
 
@@ -186,6 +187,7 @@ HostServices desktop_host_services() {
     return out;
   };
   host.set_clipboard_plain = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  host.open_link = open_link_with_desktop;
   return host;
 }
 
