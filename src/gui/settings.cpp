@@ -2,6 +2,7 @@
 #include "gui/settings.h"
 
 #include "gui/app.h"
+#include "gui/ui_helpers.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -20,6 +21,7 @@ SettingsFiles load_settings(GuiApp& app) {
   app.engine.prefs = files.prefs.prefs;
   UiState state = UiState::new_default();
   state.system_theme = true;  // a first start follows the desktop
+  state.format_region = detect_format_region();
   if (files.ui_path) {
     core::Result<std::string> text = platform::read_file(*files.ui_path);
     if (text.ok()) {

@@ -7,6 +7,7 @@
 #include "gui/app.h"
 #include "gui/control_methods.h"
 #include "gui/params.h"
+#include "gui/ui_helpers.h"
 
 namespace tabloom::gui {
 
@@ -27,10 +28,6 @@ core::Result<JsonValue> single(std::string key, JsonValue value) {
   JsonValue r = JsonValue::object();
   r.set(std::move(key), std::move(value));
   return r;
-}
-
-std::string theme_mode_name(const UiState& s) {
-  return s.system_theme ? "system" : (s.dark ? "dark" : "light");
 }
 
 // A number, rounded (halves away from zero) and clamped; "auto"-like texts
@@ -95,7 +92,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     } else {
       return core::Result<JsonValue>(core::make_error("theme mode must be system, light, or dark"));
     }
-    return single("mode", theme_mode_name(ui));
+    return single("mode", std::string(theme_mode_name(ui)));
   }
   if (id == "view.animations") return toggle(ui.animations);
   if (id == "options.autoComplete") return toggle(ui.autocomplete);

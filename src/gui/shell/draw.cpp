@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "gui/app.h"
+#include "gui/ui_helpers.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -194,7 +195,7 @@ void load_interface_fonts() {
 void draw_frame(GuiApp& app) {
   // No desktop theme is known yet, so the dark setting decides.
   g_palette = app.ui_state.dark ? &kDark : &kLight;
-  ImGui::GetIO().FontGlobalScale = static_cast<float>(app.ui_state.interface_scale) / 100.0f;
+  ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
   const float width = app.window_size.first;
   const float height = app.window_size.second;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
