@@ -473,7 +473,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     docs.push_back(std::move(one));
   }
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
-  r.set("backstage", JsonValue());
+  r.set("backstage", app.backstage ? JsonValue(*app.backstage) : JsonValue());
   if (app.dialog) {
     JsonValue d = JsonValue::object();
     d.set("name", app.dialog->kind);

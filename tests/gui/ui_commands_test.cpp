@@ -58,6 +58,7 @@ TEST(UiCommands, ThemeScaleLanguageRegionAndBackstage) {
   EXPECT_EQ(
       run(h, "ui.backstage", R"({"page":"nope"})").as_string().rfind("error: unknown File page nope", 0), 0u);
   EXPECT_EQ(h.app.backstage, "print");  // a failure changes nothing
+  EXPECT_EQ(h.call("ui.inspect").find("result")->find("backstage")->as_string(), "print");
 }
 
 TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {
