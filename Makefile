@@ -13,7 +13,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench debug test-asan fuzz clang format clean
+.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang format clean
 
 all: build
 
@@ -29,6 +29,10 @@ build: configure
 run: build
 	@$(BUILD_DIR)/apps/yxo-sheets-cli/yxo-sheets-cli run --quiet --out $(BUILD_DIR)/budget.json --script examples/budget.jsonl
 	@$(BUILD_DIR)/apps/yxo-sheets-cli/yxo-sheets-cli cat $(BUILD_DIR)/budget.json
+
+# The desktop program; GUI_ARGS are passed on (files, --control PORT).
+gui: build
+	@$(BUILD_DIR)/apps/yxo-sheets/yxo-sheets $(GUI_ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -21,8 +21,19 @@ PACKAGES=(
   libisal-dev
   libpng-dev
   libjpeg-dev
+  # the desktop program: window and input, OpenGL, the immediate-mode toolkit
+  # with its backend sources, text shaping; Xvfb and a software OpenGL for
+  # its tests and screenshots
+  libsdl2-dev
+  libimgui-dev
   libfreetype-dev
   libfontconfig-dev
+  libharfbuzz-dev
+  libgl-dev
+  xvfb
+  xauth
+  libgl1-mesa-dri
+  libegl-mesa0
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

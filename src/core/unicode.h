@@ -13,6 +13,8 @@ namespace tabloom::core {
 // sequence yields U+FFFD and advances by one byte.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t cp);
+// True when the bytes are well-formed UTF-8 (an encoded U+FFFD counts as well-formed).
+bool is_valid_utf8(std::string_view text);
 
 bool is_ascii(std::string_view text);
 bool is_white_space(char32_t cp);  // Unicode White_Space

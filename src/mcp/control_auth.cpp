@@ -17,16 +17,6 @@ constexpr std::string_view kNotLoopback =
     "refusing to read the local control token for a non-loopback host; set TABLOOM_CONTROL_TOKEN explicitly if "
     "this connection is trusted";
 
-bool valid_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t cp = core::decode_utf8(text, pos);
-    if (cp == 0xFFFD && text.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::uint16_t> control_port_of(std::string_view address) {
@@ -45,7 +35,7 @@ core::Result<std::string> client_control_token(std::string_view address) {
   std::optional<std::string> explicit_token;
   if (value != nullptr) {
     explicit_token = std::string(value);
-    if (!valid_utf8(*explicit_token)) return core::make_error("control token is not valid Unicode");
+    if (!core::is_valid_utf8(*explicit_token)) return core::make_error("control token is not valid Unicode");
   }
   return read_local_control_token(address, explicit_token);
 }
@@ -67,7 +57,7 @@ core::Result<std::string> read_local_control_token(std::string_view address,
   YXO_ASSIGN_OR_RETURN(std::string text,
                        platform::read_token_file(folder + "/" + platform::control_token_file_name(*port),
                                                  platform::kMaxControlTokenBytes + 4096));
-  if (!valid_utf8(text)) return core::make_error("the control token file is not UTF-8 text");
+  if (!core::is_valid_utf8(text)) return core::make_error("the control token file is not UTF-8 text");
   const std::string token(core::trim_white_space(text));
   YXO_TRY(platform::validate_control_token(token));
   return token;

@@ -31,8 +31,10 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"engine", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
       {"mcp", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
                "engine"}},
+      {"gui", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+               "engine", "mcp"}},
       {"apps", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-                "engine", "mcp"}},
+                "engine", "mcp", "gui"}},
   };
   return table;
 }

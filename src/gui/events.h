@@ -1,0 +1,197 @@
+// The program's own input events, made from the window system's events and
+// from the control channel's injection alike, so that tests drive the
+// interface through exactly the path a user's typing takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tabloom::gui {
+
+enum class Key : std::uint8_t {
+  None,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  Escape,
+  Tab,
+  Backspace,
+  Enter,
+  Space,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Copy,
+  Cut,
+  Paste,
+  Colon,
+  Comma,
+  Backslash,
+  Slash,
+  Pipe,
+  Questionmark,
+  Exclamationmark,
+  OpenBracket,
+  CloseBracket,
+  OpenCurlyBracket,
+  CloseCurlyBracket,
+  Backtick,
+  Minus,
+  Period,
+  Plus,
+  Equals,
+  Semicolon,
+  Quote,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  F13,
+  F14,
+  F15,
+  F16,
+  F17,
+  F18,
+  F19,
+  F20,
+  F21,
+  F22,
+  F23,
+  F24,
+  F25,
+  F26,
+  F27,
+  F28,
+  F29,
+  F30,
+  F31,
+  F32,
+  F33,
+  F34,
+  F35,
+  BrowserBack,
+  ShiftLeft,
+  ShiftRight,
+  ControlLeft,
+  ControlRight,
+  AltLeft,
+  AltRight,
+  SuperLeft,
+  SuperRight,
+  IntlBackslash,
+};
+
+struct Modifiers {
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool mac_cmd = false;
+  bool command = false;
+  bool operator==(const Modifiers&) const = default;
+};
+
+enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
+
+struct InputEvent {
+  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton };
+  Kind kind = Kind::Key;
+  Key key = Key::None;
+  bool pressed = false;
+  Modifiers modifiers;
+  std::string text;
+  float x = 0;
+  float y = 0;
+  PointerButton button = PointerButton::Primary;
+
+  static InputEvent key_event(Key k, bool down, Modifiers m) {
+    InputEvent e;
+    e.kind = Kind::Key;
+    e.key = k;
+    e.pressed = down;
+    e.modifiers = m;
+    return e;
+  }
+  static InputEvent text_event(std::string t) {
+    InputEvent e;
+    e.kind = Kind::Text;
+    e.text = std::move(t);
+    return e;
+  }
+  static InputEvent moved(float px, float py) {
+    InputEvent e;
+    e.kind = Kind::PointerMoved;
+    e.x = px;
+    e.y = py;
+    return e;
+  }
+  static InputEvent button_event(float px, float py, PointerButton b, bool down, Modifiers m) {
+    InputEvent e;
+    e.kind = Kind::PointerButton;
+    e.x = px;
+    e.y = py;
+    e.button = b;
+    e.pressed = down;
+    e.modifiers = m;
+    return e;
+  }
+};
+
+// F1 to F35 by number.
+constexpr Key function_key(int n) { return static_cast<Key>(static_cast<int>(Key::F1) + n - 1); }
+
+using InputBatch = std::vector<InputEvent>;
+
+// The key for a control-channel key name: the toolkit's names exactly,
+// then this program's lower-case aliases ("enter", "esc", "f2" ...).
+Key parse_key_name(std::string_view name);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,173 @@
+// Start-up of the desktop program.
+#include "gui/launch.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/executor.h"
+#include "gui/app.h"
+#include "gui/control_methods.h"
+#include "gui/control_server.h"
+#include "gui/log.h"
+#include "gui/settings.h"
+#include "gui/shell.h"
+#include "io/builtin_codecs.h"
+#include "mcp/confinement.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+void log_line(const std::string& text, LogLevel level = LogLevel::Info, std::string_view target = "tabloom") {
+  log_record(level, target, text);
+}
+
+// The log file in the settings folder's "logs", or standard error only.
+void open_program_log() {
+  Logger& logger = program_logger();
+  std::optional<std::string> dir = platform::settings_enabled() ? platform::settings_dir() : std::nullopt;
+  if (!dir) {
+    logger.discard_buffer();
+    return;
+  }
+  core::Result<std::string> opened = logger.open_log_file(*dir + "/logs");
+  if (opened.ok()) {
+    log_line(std::string(kVersionText) + ", log file " + opened.value());
+  } else {
+    log_line("no log file: " + opened.error(), LogLevel::Warn);
+  }
+}
+
+core::Result<engine::AutomationPolicyRef> control_policy_of(const LaunchOptions& options) {
+  std::optional<engine::CommandAllowList> commands;
+  if (options.allow_commands) {
+    YXO_ASSIGN_OR_RETURN(engine::CommandAllowList list, mcp::parse_allowed_commands(*options.allow_commands));
+    commands = std::move(list);
+  }
+  return mcp::set_automation_roots(options.read_root, options.write_root, std::move(commands));
+}
+
+void open_file(GuiApp& app, const std::string& path) {
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("path", path);
+  core::Result<core::json::JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
+  if (!opened.ok()) {
+    app.message_box = MessageBox{"YXO Sheets", user_error_text(opened.error())};
+  } else {
+    app.ui_state.note_recent(path);
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  std::uint32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (v > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(v);
+}
+
+LaunchOptions parse_launch_options(const std::vector<std::string>& args,
+                                   const std::optional<std::string>& env_port) {
+  LaunchOptions o;
+  for (const std::string& a : args) {
+    if (a == "--version" || a == "-V") {
+      o.version = true;
+      return o;
+    }
+  }
+  if (env_port) o.control_port = parse_port(*env_port);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_next = i + 1 < args.size();
+    if (a == "--control") {
+      o.control_port = has_next ? parse_port(args[i + 1]) : std::nullopt;
+      ++i;
+    } else if (a == "--sample") {
+      o.sample = has_next ? args[i + 1] : std::string("sales");
+      ++i;
+    } else if ((a == "--allow-commands" || a == "--read-root" || a == "--write-root") && has_next) {
+      std::optional<std::string>& slot =
+          a == "--allow-commands" ? o.allow_commands : (a == "--read-root" ? o.read_root : o.write_root);
+      slot = args[++i];
+    } else if (a.rfind("-psn_", 0) != 0) {
+      o.files.push_back(a);
+    }
+  }
+  return o;
+}
+
+int app_main(int argc, char** argv) {
+  const double started_at_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count()) /
+                               1000.0;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const LaunchOptions options = parse_launch_options(args, platform::env_var("TABLOOM_CONTROL_PORT"));
+  if (options.version) {
+    std::printf("%.*s\n", static_cast<int>(kVersionText.size()), kVersionText.data());
+    return 0;
+  }
+  core::Result<engine::AutomationPolicyRef> policy = control_policy_of(options);
+  if (!policy.ok()) {
+    std::fprintf(stderr, "Error: %s\n", policy.error().c_str());
+    return 1;
+  }
+  set_log_thread_name("main");
+  (void)program_logger();
+  open_program_log();
+  io::install_builtin_codecs();
+  engine::Engine engine;
+  if (options.sample) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("sample", *options.sample);
+    core::Result<core::json::JsonValue> made = engine::execute(engine, "file.new", std::move(p));
+    if (!made.ok()) log_line("sample " + *options.sample + ": " + made.error(), LogLevel::Warn);
+  }
+  if (engine.active_document() == nullptr) engine.new_workbook();
+  GuiApp app(std::move(engine));
+  app.host = desktop_host_services();
+  app.control_policy = policy.value();
+  app.drain_host_requests();
+  const SettingsFiles settings = load_settings(app);
+  for (const std::string& path : options.files) open_file(app, path);
+
+  WindowOptions window;
+  window.started_at_ms = started_at_ms;
+  const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
+    if (!options.control_port) return;
+    core::Result<ControlServerStart> started =
+        start_control_server(*options.control_port, std::move(repaint));
+    if (!started.ok()) {
+      log_line("control channel on port " + std::to_string(*options.control_port) + ": " + started.error(),
+               LogLevel::Error);
+      return;
+    }
+    app.control_requests = started.value().queue;
+    log_line(started.value().token_file.empty() ? "control channel authentication uses TABLOOM_CONTROL_TOKEN"
+                                                : "control channel token file: " + started.value().token_file,
+             LogLevel::Info, "tabloom::control_server");
+    log_line("control channel listening on 127.0.0.1:" + std::to_string(*options.control_port),
+             LogLevel::Info, "tabloom::control_server");
+  });
+  shutdown_control_server();
+  if (result.kind != ShellResult::Kind::Closed) {
+    std::fprintf(stderr, "Error: %s\n", result.error.c_str());
+    // A distinct status lets scripts and tests tell a machine without a
+    // display or OpenGL apart from a failure of the program.
+    return 3;
+  }
+  core::Status saved = save_settings(app, settings);
+  if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
+  return 0;
+}
+
+}  // namespace tabloom::gui

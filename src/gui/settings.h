@@ -1,0 +1,30 @@
+// The settings files of the desktop program: "ui.json" (interface state)
+// and "prefs.json" (the engine's preferences), read once at start-up and
+// written once at exit, each atomically.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "engine/prefs.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+struct SettingsFiles {
+  std::optional<std::string> ui_path;  // none while settings are off
+  engine::PrefsLoad prefs;
+};
+
+// "ui.json" in the settings folder; none while TABLOOM_NO_PREFS is set or
+// there is no folder.
+std::optional<std::string> ui_state_path();
+// Reads both files into the app; a missing or unusable file leaves the
+// defaults (and for "ui.json" follows the system theme).
+SettingsFiles load_settings(GuiApp& app);
+// Writes both files (temporary file, then rename); the first failure is returned.
+core::Status save_settings(const GuiApp& app, const SettingsFiles& files);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,19 @@
+// Drawing one frame of the window with the toolkit's draw lists: the name
+// box and formula bar, the grid with the active cell and the cell editor,
+// the status bar and the message box. Included only by the shell's sources.
+#pragma once
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+inline constexpr float kTopBarHeight = 30.0f;
+inline constexpr float kStatusBarHeight = 22.0f;
+inline constexpr float kNameBoxWidth = 110.0f;
+
+// The interface font: DejaVu Sans when the system has it, else the toolkit's own.
+void load_interface_fonts();
+// Records the grid's rectangles in the app and draws everything.
+void draw_frame(GuiApp& app);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,336 @@
+// The SDL2 window, its OpenGL context and the frame loop.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "gui/app.h"
+#include "gui/log.h"
+#include "gui/open_link.h"
+#include "gui/shell.h"
+#include "gui/shell/draw.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+double now_ms() {
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) /
+         1000.0;
+}
+
+Key key_of(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return function_key(static_cast<int>(k - SDLK_F1) + 1);
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_LEFT:
+      return Key::ArrowLeft;
+    case SDLK_RIGHT:
+      return Key::ArrowRight;
+    case SDLK_UP:
+      return Key::ArrowUp;
+    case SDLK_DOWN:
+      return Key::ArrowDown;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_INSERT:
+      return Key::Insert;
+    default:
+      return Key::None;
+  }
+}
+
+Modifiers modifiers_of(Uint16 mod) {
+  Modifiers m;
+  m.alt = (mod & KMOD_ALT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.command = m.ctrl;
+  return m;
+}
+
+// The window system's events of this frame as the program's own; a close
+// request is reported apart.
+void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      close_requested = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const Key k = key_of(ev.key.keysym.sym);
+      if (k != Key::None)
+        out.push_back(InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod)));
+      break;
+    }
+    case SDL_TEXTINPUT:
+      out.push_back(InputEvent::text_event(ev.text.text));
+      break;
+    case SDL_MOUSEMOTION:
+      out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const PointerButton b = ev.button.button == SDL_BUTTON_RIGHT    ? PointerButton::Secondary
+                              : ev.button.button == SDL_BUTTON_MIDDLE ? PointerButton::Middle
+                                                                      : PointerButton::Primary;
+      out.push_back(InputEvent::button_event(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y),
+                                             b, ev.type == SDL_MOUSEBUTTONDOWN,
+                                             modifiers_of(SDL_GetModState())));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The pointer state the toolkit's widgets see.
+void feed_toolkit(const InputBatch& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::PointerMoved || e.kind == InputEvent::Kind::PointerButton) {
+      io.MousePos = ImVec2(e.x, e.y);
+    }
+    if (e.kind == InputEvent::Kind::PointerButton) {
+      const int index =
+          e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
+      io.MouseDown[index] = e.pressed;
+    }
+  }
+}
+
+Uint32 g_repaint_event = 0;
+
+struct GlWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool modern = true;
+};
+
+GlWindow open_window(const WindowOptions& options, int major, int minor, bool core) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  GlWindow w;
+  w.modern = core;
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+  if (w.window == nullptr) return w;
+  w.context = SDL_GL_CreateContext(w.window);
+  if (w.context == nullptr) {
+    SDL_DestroyWindow(w.window);
+    w.window = nullptr;
+  }
+  return w;
+}
+
+// The back buffer of the frame just drawn, top row first, opaque.
+ScreenshotImage capture(std::uint64_t serial, int width, int height) {
+  ScreenshotImage image;
+  image.serial = serial;
+  image.width = static_cast<std::uint32_t>(width);
+  image.height = static_cast<std::uint32_t>(height);
+  std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  image.rgba.resize(bottom_up.size());
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = bottom_up.data() + static_cast<std::size_t>(height - 1 - y) * row;
+    std::uint8_t* dst = image.rgba.data() + static_cast<std::size_t>(y) * row;
+    for (std::size_t x = 0; x < row; x += 4) {
+      dst[x] = src[x];
+      dst[x + 1] = src[x + 1];
+      dst[x + 2] = src[x + 2];
+      dst[x + 3] = 255;
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+HostServices desktop_host_services() {
+  HostServices host;
+  host.read_clipboard_plain = []() -> std::optional<std::string> {
+    if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+  };
+  host.set_clipboard_plain = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  host.open_link = open_link_with_desktop;
+  return host;
+}
+
+ShellResult run_window(GuiApp& app, const WindowOptions& options,
+                       const std::function<void(RepaintHandle)>& on_created) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
+  }
+  GlWindow w = open_window(options, 3, 3, true);
+  if (w.window == nullptr) {
+    log_record(LogLevel::Error, "tabloom",
+               std::string("graphics: the renderer didn't start on OpenGL 3.3 core (") + SDL_GetError() +
+                   "); trying OpenGL 2.1");
+    w = open_window(options, 2, 1, false);
+  }
+  if (w.window == nullptr) {
+    ShellResult failed{ShellResult::Kind::NoOpenGL,
+                       std::string("OpenGL is not available: ") + SDL_GetError()};
+    SDL_Quit();
+    return failed;
+  }
+  SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  SDL_GL_MakeCurrent(w.window, w.context);
+  if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+    log_record(LogLevel::Info, "tabloom::graphics",
+               std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " + renderer);
+  }
+  SDL_GL_SetSwapInterval(0);
+  SDL_StartTextInput();
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the program keeps its own settings files
+  load_interface_fonts();
+  const bool gl_ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+  if (!gl_ready) {
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(w.context);
+    SDL_DestroyWindow(w.window);
+    SDL_Quit();
+    return ShellResult{ShellResult::Kind::NoOpenGL, "OpenGL is not available: the renderer did not start"};
+  }
+
+  g_repaint_event = SDL_RegisterEvents(1);
+  const Uint32 repaint_type = g_repaint_event;
+  if (on_created) {
+    on_created([repaint_type] {
+      SDL_Event e{};
+      e.type = repaint_type;
+      SDL_PushEvent(&e);  // thread-safe by SDL's contract
+    });
+  }
+
+  const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
+  bool first_frame = true;
+  bool wants_frame = true;
+  bool soon = false;
+  std::vector<std::uint64_t> capture_serials;
+  std::vector<ScreenshotImage> captured;
+  double last = now_ms();
+  for (;;) {
+    InputBatch events;
+    bool close_requested = false;
+    SDL_Event ev;
+    // Idle windows sleep in the event wait: an idle frame does no work.
+    const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
+    if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
+      translate(ev, events, close_requested);
+      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested);
+    }
+    if (close_requested && app.allow_close()) break;
+
+    const double t = now_ms();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w.window, &width, &height);
+    int fb_width = 0, fb_height = 0;
+    SDL_GL_GetDrawableSize(w.window, &fb_width, &fb_height);
+    app.window = WindowRequests{};
+    app.window_size = {static_cast<float>(width), static_cast<float>(height)};
+    // The raw input is gathered before the frame logic serves the queued
+    // requests: input injected by a request reaches the next frame.
+    app.inject_queued_input(events);
+    app.begin_frame(t);
+
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale =
+        ImVec2(width > 0 ? static_cast<float>(fb_width) / static_cast<float>(width) : 1.0f,
+               height > 0 ? static_cast<float>(fb_height) / static_cast<float>(height) : 1.0f);
+    io.DeltaTime = static_cast<float>((t - last) / 1000.0 > 0 ? (t - last) / 1000.0 : 1.0 / 60.0);
+    last = t;
+    feed_toolkit(events);
+    app.handle_input(events);
+    if (w.modern)
+      ImGui_ImplOpenGL3_NewFrame();
+    else
+      ImGui_ImplOpenGL2_NewFrame();
+    ImGui::NewFrame();
+    draw_frame(app);
+    app.end_frame(now_ms(), std::move(captured));
+    captured.clear();
+    ImGui::Render();
+    glViewport(0, 0, fb_width, fb_height);
+    glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (w.modern)
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    else
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    // Screenshots asked for by the previous frame show this finished frame.
+    for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
+    capture_serials = app.window.screenshots;
+    SDL_GL_SwapWindow(w.window);
+    if (first_frame) {
+      first_frame = false;
+      char text[64];
+      std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
+      log_record(LogLevel::Info, "tabloom", text);
+    }
+
+    if (app.window.title)
+      SDL_SetWindowTitle(w.window,
+                         app.window.title->empty() ? options.title.c_str() : app.window.title->c_str());
+    if (app.window.resize) {
+      SDL_SetWindowSize(w.window, static_cast<int>(app.window.resize->first),
+                        static_cast<int>(app.window.resize->second));
+    }
+    if (app.window.focus) SDL_RaiseWindow(w.window);
+    if (app.window.close) break;
+    wants_frame =
+        app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
+    soon = app.window.repaint_soon;
+  }
+
+  if (w.modern)
+    ImGui_ImplOpenGL3_Shutdown();
+  else
+    ImGui_ImplOpenGL2_Shutdown();
+  ImGui::DestroyContext();
+  SDL_GL_DeleteContext(w.context);
+  SDL_DestroyWindow(w.window);
+  SDL_Quit();
+  return ShellResult{};
+}
+
+}  // namespace tabloom::gui

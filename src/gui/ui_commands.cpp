@@ -1,0 +1,226 @@
+// The interface's own command ids: they change the interface state, never a
+// workbook, and never reach the engine.
+#include <array>
+#include <cmath>
+
+#include "core/unicode.h"
+#include "gui/app.h"
+#include "gui/control_methods.h"
+#include "gui/params.h"
+#include "gui/ui_helpers.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
+                                                             "saveAs", "print", "export", "options"};
+
+core::Result<JsonValue> on_result(bool on) {
+  JsonValue r = JsonValue::object();
+  r.set("on", on);
+  return r;
+}
+
+core::Result<JsonValue> single(std::string key, JsonValue value) {
+  JsonValue r = JsonValue::object();
+  r.set(std::move(key), std::move(value));
+  return r;
+}
+
+// A number, rounded (halves away from zero) and clamped; "auto"-like texts
+// and anything else are the caller's.
+std::optional<double> finite_number(const JsonValue& params, std::string_view key) {
+  const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
+  if (m == nullptr || !m->is_number()) return std::nullopt;
+  const double x = m->as_number().as_f64();
+  if (!std::isfinite(x)) return std::nullopt;
+  return std::round(x);
+}
+
+core::Result<JsonValue> set_percent(const JsonValue& params, std::string_view default_word, double low,
+                                    double high, std::uint16_t fallback, std::uint16_t& slot,
+                                    std::string_view error) {
+  if (std::optional<std::string> word = text_param(params, "percent")) {
+    if (!core::equals_ascii_ci(*word, default_word)) return core::make_error(std::string(error));
+    slot = fallback;
+  } else if (std::optional<double> x = finite_number(params, "percent")) {
+    slot = static_cast<std::uint16_t>(*x < low ? low : (*x > high ? high : *x));
+  } else {
+    return core::make_error(std::string(error));
+  }
+  return single("percent", static_cast<unsigned>(slot));
+}
+
+}  // namespace
+
+std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
+                                                        const JsonValue& params) {
+  UiState& ui = app.ui_state;
+  auto toggle = [&params](bool& flag) {
+    const std::optional<bool> on = flag_param(params, "on");
+    flag = on ? *on : !flag;
+    return on_result(flag);
+  };
+  if (id == "ui.printSettings" || id == "ui.printSubmit") {
+    return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
+  }
+  if (id == "ui.ribbonTab") {
+    ui.ribbon_tab = text_param(params, "tab").value_or("Home");
+    return core::Result<JsonValue>(JsonValue());
+  }
+  if (id == "view.collapseRibbon") {
+    ui.ribbon_collapsed = !ui.ribbon_collapsed;
+    return core::Result<JsonValue>(JsonValue());
+  }
+  if (id == "view.expandFormulaBar") return toggle(ui.formula_bar_expanded);
+  if (id == "view.darkMode") {
+    const std::optional<bool> on = flag_param(params, "on");
+    ui.dark = on ? *on : !ui.dark;
+    ui.system_theme = false;
+    return on_result(ui.dark);
+  }
+  if (id == "view.theme") {
+    const std::string mode = text_param(params, "mode").value_or("");
+    if (mode == "system") {
+      ui.system_theme = true;
+    } else if (mode == "light" || mode == "dark") {
+      ui.dark = mode == "dark";
+      ui.system_theme = false;
+    } else {
+      return core::Result<JsonValue>(core::make_error("theme mode must be system, light, or dark"));
+    }
+    return single("mode", std::string(theme_mode_name(ui)));
+  }
+  if (id == "view.animations") return toggle(ui.animations);
+  if (id == "options.autoComplete") return toggle(ui.autocomplete);
+  if (id == "options.csvAsText") return toggle(ui.csv_as_text);
+  if (id == "view.interfaceScale") {
+    return set_percent(params, "auto", 75, 200, 100, ui.interface_scale,
+                       "missing `percent` (75\u2013200, or \"auto\")");
+  }
+  if (id == "view.gridScale") {
+    return set_percent(params, "default", 50, 300, 100, ui.grid_scale,
+                       "missing `percent` (50\u2013300, or \"default\")");
+  }
+  if (id == "app.language.set") {
+    std::optional<std::string> code = text_param(params, "language");
+    if (!code) code = text_param(params, "code");
+    const std::string language = code ? language_from_code(core::trim_white_space(*code)) : std::string();
+    if (language.empty()) {
+      return core::Result<JsonValue>(
+          core::make_error("unknown language " + code.value_or("") +
+                           " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")"));
+    }
+    ui.language = language;
+    return single("language", language);
+  }
+  if (id == "app.region.set") {
+    std::optional<std::string> tag = text_param(params, "region");
+    if (!tag) tag = text_param(params, "tag");
+    const std::optional<core::Region> region = tag ? core::region_from_tag(*tag) : std::nullopt;
+    if (!region) return core::Result<JsonValue>(core::make_error("unknown region " + tag.value_or("")));
+    ui.format_region = *region;
+    app.engine.set_format_region(*region);
+    return single("region", std::string(core::tag(*region)));
+  }
+  if (id == "app.region.get") return single("region", std::string(core::tag(ui.format_region)));
+  if (id == "app.language.english" || id == "app.language.japanese") {
+    ui.language = id == "app.language.english" ? "en" : "ja";
+    return single("language", ui.language);
+  }
+  if (id == "ui.backstage") {
+    const std::optional<std::string> given = text_param(params, "page");
+    const std::string page(given ? core::trim_white_space(*given) : std::string_view("home"));
+    if (page == "close" || page == "none" || page.empty()) {
+      app.backstage.reset();
+    } else {
+      bool known = false;
+      for (std::string_view p : kBackstagePages) known = known || p == page;
+      if (!known) {
+        return core::Result<JsonValue>(
+            core::make_error("unknown File page " + page +
+                             " (use home, new, open, info, saveAs, print, export, options or close)"));
+      }
+      app.open_backstage(page);
+    }
+    return single("page", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+  }
+  if (id == "ui.dialog") {
+    app.run_command(text_param(params, "name").value_or(""), params);
+    return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
+  }
+  if (id == "ui.message.dismiss") {
+    app.message_box.reset();
+    return core::Result<JsonValue>(JsonValue());
+  }
+  if (id == "ui.notice") {
+    if (!app.notice) return core::Result<JsonValue>(JsonValue());
+    JsonValue r = JsonValue::object();
+    if (app.notice->action) {
+      JsonValue action = JsonValue::array();
+      action.push_back(app.notice->action->first);
+      action.push_back(app.notice->action->second);
+      r.set("action", std::move(action));
+    } else {
+      r.set("action", JsonValue());
+    }
+    r.set("kind", app.notice->warning ? "warning" : "info");
+    r.set("text", app.notice->text);
+    return core::Result<JsonValue>(std::move(r));
+  }
+  if (id == "ui.notice.dismiss") {
+    app.notice.reset();
+    return core::Result<JsonValue>(JsonValue());
+  }
+  return std::nullopt;
+}
+
+void GuiApp::run_command(std::string_view id, const JsonValue& params) {
+  if (id.empty()) return;
+  DialogState d;
+  d.kind = std::string(id);
+  d.title = std::string(id);
+  if (params.is_object()) {
+    for (const JsonValue::Member& m : params.members()) {
+      if (m.first != "name") d.values.set(m.first, m.second);
+    }
+  }
+  dialog = std::move(d);
+}
+
+void GuiApp::open_backstage(std::string page) {
+  if (!backstage_enabled) return;
+  if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+  backstage = std::move(page);
+}
+
+core::Result<JsonValue> GuiApp::answer_invalid_draft_prompt(std::string_view choice) {
+  if (!dialog || dialog->kind != "invalidDraftClose") {
+    return core::make_error("the invalid-draft close prompt is no longer open");
+  }
+  if (choice == "edit") {
+    dialog.reset();
+    if (cell_editor) edit_mode = EditMode::Edit;
+    window.repaint = true;
+    JsonValue r = JsonValue::object();
+    r.set("closed", false);
+    r.set("editing", true);
+    return r;
+  }
+  if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
+  const std::string action = text_param(dialog->values, "action").value_or("file.close");
+  cell_editor.reset();
+  edit_mode = EditMode::Ready;
+  dialog.reset();
+  if (action == "quit") {
+    close_confirmed = true;
+    window.close = true;
+    return single("quit", true);
+  }
+  return execute_tracking_clipboard("file.close", JsonValue::object());
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,68 @@
+// Completion words and argument hints: LAMBDA names, the catalog, and
+// matching by whole words and by their parts.
+#include "gui/completion.h"
+
+#include <gtest/gtest.h>
+
+#include "model/names.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using Params = std::optional<std::vector<std::string>>;
+
+TEST(Completion, LambdaParameters) {
+  EXPECT_EQ(lambda_parameters("=LAMBDA(price, rate, price*(1+rate))"), Params({"price", "rate"}));
+  EXPECT_EQ(lambda_parameters("=_xlfn.LAMBDA(_xlpm.x, _xlpm.x+1)"), Params({"x"}));
+  EXPECT_EQ(lambda_parameters("=LAMBDA(x, x+1)(5)"), std::nullopt);
+  EXPECT_EQ(lambda_parameters("=LAMBDA(a, IF(a>0, \"p, \"\"q\"\"\", {1,2}))"), Params({"a"}));
+  EXPECT_EQ(lambda_parameters("=LAMBDA()"), Params(std::vector<std::string>{}));
+  EXPECT_EQ(lambda_parameters("=LAMBDA(1)"), Params(std::vector<std::string>{}));
+  EXPECT_EQ(lambda_parameters("=SUM(1,2)"), std::nullopt);
+  EXPECT_EQ(lambda_parameters("=LAMBDA(x, x"), std::nullopt);
+}
+
+model::DefinedName name_of(std::string name, std::string formula, std::optional<std::uint64_t> scope = {},
+                           bool hidden = false) {
+  model::DefinedName n;
+  n.name = std::move(name);
+  n.formula = std::move(formula);
+  n.scope = scope;
+  n.hidden = hidden;
+  return n;
+}
+
+TEST(Completion, CandidatesAndHints) {
+  model::Workbook wb;
+  wb.names.push_back(name_of("ADDTAX", "=LAMBDA(price, rate, price*(1+rate))"));
+  wb.names.push_back(name_of("Secret", "=LAMBDA(x, x)", std::nullopt, true));
+  wb.names.push_back(name_of("Other", "=LAMBDA(x, x)", 1));
+  wb.names.push_back(name_of("addtax", "=LAMBDA(amount, amount*2)", 0));
+  const std::vector<std::string> words = completion_candidates(wb, 0);
+  EXPECT_NE(std::find(words.begin(), words.end(), "addtax"),
+            words.end());  // the sheet's own hides the workbook's
+  EXPECT_EQ(std::find(words.begin(), words.end(), "ADDTAX"), words.end());
+  EXPECT_EQ(std::find(words.begin(), words.end(), "Secret"), words.end());
+  EXPECT_EQ(std::find(words.begin(), words.end(), "Other"), words.end());
+  EXPECT_EQ(hint_signature(wb, 0, "ADDTAX"), "addtax(amount)");
+  EXPECT_EQ(hint_signature(wb, 1, "ADDTAX"), "ADDTAX(price, rate)");
+  EXPECT_EQ(hint_description(wb, 1, "ADDTAX"), std::nullopt);  // blank comment
+  ASSERT_TRUE(hint_signature(wb, 0, "sum").has_value());
+  EXPECT_EQ(hint_signature(wb, 0, "sum")->rfind("SUM(", 0), 0u);
+  EXPECT_TRUE(hint_description(wb, 0, "SUM").has_value());
+}
+
+TEST(Completion, MatchingByWordsAndParts) {
+  const std::vector<std::string> candidates = {"DISTINCT", "NORM.DIST", "SUM", "T.TEST", "TEXT"};
+  EXPECT_EQ(matching_completions(candidates, "dist"), (std::vector<std::string>{"DISTINCT", "NORM.DIST"}));
+  EXPECT_EQ(matching_completions(candidates, "TEST"), (std::vector<std::string>{"T.TEST"}));
+  EXPECT_EQ(matching_completions(candidates, "te"), (std::vector<std::string>{"T.TEST", "TEXT"}));
+  EXPECT_TRUE(matching_completions(candidates, "").empty());
+  model::Workbook wb;
+  const std::vector<std::string> all = completion_candidates(wb, 0);
+  EXPECT_EQ(matching_completions(all, "s").size(), kMaxCompletions);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

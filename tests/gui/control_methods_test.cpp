@@ -1,0 +1,238 @@
+// The control method table served by the frame: commands, the automation
+// policy on every command and path, secrets kept out of the report,
+// injected input, key names and screenshots.
+#include "gui/control_methods.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app_harness.h"
+#include "engine/automation.h"
+#include "gui/events.h"
+#include "io/base64.h"
+#include "io/builtin_codecs.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+using test::reply_error;
+using test::reply_ok;
+
+TEST(ControlMethods, CommandsByIdAndUnknownMethods) {
+  Harness h;
+  EXPECT_TRUE(reply_ok(
+      h.call("engine.execute", object_of(R"({"id":"cell.set","params":{"cell":"B2","input":"5"}})"))));
+  JsonValue got = h.call("cell.get", object_of(R"({"cell":"B2"})"));
+  ASSERT_TRUE(reply_ok(got));
+  EXPECT_EQ(got.find("result")->find("input")->as_string(), "5");
+  EXPECT_EQ(reply_error(h.call("engine.execute", object_of(R"({"params":null})"))), "missing `command`");
+  EXPECT_EQ(reply_error(h.call("UI.INSPECT")), "unknown method `UI.INSPECT`");
+  // A registered command id is a method of its own.
+  EXPECT_TRUE(reply_ok(h.call("cell.set", object_of(R"({"cell":"C3","input":"x"})"))));
+  const JsonValue journal = h.call("engine.journal");
+  ASSERT_TRUE(reply_ok(journal));
+  EXPECT_GE(journal.find("result")->items().size(), 2u);
+}
+
+TEST(ControlMethods, CommandSearchIgnoresLetterCaseAndListsInterfaceRows) {
+  Harness h;
+  const JsonValue lower = h.call("engine.commands", object_of(R"({"search":"dark mode"})"));
+  const JsonValue upper = h.call("engine.commands", object_of(R"({"search":"DARK MODE"})"));
+  ASSERT_TRUE(reply_ok(lower));
+  EXPECT_EQ(*lower.find("result"), *upper.find("result"));
+  bool found_ui_row = false;
+  for (const JsonValue& e : lower.find("result")->items()) {
+    if (e.find("id")->as_string() == "view.darkMode") found_ui_row = e.find("ui") != nullptr;
+  }
+  EXPECT_TRUE(found_ui_row);
+}
+
+class ConfinedControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    io::install_builtin_codecs();
+    std::filesystem::create_directories(dir_.path() / "in");
+    std::filesystem::create_directories(dir_.path() / "out");
+    engine::CommandAllowList allowed;
+    allowed.add_entry("cell.*");
+    allowed.add_entry("file.*");
+    core::Result<engine::AutomationPolicy> policy =
+        engine::AutomationPolicy::make(allowed, dir_.str("in"), dir_.str("out"));
+    ASSERT_TRUE(policy.ok()) << policy.error();
+    h_.app.control_policy = std::make_shared<const engine::AutomationPolicy>(std::move(policy).value());
+  }
+  test::ScratchDir dir_{"confined"};
+  Harness h_;
+};
+
+TEST_F(ConfinedControl, CommandsOutsideTheListAreRefusedButTheUserIsNot) {
+  EXPECT_TRUE(reply_ok(h_.call("cell.set", object_of(R"({"cell":"A1","input":"1"})"))));
+  const JsonValue refused =
+      h_.call("engine.execute", object_of(R"({"command":"selection.set","params":{"range":"B2"}})"));
+  EXPECT_NE(reply_error(refused).find("is not allowed"), std::string::npos) << reply_error(refused);
+  EXPECT_NE(reply_error(h_.call("sheet.read", object_of("{}"))).find("is not allowed"), std::string::npos);
+  // The policy is the control channel's: the person at the window is not confined.
+  EXPECT_EQ(h_.app.engine.automation_policy, nullptr);
+  h_.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
+  h_.frame();
+  EXPECT_EQ(h_.app.name_box_text(), "A2");
+}
+
+TEST_F(ConfinedControl, OpenSaveAndScreenshotPathsAreChecked) {
+  const std::string outside = (std::filesystem::temp_directory_path() / "yxo-gui-outside.xlsx").string();
+  EXPECT_FALSE(reply_ok(h_.call("app.open", object_of(R"({"path":")" + outside + R"("})"))));
+  EXPECT_FALSE(reply_ok(h_.call("app.save", object_of(R"({"path":")" + outside + R"("})"))));
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  const JsonValue shot =
+      h_.call("ui.screenshot", object_of(R"({"path":")" + dir_.str("in/shot.png") + R"("})"));
+  EXPECT_FALSE(reply_ok(shot));
+  EXPECT_TRUE(h_.app.pending_screenshots.empty());
+  // Inside the write root the save goes through.
+  const JsonValue saved = h_.call("app.save", object_of(R"({"path":")" + dir_.str("out/a.xlsx") + R"("})"));
+  EXPECT_TRUE(reply_ok(saved)) << reply_error(saved);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "out" / "a.xlsx"));
+}
+
+TEST(ControlMethods, InspectionNeverReportsPasswords) {
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"protectSheet","password":"hunter2"})"))));
+  const JsonValue set =
+      h.call("ui.dialog.set", object_of(R"({"field":"confirmPassword","value":"hunter2"})"));
+  ASSERT_TRUE(reply_ok(set));
+  h.app.dialog->values.set("nested", object_of(R"({"list":[{"Password":"hunter2","hint":"cat"}]})"));
+  const JsonValue report = h.call("ui.inspect");
+  const std::string text = core::json::to_string(report);
+  EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+  EXPECT_EQ(core::json::to_string(set).find("hunter2"), std::string::npos);
+  EXPECT_NE(text.find("\"cat\""), std::string::npos);  // other values are reported
+  EXPECT_EQ(report.find("result")->find("dialog")->find("name")->as_string(), "protectSheet");
+}
+
+TEST(ControlMethods, InspectReportsEditorAndMode) {
+  Harness h;
+  JsonValue report = h.call("ui.inspect");
+  EXPECT_TRUE(report.find("result")->find("editor")->is_null());
+  EXPECT_TRUE(report.find("result")->find("message")->is_null());
+  ASSERT_TRUE(reply_ok(h.call("ui.edit.begin", object_of(R"({"text":"ab"})"))));
+  ASSERT_TRUE(reply_ok(h.call("ui.edit.text", object_of(R"({"text":"xyz"})"))));
+  report = h.call("ui.inspect");
+  const JsonValue* editor = report.find("result")->find("editor");
+  ASSERT_TRUE(editor->is_object());
+  EXPECT_EQ(editor->find("cell")->as_string(), "A1");
+  EXPECT_EQ(editor->find("text")->as_string(), "xyz");
+  EXPECT_EQ(report.find("result")->find("mode")->as_string(), "Enter");
+  EXPECT_TRUE(reply_ok(h.call("ui.edit.commit", object_of(R"({"move":"sideways"})"))));
+  EXPECT_EQ(h.app.name_box_text(), "A2");  // an unknown move text moves down
+  EXPECT_EQ(reply_error(h.call("ui.edit.text")), "not editing");
+}
+
+TEST(ControlMethods, ParametersOfAnotherTypeCountAsAbsent) {
+  Harness h;
+  const JsonValue r = h.call("ui.set", object_of(R"({"dark":"yes"})"));
+  ASSERT_TRUE(reply_ok(r));
+  EXPECT_FALSE(r.find("result")->find("dark")->as_bool());
+  ASSERT_TRUE(reply_ok(h.call("ui.resize", object_of(R"({"width":100})"))));
+  ASSERT_TRUE(h.app.window.resize.has_value());
+  EXPECT_EQ(h.app.window.resize->first, 400.0f);
+  EXPECT_EQ(h.app.window.resize->second, 300.0f);
+}
+
+TEST(ControlMethods, KeyNames) {
+  struct Case {
+    const char* name;
+    Key key;
+  };
+  const Case cases[] = {
+      {"F5", function_key(5)}, {"f5", Key::None},      {"f2", function_key(2)}, {"F35", function_key(35)},
+      {"F36", Key::None},      {"ENTER", Key::Enter},  {"Return", Key::Enter},  {"return", Key::Enter},
+      {"Esc", Key::Escape},    {"esc", Key::Escape},   {"a", Key::A},           {"KeyZ", Key::Z},
+      {"Digit7", Key::Num7},   {"\u2212", Key::Minus}, {" ", Key::Space},       {"MetaLeft", Key::SuperLeft},
+      {"", Key::None},         {"Keyz", Key::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_key_name(c.name), c.key) << c.name;
+}
+
+TEST(ControlMethods, InjectedInputBatches) {
+  Harness h;
+  EXPECT_EQ(reply_error(h.call("ui.key", object_of(R"({"key":"f5"})"))), "unknown or missing `key`");
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"a","ctrl":true})"))));
+  // Served in the frame, delivered in the next one: still queued here.
+  ASSERT_EQ(h.app.injected_input.size(), 1u);
+  const InputBatch& keys = h.app.injected_input.front();
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(keys[0].pressed && !keys[1].pressed);
+  EXPECT_TRUE(keys[0].modifiers.ctrl && keys[0].modifiers.command);
+  h.app.injected_input.clear();
+  h.send("ui.click", object_of(R"({"x":5,"y":6,"count":2})"));
+  h.send("ui.drag", object_of(R"({"x":0,"y":0,"toX":10,"toY":20,"steps":0})"));
+  h.app.begin_frame(h.now);
+  ASSERT_EQ(h.app.injected_input.size(), 2u + 4u);
+  EXPECT_EQ(h.app.injected_input[1].size(), 4u);  // two press/release pairs in one frame
+  EXPECT_EQ(h.app.injected_input[4][0].x, 10.0f);
+  EXPECT_EQ(h.app.injected_input[4][0].y, 20.0f);
+  const JsonValue centre = h.call("ui.cell.click", object_of(R"({"cell":"B3"})"));
+  ASSERT_TRUE(reply_ok(centre));
+  const Rect b3 = h.app.cell_rect(*h.app.grid_area, 2, 1);
+  EXPECT_EQ(centre.find("result")->find("x")->as_number().as_f64(), b3.x + b3.w / 2);
+  EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B"})"))), "missing `cell`");
+  h.app.grid_area.reset();
+  EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B3"})"))), "no grid yet");
+}
+
+ScreenshotImage image_of(std::uint64_t serial, std::uint32_t w, std::uint32_t h) {
+  ScreenshotImage image{serial, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 200)};
+  return image;
+}
+
+TEST(ControlMethods, ScreenshotsAreAnsweredByTheirOwnSerials) {
+  Harness h;
+  std::future<JsonValue> first = h.send("ui.screenshot");
+  std::future<JsonValue> second = h.send("ui.screenshot");
+  h.frame();
+  EXPECT_TRUE(h.app.window.screenshots.empty());  // not sooner than the third tick
+  h.frame();
+  h.now += 100;
+  h.frame();
+  ASSERT_EQ(h.app.window.screenshots, (std::vector<std::uint64_t>{1, 2}));
+  // The images come back in the opposite order; each goes to its own request.
+  std::vector<ScreenshotImage> images;
+  images.push_back(image_of(2, 3, 2));
+  images.push_back(image_of(1, 4, 5));
+  h.frame(std::move(images));
+  const JsonValue a = first.get();
+  const JsonValue b = second.get();
+  ASSERT_TRUE(reply_ok(a));
+  EXPECT_EQ(a.find("result")->find("width")->as_number().as_f64(), 4);
+  EXPECT_EQ(b.find("result")->find("height")->as_number().as_f64(), 2);
+  const std::optional<std::string> png = io::decode_base64(a.find("result")->find("base64")->as_string());
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST(ControlMethods, ScreenshotFailures) {
+  Harness h;
+  test::ScratchDir dir("shots");
+  EXPECT_EQ(reply_error(screenshot_reply(h.app, ScreenshotImage{1, 4, 4, std::vector<std::uint8_t>(10)},
+                                         std::nullopt)),
+            "bad image");
+  EXPECT_FALSE(reply_ok(screenshot_reply(h.app, image_of(1, 2, 2), dir.str("missing/folder/shot.png"))));
+  const JsonValue written = screenshot_reply(h.app, image_of(1, 2, 2), dir.str("shot.png"));
+  ASSERT_TRUE(reply_ok(written));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "shot.png"));
+  std::future<JsonValue> late = h.send("ui.screenshot");
+  h.frame();
+  h.now += 8001;
+  h.frame();
+  EXPECT_EQ(
+      reply_error(late.get()),
+      "no frame was presented before the screenshot timeout; make the window visible, use `ui.focus`, then "
+      "retry `ui.screenshot`");
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,97 @@
+// The server's control token: the environment variable, the token file, its
+// permissions, a stale file of a crashed run and the release at exit.
+#include "gui/control_token.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using test::ScopedEnv;
+using test::ScratchDir;
+
+TEST(ControlToken, ExplicitTokenIsRemovedFromTheEnvironmentAfterReading) {
+  ScratchDir dir("token-env");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::string("a-secret-of-20-bytes"));
+  core::Result<ServerControlToken> t = server_control_token(7788);
+  ASSERT_TRUE(t.ok()) << t.error();
+  EXPECT_EQ(t.value().secret(), "a-secret-of-20-bytes");
+  EXPECT_FALSE(t.value().file_path().has_value());
+  // Programs started from here on do not inherit the secret.
+  EXPECT_EQ(std::getenv("TABLOOM_CONTROL_TOKEN"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "YXOSheets" / "control-7788.token"));
+}
+
+TEST(ControlToken, BadExplicitTokensAreRefusedAndStillRemoved) {
+  for (const std::string& bad :
+       {std::string(15, 'x'), std::string(3001, 'x'), std::string("0123456789\n12345"), std::string()}) {
+    ScopedEnv token("TABLOOM_CONTROL_TOKEN", bad);
+    core::Result<ServerControlToken> t = server_control_token(7788);
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.error(), "TABLOOM_CONTROL_TOKEN must contain 16\u20133000 bytes and no line breaks");
+    EXPECT_EQ(std::getenv("TABLOOM_CONTROL_TOKEN"), nullptr);
+  }
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::string(16, 'x'));
+  EXPECT_TRUE(server_control_token(7788).ok());
+}
+
+TEST(ControlToken, MadeTokenIsWrittenPrivatelyAndDeletedOnRelease) {
+  ScratchDir dir("token-file");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
+  const std::string path = dir.str("YXOSheets/control-7789.token");
+  {
+    core::Result<ServerControlToken> t = server_control_token(7789);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_EQ(t.value().file_path(), path);
+    const std::string secret = t.value().secret();
+    ASSERT_EQ(secret.size(), 64u);
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(test::read_all(path), secret + "\n");
+    struct stat file {
+    }, folder{};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
+    ASSERT_EQ(::stat(dir.str("YXOSheets").c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_uid, ::geteuid());
+    EXPECT_EQ(folder.st_uid, ::geteuid());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ControlToken, StaleFileOfACrashedRunIsReplaced) {
+  ScratchDir dir("token-stale");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
+  std::filesystem::create_directories(dir.path() / "YXOSheets");
+  std::filesystem::permissions(dir.path() / "YXOSheets", std::filesystem::perms::owner_all);
+  const std::string path = dir.str("YXOSheets/control-7790.token");
+  std::ofstream(path) << "left-over-from-a-crash\n";
+  core::Result<ServerControlToken> t = server_control_token(7790);
+  ASSERT_TRUE(t.ok()) << t.error();
+  EXPECT_EQ(test::read_all(path), t.value().secret() + "\n");
+}
+
+TEST(ControlToken, FolderOpenToOthersIsMadePrivate) {
+  ScratchDir dir("token-perm");
+  ScopedEnv state("XDG_STATE_HOME", dir.str());
+  ScopedEnv token("TABLOOM_CONTROL_TOKEN", std::nullopt);
+  std::filesystem::create_directories(dir.path() / "YXOSheets");
+  ::chmod(dir.str("YXOSheets").c_str(), 0777);
+  core::Result<ServerControlToken> t = server_control_token(7791);
+  ASSERT_TRUE(t.ok()) << t.error();
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir.str("YXOSheets").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,220 @@
+// The real program under Xvfb, driven over its control channel: type into a
+// cell through injected input, read the value back, take screenshots and
+// compare the parts that matter. Skipped where Xvfb or OpenGL is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "platform/tcp_listener.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+constexpr int kNoGraphicsStatus = 3;
+
+using Image = io::testing::DecodedImage;
+
+// Pixels in the rectangle darker than the grid's light lines: text.
+int dark_pixels(const Image& image, float x, float y, float w, float h) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(y) + 2; py + 2 < static_cast<std::uint32_t>(y + h); ++py) {
+    for (auto px = static_cast<std::uint32_t>(x) + 2; px + 2 < static_cast<std::uint32_t>(x + w); ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (p[0] + p[1] + p[2] < 3 * 110) ++n;
+    }
+  }
+  return n;
+}
+
+bool has_accent_pixel(const Image& image, float x, float y, float w, float h) {
+  for (auto py = static_cast<std::uint32_t>(y) - 2; py <= static_cast<std::uint32_t>(y + h) + 1; ++py) {
+    for (auto px = static_cast<std::uint32_t>(x) - 2; px <= static_cast<std::uint32_t>(x + w) + 1; ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (p[0] < 60 && p[1] > 95 && p[1] < 135 && p[2] < 95 && p[2] > 45) return true;
+    }
+  }
+  return false;
+}
+
+class Program {
+ public:
+  Program(const test::ScratchDir& dir, std::uint16_t port) {
+    const std::string log = dir.str("program.log");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::setenv("XDG_CONFIG_HOME", dir.str("config").c_str(), 1);
+      ::setenv("XDG_STATE_HOME", dir.str("state").c_str(), 1);
+      ::unsetenv("TABLOOM_CONTROL_TOKEN");
+      ::unsetenv("TABLOOM_CONTROL_PORT");
+      const std::string port_text = std::to_string(port);
+      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH, "--control",
+               port_text.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::setpgid(pid_, pid_);
+    log_ = log;
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(-pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  // The exit status once the program has ended within the time, else none.
+  std::optional<int> wait_exit(int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+  std::string log() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string log_;
+};
+
+JsonValue call(mcp::ControlClient& client, std::string_view method, std::string_view params) {
+  core::Result<JsonValue> p = core::json::parse(params);
+  core::Result<JsonValue> r = client.call(method, p.value());
+  EXPECT_TRUE(r.ok()) << method << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+Image screenshot(mcp::ControlClient& client) {
+  const JsonValue shot = call(client, "ui.screenshot", "{}");
+  const JsonValue* b64 = shot.find("base64");
+  EXPECT_NE(b64, nullptr);
+  if (b64 == nullptr) return {};
+  const std::optional<std::string> png = io::decode_base64(b64->as_string());
+  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+                                   : std::nullopt;
+  EXPECT_TRUE(image.has_value());
+  return image.value_or(Image{});
+}
+
+TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
+  if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  test::ScratchDir dir("program");
+  core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
+  ASSERT_TRUE(probe.ok());
+  const std::uint16_t port = probe.value().port();
+  probe = core::make_error("released");
+  Program program(dir, port);
+
+  const std::string token_file = dir.str("state/YXOSheets/control-" + std::to_string(port) + ".token");
+  for (int waited = 0; waited < 20000 && !std::filesystem::exists(token_file); waited += 50) {
+    if (std::optional<int> code = program.wait_exit(0)) {
+      if (*code == kNoGraphicsStatus) GTEST_SKIP() << "no display or OpenGL: " << program.log();
+      FAIL() << "the program ended with " << *code << ": " << program.log();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(token_file)) << program.log();
+  std::ifstream in(token_file);
+  std::string token;
+  std::getline(in, token);
+  core::Result<std::unique_ptr<mcp::ControlClient>> opened =
+      mcp::ControlClient::open("127.0.0.1:" + std::to_string(port), token);
+  ASSERT_TRUE(opened.ok()) << opened.error() << program.log();
+  mcp::ControlClient& client = *opened.value();
+
+  const JsonValue report = call(client, "ui.inspect", "{}");
+  const JsonValue* grid = report.find("grid");
+  ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
+  const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());
+  const float gy = static_cast<float>(grid->items()[1].as_number().as_f64());
+  constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
+  const Image before = screenshot(client);
+  ASSERT_GT(before.width, 0u);
+  EXPECT_EQ(before.width, static_cast<std::uint32_t>(report.find("window")->items()[0].as_number().as_f64()));
+
+  // A small workbook: typed as a user types, plus a formula set by command.
+  call(client, "ui.text", R"({"text":"42"})");
+  call(client, "ui.key", R"({"key":"Enter"})");
+  call(client, "cell.set", R"({"cell":"B1","input":"=A1*2"})");
+  const JsonValue a1 = call(client, "cell.get", R"({"cell":"A1"})");
+  const JsonValue* value = a1.find("value");
+  ASSERT_NE(value, nullptr) << core::json::to_string(a1);
+  // The typed text reaches the cell only after two frames; ask until it has.
+  for (int i = 0; i < 50 && value->is_null(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const JsonValue again = call(client, "cell.get", R"({"cell":"A1"})");
+    if (again.find("value") != nullptr && !again.find("value")->is_null()) {
+      value = nullptr;
+      EXPECT_EQ(again.find("value")->as_number().as_f64(), 42.0);
+      break;
+    }
+  }
+  if (value != nullptr) {
+    EXPECT_EQ(value->as_number().as_f64(), 42.0);
+  }
+  EXPECT_EQ(call(client, "cell.get", R"({"cell":"B1"})").find("value")->as_number().as_f64(), 84.0);
+  EXPECT_EQ(call(client, "ui.inspect", "{}").find("nameBox")->as_string(), "A2");
+
+  const Image after = screenshot(client);
+  ASSERT_EQ(after.width, before.width);
+  const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-screenshot.png";
+  call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+  // A1 and B1 were empty and now show text; C1 stays empty; the active
+  // cell's frame moved from A1 to A2.
+  EXPECT_EQ(dark_pixels(before, gx, gy, kCellW, kCellH), 0);
+  EXPECT_GT(dark_pixels(after, gx, gy, kCellW, kCellH), 10);
+  EXPECT_GT(dark_pixels(after, gx + kCellW, gy, kCellW, kCellH), 10);
+  EXPECT_EQ(dark_pixels(after, gx + 2 * kCellW, gy, kCellW, kCellH), 0);
+  EXPECT_TRUE(has_accent_pixel(before, gx, gy, kCellW, kCellH));
+  EXPECT_TRUE(has_accent_pixel(after, gx, gy + kCellH, kCellW, kCellH));
+
+  // The dark visuals: an empty cell turns from white to dark.
+  auto centre_shade = [&](const Image& image) {
+    const std::span<const std::uint8_t> p = image.pixel(static_cast<std::uint32_t>(gx + 3.5f * kCellW),
+                                                        static_cast<std::uint32_t>(gy + 4.5f * kCellH));
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_GT(centre_shade(after), 3 * 240);
+  call(client, "ui.set", R"({"dark":true})");
+  const Image dark = screenshot(client);
+  EXPECT_LT(centre_shade(dark), 3 * 60);
+
+  call(client, "app.quit", "{}");
+  const std::optional<int> code = program.wait_exit(10000);
+  ASSERT_TRUE(code.has_value()) << program.log();
+  EXPECT_EQ(*code, 0) << program.log();
+  // The token file goes with the program, so the next start is not blocked.
+  EXPECT_FALSE(std::filesystem::exists(token_file));
+  EXPECT_NE(program.log().find("first frame painted"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
