@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/json.h"
 #include "model/workbook.h"
 
 // Private to this file: benchmarks compile together in unity batches.
@@ -70,6 +71,37 @@ void BM_WorkbookJsonWrite(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
 }
 BENCHMARK(BM_WorkbookJsonWrite)->Unit(benchmark::kMillisecond);
+
+// Counts what it is handed, as a file would take it, so that only the
+// writer's own work and its chunk buffer are measured.
+class CountingSink final : public core::json::Sink {
+ public:
+  bool write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+  }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
+void BM_WorkbookJsonWriteStreamed(benchmark::State& state) {
+  const model::Workbook& wb = big_workbook();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    if (!wb.write_json_to(sink)) {
+      state.SkipWithError("the sink refused a chunk");
+      break;
+    }
+    bytes = sink.bytes();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
+}
+BENCHMARK(BM_WorkbookJsonWriteStreamed)->Unit(benchmark::kMillisecond);
 
 void BM_WorkbookJsonRead(benchmark::State& state) {
   const std::string& text = big_text();

@@ -121,11 +121,26 @@ enum class Layout : std::uint8_t { Compact, Pretty };
 std::string format_f64(double x);
 void append_f64(std::string& out, double x);
 
-// Streaming writer into a string. Compact: no whitespace. Pretty: one member
-// or element per line, `indent` spaces per level, ": " after keys.
+// Where a streaming writer hands its text, chunk by chunk. write gives false
+// when the bytes could not be taken; the writer then hands it nothing more.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// Streaming writer, into a string or a sink. Compact: no whitespace. Pretty:
+// one member or element per line, `indent` spaces per level, ": " after keys.
 class Writer {
  public:
+  // The size of the chunks handed to a sink when none is given.
+  static constexpr std::size_t kDefaultChunk = 256 * 1024;
+
   explicit Writer(Layout layout = Layout::Compact, int indent = 2);
+  // Writes into `sink` (which must outlive the writer) in chunks of about
+  // `chunk` bytes, so that the whole text is never held in memory; a value
+  // longer than the chunk is handed over whole. finish() hands the rest.
+  Writer(Sink& sink, Layout layout, int indent, std::size_t chunk = kDefaultChunk);
 
   void begin_object();
   void end_object();
@@ -145,20 +160,34 @@ class Writer {
 
   // Reserves room for at least `bytes` of output (large documents).
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  // The text written so far (into a sink: the part not yet handed over).
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
+
+  // With a sink: hands over what is left; false when the sink refused any
+  // chunk (everything after the refusal was dropped). Without one: true.
+  bool finish();
+  // True once the sink has refused a chunk.
+  bool failed() const { return failed_; }
 
  private:
   void before_value();
   void newline_indent();
+  void close_level();
+  // Hands a full chunk to the sink (a test of one size in the common case).
+  void maybe_flush() {
+    if (out_.size() >= chunk_) flush();
+  }
+  void flush();
 
   std::string out_;
+  Sink* sink_ = nullptr;
+  std::size_t chunk_ = SIZE_MAX;  // never reached without a sink
+  bool failed_ = false;
   Layout layout_;
   int indent_;
-  struct Level {
-    bool empty = true;
-  };
-  std::vector<Level> levels_;
+  // Per open container: whether a member or element was written yet.
+  std::vector<unsigned char> levels_;
   bool after_key_ = false;
 };
 

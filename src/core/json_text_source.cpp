@@ -4,6 +4,8 @@
 // at a character that was only looked at points at that character.
 #include <cassert>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/json.h"
@@ -30,11 +32,34 @@ int hex_value(char c) {
   return -1;
 }
 
+// Word-at-a-time tests on eight bytes of text (any byte order).
+constexpr std::uint64_t kOnes8 = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits8 = 0x8080808080808080ULL;
+constexpr std::uint64_t kSpaces8 = kOnes8 * ' ';
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// True when some byte of `w` is zero (exact: no false positives).
+constexpr bool has_zero_byte(std::uint64_t w) { return ((w - kOnes8) & ~w & kHighBits8) != 0; }
+
+// True when some byte is '"', '\\' or below 0x20: where a string's plain run ends.
+constexpr bool ends_plain_run(std::uint64_t w) {
+  const bool control = ((w - kOnes8 * 0x20) & ~w & kHighBits8) != 0;
+  return control || has_zero_byte(w ^ (kOnes8 * '"')) || has_zero_byte(w ^ (kOnes8 * '\\'));
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
+    // ASCII, the common case, eight bytes at a time.
+    while (end - p >= 8 && (load8(reinterpret_cast<const char*>(p)) & kHighBits8) == 0) p += 8;
+    if (p == end) break;
     unsigned char c = *p;
     if (c < 0x80) {
       ++p;
@@ -104,6 +129,8 @@ struct TextSource::Impl {
   bool eof() const { return pos >= text.size(); }
   // The next character after whitespace, or -1 at the end (nothing consumed but whitespace).
   int skip_ws() {
+    // Pretty text is mostly runs of indentation: eight spaces at a time.
+    while (text.size() - pos >= 8 && load8(text.data() + pos) == kSpaces8) pos += 8;
     while (pos < text.size()) {
       char c = text[pos];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
@@ -304,6 +331,8 @@ struct TextSource::Impl {
   void scan_plain() {
     const char* p = text.data() + pos;
     const char* end = text.data() + text.size();
+    // Eight bytes at a time while none of them ends the plain run.
+    while (end - p >= 8 && !ends_plain_run(load8(p))) p += 8;
     while (p < end) {
       unsigned char c = static_cast<unsigned char>(*p);
       if (c == '"' || c == '\\' || c < 0x20) break;
@@ -312,19 +341,27 @@ struct TextSource::Impl {
     pos = static_cast<std::size_t>(p - text.data());
   }
 
-  // Reads a string whose opening quote was consumed.
+  // Reads a string whose opening quote was consumed. The result is built
+  // where it is returned: keys and short texts are read by the million.
   Result<std::string> string() {
-    std::string out;
+    Result<std::string> out{std::string()};
+    Status read = string_into(*out);
+    if (!read.ok()) return std::move(read).take_error();
+    return out;
+  }
+
+  // string() into `out` (empty).
+  Status string_into(std::string& out) {
     std::size_t start = pos;
     for (;;) {
       scan_plain();
       if (eof()) return err(kEofString);
       char c = text[pos];
       if (c == '"') {
-        out.append(text.substr(start, pos - start));
+        out.append(text.data() + start, pos - start);
         ++pos;
         if (!valid_utf8(out)) return err("invalid unicode code point");
-        return out;
+        return ok_status();
       }
       if (c == '\\') {
         out.append(text.substr(start, pos - start));
@@ -422,9 +459,10 @@ struct TextSource::Impl {
     }
     if (c == '"') {
       ++pos;
-      YXO_ASSIGN_OR_RETURN(std::string key, string());
+      Result<std::optional<std::string>> key{std::optional<std::string>(std::in_place)};
+      YXO_TRY(string_into(**key));
       colon_pending = true;
-      return std::optional<std::string>(std::move(key));
+      return key;
     }
     if (c == '}') return peek_err("trailing comma");
     if (c < 0) return peek_err(kEofValue);

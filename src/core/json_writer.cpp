@@ -3,62 +3,87 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/json.h"
 #include "core/unicode.h"
 
 namespace tabloom::core::json {
 
+namespace {
+
+// Writes `x` (finite, not negative) into `buf` (at least 40 bytes); gives the end.
+char* format_positive_f64(char* buf, double x) {
+  // Whole numbers below 2^53 are exact: their shortest round-trip digits are
+  // the integer's own, so they skip the general path ("42.0").
+  if (x < 9007199254740992.0 && x == static_cast<double>(static_cast<std::uint64_t>(x))) {
+    char* p = std::to_chars(buf, buf + 24, static_cast<std::uint64_t>(x)).ptr;
+    *p++ = '.';
+    *p++ = '0';
+    return p;
+  }
+  // Shortest round-trip digits in scientific form: "d[.ddd]e±XX".
+  char sci[32];
+  const char* sci_end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
+  const char* e = sci;
+  while (*e != 'e') ++e;
+  char digits[20];
+  std::size_t nd = 0;
+  for (const char* k = sci; k < e; ++k)
+    if (*k != '.') digits[nd++] = *k;
+  int exp = 0;  // decimal exponent of the leading digit, from "e+XX" / "e-XX"
+  for (const char* k = e + 2; k < sci_end; ++k) exp = exp * 10 + (*k - '0');
+  if (e[1] == '-') exp = -exp;
+  char* p = buf;
+  auto put = [&p](const char* from, std::size_t n) {
+    std::memcpy(p, from, n);
+    p += n;
+  };
+  if (exp >= -5 && exp <= 15) {
+    if (exp >= 0) {
+      const std::size_t int_len = static_cast<std::size_t>(exp) + 1;
+      if (nd <= int_len) {
+        put(digits, nd);
+        std::memset(p, '0', int_len - nd);
+        p += int_len - nd;
+        put(".0", 2);
+      } else {
+        put(digits, int_len);
+        *p++ = '.';
+        put(digits + int_len, nd - int_len);
+      }
+    } else {
+      put("0.", 2);
+      const std::size_t zeros = static_cast<std::size_t>(-exp - 1);
+      std::memset(p, '0', zeros);
+      p += zeros;
+      put(digits, nd);
+    }
+    return p;
+  }
+  *p++ = digits[0];
+  if (nd > 1) {
+    *p++ = '.';
+    put(digits + 1, nd - 1);
+  }
+  put(exp < 0 ? "e-" : "e+", 2);
+  return std::to_chars(p, p + 8, std::abs(exp)).ptr;
+}
+
+}  // namespace
+
 void append_f64(std::string& out, double x) {
   if (!std::isfinite(x)) {
     out += "null";
     return;
   }
+  char buf[48];
+  char* p = buf;
   if (std::signbit(x)) {
-    out += '-';
+    *p++ = '-';
     x = -x;
   }
-  // Shortest round-trip digits in scientific form: "d[.ddd]e±XX".
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  std::size_t e = sci.find('e');
-  char digits[20];
-  std::size_t nd = 0;
-  for (std::size_t k = 0; k < e; ++k)
-    if (sci[k] != '.') digits[nd++] = sci[k];
-  int exp = 0;  // decimal exponent of the leading digit, from "e+XX" / "e-XX"
-  for (std::size_t k = e + 2; k < sci.size(); ++k) exp = exp * 10 + (sci[k] - '0');
-  if (sci[e + 1] == '-') exp = -exp;
-  std::string_view d(digits, nd);
-  if (exp >= -5 && exp <= 15) {
-    if (exp >= 0) {
-      std::size_t int_len = static_cast<std::size_t>(exp) + 1;
-      if (nd <= int_len) {
-        out += d;
-        out.append(int_len - nd, '0');
-        out += ".0";
-      } else {
-        out += d.substr(0, int_len);
-        out += '.';
-        out += d.substr(int_len);
-      }
-    } else {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exp - 1), '0');
-      out += d;
-    }
-    return;
-  }
-  out += d[0];
-  if (nd > 1) {
-    out += '.';
-    out += d.substr(1);
-  }
-  out += exp < 0 ? "e-" : "e+";
-  char ebuf[8];
-  auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, std::abs(exp));
-  out.append(ebuf, er.ptr);
+  out.append(buf, format_positive_f64(p, x));
 }
 
 std::string format_f64(double x) {
@@ -109,64 +134,93 @@ void append_escaped_string(std::string& out, std::string_view s) {
 
 Writer::Writer(Layout layout, int indent) : layout_(layout), indent_(indent) {}
 
+Writer::Writer(Sink& sink, Layout layout, int indent, std::size_t chunk)
+    : sink_(&sink), chunk_(chunk == 0 ? 1 : chunk), layout_(layout), indent_(indent) {
+  out_.reserve(chunk_ < kDefaultChunk ? chunk_ : kDefaultChunk);
+}
+
+void Writer::flush() {
+  if (sink_ == nullptr || out_.empty()) return;
+  if (!failed_ && !sink_->write(out_)) failed_ = true;
+  out_.clear();
+}
+
+bool Writer::finish() {
+  flush();
+  return !failed_;
+}
+
 void Writer::newline_indent() {
   out_ += '\n';
   out_.append(levels_.size() * static_cast<std::size_t>(indent_), ' ');
 }
 
 void Writer::before_value() {
+  maybe_flush();
   if (after_key_) {
     after_key_ = false;
     return;
   }
   if (levels_.empty()) return;
-  Level& level = levels_.back();
-  if (!level.empty) out_ += ',';
-  level.empty = false;
+  unsigned char& empty = levels_.back();
+  if (!empty) out_ += ',';
+  empty = 0;
   if (layout_ == Layout::Pretty) newline_indent();
+}
+
+void Writer::close_level() {
+  const bool empty = levels_.back() != 0;
+  levels_.pop_back();
+  if (!empty && layout_ == Layout::Pretty) newline_indent();
 }
 
 void Writer::begin_object() {
   before_value();
   out_ += '{';
-  levels_.push_back(Level{});
+  levels_.push_back(1);
 }
 
 void Writer::end_object() {
-  bool empty = levels_.back().empty;
-  levels_.pop_back();
-  if (!empty && layout_ == Layout::Pretty) newline_indent();
+  close_level();
   out_ += '}';
+  maybe_flush();
 }
 
 void Writer::begin_array() {
   before_value();
   out_ += '[';
-  levels_.push_back(Level{});
+  levels_.push_back(1);
 }
 
 void Writer::end_array() {
-  bool empty = levels_.back().empty;
-  levels_.pop_back();
-  if (!empty && layout_ == Layout::Pretty) newline_indent();
+  close_level();
   out_ += ']';
+  maybe_flush();
 }
 
 void Writer::key(std::string_view name) {
   before_value();  // the comma and line break before a member
   append_escaped_string(out_, name);
-  out_ += layout_ == Layout::Pretty ? ": " : ":";
+  if (layout_ == Layout::Pretty) {
+    out_.append(": ", 2);
+  } else {
+    out_ += ':';
+  }
   after_key_ = true;
 }
 
 void Writer::null() {
   before_value();
-  out_ += "null";
+  out_.append("null", 4);
 }
 
 void Writer::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  if (b) {
+    out_.append("true", 4);
+  } else {
+    out_.append("false", 5);
+  }
 }
 
 void Writer::number(std::uint64_t v) {

@@ -41,6 +41,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.read_encryption_info = xlsx::read_encryption_info;
   codecs.decrypt_ooxml_package = xlsx::decrypt_ooxml_package;
   codecs.write_json = write_json_workbook;
+  codecs.write_json_to = write_json_workbook_to;
   codecs.write_xlsx = xlsx::write_xlsx;
   codecs.count_worksheet_elements = count_worksheet_elements;
   codecs.write_delimited_text = write_delimited_text;

@@ -20,6 +20,10 @@
 #include "io/format.h"
 #include "model/workbook.h"
 
+namespace tabloom::core::json {
+class Sink;
+}  // namespace tabloom::core::json
+
 namespace tabloom::io {
 
 // A workbook read from bytes with the reader's warnings, in order.
@@ -68,6 +72,9 @@ struct FormatCodecs {
 
   // Writers: the error text is the writer's own.
   core::Result<std::string> (*write_json)(const model::Workbook& workbook) = nullptr;
+  // The same bytes handed to the sink as they are made, so that a save never
+  // holds the whole text (null: saves encode with write_json).
+  core::Status (*write_json_to)(const model::Workbook& workbook, core::json::Sink& sink) = nullptr;
   // `warnings` (may be null) receives what the saved file leaves out.
   core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind,
                                           std::vector<std::string>* warnings) = nullptr;

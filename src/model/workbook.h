@@ -33,6 +33,7 @@
 namespace tabloom::core::json {
 class Writer;
 class Source;
+class Sink;
 }  // namespace tabloom::core::json
 
 namespace tabloom::formula {
@@ -141,6 +142,9 @@ struct Workbook {
   // ---- JSON form ----
   // The whole file: pretty-printed, two spaces a level.
   std::string to_json_bytes() const;
+  // The same bytes handed to `sink` in chunks, never held whole; false when
+  // the sink refused a chunk (nothing more was handed to it).
+  bool write_json_to(core::json::Sink& sink) const;
   // Reads the file and makes it safe to use: a workbook without sheets is
   // refused, and an active sheet past the last one is reset to the first
   // sheet, with a note in `repairs` when given.

@@ -105,6 +105,12 @@ std::string Workbook::to_json_bytes() const {
   return w.take();
 }
 
+bool Workbook::write_json_to(core::json::Sink& sink) const {
+  Writer w(sink, core::json::Layout::Pretty, 2);
+  write_json(w);
+  return w.finish();
+}
+
 Result<Workbook> Workbook::from_json_bytes(std::string_view bytes, std::vector<std::string>* repairs) {
   YXO_ASSIGN_OR_RETURN(Workbook wb,
                        core::json::read_document(bytes, [](Source& src) { return read_json(src); }));

@@ -205,6 +205,12 @@ void sync_folder(const FileHandle& folder) {
 
 int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
                            std::string_view bytes, std::optional<std::uint32_t> mode) {
+  return replace_file_in_folder_with(folder, name, temp_name, [bytes](int fd) { return write_all_to(fd, bytes); },
+                                     mode);
+}
+
+int replace_file_in_folder_with(const FileHandle& folder, std::string_view name, std::string_view temp_name,
+                                const ContentWriter& write_content, std::optional<std::uint32_t> mode) {
   const std::string temp(temp_name);
   const std::string target(name);
   // Created owner-only when the bits to keep are known (fchmod sets them
@@ -213,18 +219,22 @@ int replace_file_in_folder(const FileHandle& folder, std::string_view name, std:
                           mode ? 0600 : 0666);
   if (fd < 0) return errno;
   FileHandle file(fd);
-  bool ok = (!mode || ::fchmod(file.get(), static_cast<mode_t>(*mode & 07777)) == 0) && write_all(file.get(), bytes) &&
-            ::fsync(file.get()) == 0;
-  if (ok) ok = ::close(file.release()) == 0;
-  if (ok) ok = ::renameat(folder.get(), temp.c_str(), folder.get(), target.c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
+  int err = 0;
+  if (mode && ::fchmod(file.get(), static_cast<mode_t>(*mode & 07777)) != 0) err = errno;
+  if (err == 0) err = write_content(file.get());
+  if (err == 0 && ::fsync(file.get()) != 0) err = errno;
+  if (err == 0 && ::close(file.release()) != 0) err = errno;
+  if (err == 0 && ::renameat(folder.get(), temp.c_str(), folder.get(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    file = FileHandle();  // closed before the name goes
     ::unlinkat(folder.get(), temp.c_str(), 0);
     return err;
   }
   sync_folder(folder);
   return 0;
 }
+
+int write_all_to(int fd, std::string_view bytes) { return write_all(fd, bytes) ? 0 : errno; }
 
 std::string error_text(int error) { return std::strerror(error); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,17 @@ std::optional<std::string> real_path_of(const FileHandle& handle);
 // as it was. Gives 0 or the error number.
 int replace_file_in_folder(const FileHandle& folder, std::string_view name, std::string_view temp_name,
                            std::string_view bytes, std::optional<std::uint32_t> mode);
+// Writes a new file's content to its open descriptor (which stays the
+// caller's): 0 or the error number.
+using ContentWriter = std::function<int(int fd)>;
+// replace_file_in_folder with the content written by `write_content` as it
+// is made (a large file is never held whole); its error number fails the
+// replacement the same way.
+int replace_file_in_folder_with(const FileHandle& folder, std::string_view name, std::string_view temp_name,
+                                const ContentWriter& write_content, std::optional<std::uint32_t> mode);
+// Writes all the bytes to the descriptor, again after a partial write or
+// an interruption: 0 or the error number.
+int write_all_to(int fd, std::string_view bytes);
 
 // The system's text for an error number.
 std::string error_text(int error);

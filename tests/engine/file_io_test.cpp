@@ -17,7 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/json.h"
 #include "engine/automation.h"
+#include "engine/file/file_format.h"
+#include "io/builtin_codecs.h"
+#include "io/codecs.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine {
 namespace file_io_test {
@@ -238,20 +243,84 @@ TEST_F(FileIoTest, SpecialFilesAndLinksThatLeadNowhereAreNeverReplaced) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"dangling.json", "pipe", "to_pipe.json"}));
 }
 
+// Runs `f` while files of this process may grow to `bytes` only (a write
+// past it fails with EFBIG instead of raising the signal).
+template <class F>
+auto with_file_size_limit(rlim_t bytes, F&& f) {
+  struct rlimit old {};
+  EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = bytes;
+  void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto result = f();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+  return result;
+}
+
 TEST_F(FileIoTest, AFailedWriteLeavesTheDestinationAndNoTemporaryFile) {
   write(path("book.json"), "original");
   // A file-size limit makes the write of the temporary file fail midway.
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  CommandStatus r = write_export_file(path("book.json"), std::string(100'000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, previous);
+  CommandStatus r = with_file_size_limit(
+      4096, [&] { return write_export_file(path("book.json"), std::string(100'000, 'x')); });
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().text(), path("book.json") + ": File too large");
+  EXPECT_EQ(read(path("book.json")), "original");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+// A workbook whose JSON form spans several of the streaming writer's chunks.
+model::Workbook several_chunks_workbook() {
+  model::Workbook wb;
+  for (std::uint32_t r = 0; r < 20000; ++r)
+    wb.sheet_mut(0)->set_cell(r, 0, model::Cell::from_value(core::Value::text("row " + std::to_string(r))));
+  return wb;
+}
+
+TEST_F(FileIoTest, AStreamedSaveWritesTheInMemoryBytes) {
+  const model::Workbook wb = several_chunks_workbook();
+  const std::string expected = wb.to_json_bytes();
+  ASSERT_GT(expected.size(), 2 * core::json::Writer::kDefaultChunk);
+  write(path("book.json"), "original");
+  CommandResult<StreamedSave> saved =
+      save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  EXPECT_EQ(saved.value().bytes, expected.size());
+  EXPECT_EQ(saved.value().destination, dir_ / "book.json");
+  EXPECT_EQ(read(path("book.json")), expected);
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+}
+
+// A writer that hands over part of the file and then fails.
+core::Status write_half_then_fail(const model::Workbook& wb, core::json::Sink& sink) {
+  const std::string text = wb.to_json_bytes();
+  if (!sink.write(std::string_view(text).substr(0, text.size() / 2))) return core::make_error("refused");
+  return core::make_error("the writer broke down");
+}
+
+TEST_F(FileIoTest, AStreamedSaveFailingMidwayLeavesTheDestinationAndNoTemporaryFile) {
+  const model::Workbook wb = several_chunks_workbook();
+  write(path("book.json"), "original");
+  {
+    // The writer's own failure is its message.
+    io::FormatCodecs codecs = io::builtin_format_codecs();
+    codecs.write_json_to = write_half_then_fail;
+    io::ScopedFormatCodecsOverride scoped(codecs);
+    CommandResult<StreamedSave> saved =
+        save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().text(), "the writer broke down");
+  }
+  EXPECT_EQ(read(path("book.json")), "original");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
+
+  // The file system refusing a chunk midway is the file's error.
+  CommandResult<StreamedSave> saved = with_file_size_limit(
+      core::json::Writer::kDefaultChunk + 4096,  // within the second chunk
+      [&] { return save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt); });
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text(), path("book.json") + ": File too large");
   EXPECT_EQ(read(path("book.json")), "original");
   EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
 }

@@ -87,11 +87,21 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   // 7-8. Encode, then write.
+  // The JSON form goes into the file as it is made, never held whole.
   std::vector<std::string> warnings;
-  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, format ? check_save_format(copy, *dest, *format, &warnings)
-                                                     : save_format_for_path(copy, *dest, &warnings));
   const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
-  YXO_CMD_ASSIGN_OR_RETURN(std::filesystem::path written, save_workbook_file(*dest, bytes, expected));
+  std::filesystem::path written;
+  std::uint64_t byte_count = 0;
+  if (format && streams_save(*format)) {
+    YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *format, expected));
+    written = std::move(saved.destination);
+    byte_count = saved.bytes;
+  } else {
+    YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, format ? check_save_format(copy, *dest, *format, &warnings)
+                                                       : save_format_for_path(copy, *dest, &warnings));
+    YXO_CMD_ASSIGN_OR_RETURN(written, save_workbook_file(*dest, bytes, expected));
+    byte_count = bytes.size();
+  }
 
   // 9. The document follows a full-workbook save; a text save to a new path
   // points it at the text file but keeps its workbook unsaved.
@@ -118,7 +128,7 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   JsonValue out = JsonValue::object();
-  out.set_ordered("bytes", static_cast<std::uint64_t>(bytes.size()));
+  out.set_ordered("bytes", byte_count);
   out.set_ordered("path", *dest);
   return out;
 }

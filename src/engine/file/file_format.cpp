@@ -1,12 +1,15 @@
 // The encoder choice for a save path, dispatched through the codec table.
 #include "engine/file/file_format.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "core/json.h"
 #include "engine/file/file_io.h"
 #include "io/codecs.h"
 #include "model/workbook.h"
+#include "platform/confined_open.h"
 
 namespace tabloom::engine {
 
@@ -42,7 +45,52 @@ CommandResult<std::string> delimited(const model::Workbook& workbook, std::strin
   return from_encoder(codecs.write_delimited_text(workbook, workbook.active_sheet, delimiter, kCsvOutputLimit));
 }
 
+// Hands a writer's chunks to an open file, keeping the first error number.
+class DescriptorSink final : public core::json::Sink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  bool write(std::string_view bytes) override {
+    error_ = platform::write_all_to(fd_, bytes);
+    if (error_ == 0) written_ += bytes.size();
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::uint64_t written_ = 0;
+};
+
 }  // namespace
+
+bool streams_save(FileFormat format) {
+  return format == FileFormat::Json && io::format_codecs().write_json_to != nullptr;
+}
+
+CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path, FileFormat format,
+                                          const std::optional<std::filesystem::path>& expected) {
+  const FormatCodecs& codecs = io::format_codecs();
+  if (!streams_save(format)) return not_available(path, format);
+  if (workbook.sheets.empty()) return no_sheet(path);
+  std::optional<std::string> writer_error;
+  std::uint64_t written = 0;
+  auto write_content = [&](int fd) {
+    DescriptorSink sink(fd);
+    const core::Status status = codecs.write_json_to(workbook, sink);
+    written = sink.written();
+    if (sink.error() != 0) return sink.error();
+    if (status.ok()) return 0;
+    // Not the file's fault: the save fails with the writer's own text.
+    writer_error = status.error();
+    return EIO;
+  };
+  CommandResult<std::filesystem::path> saved = save_workbook_file_with(path, write_content, expected);
+  if (writer_error) return CommandError::failed(*writer_error);
+  if (!saved.ok()) return std::move(saved).take_error();
+  return StreamedSave{std::move(saved).value(), written};
+}
 
 CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,
                                                 std::vector<std::string>* warnings) {

@@ -109,6 +109,12 @@ std::optional<std::filesystem::path> destination_folder(std::string_view path) {
 
 CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
                                                         const std::optional<std::filesystem::path>& expected) {
+  return save_workbook_file_with(path, [bytes](int fd) { return platform::write_all_to(fd, bytes); }, expected);
+}
+
+CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view path,
+                                                             const std::function<int(int fd)>& write_content,
+                                                             const std::optional<std::filesystem::path>& expected) {
   namespace fs = std::filesystem;
   YXO_CMD_TRY(check_script_file_access(path));
   YXO_CMD_TRY(automation_check_write(path));
@@ -129,7 +135,8 @@ CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, s
   YXO_CMD_ASSIGN_OR_RETURN(WriteFolder target, automation_open_write_folder(path, dest));
   const std::string temp = target.name + "." + std::to_string(platform::process_id()) + "." +
                            std::to_string(counter) + ".zqtmp";
-  if (const int err = platform::replace_file_in_folder(target.folder, target.name, temp, bytes, target.mode))
+  if (const int err =
+          platform::replace_file_in_folder_with(target.folder, target.name, temp, write_content, target.mode))
     return path_error(path, os_error(err));
   return dest;
 }

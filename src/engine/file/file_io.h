@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ std::optional<std::filesystem::path> destination_folder(std::string_view path);
 // destination.
 CommandResult<std::filesystem::path> save_workbook_file(std::string_view path, std::string_view bytes,
                                                         const std::optional<std::filesystem::path>& expected);
+// save_workbook_file with the content written into the temporary file's
+// descriptor by `write_content` as it is made (0 or the error number, which
+// fails the save as a write error would), so a large file is never held
+// whole in memory.
+CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view path,
+                                                             const std::function<int(int fd)>& write_content,
+                                                             const std::optional<std::filesystem::path>& expected);
 // save_workbook_file without an expected destination (exports).
 CommandStatus write_export_file(std::string_view path, std::string_view bytes);
 

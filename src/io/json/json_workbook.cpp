@@ -153,4 +153,9 @@ std::vector<std::string> repair_damaged_arrays(model::Workbook& workbook) { retu
 
 core::Result<std::string> write_json_workbook(const model::Workbook& workbook) { return workbook.to_json_bytes(); }
 
+core::Status write_json_workbook_to(const model::Workbook& workbook, core::json::Sink& sink) {
+  if (!workbook.write_json_to(sink)) return core::make_error("the workbook's JSON text could not be written");
+  return core::ok_status();
+}
+
 }  // namespace tabloom::io

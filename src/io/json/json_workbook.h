@@ -19,6 +19,9 @@ namespace tabloom::io {
 core::Result<ImportedWorkbook> read_json_workbook(std::string_view bytes);
 // The workbook's JSON text; never fails.
 core::Result<std::string> write_json_workbook(const model::Workbook& workbook);
+// The same text handed to the sink chunk by chunk; fails only when the sink
+// refuses a chunk.
+core::Status write_json_workbook_to(const model::Workbook& workbook, core::json::Sink& sink);
 
 // Empties every cell whose value is a malformed array (at any depth); one
 // warning naming the count and the first cell, or none.
