@@ -9,7 +9,7 @@
 #include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extras/extras_handlers.h"
+#include "engine/extra/extras_handlers.h"
 #include "formula/parser.h"
 
 namespace tabloom::engine {

@@ -3,7 +3,7 @@
 // the function library, the add-ins notice and the watch window.
 #include <vector>
 
-#include "engine/extras/extras_handlers.h"
+#include "engine/extra/extras_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

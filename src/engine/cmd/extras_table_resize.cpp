@@ -8,7 +8,7 @@
 #include "engine/args.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/extras/extras_handlers.h"
+#include "engine/extra/extras_handlers.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"

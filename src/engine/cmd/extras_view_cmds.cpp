@@ -9,7 +9,7 @@
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extras/extras_handlers.h"
+#include "engine/extra/extras_handlers.h"
 #include "engine/file/json_store.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -7,7 +7,7 @@
 #include "engine/args.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
-#include "engine/extras/extras_handlers.h"
+#include "engine/extra/extras_handlers.h"
 #include "engine/file/json_store.h"
 #include "engine/file/script_trust.h"
 #include "model/sheet.h"

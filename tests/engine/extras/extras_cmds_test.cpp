@@ -8,7 +8,7 @@
 
 #include "../engine_test_util.h"
 #include "engine/engine.h"
-#include "engine/extras/saved_model.h"
+#include "engine/extra/saved_model.h"
 #include "engine/file/json_store.h"
 #include "model/sheet.h"
 #include "model/table.h"

@@ -1,6 +1,6 @@
 // Reading back a saved model's formulas and the JSON form of a native
 // declaration record.
-#include "engine/extras/saved_model.h"
+#include "engine/extra/saved_model.h"
 
 #include <optional>
 
