@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "../engine_test_util.h"
+#include "engine/automation.h"
 #include "engine/engine.h"
+#include "engine/file/script_trust.h"
 #include "engine/extra/saved_model.h"
 #include "engine/file/json_store.h"
 #include "model/sheet.h"
@@ -243,6 +245,18 @@ TEST_F(ExtrasTest, TrustScriptsSetsTheSessionFlagAndChecksItsArgument) {
     EXPECT_EQ(run("automate.trustScripts", bad),
               "error: invalid parameters for `automate.trustScripts`: `trusted` must be true or false");
   }
+}
+
+TEST_F(ExtrasTest, AnAutomatedSessionCannotTrustScriptsButCanWithdrawTheTrust) {
+  doc().scripts_trusted = false;
+  core::Result<AutomationPolicy> policy = AutomationPolicy::make(std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_TRUE(policy.ok()) << policy.error();
+  install_automation_policy(engine, std::make_shared<AutomationPolicy>(std::move(policy).value()));
+  EXPECT_EQ(run("automate.trustScripts", R"({"trusted":true})"), "error: " + std::string(kTrustNeedsUser));
+  EXPECT_FALSE(doc().scripts_trusted);
+  doc().scripts_trusted = true;
+  EXPECT_EQ(run("automate.trustScripts", R"({"trusted":false})"), R"({"trusted":false})");
+  EXPECT_FALSE(doc().scripts_trusted);
 }
 
 TEST_F(ExtrasTest, DeleteScriptRemovesFromBothStoresAndIsUndoable) {
