@@ -54,6 +54,16 @@ TEST_F(ExtrasTest, ThemeColorsKeepsTheNameAndEffectsChangeNothing) {
   EXPECT_EQ(doc().workbook, before);
 }
 
+TEST_F(ExtrasTest, ThemeColorsSendsTheCurrentNameOnlyWhenNoneIsGiven) {
+  model::Workbook wb = doc().workbook->duplicate();
+  wb.theme.name = "From a file";
+  doc().workbook = make_workbook_ref(std::move(wb));
+  const std::string refused = run("pageLayout.theme", R"({"name":"From a file"})");
+  ASSERT_EQ(refused.rfind("error: ", 0), 0u);
+  EXPECT_EQ(run("pageLayout.themeColors", "{}"), refused);
+  EXPECT_EQ(run("pageLayout.themeColors", R"({"name":null})"), run("pageLayout.theme", R"({"name":null})"));
+}
+
 TEST_F(ExtrasTest, DrawBorderAppliesThePresetOfItsEdge) {
   struct Case {
     std::string edge;  // JSON member text, empty for none
