@@ -13,7 +13,7 @@ const std::string_view kUsage =
     "  yxo-sheets-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv] [--text]\n"
     "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"
     "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any difference)\n"
-    "  yxo-sheets-cli run [--in FILE] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
+    "  yxo-sheets-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
     "                     [--out FILE] [--print RANGE] [--quiet] [--text]\n"
     "                     closing stdout early does not cancel commands or saving\n"
     "  yxo-sheets-cli commands [--json] [--search X]\n"

@@ -180,7 +180,10 @@ class Engine {
   std::optional<core::json::JsonValue> recording_options;
   float pen_width = 0.0f;
   float texture_scale = 0.0f;
+  // The rulers of the Page Layout view are off (an application option, never saved).
   bool hide_ruler = false;
+  // Document indexes hidden by Hide, most recent last; Unhide brings them back.
+  std::vector<std::size_t> hidden_windows;
   bool show_comments = false;
   bool show_all_notes = false;
   EngineMode mode = EngineMode::Ready;

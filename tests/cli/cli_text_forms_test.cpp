@@ -89,7 +89,7 @@ TEST(CliArgs, AccessorsFollowTheirRules) {
 }
 
 TEST(CliArgs, UsageTextHasItsFixedShape) {
-  EXPECT_EQ(kUsage.size(), 1296u);
+  EXPECT_EQ(kUsage.size(), 1312u);
   EXPECT_EQ(std::count(kUsage.begin(), kUsage.end(), '\n'), 17);
   EXPECT_TRUE(kUsage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text]             sheets,"));
   EXPECT_TRUE(kUsage.ends_with("\n  yxo-sheets-cli version"));

@@ -1,6 +1,6 @@
-// file.new and file.open: a blank workbook (samples are refused until they
-// are built), and a workbook opened from a path or from Base64 bytes into a
-// new document, replacing an untouched blank window.
+// file.new and file.open: a blank workbook or a built-in sample, and a
+// workbook opened from a path or from Base64 bytes into a new document,
+// replacing an untouched blank window.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
+#include "engine/samples/samples.h"
 #include "io/base64.h"
 #include "io/format.h"
 #include "model/sheet.h"
@@ -120,13 +121,18 @@ JsonValue string_list(const std::vector<std::string>& texts) {
 
 FileCommandResult new_workbook_command(Engine& engine, const JsonValue& params) {
   const std::optional<std::string> sample = arg_str(params, "sample");
+  std::size_t index = 0;
   if (sample) {
-    if (*sample == "budget" || *sample == "sales" || *sample == "grades") {
+    if (!is_sample_key(*sample)) return CommandError::invalid_params("file.new", "unknown sample `" + *sample + "`");
+    if (!sample_is_built(*sample)) {
       return CommandError::failed("the " + *sample + " sample workbook is not available in this build");
     }
-    return CommandError::invalid_params("file.new", "unknown sample `" + *sample + "`");
+    std::optional<model::Workbook> workbook = build_sample_workbook(*sample);
+    if (!workbook) return CommandError::failed("the " + *sample + " sample workbook could not be built");
+    index = engine.add_document(Document::make_new(std::move(*workbook), std::nullopt, sample_title(*sample)));
+  } else {
+    index = engine.new_workbook();
   }
-  const std::size_t index = engine.new_workbook();
   JsonValue out = JsonValue::object();
   out.set_ordered("index", static_cast<std::uint64_t>(index));
   out.set_ordered("title", engine.active_document()->display_name());

@@ -16,7 +16,7 @@ std::vector<CommandDescriptor> file_commands() {
        .label = "New Workbook",
        .menu = file,
        .shortcut = "Cmd+N",
-       .params = "{sample?: \"budget\"|\"sales\"|\"grades\"} (the sample workbooks are not built yet)",
+       .params = "{sample?: \"budget\"|\"sales\"|\"grades\"}",
        .enabled = enabled_always,
        .handler = new_workbook_command,
        .flags = Recordable},

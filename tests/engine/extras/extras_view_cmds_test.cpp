@@ -1,0 +1,121 @@
+// Workbook views and windows: view modes that never dirty a clean document,
+// the ruler and split toggles, Unhide and the named custom views.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../engine_test_util.h"
+#include "engine/engine.h"
+#include "engine/file/json_store.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace extras_view_test {
+namespace {
+
+using namespace test_util;
+
+class ExtrasViewTest : public CommandTest {
+ protected:
+  bool ok(const std::string& result) { return result.rfind("error", 0) == std::string::npos; }
+};
+
+TEST_F(ExtrasViewTest, ViewModeSetsTheSheetAndKeepsACleanDocumentClean) {
+  ASSERT_FALSE(doc().is_dirty());
+  EXPECT_EQ(run("view.pageLayout", "{}"), R"({"view":"pageLayout"})");
+  EXPECT_EQ(sheet().view, model::SheetViewMode::PageLayout);
+  EXPECT_FALSE(doc().is_dirty());
+  EXPECT_TRUE(doc().undo.empty());
+
+  ASSERT_EQ(set("A1", "5"), "ok");
+  ASSERT_TRUE(doc().is_dirty());
+  EXPECT_EQ(run("view.pageBreakPreview", "{}"), R"({"view":"pageBreakPreview"})");
+  EXPECT_TRUE(doc().is_dirty());
+  EXPECT_EQ(run("view.normal", R"({"sheet": 9})").rfind("error: ", 0), 0u);
+}
+
+TEST_F(ExtrasViewTest, RulerTogglesWithoutAValidOn) {
+  EXPECT_EQ(run("view.ruler", "{}"), R"({"on":false})");
+  EXPECT_TRUE(engine.hide_ruler);
+  EXPECT_EQ(run("view.ruler", "{}"), R"({"on":true})");
+  EXPECT_EQ(run("view.ruler", R"({"on":"yes"})"), R"({"on":false})");
+  EXPECT_EQ(run("view.ruler", R"({"on":false})"), R"({"on":false})");
+  EXPECT_TRUE(engine.hide_ruler);
+}
+
+TEST_F(ExtrasViewTest, SplitTogglesFrozenPanesAsOneJournalledAction) {
+  ASSERT_TRUE(ok(run("selection.set", R"({"range":"C3"})")));
+  const std::size_t journal_before = engine.journal.size();
+  ASSERT_EQ(run("view.split", "{}").rfind("error", 0), std::string::npos);
+  ASSERT_TRUE(sheet().freeze.has_value());
+  EXPECT_EQ(*sheet().freeze, (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
+  ASSERT_EQ(engine.journal.size(), journal_before + 1);
+  EXPECT_EQ(engine.journal.back().id, "view.split");
+  ASSERT_EQ(run("view.split", "{}").rfind("error", 0), std::string::npos);
+  EXPECT_FALSE(sheet().freeze.has_value());
+}
+
+TEST_F(ExtrasViewTest, UnhideShowsTheMostRecentlyHiddenWindowFirst) {
+  engine.new_workbook();
+  engine.new_workbook();
+  engine.hidden_windows = {1, 0};
+  EXPECT_EQ(run("view.unhideWindow", "{}"), "null");
+  EXPECT_EQ(engine.active_document_index(), 0u);
+  EXPECT_EQ(engine.hidden_windows, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(run("view.unhideWindow", R"({"index": 7})"), "null");
+  EXPECT_EQ(engine.active_document_index(), 0u);
+  EXPECT_EQ(run("view.unhideWindow", "{}"), "null");
+  EXPECT_EQ(engine.active_document_index(), 1u);
+  EXPECT_TRUE(engine.hidden_windows.empty());
+}
+
+TEST_F(ExtrasViewTest, CustomViewsSaveReplaceShowAndDelete) {
+  EXPECT_EQ(run("view.customViews", "{}"), "{}");
+  ASSERT_TRUE(ok(run("selection.set", R"({"range":"B2"})")));
+  EXPECT_EQ(run("view.customViews", R"({"save":"A"})"),
+            R"({"A":{"freeze":null,"selection":"B2","sheet":0,"zoom":100}})");
+  ASSERT_EQ(run("view.zoom", R"({"percent":150})").rfind("error", 0), std::string::npos);
+  ASSERT_EQ(run("view.freezePanes", R"({"cell":"C4"})").rfind("error", 0), std::string::npos);
+  ASSERT_TRUE(ok(run("selection.set", R"({"range":"D5:E6"})")));
+  EXPECT_EQ(run("view.customViews", R"({"save":"A","delete":"A"})"),
+            R"({"A":{"freeze":[3,2],"selection":"D5:E6","sheet":0,"zoom":150}})");
+  ASSERT_EQ(run("view.customViews", R"({"save":"Plain"})").rfind("error", 0), std::string::npos);
+
+  // Back to a view saved without frozen panes: they are removed again.
+  ASSERT_EQ(run("view.unfreezePanes", "{}").rfind("error", 0), std::string::npos);
+  ASSERT_EQ(run("view.zoom", R"({"percent":100})").rfind("error", 0), std::string::npos);
+  ASSERT_EQ(run("view.customViews", R"({"show":"A"})").rfind("error", 0), std::string::npos);
+  EXPECT_EQ(sheet().zoom, 150);
+  ASSERT_TRUE(sheet().freeze.has_value());
+  EXPECT_EQ(*sheet().freeze, (std::pair<std::uint32_t, std::uint32_t>{3, 2}));
+  EXPECT_EQ(doc().selection.to_a1_text(), "D5:E6");
+
+  EXPECT_EQ(run("view.customViews", R"({"show":"nope"})"),
+            "error: invalid parameters for `view.customViews`: no such view");
+  EXPECT_EQ(run("view.customViews", R"({"delete":"A"})").find("\"A\""), std::string::npos);
+}
+
+TEST_F(ExtrasViewTest, ShowWithoutAFreezeKeyLeavesThePanesAndDeleteCreatesTheStore) {
+  EXPECT_EQ(run("view.customViews", R"({"delete":"nope"})"), "{}");
+  model::Workbook wb = doc().workbook->duplicate();
+  write_json_store(wb, kCustomViewsStore, js(R"({"V":{"sheet":0,"zoom":2.0}})"));
+  wb.sheet_mut(0)->freeze = std::pair<std::uint32_t, std::uint32_t>{1, 1};
+  doc().workbook = make_workbook_ref(std::move(wb));
+  ASSERT_EQ(run("view.customViews", R"({"show":"V"})").rfind("error", 0), std::string::npos);
+  EXPECT_TRUE(sheet().freeze.has_value());
+  EXPECT_EQ(sheet().zoom, 100);  // 2.0 is not a whole number as written
+}
+
+TEST_F(ExtrasViewTest, AnArrayStoreIsListedAsItIsAndReplacedOnSave) {
+  model::Workbook wb = doc().workbook->duplicate();
+  write_json_store(wb, kCustomViewsStore, js("[1,2]"));
+  doc().workbook = make_workbook_ref(std::move(wb));
+  EXPECT_EQ(run("view.customViews", "{}"), "[1,2]");
+  EXPECT_EQ(run("view.customViews", R"({"save":"X"})"),
+            R"({"X":{"freeze":null,"selection":"A1","sheet":0,"zoom":100}})");
+}
+
+}  // namespace
+}  // namespace extras_view_test
+}  // namespace tabloom::engine

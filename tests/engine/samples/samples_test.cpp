@@ -1,0 +1,153 @@
+// The built-in samples: choosing one by its key, building it on a scratch
+// engine through ordinary commands, the computed values of its cells and the
+// clean document file.new opens with it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../engine_test_util.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "engine/samples/samples.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace samples_test {
+namespace {
+
+using namespace test_util;
+
+// Collects the sample warnings of the test's thread.
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = set_sample_log_sink([this](std::string_view m) { lines.emplace_back(m); });
+  }
+  ~LogCapture() { set_sample_log_sink(std::move(previous_)); }
+  std::vector<std::string> lines;
+
+ private:
+  SampleLogSink previous_;
+};
+
+double number_at(const model::Sheet& sheet, std::string_view cell) {
+  const core::CellRef pos = at(cell);
+  const std::optional<double> n = sheet.value_at(pos.row, pos.col).as_number();
+  EXPECT_TRUE(n.has_value()) << cell;
+  return n.value_or(0);
+}
+
+std::string text_at(const model::Sheet& sheet, std::string_view cell) {
+  const core::CellRef pos = at(cell);
+  return sheet.value_at(pos.row, pos.col).to_text();
+}
+
+// A scratch engine with one document whose first sheet carries the name.
+Engine scratch_engine(std::string_view first_sheet) {
+  Engine engine;
+  model::Workbook workbook;
+  workbook.sheet_mut(0)->name = std::string(first_sheet);
+  engine.add_document(Document::make_new(std::move(workbook), std::nullopt, "scratch"));
+  return engine;
+}
+
+TEST(SampleChoice, TitlesAndKeysCompareExactly) {
+  EXPECT_EQ(sample_title("budget"), "Household Budget");
+  EXPECT_EQ(sample_title("sales"), "Quarterly Sales Dashboard");
+  EXPECT_EQ(sample_title("grades"), "Gradebook");
+  LogCapture log;
+  for (const char* key : {"Sales", "SALES", "", "Budget"}) {
+    EXPECT_EQ(sample_title(key), "Sample") << key;
+    EXPECT_FALSE(build_sample_workbook(key).has_value()) << key;
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(SampleChoice, AFailedStepIsLoggedAndReportedFalse) {
+  LogCapture log;
+  Engine engine = scratch_engine("Sheet1");
+  EXPECT_FALSE(run_sample_step_text(engine, "range.setValues", R"({"range":"A1","values":"x"})"));
+  EXPECT_TRUE(run_sample_step_text(engine, "cell.set", R"({"cell":"A1","input":"1"})"));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("sample: range.setValues failed: ", 0), 0u) << log.lines[0];
+}
+
+TEST(GradesSample, ComputesAveragesAndGradesInATable) {
+  Engine engine = scratch_engine("Grades");
+  ASSERT_TRUE(build_grades_sample(engine));
+  EXPECT_EQ(engine.journal.size(), 22u);
+
+  const std::optional<model::Workbook> built = build_sample_workbook("grades");
+  ASSERT_TRUE(built.has_value());
+  const model::Sheet& sheet = *built->sheet(0);
+  EXPECT_EQ(sheet.name, "Grades");
+  const std::vector<double> averages{91.5, 78.5, 89.75, 72.25, 97.25, 72.75, 87, 63.75};
+  const std::string grades = "ACBCACBD";
+  for (std::size_t i = 0; i < averages.size(); ++i) {
+    const std::string row = std::to_string(i + 2);
+    EXPECT_DOUBLE_EQ(number_at(sheet, "F" + row), averages[i]) << row;
+    EXPECT_EQ(text_at(sheet, "G" + row), std::string(1, grades[i])) << row;
+  }
+  const core::CellRef f4 = at("F4");
+  EXPECT_EQ(built->styles.get(sheet.style_at(f4.row, f4.col)).num_fmt, model::NumFmt("0.0"));
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  EXPECT_EQ(sheet.tables[0].name, "Grades");
+  EXPECT_EQ(sheet.tables[0].range, rng("A1:G9"));
+  EXPECT_EQ(sheet.tables[0].style, "TableStyleLight9");
+  EXPECT_EQ(sheet.cond_formats.size(), 2u);
+  EXPECT_EQ(sheet.view_active, core::CellRef{});
+  EXPECT_TRUE(*built == *build_sample_workbook("grades"));
+}
+
+TEST(BudgetSample, ComputesTotalsAndSharesThroughOrdinaryCommands) {
+  LogCapture log;
+  Engine engine = scratch_engine("Budget");
+  const bool ok = build_budget_sample(engine);
+  // Every step runs even when one fails; only the chart needs the chart command.
+  const bool charts_built = find_command("insert.chart") != nullptr;
+  EXPECT_EQ(ok, charts_built);
+  EXPECT_EQ(engine.journal.size(), charts_built ? 40u : 39u);
+  if (!charts_built) {
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("sample: insert.chart failed: ", 0), 0u);
+    EXPECT_FALSE(build_sample_workbook("budget").has_value());
+  }
+  const model::Sheet& sheet = *engine.active_document()->workbook->sheet(0);
+  EXPECT_EQ(text_at(sheet, "B2"), "Monthly Budget \u2014 October 2026");
+  EXPECT_NEAR(number_at(sheet, "C15"), 4265, 1e-9);
+  EXPECT_NEAR(number_at(sheet, "D15"), 4382.2, 1e-9);
+  EXPECT_NEAR(number_at(sheet, "E15"), -117.2, 1e-9);
+  EXPECT_NEAR(number_at(sheet, "F15"), 4382.2 / 4265, 1e-12);
+  EXPECT_NEAR(number_at(sheet, "E6"), -64.35, 1e-9);
+  EXPECT_NEAR(number_at(sheet, "F11"), 265.9 / 200, 1e-12);
+  ASSERT_TRUE(sheet.freeze.has_value());
+  EXPECT_EQ(*sheet.freeze, (std::pair<std::uint32_t, std::uint32_t>{4, 0}));
+  EXPECT_EQ(sheet.cond_formats.size(), 2u);
+}
+
+class SampleFileNew : public CommandTest {};
+
+TEST_F(SampleFileNew, OpensACleanDocumentAndJournalsOnlyTheCommand) {
+  const std::size_t journal = engine.journal.size();
+  EXPECT_EQ(run("file.new", R"({"sample":"grades"})"), R"({"index":1,"title":"Gradebook"})");
+  ASSERT_EQ(engine.active_document_index(), 1u);
+  const Document& opened = doc();
+  EXPECT_FALSE(opened.is_dirty());
+  EXPECT_FALSE(opened.path.has_value());
+  EXPECT_TRUE(opened.undo.empty());
+  EXPECT_TRUE(opened.redo.empty());
+  EXPECT_EQ(opened.selection.to_a1_text(), "A1");
+  ASSERT_EQ(engine.journal.size(), journal + 1);
+  EXPECT_EQ(engine.journal.back().id, "file.new");
+  EXPECT_NEAR(number_at(sheet(), "F6"), 97.25, 1e-12);
+
+  EXPECT_EQ(run("file.new", R"({"sample":"Budget"})"), "error: invalid parameters for `file.new`: unknown sample `Budget`");
+  EXPECT_EQ(engine.documents().size(), 2u);
+}
+
+}  // namespace
+}  // namespace samples_test
+}  // namespace tabloom::engine
