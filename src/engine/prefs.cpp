@@ -71,6 +71,24 @@ Result<Prefs> Prefs::read_json(std::string_view text) {
   return core::json::read_document(text, [](Source& src) { return kPrefsSchema.read(src); });
 }
 
+std::optional<Prefs> Prefs::read_json_readable_members(std::string_view text) {
+  Result<core::json::JsonValue> parsed = core::json::parse(text);
+  if (!parsed.ok() || !parsed.value().is_object()) return std::nullopt;
+  // Each member is tried on its own; the ones that read are then read together.
+  core::json::JsonValue readable = core::json::JsonValue::object();
+  for (const core::json::JsonValue::Member& member : parsed.value().members()) {
+    if (readable.find(member.first) != nullptr) continue;  // a repeated key: the first one counts
+    core::json::JsonValue single = core::json::JsonValue::object();
+    single.set_ordered(member.first, member.second);
+    core::json::TreeSource source(single);
+    if (kPrefsSchema.read(source).ok()) readable.set_ordered(member.first, member.second);
+  }
+  core::json::TreeSource source(readable);
+  Result<Prefs> prefs = kPrefsSchema.read(source);
+  if (!prefs.ok()) return std::nullopt;
+  return std::move(prefs).value();
+}
+
 bool ink_color_is_valid(std::string_view text) {
   const std::string_view digits = without_hash(text);
   if (digits.size() != 3 && digits.size() != 6) return false;
@@ -147,6 +165,13 @@ PrefsLoad load_prefs_file(const std::string& path) {
     out.state = PrefsFileState::Damaged;
     out.problem =
         "the preferences file " + out.path + " is not valid and was left untouched: " + prefs.error();
+    // One bad member does not cost the others: what reads is used, and the
+    // file is still never overwritten.
+    if (std::optional<Prefs> readable = Prefs::read_json_readable_members(text.value())) {
+      out.prefs = std::move(*readable);
+      out.problem += "; its other settings are used";
+      out.repaired_pens = repair_custom_pen_colors(out.prefs);
+    }
     return out;
   }
   out.prefs = std::move(prefs.value());

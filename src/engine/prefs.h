@@ -51,6 +51,9 @@ struct Prefs {
   // Exact keys, unknown ones skipped, duplicates and wrong types refused,
   // absent keys defaulted; no range checks.
   static core::Result<Prefs> read_json(std::string_view text);
+  // For a file read_json refuses: the members that read on their own, the
+  // others left at their defaults; none when the text is not a JSON object.
+  static std::optional<Prefs> read_json_readable_members(std::string_view text);
 };
 
 // "#" optional, then exactly 3 or 6 ASCII hexadecimal digits.
@@ -69,7 +72,7 @@ enum class PrefsFileState : std::uint8_t {
   Disabled,  // TABLOOM_NO_PREFS is set or there is no settings folder
   Missing,   // no file yet: defaults
   Loaded,    // read and parsed
-  Damaged,   // present but unreadable or not valid: defaults, and the file is kept
+  Damaged,   // present but unreadable or not valid: the members that read (else defaults), and the file is kept
 };
 
 struct PrefsLoad {

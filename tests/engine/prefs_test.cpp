@@ -174,10 +174,20 @@ TEST_F(PrefsFileTest, DamagedFileIsReportedAndNeverOverwritten) {
   ASSERT_TRUE(platform::write_file_atomic(file(), damaged).ok());
   PrefsLoad loaded = load_prefs_file(file());
   EXPECT_EQ(loaded.state, PrefsFileState::Damaged);
-  EXPECT_EQ(loaded.prefs, Prefs());  // nothing of a damaged file is used
+  // The bad member costs only itself: the user's name is kept, the other takes its default.
+  Prefs expected;
+  expected.user_name = "Grace";
+  EXPECT_EQ(loaded.prefs, expected);
   EXPECT_NE(loaded.problem.find("left untouched"), std::string::npos) << loaded.problem;
+  EXPECT_NE(loaded.problem.find("its other settings are used"), std::string::npos) << loaded.problem;
   EXPECT_FALSE(save_prefs_file(loaded, loaded.prefs).ok());
   EXPECT_EQ(platform::read_file(file()).value(), damaged);
+
+  // Text that is not an object gives nothing to keep.
+  ASSERT_TRUE(platform::write_file_atomic(file(), "[1, 2").ok());
+  PrefsLoad broken = load_prefs_file(file());
+  EXPECT_EQ(broken.state, PrefsFileState::Damaged);
+  EXPECT_EQ(broken.prefs, Prefs());
 }
 
 TEST_F(PrefsFileTest, RepairedPensAreCountedOnLoad) {
