@@ -171,6 +171,7 @@ CommandStatus set_header_row(EditContext& ctx, std::uint64_t sheet_index, std::s
     const RangeRef header_row = RangeRef::make(header, t.range.start.col, header, t.range.end.col);
     if (header_row.contains(sel.active)) {
       ++sel.active.row;
+      sel.anchor.row = std::max(sel.anchor.row, t.range.start.row);
       for (RangeRef& r : sel.ranges) {
         if (r.start.row == header && r.end.row == header) ++r.end.row;
         if (r.start.row == header) ++r.start.row;

@@ -152,6 +152,7 @@ TEST(StructureTables, HeaderRowsAndOptions) {
   EXPECT_EQ(sheet(engine).tables[0].range, rng("A3:B3"));
   EXPECT_EQ(shown(engine, "A2"), "-");
   EXPECT_EQ(engine.active_document()->selection.active, at("A3"));
+  EXPECT_EQ(engine.active_document()->selection.anchor.row, 2u);  // within the table's new first row
   ASSERT_EQ(run(engine, "table.filterButton", R"j({"on":false})j"), "null");  // no header: nothing changes
   EXPECT_TRUE(sheet(engine).tables[0].filter_button);
   ASSERT_EQ(run(engine, "table.headerRow", R"j({"on":true})j"), "null");
