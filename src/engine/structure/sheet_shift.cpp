@@ -217,8 +217,15 @@ void shift_cell_features(model::Sheet& sheet, const formula::RefEdit& edit, Tabl
   if (sheet.print.print_area) sheet.print.print_area = adjust_range_for_edit(*sheet.print.print_area, edit);
   // A report moves with the cells it was rendered into.
   for (model::PivotTable& p : sheet.pivots) {
-    if (std::optional<CellRef> moved = cell_shift(p.anchor)) p.anchor = *moved;
     if (p.last_range) p.last_range = adjust_range_for_edit(*p.last_range, edit);
+    if (p.written_range) p.written_range = adjust_range_for_edit(*p.written_range, edit);
+    if (std::optional<CellRef> moved = cell_shift(p.anchor)) {
+      p.anchor = *moved;
+    } else if (p.last_range) {
+      // The anchor's own cell went with a deleted line: the report starts
+      // where what is left of it now starts.
+      p.anchor = p.last_range->start;
+    }
   }
 }
 
