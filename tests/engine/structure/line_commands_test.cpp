@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/structure/sheet_shift.h"
+#include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"
@@ -173,6 +174,28 @@ TEST(StructureLines, TablesGrowShrinkAndVanishWithTheirLines) {
   EXPECT_EQ(sheet1(engine).tables.at(0).range, rng("B2:G3"));
   ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"1:3"})"), "null");
   EXPECT_TRUE(sheet1(engine).tables.empty());
+}
+
+TEST(StructureLines, APivotReportWhoseAnchorRowGoesStartsWhereItsRestStarts) {
+  Engine engine = numbered_rows(10);
+  model::Workbook wb = *engine.active_document()->workbook;
+  model::PivotTable p;
+  p.id = 1;
+  p.name = "P";
+  p.anchor = at("D3");
+  p.last_range = rng("D3:E6");
+  p.written_range = rng("D3:E6");
+  wb.sheet_mut(0)->pivots.push_back(p);
+  engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+
+  ASSERT_EQ(run(engine, "home.deleteRows", R"({"rows":"2:3"})"), "null");
+  const model::PivotTable& moved = sheet1(engine).pivots.at(0);
+  EXPECT_EQ(moved.last_range, rng("D2:E4"));
+  EXPECT_EQ(moved.written_range, rng("D2:E4"));
+  EXPECT_EQ(moved.anchor, at("D2"));
+  // Lines above it still move it whole.
+  ASSERT_EQ(run(engine, "home.insertRows", R"({"rows":"1"})"), "null");
+  EXPECT_EQ(sheet1(engine).pivots.at(0).anchor, at("D3"));
 }
 
 TEST(StructureLines, NewTableColumnsTakeTheFirstFreeColumnNames) {
