@@ -135,6 +135,7 @@ std::vector<CommandDescriptor> slicer_commands();
 std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
+std::vector<CommandDescriptor> data_commands();
 std::vector<CommandDescriptor> format_commands();
 
 }  // namespace tabloom::engine

@@ -1,0 +1,24 @@
+// Handlers of the data commands registered by data_commands()
+// (data_table.cpp): sorting (data_sort_cmds.cpp) and the data tools that
+// remove duplicates and split text into columns (data_tools_cmds.cpp).
+#pragma once
+
+#include "core/json.h"
+#include "engine/command_error.h"
+
+namespace tabloom::engine {
+
+class Engine;
+
+// data.sortAscending / data.sortDescending {range?, column?, filter?}
+CommandResult<core::json::JsonValue> sort_ascending(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> sort_descending(Engine& engine, const core::json::JsonValue& params);
+// data.sort {range?, header?, keys, orientation?, matchCase?}
+CommandResult<core::json::JsonValue> sort_command(Engine& engine, const core::json::JsonValue& params);
+// data.removeDuplicates {range?, columns?, header?}
+CommandResult<core::json::JsonValue> remove_duplicates(Engine& engine, const core::json::JsonValue& params);
+// data.textToColumns {range?, sheet?, delimiters?, other?, fixedWidths?, treatConsecutive?, textQualifier?,
+// destination?}
+CommandResult<core::json::JsonValue> text_to_columns(Engine& engine, const core::json::JsonValue& params);
+
+}  // namespace tabloom::engine

@@ -1,0 +1,50 @@
+// The command table of the Data tab: sorting, filtering, the data tools,
+// validation, outlines, subtotals and flash fill.
+#include <vector>
+
+#include "engine/cmd/data_handlers.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> data_commands() {
+  using enum CommandFlags;
+  const std::vector<std::string_view> sort_filter{"Data", "Sort & Filter"};
+  const std::vector<std::string_view> tools{"Data", "Data Tools"};
+  return built_commands({
+      {.id = "data.sortAscending",
+       .label = "Sort A to Z",
+       .menu = sort_filter,
+       .params = "{range?, column?: \"B\", filter?: bool}",
+       .handler = sort_ascending,
+       .flags = Recordable | Undoable},
+      {.id = "data.sortDescending",
+       .label = "Sort Z to A",
+       .menu = sort_filter,
+       .params = "{range?, column?, filter?: bool}",
+       .handler = sort_descending,
+       .flags = Recordable | Undoable},
+      {.id = "data.sort",
+       .label = "Sort\u2026",
+       .menu = sort_filter,
+       .params = "{range?, header?: bool, keys: [{column: \"B\", order: asc|desc, by?: values|cellColor|fontColor, "
+                 "customList?: [..] | 1-based saved-list index}], orientation?: rows|columns, matchCase?}",
+       .handler = sort_command,
+       .flags = Recordable | Undoable},
+      {.id = "data.removeDuplicates",
+       .label = "Remove Duplicates",
+       .menu = tools,
+       .params = "{range?, columns?: [\"A\",\"C\"], header?: bool}",
+       .handler = remove_duplicates,
+       .flags = Recordable | Undoable},
+      {.id = "data.textToColumns",
+       .label = "Text to Columns",
+       .menu = tools,
+       .params = "{range?, sheet?, delimiters?: [\",\", \"\\t\", \" \", \";\"], other?: \"|\", fixedWidths?: [5, 10], "
+                 "treatConsecutive?: bool, textQualifier?: \"\\\"\", destination?: \"B1\"}",
+       .handler = text_to_columns,
+       .flags = Recordable | Undoable},
+  });
+}
+
+}  // namespace tabloom::engine

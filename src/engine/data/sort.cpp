@@ -1,0 +1,291 @@
+// Sorting a block's rows or columns on a working copy: entries built once
+// per line and key, a stable sort of line numbers, then one move of every
+// cell with its formula re-pointed, of row records and of anchored objects.
+#include "engine/data/sort.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "core/general_number.h"
+#include "core/unicode.h"
+#include "core/value.h"
+#include "engine/args.h"
+#include "engine/edit/edit.h"
+#include "engine/edit/edit_upkeep.h"
+#include "engine/engine.h"
+#include "formula/adjust.h"
+#include "formula/lexer.h"
+#include "model/sheet.h"
+#include "model/style.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using core::CellRef;
+using core::Ordering;
+using core::RangeRef;
+using core::Value;
+using core::json::JsonValue;
+
+constexpr std::uint32_t kNoRank = std::numeric_limits<std::uint32_t>::max();
+
+struct SortEntry {
+  Value value;
+  std::uint32_t color = 0;      // 0x00RRGGBB, kNoRank for automatic
+  std::uint32_t list = kNoRank;  // position in the custom list, kNoRank when unlisted
+};
+
+std::uint32_t line_count(const RangeRef& body, SortOrientation orientation) {
+  return orientation == SortOrientation::Rows ? body.row_count() : body.col_count();
+}
+
+CellRef key_cell(const RangeRef& body, SortOrientation orientation, std::uint32_t line, std::uint32_t index) {
+  return orientation == SortOrientation::Rows ? CellRef{body.start.row + line, index}
+                                              : CellRef{index, body.start.col + line};
+}
+
+std::uint32_t color_rank(const model::Workbook& workbook, const model::Sheet& sheet, CellRef at,
+                         std::string_view by) {
+  const bool fill = by == "cellColor";
+  if (!fill && by != "fontColor") return 0;
+  const model::Style& style = workbook.styles.get(sheet.style_at(at.row, at.col));
+  const std::optional<model::RgbTriple> rgb = (fill ? style.fill.fg : style.font.color).resolve(workbook.theme);
+  if (!rgb) return kNoRank;
+  return (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b;
+}
+
+std::uint32_t list_rank(const Value& value, const std::vector<std::string>& list) {
+  const std::optional<std::string_view> text = value.as_text();
+  if (!text) return kNoRank;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].size() != text->size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < text->size() && same; ++k) {
+      same = core::ascii_lower((*text)[k]) == core::ascii_lower(list[i][k]);
+    }
+    if (same) return static_cast<std::uint32_t>(std::min<std::size_t>(i, kNoRank - 1));
+  }
+  return kNoRank;
+}
+
+bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
+
+// Texts equal but for case: the one with a lower-case letter at the first
+// differing position goes first.
+Ordering case_order(const Value& a, const Value& b) {
+  const std::optional<std::string_view> s = a.as_text();
+  const std::optional<std::string_view> t = b.as_text();
+  if (!s || !t) return Ordering::Equal;
+  const std::size_t n = std::min(s->size(), t->size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((*s)[i] == (*t)[i]) continue;
+    const bool ls = is_lower_ascii((*s)[i]);
+    const bool lt = is_lower_ascii((*t)[i]);
+    if (ls == lt) return Ordering::Equal;
+    return ls ? Ordering::Less : Ordering::Greater;
+  }
+  return Ordering::Equal;
+}
+
+Ordering value_order(const Value& a, const Value& b, bool match_case) {
+  const Ordering order = Value::sort_compare(a, b);
+  if (order != Ordering::Equal || !match_case) return order;
+  return case_order(a, b);
+}
+
+Ordering reversed(Ordering o) {
+  if (o == Ordering::Less) return Ordering::Greater;
+  if (o == Ordering::Greater) return Ordering::Less;
+  return o;
+}
+
+Ordering key_order(const SortKey& key, const SortEntry& a, const SortEntry& b, bool match_case) {
+  const bool ea = a.value.is_empty();
+  const bool eb = b.value.is_empty();
+  if (ea != eb) return ea ? Ordering::Greater : Ordering::Less;
+  Ordering order;
+  if (key.by != "values") {
+    order = a.color < b.color ? Ordering::Less : (b.color < a.color ? Ordering::Greater : Ordering::Equal);
+  } else if (!key.custom_list || (a.list == kNoRank && b.list == kNoRank)) {
+    if (key.custom_list && key.descending) return Ordering::Equal;
+    order = value_order(a.value, b.value, match_case);
+  } else {
+    order = a.list < b.list ? Ordering::Less : (b.list < a.list ? Ordering::Greater : Ordering::Equal);
+  }
+  return key.descending && !ea ? reversed(order) : order;
+}
+
+// Row records follow their rows; each row keeps its own hidden flag.
+void move_row_records(model::Sheet& sheet, const RangeRef& body, const std::vector<std::uint32_t>& perm) {
+  std::vector<std::optional<model::LineInfo>> before(perm.size());
+  for (std::uint32_t i = 0; i < perm.size(); ++i) {
+    if (auto it = sheet.rows.find(body.start.row + i); it != sheet.rows.end()) before[i] = it->second;
+  }
+  for (std::uint32_t i = 0; i < perm.size(); ++i) {
+    const std::uint32_t row = body.start.row + i;
+    const std::optional<model::LineInfo>& source = before[perm[i]];
+    const bool hidden = before[i] ? before[i]->hidden : false;
+    if (source) {
+      model::LineInfo info = *source;
+      info.hidden = hidden;
+      sheet.rows[row] = info;
+    } else if (auto it = sheet.rows.find(row); it != sheet.rows.end()) {
+      it->second.size.reset();
+    }
+  }
+}
+
+// Objects anchored on a moved line follow it; absolute ones stay.
+template <class Objects>
+void move_anchors(Objects& objects, const RangeRef& body, SortOrientation orientation,
+                  const std::vector<std::uint32_t>& inverse) {
+  for (auto& object : objects) {
+    model::Anchor& anchor = object.anchor;
+    if (anchor.mode == model::AnchorMode::Absolute || !body.contains(anchor.cell)) continue;
+    if (orientation == SortOrientation::Rows) {
+      anchor.cell.row = body.start.row + inverse[anchor.cell.row - body.start.row];
+    } else {
+      anchor.cell.col = body.start.col + inverse[anchor.cell.col - body.start.col];
+    }
+  }
+}
+
+void move_lines(EditContext& ctx, model::Sheet& sheet, const RangeRef& body, SortOrientation orientation,
+                const std::vector<std::uint32_t>& perm) {
+  const bool by_rows = orientation == SortOrientation::Rows;
+  const std::uint32_t others = by_rows ? body.col_count() : body.row_count();
+  auto at = [&](std::uint32_t line, std::uint32_t other) {
+    return by_rows ? CellRef{body.start.row + line, body.start.col + other}
+                   : CellRef{body.start.row + other, body.start.col + line};
+  };
+  struct Moved {
+    CellRef to;
+    std::optional<model::Cell> cell;
+    std::optional<model::CellPicture> picture;
+  };
+  std::vector<Moved> moves;
+  moves.reserve(static_cast<std::size_t>(perm.size()) * others);
+  for (std::uint32_t i = 0; i < perm.size(); ++i) {
+    for (std::uint32_t p = 0; p < others; ++p) {
+      const CellRef from = at(perm[i], p);
+      const CellRef to = at(i, p);
+      Moved m{to, std::nullopt, std::nullopt};
+      if (const std::optional<model::CellView> view = sheet.cell(from)) m.cell = cell_moved_to(view->to_cell(), from, to);
+      if (auto pic = sheet.cell_pictures.find(from); pic != sheet.cell_pictures.end()) m.picture = pic->second;
+      moves.push_back(std::move(m));
+    }
+  }
+  for (Moved& m : moves) {
+    if (m.cell) {
+      sheet.set_cell(m.to.row, m.to.col, std::move(*m.cell));
+    } else {
+      sheet.remove_cell(m.to.row, m.to.col);
+    }
+    sheet.cell_pictures.erase(m.to);
+  }
+  for (Moved& m : moves) {
+    if (m.picture) sheet.cell_pictures.insert_or_assign(m.to, std::move(*m.picture));
+  }
+  if (by_rows) move_row_records(sheet, body, perm);
+  std::vector<std::uint32_t> inverse(perm.size());
+  for (std::uint32_t i = 0; i < perm.size(); ++i) inverse[perm[i]] = i;
+  move_anchors(sheet.images, body, orientation, inverse);
+  move_anchors(sheet.charts, body, orientation, inverse);
+  move_anchors(sheet.shapes, body, orientation, inverse);
+  (void)ctx;
+}
+
+}  // namespace
+
+model::Cell cell_moved_to(model::Cell cell, CellRef from, CellRef to) {
+  if (!cell.formula || from == to) return cell;
+  formula::ParseResult<formula::Expr> tree = cell.formula->expr();
+  if (!tree.ok()) return cell;
+  const std::int64_t dr = std::int64_t{to.row} - from.row;
+  const std::int64_t dc = std::int64_t{to.col} - from.col;
+  cell.formula = std::make_shared<const model::SavedFormula>(
+      model::SavedFormula::with_expr(*cell.formula, formula::offset_relative_refs(std::move(tree).value(), dr, dc)));
+  return cell;
+}
+
+RangeRef sort_body(const RangeRef& target, bool header, SortOrientation orientation) {
+  if (!header || line_count(target, orientation) < 2) return target;
+  RangeRef body = target;
+  if (orientation == SortOrientation::Rows) {
+    ++body.start.row;
+  } else {
+    ++body.start.col;
+  }
+  return body;
+}
+
+std::vector<std::uint32_t> sort_permutation(const model::Workbook& workbook, const model::Sheet& sheet,
+                                            const RangeRef& body, const std::vector<SortKey>& keys,
+                                            SortOrientation orientation, bool match_case) {
+  const std::uint32_t n = line_count(body, orientation);
+  const std::size_t k = keys.size();
+  // Entries line-major, so one comparison reads neighbouring memory.
+  std::vector<SortEntry> entries(static_cast<std::size_t>(n) * k);
+  for (std::uint32_t line = 0; line < n; ++line) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const SortKey& key = keys[j];
+      const CellRef cell = key_cell(body, orientation, line, key.index);
+      SortEntry& e = entries[static_cast<std::size_t>(line) * k + j];
+      e.value = sheet.value_at(cell.row, cell.col);
+      e.color = color_rank(workbook, sheet, cell, key.by);
+      if (key.custom_list) e.list = list_rank(e.value, *key.custom_list);
+    }
+  }
+  std::vector<std::uint32_t> perm(n);
+  std::iota(perm.begin(), perm.end(), 0u);
+  std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const SortEntry* ea = &entries[static_cast<std::size_t>(a) * k];
+    const SortEntry* eb = &entries[static_cast<std::size_t>(b) * k];
+    for (std::size_t j = 0; j < k; ++j) {
+      const Ordering o = key_order(keys[j], ea[j], eb[j], match_case);
+      if (o != Ordering::Equal) return o == Ordering::Less;
+    }
+    return false;
+  });
+  return perm;
+}
+
+CommandResult<JsonValue> run_sort(Engine& engine, const SortRequest& request) {
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  if (const model::Sheet* s = doc->workbook->sheet(request.sheet); s != nullptr && s->protection &&
+                                                                    !s->protection->sort) {
+    return CommandError::failed("The cell or chart you're trying to change is on a protected sheet.");
+  }
+  const RangeRef body = sort_body(request.target, request.header, request.orientation);
+  if (body.cell_count() > kMaxSortCells) return CommandError::invalid_params("data.sort", "range too large");
+  JsonValue result = JsonValue::object();
+  result.set("sorted", body.to_a1());
+  YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    model::Sheet* sheet = ctx.workbook.sheet_mut(request.sheet);
+    if (sheet == nullptr) return JsonValue();
+    for (const RangeRef& merge : sheet->merges) {
+      if (!merge.is_single_cell() && merge.intersects(body)) {
+        return CommandError::failed("To do this, all the merged cells need to be the same size.");
+      }
+    }
+    const std::vector<std::uint32_t> perm =
+        sort_permutation(ctx.workbook, *sheet, body, request.keys, request.orientation, request.match_case);
+    bool moved = false;
+    for (std::uint32_t i = 0; i < perm.size() && !moved; ++i) moved = perm[i] != i;
+    if (!moved) return JsonValue();
+    move_lines(ctx, *sheet, body, request.orientation, perm);
+    for (const CellRef pos : body.cells()) ctx.note_changed_cell(request.sheet, pos.row, pos.col);
+    ctx.full_recalc = true;
+    // Rows a filter hid stay hidden in place while their data moves, so a
+    // filtered block is filtered again over its new order.
+    if (sheet->autofilter && sheet->autofilter->range.intersects(body)) refresh_autofilter(ctx.workbook, request.sheet);
+    return JsonValue();
+  }));
+  return result;
+}
+
+}  // namespace tabloom::engine
