@@ -139,22 +139,73 @@ void move_row_records(model::Sheet& sheet, const RangeRef& body, const std::vect
   }
 }
 
-// Objects anchored on a moved line follow it; absolute ones stay.
-template <class Objects>
-void move_anchors(Objects& objects, const RangeRef& body, SortOrientation orientation,
-                  const std::vector<std::uint32_t>& inverse) {
-  for (auto& object : objects) {
-    model::Anchor& anchor = object.anchor;
-    if (anchor.mode == model::AnchorMode::Absolute || !body.contains(anchor.cell)) continue;
-    if (orientation == SortOrientation::Rows) {
-      anchor.cell.row = body.start.row + inverse[anchor.cell.row - body.start.row];
-    } else {
-      anchor.cell.col = body.start.col + inverse[anchor.cell.col - body.start.col];
-    }
-  }
+// Where an object's far corner lies: the cell and the distances inside it.
+struct EndCorner {
+  CellRef cell;
+  double inner_x = 0.0;
+  double inner_y = 0.0;
+};
+
+EndCorner end_corner(const model::Sheet& sheet, const model::Anchor& anchor) {
+  const double x = sheet.col_offset(anchor.cell.col) + anchor.dx + std::max(anchor.width, 0.0f);
+  const double y = sheet.row_offset(anchor.cell.row) + anchor.dy + std::max(anchor.height, 0.0f);
+  const CellRef cell{sheet.row_at_offset(y), sheet.col_at_offset(x)};
+  return EndCorner{cell, x - sheet.col_offset(cell.col), y - sheet.row_offset(cell.row)};
 }
 
-void move_lines(EditContext& ctx, model::Sheet& sheet, const RangeRef& body, SortOrientation orientation,
+// Objects anchored in the body move with their line; one that is moved and
+// sized with cells and ends inside the body's lines also takes the size its
+// moved corners give. Absolute objects stay.
+class AnchorMover {
+ public:
+  AnchorMover(const RangeRef& body, SortOrientation orientation) : body_(body), orientation_(orientation) {}
+
+  // Before anything moves: the far corners on the unsorted sheet.
+  template <class Objects>
+  void measure(const model::Sheet& sheet, const Objects& objects) {
+    for (const auto& object : objects) ends_.push_back(end_corner(sheet, object.anchor));
+  }
+
+  // After cells and row records moved; objects in the order measured.
+  template <class Objects>
+  void move(const model::Sheet& sheet, Objects& objects, const std::vector<std::uint32_t>& inverse) {
+    for (auto& object : objects) {
+      const EndCorner end = ends_[next_++];
+      model::Anchor& anchor = object.anchor;
+      if (anchor.mode == model::AnchorMode::Absolute || !body_.contains(anchor.cell)) continue;
+      model::Anchor moved = anchor;
+      moved.cell = moved_line(anchor.cell, inverse);
+      const bool end_inside = rows() ? end.cell.row >= body_.start.row && end.cell.row <= body_.end.row
+                                     : end.cell.col >= body_.start.col && end.cell.col <= body_.end.col;
+      if (anchor.mode == model::AnchorMode::MoveAndSize && end_inside) {
+        const CellRef far = moved_line(end.cell, inverse);
+        const double width = sheet.col_offset(far.col) + end.inner_x - (sheet.col_offset(moved.cell.col) + moved.dx);
+        const double height = sheet.row_offset(far.row) + end.inner_y - (sheet.row_offset(moved.cell.row) + moved.dy);
+        moved.width = static_cast<float>(std::max(width, 0.0));
+        moved.height = static_cast<float>(std::max(height, 0.0));
+      }
+      if (!(moved == anchor)) anchor = moved;
+    }
+  }
+
+ private:
+  bool rows() const { return orientation_ == SortOrientation::Rows; }
+  CellRef moved_line(CellRef cell, const std::vector<std::uint32_t>& inverse) const {
+    if (rows() && cell.row >= body_.start.row && cell.row <= body_.end.row) {
+      cell.row = body_.start.row + inverse[cell.row - body_.start.row];
+    } else if (!rows() && cell.col >= body_.start.col && cell.col <= body_.end.col) {
+      cell.col = body_.start.col + inverse[cell.col - body_.start.col];
+    }
+    return cell;
+  }
+
+  RangeRef body_;
+  SortOrientation orientation_;
+  std::vector<EndCorner> ends_;
+  std::size_t next_ = 0;
+};
+
+void move_lines(model::Sheet& sheet, const RangeRef& body, SortOrientation orientation,
                 const std::vector<std::uint32_t>& perm) {
   const bool by_rows = orientation == SortOrientation::Rows;
   const std::uint32_t others = by_rows ? body.col_count() : body.row_count();
@@ -167,6 +218,10 @@ void move_lines(EditContext& ctx, model::Sheet& sheet, const RangeRef& body, Sor
     std::optional<model::Cell> cell;
     std::optional<model::CellPicture> picture;
   };
+  AnchorMover anchors(body, orientation);
+  anchors.measure(sheet, sheet.images);
+  anchors.measure(sheet, sheet.charts);
+  anchors.measure(sheet, sheet.shapes);
   std::vector<Moved> moves;
   moves.reserve(static_cast<std::size_t>(perm.size()) * others);
   for (std::uint32_t i = 0; i < perm.size(); ++i) {
@@ -193,10 +248,9 @@ void move_lines(EditContext& ctx, model::Sheet& sheet, const RangeRef& body, Sor
   if (by_rows) move_row_records(sheet, body, perm);
   std::vector<std::uint32_t> inverse(perm.size());
   for (std::uint32_t i = 0; i < perm.size(); ++i) inverse[perm[i]] = i;
-  move_anchors(sheet.images, body, orientation, inverse);
-  move_anchors(sheet.charts, body, orientation, inverse);
-  move_anchors(sheet.shapes, body, orientation, inverse);
-  (void)ctx;
+  anchors.move(sheet, sheet.images, inverse);
+  anchors.move(sheet, sheet.charts, inverse);
+  anchors.move(sheet, sheet.shapes, inverse);
 }
 
 }  // namespace
@@ -277,7 +331,7 @@ CommandResult<JsonValue> run_sort(Engine& engine, const SortRequest& request) {
     bool moved = false;
     for (std::uint32_t i = 0; i < perm.size() && !moved; ++i) moved = perm[i] != i;
     if (!moved) return JsonValue();
-    move_lines(ctx, *sheet, body, request.orientation, perm);
+    move_lines(*sheet, body, request.orientation, perm);
     for (const CellRef pos : body.cells()) ctx.note_changed_cell(request.sheet, pos.row, pos.col);
     ctx.full_recalc = true;
     // Rows a filter hid stay hidden in place while their data moves, so a

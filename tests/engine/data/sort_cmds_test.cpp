@@ -91,6 +91,38 @@ TEST_F(SortTest, SortingAFilteredRangeFiltersItsNewOrderAgain) {
   EXPECT_EQ(hidden, "hvvh");
 }
 
+TEST_F(SortTest, PicturesFollowTheirRowsAndHiddenFlagsStayInPlace) {
+  column("A1", {"3", "1", "2"});
+  prepare([](model::Workbook&, model::Sheet& s) {
+    s.rows[0].size = 40.0f;  // row 1 is taller by hand; its height goes with its data
+    s.rows[0].custom = true;
+    s.rows[1].hidden = true;
+    auto image = [&](std::uint32_t row, model::AnchorMode mode, float height) {
+      model::Image picture;
+      picture.anchor.cell = core::CellRef{row, 0};
+      picture.anchor.dy = 2.0f;
+      picture.anchor.width = 10.0f;
+      picture.anchor.height = height;
+      picture.anchor.mode = mode;
+      s.images.push_back(picture);
+    };
+    image(0, model::AnchorMode::MoveAndSize, 30.0f);
+    image(0, model::AnchorMode::MoveOnly, 30.0f);
+    image(0, model::AnchorMode::Absolute, 30.0f);
+  });
+  run("data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A"}]})");
+  EXPECT_EQ(shown("A1:A3"), "1|2|3");
+  const model::Sheet& s = sheet();
+  EXPECT_EQ(s.row_height(2), 40.0f);
+  EXPECT_FALSE(s.row_hidden(0));
+  EXPECT_TRUE(s.row_hidden(1));
+  ASSERT_EQ(s.images.size(), 3u);
+  EXPECT_EQ(s.images[0].anchor.cell, (core::CellRef{2, 0}));
+  EXPECT_FLOAT_EQ(s.images[0].anchor.height, 30.0f);
+  EXPECT_EQ(s.images[1].anchor.cell, (core::CellRef{2, 0}));
+  EXPECT_EQ(s.images[2].anchor.cell, (core::CellRef{0, 0}));
+}
+
 TEST_F(SortTest, OneColumnSortsDetectTheHeaderAndReadTheColumn) {
   column("A1", {"Name", "b", "c", "a"});
   column("B1", {"Age", "2", "3", "1"});
