@@ -1,6 +1,7 @@
 // Handlers of the data commands registered by data_commands()
-// (data_table.cpp): sorting (data_sort_cmds.cpp) and the data tools that
-// remove duplicates and split text into columns (data_tools_cmds.cpp).
+// (data_table.cpp): sorting (data_sort_cmds.cpp), the AutoFilter
+// (data_filter_cmds.cpp) and the data tools that remove duplicates and split
+// text into columns (data_tools_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -15,6 +16,15 @@ CommandResult<core::json::JsonValue> sort_ascending(Engine& engine, const core::
 CommandResult<core::json::JsonValue> sort_descending(Engine& engine, const core::json::JsonValue& params);
 // data.sort {range?, header?, keys, orientation?, matchCase?}
 CommandResult<core::json::JsonValue> sort_command(Engine& engine, const core::json::JsonValue& params);
+// data.filter {range?}: switches the AutoFilter (or a table's filter) on or off
+CommandResult<core::json::JsonValue> toggle_autofilter(Engine& engine, const core::json::JsonValue& params);
+// The switching-on step of data.filter and data.filterBy
+CommandResult<core::json::JsonValue> enable_autofilter(Engine& engine, const core::json::JsonValue& params);
+// data.filterBy {column, values?, dates?, blanks?, custom?, top?, aboveAverage?, clear?}
+CommandResult<core::json::JsonValue> filter_by_column(Engine& engine, const core::json::JsonValue& params);
+// data.clearFilter {} and data.reapply {}
+CommandResult<core::json::JsonValue> clear_autofilter(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> reapply_autofilter(Engine& engine, const core::json::JsonValue& params);
 // data.removeDuplicates {range?, columns?, header?}
 CommandResult<core::json::JsonValue> remove_duplicates(Engine& engine, const core::json::JsonValue& params);
 // data.textToColumns {range?, sheet?, delimiters?, other?, fixedWidths?, treatConsecutive?, textQualifier?,

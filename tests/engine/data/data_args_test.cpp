@@ -26,22 +26,13 @@ class DataArgsTest : public DataTest {
     CommandResult<core::RangeRef> r = resolve_data_range(engine, js(params));
     return r.ok() ? r.value().to_a1() : "error: " + r.error().text();
   }
-  void table(std::string_view range, bool totals) {
-    prepare([&](model::Workbook&, model::Sheet& s) {
-      model::Table t;
-      t.name = "T" + std::to_string(s.tables.size() + 1);
-      t.range = rng(range);
-      t.totals_row = totals;
-      s.tables.push_back(t);
-    });
-  }
 };
 
 TEST_F(DataArgsTest, TablesRegionsAndSelections) {
   column("B2", {"h", "1", "2", "t"});
-  table("B2:B5", true);
+  add_table("B2:B5", true);
   EXPECT_EQ(data_range("B3"), "B2:B4");
-  table("D2:D2", false);
+  add_table("D2:D2");
   EXPECT_EQ(data_range("D2"), "D2");
   column("F10", {"a", "b"});
   column("G12", {"c"});  // diagonal neighbour of F11
@@ -80,7 +71,7 @@ TEST_F(DataArgsTest, HeaderDetection) {
     s.set_style_at(0, 0, w.styles.intern(std::move(bold)));
   });
   EXPECT_TRUE(detect_header(*doc().workbook, sheet(), rng("A1:A2")));
-  table("D1:D3", false);
+  add_table("D1:D3");
   prepare([](model::Workbook&, model::Sheet& s) { s.tables.back().header_row = false; });
   EXPECT_FALSE(detect_header(*doc().workbook, sheet(), rng("D1:D3")));
 }

@@ -7,6 +7,7 @@
 
 #include "../engine_test_util.h"
 #include "model/sheet.h"
+#include "model/table.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine::data_test {
@@ -32,6 +33,16 @@ class DataTest : public test_util::CommandTest {
       out += cell ? cell->to_cell().input_text() : "-";
     }
     return out;
+  }
+  // A table named T1, T2, ... over the range, with a header row.
+  void add_table(std::string_view range, bool totals = false) {
+    prepare([&](model::Workbook&, model::Sheet& s) {
+      model::Table t;
+      t.name = "T" + std::to_string(s.tables.size() + 1);
+      t.range = test_util::rng(range);
+      t.totals_row = totals;
+      s.tables.push_back(t);
+    });
   }
   std::string shown(std::string_view range) {
     std::string out;
