@@ -1,7 +1,8 @@
 // Handlers of the data commands registered by data_commands()
 // (data_table.cpp): sorting (data_sort_cmds.cpp), the AutoFilter
-// (data_filter_cmds.cpp) and the data tools that remove duplicates and split
-// text into columns (data_tools_cmds.cpp).
+// (data_filter_cmds.cpp), validation rules (data_validation_cmds.cpp) and
+// the data tools that remove duplicates and split text into columns
+// (data_tools_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -25,6 +26,8 @@ CommandResult<core::json::JsonValue> filter_by_column(Engine& engine, const core
 // data.clearFilter {} and data.reapply {}
 CommandResult<core::json::JsonValue> clear_autofilter(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> reapply_autofilter(Engine& engine, const core::json::JsonValue& params);
+// data.validation {range?, sheet?, type, operator?, formula1, formula2?, ...}
+CommandResult<core::json::JsonValue> set_validation(Engine& engine, const core::json::JsonValue& params);
 // data.removeDuplicates {range?, columns?, header?}
 CommandResult<core::json::JsonValue> remove_duplicates(Engine& engine, const core::json::JsonValue& params);
 // data.textToColumns {range?, sheet?, delimiters?, other?, fixedWidths?, treatConsecutive?, textQualifier?,

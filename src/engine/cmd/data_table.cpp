@@ -70,6 +70,15 @@ std::vector<CommandDescriptor> data_commands() {
                  "treatConsecutive?: bool, textQualifier?: \"\\\"\", destination?: \"B1\"}",
        .handler = text_to_columns,
        .flags = Recordable | Undoable},
+      {.id = "data.validation",
+       .label = "Data Validation\u2026",
+       .menu = tools,
+       .params = "{range?, sheet?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
+                 "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
+                 "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
+                 "errorTitle?, errorMessage?, clear?: bool}",
+       .handler = set_validation,
+       .flags = Recordable | Undoable},
   });
 }
 
