@@ -28,6 +28,10 @@ CommandResult<core::json::JsonValue> clear_autofilter(Engine& engine, const core
 CommandResult<core::json::JsonValue> reapply_autofilter(Engine& engine, const core::json::JsonValue& params);
 // data.validation {range?, sheet?, type, operator?, formula1, formula2?, ...}
 CommandResult<core::json::JsonValue> set_validation(Engine& engine, const core::json::JsonValue& params);
+// data.validate {cell?, input}, data.circleInvalid {}, data.clearValidationCircles {}
+CommandResult<core::json::JsonValue> validate_entry(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> circle_invalid(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> clear_validation_circles(Engine& engine, const core::json::JsonValue& params);
 // data.removeDuplicates {range?, columns?, header?}
 CommandResult<core::json::JsonValue> remove_duplicates(Engine& engine, const core::json::JsonValue& params);
 // data.textToColumns {range?, sheet?, delimiters?, other?, fixedWidths?, treatConsecutive?, textQualifier?,

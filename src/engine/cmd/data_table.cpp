@@ -11,6 +11,7 @@ std::vector<CommandDescriptor> data_commands() {
   using enum CommandFlags;
   const std::vector<std::string_view> sort_filter{"Data", "Sort & Filter"};
   const std::vector<std::string_view> tools{"Data", "Data Tools"};
+  const std::vector<std::string_view> validation_menu{"Data", "Data Tools", "Data Validation"};
   return built_commands({
       {.id = "data.sortAscending",
        .label = "Sort A to Z",
@@ -79,6 +80,22 @@ std::vector<CommandDescriptor> data_commands() {
                  "errorTitle?, errorMessage?, clear?: bool}",
        .handler = set_validation,
        .flags = Recordable | Undoable},
+      {.id = "data.validate",
+       .label = "Check Value Against Validation",
+       .params = "{cell?, input} \u2192 {ok, message?}",
+       .handler = validate_entry},
+      {.id = "data.circleInvalid",
+       .label = "Circle Invalid Data",
+       .menu = validation_menu,
+       .params = "{} \u2192 invalid cells",
+       .handler = circle_invalid,
+       .flags = Recordable},
+      {.id = "data.clearValidationCircles",
+       .label = "Clear Validation Circles",
+       .menu = validation_menu,
+       .params = "{} \u2192 clear transient invalid-cell markers in the UI",
+       .handler = clear_validation_circles,
+       .flags = Recordable},
   });
 }
 
