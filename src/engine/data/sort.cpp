@@ -33,11 +33,37 @@ using core::json::JsonValue;
 
 constexpr std::uint32_t kNoRank = std::numeric_limits<std::uint32_t>::max();
 
+// The entry of one line and key, built once before the lines are ordered.
 struct SortEntry {
   Value value;
+  // The collation key of an ASCII text, computed once: its first sixteen
+  // bytes in lower case, big-endian, zero-padded. Texts with different keys
+  // order as their keys do; equal keys of texts that fit whole are equal texts.
+  std::uint64_t key_hi = 0;
+  std::uint64_t key_lo = 0;
+  bool has_text_key = false;
+  bool key_whole = false;
   std::uint32_t color = 0;      // 0x00RRGGBB, kNoRank for automatic
   std::uint32_t list = kNoRank;  // position in the custom list, kNoRank when unlisted
 };
+
+constexpr std::size_t kTextKeyBytes = 16;
+
+void set_text_key(SortEntry& e) {
+  const std::optional<std::string_view> text = e.value.as_text();
+  if (!text) return;
+  std::uint64_t words[2] = {0, 0};
+  for (std::size_t i = 0; i < kTextKeyBytes; ++i) {
+    const unsigned char c = i < text->size() ? static_cast<unsigned char>((*text)[i]) : 0;
+    if (c >= 0x80 || (c == 0 && i < text->size())) return;  // non-ASCII or NUL: the full order decides
+    std::uint64_t& word = words[i / 8];
+    word = (word << 8) | static_cast<unsigned char>(core::ascii_lower(static_cast<char>(c)));
+  }
+  e.key_hi = words[0];
+  e.key_lo = words[1];
+  e.has_text_key = true;
+  e.key_whole = text->size() <= kTextKeyBytes;
+}
 
 std::uint32_t line_count(const RangeRef& body, SortOrientation orientation) {
   return orientation == SortOrientation::Rows ? body.row_count() : body.col_count();
@@ -91,8 +117,17 @@ Ordering case_order(const Value& a, const Value& b) {
   return Ordering::Equal;
 }
 
-Ordering value_order(const Value& a, const Value& b, bool match_case) {
-  const Ordering order = Value::sort_compare(a, b);
+Ordering value_order(const SortEntry& ea, const SortEntry& eb, bool match_case) {
+  const Value& a = ea.value;
+  const Value& b = eb.value;
+  Ordering order;
+  if (ea.has_text_key && eb.has_text_key) {
+    if (ea.key_hi != eb.key_hi) return ea.key_hi < eb.key_hi ? Ordering::Less : Ordering::Greater;
+    if (ea.key_lo != eb.key_lo) return ea.key_lo < eb.key_lo ? Ordering::Less : Ordering::Greater;
+    order = ea.key_whole && eb.key_whole ? Ordering::Equal : Value::sort_compare(a, b);
+  } else {
+    order = Value::sort_compare(a, b);
+  }
   if (order != Ordering::Equal || !match_case) return order;
   return case_order(a, b);
 }
@@ -103,16 +138,16 @@ Ordering reversed(Ordering o) {
   return o;
 }
 
-Ordering key_order(const SortKey& key, const SortEntry& a, const SortEntry& b, bool match_case) {
+Ordering key_order(const SortKey& key, bool by_values, const SortEntry& a, const SortEntry& b, bool match_case) {
   const bool ea = a.value.is_empty();
   const bool eb = b.value.is_empty();
   if (ea != eb) return ea ? Ordering::Greater : Ordering::Less;
   Ordering order;
-  if (key.by != "values") {
+  if (!by_values) {
     order = a.color < b.color ? Ordering::Less : (b.color < a.color ? Ordering::Greater : Ordering::Equal);
   } else if (!key.custom_list || (a.list == kNoRank && b.list == kNoRank)) {
     if (key.custom_list && key.descending) return Ordering::Equal;
-    order = value_order(a.value, b.value, match_case);
+    order = value_order(a, b, match_case);
   } else {
     order = a.list < b.list ? Ordering::Less : (b.list < a.list ? Ordering::Greater : Ordering::Equal);
   }
@@ -292,19 +327,42 @@ std::vector<std::uint32_t> sort_permutation(const model::Workbook& workbook, con
       e.value = sheet.value_at(cell.row, cell.col);
       e.color = color_rank(workbook, sheet, cell, key.by);
       if (key.custom_list) e.list = list_rank(e.value, *key.custom_list);
+      set_text_key(e);
     }
   }
-  std::vector<std::uint32_t> perm(n);
-  std::iota(perm.begin(), perm.end(), 0u);
-  std::stable_sort(perm.begin(), perm.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const SortEntry* ea = &entries[static_cast<std::size_t>(a) * k];
-    const SortEntry* eb = &entries[static_cast<std::size_t>(b) * k];
+  if (k == 0) {
+    std::vector<std::uint32_t> perm(n);
+    std::iota(perm.begin(), perm.end(), 0u);
+    return perm;
+  }
+  // The lines are sorted as items that carry the entries of their first
+  // two keys, so most comparisons read neighbouring memory; further keys
+  // are looked up.
+  constexpr std::size_t kInline = 2;
+  std::vector<bool> by_values(k);
+  for (std::size_t j = 0; j < k; ++j) by_values[j] = keys[j].by == "values";
+  struct Item {
+    SortEntry inline_entries[kInline];
+    std::uint32_t line;
+  };
+  std::vector<Item> items(n);
+  for (std::uint32_t line = 0; line < n; ++line) {
+    items[line].line = line;
+    for (std::size_t j = 0; j < std::min(k, kInline); ++j) {
+      items[line].inline_entries[j] = std::move(entries[static_cast<std::size_t>(line) * k + j]);
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     for (std::size_t j = 0; j < k; ++j) {
-      const Ordering o = key_order(keys[j], ea[j], eb[j], match_case);
+      const SortEntry& ea = j < kInline ? a.inline_entries[j] : entries[static_cast<std::size_t>(a.line) * k + j];
+      const SortEntry& eb = j < kInline ? b.inline_entries[j] : entries[static_cast<std::size_t>(b.line) * k + j];
+      const Ordering o = key_order(keys[j], by_values[j], ea, eb, match_case);
       if (o != Ordering::Equal) return o == Ordering::Less;
     }
     return false;
   });
+  std::vector<std::uint32_t> perm(n);
+  for (std::uint32_t i = 0; i < n; ++i) perm[i] = items[i].line;
   return perm;
 }
 

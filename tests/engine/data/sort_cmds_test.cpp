@@ -3,7 +3,9 @@
 // refusals that leave the sheet alone, the dialog request and undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data_test_util.h"
 #include "engine/engine.h"
@@ -24,6 +26,28 @@ TEST_F(SortTest, MixedValuesAscendingAndDescendingKeepBlanksLast) {
   EXPECT_EQ(shown("A1:A5"), "2|apple|TRUE|#N/A|");
   run("data.sort", R"({"range":"A1:A5","header":false,"keys":[{"column":"A","order":"desc"}]})");
   EXPECT_EQ(shown("A1:A5"), "#N/A|TRUE|apple|2|");
+}
+
+// Long texts, shared beginnings, case and non-ASCII letters order as the
+// value order says, whatever shortcut the sort takes for plain texts.
+TEST_F(SortTest, TextsOrderAsTheValueOrderSays) {
+  const std::vector<std::string> texts{"abcdefghijklmnopZ", "ABCDEFGHIJKLMNOPa", "abc", "abd", "\xC3\x84" "b", "ab",
+                                       "Ab c", "abcdefghijklmnop", "ab-c", "a b", "\xC3\xA4" "a", "ABC", "zz"};
+  std::string expected;
+  {
+    std::vector<core::Value> values;
+    for (const std::string& t : texts) values.push_back(core::Value::text(t));
+    std::stable_sort(values.begin(), values.end(), [](const core::Value& a, const core::Value& b) {
+      return core::Value::sort_compare(a, b) == core::Ordering::Less;
+    });
+    for (const core::Value& v : values) expected += (expected.empty() ? "" : "|") + v.to_text();
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(set("A" + std::to_string(i + 1), "'" + texts[i]), "ok");
+  }
+  const std::string range = "A1:A" + std::to_string(texts.size());
+  run("data.sort", R"({"range":")" + range + R"(","header":false,"keys":[{"column":"A"}]})");
+  EXPECT_EQ(shown(range), expected);
 }
 
 TEST_F(SortTest, FormulasOfMovedRowsKeepReadingTheirOwnRow) {

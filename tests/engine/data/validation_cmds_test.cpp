@@ -205,3 +205,26 @@ TEST_F(ValidationCheckTest, CircleInvalidListsBrokenCellsOfTheFirstRule) {
 
 }  // namespace
 }  // namespace tabloom::engine::data_test
+
+namespace tabloom::engine::data_test {
+namespace {
+
+TEST(ValidationCheckDirect, NumbersOutsideTheBoundsFail) {
+  model::Workbook workbook = model::Workbook::without_sheets();
+  model::Sheet sheet("Data");
+  sheet.set_cell(0, 1, model::Cell::from_value(core::Value::number(95000)));
+  sheet.set_cell(1, 1, model::Cell::from_value(core::Value::number(500)));
+  workbook.push_sheet(std::move(sheet));
+  model::Validation rule;
+  rule.ranges = {test_util::rng("B1:B2")};
+  rule.kind = model::ValidationKind::Whole;
+  rule.f1 = "10";
+  rule.f2 = "90000";
+  const model::Sheet& s = *workbook.sheet(0);
+  EXPECT_EQ(s.input_text_at(0, 1), "95000");
+  EXPECT_TRUE(check_validation(workbook, 0, 0, 1, rule, s.input_text_at(0, 1)).has_value());
+  EXPECT_FALSE(check_validation(workbook, 0, 1, 1, rule, s.input_text_at(1, 1)).has_value());
+}
+
+}  // namespace
+}  // namespace tabloom::engine::data_test
