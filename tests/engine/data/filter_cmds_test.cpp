@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data_test_util.h"
+#include "engine/data/filter_menu.h"
 #include "engine/engine.h"
 #include "model/autofilter.h"
 #include "model/table.h"
@@ -160,6 +161,64 @@ TEST_F(FilterTest, CreatingAndFilteringIsOneUndoStep) {
   EXPECT_EQ(run("edit.undo", "{}").rfind("error", 0), std::string::npos);
   EXPECT_EQ(rows(), "vvvv");
   EXPECT_EQ(criteria(), "none");
+}
+
+}  // namespace
+}  // namespace tabloom::engine::data_test
+
+namespace tabloom::engine::data_test {
+namespace {
+
+class FilterMenuTest : public DataTest {
+ protected:
+  std::string menu(std::uint32_t column) {
+    const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, column);
+    std::string out;
+    for (const auto& [item, checked] : items.dates) {
+      out += std::to_string(item.year) + "-" + std::to_string(item.month) + "-" + std::to_string(item.day) +
+             (checked ? "+" : "-") + " ";
+    }
+    for (const auto& [text, checked] : items.values) out += text + (checked ? "+" : "-") + " ";
+    if (items.truncated) out += "(truncated)";
+    return out;
+  }
+};
+
+TEST_F(FilterMenuTest, DistinctValuesInKindOrderWithTheirChecks) {
+  column("A1", {"Name", "b", "B", "10", "2", "", "TRUE", "#N/A", "b"});
+  column("B1", {"Pick", "x", "x", "x", "x", "x", "x", "x", "y"});
+  run("data.filter", R"({"range":"A1:B9"})");
+  EXPECT_EQ(menu(0), "2+ 10+ B+ b+ TRUE+ #N/A+ (Blanks)+ ");
+  run("data.filterBy", R"({"column":0,"values":["b","2"]})");
+  EXPECT_EQ(menu(0), "2+ 10- B+ b+ TRUE- #N/A- (Blanks)- ");
+  // Column B lists what column A's criterion leaves: rows with b, B and 2.
+  EXPECT_EQ(menu(1), "x+ y+ ");
+  EXPECT_EQ(menu(5), "");
+}
+
+TEST_F(FilterMenuTest, DatesAreGroupedByDayUnlessTimesAppear) {
+  column("A1", {"When", "2024-01-05", "2024-01-05", "2024-02-01", "plain"});
+  run("data.filter", R"({"range":"A1:A5"})");
+  EXPECT_EQ(menu(0), "2024-1-5+ 2024-2-1+ plain+ ");
+  run("data.filterBy", R"({"column":0,"dates":[{"year":2024,"month":2}]})");
+  EXPECT_EQ(menu(0), "2024-1-5- 2024-2-1+ plain- ");
+  const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, 0);
+  ASSERT_EQ(items.dates.size(), 2u);
+  EXPECT_EQ(items.dates[0].first.grouping, model::DateGrouping::Day);
+}
+
+TEST_F(FilterMenuTest, ManyDistinctValuesAreCutAtTheEntryLimit) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    for (std::uint32_t row = 1; row <= 10'050; ++row) {
+      s.set_cell(row, 0, model::Cell::from_value(core::Value::number(row)));
+    }
+    s.autofilter = model::AutoFilter{core::RangeRef::make(0, 0, 10'050, 0), {}};
+  });
+  const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, 0);
+  EXPECT_EQ(items.values.size(), kMaxFilterMenuEntries);
+  EXPECT_TRUE(items.truncated);
+  prepare([](model::Workbook&, model::Sheet& s) { s.autofilter->range = test_util::rng("A:A"); });
+  EXPECT_TRUE(filter_menu_items(*doc().workbook, 0, 0).truncated);
 }
 
 }  // namespace
