@@ -57,9 +57,16 @@ std::vector<std::string> synopsis_keys(std::string_view synopsis) {
     name.clear();
     alternative = false;
   };
+  bool escaped = false;  // after a backslash inside quotes ("\"" is one quote character)
   for (const char c : synopsis) {
     if (quoted) {
-      quoted = c != '"';
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else {
+        quoted = c != '"';
+      }
       continue;
     }
     if (c == '"') {
@@ -145,7 +152,8 @@ std::vector<CommandDescriptor> all_command_specs() {
   std::vector<CommandDescriptor> all;
   for (auto builder : {file_commands, custom_list_commands, edit_commands, sheet_commands, formulas_commands,
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, insert_commands,
-                       view_commands, review_commands, file_extra_commands, extra_commands, format_commands}) {
+                       view_commands, review_commands, file_extra_commands, extra_commands, data_commands,
+                       format_commands}) {
     std::vector<CommandDescriptor> module = builder();
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));
   }

@@ -136,6 +136,7 @@ std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
 std::vector<CommandDescriptor> extra_commands();
+std::vector<CommandDescriptor> data_commands();
 std::vector<CommandDescriptor> format_commands();
 std::vector<CommandDescriptor> insert_commands();
 

@@ -1,5 +1,5 @@
-// Small helpers shared by the engine tests: A1 cells and ranges, and JSON
-// parameters from text.
+// Small helpers shared by the engine tests: A1 cells and ranges, JSON
+// parameters from text, and a fixture that runs commands on a new workbook.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine::test_util {
 
@@ -36,6 +37,15 @@ class CommandTest : public ::testing::Test {
   std::string run(std::string_view id, std::string_view params) {
     CommandResult<core::json::JsonValue> r = dispatch_command(engine, id, js(params));
     return r.ok() ? core::json::to_string(r.value()) : "error: " + r.error().text();
+  }
+  // Changes the first sheet directly (for what no command sets) and installs
+  // the result as the document's workbook.
+  template <class F>
+  void prepare(F&& change) {
+    model::Workbook w = doc().workbook->duplicate();
+    change(w, *w.sheet_mut(0));
+    doc().workbook = make_workbook_ref(std::move(w));
+    doc().calc.sync_dependencies(*doc().workbook);
   }
   // Types the input into the cell through cell.set; "ok" or the error's text.
   std::string set(std::string_view cell, std::string_view input, std::uint64_t sheet_index = 0) {

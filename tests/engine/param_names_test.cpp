@@ -44,6 +44,8 @@ TEST(SynopsisKeys, NamesOfEachGroupWithoutValuesOrRemarks) {
       {"{cols?: \"B:D\", width: 64 (points) | chars: 8.43}", {"cols", "width", "chars"}},
       {R"({reference: "B5" | "Sheet2!A1:C3" | name})", {"reference"}},
       {"{kind: a|b|c, mode?: x | y}", {"kind", "mode"}},
+      // A backslash in a quoted example keeps the next character inside it.
+      {R"({sep?: "\t", quote?: "\"", to?: "B1"})", {"sep", "quote", "to"}},
   };
   for (const Case& c : cases) EXPECT_EQ(synopsis_keys(c.synopsis), c.keys) << c.synopsis;
 }

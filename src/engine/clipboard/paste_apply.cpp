@@ -17,6 +17,8 @@
 #include "engine/clipboard/paste_payload.h"
 #include "engine/edit/clear_cells.h"
 #include "engine/edit/edit.h"
+#include "engine/clipboard/paste_payload.h"
+#include "engine/data/validation_rules.h"
 #include "engine/structure/ref_sites.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
@@ -85,15 +87,6 @@ std::string_view operator_text(PasteOperation op) {
   }
 }
 
-// The first start cell of the ranges in row-then-column order.
-CellRef ranges_anchor(const std::vector<RangeRef>& ranges) {
-  CellRef best = ranges.front().start;
-  for (const RangeRef& r : ranges) {
-    if (model::CellOrder{}(r.start, best)) best = r.start;
-  }
-  return best;
-}
-
 // The cells as rectangles of one row each: runs of neighbours in a row.
 std::vector<RangeRef> row_runs(std::vector<CellRef> cells) {
   std::sort(cells.begin(), cells.end(), model::CellOrder{});
@@ -124,7 +117,7 @@ void remove_validation_cells(std::vector<model::Validation>& rules, const std::v
     model::Validation& v = rules[i];
     if (v.ranges.empty()) continue;
     const RangeRef box = bounds_of(v.ranges);
-    const CellRef old_anchor = ranges_anchor(v.ranges);
+    const CellRef old_anchor = *ranges_anchor(v.ranges);
     bool cut = false;
     auto it = std::lower_bound(runs.begin(), runs.end(), box.start.row,
                                [](const RangeRef& run, std::uint32_t row) { return run.start.row < row; });
@@ -144,7 +137,7 @@ void remove_validation_cells(std::vector<model::Validation>& rules, const std::v
       emptied[i] = true;
       continue;
     }
-    const CellRef new_anchor = ranges_anchor(v.ranges);
+    const CellRef new_anchor = *ranges_anchor(v.ranges);
     if (new_anchor == old_anchor) continue;
     v.f1 = translate_formula_text(v.f1, old_anchor, new_anchor);
     if (v.f2) v.f2 = translate_formula_text(*v.f2, old_anchor, new_anchor);
@@ -162,7 +155,7 @@ void remove_validation_cells(std::vector<model::Validation>& rules, const std::v
 // A one-cell copy of the source rule at the destination.
 model::Validation pasted_validation(const model::Validation& source, CellRef dest) {
   model::Validation copy = source;
-  const CellRef anchor = ranges_anchor(source.ranges);
+  const CellRef anchor = ranges_anchor(source.ranges).value_or(dest);
   copy.ranges = {RangeRef::from_cell(dest)};
   copy.f1 = translate_formula_text(source.f1, anchor, dest);
   if (source.f2) copy.f2 = translate_formula_text(*source.f2, anchor, dest);

@@ -1,0 +1,153 @@
+// The sort commands: one column in one direction, or the keys, order,
+// custom lists, colour keys and orientation of the Sort dialog.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/args.h"
+#include "engine/cmd/data_handlers.h"
+#include "engine/data/data_args.h"
+#include "engine/data/sort.h"
+#include "engine/engine.h"
+#include "model/sheet.h"
+#include "model/table.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using core::RangeRef;
+using core::json::JsonValue;
+using core::json::Number;
+
+// The AutoFilter range to sort, with its header flag (a table owning the
+// filter gives its data rows and its own flag).
+CommandResult<std::pair<RangeRef, bool>> filter_target(const model::Sheet& sheet, std::string_view id) {
+  if (!sheet.autofilter) return CommandError::invalid_params(id, "the sheet has no AutoFilter to sort");
+  const RangeRef range = sheet.autofilter->range;
+  for (const model::Table& table : sheet.tables) {
+    if (table.filter_range() != range && table.range != range) continue;
+    const std::optional<RangeRef> data = table.data_range();
+    if (!data) return CommandError::invalid_params(id, "the table has no data rows to sort");
+    return std::pair{RangeRef{table.range.start, data->end}, table.header_row};
+  }
+  return std::pair{range, true};
+}
+
+CommandResult<JsonValue> sort_one_column(Engine& engine, const JsonValue& params, bool ascending) {
+  const std::string_view id = ascending ? "data.sortAscending" : "data.sortDescending";
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const model::Sheet* sheet = doc->workbook->active();
+  if (sheet == nullptr) return CommandError::no_workbook();
+  const bool filter = arg_bool(params, "filter").value_or(false);
+  RangeRef target;
+  bool header = false;
+  if (filter) {
+    if (param_value(params, "range") != nullptr) {
+      return CommandError::invalid_params(id, "`filter` sorts the AutoFilter range and takes no `range`");
+    }
+    YXO_CMD_ASSIGN_OR_RETURN(auto found, filter_target(*sheet, id));
+    target = found.first;
+    header = found.second;
+  } else {
+    YXO_CMD_ASSIGN_OR_RETURN(target, resolve_data_range(engine, params));
+    header = detect_header(*doc->workbook, *sheet, target);
+  }
+  const std::uint32_t fallback = filter ? target.start.col : doc->selection.active.col;
+  const std::uint32_t column = column_arg(param_value(params, "column"), target.start.col).value_or(fallback);
+  SortRequest request;
+  request.sheet = doc->workbook->active_sheet;
+  request.target = target;
+  request.header = header;
+  request.keys.push_back(
+      SortKey{"values", std::nullopt, std::clamp(column, target.start.col, target.end.col), !ascending});
+  return run_sort(engine, request);
+}
+
+CommandResult<std::optional<std::vector<std::string>>> read_custom_list(const Engine& engine, const JsonValue* v) {
+  constexpr std::string_view id = "data.sort";
+  if (v == nullptr || v->is_null()) return std::optional<std::vector<std::string>>();
+  if (v->is_array()) {
+    std::vector<std::string> items;
+    for (const JsonValue& item : v->items()) {
+      if (item.is_string()) items.push_back(item.as_string());
+    }
+    return std::optional(std::move(items));
+  }
+  if (!v->is_number()) {
+    return CommandError::invalid_params(id, "customList must be an inline list or a 1-based saved-list index");
+  }
+  const Number& n = v->as_number();
+  if (n.kind != Number::Kind::U64 || n.u == 0) {
+    return CommandError::invalid_params(id, "customList must be a valid 1-based saved-list index");
+  }
+  const auto& lists = engine.prefs.custom_lists;
+  if (n.u > lists.size()) return CommandError::invalid_params(id, "no saved Custom List at that index");
+  return std::optional(lists[n.u - 1]);
+}
+
+// The key's sheet row (columns sort) or sheet column (rows sort); none skips it.
+CommandResult<std::optional<std::uint32_t>> key_index(const JsonValue& key, const RangeRef& range,
+                                                      SortOrientation orientation) {
+  if (orientation == SortOrientation::Rows) return column_arg(param_value(key, "column"), range.start.col);
+  if (const JsonValue* row = param_value(key, "row"); row != nullptr && row->is_number() &&
+                                                 row->as_number().kind == Number::Kind::U64) {
+    const std::uint64_t r = row->as_number().u;
+    if (r == 0 || r > std::numeric_limits<std::uint32_t>::max()) {
+      return CommandError::invalid_params("data.sort", "sort key row must be 1 or greater");
+    }
+    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(r - 1));
+  }
+  return column_arg(param_value(key, "column"), range.start.row);
+}
+
+}  // namespace
+
+CommandResult<JsonValue> sort_ascending(Engine& engine, const JsonValue& params) {
+  return sort_one_column(engine, params, true);
+}
+
+CommandResult<JsonValue> sort_descending(Engine& engine, const JsonValue& params) {
+  return sort_one_column(engine, params, false);
+}
+
+CommandResult<JsonValue> sort_command(Engine& engine, const JsonValue& params) {
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const model::Sheet* sheet = doc->workbook->active();
+  if (sheet == nullptr) return CommandError::no_workbook();
+  YXO_CMD_ASSIGN_OR_RETURN(RangeRef range, resolve_data_range(engine, params));
+  SortRequest request;
+  request.sheet = doc->workbook->active_sheet;
+  request.target = range;
+  request.header = arg_bool(params, "header").value_or(detect_header(*doc->workbook, *sheet, range));
+  request.orientation = arg_str(params, "orientation") == "columns" ? SortOrientation::Columns : SortOrientation::Rows;
+  request.match_case = arg_bool(params, "matchCase").value_or(false);
+  if (const JsonValue* keys = param_value(params, "keys"); keys != nullptr && keys->is_array()) {
+    for (const JsonValue& item : keys->items()) {
+      YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> index, key_index(item, range, request.orientation));
+      YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::vector<std::string>> list,
+                               read_custom_list(engine, param_value(item, "customList")));
+      if (!index) continue;
+      SortKey key;
+      key.index = *index;
+      key.custom_list = std::move(list);
+      key.descending = arg_str(item, "order") == "desc";
+      key.by = arg_str(item, "by").value_or("values");
+      request.keys.push_back(std::move(key));
+    }
+  }
+  if (request.keys.empty()) {
+    JsonValue dialog = JsonValue::object();
+    dialog.set("header", request.header);
+    dialog.set("range", range.to_a1());
+    engine.push_host_request(HostRequest::open_dialog("sort", std::move(dialog)));
+    return JsonValue();
+  }
+  if (request.keys.size() > kMaxSortKeys) {
+    return CommandError::invalid_params("data.sort", "too many sort levels (64 max)");
+  }
+  return run_sort(engine, request);
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,32 @@
+// The list the grid's filter menu shows for one column of a sheet's
+// AutoFilter: the distinct dates and values the other columns' criteria
+// leave, each with whether the column's own criterion lets it through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/autofilter.h"
+
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::engine {
+
+// Data rows one listing examines, and entries it collects.
+inline constexpr std::uint32_t kMaxFilterMenuRows = 1'000'000;
+inline constexpr std::size_t kMaxFilterMenuEntries = 10'000;
+
+struct FilterMenuItems {
+  std::vector<std::pair<model::DateGroupItem, bool>> dates;
+  std::vector<std::pair<std::string, bool>> values;
+  bool truncated = false;
+};
+
+// Empty when the sheet has no AutoFilter or the column lies outside it.
+FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t column);
+
+}  // namespace tabloom::engine

@@ -1,0 +1,225 @@
+// The AutoFilter commands through the executor: switching the sheet's and a
+// table's filter on and off, the criteria Filter Column stores, refused
+// arguments that leave no filter behind, clearing, protection and undo.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_test_util.h"
+#include "engine/data/filter_menu.h"
+#include "engine/engine.h"
+#include "model/autofilter.h"
+#include "model/table.h"
+
+namespace tabloom::engine::data_test {
+namespace {
+
+using test_util::rng;
+
+class FilterTest : public DataTest {
+ protected:
+  void SetUp() override {
+    DataTest::SetUp();
+    column("A1", {"Name", "x", "y", "x", "z"});
+    column("B1", {"Qty", "5", "9", "7", "1"});
+  }
+  void select(std::string_view range) {
+    doc().selection = Selection::from_range(rng(range));
+    doc().selection.active = rng(range).start;
+  }
+  // 'h' or 'v' for rows 2 to 5.
+  std::string rows() {
+    std::string out;
+    for (std::uint32_t row = 1; row <= 4; ++row) out += sheet().row_hidden(row) ? 'h' : 'v';
+    return out;
+  }
+  std::string criteria() {
+    return sheet().autofilter ? core::json::to_string(sheet().autofilter->to_json_value()) : "none";
+  }
+};
+
+TEST_F(FilterTest, FilterSwitchesOnOverTheRegionAndOffShowingHiddenRows) {
+  select("A1");
+  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":true,"range":"A1:B5"})");
+  EXPECT_EQ(run("data.filterBy", R"({"column":"A","values":["x"]})"), R"({"hiddenRows":2})");
+  EXPECT_EQ(rows(), "vhvh");
+  select("H9");
+  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":false})");
+  EXPECT_EQ(rows(), "vvvv");
+  EXPECT_EQ(criteria(), "none");
+}
+
+TEST_F(FilterTest, SelectedHeaderRowGrowsOverTheDataBelow) {
+  select("A1:B1");
+  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":true,"range":"A1:B5"})");
+}
+
+TEST_F(FilterTest, FilterByCreatesTheFilterAndKeepsOnePairPerColumnInSetOrder) {
+  select("A2");
+  EXPECT_EQ(run("data.filterBy", R"({"column":1,"top":{"count":2}})"), R"({"hiddenRows":2})");
+  EXPECT_EQ(rows(), "hvvh");  // the top two quantities are 9 and 7
+  run("data.filterBy", R"({"column":0,"custom":{"value":"x"}})");
+  run("data.filterBy", R"({"column":"B","aboveAverage":false})");
+  const model::AutoFilter& f = *sheet().autofilter;
+  ASSERT_EQ(f.criteria.size(), 2u);
+  EXPECT_EQ(f.criteria[0].first, 0u);
+  EXPECT_EQ(f.criteria[1].first, 1u);
+  const model::CustomFilter* custom = f.criteria[0].second.get_if<model::CustomFilter>();
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->a, (model::FilterCondition{"=", "x"}));
+  EXPECT_TRUE(custom->and_);
+  // x with 5 and x with 7; the average of the quantities is 5.5.
+  EXPECT_EQ(rows(), "vhhh");
+  EXPECT_EQ(run("data.filterBy", R"({"column":1,"aboveAverage":"yes"})"), R"({"hiddenRows":2})");
+  EXPECT_EQ(rows(), "vhvh");
+}
+
+TEST_F(FilterTest, RefusedCallsLeaveNoFilterBehind) {
+  select("A2");
+  const struct {
+    std::string_view params;
+    std::string_view error;
+  } cases[] = {
+      {R"({"values":["x"]})", "missing `column`"},
+      {R"({"column":-1,"values":["x"]})", "missing `column`"},
+      {R"({"column":1.5,"values":["x"]})", "missing `column`"},
+      {R"({"column":"D","values":["x"]})", "column outside the filter range"},
+      {R"({"column":5,"values":["x"]})", "column outside the filter range"},
+      {R"({"column":0,"values":"x","blanks":true})", "`values` must be a list"},
+      {R"({"column":0,"dates":5})", "`dates` must be a list"},
+      {R"({"column":0,"dates":[{"year":2024,"day":3}]})", "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"year":2024,"month":13}]})", "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"month":1}]})", "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"year":2024,"week":1}]})", "each `dates` item needs a year and valid calendar fields"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("data.filterBy", c.params), "error: invalid parameters for `data.filterBy`: " + std::string(c.error))
+        << c.params;
+    EXPECT_EQ(criteria(), "none") << c.params;
+  }
+}
+
+TEST_F(FilterTest, DateGroupsValuesAndTheirLimits) {
+  select("A2");
+  EXPECT_EQ(run("data.filterBy", R"({"column":0,"values":"x"})"), R"({"hiddenRows":0})");
+  EXPECT_TRUE(sheet().autofilter->criteria.empty());
+  run("data.filterBy", R"({"column":0,"dates":[{"year":2024,"month":2}],"values":[null,true,1.5]})");
+  const model::ValuesFilter* values = sheet().autofilter->criteria[0].second.get_if<model::ValuesFilter>();
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->values, (std::vector<std::string>{"", "TRUE", "1.5"}));
+  ASSERT_EQ(values->dates.size(), 1u);
+  EXPECT_EQ(values->dates[0].grouping, model::DateGrouping::Month);
+  EXPECT_EQ(values->dates[0].month, 2u);
+  std::string many = R"({"column":0,"dates":[)";
+  for (int i = 0; i < 10'000; ++i) many += std::string(i ? "," : "") + R"({"year":2024})";
+  EXPECT_EQ(run("data.filterBy", many + "]}").rfind("{", 0), 0u);
+  EXPECT_EQ(run("data.filterBy", many + R"(,{"year":2025}]})"),
+            "error: invalid parameters for `data.filterBy`: `dates` contains too many groups");
+}
+
+TEST_F(FilterTest, ClearReapplyAndTheTableThatRemembersCriteria) {
+  add_table("A1:B5");
+  select("A3");
+  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":true,"range":"A1:B5"})");
+  run("data.filterBy", R"({"column":0,"values":["y"]})");
+  EXPECT_EQ(rows(), "hvhh");
+  EXPECT_EQ(sheet().tables[0].filter.size(), 1u);
+  EXPECT_EQ(run("data.filter", "{}"), R"({"filter":false})");
+  EXPECT_EQ(rows(), "vvvv");
+  EXPECT_TRUE(sheet().tables[0].filter.empty());
+  run("data.filterBy", R"({"column":0,"values":["z"]})");
+  EXPECT_EQ(rows(), "hhhv");
+  ASSERT_EQ(set("A5", "y"), "ok");
+  EXPECT_EQ(rows(), "hhhv");  // edits inside the range do not re-filter
+  EXPECT_EQ(run("data.reapply", "{}"), "null");
+  EXPECT_EQ(rows(), "hhhh");
+  EXPECT_EQ(run("data.clearFilter", "{}"), "null");
+  EXPECT_EQ(rows(), "vvvv");
+  EXPECT_TRUE(sheet().autofilter.has_value());
+  EXPECT_TRUE(sheet().tables[0].filter.empty());
+}
+
+TEST_F(FilterTest, AnotherFilterBlocksTheTableToggleAndProtectionBlocksFiltering) {
+  add_table("D1:D3");
+  select("A1");
+  run("data.filter", "{}");
+  select("D2");
+  EXPECT_EQ(run("data.filter", "{}"),
+            "error: command `data.filter` is not available right now: another filter range is already active on this sheet");
+  prepare([](model::Workbook&, model::Sheet& s) { s.protection = model::SheetProtection{}; });
+  EXPECT_EQ(run("data.filterBy", R"({"column":0,"values":["x"]})"),
+            "error: The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(rows(), "vvvv");
+  prepare([](model::Workbook&, model::Sheet& s) { s.protection->autofilter = true; });
+  EXPECT_EQ(run("data.filterBy", R"({"column":0,"values":["x"]})"), R"({"hiddenRows":2})");
+}
+
+TEST_F(FilterTest, CreatingAndFilteringIsOneUndoStep) {
+  select("A2");
+  run("data.filterBy", R"({"column":0,"values":["x"]})");
+  EXPECT_EQ(rows(), "vhvh");
+  EXPECT_EQ(run("edit.undo", "{}").rfind("error", 0), std::string::npos);
+  EXPECT_EQ(rows(), "vvvv");
+  EXPECT_EQ(criteria(), "none");
+}
+
+}  // namespace
+}  // namespace tabloom::engine::data_test
+
+namespace tabloom::engine::data_test {
+namespace {
+
+class FilterMenuTest : public DataTest {
+ protected:
+  std::string menu(std::uint32_t column) {
+    const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, column);
+    std::string out;
+    for (const auto& [item, checked] : items.dates) {
+      out += std::to_string(item.year) + "-" + std::to_string(item.month) + "-" + std::to_string(item.day) +
+             (checked ? "+" : "-") + " ";
+    }
+    for (const auto& [text, checked] : items.values) out += text + (checked ? "+" : "-") + " ";
+    if (items.truncated) out += "(truncated)";
+    return out;
+  }
+};
+
+TEST_F(FilterMenuTest, DistinctValuesInKindOrderWithTheirChecks) {
+  column("A1", {"Name", "b", "B", "10", "2", "", "TRUE", "#N/A", "b"});
+  column("B1", {"Pick", "x", "x", "x", "x", "x", "x", "x", "y"});
+  run("data.filter", R"({"range":"A1:B9"})");
+  EXPECT_EQ(menu(0), "2+ 10+ B+ b+ TRUE+ #N/A+ (Blanks)+ ");
+  run("data.filterBy", R"({"column":0,"values":["b","2"]})");
+  EXPECT_EQ(menu(0), "2+ 10- B+ b+ TRUE- #N/A- (Blanks)- ");
+  // Column B lists what column A's criterion leaves: rows with b, B and 2.
+  EXPECT_EQ(menu(1), "x+ y+ ");
+  EXPECT_EQ(menu(5), "");
+}
+
+TEST_F(FilterMenuTest, DatesAreGroupedByDayUnlessTimesAppear) {
+  column("A1", {"When", "2024-01-05", "2024-01-05", "2024-02-01", "plain"});
+  run("data.filter", R"({"range":"A1:A5"})");
+  EXPECT_EQ(menu(0), "2024-1-5+ 2024-2-1+ plain+ ");
+  run("data.filterBy", R"({"column":0,"dates":[{"year":2024,"month":2}]})");
+  EXPECT_EQ(menu(0), "2024-1-5- 2024-2-1+ plain- ");
+  const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, 0);
+  ASSERT_EQ(items.dates.size(), 2u);
+  EXPECT_EQ(items.dates[0].first.grouping, model::DateGrouping::Day);
+}
+
+TEST_F(FilterMenuTest, ManyDistinctValuesAreCutAtTheEntryLimit) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    for (std::uint32_t row = 1; row <= 10'050; ++row) {
+      s.set_cell(row, 0, model::Cell::from_value(core::Value::number(row)));
+    }
+    s.autofilter = model::AutoFilter{core::RangeRef::make(0, 0, 10'050, 0), {}};
+  });
+  const FilterMenuItems items = filter_menu_items(*doc().workbook, 0, 0);
+  EXPECT_EQ(items.values.size(), kMaxFilterMenuEntries);
+  EXPECT_TRUE(items.truncated);
+  prepare([](model::Workbook&, model::Sheet& s) { s.autofilter->range = test_util::rng("A:A"); });
+  EXPECT_TRUE(filter_menu_items(*doc().workbook, 0, 0).truncated);
+}
+
+}  // namespace
+}  // namespace tabloom::engine::data_test
