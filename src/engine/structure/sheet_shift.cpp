@@ -143,16 +143,36 @@ CellRef before_deletion(const formula::DeleteLines& del, CellRef cell) {
   return cell;
 }
 
+// Where a cell after deleted cells was before: cells beside the deleted block
+// in the pulled direction came from one block further on.
+CellRef before_deletion(const formula::DeleteCells& del, CellRef cell) {
+  const RangeRef& r = del.range;
+  if (del.shift_left) {
+    if (cell.row >= r.start.row && cell.row <= r.end.row && cell.col >= r.start.col) cell.col += r.col_count();
+  } else {
+    if (cell.col >= r.start.col && cell.col <= r.end.col && cell.row >= r.start.row) cell.row += r.row_count();
+  }
+  return cell;
+}
+
+// The cell that `cell` (after the edit) was before it, for the two deletions.
+std::optional<CellRef> before_deletion(const formula::RefEdit& edit, CellRef cell) {
+  if (const auto* lines = std::get_if<formula::DeleteLines>(&edit)) return before_deletion(*lines, cell);
+  if (const auto* cells = std::get_if<formula::DeleteCells>(&edit)) return before_deletion(*cells, cell);
+  return std::nullopt;
+}
+
 // Relative references of a rule are offsets from its first cell. When that
 // cell is deleted, the formulas are first moved to the cell that becomes the
 // first one, so its offsets stay what they were.
 template <class T>
 void rebase_rule(T& item, std::string_view sheet, const std::vector<RangeRef>& old_ranges,
                  const formula::RefEdit& edit) {
-  const auto* del = std::get_if<formula::DeleteLines>(&edit);
-  if (del == nullptr || old_ranges.empty() || item.ranges.empty()) return;
+  if (old_ranges.empty() || item.ranges.empty()) return;
+  const std::optional<CellRef> before = before_deletion(edit, item.ranges.front().start);
+  if (!before) return;
   const CellRef old_anchor = old_ranges.front().start;
-  const CellRef from = before_deletion(*del, item.ranges.front().start);
+  const CellRef from = *before;
   if (from == old_anchor || shift_cell_for_edit(edit, old_anchor)) return;
   const std::int64_t dr = std::int64_t{from.row} - old_anchor.row;
   const std::int64_t dc = std::int64_t{from.col} - old_anchor.col;

@@ -122,6 +122,13 @@ struct Case {
 };
 
 TEST(StructureDependents, EveryKindFollowsTheEdit) {
+  // Deleting row 2, or the cell B2 pulling its column up, gives the same result.
+  const std::vector<std::pair<std::string, std::string>> second_row_deleted = {
+      {"formula", "SUM(Data!B2:B4)"},     {"single", "#REF!"},          {"table", "SUM(T[Amount])"},
+      {"name", "Data!$B$2:$B$4"},         {"cf range", "B2:B4"},        {"cf formula", "$B2>#REF!"},
+      {"validation", "Data!$B$2:$B$4"},   {"series", "Data!$B$2:$B$4"}, {"series name", "Data!$B$1"},
+      {"chart source", "Data!$B$2:$B$4"}, {"sparkline", "Data!B2:B4"},  {"pivot", "Data!$B$2:$B$4"},
+      {"shape link", "=#REF!"},           {"cell link", "#REF!"}};
   const std::vector<std::pair<std::string, std::string>> two_rows_down = {
       {"formula", "SUM(Data!B4:B7)"},     {"single", "Data!B4"},        {"table", "SUM(T[Amount])"},
       {"name", "Data!$B$4:$B$7"},         {"cf range", "B4:B7"},        {"cf formula", "$B4>Data!$B$4"},
@@ -148,22 +155,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"pivot", "Data!$C$2:$C$5"},
         {"shape link", "=Data!$C$2"},
         {"cell link", "#Data!C2"}}},
-      {"home.deleteRows",
-       R"({"rows":"2","sheet":"Data"})",
-       {{"formula", "SUM(Data!B2:B4)"},
-        {"single", "#REF!"},
-        {"table", "SUM(T[Amount])"},
-        {"name", "Data!$B$2:$B$4"},
-        {"cf range", "B2:B4"},
-        {"cf formula", "$B2>#REF!"},
-        {"validation", "Data!$B$2:$B$4"},
-        {"series", "Data!$B$2:$B$4"},
-        {"series name", "Data!$B$1"},
-        {"chart source", "Data!$B$2:$B$4"},
-        {"sparkline", "Data!B2:B4"},
-        {"pivot", "Data!$B$2:$B$4"},
-        {"shape link", "=#REF!"},
-        {"cell link", "#REF!"}}},
+      {"home.deleteRows", R"({"rows":"2","sheet":"Data"})", second_row_deleted},
       {"home.deleteColumns",
        R"({"cols":"B:B","sheet":"Data"})",
        {{"formula", "SUM(#REF!)"},
@@ -181,6 +173,7 @@ TEST(StructureDependents, EveryKindFollowsTheEdit) {
         {"shape link", "=#REF!"},
         {"cell link", "#REF!"}}},
       {"home.insertCells", R"({"range":"Data!B1:B2","shift":"down"})", two_rows_down},
+      {"home.deleteCells", R"({"range":"Data!B2","shift":"up"})", second_row_deleted},
       {"sheet.rename",
        R"({"sheet":"Data","name":"Q1 Data"})",
        {{"formula", "SUM('Q1 Data'!B2:B5)"},
