@@ -137,5 +137,6 @@ std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
 std::vector<CommandDescriptor> format_commands();
 std::vector<CommandDescriptor> insert_commands();
+std::vector<CommandDescriptor> draw_commands();
 
 }  // namespace tabloom::engine

@@ -1,0 +1,27 @@
+// The handlers of the draw module's commands built so far, named in the rows
+// of cmd/draw_table.cpp (draw_cmds.cpp).
+#pragma once
+
+#include "core/json.h"
+#include "engine/command_error.h"
+
+namespace tabloom::engine {
+
+class Engine;
+
+// draw.pen {on?, color?, width?, tool?}
+CommandResult<core::json::JsonValue> draw_pen_command(Engine& engine, const core::json::JsonValue& params);
+// draw.eraser {on?}
+CommandResult<core::json::JsonValue> draw_eraser_command(Engine& engine, const core::json::JsonValue& params);
+// draw.lasso {}
+CommandResult<core::json::JsonValue> draw_lasso_command(Engine& engine, const core::json::JsonValue& params);
+// draw.effectSelect {effect?}
+CommandResult<core::json::JsonValue> draw_effect_select_command(Engine& engine,
+                                                                const core::json::JsonValue& params);
+// draw.stroke {points, color?, width?, tool?, effect?, texture?, textureScale?, pressure?}
+CommandResult<core::json::JsonValue> draw_stroke_command(Engine& engine, const core::json::JsonValue& params);
+// draw.inkToShape {id?}
+CommandResult<core::json::JsonValue> draw_ink_to_shape_command(Engine& engine,
+                                                               const core::json::JsonValue& params);
+
+}  // namespace tabloom::engine
