@@ -31,7 +31,7 @@ CommandResult<JsonValue> draw_pen_command(Engine& engine, const JsonValue& param
   if (color) {
     if (!ink_color_is_valid(*color))
       return CommandError::invalid_params(kId, "color must be #RGB or #RRGGBB hexadecimal");
-    color = normalize_ink_color(*color);
+    color = ink_command_color(*color);
   }
   std::optional<float> width;
   if (const std::optional<double> w = arg_f64(params, "width")) {

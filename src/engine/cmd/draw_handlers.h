@@ -1,5 +1,5 @@
 // The handlers of the draw module's commands built so far, named in the rows
-// of cmd/draw_table.cpp (draw_cmds.cpp).
+// of cmd/draw_table.cpp (draw_cmds.cpp; the custom pens in draw_pen_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -18,6 +18,13 @@ CommandResult<core::json::JsonValue> draw_lasso_command(Engine& engine, const co
 // draw.effectSelect {effect?}
 CommandResult<core::json::JsonValue> draw_effect_select_command(Engine& engine,
                                                                 const core::json::JsonValue& params);
+// draw.penList {}, draw.penAdd, draw.penUpdate, draw.penSelect, draw.penDeselect, draw.penDelete
+CommandResult<core::json::JsonValue> draw_pen_list_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_pen_add_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_pen_update_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_pen_select_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_pen_deselect_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_pen_delete_command(Engine& engine, const core::json::JsonValue& params);
 // draw.stroke {points, color?, width?, tool?, effect?, texture?, textureScale?, pressure?}
 CommandResult<core::json::JsonValue> draw_stroke_command(Engine& engine, const core::json::JsonValue& params);
 // draw.inkToShape {id?}

@@ -45,6 +45,12 @@ model::InkTool ink_tool_of(std::string_view brush_type) {
   return T::Pen;
 }
 
+std::string ink_command_color(std::string_view text) {
+  std::string out = normalize_ink_color(text);
+  for (char& c : out) c = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+  return out;
+}
+
 CommandResult<std::optional<model::InkEffect>> parse_ink_effect_arg(const JsonValue& params, std::string_view key,
                                                                     std::string_view command) {
   const JsonValue* value = params.is_object() ? params.find(key) : nullptr;
@@ -71,7 +77,7 @@ std::string current_brush_type(const Engine& engine) {
 }
 
 std::string current_ink_color(const Engine& engine) {
-  if (engine.ink_color && ink_color_is_valid(*engine.ink_color)) return normalize_ink_color(*engine.ink_color);
+  if (engine.ink_color && ink_color_is_valid(*engine.ink_color)) return ink_command_color(*engine.ink_color);
   return std::string(kDefaultInkColor);
 }
 

@@ -25,6 +25,10 @@ class Engine;
 // ignored; "fountain_pen" and "brush_pen" too); none for anything else.
 std::optional<std::string> parse_brush_type(std::string_view text);
 model::InkTool ink_tool_of(std::string_view brush_type);
+// A valid colour text as the ink commands store it: three digits doubled
+// with '#', six digits upper-cased with any '#' kept (the settings file
+// keeps six digits as written).
+std::string ink_command_color(std::string_view text);
 // The effect of `key` in the parameters: absent or null gives none; errors
 // name `command`.
 CommandResult<std::optional<model::InkEffect>> parse_ink_effect_arg(const core::json::JsonValue& params,
