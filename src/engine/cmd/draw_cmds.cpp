@@ -204,13 +204,7 @@ CommandResult<JsonValue> draw_stroke_command(Engine& engine, const JsonValue& pa
       return CommandError::invalid_params(kStroke, "texture must be a content id or null");
     }
   }
-  float scale = current_texture_scale(engine);
-  if (const JsonValue* s = params.is_object() ? params.find("textureScale") : nullptr) {
-    const double v = s->is_number() ? s->as_number().as_f64() : NAN;
-    if (!(std::isfinite(v) && v >= 0.1 && v <= 10.0))
-      return CommandError::invalid_params(kStroke, "textureScale must be a finite number from 0.1 to 10");
-    scale = static_cast<float>(v);
-  }
+  YXO_CMD_ASSIGN_OR_RETURN(const float scale, texture_scale_arg(engine, params, "textureScale", kStroke));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   if (texture && !workbook_has_texture(*doc->workbook, *texture)) {
     if (texture_arg != nullptr)

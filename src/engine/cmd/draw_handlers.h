@@ -18,6 +18,11 @@ CommandResult<core::json::JsonValue> draw_lasso_command(Engine& engine, const co
 // draw.effectSelect {effect?}
 CommandResult<core::json::JsonValue> draw_effect_select_command(Engine& engine,
                                                                 const core::json::JsonValue& params);
+// draw.textureImport, draw.textureList, draw.textureSelect, draw.textureRemove (draw_texture_cmds.cpp)
+CommandResult<core::json::JsonValue> draw_texture_import_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_texture_list_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_texture_select_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> draw_texture_remove_command(Engine& engine, const core::json::JsonValue& params);
 // draw.penList {}, draw.penAdd, draw.penUpdate, draw.penSelect, draw.penDeselect, draw.penDelete
 CommandResult<core::json::JsonValue> draw_pen_list_command(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> draw_pen_add_command(Engine& engine, const core::json::JsonValue& params);

@@ -89,6 +89,16 @@ float current_texture_scale(const Engine& engine) {
   return within(engine.texture_scale, 0.1f, 10.0f) ? engine.texture_scale : 1.0f;
 }
 
+CommandResult<float> texture_scale_arg(const Engine& engine, const JsonValue& params, std::string_view key,
+                                       std::string_view command) {
+  const JsonValue* value = params.is_object() ? params.find(key) : nullptr;
+  if (value == nullptr) return current_texture_scale(engine);
+  const double v = value->is_number() ? value->as_number().as_f64() : NAN;
+  if (!(std::isfinite(v) && v >= 0.1 && v <= 10.0))
+    return CommandError::invalid_params(command, std::string(key) + " must be a finite number from 0.1 to 10");
+  return static_cast<float>(v);
+}
+
 void write_brush_to_selected_pen(Engine& engine) {
   if (!engine.selected_custom_pen) return;
   for (CustomInkPen& pen : engine.prefs.custom_ink_pens) {

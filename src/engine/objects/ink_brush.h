@@ -40,6 +40,11 @@ std::string current_brush_type(const Engine& engine);
 std::string current_ink_color(const Engine& engine);
 float current_ink_width(const Engine& engine);
 float current_texture_scale(const Engine& engine);
+// The texture scale of `key` when present (a finite number in 0.1..10, else
+// "<key> must be a finite number from 0.1 to 10" under `command`), else the
+// current texture scale.
+CommandResult<float> texture_scale_arg(const Engine& engine, const core::json::JsonValue& params,
+                                       std::string_view key, std::string_view command);
 // Copies the brush into the selected custom pen, when it still exists.
 void write_brush_to_selected_pen(Engine& engine);
 

@@ -52,8 +52,6 @@ JsonValue args_with(const JsonValue& params, std::string_view key, JsonValue val
 
 namespace {
 
-CommandError picture_arg_error(std::string message) { return CommandError::invalid_params("insert.picture", std::move(message)); }
-
 // Formats recognised by their signature that a cell still refuses.
 bool other_picture_format_signature(std::string_view b) {
   const bool gif = b.starts_with("GIF87a") || b.starts_with("GIF89a");
@@ -64,25 +62,46 @@ bool other_picture_format_signature(std::string_view b) {
 
 }  // namespace
 
-CommandResult<std::string> validate_cell_picture(std::string_view bytes) {
-  if (bytes.size() > kMaxCellPictureBytes) return picture_arg_error("cell pictures must be at most 16 MiB");
+CommandResult<std::string> check_picture_bytes(std::string_view bytes, const PictureRules& rules,
+                                               std::optional<std::string_view> declared_mime) {
+  auto fail = [&](std::string_view message) { return CommandError::invalid_params(rules.command, std::string(message)); };
+  if ((rules.empty_too_large && bytes.empty()) || bytes.size() > rules.max_bytes) return fail(rules.too_large);
   const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const std::optional<io::ImageKind> kind = io::image_kind_of(raw);
-  if (!kind) {
-    if (other_picture_format_signature(bytes)) return picture_arg_error("cell pictures support PNG and JPEG");
-    return picture_arg_error("choose a valid PNG or JPEG picture");
+  if (!kind) return fail(other_picture_format_signature(bytes) ? rules.unsupported : rules.unrecognised);
+  const std::string mime = *kind == io::ImageKind::Png ? "image/png" : "image/jpeg";
+  if (declared_mime) {
+    const bool same = declared_mime->size() == mime.size() &&
+                      std::equal(mime.begin(), mime.end(), declared_mime->begin(), [](char a, char b) {
+                        return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+                      });
+    if (!same) return fail(rules.mime_mismatch);
   }
   const std::optional<io::HeaderImageSize> size = io::image_size_from_header(bytes);
-  if (!size) return picture_arg_error("invalid image dimensions");
-  if (size->width == 0 || size->height == 0 || size->width > kMaxCellPictureSide ||
-      size->height > kMaxCellPictureSide ||
-      std::uint64_t{size->width} * size->height > kMaxCellPicturePixels) {
-    return picture_arg_error("cell pictures are limited to 8192 pixels per side and 16 million pixels");
+  if (!size) return fail("invalid image dimensions");
+  if (size->width == 0 || size->height == 0 || size->width > rules.max_side || size->height > rules.max_side ||
+      std::uint64_t{size->width} * size->height > rules.max_pixels) {
+    return fail(rules.too_many_pixels);
   }
-  const io::ImageDecodeLimits limits{kMaxCellPictureSide, kMaxCellPictureSide, kMaxFloatingPictureBytes};
-  if (!io::decodes_within(*kind, raw, limits))
-    return picture_arg_error("picture cannot be decoded within the 64 MiB limit");
-  return std::string(*kind == io::ImageKind::Png ? "image/png" : "image/jpeg");
+  const io::ImageDecodeLimits limits{rules.max_side, rules.max_side, rules.decode_bytes};
+  if (!io::decodes_within(*kind, raw, limits)) return fail(rules.undecodable);
+  return mime;
+}
+
+CommandResult<std::string> validate_cell_picture(std::string_view bytes) {
+  static constexpr PictureRules kCellPicture{
+      .command = "insert.picture",
+      .max_bytes = kMaxCellPictureBytes,
+      .max_side = kMaxCellPictureSide,
+      .max_pixels = kMaxCellPicturePixels,
+      .decode_bytes = kMaxFloatingPictureBytes,
+      .too_large = "cell pictures must be at most 16 MiB",
+      .unrecognised = "choose a valid PNG or JPEG picture",
+      .unsupported = "cell pictures support PNG and JPEG",
+      .mime_mismatch = "",
+      .too_many_pixels = "cell pictures are limited to 8192 pixels per side and 16 million pixels",
+      .undecodable = "picture cannot be decoded within the 64 MiB limit"};
+  return check_picture_bytes(bytes, kCellPicture);
 }
 
 std::pair<double, double> default_picture_size(std::string_view bytes) {

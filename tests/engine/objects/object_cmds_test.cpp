@@ -8,7 +8,7 @@
 
 #include "../engine_test_util.h"
 #include "io/base64.h"
-#include "io/image/png_encode.h"
+#include "picture_bytes.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -16,22 +16,8 @@ namespace {
 
 using test_util::at;
 
-// A real PNG of the size, decodable.
-std::string png_of(std::uint32_t w, std::uint32_t h) {
-  const std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0x7F);
-  const std::optional<std::vector<std::uint8_t>> png = io::encode_png_rgba(pixels, w, h);
-  EXPECT_TRUE(png.has_value());
-  return png ? std::string(png->begin(), png->end()) : std::string();
-}
-
-// Only the signature and IHDR size: what the header checks read.
-std::string png_header_of(std::uint32_t w, std::uint32_t h) {
-  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (std::uint32_t v : {w, h})
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
-  out.append("\x08\x06\0\0\0", 5);
-  return out;
-}
+using picture_bytes::png_header_of;
+using picture_bytes::png_of;
 
 class ObjectCommands : public test_util::CommandTest {
  protected:
