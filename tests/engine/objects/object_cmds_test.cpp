@@ -251,6 +251,20 @@ TEST_F(ObjectCommands, SheetBackgroundRunsThePictureCommandOnce) {
   EXPECT_EQ(engine.journal.back().id, "pageLayout.background");
 }
 
+TEST_F(ObjectCommands, SlicersMoveAndDeleteButKeepTheirMode) {
+  model::Workbook wb = doc().workbook->duplicate();
+  model::Slicer slicer;
+  slicer.id = 9;
+  wb.sheet_mut(0)->slicers.push_back(slicer);
+  doc().workbook = make_workbook_ref(std::move(wb));
+  EXPECT_EQ(run("object.move", R"({"kind": "slicer", "id": 9, "dx": 10})"), "null");
+  EXPECT_EQ(sheet().slicers[0].anchor.dx, 10.0f);
+  EXPECT_EQ(run("object.setAnchorMode", R"({"kind": "slicer", "id": 9, "mode": "absolute"})"),
+            "error: invalid parameters for `object.setAnchorMode`: kind must be chart, image or shape");
+  EXPECT_EQ(run("object.delete", R"({"kind": "slicer", "id": 9})"), "null");
+  EXPECT_TRUE(sheet().slicers.empty());
+}
+
 TEST_F(ObjectCommands, ObjectsFollowRowsAndColumns) {
   run("insert.shape", R"({"at": "C5"})");
   picture(png_header_of(10, 10), R"(, "at": "D6")");
