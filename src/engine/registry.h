@@ -139,5 +139,6 @@ std::vector<CommandDescriptor> extra_commands();
 std::vector<CommandDescriptor> data_commands();
 std::vector<CommandDescriptor> format_commands();
 std::vector<CommandDescriptor> insert_commands();
+std::vector<CommandDescriptor> draw_commands();
 
 }  // namespace tabloom::engine

@@ -8,6 +8,7 @@
 #include "engine/args.h"
 #include "engine/edit/edit.h"
 #include "engine/engine.h"
+#include "engine/objects/chart_build.h"
 #include "engine/pivot/pivot_commands.h"
 #include "engine/pivot/pivot_frame.h"
 #include "model/chart.h"
@@ -136,27 +137,6 @@ PivotHandlerResult pivot_fields(Engine& engine, const JsonValue& args) {
 
 namespace {
 
-model::ChartKind chart_kind_of(std::string_view type, std::string_view subtype) {
-  using K = model::ChartKind;
-  auto variant = [&](K plain, K stacked, K stacked100) {
-    if (subtype == "stacked") return stacked;
-    if (subtype == "stacked100") return stacked100;
-    return plain;
-  };
-  if (type == "column") return variant(K::ColumnClustered, K::ColumnStacked, K::ColumnStacked100);
-  if (type == "bar") return variant(K::BarClustered, K::BarStacked, K::BarStacked100);
-  if (type == "line") return subtype == "markers" ? K::LineMarkers : variant(K::Line, K::LineStacked, K::LineStacked100);
-  if (type == "area") return variant(K::Area, K::AreaStacked, K::AreaStacked100);
-  if (type == "scatter") return subtype == "lines" ? K::ScatterLines : K::Scatter;
-  static constexpr std::pair<std::string_view, K> kPlain[] = {
-      {"pie", K::Pie},           {"doughnut", K::Doughnut},   {"bubble", K::Bubble},   {"radar", K::Radar},
-      {"histogram", K::Histogram}, {"waterfall", K::Waterfall}, {"funnel", K::Funnel},   {"treemap", K::Treemap},
-      {"sunburst", K::Sunburst}, {"boxWhisker", K::BoxWhisker}, {"stock", K::Stock},     {"combo", K::Combo}};
-  for (const auto& [name, kind] : kPlain)
-    if (type == name) return kind;
-  return K::ColumnClustered;
-}
-
 // `pivot` given as a cell of a report ("Sheet2!B5", "B5"); none when the
 // text names no cell of an existing sheet.
 CommandResult<std::optional<PivotLocation>> pivot_at_cell_text(const model::Workbook& wb, const std::string& text) {
@@ -232,7 +212,7 @@ PivotHandlerResult insert_pivot_chart(Engine& engine, const JsonValue& args) {
     const core::Result<std::uint32_t> id = wb.next_object_id();
     if (!id.ok()) return pivot_failure(id.error());
     chart.id = *id;
-    chart.kind = chart_kind_of(type, subtype);
+    chart.kind = parse_chart_kind(type, subtype);
     chart.series = pivot::pivot_chart_series(sheet->name, origin, *rendered);
     chart.anchor.cell = at_cell.value_or(
         core::CellRef{origin.row, std::min<std::uint32_t>(p.last_range->end.col + 2, core::kLastCol)});
@@ -244,11 +224,7 @@ PivotHandlerResult insert_pivot_chart(Engine& engine, const JsonValue& args) {
     } else if (title_arg == nullptr || !title_arg->is_null()) {
       chart.title = chart.series.size() == 1 ? "Total" : "Chart Title";
     }
-    using K = model::ChartKind;
-    const bool round = chart.kind == K::Pie || chart.kind == K::Doughnut;
-    chart.legend = round ? model::LegendPos::Right : model::LegendPos::Bottom;
-    chart.gridlines = !(round || chart.kind == K::Funnel || chart.kind == K::Treemap || chart.kind == K::Sunburst);
-    chart.style = 2;
+    apply_new_chart_look(chart);
     chart.pivot = pivot::pivot_link_text(sheet->name, p.name);
     pivot_name = p.name;
     series_count = chart.series.size();

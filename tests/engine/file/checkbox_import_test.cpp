@@ -244,12 +244,15 @@ CommandResult<JsonValue> stand_in_picture(Engine&, const JsonValue& params) {
 TEST(SheetBackground, SettingRunsThePictureCommandAtA1WithTheMark) {
   Engine engine;
   engine.new_workbook();
-  // Without a picture command in this build the setting fails and changes nothing.
-  const WorkbookRef before = engine.active_document()->workbook;
-  EXPECT_EQ(run(engine, "pageLayout.background", js(R"({"path": "p.png"})")), "unknown command `insert.picture`");
-  EXPECT_EQ(engine.active_document()->workbook, before);
-
   std::vector<CommandDescriptor> commands(command_registry().begin(), command_registry().end());
+  std::erase_if(commands, [](const CommandDescriptor& c) { return c.id == "insert.picture"; });
+  {
+    // Without a picture command the setting fails and changes nothing.
+    ScopedCommandRegistryOverride without(commands);
+    const WorkbookRef before = engine.active_document()->workbook;
+    EXPECT_EQ(run(engine, "pageLayout.background", js(R"({"path": "p.png"})")), "unknown command `insert.picture`");
+    EXPECT_EQ(engine.active_document()->workbook, before);
+  }
   commands.push_back({.id = "insert.picture", .label = "Picture", .params = "{path?, at?, alt?, base64?}",
                       .handler = stand_in_picture, .flags = CommandFlags::Recordable | CommandFlags::Undoable});
   ScopedCommandRegistryOverride scoped(commands);

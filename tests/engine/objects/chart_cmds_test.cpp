@@ -1,0 +1,283 @@
+// Chart commands through the dispatcher: building series from a block,
+// the type suggestions, property changes, row/column switching, deletion,
+// journal and undo, and charts keeping their anchors when rows move.
+#include <gtest/gtest.h>
+
+#include "../engine_test_util.h"
+#include "engine/objects/chart_build.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace {
+
+using model::ChartKind;
+using test_util::at;
+
+TEST(ChartKindNames, TypeAndSubtypeTable) {
+  struct Case {
+    const char* type;
+    const char* subtype;
+    ChartKind kind;
+  };
+  const Case cases[] = {
+      {"line", "markers", ChartKind::LineMarkers},   {"scatter", "lines", ChartKind::ScatterLines},
+      {"column", "clustered", ChartKind::ColumnClustered}, {"Column", "", ChartKind::ColumnClustered},
+      {"column", "stacked100", ChartKind::ColumnStacked100}, {"bar", "stacked", ChartKind::BarStacked},
+      {"pie", "stacked", ChartKind::Pie},            {"area", "stacked", ChartKind::AreaStacked},
+      {"boxWhisker", "", ChartKind::BoxWhisker},     {"gantt", "", ChartKind::ColumnClustered},
+      {"line", "stacked", ChartKind::LineStacked},   {"doughnut", "markers", ChartKind::Doughnut},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_chart_kind(c.type, c.subtype), c.kind) << c.type << "/" << c.subtype;
+}
+
+class ChartCommands : public test_util::CommandTest {
+ protected:
+  // A1:C5: Region, Q1, Q2 headers, region names down column A.
+  void region_table() {
+    set("A1", "Region");
+    set("B1", "Q1");
+    set("C1", "Q2");
+    const char* names[] = {"North", "South", "East", "West"};
+    for (int i = 0; i < 4; ++i) {
+      const std::string row = std::to_string(i + 2);
+      set("A" + row, names[i]);
+      set("B" + row, std::to_string(10 * (i + 1)));
+      set("C" + row, std::to_string(5 * (i + 1)));
+    }
+  }
+  const model::Chart& chart(std::size_t i) { return sheet().charts.at(i); }
+};
+
+TEST_F(ChartCommands, HeaderAndCategoryColumnGiveColumnSeries) {
+  region_table();
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:C5"})"), R"({"chart":1})");
+  const model::Chart& c = chart(0);
+  ASSERT_EQ(c.series.size(), 2u);
+  EXPECT_EQ(c.series[0].name, "Sheet1!$B$1");
+  EXPECT_EQ(c.series[1].name, "Sheet1!$C$1");
+  EXPECT_EQ(c.series[0].categories, "Sheet1!$A$2:$A$5");
+  EXPECT_EQ(c.series[0].values, "Sheet1!$B$2:$B$5");
+  EXPECT_EQ(c.series[1].values, "Sheet1!$C$2:$C$5");
+  EXPECT_EQ(c.source, "Sheet1!A1:C5");
+  EXPECT_FALSE(c.by_rows);
+  EXPECT_EQ(c.anchor.cell, at("E1"));
+  EXPECT_EQ(c.title, "Chart Title");
+  EXPECT_EQ(c.legend, model::LegendPos::Bottom);
+  EXPECT_EQ(c.anchor.width, 480.0f);
+  EXPECT_EQ(c.anchor.height, 288.0f);
+  // One journal entry and one undo step; undo removes the chart.
+  EXPECT_EQ(engine.journal.back().id, "insert.chart");
+  run("edit.undo", "{}");
+  EXPECT_TRUE(sheet().charts.empty());
+}
+
+TEST_F(ChartCommands, WideBlocksRunSeriesAlongRows) {
+  for (int c = 0; c < 13; ++c) {
+    const std::string col(1, static_cast<char>('A' + c));
+    set(col + "1", std::to_string(c));
+    set(col + "2", std::to_string(c * 2));
+  }
+  run("insert.chart", R"({"range": "A1:M2"})");
+  EXPECT_TRUE(chart(0).by_rows);
+  EXPECT_EQ(chart(0).series.size(), 2u);
+  EXPECT_EQ(chart(0).series[0].values, "Sheet1!$A$1:$M$1");
+  run("insert.chart", R"({"range": "A1:C2"})");
+  EXPECT_FALSE(chart(1).by_rows);
+  EXPECT_EQ(chart(1).id, 2u);
+}
+
+TEST_F(ChartCommands, RecommendationsFollowTheDataShape) {
+  for (int r = 1; r <= 20; ++r) set("A" + std::to_string(r), std::to_string(r));
+  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A20"})"),
+            R"([{"label":"Line","subtype":"","type":"line"},{"label":"Clustered Column","subtype":"","type":"column"},)"
+            R"({"label":"Area","subtype":"","type":"area"}])");
+  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A5"})"),
+            R"([{"label":"Clustered Column","subtype":"","type":"column"},)"
+            R"({"label":"Clustered Bar","subtype":"","type":"bar"},{"label":"Pie","subtype":"","type":"pie"},)"
+            R"({"label":"Doughnut","subtype":"","type":"doughnut"},)"
+            R"({"label":"Line with Markers","subtype":"markers","type":"line"}])");
+  set("A3", "-4");
+  const std::string negative = run("insert.chartRecommendations", R"({"range": "A1:A5"})");
+  EXPECT_EQ(negative.find("pie"), std::string::npos) << negative;
+  // Not journaled, no undo step.
+  EXPECT_NE(engine.journal.back().id, "insert.chartRecommendations");
+  // Without type the inserted chart is the best suggestion: a line chart.
+  const std::size_t undo_before = doc().undo.size();
+  run("insert.recommendedCharts", R"({"range": "A1:A20"})");
+  EXPECT_EQ(chart(0).kind, ChartKind::Line);
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  EXPECT_EQ(engine.journal.back().id, "insert.recommendedCharts");
+  EXPECT_EQ(engine.journal.size() >= 2 ? engine.journal[engine.journal.size() - 2].id : "", "cell.set");
+  run("insert.recommendedCharts", R"({"range": "A1:A20", "type": "bar"})");
+  EXPECT_EQ(chart(1).kind, ChartKind::BarClustered);
+}
+
+TEST_F(ChartCommands, TwoNumericColumnsSuggestScatterAndPromoteX) {
+  for (int r = 1; r <= 4; ++r) {
+    set("A" + std::to_string(r), std::to_string(r));
+    set("B" + std::to_string(r), std::to_string(r * r));
+  }
+  const std::string list = run("insert.chartRecommendations", R"({"range": "A1:B4"})");
+  EXPECT_EQ(list.rfind(R"([{"label":"Scatter")", 0), 0u) << list;
+  run("insert.chart", R"({"range": "A1:B4", "type": "scatter"})");
+  ASSERT_EQ(chart(0).series.size(), 1u);
+  EXPECT_EQ(chart(0).series[0].categories, "Sheet1!$A$1:$A$4");
+  EXPECT_EQ(chart(0).series[0].values, "Sheet1!$B$1:$B$4");
+}
+
+TEST_F(ChartCommands, TextOnlyBlocks) {
+  set("A1", "x");
+  set("A2", "y");
+  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A2"})"), "error: Select data for the chart first.");
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "auto"})"), "error: Select data for the chart first.");
+  EXPECT_TRUE(sheet().charts.empty());
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "column"})"), R"({"chart":1})");
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "pyramid"})"), R"({"chart":2})");
+  EXPECT_EQ(chart(1).kind, ChartKind::ColumnClustered);
+}
+
+TEST_F(ChartCommands, SingleSeriesTitleComesFromItsName) {
+  set("A1", "Sales");
+  set("A2", "3");
+  set("A3", "4");
+  run("insert.chart", R"({"range": "A1:A3", "width": 5})");
+  EXPECT_EQ(chart(0).title, "Sales");
+  EXPECT_EQ(chart(0).anchor.width, 5.0f);  // no limits at insertion
+}
+
+TEST_F(ChartCommands, SetClampsAndMapsValues) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  EXPECT_EQ(run("chart.set", R"({"style": 0, "width": 5, "dx": -30, "legend": "middle", "title": null})"), "null");
+  EXPECT_EQ(chart(0).style, 1u);
+  EXPECT_EQ(chart(0).anchor.width, 20.0f);
+  EXPECT_EQ(chart(0).anchor.dx, -30.0f);
+  EXPECT_EQ(chart(0).legend, model::LegendPos::Bottom);
+  EXPECT_FALSE(chart(0).title.has_value());
+  run("chart.set", R"({"style": 99, "width": 20000, "legend": "left", "title": ""})");
+  EXPECT_EQ(chart(0).style, 16u);
+  EXPECT_EQ(chart(0).anchor.width, 10000.0f);
+  EXPECT_EQ(chart(0).legend, model::LegendPos::Left);
+  EXPECT_EQ(chart(0).title, "");
+  run("chart.set", R"({"legend": 3})");
+  EXPECT_EQ(chart(0).legend, model::LegendPos::Left);
+  EXPECT_EQ(run("chart.set", R"({"chart": 77})"), "error: invalid parameters for `chart`: no such chart");
+}
+
+TEST_F(ChartCommands, TypeChangeDropsWhatTheKindCannotShow) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  auto with_bars = [&]() {
+    model::Workbook wb = doc().workbook->duplicate();
+    model::Chart& c = wb.sheet_mut(0)->charts[0];
+    c.data_table = model::ChartDataTable{};
+    model::ErrorBars x_bars;
+    x_bars.direction = model::ErrorBarDirection::X;
+    model::ErrorBars y_bars;
+    y_bars.direction = model::ErrorBarDirection::Y;
+    c.series[0].error_bars = {x_bars, y_bars};
+    doc().workbook = make_workbook_ref(std::move(wb));
+  };
+  with_bars();
+  run("chart.set", R"({"type": "scatter"})");
+  EXPECT_EQ(chart(0).series[0].error_bars.size(), 2u);
+  EXPECT_FALSE(chart(0).data_table.has_value());
+  with_bars();
+  run("chart.set", R"({"type": "line"})");
+  ASSERT_EQ(chart(0).series[0].error_bars.size(), 1u);
+  EXPECT_EQ(chart(0).series[0].error_bars[0].direction, model::ErrorBarDirection::Y);
+  EXPECT_TRUE(chart(0).data_table.has_value());
+  with_bars();
+  run("chart.set", R"({"type": "pie"})");
+  EXPECT_TRUE(chart(0).series[0].error_bars.empty());
+  EXPECT_FALSE(chart(0).data_table.has_value());
+}
+
+TEST_F(ChartCommands, DataTableOptions) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  EXPECT_EQ(run("chart.set", R"({"dataTable": false, "dataTableOutline": true})"),
+            "error: invalid parameters for `chart.set`: data table options cannot be set while disabling the data table");
+  EXPECT_EQ(run("chart.set", R"({"dataTable": 1})"), "error: invalid parameters for `chart.set`: `dataTable` must be a boolean");
+  run("chart.set", R"({"dataTableOutline": false})");
+  ASSERT_TRUE(chart(0).data_table.has_value());
+  EXPECT_FALSE(chart(0).data_table->outline);
+  EXPECT_TRUE(chart(0).data_table->show_keys);
+  // A failing key undoes the keys applied before it.
+  EXPECT_EQ(run("chart.set", R"({"type": "pie", "dataTable": true})"),
+            "error: invalid parameters for `chart.set`: data tables require a column, bar, line, or area chart");
+  EXPECT_EQ(chart(0).kind, ChartKind::ColumnClustered);
+  EXPECT_TRUE(chart(0).data_table.has_value());
+}
+
+TEST_F(ChartCommands, SwitchRowColumnRebuildsSeries) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  run("chart.switchRowColumn", "{}");
+  ASSERT_EQ(chart(0).series.size(), 4u);
+  EXPECT_TRUE(chart(0).by_rows);
+  EXPECT_EQ(chart(0).series[0].name, "Sheet1!$A$2");
+  EXPECT_EQ(chart(0).series[0].values, "Sheet1!$B$2:$C$2");
+  run("chart.switchRowColumn", "{}");
+  EXPECT_FALSE(chart(0).by_rows);
+  EXPECT_EQ(chart(0).series.size(), 2u);
+}
+
+TEST_F(ChartCommands, SwitchWithoutSourceDerivesItFromSeries) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  model::Workbook wb = doc().workbook->duplicate();
+  wb.sheet_mut(0)->charts[0].source.reset();
+  doc().workbook = make_workbook_ref(std::move(wb));
+  run("chart.switchRowColumn", "{}");
+  // Names are not part of the covered block: values and categories only.
+  EXPECT_EQ(chart(0).source, "Sheet1!A2:C5");
+  EXPECT_TRUE(chart(0).by_rows);
+  EXPECT_EQ(chart(0).series.size(), 4u);
+  // No source and no usable references: nothing changes.
+  wb = doc().workbook->duplicate();
+  wb.sheet_mut(0)->charts[0].source.reset();
+  for (model::Series& s : wb.sheet_mut(0)->charts[0].series) s.values = "{1,2}";
+  doc().workbook = make_workbook_ref(std::move(wb));
+  const model::Chart before = chart(0);
+  EXPECT_EQ(run("chart.switchRowColumn", "{}"), "null");
+  EXPECT_EQ(chart(0), before);
+}
+
+TEST_F(ChartCommands, DeleteKeepsOrderAndLastIsTheDefaultTarget) {
+  region_table();
+  for (int i = 0; i < 3; ++i) run("insert.chart", R"({"range": "A1:C5"})");
+  run("chart.delete", R"({"chart": 1})");
+  ASSERT_EQ(sheet().charts.size(), 2u);
+  EXPECT_EQ(chart(0).id, 2u);
+  EXPECT_EQ(chart(1).id, 3u);
+  run("chart.set", R"({"title": "last"})");
+  EXPECT_EQ(chart(1).title, "last");
+  run("chart.delete", "{}");
+  run("chart.delete", "{}");
+  EXPECT_EQ(run("chart.delete", "{}"), "error: invalid parameters for `chart`: no such chart");
+}
+
+TEST_F(ChartCommands, ProtectedSheetRefusesChartChanges) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5"})");
+  run("review.protectSheet", "{}");
+  ASSERT_TRUE(sheet().is_protected());
+  EXPECT_EQ(run("chart.set", R"({"title": "x"})"),
+            "error: The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(run("chart.delete", "{}"), "error: The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(sheet().charts.size(), 1u);
+}
+
+TEST_F(ChartCommands, AnchorFollowsInsertedAndDeletedRows) {
+  region_table();
+  run("insert.chart", R"({"range": "A1:C5", "at": "E3"})");
+  run("home.insertRows", R"({"rows": "1:2"})");
+  EXPECT_EQ(chart(0).anchor.cell, at("E5"));
+  EXPECT_EQ(chart(0).series[0].values, "Sheet1!$B$4:$B$7");
+  run("home.insertColumns", R"({"cols": "A"})");
+  EXPECT_EQ(chart(0).anchor.cell, at("F5"));
+}
+
+}  // namespace
+}  // namespace tabloom::engine
