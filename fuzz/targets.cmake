@@ -24,6 +24,7 @@ set(YXO_FUZZ_TARGETS
   mcp
   xlsb
   ods
+  image
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -47,3 +48,4 @@ set(YXO_FUZZ_LIBS_csv yxo_io)
 set(YXO_FUZZ_LIBS_mcp yxo_mcp)
 set(YXO_FUZZ_LIBS_xlsb yxo_io)
 set(YXO_FUZZ_LIBS_ods yxo_io)
+set(YXO_FUZZ_LIBS_image yxo_io)

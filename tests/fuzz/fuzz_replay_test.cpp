@@ -43,7 +43,8 @@
   X(csv)                        \
   X(mcp)                        \
   X(xlsb)                       \
-  X(ods)
+  X(ods)                        \
+  X(image)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)
