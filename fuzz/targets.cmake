@@ -25,6 +25,7 @@ set(YXO_FUZZ_TARGETS
   xlsb
   ods
   image
+  control
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -49,3 +50,4 @@ set(YXO_FUZZ_LIBS_mcp yxo_mcp)
 set(YXO_FUZZ_LIBS_xlsb yxo_io)
 set(YXO_FUZZ_LIBS_ods yxo_io)
 set(YXO_FUZZ_LIBS_image yxo_io)
+set(YXO_FUZZ_LIBS_control yxo_gui)

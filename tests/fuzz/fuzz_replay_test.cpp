@@ -44,7 +44,8 @@
   X(mcp)                        \
   X(xlsb)                       \
   X(ods)                        \
-  X(image)
+  X(image)                      \
+  X(control)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)
