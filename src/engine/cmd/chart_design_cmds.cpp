@@ -1,5 +1,6 @@
 // The Chart Design commands: finding a chart by its id, quick layouts,
-// series colour palettes, reselecting a chart's data and changing its type.
+// series colour palettes, reselecting a chart's data and changing its type;
+// the colour of one series and the shape edits of the Format tab.
 #include "engine/cmd/chart_design_handlers.h"
 
 #include <algorithm>
@@ -220,6 +221,47 @@ CommandResult<JsonValue> select_data_command(Engine& engine, const JsonValue& pa
 // the change is journaled and undone once, under this command.
 CommandResult<JsonValue> change_chart_type_command(Engine& engine, const JsonValue& params) {
   return chart_set_command(engine, params);
+}
+
+CommandResult<JsonValue> format_selection_command(Engine& engine, const JsonValue& params) {
+  const std::size_t series = arg_u32(params, "series").value_or(0);
+  const std::optional<std::string> text = arg_str(params, "color");
+  const std::optional<model::Color> color = text ? model::parse_hex_color(*text) : std::nullopt;
+  return run_chart_edit(engine, params, [&](model::Chart& chart) -> CommandStatus {
+    if (series < chart.series.size()) chart.series[series].color = color;
+    return CommandOk{};
+  });
+}
+
+CommandResult<JsonValue> edit_shape_by_id(Engine& engine, const JsonValue& params,
+                                          const std::function<void(model::Shape&)>& edit) {
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const std::uint64_t sheet_index = doc->workbook->active_sheet;
+  const std::optional<std::uint32_t> id = arg_u32(params, "id");
+  YXO_CMD_TRY(check_objects_unprotected(engine, sheet_index));
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
+    model::Shape* shape = nullptr;
+    if (!id) {
+      if (!sheet->shapes.empty()) shape = &sheet->shapes.back();
+    } else {
+      for (model::Shape& s : sheet->shapes)
+        if (s.id == *id) {
+          shape = &s;
+          break;
+        }
+    }
+    if (shape == nullptr) return CommandError::invalid_params("shape", "no such shape");
+    edit(*shape);
+    return JsonValue();
+  });
+}
+
+CommandResult<JsonValue> shape_outline_command(Engine& engine, const JsonValue& params) {
+  const std::optional<std::string> text = arg_str(params, "color");
+  const model::Color color =
+      (text ? model::parse_hex_color(*text) : std::nullopt).value_or(model::Color::automatic());
+  return edit_shape_by_id(engine, params, [&](model::Shape& shape) { shape.line = color; });
 }
 
 }  // namespace tabloom::engine

@@ -28,6 +28,13 @@ CommandResult<core::json::JsonValue> change_colors_command(Engine& engine, const
 CommandResult<core::json::JsonValue> select_data_command(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> change_chart_type_command(Engine& engine, const core::json::JsonValue& params);
 
+CommandResult<core::json::JsonValue> format_selection_command(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> shape_outline_command(Engine& engine, const core::json::JsonValue& params);
+// Runs `edit` in one edit on the active sheet's shape `id` names (the newest
+// without it); the result is null.
+CommandResult<core::json::JsonValue> edit_shape_by_id(Engine& engine, const core::json::JsonValue& params,
+                                                      const std::function<void(model::Shape&)>& edit);
+
 CommandResult<core::json::JsonValue> add_chart_element_command(Engine& engine, const core::json::JsonValue& params);
 
 // One element of a chart switched on or off; `position` places the legend.

@@ -202,3 +202,46 @@ TEST(ChartDesignNoWorkbook, NeedsAnOpenWorkbook) {
 
 }  // namespace
 }  // namespace tabloom::engine
+
+namespace tabloom::engine {
+namespace {
+
+TEST_F(ChartDesign, FormatSelectionColoursOneSeries) {
+  EXPECT_EQ(run("chart.formatSelection", R"({"series": 1, "color": "#C00000"})"), R"({"chart":1})");
+  EXPECT_EQ(chart().series[1].color, Color::rgb(0xC0, 0, 0));
+  EXPECT_FALSE(chart().series[0].color.has_value());
+  EXPECT_FALSE(chart().series[2].color.has_value());
+  const model::Chart before = chart();
+  EXPECT_EQ(run("chart.formatSelection", R"({"series": 9, "color": "#00FF00"})"), R"({"chart":1})");
+  EXPECT_EQ(chart(), before);
+  run("chart.formatSelection", R"({"series": 1, "color": "red"})");
+  EXPECT_FALSE(chart().series[1].color.has_value());
+  run("chart.formatSelection", R"({"color": "00FF00"})");
+  EXPECT_EQ(chart().series[0].color, Color::rgb(0, 255, 0));
+  run("chart.formatSelection", "{}");
+  EXPECT_FALSE(chart().series[0].color.has_value());
+}
+
+TEST_F(ChartDesign, ShapeOutlineFindsShapesOnly) {
+  ASSERT_FALSE(run("insert.shape", R"({"kind": "rectangle"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.shape", R"({"kind": "ellipse"})").starts_with("error"));
+  ASSERT_EQ(sheet().shapes.size(), 2u);
+  const std::uint32_t first = sheet().shapes[0].id;
+  const model::Color first_line = sheet().shapes[0].line;
+  EXPECT_EQ(run("chart.shapeOutline", R"({"color": "#123456"})"), "null");
+  EXPECT_EQ(sheet().shapes[1].line, Color::rgb(0x12, 0x34, 0x56));
+  EXPECT_EQ(sheet().shapes[0].line, first_line);
+  EXPECT_EQ(engine.journal.back().id, "chart.shapeOutline");
+  run("chart.shapeOutline", R"({"id": )" + std::to_string(first) + R"(, "color": "zz"})");
+  EXPECT_EQ(sheet().shapes[0].line, Color::automatic());
+  EXPECT_EQ(run("chart.shapeOutline", R"({"kind": "chart", "id": 1, "color": "#000000"})"),
+            "error: invalid parameters for `shape`: no such shape");
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().shapes[0].line, first_line);
+  run("review.protectSheet", "{}");
+  EXPECT_EQ(run("chart.shapeOutline", R"({"color": "#000000"})"),
+            "error: The cell or chart you're trying to change is on a protected sheet.");
+}
+
+}  // namespace
+}  // namespace tabloom::engine
