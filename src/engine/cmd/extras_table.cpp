@@ -1,6 +1,7 @@
-// The command table of the extra command module: workbook views and
-// windows, table tools, theme commands and Draw Border, named cell styles,
-// the function library, the add-ins notice and the watch window.
+// The command table of the extra command module: the Chart Design and
+// Format tab commands, workbook views and windows, table tools, theme
+// commands and Draw Border, named cell styles, the function library, the
+// add-ins notice and the watch window.
 #include <vector>
 
 #include "engine/cmd/chart_design_handlers.h"
