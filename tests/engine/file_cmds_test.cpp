@@ -531,10 +531,10 @@ TEST_F(FileCommandsTest, NewWorkbooksAndSamples) {
   EXPECT_EQ(run(engine, "file.new", js(R"({"sample": null})")), R"({"index":1,"title":"Book2"})");
   EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"Budget"})")),
             "invalid parameters for `file.new`: unknown sample `Budget`");
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"sales"})")),
-            "the sales sample workbook is not available in this build");
   EXPECT_EQ(engine.documents().size(), 2u);
-  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"grades"})")), R"({"index":2,"title":"Gradebook"})");
+  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"sales"})")),
+            R"({"index":2,"title":"Quarterly Sales Dashboard"})");
+  EXPECT_EQ(run(engine, "file.new", js(R"({"sample":"grades"})")), R"({"index":3,"title":"Gradebook"})");
 }
 
 TEST_F(FileCommandsTest, EncodesTheActiveWorkbook) {

@@ -1,8 +1,10 @@
-// The command table of the extra command module: workbook views and
-// windows, table tools, theme commands and Draw Border, named cell styles,
-// the function library, the add-ins notice and the watch window.
+// The command table of the extra command module: the Chart Design and
+// Format tab commands, workbook views and windows, table tools, theme
+// commands and Draw Border, named cell styles, the function library, the
+// add-ins notice and the watch window.
 #include <vector>
 
+#include "engine/cmd/chart_design_handlers.h"
 #include "engine/extra/extras_handlers.h"
 #include "engine/registry.h"
 
@@ -17,6 +19,57 @@ std::vector<CommandDescriptor> extra_commands() {
   const std::vector<std::string_view> styles{"Home", "Styles"};
   const std::vector<std::string_view> library{"Formulas", "Function Library"};
   return built_commands({
+      {.id = "chart.addElement",
+       .label = "Add Chart Element",
+       .menu = {"Chart Design", "Chart Layouts"},
+       .params = "{chart?, element: title|legend|dataLabels|dataTable|gridlines|axisTitles|smooth|trendline|errorBars, "
+                 "on?: bool, position?: bottom|top|left|right, dataTable?: bool, dataTableKeys?, "
+                 "dataTableHorizontalBorder?, dataTableVerticalBorder?, dataTableOutline?, series?: index (trendline "
+                 "and errorBars; default all), type?: linear|exponential|linearForecast|movingAverage|logarithmic|"
+                 "power|polynomial (trendline) | standardError|percentage|standardDeviation|fixed|custom (errorBars), "
+                 "order?: 2..6, period?: 2..255, forward?, backward?, displayEquation?, displayRSquared?, direction?: "
+                 "x|y, value?: nonnegative, plus?: formula, minus?: formula, display?: both|plus|minus, endStyle?: "
+                 "cap|noCap, color?: hex, width?: positive number, dash?: solid|dot|dash|longDash|dashDot}",
+       .handler = add_chart_element_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.quickLayout",
+       .label = "Quick Layout",
+       .menu = {"Chart Design", "Chart Layouts"},
+       .params = "{chart?, layout: 1..6}",
+       .handler = quick_layout_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.changeColors",
+       .label = "Change Colors",
+       .menu = {"Chart Design", "Chart Styles"},
+       .params = "{chart?, palette: colorful|monochrome|accent1..accent6 | colors: [hex\u2026]}",
+       .handler = change_colors_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.selectData",
+       .label = "Select Data\u2026",
+       .menu = {"Chart Design", "Data"},
+       .params = "{chart?, range?: \"Sheet1!A1:D7\", byRows?: bool, categories?: \"Sheet1!A2:A7\" (Horizontal "
+                 "(Category) Axis Labels for every series; \"\" clears), removeSeries?: [index\u2026], "
+                 "showHiddenData?: bool}",
+       .handler = select_data_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.changeType",
+       .label = "Change Chart Type\u2026",
+       .menu = {"Chart Design", "Type"},
+       .params = "{chart?, type, subtype?}",
+       .handler = change_chart_type_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.formatSelection",
+       .label = "Format Selection",
+       .menu = {"Format", "Current Selection"},
+       .params = "{chart?, series?: index, color?: hex}",
+       .handler = format_selection_command,
+       .flags = Recordable | Undoable},
+      {.id = "chart.shapeOutline",
+       .label = "Shape Outline",
+       .menu = {"Format", "Shape Styles"},
+       .params = "{kind: shape, id?, color: hex}",
+       .handler = shape_outline_command,
+       .flags = Recordable | Undoable},
       {.id = "view.normal",
        .label = "Normal",
        .menu = workbook_views,

@@ -401,11 +401,17 @@ float chart_clamp_f32(double v, double lo, double hi) { return static_cast<float
 
 // The data-table keys of chart.set.
 CommandStatus apply_chart_set_options(model::Chart& chart, const JsonValue& params) {
+  return apply_data_table_options(chart, params, std::nullopt, "chart.set");
+}
+
+CommandStatus apply_data_table_options(model::Chart& chart, const JsonValue& params, std::optional<bool> wanted,
+                                       std::string_view command) {
   std::optional<bool> enable;
   if (const JsonValue* v = params.find("dataTable")) {
-    if (!v->is_bool()) return CommandError::invalid_params("chart.set", "`dataTable` must be a boolean");
+    if (!v->is_bool()) return CommandError::invalid_params(command, "`dataTable` must be a boolean");
     enable = v->as_bool();
   }
+  if (wanted) enable = wanted;
   static constexpr std::string_view kKeys[] = {"dataTableKeys", "dataTableHorizontalBorder",
                                                "dataTableVerticalBorder", "dataTableOutline"};
   std::vector<std::pair<std::size_t, bool>> options;
@@ -413,18 +419,18 @@ CommandStatus apply_chart_set_options(model::Chart& chart, const JsonValue& para
     const JsonValue* v = params.find(kKeys[i]);
     if (v == nullptr) continue;
     if (!v->is_bool())
-      return CommandError::invalid_params("chart.set", "`" + std::string(kKeys[i]) + "` must be a boolean");
+      return CommandError::invalid_params(command, "`" + std::string(kKeys[i]) + "` must be a boolean");
     options.emplace_back(i, v->as_bool());
   }
   if (enable == false) {
     if (!options.empty())
-      return CommandError::invalid_params("chart.set", "data table options cannot be set while disabling the data table");
+      return CommandError::invalid_params(command, "data table options cannot be set while disabling the data table");
     chart.data_table.reset();
     return CommandOk{};
   }
   if (enable != true && options.empty()) return CommandOk{};
   if (!chart.supports_data_table())
-    return CommandError::invalid_params("chart.set", "data tables require a column, bar, line, or area chart");
+    return CommandError::invalid_params(command, "data tables require a column, bar, line, or area chart");
   if (!chart.data_table) chart.data_table = model::ChartDataTable{};
   for (const auto& option : options) {
     bool* flags[] = {&chart.data_table->show_keys, &chart.data_table->horizontal_border,

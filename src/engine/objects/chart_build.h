@@ -79,6 +79,10 @@ CommandResult<ChartTarget> resolve_target_chart(const Engine& engine, const core
 // already resolved. An error leaves the caller to discard the chart.
 CommandStatus apply_chart_properties(model::Chart& chart, const core::json::JsonValue& params,
                                      const std::optional<core::CellRef>& at);
+// The data table switched by `dataTable` (or by `wanted` when given) and its
+// four option keys; messages name `command`.
+CommandStatus apply_data_table_options(model::Chart& chart, const core::json::JsonValue& params,
+                                       std::optional<bool> wanted, std::string_view command);
 // Series rebuilt with the other orientation from the chart's source block.
 // False when the chart has no usable source (nothing changed).
 CommandResult<bool> switch_chart_rows_columns(const model::Workbook& workbook, std::uint64_t sheet,

@@ -33,7 +33,7 @@ struct SampleKind {
 
 constexpr SampleKind kSamples[] = {
     {"budget", "Budget", "Household Budget", build_budget_sample},
-    {"sales", "Sales", "Quarterly Sales Dashboard", nullptr},
+    {"sales", "Sales", "Quarterly Sales Dashboard", build_sales_sample},
     {"grades", "Grades", "Gradebook", build_grades_sample},
 };
 

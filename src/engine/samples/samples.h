@@ -38,6 +38,7 @@ bool run_cell_set_step(Engine& engine, const std::string& cell, const std::strin
 // The builders: they work on the engine's active document and give true only
 // when every step succeeded. Every step runs even after a failure.
 bool build_budget_sample(Engine& engine);
+bool build_sales_sample(Engine& engine);
 bool build_grades_sample(Engine& engine);
 
 // Where sample warnings go (target tabloom_engine::sample): standard error

@@ -128,6 +128,45 @@ TEST(BudgetSample, ComputesTotalsAndSharesThroughOrdinaryCommands) {
   EXPECT_EQ(sheet.cond_formats.size(), 2u);
 }
 
+TEST(SalesSample, BuildsTheDashboardThroughOrdinaryCommands) {
+  LogCapture log;
+  Engine engine = scratch_engine("Sales");
+  ASSERT_TRUE(build_sales_sample(engine));
+  EXPECT_TRUE(log.lines.empty());
+  // One journal entry per command step; the direct chart step is not one.
+  EXPECT_EQ(engine.journal.size(), 56u);
+
+  const std::optional<model::Workbook> built = build_sample_workbook("sales");
+  ASSERT_TRUE(built.has_value());
+  const model::Sheet& sheet = *built->sheet(0);
+  EXPECT_EQ(sheet.name, "Sales");
+  const double totals[] = {217420, 164650, 234920, 271960, 130490, 362100};
+  const double growth[] = {0.28361, 0.15249, 0.14792, 0.25188, 0.27035, 0.55835};
+  for (int i = 0; i < 6; ++i) {
+    const std::string row = std::to_string(i + 5);
+    EXPECT_DOUBLE_EQ(number_at(sheet, "G" + row), totals[i]) << row;
+    EXPECT_NEAR(number_at(sheet, "H" + row), growth[i], 5e-6) << row;
+  }
+  EXPECT_EQ(text_at(sheet, "B11"), "Total");
+  EXPECT_DOUBLE_EQ(number_at(sheet, "C11"), 304820);
+  EXPECT_DOUBLE_EQ(number_at(sheet, "G11"), 1381540);
+  EXPECT_NEAR(number_at(sheet, "H11"), 0.27743, 5e-6);
+  EXPECT_EQ(text_at(sheet, "C14"), "Online");
+  EXPECT_NEAR(number_at(sheet, "C15"), 57564.1667, 1e-4);
+  EXPECT_NEAR(number_at(sheet, "C16"), 362100.0 / 1381540.0, 1e-12);
+  EXPECT_NEAR(number_at(sheet, "C17"), 0.29982, 5e-6);
+
+  ASSERT_EQ(sheet.tables.size(), 1u);
+  EXPECT_EQ(sheet.tables[0].range, rng("B4:I11"));
+  ASSERT_EQ(sheet.charts.size(), 2u);
+  EXPECT_EQ(sheet.charts[0].source, "Sales!B4:F10");
+  ASSERT_EQ(sheet.charts[1].series.size(), 1u);
+  EXPECT_EQ(sheet.charts[1].series[0].values, "Sales!$G$5:$G$10");
+  EXPECT_EQ(sheet.charts[1].series[0].categories, "Sales!$B$5:$B$10");
+  EXPECT_EQ(sheet.cond_formats.size(), 2u);
+  EXPECT_EQ(sheet.view_active, core::CellRef{});
+}
+
 class SampleFileNew : public CommandTest {};
 
 TEST_F(SampleFileNew, OpensACleanDocumentAndJournalsOnlyTheCommand) {
