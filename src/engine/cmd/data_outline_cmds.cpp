@@ -103,7 +103,14 @@ CommandResult<JsonValue> group_lines(Engine& engine, const JsonValue& params, bo
     }
   }
   std::uint32_t at_limit = 0;
-  CommandResult<JsonValue> done = run_edit(engine, [&](EditContext& ctx) -> EditResult {
+  if (group) {
+    for (auto it = lines.lower_bound(span.start); it != lines.end() && it->first <= span.end; ++it) {
+      if (it->second.outline >= kMaxOutlineLevel) ++at_limit;
+    }
+  }
+  // Nothing can be raised: report the limit without an edit or undo step.
+  const bool all_at_limit = group && std::uint64_t{at_limit} == std::uint64_t{span.end} - span.start + 1;
+  CommandResult<JsonValue> done = all_at_limit ? ok_null() : run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.index));
     std::set<std::uint32_t> filtered;
     std::vector<std::uint32_t> summaries;

@@ -125,8 +125,13 @@ class OutlineTest : public DataTest {
 TEST_F(OutlineTest, GroupRaisesLevelsUpToSevenAndReportsTheCap) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(run("data.group", R"({"rows":"2:5"})"), "null");
   EXPECT_EQ(row_states(1, 6), "0 7 7 7 7 0");
+  const std::size_t depth = undo_depth();
   EXPECT_EQ(run("data.group", R"({"rows":"2:5"})"), R"({"linesAtMaxLevel":4,"maxLevel":7})");
   EXPECT_EQ(row_states(1, 6), "0 7 7 7 7 0");
+  EXPECT_EQ(undo_depth(), depth);
+  // Lines below the limit are still raised; the capped ones are counted.
+  EXPECT_EQ(run("data.group", R"({"rows":"5:6"})"), R"({"linesAtMaxLevel":1,"maxLevel":7})");
+  EXPECT_EQ(row_states(1, 6), "0 7 7 7 7 1");
 }
 
 TEST_F(OutlineTest, GroupTakesTheSelectionRowsOrWholeColumns) {
