@@ -46,6 +46,8 @@ CommandResult<core::json::JsonValue> show_outline_detail(Engine& engine, const c
 // data.showLevels {rows?, cols?} and data.clearOutline {range?, sheet?}
 CommandResult<core::json::JsonValue> show_levels(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> clear_outline(Engine& engine, const core::json::JsonValue& params);
+// data.autoOutline {range?, sheet?, by?} -> {changed, groups, by}
+CommandResult<core::json::JsonValue> auto_outline(Engine& engine, const core::json::JsonValue& params);
 // data.subtotal {range?, groupBy, function?, columns, header?} -> {groups}
 CommandResult<core::json::JsonValue> subtotal(Engine& engine, const core::json::JsonValue& params);
 

@@ -350,6 +350,118 @@ CommandResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   return out;
 }
 
+CommandResult<JsonValue> auto_outline(Engine& engine, const JsonValue& params) {
+  constexpr std::string_view id = "data.autoOutline";
+  YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t index, resolve_sheet(engine, params));
+  core::RangeRef scope;
+  if (param_value(params, "range") != nullptr || param_value(params, "cell") != nullptr) {
+    YXO_CMD_ASSIGN_OR_RETURN(scope, resolve_range(engine, params));
+  } else {
+    YXO_CMD_ASSIGN_OR_RETURN(scope, resolve_data_range(engine, params));
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const model::Workbook& workbook = *doc->workbook;
+  const model::Sheet* sheet = workbook.sheet(index);
+  if (sheet == nullptr) return CommandError::no_workbook();
+  if (sheet->protection) return CommandError::invalid_params(id, "cannot create an outline on a protected worksheet");
+  YXO_CMD_ASSIGN_OR_RETURN(const SummaryCandidates found, find_summary_candidates(workbook, index, scope));
+  auto distinct_cells = [](const std::vector<SummaryCandidate>& list, std::optional<bool> after) {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
+    for (const SummaryCandidate& c : list) {
+      if (!after || c.summary_after == *after) cells.insert({c.row, c.col});
+    }
+    return cells.size();
+  };
+  bool rows = true;
+  if (const std::optional<std::string> by = arg_str(params, "by")) {
+    if (*by == "cols" || *by == "columns") {
+      rows = false;
+    } else if (*by != "rows") {
+      return CommandError::invalid_params(id, "unknown orientation `" + *by + "` (rows|cols)");
+    }
+  } else {
+    const std::size_t rn = distinct_cells(found.rows, std::nullopt);
+    const std::size_t cn = distinct_cells(found.cols, std::nullopt);
+    rows = rn != cn ? rn > cn : !(scope.is_whole_columns() && !scope.is_whole_rows());
+  }
+  const std::vector<SummaryCandidate>& list = rows ? found.rows : found.cols;
+  const std::size_t after_count = distinct_cells(list, true);
+  const std::size_t before_count = distinct_cells(list, false);
+  const bool current = rows ? sheet->summary_below : sheet->summary_right;
+  const bool after = after_count == before_count ? current : after_count > before_count;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+  for (const SummaryCandidate& c : list) {
+    if (c.summary_after == after) ranges.emplace_back(c.start, c.end);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+  if (ranges.empty()) {
+    return CommandError::invalid_params(id, "no adjacent summary formulas were found in the selected scope");
+  }
+  const std::map<std::uint32_t, std::uint8_t> levels = nest_levels(ranges);
+  const std::uint32_t first = rows ? scope.start.row : scope.start.col;
+  const std::uint32_t last = rows ? scope.end.row : scope.end.col;
+  const model::LineMap& lines = axis_lines(*sheet, rows);
+  const std::vector<OutlineGroup> groups = sheet_outline_groups(*sheet, rows);
+  for (const OutlineGroup& g : groups) {
+    if (!g.hidden || !overlaps(g, first, last)) continue;
+    if (g.start < first || g.end > last) {
+      return CommandError::invalid_params(id, "cannot replace only part of a collapsed outline safely");
+    }
+    if (holds_ambiguous_line(lines, g)) {
+      return CommandError::invalid_params(id, "cannot replace this outline safely because hidden detail visibility is ambiguous");
+    }
+  }
+  std::set<std::uint32_t> summaries;
+  for (const OutlineGroup& g : groups) {
+    if (g.summary) summaries.insert(*g.summary);
+  }
+  model::LineMap fresh;
+  for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last; ++it) {
+    const model::LineInfo& old = it->second;
+    const bool zero = old.hidden && old.size && *old.size == 0.0F;
+    const bool summary = summaries.contains(it->first);
+    if (old.outline == 0 && !old.outline_hidden && !zero && !(summary && old.collapsed)) continue;
+    model::LineInfo copy = old;
+    copy.outline = 0;
+    if (summary) copy.collapsed = false;
+    if (old.outline_hidden || zero) {
+      copy.hidden = old.outline_hidden_was_manual || (rows && filter_hides_row(workbook, index, it->first));
+      copy.outline_hidden = false;
+      copy.outline_hidden_was_manual = false;
+      if (!copy.hidden && zero) copy.size.reset();
+    }
+    fresh[it->first] = copy;
+  }
+  for (const auto& [line, level] : levels) {
+    auto [slot, inserted] = fresh.try_emplace(line);
+    if (inserted) {
+      if (const auto present = lines.find(line); present != lines.end()) slot->second = present->second;
+    }
+    slot->second.outline = level;
+  }
+  bool changed = after != current;
+  for (const auto& [line, info] : fresh) {
+    const auto present = lines.find(line);
+    if ((present == lines.end() ? model::LineInfo{} : present->second) != info) changed = true;
+  }
+  auto result = [&](bool did) {
+    JsonValue out = JsonValue::object();
+    out.set("changed", did);
+    out.set("groups", static_cast<std::uint64_t>(ranges.size()));
+    out.set("by", std::string(rows ? "rows" : "cols"));
+    return out;
+  };
+  if (!changed) return result(false);
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, index));
+    (rows ? target->summary_below : target->summary_right) = after;
+    model::LineMap& map = axis_lines(*target, rows);
+    for (const auto& [line, info] : fresh) map[line] = info;
+    return result(true);
+  });
+}
+
 CommandResult<JsonValue> group_outline(Engine& engine, const JsonValue& params) {
   return group_lines(engine, params, true);
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "core/addr.h"
 #include "core/json.h"
 #include "engine/command_error.h"
 #include "model/line_info.h"
@@ -57,5 +59,32 @@ CommandResult<OutlineSpan> outline_span(const Engine& engine, const core::json::
 // those summarised by a line of it.
 std::vector<OutlineGroup> outline_targets(const std::vector<OutlineGroup>& groups, std::uint32_t first,
                                           std::uint32_t last, std::optional<std::uint8_t> level);
+
+}  // namespace tabloom::engine
+
+namespace tabloom::engine {
+
+// A formula that may summarise the lines next to it, and those lines.
+struct SummaryCandidate {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  bool summary_after = false;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;  // inclusive
+
+  auto operator<=>(const SummaryCandidate&) const = default;
+};
+
+struct SummaryCandidates {
+  std::vector<SummaryCandidate> rows;
+  std::vector<SummaryCandidate> cols;
+};
+
+// The row and column summary candidates of the formulas inside the scope,
+// nested summaries widened over the details of the summaries they add.
+CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& workbook, std::uint64_t sheet,
+                                                         const core::RangeRef& scope);
+// Line to outline level (1-7) of nested detail ranges (start, end).
+std::map<std::uint32_t, std::uint8_t> nest_levels(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
 
 }  // namespace tabloom::engine

@@ -234,6 +234,69 @@ TEST_F(OutlineTest, ProtectedSheetRefusesGrouping) {
   EXPECT_TRUE(sheet().rows.empty());
 }
 
+TEST(OutlineModel, NestLevelsGiveContainedRangesDeeperLevels) {
+  const std::map<std::uint32_t, std::uint8_t> levels = nest_levels({{0, 3}, {5, 8}, {0, 9}});
+  std::string out;
+  for (const auto& [line, level] : levels) out += std::to_string(line) + ":" + std::to_string(level) + " ";
+  EXPECT_EQ(out, "0:2 1:2 2:2 3:2 4:1 5:2 6:2 7:2 8:2 9:1 ");
+}
+
+TEST_F(OutlineTest, AutoOutlineFindsSummariesAndNestsThem) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> cells;
+    std::string params;
+    std::string result;  // the whole result, or the refusal's message
+    std::string states;  // rows 1 to 11
+  };
+  const Case cases[] = {
+      {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "=SUM(A1:A3)"}},
+       R"({"range":"A1:A4"})",
+       R"({"changed":true,"groups":1,"by":"rows"})",
+       "1 1 1 0 0 0 0 0 0 0 0"},
+      {{{"A1", "1"}, {"A2", "2"}, {"A10", "=A1+A2"}},
+       R"({"range":"A1:A10"})",
+       R"({"changed":true,"groups":1,"by":"rows"})",
+       "1 1 1 1 1 1 1 1 1 0 0"},
+      {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "4"}, {"A5", "=SUM(A1:A4)"}, {"A6", "1"}, {"A7", "2"},
+        {"A8", "3"}, {"A9", "4"}, {"A10", "=SUM(A6:A9)"}, {"A11", "=A5+A10"}},
+       R"({"range":"A1:A11"})",
+       R"({"changed":true,"groups":3,"by":"rows"})",
+       "2 2 2 2 1 2 2 2 2 1 0"},
+      {{{"A1", "1"}, {"A3", "=A1"}}, R"({"range":"A1:A3"})",
+       "no adjacent summary formulas were found in the selected scope",
+       "0 0 0 0 0 0 0 0 0 0 0"},
+      {{{"A1", "1"}, {"A2", "2"}, {"A4", "=SUM(A1:A2)"}}, R"({"range":"A1:A4"})",
+       "no adjacent summary formulas were found in the selected scope",
+       "0 0 0 0 0 0 0 0 0 0 0"},
+      {{{"A1", "1"}, {"A2", "2"}, {"A3", "=SUM(A1:A2)"}}, R"({"range":"A1:A3","by":"diagonal"})",
+       "unknown orientation `diagonal` (rows|cols)",
+       "0 0 0 0 0 0 0 0 0 0 0"},
+  };
+  for (const Case& c : cases) {
+    engine.new_workbook();
+    for (const auto& [cell, input] : c.cells) ASSERT_EQ(set(cell, input), "ok");
+    const std::string got = run("data.autoOutline", c.params);
+    EXPECT_NE(got.find(c.result), std::string::npos) << got;
+    EXPECT_EQ(row_states(1, 11), c.states) << c.params;
+  }
+}
+
+TEST_F(OutlineTest, AutoOutlineAgainChangesNothingAndClearsStaleLevelsInScope) {
+  set("A1", "1");
+  set("A2", "2");
+  set("A3", "=SUM(A1:A2)");
+  run("data.group", R"({"rows":"5:6"})");
+  run("data.group", R"({"rows":"20:20"})");
+  EXPECT_EQ(run("data.autoOutline", R"({"range":"A1:A10"})"), R"({"changed":true,"groups":1,"by":"rows"})");
+  const std::size_t depth = undo_depth();
+  EXPECT_EQ(run("data.autoOutline", R"({"range":"A1:A10"})"), R"({"changed":false,"groups":1,"by":"rows"})");
+  EXPECT_EQ(undo_depth(), depth);
+  EXPECT_EQ(row_states(1, 6), "1 1 0 0 0 0");
+  EXPECT_EQ(row_states(20, 20), "1");  // outside the scope
+  prepare([](model::Workbook&, model::Sheet& s) { s.protection = model::SheetProtection{}; });
+  EXPECT_NE(run("data.autoOutline", R"({"range":"A1:A10"})").find("protected worksheet"), std::string::npos);
+}
+
 class SubtotalTest : public OutlineTest {
  protected:
   void SetUp() override {
