@@ -297,6 +297,42 @@ TEST_F(OutlineTest, AutoOutlineAgainChangesNothingAndClearsStaleLevelsInScope) {
   EXPECT_NE(run("data.autoOutline", R"({"range":"A1:A10"})").find("protected worksheet"), std::string::npos);
 }
 
+TEST_F(OutlineTest, AutoOutlineChoosesColumnsAndSkipsOtherSheetsAndLongFormulas) {
+  prepare([](model::Workbook& w, model::Sheet&) {
+    model::Sheet other;
+    other.name = "Data";
+    w.push_sheet(std::move(other));
+  });
+  set("B1", "1");
+  set("C1", "2");
+  set("D1", "=SUM(B1:C1)");
+  // The other sheet's cells are not the detail of A4.
+  set("A4", "=Data!A2+Data!A3");
+  EXPECT_EQ(run("data.autoOutline", R"({"range":"A1:D4"})"), R"({"changed":true,"groups":1,"by":"cols"})");
+  EXPECT_EQ(sheet().cols.at(1).outline, 1);
+  EXPECT_EQ(sheet().cols.at(2).outline, 1);
+  EXPECT_EQ(row_states(1, 4), "0 0 0 0");
+  // A formula with more than 256 references takes no part.
+  set("A20", "=A18+A19");
+  std::string long_formula = "=A11";
+  for (int i = 0; i < 256; ++i) long_formula += "+A12";
+  set("A13", long_formula);
+  EXPECT_EQ(run("data.autoOutline", R"({"range":"A10:A20","by":"rows"})"),
+            R"({"changed":true,"groups":1,"by":"rows"})");
+  EXPECT_EQ(row_states(11, 20), "0 0 0 0 0 0 0 1 1 0");
+}
+
+TEST_F(OutlineTest, AutoOutlineRefusesToReplacePartOfACollapsedGroup) {
+  set("A1", "1");
+  set("A2", "2");
+  set("A3", "=SUM(A1:A2)");
+  run("data.group", R"({"rows":"2:6"})");
+  run("data.hideDetail", R"({"rows":"2:2"})");
+  EXPECT_NE(run("data.autoOutline", R"({"range":"A1:A3"})").find("cannot replace only part of a collapsed outline"),
+            std::string::npos);
+  EXPECT_EQ(row_states(1, 3), "0 1h 1h");
+}
+
 class SubtotalTest : public OutlineTest {
  protected:
   void SetUp() override {
@@ -328,6 +364,12 @@ TEST_F(SubtotalTest, FunctionAndColumnsArguments) {
   EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7","function":"count","columns":["B",2,"x",-1]})"),
             R"({"groups":3})");
   EXPECT_EQ(inputs("A4:C4"), "East Count|=SUBTOTAL(3,B2:B3)|=SUBTOTAL(3,C2:C3)");
+}
+
+TEST_F(SubtotalTest, EmptyGroupByCellGivesABareLabel) {
+  prepare([](model::Workbook&, model::Sheet& s) { s.remove_cell(1, 0); });
+  EXPECT_EQ(run("data.subtotal", R"({"range":"A1:C7"})"), R"({"groups":4})");
+  EXPECT_EQ(inputs("A3:C3"), " Total||=SUBTOTAL(9,C2)");
 }
 
 TEST_F(SubtotalTest, HeaderOnlyBlockIsRefusedWithoutAnyFormula) {
