@@ -2,7 +2,7 @@
 // (data_table.cpp): sorting (data_sort_cmds.cpp), the AutoFilter
 // (data_filter_cmds.cpp), validation rules (data_validation_cmds.cpp) and
 // the data tools that remove duplicates and split text into columns
-// (data_tools_cmds.cpp).
+// (data_tools_cmds.cpp) and the outline (data_outline_cmds.cpp).
 #pragma once
 
 #include "core/json.h"
@@ -37,5 +37,18 @@ CommandResult<core::json::JsonValue> remove_duplicates(Engine& engine, const cor
 // data.textToColumns {range?, sheet?, delimiters?, other?, fixedWidths?, treatConsecutive?, textQualifier?,
 // destination?}
 CommandResult<core::json::JsonValue> text_to_columns(Engine& engine, const core::json::JsonValue& params);
+// data.group / data.ungroup {rows?, cols?, by?} (data_outline_cmds.cpp)
+CommandResult<core::json::JsonValue> group_outline(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> ungroup_outline(Engine& engine, const core::json::JsonValue& params);
+// data.hideDetail / data.showDetail {rows?, cols?, by?, level?}
+CommandResult<core::json::JsonValue> hide_outline_detail(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> show_outline_detail(Engine& engine, const core::json::JsonValue& params);
+// data.showLevels {rows?, cols?} and data.clearOutline {range?, sheet?}
+CommandResult<core::json::JsonValue> show_levels(Engine& engine, const core::json::JsonValue& params);
+CommandResult<core::json::JsonValue> clear_outline(Engine& engine, const core::json::JsonValue& params);
+// data.autoOutline {range?, sheet?, by?} -> {changed, groups, by}
+CommandResult<core::json::JsonValue> auto_outline(Engine& engine, const core::json::JsonValue& params);
+// data.subtotal {range?, groupBy, function?, columns, header?} -> {groups}
+CommandResult<core::json::JsonValue> subtotal(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine

@@ -12,6 +12,8 @@ std::vector<CommandDescriptor> data_commands() {
   const std::vector<std::string_view> sort_filter{"Data", "Sort & Filter"};
   const std::vector<std::string_view> tools{"Data", "Data Tools"};
   const std::vector<std::string_view> validation_menu{"Data", "Data Tools", "Data Validation"};
+  const std::vector<std::string_view> outline{"Data", "Outline"};
+  const std::vector<std::string_view> ungroup_menu{"Data", "Outline", "Ungroup"};
   return built_commands({
       {.id = "data.sortAscending",
        .label = "Sort A to Z",
@@ -96,6 +98,59 @@ std::vector<CommandDescriptor> data_commands() {
        .params = "{} \u2192 clear transient invalid-cell markers in the UI",
        .handler = clear_validation_circles,
        .flags = Recordable},
+      {.id = "data.group",
+       .label = "Group",
+       .menu = outline,
+       .shortcut = "Alt+Shift+Right",
+       .shortcut_mac = "Cmd+Shift+K",
+       .params = "{rows?: \"2:5\", cols?: \"B:C\", by?: rows|cols (the selection's rows or columns; a block of "
+                 "cells groups rows by default)}",
+       .handler = group_outline,
+       .flags = Recordable | Undoable},
+      {.id = "data.ungroup",
+       .label = "Ungroup",
+       .menu = outline,
+       .shortcut = "Alt+Shift+Left",
+       .shortcut_mac = "Cmd+Shift+J",
+       .params = "{rows?, cols?, by?: rows|cols}",
+       .handler = ungroup_outline,
+       .flags = Recordable | Undoable},
+      {.id = "data.hideDetail",
+       .label = "Hide Detail",
+       .menu = outline,
+       .params = "{rows?, cols?, by?, level?: 1-7} (the innermost group, or the one at `level`, holding the lines or "
+                 "summarised by them)",
+       .handler = hide_outline_detail,
+       .flags = Recordable | Undoable},
+      {.id = "data.showDetail",
+       .label = "Show Detail",
+       .menu = outline,
+       .params = "{rows?, cols?, by?, level?: 1-7}",
+       .handler = show_outline_detail,
+       .flags = Recordable | Undoable},
+      {.id = "data.showLevels",
+       .label = "Show Outline Levels",
+       .params = "{rows?: 1-8, cols?: 1-8} (1 shows only the top-level summaries, as the outline's level buttons)",
+       .handler = show_levels,
+       .flags = Recordable | Undoable},
+      {.id = "data.clearOutline",
+       .label = "Clear Outline",
+       .menu = ungroup_menu,
+       .params = "{range?, sheet?}",
+       .handler = clear_outline,
+       .flags = Recordable | Undoable},
+      {.id = "data.autoOutline",
+       .label = "Auto Outline",
+       .menu = outline,
+       .params = "{range?, sheet?, by?: rows|cols} detects nested summary formulas adjacent to same-sheet detail ranges",
+       .handler = auto_outline,
+       .flags = Recordable | Undoable},
+      {.id = "data.subtotal",
+       .label = "Subtotal",
+       .menu = outline,
+       .params = "{range?, groupBy: \"A\", function?: sum|count|average|max|min|product, columns: [\"C\"], header?: true}",
+       .handler = subtotal,
+       .flags = Recordable | Undoable},
   });
 }
 
