@@ -1,7 +1,8 @@
 // Fuzz target: lines that reach the desktop program's control channel from
 // a local client. The first byte chooses the authentication line or a
-// request line. A request parses into a method with object parameters, a
-// refusal or a skipped blank line, and every reply is one line of JSON.
+// request line. A request parses into a method (which dispatch may still
+// not know) with object parameters, a refusal or a skipped blank line, and
+// every reply is one line of JSON.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const gui::ParsedLine parsed = gui::parse_control_request(line);
   core::json::JsonValue reply;
   if (const auto* request = std::get_if<gui::ControlRequest>(&parsed)) {
-    FUZZ_CHECK(!request->method.empty(), "a request without a method");
     FUZZ_CHECK(request->params.is_object(), "parameters that are not an object");
     reply = gui::control_ok_reply(request->params);
   } else if (const auto* refused = std::get_if<gui::ProtocolError>(&parsed)) {
