@@ -1,9 +1,10 @@
 // The command table of the extra command module: the Chart Design and
-// Format tab commands, workbook views and windows, table tools, theme
+// Format tab commands, the Arrange group, workbook views and windows, table tools, theme
 // commands and Draw Border, named cell styles, the function library, the
 // add-ins notice and the watch window.
 #include <vector>
 
+#include "engine/cmd/arrange_handlers.h"
 #include "engine/cmd/chart_design_handlers.h"
 #include "engine/extra/extras_handlers.h"
 #include "engine/registry.h"
@@ -12,6 +13,7 @@ namespace tabloom::engine {
 
 std::vector<CommandDescriptor> extra_commands() {
   using enum CommandFlags;
+  const std::vector<std::string_view> arrange{"Page Layout", "Arrange"};
   const std::vector<std::string_view> workbook_views{"View", "Workbook Views"};
   const std::vector<std::string_view> window{"View", "Window"};
   const std::vector<std::string_view> scripting{"Automate", "Scripting Tools"};
@@ -69,6 +71,35 @@ std::vector<CommandDescriptor> extra_commands() {
        .menu = {"Format", "Shape Styles"},
        .params = "{kind: shape, id?, color: hex}",
        .handler = shape_outline_command,
+       .flags = Recordable | Undoable},
+      {.id = "arrange.bringForward",
+       .label = "Bring Forward",
+       .menu = arrange,
+       .params = "{kind: chart|image|shape, id, toFront?: bool, toBack?: bool (either: to the top)}",
+       .handler = bring_forward_command,
+       .flags = Recordable | Undoable},
+      {.id = "arrange.sendBackward",
+       .label = "Send Backward",
+       .menu = arrange,
+       .params = "{kind: chart|image|shape, id, toBack?: bool, toFront?: bool (either: to the bottom)}",
+       .handler = send_backward_command,
+       .flags = Recordable | Undoable},
+      {.id = "arrange.selectionPane",
+       .label = "Selection Pane",
+       .menu = arrange,
+       .params = "{} \u2192 objects on the sheet in stacking order",
+       .handler = list_sheet_objects},
+      {.id = "arrange.align",
+       .label = "Align",
+       .menu = arrange,
+       .params = "{kind: chart|image|shape, ids: [..], align: left|center|right|top|middle|bottom}",
+       .handler = align_objects,
+       .flags = Recordable | Undoable},
+      {.id = "arrange.group",
+       .label = "Group",
+       .menu = arrange,
+       .params = "{kind, ids} (moves objects together: aligns their anchors to the first)",
+       .handler = group_objects_command,
        .flags = Recordable | Undoable},
       {.id = "view.normal",
        .label = "Normal",

@@ -3,13 +3,6 @@
 
 namespace tabloom::engine {
 
-std::string_view sample_title(std::string_view sample) {
-  if (sample == "budget") return "Household Budget";
-  if (sample == "sales") return "Quarterly Sales Dashboard";
-  if (sample == "grades") return "Gradebook";
-  return "Sample";
-}
-
 std::optional<std::string> consolidate_source_text(const core::json::JsonValue& item) {
   if (!item.is_string()) return std::nullopt;
   return item.as_string();

@@ -16,9 +16,6 @@
 
 namespace tabloom::engine {
 
-// "Household Budget", "Quarterly Sales Dashboard" or "Gradebook" for the
-// exact names budget, sales and grades; "Sample" for any other.
-std::string_view sample_title(std::string_view sample);
 // A list item of `sources`: the text of a JSON string, none for anything else.
 std::optional<std::string> consolidate_source_text(const core::json::JsonValue& item);
 // The pieces of a `sources` text between ";" characters, in order.

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "engine/pivot_args/pivot_args.h"
+#include "engine/samples/samples.h"
 #include "engine/whatif/whatif_helpers.h"
 #include "../engine_test_util.h"
 

@@ -1,0 +1,264 @@
+// The Arrange commands through the dispatcher: stacking order within a kind's
+// list, aligning and grouping objects, the selection pane, and their errors,
+// protection, journal and undo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../engine_test_util.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+namespace {
+
+class Arrange : public test_util::CommandTest {
+ protected:
+  // Three rectangles a, b, c, in that order.
+  void SetUp() override {
+    test_util::CommandTest::SetUp();
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(run("insert.shape", R"({"kind": "rectangle"})").starts_with("error"));
+    for (const model::Shape& s : sheet().shapes) ids.push_back(s.id);
+  }
+  std::vector<std::uint32_t> order() {
+    std::vector<std::uint32_t> out;
+    for (const model::Shape& s : sheet().shapes) out.push_back(s.id);
+    return out;
+  }
+  std::string id_params(std::uint32_t id, std::string_view extra = "") {
+    return R"({"id": )" + std::to_string(id) + std::string(extra) + "}";
+  }
+  // Places shape i at offset x (row 0, dy 0) with the width w.
+  void place(std::size_t i, float x, float w) {
+    prepare([&](model::Workbook&, model::Sheet& s) {
+      s.shapes[i].anchor.cell = core::CellRef{0, 0};
+      s.shapes[i].anchor.dx = x;
+      s.shapes[i].anchor.dy = 0;
+      s.shapes[i].anchor.width = w;
+    });
+  }
+  double left_of(std::size_t i) {
+    const model::Anchor& a = sheet().shapes[i].anchor;
+    return sheet().col_offset(a.cell.col) + a.dx;
+  }
+  double top_of(std::size_t i) {
+    const model::Anchor& a = sheet().shapes[i].anchor;
+    return sheet().row_offset(a.cell.row) + a.dy;
+  }
+  void chart_data() {
+    const char* cells[][2] = {{"A1", "x"}, {"B1", "y"}, {"A2", "1"}, {"B2", "2"}, {"A3", "3"}, {"B3", "4"}};
+    for (const auto& [cell, input] : cells) ASSERT_EQ(set(cell, input), "ok");
+  }
+  std::vector<std::uint32_t> ids;
+};
+
+TEST_F(Arrange, StackingOrderMoves) {
+  const std::uint32_t a = ids[0], b = ids[1], c = ids[2];
+  struct Case {
+    const char* command;
+    std::uint32_t id;
+    const char* extra;
+    std::vector<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"arrange.bringForward", a, "", {b, a, c}},
+      {"arrange.bringForward", a, R"(, "toFront": true)", {b, c, a}},
+      {"arrange.sendBackward", c, R"(, "toBack": true)", {c, a, b}},
+      {"arrange.sendBackward", c, "", {a, c, b}},
+      {"arrange.sendBackward", a, "", {a, b, c}},
+      {"arrange.bringForward", c, "", {a, b, c}},
+      // The direction is the command's: either key only asks for the far end.
+      {"arrange.sendBackward", c, R"(, "toFront": true)", {c, a, b}},
+      {"arrange.bringForward", a, R"(, "toBack": true)", {b, c, a}},
+      {"arrange.bringForward", a, R"(, "toFront": false)", {b, a, c}},
+      // Other kinds' texts select the shapes; an unknown id changes nothing.
+      {"arrange.bringForward", a, R"(, "kind": "slicer")", {b, a, c}},
+      {"arrange.bringForward", 999, "", {a, b, c}},
+      // A chart or image kind does not reach the shapes.
+      {"arrange.bringForward", a, R"(, "kind": "chart")", {a, b, c}},
+  };
+  const std::vector<model::Shape> original = sheet().shapes;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.command) + id_params(k.id, k.extra));
+    prepare([&](model::Workbook&, model::Sheet& s) { s.shapes = original; });
+    ASSERT_EQ(run(k.command, id_params(k.id, k.extra)), "null");
+    EXPECT_EQ(order(), k.expected);
+  }
+}
+
+TEST_F(Arrange, ChartsAndImagesHaveTheirOwnLists) {
+  chart_data();
+  ASSERT_FALSE(run("insert.chart", R"({"range": "A1:B3"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.chart", R"({"range": "A1:B3"})").starts_with("error"));
+  const std::uint32_t first = sheet().charts[0].id, second = sheet().charts[1].id;
+  EXPECT_EQ(run("arrange.bringForward", R"({"kind": "chart", "id": )" + std::to_string(first) + "}"), "null");
+  EXPECT_EQ(sheet().charts[0].id, second);
+  EXPECT_EQ(sheet().charts[1].id, first);
+  EXPECT_EQ(order(), ids);
+}
+
+TEST_F(Arrange, OrderNeedsANumericId) {
+  for (const char* params : {"{}", R"({"id": "1"})", R"({"id": -1})"}) {
+    SCOPED_TRACE(params);
+    EXPECT_EQ(run("arrange.bringForward", params), "error: invalid parameters for `arrange`: missing `id`");
+    EXPECT_EQ(run("arrange.sendBackward", params), "error: invalid parameters for `arrange`: missing `id`");
+  }
+}
+
+TEST_F(Arrange, OneUndoStepAndJournalEntryPerCommand) {
+  const std::size_t undo_before = doc().undo.size();
+  const std::size_t journal_before = engine.journal.size();
+  ASSERT_EQ(run("arrange.bringForward", id_params(ids[0], R"(, "toFront": true)")), "null");
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  EXPECT_EQ(engine.journal.size(), journal_before + 1);
+  EXPECT_EQ(engine.journal.back().id, "arrange.bringForward");
+  run("edit.undo", "{}");
+  EXPECT_EQ(order(), ids);
+
+  place(0, 10, 50);
+  place(1, 100, 20);
+  const std::size_t journal_align = engine.journal.size();
+  ASSERT_EQ(run("arrange.align", R"({"ids": [)" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) +
+                                     R"(], "align": "right"})"),
+            "null");
+  EXPECT_EQ(engine.journal.size(), journal_align + 1);
+  EXPECT_NEAR(left_of(0), 70.0, 1e-3);
+  run("edit.undo", "{}");
+  EXPECT_NEAR(left_of(0), 10.0, 1e-3);
+}
+
+TEST_F(Arrange, AlignMovesToTheSharedBounds) {
+  struct Case {
+    const char* align;
+    double x0, x1;  // expected left edges of shape 0 and 1
+  };
+  // Shape 0 at x = 10 width 50; shape 1 at x = 100 width 20: bounds 10..120.
+  const Case cases[] = {
+      {"left", 10, 10},
+      {"right", 70, 100},
+      {"center", 40, 55},
+  };
+  const std::string list = "[" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "]";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.align);
+    place(0, 10, 50);
+    place(1, 100, 20);
+    ASSERT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": ")" + k.align + "\"}"), "null");
+    EXPECT_NEAR(left_of(0), k.x0, 1e-3);
+    EXPECT_NEAR(left_of(1), k.x1, 1e-3);
+  }
+  // Wide offsets land in later columns with a small remainder.
+  place(0, 10, 50);
+  place(1, 1000, 20);
+  ASSERT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": "right"})"), "null");
+  EXPECT_GT(sheet().shapes[0].anchor.cell.col, 0u);
+  EXPECT_NEAR(left_of(0), 970.0, 1e-2);
+  EXPECT_LT(sheet().shapes[0].anchor.dx, sheet().col_width(sheet().shapes[0].anchor.cell.col) + 1);
+}
+
+TEST_F(Arrange, AlignVerticallyAndUnknownTextCentres) {
+  prepare([&](model::Workbook&, model::Sheet& s) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      s.shapes[i].anchor.cell = core::CellRef{0, 0};
+      s.shapes[i].anchor.dx = 0;
+      s.shapes[i].anchor.dy = i == 0 ? 0.0f : 100.0f;
+      s.shapes[i].anchor.height = i == 0 ? 40.0f : 20.0f;
+    }
+  });
+  const std::string list = "[" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "]";
+  // Bounds 0..120; "Left" is not "left": the middle rule centres at 60.
+  ASSERT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": "Left"})"), "null");
+  EXPECT_NEAR(top_of(0), 40.0, 1e-3);
+  EXPECT_NEAR(top_of(1), 50.0, 1e-3);
+  EXPECT_NEAR(left_of(0), 0.0, 1e-3);
+  ASSERT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": "bottom"})"), "null");
+  EXPECT_NEAR(top_of(0), 40.0, 1e-3);  // bounds now 40..80
+  EXPECT_NEAR(top_of(1), 60.0, 1e-3);
+  ASSERT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": "top"})"), "null");
+  EXPECT_NEAR(top_of(0), 40.0, 1e-3);
+  EXPECT_NEAR(top_of(1), 40.0, 1e-3);
+}
+
+TEST_F(Arrange, AlignNeedsTwoMatchingObjects) {
+  place(0, 10, 50);
+  place(1, 100, 20);
+  const model::Sheet before = sheet();
+  // One id; ids that are not non-negative integers; the wrong kind; no list.
+  for (const std::string& params :
+       {R"({"ids": [)" + std::to_string(ids[1]) + R"(], "align": "left"})",
+        R"({"ids": [-1, "x", 1.5, )" + std::to_string(ids[1]) + R"(], "align": "left"})",
+        R"({"kind": "image", "ids": [)" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "]}",
+        std::string(R"({"align": "left"})")}) {
+    SCOPED_TRACE(params);
+    EXPECT_EQ(run("arrange.align", params), "null");
+    EXPECT_EQ(sheet().shapes, before.shapes);
+  }
+  // Only the low 32 bits of an id count: 2^32 + id names the object.
+  const std::uint64_t wrapped = (std::uint64_t{1} << 32) + ids[1];
+  ASSERT_EQ(run("arrange.align", R"({"ids": [)" + std::to_string(ids[0]) + "," + std::to_string(wrapped) + "]}"),
+            "null");
+  EXPECT_NEAR(left_of(1), 10.0, 1e-3);
+}
+
+TEST_F(Arrange, GroupIsALeftAlignment) {
+  place(0, 10, 50);
+  place(1, 100, 20);
+  const std::string list = "[" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "]";
+  ASSERT_EQ(run("arrange.group", R"({"ids": )" + list + "}"), "null");
+  EXPECT_NEAR(left_of(0), 10.0, 1e-3);
+  EXPECT_NEAR(left_of(1), 10.0, 1e-3);
+  EXPECT_EQ(engine.journal.back().id, "arrange.group");
+  // Group takes no alignment of its own: the dispatcher refuses the name.
+  EXPECT_TRUE(run("arrange.group", R"({"ids": )" + list + R"(, "align": "top"})").starts_with("error"));
+}
+
+TEST_F(Arrange, ProtectedSheetRefusesChanges) {
+  place(0, 10, 50);
+  place(1, 100, 20);
+  run("review.protectSheet", "{}");
+  const std::string list = "[" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "]";
+  const std::string refusal = "error: The cell or chart you're trying to change is on a protected sheet.";
+  EXPECT_EQ(run("arrange.bringForward", id_params(ids[0])), refusal);
+  EXPECT_EQ(run("arrange.sendBackward", id_params(ids[2])), refusal);
+  EXPECT_EQ(run("arrange.align", R"({"ids": )" + list + R"(, "align": "right"})"), refusal);
+  EXPECT_EQ(run("arrange.group", R"({"ids": )" + list + "}"), refusal);
+  EXPECT_EQ(order(), ids);
+  EXPECT_NEAR(left_of(1), 100.0, 1e-3);
+  // Listing still works on a protected sheet.
+  EXPECT_FALSE(run("arrange.selectionPane", "{}").starts_with("error"));
+}
+
+TEST(ArrangeNoWorkbook, CommandsNeedAWorkbook) {
+  Engine engine;
+  for (const char* id : {"arrange.bringForward", "arrange.selectionPane", "arrange.align"}) {
+    SCOPED_TRACE(id);
+    CommandResult<core::json::JsonValue> r = dispatch_command(engine, id, test_util::js(R"({"id": 1})"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().text().ends_with("no workbook open")) << r.error().text();
+  }
+}
+
+class SelectionPane : public test_util::CommandTest {};
+
+TEST_F(SelectionPane, ListsShapesThenImagesThenCharts) {
+  set("A1", "x");
+  set("B1", "y");
+  set("A2", "1");
+  set("B2", "2");
+  ASSERT_FALSE(run("insert.chart", R"({"range": "A1:B2"})").starts_with("error"));
+  ASSERT_FALSE(run("insert.shape", R"({"kind": "ellipse", "at": "C4", "mode": "absolute"})").starts_with("error"));
+  prepare([&](model::Workbook&, model::Sheet& s) { s.charts[0].title = "Sales"; });
+  const std::uint32_t chart = sheet().charts[0].id, shape = sheet().shapes[0].id;
+  const std::string c = std::to_string(chart), s = std::to_string(shape);
+  const std::string chart_at = sheet().charts[0].anchor.cell.to_a1();
+  EXPECT_EQ(run("arrange.selectionPane", "{}"),
+            R"([{"anchorMode":"absolute","at":"C4","id":)" + s + R"(,"kind":"shape","name":"Ellipse )" + s +
+                R"("},{"anchorMode":"moveAndSize","at":")" + chart_at + R"(","id":)" + c +
+                R"(,"kind":"chart","name":"Chart )" + c + R"(","title":"Sales"}])");
+  const std::size_t journal = engine.journal.size();
+  run("arrange.selectionPane", "{}");
+  EXPECT_EQ(engine.journal.size(), journal);
+}
+
+}  // namespace
+}  // namespace tabloom::engine
