@@ -129,4 +129,13 @@ Ordering compare_numbers(double x, double y) {
   return Ordering::Equal;  // equal, or unordered (a NaN)
 }
 
+std::string shortest_plain_decimal(double x) {
+  if (x == 0) return "0";
+  // Fixed notation of a double needs at most 309 integer and 1,074 fraction digits.
+  char buf[1100];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  if (r.ec != std::errc()) return "0";
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace tabloom::core

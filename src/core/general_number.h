@@ -10,6 +10,10 @@ namespace tabloom::core {
 
 // At most 15 significant digits; "0" for zero and non-finite numbers.
 std::string format_general_number(double x);
+// The shortest decimal that reads back as x, in plain notation without an
+// exponent ("100000000000000000000", "0.00000015"); "0" for either zero.
+// x must be finite.
+std::string shortest_plain_decimal(double x);
 // Exponent text with up to n significant digits: "1.5E+20", "1E-10".
 std::string format_exponent(double x, int n);
 // Trailing fraction zeros and a trailing point removed; "-0" becomes "0".

@@ -12,6 +12,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "core/date.h"
+#include "core/general_number.h"
 #include "core/typed_input.h"
 #include "numfmt/format_cache.h"
 #include "numfmt/number_format.h"
@@ -118,25 +119,7 @@ std::optional<std::string> iso_edit_text(double x, core::DateSystem ds) {
 std::optional<std::string> plain_decimal_text(double x) {
   const double a = std::fabs(x);
   if (!(a >= 1e15 && a < 1e20)) return std::nullopt;
-  std::array<char, 64> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific);
-  const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-  const std::size_t e = sci.find('e');
-  if (e == std::string_view::npos) return std::nullopt;
-  std::string_view exp_text = sci.substr(e + 1);
-  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-  unsigned exponent = 0;
-  const auto parsed = std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-  if (parsed.ec != std::errc() || parsed.ptr != exp_text.data() + exp_text.size()) return std::nullopt;
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  const std::size_t whole = exponent + 1;
-  if (whole < digits.size()) digits.insert(whole, 1, '.');
-  while (digits.size() < whole) digits += '0';
-  if (x < 0) digits.insert(0, 1, '-');
-  return digits;
+  return core::shortest_plain_decimal(x);
 }
 
 std::string cell_edit_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,

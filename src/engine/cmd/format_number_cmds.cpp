@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/general_number.h"
 #include "core/unicode.h"
 #include "engine/args.h"
 #include "engine/cmd/format_handlers.h"
@@ -34,9 +35,7 @@ FormatHandlerResult apply_number_format(Engine& engine, const JsonValue& params,
 
 // Digits after the point of the shortest decimal text of x, without exponent.
 int general_decimals(double x) {
-  std::array<char, 400> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
-  const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  const std::string text = core::shortest_plain_decimal(x);
   const std::size_t dot = text.find('.');
   return dot == std::string_view::npos ? 0 : static_cast<int>(text.size() - dot - 1);
 }

@@ -1,9 +1,9 @@
 // Writing one sheet as delimited text.
 #include "io/csv/csv_write.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/general_number.h"
 #include "core/unicode.h"
 #include "model/display.h"
 #include "model/sheet.h"
@@ -14,17 +14,6 @@ namespace tabloom::io {
 namespace {
 
 constexpr std::size_t kMiB = 1'048'576;
-
-// The shortest decimal that reads back as `x`, without an exponent: a CSV
-// reader must not take 1E+20 for text, and a General cell shows no exponent
-// of its own in the file. Fixed notation of a double needs at most 309
-// integer digits and 1,074 fraction digits.
-std::string plain_shortest(double x) {
-  if (x == 0) return "0";
-  char buf[1100];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
 
 bool needs_quotes(std::string_view text, char delimiter) {
   for (char c : text) {
@@ -53,7 +42,8 @@ std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& s
   const core::Value* value = sheet.value_ref(row, col);
   if (value != nullptr && value->is_number() && std::isfinite(value->number_value()) &&
       core::equals_ascii_ci(workbook.styles.get(sheet.style_at(row, col)).num_fmt.code(), "General")) {
-    return plain_shortest(value->number_value());
+    // A CSV reader must not take 1E+20 for text, so no exponent.
+    return core::shortest_plain_decimal(value->number_value());
   }
   return model::display_text(workbook, sheet, row, col);
 }
