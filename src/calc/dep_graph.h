@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "calc/context.h"
-#include "calc/flat_table.h"
-#include "calc/span_index.h"
+#include "calc/internal/flat_table.h"
+#include "calc/internal/span_index.h"
 #include "core/addr.h"
 
 namespace tabloom::formula {
@@ -89,7 +89,8 @@ class DependencyGraph {
   // The query operations append to `out` and never clear it; a formula may
   // be appended more than once.
   // The formulas that read the cell.
-  void dependents_of(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<CellKey>& out) const;
+  void dependents_of(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                     std::vector<CellKey>& out) const;
   // The same within one dirty closure: every indexed span is reported at
   // most once per `marks`.
   void collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
@@ -149,7 +150,8 @@ class DependencyGraph {
   };
   struct BandKeyHash {
     std::size_t operator()(const BandKey& k) const {
-      return static_cast<std::size_t>(fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.col_start), k.col_end));
+      return static_cast<std::size_t>(
+          fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.col_start), k.col_end));
     }
   };
   struct IdSlot {  // key_index_: the key itself lives in keys_[id]
@@ -161,7 +163,7 @@ class DependencyGraph {
 
   static constexpr std::uint8_t kLive = 1;
   static constexpr std::uint8_t kVolatile = 2;
-  static constexpr std::uint8_t kWideSheets = 4;  // ranges kept in wide_ranges_
+  static constexpr std::uint8_t kWideSheets = 4;                // ranges kept in wide_ranges_
   static constexpr std::uint32_t kListBit = 0x80000000u;        // in cell_edges_ values
   static constexpr std::uint32_t kSingleCellBit = 0x80000000u;  // in range_words_
 
@@ -209,12 +211,14 @@ class DependencyGraph {
   std::vector<Band> bands_;
   std::vector<std::uint32_t> free_bands_;
   std::unordered_map<BandKey, std::uint32_t, BandKeyHash> band_ids_;
-  std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::vector<std::uint32_t>, detail::SheetColumnHash>
+  std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::vector<std::uint32_t>,
+                     detail::SheetColumnHash>
       column_bands_;
   std::vector<std::uint32_t> touched_bands_;
 
   // Rectangles wider than kMaxBandColumns, per sheet.
-  std::unordered_map<std::uint64_t, detail::SpanIndex<detail::RectPayload>, detail::SheetIndexHash> rect_spans_;
+  std::unordered_map<std::uint64_t, detail::SpanIndex<detail::RectPayload>, detail::SheetIndexHash>
+      rect_spans_;
   std::vector<std::uint64_t> touched_sheets_;
 
   Classified scratch_;

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "calc/flat_table.h"
+#include "calc/internal/flat_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace tabloom::calc {
 
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
-                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
+                                   std::span<const CellKey> seeds,
+                                   std::span<const SheetRange> spill_changes) {
   detail::CellKeyTable visited;
   std::vector<CellKey> queue;  // also the result: every key added, in order
   auto add = [&](const CellKey& key) {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "calc/dispatch.h"
-#include "calc/operators.h"
+#include "calc/internal/operators.h"
 #include "formula/adjust.h"
 #include "formula/language.h"
 #include "formula/parser.h"
@@ -23,11 +23,14 @@ using formula::Expr;
 
 namespace {
 
-std::uint64_t saturating_inc(std::uint64_t x) { return x == std::numeric_limits<std::uint64_t>::max() ? x : x + 1; }
+std::uint64_t saturating_inc(std::uint64_t x) {
+  return x == std::numeric_limits<std::uint64_t>::max() ? x : x + 1;
+}
 std::uint64_t saturating_dec(std::uint64_t x) { return x == 0 ? 0 : x - 1; }
 
 bool is_array_arg_function(std::string_view name) {
-  return name == "ROWS" || name == "MMULT" || name == "COLUMNS" || name == "FREQUENCY" || name == "SUMPRODUCT";
+  return name == "ROWS" || name == "MMULT" || name == "COLUMNS" || name == "FREQUENCY" ||
+         name == "SUMPRODUCT";
 }
 
 }  // namespace
@@ -408,7 +411,8 @@ EvalResult Evaluator::evaluate_name(std::string_view name) {
     formula::ParseResult<Expr> parsed = formula::parse_formula(defined->formula);
     if (!parsed.ok()) return EvalResult::error(CellError::Name);
     Expr tree = std::move(parsed).value();
-    if (formula::formula_has_relative_refs(tree)) tree = formula::rebase_relative_refs(std::move(tree), row, col);
+    if (formula::formula_has_relative_refs(tree))
+      tree = formula::rebase_relative_refs(std::move(tree), row, col);
     const std::uint64_t saved = sheet;
     sheet = eval_sheet;
     EvalResult result = evaluate(tree);
@@ -428,8 +432,9 @@ EvalResult Evaluator::evaluate_name(std::string_view name) {
 
 // ---- table references ----
 
-core::CellResult<SheetRange> resolve_structured_reference(const model::Workbook& wb, std::uint64_t sheet_index,
-                                                          std::uint32_t row, std::uint32_t col,
+core::CellResult<SheetRange> resolve_structured_reference(const model::Workbook& wb,
+                                                          std::uint64_t sheet_index, std::uint32_t row,
+                                                          std::uint32_t col,
                                                           const formula::StructuredRef& ref) {
   using formula::StructuredItem;
   const model::Table* table = nullptr;
@@ -481,7 +486,8 @@ core::CellResult<SheetRange> resolve_structured_reference(const model::Workbook&
     if (headers && totals && !body) return CellError::Ref;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> span;
     auto cover = [&](std::uint32_t a, std::uint32_t b) {
-      span = span ? std::make_pair(std::min(span->first, a), std::max(span->second, b)) : std::make_pair(a, b);
+      span =
+          span ? std::make_pair(std::min(span->first, a), std::max(span->second, b)) : std::make_pair(a, b);
     };
     if (headers) {
       if (!table->header_row) return CellError::Ref;

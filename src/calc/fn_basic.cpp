@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "calc/dispatch.h"
+#include "calc/internal/eval_context.h"
+#include "calc/internal/special.h"
 #include "calc/internal/util.h"
-#include "calc/eval_context.h"
-#include "calc/special.h"
 #include "core/unicode.h"
 #include "formula/printer.h"
 #include "functions/registry.h"

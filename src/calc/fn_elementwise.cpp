@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/once.h"
+#include "calc/internal/special.h"
 #include "calc/internal/util.h"
-#include "calc/special.h"
+#include "calc/once.h"
 #include "core/typed_input.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -20,9 +20,9 @@ namespace tabloom::calc {
 
 namespace {
 
-using internal::rows_of;
 using internal::cols_of;
 using internal::element_at;
+using internal::rows_of;
 
 using core::CellError;
 using core::Value;
@@ -32,8 +32,6 @@ constexpr std::uint64_t kMaxToTextElements = 1'000'000;
 constexpr std::size_t kMaxFormatCodeBytes = 32'767;
 constexpr std::uint64_t kMaxFormatBytesTotal = 33'554'432;
 constexpr std::uint64_t kMaxResultBytesTotal = 16'777'216;
-
-
 
 // The number-format code in force at a cell of a single-area argument;
 // none when the sheet is missing or the position leaves 32-bit range.
@@ -161,13 +159,15 @@ EvalResult evaluate_array_if(Evaluator& ev, const Value& condition, std::span<co
   out.reserve(held_rows * held_cols);
   for (std::size_t i = 0; i < held_rows; ++i) {
     for (std::size_t j = 0; j < held_cols; ++j) {
-      out.push_back(choose(element_at(condition, i, j), element_at(when_true, i, j), element_at(when_false, i, j)));
+      out.push_back(
+          choose(element_at(condition, i, j), element_at(when_true, i, j), element_at(when_false, i, j)));
     }
   }
   std::optional<core::Array> array =
-      lazy ? core::Array::create_lazy(rows, cols, held_rows, held_cols, std::move(out),
-                                      choose(internal::outside_value(condition), internal::outside_value(when_true),
-                                             internal::outside_value(when_false)))
+      lazy ? core::Array::create_lazy(
+                 rows, cols, held_rows, held_cols, std::move(out),
+                 choose(internal::outside_value(condition), internal::outside_value(when_true),
+                        internal::outside_value(when_false)))
            : core::Array::create(rows, cols, std::move(out));
   if (!array) return EvalResult::error(CellError::Value);
   return Value::from_array(std::move(*array));

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "calc/eval_context.h"
+#include "calc/internal/eval_context.h"
+#include "calc/internal/special.h"
 #include "calc/internal/util.h"
-#include "calc/special.h"
 #include "core/unicode.h"
 #include "functions/aggregate.h"
 #include "functions/registry.h"
@@ -64,8 +64,12 @@ Value first_scalar(const Value& v) {
   return v.array_value().get_broadcast(0, 0).to_scalar();
 }
 
-RangeRef first_column_of(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.end.row, r.start.col); }
-RangeRef first_row_of(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.start.row, r.end.col); }
+RangeRef first_column_of(const RangeRef& r) {
+  return RangeRef::make(r.start.row, r.start.col, r.end.row, r.start.col);
+}
+RangeRef first_row_of(const RangeRef& r) {
+  return RangeRef::make(r.start.row, r.start.col, r.start.row, r.end.col);
+}
 
 // ---- LOOKUP ----
 
@@ -165,12 +169,13 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
   return v.array_value().get_broadcast(r, c).to_scalar();
 }
 
-[[gnu::noinline]] Value vlookup_area(Evaluator& evaluator, bool vertical, const SheetRange& table, const Value& lookup,
-                                     const Value& index, const Value& range_lookup) {
+[[gnu::noinline]] Value vlookup_area(Evaluator& evaluator, bool vertical, const SheetRange& table,
+                                     const Value& lookup, const Value& index, const Value& range_lookup) {
   VlookupContext ctx;
   ctx.vertical = vertical;
   ctx.table = table;
-  const SheetRange key_range{vertical ? first_column_of(table.range) : first_row_of(table.range), table.sheet};
+  const SheetRange key_range{vertical ? first_column_of(table.range) : first_row_of(table.range),
+                             table.sheet};
   ctx.keys = evaluator.read_area(key_range, false);
   if (ctx.keys.is_error() && key_range.range.is_single_cell() && !table.range.is_single_cell()) {
     // The error is a key to search, not a failure of the read.
@@ -188,14 +193,15 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
   }
   if (cols > kMaxBroadcastCells / rows) return Value::error(CellError::Num);
   if (rows == 1 && cols == 1) {
-    return vlookup_step(evaluator, ctx, first_scalar(lookup), first_scalar(index), first_scalar(range_lookup));
+    return vlookup_step(evaluator, ctx, first_scalar(lookup), first_scalar(index),
+                        first_scalar(range_lookup));
   }
   std::vector<Value> out;
   out.reserve(rows * cols);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
-      out.push_back(vlookup_step(evaluator, ctx, broadcast_element(lookup, r, c), broadcast_element(index, r, c),
-                                 broadcast_element(range_lookup, r, c)));
+      out.push_back(vlookup_step(evaluator, ctx, broadcast_element(lookup, r, c),
+                                 broadcast_element(index, r, c), broadcast_element(range_lookup, r, c)));
     }
   }
   std::optional<core::Array> array = core::Array::create(rows, cols, std::move(out));
@@ -204,8 +210,9 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
 }
 
 // A table that is not one area: several areas joined into one row, or a value.
-[[gnu::noinline]] Value vlookup_registry(Evaluator& evaluator, const FunctionSpec& spec, const EvalResult& table,
-                                         const Value& lookup, const Value& index, const Value& range_lookup) {
+[[gnu::noinline]] Value vlookup_registry(Evaluator& evaluator, const FunctionSpec& spec,
+                                         const EvalResult& table, const Value& lookup, const Value& index,
+                                         const Value& range_lookup) {
   FunctionArg table_arg;
   if (table.is_reference()) {
     std::vector<Value> joined;
@@ -230,8 +237,8 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
 EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
   const FunctionSpec* spec = functions::lookup_function(name);
   if (spec == nullptr) return EvalResult::error(CellError::Name);
-  if (!spec->accepts_arg_count(args.size()) || args.size() < 3 || is_omitted(args, 0) || is_omitted(args, 1) ||
-      is_omitted(args, 2)) {
+  if (!spec->accepts_arg_count(args.size()) || args.size() < 3 || is_omitted(args, 0) ||
+      is_omitted(args, 1) || is_omitted(args, 2)) {
     return EvalResult::error(CellError::Value);
   }
   const Value lookup = evaluator.evaluate_value(args[0]);
@@ -246,9 +253,9 @@ EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::sp
 
 // ---- XLOOKUP ----
 
-[[gnu::noinline]] EvalResult xlookup_areas(Evaluator& evaluator, const FunctionSpec& xmatch, const Value& lookup,
-                                           const SheetRange& lookup_area, const SheetRange& return_area,
-                                           std::span<const Expr> args) {
+[[gnu::noinline]] EvalResult xlookup_areas(Evaluator& evaluator, const FunctionSpec& xmatch,
+                                           const Value& lookup, const SheetRange& lookup_area,
+                                           const SheetRange& return_area, std::span<const Expr> args) {
   const RangeRef& l = lookup_area.range;
   const RangeRef& r = return_area.range;
   const bool vertical = l.col_count() == 1 && l.row_count() >= 2;
@@ -257,7 +264,8 @@ EvalResult evaluate_vlookup(Evaluator& evaluator, std::string_view name, std::sp
       (horizontal && r.col_count() != l.col_count()) || lookup.is_array()) {
     return call_registered_function(evaluator, "XLOOKUP", args);
   }
-  std::vector<FunctionArg> xargs{FunctionArg{lookup, false}, FunctionArg{evaluator.read_area(lookup_area, false), true}};
+  std::vector<FunctionArg> xargs{FunctionArg{lookup, false},
+                                 FunctionArg{evaluator.read_area(lookup_area, false), true}};
   const auto mode = [&](std::size_t i) {
     return FunctionArg{is_omitted(args, i) ? Value::number(0.0) : evaluator.evaluate_value(args[i]), false};
   };
@@ -294,8 +302,8 @@ EvalResult evaluate_xlookup(Evaluator& evaluator, std::string_view, std::span<co
     return call_registered_function(evaluator, "XLOOKUP", args);
   }
   const Value lookup = evaluator.evaluate_value(args[0]);
-  return xlookup_areas(evaluator, *xmatch, lookup, lookup_area.reference().front(), return_area.reference().front(),
-                       args);
+  return xlookup_areas(evaluator, *xmatch, lookup, lookup_area.reference().front(),
+                       return_area.reference().front(), args);
 }
 
 // ---- SUBTOTAL and AGGREGATE ----
@@ -307,9 +315,9 @@ constexpr std::uint64_t kCellByCellLimit = 65'536;
 struct SubtotalRules {
   bool aggregate = false;
   std::uint32_t function_number = 0;
-  bool hide_all_hidden = false;     // every hidden row is left out
-  bool hide_filtered = false;       // rows hidden by a filter are left out
-  bool skip_nested = false;         // cells with SUBTOTAL/AGGREGATE formulas are left out
+  bool hide_all_hidden = false;  // every hidden row is left out
+  bool hide_filtered = false;    // rows hidden by a filter are left out
+  bool skip_nested = false;      // cells with SUBTOTAL/AGGREGATE formulas are left out
   bool skip_errors = false;
 
   SubtotalRules(bool is_aggregate, std::uint32_t number, std::uint32_t options)
@@ -347,8 +355,8 @@ void append_cell_value(const SubtotalRules& rules, Value v, std::vector<Value>& 
 }
 
 // Every cell of the range, row by row, read through the context.
-void collect_cells(Evaluator& evaluator, const SubtotalRules& rules, const model::Sheet& sheet, std::uint64_t sheet_index,
-                   const RangeRef& range, std::vector<Value>& values) {
+void collect_cells(Evaluator& evaluator, const SubtotalRules& rules, const model::Sheet& sheet,
+                   std::uint64_t sheet_index, const RangeRef& range, std::vector<Value>& values) {
   RecalcContext& context = evaluator.context();
   for (std::uint32_t row = range.start.row;; ++row) {
     if (!row_left_out(rules, sheet, row)) {
@@ -366,7 +374,8 @@ void collect_cells(Evaluator& evaluator, const SubtotalRules& rules, const model
 }
 
 bool spills_may_reach(RecalcContext& context, const model::Sheet& sheet, std::uint64_t sheet_index) {
-  return !sheet.spill_ranges.empty() || !sheet.spill_values.empty() || context.sheet_has_run_spill(sheet_index);
+  return !sheet.spill_ranges.empty() || !sheet.spill_values.empty() ||
+         context.sheet_has_run_spill(sheet_index);
 }
 
 // The stored cells of the range, row-major; false (nothing appended) when a
@@ -384,8 +393,8 @@ bool collect_stored_cells(Evaluator& evaluator, const SubtotalRules& rules, cons
       row_out = row_left_out(rules, sheet, pos.row);
     }
     if (row_out || (rules.skip_nested && is_nested_formula(cell))) continue;
-    append_cell_value(rules, cell.has_formula() ? context.cell_value(sheet_index, pos.row, pos.col) : cell.value(),
-                      values);
+    append_cell_value(
+        rules, cell.has_formula() ? context.cell_value(sheet_index, pos.row, pos.col) : cell.value(), values);
   }
   // A formula evaluated during the walk may have started spilling.
   if (context.sheet_has_run_spill(sheet_index)) {
@@ -409,7 +418,7 @@ bool collect_stored_cells(Evaluator& evaluator, const SubtotalRules& rules, cons
 
 // Adds one evaluated data argument; an error value ends the call.
 [[gnu::noinline]] std::optional<Value> take_data(Evaluator& evaluator, const SubtotalRules& rules,
-                                                  const EvalResult& r, std::vector<Value>& values) {
+                                                 const EvalResult& r, std::vector<Value>& values) {
   if (r.is_reference()) {
     for (const SheetRange& area : r.reference()) collect_area(evaluator, rules, area, values);
     return std::nullopt;
@@ -446,7 +455,8 @@ EvalResult evaluate_subtotal(Evaluator& evaluator, std::string_view name, std::s
     function_number -= 100;
     options = 5;
   }
-  if (function_number < 1 || function_number > (aggregate ? 19u : 11u)) return EvalResult::error(CellError::Value);
+  if (function_number < 1 || function_number > (aggregate ? 19u : 11u))
+    return EvalResult::error(CellError::Value);
   const SubtotalRules rules(aggregate, function_number, options);
   std::size_t end_data = args.size();
   std::optional<Value> k;
@@ -463,8 +473,8 @@ EvalResult evaluate_subtotal(Evaluator& evaluator, std::string_view name, std::s
 }
 
 const SpecialFunction kLookupFunctions[] = {
-    {"LOOKUP", evaluate_lookup},     {"VLOOKUP", evaluate_vlookup},     {"HLOOKUP", evaluate_vlookup},
-    {"XLOOKUP", evaluate_xlookup},   {"SUBTOTAL", evaluate_subtotal},   {"AGGREGATE", evaluate_subtotal},
+    {"LOOKUP", evaluate_lookup},   {"VLOOKUP", evaluate_vlookup},   {"HLOOKUP", evaluate_vlookup},
+    {"XLOOKUP", evaluate_xlookup}, {"SUBTOTAL", evaluate_subtotal}, {"AGGREGATE", evaluate_subtotal},
 };
 
 }  // namespace

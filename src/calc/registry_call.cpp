@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/agg_cache_call.h"
-#include "calc/internal/util.h"
 #include "calc/dispatch.h"
-#include "calc/eval_context.h"
+#include "calc/internal/agg_cache_call.h"
+#include "calc/internal/eval_context.h"
+#include "calc/internal/util.h"
 #include "functions/criteria.h"
 #include "functions/registry.h"
 #include "model/workbook.h"
@@ -32,7 +32,6 @@ using internal::saturating_add;
 
 constexpr std::uint64_t kMaxBlankCountCells = 16'000'000;
 
-
 Value invoke_plain(const FunctionSpec& spec, std::vector<FunctionArg> args, Evaluator& evaluator) {
   FunctionContext context(evaluator);
   return context.invoke(spec, args);
@@ -40,7 +39,8 @@ Value invoke_plain(const FunctionSpec& spec, std::vector<FunctionArg> args, Eval
 
 // ---- unregistered names ----
 
-[[gnu::noinline]] EvalResult call_unregistered(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
+[[gnu::noinline]] EvalResult call_unregistered(Evaluator& evaluator, std::string_view name,
+                                               std::span<const Expr> args) {
   EvalResult resolved = evaluator.evaluate_name(name);
   if (resolved.is_lambda()) {
     const LambdaRef lambda = resolved.lambda();
@@ -72,11 +72,13 @@ constexpr CachedAggregate kCachedAggregates[] = {
 };
 
 bool is_single_line(const RangeRef& r) {
-  return (r.is_whole_columns() && r.start.col == r.end.col) || (r.is_whole_rows() && r.start.row == r.end.row);
+  return (r.is_whole_columns() && r.start.col == r.end.col) ||
+         (r.is_whole_rows() && r.start.row == r.end.row);
 }
 
-[[gnu::noinline]] std::optional<EvalResult> cached_conditional_aggregate(Evaluator& evaluator, const FunctionSpec& spec,
-                                                       std::span<const Expr> args) {
+[[gnu::noinline]] std::optional<EvalResult> cached_conditional_aggregate(Evaluator& evaluator,
+                                                                         const FunctionSpec& spec,
+                                                                         std::span<const Expr> args) {
   const CachedAggregate* row = nullptr;
   for (const CachedAggregate& r : kCachedAggregates) {
     if (spec.name == r.name && args.size() == r.count) row = &r;
@@ -212,7 +214,8 @@ struct ArgumentRules {
   if (rules.stretch && i == 0) {
     if (one_area) {
       const RangeRef& range = r.reference().front().range;
-      state.criteria_shape = std::make_pair(std::uint64_t{range.row_count()}, std::uint64_t{range.col_count()});
+      state.criteria_shape =
+          std::make_pair(std::uint64_t{range.row_count()}, std::uint64_t{range.col_count()});
     } else if (r.is_value()) {
       constexpr std::uint64_t kCap = 4'294'967'295ULL;
       if (r.value().is_array()) {
@@ -271,8 +274,9 @@ struct ArgumentRules {
 }
 
 // Evaluates the arguments; a result that ends the call early is returned.
-std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const FunctionSpec& spec, std::string_view name,
-                                             std::span<const Expr> args, CallState& state) {
+std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const FunctionSpec& spec,
+                                             std::string_view name, std::span<const Expr> args,
+                                             CallState& state) {
   ArgumentRules rules;
   rules.take_drop = spec.name == "TAKE" || spec.name == "DROP";
   rules.countblank = spec.name == "COUNTBLANK";
@@ -291,7 +295,8 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
 
 // ---- D. TAKE and DROP of a reference ----
 
-[[gnu::noinline]] std::optional<EvalResult> take_drop_reference(Evaluator& evaluator, const FunctionSpec& spec, CallState& state) {
+[[gnu::noinline]] std::optional<EvalResult> take_drop_reference(Evaluator& evaluator,
+                                                                const FunctionSpec& spec, CallState& state) {
   const SheetRange area = *state.take_drop_area;
   for (const FunctionArg& arg : state.args) {
     if (arg.value.is_array() && arg.value.array_value().cell_count() > 1) {
@@ -299,8 +304,8 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
       return std::nullopt;
     }
   }
-  functions::ArgResult<functions::TakeDropWindow> window =
-      functions::take_drop_window(area.range.row_count(), area.range.col_count(), state.args, spec.name == "TAKE");
+  functions::ArgResult<functions::TakeDropWindow> window = functions::take_drop_window(
+      area.range.row_count(), area.range.col_count(), state.args, spec.name == "TAKE");
   if (!window.ok()) return EvalResult::error(window.error());
   const functions::TakeDropWindow& w = window.value();
   const std::uint64_t r1 = std::uint64_t{area.range.start.row} + w.row_start;
@@ -309,10 +314,10 @@ std::optional<EvalResult> evaluate_arguments(Evaluator& evaluator, const Functio
   const std::uint64_t c2 = std::uint64_t{area.range.start.col} + w.col_end - 1;
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
   if (r2 > kMax || c2 > kMax) return EvalResult::error(CellError::Ref);
-  return EvalResult(Reference{SheetRange{
-      RangeRef::make(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1), static_cast<std::uint32_t>(r2),
-                     static_cast<std::uint32_t>(c2)),
-      area.sheet}});
+  return EvalResult(
+      Reference{SheetRange{RangeRef::make(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1),
+                                          static_cast<std::uint32_t>(r2), static_cast<std::uint32_t>(c2)),
+                           area.sheet}});
 }
 
 }  // namespace
@@ -330,7 +335,8 @@ EvalResult call_registered_function(Evaluator& evaluator, std::string_view name,
   if (spec->name == "AVERAGE") return accumulate_call(evaluator, AccumulateKind::Average, args);
 
   CallState state;
-  if (std::optional<EvalResult> ended = evaluate_arguments(evaluator, *spec, name, args, state)) return *ended;
+  if (std::optional<EvalResult> ended = evaluate_arguments(evaluator, *spec, name, args, state))
+    return *ended;
   if (state.take_drop_area) {
     if (std::optional<EvalResult> ref = take_drop_reference(evaluator, *spec, state)) return *ref;
   }
@@ -354,7 +360,7 @@ std::optional<Value> accumulate_value(Evaluator& evaluator, AccumulateKind kind,
   Value r = invoke_plain(*count, {FunctionArg{value, from_reference}}, evaluator);
   if (!r.is_number()) return r;
   const double x = r.number_value();
-  const std::uint64_t n = !(x > 0) ? 0
+  const std::uint64_t n = !(x > 0)                      ? 0
                           : x >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
                                                         : static_cast<std::uint64_t>(x);
   acc.count = saturating_add(acc.count, n);
@@ -420,14 +426,16 @@ std::optional<std::uint64_t> count_non_blank(Evaluator& evaluator, const SheetRa
 Value count_blank_line(Evaluator& evaluator, const SheetRange& area) {
   const std::uint64_t cells = area.range.cell_count();
   if (cells > kMaxBlankCountCells) return Value::error(CellError::Num);
-  if (!stored_cells_within_limit(evaluator.workbook(), area.sheet, area.range)) return Value::error(CellError::Num);
+  if (!stored_cells_within_limit(evaluator.workbook(), area.sheet, area.range))
+    return Value::error(CellError::Num);
   if (std::optional<std::uint64_t> non_blank = count_non_blank(evaluator, area)) {
     return Value::number(static_cast<double>(cells - std::min(cells, *non_blank)));
   }
   const FunctionSpec* countif = functions::lookup_function("COUNTIF");
   if (countif == nullptr) return Value::error(CellError::Name);
-  return invoke_plain(*countif, {FunctionArg{evaluator.read_area(area, false), true}, FunctionArg{Value::text(""), false}},
-                      evaluator);
+  return invoke_plain(
+      *countif, {FunctionArg{evaluator.read_area(area, false), true}, FunctionArg{Value::text(""), false}},
+      evaluator);
 }
 
 std::optional<std::uint64_t> count_blank_large(Evaluator& evaluator, const SheetRange& area) {

@@ -10,9 +10,9 @@
 #include <unordered_set>
 
 #include "calc/dep_order.h"
+#include "calc/internal/run.h"
 #include "calc/internal/util.h"
 #include "calc/once.h"
-#include "calc/run.h"
 #include "calc/state.h"
 #include "core/date.h"
 #include "functions/registry.h"
@@ -30,8 +30,6 @@ namespace {
 
 using internal::profiling;
 using internal::wall_millis;
-
-
 
 void sort_unique(std::vector<CellKey>& keys) {
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());

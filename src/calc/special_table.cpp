@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calc/dispatch.h"
-#include "calc/special.h"
+#include "calc/internal/special.h"
 
 namespace tabloom::calc {
 

@@ -4,7 +4,6 @@
 // re-synchronisation, recalculation on open and of the file-name formulas,
 // and the #SPILL! bookkeeping.
 #include "calc/state.h"
-#include "calc/internal/util.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +14,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "calc/run.h"
+#include "calc/internal/run.h"
+#include "calc/internal/util.h"
 #include "calc/spill_index.h"
 #include "core/date.h"
 #include "core/unicode.h"
@@ -62,8 +62,6 @@ void set_stored_value(model::Workbook& workbook, const CellKey& key, const Value
   if (auto cell = sheet->cells.get_mut(key.row, key.col); cell && !(cell->value() == value))
     cell->set_value(value);
 }
-
-
 
 // The formula text without white space, in upper case.
 std::string squeezed_upper(std::string_view text) {
@@ -337,7 +335,8 @@ void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   std::vector<CellKey> keys;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      if (asks_for_file_name(entry.cell.formula()->text)) keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
+      if (asks_for_file_name(entry.cell.formula()->text))
+        keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
     });
   }
   if (keys.empty()) return;

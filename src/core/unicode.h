@@ -17,9 +17,9 @@ void append_utf8(std::string& out, char32_t cp);
 bool is_valid_utf8(std::string_view text);
 
 bool is_ascii(std::string_view text);
-bool is_white_space(char32_t cp);  // Unicode White_Space
-bool is_alphabetic(char32_t cp);   // Unicode Alphabetic
-bool is_numeric(char32_t cp);      // any Numeric_Type other than None
+bool is_white_space(char32_t cp);      // Unicode White_Space
+bool is_alphabetic(char32_t cp);       // Unicode Alphabetic
+bool is_numeric(char32_t cp);          // any Numeric_Type other than None
 bool is_number_category(char32_t cp);  // General_Category Number: Nd, Nl or No
 
 // Removes leading and trailing Unicode white space.
@@ -39,6 +39,10 @@ std::string to_ascii_lower(std::string_view text);
 std::string to_ascii_upper(std::string_view text);
 bool equals_ascii_ci(std::string_view a, std::string_view b);
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
+
+// The first `count` characters (code points) of UTF-8 text; a malformed byte
+// counts as one character, as decode_utf8 reads it.
+std::string_view utf8_prefix(std::string_view text, std::size_t count);
 
 // Number of UTF-16 code units the text takes (characters outside the BMP count 2).
 std::size_t utf16_length(std::string_view text);

@@ -17,10 +17,10 @@
 #include "core/json.h"
 #include "core/region.h"
 #include "engine/command_error.h"
+#include "engine/internal/selection.h"
+#include "engine/internal/unlocked_ranges.h"
 #include "engine/prefs.h"
 #include "io/tsv/clipboard_text.h"
-#include "engine/selection.h"
-#include "engine/unlocked_ranges.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
-#include "formula/table_ref.h"
+#include "formula/internal/table_ref.h"
 
 namespace tabloom::formula {
 
@@ -25,7 +25,8 @@ struct Parsed {
 };
 
 bool can_end_reference(TokenKind k) {
-  return k == TokenKind::Error || k == TokenKind::Word || k == TokenKind::StructuredRef || k == TokenKind::RParen;
+  return k == TokenKind::Error || k == TokenKind::Word || k == TokenKind::StructuredRef ||
+         k == TokenKind::RParen;
 }
 
 bool can_begin_reference(TokenKind k) {
@@ -91,8 +92,9 @@ std::optional<LineWord> parse_row_word(std::string_view w) {
 std::optional<std::string> whole_number_text(double x) {
   if (!(x >= 1.0) || x != std::floor(x) || !std::isfinite(x)) return std::nullopt;
   char buf[64];
-  auto [end, ec] = x < 9007199254740992.0 ? std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(x))
-                                          : std::to_chars(buf, buf + sizeof buf, x);
+  auto [end, ec] = x < 9007199254740992.0
+                       ? std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(x))
+                       : std::to_chars(buf, buf + sizeof buf, x);
   if (ec != std::errc()) return std::nullopt;
   return std::string(buf, end);
 }
@@ -108,18 +110,22 @@ std::string strip_function_prefix(std::string_view n) {
 
 std::optional<BinaryOp> binary_op_from_token(const Token& t, bool union_allowed) {
   switch (t.kind) {
-    case TokenKind::Colon: return BinaryOp::Range;
-    case TokenKind::Space: return BinaryOp::Intersect;
+    case TokenKind::Colon:
+      return BinaryOp::Range;
+    case TokenKind::Space:
+      return BinaryOp::Intersect;
     case TokenKind::Comma:
       if (union_allowed) return BinaryOp::Union;
       return std::nullopt;
-    case TokenKind::Operator: break;
-    default: return std::nullopt;
+    case TokenKind::Operator:
+      break;
+    default:
+      return std::nullopt;
   }
   static constexpr std::pair<std::string_view, BinaryOp> kOps[] = {
-      {"+", BinaryOp::Add}, {"-", BinaryOp::Sub}, {"*", BinaryOp::Mul}, {"/", BinaryOp::Div},
-      {"^", BinaryOp::Pow}, {"&", BinaryOp::Concat}, {"=", BinaryOp::Eq}, {"<>", BinaryOp::Ne},
-      {"<", BinaryOp::Lt}, {">", BinaryOp::Gt}, {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge}};
+      {"+", BinaryOp::Add}, {"-", BinaryOp::Sub},    {"*", BinaryOp::Mul}, {"/", BinaryOp::Div},
+      {"^", BinaryOp::Pow}, {"&", BinaryOp::Concat}, {"=", BinaryOp::Eq},  {"<>", BinaryOp::Ne},
+      {"<", BinaryOp::Lt},  {">", BinaryOp::Gt},     {"<=", BinaryOp::Le}, {">=", BinaryOp::Ge}};
   for (const auto& [text, op] : kOps) {
     if (t.op == text) return op;
   }
@@ -128,15 +134,29 @@ std::optional<BinaryOp> binary_op_from_token(const Token& t, bool union_allowed)
 
 int binary_op_binding_power(BinaryOp op) {
   switch (op) {
-    case BinaryOp::Eq: case BinaryOp::Ne: case BinaryOp::Lt: case BinaryOp::Gt: case BinaryOp::Le:
-    case BinaryOp::Ge: return 10;
-    case BinaryOp::Concat: return 20;
-    case BinaryOp::Add: case BinaryOp::Sub: return 30;
-    case BinaryOp::Mul: case BinaryOp::Div: return 40;
-    case BinaryOp::Pow: return 50;
-    case BinaryOp::Union: return 80;
-    case BinaryOp::Intersect: return 85;
-    case BinaryOp::Range: return 90;
+    case BinaryOp::Eq:
+    case BinaryOp::Ne:
+    case BinaryOp::Lt:
+    case BinaryOp::Gt:
+    case BinaryOp::Le:
+    case BinaryOp::Ge:
+      return 10;
+    case BinaryOp::Concat:
+      return 20;
+    case BinaryOp::Add:
+    case BinaryOp::Sub:
+      return 30;
+    case BinaryOp::Mul:
+    case BinaryOp::Div:
+      return 40;
+    case BinaryOp::Pow:
+      return 50;
+    case BinaryOp::Union:
+      return 80;
+    case BinaryOp::Intersect:
+      return 85;
+    case BinaryOp::Range:
+      return 90;
   }
   return 0;
 }
@@ -252,7 +272,8 @@ class Parser {
       }
       if (t.kind == TokenKind::LParen) {
         Expr::Kind k = left.expr.kind();
-        if (k != Expr::Kind::Name && k != Expr::Kind::Function && k != Expr::Kind::Invoke && k != Expr::Kind::Paren) {
+        if (k != Expr::Kind::Name && k != Expr::Kind::Function && k != Expr::Kind::Invoke &&
+            k != Expr::Kind::Paren) {
           break;
         }
         ++suffixes;
@@ -298,11 +319,20 @@ class Parser {
 
   static bool literal(const Token& t, Parsed& out) {
     switch (t.kind) {
-      case TokenKind::Number: out = Parsed{Expr::number(t.number)}; return true;
-      case TokenKind::Text: out = Parsed{Expr::text(t.text)}; return true;
-      case TokenKind::Bool: out = Parsed{Expr::boolean(t.boolean)}; return true;
-      case TokenKind::Error: out = Parsed{Expr::error(t.error)}; return true;
-      default: return false;
+      case TokenKind::Number:
+        out = Parsed{Expr::number(t.number)};
+        return true;
+      case TokenKind::Text:
+        out = Parsed{Expr::text(t.text)};
+        return true;
+      case TokenKind::Bool:
+        out = Parsed{Expr::boolean(t.boolean)};
+        return true;
+      case TokenKind::Error:
+        out = Parsed{Expr::error(t.error)};
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -332,7 +362,8 @@ class Parser {
         if (next.kind == TokenKind::Word) return resolve_word(std::move(sheet), next.text, out);
         return fail_here("expected a reference after the sheet name, found " + describe_previous(next));
       }
-      case TokenKind::FunctionName: return parse_function(strip_function_prefix(t.text), out);
+      case TokenKind::FunctionName:
+        return parse_function(strip_function_prefix(t.text), out);
       case TokenKind::StructuredRef: {
         auto ref = parse_structured_ref("", t.text);
         if (!ref) return fail_here(ref.error());
@@ -367,8 +398,10 @@ class Parser {
         ++out.height;
         return true;
       }
-      case TokenKind::LBrace: return parse_array_constant(out);
-      default: break;
+      case TokenKind::LBrace:
+        return parse_array_constant(out);
+      default:
+        break;
     }
     return fail_here("unexpected " + describe_previous(t));
   }
@@ -389,7 +422,9 @@ class Parser {
         out.expr = Expr::unary(UnaryOp::ImplicitIntersection, std::move(arg));
         return true;
       } else if (name == "_TRO_LEADING" || name == "_TRO_TRAILING" || name == "_TRO_ALL") {
-        TrimOp op = name == "_TRO_LEADING" ? TrimOp::Leading : name == "_TRO_TRAILING" ? TrimOp::Trailing : TrimOp::Both;
+        TrimOp op = name == "_TRO_LEADING"    ? TrimOp::Leading
+                    : name == "_TRO_TRAILING" ? TrimOp::Trailing
+                                              : TrimOp::Both;
         if (is_range_like(arg)) {
           out.expr = Expr::trim(op, std::move(arg));
           return true;
@@ -438,12 +473,14 @@ class Parser {
       if (!literal(t, element)) {
         if (t.kind == TokenKind::Word) {
           std::optional<bool> word = localized_booleans_ ? parse_boolean_word(t.text, lang_) : std::nullopt;
-          if (!word) return fail_here("array constants may only contain constants, found " + describe_previous(t));
+          if (!word)
+            return fail_here("array constants may only contain constants, found " + describe_previous(t));
           element.expr = Expr::boolean(*word);
         } else if (t.is_operator("-") || t.is_operator("+")) {
           bool negative = t.op == "-";
           const Token& u = advance();
-          if (u.kind != TokenKind::Number) return fail_here("expected a number in array, found " + describe_previous(u));
+          if (u.kind != TokenKind::Number)
+            return fail_here("expected a number in array, found " + describe_previous(u));
           element.expr = Expr::number(negative ? -u.number : u.number);
         } else {
           return fail_here("array constants may only contain constants, found " + describe_previous(t));
@@ -514,8 +551,8 @@ class Parser {
         if (col_a && col_b) {
           auto trim = take_range_operator();
           advance();
-          wrap_trim(RefExpr{std::move(sheet), ColumnsTarget{col_a->index, col_a->absolute, col_b->index,
-                                                              col_b->absolute}},
+          wrap_trim(RefExpr{std::move(sheet),
+                            ColumnsTarget{col_a->index, col_a->absolute, col_b->index, col_b->absolute}},
                     trim, out);
           return true;
         }
@@ -524,8 +561,8 @@ class Parser {
         if (row_a && row_b) {
           auto trim = take_range_operator();
           advance();
-          wrap_trim(RefExpr{std::move(sheet), RowsTarget{row_a->index, row_a->absolute, row_b->index,
-                                                           row_b->absolute}},
+          wrap_trim(RefExpr{std::move(sheet),
+                            RowsTarget{row_a->index, row_a->absolute, row_b->index, row_b->absolute}},
                     trim, out);
           return true;
         }
@@ -563,44 +600,68 @@ std::string describe_token(const Token& token, std::optional<std::string_view> s
   switch (token.kind) {
     case TokenKind::Number:
       return from(std::isfinite(token.number) ? "number" : "non-finite number");
-    case TokenKind::Text: return from("text");
-    case TokenKind::Bool: return from(token.boolean ? "TRUE" : "FALSE");
-    case TokenKind::Error: return from(core::as_str(token.error));
-    case TokenKind::Word: return from(token.text);
-    case TokenKind::SheetPrefix: return from("sheet reference");
-    case TokenKind::FunctionName: return from(token.text);
-    case TokenKind::StructuredRef: return from("structured reference");
-    case TokenKind::Operator: return quoted(token.op);
-    case TokenKind::TrimRange: return from("trim-range operator");
-    case TokenKind::LParen: return "`(`";
-    case TokenKind::RParen: return "`)`";
-    case TokenKind::LBrace: return "`{`";
-    case TokenKind::RBrace: return "`}`";
-    case TokenKind::Comma: return "`,`";
-    case TokenKind::Semicolon: return "`;`";
-    case TokenKind::Colon: return "`:`";
-    case TokenKind::Space: return "space";
-    case TokenKind::End: break;
+    case TokenKind::Text:
+      return from("text");
+    case TokenKind::Bool:
+      return from(token.boolean ? "TRUE" : "FALSE");
+    case TokenKind::Error:
+      return from(core::as_str(token.error));
+    case TokenKind::Word:
+      return from(token.text);
+    case TokenKind::SheetPrefix:
+      return from("sheet reference");
+    case TokenKind::FunctionName:
+      return from(token.text);
+    case TokenKind::StructuredRef:
+      return from("structured reference");
+    case TokenKind::Operator:
+      return quoted(token.op);
+    case TokenKind::TrimRange:
+      return from("trim-range operator");
+    case TokenKind::LParen:
+      return "`(`";
+    case TokenKind::RParen:
+      return "`)`";
+    case TokenKind::LBrace:
+      return "`{`";
+    case TokenKind::RBrace:
+      return "`}`";
+    case TokenKind::Comma:
+      return "`,`";
+    case TokenKind::Semicolon:
+      return "`;`";
+    case TokenKind::Colon:
+      return "`:`";
+    case TokenKind::Space:
+      return "space";
+    case TokenKind::End:
+      break;
   }
   return "end of formula";
 }
 
 int trimrange_code(TrimOp op) {
   switch (op) {
-    case TrimOp::Leading: return 1;
-    case TrimOp::Trailing: return 2;
-    case TrimOp::Both: break;
+    case TrimOp::Leading:
+      return 1;
+    case TrimOp::Trailing:
+      return 2;
+    case TrimOp::Both:
+      break;
   }
   return 3;
 }
 
-ParseResult<Expr> parse_formula(std::string_view text) { return parse_formula_in(text, FormulaLanguage::English); }
+ParseResult<Expr> parse_formula(std::string_view text) {
+  return parse_formula_in(text, FormulaLanguage::English);
+}
 
 ParseResult<Expr> parse_formula_in(std::string_view text, FormulaLanguage lang) {
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   if (text.size() > kMaxFormulaChars) {
     std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < text.size() && chars <= kMaxFormulaChars; ++chars) core::decode_utf8(text, pos);
+    for (std::size_t pos = 0; pos < text.size() && chars <= kMaxFormulaChars; ++chars)
+      core::decode_utf8(text, pos);
     if (chars > kMaxFormulaChars) {
       return ParseError{"formula is longer than " + std::to_string(kMaxFormulaChars) + " characters", 0};
     }

@@ -9,18 +9,18 @@
 // (_xlfn.SINGLE, _xlfn.ANCHORARRAY, _xlfn._TRO_*, _xleta.), which the parser
 // turns back into the same node.
 #include "formula/printer.h"
-#include "core/ascii.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
 #include "core/addr.h"
+#include "core/ascii.h"
 #include "core/general_number.h"
 #include "core/unicode.h"
+#include "formula/internal/print_guard.h"
 #include "formula/lexer.h"
 #include "formula/parser.h"
-#include "formula/print_guard.h"
 
 namespace tabloom::formula {
 
@@ -30,7 +30,6 @@ using core::is_ascii_digit;
 using core::is_ascii_letter;
 
 using detail::PrintGuard;
-
 
 std::string doubled(std::string_view text, char quote) {
   std::string out;
@@ -44,9 +43,12 @@ std::string doubled(std::string_view text, char quote) {
 
 std::string_view trim_function_name(TrimOp op) {
   switch (op) {
-    case TrimOp::Leading: return "_xlfn._TRO_LEADING(";
-    case TrimOp::Trailing: return "_xlfn._TRO_TRAILING(";
-    case TrimOp::Both: break;
+    case TrimOp::Leading:
+      return "_xlfn._TRO_LEADING(";
+    case TrimOp::Trailing:
+      return "_xlfn._TRO_TRAILING(";
+    case TrimOp::Both:
+      break;
   }
   return "_xlfn._TRO_ALL(";
 }
@@ -113,8 +115,12 @@ class Printer {
         out_.append(doubled(e.get_if<TextNode>()->view(), '"'));
         out_.push_back('"');
         break;
-      case Expr::Kind::Bool: out_.append(e.get_if<BoolNode>()->value ? "TRUE" : "FALSE"); break;
-      case Expr::Kind::Error: out_.append(core::as_str(e.get_if<ErrorNode>()->error)); break;
+      case Expr::Kind::Bool:
+        out_.append(e.get_if<BoolNode>()->value ? "TRUE" : "FALSE");
+        break;
+      case Expr::Kind::Error:
+        out_.append(core::as_str(e.get_if<ErrorNode>()->error));
+        break;
       case Expr::Kind::Array: {
         const auto& rows = e.get_if<ArrayNode>()->rows;
         begin();
@@ -130,11 +136,21 @@ class Printer {
         commit();
         break;
       }
-      case Expr::Kind::Ref: write_ref(*e.get_if<RefExpr>(), ":"); break;
-      case Expr::Kind::Name: write_name(e, e.get_if<NameNode>()->name); break;
-      case Expr::Kind::Structured: out_.append(print_structured_ref(*e.get_if<StructuredRef>(), true)); break;
-      case Expr::Kind::Unary: visit_unary(e, *e.get_if<UnaryNode>(), power); break;
-      case Expr::Kind::Binary: visit_binary(e, power); break;
+      case Expr::Kind::Ref:
+        write_ref(*e.get_if<RefExpr>(), ":");
+        break;
+      case Expr::Kind::Name:
+        write_name(e, e.get_if<NameNode>()->name);
+        break;
+      case Expr::Kind::Structured:
+        out_.append(print_structured_ref(*e.get_if<StructuredRef>(), true));
+        break;
+      case Expr::Kind::Unary:
+        visit_unary(e, *e.get_if<UnaryNode>(), power);
+        break;
+      case Expr::Kind::Binary:
+        visit_binary(e, power);
+        break;
       case Expr::Kind::Function: {
         const auto& fn = *e.get_if<FunctionNode>();
         // The parser strips one such prefix again.
@@ -155,7 +171,8 @@ class Printer {
         commit();
         break;
       }
-      case Expr::Kind::Missing: break;
+      case Expr::Kind::Missing:
+        break;
       case Expr::Kind::Paren:
         begin();
         add("(");
@@ -214,7 +231,9 @@ class Printer {
           add("#");
         }
         break;
-      case UnaryOp::Trim: add_trim(e, u.trim, operand, power); break;
+      case UnaryOp::Trim:
+        add_trim(e, u.trim, operand, power);
+        break;
     }
     commit();
   }
@@ -285,7 +304,8 @@ class Printer {
 
   void write_sheet(const RefSheet& sheet) {
     switch (sheet.kind) {
-      case RefSheet::Kind::None: return;
+      case RefSheet::Kind::None:
+        return;
       case RefSheet::Kind::Single:
         write_sheet_name(sheet.first, after_colon() || sheet_name_needs_quotes(sheet.first));
         break;

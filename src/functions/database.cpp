@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/database_prepare.h"
+#include "functions/internal/database_prepare.h"
 #include "functions/named_impl.h"
 
 namespace tabloom::functions {

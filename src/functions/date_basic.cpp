@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/typed_input.h"
-#include "functions/date_common.h"
+#include "functions/internal/date_common.h"
 
 namespace tabloom::functions::date {
 
@@ -58,7 +58,8 @@ ArgResult<std::int64_t> shifted_month(ArgList args, const EvalContext& ctx, bool
   if (!parts.ok()) return parts.error();
   ArgResult<std::int64_t> months = months_arg(args, 1, ctx);
   if (!months.ok()) return months.error();
-  const std::int64_t t = static_cast<std::int64_t>(parts.value().year) * 12 + parts.value().month - 1 + months.value();
+  const std::int64_t t =
+      static_cast<std::int64_t>(parts.value().year) * 12 + parts.value().month - 1 + months.value();
   const std::int64_t year = t >= 0 ? t / 12 : -((-t + 11) / 12);
   const std::int64_t month = t - year * 12 + 1;
   if (year < 1900 || year > 9999) return CellError::Num;

@@ -1,5 +1,5 @@
 // The date and time family's implementations by function name.
-#include "functions/date_common.h"
+#include "functions/internal/date_common.h"
 #include "functions/named_impl.h"
 
 namespace tabloom::functions {

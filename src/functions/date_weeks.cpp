@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "functions/date_common.h"
+#include "functions/internal/date_common.h"
 
 namespace tabloom::functions::date {
 
@@ -120,8 +120,9 @@ Value datedif_fn(ArgList args, EvalContext& ctx) {
       --year;
     }
     // The 1900 system counts a 29 February 1900.
-    const std::int64_t length =
-        (!d1904 && year == 1900 && month == 2) ? 29 : static_cast<std::int64_t>(core::days_in_month(year, month));
+    const std::int64_t length = (!d1904 && year == 1900 && month == 2)
+                                    ? 29
+                                    : static_cast<std::int64_t>(core::days_in_month(year, month));
     return number(length - sp.day + ep.day);
   }
   if (unit == "YD") {
@@ -148,8 +149,8 @@ Value days360_fn(ArgList args, EvalContext& ctx) {
   if (!european.ok()) return Value::error(european.error());
   // No date of February 1900 ends February in the 1900 system: its 28th is
   // followed by the fictitious 29th.
-  const bool february_end = !european.value() && is_last_day_of_february(sp.value()) &&
-                            !(!d1904 && sp.value().year == 1900);
+  const bool february_end =
+      !european.value() && is_last_day_of_february(sp.value()) && !(!d1904 && sp.value().year == 1900);
   return number(days360_between(sp.value(), ep.value(), european.value(), february_end));
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/date_common.h"
+#include "functions/internal/date_common.h"
 
 namespace tabloom::functions::date {
 
@@ -62,7 +62,8 @@ ArgResult<WeekendMask> parse_weekend(ArgList args, std::size_t index) {
 }
 
 // The holidays as whole serials, ascending and each once.
-ArgResult<std::vector<std::int64_t>> collect_holidays(ArgList args, std::size_t index, const EvalContext& ctx) {
+ArgResult<std::vector<std::int64_t>> collect_holidays(ArgList args, std::size_t index,
+                                                      const EvalContext& ctx) {
   std::vector<std::int64_t> days;
   if (args.size() <= index) return days;
   const ArrayArg array = value_as_array(args[index]);
@@ -120,7 +121,8 @@ std::int64_t step_workdays(bool d1904, std::int64_t from, std::int64_t count, st
   return r;
 }
 
-Value networkdays_common(ArgList args, const EvalContext& ctx, const WeekendMask& mask, std::size_t holidays_at) {
+Value networkdays_common(ArgList args, const EvalContext& ctx, const WeekendMask& mask,
+                         std::size_t holidays_at) {
   ArgResult<std::int64_t> start = day_serial_arg(args, 0, ctx);
   if (!start.ok()) return Value::error(start.error());
   ArgResult<std::int64_t> end = day_serial_arg(args, 1, ctx);
@@ -207,11 +209,14 @@ ArgResult<double> yearfrac_between(bool d1904, std::int64_t start, std::int64_t 
       return static_cast<double>(days) / 360.0;
     }
     case 1: {
-      const bool start_not_before_end_in_year = sp.month > ep.month || (sp.month == ep.month && sp.day >= ep.day);
-      const bool within_one_year = sp.year == ep.year || (ep.year == sp.year + 1 && start_not_before_end_in_year);
+      const bool start_not_before_end_in_year =
+          sp.month > ep.month || (sp.month == ep.month && sp.day >= ep.day);
+      const bool within_one_year =
+          sp.year == ep.year || (ep.year == sp.year + 1 && start_not_before_end_in_year);
       if (within_one_year) {
         const bool leap = (sp.year == ep.year && core::is_leap_year(sp.year)) ||
-                          feb29_between(d1904, start, end, sp.year, ep.year) || (ep.month == 2 && ep.day == 29);
+                          feb29_between(d1904, start, end, sp.year, ep.year) ||
+                          (ep.month == 2 && ep.day == 29);
         return diff / (leap ? 366.0 : 365.0);
       }
       const auto years = static_cast<double>(ep.year - sp.year + 1);
@@ -234,7 +239,9 @@ ArgResult<double> yearfrac_between(bool d1904, std::int64_t start, std::int64_t 
 
 }  // namespace
 
-Value networkdays_fn(ArgList args, EvalContext& ctx) { return networkdays_common(args, ctx, kSaturdaySunday, 2); }
+Value networkdays_fn(ArgList args, EvalContext& ctx) {
+  return networkdays_common(args, ctx, kSaturdaySunday, 2);
+}
 
 Value networkdays_intl_fn(ArgList args, EvalContext& ctx) {
   ArgResult<WeekendMask> mask = parse_weekend(args, 2);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "functions/dynamic_fns.h"
+#include "functions/internal/dynamic_fns.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -22,19 +22,21 @@ struct NamedKind {
 };
 
 constexpr NamedKind kNames[] = {
-    {"AVERAGE", AggregationKind::Average}, {"COUNT", AggregationKind::Count},     {"COUNTA", AggregationKind::CountA},
-    {"MAX", AggregationKind::Max},         {"MIN", AggregationKind::Min},         {"PRODUCT", AggregationKind::Product},
-    {"STDEV.S", AggregationKind::StdevS},  {"STDEV", AggregationKind::StdevS},    {"STDEV.P", AggregationKind::StdevP},
-    {"STDEVP", AggregationKind::StdevP},   {"SUM", AggregationKind::Sum},         {"VAR.S", AggregationKind::VarS},
-    {"VAR", AggregationKind::VarS},        {"VAR.P", AggregationKind::VarP},      {"VARP", AggregationKind::VarP},
-    {"MEDIAN", AggregationKind::Median},
+    {"AVERAGE", AggregationKind::Average}, {"COUNT", AggregationKind::Count},
+    {"COUNTA", AggregationKind::CountA},   {"MAX", AggregationKind::Max},
+    {"MIN", AggregationKind::Min},         {"PRODUCT", AggregationKind::Product},
+    {"STDEV.S", AggregationKind::StdevS},  {"STDEV", AggregationKind::StdevS},
+    {"STDEV.P", AggregationKind::StdevP},  {"STDEVP", AggregationKind::StdevP},
+    {"SUM", AggregationKind::Sum},         {"VAR.S", AggregationKind::VarS},
+    {"VAR", AggregationKind::VarS},        {"VAR.P", AggregationKind::VarP},
+    {"VARP", AggregationKind::VarP},       {"MEDIAN", AggregationKind::Median},
 };
 
 // Function numbers 1 to 11 (and 101 to 111), then 12.
 constexpr AggregationKind kNumbered[] = {
-    AggregationKind::Average, AggregationKind::Count, AggregationKind::CountA, AggregationKind::Max,
+    AggregationKind::Average, AggregationKind::Count,   AggregationKind::CountA, AggregationKind::Max,
     AggregationKind::Min,     AggregationKind::Product, AggregationKind::StdevS, AggregationKind::StdevP,
-    AggregationKind::Sum,     AggregationKind::VarS,  AggregationKind::VarP,   AggregationKind::Median,
+    AggregationKind::Sum,     AggregationKind::VarS,    AggregationKind::VarP,   AggregationKind::Median,
 };
 
 ArgResult<AggregationKind> kind_of_number(double x) {
@@ -77,10 +79,14 @@ ArgResult<AggregationKind> resolve_aggregation(ArgList args, std::size_t i, cons
   if (!arg.ok()) return arg.error();
   const Value v = arg.value()->value.to_scalar();
   switch (v.kind()) {
-    case ValueKind::Number: return kind_of_number(v.number_value());
-    case ValueKind::Text: return kind_of_name(v.text_value());
-    case ValueKind::Error: return v.error_value();
-    default: return CellError::Value;
+    case ValueKind::Number:
+      return kind_of_number(v.number_value());
+    case ValueKind::Text:
+      return kind_of_name(v.text_value());
+    case ValueKind::Error:
+      return v.error_value();
+    default:
+      return CellError::Value;
   }
 }
 
@@ -101,11 +107,13 @@ Value aggregate_builtin(AggregationKind kind, std::span<const Value> values) {
   }
   const std::size_t n = xs.size();
   switch (kind) {
-    case AggregationKind::Sum: return Value::number(sum);
+    case AggregationKind::Sum:
+      return Value::number(sum);
     case AggregationKind::Average:
       if (n == 0) return Value::error(CellError::Div0);
       return Value::number(sum / static_cast<double>(n));
-    case AggregationKind::Count: return Value::number(static_cast<double>(n));
+    case AggregationKind::Count:
+      return Value::number(static_cast<double>(n));
     case AggregationKind::Max:
       return Value::number(n == 0 ? 0.0 : *std::max_element(xs.begin(), xs.end()));
     case AggregationKind::Min:
@@ -122,12 +130,17 @@ Value aggregate_builtin(AggregationKind kind, std::span<const Value> values) {
       if (n % 2 == 1) return Value::number(xs[n / 2]);
       return Value::number((xs[n / 2 - 1] + xs[n / 2]) / 2.0);
     }
-    case AggregationKind::VarS: return variance(xs, sum, true);
-    case AggregationKind::VarP: return variance(xs, sum, false);
-    case AggregationKind::StdevS: return square_root_of(variance(xs, sum, true));
-    case AggregationKind::StdevP: return square_root_of(variance(xs, sum, false));
+    case AggregationKind::VarS:
+      return variance(xs, sum, true);
+    case AggregationKind::VarP:
+      return variance(xs, sum, false);
+    case AggregationKind::StdevS:
+      return square_root_of(variance(xs, sum, true));
+    case AggregationKind::StdevP:
+      return square_root_of(variance(xs, sum, false));
     case AggregationKind::CountA:
-    case AggregationKind::Lambda: break;
+    case AggregationKind::Lambda:
+      break;
   }
   return Value::error(CellError::Value);
 }

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "functions/dynamic_common.h"
-#include "functions/dynamic_fns.h"
+#include "functions/internal/dynamic_common.h"
+#include "functions/internal/dynamic_fns.h"
 
 namespace tabloom::functions::dynamic {
 

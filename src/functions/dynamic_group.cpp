@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "functions/dynamic_common.h"
-#include "functions/dynamic_fns.h"
-#include "functions/dynamic_order.h"
+#include "functions/internal/dynamic_common.h"
+#include "functions/internal/dynamic_fns.h"
+#include "functions/internal/dynamic_order.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -35,7 +35,8 @@ bool row_is_all_text(const Array& a, std::size_t r) {
 }
 
 ArgResult<GroupFields> prepare_group_fields(std::span<const Array* const> fields, const Array& values,
-                                            std::optional<std::int64_t> header, const std::optional<ArrayArg>& filter) {
+                                            std::optional<std::int64_t> header,
+                                            const std::optional<ArrayArg>& filter) {
   for (const Array* f : fields) {
     if (f->rows() != values.rows()) return CellError::Value;
   }
@@ -59,7 +60,8 @@ ArgResult<GroupFields> prepare_group_fields(std::span<const Array* const> fields
     }
   }
   for (std::size_t c = 0; c < values.cols(); ++c) {
-    out.value_names.push_back(has_headers ? *values.get(0, c) : Value::text("Value " + std::to_string(c + 1)));
+    out.value_names.push_back(has_headers ? *values.get(0, c)
+                                          : Value::text("Value " + std::to_string(c + 1)));
   }
   for (std::size_t i = has_headers ? 1 : 0; i < values.rows(); ++i) {
     if (filter) {
@@ -83,7 +85,7 @@ std::span<const Value> row_span(const Array& a, std::size_t r) {
 struct Groups {
   std::vector<std::size_t> first_row;             // data row of the first occurrence
   std::vector<std::vector<std::size_t>> members;  // data rows of each group
-  std::vector<std::size_t> group_of_row;  // by data row; only kept rows are set
+  std::vector<std::size_t> group_of_row;          // by data row; only kept rows are set
 };
 
 Groups distinct_sorted_keys(const Array& field, std::span<const std::size_t> rows, std::int64_t s) {
@@ -292,15 +294,18 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
   }
   if (h == 1) {
     Row row;
-    for (std::size_t k = 0; k < r_count; ++k) row.push_back(gf.show_headers ? gf.field_names[k] : empty_text());
-    for (std::size_t e = 0; e < entries.size(); ++e) row.insert(row.end(), gf.value_names.begin(), gf.value_names.end());
+    for (std::size_t k = 0; k < r_count; ++k)
+      row.push_back(gf.show_headers ? gf.field_names[k] : empty_text());
+    for (std::size_t e = 0; e < entries.size(); ++e)
+      row.insert(row.end(), gf.value_names.begin(), gf.value_names.end());
     result.push_back(std::move(row));
   }
 
   const std::vector<std::size_t> no_rows;
   // The data rows of a cell: the pair's rows when both keys are given, else
   // the rows of the one given key, else every kept row.
-  auto rows_for = [&](std::optional<std::size_t> row_group, ColumnEntry entry) -> const std::vector<std::size_t>& {
+  auto rows_for = [&](std::optional<std::size_t> row_group,
+                      ColumnEntry entry) -> const std::vector<std::size_t>& {
     if (row_group && entry) {
       auto it = pairs.find(*row_group * col_group_count + *entry);
       return it == pairs.end() ? no_rows : it->second;
@@ -334,8 +339,12 @@ FunctionResult pivotby_impl(ArgList args, EvalContext& context) {
 
 }  // namespace
 
-Value groupby_fn(ArgList args, EvalContext& context) { return finish_function_result(groupby_impl(args, context)); }
+Value groupby_fn(ArgList args, EvalContext& context) {
+  return finish_function_result(groupby_impl(args, context));
+}
 
-Value pivotby_fn(ArgList args, EvalContext& context) { return finish_function_result(pivotby_impl(args, context)); }
+Value pivotby_fn(ArgList args, EvalContext& context) {
+  return finish_function_result(pivotby_impl(args, context));
+}
 
 }  // namespace tabloom::functions::dynamic

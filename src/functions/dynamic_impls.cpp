@@ -1,5 +1,5 @@
 // The dynamic-array family's implementations by function name.
-#include "functions/dynamic_fns.h"
+#include "functions/internal/dynamic_fns.h"
 #include "functions/named_impl.h"
 
 namespace tabloom::functions {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/addr.h"
-#include "functions/dynamic_common.h"
-#include "functions/dynamic_fns.h"
+#include "functions/internal/dynamic_common.h"
+#include "functions/internal/dynamic_fns.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -109,7 +109,8 @@ FunctionResult to_line(ArgList args, bool as_column) {
   ArgResult<std::vector<Value>> values = flatten(args);
   if (!values.ok()) return values.error();
   const std::size_t n = values.value().size();
-  return as_column ? array_result(n, 1, std::move(values.value())) : array_result(1, n, std::move(values.value()));
+  return as_column ? array_result(n, 1, std::move(values.value()))
+                   : array_result(1, n, std::move(values.value()));
 }
 
 FunctionResult wrap(ArgList args, bool rows_first) {

@@ -2,9 +2,9 @@
 // their own columns or of other arrays.
 #include <cmath>
 
-#include "functions/dynamic_common.h"
-#include "functions/dynamic_fns.h"
-#include "functions/dynamic_order.h"
+#include "functions/internal/dynamic_common.h"
+#include "functions/internal/dynamic_fns.h"
+#include "functions/internal/dynamic_order.h"
 
 namespace tabloom::functions::dynamic {
 
@@ -45,7 +45,8 @@ FunctionResult sort_impl(ArgList args) {
   if (order.size() >= 2 && order.size() != index.size()) return CellError::Value;
 
   std::vector<std::int64_t> directions;
-  for (std::size_t k = 0; k < index.size(); ++k) directions.push_back(k < order.size() ? order[k] : order.back());
+  for (std::size_t k = 0; k < index.size(); ++k)
+    directions.push_back(k < order.size() ? order[k] : order.back());
   std::vector<const Value*> keys;
   keys.reserve(array.rows() * index.size());
   for (std::size_t r = 0; r < array.rows(); ++r) {

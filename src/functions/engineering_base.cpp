@@ -10,8 +10,8 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
-#include "functions/engineering_parts.h"
-#include "functions/engineering_steps.h"
+#include "functions/internal/engineering_parts.h"
+#include "functions/internal/engineering_steps.h"
 
 namespace tabloom::functions {
 
@@ -147,9 +147,15 @@ FunctionResult bit_logic(ArgList args) {
   if (!b.ok()) return b.error();
   std::uint64_t r = 0;
   switch (Op) {
-    case BitOp::And: r = a.value() & b.value(); break;
-    case BitOp::Or: r = a.value() | b.value(); break;
-    case BitOp::Xor: r = a.value() ^ b.value(); break;
+    case BitOp::And:
+      r = a.value() & b.value();
+      break;
+    case BitOp::Or:
+      r = a.value() | b.value();
+      break;
+    case BitOp::Xor:
+      r = a.value() ^ b.value();
+      break;
   }
   return Value::number(static_cast<double>(r));
 }
@@ -172,14 +178,14 @@ FunctionResult bit_shift(ArgList args) {
 }
 
 constexpr NamedImpl kEngineeringBaseImpls[] = {
-    {"BIN2DEC", adapt<convert_from_base<2, 10>>},   {"BIN2HEX", adapt<convert_from_base<2, 16>>},
-    {"BIN2OCT", adapt<convert_from_base<2, 8>>},    {"DEC2BIN", adapt<convert_from_decimal<2>>},
-    {"DEC2HEX", adapt<convert_from_decimal<16>>},   {"DEC2OCT", adapt<convert_from_decimal<8>>},
-    {"HEX2BIN", adapt<convert_from_base<16, 2>>},   {"HEX2DEC", adapt<convert_from_base<16, 10>>},
-    {"HEX2OCT", adapt<convert_from_base<16, 8>>},   {"OCT2BIN", adapt<convert_from_base<8, 2>>},
-    {"OCT2DEC", adapt<convert_from_base<8, 10>>},   {"OCT2HEX", adapt<convert_from_base<8, 16>>},
-    {"BITAND", adapt<bit_logic<BitOp::And>>},       {"BITOR", adapt<bit_logic<BitOp::Or>>},
-    {"BITXOR", adapt<bit_logic<BitOp::Xor>>},       {"BITLSHIFT", adapt<bit_shift<true>>},
+    {"BIN2DEC", adapt<convert_from_base<2, 10>>}, {"BIN2HEX", adapt<convert_from_base<2, 16>>},
+    {"BIN2OCT", adapt<convert_from_base<2, 8>>},  {"DEC2BIN", adapt<convert_from_decimal<2>>},
+    {"DEC2HEX", adapt<convert_from_decimal<16>>}, {"DEC2OCT", adapt<convert_from_decimal<8>>},
+    {"HEX2BIN", adapt<convert_from_base<16, 2>>}, {"HEX2DEC", adapt<convert_from_base<16, 10>>},
+    {"HEX2OCT", adapt<convert_from_base<16, 8>>}, {"OCT2BIN", adapt<convert_from_base<8, 2>>},
+    {"OCT2DEC", adapt<convert_from_base<8, 10>>}, {"OCT2HEX", adapt<convert_from_base<8, 16>>},
+    {"BITAND", adapt<bit_logic<BitOp::And>>},     {"BITOR", adapt<bit_logic<BitOp::Or>>},
+    {"BITXOR", adapt<bit_logic<BitOp::Xor>>},     {"BITLSHIFT", adapt<bit_shift<true>>},
     {"BITRSHIFT", adapt<bit_shift<false>>},
 };
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "functions/engineering_complex_text.h"
-#include "functions/engineering_parts.h"
-#include "functions/engineering_steps.h"
+#include "functions/internal/engineering_parts.h"
+#include "functions/internal/engineering_steps.h"
 
 namespace tabloom::functions {
 

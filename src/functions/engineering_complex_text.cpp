@@ -6,7 +6,7 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
-#include "functions/engineering_steps.h"
+#include "functions/internal/engineering_steps.h"
 
 namespace tabloom::functions {
 

@@ -1,7 +1,7 @@
 // CONVERT: a measurement from one unit to another of the same category,
 // through the unit table of convert_units.h.
-#include "functions/convert_units.h"
-#include "functions/engineering_parts.h"
+#include "functions/internal/convert_units.h"
+#include "functions/internal/engineering_parts.h"
 
 namespace tabloom::functions {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "functions/engineering_bessel.h"
-#include "functions/engineering_parts.h"
-#include "functions/stat_special.h"
+#include "functions/internal/engineering_bessel.h"
+#include "functions/internal/engineering_parts.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/ets.h"
+#include "functions/internal/ets.h"
+#include "functions/internal/stat_special.h"
 #include "functions/named_impl.h"
-#include "functions/stat_special.h"
 
 namespace tabloom::functions {
 

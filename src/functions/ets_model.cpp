@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "functions/ets.h"
+#include "functions/internal/ets.h"
 
 namespace tabloom::functions::ets {
 
@@ -44,7 +44,8 @@ std::vector<double> detrend_linear(std::span<const double> y) {
   const Line line = linear_fit(
       y.size(), [](std::size_t i) { return static_cast<double>(i); }, [&](std::size_t i) { return y[i]; });
   std::vector<double> r(y.size());
-  for (std::size_t i = 0; i < y.size(); ++i) r[i] = y[i] - (line.intercept + line.slope * static_cast<double>(i));
+  for (std::size_t i = 0; i < y.size(); ++i)
+    r[i] = y[i] - (line.intercept + line.slope * static_cast<double>(i));
   return r;
 }
 
@@ -68,7 +69,8 @@ double seasonal_at(const EtsModel& model, double index) {
 }
 
 double forecast_step(const EtsModel& model, double h) {
-  return model.state.level + h * model.state.trend + seasonal_at(model, static_cast<double>(model.n) - 1.0 + h);
+  return model.state.level + h * model.state.trend +
+         seasonal_at(model, static_cast<double>(model.n) - 1.0 + h);
 }
 
 }  // namespace
@@ -156,7 +158,8 @@ EtsState initial_ets_state(std::span<const double> y, std::int64_t m_signed) {
         ++counts[t % m];
       }
     }
-    for (std::size_t j = 0; j < m; ++j) s.seasonal[j] = counts[j] > 0 ? sums[j] / static_cast<double>(counts[j]) : 0.0;
+    for (std::size_t j = 0; j < m; ++j)
+      s.seasonal[j] = counts[j] > 0 ? sums[j] / static_cast<double>(counts[j]) : 0.0;
     double mean = 0.0;
     for (double v : s.seasonal) mean += v;
     mean /= static_cast<double>(m);
@@ -179,7 +182,8 @@ EtsParams optimize_ets_params(std::span<const double> y, const EtsState& initial
   static constexpr double kNoSeasonGrid[] = {0.05};
   Point best = {0.5, 0.1, 0.1};
   double best_score = kInf;
-  const std::span<const double> gammas = seasonal ? std::span<const double>(kGrid) : std::span<const double>(kNoSeasonGrid);
+  const std::span<const double> gammas =
+      seasonal ? std::span<const double>(kGrid) : std::span<const double>(kNoSeasonGrid);
   for (double a : kGrid) {
     for (double b : kGrid) {
       for (double g : gammas) {
@@ -209,7 +213,9 @@ EtsParams optimize_ets_params(std::span<const double> y, const EtsState& initial
     const Point c = as_point(clamp_params(p, active));
     return {c, score(c)};
   };
-  const auto by_score = [](const Vertex& a, const Vertex& b) { return std::isless(a.f, b.f) || (!std::isnan(a.f) && std::isnan(b.f)); };
+  const auto by_score = [](const Vertex& a, const Vertex& b) {
+    return std::isless(a.f, b.f) || (!std::isnan(a.f) && std::isnan(b.f));
+  };
   for (int iteration = 0; iteration < 400; ++iteration) {
     std::stable_sort(simplex.begin(), simplex.end(), by_score);
     const Vertex& lowest = simplex.front();

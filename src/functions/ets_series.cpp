@@ -8,7 +8,7 @@
 
 #include "core/date.h"
 #include "functions/args.h"
-#include "functions/ets.h"
+#include "functions/internal/ets.h"
 
 namespace tabloom::functions::ets {
 
@@ -126,7 +126,8 @@ std::optional<double> point_at(const DetectedTimeline& detected, std::uint32_t k
   }
   std::int64_t shift = 0;
   std::int64_t month_index = 0;
-  if (__builtin_mul_overflow(i, t.step_months, &shift) || __builtin_add_overflow(t.start_month, shift, &month_index)) {
+  if (__builtin_mul_overflow(i, t.step_months, &shift) ||
+      __builtin_add_overflow(t.start_month, shift, &month_index)) {
     return std::nullopt;
   }
   const std::int64_t year = floor_div(month_index, 12);
@@ -199,8 +200,8 @@ std::vector<double> fill_missing_points(const std::vector<std::optional<double>>
   return out;
 }
 
-core::CellResult<EtsSeries> build_ets_series(const Value& values, const Value& timeline, const EtsOptions& options,
-                                             bool date_1904) {
+core::CellResult<EtsSeries> build_ets_series(const Value& values, const Value& timeline,
+                                             const EtsOptions& options, bool date_1904) {
   const ArrayArg value_cells = value_as_array(values);
   const ArrayArg time_cells = value_as_array(timeline);
   const std::vector<Value>& vs = value_cells->values();
@@ -266,9 +267,8 @@ core::CellResult<EtsSeries> build_ets_series(const Value& values, const Value& t
   }
   if (group_slot) slots[*group_slot] = aggregate_slot(options.aggregation, std::move(group));
 
-  const auto filled = static_cast<std::size_t>(std::count_if(slots.begin(), slots.end(), [](const auto& s) {
-    return s.has_value();
-  }));
+  const auto filled = static_cast<std::size_t>(
+      std::count_if(slots.begin(), slots.end(), [](const auto& s) { return s.has_value(); }));
   if (filled == 0 || static_cast<double>(slot_count - filled) > 0.3 * static_cast<double>(slot_count)) {
     return CellError::Num;
   }
@@ -280,7 +280,8 @@ core::CellResult<EtsSeries> build_ets_series(const Value& values, const Value& t
     series.values.reserve(slot_count);
     for (const auto& s : slots) series.values.push_back(s.value_or(0.0));
   }
-  series.step = tl.kind == EtsTimeline::Kind::Numeric ? tl.step : (distinct.back() - distinct.front()) / steps;
+  series.step =
+      tl.kind == EtsTimeline::Kind::Numeric ? tl.step : (distinct.back() - distinct.front()) / steps;
   return series;
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "functions/financial_common.h"
-#include "functions/financial_parts.h"
-#include "functions/financial_solvers.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_parts.h"
+#include "functions/internal/financial_solvers.h"
 
 namespace tabloom::functions::financial {
 
@@ -194,14 +194,16 @@ Value rate_impl(ArgList args, EvalContext&) {
   };
   // One Newton run from the guess, accepted only with a small residual.
   const std::optional<double> b = newton_root(rate_equation, guess.value());
-  if (!b || !(*b > -1.0) || !root_accepted(rate_equation, guess.value(), *b)) return Value::error(CellError::Num);
+  if (!b || !(*b > -1.0) || !root_accepted(rate_equation, guess.value(), *b))
+    return Value::error(CellError::Num);
   return finish_number(*b);
 }
 
 constexpr NamedImpl kFinancialAnnuityImpls[] = {
-    {"PMT", pmt_impl},         {"IPMT", ipmt_impl},         {"PPMT", ppmt_impl},   {"PV", pv_impl},
-    {"FV", fv_impl},           {"NPER", nper_impl},         {"RATE", rate_impl},   {"CUMIPMT", cumipmt_impl},
-    {"CUMPRINC", cumprinc_impl}, {"ISPMT", ispmt_impl},
+    {"PMT", pmt_impl},     {"IPMT", ipmt_impl},       {"PPMT", ppmt_impl},
+    {"PV", pv_impl},       {"FV", fv_impl},           {"NPER", nper_impl},
+    {"RATE", rate_impl},   {"CUMIPMT", cumipmt_impl}, {"CUMPRINC", cumprinc_impl},
+    {"ISPMT", ispmt_impl},
 };
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "functions/financial_common.h"
-#include "functions/financial_dates.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_dates.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -30,7 +30,8 @@ struct CouponTerms {
   double frequency = 0.0;
 };
 
-ArgResult<CouponTerms> coupon_terms(double settlement, double maturity, double frequency, std::uint32_t basis) {
+ArgResult<CouponTerms> coupon_terms(double settlement, double maturity, double frequency,
+                                    std::uint32_t basis) {
   const ArgResult<CouponPeriod> period = coupon_period(settlement, maturity, frequency);
   if (!period.ok()) return period.error();
   const CouponPeriod& p = period.value();
@@ -133,8 +134,8 @@ Value yield_impl(ArgList args, EvalContext& context) {
   const CouponTerms& t = read_terms.value();
   if (t.coupon_count == 1.0) {
     const double f = pr / 100.0 + t.accrued_days / t.period_days * a.rate / a.frequency;
-    return finish_number(((a.redemption / 100.0 + a.rate / a.frequency) - f) / f * a.frequency * t.period_days /
-                         t.days_to_next);
+    return finish_number(((a.redemption / 100.0 + a.rate / a.frequency) - f) / f * a.frequency *
+                         t.period_days / t.days_to_next);
   }
   const auto g = [&](double y) { return bond_price(t, a.rate, y, a.redemption).first - pr; };
   return finish_number(solve_yield(g, a.frequency));
@@ -160,7 +161,8 @@ ArgResult<Duration> macaulay_duration(ArgList args, const EvalContext& context) 
   if (!basis.ok()) return basis.error();
   const double coupon = a[0], yld = a[1], freq = frequency.value();
   if (coupon < 0.0 || yld < 0.0) return CellError::Num;
-  const ArgResult<CouponTerms> read_terms = coupon_terms(settlement.value(), maturity.value(), freq, basis.value());
+  const ArgResult<CouponTerms> read_terms =
+      coupon_terms(settlement.value(), maturity.value(), freq, basis.value());
   if (!read_terms.ok()) return read_terms.error();
   const CouponTerms& t = read_terms.value();
   const double c = coupon * 100.0 / freq;
@@ -194,17 +196,18 @@ Value mduration_impl(ArgList args, EvalContext& context) {
 // ---- odd first period ----
 
 struct OddFirstTerms {
-  double coupon_count = 0.0;             // N: coupons after the first coupon, maturity included
-  double settlement_quasi_index = 0.0;   // Nq
-  double settlement_fraction = 0.0;      // settlement to the end of its quasi period, in periods
-  double odd_period_fraction = 0.0;      // issue to the first coupon, in quasi periods
-  double accrued_fraction = 0.0;         // issue to settlement, in quasi periods
+  double coupon_count = 0.0;            // N: coupons after the first coupon, maturity included
+  double settlement_quasi_index = 0.0;  // Nq
+  double settlement_fraction = 0.0;     // settlement to the end of its quasi period, in periods
+  double odd_period_fraction = 0.0;     // issue to the first coupon, in quasi periods
+  double accrued_fraction = 0.0;        // issue to settlement, in quasi periods
   double frequency = 0.0;
 };
 
-ArgResult<OddFirstTerms> odd_first_terms(double settlement, double maturity, double issue, double first_coupon,
-                                         double frequency, std::uint32_t basis) {
-  if (!(maturity > first_coupon) || !(first_coupon > settlement) || !(settlement > issue)) return CellError::Num;
+ArgResult<OddFirstTerms> odd_first_terms(double settlement, double maturity, double issue,
+                                         double first_coupon, double frequency, std::uint32_t basis) {
+  if (!(maturity > first_coupon) || !(first_coupon > settlement) || !(settlement > issue))
+    return CellError::Num;
   const ArgResult<core::CivilDate> fc = civil_date(first_coupon);
   if (!fc.ok()) return fc.error();
   const bool end_of_month = is_month_end(fc.value());
@@ -310,8 +313,8 @@ struct OddLastTerms {
   double remaining_fraction = 0.0;   // settlement to maturity
 };
 
-ArgResult<OddLastTerms> odd_last_terms(double settlement, double maturity, double last_interest, double frequency,
-                                       std::uint32_t basis) {
+ArgResult<OddLastTerms> odd_last_terms(double settlement, double maturity, double last_interest,
+                                       double frequency, std::uint32_t basis) {
   if (!(settlement < maturity) || !(settlement > last_interest)) return CellError::Num;
   const ArgResult<core::CivilDate> li = civil_date(last_interest);
   if (!li.ok()) return li.error();
@@ -363,7 +366,8 @@ ArgResult<OddLastArgs> odd_last_args(ArgList args, const EvalContext& context) {
   const ArgResult<std::uint32_t> basis = basis_arg(args, 7);
   if (!basis.ok()) return basis.error();
   if (a[0] < 0.0 || a[2] <= 0.0) return CellError::Num;
-  const ArgResult<OddLastTerms> terms = odd_last_terms(dates[0], dates[1], dates[2], frequency.value(), basis.value());
+  const ArgResult<OddLastTerms> terms =
+      odd_last_terms(dates[0], dates[1], dates[2], frequency.value(), basis.value());
   if (!terms.ok()) return terms.error();
   return OddLastArgs{terms.value(), a[0], a[1], a[2], frequency.value()};
 }

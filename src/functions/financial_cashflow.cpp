@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/financial_common.h"
-#include "functions/financial_parts.h"
-#include "functions/financial_solvers.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_parts.h"
+#include "functions/internal/financial_solvers.h"
 
 namespace tabloom::functions::financial {
 

@@ -2,9 +2,9 @@
 // COUPDAYSNC, COUPNCD, COUPPCD and COUPNUM, which expose the coupon schedule
 // counted back from maturity. Dates returned are serials of the workbook's
 // date system.
-#include "functions/financial_common.h"
-#include "functions/financial_dates.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_dates.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -31,7 +31,8 @@ ArgResult<CouponArgs> coupon_args(ArgList args, const EvalContext& context) {
   if (!frequency.ok()) return frequency.error();
   const ArgResult<std::uint32_t> basis = basis_arg(args, 3);
   if (!basis.ok()) return basis.error();
-  const ArgResult<CouponPeriod> period = coupon_period(settlement.value(), maturity.value(), frequency.value());
+  const ArgResult<CouponPeriod> period =
+      coupon_period(settlement.value(), maturity.value(), frequency.value());
   if (!period.ok()) return period.error();
   out.settlement = settlement.value();
   out.maturity = maturity.value();

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "functions/financial_common.h"
-#include "functions/financial_dates.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_dates.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -92,7 +92,8 @@ Value vdb_impl(ArgList args, EvalContext&) {
   if (!no_switch.ok()) return Value::error(no_switch.error());
   const double cost = a[0], salvage = a[1], life = a[2], start = a[3], end = a[4];
   const double factor = factor_arg.value();
-  if (cost < 0.0 || salvage < 0.0 || life <= 0.0 || start < 0.0 || start > end || end > life || factor <= 0.0) {
+  if (cost < 0.0 || salvage < 0.0 || life <= 0.0 || start < 0.0 || start > end || end > life ||
+      factor <= 0.0) {
     return Value::error(CellError::Num);
   }
   const double n = std::ceil(end);
@@ -186,8 +187,8 @@ Value amordegrc_impl(ArgList args, EvalContext& context) {
   const ArgResult<AmorArgs> read = read_amor_args(args, context);
   if (!read.ok()) return Value::error(read.error());
   const AmorArgs& a = read.value();
-  if (a.cost < 0.0 || a.salvage < 0.0 || a.salvage > a.cost || a.period < 0.0 || a.rate <= 0.0 || a.rate >= 0.5 ||
-      a.purchased > a.first_period || a.period > 1'000'000.0) {
+  if (a.cost < 0.0 || a.salvage < 0.0 || a.salvage > a.cost || a.period < 0.0 || a.rate <= 0.0 ||
+      a.rate >= 0.5 || a.purchased > a.first_period || a.period > 1'000'000.0) {
     return Value::error(CellError::Num);
   }
   const double life = 1.0 / a.rate;
@@ -215,8 +216,12 @@ Value amordegrc_impl(ArgList args, EvalContext& context) {
 }
 
 constexpr NamedImpl kFinancialDepreciationImpls[] = {
-    {"SLN", sln_impl}, {"SYD", syd_impl},           {"DB", db_impl},
-    {"DDB", ddb_impl}, {"VDB", vdb_impl},           {"AMORLINC", amorlinc_impl},
+    {"SLN", sln_impl},
+    {"SYD", syd_impl},
+    {"DB", db_impl},
+    {"DDB", ddb_impl},
+    {"VDB", vdb_impl},
+    {"AMORLINC", amorlinc_impl},
     {"AMORDEGRC", amordegrc_impl},
 };
 

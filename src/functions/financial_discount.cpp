@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "functions/financial_common.h"
-#include "functions/financial_dates.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_dates.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -72,7 +72,8 @@ Value accrint_impl(ArgList args, EvalContext& context) {
 
   const double settlement = settlement_arg.value();
   const std::uint32_t basis = basis_read.value();
-  if (issue.value() >= settlement || rate.value() <= 0.0 || par.value() <= 0.0) return Value::error(CellError::Num);
+  if (issue.value() >= settlement || rate.value() <= 0.0 || par.value() <= 0.0)
+    return Value::error(CellError::Num);
 
   const ArgResult<core::CivilDate> first = civil_date(first_interest.value());
   if (!first.ok()) return Value::error(first.error());
@@ -278,7 +279,8 @@ Value pricemat_impl(ArgList args, EvalContext& context) {
   const ArgResult<MaturityTerms> read = maturity_args(args, context);
   if (!read.ok()) return Value::error(read.error());
   const MaturityTerms& m = read.value();
-  return finish_number((100.0 + m.issue_to_maturity * m.rate * 100.0) / (1.0 + m.settlement_to_maturity * m.fifth) -
+  return finish_number((100.0 + m.issue_to_maturity * m.rate * 100.0) /
+                           (1.0 + m.settlement_to_maturity * m.fifth) -
                        m.issue_to_settlement * m.rate * 100.0);
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "functions/financial_common.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -55,7 +55,8 @@ Value euroconvert_impl(ArgList args, EvalContext&) {
   }
   if (source.value() == target.value()) return finish_number(number.value());
   double euros = number.value() / source.value()->units_per_euro;
-  if (source.value()->code != "EUR" && triangulation != 0) euros = round_to_significant_digits(euros, triangulation);
+  if (source.value()->code != "EUR" && triangulation != 0)
+    euros = round_to_significant_digits(euros, triangulation);
   double value = target.value()->units_per_euro * euros;
   if (!full_precision.value()) value = round_decimal(value, target.value()->decimals);
   return finish_number(value);

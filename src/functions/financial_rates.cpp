@@ -2,8 +2,8 @@
 // NOMINAL, PDURATION, RRI, FVSCHEDULE, DOLLARDE and DOLLARFR.
 #include <cmath>
 
-#include "functions/financial_common.h"
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_common.h"
+#include "functions/internal/financial_parts.h"
 
 namespace tabloom::functions::financial {
 
@@ -89,8 +89,8 @@ Value dollarde_impl(ArgList args, EvalContext&) { return dollar_convert(args, tr
 Value dollarfr_impl(ArgList args, EvalContext&) { return dollar_convert(args, false); }
 
 constexpr NamedImpl kFinancialRatesImpls[] = {
-    {"FVSCHEDULE", fvschedule_impl}, {"EFFECT", effect_impl},     {"NOMINAL", nominal_impl},
-    {"PDURATION", pduration_impl},   {"RRI", rri_impl},           {"DOLLARDE", dollarde_impl},
+    {"FVSCHEDULE", fvschedule_impl}, {"EFFECT", effect_impl}, {"NOMINAL", nominal_impl},
+    {"PDURATION", pduration_impl},   {"RRI", rri_impl},       {"DOLLARDE", dollarde_impl},
     {"DOLLARFR", dollarfr_impl},
 };
 

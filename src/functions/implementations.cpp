@@ -3,13 +3,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "functions/engineering_parts.h"
-#include "functions/financial_parts.h"
-#include "functions/info_parts.h"
-#include "functions/math_parts.h"
+#include "functions/internal/engineering_parts.h"
+#include "functions/internal/financial_parts.h"
+#include "functions/internal/info_parts.h"
+#include "functions/internal/math_parts.h"
+#include "functions/internal/stat_parts.h"
+#include "functions/internal/web_parts.h"
 #include "functions/named_impl.h"
-#include "functions/stat_parts.h"
-#include "functions/web_parts.h"
 #include "functions/web_query.h"
 
 namespace tabloom::functions {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "functions/info_parts.h"
-#include "functions/operator_codes.h"
+#include "functions/internal/info_parts.h"
+#include "functions/internal/operator_codes.h"
 
 namespace tabloom::functions {
 
@@ -17,11 +17,16 @@ Value first_arg_scalar(ArgList args) { return args.empty() ? Value() : args[0].v
 double value_type_code(const Value& value) {
   switch (value.kind()) {
     case ValueKind::Empty:
-    case ValueKind::Number: return 1;
-    case ValueKind::Text: return 2;
-    case ValueKind::Bool: return 4;
-    case ValueKind::Error: return 16;
-    case ValueKind::Array: return 64;
+    case ValueKind::Number:
+      return 1;
+    case ValueKind::Text:
+      return 2;
+    case ValueKind::Bool:
+      return 4;
+    case ValueKind::Error:
+      return 16;
+    case ValueKind::Array:
+      return 64;
   }
   return 1;
 }
@@ -97,8 +102,8 @@ struct InfoAnswer {
 };
 
 constexpr InfoAnswer kInfoAnswers[] = {
-    {"directory", "/", 0},       {"numfile", "", 1},        {"origin", "$A:$A$1", 0}, {"osversion", "Tabloom", 0},
-    {"recalc", "Automatic", 0},  {"release", "16.0", 0},    {"system", "pcdos", 0},
+    {"directory", "/", 0},      {"numfile", "", 1},     {"origin", "$A:$A$1", 0}, {"osversion", "Tabloom", 0},
+    {"recalc", "Automatic", 0}, {"release", "16.0", 0}, {"system", "pcdos", 0},
 };
 
 Value info_row(ArgList args, EvalContext&) {

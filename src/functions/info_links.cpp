@@ -2,7 +2,7 @@
 // WEBSERVICE and CUBE rows that answer direct registry calls (formulas reach
 // the evaluator's external-provider answers for WEBSERVICE and the CUBE
 // functions instead). Nothing here contacts a network.
-#include "functions/info_parts.h"
+#include "functions/internal/info_parts.h"
 
 namespace tabloom::functions {
 

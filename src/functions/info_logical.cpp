@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/general_number.h"
-#include "functions/info_parts.h"
+#include "functions/internal/info_parts.h"
 
 namespace tabloom::functions {
 
@@ -18,9 +18,14 @@ ArgResult<std::vector<bool>> collect_logicals(ArgList args) {
   for (const FunctionArg& arg : args) {
     const Value& v = arg.value;
     switch (v.kind()) {
-      case ValueKind::Number: out.push_back(v.number_value() != 0.0); break;
-      case ValueKind::Bool: out.push_back(v.bool_value()); break;
-      case ValueKind::Error: return v.error_value();
+      case ValueKind::Number:
+        out.push_back(v.number_value() != 0.0);
+        break;
+      case ValueKind::Bool:
+        out.push_back(v.bool_value());
+        break;
+      case ValueKind::Error:
+        return v.error_value();
       case ValueKind::Array:
         for (const Value& e : v.array_value().values()) {
           if (e.is_number()) out.push_back(e.number_value() != 0.0);

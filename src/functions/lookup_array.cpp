@@ -6,8 +6,8 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
-#include "functions/lookup.h"
-#include "functions/lookup_search.h"
+#include "functions/internal/lookup.h"
+#include "functions/internal/lookup_search.h"
 
 namespace tabloom::functions {
 

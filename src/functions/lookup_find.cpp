@@ -2,8 +2,8 @@
 // MATCH, XLOOKUP and XMATCH. Tables are read in place, never copied.
 #include <cmath>
 
-#include "functions/lookup.h"
-#include "functions/lookup_search.h"
+#include "functions/internal/lookup.h"
+#include "functions/internal/lookup_search.h"
 
 namespace tabloom::functions {
 
@@ -125,7 +125,8 @@ FunctionResult xmatch_body(ArgList args) {
   if (!match_mode.ok()) return match_mode.error();
   ArgResult<std::int64_t> search_mode = mode_arg(args, 3, 1);
   if (!search_mode.ok()) return search_mode.error();
-  ArgResult<SearchHit> at = xlookup_search(lookup.value(), *array, *values, match_mode.value(), search_mode.value());
+  ArgResult<SearchHit> at =
+      xlookup_search(lookup.value(), *array, *values, match_mode.value(), search_mode.value());
   if (!at.ok()) return at.error();
   if (!at.value()) return CellError::NA;
   return Value::number(static_cast<double>(*at.value() + 1));
@@ -153,7 +154,8 @@ FunctionResult xlookup_body(ArgList args) {
   const std::optional<ValueSeq> values = vector_values(*lookup_array);
   if (!values) return CellError::Value;
   const bool vertical = xlookup_vertical(*lookup_array, *return_array);
-  if (vertical ? return_array->rows() != lookup_array->rows() : return_array->cols() != lookup_array->cols()) {
+  if (vertical ? return_array->rows() != lookup_array->rows()
+               : return_array->cols() != lookup_array->cols()) {
     return CellError::Value;
   }
   ArgResult<std::int64_t> match_mode = mode_arg(args, 4, 0);

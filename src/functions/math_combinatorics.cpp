@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "functions/math_common.h"
-#include "functions/math_parts.h"
-#include "functions/stat_gamma.h"
+#include "functions/internal/math_common.h"
+#include "functions/internal/math_parts.h"
+#include "functions/internal/stat_gamma.h"
 
 namespace tabloom::functions {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "functions/criteria.h"
-#include "functions/math_parts.h"
+#include "functions/internal/math_parts.h"
 
 namespace tabloom::functions {
 
@@ -50,7 +50,8 @@ inline std::optional<CellError> tally_value(const Value& v, Tally& tally, std::u
 // for every cell beyond the arrays' shared block, where each reads its
 // fill. The first error in row-major order ends the walk.
 template <class Inside>
-ArgResult<Tally> tally_walk(std::span<const core::Array* const> arrays, Inside&& inside, const Value* outside) {
+ArgResult<Tally> tally_walk(std::span<const core::Array* const> arrays, Inside&& inside,
+                            const Value* outside) {
   const core::Array& shape = *arrays.front();
   Tally tally;
   std::optional<CellError> failed;
@@ -138,7 +139,8 @@ core::Value countif(ArgList args, EvalContext& context) {
   ArgResult<Criterion> criterion = compile_criterion(args, 1, context);
   if (!criterion.ok()) return Value::error(criterion.error());
   const Criterion& test = criterion.value();
-  const std::uint64_t count = count_cells_where(*range, [&test](const Value& cell) { return test.matches(cell); });
+  const std::uint64_t count =
+      count_cells_where(*range, [&test](const Value& cell) { return test.matches(cell); });
   return finish_function_result(number_result(static_cast<double>(count)));
 }
 
@@ -198,7 +200,8 @@ ArgResult<Tally> ifs_values(ArgList args, const EvalContext& context) {
   ArgResult<const FunctionArg*> target_arg = required_arg(args, 0);
   if (!target_arg.ok()) return target_arg.error();
   const ArrayArg target = value_as_array(*target_arg.value());
-  ArgResult<std::vector<CriteriaPair>> pairs = criteria_pairs(args, 1, target->rows(), target->cols(), context);
+  ArgResult<std::vector<CriteriaPair>> pairs =
+      criteria_pairs(args, 1, target->rows(), target->cols(), context);
   if (!pairs.ok()) return pairs.error();
   if (!target->is_well_formed()) return CellError::Value;
   const std::vector<CriteriaPair>& p = pairs.value();

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "functions/math_common.h"
-#include "functions/math_parts.h"
+#include "functions/internal/math_common.h"
+#include "functions/internal/math_parts.h"
 
 namespace tabloom::functions {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "functions/math_common.h"
-#include "functions/math_parts.h"
+#include "functions/internal/math_common.h"
+#include "functions/internal/math_parts.h"
 
 namespace tabloom::functions {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "functions/math_common.h"
-#include "functions/math_parts.h"
+#include "functions/internal/math_common.h"
+#include "functions/internal/math_parts.h"
 
 namespace tabloom::functions {
 

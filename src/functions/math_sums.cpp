@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "functions/math_common.h"
-#include "functions/math_parts.h"
+#include "functions/internal/math_common.h"
+#include "functions/internal/math_parts.h"
 
 namespace tabloom::functions {
 
@@ -103,7 +103,8 @@ FunctionResult sumproduct_body(ArgList args) {
   const std::size_t cols = operands.front().array->cols();
   std::vector<const core::Array*> arrays;
   for (const ProductOperand& op : operands) {
-    if (op.array->rows() != rows || op.array->cols() != cols || !op.array->is_well_formed()) return CellError::Value;
+    if (op.array->rows() != rows || op.array->cols() != cols || !op.array->is_well_formed())
+      return CellError::Value;
     arrays.push_back(&op.array.get());
   }
   double sum = 0.0;
@@ -119,14 +120,15 @@ FunctionResult sumproduct_body(ArgList args) {
   walk_shared_block(
       rows, cols, shared_block(arrays),
       [&](std::size_t r, std::size_t c, std::uint64_t i) {
-        return add(cell_product(operands, [&](const ProductOperand& op) -> const Value& {
-                     return cell_at(*op.array, r, c, i);
-                   }),
+        return add(cell_product(
+                       operands,
+                       [&](const ProductOperand& op) -> const Value& { return cell_at(*op.array, r, c, i); }),
                    1);
       },
       [&](std::uint64_t count) {
-        return add(cell_product(operands, [](const ProductOperand& op) -> const Value& { return op.array->fill(); }),
-                   count);
+        return add(
+            cell_product(operands, [](const ProductOperand& op) -> const Value& { return op.array->fill(); }),
+            count);
       });
   if (failed) return *failed;
   return number_result(sum);

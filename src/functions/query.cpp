@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
-#include "functions/operator_codes.h"
-#include "functions/query_eval.h"
-#include "functions/query_format.h"
-#include "functions/query_plan.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/query_eval.h"
+#include "functions/internal/query_format.h"
+#include "functions/internal/query_plan.h"
 #include "functions/web_query.h"
 
 namespace tabloom::functions {
@@ -53,7 +53,8 @@ void stable_merge_sort(std::vector<std::uint32_t>& items, Compare compare) {
       std::size_t i = lo;
       std::size_t j = mid;
       std::size_t out = lo;
-      while (i < mid && j < hi) buffer[out++] = compare(items[j], items[i]) == Ordering::Less ? items[j++] : items[i++];
+      while (i < mid && j < hi)
+        buffer[out++] = compare(items[j], items[i]) == Ordering::Less ? items[j++] : items[i++];
       while (i < mid) buffer[out++] = items[i++];
       while (j < hi) buffer[out++] = items[j++];
     }
@@ -141,7 +142,8 @@ struct PivotKeys {
   std::vector<int> row_key;  // per data row; -1 for rows in no group
 };
 
-ArgResult<PivotKeys> collect_pivot_keys(const QueryPlan& plan, const std::vector<std::span<const std::uint32_t>>& groups,
+ArgResult<PivotKeys> collect_pivot_keys(const QueryPlan& plan,
+                                        const std::vector<std::span<const std::uint32_t>>& groups,
                                         const QueryRows& data, bool date_1904) {
   PivotKeys pivots;
   pivots.row_key.assign(data.rows, -1);
@@ -151,7 +153,8 @@ ArgResult<PivotKeys> collect_pivot_keys(const QueryPlan& plan, const std::vector
   for (std::span<const std::uint32_t> group : groups) {
     for (std::uint32_t row : group) {
       const std::uint32_t one[] = {row};
-      for (std::size_t i = 0; i < plan.pivot.size(); ++i) values[i] = evaluate_item(plan.pivot[i], one, data, date_1904);
+      for (std::size_t i = 0; i < plan.pivot.size(); ++i)
+        values[i] = evaluate_item(plan.pivot[i], one, data, date_1904);
       std::string text = group_key_text(values);
       auto [it, inserted] = index.try_emplace(std::move(text), static_cast<int>(pivots.keys.size()));
       if (inserted) {
@@ -214,12 +217,14 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
     }
   }
   std::uint64_t case_work = 0;
-  if (__builtin_mul_overflow(total_text, case_words, &case_work) || product_over(case_work, 3, kMaxCaseWork)) {
+  if (__builtin_mul_overflow(total_text, case_words, &case_work) ||
+      product_over(case_work, 3, kMaxCaseWork)) {
     return CellError::Num;
   }
   if (product_over(total_text, tokens.value().size(), kMaxTokenWork)) return CellError::Num;
 
-  ArgResult<QueryPlan> parsed = parse_query(tokens.value(), QueryParseInput{cols, context.hint_column(), date_1904});
+  ArgResult<QueryPlan> parsed =
+      parse_query(tokens.value(), QueryParseInput{cols, context.hint_column(), date_1904});
   if (!parsed.ok()) return parsed.error();
   const QueryPlan& plan = parsed.value();
 
@@ -236,7 +241,8 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
 
   // Data rows, typed.
   const std::size_t rows = data.rows() - header_rows;
-  const std::uint64_t work = std::max<std::uint64_t>(tokens.value().size() + plan.select.size() + plan.order.size(), 1);
+  const std::uint64_t work =
+      std::max<std::uint64_t>(tokens.value().size() + plan.select.size() + plan.order.size(), 1);
   if (product_over(rows, work, kMaxRowWork)) return CellError::Num;
   const Value* cells = data.values().data() + header_rows * cols;
   const std::vector<ValueKind> kinds = column_kinds(cells, rows, cols);
@@ -246,7 +252,8 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
   std::vector<std::uint32_t> passing;
   passing.reserve(rows);
   for (std::size_t r = 0; r < rows; ++r) {
-    if (!plan.where || evaluate_condition(*plan.where, typed, r, date_1904)) passing.push_back(static_cast<std::uint32_t>(r));
+    if (!plan.where || evaluate_condition(*plan.where, typed, r, date_1904))
+      passing.push_back(static_cast<std::uint32_t>(r));
   }
 
   // Groups, in key-text order; an ungrouped query has one group per row.
@@ -261,13 +268,15 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
     std::vector<Value> key(plan.group_by.size());
     for (std::uint32_t row : passing) {
       const std::uint32_t one[] = {row};
-      for (std::size_t i = 0; i < plan.group_by.size(); ++i) key[i] = evaluate_item(plan.group_by[i], one, typed, date_1904);
+      for (std::size_t i = 0; i < plan.group_by.size(); ++i)
+        key[i] = evaluate_item(plan.group_by[i], one, typed, date_1904);
       std::string key_text = group_key_text(key);
       auto [it, inserted] = index.try_emplace(std::move(key_text), grouped.size());
       if (inserted) grouped.push_back(Group{it->first, key, {}});
       grouped[it->second].rows.push_back(row);
     }
-    std::sort(grouped.begin(), grouped.end(), [](const Group& a, const Group& b) { return a.key_text < b.key_text; });
+    std::sort(grouped.begin(), grouped.end(),
+              [](const Group& a, const Group& b) { return a.key_text < b.key_text; });
     for (const Group& g : grouped) groups.emplace_back(g.rows);
   } else {
     groups.reserve(passing.size());
@@ -344,8 +353,9 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
     Value* row_out = out.data() + g * width;
     for (std::size_t c = 0; c < width; ++c) {
       const std::span<const std::uint32_t> over =
-          columns[c].pivot >= 0 ? std::span<const std::uint32_t>(by_pivot[static_cast<std::size_t>(columns[c].pivot)])
-                                : group;
+          columns[c].pivot >= 0
+              ? std::span<const std::uint32_t>(by_pivot[static_cast<std::size_t>(columns[c].pivot)])
+              : group;
       row_out[c] = evaluate_item(plan.select[columns[c].select_index], over, typed, date_1904);
     }
     for (std::size_t f = 0; f < format_columns.size(); ++f) {
@@ -359,7 +369,8 @@ FunctionResult run_query(ArgList args, EvalContext& context) {
     if (output_text > kMaxTextBytes) return CellError::Num;
     Value* key_out = sort_keys.data() + g * key_width;
     for (std::size_t k = 0; k < key_width; ++k) {
-      key_out[k] = plan.order.empty() ? grouped[g].key[k] : evaluate_item(plan.order[k].item, group, typed, date_1904);
+      key_out[k] =
+          plan.order.empty() ? grouped[g].key[k] : evaluate_item(plan.order[k].item, group, typed, date_1904);
     }
   }
 

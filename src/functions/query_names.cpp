@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/date.h"
-#include "functions/query_plan.h"
+#include "functions/internal/query_plan.h"
 
 namespace tabloom::functions {
 
@@ -12,8 +12,9 @@ using core::CellError;
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kFunctionNames = {
-    "upper", "lower", "year", "month", "day", "quarter", "dayofweek", "hour", "minute", "second", "millisecond"};
+constexpr std::array<std::string_view, 11> kFunctionNames = {"upper",  "lower",   "year",       "month",
+                                                             "day",    "quarter", "dayofweek",  "hour",
+                                                             "minute", "second",  "millisecond"};
 constexpr std::array<std::string_view, 5> kAggregateNames = {"sum", "avg", "count", "min", "max"};
 
 bool all_digits(std::string_view text) {
@@ -55,8 +56,8 @@ ArgResult<double> date_part_serial(std::string_view text, bool date_1904) {
   if (!year || !month || !day) return CellError::Value;
   const std::uint32_t length = (*month >= 1 && *month <= 12) ? core::days_in_month(*year, *month) : 0;
   if (*year < 1900 || *day == 0 || static_cast<std::uint32_t>(*day) > length) return CellError::Value;
-  const std::optional<double> serial =
-      core::date_to_serial(date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900, *year, *month, *day);
+  const std::optional<double> serial = core::date_to_serial(
+      date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900, *year, *month, *day);
   if (!serial) return CellError::Value;
   return *serial;
 }
@@ -84,9 +85,12 @@ ArgResult<double> time_part_fraction(std::string_view text) {
 }  // namespace
 
 std::string_view query_function_name(QueryFunction f) { return kFunctionNames[static_cast<std::size_t>(f)]; }
-std::string_view query_aggregate_name(QueryAggregate a) { return kAggregateNames[static_cast<std::size_t>(a)]; }
+std::string_view query_aggregate_name(QueryAggregate a) {
+  return kAggregateNames[static_cast<std::size_t>(a)];
+}
 
-ArgResult<std::uint32_t> resolve_column_name(std::string_view name, std::size_t columns, std::uint32_t first_column) {
+ArgResult<std::uint32_t> resolve_column_name(std::string_view name, std::size_t columns,
+                                             std::uint32_t first_column) {
   if (name.starts_with("Col")) {
     std::string_view digits = name.substr(3);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "functions/query_format.h"
-#include "functions/query_plan.h"
+#include "functions/internal/query_format.h"
+#include "functions/internal/query_plan.h"
 
 namespace tabloom::functions {
 
@@ -102,7 +102,8 @@ ArgResult<std::int64_t> count_token(const QueryToken* token) {
 
 class Parser {
  public:
-  Parser(const std::vector<QueryToken>& tokens, const QueryParseInput& input) : tokens_(tokens), input_(input) {}
+  Parser(const std::vector<QueryToken>& tokens, const QueryParseInput& input)
+      : tokens_(tokens), input_(input) {}
 
   ArgResult<QueryPlan> run();
 
@@ -185,7 +186,8 @@ ArgResult<QueryItem> Parser::parse_select_item(int depth) {
     if (const std::optional<QueryAggregate> a = aggregate_named(lower); a && next_is_symbol("(")) {
       ++pos_;
       const QueryToken* name = take();
-      if (name == nullptr || (name->kind != QueryTokenKind::Word && name->kind != QueryTokenKind::QuotedName)) {
+      if (name == nullptr ||
+          (name->kind != QueryTokenKind::Word && name->kind != QueryTokenKind::QuotedName)) {
         return CellError::Value;
       }
       ArgResult<std::uint32_t> c = column(name->text);
@@ -332,7 +334,8 @@ ArgResult<std::uint32_t> Parser::parse_predicate(int depth) {
     return add_node(std::move(node));
   }
   const QueryToken* t = take();
-  if (t == nullptr || (t->kind != QueryTokenKind::Word && t->kind != QueryTokenKind::Symbol)) return CellError::Value;
+  if (t == nullptr || (t->kind != QueryTokenKind::Word && t->kind != QueryTokenKind::Symbol))
+    return CellError::Value;
   const std::string op = core::to_ascii_lower(t->text);
   static constexpr std::pair<std::string_view, QueryCompare> kComparisons[] = {
       {"=", QueryCompare::Eq}, {"!=", QueryCompare::Ne}, {"<>", QueryCompare::Ne}, {"<", QueryCompare::Lt},
@@ -412,7 +415,8 @@ std::optional<CellError> Parser::parse_labels(QueryPlan& plan) {
     if (!item.ok()) return item.error();
     const QueryToken* text = take();
     if (text == nullptr || text->kind != QueryTokenKind::Text) return CellError::Value;
-    if (std::find(plan.select.begin(), plan.select.end(), item.value()) == plan.select.end()) return CellError::Value;
+    if (std::find(plan.select.begin(), plan.select.end(), item.value()) == plan.select.end())
+      return CellError::Value;
     auto existing = std::find_if(plan.labels.begin(), plan.labels.end(),
                                  [&](const auto& entry) { return entry.first == item.value(); });
     if (existing != plan.labels.end()) {

@@ -4,7 +4,7 @@
 
 #include "core/typed_input.h"
 #include "core/unicode.h"
-#include "functions/query_plan.h"
+#include "functions/internal/query_plan.h"
 
 namespace tabloom::functions {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/unicode.h"
-#include "functions/lifting.h"
+#include "functions/internal/lifting.h"
 #include "functions/named_impl.h"
 
 namespace tabloom::functions {
@@ -80,9 +80,9 @@ namespace {
 // aggregations, the conditional aggregations and the lookups, which count,
 // match or skip the implicit cells all at once.
 constexpr std::string_view kLazyArrayFunctions[] = {
-    "SUM",     "COUNT",    "COUNTA",    "COUNTBLANK", "AVERAGE",    "MIN",    "MAX",     "SUMPRODUCT",
-    "COUNTIF", "COUNTIFS", "SUMIF",     "SUMIFS",     "AVERAGEIF",  "AVERAGEIFS", "MINIFS", "MAXIFS",
-    "MATCH",   "XMATCH",   "XLOOKUP",   "VLOOKUP",    "HLOOKUP",    "LOOKUP",
+    "SUM",     "COUNT",    "COUNTA",  "COUNTBLANK", "AVERAGE",   "MIN",        "MAX",    "SUMPRODUCT",
+    "COUNTIF", "COUNTIFS", "SUMIF",   "SUMIFS",     "AVERAGEIF", "AVERAGEIFS", "MINIFS", "MAXIFS",
+    "MATCH",   "XMATCH",   "XLOOKUP", "VLOOKUP",    "HLOOKUP",   "LOOKUP",
 };
 
 bool takes_lazy_arrays(std::string_view name) {

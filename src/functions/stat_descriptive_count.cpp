@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "functions/stat_collect.h"
-#include "functions/stat_descriptive.h"
+#include "functions/internal/stat_collect.h"
+#include "functions/internal/stat_descriptive.h"
 
 namespace tabloom::functions {
 
@@ -90,7 +90,8 @@ FunctionResult frequency_body(ArgList args) {
   for (double v : data.value()) {
     // The first bin in sorted order with v <= bin.
     const auto at = std::lower_bound(sorted_values.begin(), sorted_values.end(), v);
-    const std::size_t slot = at == sorted_values.end() ? b.size() : order[static_cast<std::size_t>(at - sorted_values.begin())];
+    const std::size_t slot =
+        at == sorted_values.end() ? b.size() : order[static_cast<std::size_t>(at - sorted_values.begin())];
     counts[slot] += 1.0;
   }
   return column_result(counts);

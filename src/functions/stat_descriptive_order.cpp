@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/stat_collect.h"
-#include "functions/stat_descriptive.h"
+#include "functions/internal/stat_collect.h"
+#include "functions/internal/stat_descriptive.h"
 
 namespace tabloom::functions {
 
@@ -47,8 +47,12 @@ FunctionResult data_and_number_body(ArgList args) {
   return number_result(r.value());
 }
 
-ArgResult<double> k_largest(std::span<const double> list, double k) { return kth_order_statistic(list, k, true); }
-ArgResult<double> k_smallest(std::span<const double> list, double k) { return kth_order_statistic(list, k, false); }
+ArgResult<double> k_largest(std::span<const double> list, double k) {
+  return kth_order_statistic(list, k, true);
+}
+ArgResult<double> k_smallest(std::span<const double> list, double k) {
+  return kth_order_statistic(list, k, false);
+}
 
 FunctionResult mode_single_body(ArgList args) {
   const Numbers xs = collect_mode_numbers(args);
@@ -134,8 +138,10 @@ FunctionResult rank_body(ArgList args) {
   double equal = 0.0;
   double before = 0.0;
   for (double y : data.value()) {
-    if (y == v) equal += 1.0;
-    else if (ascending ? y < v : y > v) before += 1.0;
+    if (y == v)
+      equal += 1.0;
+    else if (ascending ? y < v : y > v)
+      before += 1.0;
   }
   if (equal == 0.0) return CellError::NA;
   return number_result(Average ? before + 1.0 + (equal - 1.0) / 2.0 : before + 1.0);

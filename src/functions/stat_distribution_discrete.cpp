@@ -6,8 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "functions/stat_distribution.h"
-#include "functions/stat_special.h"
+#include "functions/internal/stat_distribution.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 

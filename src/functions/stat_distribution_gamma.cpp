@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "functions/stat_distribution.h"
-#include "functions/stat_gamma.h"
-#include "functions/stat_special.h"
+#include "functions/internal/stat_distribution.h"
+#include "functions/internal/stat_gamma.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 

@@ -3,9 +3,9 @@
 // interval, GAMMA and GAMMALN.
 #include <cmath>
 
-#include "functions/stat_distribution.h"
-#include "functions/stat_gamma.h"
-#include "functions/stat_special.h"
+#include "functions/internal/stat_distribution.h"
+#include "functions/internal/stat_gamma.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "functions/stat_collect.h"
-#include "functions/stat_distribution.h"
-#include "functions/stat_special.h"
+#include "functions/internal/stat_collect.h"
+#include "functions/internal/stat_distribution.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "functions/stat_collect.h"
-#include "functions/stat_parts.h"
+#include "functions/internal/stat_collect.h"
+#include "functions/internal/stat_parts.h"
 
 namespace tabloom::functions {
 
@@ -74,7 +74,9 @@ ArgResult<double> regression_intercept(std::span<const double> ys, std::span<con
   return m.value().mean_y - (m.value().sxy / m.value().sxx) * m.value().mean_x;
 }
 
-Value finish_number(ArgResult<double> r) { return r.ok() ? Value::number(r.value()) : error_value(r.error()); }
+Value finish_number(ArgResult<double> r) {
+  return r.ok() ? Value::number(r.value()) : error_value(r.error());
+}
 
 // The pairs of arguments 0 and 1 with the first list named x (CORREL's
 // array1, SLOPE's known_ys); the functions pick which list plays which part.

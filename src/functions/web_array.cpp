@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
-#include "functions/operator_codes.h"
-#include "functions/web_parts.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 
 namespace tabloom::functions {
 
@@ -24,10 +24,14 @@ std::string value_distinct_key(const Value& value) {
       if (x == 0.0) return "n0";
       return "n" + std::to_string(std::bit_cast<std::uint64_t>(x));
     }
-    case ValueKind::Text: return "t" + core::to_lower_full(value.text_value());
-    case ValueKind::Bool: return value.bool_value() ? "btrue" : "bfalse";
-    case ValueKind::Error: return "x" + std::to_string(core::type_code(value.error_value()));
-    case ValueKind::Empty: return "e";
+    case ValueKind::Text:
+      return "t" + core::to_lower_full(value.text_value());
+    case ValueKind::Bool:
+      return value.bool_value() ? "btrue" : "bfalse";
+    case ValueKind::Error:
+      return "x" + std::to_string(core::type_code(value.error_value()));
+    case ValueKind::Empty:
+      return "e";
     case ValueKind::Array: {
       const std::vector<Value>& data = value.array_value().values();
       return data.empty() ? std::string("a") : "a" + value_debug_text(data.front());
@@ -97,8 +101,8 @@ std::vector<std::size_t> select_leading(std::span<const SortKey> keys, const std
   return taken;
 }
 
-std::vector<std::size_t> select_distinct(const Array& data, const std::vector<std::size_t>& order, std::int64_t n,
-                                         std::int64_t ties) {
+std::vector<std::size_t> select_distinct(const Array& data, const std::vector<std::size_t>& order,
+                                         std::int64_t n, std::int64_t ties) {
   std::vector<std::string> row_keys(data.rows());
   std::unordered_set<std::string> chosen;
   const auto wanted = static_cast<std::uint64_t>(n);
@@ -150,8 +154,9 @@ FunctionResult sortn_body(ArgList args, EvalContext&) {
   }
 
   const std::vector<std::size_t> order = sorted_row_order(keys, data.rows());
-  const std::vector<std::size_t> taken = ties.value() <= 1 ? select_leading(keys, order, n.value(), ties.value())
-                                                           : select_distinct(data, order, n.value(), ties.value());
+  const std::vector<std::size_t> taken = ties.value() <= 1
+                                             ? select_leading(keys, order, n.value(), ties.value())
+                                             : select_distinct(data, order, n.value(), ties.value());
   std::vector<Value> out;
   out.reserve(taken.size() * data.cols());
   for (std::size_t row : taken) {
@@ -224,13 +229,17 @@ FunctionResult countunique_body(ArgList args, EvalContext&) {
     const ArrayArg a = value_as_array(arg.value);
     for (const Value& v : a->values()) {
       switch (v.kind()) {
-        case ValueKind::Empty: continue;
-        case ValueKind::Error: return v.error_value();
-        case ValueKind::Array: return CellError::Value;
+        case ValueKind::Empty:
+          continue;
+        case ValueKind::Error:
+          return v.error_value();
+        case ValueKind::Array:
+          return CellError::Value;
         case ValueKind::Text:
           if (v.text_value().empty()) continue;
           break;
-        default: break;
+        default:
+          break;
       }
       std::string key = value_distinct_key(v);
       if (keys.size() >= kMaxResultCells && keys.count(key) == 0) return CellError::Num;

@@ -1,7 +1,7 @@
 // The operator rows ADD ... LTE: each hands its operator code to one of the
 // two shared bodies.
-#include "functions/operator_codes.h"
-#include "functions/web_parts.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 
 namespace tabloom::functions {
 

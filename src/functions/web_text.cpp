@@ -6,9 +6,9 @@
 
 #include "core/date.h"
 #include "core/unicode.h"
-#include "functions/operator_codes.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 #include "functions/text_common.h"
-#include "functions/web_parts.h"
 
 namespace tabloom::functions {
 
@@ -45,7 +45,8 @@ std::vector<std::string_view> split_by_each(std::string_view text, std::string_v
 std::vector<std::string_view> split_by_whole(std::string_view text, std::string_view delimiter) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
-  for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, start)) {
+  for (std::size_t at = text.find(delimiter); at != std::string_view::npos;
+       at = text.find(delimiter, start)) {
     pieces.push_back(text.substr(start, at - start));
     start = at + delimiter.size();
   }

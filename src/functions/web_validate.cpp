@@ -2,9 +2,9 @@
 // domain names, URL authorities (host names, IPv4 and IPv6 addresses,
 // ports) and the supported URL schemes. Nothing contacts a server.
 #include "core/unicode.h"
-#include "functions/operator_codes.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 #include "functions/text_common.h"
-#include "functions/web_parts.h"
 
 namespace tabloom::functions {
 
@@ -58,7 +58,8 @@ bool is_ipv4_address(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (!is_ipv4_part(part)) return false;
     ++parts;
     if (dot == std::string_view::npos) break;
@@ -136,7 +137,8 @@ bool is_email_address(std::string_view text) {
 bool is_url_authority(std::string_view text) {
   std::string_view authority = text.substr(0, text.find_first_of("/?#"));
   const std::size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority = host_after_at({authority.substr(0, at), authority.substr(at + 1)});
+  if (at != std::string_view::npos)
+    authority = host_after_at({authority.substr(0, at), authority.substr(at + 1)});
   if (!authority.empty() && authority.front() == '[') {
     const std::size_t close = authority.find(']');
     if (close == std::string_view::npos) return false;

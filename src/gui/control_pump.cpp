@@ -2,10 +2,10 @@
 // that are answered a few frames later.
 #include <cerrno>
 
-#include "gui/app.h"
-#include "gui/control_methods.h"
 #include "gui/control_protocol.h"
-#include "gui/control_server.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/control_server.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "gui/events.h"
+#include "gui/internal/events.h"
 
 namespace tabloom::gui {
 

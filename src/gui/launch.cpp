@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "engine/executor.h"
-#include "gui/app.h"
-#include "gui/control_methods.h"
-#include "gui/control_server.h"
-#include "gui/log.h"
-#include "gui/settings.h"
-#include "gui/shell.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/control_server.h"
+#include "gui/internal/log.h"
+#include "gui/internal/settings.h"
+#include "gui/internal/shell.h"
 #include "io/builtin_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"

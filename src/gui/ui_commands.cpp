@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "gui/app.h"
-#include "gui/control_methods.h"
-#include "gui/params.h"
-#include "gui/ui_helpers.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/params.h"
+#include "gui/internal/ui_helpers.h"
 
 namespace tabloom::gui {
 

@@ -16,8 +16,8 @@
 
 #include "core/region.h"
 #include "core/result.h"
-#include "io/decrypt_error.h"
 #include "io/format.h"
+#include "io/internal/decrypt_error.h"
 #include "model/workbook.h"
 
 namespace tabloom::core::json {
@@ -59,7 +59,8 @@ struct FormatCodecs {
   core::Result<ImportedWorkbook> (*read_xlsb)(std::string_view bytes) = nullptr;
   core::Result<ImportedWorkbook> (*read_ods)(std::string_view bytes) = nullptr;
   // Delimited text: a one-sheet workbook, with a warning for what did not fit.
-  core::Result<ImportedWorkbook> (*import_csv)(std::string_view bytes, const CsvImportOptions& options) = nullptr;
+  core::Result<ImportedWorkbook> (*import_csv)(std::string_view bytes,
+                                               const CsvImportOptions& options) = nullptr;
   // The most bytes import_csv takes (0: no limit of its own), so that a text
   // file opened for it is read no further.
   std::uint64_t import_csv_limit = 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "mcp/control_auth.h"
+#include "mcp/internal/control_auth.h"
 #include "platform/control_token.h"
 
 namespace tabloom::mcp {
@@ -24,8 +24,10 @@ bool auth_accepted(std::string_view line) {
   const JsonValue* id = r.find("id");
   const JsonValue* ok = r.find("ok");
   const JsonValue* result = r.find("result");
-  const JsonValue* authenticated = result != nullptr && result->is_object() ? result->find("authenticated") : nullptr;
-  const bool id_zero = id != nullptr && id->is_number() && id->as_number().kind != core::json::Number::Kind::F64 &&
+  const JsonValue* authenticated =
+      result != nullptr && result->is_object() ? result->find("authenticated") : nullptr;
+  const bool id_zero = id != nullptr && id->is_number() &&
+                       id->as_number().kind != core::json::Number::Kind::F64 &&
                        id->as_number() == core::json::Number::from_u64(0);
   return id_zero && ok != nullptr && ok->is_bool() && ok->as_bool() && authenticated != nullptr &&
          authenticated->is_bool() && authenticated->as_bool();
@@ -53,7 +55,8 @@ std::string control_address(std::string_view text) {
   std::uint16_t port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
   const bool digits_only = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-  if (digits_only && ec == std::errc() && end == text.data() + text.size()) return "127.0.0.1:" + std::string(text);
+  if (digits_only && ec == std::errc() && end == text.data() + text.size())
+    return "127.0.0.1:" + std::string(text);
   return std::string(text);
 }
 
@@ -68,17 +71,20 @@ core::Result<std::unique_ptr<ControlClient>> ControlClient::open(std::string add
 core::Status ControlClient::connect() {
   connection_.reset();
   std::string pending = "cannot resolve " + address_;
-  YXO_ASSIGN_OR_RETURN(std::vector<platform::ResolvedAddress> resolved, platform::resolve_host_port(address_));
+  YXO_ASSIGN_OR_RETURN(std::vector<platform::ResolvedAddress> resolved,
+                       platform::resolve_host_port(address_));
   // The token is a local secret: refuse before connecting anywhere when any
   // address of the name leaves this machine.
   for (const platform::ResolvedAddress& a : resolved) {
     if (!a.loopback) {
-      return core::make_error("refusing to send the control token to " + a.text +
-                              ", which is not a loopback address: the control channel is local to this machine");
+      return core::make_error(
+          "refusing to send the control token to " + a.text +
+          ", which is not a loopback address: the control channel is local to this machine");
     }
   }
   for (const platform::ResolvedAddress& a : resolved) {
-    core::Result<platform::TcpStream> stream = platform::connect_tcp(a, timeouts_.connect_ms, timeouts_.io_ms);
+    core::Result<platform::TcpStream> stream =
+        platform::connect_tcp(a, timeouts_.connect_ms, timeouts_.io_ms);
     if (!stream.ok()) {
       pending = stream.error();
       continue;
@@ -167,7 +173,8 @@ core::Result<JsonValue> ControlClient::call(std::string_view method, JsonValue p
   return core::make_error("unknown error");
 }
 
-core::Result<std::unique_ptr<ControlClient>> connect_to_app(std::string_view address, ControlTimeouts timeouts) {
+core::Result<std::unique_ptr<ControlClient>> connect_to_app(std::string_view address,
+                                                            ControlTimeouts timeouts) {
   YXO_ASSIGN_OR_RETURN(std::string token, client_control_token(address));
   return ControlClient::open(std::string(address), std::move(token), timeouts);
 }

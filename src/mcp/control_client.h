@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "mcp/backend.h"
+#include "mcp/internal/backend.h"
 #include "platform/socket.h"
 
 namespace tabloom::mcp {
@@ -67,6 +67,7 @@ class ControlClient final : public Backend {
 using ConnectedBackend = ControlClient;
 
 // The token for the address (client_control_token), then ControlClient::open.
-core::Result<std::unique_ptr<ControlClient>> connect_to_app(std::string_view address, ControlTimeouts timeouts = {});
+core::Result<std::unique_ptr<ControlClient>> connect_to_app(std::string_view address,
+                                                            ControlTimeouts timeouts = {});
 
 }  // namespace tabloom::mcp

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "mcp/json_text.h"
+#include "mcp/internal/json_text.h"
+#include "mcp/internal/tool_check.h"
+#include "mcp/internal/tool_table.h"
+#include "mcp/internal/tools.h"
 #include "mcp/server.h"
-#include "mcp/tool_check.h"
-#include "mcp/tool_table.h"
-#include "mcp/tools.h"
 
 namespace tabloom::mcp {
 
@@ -59,8 +59,8 @@ JsonValue initialize_result(McpServer& server, const JsonValue& params) {
   info.set("version", JsonValue("0.9.0"));
   JsonValue out = JsonValue::object();
   out.set("capabilities", std::move(capabilities));
-  out.set("instructions", JsonValue("Tabloom is a spreadsheet app (for workbooks and formulas). " + std::string(kGuide) +
-                                    " Backend: " + server.backend().describe() + "."));
+  out.set("instructions", JsonValue("Tabloom is a spreadsheet app (for workbooks and formulas). " +
+                                    std::string(kGuide) + " Backend: " + server.backend().describe() + "."));
   out.set("protocolVersion", JsonValue(version));
   out.set("serverInfo", std::move(info));
   return out;

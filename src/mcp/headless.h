@@ -7,7 +7,7 @@
 
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "mcp/backend.h"
+#include "mcp/internal/backend.h"
 
 namespace tabloom::mcp {
 
@@ -15,8 +15,8 @@ namespace tabloom::mcp {
 // line passes its own runner (which refuses commands that would open a file
 // dialog and reports import warnings); the default is engine::execute with
 // the host's requests taken and dropped.
-using CommandRunner =
-    std::function<core::Result<core::json::JsonValue>(engine::Engine&, std::string_view, core::json::JsonValue)>;
+using CommandRunner = std::function<core::Result<core::json::JsonValue>(engine::Engine&, std::string_view,
+                                                                        core::json::JsonValue)>;
 
 class HeadlessBackend final : public Backend {
  public:

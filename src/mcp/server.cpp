@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "mcp/json_text.h"
+#include "mcp/internal/json_text.h"
 
 namespace tabloom::mcp {
 
@@ -29,7 +29,8 @@ std::optional<JsonValue> handle_trimmed(McpServer& server, std::string_view text
   if (message.items().empty()) return error_line(-32600, "empty batch");
   JsonValue replies = JsonValue::array();
   for (const JsonValue& member : message.items()) {
-    if (std::optional<JsonValue> reply = mcp_handle_message(server, member)) replies.push_back(std::move(*reply));
+    if (std::optional<JsonValue> reply = mcp_handle_message(server, member))
+      replies.push_back(std::move(*reply));
   }
   if (replies.items().empty()) return std::nullopt;
   return replies;
@@ -202,7 +203,8 @@ std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& 
     if (params != nullptr && !params->is_object() && !params->is_null()) {
       return jsonrpc_error_response(*id, -32602, "`params` must be an object");
     }
-    RpcResult result = mcp_handle_request(server, method->as_string(), params != nullptr ? *params : JsonValue());
+    RpcResult result =
+        mcp_handle_request(server, method->as_string(), params != nullptr ? *params : JsonValue());
     if (RpcError* error = std::get_if<RpcError>(&result)) {
       return jsonrpc_error_response(*id, error->code, error->message);
     }
@@ -212,14 +214,17 @@ std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& 
   return jsonrpc_error_response(id != nullptr ? *id : JsonValue(), -32600, "missing `method`");
 }
 
-std::optional<std::string> mcp_handle_line(McpServer& server, std::string_view line, std::size_t max_message_bytes) {
+std::optional<std::string> mcp_handle_line(McpServer& server, std::string_view line,
+                                           std::size_t max_message_bytes) {
   const std::string_view trimmed = core::trim_white_space(line);
   if (trimmed.empty()) return std::nullopt;
-  if (trimmed.size() > max_message_bytes) return compact_json(error_line(-32600, "message too large (16 MB max)"));
+  if (trimmed.size() > max_message_bytes)
+    return compact_json(error_line(-32600, "message too large (16 MB max)"));
   return reply_text(handle_trimmed(server, trimmed));
 }
 
-core::Status mcp_read_loop(McpServer& server, ByteInput& input, ByteOutput& output, std::size_t max_message_bytes) {
+core::Status mcp_read_loop(McpServer& server, ByteInput& input, ByteOutput& output,
+                           std::size_t max_message_bytes) {
   LineFramer framer(max_message_bytes);
   std::vector<char> buffer(kReadChunk);
   std::size_t have = 0;

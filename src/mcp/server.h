@@ -14,7 +14,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "mcp/backend.h"
+#include "mcp/internal/backend.h"
 
 namespace tabloom::mcp {
 
@@ -125,11 +125,11 @@ class LineFramer {
   void code_point(std::string_view bytes, char32_t cp);
 
   std::size_t max_bytes_;
-  std::string body_;       // from the first non-white-space character to the last one
-  std::string pending_;    // white space after the body, kept until more text follows
+  std::string body_;           // from the first non-white-space character to the last one
+  std::string pending_;        // white space after the body, kept until more text follows
   bool pending_over_ = false;  // the pending white space alone broke the limit
-  std::string partial_;    // bytes of an unfinished UTF-8 sequence
-  std::size_t need_ = 0;   // continuation bytes still expected
+  std::string partial_;        // bytes of an unfinished UTF-8 sequence
+  std::size_t need_ = 0;       // continuation bytes still expected
   bool too_large_ = false;
   bool bad_utf8_ = false;
   bool started_ = false;

@@ -2,8 +2,8 @@
 #include "model/alignment.h"
 
 #include "core/json.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 
 namespace tabloom::model {
 
@@ -16,13 +16,13 @@ constexpr std::string_view kReadingOrderNames[] = {"Context", "LeftToRight", "Ri
 
 namespace rc = record_codec;
 using A = Alignment;
-constexpr auto kAlignmentSchema = rc::schema<A>(
-    "struct Alignment", rc::field<&A::h, rc::Enum<kHAlignNames>>("h"), rc::field<&A::v, rc::Enum<kVAlignNames>>("v"),
-    rc::field<&A::wrap, rc::Bool>("wrap"), rc::field<&A::shrink, rc::Bool>("shrink"),
-    rc::field<&A::indent, rc::U8>("indent"),
-    rc::field<&A::reading_order, rc::Opt<rc::Enum<kReadingOrderNames>>>("reading_order",
-                                                                         rc::FieldKind::Optional),
-    rc::field<&A::rotation, rc::I16>("rotation"));
+constexpr auto kAlignmentSchema =
+    rc::schema<A>("struct Alignment", rc::field<&A::h, rc::Enum<kHAlignNames>>("h"),
+                  rc::field<&A::v, rc::Enum<kVAlignNames>>("v"), rc::field<&A::wrap, rc::Bool>("wrap"),
+                  rc::field<&A::shrink, rc::Bool>("shrink"), rc::field<&A::indent, rc::U8>("indent"),
+                  rc::field<&A::reading_order, rc::Opt<rc::Enum<kReadingOrderNames>>>(
+                      "reading_order", rc::FieldKind::Optional),
+                  rc::field<&A::rotation, rc::I16>("rotation"));
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "core/json.h"
 #include "model/autofilter.h"
-#include "model/feature_json.h"
+#include "model/internal/feature_json.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {
@@ -27,11 +27,11 @@ constexpr std::array<std::string_view, 7> kFilterNames = {"Values",    "Custom",
 using Condition = rc::Tuple2<&FilterCondition::op, rc::Str, &FilterCondition::value, rc::Str>;
 
 using D = DateGroupItem;
-constexpr auto kDateItemSchema = rc::schema<D>(
-    "struct DateGroupItem", rc::field<&D::grouping, rc::Enum<kGroupingNames, true>>("grouping"),
-    rc::field<&D::year, rc::I32>("year"), rc::field<&D::month, rc::U32>("month"),
-    rc::field<&D::day, rc::U32>("day"), rc::field<&D::hour, rc::U32>("hour"),
-    rc::field<&D::minute, rc::U32>("minute"), rc::field<&D::second, rc::U32>("second"));
+constexpr auto kDateItemSchema =
+    rc::schema<D>("struct DateGroupItem", rc::field<&D::grouping, rc::Enum<kGroupingNames, true>>("grouping"),
+                  rc::field<&D::year, rc::I32>("year"), rc::field<&D::month, rc::U32>("month"),
+                  rc::field<&D::day, rc::U32>("day"), rc::field<&D::hour, rc::U32>("hour"),
+                  rc::field<&D::minute, rc::U32>("minute"), rc::field<&D::second, rc::U32>("second"));
 
 constexpr auto kValuesSchema = rc::schema<ValuesFilter>(
     "struct variant FilterCriterion::Values", rc::field<&ValuesFilter::values, rc::List<rc::Str>>("values"),
@@ -53,15 +53,15 @@ constexpr auto kIconSchema = rc::schema<IconFilter>(
 
 using FilterPairs = rc::List<rc::Pair<rc::U32, rc::Json>>;
 
-constexpr auto kAutoFilterSchema = rc::schema<AutoFilter>(
-    "struct AutoFilter", rc::field<&AutoFilter::range, rc::Json>("range"),
-    rc::field<&AutoFilter::criteria, FilterPairs>("criteria"));
+constexpr auto kAutoFilterSchema =
+    rc::schema<AutoFilter>("struct AutoFilter", rc::field<&AutoFilter::range, rc::Json>("range"),
+                           rc::field<&AutoFilter::criteria, FilterPairs>("criteria"));
 
 // In the order of FilterCriterion's alternatives and kFilterNames.
-using CriterionCodec =
-    rc::Variants<kFilterNames, kValuesSchema, kCustomSchema, kTop10Schema,
-                 rc::newtype<&AboveAverageFilter::above, rc::Bool>, rc::newtype<&FillColorFilter::color, rc::Json>,
-                 rc::newtype<&FontColorFilter::color, rc::Json>, kIconSchema>;
+using CriterionCodec = rc::Variants<kFilterNames, kValuesSchema, kCustomSchema, kTop10Schema,
+                                    rc::newtype<&AboveAverageFilter::above, rc::Bool>,
+                                    rc::newtype<&FillColorFilter::color, rc::Json>,
+                                    rc::newtype<&FontColorFilter::color, rc::Json>, kIconSchema>;
 
 }  // namespace
 
@@ -87,7 +87,9 @@ Result<FilterCriterion> FilterCriterion::read_json(Source& src) {
   return out;
 }
 
-void write_filter_pairs_json(Writer& w, const std::vector<FilterPair>& pairs) { FilterPairs::write(w, pairs); }
+void write_filter_pairs_json(Writer& w, const std::vector<FilterPair>& pairs) {
+  FilterPairs::write(w, pairs);
+}
 
 Result<std::vector<FilterPair>> read_filter_pairs_json(Source& src) {
   std::vector<FilterPair> pairs;

@@ -2,8 +2,8 @@
 #include "model/border.h"
 
 #include "core/json.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 
 namespace tabloom::model {
 
@@ -15,9 +15,9 @@ constexpr std::string_view kBorderStyleNames[] = {
 constexpr float kLineWidths[] = {0, 1, 2, 3, 1, 1, 3, 1, 2, 1, 2, 1, 2, 2};
 
 namespace rc = record_codec;
-constexpr auto kLineSchema =
-    rc::schema<BorderLine>("struct BorderLine", rc::field<&BorderLine::style, rc::Enum<kBorderStyleNames>>("style"),
-                           rc::field<&BorderLine::color, rc::Json>("color"));
+constexpr auto kLineSchema = rc::schema<BorderLine>(
+    "struct BorderLine", rc::field<&BorderLine::style, rc::Enum<kBorderStyleNames>>("style"),
+    rc::field<&BorderLine::color, rc::Json>("color"));
 
 using B = Borders;
 constexpr auto kBordersSchema = rc::schema<B>(

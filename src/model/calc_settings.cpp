@@ -6,15 +6,14 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "model/internal/record_json.h"
 #include "model/record_codec.h"
-#include "model/record_json.h"
 
 namespace tabloom::model {
 
 namespace {
 
 constexpr std::array<std::string_view, 3> kModeNames = {"Automatic", "AutomaticExceptTables", "Manual"};
-
 
 }  // namespace
 
@@ -66,7 +65,9 @@ namespace rc = record_codec;
 // bypassing the setter can store) is written as the value in force.
 struct MaxChange {
   static core::Status read(core::json::Source& s, double& v) { return rc::F64::read(s, v); }
-  static void write(core::json::Writer& w, double v) { w.number(std::isfinite(v) ? v : CalcSettings().change_limit()); }
+  static void write(core::json::Writer& w, double v) {
+    w.number(std::isfinite(v) ? v : CalcSettings().change_limit());
+  }
 };
 
 using C = CalcSettings;
@@ -80,6 +81,8 @@ constexpr auto kCalcSettingsSchema = rc::schema<C>(
 
 void CalcSettings::write_json(core::json::Writer& w) const { kCalcSettingsSchema.write(w, *this); }
 
-core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) { return kCalcSettingsSchema.read(src); }
+core::Result<CalcSettings> CalcSettings::read_json(core::json::Source& src) {
+  return kCalcSettingsSchema.read(src);
+}
 
 }  // namespace tabloom::model

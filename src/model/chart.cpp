@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "model/chart_names.h"
+#include "model/internal/chart_names.h"
 
 namespace tabloom::model {
 

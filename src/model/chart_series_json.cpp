@@ -1,7 +1,7 @@
 // JSON form of a chart series and the records inside it: data labels, error
 // bars with their amount, trend lines with their kind.
 #include "model/chart.h"
-#include "model/chart_names.h"
+#include "model/internal/chart_names.h"
 #include "model/object_json.h"
 
 namespace tabloom::model {
@@ -17,12 +17,12 @@ constexpr FieldKind O = FieldKind::Optional;
 using Dash = rc::Opt<rc::Enum<names::kLineDash>>;
 
 using SL = SeriesLabels;
-constexpr auto kLabelsSchema = rc::schema<SL>(
-    "struct SeriesLabels", rc::field<&SL::value, rc::Bool>("value", D),
-    rc::field<&SL::series_name, rc::Bool>("series_name", D),
-    rc::field<&SL::category_name, rc::Bool>("category_name", D),
-    rc::field<&SL::position, rc::Enum<names::kLabelPosition>>("position", D),
-    rc::field<&SL::rotation, F32>("rotation", D));
+constexpr auto kLabelsSchema =
+    rc::schema<SL>("struct SeriesLabels", rc::field<&SL::value, rc::Bool>("value", D),
+                   rc::field<&SL::series_name, rc::Bool>("series_name", D),
+                   rc::field<&SL::category_name, rc::Bool>("category_name", D),
+                   rc::field<&SL::position, rc::Enum<names::kLabelPosition>>("position", D),
+                   rc::field<&SL::rotation, F32>("rotation", D));
 
 constexpr auto kCustomAmountSchema = rc::schema<ErrorAmount>(
     "struct variant ErrorAmount::Custom", rc::field<&ErrorAmount::plus, rc::Opt<rc::Str>>("plus", O),
@@ -42,15 +42,16 @@ using TrendlineKindCodec = rc::Tagged<names::kTrendlineKind, &TrendlineKind::typ
 using EB = ErrorBars;
 constexpr auto kErrorBarsSchema = rc::schema<EB>(
     "struct ErrorBars", rc::field<&EB::direction, rc::Enum<names::kErrorBarDirection>>("direction"),
-    rc::field<&EB::sides, rc::Enum<names::kErrorBarSides>>("sides"), rc::field<&EB::amount, rc::Json>("amount"),
-    rc::field<&EB::no_end_cap, rc::Bool>("no_end_cap"), rc::field<&EB::color, rc::Opt<rc::Json>>("color", O),
-    rc::field<&EB::width, OptF32>("width", O), rc::field<&EB::dash, Dash>("dash", O));
+    rc::field<&EB::sides, rc::Enum<names::kErrorBarSides>>("sides"),
+    rc::field<&EB::amount, rc::Json>("amount"), rc::field<&EB::no_end_cap, rc::Bool>("no_end_cap"),
+    rc::field<&EB::color, rc::Opt<rc::Json>>("color", O), rc::field<&EB::width, OptF32>("width", O),
+    rc::field<&EB::dash, Dash>("dash", O));
 
 using TL = Trendline;
 constexpr auto kTrendlineSchema = rc::schema<TL>(
-    "struct Trendline", rc::field<&TL::kind, rc::Json>("kind"), rc::field<&TL::name, rc::Opt<rc::Str>>("name", O),
-    rc::field<&TL::forward, F64>("forward"), rc::field<&TL::backward, F64>("backward"),
-    rc::field<&TL::intercept, OptF64>("intercept", O),
+    "struct Trendline", rc::field<&TL::kind, rc::Json>("kind"),
+    rc::field<&TL::name, rc::Opt<rc::Str>>("name", O), rc::field<&TL::forward, F64>("forward"),
+    rc::field<&TL::backward, F64>("backward"), rc::field<&TL::intercept, OptF64>("intercept", O),
     rc::field<&TL::display_equation, rc::Bool>("display_equation"),
     rc::field<&TL::display_r_squared, rc::Bool>("display_r_squared"),
     rc::field<&TL::color, rc::Opt<rc::Json>>("color", O), rc::field<&TL::width, OptF32>("width", O),
@@ -63,7 +64,8 @@ constexpr auto kSeriesSchema = rc::schema<SE>(
     rc::field<&SE::bubble_sizes, rc::Opt<rc::Str>>("bubble_sizes", O),
     rc::field<&SE::color, rc::Opt<rc::Json>>("color", O), rc::field<&SE::secondary, rc::Bool>("secondary"),
     rc::field<&SE::kind, rc::Opt<rc::Enum<names::kChartKind>>>("kind", O),
-    rc::field<&SE::smooth, rc::Bool>("smooth", D), rc::field<&SE::trendlines, rc::List<rc::Json>>("trendlines", D),
+    rc::field<&SE::smooth, rc::Bool>("smooth", D),
+    rc::field<&SE::trendlines, rc::List<rc::Json>>("trendlines", D),
     rc::field<&SE::error_bars, rc::List<rc::Json>>("error_bars", D),
     rc::field<&SE::label_number_format, rc::Opt<rc::Str>, rc::IfAbsent>("label_number_format", D),
     rc::field<&SE::labels, rc::Opt<rc::Json>, rc::IfAbsent>("labels", D));

@@ -6,8 +6,8 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 #include "model/theme.h"
 
 namespace tabloom::model {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 
 namespace tabloom::model {
 
@@ -20,9 +20,9 @@ constexpr std::string_view kPatternNames[] = {
 constexpr std::string_view kGradientKindNames[] = {"Linear", "Path"};
 
 namespace rc = record_codec;
-constexpr auto kStopSchema = rc::schema<GradientStop>("struct GradientStop",
-                                                      rc::field<&GradientStop::position, rc::U32>("position"),
-                                                      rc::field<&GradientStop::color, rc::Json>("color"));
+constexpr auto kStopSchema =
+    rc::schema<GradientStop>("struct GradientStop", rc::field<&GradientStop::position, rc::U32>("position"),
+                             rc::field<&GradientStop::color, rc::Json>("color"));
 
 using G = LinearGradient;
 constexpr auto kGradientSchema = rc::schema<G>(
@@ -32,10 +32,10 @@ constexpr auto kGradientSchema = rc::schema<G>(
     rc::field<&G::bottom, rc::U32>("bottom"), rc::field<&G::stops, rc::FixedArray<rc::Json>>("stops"),
     rc::field<&G::stop_count, rc::U8>("stop_count"));
 
-constexpr auto kFillSchema = rc::schema<Fill>(
-    "struct Fill", rc::field<&Fill::pattern, rc::Enum<kPatternNames>>("pattern"),
-    rc::field<&Fill::fg, rc::Json>("fg"), rc::field<&Fill::bg, rc::Json>("bg"),
-    rc::field<&Fill::gradient, rc::Opt<rc::Json>>("gradient", rc::FieldKind::Optional));
+constexpr auto kFillSchema =
+    rc::schema<Fill>("struct Fill", rc::field<&Fill::pattern, rc::Enum<kPatternNames>>("pattern"),
+                     rc::field<&Fill::fg, rc::Json>("fg"), rc::field<&Fill::bg, rc::Json>("bg"),
+                     rc::field<&Fill::gradient, rc::Opt<rc::Json>>("gradient", rc::FieldKind::Optional));
 
 }  // namespace
 

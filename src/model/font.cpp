@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/json.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 
 namespace tabloom::model {
 
@@ -93,13 +93,14 @@ struct Size {
 };
 
 using F = Font;
-constexpr auto kFontSchema = rc::schema<F>(
-    "struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, Size>("size"),
-    rc::field<&F::family, rc::Opt<rc::U8>>("family", rc::FieldKind::Optional),
-    rc::field<&F::charset, rc::Opt<rc::U8>>("charset", rc::FieldKind::Optional),
-    rc::field<&F::bold, rc::Bool>("bold"), rc::field<&F::italic, rc::Bool>("italic"),
-    rc::field<&F::underline, rc::Enum<kUnderlineNames>>("underline"), rc::field<&F::strike, rc::Bool>("strike"),
-    rc::field<&F::color, rc::Json>("color"), rc::field<&F::vert, rc::Enum<kVertAlignNames>>("vert"));
+constexpr auto kFontSchema =
+    rc::schema<F>("struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, Size>("size"),
+                  rc::field<&F::family, rc::Opt<rc::U8>>("family", rc::FieldKind::Optional),
+                  rc::field<&F::charset, rc::Opt<rc::U8>>("charset", rc::FieldKind::Optional),
+                  rc::field<&F::bold, rc::Bool>("bold"), rc::field<&F::italic, rc::Bool>("italic"),
+                  rc::field<&F::underline, rc::Enum<kUnderlineNames>>("underline"),
+                  rc::field<&F::strike, rc::Bool>("strike"), rc::field<&F::color, rc::Json>("color"),
+                  rc::field<&F::vert, rc::Enum<kVertAlignNames>>("vert"));
 
 }  // namespace
 

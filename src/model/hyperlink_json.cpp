@@ -1,7 +1,7 @@
 // JSON form of the hyperlink record: target, tooltip (null when absent) and
 // the external flag.
 #include "core/json.h"
-#include "model/hyperlink.h"
+#include "model/internal/hyperlink.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {
@@ -11,10 +11,10 @@ namespace {
 namespace rc = record_codec;
 using rc::FieldKind;
 
-constexpr auto kHyperlinkSchema = rc::schema<Hyperlink>(
-    "struct Hyperlink", rc::field<&Hyperlink::target, rc::Str>("target"),
-    rc::field<&Hyperlink::tooltip, rc::Opt<rc::Str>>("tooltip", FieldKind::Optional),
-    rc::field<&Hyperlink::external, rc::Bool>("external", FieldKind::Default));
+constexpr auto kHyperlinkSchema =
+    rc::schema<Hyperlink>("struct Hyperlink", rc::field<&Hyperlink::target, rc::Str>("target"),
+                          rc::field<&Hyperlink::tooltip, rc::Opt<rc::Str>>("tooltip", FieldKind::Optional),
+                          rc::field<&Hyperlink::external, rc::Bool>("external", FieldKind::Default));
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/json.h"
-#include "model/cellmap_json.h"
+#include "model/internal/cellmap_json.h"
 #include "model/line_info.h"
 #include "model/record_codec.h"
 

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "core/json.h"
-#include "model/feature_json.h"
+#include "model/internal/feature_json.h"
+#include "model/internal/record_json.h"
 #include "model/line_info.h"
 #include "model/print_settings.h"
 #include "model/record_codec.h"
-#include "model/record_json.h"
 
 namespace tabloom::model {
 
@@ -81,8 +81,10 @@ constexpr auto kPrintSettingsSchema = rc::schema<P>(
     rc::field<&P::col_breaks, rc::List<rc::U32>>("col_breaks"),
     rc::field<&P::different_first, rc::Bool>("different_first", D),
     rc::field<&P::different_odd_even, rc::Bool>("different_odd_even", D),
-    rc::field<&P::first_header, rc::Str>("first_header", D), rc::field<&P::first_footer, rc::Str>("first_footer", D),
-    rc::field<&P::even_header, rc::Str>("even_header", D), rc::field<&P::even_footer, rc::Str>("even_footer", D),
+    rc::field<&P::first_header, rc::Str>("first_header", D),
+    rc::field<&P::first_footer, rc::Str>("first_footer", D),
+    rc::field<&P::even_header, rc::Str>("even_header", D),
+    rc::field<&P::even_footer, rc::Str>("even_footer", D),
     rc::field<&P::hf_scale_with_doc, rc::Bool>("hf_scale_with_doc", D),
     rc::field<&P::hf_align_with_margins, rc::Bool>("hf_align_with_margins", D),
     rc::field<&P::page_order, rc::Enum<kPageOrderNames, true>>("page_order", D));

@@ -19,9 +19,9 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/b64.h"
-#include "model/feature_json.h"
+#include "model/internal/feature_json.h"
+#include "model/internal/record_json.h"
 #include "model/shared.h"
-#include "model/record_json.h"
 
 namespace tabloom::model::record_codec {
 
@@ -281,8 +281,9 @@ template <auto First, class C1, auto Second, class C2>
 struct Tuple2 {
   template <class T>
   static Status read(Source& s, T& v) {
-    return feature_json::read_tuple2(
-        s, [&](std::size_t i, Source& in) { return i == 0 ? C1::read(in, v.*First) : C2::read(in, v.*Second); });
+    return feature_json::read_tuple2(s, [&](std::size_t i, Source& in) {
+      return i == 0 ? C1::read(in, v.*First) : C2::read(in, v.*Second);
+    });
   }
   template <class T>
   static void write(Writer& w, const T& v) {
@@ -312,8 +313,9 @@ template <class C1, class C2>
 struct Array2 {
   template <class A, class B>
   static Status read(Source& s, std::pair<A, B>& v) {
-    return record_json::read_fixed_array(
-        s, 2, [&](std::size_t i, Source& in) { return i == 0 ? C1::read(in, v.first) : C2::read(in, v.second); });
+    return record_json::read_fixed_array(s, 2, [&](std::size_t i, Source& in) {
+      return i == 0 ? C1::read(in, v.first) : C2::read(in, v.second);
+    });
   }
   template <class A, class B>
   static void write(Writer& w, const std::pair<A, B>& v) {
@@ -381,8 +383,8 @@ bool omit_member(const void* record) {
 // The row of the member `Member` (a pointer to a data member), read and
 // written by codec C and left out on writing as O says.
 template <auto Member, class C, class O = Never>
-constexpr Row<typename detail::MemberOf<decltype(Member)>::record> field(std::string_view key,
-                                                                          FieldKind kind = FieldKind::Required) {
+constexpr Row<typename detail::MemberOf<decltype(Member)>::record> field(
+    std::string_view key, FieldKind kind = FieldKind::Required) {
   RowBase row{key, kind, &detail::read_member<Member, C>, &detail::write_member<Member, C>, nullptr};
   if constexpr (!std::is_same_v<O, Never>) row.omit = &detail::omit_member<Member, O>;
   return {row};

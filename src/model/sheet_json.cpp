@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/json.h"
+#include "model/internal/record_json.h"
 #include "model/record_codec.h"
-#include "model/record_json.h"
 #include "model/sheet.h"
 
 namespace tabloom::model {
@@ -216,7 +216,8 @@ constexpr auto kSheetSchema = rc::schema<S>(
     rc::field<&S::show_outline_symbols, rc::Bool>("show_outline_symbols", D),
     rc::field<&S::summary_below, rc::Bool>("summary_below", D),
     rc::field<&S::summary_right, rc::Bool>("summary_right", D),
-    rc::field<&S::show_formulas, rc::Bool>("show_formulas"), rc::field<&S::show_zeros, rc::Bool>("show_zeros"),
+    rc::field<&S::show_formulas, rc::Bool>("show_formulas"),
+    rc::field<&S::show_zeros, rc::Bool>("show_zeros"),
     rc::field<&S::right_to_left, rc::Bool>("right_to_left"), rc::field<&S::zoom, rc::U16>("zoom"),
     rc::field<&S::zoom_normal, rc::Opt<rc::U16>, rc::IfAbsent>("zoom_normal", D),
     rc::field<&S::cond_formats, Records>("cond_formats"), rc::field<&S::validations, Records>("validations"),
@@ -226,8 +227,8 @@ constexpr auto kSheetSchema = rc::schema<S>(
     rc::field<&S::shapes, Records>("shapes"), rc::field<&S::sparklines, Records>("sparklines"),
     rc::field<&S::slicers, Records>("slicers", D), rc::field<&S::pivots, Records>("pivots", D),
     rc::field<&S::protection, rc::Opt<rc::Json>>("protection", O),
-    rc::field<&S::edit_ranges, Records, rc::IfEmpty>("edit_ranges", D), rc::field<&S::print, rc::Json>("print"),
-    rc::field<&S::view_active, ViewCell>("view_active"),
+    rc::field<&S::edit_ranges, Records, rc::IfEmpty>("edit_ranges", D),
+    rc::field<&S::print, rc::Json>("print"), rc::field<&S::view_active, ViewCell>("view_active"),
     rc::field<&S::view_ranges, SavedRanges, rc::IfEmpty>("view_ranges", D),
     rc::field<&S::view_top_left, ViewCell>("view_top_left"),
     rc::field<&S::view_top_left_frozen, rc::Opt<ViewCell>, rc::IfAbsent>("view_top_left_frozen", D),

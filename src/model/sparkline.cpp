@@ -1,7 +1,7 @@
 // Sparklines: variant names and the JSON form.
 #include "model/sparkline.h"
 
-#include "model/chart_names.h"
+#include "model/internal/chart_names.h"
 #include "model/object_json.h"
 
 namespace tabloom::model {
@@ -18,8 +18,8 @@ namespace rc = record_codec;
 using S = Sparkline;
 constexpr auto kSparklineSchema = rc::schema<S>(
     "struct Sparkline", rc::field<&S::cell, rc::Json>("cell"), rc::field<&S::source, rc::Str>("source"),
-    rc::field<&S::kind, rc::Enum<chart_names::kSparklineKind>>("kind"), rc::field<&S::color, rc::Json>("color"),
-    rc::field<&S::markers, rc::Bool>("markers"));
+    rc::field<&S::kind, rc::Enum<chart_names::kSparklineKind>>("kind"),
+    rc::field<&S::color, rc::Json>("color"), rc::field<&S::markers, rc::Bool>("markers"));
 
 }  // namespace
 

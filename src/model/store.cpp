@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "model/cellmap_chunk.h"
+#include "model/internal/cellmap_chunk.h"
 
 namespace tabloom::model {
 
@@ -97,7 +97,8 @@ void CellMut::set_formula(FormulaRef formula) {
 }
 
 void CellMut::remove_if_blank() {
-  if (!chunk_->values[index_].is_empty() || chunk_->formula_at(index_) || chunk_->style_at(index_) != 0) return;
+  if (!chunk_->values[index_].is_empty() || chunk_->formula_at(index_) || chunk_->style_at(index_) != 0)
+    return;
   chunk_ = nullptr;
   store_->remove(pos_.row, pos_.col);
 }
@@ -309,11 +310,14 @@ void CellStore::extract(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, st
 std::vector<std::pair<CellRef, Cell>> CellStore::remove_range(const RangeRef& range) {
   std::vector<std::pair<CellRef, Cell>> out;
   extract(range.start.row, range.end.row, range.start.col, range.end.col,
-          [&](std::uint32_t row, std::uint32_t col, Cell&& cell) { out.emplace_back(CellRef{row, col}, std::move(cell)); });
+          [&](std::uint32_t row, std::uint32_t col, Cell&& cell) {
+            out.emplace_back(CellRef{row, col}, std::move(cell));
+          });
   return out;
 }
 
-std::vector<TakenRow> CellStore::take_region(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1) {
+std::vector<TakenRow> CellStore::take_region(std::uint32_t r0, std::uint32_t r1, std::uint32_t c0,
+                                             std::uint32_t c1) {
   std::vector<TakenRow> out;
   extract(r0, r1, c0, c1, [&](std::uint32_t row, std::uint32_t col, Cell&& cell) {
     if (out.empty() || out.back().row != row) out.push_back(TakenRow{row, {}});
@@ -324,8 +328,10 @@ std::vector<TakenRow> CellStore::take_region(std::uint32_t r0, std::uint32_t r1,
 
 void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, Cell>> cells) {
   if (row >= core::kMaxRows) return;
-  if (!std::is_sorted(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!std::is_sorted(cells.begin(), cells.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; }))
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   // Of several cells for one column the last counts; columns off the sheet are dropped.
   std::size_t w = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -341,7 +347,8 @@ void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, 
 
   const std::uint32_t number = row >> kBandShift;
   const std::uint32_t offset = row & (kBandRows - 1);
-  const bool any_cell = std::any_of(cells.begin(), cells.end(), [](const auto& e) { return !e.second.is_blank(); });
+  const bool any_cell =
+      std::any_of(cells.begin(), cells.end(), [](const auto& e) { return !e.second.is_blank(); });
   const std::size_t bi = band_lower_bound(number);
   const bool band_exists = bi < bands_.size() && bands_[bi].number == number;
   std::size_t ci = kNone;
@@ -409,7 +416,8 @@ std::optional<RangeRef> CellStore::bounds() const {
   if (bands_.empty()) return std::nullopt;
   const BandSlot& first = bands_.front();
   const BandSlot& last = bands_.back();
-  const std::uint32_t first_row = (first.number << kBandShift) + first.band->chunks.front()->first_row_offset();
+  const std::uint32_t first_row =
+      (first.number << kBandShift) + first.band->chunks.front()->first_row_offset();
   const std::uint32_t last_row = (last.number << kBandShift) + last.band->chunks.back()->last_row_offset();
   std::uint32_t min_col = core::kLastCol;
   std::uint32_t max_col = 0;
@@ -455,8 +463,9 @@ StoreStats CellStore::stats() const {
     for (const Ref<Chunk>& chunk : b.chunks) {
       ++s.chunks;
       const Chunk& c = *chunk;
-      s.bytes += sizeof(Chunk) + c.keys.capacity() * sizeof(std::uint32_t) + c.values.capacity() * sizeof(Value) +
-                 c.styles.capacity() * sizeof(StyleId) + c.formulas.capacity() * sizeof(FormulaRef);
+      s.bytes += sizeof(Chunk) + c.keys.capacity() * sizeof(std::uint32_t) +
+                 c.values.capacity() * sizeof(Value) + c.styles.capacity() * sizeof(StyleId) +
+                 c.formulas.capacity() * sizeof(FormulaRef);
     }
   }
   return s;

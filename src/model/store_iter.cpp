@@ -3,7 +3,7 @@
 // skips the blocks they share.
 #include <algorithm>
 
-#include "model/cellmap_chunk.h"
+#include "model/internal/cellmap_chunk.h"
 #include "model/store.h"
 
 namespace tabloom::model {
@@ -51,10 +51,10 @@ void CellCursor::seek(std::uint32_t row, std::uint32_t col) {
   const auto& bands = store_->bands_;
   const std::uint32_t number = row >> kBandShift;
   if (band_ < bands.size() && bands[band_].number < number) {
-    band_ = static_cast<std::size_t>(std::lower_bound(bands.begin() + static_cast<std::ptrdiff_t>(band_), bands.end(),
-                                                      number,
-                                                      [](const BandSlot& s, std::uint32_t n) { return s.number < n; }) -
-                                     bands.begin());
+    band_ = static_cast<std::size_t>(
+        std::lower_bound(bands.begin() + static_cast<std::ptrdiff_t>(band_), bands.end(), number,
+                         [](const BandSlot& s, std::uint32_t n) { return s.number < n; }) -
+        bands.begin());
     chunk_ = 0;
     entry_ = 0;
   }
@@ -66,8 +66,9 @@ void CellCursor::seek(std::uint32_t row, std::uint32_t col) {
   const Band& band = *bands[band_].band;
   const std::uint32_t key = make_key(row & (kBandRows - 1), col);
   // The first chunk that holds a key at or after the target.
-  const auto it = std::partition_point(band.chunks.begin() + static_cast<std::ptrdiff_t>(chunk_), band.chunks.end(),
-                                       [key](const Ref<Chunk>& c) { return c->keys.back() < key; });
+  const auto it =
+      std::partition_point(band.chunks.begin() + static_cast<std::ptrdiff_t>(chunk_), band.chunks.end(),
+                           [key](const Ref<Chunk>& c) { return c->keys.back() < key; });
   const std::size_t ci = static_cast<std::size_t>(it - band.chunks.begin());
   if (ci != chunk_) entry_ = 0;
   chunk_ = ci;
@@ -118,7 +119,9 @@ void CellCursor::settle() {
   }
 }
 
-CellRange CellStore::iter() const { return CellRange(CellCursor(this, 0, core::kLastRow, 0, core::kLastCol)); }
+CellRange CellStore::iter() const {
+  return CellRange(CellCursor(this, 0, core::kLastRow, 0, core::kLastCol));
+}
 
 CellRange CellStore::iter_range(const RangeRef& range) const {
   return CellRange(CellCursor(this, range.start.row, range.end.row, range.start.col, range.end.col));
@@ -149,7 +152,8 @@ EntryRef find_in_band(const Band* band, std::uint32_t key) {
 }
 
 bool entries_equal(const Chunk& a, std::size_t i, const Chunk& b, std::size_t j) {
-  return a.style_at(i) == b.style_at(j) && a.values[i] == b.values[j] && same_formula(a.formula_at(i), b.formula_at(j));
+  return a.style_at(i) == b.style_at(j) && a.values[i] == b.values[j] &&
+         same_formula(a.formula_at(i), b.formula_at(j));
 }
 
 // Whether the other band holds this very chunk block (chunks hold whole
@@ -169,7 +173,8 @@ void diff_band(std::uint32_t number, const Band* a, const Band* b, std::vector<C
       const Chunk& c = *chunk;
       for (std::size_t i = 0; i < c.size(); ++i) {
         const EntryRef other = find_in_band(b, c.keys[i]);
-        if (other.chunk == nullptr || !entries_equal(c, i, *other.chunk, other.index)) out.push_back(pos(c.keys[i]));
+        if (other.chunk == nullptr || !entries_equal(c, i, *other.chunk, other.index))
+          out.push_back(pos(c.keys[i]));
       }
     }
   }
@@ -190,8 +195,10 @@ std::vector<CellRef> CellStore::diff(const CellStore& a, const CellStore& b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.bands_.size() || j < b.bands_.size()) {
-    const bool take_a = j == b.bands_.size() || (i < a.bands_.size() && a.bands_[i].number <= b.bands_[j].number);
-    const bool take_b = i == a.bands_.size() || (j < b.bands_.size() && b.bands_[j].number <= a.bands_[i].number);
+    const bool take_a =
+        j == b.bands_.size() || (i < a.bands_.size() && a.bands_[i].number <= b.bands_[j].number);
+    const bool take_b =
+        i == a.bands_.size() || (j < b.bands_.size() && b.bands_[j].number <= a.bands_[i].number);
     const Band* band_a = take_a ? a.bands_[i].band.get() : nullptr;
     const Band* band_b = take_b ? b.bands_[j].band.get() : nullptr;
     const std::uint32_t number = take_a ? a.bands_[i].number : b.bands_[j].number;

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/json.h"
-#include "model/cellmap_json.h"
+#include "model/internal/cellmap_json.h"
 #include "model/record_codec.h"
 #include "model/store.h"
 

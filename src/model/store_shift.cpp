@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "model/cellmap_chunk.h"
+#include "model/internal/cellmap_chunk.h"
 #include "model/store.h"
 
 namespace tabloom::model {
@@ -71,8 +71,8 @@ bool CellStore::shift_bands_whole(std::uint32_t first_row, std::int64_t delta) {
 bool CellStore::shift_rows_rebuild(std::uint32_t first_row, std::int64_t delta) {
   if (delta < 0) {
     const std::uint32_t lo = static_cast<std::uint32_t>(std::max<std::int64_t>(0, first_row + delta));
-    if (lo < first_row && CellRange(CellCursor(this, lo, first_row - 1, 0, core::kLastCol)).begin() !=
-                              std::default_sentinel)
+    if (lo < first_row &&
+        CellRange(CellCursor(this, lo, first_row - 1, 0, core::kLastCol)).begin() != std::default_sentinel)
       return false;
   }
   struct Piece {
@@ -149,7 +149,8 @@ bool CellStore::shift_rows_rebuild(std::uint32_t first_row, std::int64_t delta) 
         if (target) flush_chunk();
         current = dest_row >> kBandShift;
         assert(bands_.empty() || bands_.back().number <= current);
-        if (bands_.empty() || bands_.back().number != current) bands_.push_back(BandSlot{current, Ref<Band>::make()});
+        if (bands_.empty() || bands_.back().number != current)
+          bands_.push_back(BandSlot{current, Ref<Band>::make()});
         target = bands_.back().band.mutate();
       } else if (b.size() > 0 && b.size() + (row_last - i) > kChunkCells) {
         flush_chunk();

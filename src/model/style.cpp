@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "model/internal/style_hash.h"
 #include "model/record_codec.h"
-#include "model/style_hash.h"
 
 namespace tabloom::model {
 

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "core/json.h"
-#include "model/feature_json.h"
+#include "model/internal/feature_json.h"
 #include "model/record_codec.h"
 #include "model/table.h"
 
@@ -35,13 +35,13 @@ constexpr auto kXmlSchema = rc::schema<X>(
     rc::field<&X::data_type, rc::Str>("data_type"), rc::field<&X::denormalized, rc::Bool>("denormalized"));
 
 using C = TableColumn;
-constexpr auto kColumnSchema = rc::schema<C>(
-    "struct TableColumn", rc::field<&C::name, rc::Str>("name"),
-    rc::field<&C::totals, rc::Enum<kTotalsNames, true>>("totals"),
-    rc::field<&C::totals_label, rc::Opt<rc::Str>>("totals_label", FieldKind::Optional),
-    rc::field<&C::formula, rc::Opt<rc::Str>>("formula", FieldKind::Optional),
-    rc::field<&C::unique_name, rc::Opt<rc::Str>>("unique_name", FieldKind::Default),
-    rc::field<&C::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default));
+constexpr auto kColumnSchema =
+    rc::schema<C>("struct TableColumn", rc::field<&C::name, rc::Str>("name"),
+                  rc::field<&C::totals, rc::Enum<kTotalsNames, true>>("totals"),
+                  rc::field<&C::totals_label, rc::Opt<rc::Str>>("totals_label", FieldKind::Optional),
+                  rc::field<&C::formula, rc::Opt<rc::Str>>("formula", FieldKind::Optional),
+                  rc::field<&C::unique_name, rc::Opt<rc::Str>>("unique_name", FieldKind::Default),
+                  rc::field<&C::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default));
 
 using T = Table;
 constexpr auto kTableSchema = rc::schema<T>(

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "numfmt/format_code_internal.h"
+#include "numfmt/internal/format_code_internal.h"
 
 namespace tabloom::numfmt::detail {
 
@@ -61,7 +61,9 @@ std::vector<FormatToken> build_date_time(std::vector<FormatToken> in) {
   std::vector<FormatToken> out;
   for (std::size_t i = 0; i < n; ++i) {
     const FormatToken& t = in[i];
-    const auto is_zero = [&](std::size_t k) { return k < n && in[k].kind == TokenKind::Digit && in[k].ch == U'0'; };
+    const auto is_zero = [&](std::size_t k) {
+      return k < n && in[k].kind == TokenKind::Digit && in[k].ch == U'0';
+    };
     if (t.kind == TokenKind::DecimalPoint && is_zero(i + 1)) {
       std::size_t j = i + 1;
       while (is_zero(j)) ++j;
@@ -99,9 +101,12 @@ std::vector<FormatToken> build_numeric(const std::vector<FormatToken>& in, Forma
     digit_follows[i] = next_is_digit;
     if (in[i].kind != TokenKind::Comma) next_is_digit = in[i].kind == TokenKind::Digit;
   }
-  const auto first_digit = std::find_if(in.begin(), in.end(), [](const FormatToken& t) { return is_kind(t, TokenKind::Digit); });
+  const auto first_digit =
+      std::find_if(in.begin(), in.end(), [](const FormatToken& t) { return is_kind(t, TokenKind::Digit); });
   const bool exponent_after_first_digit =
-      first_digit != in.end() && std::any_of(first_digit, in.end(), [](const FormatToken& t) { return is_kind(t, TokenKind::Exponent); });
+      first_digit != in.end() && std::any_of(first_digit, in.end(), [](const FormatToken& t) {
+        return is_kind(t, TokenKind::Exponent);
+      });
   std::optional<std::size_t> last_exponent;
   for (std::size_t i = 0; i < n; ++i) {
     if (in[i].kind == TokenKind::Exponent) last_exponent = i;
@@ -201,14 +206,15 @@ std::vector<FormatToken> build_numeric(const std::vector<FormatToken>& in, Forma
 FormatSection build_format_section(TokenizedSection ts) {
   FormatSection sec;
   const auto any = [&](TokenKind kind) {
-    return std::any_of(ts.tokens.begin(), ts.tokens.end(), [kind](const FormatToken& t) { return t.kind == kind; });
+    return std::any_of(ts.tokens.begin(), ts.tokens.end(),
+                       [kind](const FormatToken& t) { return t.kind == kind; });
   };
   const bool any_date = any(TokenKind::DatePart);
   const bool any_general = any(TokenKind::General);
   const bool any_text = any(TokenKind::TextPlaceholder);
   const bool any_digit = any(TokenKind::Digit);
-  sec.kind = any_date      ? SectionKind::DateTime
-             : any_general ? SectionKind::General
+  sec.kind = any_date                 ? SectionKind::DateTime
+             : any_general            ? SectionKind::General
              : any_text && !any_digit ? SectionKind::Text
                                       : SectionKind::Numeric;
   sec.has_text_placeholder = any_text;

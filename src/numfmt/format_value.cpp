@@ -5,10 +5,10 @@
 
 #include "core/typed_input.h"
 #include "core/unicode.h"
-#include "numfmt/decimal.h"
+#include "numfmt/internal/decimal.h"
+#include "numfmt/internal/number_format_data.h"
+#include "numfmt/internal/section_render.h"
 #include "numfmt/number_format.h"
-#include "numfmt/number_format_data.h"
-#include "numfmt/section_render.h"
 
 namespace tabloom::numfmt {
 
@@ -181,8 +181,8 @@ FormattedText render_text_section(const NumberFormat& format, std::string_view t
   return out;
 }
 
-void format_value_into(const core::Value& value, const NumberFormat& format, core::DateSystem ds, core::Region region,
-                       FormattedText& out) {
+void format_value_into(const core::Value& value, const NumberFormat& format, core::DateSystem ds,
+                       core::Region region, FormattedText& out) {
   const NumberFormat& used = format_for_region(format, region);
   const core::Value* v = &value;
   if (v->is_array()) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "numfmt/number_format_data.h"
+#include "numfmt/internal/number_format_data.h"
 
 namespace tabloom::numfmt {
 
@@ -18,7 +18,8 @@ constexpr std::size_t kMaxCachedCodeBytes = 256;
 constexpr std::size_t kCacheEntries = 64;
 
 std::size_t char_count(std::string_view s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::shared_ptr<const NumberFormat::Data> general_data(std::string_view code, bool unsupported) {
@@ -181,7 +182,8 @@ FormatCategory format_category(const NumberFormat& format) {
     case SectionKind::DateTime: {
       const bool has_date = std::any_of(s.tokens.begin(), s.tokens.end(), [](const FormatToken& t) {
         return t.kind == TokenKind::DatePart &&
-               (t.date.kind == DatePartKind::Year || t.date.kind == DatePartKind::Month || t.date.kind == DatePartKind::Day);
+               (t.date.kind == DatePartKind::Year || t.date.kind == DatePartKind::Month ||
+                t.date.kind == DatePartKind::Day);
       });
       return has_date ? FormatCategory::Date : FormatCategory::Time;
     }

@@ -18,7 +18,7 @@
 #include "core/date_system.h"
 #include "core/region.h"
 #include "core/value.h"
-#include "numfmt/format_code.h"
+#include "numfmt/internal/format_code.h"
 
 namespace tabloom::numfmt {
 
@@ -110,8 +110,8 @@ FormattedText render_text_section(const NumberFormat& format, std::string_view t
 
 FormattedText format_value(const core::Value& value, const NumberFormat& format, core::DateSystem ds,
                            core::Region region);
-void format_value_into(const core::Value& value, const NumberFormat& format, core::DateSystem ds, core::Region region,
-                       FormattedText& out);
+void format_value_into(const core::Value& value, const NumberFormat& format, core::DateSystem ds,
+                       core::Region region, FormattedText& out);
 FormattedText format_value_plain(const core::Value& value, const NumberFormat& format, core::DateSystem ds);
 
 // The TEXT worksheet function: always the en-US region.

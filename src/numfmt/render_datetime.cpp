@@ -9,8 +9,9 @@
 
 #include "core/date.h"
 #include "core/region.h"
-#include "numfmt/inline_buffer.h"
-#include "numfmt/section_render.h"
+#include "core/unicode.h"
+#include "numfmt/internal/inline_buffer.h"
+#include "numfmt/internal/section_render.h"
 
 namespace tabloom::numfmt {
 
@@ -18,15 +19,26 @@ namespace {
 
 constexpr std::int64_t kMillisPerDay = 86'400'000;
 
-constexpr std::string_view kEnglishMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                               "July",    "August",   "September", "October", "November", "December"};
+constexpr std::string_view kEnglishMonths[] = {"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
 constexpr std::string_view kEnglishDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
 // Compound names are joined by U+00A0 NO-BREAK SPACE.
-constexpr std::string_view kHijriMonths[] = {
-    "محرم",  "صفر",  "ربيع\u00A0الأول", "ربيع\u00A0الثاني", "جمادى\u00A0الأولى", "جمادى\u00A0الآخرة",
-    "رجب",   "شعبان", "رمضان",          "شوال",            "ذو\u00A0القعدة",    "ذو\u00A0الحجة"};
-constexpr std::string_view kArabicDays[] = {"الأحد", "الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت"};
+constexpr std::string_view kHijriMonths[] = {"محرم",
+                                             "صفر",
+                                             "ربيع\u00A0الأول",
+                                             "ربيع\u00A0الثاني",
+                                             "جمادى\u00A0الأولى",
+                                             "جمادى\u00A0الآخرة",
+                                             "رجب",
+                                             "شعبان",
+                                             "رمضان",
+                                             "شوال",
+                                             "ذو\u00A0القعدة",
+                                             "ذو\u00A0الحجة"};
+constexpr std::string_view kArabicDays[] = {"الأحد",  "الإثنين", "الثلاثاء", "الأربعاء",
+                                            "الخميس", "الجمعة",  "السبت"};
 
 void append_padded(std::string& out, std::uint64_t value, std::uint32_t count) {
   char buf[24];
@@ -52,20 +64,6 @@ void append_year(std::string& out, std::int64_t year, std::uint32_t count) {
   append_padded(out, static_cast<std::uint64_t>(year), 4);
 }
 
-// The first `n` characters (code points) of a UTF-8 text.
-std::string_view first_chars(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  std::size_t seen = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
-
 bool is_kind(const FormatToken& t, DatePartKind kind) {
   return t.kind == TokenKind::DatePart && t.date.kind == kind;
 }
@@ -76,7 +74,8 @@ bool is_slash(const FormatToken& t) { return t.kind == TokenKind::Literal && t.t
 // reordered: only numeric fields (counts 1 and 2) take the region's order.
 bool is_numeric_short_date(const std::vector<FormatToken>& t) {
   return t.size() == 5 && is_kind(t[0], DatePartKind::Month) && t[0].date.count <= 2 && is_slash(t[1]) &&
-         is_kind(t[2], DatePartKind::Day) && t[2].date.count <= 2 && is_slash(t[3]) && is_kind(t[4], DatePartKind::Year);
+         is_kind(t[2], DatePartKind::Day) && t[2].date.count <= 2 && is_slash(t[3]) &&
+         is_kind(t[4], DatePartKind::Year);
 }
 
 }  // namespace
@@ -183,8 +182,9 @@ bool render_date_time(const FormatSection& section, double x, core::DateSystem d
 
   const double whole = std::floor(x);
   std::int64_t day = static_cast<std::int64_t>(whole);
-  std::int64_t ms =
-      static_cast<std::int64_t>(std::round((x - whole) * static_cast<double>(kMillisPerDay) / static_cast<double>(unit))) * unit;
+  std::int64_t ms = static_cast<std::int64_t>(std::round((x - whole) * static_cast<double>(kMillisPerDay) /
+                                                         static_cast<double>(unit))) *
+                    unit;
   if (ms > kMillisPerDay - 1) {
     ms -= kMillisPerDay;
     day += 1;
@@ -217,8 +217,9 @@ bool render_date_time(const FormatSection& section, double x, core::DateSystem d
     mday = static_cast<std::uint32_t>(greg->day);
   }
   const std::uint32_t weekday = greg ? static_cast<std::uint32_t>(greg->weekday) % 7 : 0;
-  const std::string_view month_name =
-      month >= 1 && month <= 12 ? (hijri ? kHijriMonths[month - 1] : kEnglishMonths[month - 1]) : std::string_view();
+  const std::string_view month_name = month >= 1 && month <= 12
+                                          ? (hijri ? kHijriMonths[month - 1] : kEnglishMonths[month - 1])
+                                          : std::string_view();
   const std::string_view day_name = hijri ? kArabicDays[weekday] : kEnglishDays[weekday];
 
   const std::int64_t hour = ms / 3'600'000;
@@ -256,14 +257,14 @@ bool render_date_time(const FormatSection& section, double x, core::DateSystem d
         } else if (hijri || count == 4 || count >= 6) {
           out.text.append(month_name);
         } else {
-          out.text.append(first_chars(month_name, count == 3 ? 3 : 1));
+          out.text.append(core::utf8_prefix(month_name, count == 3 ? 3 : 1));
         }
         break;
       case DatePartKind::Day:
         if (count <= 2) {
           append_padded(out.text, mday, count);
         } else if (count == 3 && !hijri) {
-          out.text.append(first_chars(day_name, 3));
+          out.text.append(core::utf8_prefix(day_name, 3));
         } else {
           out.text.append(day_name);
         }
@@ -285,7 +286,8 @@ bool render_date_time(const FormatSection& section, double x, core::DateSystem d
         break;
       case DatePartKind::SubSecond: {
         out.text.append(encode_utf8(core::decimal_separator(region)).view());
-        const char digits[3] = {static_cast<char>('0' + milli / 100), static_cast<char>('0' + milli / 10 % 10),
+        const char digits[3] = {static_cast<char>('0' + milli / 100),
+                                static_cast<char>('0' + milli / 10 % 10),
                                 static_cast<char>('0' + milli % 10)};
         out.text.append(digits, std::min<std::uint32_t>(count, 3));
         if (count > 3) out.text.append(count - 3, '0');

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "core/region.h"
-#include "numfmt/decimal.h"
-#include "numfmt/section_render.h"
+#include "numfmt/internal/decimal.h"
+#include "numfmt/internal/section_render.h"
 
 namespace tabloom::numfmt {
 
@@ -66,7 +66,8 @@ void render_text(const FormatSection& section, std::string_view text, SectionTex
   }
 }
 
-bool render_text_limited(const FormatSection& section, std::string_view text, std::size_t limit, SectionText& out) {
+bool render_text_limited(const FormatSection& section, std::string_view text, std::size_t limit,
+                         SectionText& out) {
   out.reset();
   std::size_t count = 0;
   for (const FormatToken& t : section.tokens) {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "numfmt/decimal.h"
-#include "numfmt/inline_buffer.h"
-#include "numfmt/section_render.h"
+#include "numfmt/internal/decimal.h"
+#include "numfmt/internal/inline_buffer.h"
+#include "numfmt/internal/section_render.h"
 
 namespace tabloom::numfmt {
 
@@ -56,7 +56,8 @@ struct Grouping {
   std::int32_t later;
 };
 
-void digit_positions(const std::vector<FormatToken>& tokens, std::size_t start, std::size_t end, Positions& out) {
+void digit_positions(const std::vector<FormatToken>& tokens, std::size_t start, std::size_t end,
+                     Positions& out) {
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind == TokenKind::Digit) out.push_back(static_cast<std::uint32_t>(i));
   }
@@ -122,11 +123,12 @@ void place_fraction_digits(Work& w, const Positions& positions, std::string_view
 }
 
 template <std::size_t N>
-void append_grouped(InlineText<N>& out, std::string_view digits, std::string_view separator, std::int32_t first,
-                    std::int32_t later) {
+void append_grouped(InlineText<N>& out, std::string_view digits, std::string_view separator,
+                    std::int32_t first, std::int32_t later) {
   const std::size_t length = digits.size();
   for (std::size_t i = 0; i < length; ++i) {
-    if (i > 0 && is_group_boundary(static_cast<std::int64_t>(length - i), first, later)) out.append(separator);
+    if (i > 0 && is_group_boundary(static_cast<std::int64_t>(length - i), first, later))
+      out.append(separator);
     out.push_back(digits[i]);
   }
 }
@@ -139,7 +141,8 @@ void append_u64(InlineText<32>& out, std::uint64_t v) {
 }
 
 std::size_t count_chars(std::string_view s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // Replaces tokens [from, to) by spaces (one per character) when `spaces`, else by nothing.
@@ -168,7 +171,8 @@ void blank_tokens(Work& w, std::size_t from, std::size_t to, bool spaces) {
 }
 
 bool any_placeholder(const Work& w, const Positions& positions, char32_t placeholder) {
-  return std::any_of(positions.begin(), positions.end(), [&](std::uint32_t p) { return w.tokens[p].ch == placeholder; });
+  return std::any_of(positions.begin(), positions.end(),
+                     [&](std::uint32_t p) { return w.tokens[p].ch == placeholder; });
 }
 
 std::uint64_t round_to_u64(double v) {
@@ -182,7 +186,8 @@ std::uint64_t parse_denominator(std::string_view digits) {
   std::uint64_t v = 0;
   for (char c : digits) {
     const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::numeric_limits<std::uint64_t>::max();
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+      return std::numeric_limits<std::uint64_t>::max();
     v = v * 10 + d;
   }
   return v;
@@ -191,7 +196,8 @@ std::uint64_t parse_denominator(std::string_view digits) {
 void render_fraction_section(const FormatSection& sec, double x, Work& w) {
   const auto& tokens = sec.tokens;
   const std::size_t n = tokens.size();
-  const auto slash_it = std::find_if(tokens.begin(), tokens.end(), [](const FormatToken& t) { return t.kind == TokenKind::Slash; });
+  const auto slash_it = std::find_if(tokens.begin(), tokens.end(),
+                                     [](const FormatToken& t) { return t.kind == TokenKind::Slash; });
   if (slash_it == tokens.end()) return;
   const std::size_t s = static_cast<std::size_t>(slash_it - tokens.begin());
   std::size_t ns = s;
@@ -415,7 +421,8 @@ void render_numeric_section(const FormatSection& sec, double x, core::Region reg
     } else {
       const DecimalDigits d = to_decimal_digits(x);
       const std::int64_t e = d.exponent;
-      const std::int64_t r = e - g * static_cast<std::int64_t>(std::floor(static_cast<double>(e) / static_cast<double>(g)));
+      const std::int64_t r =
+          e - g * static_cast<std::int64_t>(std::floor(static_cast<double>(e) / static_cast<double>(g)));
       shown = e - r;
       fixed_point_digits_to(d, static_cast<std::int32_t>(r), fraction_count, integer, fraction);
       if (static_cast<std::int64_t>(integer.size()) > g) {

@@ -8,10 +8,10 @@
 
 #include "core/unicode.h"
 #include "model/pivot_table.h"
-#include "pivot/pivot_axes.h"
+#include "pivot/internal/pivot_axes.h"
+#include "pivot/internal/pivot_values.h"
 #include "pivot/pivot_calc.h"
 #include "pivot/pivot_source.h"
-#include "pivot/pivot_values.h"
 
 namespace tabloom::pivot {
 
@@ -301,7 +301,8 @@ std::vector<model::ReportField> report_fields(std::span<const AxisField> fields,
     f.name = fields[i].field.source_col;
     for (const PivotItem& item : registries[i].items())
       // The empty item keeps an empty value, so that it stays apart from a text "(blank)".
-      f.items.push_back(model::ReportItem{item.kind == PivotItemKind::Blank ? Value() : item.value, item.label});
+      f.items.push_back(
+          model::ReportItem{item.kind == PivotItemKind::Blank ? Value() : item.value, item.label});
     out.push_back(std::move(f));
   }
   return out;

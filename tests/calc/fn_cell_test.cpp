@@ -1,7 +1,7 @@
 // CELL beyond the cases of cases/fn_cell.txt: the short format codes, the
 // section splitting and normalising behind them, the active cell of the
 // active sheet, file names and the defaults for a missing sheet.
-#include "calc/fn_cell.h"
+#include "calc/internal/fn_cell.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/special.h"
+#include "calc/internal/special.h"
 #include "calc_test_util.h"
 #include "core/date.h"
 #include "model/style.h"

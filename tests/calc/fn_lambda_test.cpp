@@ -2,12 +2,13 @@
 // long and deep LET chains, the evaluation budgets, bindings kept intact
 // across failures, function-name arguments, captures and the release of long
 // lambda chains.
+#include "calc/internal/fn_lambda.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "calc/fn_lambda.h"
-#include "calc/special.h"
+#include "calc/internal/special.h"
 #include "calc_test_util.h"
 #include "case_workbooks.h"
 
@@ -63,10 +64,12 @@ TEST_F(LambdaTest, LambdaCallBudgetAndContextStepsGiveCalc) {
                                   [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 3; });
   EXPECT_EQ(show(limited), "{1,2,3,#CALC!,#CALC!}");
   // A tail chain is charged per body evaluation too.
-  EXPECT_EQ(show(eval_with(wb_, "COUNTDOWN(10)", [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 10; })),
-            "#CALC!");
-  EXPECT_EQ(show(eval_with(wb_, "COUNTDOWN(10)", [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 11; })),
-            "0");
+  EXPECT_EQ(
+      show(eval_with(wb_, "COUNTDOWN(10)", [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 10; })),
+      "#CALC!");
+  EXPECT_EQ(
+      show(eval_with(wb_, "COUNTDOWN(10)", [](RecalcContext&, Evaluator& ev) { ev.lambda_calls_left = 11; })),
+      "0");
   EXPECT_EQ(show(eval_with(wb_, "MAP({1,2,3}, LAMBDA(v, v))",
                            [](RecalcContext& ctx, Evaluator&) { ctx.run.lambda_budget = 2; })),
             "{1,2,#CALC!}");
@@ -101,8 +104,9 @@ TEST_F(LambdaTest, CallerBindingsSurviveEveryOutcome) {
   RecalcContext context(wb_, state, 45000.0);
   Evaluator ev(context, 0, 0, 0);
   ev.bindings.push_back(Binding{"outer", Value::number(5)});
-  for (const char* text : {"LET(x, 1, X, 2, x)", "LET(a, 1, b, 1/0, c)", "LAMBDA(x, y, x)(1)", "LAMBDA(x, 1/0)(1)",
-                           "COUNTDOWN(6000)", "MAP({1,2}, LAMBDA(v, v))", "LET(a, 2, LAMBDA(x, x + a)(1))"}) {
+  for (const char* text :
+       {"LET(x, 1, X, 2, x)", "LET(a, 1, b, 1/0, c)", "LAMBDA(x, y, x)(1)", "LAMBDA(x, 1/0)(1)",
+        "COUNTDOWN(6000)", "MAP({1,2}, LAMBDA(v, v))", "LET(a, 2, LAMBDA(x, x + a)(1))"}) {
     auto parsed = formula::parse_formula(text);
     ASSERT_TRUE(parsed.ok()) << text;
     ev.evaluate(parsed.value());
@@ -131,7 +135,9 @@ TEST_F(LambdaTest, FunctionNameArguments) {
   std::uint64_t state = kOneOffRandomState;
   RecalcContext context(wb_, state, 45000.0);
   Evaluator ev(context, 0, 0, 0);
-  auto resolve = [&](const char* text) { return resolve_function_name_arg(ev, formula::parse_formula(text).value()); };
+  auto resolve = [&](const char* text) {
+    return resolve_function_name_arg(ev, formula::parse_formula(text).value());
+  };
   EXPECT_EQ(resolve("sum"), std::optional<std::string>("SUM"));
   EXPECT_EQ(resolve("Len"), std::optional<std::string>("LEN"));
   EXPECT_EQ(resolve("NOSUCH"), std::nullopt);
@@ -178,7 +184,8 @@ TEST_F(LambdaTest, LambdasCaptureOnlyTheBindingsTheyCanSee) {
   Evaluator large(context, 0, 0, 0);
   for (int i = 0; i < 20; ++i) large.bindings.push_back(Binding{"v" + std::to_string(i), Value::number(i)});
   large.bindings.push_back(Binding{"\xC3\x84pfel", Value::number(1)});
-  for (int i = 0; i < 20; ++i) large.bindings.push_back(Binding{"V" + std::to_string(i), Value::number(100 + i)});
+  for (int i = 0; i < 20; ++i)
+    large.bindings.push_back(Binding{"V" + std::to_string(i), Value::number(100 + i)});
   large.bindings.push_back(Binding{"\xC3\xA4PFEL", Value::number(1000)});
   LambdaRef g = make(large, "LAMBDA(x, x + v3 + \xC3\x84PFEL)");
   ASSERT_NE(g, nullptr);

@@ -1,7 +1,7 @@
 // GETPIVOTDATA over a PivotTable rendered in the test: locating the table,
 // queries with and without pairs, arrays of queries, a report that is not
 // current, and the argument, per-element and size failures.
-#include "calc/fn_pivot.h"
+#include "calc/internal/fn_pivot.h"
 
 #include <gtest/gtest.h>
 

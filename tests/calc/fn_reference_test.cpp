@@ -1,13 +1,14 @@
 // INDEX, OFFSET and INDIRECT as formula -> reference or value tables (their
 // results used as ranges and values are cases in cases/fn_reference.txt),
 // the R1C1 reference-text reader and the whole-line clipping.
+#include "calc/internal/fn_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "calc/fn_reference.h"
-#include "calc/special.h"
+#include "calc/internal/special.h"
 #include "calc_test_util.h"
 #include "case_workbooks.h"
 #include "model/table.h"
@@ -161,7 +162,8 @@ TEST_F(ReferenceFunctionsTest, IndexBroadcastTestsTheArrayCellBudget) {
   auto parsed = formula::parse_formula("=INDEX(A1:C3,{1;2},{1,3})");
   ASSERT_TRUE(parsed.ok());
   // The two literals charge 4 cells; the 2x2 result needs 4 more.
-  for (const auto& [budget, expected] : {std::pair<std::uint64_t, const char*>{8, "{1,3;4,6}"}, {7, "#CALC!"}}) {
+  for (const auto& [budget, expected] :
+       {std::pair<std::uint64_t, const char*>{8, "{1,3;4,6}"}, {7, "#CALC!"}}) {
     std::uint64_t state = kOneOffRandomState;
     RecalcContext context(wb, state, 45000.0);
     Evaluator ev(context, 0, 99, 25);

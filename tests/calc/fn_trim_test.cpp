@@ -1,8 +1,9 @@
 // TRIMRANGE and the trim-range operators over references and arrays, the
 // mode arguments, and the bounds of the non-blank values.
+#include "calc/internal/fn_trim.h"
+
 #include <gtest/gtest.h>
 
-#include "calc/fn_trim.h"
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
@@ -93,13 +94,8 @@ TEST_F(TrimRangeTest, TrimOperators) {
   for (const char* a1 : {"A5", "A6", "A7", "A8", "A9"}) put(wb, 0, a1, num(1));
   put(wb, 0, "C6", num(1));
   const TrimCase cases[] = {
-      {"=A1.:A100", "A5:A100"},
-      {"=A1:.A100", "A1:A9"},
-      {"=A1.:.A100", "A5:A9"},
-      {"=A:.A", "A1:A9"},
-      {"=A.:.A", "A5:A9"},
-      {"=A1.:.D100", "A5:C9"},
-      {"=B1.:.B100", "#REF!"},
+      {"=A1.:A100", "A5:A100"}, {"=A1:.A100", "A1:A9"},  {"=A1.:.A100", "A5:A9"}, {"=A:.A", "A1:A9"},
+      {"=A.:.A", "A5:A9"},      {"=A1.:.D100", "A5:C9"}, {"=B1.:.B100", "#REF!"},
   };
   for (const TrimCase& c : cases) EXPECT_EQ(evaluate_full(wb, c.formula), c.expected) << c.formula;
   EXPECT_EQ(eval_at(wb, "=SUM(A.:.A)"), num(5));
@@ -190,8 +186,8 @@ TEST_F(TrimRangeTest, ArraysSpilledInThisRecalculationAreSeen) {
   std::uint64_t state = kOneOffRandomState;
   RecalcContext context(wb, state, 45000.0);
   const CellKey anchor{0, 1, 1};
-  context.run.spills[anchor] = arr({{num(1), num(2)}, {num(3), num(4)}, {num(5), num(6)}, {num(7), num(8)},
-                                    {num(9), num(10)}});
+  context.run.spills[anchor] =
+      arr({{num(1), num(2)}, {num(3), num(4)}, {num(5), num(6)}, {num(7), num(8)}, {num(9), num(10)}});
   context.run.new_spills.insert_array(anchor, 5, 2);
   Evaluator ev(context, 0, 99, 25);
   auto parsed = formula::parse_formula("=TRIMRANGE(B:C)");

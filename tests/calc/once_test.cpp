@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/dispatch.h"
-#include "calc/eval_context.h"
+#include "calc/internal/eval_context.h"
 #include "calc_test_util.h"
 
 namespace tabloom::calc {
@@ -113,15 +113,16 @@ TEST_F(CalcTest, ComputedCriteriaFollowTheRecord) {
       {"=Amount>100", false, num(2)},
       {"=AND_NOT_A_FUNCTION(B7)", false, num(0)},
       {"=C7", false, num(2)},
-      {"=A7", false, num(0)},              // a text does not match
-      {"=1/0", false, num(0)},             // an error does not match
-      {"=B7:B10>100", false, num(2)},      // first element of the moved range
-      {"=B7:B10>100", true, num(0)},       // legacy: implicit intersection finds no cell
-      {"=B$7>100", false, num(0)},         // absolute rows do not move
+      {"=A7", false, num(0)},          // a text does not match
+      {"=1/0", false, num(0)},         // an error does not match
+      {"=B7:B10>100", false, num(2)},  // first element of the moved range
+      {"=B7:B10>100", true, num(0)},   // legacy: implicit intersection finds no cell
+      {"=B$7>100", false, num(0)},     // absolute rows do not move
   };
   for (const Row& r : rows) {
     const model::Workbook wb = criteria_workbook(r.criterion, r.legacy);
-    EXPECT_EQ(eval_at(wb, "=DCRIT(A6:C9,1,E1:E2)"), r.expected) << r.criterion << (r.legacy ? " (legacy)" : "");
+    EXPECT_EQ(eval_at(wb, "=DCRIT(A6:C9,1,E1:E2)"), r.expected)
+        << r.criterion << (r.legacy ? " (legacy)" : "");
   }
   // No hint, or a criteria cell without formula: no answer.
   const model::Workbook wb = criteria_workbook("=B7>100", false);

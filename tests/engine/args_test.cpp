@@ -1,12 +1,12 @@
 // Shared command routines: typed parameters, sheet, range and cell targets,
 // and anchor modes.
-#include "engine/args.h"
+#include "engine/internal/args.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "model/sheet.h"
 #include "engine_test_util.h"
+#include "model/sheet.h"
 
 namespace tabloom::engine {
 namespace args_test {
@@ -36,7 +36,8 @@ class ArgsTest : public ::testing::Test {
 };
 
 TEST_F(ArgsTest, TypedParameters) {
-  const JsonValue p = parse(R"({"s": "x", "b": true, "i": 3, "f": 2.5, "e": 3e0, "big": 1000000000000, "neg": -1})");
+  const JsonValue p =
+      parse(R"({"s": "x", "b": true, "i": 3, "f": 2.5, "e": 3e0, "big": 1000000000000, "neg": -1})");
   EXPECT_EQ(arg_str(p, "s"), "x");
   EXPECT_EQ(arg_str(p, "b"), std::nullopt);
   EXPECT_EQ(arg_bool(p, "b"), true);
@@ -52,8 +53,10 @@ TEST_F(ArgsTest, TypedParameters) {
 }
 
 TEST_F(ArgsTest, SheetPrefixes) {
-  EXPECT_EQ(split_sheet_prefix("'Q1 ''24'!A1:B2"), std::make_pair(std::optional<std::string>("Q1 '24"), std::string("A1:B2")));
-  EXPECT_EQ(split_sheet_prefix("Data!C3"), std::make_pair(std::optional<std::string>("Data"), std::string("C3")));
+  EXPECT_EQ(split_sheet_prefix("'Q1 ''24'!A1:B2"),
+            std::make_pair(std::optional<std::string>("Q1 '24"), std::string("A1:B2")));
+  EXPECT_EQ(split_sheet_prefix("Data!C3"),
+            std::make_pair(std::optional<std::string>("Data"), std::string("C3")));
   EXPECT_EQ(split_sheet_prefix("C3"), std::make_pair(std::optional<std::string>(), std::string("C3")));
 }
 
@@ -106,9 +109,11 @@ TEST_F(ArgsTest, ResolveCell) {
   EXPECT_EQ(resolve_cell(engine, parse(R"({"at": "B0"})"), "at", 0).error().text(),
             "invalid parameters for `cell`: invalid cell reference `B0` for `at`");
   EXPECT_EQ(resolve_cell(engine, parse(R"({"at": "Data!B7"})"), "at", 0).error().text(),
-            "invalid parameters for `cell`: `Data!B7` for `at` names a sheet other than the one this command works on");
+            "invalid parameters for `cell`: `Data!B7` for `at` names a sheet other than the one this command "
+            "works on");
   EXPECT_FALSE(resolve_cell(engine, parse(R"({"at": "Gone!B7"})"), "at", 0).ok());
-  EXPECT_EQ(resolve_cell_on_active_sheet(engine, parse(R"({"cell": "C2"})"), "cell").value(), (CellRef{1, 2}));
+  EXPECT_EQ(resolve_cell_on_active_sheet(engine, parse(R"({"cell": "C2"})"), "cell").value(),
+            (CellRef{1, 2}));
 }
 
 TEST_F(ArgsTest, WorkbookHelpers) {
@@ -129,10 +134,14 @@ TEST_F(ArgsTest, AnchorModes) {
     std::optional<model::AnchorMode> mode;
   };
   const Case cases[] = {
-      {"Move and size", model::AnchorMode::MoveAndSize}, {"move-and-size", model::AnchorMode::MoveAndSize},
-      {"twoCell", model::AnchorMode::MoveAndSize},       {"One Cell", model::AnchorMode::MoveOnly},
-      {"Move but don't size", model::AnchorMode::MoveOnly}, {"Don't move or size", model::AnchorMode::Absolute},
-      {"none", model::AnchorMode::Absolute},             {"sideways", std::nullopt},
+      {"Move and size", model::AnchorMode::MoveAndSize},
+      {"move-and-size", model::AnchorMode::MoveAndSize},
+      {"twoCell", model::AnchorMode::MoveAndSize},
+      {"One Cell", model::AnchorMode::MoveOnly},
+      {"Move but don't size", model::AnchorMode::MoveOnly},
+      {"Don't move or size", model::AnchorMode::Absolute},
+      {"none", model::AnchorMode::Absolute},
+      {"sideways", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_anchor_mode(c.text), c.mode) << c.text;
   EXPECT_EQ(arg_anchor_mode(parse(R"({"anchorMode": "absolute"})")), model::AnchorMode::Absolute);

@@ -2,8 +2,6 @@
 // test, implied formats, the text format, empty and literal input, wrap
 // text, JSON inputs, numberFormat, array entry, argument counts, in-cell
 // sparklines, the protection pre-check and what a failure leaves behind.
-#include "engine/edit/cell_input.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,14 +9,15 @@
 
 #include "core/json.h"
 #include "core/typed_input.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine_test_util.h"
 #include "formula/parser.h"
 #include "functions/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace cell_entry_test {
@@ -30,8 +29,6 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
-
-
 
 // A one-key JSON object {"input": text} without escaping worries.
 JsonValue input_params(std::string_view cell, std::string_view input) {
@@ -71,7 +68,9 @@ class CellEntryTest : public ::testing::Test {
     CommandResult<JsonValue> r = run("cell.set", input_params(cell, input));
     return r.ok() ? std::string() : r.error().text();
   }
-  std::optional<model::CellView> cell(std::string_view a1, std::uint64_t s = 0) { return sheet(s).cell(at(a1)); }
+  std::optional<model::CellView> cell(std::string_view a1, std::uint64_t s = 0) {
+    return sheet(s).cell(at(a1));
+  }
   std::string formula_text(std::string_view a1) {
     std::optional<model::CellView> c = cell(a1);
     return c && c->has_formula() ? c->formula()->text : "<no formula>";
@@ -200,7 +199,8 @@ TEST_F(CellEntryTest, TypedValuesTakeTheirImpliedFormatOnlyOnGeneralCells) {
   });
   int row = 1;
   for (std::string_view input : {"5%", "1/2/2024", "$1,234.50"}) {
-    const core::ParsedInput expected = core::parse_typed_input(input, core::DateSystem::D1900, core::Region::EnUS);
+    const core::ParsedInput expected =
+        core::parse_typed_input(input, core::DateSystem::D1900, core::Region::EnUS);
     ASSERT_TRUE(expected.number_format) << input;
     const std::string a = "A" + std::to_string(row), b = "B" + std::to_string(row);
     ++row;
@@ -314,7 +314,8 @@ TEST_F(CellEntryTest, NumberFormatAppliesOnlyToPlainNumbers) {
   ASSERT_TRUE(run("cell.set", js(R"j({"cell":"A2","input":"x","numberFormat":7})j")).ok());
 
   const std::string numeric = "invalid parameters for `cell.set`: numberFormat requires a numeric constant";
-  const std::string too_long = "invalid parameters for `cell.set`: number format exceeds the 255-character limit";
+  const std::string too_long =
+      "invalid parameters for `cell.set`: number format exceeds the 255-character limit";
   const std::string long_ascii(256, '0');
   std::string long_wide;  // 255 characters, 510 bytes
   for (int i = 0; i < 255; ++i) long_wide += "\xC3\xA9";
@@ -323,12 +324,8 @@ TEST_F(CellEntryTest, NumberFormatAppliesOnlyToPlainNumbers) {
     std::string format;
     std::string error;
   } cases[] = {
-      {"abc", "0.0", numeric},
-      {"=1", "0.0", numeric},
-      {"TRUE", "0.0", numeric},
-      {"abc", long_ascii, too_long},
-      {"5", long_ascii, too_long},
-      {"5", long_wide, ""},
+      {"abc", "0.0", numeric},       {"=1", "0.0", numeric},      {"TRUE", "0.0", numeric},
+      {"abc", long_ascii, too_long}, {"5", long_ascii, too_long}, {"5", long_wide, ""},
   };
   for (const auto& c : cases) {
     const WorkbookRef before = doc().workbook;
@@ -353,8 +350,8 @@ TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAreaFromItsTopLeftCell) {
     kept = style_with(w, "0.0", true);
     model::Cell c2 = model::Cell::from_value(Value::number(5));
     c2.style = kept;
-    s.set_cell(1, 2, c2);                                            // C2
-    s.set_cell(2, 1, model::Cell::from_value(Value::text("old")));  // B3
+    s.set_cell(1, 2, c2);                                                                 // C2
+    s.set_cell(2, 1, model::Cell::from_value(Value::text("old")));                        // B3
     s.set_cell(0, 4, model::Cell::with_formula(model::SavedFormula::from_text("C2*2")));  // E1
   });
   doc().selection = Selection::from_range(rng("B2:C3"));
@@ -474,7 +471,8 @@ TEST_F(CellEntryTest, SparklineFormulasKeepTheirInCellRecord) {
   EXPECT_EQ(line.color, model::Color::theme(4, 0));
   EXPECT_FALSE(line.markers);
 
-  ASSERT_EQ(type("B1", "=SPARKLINE(A1:A10,{\"charttype\",\"column\";\"COLOR\",\"#FF0000\";\"markers\",TRUE})"), "");
+  ASSERT_EQ(
+      type("B1", "=SPARKLINE(A1:A10,{\"charttype\",\"column\";\"COLOR\",\"#FF0000\";\"markers\",TRUE})"), "");
   ASSERT_EQ(sheet().sparklines.size(), 1u);
   EXPECT_EQ(sheet().sparklines[0].kind, model::SparklineKind::Column);
   EXPECT_EQ(sheet().sparklines[0].color, model::Color::rgb(255, 0, 0));
@@ -488,9 +486,9 @@ TEST_F(CellEntryTest, SparklineFormulasKeepTheirInCellRecord) {
 
   std::string long_source = "=SPARKLINE(A1";
   while (long_source.size() < 1100) long_source += "+A1";
-  for (const std::string& none : {std::string("=SPARKLINE(A1:A3,{\"charttype\",\"bar\"},1)"),
-                                  std::string("=SPARKLINE(A1:A3,\"column\")"), long_source + ")",
-                                  std::string("=1+SPARKLINE(A1:A3)")}) {
+  for (const std::string& none :
+       {std::string("=SPARKLINE(A1:A3,{\"charttype\",\"bar\"},1)"),
+        std::string("=SPARKLINE(A1:A3,\"column\")"), long_source + ")", std::string("=1+SPARKLINE(A1:A3)")}) {
     ASSERT_EQ(type("C1", none), "") << none;
     EXPECT_TRUE(sheet().sparklines.empty()) << none;
   }

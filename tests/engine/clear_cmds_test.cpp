@@ -11,7 +11,7 @@
 
 #include "../support/show_value.h"
 #include "core/json.h"
-#include "engine/edit/clear_cells.h"
+#include "engine/edit/internal/clear_cells.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"

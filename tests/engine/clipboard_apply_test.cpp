@@ -12,7 +12,7 @@
 
 #include "core/json.h"
 #include "core/value.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine_test_util.h"
 #include "formula/parser.h"
@@ -30,9 +30,9 @@ using core::Value;
 using core::json::JsonValue;
 using io::ClipCell;
 using io::ClipRows;
-using io::TextGrid;
 using io::encode_base64;
 using io::kMaxExternalTextBytes;
+using io::TextGrid;
 
 ClipCell clip_with_number(std::string text, double number, bool from_sheets = false) {
   ClipCell clip;

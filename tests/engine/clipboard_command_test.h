@@ -12,7 +12,7 @@
 
 #include "../support/show_value.h"
 #include "core/json.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine_test_util.h"
@@ -49,7 +49,9 @@ class ClipboardCommandTest : public ::testing::Test {
     p.set_ordered("input", std::string(input));
     ASSERT_TRUE(runj("cell.set", p).ok()) << cell;
   }
-  void select(std::string_view range) { ok("selection.set", R"({"range": ")" + std::string(range) + R"("})"); }
+  void select(std::string_view range) {
+    ok("selection.set", R"({"range": ")" + std::string(range) + R"("})");
+  }
   void add_sheet(std::string name, std::size_t index) {
     EditResult r = run_edit(engine, [&](EditContext& ctx) -> EditResult {
       ctx.workbook.sheets.insert(ctx.workbook.sheets.begin() + static_cast<std::ptrdiff_t>(index),

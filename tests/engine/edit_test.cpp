@@ -1,14 +1,14 @@
 // The edit transaction: nothing of a failed edit survives, protected cells
 // and edit ranges, parts of arrays, the stored active cell, recalculation
 // of the working copy and the timing lines.
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "engine/engine.h"
-#include "model/sheet.h"
 #include "engine_test_util.h"
+#include "model/sheet.h"
 
 namespace tabloom::engine {
 namespace edit_test {
@@ -20,7 +20,6 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
-
 
 class EditTest : public ::testing::Test {
  protected:
@@ -65,7 +64,8 @@ TEST_F(EditTest, AFailedClosureLeavesTheDocumentUntouched) {
   EXPECT_TRUE(before->sheet(0)->cells.is_empty());
 
   Engine none;
-  EXPECT_EQ(run_edit(none, [](EditContext&) -> EditResult { return JsonValue(); }).error().text(), "no workbook open");
+  EXPECT_EQ(run_edit(none, [](EditContext&) -> EditResult { return JsonValue(); }).error().text(),
+            "no workbook open");
 }
 
 TEST_F(EditTest, SuccessInstallsRecalculatesAndStoresTheActiveCell) {
@@ -109,11 +109,13 @@ TEST_F(EditTest, ProtectedCellsAndEditRanges) {
     s->edit_ranges.push_back(guarded);
     s->set_cell(0, 5, model::Cell::from_value(Value::number(1)));  // F1, locked
   });
-  EXPECT_EQ(refusal("A1", Value::number(1)), "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(refusal("A1", Value::number(1)),
+            "The cell or chart you're trying to change is on a protected sheet.");
   EXPECT_EQ(refusal("C1", Value::number(1)), "allowed");
   EXPECT_EQ(refusal("D2", Value::number(1)), "allowed");
   EXPECT_EQ(refusal("E2", Value::number(1)),
-            "The range \"Budget\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges).");
+            "The range \"Budget\" needs its password before it can be changed (Review \xE2\x80\xBA Allow "
+            "Edit Ranges).");
   doc().unlocked_edit_ranges.push_back(UnlockedEditRange{"Sheet1", "Budget", password.value()});
   EXPECT_EQ(refusal("E2", Value::number(1)), "allowed");
 
@@ -172,8 +174,14 @@ TEST_F(EditTest, PartsOfLegacyArraysUnderMergedCellsAreFoundByTheScan) {
 
 TEST_F(EditTest, CellsEqualIgnoresValuesOfFormulasAndStyles) {
   model::Sheet s = model::Sheet::new_named("S");
-  s.set_cell(0, 0, model::Cell{Value::number(1), std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1")), 0});
-  s.set_cell(0, 1, model::Cell{Value::number(2), std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1")), 0});
+  s.set_cell(
+      0, 0,
+      model::Cell{Value::number(1),
+                  std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1")), 0});
+  s.set_cell(
+      0, 1,
+      model::Cell{Value::number(2),
+                  std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1")), 0});
   s.set_cell(0, 2, model::Cell{Value::number(1), nullptr, 0});
   s.set_cell(0, 3, model::Cell{Value::number(1), nullptr, 3});
   s.set_cell(0, 4, model::Cell{Value(), nullptr, 3});  // blank, styled
@@ -198,7 +206,8 @@ TEST_F(EditTest, ProfilingWritesThreeLinesOnlyForSuccessfulEdits) {
   // Recalculation may add timing lines of its own; the transaction's are three, in order.
   std::vector<std::string> commit_lines;
   std::size_t start = 0;
-  for (std::size_t nl = lines.find('\n'); nl != std::string::npos; start = nl + 1, nl = lines.find('\n', start)) {
+  for (std::size_t nl = lines.find('\n'); nl != std::string::npos;
+       start = nl + 1, nl = lines.find('\n', start)) {
     const std::string line = lines.substr(start, nl - start);
     if (line.rfind("commit: ", 0) == 0) commit_lines.push_back(line);
   }

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/edit/autofilter.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/autofilter.h"
+#include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/tables_upkeep.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/edit/tables_upkeep.h"
-#include "model/text_width.h"
-#include "model/sheet.h"
-#include "model/workbook.h"
 #include "engine_test_util.h"
+#include "model/sheet.h"
+#include "model/text_width.h"
+#include "model/workbook.h"
 
 namespace tabloom::engine {
 namespace edit_upkeep_test {
@@ -32,7 +32,6 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
-
 
 model::StyleId style_with(model::Workbook& wb, float size, bool wrap = false, bool bold = false,
                           std::string_view format = "General") {
@@ -91,9 +90,11 @@ TEST(TextWidth, EstimatesFromCharacterClasses) {
       {0x4E2D, 1.0f}, {0x200B, 0.0f}, {0x0651, 0.0f}, {0x0663, 0.56f}, {0x0628, 0.48f}, {0xFDFD, 11.0f},
       {0xFD45, 1.6f}, {0xFDFA, 1.2f}, {0xFEFF, 0.0f}, {0x00AD, 0.0f},  {0xFE71, 0.48f},
   };
-  for (const Case& c : cases) EXPECT_EQ(model::glyph_em_width(c.cp), c.ems) << std::hex << std::uint32_t(c.cp);
+  for (const Case& c : cases)
+    EXPECT_EQ(model::glyph_em_width(c.cp), c.ems) << std::hex << std::uint32_t(c.cp);
   // Multi-byte characters count once each.
-  EXPECT_NEAR(model::estimate_text_width("\xE4\xB8\xAD\xE6\x96\x87", 12, false), 2 * 12 * 96.0f / 72.0f, 1e-4);
+  EXPECT_NEAR(model::estimate_text_width("\xE4\xB8\xAD\xE6\x96\x87", 12, false), 2 * 12 * 96.0f / 72.0f,
+              1e-4);
 }
 
 // ---------------------------------------------------------------- row heights

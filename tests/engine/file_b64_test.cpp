@@ -1,5 +1,5 @@
 // The VBA keyword helpers.
-#include "engine/file/file_b64.h"
+#include "engine/file/internal/file_b64.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ TEST(StripKeyword, NeedsWhitespaceAfterTheKeyword) {
     std::optional<std::string> want;
   };
   const std::vector<Case> cases = {
-      {"  Dim x", "x"},       {"DIM\tx", "x"},         {"dim   x  ", "x  "},  {"Dimension x", std::nullopt},
-      {"Dim", std::nullopt},  {"Dim(x)", std::nullopt}, {"Di", std::nullopt}, {"\u00A0Dim x", "x"},
+      {"  Dim x", "x"},        {"DIM\tx", "x"},          {"dim   x  ", "x  "}, {"Dimension x", std::nullopt},
+      {"Dim", std::nullopt},   {"Dim(x)", std::nullopt}, {"Di", std::nullopt}, {"\u00A0Dim x", "x"},
       {"Dim:x", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // and copy modes in every direction, style rules of each mode, formulas
 // moved like a copy, whole-column fills, budgets, the selection after a
 // drag, protection refusals, in-cell pictures, custom lists and undo.
-#include "engine/fill/fill_auto.h"
+#include "engine/fill/internal/fill_auto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Flash fill: tokens, case changes, the two learned candidates, and
 // edit.flashFill through the executor with its block rules, written texts,
 // style, count result, no-pattern failure and undo.
-#include "engine/fill/fill_flash.h"
+#include "engine/fill/internal/fill_flash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Series detection and extension: number trends, dates by months, list
 // entries and their case, numbered texts with widths, ordinals and
 // quarters, and the calendar steps of month and working-day series.
-#include "engine/fill/fill_pattern.h"
+#include "engine/fill/internal/fill_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -245,14 +245,22 @@ TEST(FillPatternTest, DateFormatTest) {
     std::string code;
     bool date;
   };
-  const std::vector<Case> cases = {{"yyyy-mm-dd", true}, {"d", true},         {"mm:ss", true},
-                                   {"h:mm", false},      {"0.00", false},     {"General", false},
-                                   {"DD/MM", false},     {"[h]:mm:ss", false},
+  const std::vector<Case> cases = {{"yyyy-mm-dd", true},
+                                   {"d", true},
+                                   {"mm:ss", true},
+                                   {"h:mm", false},
+                                   {"0.00", false},
+                                   {"General", false},
+                                   {"DD/MM", false},
+                                   {"[h]:mm:ss", false},
                                    // Colours, conditions, locale tags, literal text and
                                    // escaped characters are not date letters.
-                                   {"[Red]0.00", false}, {"[Red][<=100]0;[Blue]0", false},
-                                   {"0.0 \"days\"", false}, {"0\\d", false},
-                                   {"[$-F800]dddd", true}, {"[Green]yyyy", true}};
+                                   {"[Red]0.00", false},
+                                   {"[Red][<=100]0;[Blue]0", false},
+                                   {"0.0 \"days\"", false},
+                                   {"0\\d", false},
+                                   {"[$-F800]dddd", true},
+                                   {"[Green]yyyy", true}};
   for (const Case& c : cases) EXPECT_EQ(is_date_format_code(c.code), c.date) << c.code;
 }
 

@@ -1,15 +1,16 @@
 // The text find searches in a cell: the quick path for stored values must
 // show exactly what the grid shows, whatever the value and number format;
 // formulas are searched by their text unless protection hides them.
+#include "engine/find/internal/find_search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine_test_util.h"
 #include "model/display.h"
-#include "engine/find/find_search.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace find_search_test {
@@ -49,7 +50,8 @@ TEST(FindSearchTest, StoredValuesAreSearchedAsTheGridShowsThem) {
     s.set_cell(row, 0, model::Cell{c.value, nullptr, styled(c.format)});
     for (bool values : {true, false}) {
       EXPECT_EQ(searched_text(wb, 0, core::CellRef{row, 0}, values), c.shown) << c.format;
-      EXPECT_EQ(searched_text(wb, 0, core::CellRef{row, 0}, values), display_text_with_formulas(wb, s, row, 0));
+      EXPECT_EQ(searched_text(wb, 0, core::CellRef{row, 0}, values),
+                display_text_with_formulas(wb, s, row, 0));
     }
     ++row;
   }

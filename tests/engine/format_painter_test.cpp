@@ -3,6 +3,8 @@
 // larger range repeats the pattern, the sheet's edge stops it), one-shot and
 // sticky pick-ups, the snapshot taken at pick-up, styles copied between
 // workbooks, rows a filter hides, the painted-cell budget, undo and errors.
+#include "engine/edit/internal/format_painter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +12,9 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/edit/format_painter.h"
+#include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace format_painter_test {
@@ -160,7 +161,7 @@ TEST_F(FormatPainterTest, RowsHiddenByAFilterKeepTheirFormats) {
     f.range = rng("D4:D10");
     f.criteria.emplace_back(0, model::FilterCriterion{});
     s.autofilter = f;
-    s.rows[5].hidden = true;  // row 6, inside the filter
+    s.rows[5].hidden = true;   // row 6, inside the filter
     s.rows[11].hidden = true;  // row 12, hidden by hand
   });
   doc().selection = Selection::from_range(rng("A1"));

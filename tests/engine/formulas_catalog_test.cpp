@@ -3,6 +3,8 @@
 // translated names known to the catalog, one listing entry per row in byte
 // order, the category and search filters, Insert Function's host requests,
 // and the formulas command table.
+#include "engine/formulas/internal/formulas_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +17,12 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/formulas/formulas_catalog.h"
 #include "engine/registry.h"
+#include "engine_test_util.h"
 #include "formula/language.h"
 #include "functions/catalog.h"
 #include "functions/named_impl.h"
 #include "functions/registry.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace formulas_catalog_test {
@@ -42,14 +43,14 @@ constexpr std::uint64_t kAny = functions::kUnboundedArgs;
 constexpr CatalogRow kRows[] = {
     {"SUM", FunctionFamily::Math, FunctionCategory::MathTrig, 1, kAny, "A", false, CallRoute::Registry,
      "SUM(number1, ...)", "Adds its arguments."},
-    {"IF", FunctionFamily::Information, FunctionCategory::Logical, 2, 3, "A", false, CallRoute::Evaluator, "IF(x)",
-     "Chooses by a test."},
+    {"IF", FunctionFamily::Information, FunctionCategory::Logical, 2, 3, "A", false, CallRoute::Evaluator,
+     "IF(x)", "Chooses by a test."},
     {"WEBSERVICE", FunctionFamily::Information, FunctionCategory::Web, 1, 1, "S", false, CallRoute::External,
      "WEBSERVICE(url)", "Fetches a URL."},
-    {"IMPORTXML", FunctionFamily::External, FunctionCategory::Special, 0, kAny, "", false, CallRoute::External,
-     "IMPORTXML(...)", "Special formula handled by the calculation engine."},
-    {"SUBTOTAL", FunctionFamily::Evaluator, FunctionCategory::MathTrig, 0, kAny, "", false, CallRoute::Evaluator,
-     "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows."},
+    {"IMPORTXML", FunctionFamily::External, FunctionCategory::Special, 0, kAny, "", false,
+     CallRoute::External, "IMPORTXML(...)", "Special formula handled by the calculation engine."},
+    {"SUBTOTAL", FunctionFamily::Evaluator, FunctionCategory::MathTrig, 0, kAny, "", false,
+     CallRoute::Evaluator, "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows."},
     {"IFNA", FunctionFamily::Information, FunctionCategory::Logical, 2, 2, "S", false, CallRoute::Evaluator,
      "IFNA(value, value_if_na)", "Returns a fallback when a value is #N/A."},
     {"ISOMITTED", FunctionFamily::Evaluator, FunctionCategory::Information, 0, kAny, "", false,
@@ -71,14 +72,15 @@ const JsonValue* entry(const JsonValue& list, std::string_view name) {
 
 TEST(CatalogTest, ListsEveryRowSortedByName) {
   const JsonValue catalog = function_catalog_json(kRows);
-  EXPECT_EQ(names(catalog),
-            (std::vector<std::string>{"IF", "IFNA", "IMPORTXML", "ISOMITTED", "SUBTOTAL", "SUM", "WEBSERVICE"}));
+  EXPECT_EQ(names(catalog), (std::vector<std::string>{"IF", "IFNA", "IMPORTXML", "ISOMITTED", "SUBTOTAL",
+                                                      "SUM", "WEBSERVICE"}));
   struct Expected {
     std::string name;
     std::string json;
   };
   const std::vector<Expected> expected = {
-      {"IF", R"j({"category":"Logical","description":"Chooses by a test.","name":"IF","signature":"IF(x)"})j"},
+      {"IF",
+       R"j({"category":"Logical","description":"Chooses by a test.","name":"IF","signature":"IF(x)"})j"},
       {"WEBSERVICE",
        R"j({"category":"Web","description":"Fetches a URL.","name":"WEBSERVICE","signature":"WEBSERVICE(url)"})j"},
       {"IMPORTXML",
@@ -182,8 +184,10 @@ TEST(CatalogTest, EveryRowHasExactlyOneImplementation) {
     EXPECT_FALSE(row.description.empty());
     EXPECT_LE(row.min_args, row.max_args);
   }
-  for (const auto& [name, count] : handlers) EXPECT_TRUE(names.count(name)) << "handler without a row: " << name;
-  for (const auto& [name, count] : impls) EXPECT_TRUE(names.count(name)) << "implementation without a row: " << name;
+  for (const auto& [name, count] : handlers)
+    EXPECT_TRUE(names.count(name)) << "handler without a row: " << name;
+  for (const auto& [name, count] : impls)
+    EXPECT_TRUE(names.count(name)) << "implementation without a row: " << name;
   std::vector<std::string_view> registered;
   for (const functions::FunctionSpec& spec : functions::function_table()) registered.push_back(spec.name);
   EXPECT_EQ(registered, registry_rows);
@@ -191,7 +195,8 @@ TEST(CatalogTest, EveryRowHasExactlyOneImplementation) {
 
 // The formula languages translate only names the catalog knows.
 TEST(CatalogTest, TranslatedNamesAreCatalogRows) {
-  for (formula::FormulaLanguage lang : {formula::FormulaLanguage::Spanish, formula::FormulaLanguage::German}) {
+  for (formula::FormulaLanguage lang :
+       {formula::FormulaLanguage::Spanish, formula::FormulaLanguage::German}) {
     for (const formula::FunctionNamePair& pair : formula::function_name_table(lang)) {
       EXPECT_NE(functions::find_catalog_row(pair.english), nullptr) << pair.english;
     }
@@ -237,34 +242,111 @@ TEST(FormulasTable, RegistersTheBuiltCommandsInTableOrder) {
   };
   const std::vector<Row> expected = {
       {"formulas.autoSum", "AutoSum", {"Formulas", "Function Library"}, "Cmd+Shift+T", true, true, true},
-      {"formulas.insertFunction", "Insert Function\u2026", {"Formulas", "Function Library"}, "Shift+F3", true, true,
+      {"formulas.insertFunction",
+       "Insert Function\u2026",
+       {"Formulas", "Function Library"},
+       "Shift+F3",
+       true,
+       true,
        true},
       {"formulas.functions", "List Functions", {}, std::nullopt, false, false, false},
-      {"formulas.defineName", "Define Name\u2026", {"Formulas", "Defined Names"}, std::nullopt, true, true, true},
+      {"formulas.defineName",
+       "Define Name\u2026",
+       {"Formulas", "Defined Names"},
+       std::nullopt,
+       true,
+       true,
+       true},
       {"formulas.deleteName", "Delete Name", {}, std::nullopt, true, true, true},
       {"formulas.nameManager", "Name Manager", {"Formulas", "Defined Names"}, "Cmd+F3", false, false, true},
-      {"formulas.createFromSelection", "Create from Selection", {"Formulas", "Defined Names"}, "Cmd+Shift+F3", true,
-       true, true},
-      {"formulas.tracePrecedents", "Trace Precedents", {"Formulas", "Formula Auditing"}, std::nullopt, false, false,
+      {"formulas.createFromSelection",
+       "Create from Selection",
+       {"Formulas", "Defined Names"},
+       "Cmd+Shift+F3",
+       true,
+       true,
        true},
-      {"formulas.traceDependents", "Trace Dependents", {"Formulas", "Formula Auditing"}, std::nullopt, false, false,
+      {"formulas.tracePrecedents",
+       "Trace Precedents",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       false,
+       false,
        true},
-      {"formulas.traceError", "Trace Error", {"Formulas", "Formula Auditing"}, std::nullopt, false, false, true},
-      {"formulas.removeArrows", "Remove Arrows", {"Formulas", "Formula Auditing"}, std::nullopt, true, false, true},
-      {"formulas.showFormulas", "Show Formulas", {"Formulas", "Formula Auditing"}, "Ctrl+`", true, true, true},
-      {"formulas.errorChecking", "Error Checking", {"Formulas", "Formula Auditing"}, std::nullopt, false, false, true},
-      {"formulas.evaluateFormula", "Evaluate Formula", {"Formulas", "Formula Auditing"}, std::nullopt, false, false,
+      {"formulas.traceDependents",
+       "Trace Dependents",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       false,
+       false,
+       true},
+      {"formulas.traceError",
+       "Trace Error",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       false,
+       false,
+       true},
+      {"formulas.removeArrows",
+       "Remove Arrows",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       true,
+       false,
+       true},
+      {"formulas.showFormulas",
+       "Show Formulas",
+       {"Formulas", "Formula Auditing"},
+       "Ctrl+`",
+       true,
+       true,
+       true},
+      {"formulas.errorChecking",
+       "Error Checking",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       false,
+       false,
+       true},
+      {"formulas.evaluateFormula",
+       "Evaluate Formula",
+       {"Formulas", "Formula Auditing"},
+       std::nullopt,
+       false,
+       false,
        true},
       {"formulas.evaluate", "Evaluate", {}, std::nullopt, false, false, true},
       {"formulas.externalData.status", "External Formula Status", {}, std::nullopt, false, false, true},
       {"formulas.externalData.pending", "Pending External Formulas", {}, std::nullopt, false, false, true},
       {"formulas.externalData.setResult", "Set External Formula Result", {}, std::nullopt, true, true, true},
-      {"formulas.externalData.clearResult", "Clear External Formula Result", {}, std::nullopt, true, true, true},
-      {"formulas.externalData.refresh", "Refresh External Formulas", {"Data", "Queries & Connections"}, std::nullopt,
-       true, false, true},
+      {"formulas.externalData.clearResult",
+       "Clear External Formula Result",
+       {},
+       std::nullopt,
+       true,
+       true,
+       true},
+      {"formulas.externalData.refresh",
+       "Refresh External Formulas",
+       {"Data", "Queries & Connections"},
+       std::nullopt,
+       true,
+       false,
+       true},
       {"formulas.calculateNow", "Calculate Now", {"Formulas", "Calculation"}, "F9", true, false, true},
-      {"formulas.calculateSheet", "Calculate Sheet", {"Formulas", "Calculation"}, "Shift+F9", true, false, true},
-      {"formulas.calculationOptions", "Calculation Options", {"Formulas", "Calculation"}, std::nullopt, true, true,
+      {"formulas.calculateSheet",
+       "Calculate Sheet",
+       {"Formulas", "Calculation"},
+       "Shift+F9",
+       true,
+       false,
+       true},
+      {"formulas.calculationOptions",
+       "Calculation Options",
+       {"Formulas", "Calculation"},
+       std::nullopt,
+       true,
+       true,
        true},
   };
   const std::vector<CommandDescriptor> rows = formulas_commands();
@@ -275,7 +357,8 @@ TEST(FormulasTable, RegistersTheBuiltCommandsInTableOrder) {
     EXPECT_EQ(rows[i].id, expected[i].id);
     EXPECT_EQ(rows[i].label, expected[i].label);
     EXPECT_EQ(std::vector<std::string>(rows[i].menu.begin(), rows[i].menu.end()), expected[i].menu);
-    EXPECT_EQ(rows[i].shortcut ? std::optional<std::string>(*rows[i].shortcut) : std::nullopt, expected[i].shortcut);
+    EXPECT_EQ(rows[i].shortcut ? std::optional<std::string>(*rows[i].shortcut) : std::nullopt,
+              expected[i].shortcut);
     EXPECT_EQ(rows[i].recordable(), expected[i].recordable);
     EXPECT_EQ(rows[i].undoable(), expected[i].undoable);
     EXPECT_NE(rows[i].handler, nullptr);

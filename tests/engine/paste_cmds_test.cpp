@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "clipboard_command_test.h"
 #include "core/json.h"
+#include "engine/clipboard/internal/paste_payload.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/clipboard/paste_payload.h"
-#include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "clipboard_command_test.h"
 #include "core/json.h"
-#include "engine/edit/edit.h"
+#include "engine/clipboard/internal/paste_payload.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/clipboard/paste_payload.h"
-#include "engine/structure/ref_sites.h"
-#include "clipboard_command_test.h"
+#include "engine/structure/internal/ref_sites.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -2,7 +2,7 @@
 // combining operations, skip blanks, transpose, links, validations, column
 // records, merges, the repetition plan and its limit, and which outside
 // texts it takes instead of the engine clipboard.
-#include "engine/clipboard/paste_special.h"
+#include "engine/clipboard/internal/paste_special.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../support/show_value.h"
+#include "clipboard_command_test.h"
 #include "core/json.h"
+#include "engine/clipboard/internal/paste_apply.h"
+#include "engine/clipboard/internal/paste_payload.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/clipboard/paste_apply.h"
-#include "engine/clipboard/paste_payload.h"
-#include "clipboard_command_test.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/validation.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace range_values_test {
@@ -26,8 +26,6 @@ using core::CellRef;
 using core::RangeRef;
 using core::Value;
 using core::json::JsonValue;
-
-
 
 class RangeValuesTest : public ::testing::Test {
  protected:
@@ -67,8 +65,10 @@ class RangeValuesTest : public ::testing::Test {
 // ---- range.setValues ----
 
 TEST_F(RangeValuesTest, SetValuesWritesRowsFromTheAnchor) {
-  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(2, 1, model::Cell::from_value(Value::number(9))); });
-  CommandResult<JsonValue> r = run("range.setValues", R"j({"range":"B2:Z9","values":[[1,"x",true],[null,"=B2*2"]]})j");
+  prepare(
+      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(2, 1, model::Cell::from_value(Value::number(9))); });
+  CommandResult<JsonValue> r =
+      run("range.setValues", R"j({"range":"B2:Z9","values":[[1,"x",true],[null,"=B2*2"]]})j");
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(core::json::to_string(r.value()), R"j({"cells":5})j");
   EXPECT_EQ(cell("B2")->value(), Value::number(1));
@@ -93,7 +93,8 @@ TEST_F(RangeValuesTest, SetValuesTakesSingleValueRowsAndTheDefaultAnchor) {
 }
 
 TEST_F(RangeValuesTest, SetValuesSkipsItemsOffTheSheet) {
-  CommandResult<JsonValue> r = run("range.setValues", R"j({"range":"XFC1048575","values":[[1,2,3],[4,5,6],[7]]})j");
+  CommandResult<JsonValue> r =
+      run("range.setValues", R"j({"range":"XFC1048575","values":[[1,2,3],[4,5,6],[7]]})j");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(core::json::to_string(r.value()), R"j({"cells":4})j");
   EXPECT_EQ(cell("XFD1048576")->value(), Value::number(5));
@@ -234,7 +235,10 @@ TEST_F(RangeValuesTest, FillRefusesAnAreaOverTheBudgetAndChangesNothing) {
 
 TEST_F(RangeValuesTest, FillFailsWholeOnABadFormula) {
   const WorkbookRef before = doc().workbook;
-  EXPECT_TRUE(run("range.fill", R"j({"range":"A1:B2","input":"=ROUND(1"})j").error().text().starts_with("ROUND has too few"));
+  EXPECT_TRUE(run("range.fill", R"j({"range":"A1:B2","input":"=ROUND(1"})j")
+                  .error()
+                  .text()
+                  .starts_with("ROUND has too few"));
   EXPECT_EQ(doc().workbook, before);
 }
 

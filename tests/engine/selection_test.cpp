@@ -1,12 +1,12 @@
 // The selection record and its geometry: saved views, A1 text, current
 // region, Ctrl+arrow targets, Shift-extension over hidden lines and merged
 // cells, and Enter/Tab stepping.
-#include "engine/selection.h"
+#include "engine/internal/selection.h"
 
 #include <gtest/gtest.h>
 
-#include "model/sheet.h"
 #include "engine_test_util.h"
+#include "model/sheet.h"
 
 namespace tabloom::engine {
 namespace selection_test {
@@ -17,7 +17,6 @@ using namespace test_util;
 using core::CellRef;
 using core::RangeRef;
 using core::Value;
-
 
 class SelectionTest : public ::testing::Test {
  protected:

@@ -10,7 +10,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/slicer/slicer.h"
+#include "engine/slicer/internal/slicer.h"
 #include "engine_test_util.h"
 #include "model/autofilter.h"
 #include "model/sheet.h"

@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "engine/spelling/spelling.h"
+#include "engine/spelling/internal/spelling.h"
 #include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/spelling/spelling.h"
+#include "engine/spelling/internal/spelling.h"
 
 namespace tabloom::engine {
 namespace spelling_words_test {

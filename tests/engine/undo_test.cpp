@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "engine_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "engine_test_util.h"
 
 namespace tabloom::engine {
 namespace undo_test {

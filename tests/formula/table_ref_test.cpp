@@ -1,10 +1,10 @@
 // The table reference reader: bracketed, this-row and plain forms, items,
 // escapes and its messages.
+#include "formula/internal/table_ref.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "formula/table_ref.h"
 
 namespace tabloom::formula {
 namespace table_ref_test {

@@ -1,13 +1,13 @@
 // Complex logarithm, sine, cosine and division, and the logarithm of the
 // gamma function.
-#include "functions/complex.h"
+#include "functions/internal/complex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "functions/stat_gamma.h"
+#include "functions/internal/stat_gamma.h"
 
 namespace tabloom::functions {
 namespace complex_test {

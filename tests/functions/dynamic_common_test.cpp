@@ -1,9 +1,10 @@
 // The dynamic-array family's shared helpers: argument readers, the row list
 // to array conversion, and the equality keys.
+#include "functions/internal/dynamic_common.h"
+
 #include <gtest/gtest.h>
 
 #include "dynamic_test_util.h"
-#include "functions/dynamic_common.h"
 
 namespace tabloom::functions {
 namespace dynamic_common_test {
@@ -13,10 +14,11 @@ using namespace dyntest;
 using namespace dynamic;
 
 TEST(DynamicArgsTest, ArrayArgument) {
-  const FunctionArg args[] = {val(n(5)), val(e(CellError::Div0)), omitted(), ref(Value()), val(column({n(1), n(2)}))};
+  const FunctionArg args[] = {val(n(5)), val(e(CellError::Div0)), omitted(), ref(Value()),
+                              val(column({n(1), n(2)}))};
   EXPECT_EQ(array_arg(args, 0).value().get(), core::Array::from_value(n(5)));
   EXPECT_EQ(array_arg(args, 1).error(), CellError::Div0);
-  EXPECT_EQ(array_arg(args, 2).error(), CellError::Value);  // omitted counts as absent
+  EXPECT_EQ(array_arg(args, 2).error(), CellError::Value);                        // omitted counts as absent
   EXPECT_EQ(array_arg(args, 3).value().get(), core::Array::from_value(Value()));  // a blank cell is provided
   EXPECT_EQ(array_arg(args, 4).value()->rows(), 2u);
   // Shared with the argument, not copied.
@@ -33,9 +35,15 @@ TEST(DynamicArgsTest, OptionalIntegers) {
     std::optional<CellError> error;
   };
   const Case cases[] = {
-      {n(2.9), 2, {}},         {n(-2.9), -2, {}},          {n(1e15), 1'000'000'000'000'000, {}},
-      {n(2e15), {}, CellError::Num}, {t("3"), 3, {}},      {t("x"), {}, CellError::Value},
-      {b(true), 1, {}},        {e(CellError::NA), {}, CellError::NA}, {row({n(4), n(9)}), 4, {}},
+      {n(2.9), 2, {}},
+      {n(-2.9), -2, {}},
+      {n(1e15), 1'000'000'000'000'000, {}},
+      {n(2e15), {}, CellError::Num},
+      {t("3"), 3, {}},
+      {t("x"), {}, CellError::Value},
+      {b(true), 1, {}},
+      {e(CellError::NA), {}, CellError::NA},
+      {row({n(4), n(9)}), 4, {}},
   };
   for (const Case& c : cases) {
     const FunctionArg args[] = {val(c.input)};
@@ -99,7 +107,9 @@ TEST(DynamicKeysTest, ValueKeys) {
   EXPECT_EQ(value_key(n(1)), "n4607182418800017408");
   EXPECT_EQ(value_key(Value::number_as_read(-0.0)), "n0");
   EXPECT_EQ(value_key(t("AbC")), "tabc");
-  EXPECT_EQ(value_key(t("ÉCOLE")), "t\xC3\xA9" "cole");
+  EXPECT_EQ(value_key(t("ÉCOLE")),
+            "t\xC3\xA9"
+            "cole");
   EXPECT_EQ(value_key(b(false)), "bfalse");
   EXPECT_EQ(value_key(e(CellError::NA)), "x7");
   EXPECT_EQ(value_key(row({t("X"), n(2)})), "tx");

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "dynamic_test_util.h"
-#include "functions/dynamic_fns.h"
+#include "functions/internal/dynamic_fns.h"
 
 namespace tabloom::functions {
 namespace dynamic_group_test {
@@ -22,11 +22,27 @@ TEST(DynamicAggregateTest, ResolvesNumbersAndNames) {
     std::optional<K> kind;  // none: #VALUE!
   };
   const Case cases[] = {
-      {n(1), K::Average},    {n(101), K::Average}, {n(7), K::StdevS},  {n(108), K::StdevP}, {n(9.9), K::Sum},
-      {n(12), K::Median},    {n(111), K::VarP},    {t(" median "), K::Median}, {t("stdev"), K::StdevS},
-      {t("_xlfn.var.p"), K::VarP},                 {t("VARP"), K::VarP},        {row({t("Count"), n(1)}), K::Count},
-      {n(112), {}},          {n(13), {}},          {n(100), {}},       {n(0), {}},         {n(-9), {}},
-      {b(true), {}},         {t("TOTAL"), {}},     {t("_XLFN._XLFN.SUM"), {}}, {t("_XLWS.SUM"), {}},
+      {n(1), K::Average},
+      {n(101), K::Average},
+      {n(7), K::StdevS},
+      {n(108), K::StdevP},
+      {n(9.9), K::Sum},
+      {n(12), K::Median},
+      {n(111), K::VarP},
+      {t(" median "), K::Median},
+      {t("stdev"), K::StdevS},
+      {t("_xlfn.var.p"), K::VarP},
+      {t("VARP"), K::VarP},
+      {row({t("Count"), n(1)}), K::Count},
+      {n(112), {}},
+      {n(13), {}},
+      {n(100), {}},
+      {n(0), {}},
+      {n(-9), {}},
+      {b(true), {}},
+      {t("TOTAL"), {}},
+      {t("_XLFN._XLFN.SUM"), {}},
+      {t("_XLWS.SUM"), {}},
   };
   BasicEvalContext context;
   for (const Case& c : cases) {
@@ -62,15 +78,20 @@ TEST(DynamicAggregateTest, BuiltinReductions) {
     const char* expected;
   };
   const Case cases[] = {
-      {K::Sum, &mixed, "1"},          {K::Count, &mixed, "1"},       {K::CountA, &mixed, "3"},
-      {K::Sum, &with_error, "#N/A"},  {K::Count, &with_error, "2"},  {K::CountA, &with_error, "3"},
-      {K::Max, &with_error, "#N/A"},  {K::Average, &texts, "#DIV/0!"}, {K::Max, &texts, "0"},
-      {K::Min, &texts, "0"},          {K::Median, &texts, "#NUM!"},  {K::Product, &texts, "0"},
-      {K::VarS, &one, "#DIV/0!"},     {K::StdevS, &one, "#DIV/0!"},  {K::VarP, &one, "0"},
-      {K::StdevP, &one, "0"},         {K::Median, &four, "2.5"},     {K::Product, &four, "24"},
-      {K::Average, &four, "2.5"},     {K::VarS, &four, "1.66666666666667"}, {K::VarP, &four, "1.25"},
-      {K::Min, &four, "1"},           {K::Max, &four, "4"},          {K::Sum, &none, "0"},
-      {K::Average, &none, "#DIV/0!"}, {K::VarP, &none, "#DIV/0!"},   {K::CountA, &none, "0"},
+      {K::Sum, &mixed, "1"},          {K::Count, &mixed, "1"},
+      {K::CountA, &mixed, "3"},       {K::Sum, &with_error, "#N/A"},
+      {K::Count, &with_error, "2"},   {K::CountA, &with_error, "3"},
+      {K::Max, &with_error, "#N/A"},  {K::Average, &texts, "#DIV/0!"},
+      {K::Max, &texts, "0"},          {K::Min, &texts, "0"},
+      {K::Median, &texts, "#NUM!"},   {K::Product, &texts, "0"},
+      {K::VarS, &one, "#DIV/0!"},     {K::StdevS, &one, "#DIV/0!"},
+      {K::VarP, &one, "0"},           {K::StdevP, &one, "0"},
+      {K::Median, &four, "2.5"},      {K::Product, &four, "24"},
+      {K::Average, &four, "2.5"},     {K::VarS, &four, "1.66666666666667"},
+      {K::VarP, &four, "1.25"},       {K::Min, &four, "1"},
+      {K::Max, &four, "4"},           {K::Sum, &none, "0"},
+      {K::Average, &none, "#DIV/0!"}, {K::VarP, &none, "#DIV/0!"},
+      {K::CountA, &none, "0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(show(aggregate_builtin(c.kind, *c.values)), c.expected) << static_cast<int>(c.kind);
@@ -109,19 +130,21 @@ TEST(DynamicGroupTest, GroupByWithLambdaCallsPerGroupAndTotal) {
   const Value none = column({b(false), b(false), b(false)});
   ScriptedContext filtered;
   filtered.lambda = context.lambda;
-  EXPECT_EQ(show(call_in(filtered, "GROUPBY", {ref(keys), ref(values), omitted(), omitted(), omitted(), omitted(),
-                                                val(none)})),
+  EXPECT_EQ(show(call_in(filtered, "GROUPBY",
+                         {ref(keys), ref(values), omitted(), omitted(), omitted(), omitted(), val(none)})),
             "{\"Total\",#CALC!}");
   EXPECT_TRUE(filtered.lambda_arguments.empty());
   EXPECT_EQ(show(call("GROUPBY", {ref(keys), ref(values), val(t("COUNTA")), omitted(), omitted(), omitted(),
-                                   val(none)})),
+                                  val(none)})),
             "{\"Total\",0}");
-  EXPECT_EQ(show(call("GROUPBY", {ref(keys), ref(values), val(n(9)), val(n(2)), val(n(0)), omitted(), val(none)})),
-            "{\"Field 1\",\"Value 1\"}");
+  EXPECT_EQ(
+      show(call("GROUPBY", {ref(keys), ref(values), val(n(9)), val(n(2)), val(n(0)), omitted(), val(none)})),
+      "{\"Field 1\",\"Value 1\"}");
   EXPECT_EQ(call("GROUPBY", {ref(keys), ref(values), val(n(9)), omitted(), val(n(0)), omitted(), val(none)}),
             e(CellError::Calc));
-  EXPECT_EQ(show(call_in(filtered, "PIVOTBY", {ref(keys), ref(keys), ref(values), omitted(), omitted(), omitted(),
-                                                omitted(), omitted(), omitted(), val(none)})),
+  EXPECT_EQ(show(call_in(filtered, "PIVOTBY",
+                         {ref(keys), ref(keys), ref(values), omitted(), omitted(), omitted(), omitted(),
+                          omitted(), omitted(), val(none)})),
             "{\"\",\"Total\";\"Total\",\"\"}");
 }
 
@@ -153,7 +176,8 @@ TEST(DynamicSequenceTest, RandarrayDrawsFromTheContextInRowMajorOrder) {
   EXPECT_TRUE(x >= 0.0 && x < 1.0);
   const Value dice = call("RANDARRAY", {val(n(3)), val(n(3)), val(n(1)), val(n(6)), val(b(true))});
   for (const Value& v : dice.array_value().values()) {
-    EXPECT_TRUE(v.number_value() >= 1 && v.number_value() <= 6 && v.number_value() == std::floor(v.number_value()))
+    EXPECT_TRUE(v.number_value() >= 1 && v.number_value() <= 6 &&
+                v.number_value() == std::floor(v.number_value()))
         << show(v);
   }
 }

@@ -1,12 +1,13 @@
 // The sort order of the dynamic-array family: the text collation, the row
 // comparison with directions, and the stable sort on precomputed keys.
+#include "functions/internal/dynamic_order.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "core/general_number.h"
 #include "dynamic_test_util.h"
-#include "functions/dynamic_order.h"
 
 namespace tabloom::functions {
 namespace dynamic_order_test {
@@ -27,13 +28,18 @@ TEST(DynamicCollationTest, PairsOfTexts) {
     Ordering expected;
   };
   const Case cases[] = {
-      {"co-op", "coop", Ordering::Less},          // level 1 ties, level 2: '-' below 'o'
-      {"coop", "co'op", Ordering::Greater},       // apostrophe as well
+      {"co-op", "coop", Ordering::Less},                   // level 1 ties, level 2: '-' below 'o'
+      {"coop", "co'op", Ordering::Greater},                // apostrophe as well
       {"resume", "r\xC3\xA9sum\xC3\xA9", Ordering::Less},  // accents fold at level 1
       {"r\xC3\xA9sum\xC3\xA9", "resumf", Ordering::Less},  // ... and do not decide it
       {"Apple", "apple", Ordering::Equal},
-      {"strasse", "Stra\xC3\x9F" "e", Ordering::Less},    // sharp s is "ss" at level 1
-      {"Stra\xC3\x9F" "e", "strasso", Ordering::Less},
+      {"strasse",
+       "Stra\xC3\x9F"
+       "e",
+       Ordering::Less},  // sharp s is "ss" at level 1
+      {"Stra\xC3\x9F"
+       "e",
+       "strasso", Ordering::Less},
       {" x", "!x", Ordering::Less},
       {"!x", "+x", Ordering::Less},
       {"+x", "1x", Ordering::Less},
@@ -41,13 +47,13 @@ TEST(DynamicCollationTest, PairsOfTexts) {
       {"10", "9", Ordering::Less},
       {"", "a", Ordering::Less},
       {"ab", "a", Ordering::Greater},
-      {"~", "+", Ordering::Less},                   // table order, not code points
+      {"~", "+", Ordering::Less},  // table order, not code points
       {"_", "a", Ordering::Less},
-      {"\t", ">", Ordering::Greater},               // characters outside the table follow it
-      {"e\xCC\x81", "e", Ordering::Greater},        // a mark after a Latin letter goes at level 1 ...
+      {"\t", ">", Ordering::Greater},         // characters outside the table follow it
+      {"e\xCC\x81", "e", Ordering::Greater},  // a mark after a Latin letter goes at level 1 ...
       {"e\xCC\x81", "f", Ordering::Less},
-      {"\xCC\x81", "a", Ordering::Less},            // ... but stays at the start of a text
-      {"\xC3\xA6", "ae", Ordering::Greater},         // ae ligature: "ae" at level 1, code point above
+      {"\xCC\x81", "a", Ordering::Less},      // ... but stays at the start of a text
+      {"\xC3\xA6", "ae", Ordering::Greater},  // ae ligature: "ae" at level 1, code point above
       {"\xC3\xA6", "af", Ordering::Less},
   };
   for (const Case& c : cases) {
@@ -62,8 +68,7 @@ TEST(DynamicCollationTest, PairsOfTexts) {
 
 TEST(DynamicCollationTest, Elements) {
   using E = CollationElement;
-  EXPECT_EQ(collation_elements("A-b'1 "),
-            (std::vector<E>{{2, 'a'}, {2, 'b'}, {1, '1'}, {0, 0}}));
+  EXPECT_EQ(collation_elements("A-b'1 "), (std::vector<E>{{2, 'a'}, {2, 'b'}, {1, '1'}, {0, 0}}));
   EXPECT_EQ(collation_elements("\xC3\x9F\xC3\xA9"), (std::vector<E>{{2, 's'}, {2, 's'}, {2, 'e'}}));
   // U+0130 lowers to i and a combining dot, which follows a Latin letter.
   EXPECT_EQ(collation_elements("\xC4\xB0"), (std::vector<E>{{2, 'i'}}));
@@ -100,7 +105,7 @@ TEST(DynamicRowOrderTest, KindsAndDirections) {
       {e(CellError::NA), Value(), Ordering::Less, Ordering::Less},  // empty last both ways
       {Value(), n(-1), Ordering::Greater, Ordering::Greater},
       {Value(), Value(), Ordering::Equal, Ordering::Equal},
-      {n(0.3), n(0.1 + 0.2), Ordering::Equal, Ordering::Equal},     // the number tolerance
+      {n(0.3), n(0.1 + 0.2), Ordering::Equal, Ordering::Equal},  // the number tolerance
       {n(1), n(1.0000000000001), Ordering::Less, Ordering::Greater},
       {n(-2), n(1), Ordering::Less, Ordering::Greater},
       {t(""), Value(), Ordering::Less, Ordering::Less},
@@ -124,8 +129,9 @@ TEST(DynamicRowOrderTest, StableSortAgreesWithTheRowComparison) {
   // Keys from a small pool, so that many rows tie: the result must be
   // ordered by compare_rows and keep input order among equals, across the
   // sort's internal run boundaries.
-  const Value pool[] = {n(1), n(2), n(0.1 + 0.2), n(0.3), t("a"), t("A"), t("b"), b(true),
-                        e(CellError::NA), Value(), t("co-op"), t("coop"), n(-1)};
+  const Value pool[] = {n(1),       n(2),      n(0.1 + 0.2), n(0.3),           t("a"),
+                        t("A"),     t("b"),    b(true),      e(CellError::NA), Value(),
+                        t("co-op"), t("coop"), n(-1)};
   std::mt19937 gen(7);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
   const std::size_t count = 1000;

@@ -1,7 +1,7 @@
 // Bessel functions of integer order against references computed here in
 // long double: power series for J, I and small-argument Y, an integral for
 // K, the Wronskian of J and Y for large arguments, and the symmetries.
-#include "functions/engineering_bessel.h"
+#include "functions/internal/engineering_bessel.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ LD series_y(int n, LD x) {
     if (std::fabs(t * h) < 1e-30L) break;
   }
   const LD y0 = 2 / kPi * (l * series_j(0, x) + y0_sum);
-  // Y1 = -2/(pi x) + (2/pi) ln(x/2) J1 - (1/pi) sum_{k>=0} (-1)^k (psi(k+1) + psi(k+2)) (x/2)^(2k+1) / (k! (k+1)!)
+  // Y1 = -2/(pi x) + (2/pi) ln(x/2) J1 - (1/pi) sum_{k>=0} (-1)^k (psi(k+1) + psi(k+2)) (x/2)^(2k+1) / (k!
+  // (k+1)!)
   LD y1_sum = 0;
   LD hk = 0;  // H_k
   t = x / 2;  // (x/2)^(2k+1) / (k! (k+1)!) at k = 0
@@ -145,7 +146,8 @@ TEST(EngineeringBesselTest, AsymptoticFirstKind) {
     const LD chi0 = x - kPi / 4;
     const LD amplitude = std::sqrt(2 / (kPi * x));
     const LD j0 = amplitude * (std::cos(chi0) + std::sin(chi0) / (8 * x));
-    EXPECT_NEAR(value_of(bessel_j(0, x)), static_cast<double>(j0), 1e-8 * static_cast<double>(amplitude)) << x;
+    EXPECT_NEAR(value_of(bessel_j(0, x)), static_cast<double>(j0), 1e-8 * static_cast<double>(amplitude))
+        << x;
     EXPECT_NEAR(value_of(bessel_j(1, -x)), -value_of(bessel_j(1, x)), 1e-30) << x;
   }
   // Too many points while |x| <= 1,000,000: no value (only orders beyond
@@ -162,7 +164,8 @@ TEST(EngineeringBesselTest, ModifiedFirstKind) {
   for (double x : xs) {
     for (int n : {0, 1, 2, 3, 7, 60}) {
       const LD expected = series_i(n, x);
-      EXPECT_NEAR(value_of(bessel_i(n, x)) / static_cast<double>(expected), 1.0, 6e-7) << "I" << n << "(" << x << ")";
+      EXPECT_NEAR(value_of(bessel_i(n, x)) / static_cast<double>(expected), 1.0, 6e-7)
+          << "I" << n << "(" << x << ")";
       const double odd_sign = n % 2 == 0 ? 1.0 : -1.0;
       EXPECT_EQ(value_of(bessel_i(n, -x)), odd_sign * value_of(bessel_i(n, x))) << n << " " << x;
     }
@@ -178,7 +181,8 @@ TEST(EngineeringBesselTest, ModifiedSecondKind) {
   for (double x : xs) {
     for (int n : {0, 1, 2, 5}) {
       const LD expected = integral_k(n, x);
-      EXPECT_NEAR(value_of(bessel_k(n, x)) / static_cast<double>(expected), 1.0, 4e-7) << "K" << n << "(" << x << ")";
+      EXPECT_NEAR(value_of(bessel_k(n, x)) / static_cast<double>(expected), 1.0, 4e-7)
+          << "K" << n << "(" << x << ")";
     }
   }
   // One recurrence step with 2j/x = 1.

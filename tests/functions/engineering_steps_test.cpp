@@ -1,6 +1,6 @@
 // The steps of the complex-number, base-conversion, Bessel and year-fraction
 // functions.
-#include "functions/engineering_steps.h"
+#include "functions/internal/engineering_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "functions/engineering_parts.h"
+#include "functions/internal/engineering_parts.h"
 #include "functions/registry.h"
 
 namespace tabloom::functions {

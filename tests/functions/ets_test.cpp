@@ -1,6 +1,8 @@
 // The exponential-smoothing pieces: the regular timeline (numeric steps and
 // calendar months), the series with duplicates and gaps, the smoothing score,
 // season detection, and the forecast arithmetic of a fitted model.
+#include "functions/internal/ets.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +10,6 @@
 #include <limits>
 #include <optional>
 #include <vector>
-
-#include "functions/ets.h"
 
 namespace tabloom::functions::ets {
 namespace ets_test {
@@ -39,23 +39,43 @@ TEST(EtsTimelineTest, NumericAndMonthlyTimelines) {
     std::vector<double> points;
     bool ok;
     EtsTimeline::Kind kind;
-    double step;           // numeric step, or step in months
-    int anchor_day;        // monthly: 0 for month ends
+    double step;     // numeric step, or step in months
+    int anchor_day;  // monthly: 0 for month ends
   };
   const Case cases[] = {
       {"gaps of whole steps", {1, 2, 4, 5}, true, EtsTimeline::Kind::Numeric, 1, 0},
       {"fractional step", {0, 1.5, 3}, true, EtsTimeline::Kind::Numeric, 1.5, 0},
       {"not a multiple, not whole days", {0, 1, 2.5}, false, EtsTimeline::Kind::Numeric, 0, 0},
-      {"month starts", {serial(2023, 1, 1), serial(2023, 2, 1), serial(2023, 3, 1), serial(2023, 4, 1)}, true,
-       EtsTimeline::Kind::Monthly, 1, 1},
-      {"quarter ends", {serial(2023, 3, 31), serial(2023, 6, 30), serial(2023, 9, 30), serial(2023, 12, 31)}, true,
-       EtsTimeline::Kind::Monthly, 3, 0},
-      {"day 31 wins over month ends", {serial(2023, 1, 31), serial(2023, 3, 31), serial(2023, 5, 31)}, true,
-       EtsTimeline::Kind::Monthly, 2, 31},
-      {"two points are always numeric", {serial(2023, 1, 15), serial(2023, 2, 20)}, true, EtsTimeline::Kind::Numeric,
-       36, 0},
-      {"irregular days", {serial(2023, 1, 15), serial(2023, 2, 20), serial(2023, 3, 15)}, false,
-       EtsTimeline::Kind::Numeric, 0, 0},
+      {"month starts",
+       {serial(2023, 1, 1), serial(2023, 2, 1), serial(2023, 3, 1), serial(2023, 4, 1)},
+       true,
+       EtsTimeline::Kind::Monthly,
+       1,
+       1},
+      {"quarter ends",
+       {serial(2023, 3, 31), serial(2023, 6, 30), serial(2023, 9, 30), serial(2023, 12, 31)},
+       true,
+       EtsTimeline::Kind::Monthly,
+       3,
+       0},
+      {"day 31 wins over month ends",
+       {serial(2023, 1, 31), serial(2023, 3, 31), serial(2023, 5, 31)},
+       true,
+       EtsTimeline::Kind::Monthly,
+       2,
+       31},
+      {"two points are always numeric",
+       {serial(2023, 1, 15), serial(2023, 2, 20)},
+       true,
+       EtsTimeline::Kind::Numeric,
+       36,
+       0},
+      {"irregular days",
+       {serial(2023, 1, 15), serial(2023, 2, 20), serial(2023, 3, 15)},
+       false,
+       EtsTimeline::Kind::Numeric,
+       0,
+       0},
       {"one point", {5}, false, EtsTimeline::Kind::Numeric, 0, 0},
   };
   for (const Case& c : cases) {
@@ -100,7 +120,8 @@ TEST(EtsSeriesTest, GapsDuplicatesAndErrors) {
   EtsOptions zeros;
   zeros.data_completion = false;
   // 1, 2, 4, 5: one gap of five slots, interpolated or zero.
-  core::CellResult<EtsSeries> s = build_ets_series(numbers({10, 20, 40, 50}), numbers({1, 2, 4, 5}), average, false);
+  core::CellResult<EtsSeries> s =
+      build_ets_series(numbers({10, 20, 40, 50}), numbers({1, 2, 4, 5}), average, false);
   ASSERT_TRUE(s.ok());
   EXPECT_EQ(s.value().values, (std::vector<double>{10, 20, 30, 40, 50}));
   s = build_ets_series(numbers({10, 20, 40, 50}), numbers({1, 2, 4, 5}), zeros, false);
@@ -112,17 +133,14 @@ TEST(EtsSeriesTest, GapsDuplicatesAndErrors) {
 
   // Duplicated time stamps aggregate; a stamp with an empty value counts under COUNT only.
   const Value stamps = numbers({1, 2, 2, 3, 4});
-  const Value vals = column({Value::number(1), Value::number(2), Value::number(4), Value(), Value::number(9)});
+  const Value vals =
+      column({Value::number(1), Value::number(2), Value::number(4), Value(), Value::number(9)});
   const struct {
     int aggregation;
     std::vector<double> expected;
   } aggs[] = {
       {0, {1, 3, 6, 9}},  // the empty step is interpolated between 3 and 9
-      {1, {1, 2, 0, 1}},
-      {3, {1, 4, 6.5, 9}},
-      {4, {1, 3, 6, 9}},
-      {5, {1, 2, 5.5, 9}},
-      {6, {1, 6, 7.5, 9}},
+      {1, {1, 2, 0, 1}}, {3, {1, 4, 6.5, 9}}, {4, {1, 3, 6, 9}}, {5, {1, 2, 5.5, 9}}, {6, {1, 6, 7.5, 9}},
   };
   for (const auto& a : aggs) {
     EtsOptions o;

@@ -2,13 +2,14 @@
 // systems, month stepping, the 30/360 counts, the year fractions of the five
 // bases and the coupon schedule counted back from maturity, against
 // hand-counted days.
+#include "functions/internal/financial_dates.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/date.h"
-#include "functions/financial_dates.h"
 
 namespace tabloom::functions::financial {
 namespace financial_dates_test {
@@ -161,7 +162,8 @@ TEST(FinancialDatesTest, Days360UsAndEuropean) {
     EXPECT_EQ(days_360(c.start, c.end, false).value(), c.european) << c.start << " " << c.end;
     EXPECT_EQ(day_count(c.start, c.end, 0).value(), c.us);
     EXPECT_EQ(day_count(c.start, c.end, 4).value(), c.european);
-    for (std::uint32_t basis : {1u, 2u, 3u}) EXPECT_EQ(day_count(c.start, c.end, basis).value(), c.end - c.start);
+    for (std::uint32_t basis : {1u, 2u, 3u})
+      EXPECT_EQ(day_count(c.start, c.end, basis).value(), c.end - c.start);
   }
   EXPECT_EQ(day_count_if_before(d(2024, 3, 31), d(2024, 1, 1), 0).value(), 0.0);
   EXPECT_EQ(day_count_if_before(d(2024, 1, 1), d(2024, 1, 1), 1).value(), 0.0);
@@ -190,7 +192,8 @@ TEST(FinancialDatesTest, YearFractionsOfTheFiveBases) {
       {d(2024, 1, 1), d(2024, 7, 1), 3, 182.0 / 365.0},
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(year_fraction(c.a, c.b, c.basis).value(), c.expected) << c.a << " " << c.b << " " << c.basis;
+    EXPECT_DOUBLE_EQ(year_fraction(c.a, c.b, c.basis).value(), c.expected)
+        << c.a << " " << c.b << " " << c.basis;
     // The order of the two dates does not matter.
     EXPECT_EQ(year_fraction(c.b, c.a, c.basis).value(), year_fraction(c.a, c.b, c.basis).value());
   }
@@ -253,11 +256,9 @@ TEST(FinancialDatesTest, CouponPeriodLengthsAndDaysToNextCoupon) {
     double to_next;
   };
   const Case cases[] = {
-      {0, 90, 90 - 10},      // 30/360: 31 Mar counts as the 30th
-      {1, 91, 81},           // actual days of the period
-      {2, 90, 81},
-      {3, 91.25, 81},
-      {4, 90, 90 - 10},
+      {0, 90, 90 - 10},  // 30/360: 31 Mar counts as the 30th
+      {1, 91, 81},       // actual days of the period
+      {2, 90, 81},      {3, 91.25, 81}, {4, 90, 90 - 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(coupon_days(p, 4, c.basis), c.period_length) << c.basis;

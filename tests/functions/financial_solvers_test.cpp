@@ -2,12 +2,12 @@
 // test each stage: Newton's convergence and its pull-back above -1, the
 // residual test that refuses a point that is no root, the bisection
 // fallback when every Newton run fails, and "no root" without a hang.
+#include "functions/internal/financial_solvers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "functions/financial_solvers.h"
 
 namespace tabloom::functions::financial {
 namespace financial_solvers_test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "functions/financial_parts.h"
+#include "functions/internal/financial_parts.h"
 #include "functions/registry.h"
 
 namespace tabloom::functions {
@@ -36,9 +36,11 @@ TEST(FinancialTableTest, HelpTextsAndCounts) {
        "Interest rate per period of an annuity, found iteratively."},
       {"NPV", 2, kUnboundedArgs, "NPV(rate, value1, [value2], ...)",
        "Net present value of periodic cash flows at a discount rate."},
-      {"XIRR", 2, 3, "XIRR(values, dates, [guess])", "Internal rate of return of cash flows on specific dates."},
+      {"XIRR", 2, 3, "XIRR(values, dates, [guess])",
+       "Internal rate of return of cash flows on specific dates."},
       {"SYD", 4, 4, "SYD(cost, salvage, life, per)", "Sum-of-years'-digits depreciation for a period."},
-      {"ACCRINT", 6, 8, "ACCRINT(issue, first_interest, settlement, rate, par, frequency, [basis], [calc_method])",
+      {"ACCRINT", 6, 8,
+       "ACCRINT(issue, first_interest, settlement, rate, par, frequency, [basis], [calc_method])",
        "Accrued interest of a security paying periodic interest."},
       {"COUPPCD", 3, 4, "COUPPCD(settlement, maturity, frequency, [basis])",
        "Previous coupon date on or before settlement."},
@@ -46,7 +48,8 @@ TEST(FinancialTableTest, HelpTextsAndCounts) {
       {"ODDFYIELD", 8, 9,
        "ODDFYIELD(settlement, maturity, issue, first_coupon, rate, pr, redemption, frequency, [basis])",
        "Yield of a security with an odd first period."},
-      {"EUROCONVERT", 3, 5, "EUROCONVERT(number, source, target, [full_precision], [triangulation_precision])",
+      {"EUROCONVERT", 3, 5,
+       "EUROCONVERT(number, source, target, [full_precision], [triangulation_precision])",
        "Converts between the euro and the former euro member currencies at the fixed rates."},
   };
   for (const Case& c : cases) {
@@ -64,9 +67,14 @@ TEST(FinancialTableTest, ArgumentKinds) {
     std::vector<bool> lifted;  // positions 0, 1, 2 ...
   };
   const Case cases[] = {
-      {"NPV", {true, false, false, false}}, {"XNPV", {true, false, false}}, {"IRR", {false, true}},
-      {"XIRR", {false, false, true}},       {"MIRR", {false, true, true}},  {"FVSCHEDULE", {true, false}},
-      {"PMT", {true, true, true, true}},    {"ODDFPRICE", {true, true, true, true, true, true, true, true, true}},
+      {"NPV", {true, false, false, false}},
+      {"XNPV", {true, false, false}},
+      {"IRR", {false, true}},
+      {"XIRR", {false, false, true}},
+      {"MIRR", {false, true, true}},
+      {"FVSCHEDULE", {true, false}},
+      {"PMT", {true, true, true, true}},
+      {"ODDFPRICE", {true, true, true, true, true, true, true, true, true}},
   };
   for (const Case& c : cases) {
     const FunctionSpec& spec = row(c.name);

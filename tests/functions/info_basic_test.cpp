@@ -1,7 +1,7 @@
 // The information rows called with evaluated arguments: where a value came
 // from (a reference or the formula itself) decides TYPE and N; the
 // IS-functions read an array's first element.
-#include "functions/info_parts.h"
+#include "functions/internal/info_parts.h"
 #include "text_test_util.h"
 
 namespace tabloom::functions {
@@ -21,14 +21,11 @@ TEST(InfoBasicTest, TypeByOrigin) {
     double code;
   };
   const OriginCase cases[] = {
-      {arr({{txt("a")}}), true, 2},       // a one-cell range: its cell's kind
-      {arr({{Value()}}), true, 1},
-      {arr({{err(CellError::Ref)}}), true, 16},
-      {arr({{txt("a")}}), false, 64},     // a one-element constant
-      {arr({{num(1), num(2)}}), true, 64},
-      {Value(), true, 1},
-      {boolean(true), false, 4},
-      {err(CellError::NA), false, 16},
+      {arr({{txt("a")}}), true, 2},  // a one-cell range: its cell's kind
+      {arr({{Value()}}), true, 1},         {arr({{err(CellError::Ref)}}), true, 16},
+      {arr({{txt("a")}}), false, 64},  // a one-element constant
+      {arr({{num(1), num(2)}}), true, 64}, {Value(), true, 1},
+      {boolean(true), false, 4},           {err(CellError::NA), false, 16},
   };
   for (const OriginCase& c : cases) {
     EXPECT_EQ(call_one("TYPE", c.value, c.from_reference), num(c.code)) << show(c.value) << c.from_reference;
@@ -48,12 +45,18 @@ TEST(InfoBasicTest, HelpersOnFirstElements) {
   EXPECT_EQ(first_arg_scalar({}), Value());
   EXPECT_EQ(empty_as_zero(Value()), num(0));
   EXPECT_EQ(empty_as_zero(txt("")), txt(""));
-  const std::pair<Value, double> codes[] = {{num(1), 1}, {Value(), 1}, {txt(""), 2}, {boolean(false), 4},
-                                            {err(CellError::Calc), 16}, {arr({{num(1)}}), 64}};
+  const std::pair<Value, double> codes[] = {
+      {num(1), 1},          {Value(), 1}, {txt(""), 2}, {boolean(false), 4}, {err(CellError::Calc), 16},
+      {arr({{num(1)}}), 64}};
   for (const auto& [v, code] : codes) EXPECT_EQ(value_type_code(v), code) << show(v);
   const std::pair<Value, ArgResult<double>> parities[] = {
-      {num(7), 1.0},  {num(-7.9), 1.0}, {num(0.5), 0.0},       {txt(" 12 "), 0.0},
-      {boolean(true), CellError::Value}, {num(-1e308), CellError::Value}, {err(CellError::Ref), CellError::Ref},
+      {num(7), 1.0},
+      {num(-7.9), 1.0},
+      {num(0.5), 0.0},
+      {txt(" 12 "), 0.0},
+      {boolean(true), CellError::Value},
+      {num(-1e308), CellError::Value},
+      {err(CellError::Ref), CellError::Ref},
   };
   for (const auto& [v, expected] : parities) {
     const std::vector<FunctionArg> args = {FunctionArg::from_value(v)};

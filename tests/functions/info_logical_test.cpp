@@ -2,7 +2,7 @@
 // arguments (formulas reach the evaluator's own IF ... SWITCH instead): the
 // element-wise application over the selected arguments, SWITCH's matching,
 // CHOOSE's index, and the pieces they share.
-#include "functions/info_parts.h"
+#include "functions/internal/info_parts.h"
 #include "text_test_util.h"
 
 namespace tabloom::functions {
@@ -27,10 +27,12 @@ TEST(InfoLogicalTest, IfAndIfs) {
       {"IF", {txt("yes"), num(1), num(2)}, kValue},
       {"IF", {kDiv0, num(1), num(2)}, kDiv0},
       {"IF", {kTrue, arr({{num(1), num(2)}})}, arr({{num(1), num(2)}})},  // no lifting: the array whole
-      {"IF", {arr({{kTrue}, {kFalse}}), arr({{num(1), num(2), num(3)}}), num(0)},
+      {"IF",
+       {arr({{kTrue}, {kFalse}}), arr({{num(1), num(2), num(3)}}), num(0)},
        arr({{num(1), num(2), num(3)}, {num(0), num(0), num(0)}})},
       // A 2 x 2 condition against a 3 x 1 value: the third row has no condition.
-      {"IF", {arr({{kTrue, kFalse}, {kFalse, kTrue}}), arr({{num(1)}, {num(2)}, {num(3)}}), num(0)},
+      {"IF",
+       {arr({{kTrue, kFalse}, {kFalse, kTrue}}), arr({{num(1)}, {num(2)}, {num(3)}}), num(0)},
        arr({{num(1), num(0)}, {num(0), num(2)}, {kNA, kNA}})},
       {"IF", {arr({{kTrue, txt("x")}}), num(1), num(2)}, arr({{num(1), kValue}})},
       {"IFS", {kFalse, num(1)}, kNA},
@@ -53,8 +55,7 @@ TEST(InfoLogicalTest, IfErrorAndIfNa) {
       {"IFNA", {kDiv0, num(0)}, kDiv0},
       {"IFNA", {kNA, txt("none")}, txt("none")},
       {"IFERROR", {arr({{num(1), kDiv0}}), num(0)}, arr({{num(1), num(0)}})},
-      {"IFNA", {arr({{kNA}, {kDiv0}}), arr({{num(7), num(8)}})},
-       arr({{num(7), num(8)}, {kDiv0, kDiv0}})},
+      {"IFNA", {arr({{kNA}, {kDiv0}}), arr({{num(7), num(8)}})}, arr({{num(7), num(8)}, {kDiv0, kDiv0}})},
   };
   expect_cases(cases);
 }
@@ -70,13 +71,14 @@ TEST(InfoLogicalTest, Switch) {
       {"SWITCH", {kDiv0, num(1), txt("a")}, kDiv0},
       {"SWITCH", {num(0.1 + 0.2), num(0.3), txt("tolerant")}, txt("tolerant")},
       {"SWITCH", {num(1), txt("1"), txt("text"), kTrue, txt("bool"), txt("none")}, txt("none")},
-      {"SWITCH", {arr({{num(1), num(2), num(9)}}), num(1), txt("a"), num(2), txt("b"), txt("-")},
+      {"SWITCH",
+       {arr({{num(1), num(2), num(9)}}), num(1), txt("a"), num(2), txt("b"), txt("-")},
        arr({{txt("a"), txt("b"), txt("-")}})},
   };
   expect_cases(cases);
   // An empty cell given by reference matches 0 and the empty text.
-  const std::vector<FunctionArg> blank_against_zero = {FunctionArg{Value(), true}, FunctionArg::from_number(0),
-                                                       FunctionArg::from_value(txt("zero"))};
+  const std::vector<FunctionArg> blank_against_zero = {
+      FunctionArg{Value(), true}, FunctionArg::from_number(0), FunctionArg::from_value(txt("zero"))};
   EXPECT_EQ(call_args("SWITCH", blank_against_zero), txt("zero"));
 }
 
@@ -87,13 +89,26 @@ TEST(InfoLogicalTest, SwitchMatchTable) {
     bool matches;
   };
   const MatchCase cases[] = {
-      {Value(), Value(), true},         {Value(), num(0), true},          {Value(), num(1), false},
-      {Value(), txt(""), true},         {Value(), txt("a"), false},       {Value(), kFalse, false},
-      {num(0), Value(), true},          {num(2), Value(), false},         {num(2), num(2), true},
-      {num(1), num(1 + 1e-15), true},   {num(1), num(1.001), false},      {num(1), txt("1"), false},
-      {txt(""), Value(), true},         {txt("x"), Value(), false},       {txt("Straße"), txt("STRASSE"), false},
-      {txt("ÉTÉ"), txt("été"), true},   {kTrue, kTrue, true},             {kTrue, num(1), false},
-      {kNA, kNA, false},                {arr({{num(1)}}), num(1), false},
+      {Value(), Value(), true},
+      {Value(), num(0), true},
+      {Value(), num(1), false},
+      {Value(), txt(""), true},
+      {Value(), txt("a"), false},
+      {Value(), kFalse, false},
+      {num(0), Value(), true},
+      {num(2), Value(), false},
+      {num(2), num(2), true},
+      {num(1), num(1 + 1e-15), true},
+      {num(1), num(1.001), false},
+      {num(1), txt("1"), false},
+      {txt(""), Value(), true},
+      {txt("x"), Value(), false},
+      {txt("Straße"), txt("STRASSE"), false},
+      {txt("ÉTÉ"), txt("été"), true},
+      {kTrue, kTrue, true},
+      {kTrue, num(1), false},
+      {kNA, kNA, false},
+      {arr({{num(1)}}), num(1), false},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(switch_value_matches(c.expression, c.case_value), c.matches)

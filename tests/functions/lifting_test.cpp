@@ -1,8 +1,9 @@
 // Array lifting: result shapes, broadcasting with #N/A outside an array,
 // the cell limit and the lookup work estimate, and what each call sees.
+#include "functions/internal/lifting.h"
+
 #include <gtest/gtest.h>
 
-#include "functions/lifting.h"
 #include "functions/registry.h"
 
 namespace tabloom::functions {
@@ -22,7 +23,8 @@ Value join_args(ArgList args, EvalContext&) {
   for (const FunctionArg& a : args) {
     if (!out.empty()) out += "|";
     if (a.value.is_array()) {
-      out += "A" + std::to_string(a.value.array_value().rows()) + "x" + std::to_string(a.value.array_value().cols());
+      out += "A" + std::to_string(a.value.array_value().rows()) + "x" +
+             std::to_string(a.value.array_value().cols());
     } else {
       auto t = a.value.display_text();
       out += t.ok() ? t.value() : std::string(core::as_str(t.error()));
@@ -87,8 +89,8 @@ TEST(LiftingTest, ShapesBroadcastAndPadWithNA) {
   // 2 x 2 with 3 x 3: the 2 x 2 argument reads #N/A in the third row and column.
   const std::vector<FunctionArg> pad = {FunctionArg{grid(2, 2), false}, FunctionArg{grid(3, 3, 10), false}};
   const Value p = lift_over_arrays(spec, pad, ctx);
-  EXPECT_EQ(texts(p), (std::vector<std::string>{"1|10", "2|11", "#N/A|12", "3|13", "4|14", "#N/A|15", "#N/A|16",
-                                                "#N/A|17", "#N/A|18"}));
+  EXPECT_EQ(texts(p), (std::vector<std::string>{"1|10", "2|11", "#N/A|12", "3|13", "4|14", "#N/A|15",
+                                                "#N/A|16", "#N/A|17", "#N/A|18"}));
   // A 1 x 1 array gives the plain value.
   const std::vector<FunctionArg> one = {FunctionArg{grid(1, 1), false}};
   EXPECT_EQ(lift_over_arrays(spec, one, ctx), Value::text("1"));
@@ -110,7 +112,8 @@ TEST(LiftingTest, CellLimitAndLookupWork) {
   EXPECT_EQ(lift_over_arrays(spec, big, ctx), Value::error(CellError::Num));
   EXPECT_EQ(g_calls, 0);
 
-  const FunctionSpec vlookup = row("VLOOKUP", {ArgKind::Scalar, ArgKind::Array, ArgKind::Scalar, ArgKind::Scalar});
+  const FunctionSpec vlookup =
+      row("VLOOKUP", {ArgKind::Scalar, ArgKind::Array, ArgKind::Scalar, ArgKind::Scalar});
   const Value table = grid(600000, 2);
   const std::vector<FunctionArg> many = {FunctionArg{grid(1000, 1), false}, FunctionArg{table, true},
                                          FunctionArg::from_number(2)};

@@ -2,14 +2,14 @@
 // binary searches (checked against a linear reference on random sorted
 // data), exact search with wildcards and the text and number index, and the XLOOKUP
 // search modes.
+#include "functions/internal/lookup_search.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "functions/lookup_search.h"
 
 namespace tabloom::functions {
 namespace lookup_search_test {
@@ -157,7 +157,6 @@ TEST(LookupSearchTest, FindExactUsesTheTextIndexConsistently) {
   }
 }
 
-
 // Case folding is per character on both paths: a final sigma and a medial
 // sigma fold differently, a dotted capital I folds to "i" plus a combining
 // dot, so these pairs must give the same answer scanned or indexed.
@@ -181,7 +180,8 @@ TEST(LookupSearchTest, TextIndexAndScanFoldCaseAlike) {
     for (int i = 0; i < 100; ++i) data.push_back(t("filler " + std::to_string(i)));
     data[42] = t(c.stored);
     const core::Array a = *core::Array::create(data.size(), 1, data);
-    const SearchHit scanned = find_exact_linear(t(c.lookup), ValueSeq(std::span<const Value>(a.values())), false, false);
+    const SearchHit scanned =
+        find_exact_linear(t(c.lookup), ValueSeq(std::span<const Value>(a.values())), false, false);
     // The first query only counts; the second builds and uses the index.
     const SearchHit first = find_exact(t(c.lookup), a, false, false);
     const SearchHit indexed = find_exact(t(c.lookup), a, false, false);
@@ -228,7 +228,8 @@ TEST(LookupSearchTest, XlookupSearchModes) {
 }
 
 TEST(LookupSearchTest, LookupValueArgument) {
-  const std::vector<FunctionArg> args = {FunctionArg{Value(), true}, FunctionArg::from_value(Value::error(CellError::Ref)),
+  const std::vector<FunctionArg> args = {FunctionArg{Value(), true},
+                                         FunctionArg::from_value(Value::error(CellError::Ref)),
                                          FunctionArg::from_value(t("x"))};
   EXPECT_EQ(lookup_value_arg(args, 0).value(), n(0));
   EXPECT_EQ(lookup_value_arg(args, 1).error(), CellError::Ref);

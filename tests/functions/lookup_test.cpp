@@ -1,14 +1,15 @@
 // The lookup family through the registry: its table rows, and the functions
 // called with argument records as the evaluator builds them (ranges arrive
 // as arrays marked as read through a reference).
+#include "functions/internal/lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "functions/lookup.h"
-#include "functions/registry.h"
 #include "dynamic_test_util.h"
+#include "functions/registry.h"
 
 namespace tabloom::functions {
 namespace lookup_test {
@@ -41,9 +42,18 @@ TEST(LookupFunctionsTest, VlookupAndHlookup) {
       {"exact", "VLOOKUP", {val(n(2)), ref(kTable), val(n(2)), val(b(false))}, t("b")},
       {"approximate", "VLOOKUP", {val(n(2.5)), ref(kTable), val(n(2)), val(b(true))}, t("b")},
       {"default is approximate", "VLOOKUP", {val(n(2.5)), ref(kTable), val(n(2))}, t("b")},
-      {"written empty is exact", "VLOOKUP", {val(n(2.5)), ref(kTable), val(n(2)), omitted()}, e(CellError::NA)},
-      {"below the first key", "VLOOKUP", {val(n(0.5)), ref(kTable), val(n(2)), val(b(true))}, e(CellError::NA)},
-      {"index beyond the table", "VLOOKUP", {val(n(2)), ref(kTable), val(n(3)), val(b(false))}, e(CellError::Ref)},
+      {"written empty is exact",
+       "VLOOKUP",
+       {val(n(2.5)), ref(kTable), val(n(2)), omitted()},
+       e(CellError::NA)},
+      {"below the first key",
+       "VLOOKUP",
+       {val(n(0.5)), ref(kTable), val(n(2)), val(b(true))},
+       e(CellError::NA)},
+      {"index beyond the table",
+       "VLOOKUP",
+       {val(n(2)), ref(kTable), val(n(3)), val(b(false))},
+       e(CellError::Ref)},
       {"index 0", "VLOOKUP", {val(n(2)), ref(kTable), val(n(0)), val(b(false))}, e(CellError::Value)},
       {"index truncated", "VLOOKUP", {val(n(3)), ref(kTable), val(n(2.9)), val(b(false))}, t("c")},
       {"direct scalar table", "VLOOKUP", {val(n(5)), val(n(5)), val(n(1))}, e(CellError::NA)},
@@ -51,11 +61,14 @@ TEST(LookupFunctionsTest, VlookupAndHlookup) {
       {"error table", "VLOOKUP", {val(n(5)), val(e(CellError::Div0)), val(n(1))}, e(CellError::Div0)},
       {"error lookup", "VLOOKUP", {val(e(CellError::Ref)), ref(kTable), val(n(1))}, e(CellError::Ref)},
       {"index text", "VLOOKUP", {val(n(1)), ref(kTable), val(t("x"))}, e(CellError::Value)},
-      {"wildcard exact", "VLOOKUP",
-       {val(t("b?")), ref(grid(2, 2, {t("apple"), n(1), t("BE"), n(2)})), val(n(2)), val(b(false))}, n(2)},
+      {"wildcard exact",
+       "VLOOKUP",
+       {val(t("b?")), ref(grid(2, 2, {t("apple"), n(1), t("BE"), n(2)})), val(n(2)), val(b(false))},
+       n(2)},
       {"hlookup", "HLOOKUP", {val(n(3)), ref(wide), val(n(2)), val(b(false))}, t("c")},
       {"hlookup index beyond", "HLOOKUP", {val(n(3)), ref(wide), val(n(3))}, e(CellError::Ref)},
-      {"lifted lookup values", "VLOOKUP",
+      {"lifted lookup values",
+       "VLOOKUP",
        {val(column({n(3), n(1), n(9)})), ref(kTable), val(n(2)), val(b(false))},
        column({t("c"), t("a"), e(CellError::NA)})},
   });
@@ -65,30 +78,48 @@ TEST(LookupFunctionsTest, BlankLookupValueSearchesZero) {
   const Value table = grid(3, 2, {Value(), t("blank"), n(0), t("zero"), n(1), t("one")});
   run_cases({
       {"blank cell looks up 0", "VLOOKUP", {ref(Value()), ref(table), val(n(2)), val(b(false))}, t("zero")},
-      {"blank keys never match", "VLOOKUP",
-       {ref(Value()), ref(grid(1, 2, {Value(), t("x")})), val(n(2)), val(b(false))}, e(CellError::NA)},
+      {"blank keys never match",
+       "VLOOKUP",
+       {ref(Value()), ref(grid(1, 2, {Value(), t("x")})), val(n(2)), val(b(false))},
+       e(CellError::NA)},
   });
 }
 
 TEST(LookupFunctionsTest, Lookup) {
   const Value square = grid(2, 2, {n(1), n(2), n(3), n(4)});
   run_cases({
-      {"vector form", "LOOKUP", {val(n(2.5)), ref(row({n(1), n(2), n(3)})), ref(row({t("x"), t("y"), t("z")}))},
+      {"vector form",
+       "LOOKUP",
+       {val(n(2.5)), ref(row({n(1), n(2), n(3)})), ref(row({t("x"), t("y"), t("z")}))},
        t("y")},
       {"array form searches first column", "LOOKUP", {val(n(5)), ref(square)}, n(4)},
-      {"array form wider than tall", "LOOKUP",
-       {val(n(2)), ref(grid(2, 3, {n(1), n(2), n(3), t("a"), t("b"), t("c")}))}, t("b")},
-      {"not found", "LOOKUP", {val(n(0)), ref(row({n(1), n(2)})), ref(row({t("x"), t("y")}))}, e(CellError::NA)},
-      {"result vector too short", "LOOKUP", {val(n(3)), ref(column({n(1), n(2), n(3)})), ref(column({t("x"), t("y")}))},
+      {"array form wider than tall",
+       "LOOKUP",
+       {val(n(2)), ref(grid(2, 3, {n(1), n(2), n(3), t("a"), t("b"), t("c")}))},
+       t("b")},
+      {"not found",
+       "LOOKUP",
+       {val(n(0)), ref(row({n(1), n(2)})), ref(row({t("x"), t("y")}))},
        e(CellError::NA)},
-      {"result block with enough rows", "LOOKUP",
-       {val(n(2)), ref(column({n(1), n(2)})), ref(grid(2, 2, {t("a"), t("b"), t("c"), t("d")}))}, t("c")},
-      {"result block too short", "LOOKUP",
+      {"result vector too short",
+       "LOOKUP",
+       {val(n(3)), ref(column({n(1), n(2), n(3)})), ref(column({t("x"), t("y")}))},
+       e(CellError::NA)},
+      {"result block with enough rows",
+       "LOOKUP",
+       {val(n(2)), ref(column({n(1), n(2)})), ref(grid(2, 2, {t("a"), t("b"), t("c"), t("d")}))},
+       t("c")},
+      {"result block too short",
+       "LOOKUP",
        {val(n(3)), ref(column({n(1), n(2), n(3)})), ref(grid(2, 2, {t("a"), t("b"), t("c"), t("d")}))},
        e(CellError::NA)},
-      {"result of other orientation", "LOOKUP", {val(n(2)), ref(column({n(1), n(2)})), ref(row({t("x"), t("y")}))},
+      {"result of other orientation",
+       "LOOKUP",
+       {val(n(2)), ref(column({n(1), n(2)})), ref(row({t("x"), t("y")}))},
        t("y")},
-      {"error result vector", "LOOKUP", {val(n(2)), ref(column({n(1), n(2)})), val(e(CellError::Null))},
+      {"error result vector",
+       "LOOKUP",
+       {val(n(2)), ref(column({n(1), n(2)})), val(e(CellError::Null))},
        e(CellError::Null)},
   });
 }
@@ -100,15 +131,24 @@ TEST(LookupFunctionsTest, Match) {
       {"descending", "MATCH", {val(n(25)), ref(column({n(30), n(20), n(10)})), val(n(-1))}, n(1)},
       {"direct scalar array", "MATCH", {val(n(1)), val(n(1)), val(n(0))}, e(CellError::NA)},
       {"direct error array", "MATCH", {val(n(1)), val(e(CellError::Div0)), val(n(0))}, e(CellError::NA)},
-      {"referenced error array", "MATCH", {val(n(1)), ref(e(CellError::Div0)), val(n(0))}, e(CellError::Div0)},
+      {"referenced error array",
+       "MATCH",
+       {val(n(1)), ref(e(CellError::Div0)), val(n(0))},
+       e(CellError::Div0)},
       {"one-cell reference", "MATCH", {val(n(1)), ref(n(1)), val(n(0))}, n(1)},
-      {"two-dimensional", "MATCH", {val(n(1)), ref(grid(2, 2, {n(1), n(2), n(3), n(4)})), val(n(0))},
+      {"two-dimensional",
+       "MATCH",
+       {val(n(1)), ref(grid(2, 2, {n(1), n(2), n(3), n(4)})), val(n(0))},
        e(CellError::NA)},
-      {"written empty type is exact", "MATCH", {val(n(25)), ref(column({n(10), n(20), n(30)})), omitted()},
+      {"written empty type is exact",
+       "MATCH",
+       {val(n(25)), ref(column({n(10), n(20), n(30)})), omitted()},
        e(CellError::NA)},
       {"number never matches numeric text", "MATCH", {val(n(1)), ref(row({t("1"), n(1)})), val(n(0))}, n(2)},
       {"match type error", "MATCH", {val(n(1)), ref(row({n(1)})), val(e(CellError::Num))}, e(CellError::Num)},
-      {"lifted match types", "MATCH", {val(n(25)), ref(column({n(10), n(20), n(30)})), val(row({n(1), n(0)}))},
+      {"lifted match types",
+       "MATCH",
+       {val(n(25)), ref(column({n(10), n(20), n(30)})), val(row({n(1), n(0)}))},
        row({n(2), e(CellError::NA)})},
   });
 }
@@ -121,26 +161,51 @@ TEST(LookupFunctionsTest, XlookupAndXmatch) {
       {"single column", "XLOOKUP", {val(n(30)), ref(keys), ref(column({t("x"), t("y"), t("z")}))}, t("z")},
       {"length mismatch", "XLOOKUP", {val(n(20)), ref(keys), ref(column({n(1), n(2)}))}, e(CellError::Value)},
       {"if not found", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), val(t("none"))}, t("none")},
-      {"if not found array stays", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), val(row({n(7), n(8)}))},
+      {"if not found array stays",
+       "XLOOKUP",
+       {val(n(25)), ref(keys), ref(keys), val(row({n(7), n(8)}))},
        row({n(7), n(8)})},
-      {"if not found written empty", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), omitted()}, e(CellError::NA)},
+      {"if not found written empty",
+       "XLOOKUP",
+       {val(n(25)), ref(keys), ref(keys), omitted()},
+       e(CellError::NA)},
       {"next smaller", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), omitted(), val(n(-1))}, n(20)},
-      {"next larger binary", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), omitted(), val(n(1)), val(n(2))}, n(30)},
-      {"invalid mode beats if not found", "XLOOKUP", {val(n(25)), ref(keys), ref(keys), val(t("none")), val(n(3))},
+      {"next larger binary",
+       "XLOOKUP",
+       {val(n(25)), ref(keys), ref(keys), omitted(), val(n(1)), val(n(2))},
+       n(30)},
+      {"invalid mode beats if not found",
+       "XLOOKUP",
+       {val(n(25)), ref(keys), ref(keys), val(t("none")), val(n(3))},
        e(CellError::Value)},
-      {"horizontal returns a column", "XLOOKUP",
-       {val(t("b")), ref(row({t("a"), t("b")})), ref(grid(2, 2, {n(1), n(2), n(3), n(4)}))}, column({n(2), n(4)})},
+      {"horizontal returns a column",
+       "XLOOKUP",
+       {val(t("b")), ref(row({t("a"), t("b")})), ref(grid(2, 2, {n(1), n(2), n(3), n(4)}))},
+       column({n(2), n(4)})},
       {"two-dimensional lookup array", "XLOOKUP", {val(n(1)), ref(pairs), ref(pairs)}, e(CellError::Value)},
-      {"one-cell lookup, row return", "XLOOKUP", {val(n(1)), ref(n(1)), ref(row({n(7), n(8)}))}, row({n(7), n(8)})},
-      {"one-cell lookup, column return", "XLOOKUP", {val(n(1)), ref(n(1)), ref(column({n(7), n(8)}))},
+      {"one-cell lookup, row return",
+       "XLOOKUP",
+       {val(n(1)), ref(n(1)), ref(row({n(7), n(8)}))},
+       row({n(7), n(8)})},
+      {"one-cell lookup, column return",
+       "XLOOKUP",
+       {val(n(1)), ref(n(1)), ref(column({n(7), n(8)}))},
        column({n(7), n(8)})},
-      {"one-cell lookup, block return", "XLOOKUP", {val(n(1)), ref(n(1)), ref(grid(2, 2, {n(1), n(2), n(3), n(4)}))},
+      {"one-cell lookup, block return",
+       "XLOOKUP",
+       {val(n(1)), ref(n(1)), ref(grid(2, 2, {n(1), n(2), n(3), n(4)}))},
        e(CellError::Value)},
       {"error return array", "XLOOKUP", {val(n(1)), ref(keys), val(e(CellError::Null))}, e(CellError::Null)},
       {"xmatch next larger", "XMATCH", {val(n(25)), ref(keys), val(n(1))}, n(3)},
       {"xmatch next smaller", "XMATCH", {val(n(25)), ref(keys), val(n(-1))}, n(2)},
-      {"xmatch wildcard binary", "XMATCH", {val(n(25)), ref(keys), val(n(2)), val(n(2))}, e(CellError::Value)},
-      {"xmatch reverse", "XMATCH", {val(t("A")), ref(row({t("a"), t("b"), t("a")})), val(n(0)), val(n(-1))}, n(3)},
+      {"xmatch wildcard binary",
+       "XMATCH",
+       {val(n(25)), ref(keys), val(n(2)), val(n(2))},
+       e(CellError::Value)},
+      {"xmatch reverse",
+       "XMATCH",
+       {val(t("A")), ref(row({t("a"), t("b"), t("a")})), val(n(0)), val(n(-1))},
+       n(3)},
       {"xmatch direct scalar", "XMATCH", {val(n(4)), val(n(4))}, n(1)},
       {"xmatch block", "XMATCH", {val(n(1)), ref(pairs)}, e(CellError::Value)},
       {"xmatch not found", "XMATCH", {val(n(11)), ref(keys)}, e(CellError::NA)},
@@ -170,7 +235,9 @@ TEST(LookupFunctionsTest, IndexRowsColumnsTranspose) {
       {"columns of 2x5", "COLUMNS", {ref(grid(2, 5, std::vector<Value>(10, n(0))))}, n(5)},
       {"rows error", "ROWS", {val(e(CellError::Ref))}, e(CellError::Ref)},
       {"transpose scalar", "TRANSPOSE", {val(n(7))}, n(7)},
-      {"transpose block", "TRANSPOSE", {ref(grid(2, 3, {n(1), n(2), n(3), n(4), n(5), n(6)}))},
+      {"transpose block",
+       "TRANSPOSE",
+       {ref(grid(2, 3, {n(1), n(2), n(3), n(4), n(5), n(6)}))},
        grid(3, 2, {n(1), n(4), n(2), n(5), n(3), n(6)})},
   });
 }
@@ -191,27 +258,49 @@ TEST(LookupFunctionsTest, Address) {
       {"r1c1 relative", "ADDRESS", {val(n(2)), val(n(3)), val(n(4)), val(b(false))}, t("R[2]C[3]")},
       {"r1c1 mixed", "ADDRESS", {val(n(2)), val(n(3)), val(n(2)), val(b(false))}, t("R2C[3]")},
       {"omitted a1 is A1", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), omitted()}, t("$A$1")},
-      {"sheet with space", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Sheet 1"))},
+      {"sheet with space",
+       "ADDRESS",
+       {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Sheet 1"))},
        t("'Sheet 1'!$A$1")},
-      {"sheet with apostrophe", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Bob's"))},
+      {"sheet with apostrophe",
+       "ADDRESS",
+       {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Bob's"))},
        t("'Bob''s'!$A$1")},
-      {"leading digit", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("2019"))},
+      {"leading digit",
+       "ADDRESS",
+       {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("2019"))},
        t("'2019'!$A$1")},
-      {"plain sheet", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Data_1"))},
+      {"plain sheet",
+       "ADDRESS",
+       {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t("Data_1"))},
        t("Data_1!$A$1")},
       {"empty sheet", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(t(""))}, t("!$A$1")},
-      {"number as sheet", "ADDRESS", {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(n(5))}, t("'5'!$A$1")},
+      {"number as sheet",
+       "ADDRESS",
+       {val(n(1)), val(n(1)), val(n(1)), val(b(true)), val(n(5))},
+       t("'5'!$A$1")},
       {"row error", "ADDRESS", {val(e(CellError::Div0)), val(n(1))}, e(CellError::Div0)},
-      {"lifted rows", "ADDRESS", {val(column({n(1), n(2)})), val(n(1)), val(n(4))}, column({t("A1"), t("A2")})},
+      {"lifted rows",
+       "ADDRESS",
+       {val(column({n(1), n(2)})), val(n(1)), val(n(4))},
+       column({t("A1"), t("A2")})},
   });
 }
 
 TEST(LookupFunctionsTest, QuoteSheetName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Sheet1", "Sheet1"},        {"Données", "Données"},     {"a.b_c", "a.b_c"},
-      {"1abc", "'1abc'"},          {"a-b", "'a-b'"},           {"", "''"},
-      {"[Book1]Sheet1", "[Book1]Sheet1"}, {"[Book 1]Sheet1", "'[Book 1]Sheet1'"}, {"[]Sheet1", "'[]Sheet1'"},
-      {"[Book]1x", "'[Book]1x'"},  {"[Book", "'[Book'"},       {"it's", "'it''s'"},
+      {"Sheet1", "Sheet1"},
+      {"Données", "Données"},
+      {"a.b_c", "a.b_c"},
+      {"1abc", "'1abc'"},
+      {"a-b", "'a-b'"},
+      {"", "''"},
+      {"[Book1]Sheet1", "[Book1]Sheet1"},
+      {"[Book 1]Sheet1", "'[Book 1]Sheet1'"},
+      {"[]Sheet1", "'[]Sheet1'"},
+      {"[Book]1x", "'[Book]1x'"},
+      {"[Book", "'[Book'"},
+      {"it's", "'it''s'"},
   };
   for (const auto& [name, quoted] : cases) EXPECT_EQ(quote_sheet_name(name), quoted) << name;
 }
@@ -227,7 +316,8 @@ TEST(LookupFunctionsTest, ExactTextLookupsOverALargeArrayStayCorrect) {
     EXPECT_EQ(call("MATCH", {val(t("Item17")), ref(array), val(n(0))}), n(18)) << round;
     EXPECT_EQ(call("XMATCH", {val(t("item17")), ref(array), val(n(0)), val(n(-1))}), n(4001)) << round;
     EXPECT_EQ(call("XMATCH", {val(t("missing")), ref(array)}), e(CellError::NA)) << round;
-    EXPECT_EQ(call("VLOOKUP", {val(t("ITEM4999")), ref(array), val(n(1)), val(b(false))}), t("item4999")) << round;
+    EXPECT_EQ(call("VLOOKUP", {val(t("ITEM4999")), ref(array), val(n(1)), val(b(false))}), t("item4999"))
+        << round;
   }
 }
 

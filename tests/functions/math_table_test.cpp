@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "functions/math_parts.h"
+#include "functions/internal/math_parts.h"
 #include "functions/registry.h"
 
 namespace tabloom::functions {
@@ -66,12 +66,14 @@ TEST(MathTableTest, ArgumentCounts) {
     bool accepted;
   };
   const Case cases[] = {
-      {"PI", 0, true},          {"PI", 1, false},        {"RAND", 1, false},     {"ROUND", 1, false},
-      {"ROUND", 2, true},       {"TRUNC", 1, true},      {"TRUNC", 3, false},    {"CEILING.MATH", 3, true},
-      {"CEILING.MATH", 4, false}, {"SUM", 0, false},     {"SUM", 255, true},     {"SUM", 256, false},
-      {"SUMIF", 2, true},       {"SUMIF", 4, false},     {"SUMIFS", 2, false},   {"SUMIFS", 3, true},
-      {"SUMIFS", 4, true},      {"SUMIFS", 255, true},   {"SUMIFS", 256, false}, {"COUNTIFS", 2, true},
-      {"SERIESSUM", 3, false},  {"SERIESSUM", 4, true},  {"PERCENTOF", 2, true}, {"PERCENTOF", 3, false},
+      {"PI", 0, true},        {"PI", 1, false},          {"RAND", 1, false},
+      {"ROUND", 1, false},    {"ROUND", 2, true},        {"TRUNC", 1, true},
+      {"TRUNC", 3, false},    {"CEILING.MATH", 3, true}, {"CEILING.MATH", 4, false},
+      {"SUM", 0, false},      {"SUM", 255, true},        {"SUM", 256, false},
+      {"SUMIF", 2, true},     {"SUMIF", 4, false},       {"SUMIFS", 2, false},
+      {"SUMIFS", 3, true},    {"SUMIFS", 4, true},       {"SUMIFS", 255, true},
+      {"SUMIFS", 256, false}, {"COUNTIFS", 2, true},     {"SERIESSUM", 3, false},
+      {"SERIESSUM", 4, true}, {"PERCENTOF", 2, true},    {"PERCENTOF", 3, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(row(c.name).accepts_arg_count(c.count), c.accepted) << c.name << " with " << c.count;

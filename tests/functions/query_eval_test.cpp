@@ -1,11 +1,12 @@
 // The meaning of QUERY plan pieces: scalar functions on dates and texts,
 // the value ordering, group key texts, aggregates over rows and the truth of
 // where conditions, null comparisons and pattern operators included.
+#include "functions/internal/query_eval.h"
+
 #include <bit>
 #include <cstdio>
 
 #include "core/date.h"
-#include "functions/query_eval.h"
 #include "query_test_util.h"
 
 namespace tabloom::functions {
@@ -36,10 +37,10 @@ TEST(QueryEvalTest, ScalarFunctions) {
       {F::DayOfWeek, num(45322), false, num(4)},
       {F::DayOfWeek, num(45657), false, num(3)},
       {F::DayOfWeek, num(1), false, num(2)},  // 1900-01-01, a Monday
-      {F::Year, num(60), false, Value()},    // the fictitious 29 February 1900
+      {F::Year, num(60), false, Value()},     // the fictitious 29 February 1900
       {F::Day, num(60), false, Value()},
       {F::Hour, num(60.5), false, num(12)},
-      {F::Year, num(0), false, Value()},     // day 0 of the 1900 system
+      {F::Year, num(0), false, Value()},  // day 0 of the 1900 system
       {F::Hour, num(0.75), false, num(18)},
       {F::Year, num(0), true, num(1904)},
       {F::Month, num(0), true, num(0)},
@@ -51,14 +52,16 @@ TEST(QueryEvalTest, ScalarFunctions) {
       {F::Year, num(2958466), false, Value()},
       {F::Year, txt("2024"), false, Value()},
       {F::Hour, boolean(true), false, Value()},
-      {F::Upper, txt("abc\xC3\xA0\xC3\x9F"), false, txt("ABC\xC3\x80SS")},  // a grave -> A grave; sharp s -> SS
+      {F::Upper, txt("abc\xC3\xA0\xC3\x9F"), false,
+       txt("ABC\xC3\x80SS")},  // a grave -> A grave; sharp s -> SS
       {F::Lower, txt("\xC3\x80X"), false, txt("\xC3\xA0x")},
       {F::Upper, num(1), false, Value()},
       {F::Lower, Value(), false, Value()},
   };
   for (const Case& c : cases) {
     const Value got = apply_scalar_function(c.function, c.argument, c.date_1904);
-    EXPECT_EQ(got, c.expected) << query_function_name(c.function) << " of " << show(c.argument) << " gave " << show(got);
+    EXPECT_EQ(got, c.expected) << query_function_name(c.function) << " of " << show(c.argument) << " gave "
+                               << show(got);
   }
 }
 
@@ -76,7 +79,7 @@ TEST(QueryEvalTest, Ordering) {
       {txt("ab"), txt("a"), Ordering::Greater},
       {num(1), num(2), Ordering::Less},
       {num(3), num(3.0000000000000004), Ordering::Equal},  // the comparison's tolerance
-      {num(1), txt("1"), Ordering::Less},                   // numbers before texts
+      {num(1), txt("1"), Ordering::Less},                  // numbers before texts
       {txt("z"), boolean(false), Ordering::Less},
       {boolean(false), boolean(true), Ordering::Less},
       {Value(), num(0), Ordering::Equal},
@@ -93,7 +96,8 @@ TEST(QueryEvalTest, Ordering) {
 
 std::string hex_bits(double x) {
   char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  std::snprintf(buffer, sizeof buffer, "%016llx",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
   return buffer;
 }
 
@@ -182,7 +186,8 @@ TEST(QueryEvalTest, ItemsOverRows) {
 
 TEST(QueryEvalTest, TypedView) {
   // A Number column and a Text column: other kinds and empty texts read as null.
-  const std::vector<Value> cells{num(1), txt("a"), txt("x"), txt(""), boolean(true), num(2), Value(), err(CellError::NA)};
+  const std::vector<Value> cells{num(1),        txt("a"), txt("x"), txt(""),
+                                 boolean(true), num(2),   Value(),  err(CellError::NA)};
   const core::ValueKind kinds[] = {core::ValueKind::Number, core::ValueKind::Text};
   const QueryRows rows{cells.data(), 4, 2, kinds};
   const Value expected[] = {num(1), txt("a"), Value(), Value(), Value(), Value(), Value(), Value()};
@@ -247,7 +252,7 @@ TEST(QueryEvalTest, Conditions) {
       {"B like '50%'", false, false, true},  // % crosses the line break
       {"B like 'Apple_pie'", true, false, false},
       {"B like 'Apple'", false, false, false},
-      {"B like '.*'", false, false, false},  // other characters are literal
+      {"B like '.*'", false, false, false},     // other characters are literal
       {"A matches '1.*'", false, false, true},  // numbers by their General text
       {"C matches 'TRUE'", true, false, false},
       {"A = 5 or B ends with 'now'", true, false, true},

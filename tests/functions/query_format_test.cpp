@@ -1,6 +1,6 @@
 // The QUERY format patterns: keep, logical words, date patterns and number
 // patterns of up to three sections, with the values each takes and refuses.
-#include "functions/query_format.h"
+#include "functions/internal/query_format.h"
 
 #include "query_test_util.h"
 

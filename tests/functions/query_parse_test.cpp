@@ -2,7 +2,7 @@
 // the clauses and their items, and the checks after the last clause.
 #include <cmath>
 
-#include "functions/query_plan.h"
+#include "functions/internal/query_plan.h"
 #include "query_test_util.h"
 
 namespace tabloom::functions {
@@ -29,15 +29,18 @@ TEST(QueryParseTest, Tokens) {
       {"x_1 _y", {word("x_1"), word("_y")}},
       {"A -1", {word("A"), number("-1", -1)}},
       {"A-1", {word("A"), number("-1", -1)}},
-      {"1.5e+3 .5 5. +2 1E-2", {number("1.5e+3", 1500), number(".5", 0.5), number("5.", 5), number("+2", 2),
-                                number("1E-2", 0.01)}},
+      {"1.5e+3 .5 5. +2 1E-2",
+       {number("1.5e+3", 1500), number(".5", 0.5), number("5.", 5), number("+2", 2), number("1E-2", 0.01)}},
       {"10offset", {number("10", 10), word("offset")}},
       {"'it''s' \"a\\\"b\" 'a\\nb'", {text("it's"), text("a\"b"), text("anb")}},
       {"`Col 1` `a``b`", {name("Col 1"), name("a`b")}},
-      {"<=>=!=<>< >!=(*)", {symbol("<="), symbol(">="), symbol("!="), symbol("<>"), symbol("<"), symbol(">"),
-                            symbol("!="), symbol("("), symbol("*"), symbol(")")}},
+      {"<=>=!=<>< >!=(*)",
+       {symbol("<="), symbol(">="), symbol("!="), symbol("<>"), symbol("<"), symbol(">"), symbol("!="),
+        symbol("("), symbol("*"), symbol(")")}},
       {"a!b", {word("a"), symbol("!"), word("b")}},
-      {"\xE3\x80\x80" "A\tB\nC", {word("A"), word("B"), word("C")}},  // ideographic space, tab, line feed
+      {"\xE3\x80\x80"
+       "A\tB\nC",
+       {word("A"), word("B"), word("C")}},  // ideographic space, tab, line feed
       {"'\xC3\xA9'", {text("\xC3\xA9")}},
   };
   for (const Case& c : cases) {
@@ -90,14 +93,29 @@ TEST(QueryParseTest, ColumnNames) {
     std::optional<std::uint32_t> expected;
   };
   const Case cases[] = {
-      {"A", 3, 0, 0u},      {"C", 3, 0, 2u},       {"D", 3, 0, std::nullopt},
-      {"C", 3, 2, 0u},      {"E", 3, 2, 2u},       {"B", 3, 2, std::nullopt},
-      {"AA", 30, 0, 26u},   {"AB", 3, 27, 0u},     {"Col1", 3, 5, 0u},
-      {"Col3", 3, 0, 2u},   {"Col4", 3, 0, std::nullopt}, {"Col0", 3, 0, std::nullopt},
-      {"Col+2", 3, 0, 1u},  {"Col02", 3, 0, 1u},   {"Col", 3, 0, std::nullopt},
-      {"Colx", 3, 0, std::nullopt}, {"Col4294967296", 3, 0, std::nullopt}, {"COL", 3000, 0, 2429u},
-      {"a", 3, 0, std::nullopt}, {"Ab", 3, 0, std::nullopt}, {"", 3, 0, std::nullopt},
-      {"A1", 3, 0, std::nullopt}, {"ZZZZZZZZ", 3, 0, std::nullopt},  // 26^8 overflows 32 bits
+      {"A", 3, 0, 0u},
+      {"C", 3, 0, 2u},
+      {"D", 3, 0, std::nullopt},
+      {"C", 3, 2, 0u},
+      {"E", 3, 2, 2u},
+      {"B", 3, 2, std::nullopt},
+      {"AA", 30, 0, 26u},
+      {"AB", 3, 27, 0u},
+      {"Col1", 3, 5, 0u},
+      {"Col3", 3, 0, 2u},
+      {"Col4", 3, 0, std::nullopt},
+      {"Col0", 3, 0, std::nullopt},
+      {"Col+2", 3, 0, 1u},
+      {"Col02", 3, 0, 1u},
+      {"Col", 3, 0, std::nullopt},
+      {"Colx", 3, 0, std::nullopt},
+      {"Col4294967296", 3, 0, std::nullopt},
+      {"COL", 3000, 0, 2429u},
+      {"a", 3, 0, std::nullopt},
+      {"Ab", 3, 0, std::nullopt},
+      {"", 3, 0, std::nullopt},
+      {"A1", 3, 0, std::nullopt},
+      {"ZZZZZZZZ", 3, 0, std::nullopt},  // 26^8 overflows 32 bits
   };
   for (const Case& c : cases) {
     ArgResult<std::uint32_t> got = resolve_column_name(c.name, c.columns, c.first);
@@ -188,7 +206,8 @@ QueryItem aggregate_item(QueryAggregate a, std::uint32_t c) {
 TEST(QueryParseTest, PlanOfEveryClause) {
   ArgResult<QueryPlan> parsed = plan_of(
       "SELECT year(B), Sum(C) WHERE B IS NOT NULL GROUP BY year(B) PIVOT A ORDER BY sum(C) DESC, year(B) ASC "
-      "LIMIT 10 OFFSET 2 LABEL sum(C) 'Total', SUM(C) 'Sum' FORMAT C '0.0', B 'yyyy-MM-dd' OPTIONS NO_FORMAT");
+      "LIMIT 10 OFFSET 2 LABEL sum(C) 'Total', SUM(C) 'Sum' FORMAT C '0.0', B 'yyyy-MM-dd' OPTIONS "
+      "NO_FORMAT");
   ASSERT_TRUE(parsed.ok());
   const QueryPlan& plan = parsed.value();
   QueryItem year_b = column_item(1);
@@ -221,7 +240,8 @@ TEST(QueryParseTest, DefaultsAndStar) {
   for (const char* query : {"", "select *"}) {
     ArgResult<QueryPlan> parsed = plan_of(query, 3);
     ASSERT_TRUE(parsed.ok()) << query;
-    EXPECT_EQ(parsed.value().select, (std::vector<QueryItem>{column_item(0), column_item(1), column_item(2)}));
+    EXPECT_EQ(parsed.value().select,
+              (std::vector<QueryItem>{column_item(0), column_item(1), column_item(2)}));
     EXPECT_EQ(parsed.value().limit, 1'000'000);
     EXPECT_EQ(parsed.value().offset, 0);
     EXPECT_FALSE(parsed.value().grouped);
@@ -231,7 +251,8 @@ TEST(QueryParseTest, DefaultsAndStar) {
   EXPECT_EQ(plan_of("select C label Col3 'x'").value().labels.size(), 1u);
   EXPECT_EQ(plan_of("select C where D > 3").value().select, plan_of("SELECT C WHERE D > 3").value().select);
   // A function or aggregate name without "(" is a column name when written in capitals.
-  EXPECT_EQ(plan_of("select UPPER", 10'000'000).value().select, std::vector<QueryItem>{column_item(9'888'675)});
+  EXPECT_EQ(plan_of("select UPPER", 10'000'000).value().select,
+            std::vector<QueryItem>{column_item(9'888'675)});
   EXPECT_EQ(plan_of("select SUM", 10'000'000).value().select, std::vector<QueryItem>{column_item(13'402)});
   EXPECT_EQ(plan_of("select upper", 10'000'000).error(), CellError::Value);
   // A date pattern passes its trial on the sample 1.234567.

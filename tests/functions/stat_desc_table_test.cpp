@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "functions/internal/stat_collect.h"
+#include "functions/internal/stat_parts.h"
 #include "functions/registry.h"
-#include "functions/stat_collect.h"
-#include "functions/stat_parts.h"
 
 namespace tabloom::functions {
 namespace stat_desc_table_test {
@@ -18,7 +18,9 @@ namespace {
 using core::CellError;
 using core::Value;
 
-Value row_array(std::vector<Value> values) { return Value::from_array(core::Array::from_row(std::move(values))); }
+Value row_array(std::vector<Value> values) {
+  return Value::from_array(core::Array::from_row(std::move(values)));
+}
 Value column_array(std::vector<Value> values) {
   return Value::from_array(core::Array::from_column(std::move(values)));
 }
@@ -43,33 +45,95 @@ TEST(StatDescTableTest, KindsCountsAndTexts) {
     const char* description;
   };
   const Case cases[] = {
-      {"MIN", {false, false, false, false, false}, 0, kUnboundedArgs, "MIN(number1, [number2], ...)",
+      {"MIN",
+       {false, false, false, false, false},
+       0,
+       kUnboundedArgs,
+       "MIN(number1, [number2], ...)",
        "Smallest number (0 when there are none)."},
-      {"MAX", {false, false, false, false, false}, 1, kUnboundedArgs, "MAX(number1, [number2], ...)",
+      {"MAX",
+       {false, false, false, false, false},
+       1,
+       kUnboundedArgs,
+       "MAX(number1, [number2], ...)",
        "Largest number (0 when there are none)."},
-      {"LARGE", {false, true, true, true, true}, 2, 2, "LARGE(array, k)", "The k-th largest number in a data set."},
-      {"RANK.AVG", {true, false, true, true, true}, 2, 3, "RANK.AVG(number, ref, [order])",
+      {"LARGE",
+       {false, true, true, true, true},
+       2,
+       2,
+       "LARGE(array, k)",
+       "The k-th largest number in a data set."},
+      {"RANK.AVG",
+       {true, false, true, true, true},
+       2,
+       3,
+       "RANK.AVG(number, ref, [order])",
        "Rank of a number within a list; ties get the average rank."},
-      {"QUARTILE", {false, true, true, true, true}, 2, 2, "QUARTILE(array, quart)",
+      {"QUARTILE",
+       {false, true, true, true, true},
+       2,
+       2,
+       "QUARTILE(array, quart)",
        "Quartile (0\u20134) of a data set."},
-      {"PERCENTRANK.EXC", {false, true, true, true, true}, 2, 3, "PERCENTRANK.EXC(array, x, [significance])",
+      {"PERCENTRANK.EXC",
+       {false, true, true, true, true},
+       2,
+       3,
+       "PERCENTRANK.EXC(array, x, [significance])",
        "Relative standing of a value strictly between 0 and 1."},
-      {"COUNTBLANK", {false, false, false, false, false}, 1, 1, "COUNTBLANK(range)",
+      {"COUNTBLANK",
+       {false, false, false, false, false},
+       1,
+       1,
+       "COUNTBLANK(range)",
        "Counts empty cells and empty text in a range."},
-      {"PROB", {false, false, true, true, true}, 3, 4, "PROB(x_range, prob_range, lower_limit, [upper_limit])",
+      {"PROB",
+       {false, false, true, true, true},
+       3,
+       4,
+       "PROB(x_range, prob_range, lower_limit, [upper_limit])",
        "Probability that values fall between two limits."},
-      {"FORECAST", {true, false, false, false, false}, 3, 3, "FORECAST(x, known_ys, known_xs)",
+      {"FORECAST",
+       {true, false, false, false, false},
+       3,
+       3,
+       "FORECAST(x, known_ys, known_xs)",
        "Predicts a value along a linear trend."},
-      {"T.TEST", {false, false, true, true, true}, 4, 4, "T.TEST(array1, array2, tails, type)",
+      {"T.TEST",
+       {false, false, true, true, true},
+       4,
+       4,
+       "T.TEST(array1, array2, tails, type)",
        "Probability from Student's t-test."},
-      {"STANDARDIZE", {true, true, true, true, true}, 3, 3, "STANDARDIZE(x, mean, standard_dev)",
+      {"STANDARDIZE",
+       {true, true, true, true, true},
+       3,
+       3,
+       "STANDARDIZE(x, mean, standard_dev)",
        "Z-score of a value."},
-      {"NORMSDIST", {true, true, true, true, true}, 1, 1, "NORMSDIST(z)", "Standard normal cumulative probability."},
-      {"NORM.S.DIST", {true, true, true, true, true}, 2, 2, "NORM.S.DIST(z, cumulative)",
+      {"NORMSDIST",
+       {true, true, true, true, true},
+       1,
+       1,
+       "NORMSDIST(z)",
+       "Standard normal cumulative probability."},
+      {"NORM.S.DIST",
+       {true, true, true, true, true},
+       2,
+       2,
+       "NORM.S.DIST(z, cumulative)",
        "Standard normal density or cumulative probability."},
-      {"BETA.DIST", {true, true, true, true, true}, 4, 6, "BETA.DIST(x, alpha, beta, cumulative, [A], [B])",
+      {"BETA.DIST",
+       {true, true, true, true, true},
+       4,
+       6,
+       "BETA.DIST(x, alpha, beta, cumulative, [A], [B])",
        "Beta distribution density or probability."},
-      {"GAUSS", {true, true, true, true, true}, 1, 1, "GAUSS(z)",
+      {"GAUSS",
+       {true, true, true, true, true},
+       1,
+       1,
+       "GAUSS(z)",
        "Probability that a standard normal value falls between the mean and z."},
   };
   for (const Case& c : cases) {
@@ -98,7 +162,8 @@ TEST(StatDescCollectTest, NumbersOfArg) {
       {{referenced(Value::boolean(false))}, 0, std::vector<double>{0}},
       {{referenced(Value::text("x"))}, 0, CellError::Value},
       // Arrays give their numbers only and stop at their first error.
-      {{referenced(row_array({Value::number(1), Value::text("2"), Value::boolean(true), Value(), Value::number(3)}))},
+      {{referenced(
+           row_array({Value::number(1), Value::text("2"), Value::boolean(true), Value(), Value::number(3)}))},
        0,
        std::vector<double>{1, 3}},
       {{typed(row_array({Value::number(1), Value::error(CellError::Ref), Value::error(CellError::NA)}))},

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "functions/stat_gamma.h"
-#include "functions/stat_special.h"
+#include "functions/internal/stat_gamma.h"
+#include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 namespace stat_dist_special_test {

@@ -4,8 +4,8 @@
 // SPLIT's piece filter and QUERY's pivot header.
 #include <bit>
 
-#include "functions/operator_codes.h"
-#include "functions/web_parts.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 #include "text_test_util.h"
 
 namespace tabloom::functions {
@@ -30,13 +30,19 @@ TEST(WebOperatorCodesTest, NumericCodes) {
     Value expected;
   };
   const CodeCase cases[] = {
-      {0, {num(2), num(3)}, num(5)},       {1, {num(2), num(3)}, num(-1)},
-      {2, {num(2), num(3)}, num(6)},       {3, {num(3), num(2)}, num(1.5)},
+      {0, {num(2), num(3)}, num(5)},
+      {1, {num(2), num(3)}, num(-1)},
+      {2, {num(2), num(3)}, num(6)},
+      {3, {num(3), num(2)}, num(1.5)},
       {3, {num(3), num(0)}, err(CellError::Div0)},
-      {4, {num(2), num(-1)}, num(0.5)},    {5, {num(2)}, num(-2)},
-      {6, {txt("2")}, num(2)},             {7, {num(2)}, num(0.02)},
-      {200, {num(50)}, num(0.5)},          {0, {num(2)}, num(2)},  // b is 0 when absent
-      {4, {num(5)}, num(1)},               {3, {num(5)}, err(CellError::Div0)},
+      {4, {num(2), num(-1)}, num(0.5)},
+      {5, {num(2)}, num(-2)},
+      {6, {txt("2")}, num(2)},
+      {7, {num(2)}, num(0.02)},
+      {200, {num(50)}, num(0.5)},
+      {0, {num(2)}, num(2)},  // b is 0 when absent
+      {4, {num(5)}, num(1)},
+      {3, {num(5)}, err(CellError::Div0)},
       {0, {txt("x"), err(CellError::NA)}, err(CellError::Value)},
       {0, {}, err(CellError::Value)},
   };
@@ -75,8 +81,8 @@ TEST(WebOperatorCodesTest, ComparisonCodes) {
 
 TEST(WebOperatorCodesTest, NElements) {
   const std::pair<Value, Value> cases[] = {
-      {num(2.5), num(2.5)},   {boolean(true), num(1)}, {boolean(false), num(0)},
-      {txt("7"), num(0)},     {Value(), num(0)},       {err(CellError::Div0), err(CellError::Div0)},
+      {num(2.5), num(2.5)},      {boolean(true), num(1)}, {boolean(false), num(0)},
+      {txt("7"), num(0)},        {Value(), num(0)},       {err(CellError::Div0), err(CellError::Div0)},
       {arr({{num(4)}}), num(0)},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(n_element(in), out) << show(in);
@@ -103,7 +109,7 @@ TEST(WebOperatorCodesTest, RowComparison) {
       {4, 1, Ordering::Greater},
       {5, 0, Ordering::Greater},  // text after numbers
       {3, 3, Ordering::Equal},
-      {0, 9, Ordering::Less},     // a row beyond the keys reads as empty: last ascending
+      {0, 9, Ordering::Less},  // a row beyond the keys reads as empty: last ascending
   };
   for (const PairCase& c : cases) {
     EXPECT_EQ(compare_sort_rows(keys, c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -115,8 +121,8 @@ TEST(WebOperatorCodesTest, RowComparison) {
 }
 
 TEST(WebOperatorCodesTest, StableOrderOfEqualRows) {
-  const SortKey key{{txt("b"), txt("A"), err(CellError::NA), txt("a"), err(CellError::Div0), txt("B"), Value()},
-                    true};
+  const SortKey key{
+      {txt("b"), txt("A"), err(CellError::NA), txt("a"), err(CellError::Div0), txt("B"), Value()}, true};
   const std::vector<SortKey> keys = {key};
   const std::vector<std::size_t> ascending = {1, 3, 0, 5, 2, 4, 6};
   EXPECT_EQ(sorted_row_order(keys, 7), ascending);

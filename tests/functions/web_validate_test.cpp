@@ -1,8 +1,8 @@
 // ISEMAIL and ISURL and the syntax tests under them: e-mail addresses,
 // domain names and their label characters, URL authorities with IPv4 and
 // IPv6 hosts and ports, the space and control test, and the schemes.
-#include "functions/operator_codes.h"
-#include "functions/web_parts.h"
+#include "functions/internal/operator_codes.h"
+#include "functions/internal/web_parts.h"
 #include "text_test_util.h"
 
 namespace tabloom::functions {
@@ -72,7 +72,7 @@ TEST(WebValidateTest, DomainNames) {
       {"example.com", true},
       {"sub.example.co", true},
       {"xn--bcher-kva.example", true},
-      {"b\u00fccher.example", true},     // letters of any script
+      {"b\u00fccher.example", true},         // letters of any script
       {"\u0661\u0662\u0663.example", true},  // Arabic-Indic digits
       {"example", false},
       {"example.c", false},
@@ -84,9 +84,11 @@ TEST(WebValidateTest, DomainNames) {
       {"example.com.", false},
       {std::string(63, 'a') + ".com", true},
       {std::string(64, 'a') + ".com", false},
-      {std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(61, 'a'),
+      {std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(63, 'a') + "." +
+           std::string(61, 'a'),
        true},
-      {std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(62, 'a'),
+      {std::string(63, 'a') + "." + std::string(63, 'a') + "." + std::string(63, 'a') + "." +
+           std::string(62, 'a'),
        false},
   };
   expect_text_cases(is_domain_name, cases, "domain");
@@ -101,8 +103,8 @@ TEST(WebValidateTest, DomainNames) {
 }
 
 TEST(WebValidateTest, SpacesAndControls) {
-  const char32_t refused[] = {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028,
-                              0x2029, 0x202F, 0x205F, 0x3000, 0x00, 0x1F, 0x7F, 0x9F};
+  const char32_t refused[] = {U'\t',  U'\n',  U'\v',  U'\f',  U'\r',  U' ',   0x85, 0xA0, 0x1680, 0x2000,
+                              0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0x00, 0x1F, 0x7F,   0x9F};
   for (char32_t cp : refused) EXPECT_TRUE(is_url_space_or_control(cp)) << static_cast<std::uint32_t>(cp);
   const char32_t allowed[] = {U'a', U'/', U'~', 0xA1, 0x200B, 0x1F600};
   for (char32_t cp : allowed) EXPECT_FALSE(is_url_space_or_control(cp)) << static_cast<std::uint32_t>(cp);
@@ -110,9 +112,19 @@ TEST(WebValidateTest, SpacesAndControls) {
 
 TEST(WebValidateTest, Ports) {
   const TextCase cases[] = {
-      {"65535", true}, {"0", true},      {"080", true},    {"+80", true},  {"00000000065535", true},
-      {"65536", false}, {"-1", false},   {"8o", false},    {"8 0", false}, {"", false},
-      {"+", false},     {"++80", false}, {"99999999999999999999", false},
+      {"65535", true},
+      {"0", true},
+      {"080", true},
+      {"+80", true},
+      {"00000000065535", true},
+      {"65536", false},
+      {"-1", false},
+      {"8o", false},
+      {"8 0", false},
+      {"", false},
+      {"+", false},
+      {"++80", false},
+      {"99999999999999999999", false},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(is_valid_port(c.text), c.accepted) << c.text;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/app.h"
-#include "gui/control_server.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_server.h"
 
 namespace tabloom::gui::test {
 

@@ -1,12 +1,12 @@
 // The application object without a window: typing through injected input,
 // the edit session, the name box, idle frames and the interface report.
-#include "gui/app.h"
+#include "gui/internal/app.h"
 
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "gui/control_methods.h"
+#include "gui/internal/control_methods.h"
 #include "io/builtin_codecs.h"
 #include "scratch_dir.h"
 

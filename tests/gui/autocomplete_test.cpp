@@ -1,6 +1,6 @@
 // AutoComplete of cell entries from the column, and its use when a typed
 // entry is stored.
-#include "gui/autocomplete.h"
+#include "gui/internal/autocomplete.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The clipboard bridge: copies reach a fake system clipboard, pastes choose
 // between the engine's own copy and the system's text.
-#include "gui/clipboard.h"
+#include "gui/internal/clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The control method table served by the frame: commands, the automation
 // policy on every command and path, secrets kept out of the report,
 // injected input, key names and screenshots.
-#include "gui/control_methods.h"
+#include "gui/internal/control_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "app_harness.h"
 #include "engine/automation.h"
-#include "gui/events.h"
+#include "gui/internal/events.h"
 #include "io/base64.h"
 #include "io/builtin_codecs.h"
 #include "scratch_dir.h"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace tabloom::gui {
 namespace {
@@ -14,8 +15,9 @@ TEST(GuiHeaders, NoHeavyHeadersOutsideTheShellSources) {
   std::string offenders;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const bool shell_source =
-        entry.path().extension() == ".cpp" && entry.path().parent_path().filename() == "shell";
+    // A source of the shell: under src/gui/shell/, its internal/ folder included.
+    const std::string relative = entry.path().lexically_relative(root).generic_string();
+    const bool shell_source = entry.path().extension() == ".cpp" && relative.rfind("shell/", 0) == 0;
     if (shell_source) continue;
     std::ifstream in(entry.path());
     std::string line;

@@ -1,6 +1,6 @@
 // The program's log: the filter language, the line format, rotation of the
 // files and the lines buffered before the file opened.
-#include "gui/log.h"
+#include "gui/internal/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Links reach the desktop only as http, https or mailto, and helper
 // programs start with an argument vector, never through a shell.
-#include "gui/open_link.h"
+#include "gui/internal/open_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The interface state file: fixed keys, one bad member keeps the rest, and
 // writes that replace the file whole.
-#include "gui/settings.h"
+#include "gui/internal/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "app_harness.h"
+#include "gui/internal/ui_state.h"
 #include "gui/launch.h"
-#include "gui/ui_state.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

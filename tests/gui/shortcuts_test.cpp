@@ -1,6 +1,6 @@
 // The keyboard shortcut map: rows tried in order with their modifier
 // classes, and the actions carried out against the app.
-#include "gui/shortcuts.h"
+#include "gui/internal/shortcuts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
-#include "gui/control_methods.h"
-#include "gui/params.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/params.h"
 
 namespace tabloom::gui {
 namespace {

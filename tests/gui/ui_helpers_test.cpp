@@ -1,9 +1,9 @@
 // Filling message templates and the region and theme helpers.
-#include "gui/ui_helpers.h"
+#include "gui/internal/ui_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include "gui/ui_state.h"
+#include "gui/internal/ui_state.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {

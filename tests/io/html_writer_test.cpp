@@ -1,6 +1,6 @@
 // The shared HTML pieces: the size-limited writer, escaping and cell
 // breaks, text direction, a cell's inline CSS and the merge layout.
-#include "io/html/html_writer.h"
+#include "io/html/internal/html_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/value.h"
-#include "io/html/html_merge.h"
+#include "io/html/internal/html_merge.h"
 #include "io_test_util.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

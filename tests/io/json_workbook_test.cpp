@@ -1,6 +1,6 @@
 // The JSON workbook codec: the repair of damaged arrays, empty and foreign
 // JSON, deep nesting, and the writer's text.
-#include "io/json/json_workbook.h"
+#include "io/json/internal/json_workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +41,14 @@ TEST(ReadJsonWorkbook, DropsDamagedArraysWithOneWarning) {
   model::Cell inner = array_cell(1, 1, {Value::from_array(core::Array::unchecked(0, 1, {}))});
   two->set_cell(3, 2, inner);
   // D5: well formed at every depth.
-  two->set_cell(4, 3, array_cell(1, 2, {Value::number(1), Value::from_array(*core::Array::create(1, 1, {Value()}))}));
+  two->set_cell(
+      4, 3, array_cell(1, 2, {Value::number(1), Value::from_array(*core::Array::create(1, 1, {Value()}))}));
 
   core::Result<ImportedWorkbook> r = read_json_workbook(wb.to_json_bytes());
   ASSERT_TRUE(r.ok()) << r.error();
   const std::vector<std::string> warnings = {
-      "A damaged array value was dropped from 2 cell(s); first at sheet 2!B3. Formula cells will recalculate."};
+      "A damaged array value was dropped from 2 cell(s); first at sheet 2!B3. Formula cells will "
+      "recalculate."};
   EXPECT_EQ(r.value().warnings, warnings);
   const model::Sheet& s = *r.value().workbook.sheet(1);
   ASSERT_TRUE(s.cell(2, 1));

@@ -28,13 +28,17 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"pivot", {"core", "formula", "numfmt", "model", "calc"}},
       {"package", {"core", "platform", "model"}},
       {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
-      {"engine", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
-      {"mcp", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-               "engine"}},
-      {"gui", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-               "engine", "mcp"}},
-      {"apps", {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-                "engine", "mcp", "gui"}},
+      {"engine",
+       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
+      {"mcp",
+       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+        "engine"}},
+      {"gui",
+       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+        "engine", "mcp"}},
+      {"apps",
+       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
+        "engine", "mcp", "gui"}},
   };
   return table;
 }
@@ -93,6 +97,47 @@ TEST(Layering, EveryModuleIncludesOnlyModulesBelowIt) {
   EXPECT_TRUE(all.empty()) << report.str();
 }
 
+// The module whose internal header a quoted include names ("engine/edit/internal/edit.h"
+// gives engine), or "" for a public header or another kind of include.
+std::string internal_header_module(const std::string& line) {
+  const std::string module = included_module(line);
+  if (module.empty() || line.find("/internal/") == std::string::npos) return "";
+  return module;
+}
+
+// A module's internal headers are its own: only its sources and its tests
+// (tests/<module>/) include them; other modules, the programs, other modules'
+// tests, benchmarks and fuzz targets go through its public headers.
+TEST(Layering, InternalHeadersStayInsideTheirModule) {
+  const fs::path root(YXO_SOURCE_ROOT);
+  std::ostringstream report;
+  for (const char* top : {"src", "tests", "apps", "bench", "fuzz"}) {
+    if (!fs::exists(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      const fs::path relative = entry.path().lexically_relative(root);
+      auto part = relative.begin();
+      const std::string first = part->string();
+      ++part;
+      // The module a file of src/ or tests/ belongs to; apps, bench and fuzz belong to none.
+      const std::string owner =
+          (first == "src" || first == "tests") && part != relative.end() ? part->string() : "";
+      std::ifstream in(entry.path());
+      std::string text;
+      int number = 0;
+      while (std::getline(in, text)) {
+        ++number;
+        const std::string used = internal_header_module(text);
+        if (!used.empty() && used != owner)
+          report << relative.string() << ":" << number << " " << text << "\n";
+      }
+    }
+  }
+  EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
 TEST(Layering, TheTableHasNoCycle) {
   // Depth-first over the table with colours; a grey module met again is a cycle.
   std::map<std::string, int> colour;
@@ -123,6 +168,9 @@ TEST(Layering, IncludedModuleReadsTheFirstFolder) {
   EXPECT_EQ(included_module("#include \"local.h\""), "");
   EXPECT_EQ(included_module("#include <gtest/gtest.h>"), "");
   EXPECT_EQ(included_module("// #include \"engine/engine.h\""), "");
+  EXPECT_EQ(internal_header_module("#include \"engine/edit/internal/edit.h\""), "engine");
+  EXPECT_EQ(internal_header_module("#include \"engine/engine.h\""), "");
+  EXPECT_EQ(internal_header_module("#include <internal/x.h>"), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Automation confinement of the headless server: the --allow-commands
 // parser, the roots, and the policy acting through the tools (by the
 // engine's dispatch, never by a check of the server's own).
+#include "mcp/confinement.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,10 +12,9 @@
 
 #include "core/json.h"
 #include "engine/engine.h"
-#include "mcp/confinement.h"
 #include "mcp/headless.h"
-#include "mcp/json_text.h"
-#include "mcp/tools.h"
+#include "mcp/internal/json_text.h"
+#include "mcp/internal/tools.h"
 
 namespace tabloom::mcp {
 namespace {
@@ -79,17 +80,21 @@ class Confined : public ::testing::Test {
 
 TEST_F(Confined, RootsAreResolvedOrRefusedAsWritten) {
   EXPECT_EQ(set_automation_roots(std::nullopt, std::nullopt, std::nullopt).value(), nullptr);
-  EXPECT_EQ(set_automation_roots(std::string(), std::nullopt, std::nullopt).error(), "the read root is empty");
+  EXPECT_EQ(set_automation_roots(std::string(), std::nullopt, std::nullopt).error(),
+            "the read root is empty");
   const std::string missing = path("nope");
-  EXPECT_EQ(set_automation_roots(std::nullopt, missing, std::nullopt).error().rfind("the write root " + missing + ": ", 0),
+  EXPECT_EQ(set_automation_roots(std::nullopt, missing, std::nullopt)
+                .error()
+                .rfind("the write root " + missing + ": ", 0),
             0u);
   EXPECT_EQ(set_automation_roots(path("secret.csv"), std::nullopt, std::nullopt).error(),
             "the read root " + path("secret.csv") + " is not a folder");
   const engine::AutomationPolicyRef policy =
       set_automation_roots(path("in/../in"), std::nullopt, std::nullopt).value();
   ASSERT_NE(policy, nullptr);
-  EXPECT_EQ(confinement_notice(*policy), "automation confinement enabled (read root: " + fs::canonical(base_ / "in").string() +
-                                             ", write root: none, commands: all)");
+  EXPECT_EQ(confinement_notice(*policy),
+            "automation confinement enabled (read root: " + fs::canonical(base_ / "in").string() +
+                ", write root: none, commands: all)");
 }
 
 TEST_F(Confined, EveryPathAToolReadsOrWritesStaysBeneathItsRoot) {
@@ -107,8 +112,8 @@ TEST_F(Confined, EveryPathAToolReadsOrWritesStaysBeneathItsRoot) {
   EXPECT_TRUE(write_in.is_error);
   EXPECT_FALSE(fs::exists(base_ / "in" / "copy.xlsx"));
   // The generic tool reaches the same checks.
-  const ToolResult generic =
-      call(*b, "execute_command", R"({"command":"file.open","params":{"path":")" + path("secret.csv") + R"("}})");
+  const ToolResult generic = call(
+      *b, "execute_command", R"({"command":"file.open","params":{"path":")" + path("secret.csv") + R"("}})");
   EXPECT_TRUE(generic.is_error);
 }
 
@@ -116,14 +121,19 @@ TEST_F(Confined, OnlyAReadRootRefusesEveryWrite) {
   auto b = backend(set_automation_roots(path("in"), std::nullopt, std::nullopt).value());
   const ToolResult r = call(*b, "save_workbook", R"({"path":")" + path("in/x.xlsx") + R"("})");
   EXPECT_TRUE(r.is_error);
-  EXPECT_NE(r.text.find("automation filesystem access is not granted: write root is absent"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("automation filesystem access is not granted: write root is absent"),
+            std::string::npos)
+      << r.text;
 }
 
 TEST_F(Confined, AnAllowListLimitsCommandsAndTheirListing) {
-  auto b = backend(set_automation_roots(std::nullopt, std::nullopt, parse_allowed_commands("cell.*").value()).value());
+  auto b = backend(
+      set_automation_roots(std::nullopt, std::nullopt, parse_allowed_commands("cell.*").value()).value());
   EXPECT_FALSE(call(*b, "set_cell", R"({"cell":"A1","input":"1"})").is_error);
   const ToolResult save = call(*b, "save_workbook", R"({"path":")" + path("out/x.xlsx") + R"("})");
-  EXPECT_EQ(save.text, "save_workbook: command `file.save` is not allowed: it is not on this session's --allow-commands list");
+  EXPECT_EQ(
+      save.text,
+      "save_workbook: command `file.save` is not allowed: it is not on this session's --allow-commands list");
   EXPECT_FALSE(fs::exists(base_ / "out" / "x.xlsx"));
   const JsonValue listed = b->call("engine.commands", JsonValue::object()).value();
   ASSERT_FALSE(listed.items().empty());

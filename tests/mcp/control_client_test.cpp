@@ -2,6 +2,8 @@
 // authentication, request ids, replies, the rule that a request is never
 // sent twice once written, reconnection, and the token lookup with its
 // loopback-only rule.
+#include "mcp/control_client.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +14,7 @@
 
 #include "control_stub.h"
 #include "core/json.h"
-#include "mcp/control_auth.h"
-#include "mcp/control_client.h"
+#include "mcp/internal/control_auth.h"
 
 namespace tabloom::mcp {
 namespace {
@@ -99,7 +100,9 @@ TEST(ControlClient, AWrongTokenIsRejectedAndAMalformedOneNeverSent) {
 
   core::Result<std::unique_ptr<ControlClient>> short_token = ControlClient::open(stub.address(), "short");
   ASSERT_FALSE(short_token.ok());
-  EXPECT_EQ(short_token.error(), "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93" "3000 bytes and no line breaks");
+  EXPECT_EQ(short_token.error(),
+            "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93"
+            "3000 bytes and no line breaks");
   EXPECT_EQ(stub.auth_frames().size(), 1u);
 }
 
@@ -138,10 +141,13 @@ TEST(ControlClient, RepliesBecomeResultsOrErrors) {
 }
 
 TEST(ControlClient, ARequestThatTimedOutIsNeverSentAgain) {
-  ControlStub stub(kToken, [](const std::string&, int) { return ControlStub::Action{ControlStub::Action::Kind::Silent, {}}; });
+  ControlStub stub(kToken, [](const std::string&, int) {
+    return ControlStub::Action{ControlStub::Action::Kind::Silent, {}};
+  });
   std::unique_ptr<ControlClient> client = open_client(stub, ControlTimeouts{2000, 200});
   ASSERT_NE(client, nullptr);
-  core::Result<JsonValue> result = client->call("cell.set", core::json::parse(R"({"cell":"A1","input":"1"})").value());
+  core::Result<JsonValue> result =
+      client->call("cell.set", core::json::parse(R"({"cell":"A1","input":"1"})").value());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Tabloom app at " + stub.address() + " is not reachable: the read timed out");
   EXPECT_EQ(stub.requests().size(), 1u);
@@ -150,7 +156,9 @@ TEST(ControlClient, ARequestThatTimedOutIsNeverSentAgain) {
 }
 
 TEST(ControlClient, AConnectionClosedAfterTheRequestIsNotSentAgain) {
-  ControlStub stub(kToken, [](const std::string&, int) { return ControlStub::Action{ControlStub::Action::Kind::Close, {}}; });
+  ControlStub stub(kToken, [](const std::string&, int) {
+    return ControlStub::Action{ControlStub::Action::Kind::Close, {}};
+  });
   std::unique_ptr<ControlClient> client = open_client(stub);
   ASSERT_NE(client, nullptr);
   core::Result<JsonValue> result = client->call("file.save", JsonValue::object());
@@ -196,9 +204,10 @@ TEST(ControlClient, TheTokenIsNeverSentToANonLoopbackAddress) {
   // connection is tried.
   core::Result<std::unique_ptr<ControlClient>> client = ControlClient::open("192.0.2.1:7979", kToken);
   ASSERT_FALSE(client.ok());
-  EXPECT_EQ(client.error(),
-            "refusing to send the control token to 192.0.2.1:7979, which is not a loopback address: the control "
-            "channel is local to this machine");
+  EXPECT_EQ(
+      client.error(),
+      "refusing to send the control token to 192.0.2.1:7979, which is not a loopback address: the control "
+      "channel is local to this machine");
   EXPECT_EQ(client.error().find(kToken), std::string::npos);
 }
 
@@ -235,7 +244,9 @@ TEST_F(TokenLookup, TheExplicitTokenIsTakenUnchanged) {
   for (const std::string& bad : {std::string(15, 'a'), std::string(3001, 'a'), kToken + "\nx"}) {
     core::Result<std::string> token = read_local_control_token("127.0.0.1:1", bad);
     ASSERT_FALSE(token.ok());
-    EXPECT_EQ(token.error(), "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93" "3000 bytes and no line breaks");
+    EXPECT_EQ(token.error(),
+              "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93"
+              "3000 bytes and no line breaks");
   }
   EXPECT_FALSE(std::filesystem::exists(base_ / "YXOSheets"));
 }
@@ -252,7 +263,9 @@ TEST_F(TokenLookup, TheTokenFileOfThePortIsReadTrimmedFromAPrivateFolder) {
   write_token(7980, "  short-token-15c  \n");
   core::Result<std::string> short_token = read_local_control_token("127.0.0.1:7980", std::nullopt);
   ASSERT_FALSE(short_token.ok());
-  EXPECT_EQ(short_token.error(), "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93" "3000 bytes and no line breaks");
+  EXPECT_EQ(short_token.error(),
+            "TABLOOM_CONTROL_TOKEN must contain 16\xE2\x80\x93"
+            "3000 bytes and no line breaks");
   EXPECT_FALSE(read_local_control_token("127.0.0.1:7981", std::nullopt).ok());
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 #include "fake_backend.h"
-#include "mcp/json_text.h"
+#include "mcp/internal/json_text.h"
 #include "mcp/server.h"
 
 namespace tabloom::mcp {
@@ -26,7 +26,8 @@ class Dispatch : public ::testing::Test {
   // The result's compact text, or "error {code}: {message}".
   std::string request(std::string_view method, std::string_view params = "null") {
     RpcResult r = mcp_handle_request(server_, method, json(params));
-    if (const RpcError* e = std::get_if<RpcError>(&r)) return "error " + std::to_string(e->code) + ": " + e->message;
+    if (const RpcError* e = std::get_if<RpcError>(&r))
+      return "error " + std::to_string(e->code) + ": " + e->message;
     return compact_json(std::get<JsonValue>(r));
   }
   McpServer server_;
@@ -35,17 +36,22 @@ class Dispatch : public ::testing::Test {
 TEST_F(Dispatch, InitializeChoosesAKnownVersionAndNamesTheBackend) {
   const JsonValue result = json(request("initialize", R"({"protocolVersion":"2024-11-05"})"));
   EXPECT_EQ(result.find("protocolVersion")->as_string(), "2024-11-05");
-  for (const char* params : {R"({"protocolVersion":"2099-01-01"})", R"({"protocolVersion":5})", "null", "{}"}) {
-    EXPECT_EQ(json(request("initialize", params)).find("protocolVersion")->as_string(), "2025-06-18") << params;
+  for (const char* params :
+       {R"({"protocolVersion":"2099-01-01"})", R"({"protocolVersion":5})", "null", "{}"}) {
+    EXPECT_EQ(json(request("initialize", params)).find("protocolVersion")->as_string(), "2025-06-18")
+        << params;
   }
-  EXPECT_EQ(compact_json(*result.find("capabilities")),
-            R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})");
-  EXPECT_EQ(compact_json(*result.find("serverInfo")), R"({"name":"tabloom","title":"Tabloom","version":"0.9.0"})");
+  EXPECT_EQ(
+      compact_json(*result.find("capabilities")),
+      R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},"tools":{"listChanged":false}})");
+  EXPECT_EQ(compact_json(*result.find("serverInfo")),
+            R"({"name":"tabloom","title":"Tabloom","version":"0.9.0"})");
   const std::string& instructions = result.find("instructions")->as_string();
   EXPECT_EQ(instructions.rfind("Tabloom is a spreadsheet app (", 0), 0u);
   const std::string end = "list_functions lists the worksheet functions. Backend: fake back-end.";
   EXPECT_EQ(instructions.substr(instructions.size() - end.size()), end);
-  EXPECT_NE(instructions.find(R"(Cells use A1 notation ("B2", "A1:D10", "Sheet2!A1:B3").)"), std::string::npos);
+  EXPECT_NE(instructions.find(R"(Cells use A1 notation ("B2", "A1:D10", "Sheet2!A1:B3").)"),
+            std::string::npos);
 }
 
 TEST_F(Dispatch, FixedAnswers) {
@@ -54,8 +60,10 @@ TEST_F(Dispatch, FixedAnswers) {
   EXPECT_EQ(request("prompts/get", R"({"name":"x"})"), "error -32602: no prompts are defined");
   EXPECT_EQ(request("resources/templates/list"), R"({"resourceTemplates":[]})");
   EXPECT_EQ(request("logging/setLevel", R"({"level":"debug"})"), "{}");
-  EXPECT_EQ(request("completion/complete", R"({"ref":{}})"), R"({"completion":{"hasMore":false,"values":[]}})");
-  EXPECT_EQ(request("notifications/initialized"), "error -32601: method not found: notifications/initialized");
+  EXPECT_EQ(request("completion/complete", R"({"ref":{}})"),
+            R"({"completion":{"hasMore":false,"values":[]}})");
+  EXPECT_EQ(request("notifications/initialized"),
+            "error -32601: method not found: notifications/initialized");
   EXPECT_EQ(request("Ping"), "error -32601: method not found: Ping");
   EXPECT_TRUE(backend().calls.empty());
 }
@@ -69,9 +77,12 @@ TEST_F(Dispatch, ToolsListIsTheTableAndStable) {
 TEST_F(Dispatch, ToolCallsAreRefusedBeforeTheyRun) {
   EXPECT_EQ(request("tools/call"), "error -32602: missing tool `name`");
   EXPECT_EQ(request("tools/call", R"({"name":5})"), "error -32602: missing tool `name`");
-  EXPECT_EQ(request("tools/call", R"({"name":"ping","arguments":[]})"), "error -32602: tool `arguments` must be an object");
-  EXPECT_EQ(request("tools/call", R"({"name":"Get_cell","arguments":{}})"), "error -32602: unknown tool `Get_cell`");
-  EXPECT_EQ(request("tools/call", R"({"name":"get_cell"})"), "error -32602: get_cell: missing required argument `cell`");
+  EXPECT_EQ(request("tools/call", R"({"name":"ping","arguments":[]})"),
+            "error -32602: tool `arguments` must be an object");
+  EXPECT_EQ(request("tools/call", R"({"name":"Get_cell","arguments":{}})"),
+            "error -32602: unknown tool `Get_cell`");
+  EXPECT_EQ(request("tools/call", R"({"name":"get_cell"})"),
+            "error -32602: get_cell: missing required argument `cell`");
   EXPECT_TRUE(backend().calls.empty());
   // Null arguments count as none: the tool runs with an empty object.
   EXPECT_EQ(request("tools/call", R"({"name":"inspect_workbook","arguments":null})"),
@@ -89,12 +100,14 @@ TEST_F(Dispatch, AFailedToolIsAResultNotAnRpcError) {
 TEST_F(Dispatch, ResourcesAreReadThroughTheBackend) {
   const JsonValue list = json(request("resources/list"));
   ASSERT_EQ(list.find("resources")->items().size(), 3u);
-  EXPECT_EQ(compact_json(list.find("resources")->items()[1]),
-            R"~({"description":"Every command: id, label, ribbon path, shortcut, params, enabled (engine.commands)","mimeType":"application/json","name":"commands","title":"Commands","uri":"tabloom://commands"})~");
+  EXPECT_EQ(
+      compact_json(list.find("resources")->items()[1]),
+      R"~({"description":"Every command: id, label, ribbon path, shortcut, params, enabled (engine.commands)","mimeType":"application/json","name":"commands","title":"Commands","uri":"tabloom://commands"})~");
 
   backend().replies["formulas.functions"] = json(R"([{"name":"SUM"}])");
-  EXPECT_EQ(request("resources/read", R"({"uri":"tabloom://functions"})"),
-            R"({"contents":[{"mimeType":"application/json","text":"[\n  {\n    \"name\": \"SUM\"\n  }\n]","uri":"tabloom://functions"}]})");
+  EXPECT_EQ(
+      request("resources/read", R"({"uri":"tabloom://functions"})"),
+      R"({"contents":[{"mimeType":"application/json","text":"[\n  {\n    \"name\": \"SUM\"\n  }\n]","uri":"tabloom://functions"}]})");
   ASSERT_EQ(backend().calls.size(), 1u);
   EXPECT_EQ(backend().calls[0].method, "engine.execute");
   EXPECT_EQ(compact_json(backend().calls[0].params), R"({"command":"formulas.functions","params":{}})");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "mcp/backend.h"
+#include "mcp/internal/backend.h"
 
 namespace tabloom::mcp::test {
 
@@ -39,7 +39,7 @@ class FakeBackend final : public Backend {
 
   std::vector<Call> calls;
   std::map<std::string, core::json::JsonValue> replies;  // by method or command id
-  std::map<std::string, std::string> errors;              // by method or command id
+  std::map<std::string, std::string> errors;             // by method or command id
   bool ui = false;
 };
 

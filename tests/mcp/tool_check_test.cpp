@@ -1,11 +1,12 @@
 // The argument check of tool calls: a table of arguments and the expected
 // refusal (or none), minimum, maximum and nested item schemas included.
+#include "mcp/internal/tool_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/json.h"
-#include "mcp/tool_check.h"
 
 namespace tabloom::mcp {
 namespace {
@@ -33,8 +34,10 @@ TEST(ToolCheck, RefusesWithTheFirstFailure) {
       {"undo", R"({"steps":-1})", "undo: argument `steps` must be at least 0"},
       {"redo", R"({"steps":-9223372036854775808})", "redo: argument `steps` must be at least 0"},
       {"redo", R"({"steps":18446744073709551615})", ""},
-      {"format_range", R"({"range":"A1","fontSize":1000})", "format_range: argument `fontSize` must be at most 409"},
-      {"format_range", R"({"range":"A1","fontSize":0.5})", "format_range: argument `fontSize` must be at least 1"},
+      {"format_range", R"({"range":"A1","fontSize":1000})",
+       "format_range: argument `fontSize` must be at most 409"},
+      {"format_range", R"({"range":"A1","fontSize":0.5})",
+       "format_range: argument `fontSize` must be at least 1"},
       {"format_range", R"({"range":"A1","fontSize":409})", ""},
       {"format_range", R"({"range":"A1","fontSize":10.5})", ""},
       {"format_range", R"({"range":"A1","horizontalAlign":"middle"})",

@@ -1,6 +1,8 @@
 // The tool calls: how each tool shapes its back-end calls (with a recording
 // back-end), and the tools run through the headless back-end on a real
 // workbook: open, write, evaluate, read, save and reopen.
+#include "mcp/internal/tools.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +13,7 @@
 #include "engine/engine.h"
 #include "fake_backend.h"
 #include "mcp/headless.h"
-#include "mcp/json_text.h"
-#include "mcp/tools.h"
+#include "mcp/internal/json_text.h"
 
 namespace tabloom::mcp {
 namespace {
@@ -35,19 +36,21 @@ TEST(ToolCalls, PickedArgumentsGoToOneCommand) {
   ASSERT_FALSE(mcp_call_tool(backend, "undo", json("{}")).is_error);
   ASSERT_FALSE(mcp_call_tool(backend, "list_commands", json(R"({"search":"Sort"})")).is_error);
   ASSERT_FALSE(mcp_call_tool(backend, "execute_command", json(R"({"command":"sheet.insert"})")).is_error);
-  EXPECT_EQ(calls_of(backend), (std::vector<std::string>{
-                                   R"(engine.execute {"command":"cell.set","params":{"cell":"B2","input":"=1"}})",
-                                   R"(engine.execute {"command":"edit.undo","params":{}})",
-                                   R"(engine.commands {"search":"Sort"})",
-                                   R"(engine.execute {"command":"sheet.insert","params":{}})"}));
+  EXPECT_EQ(
+      calls_of(backend),
+      (std::vector<std::string>{
+          R"(engine.execute {"command":"cell.set","params":{"cell":"B2","input":"=1"}})",
+          R"(engine.execute {"command":"edit.undo","params":{}})", R"(engine.commands {"search":"Sort"})",
+          R"(engine.execute {"command":"sheet.insert","params":{}})"}));
 }
 
 TEST(ToolCalls, ResultsArePrettyJsonAndFailuresNameTheTool) {
   FakeBackend backend;
   backend.replies["cell.get"] = json(R"({"value":"x","cell":"A1"})");
   backend.replies["file.new"] = JsonValue("done");
-  EXPECT_EQ(compact_json(tool_result(mcp_call_tool(backend, "get_cell", json(R"({"cell":"A1"})")))),
-            R"({"content":[{"text":"{\n  \"cell\": \"A1\",\n  \"value\": \"x\"\n}","type":"text"}],"isError":false})");
+  EXPECT_EQ(
+      compact_json(tool_result(mcp_call_tool(backend, "get_cell", json(R"({"cell":"A1"})")))),
+      R"({"content":[{"text":"{\n  \"cell\": \"A1\",\n  \"value\": \"x\"\n}","type":"text"}],"isError":false})");
   EXPECT_EQ(mcp_call_tool(backend, "new_workbook", json("{}")).text, "\"done\"");
   backend.errors["file.open"] = "no such file";
   const ToolResult failed = mcp_call_tool(backend, "open_workbook", json(R"({"path":"x.xlsx"})"));
@@ -60,9 +63,11 @@ TEST(ToolCalls, EvaluateFormulaAddsTheEqualsSign) {
   backend.replies["formulas.evaluate"] = json("6");
   for (const char* formula : {"SUM(A1:A3)", "=SUM(A1:A3)"}) {
     backend.calls.clear();
-    const ToolResult r = mcp_call_tool(backend, "evaluate_formula", json(std::string(R"({"formula":")") + formula + "\"}"));
+    const ToolResult r =
+        mcp_call_tool(backend, "evaluate_formula", json(std::string(R"({"formula":")") + formula + "\"}"));
     EXPECT_EQ(r.text, "{\n  \"formula\": \"=SUM(A1:A3)\",\n  \"result\": 6\n}");
-    EXPECT_EQ(calls_of(backend)[0], R"~(engine.execute {"command":"formulas.evaluate","params":{"formula":"=SUM(A1:A3)"}})~");
+    EXPECT_EQ(calls_of(backend)[0],
+              R"~(engine.execute {"command":"formulas.evaluate","params":{"formula":"=SUM(A1:A3)"}})~");
   }
 }
 
@@ -70,23 +75,27 @@ TEST(ToolCalls, FormatRangeRunsOneCommandPerFormatInAFixedOrder) {
   FakeBackend backend;
   const ToolResult r = mcp_call_tool(
       backend, "format_range",
-      json(R"({"borders":{"preset":"all","style":"thin"},"horizontalAlign":"center","fontSize":12,"bold":true,"range":"A1:C1"})"));
+      json(
+          R"({"borders":{"preset":"all","style":"thin"},"horizontalAlign":"center","fontSize":12,"bold":true,"range":"A1:C1"})"));
   ASSERT_FALSE(r.is_error) << r.text;
-  EXPECT_EQ(calls_of(backend),
-            (std::vector<std::string>{
-                R"(engine.execute {"command":"home.bold","params":{"on":true,"range":"A1:C1"}})",
-                R"(engine.execute {"command":"home.fontSize","params":{"range":"A1:C1","size":12.0}})",
-                R"(engine.execute {"command":"home.alignCenter","params":{"range":"A1:C1"}})",
-                R"(engine.execute {"command":"home.borders","params":{"preset":"all","range":"A1:C1","style":"thin"}})"}));
+  EXPECT_EQ(
+      calls_of(backend),
+      (std::vector<std::string>{
+          R"(engine.execute {"command":"home.bold","params":{"on":true,"range":"A1:C1"}})",
+          R"(engine.execute {"command":"home.fontSize","params":{"range":"A1:C1","size":12.0}})",
+          R"(engine.execute {"command":"home.alignCenter","params":{"range":"A1:C1"}})",
+          R"(engine.execute {"command":"home.borders","params":{"preset":"all","range":"A1:C1","style":"thin"}})"}));
   EXPECT_EQ(compact_json(json(r.text)),
             R"({"applied":["home.bold","home.fontSize","home.alignCenter","home.borders"],"range":"A1:C1"})");
 
   FakeBackend failing;
   failing.errors["home.italic"] = "unknown command `home.italic`";
-  const ToolResult stopped = mcp_call_tool(failing, "format_range", json(R"({"range":"A1","italic":true,"bold":true,"wrapText":true})"));
+  const ToolResult stopped = mcp_call_tool(
+      failing, "format_range", json(R"({"range":"A1","italic":true,"bold":true,"wrapText":true})"));
   EXPECT_TRUE(stopped.is_error);
-  EXPECT_EQ(stopped.text,
-            R"(format_range: home.italic: unknown command `home.italic` (applied before the failure: ["home.bold"]))");
+  EXPECT_EQ(
+      stopped.text,
+      R"(format_range: home.italic: unknown command `home.italic` (applied before the failure: ["home.bold"]))");
   EXPECT_EQ(failing.calls.size(), 2u);
 
   FakeBackend idle;
@@ -98,11 +107,15 @@ TEST(ToolCalls, FormatRangeRunsOneCommandPerFormatInAFixedOrder) {
 
 TEST(ToolCalls, SortKeysBecomeLevels) {
   FakeBackend backend;
-  ASSERT_FALSE(mcp_call_tool(backend, "sort_range",
-                             json(R"({"keys":["B desc","c","  D   DESCENDING  ","E up",{"column":"F"},{"column":"G","order":null}],"header":true})"))
-                   .is_error);
-  EXPECT_EQ(calls_of(backend)[0],
-            R"(engine.execute {"command":"data.sort","params":{"header":true,"keys":[{"column":"B","order":"desc"},{"column":"c","order":"asc"},{"column":"D","order":"desc"},{"column":"E","order":"asc"},{"column":"F","order":"asc"},{"column":"G","order":null}]}})");
+  ASSERT_FALSE(
+      mcp_call_tool(
+          backend, "sort_range",
+          json(
+              R"({"keys":["B desc","c","  D   DESCENDING  ","E up",{"column":"F"},{"column":"G","order":null}],"header":true})"))
+          .is_error);
+  EXPECT_EQ(
+      calls_of(backend)[0],
+      R"(engine.execute {"command":"data.sort","params":{"header":true,"keys":[{"column":"B","order":"desc"},{"column":"c","order":"asc"},{"column":"D","order":"desc"},{"column":"E","order":"asc"},{"column":"F","order":"asc"},{"column":"G","order":null}]}})");
   FakeBackend empty;
   const ToolResult r = mcp_call_tool(empty, "sort_range", json(R"({"keys":[]})"));
   EXPECT_EQ(r.text, "sort_range: `keys` needs at least one sort level");
@@ -111,13 +124,16 @@ TEST(ToolCalls, SortKeysBecomeLevels) {
 
 TEST(ToolCalls, FilterSelectsFirstAndStopsWhenSelectionFails) {
   FakeBackend backend;
-  ASSERT_FALSE(mcp_call_tool(backend, "filter", json(R"({"column":"C","range":"A1:C9","values":["x"]})")).is_error);
-  EXPECT_EQ(calls_of(backend), (std::vector<std::string>{
-                                   R"(engine.execute {"command":"selection.set","params":{"range":"A1:C9"}})",
-                                   R"(engine.execute {"command":"data.filterBy","params":{"column":"C","values":["x"]}})"}));
+  ASSERT_FALSE(
+      mcp_call_tool(backend, "filter", json(R"({"column":"C","range":"A1:C9","values":["x"]})")).is_error);
+  EXPECT_EQ(calls_of(backend),
+            (std::vector<std::string>{
+                R"(engine.execute {"command":"selection.set","params":{"range":"A1:C9"}})",
+                R"(engine.execute {"command":"data.filterBy","params":{"column":"C","values":["x"]}})"}));
   FakeBackend failing;
   failing.errors["selection.set"] = "bad range";
-  EXPECT_EQ(mcp_call_tool(failing, "filter", json(R"({"column":"C","range":"??"})")).text, "filter: bad range");
+  EXPECT_EQ(mcp_call_tool(failing, "filter", json(R"({"column":"C","range":"??"})")).text,
+            "filter: bad range");
   EXPECT_EQ(failing.calls.size(), 1u);
 }
 
@@ -125,7 +141,8 @@ TEST(ToolCalls, SaveWithoutPathNeedsAFileAndScreenshotNeedsAWindow) {
   FakeBackend never_saved;
   never_saved.replies["document.inspect"] = json(R"({"path":null})");
   const ToolResult r = mcp_call_tool(never_saved, "save_workbook", json("{}"));
-  EXPECT_EQ(r.text, R"(save_workbook: this workbook has never been saved: pass `path` (e.g. "/tmp/book.xlsx"))");
+  EXPECT_EQ(r.text,
+            R"(save_workbook: this workbook has never been saved: pass `path` (e.g. "/tmp/book.xlsx"))");
   EXPECT_EQ(never_saved.calls.size(), 1u);
 
   FakeBackend saved;
@@ -136,7 +153,8 @@ TEST(ToolCalls, SaveWithoutPathNeedsAFileAndScreenshotNeedsAWindow) {
   FakeBackend headless;
   const ToolResult shot = mcp_call_tool(headless, "screenshot", json(R"({"path":"/tmp/x.png"})"));
   EXPECT_EQ(shot.text,
-            "screenshot: no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP server "
+            "screenshot: no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP "
+            "server "
             "with `tabloom-cli mcp --connect 7979`");
   EXPECT_TRUE(headless.calls.empty());
   FakeBackend windowed;
@@ -169,7 +187,8 @@ class HeadlessTools : public ::testing::Test {
 TEST_F(HeadlessTools, ARealWorkbookOpensChangesSavesAndReopens) {
   const std::string fixture = std::string(YXO_SHARED_FIXTURES_DIR) + "/inventory-table.xlsx";
   ok("open_workbook", R"({"path":")" + fixture + R"("})");
-  EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"A1:C2"})").find("values")), R"([["Item","Type","Quantity"],[1.0,"Apple",50.0]])");
+  EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"A1:C2"})").find("values")),
+            R"([["Item","Type","Quantity"],[1.0,"Apple",50.0]])");
   ok("set_cell", R"({"cell":"E2","input":"=C2*2"})");
   EXPECT_EQ(compact_json(*ok("evaluate_formula", R"({"formula":"E2+1"})").find("result")), "101.0");
   const std::string saved = (dir_ / "copy.xlsx").string();
@@ -177,7 +196,8 @@ TEST_F(HeadlessTools, ARealWorkbookOpensChangesSavesAndReopens) {
   ok("new_workbook", "{}");
   EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"E2"})").find("values")), "[[null]]");
   ok("open_workbook", R"({"path":")" + saved + R"("})");
-  EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"E2","formulas":true})").find("values")), R"([["=C2*2"]])");
+  EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"E2","formulas":true})").find("values")),
+            R"([["=C2*2"]])");
   EXPECT_EQ(compact_json(*ok("read_range", R"({"range":"E2"})").find("values")), "[[100.0]]");
   // Saving without a path now goes to the reopened file.
   ok("write_range", R"({"range":"F1","values":[["note"]]})");
@@ -195,11 +215,13 @@ TEST_F(HeadlessTools, TheBackendsOwnMethods) {
   ASSERT_TRUE(backend_->call("cell.set", json(R"({"cell":"A1","input":"7"})")).ok());
   const JsonValue journal = backend_->call("engine.journal", JsonValue()).value();
   ASSERT_FALSE(journal.items().empty());
-  EXPECT_EQ(compact_json(journal.items().back()), R"({"command":"cell.set","params":{"cell":"A1","input":"7"}})");
+  EXPECT_EQ(compact_json(journal.items().back()),
+            R"({"command":"cell.set","params":{"cell":"A1","input":"7"}})");
   for (const char* method : {"ui.focus", "app.screenshot", "app.screenshotWindow"}) {
     EXPECT_EQ(backend_->call(method, JsonValue()).error(),
               std::string(method) +
-                  ": no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP server with "
+                  ": no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP "
+                  "server with "
                   "`tabloom-cli mcp --connect 7979`");
   }
   EXPECT_EQ(backend_->call("cells.nothing", JsonValue()).error(), "unknown method `cells.nothing`");
@@ -207,7 +229,8 @@ TEST_F(HeadlessTools, TheBackendsOwnMethods) {
   const JsonValue upper = backend_->call("engine.commands", json(R"({"search":"CELL."})")).value();
   EXPECT_EQ(lower, upper);
   EXPECT_FALSE(lower.items().empty());
-  EXPECT_LT(lower.items().size(), backend_->call("engine.commands", json(R"({"search":5})")).value().items().size());
+  EXPECT_LT(lower.items().size(),
+            backend_->call("engine.commands", json(R"({"search":5})")).value().items().size());
   EXPECT_FALSE(backend_->has_ui());
 }
 

@@ -8,9 +8,8 @@
 
 #include "core/json.h"
 #include "model/comment.h"
-#include "model/hyperlink.h"
+#include "model/internal/hyperlink.h"
 #include "model/sheet.h"
-
 #include "record_test_util.h"
 
 namespace tabloom::model {
@@ -20,9 +19,9 @@ namespace {
 using core::CellRef;
 using core::json::Layout;
 
-using record_testing::write_text;
 using record_testing::read_as;
 using record_testing::read_error;
+using record_testing::write_text;
 
 Comment sample_thread() {
   Comment c = Comment::thread("Ann", "Is \"Q1\" right?");

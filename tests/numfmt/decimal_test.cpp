@@ -1,12 +1,12 @@
 // The 15-significant-digit form, fixed-point cutting and the General text within a width.
+#include "numfmt/internal/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include "numfmt/decimal.h"
 
 namespace tabloom::numfmt {
 namespace decimal_test {
@@ -81,7 +81,8 @@ TEST(FixedPointTest, RoundsHalfUpOnTheDecimalDigits) {
       {0.0, 3, "", "000"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fixed_point_of(c.x, c.decimals), (FixedDigits{c.integer, c.fraction})) << c.x << " " << c.decimals;
+    EXPECT_EQ(fixed_point_of(c.x, c.decimals), (FixedDigits{c.integer, c.fraction}))
+        << c.x << " " << c.decimals;
   }
   // Beyond 400 decimals only zeros are added.
   const FixedDigits many = fixed_point_of(0.5, 450);

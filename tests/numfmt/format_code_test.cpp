@@ -1,11 +1,11 @@
 // Parsing of number-format codes: sections, token kinds, flags, brackets and calendar codes.
+#include "numfmt/internal/format_code.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "numfmt/format_code.h"
 
 namespace tabloom::numfmt {
 namespace format_code_test {
@@ -18,8 +18,8 @@ std::vector<TokenKind> kinds(const FormatSection& s) {
 }
 
 std::size_t count_kind(const FormatSection& s, TokenKind kind) {
-  return static_cast<std::size_t>(
-      std::count_if(s.tokens.begin(), s.tokens.end(), [kind](const FormatToken& t) { return t.kind == kind; }));
+  return static_cast<std::size_t>(std::count_if(s.tokens.begin(), s.tokens.end(),
+                                                [kind](const FormatToken& t) { return t.kind == kind; }));
 }
 
 FormatSection first_section(std::string_view code) { return parse_format_code(code).at(0); }
@@ -52,10 +52,14 @@ TEST(FormatCodeParse, SectionKinds) {
     SectionKind kind;
   };
   const Case cases[] = {
-      {"0.00", SectionKind::Numeric},   {"\"Total: \"General", SectionKind::General},
-      {"@", SectionKind::Text},         {"0@", SectionKind::Numeric},
-      {"0E0", SectionKind::DateTime},   {"yyyy-mm-dd", SectionKind::DateTime},
-      {"\"x\"", SectionKind::Numeric},  {"", SectionKind::Numeric},
+      {"0.00", SectionKind::Numeric},
+      {"\"Total: \"General", SectionKind::General},
+      {"@", SectionKind::Text},
+      {"0@", SectionKind::Numeric},
+      {"0E0", SectionKind::DateTime},
+      {"yyyy-mm-dd", SectionKind::DateTime},
+      {"\"x\"", SectionKind::Numeric},
+      {"", SectionKind::Numeric},
       {"General 0", SectionKind::General},
   };
   for (const Case& c : cases) EXPECT_EQ(first_section(c.code).kind, c.kind) << c.code;
@@ -69,8 +73,8 @@ TEST(FormatCodeParse, CommasBecomeThousandsScalingOrLiterals) {
     bool literal_comma;
   };
   const Case cases[] = {
-      {"#,##0", true, 0, false},   {"0,,", false, 2, false},   {"#,##0,", true, 1, false},
-      {",0", false, 0, true},      {"0.0,0", false, 0, true},  {"0.00E+00,", false, 0, false},
+      {"#,##0", true, 0, false},     {"0,,", false, 2, false},  {"#,##0,", true, 1, false},
+      {",0", false, 0, true},        {"0.0,0", false, 0, true}, {"0.00E+00,", false, 0, false},
       {"0,\" k\"", false, 1, false},
   };
   for (const Case& c : cases) {
@@ -187,10 +191,12 @@ TEST(FormatCodeParse, CalendarCodes) {
     bool unsupported;
   };
   const Case cases[] = {
-      {"B2yyyy", true, false},          {"[$-409]B2yyyy", false, false}, {"B1yyyy", false, false},
-      {"B2#,##0", true, true},         {"yyyy B1", false, true},        {"\\b1 yyyy", false, true},
-      {"\"b1\"yyyy", false, false},     {"[Red]B2yyyy", true, false},    {"B2B2yyyy", true, false},
-      {"B21yyyy", true, true},          {"B2@", true, false},            {"B2General", true, false},
+      {"B2yyyy", true, false},      {"[$-409]B2yyyy", false, false},
+      {"B1yyyy", false, false},     {"B2#,##0", true, true},
+      {"yyyy B1", false, true},     {"\\b1 yyyy", false, true},
+      {"\"b1\"yyyy", false, false}, {"[Red]B2yyyy", true, false},
+      {"B2B2yyyy", true, false},    {"B21yyyy", true, true},
+      {"B2@", true, false},         {"B2General", true, false},
   };
   for (const Case& c : cases) {
     const FormatSection s = first_section(c.code);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/date.h"
+#include "numfmt/internal/section_render.h"
 #include "numfmt/number_format.h"
-#include "numfmt/section_render.h"
 
 namespace tabloom::numfmt {
 namespace render_datetime_test {
@@ -27,7 +27,8 @@ struct Case {
 void check_cases(std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     const RenderedNumber r = render_number(NumberFormat::compile(c.code), c.x, c.ds, c.region);
-    EXPECT_EQ(r.formatted.text, c.text) << "code " << c.code << " value " << c.x << " region " << core::tag(c.region);
+    EXPECT_EQ(r.formatted.text, c.text)
+        << "code " << c.code << " value " << c.x << " region " << core::tag(c.region);
     EXPECT_EQ(r.overflow, std::string(c.text) == kMark) << c.code << " " << c.x;
     EXPECT_TRUE(r.formatted.numeric);
   }

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "numfmt/internal/section_render.h"
 #include "numfmt/number_format.h"
-#include "numfmt/section_render.h"
 
 namespace tabloom::numfmt {
 namespace render_numeric_test {
@@ -62,16 +62,9 @@ TEST(RenderNumeric, RoundingOnFifteenDigits) {
 
 TEST(RenderNumeric, SignsAndZeroResults) {
   const Case cases[] = {
-      {"0.00", -2, "-2.00"},
-      {"0.00", -0.001, "0.00"},
-      {"0.000", -0.001, "-0.001"},
-      {"0", -0.4, "0"},
-      {"0.0", -0.04, "0.0"},
-      {"0.00;(0.00)", -2, "(2.00)"},
-      {"0;-0;\"zero\"", 0, "zero"},
-      {"0;-0", 0, "0"},
-      {"0;-0", -5, "-5"},
-      {"# ?/?", -1.5, "-1 1/2"},
+      {"0.00", -2, "-2.00"}, {"0.00", -0.001, "0.00"},      {"0.000", -0.001, "-0.001"},  {"0", -0.4, "0"},
+      {"0.0", -0.04, "0.0"}, {"0.00;(0.00)", -2, "(2.00)"}, {"0;-0;\"zero\"", 0, "zero"}, {"0;-0", 0, "0"},
+      {"0;-0", -5, "-5"},    {"# ?/?", -1.5, "-1 1/2"},
   };
   check(cases);
 }
@@ -79,8 +72,12 @@ TEST(RenderNumeric, SignsAndZeroResults) {
 TEST(RenderNumeric, Conditions) {
   const char* code = "[>100]\"big\";[<0]\"neg\";0";
   const Case cases[] = {
-      {code, 150, "big"},   {code, -5, "neg"},    {code, 50, "50"},
-      {"[>100]0", 5, "5"},  {"[<0]0;0", -5, "5"}, {"[>=10]0.0;0", 3, "3"},
+      {code, 150, "big"},
+      {code, -5, "neg"},
+      {code, 50, "50"},
+      {"[>100]0", 5, "5"},
+      {"[<0]0;0", -5, "5"},
+      {"[>=10]0.0;0", 3, "3"},
       {"[=1]\"one\";[=2]\"two\";0", 2, "two"},
   };
   check(cases);

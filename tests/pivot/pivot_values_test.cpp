@@ -1,6 +1,6 @@
 // Pivot value aggregation: the summary functions over mixed inputs, the
 // percent rule with its totals, and the number format of value cells.
-#include "pivot/pivot_values.h"
+#include "pivot/internal/pivot_values.h"
 
 #include <gtest/gtest.h>
 

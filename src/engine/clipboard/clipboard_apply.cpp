@@ -5,7 +5,7 @@
 
 #include "calc/dispatch.h"
 #include "core/value.h"
-#include "engine/edit/cell_input.h"
+#include "engine/edit/internal/cell_input.h"
 #include "formula/ast.h"
 #include "io/html/clipboard_html_util.h"
 #include "model/style.h"

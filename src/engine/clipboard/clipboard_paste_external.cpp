@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
 #include "engine/clipboard/clipboard_apply.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

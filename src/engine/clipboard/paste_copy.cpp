@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/clipboard/paste_payload.h"
+#include "engine/clipboard/internal/paste_payload.h"
+#include "engine/internal/args.h"
 #include "engine/selection_text.h"
 #include "formula/language.h"
 #include "io/html/html_clipboard_table.h"
@@ -70,8 +70,8 @@ CommandResult<JsonValue> copy_to_clipboard(Engine& engine, const JsonValue& para
                            selection_to_text(*payload.source_workbook, sheet, payload.copied_range));
   std::optional<std::string> html;
   if (arg_bool(params, "html").value_or(false)) {
-    html =
-        io::clipboard_html_for_copy(*payload.source_workbook, sheet, payload.copied_range, payload.copied_text);
+    html = io::clipboard_html_for_copy(*payload.source_workbook, sheet, payload.copied_range,
+                                       payload.copied_text);
   }
 
   JsonValue result = JsonValue::object();
@@ -93,6 +93,5 @@ std::optional<std::uint64_t> payload_sheet_in(const ClipboardPayload& payload,
 void clear_clipboard_after_structure_change(Engine& engine, std::uint64_t document_id) {
   if (engine.clipboard && engine.clipboard->document_id == document_id) engine.clipboard.reset();
 }
-
 
 }  // namespace tabloom::engine

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
 #include "engine/clipboard/clipboard_apply.h"
-#include "engine/edit/edit.h"
+#include "engine/clipboard/internal/paste_special.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/clipboard/paste_special.h"
+#include "engine/internal/args.h"
 #include "io/html/clipboard_html.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -37,8 +37,8 @@ std::optional<model::Cell> entered_cell(const std::string& field, std::uint64_t 
 
 }  // namespace
 
-CommandResult<JsonValue> paste_external_text(Engine& engine, const JsonValue& params, const io::TextGrid& grid,
-                                             bool skip_blanks) {
+CommandResult<JsonValue> paste_external_text(Engine& engine, const JsonValue& params,
+                                             const io::TextGrid& grid, bool skip_blanks) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell(engine, params, "at", sheet));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/clipboard/paste_payload.h"
+#include "engine/clipboard/internal/paste_payload.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/general_number.h"
-#include "engine/clipboard/paste_apply.h"
+#include "engine/clipboard/internal/paste_apply.h"
 #include "formula/adjust.h"
 #include "formula/parser.h"
 #include "formula/printer.h"

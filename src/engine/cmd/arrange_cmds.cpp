@@ -1,15 +1,14 @@
 // The Arrange group: bringing an object forward or sending it back within
 // its kind's list, aligning and grouping objects, and the selection pane.
-#include "engine/cmd/arrange_handlers.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/arrange_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/object_edit.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -106,7 +105,8 @@ void align_list(const model::Sheet& sheet, std::vector<T>& list, const std::vect
   }
 }
 
-JsonValue object_entry(std::string_view kind, std::uint32_t id, std::string name, const model::Anchor& anchor) {
+JsonValue object_entry(std::string_view kind, std::uint32_t id, std::string name,
+                       const model::Anchor& anchor) {
   JsonValue entry = JsonValue::object();
   entry.set("anchorMode", anchor_mode_name(anchor.mode));
   entry.set("at", anchor.cell.to_a1());
@@ -138,7 +138,8 @@ CommandResult<JsonValue> order_object(Engine& engine, const JsonValue& params, b
   std::optional<bool> to_extreme = arg_bool(params, "toFront");
   if (!to_extreme) to_extreme = arg_bool(params, "toBack");
   return edit_active_sheet(engine, [&](model::Sheet& sheet) {
-    with_object_list(sheet, params, [&](auto& list) { reorder(list, *id, forward, to_extreme.value_or(false)); });
+    with_object_list(sheet, params,
+                     [&](auto& list) { reorder(list, *id, forward, to_extreme.value_or(false)); });
   });
 }
 
@@ -168,8 +169,8 @@ CommandResult<JsonValue> list_sheet_objects(Engine& engine, const JsonValue&) {
   if (sheet == nullptr) return CommandError::failed("no workbook open");
   JsonValue out = JsonValue::array();
   for (const model::Shape& s : sheet->shapes)
-    out.push_back(object_entry("shape", s.id, std::string(model::variant_name(s.kind)) + " " + std::to_string(s.id),
-                               s.anchor));
+    out.push_back(object_entry(
+        "shape", s.id, std::string(model::variant_name(s.kind)) + " " + std::to_string(s.id), s.anchor));
   for (const model::Image& i : sheet->images)
     out.push_back(object_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor));
   for (const model::Chart& c : sheet->charts) {

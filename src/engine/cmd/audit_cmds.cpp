@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "core/json.h"
-#include "engine/args.h"
 #include "engine/audit/trace.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -54,7 +54,8 @@ CommandResult<JsonValue> show_formulas(Engine& engine, const JsonValue& params) 
   const model::Sheet* sheet = doc->workbook->active();
   const bool on = arg_bool(params, "on").value_or(sheet == nullptr || !sheet->show_formulas);
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target,
+                             sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
     target->show_formulas = on;
     return JsonValue();
   }));

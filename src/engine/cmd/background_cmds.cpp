@@ -1,11 +1,11 @@
 // pageLayout.background: a sheet's background is a picture at A1 marked by
 // its alternative text; setting one runs insert.picture, clearing removes
 // every marked picture of the active sheet.
-#include "engine/args.h"
-#include "engine/cmd/file_extra_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/file_extra_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -19,7 +19,8 @@ CommandResult<JsonValue> sheet_background_command(Engine& engine, const JsonValu
     const std::uint64_t sheet = doc->workbook->active_sheet;
     return run_edit(engine, [sheet](EditContext& ctx) -> EditResult {
       YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, sheet));
-      std::erase_if(target->images, [](const model::Image& image) { return image.alt == kSheetBackgroundAlt; });
+      std::erase_if(target->images,
+                    [](const model::Image& image) { return image.alt == kSheetBackgroundAlt; });
       return JsonValue();
     });
   }

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
+#include "engine/internal/args.h"
 #include "model/calc_settings.h"
 #include "model/workbook.h"
 
@@ -64,7 +64,8 @@ CommandResult<JsonValue> calculation_options(Engine& engine, const JsonValue& pa
     const bool iteration_changed = settings.iterative != before.iterative ||
                                    settings.max_iterations != before.max_iterations ||
                                    settings.max_change != before.max_change;
-    if (asked_automatic || (iteration_changed && settings.mode != model::CalcMode::Manual)) ctx.full_recalc = true;
+    if (asked_automatic || (iteration_changed && settings.mode != model::CalcMode::Manual))
+      ctx.full_recalc = true;
     result = settings_json(settings);
     return JsonValue();
   }));

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -70,7 +70,8 @@ CommandStatus check_target_protection(const Engine& engine, const CellSetArgs& a
 }
 
 CommandResult<std::optional<Cell>> make_cell(const CellSetArgs& args, CellRef at, EditContext& ctx) {
-  if (args.literal) return std::optional<Cell>(literal_cell_input(args.input, args.sheet, at.row, at.col, ctx));
+  if (args.literal)
+    return std::optional<Cell>(literal_cell_input(args.input, args.sheet, at.row, at.col, ctx));
   return enter_cell_input(args.input, args.sheet, at.row, at.col, ctx);
 }
 
@@ -90,11 +91,13 @@ RangeRef array_area(const CellSetArgs& args, const EditContext& ctx) {
 
 // Empties the stored cells of the area that hold a value or a formula,
 // keeping their styles; only the first positions of a huge area count.
-void clear_array_area(model::Sheet& sheet, std::uint64_t sheet_index, const RangeRef& area, EditContext& ctx) {
+void clear_array_area(model::Sheet& sheet, std::uint64_t sheet_index, const RangeRef& area,
+                      EditContext& ctx) {
   const std::uint64_t width = area.col_count();
   std::vector<std::pair<CellRef, model::StyleId>> filled;
   for (const model::CellEntry& e : sheet.cells.iter_range(area)) {
-    const std::uint64_t position = std::uint64_t{e.pos.row - area.start.row} * width + (e.pos.col - area.start.col);
+    const std::uint64_t position =
+        std::uint64_t{e.pos.row - area.start.row} * width + (e.pos.col - area.start.col);
     if (position >= kMaxArrayClearPositions) break;
     if (e.cell.is_filled()) filled.emplace_back(e.pos, e.cell.style());
   }
@@ -112,7 +115,8 @@ EditResult set_array(const CellSetArgs& args, EditContext& ctx) {
   YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, args.sheet));
   if (!area.is_single_cell()) {
     for (const model::Table& table : sheet->tables) {
-      if (table.range.intersects(area)) return CommandError::failed("Multi-cell array formulas aren't allowed in tables.");
+      if (table.range.intersects(area))
+        return CommandError::failed("Multi-cell array formulas aren't allowed in tables.");
     }
   }
   YXO_CMD_ASSIGN_OR_RETURN(std::optional<Cell> entered, make_cell(args, area.start, ctx));
@@ -143,8 +147,8 @@ CommandResult<JsonValue> set_cell_command(Engine& engine, const JsonValue& param
   const model::Sheet* sheet = doc->workbook->sheet(args.sheet);
   JsonValue result = JsonValue::object();
   result.set_ordered("cell", args.target.to_a1());
-  result.set_ordered("value",
-                     sheet == nullptr ? std::string() : sheet->value_at(args.target.row, args.target.col).to_text());
+  result.set_ordered("value", sheet == nullptr ? std::string()
+                                               : sheet->value_at(args.target.row, args.target.col).to_text());
   return result;
 }
 

@@ -2,12 +2,12 @@
 // type), list the suggestions, change a chart's properties, swap its series
 // between rows and columns, delete it.
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/object_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/object_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/chart_build.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/chart_build.h"
+#include "engine/objects/internal/object_edit.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -36,7 +36,8 @@ CommandResult<JsonValue> recommended_charts_command(Engine& engine, const JsonVa
 }
 
 CommandResult<JsonValue> chart_recommendations_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<ChartRecommendation> list, chart_recommendations(engine, params));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<ChartRecommendation> list,
+                           chart_recommendations(engine, params));
   JsonValue out = JsonValue::array();
   for (const ChartRecommendation& r : list) out.items().push_back(r.to_json());
   return out;
@@ -44,7 +45,8 @@ CommandResult<JsonValue> chart_recommendations_command(Engine& engine, const Jso
 
 CommandResult<JsonValue> chart_set_command(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const ChartTarget target, resolve_target_chart(engine, params));
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> at, resolve_cell(engine, params, "at", target.sheet));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> at,
+                           resolve_cell(engine, params, "at", target.sheet));
   YXO_CMD_TRY(check_objects_unprotected(engine, target.sheet));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, target.sheet));
@@ -61,7 +63,8 @@ CommandResult<JsonValue> chart_switch_row_column_command(Engine& engine, const J
     const model::Sheet* read = ctx.workbook.sheet(target.sheet);
     if (read == nullptr || target.position >= read->charts.size()) return JsonValue();
     model::Chart chart = read->charts[target.position];
-    YXO_CMD_ASSIGN_OR_RETURN(const bool switched, switch_chart_rows_columns(ctx.workbook, target.sheet, chart));
+    YXO_CMD_ASSIGN_OR_RETURN(const bool switched,
+                             switch_chart_rows_columns(ctx.workbook, target.sheet, chart));
     if (!switched) return JsonValue();
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, target.sheet));
     sheet->charts[target.position] = std::move(chart);

@@ -1,19 +1,18 @@
 // The Chart Design commands: finding a chart by its id, quick layouts,
 // series colour palettes, reselecting a chart's data and changing its type;
 // the colour of one series and the shape edits of the Format tab.
-#include "engine/cmd/chart_design_handlers.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/addr.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/object_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/chart_design_handlers.h"
+#include "engine/cmd/internal/object_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/object_edit.h"
 #include "formula/printer.h"
 #include "model/color.h"
 #include "model/workbook.h"
@@ -28,8 +27,8 @@ constexpr char kSelectData[] = "chart.selectData";
 
 // A theme accent with a tint stepping per series, kept inside -0.8..0.8.
 model::Color stepped_accent(std::uint8_t slot, int step, int start, std::size_t i) {
-  const long tint = std::clamp(static_cast<long>(step) * static_cast<long>(std::min<std::size_t>(i, 100)) + start,
-                               -800L, 800L);
+  const long tint = std::clamp(
+      static_cast<long>(step) * static_cast<long>(std::min<std::size_t>(i, 100)) + start, -800L, 800L);
   return model::Color::theme(slot, static_cast<std::int16_t>(tint));
 }
 
@@ -37,7 +36,8 @@ model::Color stepped_accent(std::uint8_t slot, int step, int start, std::size_t 
 // number is kept to the six accents.
 std::uint8_t accent_number(std::string_view rest) {
   if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
-  if (rest.empty() || rest.size() > 3 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (rest.empty() || rest.size() > 3 ||
+      !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return 1;
   const int n = std::stoi(std::string(rest));
   if (n > 255) return 1;
@@ -46,7 +46,8 @@ std::uint8_t accent_number(std::string_view rest) {
 
 std::optional<model::Color> palette_color(std::string_view palette, std::size_t i) {
   if (palette == "monochrome") return stepped_accent(4, 200, -400, i);
-  if (palette.starts_with("accent")) return stepped_accent(static_cast<std::uint8_t>(accent_number(palette.substr(6)) + 3), 250, -500, i);
+  if (palette.starts_with("accent"))
+    return stepped_accent(static_cast<std::uint8_t>(accent_number(palette.substr(6)) + 3), 250, -500, i);
   return std::nullopt;
 }
 
@@ -69,7 +70,8 @@ CommandResult<SheetText> split_on_sheet(const model::Workbook& wb, std::string_v
 }
 
 std::string absolute_cell(const core::CellRef& cell) {
-  return "$" + core::column_letters(cell.col) + "$" + std::to_string(static_cast<std::uint64_t>(cell.row) + 1);
+  return "$" + core::column_letters(cell.col) + "$" +
+         std::to_string(static_cast<std::uint64_t>(cell.row) + 1);
 }
 
 // Entries of a JSON array that are non-negative whole numbers, ascending and distinct.
@@ -101,7 +103,8 @@ CommandResult<JsonValue> run_chart_edit(Engine& engine, const JsonValue& params,
   YXO_CMD_TRY(check_objects_unprotected(engine, target.sheet));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, target.sheet));
-    if (target.position >= sheet->charts.size()) return CommandError::invalid_params("chart", "no such chart");
+    if (target.position >= sheet->charts.size())
+      return CommandError::invalid_params("chart", "no such chart");
     model::Chart& chart = sheet->charts[target.position];
     YXO_CMD_TRY(step(chart));
     JsonValue out = JsonValue::object();
@@ -139,7 +142,8 @@ CommandResult<JsonValue> quick_layout_command(Engine& engine, const JsonValue& p
 
 CommandResult<JsonValue> change_colors_command(Engine& engine, const JsonValue& params) {
   std::vector<model::Color> colors;
-  if (const JsonValue* list = params.is_object() ? params.find("colors") : nullptr; list != nullptr && list->is_array()) {
+  if (const JsonValue* list = params.is_object() ? params.find("colors") : nullptr;
+      list != nullptr && list->is_array()) {
     for (const JsonValue& v : list->items())
       if (v.is_string())
         if (const std::optional<model::Color> c = model::parse_hex_color(v.as_string())) colors.push_back(*c);
@@ -147,7 +151,8 @@ CommandResult<JsonValue> change_colors_command(Engine& engine, const JsonValue& 
   const std::string palette = arg_str(params, "palette").value_or("colorful");
   return run_chart_edit(engine, params, [&](model::Chart& chart) -> CommandStatus {
     for (std::size_t i = 0; i < chart.series.size(); ++i)
-      chart.series[i].color = colors.empty() ? palette_color(palette, i) : std::optional(colors[i % colors.size()]);
+      chart.series[i].color =
+          colors.empty() ? palette_color(palette, i) : std::optional(colors[i % colors.size()]);
     return CommandOk{};
   });
 }

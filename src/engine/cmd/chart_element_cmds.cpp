@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/chart_design_handlers.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/cmd/internal/chart_design_handlers.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "model/chart.h"
@@ -24,7 +24,9 @@ namespace {
 constexpr char kAddElement[] = "chart.addElement";
 constexpr std::size_t kMaxCustomRefBytes = 8192;
 
-CommandError element_error(std::string message) { return CommandError::invalid_params(kAddElement, std::move(message)); }
+CommandError element_error(std::string message) {
+  return CommandError::invalid_params(kAddElement, std::move(message));
+}
 
 std::string backticked(std::string_view key) { return "`" + std::string(key) + "`"; }
 
@@ -34,12 +36,20 @@ const JsonValue* member(const JsonValue& params, std::string_view key) {
   return v == nullptr || v->is_null() ? nullptr : v;
 }
 
-bool is_scatter_like(ChartKind k) { return k == ChartKind::Scatter || k == ChartKind::ScatterLines || k == ChartKind::Bubble; }
+bool is_scatter_like(ChartKind k) {
+  return k == ChartKind::Scatter || k == ChartKind::ScatterLines || k == ChartKind::Bubble;
+}
 
 bool supports_trendlines(ChartKind k) {
   switch (k) {
-    case ChartKind::ColumnClustered: case ChartKind::BarClustered: case ChartKind::Line: case ChartKind::LineMarkers:
-    case ChartKind::Area: case ChartKind::Scatter: case ChartKind::ScatterLines: case ChartKind::Bubble:
+    case ChartKind::ColumnClustered:
+    case ChartKind::BarClustered:
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::Area:
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
       return true;
     default:
       return false;
@@ -48,7 +58,10 @@ bool supports_trendlines(ChartKind k) {
 
 bool supports_error_bars(ChartKind k) {
   switch (k) {
-    case ChartKind::ColumnStacked: case ChartKind::BarStacked: case ChartKind::LineStacked: case ChartKind::AreaStacked:
+    case ChartKind::ColumnStacked:
+    case ChartKind::BarStacked:
+    case ChartKind::LineStacked:
+    case ChartKind::AreaStacked:
       return true;
     default:
       return supports_trendlines(k);
@@ -63,7 +76,8 @@ ChartKind kind_of_series(const model::Chart& chart, std::size_t i) {
 }
 
 // The series positions a trend line or error bar edit works on.
-CommandResult<std::vector<std::size_t>> chosen_series(const model::Chart& chart, std::optional<std::uint64_t> named) {
+CommandResult<std::vector<std::size_t>> chosen_series(const model::Chart& chart,
+                                                      std::optional<std::uint64_t> named) {
   std::vector<std::size_t> out;
   if (named) {
     if (*named >= chart.series.size()) return element_error("no such series");
@@ -92,7 +106,8 @@ CommandResult<double> amount_arg(const JsonValue& params, double fallback) {
 
 // Looks `text` up in a table of names; "unknown <what> `text`" otherwise.
 template <class T, std::size_t N>
-CommandResult<T> pick(const std::pair<std::string_view, T> (&table)[N], const std::string& text, std::string_view what) {
+CommandResult<T> pick(const std::pair<std::string_view, T> (&table)[N], const std::string& text,
+                      std::string_view what) {
   for (const auto& entry : table)
     if (entry.first == text) return entry.second;
   return element_error("unknown " + std::string(what) + " " + backticked(text));
@@ -100,14 +115,16 @@ CommandResult<T> pick(const std::pair<std::string_view, T> (&table)[N], const st
 
 }  // namespace
 
-CommandResult<std::string> arg_text_or(const JsonValue& params, std::string_view key, std::string_view fallback) {
+CommandResult<std::string> arg_text_or(const JsonValue& params, std::string_view key,
+                                       std::string_view fallback) {
   const JsonValue* v = member(params, key);
   if (v == nullptr) return std::string(fallback);
   if (!v->is_string()) return element_error(backticked(key) + " must be text");
   return v->as_string();
 }
 
-CommandResult<std::optional<std::string>> parse_custom_error_ref(const JsonValue& params, std::string_view key) {
+CommandResult<std::optional<std::string>> parse_custom_error_ref(const JsonValue& params,
+                                                                 std::string_view key) {
   const JsonValue* v = member(params, key);
   if (v == nullptr) return std::optional<std::string>();
   if (!v->is_string()) return element_error(backticked(key) + " must be text");
@@ -125,7 +142,8 @@ CommandResult<std::optional<std::string>> parse_custom_error_ref(const JsonValue
       accepted = std::get<formula::ArrayNode>(e.node()).rows.size() == 1;
     }
   }
-  if (!accepted) return element_error(backticked(key) + " must be a reference, name, or one-row array constant");
+  if (!accepted)
+    return element_error(backticked(key) + " must be a reference, name, or one-row array constant");
   return std::optional<std::string>(std::string(text));
 }
 
@@ -149,7 +167,8 @@ CommandResult<model::Trendline> parse_trendline_options(const JsonValue& params)
   } else if (type == "power") {
     line.kind = T::plain(T::Type::Power);
   } else if (type == "polynomial") {
-    line.kind = T::polynomial(static_cast<std::uint8_t>(std::clamp<std::uint32_t>(arg_u32(params, "order").value_or(2), 2, 6)));
+    line.kind = T::polynomial(
+        static_cast<std::uint8_t>(std::clamp<std::uint32_t>(arg_u32(params, "order").value_or(2), 2, 6)));
   } else if (type == "movingAverage") {
     line.kind = T::moving_average(std::clamp<std::uint32_t>(arg_u32(params, "period").value_or(2), 2, 255));
   } else {
@@ -188,7 +207,8 @@ CommandResult<model::ErrorBars> parse_error_bar_options(const JsonValue& params)
   YXO_CMD_ASSIGN_OR_RETURN(bars.direction, pick(directions, direction, "error-bar direction"));
 
   using S = model::ErrorBarSides;
-  static constexpr std::pair<std::string_view, S> sides[] = {{"both", S::Both}, {"plus", S::Plus}, {"minus", S::Minus}};
+  static constexpr std::pair<std::string_view, S> sides[] = {
+      {"both", S::Both}, {"plus", S::Plus}, {"minus", S::Minus}};
   YXO_CMD_ASSIGN_OR_RETURN(const std::string display, arg_text_or(params, "display", "both"));
   YXO_CMD_ASSIGN_OR_RETURN(bars.sides, pick(sides, display, "error-bar display"));
 
@@ -202,7 +222,8 @@ CommandResult<model::ErrorBars> parse_error_bar_options(const JsonValue& params)
     if (!c->is_auto()) bars.color = *c;
   }
   if (const JsonValue* width = member(params, "width")) {
-    if (!width->is_number() || !std::isfinite(width->as_number().as_f64()) || width->as_number().as_f64() <= 0.0)
+    if (!width->is_number() || !std::isfinite(width->as_number().as_f64()) ||
+        width->as_number().as_f64() <= 0.0)
       return element_error("`width` must be a positive finite number");
     bars.width = static_cast<float>(std::min(width->as_number().as_f64(), 100.0));
   }
@@ -230,7 +251,8 @@ CommandStatus apply_trendline_element(model::Chart& chart, const JsonValue& para
   std::vector<std::size_t> kept;
   for (const std::size_t i : chosen)
     if (supports_trendlines(kind_of_series(chart, i))) kept.push_back(i);
-  if (kept.empty()) return element_error("trendlines need a 2-D column, bar, line, area, scatter or bubble series");
+  if (kept.empty())
+    return element_error("trendlines need a 2-D column, bar, line, area, scatter or bubble series");
   for (const std::size_t i : kept) chart.series[i].trendlines.push_back(line);
   return CommandOk{};
 }
@@ -265,8 +287,9 @@ CommandStatus apply_error_bars_element(model::Chart& chart, const JsonValue& par
   return CommandOk{};
 }
 
-CommandStatus apply_chart_element(std::string_view element, bool on, const std::optional<std::string>& position,
-                                  const JsonValue& params, model::Chart& chart) {
+CommandStatus apply_chart_element(std::string_view element, bool on,
+                                  const std::optional<std::string>& position, const JsonValue& params,
+                                  model::Chart& chart) {
   using model::LegendPos;
   if (element == "title") {
     if (!on) {
@@ -276,7 +299,7 @@ CommandStatus apply_chart_element(std::string_view element, bool on, const std::
     }
   } else if (element == "legend") {
     const std::string where = position.value_or("");
-    chart.legend = !on               ? LegendPos::None
+    chart.legend = !on                ? LegendPos::None
                    : where == "top"   ? LegendPos::Top
                    : where == "left"  ? LegendPos::Left
                    : where == "right" ? LegendPos::Right

@@ -3,10 +3,10 @@
 // FALSE), cell.toggleCheckbox ticks and unticks them.
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/file_extra_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/file_extra_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/workbook.h"

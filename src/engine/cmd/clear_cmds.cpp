@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/clear_cells.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/clear_cells.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 
 namespace tabloom::engine {
 

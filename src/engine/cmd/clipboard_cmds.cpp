@@ -1,11 +1,11 @@
 // The edit module's clipboard commands: copy, cut, paste, Paste Special and
 // Cancel Copy.
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
+#include "engine/clipboard/internal/paste_payload.h"
+#include "engine/clipboard/internal/paste_special.h"
+#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/engine.h"
-#include "engine/clipboard/paste_payload.h"
-#include "engine/clipboard/paste_special.h"
+#include "engine/internal/args.h"
 
 namespace tabloom::engine {
 

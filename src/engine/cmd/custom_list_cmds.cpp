@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/file/custom_lists.h"
+#include "engine/file/internal/custom_lists.h"
+#include "engine/internal/args.h"
 #include "engine/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -31,7 +31,8 @@ JsonValue index_result(std::size_t count) {
 
 }  // namespace
 
-CommandResult<std::size_t> parse_list_index(const Engine& engine, const JsonValue& params, std::string_view id) {
+CommandResult<std::size_t> parse_list_index(const Engine& engine, const JsonValue& params,
+                                            std::string_view id) {
   const JsonValue* index = params.find("index");
   if (index == nullptr || !index->is_number() || index->as_number().kind != Number::Kind::U64 ||
       index->as_number().u == 0) {
@@ -46,7 +47,8 @@ CommandResult<std::size_t> parse_list_index(const Engine& engine, const JsonValu
 
 CommandResult<std::vector<std::string>> parse_list_items(const JsonValue& params, std::string_view id) {
   const JsonValue* items = params.find("items");
-  if (items == nullptr || !items->is_array()) return CommandError::invalid_params(id, "missing `items` array");
+  if (items == nullptr || !items->is_array())
+    return CommandError::invalid_params(id, "missing `items` array");
   if (items->items().empty() || items->items().size() > kMaxCustomListItems)
     return CommandError::invalid_params(id, "a list must contain 1 to 10000 items");
   std::vector<std::string> out;
@@ -110,7 +112,8 @@ CommandResult<JsonValue> replace_custom_list_command(Engine& engine, const JsonV
 }
 
 CommandResult<JsonValue> delete_custom_list_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(std::size_t position, parse_list_index(engine, params, "options.deleteCustomList"));
+  YXO_CMD_ASSIGN_OR_RETURN(std::size_t position,
+                           parse_list_index(engine, params, "options.deleteCustomList"));
   auto& lists = engine.prefs.custom_lists;
   lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(position));
   return JsonValue();
@@ -135,12 +138,14 @@ CommandResult<JsonValue> import_custom_list_command(Engine& engine, const JsonVa
     for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
       const core::Value value = sheet->value_at(row, col);
       if (value.is_empty()) continue;
-      if (!value.is_text()) return CommandError::invalid_params(id, "selected cells must contain text or be blank");
+      if (!value.is_text())
+        return CommandError::invalid_params(id, "selected cells must contain text or be blank");
       std::string text = trimmed_item(*value.as_text());
       if (text.empty() || text.size() > kMaxCustomListItemBytes)
         return CommandError::invalid_params(id, "the selected cells contain empty or oversized text");
       total = add_list_bytes(total, text.size());
-      if (total > kMaxCustomListBytes) return CommandError::invalid_params(id, "the selected list is too large");
+      if (total > kMaxCustomListBytes)
+        return CommandError::invalid_params(id, "the selected list is too large");
       items.push_back(std::move(text));
     }
   }

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/data_handlers.h"
-#include "engine/data/data_args.h"
-#include "engine/data/filter_args.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_args.h"
+#include "engine/data/internal/filter_args.h"
 #include "engine/edit/edit_upkeep.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/selection.h"
+#include "engine/internal/args.h"
+#include "engine/internal/selection.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -60,7 +60,8 @@ model::Table* owning_table(model::Sheet& sheet, const RangeRef& range) {
 
 // The range a new AutoFilter covers: a table's filter range, else the data
 // range, a selected header row growing down over the data below it.
-CommandResult<RangeRef> new_filter_range(const Engine& engine, const FilterSheet& at, const JsonValue& params) {
+CommandResult<RangeRef> new_filter_range(const Engine& engine, const FilterSheet& at,
+                                         const JsonValue& params) {
   const bool given = param_value(params, "range") != nullptr;
   RangeRef range;
   if (given) {
@@ -115,7 +116,8 @@ CommandResult<JsonValue> toggle_table_filter(Engine& engine, const FilterSheet& 
       show_rows(*sheet, hidden);
       return switched(false, std::nullopt);
     }
-    sheet->autofilter = model::AutoFilter{range, table != nullptr ? table->filter : std::vector<model::FilterPair>{}};
+    sheet->autofilter =
+        model::AutoFilter{range, table != nullptr ? table->filter : std::vector<model::FilterPair>{}};
     refresh_autofilter(ctx.workbook, at.index);
     return switched(true, range);
   });
@@ -140,7 +142,8 @@ CommandResult<JsonValue> toggle_autofilter(Engine& engine, const JsonValue& para
   if (!given) {
     if (auto table = table_with_filter_range(at)) {
       if (current && current->range != table->second) {
-        return CommandError::unavailable("data.filter", "another filter range is already active on this sheet");
+        return CommandError::unavailable("data.filter",
+                                         "another filter range is already active on this sheet");
       }
       return toggle_table_filter(engine, at, table->first->name, table->second);
     }
@@ -176,7 +179,8 @@ CommandResult<JsonValue> filter_by_column(Engine& engine, const JsonValue& param
   if (!column) {
     const bool overflowed = column_value != nullptr && column_value->is_number() &&
                             column_value->as_number().kind == core::json::Number::Kind::U64;
-    return CommandError::invalid_params(id, overflowed ? "column outside the filter range" : "missing `column`");
+    return CommandError::invalid_params(id,
+                                        overflowed ? "column outside the filter range" : "missing `column`");
   }
   if (*column < range.start.col || *column > range.end.col) {
     return CommandError::invalid_params(id, "column outside the filter range");

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/addr.h"
-#include "engine/args.h"
-#include "engine/cmd/data_handlers.h"
-#include "engine/data/data_args.h"
-#include "engine/data/outline.h"
-#include "engine/edit/edit.h"
-#include "engine/executor.h"
+#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_args.h"
+#include "engine/data/internal/outline.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -33,7 +33,9 @@ struct OutlineSheet {
 };
 
 model::LineMap& axis_lines(model::Sheet& sheet, bool rows) { return rows ? sheet.rows : sheet.cols; }
-const model::LineMap& axis_lines(const model::Sheet& sheet, bool rows) { return rows ? sheet.rows : sheet.cols; }
+const model::LineMap& axis_lines(const model::Sheet& sheet, bool rows) {
+  return rows ? sheet.rows : sheet.cols;
+}
 
 // Changing the outline changes row heights or column widths, which a
 // protected sheet allows only with the matching format permission.
@@ -110,53 +112,54 @@ CommandResult<JsonValue> group_lines(Engine& engine, const JsonValue& params, bo
   }
   // Nothing can be raised: report the limit without an edit or undo step.
   const bool all_at_limit = group && std::uint64_t{at_limit} == std::uint64_t{span.end} - span.start + 1;
-  CommandResult<JsonValue> done = all_at_limit ? ok_null() : run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.index));
-    std::set<std::uint32_t> filtered;
-    std::vector<std::uint32_t> summaries;
-    if (!group) {
-      if (span.is_rows) {
-        for (std::uint64_t row = span.start; row <= span.end; ++row) {
-          const auto r = static_cast<std::uint32_t>(row);
-          if (filter_hides_row(ctx.workbook, at.index, r)) filtered.insert(r);
+  CommandResult<JsonValue> done =
+      all_at_limit ? ok_null() : run_edit(engine, [&](EditContext& ctx) -> EditResult {
+        YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.index));
+        std::set<std::uint32_t> filtered;
+        std::vector<std::uint32_t> summaries;
+        if (!group) {
+          if (span.is_rows) {
+            for (std::uint64_t row = span.start; row <= span.end; ++row) {
+              const auto r = static_cast<std::uint32_t>(row);
+              if (filter_hides_row(ctx.workbook, at.index, r)) filtered.insert(r);
+            }
+          }
+          for (const OutlineGroup& g : sheet_outline_groups(*sheet, span.is_rows)) {
+            if (g.end == span.end && g.summary) summaries.push_back(*g.summary);
+          }
         }
-      }
-      for (const OutlineGroup& g : sheet_outline_groups(*sheet, span.is_rows)) {
-        if (g.end == span.end && g.summary) summaries.push_back(*g.summary);
-      }
-    }
-    model::LineMap& map = axis_lines(*sheet, span.is_rows);
-    at_limit = 0;
-    for (std::uint64_t i = span.start; i <= span.end; ++i) {
-      const auto line_index = static_cast<std::uint32_t>(i);
-      model::LineInfo& line = map[line_index];
-      if (group) {
-        if (line.outline >= kMaxOutlineLevel) {
-          ++at_limit;
-        } else {
-          ++line.outline;
+        model::LineMap& map = axis_lines(*sheet, span.is_rows);
+        at_limit = 0;
+        for (std::uint64_t i = span.start; i <= span.end; ++i) {
+          const auto line_index = static_cast<std::uint32_t>(i);
+          model::LineInfo& line = map[line_index];
+          if (group) {
+            if (line.outline >= kMaxOutlineLevel) {
+              ++at_limit;
+            } else {
+              ++line.outline;
+            }
+          } else if (line.outline > 0) {
+            --line.outline;
+            if (line.outline == 0) {
+              set_outline_hidden(line, OutlineVisibility::Show, filtered.contains(line_index));
+            }
+          } else {
+            set_outline_hidden(line, OutlineVisibility::Show, filtered.contains(line_index));
+          }
         }
-      } else if (line.outline > 0) {
-        --line.outline;
-        if (line.outline == 0) {
-          set_outline_hidden(line, OutlineVisibility::Show, filtered.contains(line_index));
+        if (!group) {
+          std::set<std::uint32_t> still;
+          for (const OutlineGroup& g : sheet_outline_groups(*sheet, span.is_rows)) {
+            if (g.summary) still.insert(*g.summary);
+          }
+          for (const std::uint32_t s : summaries) {
+            const auto it = map.find(s);
+            if (!still.contains(s) && it != map.end()) it->second.collapsed = false;
+          }
         }
-      } else {
-        set_outline_hidden(line, OutlineVisibility::Show, filtered.contains(line_index));
-      }
-    }
-    if (!group) {
-      std::set<std::uint32_t> still;
-      for (const OutlineGroup& g : sheet_outline_groups(*sheet, span.is_rows)) {
-        if (g.summary) still.insert(*g.summary);
-      }
-      for (const std::uint32_t s : summaries) {
-        const auto it = map.find(s);
-        if (!still.contains(s) && it != map.end()) it->second.collapsed = false;
-      }
-    }
-    return JsonValue();
-  });
+        return JsonValue();
+      });
   if (!done.ok() || at_limit == 0) return done;
   // Seven levels is the deepest outline; lines already there stay, and the
   // caller learns how many.
@@ -183,8 +186,8 @@ CommandResult<JsonValue> outline_detail(Engine& engine, const JsonValue& params,
       const auto it = lines.find(index);
       const model::LineInfo line = it == lines.end() ? model::LineInfo{} : it->second;
       if (hide && span.is_rows && line.hidden && filter_hides_row(*at.workbook, at.index, index)) {
-        return CommandError::invalid_params(id,
-                                            "cannot collapse a row whose hidden state is ambiguous under the active filter");
+        return CommandError::invalid_params(
+            id, "cannot collapse a row whose hidden state is ambiguous under the active filter");
       }
       if (!hide && collapsed && hidden_state_ambiguous(line)) {
         return CommandError::invalid_params(
@@ -203,7 +206,8 @@ CommandResult<JsonValue> outline_detail(Engine& engine, const JsonValue& params,
         const bool inside = std::any_of(now.begin(), now.end(), [index = index](const OutlineGroup& t) {
           return t.start <= index && index <= t.end;
         });
-        if (line.outline_hidden && inside && filter_hides_row(ctx.workbook, at.index, index)) filtered.insert(index);
+        if (line.outline_hidden && inside && filter_hides_row(ctx.workbook, at.index, index))
+          filtered.insert(index);
       }
     }
     for (const OutlineGroup& t : now) {
@@ -284,7 +288,8 @@ std::vector<SubtotalGroup> subtotal_groups(const model::Sheet& sheet, const core
 
 // Runs one command on the engine copy with string-valued parameters.
 CommandStatus run_on(Engine& copy, std::string_view id,
-                     std::initializer_list<std::pair<std::string_view, std::string>> args, bool bold = false) {
+                     std::initializer_list<std::pair<std::string_view, std::string>> args,
+                     bool bold = false) {
   JsonValue params = JsonValue::object();
   for (const auto& [key, value] : args) params.set(std::string(key), value);
   if (bold) params.set("on", true);
@@ -303,12 +308,14 @@ CommandResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   if (block.start.row == block.end.row) {
     return CommandError::invalid_params("data.subtotal", "the range has no data rows below its header row");
   }
-  const std::uint32_t by = column_arg(param_value(params, "groupBy"), block.start.col).value_or(block.start.col);
+  const std::uint32_t by =
+      column_arg(param_value(params, "groupBy"), block.start.col).value_or(block.start.col);
   const SubtotalFunction fn = subtotal_function(arg_str(params, "function"));
   std::vector<std::uint32_t> columns;
   if (const JsonValue* list = param_value(params, "columns"); list != nullptr && list->is_array()) {
     for (const JsonValue& entry : list->items()) {
-      if (const std::optional<std::uint32_t> col = column_arg(&entry, block.start.col)) columns.push_back(*col);
+      if (const std::optional<std::uint32_t> col = column_arg(&entry, block.start.col))
+        columns.push_back(*col);
     }
   } else {
     columns.push_back(block.end.col);
@@ -324,11 +331,13 @@ CommandResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
     const std::uint32_t s = g->end + 1;
     YXO_CMD_TRY(run_on(copy, "home.insertRows", {{"rows", rows_text(s, s)}}));
-    YXO_CMD_TRY(run_on(copy, "cell.set",
-                       {{"cell", core::CellRef{s, by}.to_a1()}, {"input", g->key + " " + std::string(fn.label)}}));
+    YXO_CMD_TRY(
+        run_on(copy, "cell.set",
+               {{"cell", core::CellRef{s, by}.to_a1()}, {"input", g->key + " " + std::string(fn.label)}}));
     for (const std::uint32_t col : columns) {
       YXO_CMD_TRY(
-          run_on(copy, "cell.set", {{"cell", core::CellRef{s, col}.to_a1()}, {"input", formula(col, g->start, g->end)}}));
+          run_on(copy, "cell.set",
+                 {{"cell", core::CellRef{s, col}.to_a1()}, {"input", formula(col, g->start, g->end)}}));
     }
     const core::RangeRef label_row{{s, block.start.col}, {s, block.end.col}};
     YXO_CMD_TRY(run_on(copy, "home.bold", {{"range", label_row.to_a1()}}, true));
@@ -338,12 +347,15 @@ CommandResult<JsonValue> subtotal(Engine& engine, const JsonValue& params) {
   const std::uint32_t grand = block.end.row + count + 1;
   YXO_CMD_TRY(run_on(copy, "home.insertRows", {{"rows", rows_text(grand, grand)}}));
   YXO_CMD_TRY(
-      run_on(copy, "cell.set", {{"cell", core::CellRef{grand, by}.to_a1()}, {"input", "Grand " + std::string(fn.label)}}));
+      run_on(copy, "cell.set",
+             {{"cell", core::CellRef{grand, by}.to_a1()}, {"input", "Grand " + std::string(fn.label)}}));
   for (const std::uint32_t col : columns) {
     YXO_CMD_TRY(run_on(copy, "cell.set",
-                       {{"cell", core::CellRef{grand, col}.to_a1()}, {"input", formula(col, block.start.row + 1, grand - 1)}}));
+                       {{"cell", core::CellRef{grand, col}.to_a1()},
+                        {"input", formula(col, block.start.row + 1, grand - 1)}}));
   }
-  if (count > 0) YXO_CMD_TRY(run_on(copy, "data.group", {{"rows", rows_text(block.start.row + 1, grand - 1)}}));
+  if (count > 0)
+    YXO_CMD_TRY(run_on(copy, "data.group", {{"rows", rows_text(block.start.row + 1, grand - 1)}}));
   engine = std::move(copy);
   JsonValue out = JsonValue::object();
   out.set("groups", static_cast<std::uint64_t>(count));
@@ -363,7 +375,8 @@ CommandResult<JsonValue> auto_outline(Engine& engine, const JsonValue& params) {
   const model::Workbook& workbook = *doc->workbook;
   const model::Sheet* sheet = workbook.sheet(index);
   if (sheet == nullptr) return CommandError::no_workbook();
-  if (sheet->protection) return CommandError::invalid_params(id, "cannot create an outline on a protected worksheet");
+  if (sheet->protection)
+    return CommandError::invalid_params(id, "cannot create an outline on a protected worksheet");
   YXO_CMD_ASSIGN_OR_RETURN(const SummaryCandidates found, find_summary_candidates(workbook, index, scope));
   auto distinct_cells = [](const std::vector<SummaryCandidate>& list, std::optional<bool> after) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
@@ -409,7 +422,8 @@ CommandResult<JsonValue> auto_outline(Engine& engine, const JsonValue& params) {
       return CommandError::invalid_params(id, "cannot replace only part of a collapsed outline safely");
     }
     if (holds_ambiguous_line(lines, g)) {
-      return CommandError::invalid_params(id, "cannot replace this outline safely because hidden detail visibility is ambiguous");
+      return CommandError::invalid_params(
+          id, "cannot replace this outline safely because hidden detail visibility is ambiguous");
     }
   }
   std::set<std::uint32_t> summaries;
@@ -481,7 +495,8 @@ CommandResult<JsonValue> show_levels(Engine& engine, const JsonValue& params) {
   const std::optional<std::uint8_t> row_level = level_arg(params, "rows", 1, 8);
   const std::optional<std::uint8_t> col_level = level_arg(params, "cols", 1, 8);
   if (!row_level && !col_level) {
-    return CommandError::invalid_params(id, "give `rows` or `cols`: the outline level to show (1 = top-level summaries only)");
+    return CommandError::invalid_params(
+        id, "give `rows` or `cols`: the outline level to show (1 = top-level summaries only)");
   }
   for (const bool rows : {true, false}) {
     const std::optional<std::uint8_t> level = rows ? row_level : col_level;
@@ -498,8 +513,8 @@ CommandResult<JsonValue> show_levels(Engine& engine, const JsonValue& params) {
     for (const auto& [index, line] : lines) {
       if (line.outline != 0 && line.outline >= *level && line.hidden &&
           filter_hides_row(*at.workbook, at.index, index)) {
-        return CommandError::invalid_params(id,
-                                            "cannot collapse rows whose hidden state is ambiguous under the active filter");
+        return CommandError::invalid_params(
+            id, "cannot collapse rows whose hidden state is ambiguous under the active filter");
       }
     }
   }
@@ -512,7 +527,8 @@ CommandResult<JsonValue> show_levels(Engine& engine, const JsonValue& params) {
       const std::vector<OutlineGroup> groups = sheet_outline_groups(*sheet, rows);
       model::LineMap& map = axis_lines(*sheet, rows);
       for (auto& [index, line] : map) {
-        const OutlineVisibility v = line.outline >= *level ? OutlineVisibility::Hide : OutlineVisibility::Show;
+        const OutlineVisibility v =
+            line.outline >= *level ? OutlineVisibility::Hide : OutlineVisibility::Show;
         set_outline_hidden(line, v, rows && filtered.contains(index));
       }
       for (const OutlineGroup& g : groups) {
@@ -555,7 +571,8 @@ CommandResult<JsonValue> clear_outline(Engine& engine, const JsonValue& params) 
     const model::LineMap& lines = axis_lines(*sheet, rows);
     YXO_CMD_TRY(check_axis_protection(*sheet, rows));
     for (const OutlineGroup& g : sheet_outline_groups(*sheet, rows)) {
-      if (g.hidden && overlaps(g, first, last) && summary_collapsed(lines, g) && holds_ambiguous_line(lines, g)) {
+      if (g.hidden && overlaps(g, first, last) && summary_collapsed(lines, g) &&
+          holds_ambiguous_line(lines, g)) {
         return CommandError::invalid_params(
             id, "cannot clear this imported outline safely because hidden detail visibility is ambiguous");
       }

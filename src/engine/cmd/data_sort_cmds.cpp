@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/data_handlers.h"
-#include "engine/data/data_args.h"
+#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_args.h"
 #include "engine/data/sort.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -65,7 +65,8 @@ CommandResult<JsonValue> sort_one_column(Engine& engine, const JsonValue& params
   return run_sort(engine, request);
 }
 
-CommandResult<std::optional<std::vector<std::string>>> read_custom_list(const Engine& engine, const JsonValue* v) {
+CommandResult<std::optional<std::vector<std::string>>> read_custom_list(const Engine& engine,
+                                                                        const JsonValue* v) {
   constexpr std::string_view id = "data.sort";
   if (v == nullptr || v->is_null()) return std::optional<std::vector<std::string>>();
   if (v->is_array()) {
@@ -76,7 +77,8 @@ CommandResult<std::optional<std::vector<std::string>>> read_custom_list(const En
     return std::optional(std::move(items));
   }
   if (!v->is_number()) {
-    return CommandError::invalid_params(id, "customList must be an inline list or a 1-based saved-list index");
+    return CommandError::invalid_params(id,
+                                        "customList must be an inline list or a 1-based saved-list index");
   }
   const Number& n = v->as_number();
   if (n.kind != Number::Kind::U64 || n.u == 0) {
@@ -91,8 +93,8 @@ CommandResult<std::optional<std::vector<std::string>>> read_custom_list(const En
 CommandResult<std::optional<std::uint32_t>> key_index(const JsonValue& key, const RangeRef& range,
                                                       SortOrientation orientation) {
   if (orientation == SortOrientation::Rows) return column_arg(param_value(key, "column"), range.start.col);
-  if (const JsonValue* row = param_value(key, "row"); row != nullptr && row->is_number() &&
-                                                 row->as_number().kind == Number::Kind::U64) {
+  if (const JsonValue* row = param_value(key, "row");
+      row != nullptr && row->is_number() && row->as_number().kind == Number::Kind::U64) {
     const std::uint64_t r = row->as_number().u;
     if (r == 0 || r > std::numeric_limits<std::uint32_t>::max()) {
       return CommandError::invalid_params("data.sort", "sort key row must be 1 or greater");
@@ -121,11 +123,13 @@ CommandResult<JsonValue> sort_command(Engine& engine, const JsonValue& params) {
   request.sheet = doc->workbook->active_sheet;
   request.target = range;
   request.header = arg_bool(params, "header").value_or(detect_header(*doc->workbook, *sheet, range));
-  request.orientation = arg_str(params, "orientation") == "columns" ? SortOrientation::Columns : SortOrientation::Rows;
+  request.orientation =
+      arg_str(params, "orientation") == "columns" ? SortOrientation::Columns : SortOrientation::Rows;
   request.match_case = arg_bool(params, "matchCase").value_or(false);
   if (const JsonValue* keys = param_value(params, "keys"); keys != nullptr && keys->is_array()) {
     for (const JsonValue& item : keys->items()) {
-      YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> index, key_index(item, range, request.orientation));
+      YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> index,
+                               key_index(item, range, request.orientation));
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::vector<std::string>> list,
                                read_custom_list(engine, param_value(item, "customList")));
       if (!index) continue;

@@ -2,7 +2,7 @@
 // validation, outlines, subtotals and flash fill.
 #include <vector>
 
-#include "engine/cmd/data_handlers.h"
+#include "engine/cmd/internal/data_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -30,8 +30,9 @@ std::vector<CommandDescriptor> data_commands() {
       {.id = "data.sort",
        .label = "Sort\u2026",
        .menu = sort_filter,
-       .params = "{range?, header?: bool, keys: [{column: \"B\", order: asc|desc, by?: values|cellColor|fontColor, "
-                 "customList?: [..] | 1-based saved-list index}], orientation?: rows|columns, matchCase?}",
+       .params =
+           "{range?, header?: bool, keys: [{column: \"B\", order: asc|desc, by?: values|cellColor|fontColor, "
+           "customList?: [..] | 1-based saved-list index}], orientation?: rows|columns, matchCase?}",
        .handler = sort_command,
        .flags = Recordable | Undoable},
       {.id = "data.filter",
@@ -43,9 +44,11 @@ std::vector<CommandDescriptor> data_commands() {
        .flags = Recordable | Undoable},
       {.id = "data.filterBy",
        .label = "Filter Column",
-       .params = "{column: \"B\" (or 0-based offset), values?: [..], dates?: [{year, month?, day?, hour?, minute?, "
-                 "second?}], blanks?: bool, custom?: {op: \">\", value: \"10\", op2?, value2?, and?}, top?: {count, "
-                 "bottom?, percent?}, aboveAverage?: bool, clear?: bool}",
+       .params =
+           "{column: \"B\" (or 0-based offset), values?: [..], dates?: [{year, month?, day?, hour?, minute?, "
+           "second?}], blanks?: bool, custom?: {op: \">\", value: \"10\", op2?, value2?, and?}, top?: "
+           "{count, "
+           "bottom?, percent?}, aboveAverage?: bool, clear?: bool}",
        .handler = filter_by_column,
        .flags = Recordable | Undoable},
       {.id = "data.clearFilter",
@@ -69,17 +72,19 @@ std::vector<CommandDescriptor> data_commands() {
       {.id = "data.textToColumns",
        .label = "Text to Columns",
        .menu = tools,
-       .params = "{range?, sheet?, delimiters?: [\",\", \"\\t\", \" \", \";\"], other?: \"|\", fixedWidths?: [5, 10], "
+       .params = "{range?, sheet?, delimiters?: [\",\", \"\\t\", \" \", \";\"], other?: \"|\", fixedWidths?: "
+                 "[5, 10], "
                  "treatConsecutive?: bool, textQualifier?: \"\\\"\", destination?: \"B1\"}",
        .handler = text_to_columns,
        .flags = Recordable | Undoable},
       {.id = "data.validation",
        .label = "Data Validation\u2026",
        .menu = tools,
-       .params = "{range?, sheet?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
-                 "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
-                 "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
-                 "errorTitle?, errorMessage?, clear?: bool}",
+       .params =
+           "{range?, sheet?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
+           "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
+           "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
+           "errorTitle?, errorMessage?, clear?: bool}",
        .handler = set_validation,
        .flags = Recordable | Undoable},
       {.id = "data.validate",
@@ -103,8 +108,9 @@ std::vector<CommandDescriptor> data_commands() {
        .menu = outline,
        .shortcut = "Alt+Shift+Right",
        .shortcut_mac = "Cmd+Shift+K",
-       .params = "{rows?: \"2:5\", cols?: \"B:C\", by?: rows|cols (the selection's rows or columns; a block of "
-                 "cells groups rows by default)}",
+       .params =
+           "{rows?: \"2:5\", cols?: \"B:C\", by?: rows|cols (the selection's rows or columns; a block of "
+           "cells groups rows by default)}",
        .handler = group_outline,
        .flags = Recordable | Undoable},
       {.id = "data.ungroup",
@@ -118,7 +124,8 @@ std::vector<CommandDescriptor> data_commands() {
       {.id = "data.hideDetail",
        .label = "Hide Detail",
        .menu = outline,
-       .params = "{rows?, cols?, by?, level?: 1-7} (the innermost group, or the one at `level`, holding the lines or "
+       .params = "{rows?, cols?, by?, level?: 1-7} (the innermost group, or the one at `level`, holding the "
+                 "lines or "
                  "summarised by them)",
        .handler = hide_outline_detail,
        .flags = Recordable | Undoable},
@@ -130,7 +137,8 @@ std::vector<CommandDescriptor> data_commands() {
        .flags = Recordable | Undoable},
       {.id = "data.showLevels",
        .label = "Show Outline Levels",
-       .params = "{rows?: 1-8, cols?: 1-8} (1 shows only the top-level summaries, as the outline's level buttons)",
+       .params =
+           "{rows?: 1-8, cols?: 1-8} (1 shows only the top-level summaries, as the outline's level buttons)",
        .handler = show_levels,
        .flags = Recordable | Undoable},
       {.id = "data.clearOutline",
@@ -142,13 +150,15 @@ std::vector<CommandDescriptor> data_commands() {
       {.id = "data.autoOutline",
        .label = "Auto Outline",
        .menu = outline,
-       .params = "{range?, sheet?, by?: rows|cols} detects nested summary formulas adjacent to same-sheet detail ranges",
+       .params = "{range?, sheet?, by?: rows|cols} detects nested summary formulas adjacent to same-sheet "
+                 "detail ranges",
        .handler = auto_outline,
        .flags = Recordable | Undoable},
       {.id = "data.subtotal",
        .label = "Subtotal",
        .menu = outline,
-       .params = "{range?, groupBy: \"A\", function?: sum|count|average|max|min|product, columns: [\"C\"], header?: true}",
+       .params = "{range?, groupBy: \"A\", function?: sum|count|average|max|min|product, columns: [\"C\"], "
+                 "header?: true}",
        .handler = subtotal,
        .flags = Recordable | Undoable},
   });

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/data_handlers.h"
-#include "engine/data/data_args.h"
+#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/data_args.h"
+#include "engine/data/internal/text_split.h"
 #include "engine/data/sort.h"
-#include "engine/data/text_split.h"
-#include "engine/edit/cell_input.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/style.h"
@@ -30,7 +30,8 @@ using core::json::Number;
 
 // The key columns; an item that names no column of the sheet is refused,
 // since dropping it would make rows look equal that are not.
-CommandResult<std::vector<std::uint32_t>> duplicate_key_columns(const JsonValue& params, const RangeRef& block) {
+CommandResult<std::vector<std::uint32_t>> duplicate_key_columns(const JsonValue& params,
+                                                                const RangeRef& block) {
   constexpr std::string_view id = "data.removeDuplicates";
   std::vector<std::uint32_t> columns;
   const JsonValue* given = param_value(params, "columns");
@@ -60,7 +61,8 @@ std::string row_key(const model::Workbook& workbook, const model::Sheet& sheet, 
   std::string key;
   for (const std::uint32_t col : columns) {
     const std::string_view code = workbook.styles.get(sheet.style_at(row, col)).num_fmt.code();
-    const std::string shown = core::to_lower_full(model::format_with_code(sheet.value_at(row, col), code, workbook).text);
+    const std::string shown =
+        core::to_lower_full(model::format_with_code(sheet.value_at(row, col), code, workbook).text);
     key += std::to_string(shown.size());
     key += ':';
     key += shown;
@@ -85,7 +87,8 @@ CommandResult<SplitOptions> read_split_options(const JsonValue& params) {
     options.delimited.delimiters.push_back(U'\t');
   } else {
     for (const JsonValue& item : delimiters->items()) {
-      if (item.is_string() && !item.as_string().empty()) options.delimited.delimiters += first_char(item.as_string());
+      if (item.is_string() && !item.as_string().empty())
+        options.delimited.delimiters += first_char(item.as_string());
     }
   }
   if (std::optional<std::string> other = arg_str(params, "other"); other && !other->empty()) {
@@ -99,7 +102,8 @@ CommandResult<SplitOptions> read_split_options(const JsonValue& params) {
     std::vector<std::uint32_t> breaks;
     for (const JsonValue& item : widths->items()) {
       if (!item.is_number() || item.as_number().kind != Number::Kind::U64) continue;
-      const std::uint64_t b = std::min<std::uint64_t>(item.as_number().u, std::numeric_limits<std::uint32_t>::max());
+      const std::uint64_t b =
+          std::min<std::uint64_t>(item.as_number().u, std::numeric_limits<std::uint32_t>::max());
       if (!breaks.empty() && b < breaks.back()) {
         return CommandError::invalid_params("data.textToColumns",
                                             "fixedWidths must be break positions in ascending order");
@@ -130,7 +134,8 @@ CommandResult<JsonValue> remove_duplicates(Engine& engine, const JsonValue& para
   if (sheet == nullptr) return CommandError::no_workbook();
   YXO_CMD_ASSIGN_OR_RETURN(RangeRef range, resolve_data_range(engine, params));
   const std::optional<RangeRef> used = sheet->used_range();
-  const RangeRef block = (used ? range.intersection(*used) : std::nullopt).value_or(RangeRef::from_cell(range.start));
+  const RangeRef block =
+      (used ? range.intersection(*used) : std::nullopt).value_or(RangeRef::from_cell(range.start));
   const bool header = arg_bool(params, "header").value_or(detect_header(*doc->workbook, *sheet, block));
   YXO_CMD_ASSIGN_OR_RETURN(std::vector<std::uint32_t> columns, duplicate_key_columns(params, block));
   const std::uint64_t sheet_index = doc->workbook->active_sheet;
@@ -161,7 +166,8 @@ CommandResult<JsonValue> remove_duplicates(Engine& engine, const JsonValue& para
           const CellRef to{first + k, col};
           if (std::optional<model::CellView> view = target->cell(from)) {
             Copy copy{to, cell_moved_to(view->to_cell(), from, to), std::nullopt};
-            if (auto pic = target->cell_pictures.find(from); pic != target->cell_pictures.end()) copy.picture = pic->second;
+            if (auto pic = target->cell_pictures.find(from); pic != target->cell_pictures.end())
+              copy.picture = pic->second;
             copies.push_back(std::move(copy));
           }
           if (col == block.end.col) break;
@@ -192,7 +198,8 @@ CommandResult<JsonValue> text_to_columns(Engine& engine, const JsonValue& params
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(RangeRef range, resolve_range(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(std::uint64_t sheet_index, resolve_sheet(engine, params));
-  YXO_CMD_ASSIGN_OR_RETURN(std::optional<CellRef> given, resolve_cell(engine, params, "destination", sheet_index));
+  YXO_CMD_ASSIGN_OR_RETURN(std::optional<CellRef> given,
+                           resolve_cell(engine, params, "destination", sheet_index));
   YXO_CMD_ASSIGN_OR_RETURN(SplitOptions options, read_split_options(params));
   const model::Sheet* sheet = doc->workbook->sheet(sheet_index);
   if (sheet == nullptr) return CommandError::invalid_params("sheet", "no such sheet");
@@ -219,7 +226,8 @@ CommandResult<JsonValue> text_to_columns(Engine& engine, const JsonValue& params
   }
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     for (const Part& part : parts) {
-      YXO_CMD_ASSIGN_OR_RETURN(std::optional<model::Cell> cell, part_cell(part.text, sheet_index, part.at, ctx));
+      YXO_CMD_ASSIGN_OR_RETURN(std::optional<model::Cell> cell,
+                               part_cell(part.text, sheet_index, part.at, ctx));
       YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, sheet_index));
       store_entered_cell(ctx, sheet_index, part.at, std::move(cell));
     }

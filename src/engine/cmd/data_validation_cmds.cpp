@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/data_handlers.h"
+#include "engine/cmd/internal/data_handlers.h"
+#include "engine/data/internal/validation_rules.h"
 #include "engine/data/validation_check.h"
-#include "engine/data/validation_rules.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/features.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -55,9 +55,12 @@ model::ErrorStyle error_style(std::string_view style) {
 
 std::string_view error_style_name(model::ErrorStyle style) {
   switch (style) {
-    case model::ErrorStyle::Warning: return "Warning";
-    case model::ErrorStyle::Information: return "Information";
-    case model::ErrorStyle::Stop: break;
+    case model::ErrorStyle::Warning:
+      return "Warning";
+    case model::ErrorStyle::Information:
+      return "Information";
+    case model::ErrorStyle::Stop:
+      break;
   }
   return "Stop";
 }
@@ -66,7 +69,8 @@ std::string_view error_style_name(model::ErrorStyle style) {
 
 CommandResult<JsonValue> validate_entry(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  YXO_CMD_ASSIGN_OR_RETURN(std::optional<core::CellRef> given, resolve_cell_on_active_sheet(engine, params, "cell"));
+  YXO_CMD_ASSIGN_OR_RETURN(std::optional<core::CellRef> given,
+                           resolve_cell_on_active_sheet(engine, params, "cell"));
   const core::CellRef at = given.value_or(doc->selection.active);
   const std::string entry = arg_str(params, "input").value_or("");
   const std::optional<ValidationFailure> failure =

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/draw_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/draw_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/ink_brush.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/ink_brush.h"
+#include "engine/objects/internal/object_edit.h"
 #include "engine/prefs.h"
 #include "model/workbook.h"
 
@@ -23,8 +23,9 @@ CommandResult<JsonValue> draw_pen_command(Engine& engine, const JsonValue& param
   const bool pen_on = engine.ink_mode.value_or("") == "pen";
   std::optional<bool> on = arg_bool(params, "on");
   if (!on) {
-    const bool setting = params.is_object() && (params.find("color") != nullptr || params.find("width") != nullptr ||
-                                                params.find("tool") != nullptr);
+    const bool setting =
+        params.is_object() && (params.find("color") != nullptr || params.find("width") != nullptr ||
+                               params.find("tool") != nullptr);
     on = setting ? pen_on : !pen_on;
   }
   std::optional<std::string> color = arg_str(params, "color");
@@ -110,10 +111,13 @@ CommandResult<std::vector<std::uint16_t>> stroke_pressure(const JsonValue& param
   std::vector<std::uint16_t> out;
   const JsonValue* list = params.is_object() ? params.find("pressure") : nullptr;
   if (list == nullptr) return out;
-  if (!list->is_array()) return CommandError::invalid_params(kStroke, "pressure must be an array of integers");
+  if (!list->is_array())
+    return CommandError::invalid_params(kStroke, "pressure must be an array of integers");
   for (const JsonValue& v : list->items()) {
-    const bool whole = v.is_number() && v.as_number().kind == core::json::Number::Kind::U64 && v.as_number().u <= 32'767;
-    if (!whole) return CommandError::invalid_params(kStroke, "pressure values must be integers from 0 to 32767");
+    const bool whole =
+        v.is_number() && v.as_number().kind == core::json::Number::Kind::U64 && v.as_number().u <= 32'767;
+    if (!whole)
+      return CommandError::invalid_params(kStroke, "pressure values must be integers from 0 to 32767");
     out.push_back(static_cast<std::uint16_t>(v.as_number().u));
   }
   if (!out.empty() && out.size() != point_count)
@@ -125,9 +129,11 @@ CommandResult<std::vector<std::uint16_t>> stroke_pressure(const JsonValue& param
 model::Color stroke_color(std::string_view text) {
   std::string_view digits = text;
   if (digits.starts_with('#')) digits.remove_prefix(1);
-  const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  const bool hex = std::all_of(digits.begin(), digits.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
   if (hex && (digits.size() == 6 || digits.size() == 8)) {
-    if (const std::optional<model::Color> c = model::parse_hex_color(digits.substr(digits.size() - 6))) return *c;
+    if (const std::optional<model::Color> c = model::parse_hex_color(digits.substr(digits.size() - 6)))
+      return *c;
   }
   return *model::parse_hex_color(kDefaultInkColor);
 }
@@ -234,7 +240,8 @@ CommandResult<JsonValue> draw_stroke_command(Engine& engine, const JsonValue& pa
   shape.text = model::format_ink_points(points);
   model::InkStyle style;
   style.tool = ink_tool;
-  style.width_cm = style.height_cm = static_cast<float>(std::clamp(width / model::kPixelsPerCm, 0.001, 100.0));
+  style.width_cm = style.height_cm =
+      static_cast<float>(std::clamp(width / model::kPixelsPerCm, 0.001, 100.0));
   style.effect = effect;
   style.scale = scale;
   style.texture = texture;

@@ -7,9 +7,9 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/cmd/draw_handlers.h"
+#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/engine.h"
-#include "engine/objects/ink_brush.h"
+#include "engine/objects/internal/ink_brush.h"
 #include "engine/prefs.h"
 #include "model/workbook.h"
 
@@ -36,7 +36,8 @@ CommandStatus check_pen_name(std::string_view command, std::string& name) {
     control = control || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
     ++count;
   }
-  if (count == 0 || count > 48 || control) return pen_error(command, "name must contain 1\u201348 printable characters");
+  if (count == 0 || count > 48 || control)
+    return pen_error(command, "name must contain 1\u201348 printable characters");
   return CommandOk{};
 }
 
@@ -60,7 +61,8 @@ CommandStatus check_pen_range(std::string_view command, std::string_view key, fl
   return CommandOk{};
 }
 
-CommandResult<std::string> pen_text_arg(std::string_view command, const JsonValue& value, std::string_view key) {
+CommandResult<std::string> pen_text_arg(std::string_view command, const JsonValue& value,
+                                        std::string_view key) {
   if (!value.is_string()) return pen_error(command, std::string(key) + " must be a string");
   return value.as_string();
 }
@@ -76,7 +78,8 @@ bool active_workbook_has_texture(const Engine& engine, const std::string& id) {
   const Document* doc = engine.active_document();
   if (doc == nullptr) return false;
   const auto& textures = *doc->workbook->ink_textures;
-  return std::any_of(textures.begin(), textures.end(), [&](const model::InkTexture& t) { return t.id == id; });
+  return std::any_of(textures.begin(), textures.end(),
+                     [&](const model::InkTexture& t) { return t.id == id; });
 }
 
 // Reads every given field of the parameters into the pen, checking each;

@@ -3,7 +3,7 @@
 // without a handler is a command not built yet and stays out of the registry.
 #include <vector>
 
-#include "engine/cmd/draw_handlers.h"
+#include "engine/cmd/internal/draw_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -89,10 +89,15 @@ std::vector<CommandDescriptor> draw_commands() {
       {.id = "draw.pen",
        .label = "Pen",
        .menu = tools,
-       .params = "{on?: bool, color?: #RRGGBB, width?: 0.5..40, tool?: pen|pencil|highlighter|fountainPen|brushPen}",
+       .params = "{on?: bool, color?: #RRGGBB, width?: 0.5..40, tool?: "
+                 "pen|pencil|highlighter|fountainPen|brushPen}",
        .handler = draw_pen_command,
        .flags = Recordable},
-      {.id = "draw.eraser", .label = "Eraser", .menu = tools, .params = "{on?: bool}", .handler = draw_eraser_command,
+      {.id = "draw.eraser",
+       .label = "Eraser",
+       .menu = tools,
+       .params = "{on?: bool}",
+       .handler = draw_eraser_command,
        .flags = Recordable},
       {.id = "draw.lasso",
        .label = "Lasso Select",
@@ -103,14 +108,16 @@ std::vector<CommandDescriptor> draw_commands() {
       {.id = "draw.stroke",
        .label = "Ink Stroke",
        .params = "{points: [[x,y],\u2026] in sheet points, color?: hex, width?: 2, tool?: "
-                 "pen|pencil|highlighter|fountainPen|brushPen, effect?, texture?: content hash|null, textureScale?: "
+                 "pen|pencil|highlighter|fountainPen|brushPen, effect?, texture?: content hash|null, "
+                 "textureScale?: "
                  "0.1..10, pressure?: [0..32767,\u2026]}",
        .handler = draw_stroke_command,
        .flags = Recordable | Undoable},
       {.id = "draw.inkToShape",
        .label = "Ink to Shape",
        .menu = convert,
-       .params = "{id?} converts an ink stroke (default: the last) into a rectangle, ellipse, triangle or line",
+       .params =
+           "{id?} converts an ink stroke (default: the last) into a rectangle, ellipse, triangle or line",
        .handler = draw_ink_to_shape_command,
        .flags = Recordable | Undoable},
   });

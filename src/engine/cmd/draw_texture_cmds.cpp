@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/draw_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/draw_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"
-#include "engine/objects/ink_brush.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/ink_brush.h"
+#include "engine/objects/internal/object_edit.h"
 #include "io/base64.h"
 #include "io/image/image_header.h"
 #include "model/ink.h"
@@ -34,7 +34,8 @@ const model::InkTexture* texture_in(const model::Workbook& wb, std::string_view 
   return nullptr;
 }
 
-CommandResult<std::string> validate_texture_image(std::string_view bytes, std::optional<std::string_view> mime) {
+CommandResult<std::string> validate_texture_image(std::string_view bytes,
+                                                  std::optional<std::string_view> mime) {
   static constexpr PictureRules kTexture{
       .command = "draw.textureImport",
       .max_bytes = model::kMaxTextureBytes,
@@ -72,14 +73,14 @@ CommandResult<JsonValue> draw_texture_import_command(Engine& engine, const JsonV
     YXO_CMD_ASSIGN_OR_RETURN(bytes, read_regular_file(*path, model::kMaxTextureBytes));
   }
   const std::optional<std::string> declared = arg_str(params, "mime");
-  YXO_CMD_ASSIGN_OR_RETURN(const std::string mime,
-                           validate_texture_image(bytes, declared ? std::optional<std::string_view>(*declared)
-                                                                  : std::nullopt));
+  YXO_CMD_ASSIGN_OR_RETURN(
+      const std::string mime,
+      validate_texture_image(bytes, declared ? std::optional<std::string_view>(*declared) : std::nullopt));
   std::string name = arg_str(params, "name").value_or("");
   if (!arg_str(params, "name")) name = path ? std::filesystem::path(*path).stem().string() : "Brush texture";
   const io::HeaderImageSize size = *io::image_size_from_header(bytes);
-  core::Result<model::InkTexture> texture =
-      model::InkTexture::create(name, mime, size.width, size.height, model::Bytes(bytes.begin(), bytes.end()));
+  core::Result<model::InkTexture> texture = model::InkTexture::create(
+      name, mime, size.width, size.height, model::Bytes(bytes.begin(), bytes.end()));
   if (!texture.ok()) return CommandError::invalid_params(kId, texture.error());
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const std::string id = texture->id;
@@ -153,7 +154,8 @@ CommandResult<JsonValue> draw_texture_remove_command(Engine& engine, const JsonV
   const std::optional<std::string> id = arg_str(params, "id");
   if (!id) return CommandError::invalid_params(kId, "texture id is required");
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  if (texture_in(*doc->workbook, *id) == nullptr) return CommandError::invalid_params(kId, std::string(kTextureMissing));
+  if (texture_in(*doc->workbook, *id) == nullptr)
+    return CommandError::invalid_params(kId, std::string(kTextureMissing));
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     if (!ctx.workbook.remove_ink_texture(*id))
       return CommandError::invalid_params(kId, "texture was removed before the command completed");

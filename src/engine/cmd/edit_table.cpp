@@ -3,8 +3,8 @@
 // the format painter and editing a cell in place.
 #include <vector>
 
-#include "engine/cmd/edit_handlers.h"
-#include "engine/clipboard/paste_special.h"
+#include "engine/clipboard/internal/paste_special.h"
+#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -21,21 +21,25 @@ std::vector<CommandDescriptor> edit_commands() {
   return built_commands({
       {.id = "cell.set",
        .label = "Enter Cell",
-       .params = "{cell?: \"B2\", input: \"text, number or =formula\", value?: (the same as input), sheet?, array?: bool, literal?: bool "
-                 "(default false; stores input as text without parsing), numberFormat?: \"custom format for a "
-                 "regional typed currency\"}",
+       .params =
+           "{cell?: \"B2\", input: \"text, number or =formula\", value?: (the same as input), sheet?, "
+           "array?: bool, literal?: bool "
+           "(default false; stores input as text without parsing), numberFormat?: \"custom format for a "
+           "regional typed currency\"}",
        .handler = set_cell_command,
        .flags = Recordable | Undoable},
       {.id = "range.setValues",
        .label = "Set Values",
-       .params = "{range?: \"A1\", sheet?, values: [[...]] (rows of numbers/strings/bools/null; strings starting with = "
+       .params = "{range?: \"A1\", sheet?, values: [[...]] (rows of numbers/strings/bools/null; strings "
+                 "starting with = "
                  "are formulas)}",
        .handler = set_values_command,
        .flags = Recordable | Undoable},
       {.id = "range.fill",
        .label = "Fill Range With Input",
        .shortcut = "Ctrl+Enter",
-       .params = "{range?, sheet?, input, literal?: bool (default false), numberFormat?}: enters the same input in every "
+       .params = "{range?, sheet?, input, literal?: bool (default false), numberFormat?}: enters the same "
+                 "input in every "
                  "selected cell (relative formulas adjust); literal:true stores text without parsing",
        .handler = fill_with_input_command,
        .flags = Recordable | Undoable},
@@ -89,8 +93,9 @@ std::vector<CommandDescriptor> edit_commands() {
       {.id = "edit.goToSpecial",
        .label = "Go To Special…",
        .menu = find,
-       .params = "{kind: blanks|constants|formulas|comments|lastCell|currentRegion|visible|conditionalFormats|"
-                 "dataValidation|errors|numbers|text}",
+       .params =
+           "{kind: blanks|constants|formulas|comments|lastCell|currentRegion|visible|conditionalFormats|"
+           "dataValidation|errors|numbers|text}",
        .handler = go_to_special,
        .flags = Recordable},
       {.id = "edit.undo",
@@ -203,15 +208,17 @@ std::vector<CommandDescriptor> edit_commands() {
        .flags = Recordable | Undoable},
       {.id = "edit.autoFill",
        .label = "AutoFill",
-       .params = "{source?: \"A1:A2\" (default: range, else the selection), range?, sheet?, target: \"A1:A10\", mode?: "
+       .params = "{source?: \"A1:A2\" (default: range, else the selection), range?, sheet?, target: "
+                 "\"A1:A10\", mode?: "
                  "series|explicitSeries|seriesNoFormats|alternate|copy|formats|values}",
        .handler = auto_fill_command,
        .flags = Recordable | Undoable},
       {.id = "edit.fillSeries",
        .label = "Series…",
        .menu = fill,
-       .params = "{range?, sheet?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, "
-                 "dateUnit?: day|weekday|month|year}",
+       .params =
+           "{range?, sheet?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, "
+           "dateUnit?: day|weekday|month|year}",
        .handler = fill_series_command,
        .flags = Recordable | Undoable},
       {.id = "edit.flashFill",

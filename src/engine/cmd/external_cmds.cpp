@@ -11,12 +11,12 @@
 #include "calc/dispatch.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/external/external_calls.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/external/internal/external_calls.h"
+#include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/inspect.h"
+#include "engine/internal/args.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
@@ -51,16 +51,20 @@ Binding binding_of(const model::Workbook& wb, std::uint64_t sheet, const core::C
   return Binding{s->name, cell.to_a1()};
 }
 
-JsonValue text_or_null(const std::optional<std::string>& text) { return text ? JsonValue(*text) : JsonValue(); }
+JsonValue text_or_null(const std::optional<std::string>& text) {
+  return text ? JsonValue(*text) : JsonValue();
+}
 
 CommandResult<CallSite> external_call_site(const Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> given, resolve_cell(engine, params, "cell", sheet_index));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> given,
+                           resolve_cell(engine, params, "cell", sheet_index));
   const core::CellRef cell = given.value_or(doc->selection.active);
   const model::Sheet* sheet = doc->workbook->sheet(sheet_index);
   const std::optional<model::CellView> stored = sheet != nullptr ? sheet->cell(cell) : std::nullopt;
-  if (!stored || !stored->has_formula()) return CommandError::invalid_params(kExternalDataId, "the cell has no formula");
+  if (!stored || !stored->has_formula())
+    return CommandError::invalid_params(kExternalDataId, "the cell has no formula");
   const model::ExprRef tree = stored->formula()->expr_view();
   if (!tree) return CommandError::invalid_params(kExternalDataId, "the cell formula cannot be parsed");
   return CallSite{sheet_index, cell, external_calls_of(*tree)};
@@ -75,7 +79,8 @@ JsonValue status_entry(const model::Workbook& wb, const std::string& call, const
     out.set_ordered("status", "refused");
     return out;
   }
-  const std::optional<model::ExternalFormulaResult> found = wb.external_result(call, binding.sheet, binding.cell);
+  const std::optional<model::ExternalFormulaResult> found =
+      wb.external_result(call, binding.sheet, binding.cell);
   if (!found) {
     out.set_ordered("cell", text_or_null(binding.cell));
     out.set_ordered("sheet", text_or_null(binding.sheet));
@@ -104,17 +109,21 @@ CommandResult<ChosenCall> choose_external_call(const Engine& engine, const JsonV
     if (!parsed.ok()) return CommandError::invalid_params(kExternalDataId, parsed.error().to_string());
     const auto* f = parsed.value().get_if<formula::FunctionNode>();
     if (f == nullptr || !calc::is_external_function(f->name)) {
-      return CommandError::invalid_params(kExternalDataId, "`call` must be one supported external function call");
+      return CommandError::invalid_params(kExternalDataId,
+                                          "`call` must be one supported external function call");
     }
     std::string call = formula::print_formula(parsed.value());
-    if (is_refused_external_call(call)) return CommandError::invalid_params(kExternalDataId, std::string(kRefusedCall));
+    if (is_refused_external_call(call))
+      return CommandError::invalid_params(kExternalDataId, std::string(kRefusedCall));
     return ChosenCall{std::move(call), std::nullopt};
   }
   YXO_CMD_ASSIGN_OR_RETURN(CallSite site, external_call_site(engine, params));
   if (site.calls.size() > 1) {
-    return CommandError::invalid_params(kExternalDataId, "the cell has multiple external calls; specify `call`");
+    return CommandError::invalid_params(kExternalDataId,
+                                        "the cell has multiple external calls; specify `call`");
   }
-  if (site.calls.empty()) return CommandError::invalid_params(kExternalDataId, "the cell has no external function call");
+  if (site.calls.empty())
+    return CommandError::invalid_params(kExternalDataId, "the cell has no external function call");
   if (is_refused_external_call(site.calls.front())) {
     return CommandError::invalid_params(kExternalDataId, std::string(kRefusedCall));
   }
@@ -122,11 +131,13 @@ CommandResult<ChosenCall> choose_external_call(const Engine& engine, const JsonV
   return ChosenCall{std::move(call), std::move(site)};
 }
 
-CommandResult<Binding> external_result_binding(const Engine& engine, const JsonValue& params, const ChosenCall& chosen) {
+CommandResult<Binding> external_result_binding(const Engine& engine, const JsonValue& params,
+                                               const ChosenCall& chosen) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   if (params.find("cell") != nullptr) {
     YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet, resolve_sheet(engine, params));
-    YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> cell, resolve_cell(engine, params, "cell", sheet));
+    YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> cell,
+                             resolve_cell(engine, params, "cell", sheet));
     if (!cell) return CommandError::invalid_params(kExternalDataId, "missing cell");
     return binding_of(*doc->workbook, sheet, *cell);
   }
@@ -189,7 +200,8 @@ CommandResult<JsonValue> external_set_result(Engine& engine, const JsonValue& pa
   }
   JsonValue result;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    model::ExternalFormulaResult record{chosen.call, binding.sheet, binding.cell, value, provider, refreshed_at};
+    model::ExternalFormulaResult record{chosen.call, binding.sheet, binding.cell,
+                                        value,       provider,      refreshed_at};
     const core::Status stored = ctx.workbook.store_external_result(std::move(record));
     if (!stored.ok()) return CommandError::failed(stored.error());
     ctx.structure_changed = true;
@@ -222,7 +234,8 @@ CommandResult<JsonValue> external_refresh(Engine& engine, const JsonValue& param
   std::vector<ExternalCallItem> items;
   if (params.find("cell") != nullptr) {
     YXO_CMD_ASSIGN_OR_RETURN(CallSite site, external_call_site(engine, params));
-    for (std::string& call : site.calls) items.push_back(ExternalCallItem{std::move(call), site.sheet, site.cell});
+    for (std::string& call : site.calls)
+      items.push_back(ExternalCallItem{std::move(call), site.sheet, site.cell});
   } else {
     items = scan_external_calls(wb);
   }

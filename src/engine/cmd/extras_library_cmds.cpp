@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extra/extras_handlers.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/internal/args.h"
 #include "formula/parser.h"
 
 namespace tabloom::engine {
@@ -35,7 +35,9 @@ ExtraHandlerResult library_financial(Engine& engine, const JsonValue&) {
 ExtraHandlerResult library_logical(Engine& engine, const JsonValue&) {
   return list_function_category(engine, "Logical");
 }
-ExtraHandlerResult library_text(Engine& engine, const JsonValue&) { return list_function_category(engine, "Text"); }
+ExtraHandlerResult library_text(Engine& engine, const JsonValue&) {
+  return list_function_category(engine, "Text");
+}
 ExtraHandlerResult library_date_time(Engine& engine, const JsonValue&) {
   return list_function_category(engine, "DateTime");
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/extra/extras_handlers.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -37,7 +37,8 @@ CommandResult<const Document*> find_style_source(const Engine& engine, const std
     }
     std::uint64_t uid = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), uid);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc() || end != digits.data() + digits.size()) {
+    if (digits.empty() || digits.front() == '+' || ec != std::errc() ||
+        end != digits.data() + digits.size()) {
       return merge_styles_error("invalid workbook id");
     }
     for (const Document& doc : engine.documents()) {
@@ -129,8 +130,8 @@ ExtraHandlerResult merge_styles(Engine& engine, const JsonValue& params) {
   if (source->id == target->id) return merge_styles_error("choose another open workbook");
 
   MergeCounts counts;
-  NamedStyles merged =
-      merged_styles(source->workbook->cell_styles, target->workbook->cell_styles, same_names == "keep", counts);
+  NamedStyles merged = merged_styles(source->workbook->cell_styles, target->workbook->cell_styles,
+                                     same_names == "keep", counts);
   const std::string source_name = source->display_name();
   if (merged != target->workbook->cell_styles) {
     YXO_CMD_TRY(run_edit(engine, [&merged](EditContext& ctx) -> EditResult {

@@ -4,9 +4,9 @@
 // add-ins notice and the watch window.
 #include <vector>
 
-#include "engine/cmd/arrange_handlers.h"
-#include "engine/cmd/chart_design_handlers.h"
-#include "engine/extra/extras_handlers.h"
+#include "engine/cmd/internal/arrange_handlers.h"
+#include "engine/cmd/internal/chart_design_handlers.h"
+#include "engine/extra/internal/extras_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -24,14 +24,19 @@ std::vector<CommandDescriptor> extra_commands() {
       {.id = "chart.addElement",
        .label = "Add Chart Element",
        .menu = {"Chart Design", "Chart Layouts"},
-       .params = "{chart?, element: title|legend|dataLabels|dataTable|gridlines|axisTitles|smooth|trendline|errorBars, "
-                 "on?: bool, position?: bottom|top|left|right, dataTable?: bool, dataTableKeys?, "
-                 "dataTableHorizontalBorder?, dataTableVerticalBorder?, dataTableOutline?, series?: index (trendline "
-                 "and errorBars; default all), type?: linear|exponential|linearForecast|movingAverage|logarithmic|"
-                 "power|polynomial (trendline) | standardError|percentage|standardDeviation|fixed|custom (errorBars), "
-                 "order?: 2..6, period?: 2..255, forward?, backward?, displayEquation?, displayRSquared?, direction?: "
-                 "x|y, value?: nonnegative, plus?: formula, minus?: formula, display?: both|plus|minus, endStyle?: "
-                 "cap|noCap, color?: hex, width?: positive number, dash?: solid|dot|dash|longDash|dashDot}",
+       .params =
+           "{chart?, element: "
+           "title|legend|dataLabels|dataTable|gridlines|axisTitles|smooth|trendline|errorBars, "
+           "on?: bool, position?: bottom|top|left|right, dataTable?: bool, dataTableKeys?, "
+           "dataTableHorizontalBorder?, dataTableVerticalBorder?, dataTableOutline?, series?: index "
+           "(trendline "
+           "and errorBars; default all), type?: linear|exponential|linearForecast|movingAverage|logarithmic|"
+           "power|polynomial (trendline) | standardError|percentage|standardDeviation|fixed|custom "
+           "(errorBars), "
+           "order?: 2..6, period?: 2..255, forward?, backward?, displayEquation?, displayRSquared?, "
+           "direction?: "
+           "x|y, value?: nonnegative, plus?: formula, minus?: formula, display?: both|plus|minus, endStyle?: "
+           "cap|noCap, color?: hex, width?: positive number, dash?: solid|dot|dash|longDash|dashDot}",
        .handler = add_chart_element_command,
        .flags = Recordable | Undoable},
       {.id = "chart.quickLayout",
@@ -49,9 +54,10 @@ std::vector<CommandDescriptor> extra_commands() {
       {.id = "chart.selectData",
        .label = "Select Data\u2026",
        .menu = {"Chart Design", "Data"},
-       .params = "{chart?, range?: \"Sheet1!A1:D7\", byRows?: bool, categories?: \"Sheet1!A2:A7\" (Horizontal "
-                 "(Category) Axis Labels for every series; \"\" clears), removeSeries?: [index\u2026], "
-                 "showHiddenData?: bool}",
+       .params =
+           "{chart?, range?: \"Sheet1!A1:D7\", byRows?: bool, categories?: \"Sheet1!A2:A7\" (Horizontal "
+           "(Category) Axis Labels for every series; \"\" clears), removeSeries?: [index\u2026], "
+           "showHiddenData?: bool}",
        .handler = select_data_command,
        .flags = Recordable | Undoable},
       {.id = "chart.changeType",
@@ -110,8 +116,9 @@ std::vector<CommandDescriptor> extra_commands() {
       {.id = "view.pageLayout",
        .label = "Page Layout",
        .menu = workbook_views,
-       .params = "{sheet?} \u2192 {view}: pages on paper with rulers; headers and footers are edited in place (per "
-                 "sheet, saved with the file)",
+       .params =
+           "{sheet?} \u2192 {view}: pages on paper with rulers; headers and footers are edited in place (per "
+           "sheet, saved with the file)",
        .handler = view_page_layout,
        .flags = Recordable},
       {.id = "view.pageBreakPreview",
@@ -165,8 +172,9 @@ std::vector<CommandDescriptor> extra_commands() {
       {.id = "automate.trustScripts",
        .label = "Trust Scripts",
        .menu = scripting,
-       .params = "{trusted?: bool (default true)} \u2192 {trusted}: allows stored scripts in this workbook to run "
-                 "for this session",
+       .params =
+           "{trusted?: bool (default true)} \u2192 {trusted}: allows stored scripts in this workbook to run "
+           "for this session",
        .handler = trust_scripts,
        .flags = Recordable},
       {.id = "automate.deleteScript",
@@ -207,8 +215,9 @@ std::vector<CommandDescriptor> extra_commands() {
       {.id = "home.mergeStyles",
        .label = "Merge Styles\u2026",
        .menu = styles,
-       .params = "{from: open workbook title or id:<uid>, sameNames?: replace|keep} (merge named cell styles from "
-                 "another open workbook)",
+       .params =
+           "{from: open workbook title or id:<uid>, sameNames?: replace|keep} (merge named cell styles from "
+           "another open workbook)",
        .handler = merge_styles,
        .flags = Recordable | Undoable},
       {.id = "home.addIns",

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/extra/extras_handlers.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -64,7 +64,8 @@ ExtraHandlerResult table_resize(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr) return CommandError::no_workbook();
-  const std::optional<std::size_t> index = table_to_resize(*sheet, arg_str(params, "table"), doc->selection.active);
+  const std::optional<std::size_t> index =
+      table_to_resize(*sheet, arg_str(params, "table"), doc->selection.active);
   if (!index) return CommandError::invalid_params("table.resize", "select a cell in a table");
   const std::uint64_t sheet_index = doc->workbook->active_sheet;
   const core::RangeRef new_range = *range;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extra/extras_handlers.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/internal/args.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -5,12 +5,12 @@
 #include <limits>
 #include <string>
 
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/extra/extras_handlers.h"
-#include "engine/file/json_store.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/file/internal/json_store.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -99,7 +99,8 @@ CommandStatus show_custom_view(Engine& engine, const JsonValue& view) {
     if (rows && cols) panes.emplace(static_cast<std::uint32_t>(*rows), static_cast<std::uint32_t>(*cols));
   }
   YXO_CMD_TRY(run_edit(engine, [&panes](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
     sheet->freeze = panes;
     return JsonValue();
   }));

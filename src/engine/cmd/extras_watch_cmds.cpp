@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/extra/extras_handlers.h"
-#include "engine/file/json_store.h"
-#include "engine/file/script_trust.h"
+#include "engine/extra/internal/extras_handlers.h"
+#include "engine/file/internal/json_store.h"
+#include "engine/file/internal/script_trust.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

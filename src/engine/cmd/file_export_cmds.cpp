@@ -2,12 +2,12 @@
 // document untouched), file.properties, file.options and window.activate.
 #include <string>
 
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/file/file_commands.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
+#include "engine/file/internal/file_commands.h"
+#include "engine/internal/args.h"
 #include "io/format.h"
 #include "model/doc_props.h"
 
@@ -18,7 +18,8 @@ namespace {
 using core::json::JsonValue;
 
 // The six properties the command sets; the other ten belong to the file.
-constexpr std::string_view kEditableProps[] = {"title", "subject", "author", "company", "keywords", "description"};
+constexpr std::string_view kEditableProps[] = {"title",   "subject",  "author",
+                                               "company", "keywords", "description"};
 
 std::string_view calc_mode_key(model::CalcMode mode) {
   switch (mode) {
@@ -84,7 +85,8 @@ FileCommandResult set_document_properties(Engine& engine, const JsonValue& param
   return run_edit(engine, [&params](EditContext& ctx) -> EditResult {
     model::DocProps& props = ctx.workbook.props;
     for (std::string_view key : kEditableProps) {
-      if (std::optional<std::string> text = arg_str(params, key)) props.field(prop_index(key)) = std::move(*text);
+      if (std::optional<std::string> text = arg_str(params, key))
+        props.field(prop_index(key)) = std::move(*text);
     }
     return props_json(props);
   });
@@ -109,7 +111,8 @@ FileCommandResult options_command(Engine& engine, const JsonValue& /*params*/) {
 FileCommandResult activate_window_command(Engine& engine, const JsonValue& params) {
   const std::optional<std::uint32_t> index = arg_u32(params, "index");
   if (!index) return CommandError::invalid_params("window.activate", "missing `index`");
-  if (*index >= engine.documents().size()) return CommandError::invalid_params("window.activate", "no such window");
+  if (*index >= engine.documents().size())
+    return CommandError::invalid_params("window.activate", "no such window");
   engine.set_active_document(*index);
   return JsonValue();
 }

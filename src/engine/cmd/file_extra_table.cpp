@@ -2,7 +2,7 @@
 // checkbox cells, text and CSV import, and the sheet background picture.
 #include <vector>
 
-#include "engine/cmd/file_extra_handlers.h"
+#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -14,8 +14,9 @@ std::vector<CommandDescriptor> file_extra_commands() {
       {.id = "data.fromTextCsv",
        .label = "From Text/CSV",
        .menu = get_data,
-       .params = "{path | text, delimiter?: \",\", sheet?: new sheet name} \u2192 imports into a new sheet as a "
-                 "table",
+       .params =
+           "{path | text, delimiter?: \",\", sheet?: new sheet name} \u2192 imports into a new sheet as a "
+           "table",
        .handler = import_text_csv,
        .flags = Recordable | Undoable},
       {.id = "data.getData",
@@ -33,9 +34,10 @@ std::vector<CommandDescriptor> file_extra_commands() {
       {.id = "insert.checkbox",
        .label = "Checkbox",
        .menu = {"Insert", "Cell Controls"},
-       .params = "{range?, sheet?} (TRUE/FALSE and empty cells draw as checkboxes, empty ones become FALSE, other "
-                 "values show as they are; click or Space toggles; Delete unchecks, then removes; Clear Formats "
-                 "removes and keeps the values)",
+       .params =
+           "{range?, sheet?} (TRUE/FALSE and empty cells draw as checkboxes, empty ones become FALSE, other "
+           "values show as they are; click or Space toggles; Delete unchecks, then removes; Clear Formats "
+           "removes and keeps the values)",
        .handler = insert_checkbox,
        .flags = Recordable | Undoable},
       {.id = "cell.toggleCheckbox",

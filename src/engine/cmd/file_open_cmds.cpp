@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/file/file_b64.h"
-#include "engine/file/file_commands.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
-#include "engine/samples/samples.h"
+#include "engine/file/internal/file_b64.h"
+#include "engine/file/internal/file_commands.h"
+#include "engine/internal/args.h"
+#include "engine/samples/internal/samples.h"
 #include "io/base64.h"
 #include "io/format.h"
 #include "model/sheet.h"
@@ -25,7 +25,8 @@ namespace {
 using core::json::JsonValue;
 
 constexpr std::string_view kFormulaNote =
-    "Saved formula results were kept and may be out of date. Missing results were calculated. Editing formulas or "
+    "Saved formula results were kept and may be out of date. Missing results were calculated. Editing "
+    "formulas or "
     "their inputs, structural edits and Calculate Now recalculate with YXO Sheets' supported functions; "
     "unsupported results can become errors.";
 constexpr std::size_t kShownWarnings = 5;
@@ -123,13 +124,15 @@ FileCommandResult new_workbook_command(Engine& engine, const JsonValue& params) 
   const std::optional<std::string> sample = arg_str(params, "sample");
   std::size_t index = 0;
   if (sample) {
-    if (!is_sample_key(*sample)) return CommandError::invalid_params("file.new", "unknown sample `" + *sample + "`");
+    if (!is_sample_key(*sample))
+      return CommandError::invalid_params("file.new", "unknown sample `" + *sample + "`");
     if (!sample_is_built(*sample)) {
       return CommandError::failed("the " + *sample + " sample workbook is not available in this build");
     }
     std::optional<model::Workbook> workbook = build_sample_workbook(*sample);
     if (!workbook) return CommandError::failed("the " + *sample + " sample workbook could not be built");
-    index = engine.add_document(Document::make_new(std::move(*workbook), std::nullopt, sample_title(*sample)));
+    index =
+        engine.add_document(Document::make_new(std::move(*workbook), std::nullopt, sample_title(*sample)));
   } else {
     index = engine.new_workbook();
   }
@@ -152,8 +155,8 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   if (base64) {
     std::optional<std::string> decoded = io::decode_base64_limited(*base64, kOpenBase64Limit);
     if (!decoded) {
-      return CommandError::invalid_params(
-          "file.open", "invalid base64 or decoded file exceeds the " + std::to_string(kOpenBase64Limit) + "-byte limit");
+      return CommandError::invalid_params("file.open", "invalid base64 or decoded file exceeds the " +
+                                                           std::to_string(kOpenBase64Limit) + "-byte limit");
     }
     bytes = std::move(*decoded);
     name = arg_str(params, "name").value_or("Book.xlsx");
@@ -188,8 +191,9 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
 
   // 4. Imported formats open under a new name and without a path.
   const std::optional<io::FileFormat> ext = io::file_format_for_extension(name);
-  const bool imported = (ext == io::FileFormat::Xls || ext == io::FileFormat::Xlsb || ext == io::FileFormat::Ods) ||
-                        (det == io::WorkbookFormat::Xlsb || det == io::WorkbookFormat::Ods || det == io::WorkbookFormat::Xls);
+  const bool imported =
+      (ext == io::FileFormat::Xls || ext == io::FileFormat::Xlsb || ext == io::FileFormat::Ods) ||
+      (det == io::WorkbookFormat::Xlsb || det == io::WorkbookFormat::Ods || det == io::WorkbookFormat::Xls);
 
   // Our JSON form never stores the values a dynamic array spills into its
   // neighbours, so keeping saved results would open such formulas showing
@@ -209,7 +213,8 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   // 6-7. The document's name and path.
-  const std::string doc_name = imported ? stem_of(name, "Book") + " (imported).xlsx" : last_component(name, "Book");
+  const std::string doc_name =
+      imported ? stem_of(name, "Book") + " (imported).xlsx" : last_component(name, "Book");
   if (imported || encrypted) file_path.reset();
 
   // 8. An untouched blank window gives way to the opened workbook.
@@ -217,13 +222,15 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
 
   // 9-10. The document.
   const bool has_scripts = workbook_has_scripts(opened.workbook);
-  Document doc = recalculate || recalc_json ? Document::make_new(std::move(opened.workbook), file_path, doc_name)
-                                            : Document::open(std::move(opened.workbook), file_path, doc_name);
+  Document doc = recalculate || recalc_json
+                     ? Document::make_new(std::move(opened.workbook), file_path, doc_name)
+                     : Document::open(std::move(opened.workbook), file_path, doc_name);
   if (recalc_json && restore_unevaluated_results(doc, saved_results)) {
     opened.warnings.emplace_back(kFormulaNote);
   }
   if (has_scripts) doc.scripts_trusted = false;
-  if (!ext && det == io::WorkbookFormat::Xlsx) doc.save_format = static_cast<std::uint8_t>(io::FileFormat::Xlsx);
+  if (!ext && det == io::WorkbookFormat::Xlsx)
+    doc.save_format = static_cast<std::uint8_t>(io::FileFormat::Xlsx);
   const std::size_t index = engine.add_document(std::move(doc));
 
   // 11-12. The message and the result.

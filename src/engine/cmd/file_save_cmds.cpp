@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/file/file_commands.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
+#include "engine/file/internal/file_commands.h"
+#include "engine/internal/args.h"
 #include "io/base64.h"
 #include "io/format.h"
 
@@ -39,14 +39,16 @@ std::optional<std::string> unsaved_slicers_notice(const model::Workbook& workboo
   for (const model::SheetBlock& sheet : workbook.sheets) {
     if (sheet->slicers.empty()) continue;
     return std::string(file) + " was saved without the slicers of sheet \"" + sheet->name +
-           "\" (and of any other sheet): YXO Sheets does not write them to OOXML files yet. They stay in this "
+           "\" (and of any other sheet): YXO Sheets does not write them to OOXML files yet. They stay in "
+           "this "
            "window; save as a JSON workbook to keep them.";
   }
   return std::nullopt;
 }
 
 // The objects the writer could not put into the file, the first few named.
-std::optional<std::string> save_warnings_notice(const std::vector<std::string>& warnings, std::string_view file) {
+std::optional<std::string> save_warnings_notice(const std::vector<std::string>& warnings,
+                                                std::string_view file) {
   constexpr std::size_t kShownWarnings = 5;
   if (warnings.empty()) return std::nullopt;
   std::string text = std::string(file) + " was saved without some objects; they stay in this window:";
@@ -109,10 +111,10 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     doc->path = *dest;
     doc->file_target = written;
     doc->save_format.reset();
-    engine.push_host_request(HostRequest::message(
-        file_name_of(*dest) +
-        " keeps only the active sheet's values. Formatting, formulas and other sheets stay in this window until "
-        "you close it; to keep them, save as a Workbook (.xlsx)."));
+    engine.push_host_request(HostRequest::message(file_name_of(*dest) +
+                                                  " keeps only the active sheet's values. Formatting, "
+                                                  "formulas and other sheets stay in this window until "
+                                                  "you close it; to keep them, save as a Workbook (.xlsx)."));
   } else if (is_full_workbook(format)) {
     if (format == io::FileFormat::Xlsx) {
       if (std::optional<std::string> notice = save_warnings_notice(warnings, file_name_of(*dest)))

@@ -1,7 +1,7 @@
 // The file module's command table, in registry order.
 #include <vector>
 
-#include "engine/file/file_commands.h"
+#include "engine/file/internal/file_commands.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -24,10 +24,11 @@ std::vector<CommandDescriptor> file_commands() {
        .label = "Open\u2026",
        .menu = file,
        .shortcut = "Cmd+O",
-       .params = "{path} | {name, base64}, plus {password} for a password-protected workbook and {csvAsText?: "
-                 "bool} to keep every csv/tsv/txt field as text, with no number or date conversion; saved formula "
-                 "results are kept unless {recalculate: true} is given (xlsx, xlsm, xls import, xlsb and ods data "
-                 "import, csv, tsv, txt, json)",
+       .params =
+           "{path} | {name, base64}, plus {password} for a password-protected workbook and {csvAsText?: "
+           "bool} to keep every csv/tsv/txt field as text, with no number or date conversion; saved formula "
+           "results are kept unless {recalculate: true} is given (xlsx, xlsm, xls import, xlsb and ods data "
+           "import, csv, tsv, txt, json)",
        .enabled = enabled_always,
        .handler = open_workbook_command,
        .flags = Recordable},
@@ -77,7 +78,8 @@ std::vector<CommandDescriptor> file_commands() {
       {.id = "file.options",
        .label = "Options",
        .menu = file,
-       .params = "{} \u2192 {calculation: {mode, iterative, maxIterations, maxChange}} for the active workbook (the "
+       .params = "{} \u2192 {calculation: {mode, iterative, maxIterations, maxChange}} for the active "
+                 "workbook (the "
                  "interface opens File \u203a Options; change settings with their own commands, e.g. "
                  "formulas.calculationOptions, view.theme, app.language.set)",
        .enabled = enabled_always,

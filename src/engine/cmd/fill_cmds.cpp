@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/fill/fill_auto.h"
-#include "engine/fill/fill_flash.h"
-#include "engine/fill/fill_series.h"
+#include "engine/fill/internal/fill_auto.h"
+#include "engine/fill/internal/fill_flash.h"
+#include "engine/fill/internal/fill_series.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

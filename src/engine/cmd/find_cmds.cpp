@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/find/find_match.h"
-#include "engine/find/find_search.h"
+#include "engine/find/internal/find_search.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -66,7 +66,8 @@ CommandResult<JsonValue> find_cells(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   const WorkbookRef workbook = doc->workbook;
   std::vector<FindMatch> matches = find_matches(*workbook, doc->selection, options);
-  if (matches.empty()) return CommandError::failed("We couldn't find what you were looking for: " + options.what);
+  if (matches.empty())
+    return CommandError::failed("We couldn't find what you were looking for: " + options.what);
 
   if (options.all) {
     JsonValue results = JsonValue::array();
@@ -105,7 +106,8 @@ struct Rewrite {
 
 // The input text of a stored cell without copying a text value; empty at an
 // in-cell picture.
-std::string_view input_text_of(const model::Sheet& sheet, const model::CellEntry& entry, std::string& buffer) {
+std::string_view input_text_of(const model::Sheet& sheet, const model::CellEntry& entry,
+                               std::string& buffer) {
   if (!sheet.cell_pictures.empty() && sheet.cell_pictures.contains(entry.pos)) return {};
   if (!entry.cell.has_formula() && entry.cell.value().is_text()) return entry.cell.value().text_value();
   buffer = entry.cell.input_text();
@@ -121,8 +123,8 @@ std::string replaced_text(std::string_view input, const FindOptions& options, st
 // The rewrites of one sheet, in cell-store order. A cell whose new text
 // equals its input text is left alone: entering it again could change it
 // (text "00123" would become a number).
-std::vector<Rewrite> sheet_rewrites(const model::Sheet& sheet, const FindOptions& options, std::string_view with,
-                                    const Selection& selection, TextMatcher& matcher) {
+std::vector<Rewrite> sheet_rewrites(const model::Sheet& sheet, const FindOptions& options,
+                                    std::string_view with, const Selection& selection, TextMatcher& matcher) {
   std::vector<Rewrite> rewrites;
   const auto consider = [&](const model::CellEntry& entry, std::string& buffer) {
     if (!entry.cell.is_filled()) return;
@@ -135,7 +137,8 @@ std::vector<Rewrite> sheet_rewrites(const model::Sheet& sheet, const FindOptions
   std::string buffer;
   if (!options.all) {
     const CellRef at = selection.active;
-    if (const std::optional<model::CellView> cell = sheet.cell(at)) consider(model::CellEntry{at, *cell}, buffer);
+    if (const std::optional<model::CellView> cell = sheet.cell(at))
+      consider(model::CellEntry{at, *cell}, buffer);
     return rewrites;
   }
   const model::CellRange cells = options.within == FindWithin::Selection && !selection.ranges.empty()
@@ -175,11 +178,13 @@ EditResult replace_edit(EditContext& ctx, const std::vector<SheetRewrites>& all)
   for (const SheetRewrites& s : all) {
     YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, s.sheet));
     for (const Rewrite& r : s.rewrites) {
-      CommandResult<std::optional<model::Cell>> entered = enter_cell_input(r.text, s.sheet, r.cell.row, r.cell.col, ctx);
+      CommandResult<std::optional<model::Cell>> entered =
+          enter_cell_input(r.text, s.sheet, r.cell.row, r.cell.col, ctx);
       // Text that typed input refuses (a formula that does not parse) stays as text.
       std::optional<model::Cell> cell =
-          entered.ok() ? std::move(entered).value()
-                       : std::optional<model::Cell>(literal_cell_input(r.text, s.sheet, r.cell.row, r.cell.col, ctx));
+          entered.ok()
+              ? std::move(entered).value()
+              : std::optional<model::Cell>(literal_cell_input(r.text, s.sheet, r.cell.row, r.cell.col, ctx));
       store_entered_cell(ctx, s.sheet, r.cell, std::move(cell));
       ++replaced;
     }

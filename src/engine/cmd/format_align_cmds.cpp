@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
+#include "engine/cmd/internal/format_handlers.h"
 #include "engine/engine.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 
 namespace tabloom::engine {
 
@@ -92,7 +92,9 @@ FormatHandlerResult align_right_command(Engine& e, const JsonValue& p) {
 FormatHandlerResult justify_command(Engine& e, const JsonValue& p) {
   return set_horizontal_alignment(e, p, HAlign::Justify);
 }
-FormatHandlerResult align_top_command(Engine& e, const JsonValue& p) { return set_vertical_alignment(e, p, VAlign::Top); }
+FormatHandlerResult align_top_command(Engine& e, const JsonValue& p) {
+  return set_vertical_alignment(e, p, VAlign::Top);
+}
 FormatHandlerResult align_middle_command(Engine& e, const JsonValue& p) {
   return set_vertical_alignment(e, p, VAlign::Center);
 }

@@ -6,15 +6,15 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/format_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 #include "io/codecs.h"
 #include "model/sheet.h"
-#include "package/styles/style_elements.h"
 #include "model/workbook.h"
+#include "package/styles/style_elements.h"
 
 namespace tabloom::engine {
 
@@ -33,7 +33,9 @@ constexpr std::uint64_t kMaxBorderElements = 1'000'000;
 
 struct EdgeFlags {
   bool top = false, bottom = false, left = false, right = false;
-  unsigned bits() const { return (top ? 1u : 0u) | (bottom ? 2u : 0u) | (left ? 4u : 0u) | (right ? 8u : 0u); }
+  unsigned bits() const {
+    return (top ? 1u : 0u) | (bottom ? 2u : 0u) | (left ? 4u : 0u) | (right ? 8u : 0u);
+  }
 };
 
 // The file format's style names, except that a name the command does not
@@ -123,7 +125,9 @@ class BorderEdit {
   }
 
  private:
-  static CommandError too_large() { return CommandError::invalid_params("home.borders", std::string(kTooLarge)); }
+  static CommandError too_large() {
+    return CommandError::invalid_params("home.borders", std::string(kTooLarge));
+  }
   bool filtered(std::uint32_t row) const { return target_.hidden_rows.contains(row); }
 
   // Whole-row ranges are bounded by their rows and, when a left edge creates
@@ -163,7 +167,8 @@ class BorderEdit {
     return id;
   }
 
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> visible_rows(std::uint32_t from, std::uint32_t to) const {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> visible_rows(std::uint32_t from,
+                                                                      std::uint32_t to) const {
     std::optional<std::uint32_t> first, last;
     for (std::uint32_t r = from;; ++r) {
       if (!filtered(r)) {
@@ -215,9 +220,9 @@ class BorderEdit {
         cells.push_back({CellRef{row, range.start.col}, sheet_->style_at(row, range.start.col)});
       }
     }
-    const bool col_no_bottom = by_cols && preset_in(req_.preset, {"bottom", "all", "outside", "thickOutside",
-                                                                  "thickBottom", "doubleBottom", "topBottom",
-                                                                  "topThickBottom", "topDoubleBottom"});
+    const bool col_no_bottom =
+        by_cols && preset_in(req_.preset, {"bottom", "all", "outside", "thickOutside", "thickBottom",
+                                           "doubleBottom", "topBottom", "topThickBottom", "topDoubleBottom"});
     const bool row_no_right = !by_cols && preset_in(req_.preset, {"right", "all", "outside", "thickOutside"});
     for (const Stored& c : cells) {
       EdgeFlags f{c.pos.row == range.start.row, c.pos.row == range.end.row && !col_no_bottom,
@@ -244,9 +249,11 @@ class BorderEdit {
     const RangeRef whole = by_cols ? RangeRef::make(0, line, core::kLastRow, line)
                                    : RangeRef::make(line, 0, line, core::kLastCol);
     std::vector<std::pair<CellRef, model::StyleId>> cells;
-    for (const model::CellEntry e : sheet_->cells.iter_range(whole)) cells.emplace_back(e.pos, e.cell.style());
+    for (const model::CellEntry e : sheet_->cells.iter_range(whole))
+      cells.emplace_back(e.pos, e.cell.style());
     for (const auto& [pos, style] : cells) {
-      if (const model::StyleId id = cleared(style, edge); id != style) sheet_->set_style_at(pos.row, pos.col, id);
+      if (const model::StyleId id = cleared(style, edge); id != style)
+        sheet_->set_style_at(pos.row, pos.col, id);
     }
   }
 
@@ -263,7 +270,8 @@ class BorderEdit {
   void clear_neighbour_cell(std::optional<CellRef> pos, BorderLine model::Borders::*edge) {
     if (!pos || filtered(pos->row)) return;
     const model::StyleId base = sheet_->style_at(pos->row, pos->col);
-    if (const model::StyleId id = cleared(base, edge); id != base) sheet_->set_style_at(pos->row, pos->col, id);
+    if (const model::StyleId id = cleared(base, edge); id != base)
+      sheet_->set_style_at(pos->row, pos->col, id);
   }
 
   void cell_range(const RangeRef& range) {
@@ -272,7 +280,8 @@ class BorderEdit {
     for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
       if (filtered(row)) continue;
       for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
-        const EdgeFlags f{row == ends->first, row == ends->second, col == range.start.col, col == range.end.col};
+        const EdgeFlags f{row == ends->first, row == ends->second, col == range.start.col,
+                          col == range.end.col};
         const bool none = req_.preset == "none";
         sheet_->set_style_at(row, col, restyled(sheet_->style_at(row, col), f));
         if (!none) continue;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/cmd/internal/format_handlers.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 
 namespace tabloom::engine {
 
@@ -78,13 +78,17 @@ FormatHandlerResult strikethrough_command(Engine& engine, const JsonValue& param
 FormatHandlerResult superscript_command(Engine& engine, const JsonValue& params) {
   return toggle_style_flag(
       engine, params, [](const model::Style& s) { return s.font.vert == model::VertAlign::Superscript; },
-      [](model::Style& s, bool v) { s.font.vert = v ? model::VertAlign::Superscript : model::VertAlign::Baseline; });
+      [](model::Style& s, bool v) {
+        s.font.vert = v ? model::VertAlign::Superscript : model::VertAlign::Baseline;
+      });
 }
 
 FormatHandlerResult subscript_command(Engine& engine, const JsonValue& params) {
   return toggle_style_flag(
       engine, params, [](const model::Style& s) { return s.font.vert == model::VertAlign::Subscript; },
-      [](model::Style& s, bool v) { s.font.vert = v ? model::VertAlign::Subscript : model::VertAlign::Baseline; });
+      [](model::Style& s, bool v) {
+        s.font.vert = v ? model::VertAlign::Subscript : model::VertAlign::Baseline;
+      });
 }
 
 FormatHandlerResult underline_command(Engine& engine, const JsonValue& params) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/format_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/format/autofit.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/format/internal/autofit.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -33,7 +33,8 @@ constexpr float kMaxRowHeightUnits = 546.0f;
 constexpr float kMaxColWidthUnits = 1800.0f;
 constexpr std::uint32_t kMaxAutofitRowsPerSpan = 100'000;
 
-CommandResult<std::vector<LineSpan>> resolve_line_spans(const Engine& engine, const JsonValue& params, Axis axis) {
+CommandResult<std::vector<LineSpan>> resolve_line_spans(const Engine& engine, const JsonValue& params,
+                                                        Axis axis) {
   const std::string_view key = axis == Axis::Rows ? "rows" : "cols";
   std::vector<LineSpan> spans;
   auto add = [&](const RangeRef& r) {
@@ -43,7 +44,8 @@ CommandResult<std::vector<LineSpan>> resolve_line_spans(const Engine& engine, co
     std::size_t start = 0;
     while (true) {
       const std::size_t comma = text->find(',', start);
-      const std::string part = text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const std::string part =
+          text->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       const std::optional<RangeRef> range = RangeRef::parse_a1(part);
       if (!range) return CommandError::invalid_params(key, "not a range: " + part);
       add(*range);
@@ -63,7 +65,8 @@ CommandStatus check_line_protection(const Engine& engine, Axis axis) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr || !sheet->protection) return CommandOk{};
-  const bool allowed = axis == Axis::Rows ? sheet->protection->format_rows : sheet->protection->format_columns;
+  const bool allowed =
+      axis == Axis::Rows ? sheet->protection->format_rows : sheet->protection->format_columns;
   if (!allowed) return CommandError::failed(std::string(kProtectedSheetMessage));
   return CommandOk{};
 }
@@ -162,7 +165,8 @@ FormatHandlerResult column_width_command(Engine& engine, const JsonValue& params
       if (first > last) continue;
       for (const model::CellEntry e :
            sheet.cells.iter_range(RangeRef::make(used->start.row, first, used->end.row, last))) {
-        if (ctx.workbook.styles.get(sheet.style_at(e.pos.row, e.pos.col)).align.wrap) ctx.rows_to_fit.emplace_back(index, e.pos.row);
+        if (ctx.workbook.styles.get(sheet.style_at(e.pos.row, e.pos.col)).align.wrap)
+          ctx.rows_to_fit.emplace_back(index, e.pos.row);
       }
     }
   });
@@ -209,9 +213,15 @@ FormatHandlerResult default_width_command(Engine& engine, const JsonValue& param
   });
 }
 
-FormatHandlerResult hide_rows_command(Engine& e, const JsonValue& p) { return hide_lines(e, p, Axis::Rows, true); }
-FormatHandlerResult hide_columns_command(Engine& e, const JsonValue& p) { return hide_lines(e, p, Axis::Cols, true); }
-FormatHandlerResult unhide_rows_command(Engine& e, const JsonValue& p) { return hide_lines(e, p, Axis::Rows, false); }
+FormatHandlerResult hide_rows_command(Engine& e, const JsonValue& p) {
+  return hide_lines(e, p, Axis::Rows, true);
+}
+FormatHandlerResult hide_columns_command(Engine& e, const JsonValue& p) {
+  return hide_lines(e, p, Axis::Cols, true);
+}
+FormatHandlerResult unhide_rows_command(Engine& e, const JsonValue& p) {
+  return hide_lines(e, p, Axis::Rows, false);
+}
 FormatHandlerResult unhide_columns_command(Engine& e, const JsonValue& p) {
   return hide_lines(e, p, Axis::Cols, false);
 }

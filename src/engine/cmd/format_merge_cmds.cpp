@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/format_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -38,7 +38,8 @@ void empty_cells_except_anchor(EditContext& ctx, std::uint64_t sheet_index, mode
 }
 
 // Spills blocked or released by a change of merged areas are recalculated.
-void note_spills_near(EditContext& ctx, std::uint64_t sheet_index, const model::Sheet& sheet, const RangeRef& area) {
+void note_spills_near(EditContext& ctx, std::uint64_t sheet_index, const model::Sheet& sheet,
+                      const RangeRef& area) {
   for (const auto& [anchor, extent] : sheet.spill_ranges) {
     if (extent.intersects(area)) ctx.note_changed_cell(sheet_index, anchor.row, anchor.col);
   }
@@ -94,9 +95,15 @@ FormatHandlerResult merge_command(Engine& engine, const JsonValue& params, Merge
 
 }  // namespace
 
-FormatHandlerResult merge_center_command(Engine& e, const JsonValue& p) { return merge_command(e, p, MergeMode::Center); }
-FormatHandlerResult merge_across_command(Engine& e, const JsonValue& p) { return merge_command(e, p, MergeMode::Across); }
-FormatHandlerResult merge_cells_command(Engine& e, const JsonValue& p) { return merge_command(e, p, MergeMode::Cells); }
+FormatHandlerResult merge_center_command(Engine& e, const JsonValue& p) {
+  return merge_command(e, p, MergeMode::Center);
+}
+FormatHandlerResult merge_across_command(Engine& e, const JsonValue& p) {
+  return merge_command(e, p, MergeMode::Across);
+}
+FormatHandlerResult merge_cells_command(Engine& e, const JsonValue& p) {
+  return merge_command(e, p, MergeMode::Cells);
+}
 FormatHandlerResult unmerge_cells_command(Engine& e, const JsonValue& p) {
   return merge_command(e, p, MergeMode::Unmerge);
 }

@@ -7,10 +7,10 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/format_handlers.h"
+#include "engine/cmd/internal/format_handlers.h"
 #include "engine/engine.h"
-#include "engine/format/style_pipeline.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/theme.h"
 #include "model/workbook.h"
@@ -122,7 +122,8 @@ constexpr std::array<BuiltinLook, 12> kLooks{{
 }};
 
 std::optional<model::Style> look_style(std::string_view name) {
-  const auto it = std::find_if(kLooks.begin(), kLooks.end(), [&](const BuiltinLook& l) { return l.name == name; });
+  const auto it =
+      std::find_if(kLooks.begin(), kLooks.end(), [&](const BuiltinLook& l) { return l.name == name; });
   if (it == kLooks.end()) return std::nullopt;
   model::Style s;
   if (it->font_color != 0xFFFFFFFF) s.font.color = rgb(it->font_color);
@@ -271,11 +272,19 @@ FormatHandlerResult number_format_command(Engine& engine, const JsonValue& param
   return apply_number_format(engine, params, *code);
 }
 
-FormatHandlerResult accounting_command(Engine& e, const JsonValue& p) { return apply_number_format(e, p, kAccountingCode); }
+FormatHandlerResult accounting_command(Engine& e, const JsonValue& p) {
+  return apply_number_format(e, p, kAccountingCode);
+}
 FormatHandlerResult percent_command(Engine& e, const JsonValue& p) { return apply_number_format(e, p, "0%"); }
-FormatHandlerResult comma_command(Engine& e, const JsonValue& p) { return apply_number_format(e, p, kCommaCode); }
-FormatHandlerResult increase_decimal_command(Engine& e, const JsonValue& p) { return step_decimals(e, p, +1); }
-FormatHandlerResult decrease_decimal_command(Engine& e, const JsonValue& p) { return step_decimals(e, p, -1); }
+FormatHandlerResult comma_command(Engine& e, const JsonValue& p) {
+  return apply_number_format(e, p, kCommaCode);
+}
+FormatHandlerResult increase_decimal_command(Engine& e, const JsonValue& p) {
+  return step_decimals(e, p, +1);
+}
+FormatHandlerResult decrease_decimal_command(Engine& e, const JsonValue& p) {
+  return step_decimals(e, p, -1);
+}
 
 FormatHandlerResult cell_style_command(Engine& engine, const JsonValue& params) {
   const std::string name = arg_str(params, "name").value_or("Normal");

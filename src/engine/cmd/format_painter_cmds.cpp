@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/edit.h"
+#include "engine/edit/internal/format_painter.h"
 #include "engine/engine.h"
-#include "engine/edit/format_painter.h"
+#include "engine/internal/args.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -20,9 +20,9 @@ namespace {
 
 CommandResult<JsonValue> pick_up(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  engine.format_painter = FormatPainterState{doc->workbook, doc->workbook->active_sheet,
-                                             doc->selection.primary_range(),
-                                             arg_bool(params, "sticky").value_or(false)};
+  engine.format_painter =
+      FormatPainterState{doc->workbook, doc->workbook->active_sheet, doc->selection.primary_range(),
+                         arg_bool(params, "sticky").value_or(false)};
   return ok_null();
 }
 

@@ -3,7 +3,7 @@
 // cell styles, row and column sizes and visibility, and the locked flag.
 #include <vector>
 
-#include "engine/cmd/format_handlers.h"
+#include "engine/cmd/internal/format_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -105,14 +105,18 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.borders",
        .label = "Borders",
        .menu = font,
-       .params = "{range?, sheet?, cell?, preset: bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|topBottom|topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair\u2026, color?}",
+       .params = "{range?, sheet?, cell?, preset: "
+                 "bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|topBottom|"
+                 "topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|"
+                 "diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair\u2026, color?}",
        .handler = borders_command,
        .flags = Recordable | Undoable},
       {.id = "home.formatCells",
        .label = "Format Cells\u2026",
        .menu = cells_format,
        .shortcut = "Cmd+1",
-       .params = "{range?, sheet?, cell?, style: {font?, fill?, borders?, align?, num_fmt?, protection?}} (partial Style JSON merged in)",
+       .params = "{range?, sheet?, cell?, style: {font?, fill?, borders?, align?, num_fmt?, protection?}} "
+                 "(partial Style JSON merged in)",
        .handler = format_cells_command,
        .flags = Recordable | Undoable},
       {.id = "home.alignLeft",
@@ -187,7 +191,8 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.orientation",
        .label = "Orientation",
        .menu = alignment,
-       .params = "{range?, sheet?, cell?, angle: -90..90 | \"vertical\" | \"counterclockwise\" | \"clockwise\" | \"up\" | \"down\" | 0}",
+       .params = "{range?, sheet?, cell?, angle: -90..90 | \"vertical\" | \"counterclockwise\" | "
+                 "\"clockwise\" | \"up\" | \"down\" | 0}",
        .handler = orientation_command,
        .flags = Recordable | Undoable},
       {.id = "home.mergeCenter",
@@ -217,7 +222,9 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.numberFormat",
        .label = "Number Format",
        .menu = number,
-       .params = "{range?, sheet?, cell?, format: \"General\"|\"Number\"|\"Currency\"|\"Accounting\"|\"Short Date\"|\"Long Date\"|\"Time\"|\"Percentage\"|\"Fraction\"|\"Scientific\"|\"Text\" | code: \"0.00\"}",
+       .params = "{range?, sheet?, cell?, format: \"General\"|\"Number\"|\"Currency\"|\"Accounting\"|\"Short "
+                 "Date\"|\"Long Date\"|\"Time\"|\"Percentage\"|\"Fraction\"|\"Scientific\"|\"Text\" | code: "
+                 "\"0.00\"}",
        .handler = number_format_command,
        .flags = Recordable | Undoable},
       {.id = "home.accounting",
@@ -254,7 +261,8 @@ std::vector<CommandDescriptor> format_commands() {
       {.id = "home.cellStyle",
        .label = "Cell Styles",
        .menu = styles,
-       .params = "{range?, sheet?, cell?, name: \"Good\"|\"Bad\"|\"Neutral\"|\"Heading 1\"|\"Title\"|\"Total\"|\"Accent1\"\u2026|\"Normal\"}",
+       .params = "{range?, sheet?, cell?, name: \"Good\"|\"Bad\"|\"Neutral\"|\"Heading "
+                 "1\"|\"Title\"|\"Total\"|\"Accent1\"\u2026|\"Normal\"}",
        .handler = cell_style_command,
        .flags = Recordable | Undoable},
       {.id = "home.rowHeight",

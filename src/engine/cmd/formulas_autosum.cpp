@@ -10,12 +10,12 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -49,8 +49,9 @@ CommandStatus enter_totals(Engine& engine, const std::vector<Total>& totals) {
   YXO_CMD_TRY(run_edit(engine, [&totals](EditContext& ctx) -> EditResult {
     const std::uint64_t sheet = active_sheet_index(ctx.workbook);
     for (const Total& total : totals) {
-      YXO_CMD_ASSIGN_OR_RETURN(std::optional<model::Cell> cell,
-                               enter_cell_input(total.formula, sheet, total.target.row, total.target.col, ctx));
+      YXO_CMD_ASSIGN_OR_RETURN(
+          std::optional<model::Cell> cell,
+          enter_cell_input(total.formula, sheet, total.target.row, total.target.col, ctx));
       YXO_CMD_TRY(sheet_mut_checked(ctx.workbook, sheet));
       store_entered_cell(ctx, sheet, total.target, std::move(cell));
     }

@@ -1,6 +1,6 @@
 // The function listing (the function catalog's rows as JSON entries),
 // formulas.functions and formulas.insertFunction.
-#include "engine/formulas/formulas_catalog.h"
+#include "engine/formulas/internal/formulas_catalog.h"
 
 #include <algorithm>
 #include <string>
@@ -10,9 +10,9 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
+#include "engine/internal/args.h"
 #include "functions/catalog.h"
 
 namespace tabloom::engine {
@@ -56,15 +56,15 @@ CommandResult<JsonValue> insert_function(Engine& engine, const JsonValue& params
   return JsonValue();
 }
 
-
 JsonValue function_catalog_json() { return function_catalog_json(functions::function_catalog()); }
 
 JsonValue function_catalog_json(std::span<const functions::CatalogRow> rows) {
   std::vector<const functions::CatalogRow*> sorted;
   sorted.reserve(rows.size());
   for (const functions::CatalogRow& row : rows) sorted.push_back(&row);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const functions::CatalogRow* a, const functions::CatalogRow* b) { return a->name < b->name; });
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const functions::CatalogRow* a, const functions::CatalogRow* b) { return a->name < b->name; });
   JsonValue out = JsonValue::array();
   out.items().reserve(sorted.size());
   for (const functions::CatalogRow* row : sorted) out.items().push_back(entry_json(*row));
@@ -85,6 +85,5 @@ JsonValue filter_function_catalog(const JsonValue& catalog, std::optional<std::s
   }
   return out;
 }
-
 
 }  // namespace tabloom::engine

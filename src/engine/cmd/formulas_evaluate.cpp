@@ -9,10 +9,10 @@
 
 #include "calc/once.h"
 #include "core/json.h"
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/inspect.h"
+#include "engine/internal/args.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -43,7 +43,8 @@ CommandResult<Site> evaluation_site(const Engine& engine, const JsonValue& param
 }
 
 JsonValue value_at_site(const Site& site, const Expr& expr) {
-  return value_to_json(calc::evaluate_formula_once(*site.workbook, site.sheet, site.cell.row, site.cell.col, expr));
+  return value_to_json(
+      calc::evaluate_formula_once(*site.workbook, site.sheet, site.cell.row, site.cell.col, expr));
 }
 
 // Pushes the children of a node so that they are popped left to right.

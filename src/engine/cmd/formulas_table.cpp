@@ -4,7 +4,7 @@
 // built yet and stay out of the registry.
 #include <vector>
 
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -22,14 +22,16 @@ std::vector<CommandDescriptor> formulas_commands() {
        .label = "AutoSum",
        .menu = library,
        .shortcut = "Cmd+Shift+T",
-       .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}",
+       .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts "
+                 "editing the total instead)}",
        .handler = auto_sum,
        .flags = Recordable | Undoable},
       {.id = "formulas.insertFunction",
        .label = "Insert Function\u2026",
        .menu = library,
        .shortcut = "Shift+F3",
-       .params = "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)",
+       .params =
+           "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)",
        .handler = insert_function,
        .flags = Recordable | Undoable},
       {.id = "formulas.functions",
@@ -40,9 +42,11 @@ std::vector<CommandDescriptor> formulas_commands() {
       {.id = "formulas.defineName",
        .label = "Define Name\u2026",
        .menu = names,
-       .params = "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: null|\"Workbook\"|sheet "
-                 "name|{sheet: name}, comment?, oldName?, oldScope?: null|\"Workbook\"|sheet name|{sheet: name}} "
-                 "(oldName edits that scoped name)",
+       .params =
+           "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: "
+           "null|\"Workbook\"|sheet "
+           "name|{sheet: name}, comment?, oldName?, oldScope?: null|\"Workbook\"|sheet name|{sheet: name}} "
+           "(oldName edits that scoped name)",
        .handler = define_name,
        .flags = Recordable | Undoable},
       {.id = "formulas.deleteName",
@@ -60,7 +64,8 @@ std::vector<CommandDescriptor> formulas_commands() {
        .label = "Create from Selection",
        .menu = names,
        .shortcut = "Cmd+Shift+F3",
-       .params = "{range?, cell?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing "
+       .params = "{range?, cell?, top?: true, left?: false, bottom?: false, right?: false, replace?: false "
+                 "(existing "
                  "names are kept and listed in `skipped`)}",
        .handler = create_names_from_selection,
        .flags = Recordable | Undoable},
@@ -77,8 +82,9 @@ std::vector<CommandDescriptor> formulas_commands() {
       {.id = "formulas.traceError",
        .label = "Trace Error",
        .menu = auditing,
-       .params = "{cell?} \u2192 error source and arrows; follows matching errors through precedents, capped at "
-                 "10,000 links",
+       .params =
+           "{cell?} \u2192 error source and arrows; follows matching errors through precedents, capped at "
+           "10,000 links",
        .handler = trace_error},
       {.id = "formulas.removeArrows",
        .label = "Remove Arrows",
@@ -117,8 +123,9 @@ std::vector<CommandDescriptor> formulas_commands() {
        .handler = external_pending},
       {.id = "formulas.externalData.setResult",
        .label = "Set External Formula Result",
-       .params = "{call?, sheet?, cell?, value, provider?, refreshedAt?} (without `call`: the cell's one external "
-                 "call) \u2192 cache a bounded provider result and recalculate",
+       .params =
+           "{call?, sheet?, cell?, value, provider?, refreshedAt?} (without `call`: the cell's one external "
+           "call) \u2192 cache a bounded provider result and recalculate",
        .handler = external_set_result,
        .flags = Recordable | Undoable},
       {.id = "formulas.externalData.clearResult",

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/args.h"
-#include "engine/clipboard/paste_payload.h"
-#include "engine/cmd/sheet_handlers.h"
+#include "engine/clipboard/internal/paste_payload.h"
+#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -4,8 +4,8 @@
 // handler is a command not built yet and stays out of the registry.
 #include <vector>
 
-#include "engine/cmd/insert_handlers.h"
-#include "engine/cmd/object_handlers.h"
+#include "engine/cmd/internal/insert_handlers.h"
+#include "engine/cmd/internal/object_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -112,28 +112,31 @@ std::vector<CommandDescriptor> insert_commands() {
       {.id = "insert.chart",
        .label = "Insert Chart",
        .menu = charts,
-       .params = "{range?, type?: "
-                 "column|bar|line|pie|doughnut|area|scatter|bubble|radar|combo|histogram|waterfall|funnel|"
-                 "treemap|sunburst|boxWhisker|stock|auto, subtype?: clustered|stacked|stacked100|markers, title?, "
-                 "at?: \"H2\", width?, height?, mode?: moveAndSize|moveOnly|absolute, sheet?} \u2192 {chart}",
+       .params =
+           "{range?, type?: "
+           "column|bar|line|pie|doughnut|area|scatter|bubble|radar|combo|histogram|waterfall|funnel|"
+           "treemap|sunburst|boxWhisker|stock|auto, subtype?: clustered|stacked|stacked100|markers, title?, "
+           "at?: \"H2\", width?, height?, mode?: moveAndSize|moveOnly|absolute, sheet?} \u2192 {chart}",
        .handler = insert_chart_command,
        .flags = Recordable | Undoable},
       {.id = "insert.recommendedCharts",
        .label = "Recommended Charts",
        .menu = charts,
-       .params = "{range?, type?, subtype?, title?, at?, width?, height?, mode?, sheet?} (no type: the first of "
-                 "insert.chartRecommendations; the ribbon button opens the dialog)",
+       .params =
+           "{range?, type?, subtype?, title?, at?, width?, height?, mode?, sheet?} (no type: the first of "
+           "insert.chartRecommendations; the ribbon button opens the dialog)",
        .handler = recommended_charts_command,
        .flags = Recordable | Undoable},
       {.id = "insert.chartRecommendations",
        .label = "Chart Recommendations",
-       .params =
-           "{range?, sheet?} \u2192 [{type, subtype, label}] chart types that suit the data's shape, best first",
+       .params = "{range?, sheet?} \u2192 [{type, subtype, label}] chart types that suit the data's shape, "
+                 "best first",
        .handler = chart_recommendations_command},
       {.id = "chart.set",
        .label = "Chart Properties",
        .menu = chart_design,
-       .params = "{chart?: id, type?, subtype?, title?, legend?: none|bottom|top|left|right, dataLabels?, dataTable?, "
+       .params = "{chart?: id, type?, subtype?, title?, legend?: none|bottom|top|left|right, dataLabels?, "
+                 "dataTable?, "
                  "dataTableKeys?, dataTableHorizontalBorder?, dataTableVerticalBorder?, dataTableOutline?, "
                  "gridlines?, showHiddenData?, style?, xTitle?, yTitle?, at?, width?, height?, dx?, dy?}",
        .handler = chart_set_command,

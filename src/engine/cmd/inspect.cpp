@@ -1,6 +1,8 @@
 // The inspection commands: read-only views of the engine and the active
 // document for automation clients (workbook summary, range values, one
 // cell, selection statistics, undo history, the command list).
+#include "engine/inspect.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -8,11 +10,10 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "model/display.h"
 #include "engine/engine.h"
-#include "engine/inspect.h"
+#include "engine/internal/args.h"
 #include "engine/registry.h"
+#include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -87,8 +88,8 @@ CommandResult<JsonValue> inspect_document(Engine& engine, const JsonValue&) {
   return out;
 }
 
-JsonValue read_cell(const model::Workbook& wb, const model::Sheet& sheet, std::uint32_t row, std::uint32_t col,
-                    bool formulas, bool formatted) {
+JsonValue read_cell(const model::Workbook& wb, const model::Sheet& sheet, std::uint32_t row,
+                    std::uint32_t col, bool formulas, bool formatted) {
   if (formulas) {
     if (std::optional<model::CellView> cell = sheet.cell(row, col); cell && cell->has_formula()) {
       return JsonValue("=" + cell->formula()->text);
@@ -172,7 +173,8 @@ CommandResult<JsonValue> get_cell_report(Engine& engine, const JsonValue& params
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, resolve_sheet(engine, params));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   YXO_CMD_ASSIGN_OR_RETURN(const model::Sheet* sheet, sheet_of(*doc, sheet_index));
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> given, resolve_cell(engine, params, "cell", sheet_index));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> given,
+                           resolve_cell(engine, params, "cell", sheet_index));
   const CellRef cell = given.value_or(doc->selection.active);
   const model::Workbook& wb = *doc->workbook;
 
@@ -186,7 +188,8 @@ CommandResult<JsonValue> get_cell_report(Engine& engine, const JsonValue& params
 
   JsonValue out = JsonValue::object();
   out.set_ordered("cell", cell.to_a1());
-  out.set_ordered("comment", comment != sheet->comments.end() ? comment->second.to_json_value() : JsonValue());
+  out.set_ordered("comment",
+                  comment != sheet->comments.end() ? comment->second.to_json_value() : JsonValue());
   out.set_ordered("formula",
                   stored && stored->has_formula() ? JsonValue("=" + stored->formula()->text) : JsonValue());
   out.set_ordered("hyperlink", link != sheet->hyperlinks.end() ? link->second.to_json_value() : JsonValue());
@@ -194,7 +197,8 @@ CommandResult<JsonValue> get_cell_report(Engine& engine, const JsonValue& params
   const std::optional<RangeRef> merge = sheet->merge_at(cell.row, cell.col);
   out.set_ordered("merge", merge ? JsonValue(merge->to_a1()) : JsonValue());
   out.set_ordered("picture", has_picture ? describe_cell_picture(picture->second) : JsonValue());
-  out.set_ordered("spill", spill != sheet->spill_ranges.end() ? JsonValue(spill->second.to_a1()) : JsonValue());
+  out.set_ordered("spill",
+                  spill != sheet->spill_ranges.end() ? JsonValue(spill->second.to_a1()) : JsonValue());
   const std::optional<CellRef> anchor = spilled_from(*sheet, cell);
   out.set_ordered("spilledFrom", anchor ? JsonValue(anchor->to_a1()) : JsonValue());
   out.set_ordered("style", style_json(wb.styles.get(sheet->style_at(cell.row, cell.col))));

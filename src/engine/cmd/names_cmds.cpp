@@ -10,12 +10,12 @@
 
 #include "calc/once.h"
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/formulas/formulas_handlers.h"
+#include "engine/formulas/internal/formulas_handlers.h"
 #include "engine/inspect.h"
-#include "engine/names/names.h"
+#include "engine/internal/args.h"
+#include "engine/names/internal/names.h"
 #include "formula/adjust.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -30,7 +30,8 @@ namespace {
 
 constexpr std::string_view kDefineId = "formulas.defineName";
 constexpr std::string_view kDeleteId = "formulas.deleteName";
-constexpr std::string_view kReservedName = "That name is kept by the workbook for its own data and cannot be changed.";
+constexpr std::string_view kReservedName =
+    "That name is kept by the workbook for its own data and cannot be changed.";
 
 std::string absolute_cell(std::uint32_t row, std::uint32_t col) {
   return "$" + core::column_letters(col) + "$" + std::to_string(row + 1);
@@ -58,8 +59,8 @@ CommandResult<std::string> refers_to_text(const Document& doc, const JsonValue& 
     formula::ParseResult<formula::Expr> parsed = formula::parse_formula(text);
     if (parsed.ok() && formula::formula_has_relative_refs(parsed.value())) {
       const core::CellRef active = doc.selection.active;
-      formula::Expr moved = formula::rebase_relative_refs(std::move(parsed).value(), -std::int64_t{active.row},
-                                                          -std::int64_t{active.col});
+      formula::Expr moved = formula::rebase_relative_refs(
+          std::move(parsed).value(), -std::int64_t{active.row}, -std::int64_t{active.col});
       return formula::print_formula(moved);
     }
     return text;
@@ -87,8 +88,9 @@ void label_candidates(const model::Sheet& sheet, std::uint32_t label, bool label
     const core::Value label_value = label_is_row ? sheet.value_at(label, i) : sheet.value_at(i, label);
     std::optional<std::string> name = name_from_label(label_value.to_text());
     if (!name) continue;
-    const std::string refers = label_is_row ? prefix + absolute_cell(data_first, i) + ":" + absolute_cell(data_last, i)
-                                            : prefix + absolute_cell(i, data_first) + ":" + absolute_cell(i, data_last);
+    const std::string refers =
+        label_is_row ? prefix + absolute_cell(data_first, i) + ":" + absolute_cell(data_last, i)
+                     : prefix + absolute_cell(i, data_first) + ":" + absolute_cell(i, data_last);
     out.push_back(Candidate{std::move(*name), refers});
   }
 }
@@ -104,7 +106,8 @@ CommandResult<JsonValue> define_name(Engine& engine, const JsonValue& params) {
   if (!is_valid_defined_name(*name)) return CommandError::failed("The name that you entered is not valid.");
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Workbook& wb = *doc->workbook;
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<std::uint64_t> scope, parse_scope_arg(wb, params.find("scope"), kDefineId));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<std::uint64_t> scope,
+                           parse_scope_arg(wb, params.find("scope"), kDefineId));
   YXO_CMD_ASSIGN_OR_RETURN(const std::string text, refers_to_text(*doc, params));
   if (!formula::parse_formula(text).ok()) return CommandError::failed("There's a problem with this formula.");
   const std::string comment = arg_str(params, "comment").value_or("");
@@ -114,7 +117,8 @@ CommandResult<JsonValue> define_name(Engine& engine, const JsonValue& params) {
   if (old_name) {
     YXO_CMD_ASSIGN_OR_RETURN(old_scope, parse_scope_arg(wb, params.find("oldScope"), kDefineId));
     if (is_hidden_match(wb, *old_name, old_scope)) return CommandError::failed(std::string(kReservedName));
-    if (!visible_match(wb, *old_name, old_scope)) return CommandError::invalid_params(kDefineId, "no such name to edit");
+    if (!visible_match(wb, *old_name, old_scope))
+      return CommandError::invalid_params(kDefineId, "no such name to edit");
     const bool same = old_scope == scope && same_defined_name(*old_name, *name);
     if (!same && visible_match(wb, *name, scope)) {
       return CommandError::failed("The name entered already exists. Enter a unique name.");
@@ -125,7 +129,8 @@ CommandResult<JsonValue> define_name(Engine& engine, const JsonValue& params) {
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     std::vector<model::DefinedName>& names = ctx.workbook.names;
     if (old_name) {
-      std::erase_if(names, [&](const model::DefinedName& d) { return !d.hidden && defines(d, *old_name, old_scope); });
+      std::erase_if(
+          names, [&](const model::DefinedName& d) { return !d.hidden && defines(d, *old_name, old_scope); });
       if (*old_name != *name) rename_name_references(ctx.workbook, *old_name, old_scope, *name);
     }
     std::erase_if(names, [&](const model::DefinedName& d) { return !d.hidden && defines(d, *name, scope); });
@@ -219,10 +224,16 @@ CommandResult<JsonValue> create_names_from_selection(Engine& engine, const JsonV
   std::vector<Candidate> candidates;
   if (first_row <= last_row && first_col <= last_col) {
     const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(v); };
-    if (top) label_candidates(*sheet, u(r0), true, u(first_col), u(last_col), u(first_row), u(last_row), candidates);
-    if (bottom) label_candidates(*sheet, u(r1), true, u(first_col), u(last_col), u(first_row), u(last_row), candidates);
-    if (left) label_candidates(*sheet, u(c0), false, u(first_row), u(last_row), u(first_col), u(last_col), candidates);
-    if (right) label_candidates(*sheet, u(c1), false, u(first_row), u(last_row), u(first_col), u(last_col), candidates);
+    if (top)
+      label_candidates(*sheet, u(r0), true, u(first_col), u(last_col), u(first_row), u(last_row), candidates);
+    if (bottom)
+      label_candidates(*sheet, u(r1), true, u(first_col), u(last_col), u(first_row), u(last_row), candidates);
+    if (left)
+      label_candidates(*sheet, u(c0), false, u(first_row), u(last_row), u(first_col), u(last_col),
+                       candidates);
+    if (right)
+      label_candidates(*sheet, u(c1), false, u(first_row), u(last_row), u(first_col), u(last_col),
+                       candidates);
   }
   std::vector<Candidate> kept;
   JsonValue skipped = JsonValue::array();
@@ -237,8 +248,9 @@ CommandResult<JsonValue> create_names_from_selection(Engine& engine, const JsonV
   }
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     for (const Candidate& c : kept) {
-      std::erase_if(ctx.workbook.names,
-                    [&](const model::DefinedName& d) { return !d.hidden && defines(d, c.name, std::nullopt); });
+      std::erase_if(ctx.workbook.names, [&](const model::DefinedName& d) {
+        return !d.hidden && defines(d, c.name, std::nullopt);
+      });
       model::DefinedName definition;
       definition.name = c.name;
       definition.formula = c.formula;

@@ -6,14 +6,14 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "core/value.h"
-#include "engine/args.h"
-#include "engine/cmd/object_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/object_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/file/file_io.h"
-#include "engine/format/style_pipeline.h"
-#include "engine/objects/chart_build.h"
-#include "engine/objects/object_edit.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/chart_build.h"
+#include "engine/objects/internal/object_edit.h"
 #include "io/base64.h"
 #include "model/workbook.h"
 
@@ -28,7 +28,8 @@ CommandResult<const Document*> object_doc(const Engine& engine) { return engine.
 
 // `at` on the active sheet, else the active cell.
 CommandResult<CellRef> object_cell(const Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell_on_active_sheet(engine, params, "at"));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at,
+                           resolve_cell_on_active_sheet(engine, params, "at"));
   if (at) return *at;
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, object_doc(engine));
   return doc->selection.active;
@@ -60,7 +61,8 @@ CommandResult<JsonValue> append_object(Engine& engine, std::vector<T> model::She
   YXO_CMD_TRY(check_objects_unprotected(engine, active_sheet_of(engine)));
   const std::uint32_t id = item.id;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
     (sheet->*list).push_back(std::move(item));
     return JsonValue();
   }));
@@ -98,7 +100,7 @@ CommandResult<JsonValue> insert_sparkline_command(Engine& engine, const JsonValu
   model::Sparkline line;
   line.cell = *location;
   line.source = *range;
-  line.kind = type == "column"   ? model::SparklineKind::Column
+  line.kind = type == "column"    ? model::SparklineKind::Column
               : type == "winLoss" ? model::SparklineKind::WinLoss
                                   : model::SparklineKind::Line;
   line.color = model::Color::theme(4, 0);
@@ -106,7 +108,8 @@ CommandResult<JsonValue> insert_sparkline_command(Engine& engine, const JsonValu
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, object_doc(engine));
   YXO_CMD_TRY(check_objects_unprotected(engine, doc->workbook->active_sheet));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, ctx.workbook.active_sheet));
     std::erase_if(sheet->sparklines, [&](const model::Sparkline& s) { return s.cell == line.cell; });
     sheet->sparklines.push_back(line);
     return JsonValue();
@@ -115,7 +118,8 @@ CommandResult<JsonValue> insert_sparkline_command(Engine& engine, const JsonValu
 
 namespace {
 
-CommandResult<JsonValue> insert_cell_picture(Engine& engine, const JsonValue& params, const std::string& bytes) {
+CommandResult<JsonValue> insert_cell_picture(Engine& engine, const JsonValue& params,
+                                             const std::string& bytes) {
   YXO_CMD_ASSIGN_OR_RETURN(const std::string mime, validate_cell_picture(bytes));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, object_doc(engine));
   const model::Workbook& wb = *doc->workbook;
@@ -148,7 +152,8 @@ CommandResult<JsonValue> insert_cell_picture(Engine& engine, const JsonValue& pa
   return out;
 }
 
-CommandResult<JsonValue> insert_floating_picture(Engine& engine, const JsonValue& params, const std::string& bytes) {
+CommandResult<JsonValue> insert_floating_picture(Engine& engine, const JsonValue& params,
+                                                 const std::string& bytes) {
   if (bytes.size() > kMaxFloatingPictureBytes)
     return CommandError::invalid_params("insert.picture", "image larger than 64 MB");
   model::Image image;
@@ -198,13 +203,13 @@ CommandResult<JsonValue> insert_shape_command(Engine& engine, const JsonValue& p
   YXO_CMD_ASSIGN_OR_RETURN(shape.id, new_object_id(engine));
   YXO_CMD_ASSIGN_OR_RETURN(shape.anchor.cell, object_cell(engine, params));
   const bool text_box = shape.kind == model::ShapeKind::TextBox;
-  shape.fill = object_color_arg(params, "fill").value_or(text_box ? model::Color::rgb(0xFF, 0xFF, 0xFF)
-                                                           : model::Color::theme(4, 0));
-  shape.line = object_color_arg(params, "line").value_or(text_box ? model::Color::rgb(0x80, 0x80, 0x80)
-                                                           : model::Color::theme(4, -250));
+  shape.fill = object_color_arg(params, "fill")
+                   .value_or(text_box ? model::Color::rgb(0xFF, 0xFF, 0xFF) : model::Color::theme(4, 0));
+  shape.line = object_color_arg(params, "line")
+                   .value_or(text_box ? model::Color::rgb(0x80, 0x80, 0x80) : model::Color::theme(4, -250));
   shape.anchor.width = static_cast<float>(arg_f64(params, "width").value_or(144.0));
-  shape.anchor.height =
-      static_cast<float>(arg_f64(params, "height").value_or(shape.kind == model::ShapeKind::Line ? 0.0 : 96.0));
+  shape.anchor.height = static_cast<float>(
+      arg_f64(params, "height").value_or(shape.kind == model::ShapeKind::Line ? 0.0 : 96.0));
   shape.anchor.mode = arg_anchor_mode(params).value_or(model::AnchorMode::MoveAndSize);
   shape.text = std::string(core::truncate_text_utf16(arg_str(params, "text").value_or("")));
   return add_shape(engine, std::move(shape));
@@ -249,7 +254,8 @@ CommandResult<JsonValue> shape_set_text_command(Engine& engine, const JsonValue&
       if (s.id == *id && found == nullptr) found = &s;
   }
   if (found == nullptr) return CommandError::invalid_params(kId, "no such text box");
-  if (found->kind != model::ShapeKind::TextBox) return CommandError::invalid_params(kId, "the shape is not a text box");
+  if (found->kind != model::ShapeKind::TextBox)
+    return CommandError::invalid_params(kId, "the shape is not a text box");
   if (sheet->is_protected()) return CommandError::failed(kObjectProtected);
   if (found->text == *text && !found->text_link) return JsonValue();
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {

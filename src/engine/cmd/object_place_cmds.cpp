@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/cmd/object_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/object_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/object_edit.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/object_edit.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -43,7 +43,8 @@ CommandResult<JsonValue> object_move_command(Engine& engine, const JsonValue& pa
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint32_t id, object_required_id(params, kId));
   const std::string kind = arg_str(params, "kind").value_or("");
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, object_changeable_sheet(engine));
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at, resolve_cell_on_active_sheet(engine, params, "at"));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at,
+                           resolve_cell_on_active_sheet(engine, params, "at"));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
     model::Anchor* anchor = find_object_anchor(*sheet, kind, id);

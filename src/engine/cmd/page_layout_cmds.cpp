@@ -12,12 +12,12 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/view/header_footer.h"
-#include "engine/view/themes.h"
-#include "engine/view/view_handlers.h"
+#include "engine/internal/args.h"
+#include "engine/view/internal/header_footer.h"
+#include "engine/view/internal/themes.h"
+#include "engine/view/internal/view_handlers.h"
 #include "model/print_settings.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -32,7 +32,8 @@ namespace {
 template <class F>
 ViewHandlerResult edit_print_settings(Engine& engine, F&& change) {
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
     change(sheet->print);
     return JsonValue();
   }));
@@ -44,8 +45,8 @@ void insert_sorted_unique(std::vector<std::uint32_t>& list, std::uint32_t value)
   if (it == list.end() || *it != value) list.insert(it, value);
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> title_span(const JsonValue& params, std::string_view key,
-                                                                   bool rows) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> title_span(const JsonValue& params,
+                                                                  std::string_view key, bool rows) {
   const std::optional<std::string> text = arg_str(params, key);
   if (!text) return std::nullopt;
   const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(*text);
@@ -56,8 +57,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> title_span(const JsonValu
 
 // ---- header and footer ----
 
-constexpr std::array<std::string_view, 6> kWholeTextKeys = {"header",      "footer",      "firstHeader",
-                                                            "firstFooter", "evenHeader",  "evenFooter"};
+constexpr std::array<std::string_view, 6> kWholeTextKeys = {"header",      "footer",     "firstHeader",
+                                                            "firstFooter", "evenHeader", "evenFooter"};
 
 std::string& whole_text_field(model::PrintSettings& print, std::size_t index) {
   switch (index) {
@@ -101,12 +102,13 @@ CommandResult<std::optional<SectionEdit>> read_section_edit(const JsonValue& par
   } else if (section_text == "right") {
     edit.section = 2;
   } else if (section_text != "center" && section_text != "centre") {
-    return CommandError::invalid_params(kId,
-                                        "`section` must be left, center or right, not `" + section_text + "`");
+    return CommandError::invalid_params(
+        kId, "`section` must be left, center or right, not `" + section_text + "`");
   }
   if (const std::optional<std::string> page = arg_str(params, "page")) {
     const std::optional<model::HeaderFooterPage> kind = model::parse_header_footer_page(*page);
-    if (!kind) return CommandError::invalid_params(kId, "`page` must be odd, even or first, not `" + *page + "`");
+    if (!kind)
+      return CommandError::invalid_params(kId, "`page` must be odd, even or first, not `" + *page + "`");
     edit.page = *kind;
   }
   edit.text = header_footer_fields_to_codes(arg_str(params, "text").value_or(""));
@@ -174,7 +176,8 @@ ViewHandlerResult page_margins(Engine& engine, const JsonValue& params) {
       {"wide", {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f}},
       {"narrow", {0.25f, 0.25f, 0.75f, 0.75f, 0.3f, 0.3f}},
   }};
-  static constexpr std::array<std::string_view, 6> kKeys = {"left", "right", "top", "bottom", "header", "footer"};
+  static constexpr std::array<std::string_view, 6> kKeys = {"left",   "right",  "top",
+                                                            "bottom", "header", "footer"};
   const std::optional<std::string> preset = arg_str(params, "preset");
   return edit_print_settings(engine, [&](model::PrintSettings& print) {
     for (const auto& [name, margins] : kPresets) {
@@ -182,7 +185,8 @@ ViewHandlerResult page_margins(Engine& engine, const JsonValue& params) {
     }
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
       const std::optional<double> inches = arg_f64(params, kKeys[i]);
-      if (inches && !std::isnan(*inches)) print.margins[i] = static_cast<float>(std::clamp(*inches, 0.0, 20.0));
+      if (inches && !std::isnan(*inches))
+        print.margins[i] = static_cast<float>(std::clamp(*inches, 0.0, 20.0));
     }
   });
 }
@@ -258,7 +262,8 @@ ViewHandlerResult page_header_footer(Engine& engine, const JsonValue& params) {
       }
     }
     if (const std::optional<bool> first = arg_bool(params, "differentFirst")) print.different_first = *first;
-    if (const std::optional<bool> odd_even = arg_bool(params, "differentOddEven")) print.different_odd_even = *odd_even;
+    if (const std::optional<bool> odd_even = arg_bool(params, "differentOddEven"))
+      print.different_odd_even = *odd_even;
     if (edit) {
       std::string& field = print.header_footer_text_mut(edit->page, edit->footer);
       std::array<std::string, 3> sections = split_header_footer_text(field);

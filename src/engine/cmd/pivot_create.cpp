@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/pivot/pivot_commands.h"
-#include "engine/pivot/pivot_frame.h"
-#include "engine/selection.h"
+#include "engine/internal/args.h"
+#include "engine/internal/selection.h"
+#include "engine/pivot/internal/pivot_commands.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -37,7 +37,8 @@ std::vector<JsonValue> parse_field_list_arg(const JsonValue* value) {
     out.push_back(*value);
   } else if (value->is_array()) {
     const std::vector<JsonValue>& items = value->items();
-    out.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), kMaxListedFields)));
+    out.assign(items.begin(),
+               items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), kMaxListedFields)));
   }
   return out;
 }
@@ -50,8 +51,8 @@ CommandStatus add_area_entries(model::PivotTable& pivot, const pivot::PivotSourc
                                const std::vector<JsonValue>& entries, std::string_view area) {
   for (const JsonValue& entry : entries) {
     if (entry.is_string()) {
-      YXO_CMD_TRY(place_field_in_area(kInsertId, pivot, source, entry.as_string(), area, std::nullopt, std::nullopt,
-                                      std::nullopt));
+      YXO_CMD_TRY(place_field_in_area(kInsertId, pivot, source, entry.as_string(), area, std::nullopt,
+                                      std::nullopt, std::nullopt));
       continue;
     }
     if (!entry.is_object())
@@ -73,8 +74,9 @@ CommandStatus add_area_entries(model::PivotTable& pivot, const pivot::PivotSourc
     const std::optional<std::size_t> column = pivot::find_source_field(source.field_names, *field);
     if (!column || !source.dates[*column]) continue;
     for (std::vector<model::PivotField>* axis : {&pivot.rows, &pivot.columns}) {
-      auto it = std::find_if(axis->begin(), axis->end(),
-                             [&](const model::PivotField& f) { return equals_ascii_ci(f.source_col, *field); });
+      auto it = std::find_if(axis->begin(), axis->end(), [&](const model::PivotField& f) {
+        return equals_ascii_ci(f.source_col, *field);
+      });
       if (it != axis->end()) {
         it->date_group = *group;
         break;
@@ -159,7 +161,8 @@ PivotHandlerResult insert_pivot_table(Engine& engine, const JsonValue& args) {
   if (before.protected_structure && to_new_sheet)
     return pivot_failure("The workbook is protected and cannot be changed.");
   YXO_CMD_ASSIGN_OR_RETURN(const std::string source_text, source_text_from_args(engine, args));
-  core::Result<pivot::PivotSource> checked = pivot::validate_pivot_source(before, source_text, before.active_sheet);
+  core::Result<pivot::PivotSource> checked =
+      pivot::validate_pivot_source(before, source_text, before.active_sheet);
   if (!checked.ok()) return pivot_failure(checked.error());
   const pivot::PivotSource& source = checked.value();
 
@@ -169,7 +172,8 @@ PivotHandlerResult insert_pivot_table(Engine& engine, const JsonValue& args) {
   } else {
     for (std::size_t s = 0; s < before.sheet_count(); ++s)
       for (const model::PivotTable& p : before.sheet(s)->pivots)
-        if (equals_ascii_ci(p.name, name)) return pivot_failure("A PivotTable with that name already exists.");
+        if (equals_ascii_ci(p.name, name))
+          return pivot_failure("A PivotTable with that name already exists.");
   }
   YXO_CMD_ASSIGN_OR_RETURN(const Destination dest, parse_destination(before, dest_text));
   const bool replace = arg_bool(args, "replace").value_or(false);
@@ -291,7 +295,8 @@ JsonValue suggestions_for(const model::Workbook& wb, const pivot::PivotSource& s
   const std::string* v1 = value_candidates.size() > 1 ? &value_candidates[1] : nullptr;
   const std::string* d0 = date_candidates.empty() ? nullptr : &date_candidates[0];
   const JsonValue none = JsonValue::array();
-  if (r0 && v0) add("Sum of " + *v0 + " by " + *r0, names_json({*r0}), none, names_json({value_spec(*v0, "sum")}));
+  if (r0 && v0)
+    add("Sum of " + *v0 + " by " + *r0, names_json({*r0}), none, names_json({value_spec(*v0, "sum")}));
   if (r0 && r1 && v0)
     add("Sum of " + *v0 + " by " + *r0 + " and " + *r1, names_json({*r0}), names_json({*r1}),
         names_json({value_spec(*v0, "sum")}));
@@ -305,8 +310,11 @@ JsonValue suggestions_for(const model::Workbook& wb, const pivot::PivotSource& s
   if (r0 && v0 && v1)
     add("Sum of " + *v0 + " and " + *v1 + " by " + *r0, names_json({*r0}), none,
         names_json({value_spec(*v0, "sum"), value_spec(*v1, "sum")}));
-  if (r0) add("Count of " + *r0 + " by " + *r0, names_json({*r0}), none, names_json({value_spec(*r0, "count")}));
-  if (r1 && v0) add("Average of " + *v0 + " by " + *r1, names_json({*r1}), none, names_json({value_spec(*v0, "average")}));
+  if (r0)
+    add("Count of " + *r0 + " by " + *r0, names_json({*r0}), none, names_json({value_spec(*r0, "count")}));
+  if (r1 && v0)
+    add("Average of " + *v0 + " by " + *r1, names_json({*r1}), none,
+        names_json({value_spec(*v0, "average")}));
   if (!r0 && !d0 && v0) add("Sum of " + *v0, none, none, names_json({value_spec(*v0, "sum")}));
   return out;
 }

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/pivot/pivot_commands.h"
-#include "engine/pivot/pivot_frame.h"
+#include "engine/internal/args.h"
+#include "engine/pivot/internal/pivot_commands.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "model/pivot_report.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -44,11 +44,10 @@ const Value& cell_of(const std::vector<Value>& record, std::size_t column) {
   return column < record.size() ? record[column] : kEmpty;
 }
 
-CommandResult<std::vector<DetailCriterion>> axis_criteria(const model::Workbook& wb,
-                                                           const std::vector<model::ReportField>& report_fields,
-                                                           const std::vector<model::PivotField>& fields,
-                                                           const std::vector<std::uint32_t>& path,
-                                                           const pivot::PivotSource& source) {
+CommandResult<std::vector<DetailCriterion>> axis_criteria(
+    const model::Workbook& wb, const std::vector<model::ReportField>& report_fields,
+    const std::vector<model::PivotField>& fields, const std::vector<std::uint32_t>& path,
+    const pivot::PivotSource& source) {
   if (report_fields.size() != fields.size() || path.size() > fields.size())
     return pivot_failure("The PivotTable report details are invalid. Refresh the PivotTable first.");
   std::vector<DetailCriterion> out;
@@ -72,8 +71,8 @@ CommandResult<std::vector<DetailCriterion>> axis_criteria(const model::Workbook&
   return out;
 }
 
-bool record_matches(const model::Workbook& wb, const pivot::PivotSource& source, const std::vector<Value>& record,
-                    const DetailCriterion& c) {
+bool record_matches(const model::Workbook& wb, const pivot::PivotSource& source,
+                    const std::vector<Value>& record, const DetailCriterion& c) {
   const Value& v = cell_of(record, c.column);
   if (c.key.starts_with("label:")) {
     return "label:" + pivot::pivot_item_label(wb, v, c.date_group, source.format_of(c.column)) == c.key;
@@ -81,8 +80,9 @@ bool record_matches(const model::Workbook& wb, const pivot::PivotSource& source,
   return pivot::pivot_item_key(wb, v, c.date_group) == c.key;
 }
 
-CommandResult<std::vector<DetailFilter>> filter_criteria(const model::Workbook& wb, const model::PivotTable& p,
-                                                          const pivot::PivotSource& source) {
+CommandResult<std::vector<DetailFilter>> filter_criteria(const model::Workbook& wb,
+                                                         const model::PivotTable& p,
+                                                         const pivot::PivotSource& source) {
   std::vector<DetailFilter> out;
   for (const model::PivotFilter& f : p.filters) {
     if (!f.selected) continue;
@@ -113,88 +113,96 @@ PivotHandlerResult pivot_show_details(Engine& engine, const JsonValue& args) {
   std::optional<core::CellRef> given;
   if (const std::optional<std::string> text = arg_str(args, "cell")) {
     given = core::CellRef::parse_a1(*text);
-    if (!given) return CommandError::invalid_params("pivot.showDetails", "`cell` must be a cell reference such as B5");
+    if (!given)
+      return CommandError::invalid_params("pivot.showDetails", "`cell` must be a cell reference such as B5");
   }
   YXO_CMD_ASSIGN_OR_RETURN(const PivotLocation at, resolve_pivot(engine, args));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  if (doc->workbook->protected_structure) return pivot_failure("The workbook is protected and cannot be changed.");
+  if (doc->workbook->protected_structure)
+    return pivot_failure("The workbook is protected and cannot be changed.");
 
   std::optional<std::size_t> inserted;
-  YXO_CMD_ASSIGN_OR_RETURN(JsonValue result, run_edit(engine, [&](EditContext& ctx) -> CommandResult<JsonValue> {
-    model::Workbook& wb = ctx.workbook;
-    const model::Sheet* sheet = wb.sheet(at.sheet);
-    if (sheet == nullptr || at.index >= sheet->pivots.size()) return pivot_failure(std::string(kNoSuchPivot));
-    const model::PivotTable p = sheet->pivots[at.index];
-    if (!p.enable_show_details) return pivot_failure("Show Details is turned off for this PivotTable.");
-    const core::CellRef cell = given.value_or(ctx.selection.active);
-    if (!p.last_range || !p.last_range->contains(cell)) return pivot_failure(std::string(kSelectValueCell));
-    if (!p.report) return pivot_failure("The PivotTable details are unavailable. Refresh the PivotTable first.");
-    const model::PivotReport& report = *p.report;
-    if (!report.is_current(wb, at.sheet, p))
-      return pivot_failure("The PivotTable report is out of date. Refresh the PivotTable before showing details.");
-    if (cell.row < report.range.start.row || cell.col < report.range.start.col)
-      return pivot_failure(std::string(kSelectValueCell));
-    const std::uint32_t row_offset = cell.row - report.range.start.row;
-    const std::uint32_t col_offset = cell.col - report.range.start.col;
-    const model::ReportAxis* row_entry = nullptr;
-    const model::ReportAxis* col_entry = nullptr;
-    for (const model::ReportAxis& a : report.rows)
-      if (row_entry == nullptr && a.offset == row_offset) row_entry = &a;
-    for (const model::ReportAxis& a : report.columns)
-      if (col_entry == nullptr && a.offset == col_offset) col_entry = &a;
-    if (row_entry == nullptr || col_entry == nullptr || !report.cell_position(*row_entry, *col_entry))
-      return pivot_failure(std::string(kSelectValueCell));
-    core::Result<pivot::PivotSource> checked = pivot::validate_pivot_source(wb, p.source, at.sheet);
-    if (!checked.ok()) return pivot_failure(checked.error());
-    const pivot::PivotSource& source = checked.value();
-    YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailCriterion> criteria,
-                             axis_criteria(wb, report.row_fields, p.rows, row_entry->path, source));
-    YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailCriterion> column_criteria,
-                             axis_criteria(wb, report.column_fields, p.columns, col_entry->path, source));
-    criteria.insert(criteria.end(), column_criteria.begin(), column_criteria.end());
-    YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailFilter> filters, filter_criteria(wb, p, source));
+  YXO_CMD_ASSIGN_OR_RETURN(
+      JsonValue result, run_edit(engine, [&](EditContext& ctx) -> CommandResult<JsonValue> {
+        model::Workbook& wb = ctx.workbook;
+        const model::Sheet* sheet = wb.sheet(at.sheet);
+        if (sheet == nullptr || at.index >= sheet->pivots.size())
+          return pivot_failure(std::string(kNoSuchPivot));
+        const model::PivotTable p = sheet->pivots[at.index];
+        if (!p.enable_show_details) return pivot_failure("Show Details is turned off for this PivotTable.");
+        const core::CellRef cell = given.value_or(ctx.selection.active);
+        if (!p.last_range || !p.last_range->contains(cell))
+          return pivot_failure(std::string(kSelectValueCell));
+        if (!p.report)
+          return pivot_failure("The PivotTable details are unavailable. Refresh the PivotTable first.");
+        const model::PivotReport& report = *p.report;
+        if (!report.is_current(wb, at.sheet, p))
+          return pivot_failure(
+              "The PivotTable report is out of date. Refresh the PivotTable before showing details.");
+        if (cell.row < report.range.start.row || cell.col < report.range.start.col)
+          return pivot_failure(std::string(kSelectValueCell));
+        const std::uint32_t row_offset = cell.row - report.range.start.row;
+        const std::uint32_t col_offset = cell.col - report.range.start.col;
+        const model::ReportAxis* row_entry = nullptr;
+        const model::ReportAxis* col_entry = nullptr;
+        for (const model::ReportAxis& a : report.rows)
+          if (row_entry == nullptr && a.offset == row_offset) row_entry = &a;
+        for (const model::ReportAxis& a : report.columns)
+          if (col_entry == nullptr && a.offset == col_offset) col_entry = &a;
+        if (row_entry == nullptr || col_entry == nullptr || !report.cell_position(*row_entry, *col_entry))
+          return pivot_failure(std::string(kSelectValueCell));
+        core::Result<pivot::PivotSource> checked = pivot::validate_pivot_source(wb, p.source, at.sheet);
+        if (!checked.ok()) return pivot_failure(checked.error());
+        const pivot::PivotSource& source = checked.value();
+        YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailCriterion> criteria,
+                                 axis_criteria(wb, report.row_fields, p.rows, row_entry->path, source));
+        YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailCriterion> column_criteria,
+                                 axis_criteria(wb, report.column_fields, p.columns, col_entry->path, source));
+        criteria.insert(criteria.end(), column_criteria.begin(), column_criteria.end());
+        YXO_CMD_ASSIGN_OR_RETURN(std::vector<DetailFilter> filters, filter_criteria(wb, p, source));
 
-    std::vector<const std::vector<Value>*> picked;
-    for (const std::vector<Value>& record : source.records) {
-      bool keep = true;
-      for (const DetailCriterion& c : criteria) keep = keep && record_matches(wb, source, record, c);
-      for (const DetailFilter& f : filters) keep = keep && f.selection.contains(wb, cell_of(record, f.column));
-      if (keep) picked.push_back(&record);
-    }
+        std::vector<const std::vector<Value>*> picked;
+        for (const std::vector<Value>& record : source.records) {
+          bool keep = true;
+          for (const DetailCriterion& c : criteria) keep = keep && record_matches(wb, source, record, c);
+          for (const DetailFilter& f : filters)
+            keep = keep && f.selection.contains(wb, cell_of(record, f.column));
+          if (keep) picked.push_back(&record);
+        }
 
-    std::string name = "Details";
-    for (std::uint64_t n = 2; !wb.check_sheet_name(name, std::nullopt).ok(); ++n)
-      name = "Details (" + std::to_string(n) + ")";
-    const std::size_t index = insert_pivot_sheet(wb, at.sheet + 1, name);
-    model::Style header;
-    header.font.bold = true;
-    const model::StyleId header_id = wb.styles.intern(header);
-    std::vector<model::StyleId> column_styles;
-    for (std::size_t c = 0; c < source.column_count(); ++c) {
-      model::Style s;
-      s.num_fmt = model::NumFmt(source.format_of(c));
-      column_styles.push_back(wb.styles.intern(s));
-    }
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * out, sheet_mut_checked(wb, index));
-    for (std::size_t c = 0; c < source.column_count(); ++c)
-      out->set_cell(0, static_cast<std::uint32_t>(c),
-                    model::Cell{Value::text(source.field_names[c]), nullptr, header_id});
-    for (std::size_t r = 0; r < picked.size(); ++r) {
-      for (std::size_t c = 0; c < source.column_count(); ++c)
-        out->set_cell(static_cast<std::uint32_t>(r + 1), static_cast<std::uint32_t>(c),
-                      model::Cell{cell_of(*picked[r], c), nullptr, column_styles[c]});
-    }
-    wb.active_sheet = index;
-    ctx.selection = Selection::at_cell(0, 0);
-    mark_pivot_changed(ctx);
-    inserted = index;
-    JsonValue o = JsonValue::object();
-    o.set_ordered("cell", cell.to_a1());
-    o.set_ordered("pivot", p.name);
-    o.set_ordered("records", static_cast<std::uint64_t>(picked.size()));
-    o.set_ordered("sheet", name);
-    return o;
-  }));
+        std::string name = "Details";
+        for (std::uint64_t n = 2; !wb.check_sheet_name(name, std::nullopt).ok(); ++n)
+          name = "Details (" + std::to_string(n) + ")";
+        const std::size_t index = insert_pivot_sheet(wb, at.sheet + 1, name);
+        model::Style header;
+        header.font.bold = true;
+        const model::StyleId header_id = wb.styles.intern(header);
+        std::vector<model::StyleId> column_styles;
+        for (std::size_t c = 0; c < source.column_count(); ++c) {
+          model::Style s;
+          s.num_fmt = model::NumFmt(source.format_of(c));
+          column_styles.push_back(wb.styles.intern(s));
+        }
+        YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * out, sheet_mut_checked(wb, index));
+        for (std::size_t c = 0; c < source.column_count(); ++c)
+          out->set_cell(0, static_cast<std::uint32_t>(c),
+                        model::Cell{Value::text(source.field_names[c]), nullptr, header_id});
+        for (std::size_t r = 0; r < picked.size(); ++r) {
+          for (std::size_t c = 0; c < source.column_count(); ++c)
+            out->set_cell(static_cast<std::uint32_t>(r + 1), static_cast<std::uint32_t>(c),
+                          model::Cell{cell_of(*picked[r], c), nullptr, column_styles[c]});
+        }
+        wb.active_sheet = index;
+        ctx.selection = Selection::at_cell(0, 0);
+        mark_pivot_changed(ctx);
+        inserted = index;
+        JsonValue o = JsonValue::object();
+        o.set_ordered("cell", cell.to_a1());
+        o.set_ordered("pivot", p.name);
+        o.set_ordered("records", static_cast<std::uint64_t>(picked.size()));
+        o.set_ordered("sheet", name);
+        return o;
+      }));
   if (inserted) note_inserted_sheet(engine, *inserted);
   return result;
 }

@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/pivot/pivot_commands.h"
-#include "engine/pivot/pivot_frame.h"
+#include "engine/internal/args.h"
+#include "engine/pivot/internal/pivot_commands.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pivot/pivot_items.h"
@@ -28,7 +28,8 @@ CommandResult<model::PivotField*> find_axis_field(std::string_view command, mode
   for (std::vector<model::PivotField>* axis : {&p.rows, &p.columns})
     for (model::PivotField& f : *axis)
       if (equals_ascii_ci(f.source_col, name)) return &f;
-  return CommandError::invalid_params(command, "`" + std::string(name) + "` isn't in the rows or columns area");
+  return CommandError::invalid_params(command,
+                                      "`" + std::string(name) + "` isn't in the rows or columns area");
 }
 
 model::PivotDateGroup axis_group(const model::PivotTable& p, std::string_view name) {
@@ -60,11 +61,12 @@ PivotHandlerResult pivot_sort(Engine& engine, const JsonValue& args) {
   } else {
     return CommandError::invalid_params(id, "unknown order `" + order + "` (asc|desc|none)");
   }
-  return run_pivot_edit(engine, args, [&](model::PivotTable& p, const pivot::PivotSource&) -> CommandResult<JsonValue> {
-    YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
-    f->sort = sort;
-    return JsonValue::object();
-  });
+  return run_pivot_edit(engine, args,
+                        [&](model::PivotTable& p, const pivot::PivotSource&) -> CommandResult<JsonValue> {
+                          YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
+                          f->sort = sort;
+                          return JsonValue::object();
+                        });
 }
 
 PivotHandlerResult pivot_group(Engine& engine, const JsonValue& args) {
@@ -74,19 +76,22 @@ PivotHandlerResult pivot_group(Engine& engine, const JsonValue& args) {
   const std::string by = arg_str(args, "by").value_or("months");
   const std::optional<model::PivotDateGroup> group = parse_date_group(by);
   if (!group)
-    return CommandError::invalid_params(id, "unknown grouping `" + by + "` (years|quarters|months|days|none)");
-  return run_pivot_edit(engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
-    if (*group != model::PivotDateGroup::None) {
-      const std::optional<std::size_t> column = pivot::find_source_field(source.field_names, *field);
-      if (!column) return CommandError::invalid_params(id, "no field `" + *field + "` in the source data");
-      // Dates group by their calendar; plain numbers have none to group by.
-      if (!source.dates[*column]) return pivot_failure("Cannot group that selection.");
-    }
-    YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
-    f->date_group = *group;
-    f->collapsed_items.clear();
-    return JsonValue::object();
-  });
+    return CommandError::invalid_params(id,
+                                        "unknown grouping `" + by + "` (years|quarters|months|days|none)");
+  return run_pivot_edit(
+      engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
+        if (*group != model::PivotDateGroup::None) {
+          const std::optional<std::size_t> column = pivot::find_source_field(source.field_names, *field);
+          if (!column)
+            return CommandError::invalid_params(id, "no field `" + *field + "` in the source data");
+          // Dates group by their calendar; plain numbers have none to group by.
+          if (!source.dates[*column]) return pivot_failure("Cannot group that selection.");
+        }
+        YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
+        f->date_group = *group;
+        f->collapsed_items.clear();
+        return JsonValue::object();
+      });
 }
 
 namespace {
@@ -132,44 +137,47 @@ PivotHandlerResult pivot_filter(Engine& engine, const JsonValue& args) {
   if (!field) return CommandError::invalid_params(id, "missing `field`");
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<std::vector<LabelSpec>> specs, read_selected(args));
   const model::Workbook* wb = active_workbook(engine);
-  return run_pivot_edit(engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
-    YXO_CMD_ASSIGN_OR_RETURN(const std::string name, resolve_source_field(id, source, *field));
-    const std::size_t column = *pivot::find_source_field(source.field_names, name);
-    const model::PivotDateGroup group = axis_group(p, name);
-    std::optional<std::vector<std::string>> labels;
-    if (specs) {
-      labels.emplace();
-      for (const LabelSpec& s : *specs) {
-        labels->push_back(s.text ? *s.text
-                                 : pivot::pivot_item_label(*wb, core::Value::number(*s.number), group,
-                                                           source.format_of(column)));
-      }
-      // A selection that keeps no item would show an empty report without a word.
-      const std::vector<std::string> items = pivot::field_items(*wb, source, column, group, kMaxPivotLabels);
-      if (items.size() < kMaxPivotLabels) {
-        const std::unordered_set<std::string> wanted(labels->begin(), labels->end());
-        const bool any =
-            std::any_of(items.begin(), items.end(), [&](const std::string& l) { return wanted.contains(l); });
-        if (!any) return pivot_failure("The selection matches no item of " + name + ".");
-      }
-    }
-    auto it = std::find_if(p.filters.begin(), p.filters.end(),
-                           [&](const model::PivotFilter& f) { return equals_ascii_ci(f.source_col, name); });
-    if (it != p.filters.end()) {
-      if (labels) {
-        it->selected = std::move(labels);
-      } else if (has_axis_field(p, name)) {
-        p.filters.erase(it);
-      } else {
-        it->selected.reset();
-      }
-    } else if (labels) {
-      p.filters.push_back(model::PivotFilter{name, std::move(labels)});
-    }
-    JsonValue out = JsonValue::object();
-    out.set_ordered("field", name);
-    return out;
-  });
+  return run_pivot_edit(
+      engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
+        YXO_CMD_ASSIGN_OR_RETURN(const std::string name, resolve_source_field(id, source, *field));
+        const std::size_t column = *pivot::find_source_field(source.field_names, name);
+        const model::PivotDateGroup group = axis_group(p, name);
+        std::optional<std::vector<std::string>> labels;
+        if (specs) {
+          labels.emplace();
+          for (const LabelSpec& s : *specs) {
+            labels->push_back(s.text ? *s.text
+                                     : pivot::pivot_item_label(*wb, core::Value::number(*s.number), group,
+                                                               source.format_of(column)));
+          }
+          // A selection that keeps no item would show an empty report without a word.
+          const std::vector<std::string> items =
+              pivot::field_items(*wb, source, column, group, kMaxPivotLabels);
+          if (items.size() < kMaxPivotLabels) {
+            const std::unordered_set<std::string> wanted(labels->begin(), labels->end());
+            const bool any = std::any_of(items.begin(), items.end(),
+                                         [&](const std::string& l) { return wanted.contains(l); });
+            if (!any) return pivot_failure("The selection matches no item of " + name + ".");
+          }
+        }
+        auto it = std::find_if(p.filters.begin(), p.filters.end(), [&](const model::PivotFilter& f) {
+          return equals_ascii_ci(f.source_col, name);
+        });
+        if (it != p.filters.end()) {
+          if (labels) {
+            it->selected = std::move(labels);
+          } else if (has_axis_field(p, name)) {
+            p.filters.erase(it);
+          } else {
+            it->selected.reset();
+          }
+        } else if (labels) {
+          p.filters.push_back(model::PivotFilter{name, std::move(labels)});
+        }
+        JsonValue out = JsonValue::object();
+        out.set_ordered("field", name);
+        return out;
+      });
 }
 
 PivotHandlerResult pivot_collapse(Engine& engine, const JsonValue& args) {
@@ -185,31 +193,35 @@ PivotHandlerResult pivot_collapse(Engine& engine, const JsonValue& args) {
       if (v->items()[i].is_string()) items->push_back(v->items()[i].as_string());
   }
   const model::Workbook* wb = active_workbook(engine);
-  return run_pivot_edit(engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
-    std::vector<std::string> labels;
-    if (items) {
-      labels = *items;
-    } else if (const std::optional<std::size_t> c = pivot::find_source_field(source.field_names, *field)) {
-      labels = pivot::field_items(*wb, source, *c, axis_group(p, *field), kMaxPivotLabels);
-    }
-    YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
-    auto listed = [](const std::vector<std::string>& list, std::string_view label) {
-      return std::any_of(list.begin(), list.end(), [&](const std::string& l) { return equals_ascii_ci(l, label); });
-    };
-    if (collapse) {
-      for (const std::string& l : labels)
-        if (!listed(f->collapsed_items, l) && f->collapsed_items.size() < kMaxPivotLabels) f->collapsed_items.push_back(l);
-    } else if (!items) {
-      f->collapsed_items.clear();
-    } else {
-      std::erase_if(f->collapsed_items, [&](const std::string& l) { return listed(labels, l); });
-    }
-    JsonValue collapsed = JsonValue::array();
-    for (const std::string& l : f->collapsed_items) collapsed.push_back(l);
-    JsonValue out = JsonValue::object();
-    out.set_ordered("collapsed", std::move(collapsed));
-    return out;
-  });
+  return run_pivot_edit(
+      engine, args, [&](model::PivotTable& p, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
+        std::vector<std::string> labels;
+        if (items) {
+          labels = *items;
+        } else if (const std::optional<std::size_t> c =
+                       pivot::find_source_field(source.field_names, *field)) {
+          labels = pivot::field_items(*wb, source, *c, axis_group(p, *field), kMaxPivotLabels);
+        }
+        YXO_CMD_ASSIGN_OR_RETURN(model::PivotField * f, find_axis_field(id, p, *field));
+        auto listed = [](const std::vector<std::string>& list, std::string_view label) {
+          return std::any_of(list.begin(), list.end(),
+                             [&](const std::string& l) { return equals_ascii_ci(l, label); });
+        };
+        if (collapse) {
+          for (const std::string& l : labels)
+            if (!listed(f->collapsed_items, l) && f->collapsed_items.size() < kMaxPivotLabels)
+              f->collapsed_items.push_back(l);
+        } else if (!items) {
+          f->collapsed_items.clear();
+        } else {
+          std::erase_if(f->collapsed_items, [&](const std::string& l) { return listed(labels, l); });
+        }
+        JsonValue collapsed = JsonValue::array();
+        for (const std::string& l : f->collapsed_items) collapsed.push_back(l);
+        JsonValue out = JsonValue::object();
+        out.set_ordered("collapsed", std::move(collapsed));
+        return out;
+      });
 }
 
 // ---- layout, totals, style, options ----
@@ -254,21 +266,22 @@ PivotHandlerResult pivot_layout(Engine& engine, const JsonValue& args) {
   const std::optional<bool> rows = arg_bool(args, "grandTotalsRows");
   const std::optional<bool> cols = arg_bool(args, "grandTotalsCols");
   const std::optional<bool> headers = arg_bool(args, "showHeaders");
-  return run_pivot_edit(engine, args, [&](model::PivotTable& p, const pivot::PivotSource&) -> CommandResult<JsonValue> {
-    if (layout) {
-      p.layout = *layout;
-      if (*layout == model::PivotLayout::Tabular) p.subtotals_top = false;
-    }
-    if (subtotals) p.subtotals = *subtotals;
-    if (subtotals_top) p.subtotals_top = *subtotals_top;
-    if (style) p.style = *style;
-    if (rows) p.grand_totals_rows = *rows;
-    if (cols) p.grand_totals_cols = *cols;
-    if (headers) p.show_headers = *headers;
-    JsonValue out = JsonValue::object();
-    out.set_ordered("layout", pivot_layout_name(p.layout));
-    return out;
-  });
+  return run_pivot_edit(engine, args,
+                        [&](model::PivotTable& p, const pivot::PivotSource&) -> CommandResult<JsonValue> {
+                          if (layout) {
+                            p.layout = *layout;
+                            if (*layout == model::PivotLayout::Tabular) p.subtotals_top = false;
+                          }
+                          if (subtotals) p.subtotals = *subtotals;
+                          if (subtotals_top) p.subtotals_top = *subtotals_top;
+                          if (style) p.style = *style;
+                          if (rows) p.grand_totals_rows = *rows;
+                          if (cols) p.grand_totals_cols = *cols;
+                          if (headers) p.show_headers = *headers;
+                          JsonValue out = JsonValue::object();
+                          out.set_ordered("layout", pivot_layout_name(p.layout));
+                          return out;
+                        });
 }
 
 PivotHandlerResult pivot_grand_totals(Engine& engine, const JsonValue& args) {
@@ -285,7 +298,8 @@ PivotHandlerResult pivot_grand_totals(Engine& engine, const JsonValue& args) {
     } else if (t == "columns" || t == "cols") {
       rows = false, cols = true;
     } else {
-      return CommandError::invalid_params("pivot.grandTotals", "unknown mode `" + t + "` (off|on|rows|columns)");
+      return CommandError::invalid_params("pivot.grandTotals",
+                                          "unknown mode `" + t + "` (off|on|rows|columns)");
     }
   } else {
     rows = arg_bool(args, "rows");
@@ -316,7 +330,8 @@ PivotHandlerResult pivot_options(Engine& engine, const JsonValue& args) {
     out.set_ordered("pivot", name);
     return out;
   };
-  if (const model::Sheet* sheet = doc->workbook->sheet(at.sheet); sheet != nullptr && at.index < sheet->pivots.size()) {
+  if (const model::Sheet* sheet = doc->workbook->sheet(at.sheet);
+      sheet != nullptr && at.index < sheet->pivots.size()) {
     name = sheet->pivots[at.index].name;
     if (sheet->pivots[at.index].enable_show_details == *enable) return result();
   }

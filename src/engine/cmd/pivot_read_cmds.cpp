@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/objects/chart_build.h"
-#include "engine/pivot/pivot_commands.h"
-#include "engine/pivot/pivot_frame.h"
+#include "engine/internal/args.h"
+#include "engine/objects/internal/chart_build.h"
+#include "engine/pivot/internal/pivot_commands.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "model/chart.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -66,7 +66,8 @@ JsonValue describe_source_field(const model::PivotTable& p, const pivot::PivotSo
                                 const model::Workbook& wb, std::size_t column) {
   const std::string& h = source.field_names[column];
   auto on = [&](const auto& list) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& e) { return equals_ascii_ci(e.source_col, h); });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& e) { return equals_ascii_ci(e.source_col, h); });
   };
   JsonValue areas = JsonValue::array();
   if (on(p.rows)) areas.push_back("rows");
@@ -107,11 +108,13 @@ PivotHandlerResult pivot_fields(Engine& engine, const JsonValue& args) {
   const core::Result<pivot::PivotSource> source = pivot::validate_pivot_source(wb, p.source, at.sheet);
   JsonValue fields = JsonValue::array();
   if (source.ok()) {
-    for (std::size_t c = 0; c < source->column_count(); ++c) fields.push_back(describe_source_field(p, *source, wb, c));
+    for (std::size_t c = 0; c < source->column_count(); ++c)
+      fields.push_back(describe_source_field(p, *source, wb, c));
   }
   for (const model::PivotCalcField& c : p.calculated_fields) {
-    const bool shown = std::any_of(p.values.begin(), p.values.end(),
-                                   [&](const model::PivotValue& v) { return equals_ascii_ci(v.source_col, c.name); });
+    const bool shown = std::any_of(p.values.begin(), p.values.end(), [&](const model::PivotValue& v) {
+      return equals_ascii_ci(v.source_col, c.name);
+    });
     JsonValue areas = JsonValue::array();
     if (shown) areas.push_back("values");
     JsonValue o = JsonValue::object();
@@ -139,7 +142,8 @@ namespace {
 
 // `pivot` given as a cell of a report ("Sheet2!B5", "B5"); none when the
 // text names no cell of an existing sheet.
-CommandResult<std::optional<PivotLocation>> pivot_at_cell_text(const model::Workbook& wb, const std::string& text) {
+CommandResult<std::optional<PivotLocation>> pivot_at_cell_text(const model::Workbook& wb,
+                                                               const std::string& text) {
   std::size_t sheet_index = wb.active_sheet;
   std::string_view cell_part = text;
   if (const std::size_t bang = text.rfind('!'); bang != std::string::npos) {
@@ -185,7 +189,8 @@ PivotHandlerResult insert_pivot_chart(Engine& engine, const JsonValue& args) {
   const std::string type = arg_str(args, "type").value_or("column");
   const std::string subtype = arg_str(args, "subtype").value_or("");
   const JsonValue* title_arg = args.is_object() ? args.find("title") : nullptr;
-  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> at_cell, resolve_cell_on_active_sheet(engine, args, "at"));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::optional<core::CellRef> at_cell,
+                           resolve_cell_on_active_sheet(engine, args, "at"));
   const float width = static_cast<float>(std::clamp(arg_f64(args, "width").value_or(480.0), 10.0, 10000.0));
   const float height = static_cast<float>(std::clamp(arg_f64(args, "height").value_or(288.0), 10.0, 10000.0));
   const model::AnchorMode mode = arg_anchor_mode(args).value_or(model::AnchorMode::MoveAndSize);
@@ -197,7 +202,8 @@ PivotHandlerResult insert_pivot_chart(Engine& engine, const JsonValue& args) {
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> CommandResult<JsonValue> {
     model::Workbook& wb = ctx.workbook;
     const model::Sheet* sheet = wb.sheet(loc.sheet);
-    if (sheet == nullptr || loc.index >= sheet->pivots.size()) return pivot_failure(std::string(kNoSuchPivot));
+    if (sheet == nullptr || loc.index >= sheet->pivots.size())
+      return pivot_failure(std::string(kNoSuchPivot));
     const model::PivotTable p = sheet->pivots[loc.index];
     if (!p.last_range) return pivot_failure("Refresh the PivotTable before adding a PivotChart.");
     if (sheet->is_protected())

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/pivot/pivot_commands.h"
-#include "engine/pivot/pivot_frame.h"
+#include "engine/internal/args.h"
+#include "engine/pivot/internal/pivot_commands.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "pivot/pivot_chart.h"
@@ -66,15 +66,17 @@ PivotHandlerResult change_pivot_source(Engine& engine, const JsonValue& args) {
     out.set_ordered("source", text);
     return out;
   };
-  return run_edit(engine, [&](EditContext& ctx) { return apply_pivot_edit(ctx, at, change, replace, &fresh.value()); });
+  return run_edit(
+      engine, [&](EditContext& ctx) { return apply_pivot_edit(ctx, at, change, replace, &fresh.value()); });
 }
 
 PivotHandlerResult refresh_pivot(Engine& engine, const JsonValue& args) {
-  return run_pivot_edit(engine, args, [](model::PivotTable&, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
-    JsonValue out = JsonValue::object();
-    out.set_ordered("records", static_cast<std::uint64_t>(source.records.size()));
-    return out;
-  });
+  return run_pivot_edit(engine, args,
+                        [](model::PivotTable&, const pivot::PivotSource& source) -> CommandResult<JsonValue> {
+                          JsonValue out = JsonValue::object();
+                          out.set_ordered("records", static_cast<std::uint64_t>(source.records.size()));
+                          return out;
+                        });
 }
 
 PivotHandlerResult refresh_all_pivots(Engine& engine, const JsonValue& args) {
@@ -128,7 +130,8 @@ PivotHandlerResult delete_pivot(Engine& engine, const JsonValue& args) {
     }
     pivot::clear_pivot_report(wb, at.sheet, at.index);
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * out, sheet_mut_checked(wb, at.sheet));
-    if (at.index < out->pivots.size()) out->pivots.erase(out->pivots.begin() + static_cast<std::ptrdiff_t>(at.index));
+    if (at.index < out->pivots.size())
+      out->pivots.erase(out->pivots.begin() + static_cast<std::ptrdiff_t>(at.index));
     mark_pivot_changed(ctx);
     return JsonValue::object();
   });

@@ -3,7 +3,7 @@
 // listings, Show Details, refresh, a change of source and deletion.
 #include <vector>
 
-#include "engine/pivot/pivot_commands.h"
+#include "engine/pivot/internal/pivot_commands.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {
@@ -15,50 +15,56 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "insert.pivotTable",
        .label = "PivotTable",
        .menu = {"Insert", "Tables"},
-       .params = "{source?: \"Sheet1!$A$1:$E$200\" | table name (default: the table or current region of the "
-                 "selection), range? (read when source is absent), destination?: \"new\" (default: new sheet "
-                 "before the current one, report at A3) | \"Sheet1!H3\", location? (read when destination is "
-                 "absent), name?, rows?: [field | {field, group?: years|quarters|months|days}], columns?: [..], "
-                 "values?: [field | {field, func?, name?}], filters?: [field], replace?: bool} \u2192 {id, name, "
-                 "sheet, anchor, fields}",
+       .params =
+           "{source?: \"Sheet1!$A$1:$E$200\" | table name (default: the table or current region of the "
+           "selection), range? (read when source is absent), destination?: \"new\" (default: new sheet "
+           "before the current one, report at A3) | \"Sheet1!H3\", location? (read when destination is "
+           "absent), name?, rows?: [field | {field, group?: years|quarters|months|days}], columns?: [..], "
+           "values?: [field | {field, func?, name?}], filters?: [field], replace?: bool} \u2192 {id, name, "
+           "sheet, anchor, fields}",
        .handler = insert_pivot_table,
        .flags = edit},
       {.id = "insert.recommendedPivotTables",
        .label = "Recommended PivotTables",
        .menu = {"Insert", "Tables"},
-       .params = "{source?, range?, apply?: index, destination?, replace?} \u2192 suggestions [{index, title, rows, "
+       .params = "{source?, range?, apply?: index, destination?, replace?} \u2192 suggestions [{index, "
+                 "title, rows, "
                  "columns, values}]; with apply, creates that one",
        .handler = recommended_pivot_tables,
        .flags = edit},
       {.id = "table.summarizePivot",
        .label = "Summarize with PivotTable",
        .menu = {"Table Design", "Tools"},
-       .params = "{table?, destination?, location?, name?, rows?, columns?, values?, filters?, replace?, source? "
-                 "(replaced by the table)} creates a PivotTable from the table",
+       .params =
+           "{table?, destination?, location?, name?, rows?, columns?, values?, filters?, replace?, source? "
+           "(replaced by the table)} creates a PivotTable from the table",
        .handler = summarize_with_pivot,
        .flags = edit},
       {.id = "pivot.calculatedField",
        .label = "Calculated Field",
        .menu = {"PivotTable Analyze", "Calculations"},
-       .params = "{pivot?, cell?, name, formula?: \"=Sales*0.1\" (fields bare or 'quoted'; evaluated on each "
-                 "cell's sums), delete?: bool, values?: bool (add a new field to Values, default true), replace?} "
-                 "adds, changes or deletes a calculated field; without `name` opens the dialog \u2192 {name, "
-                 "formula, calculatedFields}",
+       .params =
+           "{pivot?, cell?, name, formula?: \"=Sales*0.1\" (fields bare or 'quoted'; evaluated on each "
+           "cell's sums), delete?: bool, values?: bool (add a new field to Values, default true), replace?} "
+           "adds, changes or deletes a calculated field; without `name` opens the dialog \u2192 {name, "
+           "formula, calculatedFields}",
        .handler = pivot_calculated_field,
        .flags = edit},
       {.id = "insert.pivotChart",
        .label = "PivotChart",
        .menu = {"Insert", "Charts"},
-       .params = "{pivot?: name | id | a cell of the report (\"Sheet2!B5\"; default: the PivotTable at the active "
-                 "cell), cell?, type?: column|bar|line|pie|area|\u2026 (default column), subtype?, title?, at?: "
-                 "\"H2\", width?, height?, mode?, anchorMode?} adds a chart bound to the PivotTable's report: "
-                 "categories are the innermost row items, series the column items \u00d7 value fields; it follows "
-                 "refreshes and layout changes \u2192 {chart, pivot, series}",
+       .params =
+           "{pivot?: name | id | a cell of the report (\"Sheet2!B5\"; default: the PivotTable at the active "
+           "cell), cell?, type?: column|bar|line|pie|area|\u2026 (default column), subtype?, title?, at?: "
+           "\"H2\", width?, height?, mode?, anchorMode?} adds a chart bound to the PivotTable's report: "
+           "categories are the innermost row items, series the column items \u00d7 value fields; it follows "
+           "refreshes and layout changes \u2192 {chart, pivot, series}",
        .handler = insert_pivot_chart,
        .flags = edit},
       {.id = "pivot.fields",
        .label = "PivotTable Fields",
-       .params = "{pivot?, cell?} \u2192 source fields (name, numeric, date, samples, areas) and the current layout",
+       .params = "{pivot?, cell?} \u2192 source fields (name, numeric, date, samples, areas) and the current "
+                 "layout",
        .handler = pivot_fields},
       {.id = "pivot.fieldList",
        .label = "Field List",
@@ -83,9 +89,10 @@ std::vector<CommandDescriptor> pivot_commands() {
        .handler = pivot_list},
       {.id = "pivot.addField",
        .label = "Add Field",
-       .params = "{pivot?, cell?, field, area: rows|columns|values|filters, func?: "
-                 "sum|count|average|max|min|product|countNumbers|stdDev|stdDevP|var|varP, name?, position?: index, "
-                 "replace?}",
+       .params =
+           "{pivot?, cell?, field, area: rows|columns|values|filters, func?: "
+           "sum|count|average|max|min|product|countNumbers|stdDev|stdDevP|var|varP, name?, position?: index, "
+           "replace?}",
        .handler = pivot_add_field,
        .flags = edit},
       {.id = "pivot.removeField",
@@ -95,9 +102,10 @@ std::vector<CommandDescriptor> pivot_commands() {
        .flags = edit},
       {.id = "pivot.moveField",
        .label = "Move Field",
-       .params = "{pivot?, cell?, field (\"\u03a3 Values\" moves the value fields between rows and columns; in "
-                 "columns it stays after the last field), from: rows|columns|values|filters, to: "
-                 "rows|columns|values|filters, position?: index, replace?}",
+       .params =
+           "{pivot?, cell?, field (\"\u03a3 Values\" moves the value fields between rows and columns; in "
+           "columns it stays after the last field), from: rows|columns|values|filters, to: "
+           "rows|columns|values|filters, position?: index, replace?}",
        .handler = pivot_move_field,
        .flags = edit},
       {.id = "pivot.valueSettings",
@@ -133,8 +141,10 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.layout",
        .label = "PivotTable Layout",
        .menu = {"PivotTable Design", "Layout"},
-       .params = "{pivot?, cell?, layout?: compact|outline|tabular, grandTotalsRows?: bool, grandTotalsCols?: bool, "
-                 "subtotals?: bool|top|bottom|none, style?: \"PivotStyleLight16\", showHeaders?: bool, replace?}",
+       .params =
+           "{pivot?, cell?, layout?: compact|outline|tabular, grandTotalsRows?: bool, grandTotalsCols?: "
+           "bool, "
+           "subtotals?: bool|top|bottom|none, style?: \"PivotStyleLight16\", showHeaders?: bool, replace?}",
        .handler = pivot_layout,
        .flags = edit},
       {.id = "pivot.grandTotals",
@@ -147,15 +157,17 @@ std::vector<CommandDescriptor> pivot_commands() {
       {.id = "pivot.subtotals",
        .label = "Subtotals",
        .menu = {"PivotTable Design", "Layout"},
-       .params = "{pivot?, cell?, mode: none|top|bottom, layout?, grandTotalsRows?, grandTotalsCols?, style?, "
-                 "showHeaders?, replace?}",
+       .params =
+           "{pivot?, cell?, mode: none|top|bottom, layout?, grandTotalsRows?, grandTotalsCols?, style?, "
+           "showHeaders?, replace?}",
        .handler = pivot_subtotals,
        .flags = edit},
       {.id = "pivot.reportLayout",
        .label = "Report Layout",
        .menu = {"PivotTable Design", "Layout"},
-       .params = "{pivot?, cell?, layout: compact|outline|tabular, grandTotalsRows?, grandTotalsCols?, subtotals?, "
-                 "style?, showHeaders?, replace?}",
+       .params =
+           "{pivot?, cell?, layout: compact|outline|tabular, grandTotalsRows?, grandTotalsCols?, subtotals?, "
+           "style?, showHeaders?, replace?}",
        .handler = pivot_layout,
        .flags = edit},
       {.id = "pivot.style",

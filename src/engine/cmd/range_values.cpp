@@ -10,11 +10,11 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/cell_input.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/edit/internal/cell_input.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "formula/adjust.h"
 #include "formula/ast.h"
 #include "model/sheet.h"
@@ -80,10 +80,11 @@ CommandResult<JsonValue> set_values_command(Engine& engine, const JsonValue& par
   if (values == nullptr || !values->is_array()) {
     return CommandError::invalid_params(kSetValues, "missing `values` (array of rows)");
   }
-  if (values->items().size() > engine.limits.max_set_values_rows) return CommandError::invalid_params(kSetValues, "too many rows");
+  if (values->items().size() > engine.limits.max_set_values_rows)
+    return CommandError::invalid_params(kSetValues, "too many rows");
   const CellRef anchor = range.start;
-  return run_edit(engine,
-                  [&](EditContext& ctx) -> EditResult { return set_values_edit(ctx, sheet, anchor, *values); });
+  return run_edit(
+      engine, [&](EditContext& ctx) -> EditResult { return set_values_edit(ctx, sheet, anchor, *values); });
 }
 
 namespace {
@@ -111,11 +112,11 @@ Cell moved_to(const Cell& entered, CellRef home, CellRef pos) {
   if (!entered.formula || (pos.row == home.row && pos.col == home.col)) return entered;
   const model::ExprRef tree = entered.formula->expr_view();
   if (!tree || !formula::formula_has_relative_refs(*tree)) return entered;
-  formula::Expr moved = formula::offset_relative_refs(
-      *tree, static_cast<std::int64_t>(pos.row) - home.row, static_cast<std::int64_t>(pos.col) - home.col);
+  formula::Expr moved = formula::offset_relative_refs(*tree, static_cast<std::int64_t>(pos.row) - home.row,
+                                                      static_cast<std::int64_t>(pos.col) - home.col);
   Cell cell = entered;
-  cell.formula =
-      std::make_shared<const model::SavedFormula>(model::SavedFormula::with_expr(*entered.formula, std::move(moved)));
+  cell.formula = std::make_shared<const model::SavedFormula>(
+      model::SavedFormula::with_expr(*entered.formula, std::move(moved)));
   return cell;
 }
 
@@ -162,7 +163,8 @@ CommandResult<JsonValue> fill_with_input_command(Engine& engine, const JsonValue
   args.number_format = arg_str(params, "numberFormat");
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   args.home = doc->selection.active;
-  YXO_CMD_TRY(run_edit(engine, [&args](EditContext& ctx) -> EditResult { return fill_with_input_edit(ctx, args); }));
+  YXO_CMD_TRY(
+      run_edit(engine, [&args](EditContext& ctx) -> EditResult { return fill_with_input_edit(ctx, args); }));
   return ok_null();
 }
 

@@ -1,10 +1,10 @@
 // review.workbookStatistics, review.checkAccessibility and
 // review.checkPerformance: read-only reports on the active workbook.
 #include "core/json.h"
-#include "engine/args.h"
 #include "engine/engine.h"
-#include "engine/review/checks.h"
-#include "engine/review/review_handlers.h"
+#include "engine/internal/args.h"
+#include "engine/review/internal/checks.h"
+#include "engine/review/internal/review_handlers.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -7,11 +7,11 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/review/protection.h"
-#include "engine/review/review_handlers.h"
+#include "engine/internal/args.h"
+#include "engine/review/internal/protection.h"
+#include "engine/review/internal/review_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -51,8 +51,8 @@ JsonValue edit_range_list(const Document& doc, std::uint64_t sheet_index) {
     entry.set_ordered("password", range.password.has_value());
     entry.set_ordered("range", std::move(cells));
     entry.set_ordered("title", range.title);
-    entry.set_ordered("unlocked",
-                      !range.password || is_unlocked_edit_range(doc.unlocked_edit_ranges, sheet->name, range));
+    entry.set_ordered(
+        "unlocked", !range.password || is_unlocked_edit_range(doc.unlocked_edit_ranges, sheet->name, range));
     out.push_back(std::move(entry));
   }
   return out;
@@ -111,7 +111,8 @@ CommandStatus add_range(Engine& engine, const JsonValue& params, const model::Sh
   if (const std::optional<std::string> password = given_password(params)) {
     YXO_CMD_ASSIGN_OR_RETURN(record.password, hash_protection_password(*password));
   }
-  YXO_CMD_TRY(replace_ranges(engine, sheet_index, [&](std::vector<model::EditRange>& list) { list.push_back(record); }));
+  YXO_CMD_TRY(replace_ranges(engine, sheet_index,
+                             [&](std::vector<model::EditRange>& list) { list.push_back(record); }));
   return CommandOk{};
 }
 
@@ -135,7 +136,8 @@ CommandStatus modify_range(Engine& engine, const JsonValue& params, const model:
   if (params.find("range") != nullptr) {
     YXO_CMD_ASSIGN_OR_RETURN(copy.ranges, resolve_selection(engine, params));
   }
-  YXO_CMD_TRY(replace_ranges(engine, sheet_index, [&](std::vector<model::EditRange>& list) { list[index] = copy; }));
+  YXO_CMD_TRY(
+      replace_ranges(engine, sheet_index, [&](std::vector<model::EditRange>& list) { list[index] = copy; }));
   // The unlock follows the record through a rename and ends with its password.
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   for (UnlockedEditRange& u : doc->unlocked_edit_ranges) {
@@ -203,7 +205,8 @@ ReviewResult unprotect_sheet(Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Sheet* sheet = doc->workbook->sheet(sheet_index);
   if (sheet != nullptr && sheet->protection) {
-    YXO_CMD_TRY(check_password(sheet->protection->accepts_password(arg_str(params, "password").value_or(""))));
+    YXO_CMD_TRY(
+        check_password(sheet->protection->accepts_password(arg_str(params, "password").value_or(""))));
   }
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, sheet_index));
@@ -226,7 +229,8 @@ ReviewResult protect_workbook(Engine& engine, const JsonValue& params) {
       YXO_CMD_ASSIGN_OR_RETURN(password, hash_protection_password(*given));
     }
   } else if (doc->workbook->structure_password) {
-    YXO_CMD_TRY(check_password(doc->workbook->structure_password->verify(arg_str(params, "password").value_or(""))));
+    YXO_CMD_TRY(
+        check_password(doc->workbook->structure_password->verify(arg_str(params, "password").value_or(""))));
   }
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     ctx.workbook.protected_structure = on;
@@ -246,7 +250,8 @@ ReviewResult allow_edit_ranges(Engine& engine, const JsonValue& params) {
   const model::Sheet* sheet = before->sheet(sheet_index);
   if (sheet == nullptr) return CommandError::failed("no such sheet");
   const bool changes = action == "add" || action == "modify" || action == "delete";
-  if (changes && sheet->is_protected()) return CommandError::failed("Unprotect the sheet to change its edit ranges.");
+  if (changes && sheet->is_protected())
+    return CommandError::failed("Unprotect the sheet to change its edit ranges.");
 
   if (action == "add") {
     YXO_CMD_TRY(add_range(engine, params, *sheet, sheet_index, title));

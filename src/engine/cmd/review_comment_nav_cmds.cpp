@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/review/review_handlers.h"
+#include "engine/internal/args.h"
+#include "engine/review/internal/review_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -85,7 +85,9 @@ std::optional<std::string> comments_available(const Engine& engine) {
 ReviewResult previous_comment(Engine& engine, const JsonValue&) { return go_to_comment(engine, false); }
 ReviewResult next_comment(Engine& engine, const JsonValue&) { return go_to_comment(engine, true); }
 
-ReviewResult show_comments(Engine& engine, const JsonValue& params) { return toggle(engine.show_comments, params); }
+ReviewResult show_comments(Engine& engine, const JsonValue& params) {
+  return toggle(engine.show_comments, params);
+}
 ReviewResult show_all_notes(Engine& engine, const JsonValue& params) {
   return toggle(engine.show_all_notes, params);
 }

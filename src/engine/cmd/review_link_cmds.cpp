@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
-#include "engine/cmd/insert_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/edit_handlers.h"
+#include "engine/cmd/internal/insert_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/links/link_target.h"
+#include "engine/internal/args.h"
+#include "engine/links/internal/link_target.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

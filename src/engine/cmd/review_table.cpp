@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/registry.h"
-#include "engine/review/review_handlers.h"
+#include "engine/review/internal/review_handlers.h"
 
 namespace tabloom::engine {
 
@@ -18,8 +18,9 @@ std::vector<CommandDescriptor> review_commands() {
       {.id = "review.protectSheet",
        .label = "Protect Sheet\u2026",
        .menu = protect,
-       .params = "{sheet?, password?, formatCells?, formatColumns?, formatRows?, insertRows?, insertColumns?, "
-                 "deleteRows?, deleteColumns?, sort?, autofilter?}",
+       .params =
+           "{sheet?, password?, formatCells?, formatColumns?, formatRows?, insertRows?, insertColumns?, "
+           "deleteRows?, deleteColumns?, sort?, autofilter?}",
        .handler = protect_sheet,
        .flags = Recordable | Undoable},
       {.id = "review.unprotectSheet",
@@ -31,8 +32,9 @@ std::vector<CommandDescriptor> review_commands() {
       {.id = "review.protectWorkbook",
        .label = "Protect Workbook",
        .menu = protect,
-       .params = "{on?: bool (default: toggle), password?} (structure protection; unprotecting needs the password "
-                 "when one was set)",
+       .params =
+           "{on?: bool (default: toggle), password?} (structure protection; unprotecting needs the password "
+           "when one was set)",
        .handler = protect_workbook,
        .flags = Recordable | Undoable},
       {.id = "review.workbookStatistics",
@@ -43,8 +45,9 @@ std::vector<CommandDescriptor> review_commands() {
       {.id = "review.allowEditRanges",
        .label = "Allow Edit Ranges\u2026",
        .menu = protect,
-       .params = "{action?: list (default) | add | modify | delete | unlock, title?, range?, cell?, password?, "
-                 "newTitle?, sheet?} \u2192 ranges",
+       .params =
+           "{action?: list (default) | add | modify | delete | unlock, title?, range?, cell?, password?, "
+           "newTitle?, sheet?} \u2192 ranges",
        .handler = allow_edit_ranges,
        .flags = Undoable},
       {.id = "review.checkAccessibility",
@@ -55,7 +58,8 @@ std::vector<CommandDescriptor> review_commands() {
       {.id = "review.checkPerformance",
        .label = "Check Performance",
        .menu = {"Review", "Accessibility"},
-       .params = "{limit?: number (default 500, max 5000)} \u2192 stored-cell performance candidates; read-only",
+       .params =
+           "{limit?: number (default 500, max 5000)} \u2192 stored-cell performance candidates; read-only",
        .handler = check_performance},
       {.id = "review.previousComment",
        .label = "Previous Comment",

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/edit_handlers.h"
+#include "engine/cmd/internal/edit_handlers.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/args.h"
-#include "engine/cmd/sheet_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/sheet_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/format/style_pipeline.h"
-#include "engine/structure/sheet_edits.h"
+#include "engine/format/internal/style_pipeline.h"
+#include "engine/internal/args.h"
+#include "engine/structure/internal/sheet_edits.h"
 #include "model/color.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -3,7 +3,7 @@
 // moving, colouring, hiding and switching sheets.
 #include <vector>
 
-#include "engine/cmd/sheet_handlers.h"
+#include "engine/cmd/internal/sheet_handlers.h"
 #include "engine/registry.h"
 
 namespace tabloom::engine {

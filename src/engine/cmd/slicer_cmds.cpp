@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/addr.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
 #include "engine/edit/edit_upkeep.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/slicer/slicer.h"
-#include "engine/slicer/slicer_internal.h"
+#include "engine/internal/args.h"
+#include "engine/slicer/internal/slicer.h"
+#include "engine/slicer/internal/slicer_internal.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

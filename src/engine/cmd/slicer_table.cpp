@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/registry.h"
-#include "engine/slicer/slicer.h"
+#include "engine/slicer/internal/slicer.h"
 
 namespace tabloom::engine {
 

@@ -8,11 +8,11 @@
 
 #include "core/addr.h"
 #include "core/unicode.h"
-#include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/spelling/spelling.h"
-#include "engine/spelling/spelling_commands.h"
+#include "engine/internal/args.h"
+#include "engine/spelling/internal/spelling.h"
+#include "engine/spelling/internal/spelling_commands.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/registry.h"
-#include "engine/spelling/spelling_commands.h"
+#include "engine/spelling/internal/spelling_commands.h"
 
 namespace tabloom::engine {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/clipboard/paste_payload.h"
-#include "engine/cmd/sheet_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/clipboard/internal/paste_payload.h"
+#include "engine/cmd/internal/sheet_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/structure/line_edits.h"
+#include "engine/internal/args.h"
+#include "engine/structure/internal/line_edits.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/insert_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/insert_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/selection.h"
-#include "engine/structure/line_edits.h"
-#include "engine/tables/table_edits.h"
-#include "engine/tables/table_names.h"
+#include "engine/internal/args.h"
+#include "engine/internal/selection.h"
+#include "engine/structure/internal/line_edits.h"
+#include "engine/tables/internal/table_edits.h"
+#include "engine/tables/internal/table_names.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

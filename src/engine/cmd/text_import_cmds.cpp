@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "engine/args.h"
-#include "engine/cmd/file_extra_handlers.h"
-#include "engine/edit/edit.h"
+#include "engine/cmd/internal/file_extra_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
+#include "engine/internal/args.h"
+#include "engine/internal/selection.h"
 #include "engine/registry.h"
-#include "engine/selection.h"
 #include "engine/selection_text.h"
 #include "io/codecs.h"
 #include "model/sheet.h"
@@ -98,7 +98,8 @@ CommandResult<ImportRows> json_rows(std::string_view bytes) {
   return rows;
 }
 
-CommandResult<ImportRows> delimited_rows(std::string_view bytes, const std::optional<std::string>& delimiter) {
+CommandResult<ImportRows> delimited_rows(std::string_view bytes,
+                                         const std::optional<std::string>& delimiter) {
   std::uint8_t delim = ',';
   if (delimiter && !delimiter->empty()) {
     std::size_t pos = 0;
@@ -108,7 +109,8 @@ CommandResult<ImportRows> delimited_rows(std::string_view bytes, const std::opti
     if (first_line.find('\t') != std::string_view::npos) delim = '\t';
   }
   const io::FormatCodecs& codecs = io::format_codecs();
-  if (codecs.import_csv == nullptr) return CommandError::failed("importing delimited text is not available in this build");
+  if (codecs.import_csv == nullptr)
+    return CommandError::failed("importing delimited text is not available in this build");
   io::CsvImportOptions options;
   options.delimiter = delim;
   core::Result<io::ImportedWorkbook> read = codecs.import_csv(bytes, options);
@@ -136,7 +138,8 @@ std::optional<std::string> stem_name(const std::optional<std::string>& path) {
 // A new sheet after the active one through home.insertSheet when this build
 // has it (a taken or invalid name falls back to the next default name);
 // else appended in `edit` below. Gives the name the sheet got.
-CommandResult<std::optional<std::string>> insert_sheet_command(Engine& engine, const std::optional<std::string>& name) {
+CommandResult<std::optional<std::string>> insert_sheet_command(Engine& engine,
+                                                               const std::optional<std::string>& name) {
   JsonValue params = JsonValue::object();
   if (name) params.set_ordered("name", *name);
   CommandResult<JsonValue> first = dispatch_command(engine, "home.insertSheet", params);
@@ -149,14 +152,15 @@ CommandResult<std::optional<std::string>> insert_sheet_command(Engine& engine, c
 
 // Writes the rows from A1 of the active sheet, or of a sheet appended under
 // `append_name` (the next default name when that one is refused).
-CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& rows, const std::optional<std::string>& append_name,
-                                      bool append) {
+CommandResult<std::string> write_import_rows(Engine& engine, const ImportRows& rows,
+                                             const std::optional<std::string>& append_name, bool append) {
   std::string sheet_name;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     model::Workbook& wb = ctx.workbook;
     if (append) {
-      sheet_name = append_name && wb.check_sheet_name(*append_name, std::nullopt).ok() ? *append_name
-                                                                                         : wb.unused_sheet_name();
+      sheet_name = append_name && wb.check_sheet_name(*append_name, std::nullopt).ok()
+                       ? *append_name
+                       : wb.unused_sheet_name();
       wb.push_sheet(model::Sheet::new_named(sheet_name));
       wb.active_sheet = wb.sheet_count() - 1;
       ctx.structure_changed = true;
@@ -221,9 +225,8 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_import_rows(engine, rows, name, !built_insert));
   if (!built_insert) answered = written;
 
-  const core::RangeRef block{core::CellRef{0, 0},
-                             core::CellRef{static_cast<std::uint32_t>(rows.size() - 1),
-                                           static_cast<std::uint32_t>(cols - 1)}};
+  const core::RangeRef block{core::CellRef{0, 0}, core::CellRef{static_cast<std::uint32_t>(rows.size() - 1),
+                                                                static_cast<std::uint32_t>(cols - 1)}};
   JsonValue table = JsonValue::object();
   table.set_ordered("header", true);
   table.set_ordered("range", block.to_a1());

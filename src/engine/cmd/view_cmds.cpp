@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
-#include "engine/view/view_handlers.h"
+#include "engine/internal/args.h"
+#include "engine/view/internal/view_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -49,9 +49,11 @@ ViewHandlerResult zoom_to(Engine& engine, double percent) {
   return out;
 }
 
-ViewHandlerResult store_freeze(Engine& engine, std::optional<std::pair<std::uint32_t, std::uint32_t>> freeze) {
+ViewHandlerResult store_freeze(Engine& engine,
+                               std::optional<std::pair<std::uint32_t, std::uint32_t>> freeze) {
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
     sheet->freeze = freeze;
     return JsonValue();
   }));
@@ -64,7 +66,8 @@ ViewHandlerResult toggle_sheet_setting(Engine& engine, const JsonValue& params, 
   const std::optional<bool> on = arg_bool(params, "on");
   bool stored = false;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
+    YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,
+                             sheet_mut_checked(ctx.workbook, active_sheet_index(ctx.workbook)));
     bool& field = flag(*sheet);
     field = on.value_or(!field);
     stored = field;
@@ -104,13 +107,13 @@ ViewHandlerResult view_zoom_to_selection(Engine& engine, const JsonValue& params
   const model::Sheet* sheet = doc->workbook->active();
   if (sheet == nullptr) return CommandError::no_workbook();
   const core::RangeRef area = doc->selection.primary_range();
-  const double width =
-      std::max(1.0, sheet->col_offset(area.end.col + 1) - sheet->col_offset(area.start.col));
+  const double width = std::max(1.0, sheet->col_offset(area.end.col + 1) - sheet->col_offset(area.start.col));
   const double height =
       std::max(1.0, sheet->row_offset(area.end.row + 1) - sheet->row_offset(area.start.row));
   const double view_width = arg_f64(params, "viewWidth").value_or(1200.0);
   const double view_height = arg_f64(params, "viewHeight").value_or(700.0);
-  const double percent = std::floor(std::clamp(std::min(view_width / width, view_height / height) * 100.0, 10.0, 400.0));
+  const double percent =
+      std::floor(std::clamp(std::min(view_width / width, view_height / height) * 100.0, 10.0, 400.0));
   // A non-finite size gives NaN, which clamp leaves as it is: take the smallest zoom.
   return zoom_to(engine, std::isnan(percent) ? 10.0 : percent);
 }
@@ -135,6 +138,8 @@ ViewHandlerResult view_freeze_first_column(Engine& engine, const JsonValue&) {
   return store_freeze(engine, std::make_pair(0u, 1u));
 }
 
-ViewHandlerResult view_unfreeze_panes(Engine& engine, const JsonValue&) { return store_freeze(engine, std::nullopt); }
+ViewHandlerResult view_unfreeze_panes(Engine& engine, const JsonValue&) {
+  return store_freeze(engine, std::nullopt);
+}
 
 }  // namespace tabloom::engine

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/registry.h"
-#include "engine/view/view_handlers.h"
+#include "engine/view/internal/view_handlers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -21,7 +21,8 @@ ViewHandlerResult sheet_toggle(Engine& engine, const JsonValue& params) {
 
 template <bool model::PrintSettings::*Field>
 ViewHandlerResult print_toggle(Engine& engine, const JsonValue& params) {
-  return toggle_sheet_setting(engine, params, [](model::Sheet& sheet) -> bool& { return sheet.print.*Field; });
+  return toggle_sheet_setting(engine, params,
+                              [](model::Sheet& sheet) -> bool& { return sheet.print.*Field; });
 }
 
 template <bool model::Workbook::*Field>
@@ -194,18 +195,20 @@ std::vector<CommandDescriptor> view_commands() {
       {.id = "pageLayout.headerFooter",
        .label = "Header & Footer",
        .menu = {"Insert", "Text"},
-       .params = "{sheet?, header?: \"&C&P\", footer?: \"&CPage &P of &N\", differentFirst?: bool, "
-                 "differentOddEven?: bool, firstHeader?, firstFooter?, evenHeader?, evenFooter?, page?: "
-                 "odd|even|first, part?: header|footer, section?: left|center|right, text?: \"Page &[Page] of "
-                 "&[Pages]\"} (whole texts, or one section when `part` or `section` is given; texts are cut to 255 "
-                 "characters and the cut ones listed in `truncated`) \u2192 {header, footer, differentFirst, "
-                 "differentOddEven, firstHeader, firstFooter, evenHeader, evenFooter, truncated?}",
+       .params =
+           "{sheet?, header?: \"&C&P\", footer?: \"&CPage &P of &N\", differentFirst?: bool, "
+           "differentOddEven?: bool, firstHeader?, firstFooter?, evenHeader?, evenFooter?, page?: "
+           "odd|even|first, part?: header|footer, section?: left|center|right, text?: \"Page &[Page] of "
+           "&[Pages]\"} (whole texts, or one section when `part` or `section` is given; texts are cut to 255 "
+           "characters and the cut ones listed in `truncated`) \u2192 {header, footer, differentFirst, "
+           "differentOddEven, firstHeader, firstFooter, evenHeader, evenFooter, truncated?}",
        .handler = page_header_footer,
        .flags = Recordable | Undoable},
       {.id = "pageLayout.theme",
        .label = "Themes",
        .menu = {"Page Layout", "Themes"},
-       .params = "{name: Loom|Slate|Meadow|Ember|Ocean|Orchid|Graphite, colors?: [12 hex], majorFont?, minorFont?}",
+       .params =
+           "{name: Loom|Slate|Meadow|Ember|Ocean|Orchid|Graphite, colors?: [12 hex], majorFont?, minorFont?}",
        .handler = page_theme,
        .flags = Recordable | Undoable},
   });

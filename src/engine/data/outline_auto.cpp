@@ -3,11 +3,11 @@
 // levels of the detail ranges found.
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <set>
 #include <string>
+#include <tuple>
 
-#include "engine/data/outline.h"
+#include "engine/data/internal/outline.h"
 #include "formula/ast.h"
 #include "model/cell.h"
 #include "model/sheet.h"
@@ -24,7 +24,9 @@ constexpr std::size_t kMaxRefsPerFormula = 256;
 constexpr int kWideningPasses = 8;
 
 struct RowMajor {
-  bool operator()(core::CellRef a, core::CellRef b) const { return std::tie(a.row, a.col) < std::tie(b.row, b.col); }
+  bool operator()(core::CellRef a, core::CellRef b) const {
+    return std::tie(a.row, a.col) < std::tie(b.row, b.col);
+  }
 };
 using CellSet = std::set<core::CellRef, RowMajor>;
 using RefMap = std::map<core::CellRef, CellSet, RowMajor>;
@@ -86,7 +88,8 @@ void widen_candidates(std::vector<SummaryCandidate>& list, const RefMap& refs, b
 
 }  // namespace
 
-CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& workbook, std::uint64_t sheet_index,
+CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& workbook,
+                                                         std::uint64_t sheet_index,
                                                          const core::RangeRef& scope) {
   SummaryCandidates out;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
@@ -97,11 +100,13 @@ CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& 
   RefMap refs;
   for (const model::CellEntry& e : sheet->cells.iter()) {
     if (!scope.contains(e.pos) || !e.cell.has_formula()) continue;
-    if (++formulas > kMaxFormulas) return budget_error("selected scope has too many formulas to analyze safely");
+    if (++formulas > kMaxFormulas)
+      return budget_error("selected scope has too many formulas to analyze safely");
     const model::SavedFormula& saved = *e.cell.formula();
     if (!saved.cached_expr()) {
       parsed_bytes += saved.text.size();
-      if (parsed_bytes > kMaxParseBytes) return budget_error("formula analysis exceeded its bounded parse budget");
+      if (parsed_bytes > kMaxParseBytes)
+        return budget_error("formula analysis exceeded its bounded parse budget");
     }
     const model::ExprRef expr = saved.expr_view();
     if (!expr) continue;
@@ -154,7 +159,8 @@ CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& 
   return out;
 }
 
-std::map<std::uint32_t, std::uint8_t> nest_levels(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges) {
+std::map<std::uint32_t, std::uint8_t> nest_levels(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted = ranges;
   // Ascending start, the widest first within one start.
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
@@ -184,7 +190,8 @@ std::map<std::uint32_t, std::uint8_t> nest_levels(const std::vector<std::pair<st
     while (h < sorted.size() && sorted[h].first == sorted[g].first) ++h;
     for (std::size_t i = g; i < h; ++i) {
       const std::size_t containing = entered - count_below(position(sorted[i].second));
-      const auto level = static_cast<std::uint8_t>(std::min<std::size_t>(kMaxOutlineLevel, containing + 1 + (i - g)));
+      const auto level =
+          static_cast<std::uint8_t>(std::min<std::size_t>(kMaxOutlineLevel, containing + 1 + (i - g)));
       ++diff[sorted[i].first][level];
       --diff[std::uint64_t{sorted[i].second} + 1][level];
     }
@@ -205,7 +212,8 @@ std::map<std::uint32_t, std::uint8_t> nest_levels(const std::vector<std::pair<st
     }
     const auto next = std::next(it);
     if (top == 0 || next == diff.end()) continue;
-    for (std::uint64_t line = it->first; line < next->first; ++line) levels[static_cast<std::uint32_t>(line)] = top;
+    for (std::uint64_t line = it->first; line < next->first; ++line)
+      levels[static_cast<std::uint32_t>(line)] = top;
   }
   return levels;
 }

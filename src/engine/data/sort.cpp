@@ -11,10 +11,10 @@
 #include "core/general_number.h"
 #include "core/unicode.h"
 #include "core/value.h"
-#include "engine/args.h"
-#include "engine/edit/edit.h"
 #include "engine/edit/edit_upkeep.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 #include "formula/adjust.h"
 #include "formula/lexer.h"
 #include "model/sheet.h"
@@ -43,7 +43,7 @@ struct SortEntry {
   std::uint64_t key_lo = 0;
   bool has_text_key = false;
   bool key_whole = false;
-  std::uint32_t color = 0;      // 0x00RRGGBB, kNoRank for automatic
+  std::uint32_t color = 0;       // 0x00RRGGBB, kNoRank for automatic
   std::uint32_t list = kNoRank;  // position in the custom list, kNoRank when unlisted
 };
 
@@ -79,7 +79,8 @@ std::uint32_t color_rank(const model::Workbook& workbook, const model::Sheet& sh
   const bool fill = by == "cellColor";
   if (!fill && by != "fontColor") return 0;
   const model::Style& style = workbook.styles.get(sheet.style_at(at.row, at.col));
-  const std::optional<model::RgbTriple> rgb = (fill ? style.fill.fg : style.font.color).resolve(workbook.theme);
+  const std::optional<model::RgbTriple> rgb =
+      (fill ? style.fill.fg : style.font.color).resolve(workbook.theme);
   if (!rgb) return kNoRank;
   return (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b;
 }
@@ -138,7 +139,8 @@ Ordering reversed(Ordering o) {
   return o;
 }
 
-Ordering key_order(const SortKey& key, bool by_values, const SortEntry& a, const SortEntry& b, bool match_case) {
+Ordering key_order(const SortKey& key, bool by_values, const SortEntry& a, const SortEntry& b,
+                   bool match_case) {
   const bool ea = a.value.is_empty();
   const bool eb = b.value.is_empty();
   if (ea != eb) return ea ? Ordering::Greater : Ordering::Less;
@@ -214,8 +216,10 @@ class AnchorMover {
                                      : end.cell.col >= body_.start.col && end.cell.col <= body_.end.col;
       if (anchor.mode == model::AnchorMode::MoveAndSize && end_inside) {
         const CellRef far = moved_line(end.cell, inverse);
-        const double width = sheet.col_offset(far.col) + end.inner_x - (sheet.col_offset(moved.cell.col) + moved.dx);
-        const double height = sheet.row_offset(far.row) + end.inner_y - (sheet.row_offset(moved.cell.row) + moved.dy);
+        const double width =
+            sheet.col_offset(far.col) + end.inner_x - (sheet.col_offset(moved.cell.col) + moved.dx);
+        const double height =
+            sheet.row_offset(far.row) + end.inner_y - (sheet.row_offset(moved.cell.row) + moved.dy);
         moved.width = static_cast<float>(std::max(width, 0.0));
         moved.height = static_cast<float>(std::max(height, 0.0));
       }
@@ -264,8 +268,10 @@ void move_lines(model::Sheet& sheet, const RangeRef& body, SortOrientation orien
       const CellRef from = at(perm[i], p);
       const CellRef to = at(i, p);
       Moved m{to, std::nullopt, std::nullopt};
-      if (const std::optional<model::CellView> view = sheet.cell(from)) m.cell = cell_moved_to(view->to_cell(), from, to);
-      if (auto pic = sheet.cell_pictures.find(from); pic != sheet.cell_pictures.end()) m.picture = pic->second;
+      if (const std::optional<model::CellView> view = sheet.cell(from))
+        m.cell = cell_moved_to(view->to_cell(), from, to);
+      if (auto pic = sheet.cell_pictures.find(from); pic != sheet.cell_pictures.end())
+        m.picture = pic->second;
       moves.push_back(std::move(m));
     }
   }
@@ -296,8 +302,8 @@ model::Cell cell_moved_to(model::Cell cell, CellRef from, CellRef to) {
   if (!tree.ok()) return cell;
   const std::int64_t dr = std::int64_t{to.row} - from.row;
   const std::int64_t dc = std::int64_t{to.col} - from.col;
-  cell.formula = std::make_shared<const model::SavedFormula>(
-      model::SavedFormula::with_expr(*cell.formula, formula::offset_relative_refs(std::move(tree).value(), dr, dc)));
+  cell.formula = std::make_shared<const model::SavedFormula>(model::SavedFormula::with_expr(
+      *cell.formula, formula::offset_relative_refs(std::move(tree).value(), dr, dc)));
   return cell;
 }
 
@@ -354,8 +360,10 @@ std::vector<std::uint32_t> sort_permutation(const model::Workbook& workbook, con
   }
   std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     for (std::size_t j = 0; j < k; ++j) {
-      const SortEntry& ea = j < kInline ? a.inline_entries[j] : entries[static_cast<std::size_t>(a.line) * k + j];
-      const SortEntry& eb = j < kInline ? b.inline_entries[j] : entries[static_cast<std::size_t>(b.line) * k + j];
+      const SortEntry& ea =
+          j < kInline ? a.inline_entries[j] : entries[static_cast<std::size_t>(a.line) * k + j];
+      const SortEntry& eb =
+          j < kInline ? b.inline_entries[j] : entries[static_cast<std::size_t>(b.line) * k + j];
       const Ordering o = key_order(keys[j], by_values[j], ea, eb, match_case);
       if (o != Ordering::Equal) return o == Ordering::Less;
     }
@@ -368,8 +376,8 @@ std::vector<std::uint32_t> sort_permutation(const model::Workbook& workbook, con
 
 CommandResult<JsonValue> run_sort(Engine& engine, const SortRequest& request) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  if (const model::Sheet* s = doc->workbook->sheet(request.sheet); s != nullptr && s->protection &&
-                                                                    !s->protection->sort) {
+  if (const model::Sheet* s = doc->workbook->sheet(request.sheet);
+      s != nullptr && s->protection && !s->protection->sort) {
     return CommandError::failed("The cell or chart you're trying to change is on a protected sheet.");
   }
   const RangeRef body = sort_body(request.target, request.header, request.orientation);
@@ -394,7 +402,8 @@ CommandResult<JsonValue> run_sort(Engine& engine, const SortRequest& request) {
     ctx.full_recalc = true;
     // Rows a filter hid stay hidden in place while their data moves, so a
     // filtered block is filtered again over its new order.
-    if (sheet->autofilter && sheet->autofilter->range.intersects(body)) refresh_autofilter(ctx.workbook, request.sheet);
+    if (sheet->autofilter && sheet->autofilter->range.intersects(body))
+      refresh_autofilter(ctx.workbook, request.sheet);
     return JsonValue();
   }));
   return result;

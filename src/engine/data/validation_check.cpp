@@ -8,8 +8,8 @@
 #include "calc/once.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
-#include "engine/clipboard/paste_apply.h"
-#include "engine/data/validation_rules.h"
+#include "engine/clipboard/internal/paste_apply.h"
+#include "engine/data/internal/validation_rules.h"
 #include "formula/ast.h"
 #include "formula/lexer.h"
 #include "formula/parser.h"
@@ -51,7 +51,8 @@ std::optional<double> plain_number(std::string_view text) {
 
 std::optional<double> eval_rule_bound(const model::Workbook& workbook, std::uint64_t sheet, CellRef at,
                                       CellRef anchor, std::string_view text) {
-  const core::CellResult<double> n = first_of(eval_rule_formula(workbook, sheet, at, anchor, text)).to_number();
+  const core::CellResult<double> n =
+      first_of(eval_rule_formula(workbook, sheet, at, anchor, text)).to_number();
   if (!n.ok()) return std::nullopt;
   return n.value();
 }
@@ -76,12 +77,18 @@ bool compare_bounds(double x, model::CfOperator op, std::optional<double> low, s
       const bool inside = x >= a && x <= b;
       return op == Between ? inside : !inside;
     }
-    case Equal: return x == *low;
-    case NotEqual: return x != *low;
-    case Greater: return x > *low;
-    case Less: return x < *low;
-    case GreaterOrEqual: return x >= *low;
-    case LessOrEqual: return x <= *low;
+    case Equal:
+      return x == *low;
+    case NotEqual:
+      return x != *low;
+    case Greater:
+      return x > *low;
+    case Less:
+      return x < *low;
+    case GreaterOrEqual:
+      return x >= *low;
+    case LessOrEqual:
+      return x <= *low;
   }
   return false;
 }
@@ -114,23 +121,28 @@ std::optional<std::vector<std::string>> literal_items(std::string_view source) {
   return std::nullopt;
 }
 
-CellRef rule_anchor(const model::Validation& rule, CellRef at) { return ranges_anchor(rule.ranges).value_or(at); }
+CellRef rule_anchor(const model::Validation& rule, CellRef at) {
+  return ranges_anchor(rule.ranges).value_or(at);
+}
 
 std::string shown_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                        std::uint32_t col, const Value& value) {
-  return model::format_with_code(value, workbook.styles.get(sheet.style_at(row, col)).num_fmt.code(), workbook).text;
+  return model::format_with_code(value, workbook.styles.get(sheet.style_at(row, col)).num_fmt.code(),
+                                 workbook)
+      .text;
 }
 
 }  // namespace
 
 std::optional<std::pair<std::uint64_t, RangeRef>> resolve_list_reference(const model::Workbook& workbook,
-                                                                          std::uint64_t sheet, std::string_view text,
-                                                                          int depth) {
+                                                                         std::uint64_t sheet,
+                                                                         std::string_view text, int depth) {
   if (depth > kMaxListNameDepth) return std::nullopt;
   formula::ParseResult<formula::Expr> parsed = formula::parse_formula(text);
   if (!parsed.ok()) return std::nullopt;
   const formula::Expr* expr = &parsed.value();
-  if (const formula::ParenNode* paren = expr->get_if<formula::ParenNode>(); paren != nullptr && paren->inner) {
+  if (const formula::ParenNode* paren = expr->get_if<formula::ParenNode>();
+      paren != nullptr && paren->inner) {
     expr = paren->inner.get();
   }
   if (const formula::RefExpr* ref = expr->get_if<formula::RefExpr>()) {
@@ -153,8 +165,8 @@ std::optional<std::pair<std::uint64_t, RangeRef>> resolve_list_reference(const m
   return std::nullopt;
 }
 
-std::vector<Value> list_item_values(const model::Workbook& workbook, std::uint64_t sheet, const model::Validation& rule,
-                                    std::uint32_t row, std::uint32_t col) {
+std::vector<Value> list_item_values(const model::Workbook& workbook, std::uint64_t sheet,
+                                    const model::Validation& rule, std::uint32_t row, std::uint32_t col) {
   const std::string_view source = core::trim_white_space(rule.f1);
   std::vector<Value> out;
   if (std::optional<std::vector<std::string>> items = literal_items(source)) {
@@ -174,7 +186,8 @@ std::vector<Value> list_item_values(const model::Workbook& workbook, std::uint64
 }
 
 std::vector<std::string> list_item_texts(const model::Workbook& workbook, std::uint64_t sheet,
-                                         const model::Validation& rule, std::uint32_t row, std::uint32_t col) {
+                                         const model::Validation& rule, std::uint32_t row,
+                                         std::uint32_t col) {
   const std::string_view source = core::trim_white_space(rule.f1);
   if (std::optional<std::vector<std::string>> items = literal_items(source)) return std::move(*items);
   const CellRef at{row, col};
@@ -199,8 +212,8 @@ std::vector<std::string> list_item_texts(const model::Workbook& workbook, std::u
 }
 
 std::optional<ValidationFailure> check_validation(const model::Workbook& workbook, std::uint64_t sheet,
-                                                  std::uint32_t row, std::uint32_t col, const model::Validation& rule,
-                                                  std::string_view entry) {
+                                                  std::uint32_t row, std::uint32_t col,
+                                                  const model::Validation& rule, std::string_view entry) {
   using enum model::ValidationKind;
   const model::Sheet* s = workbook.sheet(sheet);
   if (s == nullptr || rule.kind == Any) return std::nullopt;
@@ -264,7 +277,8 @@ std::optional<ValidationFailure> check_validation(const model::Workbook& workboo
 }
 
 std::optional<ValidationFailure> validate_input_at(const model::Workbook& workbook, std::uint64_t sheet,
-                                                   std::uint32_t row, std::uint32_t col, std::string_view entry) {
+                                                   std::uint32_t row, std::uint32_t col,
+                                                   std::string_view entry) {
   const model::Sheet* s = workbook.sheet(sheet);
   if (s == nullptr) return std::nullopt;
   for (const model::Validation& rule : s->validations) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/args.h"
-#include "engine/edit/clear_cells.h"
+#include "engine/edit/internal/clear_cells.h"
+#include "engine/internal/args.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/edit/internal/tables_upkeep.h"
 #include "model/display.h"
-#include "engine/edit/tables_upkeep.h"
-#include "model/text_width.h"
 #include "model/sheet.h"
+#include "model/text_width.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {

@@ -13,7 +13,7 @@
 #include "core/unicode.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/file/file_io.h"
-#include "engine/file/json_store.h"
+#include "engine/file/internal/json_store.h"
 #include "io/format.h"
 #include "model/sheet.h"
 
@@ -53,8 +53,8 @@ CommandResult<OpenedWorkbook> from_reader(core::Result<ImportedWorkbook> read, s
 }
 
 CommandResult<OpenedWorkbook> read_package(core::Result<ImportedWorkbook> (*reader)(std::string_view),
-                                           std::string_view bytes, std::string_view prefix, std::string_view name,
-                                           FileFormat format) {
+                                           std::string_view bytes, std::string_view prefix,
+                                           std::string_view name, FileFormat format) {
   if (reader == nullptr) return not_available(name, io::format_words(format));
   return from_reader(reader(bytes), prefix, name);
 }
@@ -68,7 +68,8 @@ CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_vie
   options.delimiter = delimiter;
   options.quote = '"';
   core::Result<ImportedWorkbook> imported = codecs.import_csv(bytes, options);
-  if (!imported.ok()) return CommandError::failed("We can't import " + quoted(name) + ": " + imported.error());
+  if (!imported.ok())
+    return CommandError::failed("We can't import " + quoted(name) + ": " + imported.error());
   OpenedWorkbook opened = opened_from(std::move(imported).value());
   name_sheet_after_file(opened.workbook, name);
   return opened;
@@ -108,8 +109,10 @@ Reader choose_reader(std::string_view name, std::string_view bytes) {
   if (det == WorkbookFormat::Xlsb ||
       (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods && ext == FileFormat::Xlsb))
     return Reader::Xlsb;
-  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods)) return Reader::Ods;
-  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text)) return Reader::Xlsx;
+  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods))
+    return Reader::Ods;
+  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text))
+    return Reader::Xlsx;
   if (ext == FileFormat::Tsv) return Reader::TabText;
   if (ext == FileFormat::Json) return Reader::Json;
   if (det != WorkbookFormat::Text || ext == FileFormat::Csv || ext == FileFormat::Html) return Reader::Text;
@@ -139,7 +142,8 @@ std::string encryption_error_message(std::string_view name, const io::DecryptErr
       return "The password is incorrect. Check that Caps Lock is off and try again.";
     case DecryptError::Kind::Unsupported:
       return quoted(name) + " uses " + error.detail +
-             " encryption, which YXO Sheets can't open yet. Remove the password in the program that made it and "
+             " encryption, which YXO Sheets can't open yet. Remove the password in the program that made it "
+             "and "
              "try again.";
     case DecryptError::Kind::Damaged:
       break;
@@ -148,7 +152,8 @@ std::string encryption_error_message(std::string_view name, const io::DecryptErr
 }
 
 CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::string_view bytes,
-                                                  const std::optional<std::string>& password, bool csv_as_text) {
+                                                  const std::optional<std::string>& password,
+                                                  bool csv_as_text) {
   if (io::detect_workbook_format(bytes) != WorkbookFormat::EncryptedOoxml) {
     YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_by_format(name, bytes, csv_as_text));
     fit_rows_after_open(opened.workbook);
@@ -174,7 +179,8 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
   return opened;
 }
 
-CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes, bool csv_as_text) {
+CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes,
+                                             bool csv_as_text) {
   const FormatCodecs& codecs = io::format_codecs();
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
@@ -183,9 +189,9 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
     case Reader::Xls:
       return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
     case Reader::NoWorkbookStream:
-      return CommandError::failed(
-          quoted(name) +
-          " is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it.");
+      return CommandError::failed(quoted(name) +
+                                  " is a legacy binary file but not a BIFF8 workbook (no workbook stream). "
+                                  "YXO Sheets can't open it.");
     case Reader::Xlsb:
       return read_package(codecs.read_xlsb, bytes, kImport, name, FileFormat::Xlsb);
     case Reader::Ods:
@@ -199,22 +205,25 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
     case Reader::JsonByContent: {
       if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
       const bool by_content = reader == Reader::JsonByContent;
-      const std::string found = "its content is JSON text, not what its extension " + extension_of(name) + " says";
+      const std::string found =
+          "its content is JSON text, not what its extension " + extension_of(name) + " says";
       core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
       if (!read.ok()) {
-        return CommandError::failed(std::string(kOpen) + quoted(name) + ": " + (by_content ? found + "; " : "") +
-                                    read.error());
+        return CommandError::failed(std::string(kOpen) + quoted(name) + ": " +
+                                    (by_content ? found + "; " : "") + read.error());
       }
       OpenedWorkbook opened = opened_from(std::move(read).value());
       if (by_content) {
-        opened.warnings.insert(opened.warnings.begin(), quoted(name) + ": " + found + ": it was opened as a JSON workbook");
+        opened.warnings.insert(opened.warnings.begin(),
+                               quoted(name) + ": " + found + ": it was opened as a JSON workbook");
       }
       return opened;
     }
     case Reader::TextByContent: {
       YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, import_text(name, bytes, csv_as_text, 0));
-      opened.warnings.insert(opened.warnings.begin(), quoted(name) + ": its content is text, not what its extension " +
-                                                          extension_of(name) + " says: it was imported as delimited text");
+      opened.warnings.insert(opened.warnings.begin(),
+                             quoted(name) + ": its content is text, not what its extension " +
+                                 extension_of(name) + " says: it was imported as delimited text");
       return opened;
     }
     case Reader::Text:
@@ -228,7 +237,8 @@ std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
   if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
   const Reader reader = choose_reader(name, head);
   const std::uint64_t text_limit = io::format_codecs().import_csv_limit;
-  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent) && text_limit != 0)
+  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent) &&
+      text_limit != 0)
     return std::min(text_limit, kOpenFileLimit);
   return kOpenFileLimit;
 }
@@ -245,7 +255,8 @@ void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
   for (std::size_t pos = 0; pos < stem.size() && chars < 31;) {
     const std::size_t start = pos;
     const char32_t cp = core::decode_utf8(stem, pos);
-    if (cp == U'*' || cp == U'/' || cp == U':' || cp == U'?' || cp == U'[' || cp == U'\\' || cp == U']') continue;
+    if (cp == U'*' || cp == U'/' || cp == U':' || cp == U'?' || cp == U'[' || cp == U'\\' || cp == U']')
+      continue;
     kept.append(stem, start, pos - start);
     ++chars;
   }

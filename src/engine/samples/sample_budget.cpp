@@ -3,7 +3,7 @@
 // formats, a bar chart and frozen header rows.
 #include <string>
 
-#include "engine/samples/samples.h"
+#include "engine/samples/internal/samples.h"
 
 namespace tabloom::engine {
 
@@ -41,13 +41,15 @@ bool build_budget_sample(Engine& engine) {
   ok &= run_sample_step_text(
       engine, "home.conditionalFormat",
       R"({"range":"E5:E14","rule":{"type":"cellIs","operator":"less","value":0,"preset":"lightRedFillDarkRedText"}})");
-  ok &= run_sample_step_text(engine, "home.conditionalFormat",
-                             R"({"range":"F5:F14","rule":{"type":"colorScale","colors":["#63BE7B","#FFEB84","#F8696B"]}})");
+  ok &= run_sample_step_text(
+      engine, "home.conditionalFormat",
+      R"({"range":"F5:F14","rule":{"type":"colorScale","colors":["#63BE7B","#FFEB84","#F8696B"]}})");
   ok &= run_sample_step_text(engine, "home.columnWidth", R"({"cols":"B:B","width":130})");
   ok &= run_sample_step_text(engine, "home.columnWidth", R"({"cols":"C:E","width":90})");
   ok &= run_sample_step_text(engine, "selection.set", R"({"range":"B4:D14"})");
-  ok &= run_sample_step_text(engine, "insert.chart",
-                             R"({"type":"bar","title":"Budget vs Actual","at":"H3","width":440,"height":300})");
+  ok &=
+      run_sample_step_text(engine, "insert.chart",
+                           R"({"type":"bar","title":"Budget vs Actual","at":"H3","width":440,"height":300})");
   ok &= run_sample_step_text(engine, "view.freezePanes", R"({"cell":"A5"})");
   ok &= run_sample_step_text(engine, "selection.set", R"({"cell":"B2"})");
   return ok;

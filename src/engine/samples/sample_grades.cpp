@@ -3,7 +3,7 @@
 // on the top grade.
 #include <string>
 
-#include "engine/samples/samples.h"
+#include "engine/samples/internal/samples.h"
 
 namespace tabloom::engine {
 
@@ -22,12 +22,13 @@ bool build_grades_sample(Engine& engine) {
     const std::string r = std::to_string(row);
     const std::string f = "F" + r;
     ok &= run_cell_set_step(engine, f, "=AVERAGE(B" + r + ":E" + r + ")");
-    ok &= run_cell_set_step(engine, "G" + r,
-                            "=IFS(" + f + ">=90,\"A\"," + f + ">=80,\"B\"," + f + ">=70,\"C\"," + f +
-                                ">=60,\"D\",TRUE,\"F\")");
+    ok &= run_cell_set_step(
+        engine, "G" + r,
+        "=IFS(" + f + ">=90,\"A\"," + f + ">=80,\"B\"," + f + ">=70,\"C\"," + f + ">=60,\"D\",TRUE,\"F\")");
   }
   ok &= run_sample_step_text(engine, "home.numberFormat", R"({"range":"F2:F9","code":"0.0"})");
-  ok &= run_sample_step_text(engine, "insert.table", R"({"range":"A1:G9","style":"TableStyleLight9","name":"Grades"})");
+  ok &= run_sample_step_text(engine, "insert.table",
+                             R"({"range":"A1:G9","style":"TableStyleLight9","name":"Grades"})");
   ok &= run_sample_step_text(engine, "home.columnWidth", R"({"cols":"A:A","width":120})");
   ok &= run_sample_step_text(
       engine, "home.conditionalFormat",

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/samples/samples.h"
+#include "engine/samples/internal/samples.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -41,26 +41,32 @@ bool build_sales_sample(Engine& engine) {
       ["West",61020,64400,70150,76390],
       ["Central",28740,31260,33980,36510],
       ["Online",72410,81630,95220,112840]]})");
-  ok &= run_sample_step_text(engine, "range.setValues", R"({"range":"B2","values":[["Quarterly Sales Dashboard"]]})");
-  ok &= run_sample_step_text(engine, "home.cellStyle", R"({"range":"B2","name":"Title"})");
   ok &= run_sample_step_text(engine, "range.setValues",
-                             "{\"range\":\"B3\",\"values\":[[\"Fiscal year 2026 \xC2\xB7 all figures in USD\"]]}");
+                             R"({"range":"B2","values":[["Quarterly Sales Dashboard"]]})");
+  ok &= run_sample_step_text(engine, "home.cellStyle", R"({"range":"B2","name":"Title"})");
+  ok &= run_sample_step_text(
+      engine, "range.setValues",
+      "{\"range\":\"B3\",\"values\":[[\"Fiscal year 2026 \xC2\xB7 all figures in USD\"]]}");
   ok &= run_sample_step_text(engine, "home.cellStyle", R"({"range":"B3","name":"Explanatory Text"})");
   for (int row = 5; row <= 10; ++row) {
     const std::string r = std::to_string(row);
     ok &= run_cell_set_step(engine, "G" + r, "=SUM(C" + r + ":F" + r + ")");
     ok &= run_cell_set_step(engine, "H" + r, "=F" + r + "/C" + r + "-1");
-    ok &= run_sample_step_text(engine, "insert.sparkline",
-                               R"({"range":"C)" + r + ":F" + r + R"(","location":"I)" + r +
-                                   R"(","type":"line","markers":true})");
+    ok &= run_sample_step_text(
+        engine, "insert.sparkline",
+        R"({"range":"C)" + r + ":F" + r + R"(","location":"I)" + r + R"(","type":"line","markers":true})");
   }
-  ok &= run_sample_step_text(engine, "insert.table", R"({"range":"B4:I10","style":"TableStyleMedium2","name":"Sales"})");
+  ok &= run_sample_step_text(engine, "insert.table",
+                             R"({"range":"B4:I10","style":"TableStyleMedium2","name":"Sales"})");
   ok &= run_sample_step_text(engine, "table.totalRow", R"({"table":"Sales","on":true})");
   for (const char* column : {"Q1", "Q2", "Q3", "Q4", "Total"})
-    ok &= run_sample_step_text(engine, "table.totalFunction",
-                               std::string(R"({"table":"Sales","column":")") + column + R"(","function":"sum"})");
-  ok &= run_sample_step_text(engine, "table.totalFunction", R"({"table":"Sales","column":"Growth","function":"average"})");
-  ok &= run_sample_step_text(engine, "table.totalFunction", R"({"table":"Sales","column":"Trend","function":"none"})");
+    ok &= run_sample_step_text(
+        engine, "table.totalFunction",
+        std::string(R"({"table":"Sales","column":")") + column + R"(","function":"sum"})");
+  ok &= run_sample_step_text(engine, "table.totalFunction",
+                             R"({"table":"Sales","column":"Growth","function":"average"})");
+  ok &= run_sample_step_text(engine, "table.totalFunction",
+                             R"({"table":"Sales","column":"Trend","function":"none"})");
   ok &= run_sample_step_text(engine, "home.numberFormat", R"({"range":"C5:G11","code":"\"$\"#,##0"})");
   ok &= run_sample_step_text(engine, "home.numberFormat", R"({"range":"H5:H11","code":"0.0%"})");
   ok &= run_sample_step_text(engine, "home.conditionalFormat",
@@ -72,8 +78,9 @@ bool build_sales_sample(Engine& engine) {
   ok &= run_sample_step_text(engine, "home.columnWidth", R"({"cols":"C:G","width":84})");
   ok &= run_sample_step_text(engine, "home.columnWidth", R"({"cols":"H:I","width":76})");
   ok &= run_sample_step_text(engine, "selection.set", R"({"range":"B4:F10"})");
-  ok &= run_sample_step_text(engine, "insert.chart",
-                             R"({"type":"column","title":"Revenue by Region","at":"K3","width":460,"height":270})");
+  ok &= run_sample_step_text(
+      engine, "insert.chart",
+      R"({"type":"column","title":"Revenue by Region","at":"K3","width":460,"height":270})");
   ok &= run_sample_step_text(engine, "selection.set", R"({"range":"B4:B10"})");
   ok &= run_sample_step_text(
       engine, "insert.chart",
@@ -90,7 +97,8 @@ bool build_sales_sample(Engine& engine) {
   ok &= run_sample_step_text(engine, "home.bold", R"({"range":"B14:B17","on":true})");
   ok &= run_sample_step_text(engine, "home.borders", R"({"range":"B14:C17","preset":"outside"})");
   ok &= run_sample_step_text(engine, "home.fillColor", R"({"range":"B14:C17","color":"#F2F7FC"})");
-  ok &= run_sample_step_text(engine, "review.newNote", R"({"cell":"H4","text":"Q4 vs Q1 growth for each region."})");
+  ok &= run_sample_step_text(engine, "review.newNote",
+                             R"({"cell":"H4","text":"Q4 vs Q1 growth for each region."})");
   ok &= run_sample_step_text(engine, "selection.set", R"({"cell":"B2"})");
   return ok;
 }

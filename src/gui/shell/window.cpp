@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "gui/app.h"
-#include "gui/log.h"
-#include "gui/open_link.h"
-#include "gui/shell.h"
-#include "gui/shell/draw.h"
+#include "gui/internal/app.h"
+#include "gui/internal/log.h"
+#include "gui/internal/open_link.h"
+#include "gui/internal/shell.h"
+#include "gui/shell/internal/draw.h"
 
 namespace tabloom::gui {
 

@@ -7,8 +7,8 @@
 
 #include "core/json.h"
 #include "io/base64.h"
-#include "io/html/html_merge.h"
-#include "io/html/html_writer.h"
+#include "io/html/internal/html_merge.h"
+#include "io/html/internal/html_writer.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/style.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/unicode.h"
-#include "io/ods/ods_attributes.h"
+#include "io/ods/internal/ods_attributes.h"
 #include "package/xml/reader.h"
 #include "package/xml/utf8.h"
 
@@ -16,7 +16,8 @@ namespace {
 bool is_xml_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
 
 bool all_xml_space(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return is_xml_space(static_cast<unsigned char>(c)); });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return is_xml_space(static_cast<unsigned char>(c)); });
 }
 
 XlsxError reader_error(const package::XmlReader& reader) {
@@ -26,7 +27,8 @@ XlsxError reader_error(const package::XmlReader& reader) {
 
 XlsxResult<void> check_utf8(std::string_view text, std::size_t offset) {
   const std::size_t bad = package::find_invalid_utf8(text);
-  if (bad != std::string_view::npos) return ods_xml_error("invalid UTF-8 at byte " + std::to_string(offset + bad));
+  if (bad != std::string_view::npos)
+    return ods_xml_error("invalid UTF-8 at byte " + std::to_string(offset + bad));
   return {};
 }
 
@@ -58,7 +60,9 @@ OdsElement classify_ods_element(std::string_view uri, std::string_view local) {
   return OdsElement::Other;
 }
 
-OdsReader::OdsReader() : workbook(model::Workbook::without_sheets()) { warnings.push_str(kOdsDataOnlyNotice); }
+OdsReader::OdsReader() : workbook(model::Workbook::without_sheets()) {
+  warnings.push_str(kOdsDataOnlyNotice);
+}
 
 XlsxResult<void> OdsReader::read_content(std::string_view xml) {
   std::string storage;
@@ -94,7 +98,8 @@ XlsxResult<void> OdsReader::read_content(std::string_view xml) {
       case package::XmlEventKind::Text:
       case package::XmlEventKind::CData:
         YXO_XLSX_TRY(check_utf8(reader.content(), reader.offset()));
-        if (stack_.empty() && !all_xml_space(reader.content())) return ods_xml_error("text outside the document");
+        if (stack_.empty() && !all_xml_space(reader.content()))
+          return ods_xml_error("text outside the document");
         YXO_XLSX_TRY(text(reader.content()));
         break;
       case package::XmlEventKind::Reference: {
@@ -110,7 +115,8 @@ XlsxResult<void> OdsReader::read_content(std::string_view xml) {
         break;
       }
       case package::XmlEventKind::End:
-        if (!root_seen_ || !stack_.empty() || !spreadsheet_seen_) return ods_xml_error("incomplete ODS document");
+        if (!root_seen_ || !stack_.empty() || !spreadsheet_seen_)
+          return ods_xml_error("incomplete ODS document");
         return {};
       case package::XmlEventKind::Comment:
       case package::XmlEventKind::Instruction:
@@ -188,7 +194,8 @@ bool OdsReader::in_cell_paragraph() const {
 
 XlsxResult<void> OdsReader::append_cell_text(std::string_view piece, std::uint64_t count) {
   std::string& out = cell_->input.text;
-  const std::uint64_t add = count != 0 && piece.size() > UINT64_MAX / count ? UINT64_MAX : piece.size() * count;
+  const std::uint64_t add =
+      count != 0 && piece.size() > UINT64_MAX / count ? UINT64_MAX : piece.size() * count;
   if (add > kMaxCellTextBytes || out.size() + add > kMaxCellTextBytes)
     return XlsxError::too_large("ODS cell text exceeds 1 MiB");
   for (std::uint64_t i = 0; i < count; ++i) out.append(piece);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "io/import_warnings.h"
-#include "io/ods/ods_values.h"
+#include "io/ods/internal/ods_values.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "package/xlsx_error.h"
@@ -31,7 +31,8 @@ using package::XlsxResult;
 inline constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 inline constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 inline constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-inline constexpr std::string_view kCalcExtNs = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+inline constexpr std::string_view kCalcExtNs =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 inline constexpr std::size_t kMaxOpenElements = 256;
 inline constexpr std::size_t kMaxSheets = 1024;

@@ -7,7 +7,7 @@
 #include "core/addr.h"
 #include "core/unicode.h"
 #include "io/ods/content_reader.h"
-#include "io/ods/ods_attributes.h"
+#include "io/ods/internal/ods_attributes.h"
 #include "io/xlsx/workbook_reader.h"
 #include "package/xml/reader.h"
 
@@ -19,7 +19,9 @@ constexpr std::string_view kBudgetError =
     "ODS expands beyond the import limit (1 million cells, 100000 merges or 64 MiB of text)";
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
+std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b;
+}
 
 std::string trim_apostrophes(std::string_view name) {
   const std::size_t first = name.find_first_not_of('\'');
@@ -40,7 +42,8 @@ XlsxResult<std::uint32_t> parse_ods_count(const std::optional<std::string>& text
 }
 
 XlsxResult<void> OdsReader::start_spreadsheet() {
-  if (stack_.size() != 2 || stack_[0] != OdsElement::DocumentContent || stack_[1] != OdsElement::Body) return {};
+  if (stack_.size() != 2 || stack_[0] != OdsElement::DocumentContent || stack_[1] != OdsElement::Body)
+    return {};
   if (spreadsheet_seen_) return ods_xml_error("multiple spreadsheets in one document");
   spreadsheet_seen_ = true;
   return {};
@@ -53,13 +56,14 @@ XlsxResult<void> OdsReader::start_table(const package::XmlReader& reader) {
   if (workbook.sheet_count() >= kMaxSheets) return XlsxError::too_large("ODS contains more than 1024 sheets");
   YXO_XLSX_ASSIGN(const std::optional<std::string> raw_attr, read_ods_attribute(reader, kTableNs, "name"));
   const std::string raw = raw_attr.value_or("");
-  std::string name = xlsx::unique_sheet_name(sheet_names_, name_counters_, trim_apostrophes(raw),
-                                             workbook.sheet_count());
+  std::string name =
+      xlsx::unique_sheet_name(sheet_names_, name_counters_, trim_apostrophes(raw), workbook.sheet_count());
   if (!workbook.check_sheet_name(name, std::nullopt).ok()) {
     name = workbook.unused_sheet_name();
     sheet_names_.insert(core::to_ascii_lower(name));
   }
-  if (name != raw) warnings.push_str("Some ODS sheet names were shortened or renamed to valid, unique XLSX sheet names.");
+  if (name != raw)
+    warnings.push_str("Some ODS sheet names were shortened or renamed to valid, unique XLSX sheet names.");
   table_ = OdsTable{model::Sheet::new_named(name), stack_.size(), 0};
   return {};
 }
@@ -81,7 +85,8 @@ XlsxResult<void> OdsReader::start_cell(const package::XmlReader& reader, bool co
   OdsCell cell;
   cell.depth = stack_.size();
   cell.covered = covered;
-  YXO_XLSX_ASSIGN(const std::optional<std::string> ext_type, read_ods_attribute(reader, kCalcExtNs, "value-type"));
+  YXO_XLSX_ASSIGN(const std::optional<std::string> ext_type,
+                  read_ods_attribute(reader, kCalcExtNs, "value-type"));
   if (ext_type == "error") {
     cell.input.value_type = "error";
   } else {
@@ -95,10 +100,14 @@ XlsxResult<void> OdsReader::start_cell(const package::XmlReader& reader, bool co
   YXO_XLSX_ASSIGN(cell.row_span, parse_ods_count(row_span, core::kMaxRows));
   std::string_view value_name = "value";
   const std::string_view type = cell.input.value_type ? std::string_view(*cell.input.value_type) : "";
-  if (type == "boolean") value_name = "boolean-value";
-  else if (type == "date") value_name = "date-value";
-  else if (type == "time") value_name = "time-value";
-  else if (type == "string" || type == "error") value_name = "string-value";
+  if (type == "boolean")
+    value_name = "boolean-value";
+  else if (type == "date")
+    value_name = "date-value";
+  else if (type == "time")
+    value_name = "time-value";
+  else if (type == "string" || type == "error")
+    value_name = "string-value";
   YXO_XLSX_ASSIGN(cell.input.value, read_ods_attribute(reader, kOfficeNs, value_name));
   YXO_XLSX_ASSIGN(const auto formula, read_ods_attribute(reader, kTableNs, "formula"));
   cell.input.has_formula = formula.has_value();
@@ -172,7 +181,8 @@ XlsxResult<void> OdsReader::commit_ods_row() {
         const auto row32 = static_cast<std::uint32_t>(r);
         if (!p.cell.is_blank()) sheet.cells.insert(row32, col, p.cell);
         if (is_merged(p))
-          sheet.merges.push_back(core::RangeRef{{row32, col}, {row32 + p.row_span - 1, col + p.col_span - 1}});
+          sheet.merges.push_back(
+              core::RangeRef{{row32, col}, {row32 + p.row_span - 1, col + p.col_span - 1}});
       }
     }
   }

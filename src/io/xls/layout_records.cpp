@@ -2,8 +2,8 @@
 // the warnings of the features that are not imported.
 #include <cmath>
 
-#include "io/xls/sheet_context.h"
-#include "io/xlsx/ooxml_units.h"
+#include "io/xls/internal/sheet_context.h"
+#include "io/xlsx/internal/ooxml_units.h"
 #include "package/biff/biff_helpers.h"
 
 namespace tabloom::io::xls {
@@ -62,7 +62,8 @@ XlsxResult<void> read_default_row_height(RecordCursor& c, XlsSheetContext& ctx) 
   std::uint16_t options = 0, height = 0;
   YXO_XLSX_TRY(read_into(c.read_u16(), options));
   YXO_XLSX_TRY(read_into(c.read_u16(), height));
-  if (!(options & 0x0002) && height != 0) ctx.sheet.default_row_height = xlsx::row_height_to_pixels(height / 20.0);
+  if (!(options & 0x0002) && height != 0)
+    ctx.sheet.default_row_height = xlsx::row_height_to_pixels(height / 20.0);
   return {};
 }
 
@@ -116,33 +117,53 @@ XlsxResult<void> read_calc_record(std::uint16_t type, RecordCursor& c, XlsSheetC
 
 std::string_view feature_warning(std::uint16_t type) {
   switch (type) {
-    case 0x001C: return "Cell comments in .xls files are not imported yet.";
-    case 0x00EC: return "Pictures, charts and shapes in .xls files are not imported yet.";
-    case 0x00B0: return "PivotTables in .xls files are not imported yet; their values were kept.";
+    case 0x001C:
+      return "Cell comments in .xls files are not imported yet.";
+    case 0x00EC:
+      return "Pictures, charts and shapes in .xls files are not imported yet.";
+    case 0x00B0:
+      return "PivotTables in .xls files are not imported yet; their values were kept.";
     case 0x01B0:
-    case 0x0879: return "Conditional formatting in .xls files is not imported yet.";
-    case 0x01B8: return "Hyperlinks in .xls files are not imported yet.";
-    case 0x0236: return "What-if data tables are not supported; their values were kept.";
-    default: return {};
+    case 0x0879:
+      return "Conditional formatting in .xls files is not imported yet.";
+    case 0x01B8:
+      return "Hyperlinks in .xls files are not imported yet.";
+    case 0x0236:
+      return "What-if data tables are not supported; their values were kept.";
+    default:
+      return {};
   }
 }
 
 }  // namespace
 
-XlsxResult<bool> read_layout_record(const BiffRecord& record, XlsSheetContext& ctx, ImportWarnings& warnings) {
+XlsxResult<bool> read_layout_record(const BiffRecord& record, XlsSheetContext& ctx,
+                                    ImportWarnings& warnings) {
   RecordCursor c(record.fragments);
   const std::uint16_t type = record.record_type;
   XlsxResult<void> read;
   switch (type) {
-    case 0x007D: read = read_colinfo(c, ctx); break;
-    case 0x0208: read = read_row(c, ctx); break;
-    case 0x0225: read = read_default_row_height(c, ctx); break;
-    case 0x00E5: read = read_merged_cells(c, ctx); break;
-    case 0x023E: read_window2(c, ctx); break;
+    case 0x007D:
+      read = read_colinfo(c, ctx);
+      break;
+    case 0x0208:
+      read = read_row(c, ctx);
+      break;
+    case 0x0225:
+      read = read_default_row_height(c, ctx);
+      break;
+    case 0x00E5:
+      read = read_merged_cells(c, ctx);
+      break;
+    case 0x023E:
+      read_window2(c, ctx);
+      break;
     case 0x000C:
     case 0x000D:
     case 0x0010:
-    case 0x0011: read = read_calc_record(type, c, ctx); break;
+    case 0x0011:
+      read = read_calc_record(type, c, ctx);
+      break;
     default: {
       const std::string_view warning = feature_warning(type);
       if (warning.empty()) return false;

@@ -1,7 +1,7 @@
 // The worksheet substream reader of .xls workbooks: the walk over a sheet's
 // records (embedded substreams stepped over), then the placement of shared
 // and array formulas and the sheet's warnings.
-#include "io/xls/sheet_context.h"
+#include "io/xls/internal/sheet_context.h"
 
 namespace tabloom::io::xls {
 
@@ -15,14 +15,15 @@ void place_shared_formulas(XlsSheetContext& ctx, ImportBudget& budget) {
     const CellKey anchor{cell.anchor_row, cell.anchor_col};
     if (auto array = ctx.array_formulas.find(anchor); array != ctx.array_formulas.end()) {
       if (cell.row == cell.anchor_row && cell.col == cell.anchor_col &&
-          !ctx.put_formula(cell.row, cell.col, array->second.second, FormulaContext::Cell, array->second.first,
-                           &budget))
+          !ctx.put_formula(cell.row, cell.col, array->second.second, FormulaContext::Cell,
+                           array->second.first, &budget))
         ctx.warn("formula text beyond the 256 MB text budget");
       continue;
     }
     if (auto shared = ctx.shared_formulas.find(anchor); shared != ctx.shared_formulas.end()) {
       if (exhausted) continue;
-      if (!ctx.put_formula(cell.row, cell.col, shared->second, FormulaContext::Shared, std::nullopt, &budget)) {
+      if (!ctx.put_formula(cell.row, cell.col, shared->second, FormulaContext::Shared, std::nullopt,
+                           &budget)) {
         exhausted = true;
         ctx.warn("shared formula expansion exceeded the 256 MB text budget");
       }

@@ -3,7 +3,7 @@
 // formula records.
 #include <bit>
 
-#include "io/xls/sheet_context.h"
+#include "io/xls/internal/sheet_context.h"
 #include "package/biff/biff_helpers.h"
 
 namespace tabloom::io::xls {
@@ -30,13 +30,14 @@ XlsxResult<void> store(XlsSheetContext& ctx, ImportBudget& budget, const CellHea
   return {};
 }
 
-XlsxResult<void> read_value_cell(std::uint16_t type, RecordCursor& c, XlsSheetContext& ctx, ImportBudget& budget,
-                                 ImportWarnings& warnings) {
+XlsxResult<void> read_value_cell(std::uint16_t type, RecordCursor& c, XlsSheetContext& ctx,
+                                 ImportBudget& budget, ImportWarnings& warnings) {
   auto header = read_cell_header(c);
   if (!header.ok()) return std::move(header).take_error();
   const CellHeader& h = *header;
   switch (type) {
-    case 0x0201: return store(ctx, budget, h, core::Value());
+    case 0x0201:
+      return store(ctx, budget, h, core::Value());
     case 0x0203: {
       double v = 0;
       YXO_XLSX_TRY(read_into(c.read_f64(), v));
@@ -141,11 +142,17 @@ core::Value formula_result(const std::uint8_t (&b)[8], bool& string_follows) {
   string_follows = false;
   if (b[6] == 0xFF && b[7] == 0xFF) {
     switch (b[0]) {
-      case 0: string_follows = true; return core::Value();
-      case 1: return core::Value::boolean(b[2] != 0);
-      case 2: return core::Value::error(package::biff_cell_error_or_na(b[2]));
-      case 3: return core::Value::text("");
-      default: return core::Value();
+      case 0:
+        string_follows = true;
+        return core::Value();
+      case 1:
+        return core::Value::boolean(b[2] != 0);
+      case 2:
+        return core::Value::error(package::biff_cell_error_or_na(b[2]));
+      case 3:
+        return core::Value::text("");
+      default:
+        return core::Value();
     }
   }
   std::uint64_t bits = 0;
@@ -187,8 +194,10 @@ XlsxResult<void> read_formula_record(RecordCursor& c, XlsSheetContext& ctx, Impo
   if (string_follows) ctx.pending_string = PendingString{pos->first, pos->second, style};
   const std::vector<std::uint8_t>& rgce = formula->rgce;
   if (rgce.size() == 5 && rgce[0] == 0x01) {
-    const auto anchor_row = static_cast<std::uint32_t>(package::formula_byte(rgce, 1) | (package::formula_byte(rgce, 2) << 8));
-    const auto anchor_col = static_cast<std::uint32_t>(package::formula_byte(rgce, 3) | (package::formula_byte(rgce, 4) << 8));
+    const auto anchor_row =
+        static_cast<std::uint32_t>(package::formula_byte(rgce, 1) | (package::formula_byte(rgce, 2) << 8));
+    const auto anchor_col =
+        static_cast<std::uint32_t>(package::formula_byte(rgce, 3) | (package::formula_byte(rgce, 4) << 8));
     ctx.pending_shared.push_back(PendingSharedCell{pos->first, pos->second, anchor_row, anchor_col});
     return {};
   }
@@ -208,18 +217,25 @@ XlsxResult<void> read_sheet_record(const BiffRecord& record, XlsSheetContext& ct
   close_validation_run(ctx, warnings);
   RecordCursor c(record.fragments);
   switch (type) {
-    case 0x0006: return read_formula_record(c, ctx, budget);
-    case 0x00BD: return read_multiple_cells(true, c, ctx, budget);
-    case 0x00BE: return read_multiple_cells(false, c, ctx, budget);
+    case 0x0006:
+      return read_formula_record(c, ctx, budget);
+    case 0x00BD:
+      return read_multiple_cells(true, c, ctx, budget);
+    case 0x00BE:
+      return read_multiple_cells(false, c, ctx, budget);
     case 0x00FD:
     case 0x0201:
     case 0x0203:
     case 0x0204:
     case 0x0205:
-    case 0x027E: return read_value_cell(type, c, ctx, budget, warnings);
-    case 0x0207: return read_string_record(c, ctx, budget);
-    case 0x0221: return read_array_or_shared(true, c, ctx);
-    case 0x04BC: return read_array_or_shared(false, c, ctx);
+    case 0x027E:
+      return read_value_cell(type, c, ctx, budget, warnings);
+    case 0x0207:
+      return read_string_record(c, ctx, budget);
+    case 0x0221:
+      return read_array_or_shared(true, c, ctx);
+    case 0x04BC:
+      return read_array_or_shared(false, c, ctx);
     default: {
       auto layout = read_layout_record(record, ctx, warnings);
       if (!layout.ok()) return std::move(layout).take_error();

@@ -2,7 +2,7 @@
 // rules that follow it. A bad rule is dropped with one warning per sheet.
 #include "core/unicode.h"
 #include "formula/printer.h"
-#include "io/xls/sheet_context.h"
+#include "io/xls/internal/sheet_context.h"
 
 namespace tabloom::io::xls {
 
@@ -74,7 +74,8 @@ bool consistent(const model::Validation& v) {
 
 std::optional<std::uint32_t> read_dval_record(const BiffRecord& record) {
   RecordCursor c(record.fragments);
-  if (!c.read_u16().ok() || !c.read_u32().ok() || !c.read_u32().ok() || !c.read_u32().ok()) return std::nullopt;
+  if (!c.read_u16().ok() || !c.read_u32().ok() || !c.read_u32().ok() || !c.read_u32().ok())
+    return std::nullopt;
   auto count = c.read_u32();
   if (!count.ok() || *count >= 65'535 || c.remaining() != 0) return std::nullopt;
   return *count;
@@ -168,7 +169,8 @@ void read_validation_record(const BiffRecord& record, XlsSheetContext& ctx, Impo
     return;
   }
   const std::uint64_t ranges = rule->first.ranges.size();
-  if (!budget.can_add_validation(ranges) || !budget.try_charge_text(rule->second) || !budget.add_validation(ranges)) {
+  if (!budget.can_add_validation(ranges) || !budget.try_charge_text(rule->second) ||
+      !budget.add_validation(ranges)) {
     ctx.warn_bad_validation(warnings);
     return;
   }

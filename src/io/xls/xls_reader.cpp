@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "io/xls/sheet_context.h"
+#include "io/xls/internal/sheet_context.h"
 #include "io/xlsx/workbook_reader.h"
 #include "package/cfb/compound_file.h"
 
@@ -15,7 +15,8 @@ namespace tabloom::io::xls {
 namespace {
 
 constexpr std::string_view kRenamedSheets =
-    "Some sheets were renamed because their names were repeated, too long or held characters that sheet names "
+    "Some sheets were renamed because their names were repeated, too long or held characters that sheet "
+    "names "
     "can't contain.";
 
 // The names the worksheets get: unique ignoring case, at most 31
@@ -36,11 +37,13 @@ void settle_sheet_names(XlsGlobals& globals, ImportWarnings& warnings) {
   }
 }
 
-std::vector<model::StyleId> style_ids(const XlsGlobals& g, model::StyleTable& table, ImportWarnings& warnings) {
+std::vector<model::StyleId> style_ids(const XlsGlobals& g, model::StyleTable& table,
+                                      ImportWarnings& warnings) {
   const std::vector<XlsXf> resolved = resolve_xf_parents(g.xfs, warnings);
   std::vector<model::StyleId> ids;
   ids.reserve(resolved.size());
-  for (const XlsXf& xf : resolved) ids.push_back(xf_style_id(xf, g.number_formats, g.fonts, g.palette, table));
+  for (const XlsXf& xf : resolved)
+    ids.push_back(xf_style_id(xf, g.number_formats, g.fonts, g.palette, table));
   return ids;
 }
 
@@ -72,10 +75,17 @@ XlsxResult<XlsReadOutcome> read_xls_streams(ByteSpan bytes, ImportBudget& budget
   for (const XlsSheetEntry& entry : globals.sheets) {
     sheet_index.emplace_back();
     switch (entry.sheet_type) {
-      case 0: break;
-      case 1: warnings.push_str("4.0 (XLM) macro sheets were skipped."); continue;
-      case 2: warnings.push_str("Chart sheets in .xls files are not imported yet and were skipped."); continue;
-      default: warnings.push_str("VBA modules and other non-worksheet sheets were skipped."); continue;
+      case 0:
+        break;
+      case 1:
+        warnings.push_str("4.0 (XLM) macro sheets were skipped.");
+        continue;
+      case 2:
+        warnings.push_str("Chart sheets in .xls files are not imported yet and were skipped.");
+        continue;
+      default:
+        warnings.push_str("VBA modules and other non-worksheet sheets were skipped.");
+        continue;
     }
     auto read = read_xls_sheet(data, entry, entry.name, globals, ids, budget, warnings);
     if (!read.ok()) return std::move(read).take_error();

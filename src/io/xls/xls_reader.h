@@ -13,7 +13,7 @@
 #include "core/result.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
-#include "io/xls/globals.h"
+#include "io/xls/internal/globals.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xls {
@@ -46,7 +46,8 @@ struct NameScope {
 };
 NameScope sheet_for_name_scope(const std::vector<std::optional<std::size_t>>& sheet_index, std::uint16_t k);
 // `sheet_index` holds per BOUNDSHEET entry the workbook sheet it became.
-void import_defined_names(const XlsGlobals& globals, const std::vector<std::optional<std::size_t>>& sheet_index,
+void import_defined_names(const XlsGlobals& globals,
+                          const std::vector<std::optional<std::size_t>>& sheet_index,
                           model::Workbook& workbook, ImportWarnings& warnings);
 
 }  // namespace tabloom::io::xls

@@ -2,7 +2,7 @@
 // list, and the assembly of the imported sheets.
 #include <string>
 
-#include "io/xlsb/package_meta.h"
+#include "io/xlsb/internal/package_meta.h"
 #include "io/xlsb/xlsb_reader.h"
 
 namespace tabloom::io::xlsb {
@@ -18,8 +18,10 @@ constexpr std::uint16_t kBundleSh = 156;
 constexpr std::size_t kMaxSheets = 1024;
 
 constexpr std::string_view kDataOnlyNotice =
-    "XLSB data-only import: formulas become their saved results and will not recalculate. Formatting, charts, "
-    "images, macros and other features are not imported; dates, currency and percentages may display as numbers. "
+    "XLSB data-only import: formulas become their saved results and will not recalculate. Formatting, "
+    "charts, "
+    "images, macros and other features are not imported; dates, currency and percentages may display as "
+    "numbers. "
     "Save a new .xlsx file; XLSB saving is not supported.";
 
 std::span<const std::uint8_t> as_span(const package::Bytes& bytes) { return {bytes.data(), bytes.size()}; }
@@ -37,7 +39,8 @@ XlsxResult<XlsbSheetEntry> read_bundle_sheet(XlsbCursor& cursor, ImportWarnings&
   return entry;
 }
 
-const XlsbRelationship* only_of_kind(const std::vector<XlsbRelationship>& rels, std::string_view kind, bool& many) {
+const XlsbRelationship* only_of_kind(const std::vector<XlsbRelationship>& rels, std::string_view kind,
+                                     bool& many) {
   const XlsbRelationship* found = nullptr;
   many = false;
   for (const XlsbRelationship& rel : rels) {
@@ -49,13 +52,15 @@ const XlsbRelationship* only_of_kind(const std::vector<XlsbRelationship>& rels, 
 }
 
 bool is_other_sheet_kind(std::string_view kind) {
-  return kind == "chartsheet" || kind == "dialogsheet" || kind == "xlMacrosheet" || kind == "xlIntlMacrosheet";
+  return kind == "chartsheet" || kind == "dialogsheet" || kind == "xlMacrosheet" ||
+         kind == "xlIntlMacrosheet";
 }
 
 }  // namespace
 
 XlsxResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::span<const std::uint8_t> part,
-                                                                model::Workbook& workbook, ImportWarnings& warnings) {
+                                                                model::Workbook& workbook,
+                                                                ImportWarnings& warnings) {
   XlsbRecordReader reader(part);
   YXO_XLSX_TRY(reader.expect_part_begin(kBeginBook, warnings));
   std::vector<XlsbSheetEntry> entries;
@@ -102,8 +107,9 @@ XlsxResult<std::vector<XlsbSheetEntry>> read_xlsb_workbook_part(std::span<const 
 }
 
 XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const package::PackageLimits& limits) {
-  YXO_XLSX_ASSIGN(Package package,
-                  package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits));
+  YXO_XLSX_ASSIGN(
+      Package package,
+      package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits));
   YXO_XLSX_ASSIGN(const std::vector<MetadataElement> types, read_xlsb_content_types(package));
   YXO_XLSX_ASSIGN(const std::vector<XlsbRelationship> package_rels, read_xlsb_relationships(package, ""));
   bool many = false;
@@ -131,7 +137,8 @@ XlsxResult<XlsbReadOutcome> read_xlsb_workbook(std::string_view bytes, const pac
 
   for (const XlsbSheetEntry& entry : entries) {
     if (!entry.relationship_id) {
-      if (entry.visibility != model::Visibility::VeryHidden) return xlsb_error("worksheet relationship is null");
+      if (entry.visibility != model::Visibility::VeryHidden)
+        return xlsb_error("worksheet relationship is null");
       out.warnings.push_str("XLSB module sheets were skipped.");
       continue;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 #include "package/styles/theme_part.h"
 
 namespace tabloom::io::xlsx {

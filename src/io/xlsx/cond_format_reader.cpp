@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/colors.h"
 #include "io/xlsx/formula_text.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/colors.h"
+#include "io/xlsx/internal/sheet_features.h"
 #include "package/xml/number.h"
 
 namespace tabloom::io::xlsx {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "io/xlsx/colors.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/colors.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace {

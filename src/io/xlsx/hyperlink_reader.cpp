@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "io/xlsx/ink_textures.h"
+#include "io/xlsx/internal/ink_textures.h"
 #include "io/xlsx/read_context.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
@@ -42,7 +42,8 @@ class InkTextureEntries {
  private:
   void take_texture(const XmlElement& element) {
     if (textures.size() >= kMaxInkPartTextures) {
-      warn_once(texture_limit_warned_, "extra YXO Sheets brush textures were skipped after the 16-texture limit");
+      warn_once(texture_limit_warned_,
+                "extra YXO Sheets brush textures were skipped after the 16-texture limit");
       return;
     }
     std::optional<model::InkTexture> texture = parse_texture_entry(element);
@@ -87,8 +88,8 @@ class InkTextureEntries {
 };
 
 // Adds the textures within the decoded-data budget; the ids now known.
-std::set<std::string, std::less<>> apply_textures(std::vector<model::InkTexture> textures, ImportWarnings& warnings,
-                                                  model::Workbook& workbook) {
+std::set<std::string, std::less<>> apply_textures(std::vector<model::InkTexture> textures,
+                                                  ImportWarnings& warnings, model::Workbook& workbook) {
   std::set<std::string, std::less<>> known;
   std::uint64_t total = 0;
   for (model::InkTexture& texture : textures) {
@@ -112,7 +113,9 @@ std::set<std::string, std::less<>> apply_textures(std::vector<model::InkTexture>
 // sheet is copied only when one of its shapes changes.
 void apply_assignments(const std::map<std::string, std::pair<std::string, float>, std::less<>>& by_key,
                        model::Workbook& workbook) {
-  const auto listed = [&](const model::Shape& shape) { return shape.ink && shape.ink->key && by_key.contains(*shape.ink->key); };
+  const auto listed = [&](const model::Shape& shape) {
+    return shape.ink && shape.ink->key && by_key.contains(*shape.ink->key);
+  };
   for (std::size_t s = 0; s < workbook.sheet_count(); ++s) {
     const std::vector<model::Shape>& shapes = workbook.sheet(s)->shapes;
     if (std::none_of(shapes.begin(), shapes.end(), listed)) continue;
@@ -147,7 +150,8 @@ std::optional<model::InkTexture> parse_texture_entry(const XmlElement& element) 
   return std::move(texture).value();
 }
 
-void read_ink_textures_part(WorkbookReadContext& context, const std::vector<Relationship>& workbook_relationships,
+void read_ink_textures_part(WorkbookReadContext& context,
+                            const std::vector<Relationship>& workbook_relationships,
                             model::Workbook& workbook) {
   ImportWarnings& warnings = context.warnings;
   std::vector<const Relationship*> found;
@@ -189,7 +193,8 @@ void read_ink_textures_part(WorkbookReadContext& context, const std::vector<Rela
     return;
   }
 
-  const std::set<std::string, std::less<>> known = apply_textures(std::move(entries.textures), warnings, workbook);
+  const std::set<std::string, std::less<>> known =
+      apply_textures(std::move(entries.textures), warnings, workbook);
   std::map<std::string, std::pair<std::string, float>, std::less<>> by_key;
   for (InkTextureAssignment& assignment : entries.assignments) {
     if (!known.contains(assignment.texture)) {

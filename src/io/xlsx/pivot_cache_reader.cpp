@@ -6,8 +6,8 @@
 #include "core/general_number.h"
 #include "core/unicode.h"
 #include "formula/printer.h"
-#include "io/xlsx/pivot_names.h"
-#include "io/xlsx/pivot_reader.h"
+#include "io/xlsx/internal/pivot_names.h"
+#include "io/xlsx/internal/pivot_reader.h"
 #include "io/xlsx/sheet_data.h"
 #include "package/xml/number.h"
 
@@ -41,7 +41,8 @@ std::optional<std::string> cache_source_text(WorkbookReadContext& context, const
   if (const auto name = source.attr("name"); name && !core::trim_white_space(*name).empty())
     return std::string(core::trim_white_space(*name));
   if (source.attr("id"))
-    context.warnings.push_str("a PivotTable's source is in another workbook; its source reference may not resolve");
+    context.warnings.push_str(
+        "a PivotTable's source is in another workbook; its source reference may not resolve");
   std::string ref(source.attr("ref").value_or(""));
   std::erase(ref, '$');
   const auto range = source.attr("ref") ? core::RangeRef::parse_a1(ref) : std::nullopt;
@@ -72,7 +73,8 @@ LoadedCacheField read_cache_field(const XmlElement& element, UniqueFieldNames& n
 
 }  // namespace
 
-PivotReadState read_pivot_caches(const XmlElement& workbook_root, const std::vector<Relationship>& workbook_rels) {
+PivotReadState read_pivot_caches(const XmlElement& workbook_root,
+                                 const std::vector<Relationship>& workbook_rels) {
   PivotReadState state;
   const XmlElement* caches = workbook_root.child("pivotCaches");
   if (caches == nullptr) return state;
@@ -99,8 +101,8 @@ std::string pivot_item_label(const XmlElement& item, bool date_1904) {
     return trimmed == "1" || trimmed == "true" ? "TRUE" : "FALSE";
   }
   if (item.name == "d") {
-    const auto serial =
-        parse_cell_date(core::trim_white_space(v), date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
+    const auto serial = parse_cell_date(core::trim_white_space(v),
+                                        date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
     if (serial) return core::format_general_number(*serial);
   }
   return std::string(v);

@@ -7,9 +7,9 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/formula_text.h"
-#include "io/xlsx/num_formats.h"
-#include "io/xlsx/pivot_names.h"
-#include "io/xlsx/pivot_reader.h"
+#include "io/xlsx/internal/num_formats.h"
+#include "io/xlsx/internal/pivot_names.h"
+#include "io/xlsx/internal/pivot_reader.h"
 
 namespace tabloom::io::xlsx {
 
@@ -50,7 +50,8 @@ std::optional<std::string> label_at(const LoadedCacheField& field, std::optional
 
 // The labels of the items that pass the test, in item order; items without a label are left out.
 template <typename Test>
-std::vector<std::string> labels_where(const LoadedCacheField& field, const std::vector<DataItem>& items, Test test) {
+std::vector<std::string> labels_where(const LoadedCacheField& field, const std::vector<DataItem>& items,
+                                      Test test) {
   std::vector<std::string> out;
   for (const DataItem& item : items)
     if (test(item))
@@ -82,7 +83,8 @@ std::optional<ResolvedField> resolve_loaded_field(WorkbookReadContext& context, 
   }
   model::PivotDateGroup grouping = field.group->group_by;
   if (grouping == model::PivotDateGroup::None)
-    context.warnings.push("PivotTable grouping of \"" + field.name + "\" is not supported; the field is ungrouped");
+    context.warnings.push("PivotTable grouping of \"" + field.name +
+                          "\" is not supported; the field is ungrouped");
   if (field.database_field) return ResolvedField{field.name, grouping};
   const auto base = field.group->base;
   if (!base || *base >= cache.fields.size()) return std::nullopt;
@@ -126,13 +128,15 @@ AxisRead read_axis_fields(const LoadedPivotCache& cache, const std::vector<const
       if (sort == "descending") field.sort = model::PivotSort::Desc;
       const std::vector<DataItem> items = pivot_field_items(element);
       const LoadedCacheField& cache_field = cache.fields[at];
-      field.collapsed_items = labels_where(cache_field, items, [](const DataItem& item) { return !item.expanded; });
-      const bool known = std::any_of(axis_filters.begin(), axis_filters.end(), [&](const model::PivotFilter& f) {
-        return same_field_name(f.source_col, field.source_col);
-      });
+      field.collapsed_items =
+          labels_where(cache_field, items, [](const DataItem& item) { return !item.expanded; });
+      const bool known = std::any_of(
+          axis_filters.begin(), axis_filters.end(),
+          [&](const model::PivotFilter& f) { return same_field_name(f.source_col, field.source_col); });
       if (any_hidden(items) && !known) {
-        axis_filters.push_back(
-            {field.source_col, labels_where(cache_field, items, [](const DataItem& item) { return !item.hidden; })});
+        axis_filters.push_back({field.source_col, labels_where(cache_field, items, [](const DataItem& item) {
+                                  return !item.hidden;
+                                })});
       }
     }
     out.fields.push_back(std::move(field));
@@ -140,7 +144,8 @@ AxisRead read_axis_fields(const LoadedPivotCache& cache, const std::vector<const
   return out;
 }
 
-std::optional<model::PivotFilter> read_page_filter(WorkbookReadContext& context, const LoadedPivotCache& cache,
+std::optional<model::PivotFilter> read_page_filter(WorkbookReadContext& context,
+                                                   const LoadedPivotCache& cache,
                                                    const std::vector<const XmlElement*>& pivot_fields,
                                                    const XmlElement& page_field) {
   const auto fld = page_field.attr_int("fld");
@@ -150,11 +155,13 @@ std::optional<model::PivotFilter> read_page_filter(WorkbookReadContext& context,
   const auto at = static_cast<std::size_t>(*fld);
   model::PivotFilter filter{resolved->source_col, std::nullopt};
   if (const auto item = page_field.attr_u32("item")) {
-    if (auto label = label_at(cache.fields[at], item)) filter.selected = std::vector<std::string>{std::move(*label)};
+    if (auto label = label_at(cache.fields[at], item))
+      filter.selected = std::vector<std::string>{std::move(*label)};
   } else if (at < pivot_fields.size()) {
     const std::vector<DataItem> items = pivot_field_items(*pivot_fields[at]);
     if (any_hidden(items))
-      filter.selected = labels_where(cache.fields[at], items, [](const DataItem& item) { return !item.hidden; });
+      filter.selected =
+          labels_where(cache.fields[at], items, [](const DataItem& item) { return !item.hidden; });
   }
   return filter;
 }
@@ -176,7 +183,8 @@ model::PivotShowAs read_show_as(WorkbookReadContext& context, const XmlElement& 
   } else {
     word = data_field.attr("showDataAs");
     if (!word) return model::PivotShowAs::Normal;
-    if (const auto show_as = model::pivot_show_as_from_ooxml(*word); show_as && *show_as != model::PivotShowAs::Rank)
+    if (const auto show_as = model::pivot_show_as_from_ooxml(*word);
+        show_as && *show_as != model::PivotShowAs::Rank)
       return *show_as;
   }
   context.warnings.push("PivotTable show-values-as " + std::string(word.value_or("")) + " is not supported");
@@ -256,8 +264,10 @@ std::optional<std::int64_t> first_field_index(const std::vector<std::int64_t>& r
 
 // The layout from the first row or column field, else from the root.
 void read_layout(const XmlElement& root, const XmlElement* reference, model::PivotTable& pivot) {
-  const bool compact = reference ? reference->attr_bool_or("compact", true) : root.attr_bool_or("compact", true);
-  const bool outline = reference ? reference->attr_bool_or("outline", true) : root.attr_bool_or("outline", false);
+  const bool compact =
+      reference ? reference->attr_bool_or("compact", true) : root.attr_bool_or("compact", true);
+  const bool outline =
+      reference ? reference->attr_bool_or("outline", true) : root.attr_bool_or("outline", false);
   pivot.layout = compact   ? model::PivotLayout::Compact
                  : outline ? model::PivotLayout::Outline
                            : model::PivotLayout::Tabular;
@@ -269,14 +279,17 @@ void read_layout(const XmlElement& root, const XmlElement* reference, model::Piv
 
 }  // namespace
 
-std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext& context, const XmlElement& root,
-                                                             const LoadedPivotCache& cache, std::uint32_t id) {
+std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext& context,
+                                                             const XmlElement& root,
+                                                             const LoadedPivotCache& cache,
+                                                             std::uint32_t id) {
   model::PivotTable pivot;
   pivot.id = id;
   pivot.cache_id = cache.cache_id;
   pivot.source = cache.source;
   const std::string_view root_name = root.attr("name").value_or("");
-  pivot.name = core::trim_white_space(root_name).empty() ? "PivotTable" + std::to_string(id) : std::string(root_name);
+  pivot.name =
+      core::trim_white_space(root_name).empty() ? "PivotTable" + std::to_string(id) : std::string(root_name);
 
   const XmlElement* location = root.child("location");
   std::string ref(location ? location->attr("ref").value_or("") : "");
@@ -314,7 +327,8 @@ std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext
 
   std::vector<model::PivotFilter> page_filters;
   for (const XmlElement* page : page_fields)
-    if (auto filter = read_page_filter(context, cache, pivot_fields, *page)) page_filters.push_back(std::move(*filter));
+    if (auto filter = read_page_filter(context, cache, pivot_fields, *page))
+      page_filters.push_back(std::move(*filter));
   std::vector<model::PivotFilter> axis_filters;
   AxisRead rows = read_axis_fields(cache, pivot_fields, context, row_indexes, axis_filters);
   AxisRead columns = read_axis_fields(cache, pivot_fields, context, column_indexes, axis_filters);
@@ -347,9 +361,9 @@ std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext
 }
 
 XlsxResult<std::vector<model::PivotTable>> read_pivot_table_part(WorkbookReadContext& context,
-                                                                  PivotReadState& state,
-                                                                  std::string_view sheet_part,
-                                                                  std::string_view sheet_name) {
+                                                                 PivotReadState& state,
+                                                                 std::string_view sheet_part,
+                                                                 std::string_view sheet_name) {
   auto sheet_rels = package::read_part_relationships(context.package, sheet_part);
   if (!sheet_rels.ok()) return std::move(sheet_rels).take_error();
   std::vector<model::PivotTable> pivots;

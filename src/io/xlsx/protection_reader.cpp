@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/unicode.h"
-#include "io/xlsx/colors.h"
+#include "io/xlsx/internal/colors.h"
 #include "package/opc/xml_part.h"
 
 namespace tabloom::io::xlsx {
@@ -72,7 +72,8 @@ XlsxResult<std::optional<XmlElement>> read_xml_part(WorkbookReadContext& context
   return read_xml_part_with(context, name, true);
 }
 
-XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext& context, std::string_view name) {
+XlsxResult<std::optional<XmlElement>> read_optional_xml_part(WorkbookReadContext& context,
+                                                             std::string_view name) {
   return read_xml_part_with(context, name, false);
 }
 
@@ -102,7 +103,8 @@ XlsxResult<std::vector<Relationship>> read_relationships_or_warn(WorkbookReadCon
   return std::vector<Relationship>{};
 }
 
-const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships, std::string_view kind) {
+const Relationship* relationship_by_kind(const std::vector<Relationship>& relationships,
+                                         std::string_view kind) {
   for (const Relationship& r : relationships)
     if (r.kind == kind) return &r;
   return nullptr;

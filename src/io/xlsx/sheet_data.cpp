@@ -13,7 +13,7 @@
 #include "core/unicode.h"
 #include "formula/adjust.h"
 #include "io/xlsx/formula_text.h"
-#include "io/xlsx/ooxml_units.h"
+#include "io/xlsx/internal/ooxml_units.h"
 #include "package/richdata/rich_data_reader.h"
 #include "package/styles/theme_part.h"
 #include "package/xml/number.h"
@@ -34,7 +34,8 @@ constexpr std::string_view kUnreadableNumber = "some numeric cells could not be 
 constexpr std::string_view kMissingValueMetadata =
     "some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be "
     "missing)";
-constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
+constexpr std::string_view kMissingMaster =
+    "a shared formula refers to a missing master cell; kept the cached value";
 constexpr std::string_view kDataTable = "what-if data tables are not supported; kept their values";
 constexpr std::string_view kArrayLimit =
     "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped";
@@ -57,10 +58,12 @@ core::Value shared_string_value(WorkbookReadContext& context, std::optional<std:
 core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
   const std::string_view type = cell.type.value_or("n");
   if (type == "s") return shared_string_value(context, cell.value);
-  if (type == "str") return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
-                                       : core::Value();
+  if (type == "str")
+    return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
+                      : core::Value();
   if (type == "inlineStr") {
-    if (cell.inline_string) return core::Value::text_from_string(package::rich_text_plain(*cell.inline_string));
+    if (cell.inline_string)
+      return core::Value::text_from_string(package::rich_text_plain(*cell.inline_string));
     return cell.value ? core::Value::text(*cell.value) : core::Value();
   }
   if (!cell.value) return {};
@@ -68,7 +71,8 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
   if (type == "b") return core::Value::boolean(text == "1" || text == "true" || text == "TRUE");
   if (type == "e") return core::Value::error(core::parse_cell_error(text).value_or(core::CellError::Value));
   if (type == "d") {
-    const auto serial = parse_cell_date(text, context.date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
+    const auto serial =
+        parse_cell_date(text, context.date_1904 ? core::DateSystem::D1904 : core::DateSystem::D1900);
     if (serial) return core::Value::number(*serial);
     if (!text.empty()) context.warnings.push_str(kUnreadableDate);
     return {};
@@ -118,7 +122,8 @@ std::optional<double> date_part_serial(std::string_view date, core::DateSystem s
   const std::size_t first = date.find('-');
   if (first == std::string_view::npos) return std::nullopt;
   const std::size_t second = date.find('-', first + 1);
-  if (second == std::string_view::npos || date.find('-', second + 1) != std::string_view::npos) return std::nullopt;
+  if (second == std::string_view::npos || date.find('-', second + 1) != std::string_view::npos)
+    return std::nullopt;
   const auto year = package::parse_xml_int(date.substr(0, first));
   const auto month = package::parse_xml_int(date.substr(first + 1, second - first - 1));
   const auto day = package::parse_xml_int(date.substr(second + 1));
@@ -149,8 +154,9 @@ model::FormulaRef share(model::SavedFormula formula) {
 }
 
 std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                        std::string_view text, std::optional<std::uint32_t> index,
-                                                        std::uint32_t row, std::uint32_t col) {
+                                                        std::string_view text,
+                                                        std::optional<std::uint32_t> index, std::uint32_t row,
+                                                        std::uint32_t col) {
   if (!index) return std::nullopt;
   if (!text.empty()) {
     model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
@@ -168,12 +174,13 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
   if (!tree || !formula::formula_has_relative_refs(*tree)) return *m.formula;
   const std::int64_t row_delta = std::int64_t{row} - m.row;
   const std::int64_t col_delta = std::int64_t{col} - m.col;
-  return model::SavedFormula::with_expr(*m.formula, formula::offset_relative_refs(*tree, row_delta, col_delta));
+  return model::SavedFormula::with_expr(*m.formula,
+                                        formula::offset_relative_refs(*tree, row_delta, col_delta));
 }
 
 std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                 const FormulaFields& f, std::string_view text, std::uint32_t row,
-                                                 std::uint32_t col, bool dynamic) {
+                                                 const FormulaFields& f, std::string_view text,
+                                                 std::uint32_t row, std::uint32_t col, bool dynamic) {
   if (text.empty()) return std::nullopt;
   std::optional<core::RangeRef> range;
   if (f.ref) range = core::RangeRef::parse_a1(*f.ref);
@@ -256,15 +263,18 @@ bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, 
 
 void FormulaFields::take(std::string_view name, std::string_view value) {
   std::optional<std::string_view>* field = nullptr;
-  if (name == "t") field = &type;
-  else if (name == "si") field = &shared_index;
-  else if (name == "ref") field = &ref;
+  if (name == "t")
+    field = &type;
+  else if (name == "si")
+    field = &shared_index;
+  else if (name == "ref")
+    field = &ref;
   if (field && !*field) *field = value;
 }
 
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
-                                                     const FormulaFields& f, std::uint32_t row, std::uint32_t col,
-                                                     bool dynamic) {
+                                                     const FormulaFields& f, std::uint32_t row,
+                                                     std::uint32_t col, bool dynamic) {
   const std::string_view text = trimmed(f.text);
   const std::string_view type = f.type.value_or("normal");
   if (type == "shared") {
@@ -290,7 +300,8 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
   if (picture) {
     sheet.set_cell_picture(row, col, *picture);
     sheet.set_style_at(row, col, style);
-    if (formula) store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
+    if (formula)
+      store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
     return;
   }
   if (!formula) {
@@ -303,8 +314,8 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
   store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
 }
 
-void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& cell,
-               std::uint32_t row, std::uint32_t col) {
+void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
+               const XmlElement& cell, std::uint32_t row, std::uint32_t col) {
   CellFields fields;
   FormulaFields formula;
   for (const package::XmlAttribute& a : cell.attributes) {
@@ -336,14 +347,22 @@ void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState
 
 void RowFields::take(std::string_view name, std::string_view value) {
   std::optional<std::string_view>* field = nullptr;
-  if (name == "r") field = &index;
-  else if (name == "ht") field = &height;
-  else if (name == "customHeight") field = &custom_height;
-  else if (name == "hidden") field = &hidden;
-  else if (name == "outlineLevel") field = &outline_level;
-  else if (name == "collapsed") field = &collapsed;
-  else if (name == "customFormat") field = &custom_format;
-  else if (name == "s") field = &style;
+  if (name == "r")
+    field = &index;
+  else if (name == "ht")
+    field = &height;
+  else if (name == "customHeight")
+    field = &custom_height;
+  else if (name == "hidden")
+    field = &hidden;
+  else if (name == "outlineLevel")
+    field = &outline_level;
+  else if (name == "collapsed")
+    field = &collapsed;
+  else if (name == "customFormat")
+    field = &custom_format;
+  else if (name == "s")
+    field = &style;
   if (field && !*field) *field = value;
 }
 
@@ -377,8 +396,8 @@ std::optional<std::uint32_t> read_row_fields(WorkbookReadContext& context, model
     if (info.custom || std::fabs(pixels - sheet.default_row_height) > 0.5f) info.size = pixels;
   }
   info.hidden = flag(row.hidden);
-  info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(u32(row.outline_level).value_or(0),
-                                                                   kMaxOutlineLevel));
+  info.outline = static_cast<std::uint8_t>(
+      std::min<std::uint32_t>(u32(row.outline_level).value_or(0), kMaxOutlineLevel));
   info.collapsed = flag(row.collapsed);
   if (flag(row.custom_format)) {
     if (const auto s = u32(row.style)) info.style = context.xf_style_id(s);
@@ -406,7 +425,8 @@ std::optional<core::CellRef> cell_position(SheetDataState& state, std::uint32_t 
   return at;
 }
 
-void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state, const XmlElement& row) {
+void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
+              const XmlElement& row) {
   RowFields fields;
   for (const package::XmlAttribute& a : row.attributes) fields.take(a.name, a.value);
   const auto index = read_row_fields(context, sheet, state, fields);
@@ -432,8 +452,8 @@ void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Shee
       if (col.attr_bool_or("customWidth", false) || pixels != sheet.default_col_width) info.size = pixels;
     }
     info.hidden = col.attr_bool_or("hidden", false);
-    info.outline = static_cast<std::uint8_t>(std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0),
-                                                                     kMaxOutlineLevel));
+    info.outline = static_cast<std::uint8_t>(
+        std::min<std::uint32_t>(col.attr_u32("outlineLevel").value_or(0), kMaxOutlineLevel));
     info.collapsed = col.attr_bool_or("collapsed", false);
     if (col.attr("style")) {
       const model::StyleId style = context.xf_style_id(col.attr_u32("style"));

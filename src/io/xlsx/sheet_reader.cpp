@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "io/xlsx/drawing/drawing_reader.h"
+#include "io/xlsx/drawing/internal/drawing_reader.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/internal/sheet_settings.h"
+#include "io/xlsx/internal/sheet_views.h"
 #include "io/xlsx/sheet_data.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/sheet_settings.h"
-#include "io/xlsx/sheet_views.h"
 #include "package/opc/xml_part.h"
 
 namespace tabloom::io::xlsx {
@@ -26,7 +26,6 @@ std::string sheet_note(std::string_view sheet_name, std::string_view rest) {
   text += rest;
   return text;
 }
-
 
 // A table's filter mirrored as the sheet's AutoFilter when the sheet has none.
 void adopt_table_filter(const model::Table& table, model::Sheet& sheet) {
@@ -58,7 +57,11 @@ class ElementWalk {
  public:
   ElementWalk(WorkbookReadContext& context, std::string_view sheet_name, const XmlElement& root,
               const std::vector<Relationship>& relationships, model::Sheet& sheet)
-      : context_(context), sheet_name_(sheet_name), root_(root), relationships_(relationships), sheet_(sheet) {}
+      : context_(context),
+        sheet_name_(sheet_name),
+        root_(root),
+        relationships_(relationships),
+        sheet_(sheet) {}
 
   XlsxResult<void> run() {
     for (const XmlElement& element : root_.children) YXO_XLSX_TRY(visit(element));
@@ -142,8 +145,8 @@ class ElementWalk {
   std::unordered_set<std::string> drawing_parts_;
 };
 
-XlsxResult<void> read_comment_parts(WorkbookReadContext& context, const std::vector<Relationship>& relationships,
-                                    model::Sheet& sheet) {
+XlsxResult<void> read_comment_parts(WorkbookReadContext& context,
+                                    const std::vector<Relationship>& relationships, model::Sheet& sheet) {
   for (const std::string_view kind : {"comments", "threadedComment"}) {
     for (const Relationship& relationship : relationships) {
       if (relationship.kind != kind || relationship.external) continue;
@@ -174,9 +177,9 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
   if (!bytes.ok()) return std::move(bytes).take_error();
   if (!bytes->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
 
-  auto read_relationships =
-      read_relationships_or_warn(context, part_name, "worksheet relationships for \"" + std::string(sheet_name) + "\"",
-                                 "relationship-dependent features were skipped");
+  auto read_relationships = read_relationships_or_warn(
+      context, part_name, "worksheet relationships for \"" + std::string(sheet_name) + "\"",
+      "relationship-dependent features were skipped");
   if (!read_relationships.ok()) return std::move(read_relationships).take_error();
   const std::vector<Relationship> relationships = std::move(read_relationships).value();
 
@@ -196,8 +199,9 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
 
   context.extension_ids.clear();
   if (state.dropped > 0) {
-    context.warnings.push(sheet_note(sheet_name, std::to_string(state.dropped) +
-                                                     " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+    context.warnings.push(sheet_note(
+        sheet_name,
+        std::to_string(state.dropped) + " cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
   }
   YXO_XLSX_TRY(ElementWalk(context, sheet_name, root, relationships, sheet).run());
   YXO_XLSX_TRY(read_comment_parts(context, relationships, sheet));

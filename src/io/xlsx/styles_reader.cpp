@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "io/xlsx/colors.h"
-#include "io/xlsx/num_formats.h"
-#include "io/xlsx/styles_part.h"
+#include "io/xlsx/internal/colors.h"
+#include "io/xlsx/internal/num_formats.h"
+#include "io/xlsx/internal/styles_part.h"
 #include "package/richdata/checkbox_bags.h"
 #include "package/styles/style_elements.h"
 
@@ -52,7 +52,8 @@ std::optional<std::uint32_t> scaled_in_range(const XmlElement& element, std::str
   return static_cast<std::uint32_t>(std::round(value * scale));
 }
 
-std::optional<model::LinearGradient> read_gradient_fill(const XmlElement& gradient_fill, const Palette& palette) {
+std::optional<model::LinearGradient> read_gradient_fill(const XmlElement& gradient_fill,
+                                                        const Palette& palette) {
   const std::string_view type = gradient_fill.attr("type").value_or("linear");
   if (type != "linear" && type != "path") return std::nullopt;
   const bool linear = type == "linear";
@@ -66,7 +67,8 @@ std::optional<model::LinearGradient> read_gradient_fill(const XmlElement& gradie
   for (const XmlElement& stop : gradient_fill.children_named("stop")) {
     if (stops.size() == kMaxStops) return std::nullopt;
     if (!stop.attr("position")) return std::nullopt;
-    const std::optional<std::uint32_t> position = scaled_in_range(stop, "position", 1.0, model::kGradientExtent);
+    const std::optional<std::uint32_t> position =
+        scaled_in_range(stop, "position", 1.0, model::kGradientExtent);
     const XmlElement* color = stop.child("color");
     if (!position || color == nullptr) return std::nullopt;
     const model::Color stop_color = read_color(*color, palette);
@@ -77,7 +79,8 @@ std::optional<model::LinearGradient> read_gradient_fill(const XmlElement& gradie
   std::uint32_t edges[4] = {};
   const std::string_view names[4] = {"left", "right", "top", "bottom"};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::optional<std::uint32_t> edge = scaled_in_range(gradient_fill, names[i], 1.0, model::kGradientExtent);
+    const std::optional<std::uint32_t> edge =
+        scaled_in_range(gradient_fill, names[i], 1.0, model::kGradientExtent);
     if (!edge) return std::nullopt;
     edges[i] = *edge;
   }
@@ -133,7 +136,8 @@ model::Protection read_protection(const XmlElement& protection) {
 // The alignment and protection children, when present.
 void read_alignment_and_protection(const XmlElement& element, model::Style& style) {
   if (const XmlElement* alignment = element.child("alignment")) style.align = read_alignment(*alignment);
-  if (const XmlElement* protection = element.child("protection")) style.protection = read_protection(*protection);
+  if (const XmlElement* protection = element.child("protection"))
+    style.protection = read_protection(*protection);
 }
 
 std::string num_fmt_code_for_id(std::uint32_t id, const CustomNumFmts& custom) {
@@ -155,7 +159,8 @@ struct StyleLists {
   CustomNumFmts num_fmts;
 };
 
-model::Style xf_to_style(const XmlElement& xf, const StyleLists& lists, const std::vector<bool>& checkbox_bags) {
+model::Style xf_to_style(const XmlElement& xf, const StyleLists& lists,
+                         const std::vector<bool>& checkbox_bags) {
   model::Style style;
   if (const model::Font* font = indexed_entry(xf, "fontId", lists.fonts)) {
     style.font = *font;
@@ -224,9 +229,11 @@ std::size_t count_refused(const PaletteColors& colors, const XmlElement& fill) {
   return count;
 }
 
-std::vector<std::string> count_unsupported_gradients(const XmlElement& style_sheet, const PaletteColors& colors) {
+std::vector<std::string> count_unsupported_gradients(const XmlElement& style_sheet,
+                                                     const PaletteColors& colors) {
   std::size_t count = 0;
-  for (const XmlElement& fill : section_items(style_sheet, "fills", "fill")) count += count_refused(colors, fill);
+  for (const XmlElement& fill : section_items(style_sheet, "fills", "fill"))
+    count += count_refused(colors, fill);
   for (const XmlElement& dxf : section_items(style_sheet, "dxfs", "dxf")) {
     for (const XmlElement& fill : dxf.children_named("fill")) count += count_refused(colors, fill);
   }

@@ -3,7 +3,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/formula_text.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace {

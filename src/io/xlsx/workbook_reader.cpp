@@ -10,12 +10,12 @@
 #include <set>
 
 #include "core/unicode.h"
-#include "io/xlsx/ink_textures.h"
-#include "io/xlsx/pivot_reader.h"
-#include "io/xlsx/preserve.h"
-#include "io/xlsx/shared_strings.h"
+#include "io/xlsx/internal/ink_textures.h"
+#include "io/xlsx/internal/pivot_reader.h"
+#include "io/xlsx/internal/preserve.h"
+#include "io/xlsx/internal/shared_strings.h"
+#include "io/xlsx/internal/styles_part.h"
 #include "io/xlsx/sheet_reader.h"
-#include "io/xlsx/styles_part.h"
 #include "model/name_respell.h"
 #include "package/opc/xml_part.h"
 #include "package/richdata/checkbox_bags.h"
@@ -24,7 +24,6 @@
 namespace tabloom::io::xlsx {
 
 namespace {
-
 
 // The byte length of the first `count` characters of UTF-8 text.
 std::size_t prefix_of_chars(std::string_view text, std::size_t count) {
@@ -38,8 +37,8 @@ std::size_t prefix_of_chars(std::string_view text, std::size_t count) {
 
 // The workbook part: its name from the office-document relationship, with
 // the conventional name as the fallback a damaged package may still hold.
-XlsxResult<std::pair<std::string, XmlElement>> find_workbook_part(Package& package,
-                                                                  const std::vector<Relationship>& package_rels) {
+XlsxResult<std::pair<std::string, XmlElement>> find_workbook_part(
+    Package& package, const std::vector<Relationship>& package_rels) {
   const Relationship* office = relationship_by_kind(package_rels, "officeDocument");
   std::string name = office ? office->target : std::string("xl/workbook.xml");
   auto part = package::read_xml_package_part(package, name);
@@ -118,14 +117,15 @@ void read_persons(WorkbookReadContext& context, const std::vector<Relationship>&
   }
 }
 
-XlsxResult<void> read_vba_project(WorkbookReadContext& context, const std::vector<Relationship>& workbook_rels,
-                                  model::Workbook& workbook) {
+XlsxResult<void> read_vba_project(WorkbookReadContext& context,
+                                  const std::vector<Relationship>& workbook_rels, model::Workbook& workbook) {
   const Relationship* rel = relationship_by_kind(workbook_rels, "vbaProject");
   if (!rel) return {};
   auto bytes = package::read_package_part_default(context.package, rel->target);
   if (!bytes.ok()) {
     if (is_too_large(bytes.error())) return std::move(bytes).take_error();
-    context.warnings.push("macros (VBA project) could not be read and were dropped: " + bytes.error().message());
+    context.warnings.push("macros (VBA project) could not be read and were dropped: " +
+                          bytes.error().message());
     return {};
   }
   if (!bytes->has_value()) {
@@ -202,7 +202,8 @@ std::vector<std::string> scan_workbook_extensions(const Package& package, const 
     for (const XmlElement& ext : ext_list->children_named("ext")) {
       if (ext.attr("uri") != std::optional<std::string_view>("{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}")) {
         warnings.push_back(
-            "Unrecognized workbook extension metadata was detected; relationship-free records are retained, but "
+            "Unrecognized workbook extension metadata was detected; relationship-free records are retained, "
+            "but "
             "records tied to package relationships may be lost");
         break;
       }
@@ -211,7 +212,8 @@ std::vector<std::string> scan_workbook_extensions(const Package& package, const 
   return warnings;
 }
 
-XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> bytes, IsLocalFunction function_support,
+XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> bytes,
+                                              IsLocalFunction function_support,
                                               const package::PackageLimits& limits) {
   auto opened = package::open_package(bytes, limits);
   if (!opened.ok()) return std::move(opened).take_error();
@@ -229,7 +231,8 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
   const XmlElement& root = workbook_part->second;
   if (root.name != "workbook")
     return XlsxError::invalid("unexpected root element <" + root.name + "> in workbook part");
-  for (std::string& warning : scan_workbook_extensions(package, root)) context.warnings.push(std::move(warning));
+  for (std::string& warning : scan_workbook_extensions(package, root))
+    context.warnings.push(std::move(warning));
 
   auto workbook_rels = package::read_part_relationships(package, workbook_name);
   if (!workbook_rels.ok()) return std::move(workbook_rels).take_error();
@@ -252,7 +255,8 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
 
   PassthroughBudget budget = read_passthrough_budget(context);
 
-  auto rich = package::read_rich_data_parts(package, rels, [&](std::string_view w) { context.warnings.push_str(w); });
+  auto rich =
+      package::read_rich_data_parts(package, rels, [&](std::string_view w) { context.warnings.push_str(w); });
   if (rich.ok()) {
     context.rich_values = std::move(rich).value();
   } else {
@@ -298,22 +302,24 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       context.warnings.push(sheet_warning(entry.name, "could not be read: " + read.error().message()));
       sheet = model::Sheet::new_named(entry.name);
     }
-    if (std::optional<std::uint32_t> id = element.attr_u32("sheetId"); id && *id != 0) sheet.file_sheet_id = *id;
+    if (std::optional<std::uint32_t> id = element.attr_u32("sheetId"); id && *id != 0)
+      sheet.file_sheet_id = *id;
     auto pivots = read_pivot_table_part(context, pivot_state, rel->target, entry.name);
     if (pivots.ok()) {
       sheet.pivots = std::move(pivots).value();
     } else {
       if (is_too_large(pivots.error())) return std::move(pivots).take_error();
-      context.warnings.push("PivotTables on sheet \"" + entry.name + "\" could not be read: " +
-                            pivots.error().message());
+      context.warnings.push("PivotTables on sheet \"" + entry.name +
+                            "\" could not be read: " + pivots.error().message());
     }
     auto kept = preserve_sheet_unmodelled_parts(budget, context, rel->target, entry.name, sheet);
     if (!kept.ok()) return std::move(kept).take_error();
     sheet.preserved_extensions = std::move(kept).value();
     const std::optional<std::string_view> state = element.attr("state");
-    sheet.visibility = state == std::optional<std::string_view>("hidden")       ? model::Visibility::Hidden
-                       : state == std::optional<std::string_view>("veryHidden") ? model::Visibility::VeryHidden
-                                                                                : model::Visibility::Visible;
+    sheet.visibility = state == std::optional<std::string_view>("hidden") ? model::Visibility::Hidden
+                       : state == std::optional<std::string_view>("veryHidden")
+                           ? model::Visibility::VeryHidden
+                           : model::Visibility::Visible;
     sheet_index_map.push_back(workbook.sheet_count());
     workbook.push_sheet(std::move(sheet));
   }

@@ -7,7 +7,7 @@
 
 #include "core/unicode.h"
 #include "io/xlsx/formula_text.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 #include "io/xlsx/workbook_reader.h"
 #include "model/chart.h"
 #include "package/opc/xml_part.h"
@@ -25,7 +25,8 @@ std::vector<std::string_view> split_pieces(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    pieces.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    pieces.push_back(
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) return pieces;
     start = comma + 1;
   }
@@ -58,11 +59,13 @@ std::uint32_t read_workbook_settings(const XmlElement& root, WorkbookReadContext
   }
   if (const XmlElement* calc = root.child("calcPr")) {
     const std::optional<std::string_view> mode = calc->attr("calcMode");
-    workbook.calc.mode = mode == std::optional<std::string_view>("manual")        ? model::CalcMode::Manual
-                         : mode == std::optional<std::string_view>("autoNoTable") ? model::CalcMode::AutomaticExceptTables
-                                                                                   : model::CalcMode::Automatic;
+    workbook.calc.mode = mode == std::optional<std::string_view>("manual") ? model::CalcMode::Manual
+                         : mode == std::optional<std::string_view>("autoNoTable")
+                             ? model::CalcMode::AutomaticExceptTables
+                             : model::CalcMode::Automatic;
     workbook.calc.iterative = calc->attr_bool_or("iterate", false);
-    if (std::optional<std::uint32_t> count = calc->attr_u32("iterateCount")) workbook.calc.set_max_iterations(*count);
+    if (std::optional<std::uint32_t> count = calc->attr_u32("iterateCount"))
+      workbook.calc.set_max_iterations(*count);
     if (std::optional<double> delta = calc->attr_f64("iterateDelta")) workbook.calc.set_max_change(*delta);
     workbook.calc.precision_as_displayed = !calc->attr_bool_or("fullPrecision", true);
   }
@@ -82,8 +85,8 @@ std::uint32_t read_workbook_settings(const XmlElement& root, WorkbookReadContext
 }
 
 std::vector<std::pair<std::string, std::string>> read_active_sheet_and_names(
-    const XmlElement& root, const std::vector<std::optional<std::size_t>>& sheet_index_map, std::uint32_t active_tab,
-    model::Workbook& workbook) {
+    const XmlElement& root, const std::vector<std::optional<std::size_t>>& sheet_index_map,
+    std::uint32_t active_tab, model::Workbook& workbook) {
   workbook.active_sheet = active_tab < sheet_index_map.size() ? sheet_index_map[active_tab].value_or(0) : 0;
 
   std::vector<std::pair<std::string, std::string>> chart_names;

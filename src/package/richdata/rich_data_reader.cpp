@@ -8,7 +8,7 @@
 
 #include "core/unicode.h"
 #include "package/opc/xml_part.h"
-#include "package/richdata/image_check.h"
+#include "package/richdata/internal/image_check.h"
 
 namespace tabloom::package {
 namespace {
@@ -114,7 +114,8 @@ std::optional<std::string> RichDataReader::single_relationship_target(const std:
   return found;
 }
 
-XlsxResult<std::optional<XmlElement>> RichDataReader::read_part(const std::string& name, std::string_view root) {
+XlsxResult<std::optional<XmlElement>> RichDataReader::read_part(const std::string& name,
+                                                                std::string_view root) {
   auto bytes = read_package_part(package_, name, kRichPartLimit);
   if (!bytes.ok() && bytes.error().kind == XlsxErrorKind::TooLarge) return bytes.error();
   if (!bytes.ok() || !bytes->has_value()) {
@@ -172,7 +173,8 @@ XlsxResult<SharedCellPicture> RichDataReader::load(const XmlElement& rv) {
   const auto info = check_cell_picture_image(**bytes);
   if (!info) {
     warn_(
-        "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; kept "
+        "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million pixels; "
+        "kept "
         "its scalar fallback");
     return SharedCellPicture();
   }
@@ -191,7 +193,8 @@ XlsxResult<SharedCellPicture> RichDataReader::load(const XmlElement& rv) {
   return shared;
 }
 
-XlsxResult<std::vector<SharedCellPicture>> RichDataReader::read(const std::vector<Relationship>& workbook_rels) {
+XlsxResult<std::vector<SharedCellPicture>> RichDataReader::read(
+    const std::vector<Relationship>& workbook_rels) {
   using Result = std::vector<SharedCellPicture>;
   const auto md = single_relationship_target(workbook_rels, "sheetMetadata");
   if (!md) return Result();
@@ -264,7 +267,8 @@ XlsxResult<std::vector<SharedCellPicture>> RichDataReader::read(const std::vecto
     YXO_XLSX_TRY(picture);
     if (!*picture) {
       warn_(
-          "some rich values are unsupported or malformed; their scalar fallbacks were retained (cell pictures may "
+          "some rich values are unsupported or malformed; their scalar fallbacks were retained (cell "
+          "pictures may "
           "be missing)");
     }
     pictures.push_back(std::move(picture).value());
@@ -317,9 +321,8 @@ XlsxResult<std::vector<SharedCellPicture>> RichDataReader::read(const std::vecto
   return result;
 }
 
-XlsxResult<std::vector<SharedCellPicture>> read_rich_data_parts(Package& package,
-                                                                const std::vector<Relationship>& workbook_rels,
-                                                                const WarningSink& warn) {
+XlsxResult<std::vector<SharedCellPicture>> read_rich_data_parts(
+    Package& package, const std::vector<Relationship>& workbook_rels, const WarningSink& warn) {
   return RichDataReader(package, warn).read(workbook_rels);
 }
 

@@ -2,7 +2,7 @@
 // of these parts expects.
 #include "package/richdata/rich_data_writer.h"
 
-#include "package/richdata/image_check.h"
+#include "package/richdata/internal/image_check.h"
 #include "package/xml/text.h"
 
 namespace tabloom::package {
@@ -16,7 +16,8 @@ constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml
 constexpr const char* kRichDataNs = "http://schemas.microsoft.com/office/spreadsheetml/2017/richdata";
 constexpr const char* kDynamicArrayNs = "http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray";
 constexpr const char* kRichValueRelNs = "http://schemas.microsoft.com/office/spreadsheetml/2022/richvaluerel";
-constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kPackageRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 Bytes to_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -25,7 +26,8 @@ void metadata_type(std::string& out, const char* name, bool coerce, int cell_met
   out += "<metadataType name=\"";
   out += name;
   out +=
-      "\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" "
+      "\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" "
+      "splitFirst=\"1\" "
       "rowColShift=\"1\" clearFormats=\"1\" clearComments=\"1\" assign=\"1\"";
   if (coerce) out += " coerce=\"1\"";
   out += " cellMeta=\"" + std::to_string(cell_meta) + "\"/>";
@@ -55,13 +57,14 @@ std::string metadata_part_xml(std::size_t n, bool dynamic_arrays) {
   out += "</metadataTypes>";
   if (dynamic_arrays) {
     out +=
-        "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{BDBB8CDC-FA1E-496E-A857-3C3F30C029C3}\">"
+        "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext "
+        "uri=\"{BDBB8CDC-FA1E-496E-A857-3C3F30C029C3}\">"
         "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>";
   }
   out += "<futureMetadata name=\"XLRICHVALUE\" count=\"" + std::to_string(n) + "\">";
   for (std::size_t i = 0; i < n; ++i) {
-    out += "<bk><extLst><ext uri=\"{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}\"><rv:rvb i=\"" + std::to_string(i) +
-           "\"/></ext></extLst></bk>";
+    out += "<bk><extLst><ext uri=\"{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}\"><rv:rvb i=\"" +
+           std::to_string(i) + "\"/></ext></extLst></bk>";
   }
   out += "</futureMetadata>";
   if (dynamic_arrays) out += "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata>";
@@ -81,8 +84,8 @@ XlsxResult<RichDataOutput> write_rich_data_parts(CellPictureIndex& index, bool d
   output.parts.reserve(n + 5);
   std::string data = std::string(kDeclaration) + "<rvData xmlns=\"" + kRichDataNs + "\" count=\"" +
                      std::to_string(n) + "\">";
-  std::string rels = std::string(kDeclaration) + "<richValueRels xmlns=\"" + kRichValueRelNs + "\" xmlns:r=\"" +
-                     kRelationshipsNs + "\">";
+  std::string rels = std::string(kDeclaration) + "<richValueRels xmlns=\"" + kRichValueRelNs +
+                     "\" xmlns:r=\"" + kRelationshipsNs + "\">";
   std::string image_rels = std::string(kDeclaration) + "<Relationships xmlns=\"" + kPackageRelsNs + "\">";
   data.reserve(48 * n + 256);
   rels.reserve(24 * n + 256);
@@ -106,17 +109,19 @@ XlsxResult<RichDataOutput> write_rich_data_parts(CellPictureIndex& index, bool d
     if (!known) output.defaults.push_back({info->extension, info->mime});
     output.parts.push_back({"xl/media/" + file, Bytes(picture.bytes().begin(), picture.bytes().end()), ""});
     const std::string id = "rId" + std::to_string(k + 1);
-    image_rels += "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipsNs + "/image\" Target=\"../media/" +
-                  file + "\"/>";
+    image_rels += "<Relationship Id=\"" + id + "\" Type=\"" + kRelationshipsNs +
+                  "/image\" Target=\"../media/" + file + "\"/>";
     rels += "<rel r:id=\"" + id + "\"/>";
-    data += "<rv s=\"0\"><v>" + std::to_string(k) + "</v><v>5</v><v>" + xml_escape_text(picture.alt) + "</v></rv>";
+    data += "<rv s=\"0\"><v>" + std::to_string(k) + "</v><v>5</v><v>" + xml_escape_text(picture.alt) +
+            "</v></rv>";
   }
   data += "</rvData>";
   rels += "</richValueRels>";
   image_rels += "</Relationships>";
-  const std::string structures = std::string(kDeclaration) + "<rvStructures xmlns=\"" + kRichDataNs +
-                                 "\" count=\"1\"><s t=\"_localImage\"><k n=\"_rvRel:LocalImageIdentifier\" t=\"i\"/>"
-                                 "<k n=\"CalcOrigin\" t=\"i\"/><k n=\"Text\" t=\"s\"/></s></rvStructures>";
+  const std::string structures =
+      std::string(kDeclaration) + "<rvStructures xmlns=\"" + kRichDataNs +
+      "\" count=\"1\"><s t=\"_localImage\"><k n=\"_rvRel:LocalImageIdentifier\" t=\"i\"/>"
+      "<k n=\"CalcOrigin\" t=\"i\"/><k n=\"Text\" t=\"s\"/></s></rvStructures>";
   struct RichPart {
     const char* file;
     const std::string* text;

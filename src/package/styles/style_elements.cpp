@@ -66,11 +66,8 @@ constexpr std::pair<std::string_view, HAlign> kHAligns[] = {
 };
 
 constexpr std::pair<std::string_view, VAlign> kVAligns[] = {
-    {"top", VAlign::Top},
-    {"center", VAlign::Center},
-    {"bottom", VAlign::Bottom},
-    {"justify", VAlign::Justify},
-    {"distributed", VAlign::Distributed},
+    {"top", VAlign::Top},         {"center", VAlign::Center},           {"bottom", VAlign::Bottom},
+    {"justify", VAlign::Justify}, {"distributed", VAlign::Distributed},
 };
 
 template <class T, std::size_t N>
@@ -93,13 +90,6 @@ std::string_view reverse_lookup(const std::pair<std::string_view, T> (&table)[N]
 constexpr std::size_t kMaxFontNameChars = 31;
 constexpr float kMinFontSize = 1.0f;
 constexpr float kMaxFontSize = 409.0f;
-
-// The first `count` characters of UTF-8 text.
-std::string first_chars(std::string_view text, std::size_t count) {
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < count && pos < text.size(); ++n) core::decode_utf8(text, pos);
-  return std::string(text.substr(0, pos));
-}
 
 // A flag child: present, and its `val` not a false boolean (an absent or
 // unreadable `val` sets the flag).
@@ -140,7 +130,9 @@ model::Fill read_pattern_fill(const XmlElement& pattern, const StyleColorReader&
 
 }  // namespace
 
-model::PatternType pattern_type_from_name(std::string_view name) { return lookup(kPatterns, name, PatternType::None); }
+model::PatternType pattern_type_from_name(std::string_view name) {
+  return lookup(kPatterns, name, PatternType::None);
+}
 
 model::BorderStyle border_style_from_name(std::string_view name) {
   return lookup(kBorderStyles, name, BorderStyle::None);
@@ -162,7 +154,8 @@ model::Fill read_style_fill(const XmlElement& fill, const StyleColorReader& colo
       return model::Fill::with_gradient(*gradient);
     }
   }
-  if (const XmlElement* pattern = fill.child("patternFill")) return read_pattern_fill(*pattern, colors, differential);
+  if (const XmlElement* pattern = fill.child("patternFill"))
+    return read_pattern_fill(*pattern, colors, differential);
   if (gradient_fill != nullptr) {
     const XmlElement* stop = gradient_fill->child("stop");
     if (stop != nullptr && stop->child("color") != nullptr) {
@@ -177,7 +170,8 @@ model::Font read_style_font(const XmlElement& font, const StyleColorReader& colo
   const XmlElement* name = font.child("name");
   if (name == nullptr) name = font.child("rFont");
   if (name != nullptr) {
-    if (const std::optional<std::string_view> val = name->attr("val")) out.name = first_chars(*val, kMaxFontNameChars);
+    if (const std::optional<std::string_view> val = name->attr("val"))
+      out.name = std::string(core::utf8_prefix(*val, kMaxFontNameChars));
   }
   if (const XmlElement* sz = font.child("sz")) {
     if (const std::optional<double> size = sz->attr_f64("val")) {
@@ -185,7 +179,8 @@ model::Font read_style_font(const XmlElement& font, const StyleColorReader& colo
     }
   }
   if (const std::optional<std::uint8_t> family = small_unsigned(font.child("family"))) out.family = family;
-  if (const std::optional<std::uint8_t> charset = small_unsigned(font.child("charset"))) out.charset = charset;
+  if (const std::optional<std::uint8_t> charset = small_unsigned(font.child("charset")))
+    out.charset = charset;
   out.bold = flag_child(font, "b");
   out.italic = flag_child(font, "i");
   out.strike = flag_child(font, "strike");

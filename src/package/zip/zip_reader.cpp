@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "package/zip/internal/zip_names.h"
 #include "package/zip/zip_format.h"
-#include "package/zip/zip_names.h"
 
 namespace tabloom::package::zip {
 namespace {
@@ -54,7 +54,8 @@ XlsxResult<Directory> read_zip64_end(std::span<const std::uint8_t> b, std::uint6
   if (!has_sig(b, pos, kZip64EndSize, kZip64EndSig)) {
     if (locator < kZip64EndSize) return damaged("damaged ZIP64 end of central directory");
     pos = locator - kZip64EndSize;
-    if (!has_sig(b, pos, kZip64EndSize, kZip64EndSig)) return damaged("damaged ZIP64 end of central directory");
+    if (!has_sig(b, pos, kZip64EndSize, kZip64EndSig))
+      return damaged("damaged ZIP64 end of central directory");
   }
   Directory d;
   d.count = le64(b.data() + pos + 32);
@@ -189,14 +190,16 @@ XlsxResult<std::span<const std::uint8_t>> ZipArchive::open_entry(std::size_t i) 
   if (at < e.local_header_offset || !has_sig(bytes_, at, kLocalHeaderSize, kLocalHeaderSig)) {
     return damaged("damaged local header");
   }
-  const std::uint64_t data = at + kLocalHeaderSize + le16(bytes_.data() + at + 26) + le16(bytes_.data() + at + 28);
+  const std::uint64_t data =
+      at + kLocalHeaderSize + le16(bytes_.data() + at + 26) + le16(bytes_.data() + at + 28);
   if (data > bytes_.size() || bytes_.size() - data < e.compressed_size) {
     return damaged("entry data runs past the end of the archive");
   }
   return bytes_.subspan(static_cast<std::size_t>(data), static_cast<std::size_t>(e.compressed_size));
 }
 
-XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve) const {
+XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit,
+                                       std::uint64_t first_reserve) const {
   auto data_r = open_entry(i);
   YXO_XLSX_TRY(data_r);
   const std::span<const std::uint8_t> data = *data_r;

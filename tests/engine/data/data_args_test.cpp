@@ -1,12 +1,13 @@
 // The shared arguments of the data commands: the range a command works on
 // (table, current region, clipped selection), the column argument and the
 // header detection.
+#include "engine/data/internal/data_args.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data_test_util.h"
-#include "engine/data/data_args.h"
 #include "engine/engine.h"
 #include "model/style.h"
 #include "model/table.h"
@@ -48,8 +49,16 @@ TEST_F(DataArgsTest, ColumnArgument) {
     std::string_view json;
     std::optional<std::uint32_t> column;
   } cases[] = {
-      {R"("$c")", 2}, {R"("AA")", 26}, {"2", 7}, {"0", 5}, {"-1", std::nullopt}, {R"("ABCD")", std::nullopt},
-      {"2.0", std::nullopt}, {"true", std::nullopt}, {"[1]", std::nullopt}, {"null", std::nullopt},
+      {R"("$c")", 2},
+      {R"("AA")", 26},
+      {"2", 7},
+      {"0", 5},
+      {"-1", std::nullopt},
+      {R"("ABCD")", std::nullopt},
+      {"2.0", std::nullopt},
+      {"true", std::nullopt},
+      {"[1]", std::nullopt},
+      {"null", std::nullopt},
       {"4294967295", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data_test_util.h"
-#include "engine/data/text_split.h"
+#include "engine/data/internal/text_split.h"
 #include "engine/engine.h"
 
 namespace tabloom::engine::data_test {
@@ -17,14 +17,16 @@ class RemoveDuplicatesTest : public DataTest {};
 TEST_F(RemoveDuplicatesTest, RepeatsGoAndKeptRowsCloseUpInsideTheBlock) {
   column("A2", {"a", "b", "a", "c", "b"});
   column("C2", {"keep1", "keep2", "keep3", "keep4", "keep5"});
-  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A2:A6","header":false})"), R"({"remaining":3,"removed":2})");
+  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A2:A6","header":false})"),
+            R"({"remaining":3,"removed":2})");
   EXPECT_EQ(inputs("A2:A6"), "a|b|c|-|-");
   EXPECT_EQ(shown("C2:C6"), "keep1|keep2|keep3|keep4|keep5");
 }
 
 TEST_F(RemoveDuplicatesTest, ShownTextDecidesIgnoringCase) {
   column("A1", {"Apple", "apple", "1", "'1", "", "x"});
-  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A1:A6","header":false})"), R"({"remaining":4,"removed":2})");
+  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A1:A6","header":false})"),
+            R"({"remaining":4,"removed":2})");
   EXPECT_EQ(shown("A1:A6"), "Apple|1||x||");
 }
 
@@ -50,14 +52,18 @@ TEST_F(RemoveDuplicatesTest, UnreadableColumnsAreRefusedAndNothingIsDeleted) {
   column("A1", {"a", "b", "c"});
   for (const std::string_view columns : {"[true]", "[]", R"(["A","ABCD"])", "[-1]"}) {
     const std::string params = R"({"range":"A1:A3","header":false,"columns":)" + std::string(columns) + "}";
-    EXPECT_EQ(run("data.removeDuplicates", params).rfind("error: invalid parameters for `data.removeDuplicates`: ", 0), 0u) << columns;
+    EXPECT_EQ(run("data.removeDuplicates", params)
+                  .rfind("error: invalid parameters for `data.removeDuplicates`: ", 0),
+              0u)
+        << columns;
     EXPECT_EQ(shown("A1:A3"), "a|b|c") << columns;
   }
 }
 
 TEST_F(RemoveDuplicatesTest, HeaderOnlyBlockRemovesNothing) {
   column("A1", {"Name"});
-  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A1","header":true})"), R"({"remaining":0,"removed":0})");
+  EXPECT_EQ(run("data.removeDuplicates", R"({"range":"A1","header":true})"),
+            R"({"remaining":0,"removed":0})");
 }
 
 TEST(TextSplitTest, DelimitedParts) {
@@ -73,7 +79,10 @@ TEST(TextSplitTest, DelimitedParts) {
   EXPECT_EQ(split("a,", U",", false), "[a][]");
   EXPECT_EQ(split("x,'y,z',w", U",", false, U'\''), "[x][y,z][w]");
   EXPECT_EQ(split("'it''s'", U",", false, U'\''), "[it's]");
-  EXPECT_EQ(split("\xC3\xA9\xE2\x80\xA2" "b", U"\u2022", false), "[\xC3\xA9][b]");
+  EXPECT_EQ(split("\xC3\xA9\xE2\x80\xA2"
+                  "b",
+                  U"\u2022", false),
+            "[\xC3\xA9][b]");
   EXPECT_EQ(split("", U",", false), "[]");
 }
 
@@ -122,11 +131,14 @@ TEST_F(TextToColumnsTest, BadPositionsAndPartsPastTheSheetEdgeAreRefused) {
   ASSERT_EQ(set("A1", "abcdefghij"), "ok");
   ASSERT_EQ(set("XFC1", "keep"), "ok");
   EXPECT_EQ(run("data.textToColumns", R"({"range":"A1","fixedWidths":[7,3]})"),
-            "error: invalid parameters for `data.textToColumns`: fixedWidths must be break positions in ascending order");
+            "error: invalid parameters for `data.textToColumns`: fixedWidths must be break positions in "
+            "ascending order");
   EXPECT_EQ(run("data.textToColumns", R"({"range":"A1","fixedWidths":[3],"destination":"XFD1"})"),
-            "error: invalid parameters for `data.textToColumns`: the parts of row 1 would reach past the sheet's last column");
-  EXPECT_EQ(run("data.textToColumns", R"({"range":"A1:A2","destination":"A1048576"})"),
-            "error: invalid parameters for `data.textToColumns`: the parts would reach past the sheet's last row");
+            "error: invalid parameters for `data.textToColumns`: the parts of row 1 would reach past the "
+            "sheet's last column");
+  EXPECT_EQ(
+      run("data.textToColumns", R"({"range":"A1:A2","destination":"A1048576"})"),
+      "error: invalid parameters for `data.textToColumns`: the parts would reach past the sheet's last row");
   EXPECT_EQ(inputs("A1"), "abcdefghij");
   EXPECT_EQ(run("data.textToColumns", R"({"range":"A1","fixedWidths":[3,7]})"), "null");
   EXPECT_EQ(shown("A1:C1"), "abc|defg|hij");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data_test_util.h"
-#include "engine/data/filter_menu.h"
+#include "engine/data/internal/filter_menu.h"
 #include "engine/engine.h"
 #include "model/autofilter.h"
 #include "model/table.h"
@@ -87,13 +87,17 @@ TEST_F(FilterTest, RefusedCallsLeaveNoFilterBehind) {
       {R"({"column":5,"values":["x"]})", "column outside the filter range"},
       {R"({"column":0,"values":"x","blanks":true})", "`values` must be a list"},
       {R"({"column":0,"dates":5})", "`dates` must be a list"},
-      {R"({"column":0,"dates":[{"year":2024,"day":3}]})", "each `dates` item needs a year and valid calendar fields"},
-      {R"({"column":0,"dates":[{"year":2024,"month":13}]})", "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"year":2024,"day":3}]})",
+       "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"year":2024,"month":13}]})",
+       "each `dates` item needs a year and valid calendar fields"},
       {R"({"column":0,"dates":[{"month":1}]})", "each `dates` item needs a year and valid calendar fields"},
-      {R"({"column":0,"dates":[{"year":2024,"week":1}]})", "each `dates` item needs a year and valid calendar fields"},
+      {R"({"column":0,"dates":[{"year":2024,"week":1}]})",
+       "each `dates` item needs a year and valid calendar fields"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(run("data.filterBy", c.params), "error: invalid parameters for `data.filterBy`: " + std::string(c.error))
+    EXPECT_EQ(run("data.filterBy", c.params),
+              "error: invalid parameters for `data.filterBy`: " + std::string(c.error))
         << c.params;
     EXPECT_EQ(criteria(), "none") << c.params;
   }
@@ -145,7 +149,8 @@ TEST_F(FilterTest, AnotherFilterBlocksTheTableToggleAndProtectionBlocksFiltering
   run("data.filter", "{}");
   select("D2");
   EXPECT_EQ(run("data.filter", "{}"),
-            "error: command `data.filter` is not available right now: another filter range is already active on this sheet");
+            "error: command `data.filter` is not available right now: another filter range is already active "
+            "on this sheet");
   prepare([](model::Workbook&, model::Sheet& s) { s.protection = model::SheetProtection{}; });
   EXPECT_EQ(run("data.filterBy", R"({"column":0,"values":["x"]})"),
             "error: The cell or chart you're trying to change is on a protected sheet.");

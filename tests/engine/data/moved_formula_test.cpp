@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../engine_test_util.h"
-#include "engine/clipboard/paste_apply.h"
-#include "engine/edit/clear_cells.h"
+#include "engine/clipboard/internal/paste_apply.h"
+#include "engine/edit/internal/clear_cells.h"
 
 namespace tabloom::engine::data_test {
 namespace {
@@ -20,12 +20,9 @@ TEST(MovedFormulaText, RelativePartsFollowAndUnchangedTextsKeepTheirSpelling) {
   const struct {
     std::string_view text, from, to, expected;
   } cases[] = {
-      {"=A1+$B$1", "C1", "C3", "=A3+$B$1"},
-      {"=sum( $a$1 )", "C1", "F9", "=sum( $a$1 )"},
-      {"=A1", "B2", "B1", "=#REF!"},
-      {"hello", "A1", "B2", "hello"},
-      {"=SUM(", "A1", "B2", "=SUM("},
-      {"A1+2", "A1", "A2", "A2+2"},
+      {"=A1+$B$1", "C1", "C3", "=A3+$B$1"}, {"=sum( $a$1 )", "C1", "F9", "=sum( $a$1 )"},
+      {"=A1", "B2", "B1", "=#REF!"},        {"hello", "A1", "B2", "hello"},
+      {"=SUM(", "A1", "B2", "=SUM("},       {"A1+2", "A1", "A2", "A2+2"},
       {"=A1", "C3", "C3", "=A1"},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,13 @@
 // The outline model and the outline commands: groups derived from line
 // records, the hide and show bookkeeping of one line, the span and target
 // rules, and grouping, collapsing, levels and clearing through the executor.
+#include "engine/data/internal/outline.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data_test_util.h"
-#include "engine/data/outline.h"
 #include "engine/engine.h"
 #include "model/autofilter.h"
 
@@ -52,7 +53,8 @@ TEST(OutlineModel, GroupsFollowRunsOfLevels) {
   EXPECT_EQ(max_outline_level(deep), 7);
   EXPECT_EQ(outline_groups(deep, true, core::kLastRow).size(), 7U);
   // The last column's group keeps its summary inside the sheet as well.
-  EXPECT_EQ(describe(outline_groups(levels({{core::kLastCol, 1}}), true, core::kLastCol)), "L1:16383-16383@none");
+  EXPECT_EQ(describe(outline_groups(levels({{core::kLastCol, 1}}), true, core::kLastCol)),
+            "L1:16383-16383@none");
 }
 
 TEST(OutlineModel, GroupIsHiddenOnlyWhenEveryLineIs) {
@@ -174,8 +176,9 @@ TEST_F(OutlineTest, ShowLevelsCollapsesToTheLevelAndClampsIt) {
   EXPECT_EQ(row_states(2, 6), "1h 2h 2h 1hc 0c");
   EXPECT_EQ(run("data.showLevels", R"({"rows":99})"), "null");
   EXPECT_EQ(row_states(2, 6), "1 2 2 1 0");
-  EXPECT_NE(run("data.showLevels", R"({"rows":"2"})").find("give `rows` or `cols`: the outline level to show"),
-            std::string::npos);
+  EXPECT_NE(
+      run("data.showLevels", R"({"rows":"2"})").find("give `rows` or `cols`: the outline level to show"),
+      std::string::npos);
 }
 
 TEST_F(OutlineTest, AmbiguousHiddenDetailIsRefusedWithoutChange) {
@@ -192,8 +195,9 @@ TEST_F(OutlineTest, AmbiguousHiddenDetailIsRefusedWithoutChange) {
             std::string::npos);
   EXPECT_NE(run("data.showLevels", R"({"rows":8})").find("cannot expand this imported outline safely"),
             std::string::npos);
-  EXPECT_NE(run("data.clearOutline", R"({"range":"A1:A10"})").find("cannot clear this imported outline safely"),
-            std::string::npos);
+  EXPECT_NE(
+      run("data.clearOutline", R"({"range":"A1:A10"})").find("cannot clear this imported outline safely"),
+      std::string::npos);
   EXPECT_EQ(row_states(2, 4), "1h 1h 0c");
   EXPECT_EQ(undo_depth(), depth);
 }
@@ -204,10 +208,12 @@ TEST_F(OutlineTest, CollapsingRowsTheFilterHidesIsRefused) {
   select("A1");
   run("data.filter", "{}");
   ASSERT_EQ(run("data.filterBy", R"({"column":"A","values":["x"]})"), R"({"hiddenRows":1})");
-  EXPECT_NE(run("data.hideDetail", R"({"rows":"2:2"})").find("cannot collapse a row whose hidden state is ambiguous"),
+  EXPECT_NE(run("data.hideDetail", R"({"rows":"2:2"})")
+                .find("cannot collapse a row whose hidden state is ambiguous"),
             std::string::npos);
-  EXPECT_NE(run("data.showLevels", R"({"rows":1})").find("cannot collapse rows whose hidden state is ambiguous"),
-            std::string::npos);
+  EXPECT_NE(
+      run("data.showLevels", R"({"rows":1})").find("cannot collapse rows whose hidden state is ambiguous"),
+      std::string::npos);
   // Ungrouping shows the rows but leaves the filtered one hidden.
   EXPECT_EQ(run("data.ungroup", R"({"rows":"2:4"})"), "null");
   EXPECT_EQ(row_states(2, 4), "0 0h 0");
@@ -257,18 +263,30 @@ TEST_F(OutlineTest, AutoOutlineFindsSummariesAndNestsThem) {
        R"({"range":"A1:A10"})",
        R"({"changed":true,"groups":1,"by":"rows"})",
        "1 1 1 1 1 1 1 1 1 0 0"},
-      {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "4"}, {"A5", "=SUM(A1:A4)"}, {"A6", "1"}, {"A7", "2"},
-        {"A8", "3"}, {"A9", "4"}, {"A10", "=SUM(A6:A9)"}, {"A11", "=A5+A10"}},
+      {{{"A1", "1"},
+        {"A2", "2"},
+        {"A3", "3"},
+        {"A4", "4"},
+        {"A5", "=SUM(A1:A4)"},
+        {"A6", "1"},
+        {"A7", "2"},
+        {"A8", "3"},
+        {"A9", "4"},
+        {"A10", "=SUM(A6:A9)"},
+        {"A11", "=A5+A10"}},
        R"({"range":"A1:A11"})",
        R"({"changed":true,"groups":3,"by":"rows"})",
        "2 2 2 2 1 2 2 2 2 1 0"},
-      {{{"A1", "1"}, {"A3", "=A1"}}, R"({"range":"A1:A3"})",
+      {{{"A1", "1"}, {"A3", "=A1"}},
+       R"({"range":"A1:A3"})",
        "no adjacent summary formulas were found in the selected scope",
        "0 0 0 0 0 0 0 0 0 0 0"},
-      {{{"A1", "1"}, {"A2", "2"}, {"A4", "=SUM(A1:A2)"}}, R"({"range":"A1:A4"})",
+      {{{"A1", "1"}, {"A2", "2"}, {"A4", "=SUM(A1:A2)"}},
+       R"({"range":"A1:A4"})",
        "no adjacent summary formulas were found in the selected scope",
        "0 0 0 0 0 0 0 0 0 0 0"},
-      {{{"A1", "1"}, {"A2", "2"}, {"A3", "=SUM(A1:A2)"}}, R"({"range":"A1:A3","by":"diagonal"})",
+      {{{"A1", "1"}, {"A2", "2"}, {"A3", "=SUM(A1:A2)"}},
+       R"({"range":"A1:A3","by":"diagonal"})",
        "unknown orientation `diagonal` (rows|cols)",
        "0 0 0 0 0 0 0 0 0 0 0"},
   };
@@ -328,8 +346,9 @@ TEST_F(OutlineTest, AutoOutlineRefusesToReplacePartOfACollapsedGroup) {
   set("A3", "=SUM(A1:A2)");
   run("data.group", R"({"rows":"2:6"})");
   run("data.hideDetail", R"({"rows":"2:2"})");
-  EXPECT_NE(run("data.autoOutline", R"({"range":"A1:A3"})").find("cannot replace only part of a collapsed outline"),
-            std::string::npos);
+  EXPECT_NE(
+      run("data.autoOutline", R"({"range":"A1:A3"})").find("cannot replace only part of a collapsed outline"),
+      std::string::npos);
   EXPECT_EQ(row_states(1, 3), "0 1h 1h");
 }
 

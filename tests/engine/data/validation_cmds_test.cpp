@@ -7,8 +7,8 @@
 #include <string>
 
 #include "data_test_util.h"
+#include "engine/data/internal/validation_rules.h"
 #include "engine/data/validation_check.h"
-#include "engine/data/validation_rules.h"
 #include "engine/engine.h"
 #include "model/validation.h"
 
@@ -140,7 +140,8 @@ TEST_F(ValidationCheckTest, WholeNumbersBetweenOrderedBounds) {
   EXPECT_FALSE(ok("A1", "0"));
   EXPECT_FALSE(ok("A1", "abc"));
   EXPECT_TRUE(ok("A1", ""));
-  run("data.validation", R"({"range":"A2","type":"whole","formula1":"10","formula2":"1","ignoreBlank":false})");
+  run("data.validation",
+      R"({"range":"A2","type":"whole","formula1":"10","formula2":"1","ignoreBlank":false})");
   EXPECT_TRUE(ok("A2", "5"));
   EXPECT_FALSE(ok("A2", ""));
   run("data.validation", R"({"range":"A3","type":"whole","formula1":"1"})");
@@ -178,10 +179,12 @@ TEST_F(ValidationCheckTest, ListsCompareExactlyByTextOrValue) {
 }
 
 TEST_F(ValidationCheckTest, FailureCarriesMessageTitleAndStyle) {
-  run("data.validation", R"({"range":"A1","type":"whole","formula1":"1","formula2":"2","errorStyle":"warning"})");
-  EXPECT_EQ(check("A1", "7"),
-            R"({"message":"This value doesn't match the data validation restrictions defined for this cell.",)"
-            R"("ok":false,"style":"Warning","title":""})");
+  run("data.validation",
+      R"({"range":"A1","type":"whole","formula1":"1","formula2":"2","errorStyle":"warning"})");
+  EXPECT_EQ(
+      check("A1", "7"),
+      R"({"message":"This value doesn't match the data validation restrictions defined for this cell.",)"
+      R"("ok":false,"style":"Warning","title":""})");
   run("data.validation",
       R"({"range":"A2","type":"whole","formula1":"1","errorTitle":"Nope","errorMessage":"Too big","operator":"less"})");
   EXPECT_EQ(check("A2", "7"), R"({"message":"Too big","ok":false,"style":"Stop","title":"Nope"})");

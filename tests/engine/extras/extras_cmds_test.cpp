@@ -9,9 +9,9 @@
 #include "../engine_test_util.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "engine/file/script_trust.h"
-#include "engine/extra/saved_model.h"
-#include "engine/file/json_store.h"
+#include "engine/extra/internal/saved_model.h"
+#include "engine/file/internal/json_store.h"
+#include "engine/file/internal/script_trust.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"
@@ -44,7 +44,8 @@ TEST_F(ExtrasTest, ThemeFontsChangesOnlyTheFontsGiven) {
 TEST_F(ExtrasTest, ThemeColorsKeepsTheNameAndEffectsChangeNothing) {
   const std::string name = doc().workbook->theme.name;
   std::string colours = "[";
-  for (int i = 0; i < 12; ++i) colours += std::string(i ? "," : "") + "\"#0000" + (i < 10 ? "0" : "") + std::to_string(i) + "\"";
+  for (int i = 0; i < 12; ++i)
+    colours += std::string(i ? "," : "") + "\"#0000" + (i < 10 ? "0" : "") + std::to_string(i) + "\"";
   colours += "]";
   ASSERT_TRUE(ok(run("pageLayout.themeColors", R"({"colors":)" + colours + "}")));
   EXPECT_EQ(doc().workbook->theme.name, name);
@@ -69,19 +70,26 @@ TEST_F(ExtrasTest, DrawBorderAppliesThePresetOfItsEdge) {
     std::string edge;  // JSON member text, empty for none
     std::string preset;
   };
-  const std::vector<Case> cases{
-      {"", "all"}, {R"("edge":"outline",)", "outside"}, {R"("edge":"outside",)", "all"},
-      {R"("edge":"Top",)", "all"}, {R"("edge":"left",)", "left"}, {R"("edge":"grid",)", "all"}};
+  const std::vector<Case> cases{{"", "all"},
+                                {R"("edge":"outline",)", "outside"},
+                                {R"("edge":"outside",)", "all"},
+                                {R"("edge":"Top",)", "all"},
+                                {R"("edge":"left",)", "left"},
+                                {R"("edge":"grid",)", "all"}};
   for (const Case& c : cases) {
     Engine drawn = engine.clone();
     Engine direct = engine.clone();
-    ASSERT_TRUE(dispatch_command(drawn, "home.drawBorder", js("{" + c.edge + R"("range":"B2:C3"})")).ok()) << c.edge;
-    ASSERT_TRUE(dispatch_command(direct, "home.borders", js(R"({"preset":")" + c.preset + R"(","range":"B2:C3"})")).ok());
+    ASSERT_TRUE(dispatch_command(drawn, "home.drawBorder", js("{" + c.edge + R"("range":"B2:C3"})")).ok())
+        << c.edge;
+    ASSERT_TRUE(
+        dispatch_command(direct, "home.borders", js(R"({"preset":")" + c.preset + R"(","range":"B2:C3"})"))
+            .ok());
     const model::Workbook& a = *drawn.active_document()->workbook;
     const model::Workbook& b = *direct.active_document()->workbook;
     for (const char* cell : {"B2", "C2", "B3", "C3"}) {
       const core::CellRef pos = at(cell);
-      EXPECT_EQ(a.styles.get(a.sheet(0)->style_at(pos.row, pos.col)), b.styles.get(b.sheet(0)->style_at(pos.row, pos.col)))
+      EXPECT_EQ(a.styles.get(a.sheet(0)->style_at(pos.row, pos.col)),
+                b.styles.get(b.sheet(0)->style_at(pos.row, pos.col)))
           << c.edge << " " << cell;
     }
     EXPECT_EQ(drawn.journal.back().id, "home.drawBorder");
@@ -93,7 +101,8 @@ TEST_F(ExtrasTest, DrawBorderAppliesThePresetOfItsEdge) {
 
 TEST_F(ExtrasTest, NewCellStyleTrimsReplacesIgnoringCaseAndChecksItsName) {
   ASSERT_TRUE(ok(run("home.bold", R"({"range":"B2"})")));
-  EXPECT_EQ(run("home.newCellStyle", R"({"name":"  Heading X  ","fromCell":"B2"})"), R"({"name":"Heading X"})");
+  EXPECT_EQ(run("home.newCellStyle", R"({"name":"  Heading X  ","fromCell":"B2"})"),
+            R"({"name":"Heading X"})");
   EXPECT_EQ(run("home.newCellStyle", R"({"name":"Other"})"), R"({"name":"Other"})");
   EXPECT_EQ(run("home.newCellStyle", R"({"name":"heading x","fromCell":"B2"})"), R"({"name":"heading x"})");
   const auto& styles = doc().workbook->cell_styles;
@@ -104,7 +113,8 @@ TEST_F(ExtrasTest, NewCellStyleTrimsReplacesIgnoringCaseAndChecksItsName) {
   EXPECT_FALSE(styles[0].second.font.bold);
   EXPECT_EQ(run("home.newCellStyle", R"({"name":"   "})"),
             "error: invalid parameters for `home.newCellStyle`: style name cannot be blank");
-  EXPECT_EQ(run("home.newCellStyle", R"({"name":5})"), "error: invalid parameters for `home.newCellStyle`: missing `name`");
+  EXPECT_EQ(run("home.newCellStyle", R"({"name":5})"),
+            "error: invalid parameters for `home.newCellStyle`: missing `name`");
 }
 
 class MergeStylesTest : public ExtrasTest {
@@ -131,15 +141,18 @@ class MergeStylesTest : public ExtrasTest {
 
 TEST_F(MergeStylesTest, KeepAndReplaceCountAndSpellAsTheTargetDoes) {
   Engine kept = engine.clone();
-  EXPECT_EQ(core::json::to_string(dispatch_command(kept, "home.mergeStyles", js(R"({"from":"book2","sameNames":"keep"})")).value()),
-            R"({"added":1,"from":"Book2","kept":1,"replaced":0})");
+  EXPECT_EQ(
+      core::json::to_string(
+          dispatch_command(kept, "home.mergeStyles", js(R"({"from":"book2","sameNames":"keep"})")).value()),
+      R"({"added":1,"from":"Book2","kept":1,"replaced":0})");
   const auto& k = kept.active_document()->workbook->cell_styles;
   ASSERT_EQ(k.size(), 3u);
   EXPECT_FALSE(k[0].second.font.bold);
   EXPECT_EQ(k[2].first, "Fresh");
 
   const std::string id = "id:" + std::to_string(engine.documents()[1].id) + " \u2014 Book2";
-  EXPECT_EQ(run("home.mergeStyles", R"({"from":")" + id + R"("})"), R"({"added":1,"from":"Book2","kept":0,"replaced":1})");
+  EXPECT_EQ(run("home.mergeStyles", R"({"from":")" + id + R"("})"),
+            R"({"added":1,"from":"Book2","kept":0,"replaced":1})");
   const auto& r = doc().workbook->cell_styles;
   EXPECT_EQ(r[0].first, "good");
   EXPECT_TRUE(r[0].second.font.bold);
@@ -147,13 +160,15 @@ TEST_F(MergeStylesTest, KeepAndReplaceCountAndSpellAsTheTargetDoes) {
   EXPECT_FALSE(r[1].second.font.bold);  // the first "Note" of the source wins
 
   const std::size_t undo = doc().undo.size();
-  EXPECT_EQ(run("home.mergeStyles", R"({"from":"Book2"})"), R"({"added":0,"from":"Book2","kept":0,"replaced":0})");
+  EXPECT_EQ(run("home.mergeStyles", R"({"from":"Book2"})"),
+            R"({"added":0,"from":"Book2","kept":0,"replaced":0})");
   EXPECT_EQ(doc().undo.size(), undo);
 }
 
 TEST_F(MergeStylesTest, RefusesBadSourcesBeforeLookingThemUp) {
   const std::string prefix = "error: invalid parameters for `home.mergeStyles`: ";
-  EXPECT_EQ(run("home.mergeStyles", R"({"from":"Book2","sameNames":"merge"})"), prefix + "`sameNames` must be `replace` or `keep`");
+  EXPECT_EQ(run("home.mergeStyles", R"({"from":"Book2","sameNames":"merge"})"),
+            prefix + "`sameNames` must be `replace` or `keep`");
   EXPECT_EQ(run("home.mergeStyles", R"({"from":"  "})"), prefix + "missing `from` workbook");
   EXPECT_EQ(run("home.mergeStyles", R"({"from":"id:x"})"), prefix + "invalid workbook id");
   EXPECT_EQ(run("home.mergeStyles", R"({"from":"id: 7"})"), prefix + "invalid workbook id");
@@ -204,14 +219,16 @@ TEST_F(TableResizeTest, NamesEmptyHeadersAndFindsTheTableByName) {
 
 TEST_F(TableResizeTest, RefusesMovedHeadersNoOverlapAndBadInput) {
   const std::string headers =
-      "error: The headers must remain in the same row, and the resulting table range must overlap the original "
+      "error: The headers must remain in the same row, and the resulting table range must overlap the "
+      "original "
       "table range.";
   ASSERT_TRUE(ok(run("selection.set", R"({"range":"B2"})")));
   const WorkbookRef before = doc().workbook;
   EXPECT_EQ(run("table.resize", R"({"range":"A2:C9"})"), headers);
   EXPECT_EQ(run("table.resize", R"({"range":"F1:H5"})"), headers);
   EXPECT_EQ(doc().workbook, before);
-  EXPECT_EQ(run("table.resize", R"({"range":"nonsense"})"), "error: invalid parameters for `table.resize`: missing `range`");
+  EXPECT_EQ(run("table.resize", R"({"range":"nonsense"})"),
+            "error: invalid parameters for `table.resize`: missing `range`");
   EXPECT_EQ(run("table.resize", R"({"table":"nope","range":"A1:D5"})"),
             "error: invalid parameters for `table.resize`: select a cell in a table");
 }
@@ -270,7 +287,8 @@ TEST_F(ExtrasTest, AnAutomatedSessionCannotTrustScriptsButCanWithdrawTheTrust) {
 }
 
 TEST_F(ExtrasTest, DeleteScriptRemovesFromBothStoresAndIsUndoable) {
-  EXPECT_EQ(run("automate.deleteScript", "{}"), "error: invalid parameters for `automate.deleteScript`: missing `name`");
+  EXPECT_EQ(run("automate.deleteScript", "{}"),
+            "error: invalid parameters for `automate.deleteScript`: missing `name`");
   ASSERT_EQ(run("automate.deleteScript", R"({"name":"none"})"), "null");
   EXPECT_EQ(core::json::to_string(read_json_store(*doc().workbook, kScriptsStore)), "{}");
   model::Workbook wb = doc().workbook->duplicate();
@@ -281,7 +299,8 @@ TEST_F(ExtrasTest, DeleteScriptRemovesFromBothStoresAndIsUndoable) {
   EXPECT_EQ(core::json::to_string(read_json_store(*doc().workbook, kScriptsStore)), R"({"Keep":{}})");
   EXPECT_EQ(core::json::to_string(read_json_store(*doc().workbook, kScriptMetadataStore)), "{}");
   ASSERT_TRUE(ok(run("edit.undo", "{}")));
-  EXPECT_NE(core::json::to_string(read_json_store(*doc().workbook, kScriptsStore)).find("Macro1"), std::string::npos);
+  EXPECT_NE(core::json::to_string(read_json_store(*doc().workbook, kScriptsStore)).find("Macro1"),
+            std::string::npos);
 }
 
 // ---- function library and forwarding ----
@@ -304,7 +323,8 @@ TEST_F(ExtrasTest, RecentlyUsedListsNewestUseFirstFromTypedFormulas) {
 TEST_F(ExtrasTest, CategoryCommandsListThroughTheCatalog) {
   EXPECT_EQ(run("formulas.financial", R"({})"), run("formulas.functions", R"({"category":"Financial"})"));
   EXPECT_EQ(run("formulas.moreFunctions", "{}"), run("formulas.functions", R"({"category":"Statistical"})"));
-  EXPECT_EQ(run("formulas.moreFunctions", R"({"category":5})"), run("formulas.functions", R"({"category":"Statistical"})"));
+  EXPECT_EQ(run("formulas.moreFunctions", R"({"category":5})"),
+            run("formulas.functions", R"({"category":"Statistical"})"));
   EXPECT_EQ(run("formulas.moreFunctions", R"({"category":"Engineering"})"),
             run("formulas.functions", R"({"category":"Engineering"})"));
   EXPECT_NE(run("formulas.mathTrig", "{}").find("\"SUM\""), std::string::npos);
@@ -314,7 +334,8 @@ TEST(ExtrasNoWorkbook, AddInsAndLibraryWorkWithoutAWorkbook) {
   Engine engine;
   const auto notice = dispatch_command(engine, "home.addIns", js("{}"));
   ASSERT_TRUE(notice.ok());
-  EXPECT_EQ(core::json::to_string(notice.value()), R"({"addIns":[],"hint":"Use yxo-sheets-cli mcp or Automate › scripts"})");
+  EXPECT_EQ(core::json::to_string(notice.value()),
+            R"({"addIns":[],"hint":"Use yxo-sheets-cli mcp or Automate › scripts"})");
   EXPECT_TRUE(dispatch_command(engine, "formulas.logical", js("{}")).ok());
   EXPECT_EQ(dispatch_command(engine, "formulas.recentlyUsed", js("{}")).error(),
             CommandError::unavailable("formulas.recentlyUsed", "no workbook open"));

@@ -6,7 +6,7 @@
 
 #include "../engine_test_util.h"
 #include "engine/engine.h"
-#include "engine/file/json_store.h"
+#include "engine/file/internal/json_store.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

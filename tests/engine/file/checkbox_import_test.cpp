@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/automation.h"
-#include "engine/cmd/file_extra_handlers.h"
+#include "engine/cmd/internal/file_extra_handlers.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "../engine_test_util.h"
 #include "file_cmd_test_util.h"
 #include "model/sheet.h"
 #include "model/style.h"
@@ -152,7 +152,8 @@ TEST(TextImport, JsonArraysTabsAndTheirRefusals) {
   EXPECT_EQ(json_sheet.value_at(2, 1), Value::text("=A1"));
   EXPECT_FALSE(json_sheet.cell(3, 0).has_value());
 
-  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a\tb\n1\t2"})")), R"({"cols":2,"rows":2,"sheet":"Sheet3"})");
+  EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a\tb\n1\t2"})")),
+            R"({"cols":2,"rows":2,"sheet":"Sheet3"})");
   EXPECT_EQ(run(engine, "data.fromTextCsv", js(R"({"text": "a\tb\n1\t2", "delimiter": ","})")),
             R"({"cols":1,"rows":2,"sheet":"Sheet4"})");
   // A sheet name that is taken falls back to the next default name.
@@ -182,7 +183,8 @@ TEST(TextImport, FilesAreReadThroughTheAutomationGate) {
   std::ofstream(dir / "secret.csv") << "s\n";
   Engine engine;
   engine.new_workbook();
-  core::Result<AutomationPolicy> policy = AutomationPolicy::make(std::nullopt, (dir / "in").string(), std::nullopt);
+  core::Result<AutomationPolicy> policy =
+      AutomationPolicy::make(std::nullopt, (dir / "in").string(), std::nullopt);
   ASSERT_TRUE(policy.ok()) << policy.error();
   install_automation_policy(engine, std::make_shared<AutomationPolicy>(std::move(policy).value()));
   JsonValue granted = JsonValue::object();
@@ -219,7 +221,8 @@ TEST(SheetBackground, ClearRemovesOnlyExactlyMarkedPictures) {
   {
     Document& doc = const_cast<Document&>(*engine.active_document());
     model::Workbook wb = doc.workbook->duplicate();
-    for (std::string_view alt : {"first", "Sheet background", "Sheet Background", "Sheet background ", "last"}) {
+    for (std::string_view alt :
+         {"first", "Sheet background", "Sheet Background", "Sheet background ", "last"}) {
       model::Image image;
       image.alt = std::string(alt);
       wb.sheet_mut(0)->images.push_back(std::move(image));
@@ -250,11 +253,15 @@ TEST(SheetBackground, SettingRunsThePictureCommandAtA1WithTheMark) {
     // Without a picture command the setting fails and changes nothing.
     ScopedCommandRegistryOverride without(commands);
     const WorkbookRef before = engine.active_document()->workbook;
-    EXPECT_EQ(run(engine, "pageLayout.background", js(R"({"path": "p.png"})")), "unknown command `insert.picture`");
+    EXPECT_EQ(run(engine, "pageLayout.background", js(R"({"path": "p.png"})")),
+              "unknown command `insert.picture`");
     EXPECT_EQ(engine.active_document()->workbook, before);
   }
-  commands.push_back({.id = "insert.picture", .label = "Picture", .params = "{path?, at?, alt?, base64?}",
-                      .handler = stand_in_picture, .flags = CommandFlags::Recordable | CommandFlags::Undoable});
+  commands.push_back({.id = "insert.picture",
+                      .label = "Picture",
+                      .params = "{path?, at?, alt?, base64?}",
+                      .handler = stand_in_picture,
+                      .flags = CommandFlags::Recordable | CommandFlags::Undoable});
   ScopedCommandRegistryOverride scoped(commands);
   EXPECT_EQ(run(engine, "pageLayout.background",
                 js(R"({"path": "p.png", "at": "C5", "alt": "mine", "clear": "yes", "base64": "AA=="})")),

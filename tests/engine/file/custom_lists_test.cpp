@@ -1,15 +1,16 @@
 // The Custom Lists commands: the item, index and capacity checks (each
 // refusal leaves the lists as they were) and the import from cells.
+#include "engine/file/internal/custom_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/file/custom_lists.h"
-#include "../engine_test_util.h"
 #include "file_cmd_test_util.h"
 
 namespace tabloom::engine {
@@ -53,15 +54,19 @@ TEST(CustomLists, RefusalsLeaveTheListsAlone) {
       {"options.addCustomList", R"({"items": ["a", "b\n"]})", "list items may not contain line breaks"},
       {"options.addCustomList", R"({"items": ["a", "   "]})", "items must contain 1 to 4096 bytes"},
       {"options.addCustomList", R"({"items": [")" + big + R"("]})", "items must contain 1 to 4096 bytes"},
-      {"options.replaceCustomList", R"({"index": 0, "items": ["z"]})", "`index` must be a 1-based list index"},
-      {"options.replaceCustomList", R"({"index": "1", "items": ["z"]})", "`index` must be a 1-based list index"},
-      {"options.replaceCustomList", R"({"index": 1.0, "items": ["z"]})", "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": 0, "items": ["z"]})",
+       "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": "1", "items": ["z"]})",
+       "`index` must be a 1-based list index"},
+      {"options.replaceCustomList", R"({"index": 1.0, "items": ["z"]})",
+       "`index` must be a 1-based list index"},
       {"options.replaceCustomList", R"({"index": 3, "items": ["z"]})", "no Custom List at that index"},
       {"options.deleteCustomList", R"({"index": -1})", "`index` must be a 1-based list index"},
       {"options.deleteCustomList", R"({"index": 3})", "no Custom List at that index"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(run(engine, c.id, js(c.params)), "invalid parameters for `" + c.id + "`: " + c.message) << c.params;
+    EXPECT_EQ(run(engine, c.id, js(c.params)), "invalid parameters for `" + c.id + "`: " + c.message)
+        << c.params;
   }
   EXPECT_EQ(run(engine, "options.customLists"), R"([["a"],["b"]])");
 }
@@ -83,15 +88,17 @@ TEST(CustomLists, CountAndTotalSizeLimits) {
   params.set("items", items);
   ASSERT_EQ(run(sized, "options.addCustomList", params), R"({"index":1})");
   ASSERT_EQ(run(sized, "options.addCustomList", params), R"({"index":2})");
-  EXPECT_EQ(run(sized, "options.addCustomList", params),
-            "invalid parameters for `options.addCustomList`: saved Custom Lists may use at most 1 MiB of text");
+  EXPECT_EQ(
+      run(sized, "options.addCustomList", params),
+      "invalid parameters for `options.addCustomList`: saved Custom Lists may use at most 1 MiB of text");
   params.set("index", JsonValue(2));
   EXPECT_EQ(run(sized, "options.replaceCustomList", params), "null");
   EXPECT_EQ(sized.prefs.custom_lists.size(), 2u);
   // A replacement larger than the room beside the other list does not fit.
   for (int i = 0; i < 162; ++i) params.find("items")->push_back(JsonValue(std::string(4000, 'z')));
-  EXPECT_EQ(run(sized, "options.replaceCustomList", params),
-            "invalid parameters for `options.replaceCustomList`: saved Custom Lists may use at most 1 MiB of text");
+  EXPECT_EQ(
+      run(sized, "options.replaceCustomList", params),
+      "invalid parameters for `options.replaceCustomList`: saved Custom Lists may use at most 1 MiB of text");
   EXPECT_EQ(sized.prefs.custom_lists[1].size(), 100u);
 }
 
@@ -104,7 +111,8 @@ TEST(CustomLists, ImportTakesOneRowOrColumnOfTexts) {
   EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:A4"})")), R"({"index":1})");
   EXPECT_EQ(engine.prefs.custom_lists.back(), (std::vector<std::string>{"East", "West"}));
   const std::string id = "invalid parameters for `options.importCustomList`: ";
-  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:B2"})")), id + "select one row or column");
+  EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:B2"})")),
+            id + "select one row or column");
   EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "A1:B1"})")),
             id + "selected cells must contain text or be blank");
   EXPECT_EQ(run(engine, "options.importCustomList", js(R"({"range": "C1:C9"})")),

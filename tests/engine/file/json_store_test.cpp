@@ -1,7 +1,7 @@
 // The workbook JSON stores: reading tolerates every damaged or missing
 // store, and writing replaces every same-named entry with one hidden
 // workbook-level name at the end of the list.
-#include "engine/file/json_store.h"
+#include "engine/file/internal/json_store.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 using core::json::JsonValue;
 using test_util::js;
 
-model::DefinedName named(std::string name, std::string formula, std::optional<std::uint64_t> scope = std::nullopt) {
+model::DefinedName named(std::string name, std::string formula,
+                         std::optional<std::uint64_t> scope = std::nullopt) {
   model::DefinedName n;
   n.name = std::move(name);
   n.formula = std::move(formula);

@@ -1,6 +1,6 @@
 // A workbook's stored scripts open untrusted, and no automation client can
 // trust them: not through an open parameter, not through the trust gate.
-#include "engine/file/script_trust.h"
+#include "engine/file/internal/script_trust.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "../engine_test_util.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "engine/file/json_store.h"
+#include "engine/file/internal/json_store.h"
 #include "file_cmd_test_util.h"
 #include "model/workbook.h"
 
@@ -54,7 +54,8 @@ TEST_F(ScriptTrustTest, AnAutomationSessionCannotTrustScripts) {
 
   JsonValue asking = open_params();
   asking.set("trusted", JsonValue(true));
-  EXPECT_EQ(run(engine, "file.open", asking).rfind("invalid parameters for `file.open`: unknown parameter `trusted`", 0),
+  EXPECT_EQ(run(engine, "file.open", asking)
+                .rfind("invalid parameters for `file.open`: unknown parameter `trusted`", 0),
             0u);
   EXPECT_TRUE(engine.documents().empty());
   ASSERT_EQ(run(engine, "file.open", open_params()).substr(0, 10), R"({"index":0)");

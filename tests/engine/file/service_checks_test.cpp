@@ -1,6 +1,6 @@
 // The checks kept for the script runner, the VBA runner, the Solver and the
 // print options: their limits, readings and messages.
-#include "engine/extra/service_checks.h"
+#include "engine/extra/internal/service_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +18,34 @@ using core::json::JsonValue;
 using test_util::js;
 
 TEST(TokenOffset, SignedIntegersWithinTheSheet) {
-  EXPECT_EQ(token_offset_position(js(R"({"startOffset": -2})"), "automate.runScript", "$rows", "startOffset", 5, 99)
-                .value(),
-            3u);
+  EXPECT_EQ(
+      token_offset_position(js(R"({"startOffset": -2})"), "automate.runScript", "$rows", "startOffset", 5, 99)
+          .value(),
+      3u);
   EXPECT_EQ(token_offset_position(js(R"({"endOffset": 94})"), "x", "$rows", "endOffset", 5, 99).value(), 99u);
   const std::string prefix = "invalid parameters for `automate.runScript`: ";
-  EXPECT_EQ(token_offset_position(js(R"({"endOffset": 95})"), "automate.runScript", "$rows", "endOffset", 5, 99)
-                .error()
-                .text(),
-            prefix + "a `$rows` offset leaves the worksheet bounds");
-  EXPECT_EQ(token_offset_position(js(R"({"startOffset": -6})"), "automate.runScript", "$columns", "startOffset", 5,
-                                  99)
+  EXPECT_EQ(
+      token_offset_position(js(R"({"endOffset": 95})"), "automate.runScript", "$rows", "endOffset", 5, 99)
+          .error()
+          .text(),
+      prefix + "a `$rows` offset leaves the worksheet bounds");
+  EXPECT_EQ(token_offset_position(js(R"({"startOffset": -6})"), "automate.runScript", "$columns",
+                                  "startOffset", 5, 99)
                 .error()
                 .text(),
             prefix + "a `$columns` offset leaves the worksheet bounds");
   for (std::string_view bad : {R"({"startOffset": 1.5})", R"({"startOffset": "1"})", R"({})"}) {
-    EXPECT_EQ(token_offset_position(js(bad), "automate.runScript", "$rows", "startOffset", 5, 99).error().text(),
-              prefix + "a `$rows` startOffset must be a signed integer")
+    EXPECT_EQ(
+        token_offset_position(js(bad), "automate.runScript", "$rows", "startOffset", 5, 99).error().text(),
+        prefix + "a `$rows` startOffset must be a signed integer")
         << bad;
   }
 }
 
 TEST(VbaChecks, NestingLimitAndCommentRemoval) {
   EXPECT_TRUE(check_numeric_nesting(32).ok());
-  EXPECT_EQ(check_numeric_nesting(33).error().text(), "numeric expression exceeds the 32-level nesting limit");
+  EXPECT_EQ(check_numeric_nesting(33).error().text(),
+            "numeric expression exceeds the 32-level nesting limit");
   struct Case {
     std::string line;
     std::string code;
@@ -74,7 +78,8 @@ TEST(SolverOptions, NumbersTextsPercentsAndEvolutionaryClamps) {
   EXPECT_EQ(o.convergence, 1.0);
   EXPECT_EQ(o.generations_without_improvement, 55u);
   EXPECT_FALSE(o.require_bounds);
-  EXPECT_EQ(read_evolutionary_options(js(R"({"populationSize": 2000, "requireBounds": 1})")).population_size, 1000u);
+  EXPECT_EQ(read_evolutionary_options(js(R"({"populationSize": 2000, "requireBounds": 1})")).population_size,
+            1000u);
   EXPECT_TRUE(read_evolutionary_options(js(R"({"requireBounds": 1})")).require_bounds);
   EXPECT_EQ(read_evolutionary_options(js(R"({"populationSize": "1e999"})")).population_size, 100u);
 }
@@ -88,7 +93,8 @@ TEST(SolverOptions, SavedModelNamesReplaceOnlyTheirSheetsOwn) {
     d.formula = "old";
     return d;
   };
-  wb.names = {name("solver_opt", 1), name("solver_opt", 0), name("solver_opt", std::nullopt), name("keep", 1)};
+  wb.names = {name("solver_opt", 1), name("solver_opt", 0), name("solver_opt", std::nullopt),
+              name("keep", 1)};
   const std::vector<SolverName> model = {{"solver_opt", "Sheet2!$A$1"}, {"solver_typ", "1"}};
   save_solver_model_names(wb, 1, model);
   ASSERT_EQ(wb.names.size(), 5u);

@@ -3,7 +3,7 @@
 // and row and column sizes, hiding and autofit.
 #include <gtest/gtest.h>
 
-#include "engine/format/autofit.h"
+#include "engine/format/internal/autofit.h"
 #include "format_fixture.h"
 
 namespace tabloom::engine::format_test {
@@ -30,7 +30,7 @@ TEST_F(BorderMergeLineTest, OutsideDrawsTheAreaEdgesOnly) {
   ASSERT_TRUE(run("home.borders", R"({"range":"B2:D4","preset":"outside"})").ok());
   struct Case {
     std::string_view cell, sides;
-  } cases[] = {{"B2", "tl"}, {"C2", "t"},  {"D2", "tr"}, {"B3", "l"}, {"C3", ""},
+  } cases[] = {{"B2", "tl"}, {"C2", "t"},  {"D2", "tr"}, {"B3", "l"},  {"C3", ""},
                {"D3", "r"},  {"B4", "bl"}, {"C4", "b"},  {"D4", "br"}, {"E3", ""}};
   for (const Case& c : cases) EXPECT_EQ(sides(c.cell), c.sides) << c.cell;
 }
@@ -52,10 +52,12 @@ TEST_F(BorderMergeLineTest, PresetsStylesAndUnknownNames) {
     ASSERT_TRUE(run("home.borders", c.params).ok()) << c.params;
     EXPECT_EQ(sides(c.cell), c.sides) << c.params;
     const model::Borders& b = style(c.cell).borders;
-    EXPECT_EQ(c.sides.empty() ? BorderStyle::None : (b.bottom.is_none() ? b.top.style : b.bottom.style), c.style)
+    EXPECT_EQ(c.sides.empty() ? BorderStyle::None : (b.bottom.is_none() ? b.top.style : b.bottom.style),
+              c.style)
         << c.params;
   }
-  ASSERT_TRUE(run("home.borders", R"({"range":"R2","preset":"diagonalUp","color":{"theme":4,"tint":-0.25}})").ok());
+  ASSERT_TRUE(
+      run("home.borders", R"({"range":"R2","preset":"diagonalUp","color":{"theme":4,"tint":-0.25}})").ok());
   EXPECT_EQ(style("R2").borders.diag_up.color, model::Color::theme(4, -250));
 }
 
@@ -71,7 +73,8 @@ TEST_F(BorderMergeLineTest, NoneClearsFacingEdgesOfNeighbours) {
 }
 
 TEST_F(BorderMergeLineTest, WholeLinesUseRecordsAndLeftEdgesCreateFirstCells) {
-  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(0, 1, model::Cell::from_value(Value::number(1))); });
+  prepare(
+      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(0, 1, model::Cell::from_value(Value::number(1))); });
   ASSERT_TRUE(run("home.borders", R"({"range":"B:C","preset":"bottom"})").ok());
   EXPECT_EQ(sides("B1"), "");
   EXPECT_EQ(sides("B500"), "");
@@ -149,7 +152,8 @@ TEST_F(BorderMergeLineTest, MergingBlocksASpillAndUnmergingReleasesIt) {
 }
 
 TEST_F(BorderMergeLineTest, WholeColumnMergeRecordsTheAreaWithoutVisitingCells) {
-  prepare([](model::Workbook& w) { w.sheet_mut(0)->set_cell(5, 2, model::Cell::from_value(Value::number(1))); });
+  prepare(
+      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(5, 2, model::Cell::from_value(Value::number(1))); });
   ASSERT_TRUE(run("home.mergeCells", R"({"range":"B:C"})").ok());
   EXPECT_EQ(sheet().merges, std::vector<core::RangeRef>{rng("B:C")});
   EXPECT_EQ(sheet().value_at(5, 2), Value::number(1));

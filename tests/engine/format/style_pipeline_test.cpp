@@ -2,9 +2,10 @@
 // once, blocks, whole rows, whole columns and the whole sheet through their
 // records, filtered rows, the block limit, sheet protection, undo and journal,
 // and the shared helpers (colour arguments, the JSON merge).
+#include "engine/format/internal/style_pipeline.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/format/style_pipeline.h"
 #include "format_fixture.h"
 #include "model/sheet_protection.h"
 
@@ -41,9 +42,8 @@ TEST_F(StylePipelineTest, BlockMapsEachDistinctStyleOnceAndKeepsOtherMembers) {
 }
 
 TEST_F(StylePipelineTest, WholeColumnsAndRowsUseRecordsNotCells) {
-  prepare([](model::Workbook& w) {
-    w.sheet_mut(0)->set_cell(4, 0, model::Cell::from_value(Value::number(1)));
-  });
+  prepare(
+      [](model::Workbook& w) { w.sheet_mut(0)->set_cell(4, 0, model::Cell::from_value(Value::number(1))); });
   ASSERT_TRUE(run("home.italic", R"({"range":"A:B","on":true})").ok());
   EXPECT_EQ(sheet().cells.len(), 1u);
   EXPECT_EQ(sheet().cols.size(), 2u);

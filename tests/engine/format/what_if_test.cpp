@@ -1,9 +1,10 @@
 // What-if evaluation: answers for given inputs on copies, the document left
 // as it was, formulas replaced only in the copy, missing sheets, spills,
 // and questions that stay independent of each other.
+#include "engine/format/internal/what_if.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/format/what_if.h"
 #include "format_fixture.h"
 
 namespace tabloom::engine::format_test {
@@ -14,7 +15,9 @@ using core::Value;
 class WhatIfTest : public FormatFixture {
  protected:
   void set(std::string_view cell, std::string_view input) {
-    ASSERT_TRUE(run("cell.set", R"({"cell":")" + std::string(cell) + R"(","input":")" + std::string(input) + "\"}").ok());
+    ASSERT_TRUE(
+        run("cell.set", R"({"cell":")" + std::string(cell) + R"(","input":")" + std::string(input) + "\"}")
+            .ok());
   }
   double num(const Value& v) { return v.is_number() ? v.number_value() : -1e300; }
 };

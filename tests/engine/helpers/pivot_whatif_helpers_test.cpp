@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "engine/pivot_args/pivot_args.h"
-#include "engine/samples/samples.h"
-#include "engine/whatif/whatif_helpers.h"
 #include "../engine_test_util.h"
+#include "core/json.h"
+#include "engine/pivot_args/internal/pivot_args.h"
+#include "engine/samples/internal/samples.h"
+#include "engine/whatif/internal/whatif_helpers.h"
 
 namespace tabloom::engine {
 namespace pivot_whatif_helpers_test {
@@ -29,10 +29,12 @@ TEST(PivotArgs, AreaSpellings) {
   EXPECT_EQ(area("Filter"), "filters");
   EXPECT_EQ(area(std::nullopt),
             "error: invalid parameters for `pivot.addField`: missing `area` (rows|columns|values|filters)");
-  EXPECT_EQ(area(" rows"),
-            "error: invalid parameters for `pivot.addField`: unknown area ` rows` (rows|columns|values|filters)");
-  EXPECT_EQ(area("Totals"),
-            "error: invalid parameters for `pivot.addField`: unknown area `totals` (rows|columns|values|filters)");
+  EXPECT_EQ(
+      area(" rows"),
+      "error: invalid parameters for `pivot.addField`: unknown area ` rows` (rows|columns|values|filters)");
+  EXPECT_EQ(
+      area("Totals"),
+      "error: invalid parameters for `pivot.addField`: unknown area `totals` (rows|columns|values|filters)");
 }
 
 TEST(PivotArgs, FieldsAndTables) {
@@ -55,7 +57,8 @@ TEST(PivotArgs, FieldsAndTables) {
   EXPECT_EQ(found.value(), &pivot.rows[0]);
   CommandResult<model::PivotField*> missing = find_row_or_column_field("pivot.sort", pivot, "Sales");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().text(), "invalid parameters for `pivot.sort`: `Sales` isn't in the rows or columns area");
+  EXPECT_EQ(missing.error().text(),
+            "invalid parameters for `pivot.sort`: `Sales` isn't in the rows or columns area");
 
   ASSERT_NE(find_calculated_field(pivot, "  PROFIT  "), nullptr);
   EXPECT_EQ(find_calculated_field(pivot, "  PROFIT  ")->name, "Profit");

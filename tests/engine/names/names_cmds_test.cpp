@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/names/names.h"
-#include "../engine_test_util.h"
+#include "engine/names/internal/names.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -60,7 +60,8 @@ TEST(DefinedNameRules, ValidNamesAndLabels) {
   for (std::string_view bad : {"R1C1", "rc", "A1", "$B$2", "XFD10", "1abc", "a b", "", "a-b"}) {
     EXPECT_FALSE(is_valid_defined_name(bad)) << bad;
   }
-  for (std::string_view good : {"_1", "\\x", "\xC3\x84rger", "a.b?c", "TRUE", "Print_Area", "RC1X", "Rows1x"}) {
+  for (std::string_view good :
+       {"_1", "\\x", "\xC3\x84rger", "a.b?c", "TRUE", "Print_Area", "RC1X", "Rows1x"}) {
     EXPECT_TRUE(is_valid_defined_name(good)) << good;
   }
   EXPECT_FALSE(is_valid_defined_name(std::string(256, 'a')));
@@ -74,7 +75,8 @@ TEST(DefinedNameRules, ValidNamesAndLabels) {
 
 TEST_F(NamesTest, DefineFromSelectionAndRelativeReferences) {
   doc().selection = Selection::from_ranges(at("B3"), {rng("B2:B10")});
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Total"})"), R"({"name":"Total","refersTo":"=Sheet1!$B$2:$B$10"})");
+  EXPECT_EQ(run("formulas.defineName", R"({"name":"Total"})"),
+            R"({"name":"Total","refersTo":"=Sheet1!$B$2:$B$10"})");
   doc().selection = Selection::at_cell(2, 1);  // B3
   EXPECT_EQ(run("formulas.defineName", R"({"name":"Prev","refersTo":"=B2"})"),
             R"({"name":"Prev","refersTo":"=A1048576"})");
@@ -134,8 +136,10 @@ TEST_F(NamesTest, RenamingASheetLevelNameTouchesOnlyThatSheet) {
   set("A1", "=Cost+1");
   set("A1", "=cost+1", 1);
   set("A2", "=Sheet2!Cost+1");
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Fee","refersTo":"7","scope":"Sheet2","oldName":"COST","oldScope":{"sheet":"Sheet2"}})"),
-            R"({"name":"Fee","refersTo":"=7"})");
+  EXPECT_EQ(
+      run("formulas.defineName",
+          R"({"name":"Fee","refersTo":"7","scope":"Sheet2","oldName":"COST","oldScope":{"sheet":"Sheet2"}})"),
+      R"({"name":"Fee","refersTo":"=7"})");
   EXPECT_EQ(formula_at("A1"), "Cost+1");
   EXPECT_EQ(formula_at("A1", 1), "Fee+1");
   EXPECT_EQ(formula_at("A2"), "Sheet2!Fee+1");
@@ -145,9 +149,11 @@ TEST_F(NamesTest, RenamingASheetLevelNameTouchesOnlyThatSheet) {
 TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
   add_hidden("_zq.scripts");
   EXPECT_EQ(run("formulas.nameManager", "{}"), "[]");
-  const std::string reserved = "error: That name is kept by the workbook for its own data and cannot be changed.";
+  const std::string reserved =
+      "error: That name is kept by the workbook for its own data and cannot be changed.";
   EXPECT_EQ(run("formulas.defineName", R"({"name":"_ZQ.SCRIPTS","refersTo":"1"})"), reserved);
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"Mine","oldName":"_zq.scripts","refersTo":"1"})"), reserved);
+  EXPECT_EQ(run("formulas.defineName", R"({"name":"Mine","oldName":"_zq.scripts","refersTo":"1"})"),
+            reserved);
   EXPECT_EQ(run("formulas.deleteName", R"({"name":"_zq.scripts"})"), reserved);
   doc().selection = Selection::from_range(rng("A1:A3"));
   set("A1", "_zq.scripts");
@@ -159,13 +165,16 @@ TEST_F(NamesTest, HiddenStoresAreOutOfReach) {
 }
 
 TEST_F(NamesTest, ScopeArguments) {
-  const std::string bad = "error: invalid parameters for `formulas.defineName`: scope must be null, `Workbook`, a "
-                          "sheet name, or {sheet: name}";
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":"Sheet2","x":1}})"), bad);
+  const std::string bad =
+      "error: invalid parameters for `formulas.defineName`: scope must be null, `Workbook`, a "
+      "sheet name, or {sheet: name}";
+  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":"Sheet2","x":1}})"),
+            bad);
   EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":0})"), bad);
-  EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":2}})"),
-            "error: invalid parameters for `formulas.defineName`: scope object must have exactly one string field "
-            "named `sheet`");
+  EXPECT_EQ(
+      run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":{"sheet":2}})"),
+      "error: invalid parameters for `formulas.defineName`: scope object must have exactly one string field "
+      "named `sheet`");
   EXPECT_EQ(run("formulas.defineName", R"({"name":"N","refersTo":"1","scope":"Nope"})"),
             "error: invalid parameters for `formulas.defineName`: no such sheet `Nope`");
 }
@@ -174,9 +183,10 @@ TEST_F(NamesTest, NameManagerListsValuesAndScopes) {
   set("A1", "4");
   run("formulas.defineName", R"({"name":"Four","refersTo":"=Sheet1!$A$1","comment":"c"})");
   run("formulas.defineName", R"({"name":"Loc","refersTo":"=1/0","scope":"Sheet2"})");
-  EXPECT_EQ(run("formulas.nameManager", "{}"),
-            R"([{"comment":"c","name":"Four","refersTo":"=Sheet1!$A$1","scope":"Workbook","scopeIdentity":null,"value":4.0},)"
-            R"({"comment":"","name":"Loc","refersTo":"=1/0","scope":"Sheet2","scopeIdentity":{"sheet":"Sheet2"},"value":{"error":"#DIV/0!"}}])");
+  EXPECT_EQ(
+      run("formulas.nameManager", "{}"),
+      R"([{"comment":"c","name":"Four","refersTo":"=Sheet1!$A$1","scope":"Workbook","scopeIdentity":null,"value":4.0},)"
+      R"({"comment":"","name":"Loc","refersTo":"=1/0","scope":"Sheet2","scopeIdentity":{"sheet":"Sheet2"},"value":{"error":"#DIV/0!"}}])");
 }
 
 TEST_F(NamesTest, CreateFromSelectionUsesLabels) {
@@ -186,7 +196,8 @@ TEST_F(NamesTest, CreateFromSelectionUsesLabels) {
   EXPECT_EQ(names(), (std::vector<std::string>{"East=Sheet1!$A$2:$A$4", "Net_Profit=Sheet1!$C$2:$C$4"}));
   EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4"})"),
             R"({"created":0,"skipped":["East","Net_Profit"]})");
-  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4","replace":true})"), R"({"created":2,"skipped":[]})");
+  EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C4","replace":true})"),
+            R"({"created":2,"skipped":[]})");
   EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A1:C1"})"), R"({"created":0,"skipped":[]})");
   set("A3", "Row");
   EXPECT_EQ(run("formulas.createFromSelection", R"({"range":"A3:C3","top":false,"left":true})"),

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine_test_util.h"
-#include "engine/objects/chart_build.h"
+#include "engine/objects/internal/chart_build.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -20,14 +20,21 @@ TEST(ChartKindNames, TypeAndSubtypeTable) {
     ChartKind kind;
   };
   const Case cases[] = {
-      {"line", "markers", ChartKind::LineMarkers},   {"scatter", "lines", ChartKind::ScatterLines},
-      {"column", "clustered", ChartKind::ColumnClustered}, {"Column", "", ChartKind::ColumnClustered},
-      {"column", "stacked100", ChartKind::ColumnStacked100}, {"bar", "stacked", ChartKind::BarStacked},
-      {"pie", "stacked", ChartKind::Pie},            {"area", "stacked", ChartKind::AreaStacked},
-      {"boxWhisker", "", ChartKind::BoxWhisker},     {"gantt", "", ChartKind::ColumnClustered},
-      {"line", "stacked", ChartKind::LineStacked},   {"doughnut", "markers", ChartKind::Doughnut},
+      {"line", "markers", ChartKind::LineMarkers},
+      {"scatter", "lines", ChartKind::ScatterLines},
+      {"column", "clustered", ChartKind::ColumnClustered},
+      {"Column", "", ChartKind::ColumnClustered},
+      {"column", "stacked100", ChartKind::ColumnStacked100},
+      {"bar", "stacked", ChartKind::BarStacked},
+      {"pie", "stacked", ChartKind::Pie},
+      {"area", "stacked", ChartKind::AreaStacked},
+      {"boxWhisker", "", ChartKind::BoxWhisker},
+      {"gantt", "", ChartKind::ColumnClustered},
+      {"line", "stacked", ChartKind::LineStacked},
+      {"doughnut", "markers", ChartKind::Doughnut},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_chart_kind(c.type, c.subtype), c.kind) << c.type << "/" << c.subtype;
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_chart_kind(c.type, c.subtype), c.kind) << c.type << "/" << c.subtype;
 }
 
 class ChartCommands : public test_util::CommandTest {
@@ -88,14 +95,16 @@ TEST_F(ChartCommands, WideBlocksRunSeriesAlongRows) {
 
 TEST_F(ChartCommands, RecommendationsFollowTheDataShape) {
   for (int r = 1; r <= 20; ++r) set("A" + std::to_string(r), std::to_string(r));
-  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A20"})"),
-            R"([{"label":"Line","subtype":"","type":"line"},{"label":"Clustered Column","subtype":"","type":"column"},)"
-            R"({"label":"Area","subtype":"","type":"area"}])");
-  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A5"})"),
-            R"([{"label":"Clustered Column","subtype":"","type":"column"},)"
-            R"({"label":"Clustered Bar","subtype":"","type":"bar"},{"label":"Pie","subtype":"","type":"pie"},)"
-            R"({"label":"Doughnut","subtype":"","type":"doughnut"},)"
-            R"({"label":"Line with Markers","subtype":"markers","type":"line"}])");
+  EXPECT_EQ(
+      run("insert.chartRecommendations", R"({"range": "A1:A20"})"),
+      R"([{"label":"Line","subtype":"","type":"line"},{"label":"Clustered Column","subtype":"","type":"column"},)"
+      R"({"label":"Area","subtype":"","type":"area"}])");
+  EXPECT_EQ(
+      run("insert.chartRecommendations", R"({"range": "A1:A5"})"),
+      R"([{"label":"Clustered Column","subtype":"","type":"column"},)"
+      R"({"label":"Clustered Bar","subtype":"","type":"bar"},{"label":"Pie","subtype":"","type":"pie"},)"
+      R"({"label":"Doughnut","subtype":"","type":"doughnut"},)"
+      R"({"label":"Line with Markers","subtype":"markers","type":"line"}])");
   set("A3", "-4");
   const std::string negative = run("insert.chartRecommendations", R"({"range": "A1:A5"})");
   EXPECT_EQ(negative.find("pie"), std::string::npos) << negative;
@@ -128,8 +137,10 @@ TEST_F(ChartCommands, TwoNumericColumnsSuggestScatterAndPromoteX) {
 TEST_F(ChartCommands, TextOnlyBlocks) {
   set("A1", "x");
   set("A2", "y");
-  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A2"})"), "error: Select data for the chart first.");
-  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "auto"})"), "error: Select data for the chart first.");
+  EXPECT_EQ(run("insert.chartRecommendations", R"({"range": "A1:A2"})"),
+            "error: Select data for the chart first.");
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "auto"})"),
+            "error: Select data for the chart first.");
   EXPECT_TRUE(sheet().charts.empty());
   EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "column"})"), R"({"chart":1})");
   EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "pyramid"})"), R"({"chart":2})");
@@ -148,7 +159,8 @@ TEST_F(ChartCommands, SingleSeriesTitleComesFromItsName) {
 TEST_F(ChartCommands, SetClampsAndMapsValues) {
   region_table();
   run("insert.chart", R"({"range": "A1:C5"})");
-  EXPECT_EQ(run("chart.set", R"({"style": 0, "width": 5, "dx": -30, "legend": "middle", "title": null})"), "null");
+  EXPECT_EQ(run("chart.set", R"({"style": 0, "width": 5, "dx": -30, "legend": "middle", "title": null})"),
+            "null");
   EXPECT_EQ(chart(0).style, 1u);
   EXPECT_EQ(chart(0).anchor.width, 20.0f);
   EXPECT_EQ(chart(0).anchor.dx, -30.0f);
@@ -197,15 +209,18 @@ TEST_F(ChartCommands, DataTableOptions) {
   region_table();
   run("insert.chart", R"({"range": "A1:C5"})");
   EXPECT_EQ(run("chart.set", R"({"dataTable": false, "dataTableOutline": true})"),
-            "error: invalid parameters for `chart.set`: data table options cannot be set while disabling the data table");
-  EXPECT_EQ(run("chart.set", R"({"dataTable": 1})"), "error: invalid parameters for `chart.set`: `dataTable` must be a boolean");
+            "error: invalid parameters for `chart.set`: data table options cannot be set while disabling the "
+            "data table");
+  EXPECT_EQ(run("chart.set", R"({"dataTable": 1})"),
+            "error: invalid parameters for `chart.set`: `dataTable` must be a boolean");
   run("chart.set", R"({"dataTableOutline": false})");
   ASSERT_TRUE(chart(0).data_table.has_value());
   EXPECT_FALSE(chart(0).data_table->outline);
   EXPECT_TRUE(chart(0).data_table->show_keys);
   // A failing key undoes the keys applied before it.
-  EXPECT_EQ(run("chart.set", R"({"type": "pie", "dataTable": true})"),
-            "error: invalid parameters for `chart.set`: data tables require a column, bar, line, or area chart");
+  EXPECT_EQ(
+      run("chart.set", R"({"type": "pie", "dataTable": true})"),
+      "error: invalid parameters for `chart.set`: data tables require a column, bar, line, or area chart");
   EXPECT_EQ(chart(0).kind, ChartKind::ColumnClustered);
   EXPECT_TRUE(chart(0).data_table.has_value());
 }
@@ -265,7 +280,8 @@ TEST_F(ChartCommands, ProtectedSheetRefusesChartChanges) {
   ASSERT_TRUE(sheet().is_protected());
   EXPECT_EQ(run("chart.set", R"({"title": "x"})"),
             "error: The cell or chart you're trying to change is on a protected sheet.");
-  EXPECT_EQ(run("chart.delete", "{}"), "error: The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(run("chart.delete", "{}"),
+            "error: The cell or chart you're trying to change is on a protected sheet.");
   EXPECT_EQ(sheet().charts.size(), 1u);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../engine_test_util.h"
-#include "engine/objects/ink_brush.h"
+#include "engine/objects/internal/ink_brush.h"
 #include "model/workbook.h"
 
 namespace tabloom::engine {
@@ -20,11 +20,13 @@ TEST_F(DrawCommands, PenTogglesAndStoresItsSettings) {
   EXPECT_EQ(run("draw.pen", "{}"), R"({"brush":"","color":"","tool":"pen","width":0.0})");
   EXPECT_EQ(run("draw.pen", "{}"), R"({"brush":"","color":"","tool":"","width":0.0})");
   // A setting keeps the mode; a wrongly typed colour still counts as a setting.
-  EXPECT_EQ(run("draw.pen", R"({"color": "#abc"})"), R"({"brush":"","color":"#AABBCC","tool":"","width":0.0})");
+  EXPECT_EQ(run("draw.pen", R"({"color": "#abc"})"),
+            R"({"brush":"","color":"#AABBCC","tool":"","width":0.0})");
   EXPECT_EQ(run("draw.pen", R"({"color": 5})"), R"({"brush":"","color":"#AABBCC","tool":"","width":0.0})");
   EXPECT_EQ(run("draw.pen", R"({"width": 100, "tool": "Fountain_Pen"})"),
             R"({"brush":"fountainPen","color":"#AABBCC","tool":"","width":40.0})");
-  EXPECT_EQ(run("draw.pen", R"({"width": 0.1})"), R"({"brush":"fountainPen","color":"#AABBCC","tool":"","width":0.5})");
+  EXPECT_EQ(run("draw.pen", R"({"width": 0.1})"),
+            R"({"brush":"fountainPen","color":"#AABBCC","tool":"","width":0.5})");
   EXPECT_EQ(run("draw.pen", R"({"tool": "marker", "on": true})"),
             "error: invalid parameters for `draw.pen`: unsupported brush type");
   EXPECT_EQ(run("draw.pen", R"({"color": "#12345", "on": true})"),
@@ -41,8 +43,9 @@ TEST_F(DrawCommands, EraserLassoAndEffects) {
   EXPECT_EQ(engine.ink_mode.value_or(""), "");
   EXPECT_EQ(run("draw.effectSelect", R"({"effect": "Rose-Gold"})"), R"({"effect":"roseGold"})");
   EXPECT_EQ(run("draw.effectSelect", R"({"effect": "solid"})"), R"({"effect":null})");
-  EXPECT_EQ(run("draw.effectSelect", R"({"effect": 3})"),
-            "error: invalid parameters for `draw.effectSelect`: effect must be a supported effect name or null");
+  EXPECT_EQ(
+      run("draw.effectSelect", R"({"effect": 3})"),
+      "error: invalid parameters for `draw.effectSelect`: effect must be a supported effect name or null");
   EXPECT_EQ(run("draw.effectSelect", R"({"effect": "sparkle"})"),
             "error: invalid parameters for `draw.effectSelect`: unsupported ink effect");
 }
@@ -98,12 +101,17 @@ TEST_F(DrawCommands, StrokeRefusals) {
       {R"({"points": [[0,0],[1]]})", "a stroke needs at least two points"},
       {R"({"points": [[0,0],["a",1]]})", "a stroke needs at least two points"},
       {R"({"points": [[0,0],[1,1]], "pressure": null})", "pressure must be an array of integers"},
-      {R"({"points": [[0,0],[1,1]], "pressure": [1.5, 2]})", "pressure values must be integers from 0 to 32767"},
-      {R"({"points": [[0,0],[1,1]], "pressure": [40000, 2]})", "pressure values must be integers from 0 to 32767"},
-      {R"({"points": [[0,0],[1,1]], "pressure": [1,2,3]})", "pressure must be empty or contain one value per point"},
+      {R"({"points": [[0,0],[1,1]], "pressure": [1.5, 2]})",
+       "pressure values must be integers from 0 to 32767"},
+      {R"({"points": [[0,0],[1,1]], "pressure": [40000, 2]})",
+       "pressure values must be integers from 0 to 32767"},
+      {R"({"points": [[0,0],[1,1]], "pressure": [1,2,3]})",
+       "pressure must be empty or contain one value per point"},
       {R"({"points": [[0,0],[1,1]], "texture": 5})", "texture must be a content id or null"},
-      {R"({"points": [[0,0],[1,1]], "texture": "abc"})", "texture id is not available in the active workbook"},
-      {R"({"points": [[0,0],[1,1]], "textureScale": 20})", "textureScale must be a finite number from 0.1 to 10"},
+      {R"({"points": [[0,0],[1,1]], "texture": "abc"})",
+       "texture id is not available in the active workbook"},
+      {R"({"points": [[0,0],[1,1]], "textureScale": 20})",
+       "textureScale must be a finite number from 0.1 to 10"},
   };
   for (const Case& c : cases) EXPECT_EQ(run("draw.stroke", c.params), prefix + c.message) << c.params;
   EXPECT_TRUE(sheet().shapes.empty());
@@ -120,14 +128,16 @@ std::string path_json(std::initializer_list<std::pair<int, int>> points) {
   std::string out = R"({"points": [)";
   bool first = true;
   for (const auto& p : points) {
-    out += (first ? "" : ",") + std::string("[") + std::to_string(p.first) + "," + std::to_string(p.second) + "]";
+    out += (first ? "" : ",") + std::string("[") + std::to_string(p.first) + "," + std::to_string(p.second) +
+           "]";
     first = false;
   }
   return out + "]}";
 }
 
 TEST_F(DrawCommands, InkToShapeRecognition) {
-  EXPECT_EQ(run("draw.inkToShape", "{}"), "error: invalid parameters for `draw.inkToShape`: no ink stroke to convert");
+  EXPECT_EQ(run("draw.inkToShape", "{}"),
+            "error: invalid parameters for `draw.inkToShape`: no ink stroke to convert");
   struct Case {
     std::string points;
     const char* kind;
@@ -148,7 +158,8 @@ TEST_F(DrawCommands, InkToShapeRecognition) {
   }
   EXPECT_EQ(last_shape().fill, last_shape().line);
   // An id naming a shape that is not a stroke finds nothing; a text id counts as absent.
-  EXPECT_EQ(run("draw.inkToShape", R"({"id": 1})"), "error: invalid parameters for `draw.inkToShape`: no ink stroke to convert");
+  EXPECT_EQ(run("draw.inkToShape", R"({"id": 1})"),
+            "error: invalid parameters for `draw.inkToShape`: no ink stroke to convert");
   run("draw.stroke", path_json({{0, 0}, {100, 60}}));
   EXPECT_EQ(run("draw.inkToShape", R"({"id": "1"})"), R"({"kind":"Line"})");
   // The next stroke's order still counts converted strokes.

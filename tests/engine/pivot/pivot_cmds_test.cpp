@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/pivot/pivot_frame.h"
+#include "engine/pivot/internal/pivot_frame.h"
 #include "engine/registry.h"
-#include "../engine_test_util.h"
 #include "model/sheet.h"
 #include "model/sheet_protection.h"
 #include "model/workbook.h"
@@ -41,9 +41,9 @@ struct Row {
 // Data!A1:D9: Region | Product | Date | Sales. "east" merges into East's
 // item; row 8 has no region and row 9 the text "(blank)".
 const Row kRows[] = {
-    {"East", "Tea", 45292, 10}, {"West", "Tea", 45323, 20},  {"east", "Cake", 45352, 30},
-    {"West", "Cake", 45383, 40}, {"North", "Pie", 45413, 50}, {"East", "Pie", 45444, 60},
-    {"", "Tea", 45474, 70},     {"(blank)", "Tea", 45505, 80},
+    {"East", "Tea", 45292, 10},  {"West", "Tea", 45323, 20},    {"east", "Cake", 45352, 30},
+    {"West", "Cake", 45383, 40}, {"North", "Pie", 45413, 50},   {"East", "Pie", 45444, 60},
+    {"", "Tea", 45474, 70},      {"(blank)", "Tea", 45505, 80},
 };
 
 class PivotCmdsTest : public ::testing::Test {
@@ -114,7 +114,8 @@ class PivotCmdsTest : public ::testing::Test {
 };
 
 TEST_F(PivotCmdsTest, CreatesFromTheSelectionOnANewSheetBeforeTheCurrentOne) {
-  const JsonValue r = ok("insert.pivotTable", R"({"rows": ["region"], "values": [{"field": "Sales", "func": "avg"}]})");
+  const JsonValue r =
+      ok("insert.pivotTable", R"({"rows": ["region"], "values": [{"field": "Sales", "func": "avg"}]})");
   EXPECT_EQ(r.find("source")->as_string(), "Data!$A$1:$D$9");
   EXPECT_EQ(r.find("sheet")->as_string(), "Sheet1");
   EXPECT_EQ(r.find("anchor")->as_string(), "A3");
@@ -153,8 +154,10 @@ TEST_F(PivotCmdsTest, ResolvesByNameOrIdAndRefusesACellOutsideEveryReport) {
   const std::uint32_t id = sheet("Data").pivots[0].id;
   EXPECT_TRUE(run("pivot.refresh", R"({"pivot": "p"})").ok());
   EXPECT_TRUE(run("pivot.refresh", "{\"pivot\": " + std::to_string(id) + "}").ok());
-  EXPECT_EQ(fails("pivot.refresh", R"({"pivot": 2.0})"), "invalid parameters for `pivot`: no PivotTable `2.0`");
-  EXPECT_EQ(fails("pivot.refresh", R"({"pivot": " P"})"), "invalid parameters for `pivot`: no PivotTable ` P`");
+  EXPECT_EQ(fails("pivot.refresh", R"({"pivot": 2.0})"),
+            "invalid parameters for `pivot`: no PivotTable `2.0`");
+  EXPECT_EQ(fails("pivot.refresh", R"({"pivot": " P"})"),
+            "invalid parameters for `pivot`: no PivotTable ` P`");
   // The active cell A2 lies in the source, not in the report.
   doc().selection = Selection::at_cell(1, 0);
   EXPECT_EQ(fails("pivot.addField", R"({"field": "Product", "area": "rows"})"),
@@ -170,16 +173,19 @@ TEST_F(PivotCmdsTest, FieldPlacementCaptionsAndTheValuesEntry) {
   EXPECT_EQ(sheet("Data").pivots[0].values.at(1).name, "Sum of Sales2");
   ok("pivot.addField", R"({"pivot": "P", "field": "Region", "area": "values"})");
   EXPECT_EQ(sheet("Data").pivots[0].values.at(2).name, "Count of Region");
-  EXPECT_EQ(fails("pivot.addField", R"({"pivot": "P", "field": "Sales", "area": "values", "name": " region "})"),
-            "PivotTable field name already exists.");
+  EXPECT_EQ(
+      fails("pivot.addField", R"({"pivot": "P", "field": "Sales", "area": "values", "name": " region "})"),
+      "PivotTable field name already exists.");
 
-  ok("pivot.moveField", R"({"pivot": "P", "field": "Σ Values", "from": "columns", "to": "rows", "position": 0})");
+  ok("pivot.moveField",
+     R"({"pivot": "P", "field": "Σ Values", "from": "columns", "to": "rows", "position": 0})");
   EXPECT_TRUE(sheet("Data").pivots[0].values_on_rows);
   EXPECT_EQ(sheet("Data").pivots[0].values_position, std::optional<std::uint64_t>(0));
   EXPECT_EQ(fails("pivot.moveField", R"({"pivot": "P", "field": "values", "from": "columns", "to": "rows"})"),
             "invalid parameters for `pivot.moveField`: `Σ Values` isn't in the columns area");
 
-  const JsonValue v = ok("pivot.valueSettings", R"({"pivot": "P", "field": "Sum of Sales2", "func": "average"})");
+  const JsonValue v =
+      ok("pivot.valueSettings", R"({"pivot": "P", "field": "Sum of Sales2", "func": "average"})");
   EXPECT_EQ(v.find("name")->as_string(), "Average of Sales");
   ok("pivot.removeField", R"({"pivot": "P", "field": "Sales"})");
   EXPECT_EQ(sheet("Data").pivots[0].values.size(), 2u);
@@ -192,8 +198,8 @@ TEST_F(PivotCmdsTest, CalculatedFieldsReadFieldsOnlyNeverCellsOrPlaceholders) {
   const model::PivotTable& p = sheet("Data").pivots[0];
   EXPECT_EQ(p.calculated_fields.at(0).formula, "=Sales * 2");
   EXPECT_EQ(p.values.back().name, "Sum of Double");
-  const std::string refused[] = {R"x("=INDIRECT(\"Data!D2\")")x", R"x("=OFFSET(Sales,1,0)")x", R"("=__pcf0 + 1")",
-                                 R"("='__PCF0' * 2")"};
+  const std::string refused[] = {R"x("=INDIRECT(\"Data!D2\")")x", R"x("=OFFSET(Sales,1,0)")x",
+                                 R"("=__pcf0 + 1")", R"("='__PCF0' * 2")"};
   for (const std::string& formula : refused) {
     const std::string message =
         fails("pivot.calculatedField", R"({"pivot": "P", "name": "Bad", "formula": )" + formula + "}");
@@ -236,8 +242,9 @@ TEST_F(PivotCmdsTest, ShowDetailsListsTheRecordsOfTheMergedItemAndTellsBlanksApa
       const Value v = sheet("Data").value_at(row, r.start.col);
       if (!v.is_text() || v.text_value() != label) continue;
       doc().selection = Selection::at_cell(0, 0);
-      const JsonValue shown = ok("pivot.showDetails", "{\"pivot\": \"P\", \"cell\": \"" +
-                                                          core::CellRef{row, r.start.col + 1}.to_a1() + "\"}");
+      const JsonValue shown =
+          ok("pivot.showDetails",
+             "{\"pivot\": \"P\", \"cell\": \"" + core::CellRef{row, r.start.col + 1}.to_a1() + "\"}");
       const model::Sheet& d = sheet(shown.find("sheet")->as_string());
       EXPECT_EQ(d.value_at(0, 3), Value::text("Sales"));
       std::vector<double> sales;
@@ -283,7 +290,8 @@ TEST_F(PivotCmdsTest, ChangingTheSourceValidatesTheNewSourceOnly) {
   ASSERT_EQ(dropped.items().size(), 2u);
   EXPECT_EQ(dropped.items()[0].as_string(), "Product");
   EXPECT_EQ(dropped.items()[1].as_string(), "Sales");
-  EXPECT_EQ(fails("pivot.changeSource", R"({"pivot": "P"})"), "invalid parameters for `pivot.changeSource`: missing `source`");
+  EXPECT_EQ(fails("pivot.changeSource", R"({"pivot": "P"})"),
+            "invalid parameters for `pivot.changeSource`: missing `source`");
 }
 
 TEST_F(PivotCmdsTest, RefreshNeverErasesCellsOutsideTheReportItPlaced) {
@@ -406,12 +414,15 @@ TEST_F(PivotCmdsTest, LayoutAliasesAndTotalsModesSetTheDefinition) {
   using L = model::PivotLayout;
   const Case cases[] = {
       {"pivot.reportLayout", R"({"pivot": "P", "layout": "Tabular"})", L::Tabular, true, false, true, true},
-      {"pivot.layout", R"({"pivot": "P", "layout": "outline", "subtotals": "top"})", L::Outline, true, true, true, true},
+      {"pivot.layout", R"({"pivot": "P", "layout": "outline", "subtotals": "top"})", L::Outline, true, true,
+       true, true},
       {"pivot.subtotals", R"({"pivot": "P", "mode": "Bottom"})", L::Outline, true, false, true, true},
       {"pivot.subtotals", R"({"pivot": "P", "mode": "none"})", L::Outline, false, false, true, true},
-      {"pivot.grandTotals", R"({"pivot": "P", "mode": "cols", "rows": true})", L::Outline, false, false, false, true},
+      {"pivot.grandTotals", R"({"pivot": "P", "mode": "cols", "rows": true})", L::Outline, false, false,
+       false, true},
       {"pivot.grandTotals", R"({"pivot": "P", "rows": true})", L::Outline, false, false, true, true},
-      {"pivot.style", R"({"pivot": "P", "style": "PivotStyleDark2", "layout": "compact"})", L::Compact, false, false, true, true},
+      {"pivot.style", R"({"pivot": "P", "style": "PivotStyleDark2", "layout": "compact"})", L::Compact, false,
+       false, true, true},
   };
   for (const Case& c : cases) {
     const JsonValue r = ok(c.id, c.params);

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/review/checks.h"
-#include "../engine_test_util.h"
+#include "engine/review/internal/checks.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -36,9 +36,11 @@ TEST_F(ReviewTest, ProtectSheetStoresOptionsAndSaltedPasswords) {
   ASSERT_EQ(engine.journal.size(), 1u);
   EXPECT_EQ(core::json::to_string(engine.journal[0].args), R"({"sort":true})");
   EXPECT_EQ(run("review.protectSheet", "{}"),
-            "error: The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA Unprotect Sheet).");
+            "error: The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA "
+            "Unprotect Sheet).");
   EXPECT_EQ(run("review.unprotectSheet", "{}"), "error: The password you supplied is not correct.");
-  EXPECT_EQ(run("review.unprotectSheet", R"({"password":"PW"})"), "error: The password you supplied is not correct.");
+  EXPECT_EQ(run("review.unprotectSheet", R"({"password":"PW"})"),
+            "error: The password you supplied is not correct.");
   EXPECT_EQ(run("review.unprotectSheet", R"({"password":"pw"})"), "null");
   EXPECT_FALSE(sheet().protection.has_value());
   EXPECT_EQ(run("review.unprotectSheet", "{}"), "null");
@@ -76,9 +78,11 @@ TEST_F(ReviewTest, EditRangesAddModifyDeleteAndTitles) {
             R"([{"password":false,"range":"A1:A2,C3","title":"Range1","unlocked":true},)"
             R"({"password":false,"range":"B1:B5","title":"Range2","unlocked":true}])");
   run("review.allowEditRanges", R"({"action":"delete","title":"Range1"})");
-  const std::string again = run("review.allowEditRanges", R"({"action":"add","title":"  Range1 ","range":"D1"})");
-  EXPECT_NE(again.find(R"("title":"Range2","unlocked":true},{"password":false,"range":"D1","title":"Range1")"),
-            std::string::npos)
+  const std::string again =
+      run("review.allowEditRanges", R"({"action":"add","title":"  Range1 ","range":"D1"})");
+  EXPECT_NE(
+      again.find(R"("title":"Range2","unlocked":true},{"password":false,"range":"D1","title":"Range1")"),
+      std::string::npos)
       << again;
   EXPECT_EQ(run("review.allowEditRanges", R"({"action":"add","title":"Range1"})"),
             "error: invalid parameters for `review.allowEditRanges`: a range titled `Range1` already exists");
@@ -102,7 +106,8 @@ TEST_F(ReviewTest, UnlockIsTiedToTheRangeRecord) {
   run("review.allowEditRanges", R"({"action":"add","title":"Budget","range":"B1:B5","password":"open"})");
   run("review.protectSheet", "{}");
   const std::string refused =
-      "The range \"Budget\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges).";
+      "The range \"Budget\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit "
+      "Ranges).";
   EXPECT_EQ(set("B2", "1"), refused);
   EXPECT_EQ(run("review.allowEditRanges", R"({"action":"unlock","title":"Budget","password":"wrong"})"),
             "error: The password you supplied is not correct.");
@@ -123,8 +128,10 @@ TEST_F(ReviewTest, UnlockIsTiedToTheRangeRecord) {
   const UnlockedEditRanges kept = doc().unlocked_edit_ranges;
   doc().unlocked_edit_ranges.clear();
   // A stale entry of the old record, put back on purpose, matches nothing.
-  doc().unlocked_edit_ranges.push_back(UnlockedEditRange{"Sheet1", "Budget", *sheet().edit_ranges[0].password});
-  doc().unlocked_edit_ranges.front().password = model::PasswordHash::new_iterated("open", std::vector<std::uint8_t>(16, 1));
+  doc().unlocked_edit_ranges.push_back(
+      UnlockedEditRange{"Sheet1", "Budget", *sheet().edit_ranges[0].password});
+  doc().unlocked_edit_ranges.front().password =
+      model::PasswordHash::new_iterated("open", std::vector<std::uint8_t>(16, 1));
   Document& d = doc();
   model::Workbook wb = d.workbook->duplicate();
   wb.sheet_mut(0)->protection = model::SheetProtection{};
@@ -145,9 +152,10 @@ TEST_F(ReviewTest, UnlockIsTiedToTheRangeRecord) {
 }
 
 TEST_F(ReviewTest, WorkbookStatistics) {
-  EXPECT_EQ(run("review.workbookStatistics", "{}"),
-            R"({"sheet":{"cellsWithData":0,"charts":0,"comments":0,"endOfSheet":null,"formulas":0,"name":"Sheet1","tables":0},)"
-            R"("workbook":{"cellsWithData":0,"charts":0,"names":0,"sheets":1,"tables":0}})");
+  EXPECT_EQ(
+      run("review.workbookStatistics", "{}"),
+      R"({"sheet":{"cellsWithData":0,"charts":0,"comments":0,"endOfSheet":null,"formulas":0,"name":"Sheet1","tables":0},)"
+      R"("workbook":{"cellsWithData":0,"charts":0,"names":0,"sheets":1,"tables":0}})");
   model::Workbook wb = doc().workbook->duplicate();
   model::Style fill;
   fill.font.bold = true;
@@ -176,9 +184,10 @@ TEST_F(ReviewTest, AccessibilityIssuesInSheetOrder) {
   wb.sheets.insert(wb.sheets.begin(), model::make_sheet_block(std::move(budget)));
   wb.push_sheet(model::Sheet::new_named("sheet1"));
   doc().workbook = make_workbook_ref(std::move(wb));
-  EXPECT_EQ(run("review.checkAccessibility", "{}"),
-            R"([{"issue":"Missing alternative text","object":"Picture 3","sheet":"Budget"},)"
-            R"({"count":2,"issue":"Merged cells","sheet":"Budget"},{"issue":"Default sheet name","sheet":"Sheet1"}])");
+  EXPECT_EQ(
+      run("review.checkAccessibility", "{}"),
+      R"([{"issue":"Missing alternative text","object":"Picture 3","sheet":"Budget"},)"
+      R"({"count":2,"issue":"Merged cells","sheet":"Budget"},{"issue":"Default sheet name","sheet":"Sheet1"}])");
 }
 
 TEST(PerformanceCheck, CandidatesConditionsLimitsAndBudgets) {
@@ -197,7 +206,7 @@ TEST(PerformanceCheck, CandidatesConditionsLimitsAndBudgets) {
   s.set_cell(2, 0, blank(locked));  // A3: under a comment
   s.comments[at("A3")] = model::Comment{};
   s.set_cell(3, 0, model::Cell{core::Value::number(1), nullptr, locked});  // A4: has a value
-  s.set_cell(4, 0, blank(locked));  // A5: a candidate
+  s.set_cell(4, 0, blank(locked));                                         // A5: a candidate
   model::Sheet guarded = model::Sheet::new_named("Guarded's");
   guarded.protection = model::SheetProtection{};
   guarded.set_cell(0, 0, blank(locked));
@@ -207,15 +216,19 @@ TEST(PerformanceCheck, CandidatesConditionsLimitsAndBudgets) {
   wb.push_sheet(third);
 
   const JsonValue all = performance_report(wb, 500);
-  EXPECT_EQ(core::json::to_string(*all.find("cells")),
-            R"([{"cell":"A1","goto":"'Sheet1'!A1","reason":"Blank cell with a stored locked style.","sheet":"Sheet1","sheetIndex":0,"style":)" +
-                std::to_string(locked) + R"(},{"cell":"A5","goto":"'Sheet1'!A5","reason":"Blank cell with a stored locked style.","sheet":"Sheet1","sheetIndex":0,"style":)" +
-                std::to_string(locked) + R"(},{"cell":"A1","goto":"'Third'!A1","reason":"Blank cell with a stored locked style.","sheet":"Third","sheetIndex":2,"style":)" +
-                std::to_string(locked) + "}]");
+  EXPECT_EQ(
+      core::json::to_string(*all.find("cells")),
+      R"([{"cell":"A1","goto":"'Sheet1'!A1","reason":"Blank cell with a stored locked style.","sheet":"Sheet1","sheetIndex":0,"style":)" +
+          std::to_string(locked) +
+          R"(},{"cell":"A5","goto":"'Sheet1'!A5","reason":"Blank cell with a stored locked style.","sheet":"Sheet1","sheetIndex":0,"style":)" +
+          std::to_string(locked) +
+          R"(},{"cell":"A1","goto":"'Third'!A1","reason":"Blank cell with a stored locked style.","sheet":"Third","sheetIndex":2,"style":)" +
+          std::to_string(locked) + "}]");
   EXPECT_EQ(all.find("storedCells")->as_number().as_f64(), 8.0);
   EXPECT_TRUE(all.find("countsComplete")->as_bool());
-  EXPECT_EQ(core::json::to_string(all.find("sheets")->items()[1]),
-            R"({"index":1,"name":"Guarded's","protected":true,"safeCandidateCount":0,"scannedCells":0,"storedCells":1,"truncated":false})");
+  EXPECT_EQ(
+      core::json::to_string(all.find("sheets")->items()[1]),
+      R"({"index":1,"name":"Guarded's","protected":true,"safeCandidateCount":0,"scannedCells":0,"storedCells":1,"truncated":false})");
 
   const JsonValue one = performance_report(wb, 0);
   EXPECT_EQ(one.find("limit")->as_number().as_f64(), 1.0);

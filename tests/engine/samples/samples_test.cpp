@@ -1,6 +1,8 @@
 // The built-in samples: choosing one by its key, building it on a scratch
 // engine through ordinary commands, the computed values of its cells and the
 // clean document file.new opens with it.
+#include "engine/samples/internal/samples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "engine/samples/samples.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -183,7 +184,8 @@ TEST_F(SampleFileNew, OpensACleanDocumentAndJournalsOnlyTheCommand) {
   EXPECT_EQ(engine.journal.back().id, "file.new");
   EXPECT_NEAR(number_at(sheet(), "F6"), 97.25, 1e-12);
 
-  EXPECT_EQ(run("file.new", R"({"sample":"Budget"})"), "error: invalid parameters for `file.new`: unknown sample `Budget`");
+  EXPECT_EQ(run("file.new", R"({"sample":"Budget"})"),
+            "error: invalid parameters for `file.new`: unknown sample `Budget`");
   EXPECT_EQ(engine.documents().size(), 2u);
 }
 

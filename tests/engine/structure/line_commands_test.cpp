@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/structure/sheet_shift.h"
+#include "engine/structure/internal/sheet_shift.h"
 #include "model/pivot_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -12,7 +12,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/structure/sheet_edits.h"
+#include "engine/structure/internal/sheet_edits.h"
 #include "formula/printer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

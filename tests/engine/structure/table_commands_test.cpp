@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/tables/table_names.h"
-#include "engine/tables/table_style.h"
+#include "engine/tables/internal/table_names.h"
+#include "engine/tables/internal/table_style.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../engine_test_util.h"
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/view/header_footer.h"
-#include "engine/view/themes.h"
-#include "../engine_test_util.h"
+#include "engine/view/internal/header_footer.h"
+#include "engine/view/internal/themes.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -57,7 +57,8 @@ TEST_F(ViewTest, UndoRestoresAToggleAndTheFormulaBarNeedsNoWorkbook) {
 
   Engine bare;
   const std::size_t journal = bare.journal.size();
-  EXPECT_EQ(core::json::to_string(dispatch_command(bare, "view.formulaBar", js("{}")).value()), R"({"on":false})");
+  EXPECT_EQ(core::json::to_string(dispatch_command(bare, "view.formulaBar", js("{}")).value()),
+            R"({"on":false})");
   EXPECT_FALSE(bare.prefs.formula_bar);
   EXPECT_EQ(bare.journal.size(), journal);
 }
@@ -67,11 +68,12 @@ TEST_F(ViewTest, ZoomClampsTruncatesAndKeepsCleanDocumentsClean) {
     std::string params;
     std::string result;
   };
-  for (const Case& c : std::vector<Case>{{R"({"percent":0})", R"({"zoom":10})"},
-                                         {R"({"percent":-50})", R"({"zoom":10})"},
-                                         {R"({"percent":400.99})", R"({"zoom":400})"},
-                                         {R"({"percent":55.5})", R"({"zoom":55})"},
-                                         {R"({"percent":"150"})", "error: invalid parameters for `view.zoom`: missing `percent`"}}) {
+  for (const Case& c : std::vector<Case>{
+           {R"({"percent":0})", R"({"zoom":10})"},
+           {R"({"percent":-50})", R"({"zoom":10})"},
+           {R"({"percent":400.99})", R"({"zoom":400})"},
+           {R"({"percent":55.5})", R"({"zoom":55})"},
+           {R"({"percent":"150"})", "error: invalid parameters for `view.zoom`: missing `percent`"}}) {
     EXPECT_EQ(run("view.zoom", c.params), c.result) << c.params;
   }
   EXPECT_FALSE(doc().is_dirty());
@@ -128,7 +130,8 @@ TEST_F(ViewTest, PageSetupCommands) {
   EXPECT_EQ(sheet().print.margins, (model::PageMargins{2.0f, 1.0f, 20.0f, 0.0f, 0.5f, 0.5f}));
   run("pageLayout.printArea", R"({"range":"A1:F50"})");
   EXPECT_EQ(sheet().print.print_area, rng("A1:F50"));
-  EXPECT_NE(run("pageLayout.printArea", R"({"clear":true,"range":"not a range"})").find("error"), std::string::npos);
+  EXPECT_NE(run("pageLayout.printArea", R"({"clear":true,"range":"not a range"})").find("error"),
+            std::string::npos);
   EXPECT_TRUE(sheet().print.print_area.has_value());
   run("pageLayout.printTitles", R"({"cols":"A:B"})");
   run("pageLayout.printTitles", R"({"rows":"1:2"})");
@@ -158,20 +161,24 @@ TEST(HeaderFooterText, SplitJoinAndFieldCodes) {
 
 TEST_F(ViewTest, HeaderFooterSectionsAndTheReportedCut) {
   run("pageLayout.headerFooter", R"({"footer":"&CConfidential"})");
-  const std::string r =
-      run("pageLayout.headerFooter", R"({"part":"footer","section":"right","text":"Page &[Page] of &[Pages]"})");
+  const std::string r = run("pageLayout.headerFooter",
+                            R"({"part":"footer","section":"right","text":"Page &[Page] of &[Pages]"})");
   EXPECT_NE(r.find(R"("footer":"&CConfidential&RPage &P of &N")"), std::string::npos) << r;
   EXPECT_EQ(r.find("truncated"), std::string::npos);
   run("pageLayout.headerFooter", R"({"header":"&LA&CB&RC"})");
   run("pageLayout.headerFooter", R"({"part":"header","section":"center"})");
   EXPECT_EQ(sheet().print.header, "&LA&RC");
   EXPECT_EQ(run("pageLayout.headerFooter", R"({"part":"Header"})"),
-            "error: invalid parameters for `pageLayout.headerFooter`: `part` must be header or footer, not `Header`");
+            "error: invalid parameters for `pageLayout.headerFooter`: `part` must be header or footer, not "
+            "`Header`");
   EXPECT_EQ(run("pageLayout.headerFooter", R"({"section":"middle"})"),
-            "error: invalid parameters for `pageLayout.headerFooter`: `section` must be left, center or right, not `middle`");
+            "error: invalid parameters for `pageLayout.headerFooter`: `section` must be left, center or "
+            "right, not `middle`");
   EXPECT_EQ(run("pageLayout.headerFooter", R"({"section":"left","page":"last"})"),
-            "error: invalid parameters for `pageLayout.headerFooter`: `page` must be odd, even or first, not `last`");
-  run("pageLayout.headerFooter", R"({"page":"first","section":"center","text":"Cover","differentFirst":true})");
+            "error: invalid parameters for `pageLayout.headerFooter`: `page` must be odd, even or first, not "
+            "`last`");
+  run("pageLayout.headerFooter",
+      R"({"page":"first","section":"center","text":"Cover","differentFirst":true})");
   EXPECT_EQ(sheet().print.first_header, "&CCover");
   EXPECT_TRUE(sheet().print.different_first);
 
@@ -198,7 +205,8 @@ TEST_F(ViewTest, ThemesByNameOrCustomColours) {
   run("pageLayout.theme", R"({"name":"Sunset","colors":)" + core::json::to_string(colors) + "}");
   EXPECT_EQ(doc().workbook->theme.colors[11], 0x112233u);
   colors.items().back() = "zz";
-  run("pageLayout.theme", R"({"name":"Ember","majorFont":"Georgia","colors":)" + core::json::to_string(colors) + "}");
+  run("pageLayout.theme",
+      R"({"name":"Ember","majorFont":"Georgia","colors":)" + core::json::to_string(colors) + "}");
   EXPECT_EQ(doc().workbook->theme.colors[4], 0xD9532Bu);
   EXPECT_EQ(doc().workbook->theme.major_font, "Georgia");
   EXPECT_EQ(doc().workbook->theme.minor_font, "Calibri");

@@ -1,7 +1,7 @@
 // The delimited-text writer: cell texts, quoting, the used range, spilled
 // values, the two limits, and numbers that read back exactly through the
 // import.
-#include "io/csv/csv_write.h"
+#include "io/csv/internal/csv_write.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,8 @@ TEST(WriteDelimitedText, LimitsRefuseBeforeAndWhileWriting) {
   core::Result<std::string> wide = write_delimited_text(wb, 0, 0, 536'870'912);
   ASSERT_FALSE(wide.ok());
   EXPECT_EQ(wide.error(),
-            "the CSV would be at least 16385 MiB (1048576 rows by 16384 columns), over the limit of 512 MiB; export a "
+            "the CSV would be at least 16385 MiB (1048576 rows by 16384 columns), over the limit of 512 MiB; "
+            "export a "
             "smaller range");
 
   // Long texts pass the limit only once written: the row that passes it is named.
@@ -124,8 +125,9 @@ TEST(WriteDelimitedText, LimitsRefuseBeforeAndWhileWriting) {
   for (std::uint32_t row = 0; row < 4; ++row) put(texts, row, 0, Value::text(std::string(400'000, 'x')));
   core::Result<std::string> r = write_delimited_text(texts, 0, 0, 1'048'576);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "the CSV would be more than 1 MiB (stopped at row 3), over the limit of 1 MiB; export a smaller "
-                       "range");
+  EXPECT_EQ(r.error(),
+            "the CSV would be more than 1 MiB (stopped at row 3), over the limit of 1 MiB; export a smaller "
+            "range");
   EXPECT_TRUE(write_delimited_text(texts, 0, 0, 2'000'000).ok());
 }
 

@@ -1,14 +1,14 @@
 // The HTML page of a sheet: its fixed head, the used range as one table
 // with hidden rows left out and merges as spans, the shape limits tested
 // before any cell, and the output limit.
-#include "io/html/html_export.h"
+#include "io/html/internal/html_export.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/value.h"
 #include "../io_test_util.h"
+#include "core/value.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -60,12 +60,13 @@ TEST(ExportHtml, TheUsedRangeOnlyWithHiddenRowsLeftOut) {
   put(wb, "C7", Value::text("gone"));
   put(wb, "C8", Value::text("\xD7\xA9"));
   wb.sheet_mut(0)->rows[6].hidden = true;
-  EXPECT_EQ(page(wb), kHead +
-                          "<tr><td style=\"text-align:left;\">a<br style=\"mso-data-placement:same-cell\">b</td>"
-                          "<td style=\"text-align:right;\">2</td></tr>"
-                          "<tr><td style=\"text-align:left;\">TRUE</td><td style=\"text-align:left;\"></td></tr>"
-                          "<tr><td style=\"\" dir=\"auto\">\xD7\xA9</td><td style=\"text-align:left;\"></td></tr>"
-                          "</table></body></html>");
+  EXPECT_EQ(page(wb),
+            kHead +
+                "<tr><td style=\"text-align:left;\">a<br style=\"mso-data-placement:same-cell\">b</td>"
+                "<td style=\"text-align:right;\">2</td></tr>"
+                "<tr><td style=\"text-align:left;\">TRUE</td><td style=\"text-align:left;\"></td></tr>"
+                "<tr><td style=\"\" dir=\"auto\">\xD7\xA9</td><td style=\"text-align:left;\"></td></tr>"
+                "</table></body></html>");
 }
 
 TEST(ExportHtml, MergesBecomeSpansFromTheirFirstVisibleRow) {
@@ -90,13 +91,15 @@ TEST(ExportHtml, ShapeLimitsComeBeforeAnyCell) {
   // 100,001 rows by 39 columns passes both shape tests: only the output limit stops it.
   EXPECT_EQ(error_of(wb, 1000), "the web page exceeds the HTML output size limit");
   put(wb, "A100002", Value::number(1));
-  EXPECT_EQ(error_of(wb),
-            "the sheet is too tall for a web page (100002 rows, at most 100001). Save as .xlsx or CSV instead.");
+  EXPECT_EQ(
+      error_of(wb),
+      "the sheet is too tall for a web page (100002 rows, at most 100001). Save as .xlsx or CSV instead.");
   model::Workbook wide = named_book();
   put(wide, "A1", Value::number(1));
   put(wide, "BXX2001", Value::number(1));
-  EXPECT_EQ(error_of(wide), "the sheet is too tall \u00d7 wide for a web page (2001 \u00d7 2000 cells, at most "
-                            "4000000). Save as .xlsx or CSV instead.");
+  EXPECT_EQ(error_of(wide),
+            "the sheet is too tall \u00d7 wide for a web page (2001 \u00d7 2000 cells, at most "
+            "4000000). Save as .xlsx or CSV instead.");
 }
 
 TEST(ExportHtml, FormulasShowWhenTheSheetShowsThemAndRightToLeftSheetsAreMarked) {

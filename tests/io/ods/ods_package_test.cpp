@@ -9,8 +9,8 @@
 #include "io/builtin_codecs.h"
 #include "io/format.h"
 #include "io/ods/content_reader.h"
+#include "io/ods/internal/ods_values.h"
 #include "io/ods/ods_reader.h"
-#include "io/ods/ods_values.h"
 #include "ods_test_util.h"
 
 namespace tabloom::io::ods {
@@ -19,7 +19,8 @@ namespace {
 using namespace test_util;
 
 const std::string kOneCell = content_doc(table(
-    "T", R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)"));
+    "T",
+    R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row>)"));
 
 std::string package_error(const std::string& bytes) {
   auto r = read_ods_package(bytes);
@@ -29,14 +30,17 @@ std::string package_error(const std::string& bytes) {
 TEST(OdsPackage, MediaType) {
   EXPECT_TRUE(is_ods_package(ods_package(kOneCell)));  // deflated: the compression does not matter
   EXPECT_FALSE(is_ods_package(ods_package(kOneCell, std::nullopt, std::string(kMime) + "\n")));
-  EXPECT_FALSE(is_ods_package(ods_package(kOneCell, std::nullopt, "application/vnd.oasis.opendocument.text")));
+  EXPECT_FALSE(
+      is_ods_package(ods_package(kOneCell, std::nullopt, "application/vnd.oasis.opendocument.text")));
   EXPECT_FALSE(is_ods_package(zip_entries({{"content.xml", kOneCell}})));
   EXPECT_FALSE(is_ods_package("PK not really"));
   EXPECT_EQ(package_error(ods_package(kOneCell, std::nullopt, std::string(kMime) + "\n")),
             "the file is not a valid spreadsheet: missing or invalid ODS mimetype");
-  EXPECT_EQ(package_error(ods_package(std::nullopt)), "the file is not a valid spreadsheet: ODS content.xml is missing");
+  EXPECT_EQ(package_error(ods_package(std::nullopt)),
+            "the file is not a valid spreadsheet: ODS content.xml is missing");
   EXPECT_TRUE(package_error("not a zip at all").starts_with("the file is not a valid zip package: "));
-  EXPECT_EQ(package_error(ods_package(content_doc(""))), "the file is not a valid spreadsheet: ODS contains no worksheets");
+  EXPECT_EQ(package_error(ods_package(content_doc(""))),
+            "the file is not a valid spreadsheet: ODS contains no worksheets");
 }
 
 TEST(OdsPackage, Manifest) {
@@ -47,18 +51,22 @@ TEST(OdsPackage, Manifest) {
   };
   const std::string x = "the file contains invalid XML: ODS: ";
   const std::vector<Case> cases = {
-      {"<manifest:manifest" + ns + R"(><manifest:file-entry manifest:full-path="/"/></manifest:manifest>)", ""},
+      {"<manifest:manifest" + ns + R"(><manifest:file-entry manifest:full-path="/"/></manifest:manifest>)",
+       ""},
       {"<manifest:manifest" + ns + "/>", ""},
-      {"<manifest:manifest" + ns + R"(><manifest:file-entry><manifest:encryption-data/></manifest:file-entry></manifest:manifest>)",
+      {"<manifest:manifest" + ns +
+           R"(><manifest:file-entry><manifest:encryption-data/></manifest:file-entry></manifest:manifest>)",
        "the file is not a valid spreadsheet: encrypted ODS files are not supported"},
       {"<manifest" + ns + "/>", x + "expected one manifest:manifest root"},
-      {"<manifest:manifest" + ns + "/><manifest:manifest" + ns + "/>", x + "expected one manifest:manifest root"},
+      {"<manifest:manifest" + ns + "/><manifest:manifest" + ns + "/>",
+       x + "expected one manifest:manifest root"},
       {"<manifest:manifest" + ns + ">", x + "incomplete manifest"},
       {"", x + "incomplete manifest"},
       {"<manifest:manifest" + ns + "/></x>", x + "unexpected manifest closing element"},
       {"<!DOCTYPE m><manifest:manifest" + ns + "/>", x + "DOCTYPE is not supported"},
   };
-  for (const Case& c : cases) EXPECT_EQ(package_error(ods_package(kOneCell, c.manifest)), c.error) << c.manifest;
+  for (const Case& c : cases)
+    EXPECT_EQ(package_error(ods_package(kOneCell, c.manifest)), c.error) << c.manifest;
   std::string deep = "<manifest:manifest" + ns + ">";
   for (int i = 0; i < 256; ++i) deep += "<a>";
   EXPECT_EQ(package_error(ods_package(kOneCell, deep)), x + "manifest nested too deeply");
@@ -93,7 +101,8 @@ core::Value at(const model::Workbook& wb, std::size_t sheet, std::uint32_t row, 
   return cell ? cell->value() : core::Value();
 }
 
-std::string_view format_at(const model::Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col) {
+std::string_view format_at(const model::Workbook& wb, std::size_t sheet, std::uint32_t row,
+                           std::uint32_t col) {
   return wb.styles.get(wb.sheet(sheet)->cells.get(row, col)->style()).num_fmt.code();
 }
 
@@ -109,11 +118,16 @@ TEST(OdsPackage, RealFilesAgreeWithLibreOffice) {
   EXPECT_EQ(at(wb, 0, 1, 0), core::Value::number(1.5));
   EXPECT_EQ(at(wb, 0, 2, 0), core::Value::text("ab"));
   EXPECT_EQ(at(wb, 0, 3, 0), core::Value::boolean(false));
-  EXPECT_EQ(at(wb, 0, 5, 0), core::Value::number(*core::date_to_serial(core::DateSystem::D1900, 2016, 10, 20)));
+  EXPECT_EQ(at(wb, 0, 5, 0),
+            core::Value::number(*core::date_to_serial(core::DateSystem::D1900, 2016, 10, 20)));
   EXPECT_EQ(format_at(wb, 0, 5, 0), "yyyy-mm-dd hh:mm:ss.000");
-  const std::vector<std::string> special{"&", "<", ">", "aaa ' aaa", "\"", "\xE2\x98\xBA", "\xD6\x8D",
-                                         "\xC3\xA0\xC3\xA2\xC3\xA9\xC3\xAA\xC3\xA8\xC3\xA7\xC3\xB6\xC3\xAF\xC3\xAE\xC2\xAB\xC2\xBB"};
-  for (std::uint32_t i = 0; i < special.size(); ++i) EXPECT_EQ(at(wb, 5, i, 0), core::Value::text(special[i]));
+  const std::vector<std::string> special{
+      "&",        "<",
+      ">",        "aaa ' aaa",
+      "\"",       "\xE2\x98\xBA",
+      "\xD6\x8D", "\xC3\xA0\xC3\xA2\xC3\xA9\xC3\xAA\xC3\xA8\xC3\xA7\xC3\xB6\xC3\xAF\xC3\xAE\xC2\xAB\xC2\xBB"};
+  for (std::uint32_t i = 0; i < special.size(); ++i)
+    EXPECT_EQ(at(wb, 5, i, 0), core::Value::text(special[i]));
 
   auto dates = read_ods_package(shared_fixture("date.ods"));
   ASSERT_TRUE(dates.ok()) << dates.error().message();

@@ -1,9 +1,10 @@
 // OpenDocument cell values: typed values, dates, date-times, durations,
 // errors and the text fallback.
+#include "io/ods/internal/ods_values.h"
+
 #include <gtest/gtest.h>
 
 #include "core/date.h"
-#include "io/ods/ods_values.h"
 
 namespace tabloom::io::ods {
 namespace {
@@ -68,7 +69,8 @@ TEST(OdsValues, CellValuesByType) {
       {in("boolean", "TRUE"), core::Value::text("TRUE"), "", true},
       {in("string", std::nullopt, false, "", 1), core::Value::text(""), ""},
       {in("string", "attr", false, "para", 1), core::Value::text("attr"), ""},
-      {in("string", std::nullopt, true, "", 0), core::Value::text("[Unavailable ODS formula result]"), "", true},
+      {in("string", std::nullopt, true, "", 0), core::Value::text("[Unavailable ODS formula result]"), "",
+       true},
       {in("void", std::nullopt), core::Value(), ""},
       {in("date", "2024-02-29"), core::Value::number(serial(2024, 2, 29)), kDateFormat},
       {in("time", "PT36H"), core::Value::number(1.5), kDurationFormat},

@@ -1,13 +1,14 @@
 // The BIFF8 formula decoder: a table of token arrays with the text they
 // print as or the message that refuses them, then the function table and
 // the tokens that resolve through the workbook's link tables.
+#include "io/xls/internal/formula_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "formula/printer.h"
-#include "io/xls/formula_decoder.h"
 #include "xls_test_util.h"
 
 namespace tabloom::io::xls {
@@ -27,8 +28,9 @@ FormulaLinks sample_links() {
   links.skipped = {false, false, true, false};
   links.workbooks = {WorkbookLink{{}, true, false}, WorkbookLink{{"ADDIN_A", "ADDIN_B"}, false, true},
                      WorkbookLink{{"EXT"}, false, false}};
-  links.sheet_links = {SheetLink{0, 0, 0}, SheetLink{0, 0, 2}, SheetLink{0, 0xFFFF, 0xFFFF}, SheetLink{1, 0, 0},
-                       SheetLink{2, 0, 0}, SheetLink{0, 3, 3}, SheetLink{7, 0, 0}};
+  links.sheet_links = {SheetLink{0, 0, 0}, SheetLink{0, 0, 2}, SheetLink{0, 0xFFFF, 0xFFFF},
+                       SheetLink{1, 0, 0}, SheetLink{2, 0, 0}, SheetLink{0, 3, 3},
+                       SheetLink{7, 0, 0}};
   return links;
 }
 
@@ -42,7 +44,9 @@ std::string decode(const Bytes& tokens, const Bytes& extra = {}, std::uint32_t r
 
 Bytes num(double v) { return B().u8(0x1F).f64(v); }
 Bytes integer(std::uint16_t v) { return B().u8(0x1E).u16(v); }
-Bytes ref(std::uint16_t row, std::uint16_t col_field, std::uint8_t id = 0x24) { return B().u8(id).u16(row).u16(col_field); }
+Bytes ref(std::uint16_t row, std::uint16_t col_field, std::uint8_t id = 0x24) {
+  return B().u8(id).u16(row).u16(col_field);
+}
 Bytes area(std::uint16_t r1, std::uint16_t r2, std::uint16_t c1, std::uint16_t c2, std::uint8_t id = 0x25) {
   return B().u8(id).u16(r1).u16(r2).u16(c1).u16(c2);
 }
@@ -50,7 +54,9 @@ Bytes func(std::uint16_t id) { return B().u8(0x21).u16(id); }
 Bytes funcvar(std::uint8_t count, std::uint16_t id) { return B().u8(0x22).u8(count).u16(id); }
 Bytes name(std::uint32_t index) { return B().u8(0x23).u32(index); }
 Bytes namex(std::uint16_t link, std::uint32_t index) { return B().u8(0x39).u16(link).u32(index); }
-Bytes ref3d(std::uint16_t link, std::uint16_t row, std::uint16_t col) { return B().u8(0x3A).u16(link).u16(row).u16(col); }
+Bytes ref3d(std::uint16_t link, std::uint16_t row, std::uint16_t col) {
+  return B().u8(0x3A).u16(link).u16(row).u16(col);
+}
 constexpr std::uint16_t kRel = 0xC000;  // row and column relative
 
 struct Case {
@@ -68,13 +74,15 @@ TEST(XlsFormulaDecoder, TokenTable) {
       {"one operand for +", cat({integer(1), B().u8(0x03)}), "!malformed formula (operand missing)"},
       {"operators", cat({integer(1), integer(2), B().u8(0x03), integer(3), B().u8(0x05)}), "(1+2)*3"},
       {"comparison", cat({ref(0, 0xC000), integer(2), B().u8(0x0E)}), "A1<>2"},
-      {"concat", cat({B().u8(0x17).u8(2).u8(0).ascii("ab"), B().u8(0x17).u8(1).u8(1).u16(0x416), B().u8(0x08)}),
+      {"concat",
+       cat({B().u8(0x17).u8(2).u8(0).ascii("ab"), B().u8(0x17).u8(1).u8(1).u16(0x416), B().u8(0x08)}),
        "\"ab\"&\"\xD0\x96\""},
       {"range union intersect", cat({ref(0, 0), ref(1, 1), B().u8(0x11), ref(2, 2), B().u8(0x10)}),
        "($A$1:$B$2,$C$3)"},
       {"union argument", cat({ref(0, 0), ref(2, 2), B().u8(0x10), funcvar(1, 4)}), "SUM(($A$1,$C$3))"},
-      {"no parenthesis tokens", cat({integer(2), integer(3), B().u8(0x07), B().u8(0x13), integer(1), integer(2),
-                                     integer(4), B().u8(0x04), B().u8(0x04), B().u8(0x06)}),
+      {"no parenthesis tokens",
+       cat({integer(2), integer(3), B().u8(0x07), B().u8(0x13), integer(1), integer(2), integer(4),
+            B().u8(0x04), B().u8(0x04), B().u8(0x06)}),
        "-(2^3)/(1-(2-4))"},
       {"unary", cat({integer(5), B().u8(0x14), B().u8(0x13), B().u8(0x15), B().u8(0x12)}), "+(-5%)"},
       {"percent of a negation", cat({integer(5), B().u8(0x13), B().u8(0x14)}), "(-5)%"},
@@ -93,9 +101,8 @@ TEST(XlsFormulaDecoder, TokenTable) {
       {"truncated", B().u8(0x1F).u8(1), "!truncated formula"},
       {"volatile attribute", cat({B().u8(0x19).u8(0x01).u16(0), func(63)}), "RAND()"},
       {"space attribute", cat({B().u8(0x19).u8(0x40).u16(0x0100), integer(1)}), "1"},
-      {"choose attribute", cat({integer(1), B().u8(0x19).u8(0x04).u16(2).u16(0).u16(0).u16(0), integer(7),
-                                B().u8(0x03)}),
-       "1+7"},
+      {"choose attribute",
+       cat({integer(1), B().u8(0x19).u8(0x04).u16(2).u16(0).u16(0).u16(0), integer(7), B().u8(0x03)}), "1+7"},
       {"sum attribute", cat({area(0, 2, kRel, kRel), B().u8(0x19).u8(0x10).u16(0)}), "SUM(A1:A3)"},
       {"ref error", cat({B().u8(0x2A).u32(0), B().u8(0x2B).u32(0).u32(0), B().u8(0x03)}), "#REF!+#REF!"},
       {"3d ref errors", cat({B().u8(0x3C).u16(0).u32(0), B().u8(0x3D).u16(0).u32(0).u32(0), B().u8(0x03)}),
@@ -104,14 +111,30 @@ TEST(XlsFormulaDecoder, TokenTable) {
       {"whole rows", area(4, 9, 0, 255), "$5:$10"},
       {"whole sheet", area(0, 65535, 0, 255), "$A:$IV"},
       {"relative area", area(0, 1, kRel, kRel | 1), "A1:B2"},
-      {"mem area then area", cat({B().u8(0x26).u32(0).u16(0), area(0, 1, 0, 0), B().u8(0x20).u32(0).u16(0).u8(0),
-                                  B().u8(0x03)}),
+      {"mem area then area",
+       cat({B().u8(0x26).u32(0).u16(0), area(0, 1, 0, 0), B().u8(0x20).u32(0).u16(0).u8(0), B().u8(0x03)}),
        "$A$1:$A$2+{4}", B().u16(1).u32(0).u32(0).u8(0).u16(0).u8(1).f64(4)},
-      {"mem tokens", cat({B().u8(0x27).u32(0).u16(0), B().u8(0x28).u32(0).u16(0), B().u8(0x29).u16(3), integer(1)}),
-       "1"},
-      {"array", B().u8(0x20).u32(0).u16(0).u8(0),
-       "{1,\"x\";TRUE,#N/A}", B().u8(1).u16(1).u8(1).f64(1).u8(2).u16(1).u8(0).ascii("x").u8(4).u8(1).u32(0).u16(0).u8(0)
-                                  .u8(0x10).u8(0x2A).u32(0).u16(0).u8(0)},
+      {"mem tokens",
+       cat({B().u8(0x27).u32(0).u16(0), B().u8(0x28).u32(0).u16(0), B().u8(0x29).u16(3), integer(1)}), "1"},
+      {"array", B().u8(0x20).u32(0).u16(0).u8(0), "{1,\"x\";TRUE,#N/A}",
+       B().u8(1)
+           .u16(1)
+           .u8(1)
+           .f64(1)
+           .u8(2)
+           .u16(1)
+           .u8(0)
+           .ascii("x")
+           .u8(4)
+           .u8(1)
+           .u32(0)
+           .u16(0)
+           .u8(0)
+           .u8(0x10)
+           .u8(0x2A)
+           .u32(0)
+           .u16(0)
+           .u8(0)},
       {"array bad element", B().u8(0x20).u32(0).u16(0).u8(0), "!unknown array constant value",
        B().u8(0).u16(0).u8(0x08)},
       {"array truncated", B().u8(0x20).u32(0).u16(0).u8(0), "!truncated formula", B().u8(0).u16(0).u8(1)},
@@ -126,7 +149,8 @@ TEST(XlsFormulaDecoder, TokenTable) {
       {"var too few", cat({integer(1), integer(2), funcvar(5, 4)}), "!malformed formula (argument missing)"},
       {"var unknown", cat({integer(1), funcvar(1, 380)}), "!unknown function"},
       {"udf iferror", cat({namex(3, 1), ref(0, kRel), funcvar(2, 255)}), "ADDIN_A(A1)"},
-      {"udf through ref", cat({ref(0, kRel), ref(0, kRel), funcvar(2, 255)}), "!function call through an expression"},
+      {"udf through ref", cat({ref(0, kRel), ref(0, kRel), funcvar(2, 255)}),
+       "!function call through an expression"},
       {"udf no args", funcvar(0, 255), "!malformed function call"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.tokens, c.extra), c.expected) << c.what;
@@ -224,7 +248,8 @@ TEST(XlsFunctionTable, RowsAndGaps) {
   EXPECT_EQ(biff_function(15)->arg_count, 1);
   EXPECT_EQ(biff_function(4)->arg_count, 255);
   EXPECT_EQ(biff_function(219)->name, "ADDRESS");
-  for (std::uint16_t gap : {202, 203, 217, 218, 249, 250, 255, 333, 380, 0x8004}) EXPECT_FALSE(biff_function(gap)) << gap;
+  for (std::uint16_t gap : {202, 203, 217, 218, 249, 250, 255, 333, 380, 0x8004})
+    EXPECT_FALSE(biff_function(gap)) << gap;
   int rows = 0;
   int variable = 0;
   for (std::uint32_t id = 0; id < 0x10000; ++id) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "io/xls/globals.h"
+#include "io/xls/internal/globals.h"
 #include "io/xls/xls_reader.h"
 #include "model/workbook.h"
 #include "xls_test_util.h"
@@ -39,8 +39,10 @@ Bytes palette(std::uint32_t count, std::uint32_t first_rgb) {
 
 Bytes font(std::uint16_t height, std::uint16_t weight, std::string_view name, std::uint16_t color = 0x7FFF,
            std::uint8_t flags = 0, std::uint16_t script = 0, std::uint8_t underline = 0) {
-  return rec(0x0031, B().u16(height).u8(flags).u8(0).u16(color).u16(weight).u16(script).u8(underline).u8(2).u8(0)
-                         .u8(0).sstr(name));
+  return rec(
+      0x0031,
+      B().u16(height).u8(flags).u8(0).u16(color).u16(weight).u16(script).u8(underline).u8(2).u8(0).u8(0).sstr(
+          name));
 }
 
 // XF: font, format, protection word (bit 2 style, parent << 4), alignment
@@ -48,8 +50,16 @@ Bytes font(std::uint16_t height, std::uint16_t weight, std::string_view name, st
 Bytes xf(std::uint16_t font_index, std::uint16_t format, std::uint16_t prot, std::uint8_t used = 0,
          std::uint32_t border1 = 0, std::uint32_t border2 = 0, std::uint16_t pattern_colors = 0,
          std::uint8_t align = 0x20, std::uint8_t rotation = 0) {
-  return rec(0x00E0, B().u16(font_index).u16(format).u16(prot).u8(align).u8(rotation).u8(0).u8(used)
-                         .u32(border1).u32(border2).u16(pattern_colors));
+  return rec(0x00E0, B().u16(font_index)
+                         .u16(format)
+                         .u16(prot)
+                         .u8(align)
+                         .u8(rotation)
+                         .u8(0)
+                         .u8(used)
+                         .u32(border1)
+                         .u32(border2)
+                         .u16(pattern_colors));
 }
 
 TEST(XlsGlobals, PaletteAndFormats) {
@@ -95,13 +105,14 @@ TEST(XlsGlobals, NamesLinksAndFlags) {
   EXPECT_TRUE(r.g.precision_as_displayed);
   EXPECT_EQ(r.g.links.skipped, (std::vector<bool>{false, false}));
   // A name whose own formula fails is flagged skipped.
-  r = globals(rec(0x0018, B().u16(0).u8(0).u8(1).u16(2).u16(0).u16(0).u32(0).u8(0).ascii("x").u8(0x1C).u8(0x99)));
+  r = globals(
+      rec(0x0018, B().u16(0).u8(0).u8(1).u16(2).u16(0).u16(0).u32(0).u8(0).ascii("x").u8(0x1C).u8(0x99)));
   EXPECT_EQ(r.g.links.skipped, std::vector<bool>{true});
 }
 
 TEST(XlsGlobals, FontsAndTheMissingFourthSlot) {
-  Globals r = globals(cat({font(200, 400, "Arial"), font(0, 699, ""), font(1, 700, "B"), font(20'000, 400, "C"),
-                           font(240, 400, "Italic", 10, 0x0A, 2, 0x22)}));
+  Globals r = globals(cat({font(200, 400, "Arial"), font(0, 699, ""), font(1, 700, "B"),
+                           font(20'000, 400, "C"), font(240, 400, "Italic", 10, 0x0A, 2, 0x22)}));
   ASSERT_EQ(r.g.fonts.size(), 6u);
   EXPECT_FALSE(r.g.fonts[4].has_value());
   EXPECT_EQ(r.g.fonts[0]->font.size, 10.0f);
@@ -134,12 +145,11 @@ TEST(XlsGlobals, LongFontNamesAreKept) {
 // them keep theirs; a shared-string table cut short keeps the strings before
 // the cut.
 TEST(XlsGlobals, ShortRecordsKeepTheIndexesOfLaterOnes) {
-  Globals r = globals(cat({font(200, 400, "A"), rec(0x0031, B().u16(200)), font(200, 700, "C"),
-                           xf(0, 0, 0x0001), rec(0x00E0, B().u16(0)), xf(2, 7, 0x0001),
-                           rec(0x0018, B().u16(0)),
-                           rec(0x0018, B().u16(0).u8(0).u8(1).u16(3).u16(0).u16(0).u32(0).u8(0).ascii("n").u8(0x1E).u16(1)),
-                           rec(0x00FC, B().u32(3).u32(3).ustr("one").u16(9).u8(0).ascii("tw")),
-                           rec(0x0085, B().u32(7))}));
+  Globals r = globals(
+      cat({font(200, 400, "A"), rec(0x0031, B().u16(200)), font(200, 700, "C"), xf(0, 0, 0x0001),
+           rec(0x00E0, B().u16(0)), xf(2, 7, 0x0001), rec(0x0018, B().u16(0)),
+           rec(0x0018, B().u16(0).u8(0).u8(1).u16(3).u16(0).u16(0).u32(0).u8(0).ascii("n").u8(0x1E).u16(1)),
+           rec(0x00FC, B().u32(3).u32(3).ustr("one").u16(9).u8(0).ascii("tw")), rec(0x0085, B().u32(7))}));
   ASSERT_EQ(r.g.fonts.size(), 3u);
   EXPECT_FALSE(r.g.fonts[1].has_value());
   EXPECT_TRUE(r.g.fonts[2]->font.bold);
@@ -167,8 +177,8 @@ TEST(XlsColors, IndexesAndPalette) {
 }
 
 TEST(XlsCellFormats, RecordFields) {
-  Globals r = globals(xf(0, 0, 0x0001, 0, 0x40000000u | (10u << 16) | 0x1, (3u << 21) | (1u << 26), 0x0A | (9u << 7),
-                         0x2B, 135));
+  Globals r = globals(xf(0, 0, 0x0001, 0, 0x40000000u | (10u << 16) | 0x1, (3u << 21) | (1u << 26),
+                         0x0A | (9u << 7), 0x2B, 135));
   ASSERT_EQ(r.g.xfs.size(), 1u);
   const XlsXf& f = r.g.xfs[0];
   EXPECT_TRUE(f.locked);
@@ -191,7 +201,10 @@ TEST(XlsCellFormats, RecordFields) {
 
 TEST(XlsCellFormats, ParentStylesAndStyleIds) {
   Globals r = globals(cat({
-      font(200, 700, "Arial", 10), font(200, 400, "Arial"), font(200, 400, "Arial"), font(200, 400, "Arial"),
+      font(200, 700, "Arial", 10),
+      font(200, 400, "Arial"),
+      font(200, 400, "Arial"),
+      font(200, 400, "Arial"),
       rec(0x041E, B().u16(164).u16(4).u8(0).ascii("0.0%")),
       // 0: style XF with a format, bold red font, borders, fill, unlocked.
       xf(0, 164, 0x0004 | 0xFFF0, 0, 0x1 | (12u << 16), 1u << 26, 0x0B | (64u << 7), 0x22),
@@ -200,19 +213,23 @@ TEST(XlsCellFormats, ParentStylesAndStyleIds) {
       // 2: keeps its own number format (byte 9 = 0x04).
       xf(1, 2, 0x0001, 0x04),
       // 3: parent past the list; 4: parent not a style XF.
-      xf(1, 0, 0x0001 | (40u << 4), 0xFC), xf(1, 0, 0x0001 | (1u << 4), 0xFC),
+      xf(1, 0, 0x0001 | (40u << 4), 0xFC),
+      xf(1, 0, 0x0001 | (1u << 4), 0xFC),
       // 5 and 6: font index 4 (the empty slot) and identical styles.
-      xf(4, 0, 0x0001 | 0xFFF0, 0xFC), xf(4, 0, 0x0001 | 0xFFF0, 0xFC),
+      xf(4, 0, 0x0001 | 0xFFF0, 0xFC),
+      xf(4, 0, 0x0001 | 0xFFF0, 0xFC),
       // 7: border line None with a colour stays Auto.
       xf(4, 0, 0x0001 | 0xFFF0, 0xFC, 10u << 16),
   }));
   ImportWarnings warnings;
   const std::vector<XlsXf> resolved = resolve_xf_parents(r.g.xfs, warnings);
-  EXPECT_EQ(warnings.texts(), std::vector<std::string>{"Some .xls cell formats referenced a missing or non-style "
-                                                      "parent XF; their direct formatting was kept."});
+  EXPECT_EQ(warnings.texts(),
+            std::vector<std::string>{"Some .xls cell formats referenced a missing or non-style "
+                                     "parent XF; their direct formatting was kept."});
   model::StyleTable table;
   std::vector<model::StyleId> ids;
-  for (const XlsXf& f : resolved) ids.push_back(xf_style_id(f, r.g.number_formats, r.g.fonts, r.g.palette, table));
+  for (const XlsXf& f : resolved)
+    ids.push_back(xf_style_id(f, r.g.number_formats, r.g.fonts, r.g.palette, table));
   const model::Style& inherited = table.get(ids[1]);
   EXPECT_EQ(inherited.num_fmt.code(), "0.0%");
   EXPECT_TRUE(inherited.font.bold);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "io/xls/sheet_context.h"
+#include "io/xls/internal/sheet_context.h"
 #include "io/xls/xls_reader.h"
 #include "model/workbook.h"
 #include "xls_test_util.h"
@@ -77,10 +77,10 @@ TEST(XlsSheet, CellValueRecords) {
 
 TEST(XlsSheet, SharedStringsAndMissingIndexes) {
   const Bytes sst = rec(0x00FC, B().u32(2).u32(2).ustr("one").ustr("two"));
-  const Opened o = open_sheet(cat({rec(0x00FD, B().u16(0).u16(0).u16(0).u32(1)),
-                                   rec(0x00FD, B().u16(0).u16(1).u16(0).u32(2)),
-                                   rec(0x00FD, B().u16(0).u16(2).u16(0).u32(7))}),
-                              sst);
+  const Opened o = open_sheet(
+      cat({rec(0x00FD, B().u16(0).u16(0).u16(0).u32(1)), rec(0x00FD, B().u16(0).u16(1).u16(0).u32(2)),
+           rec(0x00FD, B().u16(0).u16(2).u16(0).u32(7))}),
+      sst);
   EXPECT_EQ(o.value(0, 0), core::Value::text("two"));
   EXPECT_FALSE(o.sheet().cell(0, 1).has_value());
   EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(),
@@ -90,11 +90,11 @@ TEST(XlsSheet, SharedStringsAndMissingIndexes) {
 
 TEST(XlsSheet, SharedStringTableLimits) {
   // More strings declared than present: the ones present are kept.
-  const Opened o = open_sheet(rec(0x00FD, B().u16(0).u16(0).u16(0).u32(0)),
-                              rec(0x00FC, B().u32(9).u32(9).ustr("only")));
+  const Opened o =
+      open_sheet(rec(0x00FD, B().u16(0).u16(0).u16(0).u32(0)), rec(0x00FC, B().u32(9).u32(9).ustr("only")));
   EXPECT_EQ(o.value(0, 0), core::Value::text("only"));
-  const auto huge = read_xls_container(testing::container(
-      testing::workbook_stream(rec(0x00FC, B().u32(0).u32(4'000'001)), {{"S", {}}})));
+  const auto huge = read_xls_container(
+      testing::container(testing::workbook_stream(rec(0x00FC, B().u32(0).u32(4'000'001)), {{"S", {}}})));
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error().text, "XLS: too many shared strings");
 }
@@ -116,17 +116,22 @@ TEST(XlsSheet, FormulaResultsAndStrings) {
   nan_bits[7] = 0x7F;
   nan_bits[6] = 0xF8;
   const Opened o = open_sheet(cat({
-      testing::formula_result(0, 0, kStringResult, kOne), string_record("cached"),
-      testing::formula_result(1, 0, kStringResult, kOne), rec(0x0208, B().u16(9).u16(0).u16(1).u16(300).u32(0).u32(0)),
+      testing::formula_result(0, 0, kStringResult, kOne),
+      string_record("cached"),
+      testing::formula_result(1, 0, kStringResult, kOne),
+      rec(0x0208, B().u16(9).u16(0).u16(1).u16(300).u32(0).u32(0)),
       string_record("lost"),
-      testing::formula_result(2, 0, kStringResult, kOne), rec(0x0221, B().u16(2).u16(2).u8(0).u8(0).u32(0).u16(0).u16(3).raw(kOne)),
-      rec(0x04BC, B().u32(0).u32(0).u16(3).raw(kOne)), string_record("reached"),
+      testing::formula_result(2, 0, kStringResult, kOne),
+      rec(0x0221, B().u16(2).u16(2).u8(0).u8(0).u32(0).u16(0).u16(3).raw(kOne)),
+      rec(0x04BC, B().u32(0).u32(0).u16(3).raw(kOne)),
+      string_record("reached"),
       testing::formula_result(3, 0, B().u8(3).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF), kOne),
       testing::formula_result(3, 1, B().u8(7).u8(0).u8(0).u8(0).u16(0).u16(0xFFFF), kOne),
       testing::formula_result(3, 2, B().u8(1).u8(0).u8(1).u8(0).u16(0).u16(0xFFFF), kOne),
       testing::formula_result(3, 3, B().u8(2).u8(0).u8(0x07).u8(0).u16(0).u16(0xFFFF), kOne),
       testing::formula_result(3, 4, nan_bits, kOne),
-      testing::formula(4, 0, 2, kOne), testing::number(4, 0, 9),
+      testing::formula(4, 0, 2, kOne),
+      testing::number(4, 0, 9),
   }));
   EXPECT_EQ(o.value(0, 0), core::Value::text("cached"));
   EXPECT_EQ(o.formula(0, 0), "1");
@@ -145,11 +150,22 @@ TEST(XlsSheet, SharedFormulasShiftToEachCell) {
   // B1:B3 = A{row}*2 through one SHRFMLA anchored at B1.
   const Bytes shared = cat({B().u8(0x2C).u16(0).u16(0xC000 | 0xFF), B().u8(0x1E).u16(2), B().u8(0x05)});
   const Opened o = open_sheet(cat({
-      testing::number(0, 0, 1), testing::number(1, 0, 2), testing::number(2, 0, 3),
+      testing::number(0, 0, 1),
+      testing::number(1, 0, 2),
+      testing::number(2, 0, 3),
       testing::formula(0, 1, 2, testing::ptg_exp(0, 1)),
-      rec(0x04BC, B().u16(0).u16(2).u8(1).u8(1).u8(0).u8(3).u16(static_cast<std::uint32_t>(shared.size())).raw(shared)),
-      testing::formula(1, 1, 4, testing::ptg_exp(0, 1)), testing::formula(2, 1, 6, testing::ptg_exp(0, 1)),
-      testing::formula(4, 4, 1, testing::ptg_exp(9, 9)), testing::formula(5, 4, 1, testing::ptg_exp(9, 9)),
+      rec(0x04BC, B().u16(0)
+                      .u16(2)
+                      .u8(1)
+                      .u8(1)
+                      .u8(0)
+                      .u8(3)
+                      .u16(static_cast<std::uint32_t>(shared.size()))
+                      .raw(shared)),
+      testing::formula(1, 1, 4, testing::ptg_exp(0, 1)),
+      testing::formula(2, 1, 6, testing::ptg_exp(0, 1)),
+      testing::formula(4, 4, 1, testing::ptg_exp(9, 9)),
+      testing::formula(5, 4, 1, testing::ptg_exp(9, 9)),
   }));
   EXPECT_EQ(o.formula(0, 1), "A1*2");
   EXPECT_EQ(o.formula(1, 1), "A2*2");
@@ -157,30 +173,40 @@ TEST(XlsSheet, SharedFormulasShiftToEachCell) {
   EXPECT_EQ(o.value(2, 1), core::Value::number(6));
   EXPECT_EQ(o.formula(4, 4), "");
   EXPECT_EQ(o.value(4, 4), core::Value::number(1));
-  EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(),
-                       "Some formulas use a shared formula that is missing from the file; their saved results were "
-                       "kept as values."),
-            1);
+  EXPECT_EQ(
+      std::count(o.warnings.begin(), o.warnings.end(),
+                 "Some formulas use a shared formula that is missing from the file; their saved results were "
+                 "kept as values."),
+      1);
 }
 
 TEST(XlsSheet, SharedFormulaRecordBeforeAnyFormulaIsDropped) {
-  const Opened o = open_sheet(cat({rec(0x04BC, B().u32(0).u32(0).u16(3).raw(kOne)),
-                                   testing::formula(0, 0, 5, testing::ptg_exp(0, 0))}));
+  const Opened o = open_sheet(cat(
+      {rec(0x04BC, B().u32(0).u32(0).u16(3).raw(kOne)), testing::formula(0, 0, 5, testing::ptg_exp(0, 0))}));
   EXPECT_EQ(o.formula(0, 0), "");
   EXPECT_EQ(o.value(0, 0), core::Value::number(5));
   // Six bytes starting with PtgExp are an ordinary formula, which refuses it.
-  EXPECT_TRUE(open_sheet(testing::formula(0, 0, 5, B().u8(0x01).u16(0).u16(0).u8(0x16)))
-                  .warned("Some formulas use nested shared or array formula reference; their saved results were kept "
-                          "as values."));
+  EXPECT_TRUE(
+      open_sheet(testing::formula(0, 0, 5, B().u8(0x01).u16(0).u16(0).u8(0x16)))
+          .warned("Some formulas use nested shared or array formula reference; their saved results were kept "
+                  "as values."));
 }
 
 // The cells an array formula covers keep their saved results: only the
 // anchor holds the formula.
 TEST(XlsSheet, ArrayFormulaKeepsTheResultsOfItsCells) {
-  const Bytes tokens = cat({B().u8(0x25).u16(0).u16(1).u16(0xC000).u16(0xC000), B().u8(0x1E).u16(10), B().u8(0x05)});
+  const Bytes tokens =
+      cat({B().u8(0x25).u16(0).u16(1).u16(0xC000).u16(0xC000), B().u8(0x1E).u16(10), B().u8(0x05)});
   const Opened o = open_sheet(cat({
       testing::formula(0, 1, 10, testing::ptg_exp(0, 1)),
-      rec(0x0221, B().u16(0).u16(1).u8(1).u8(1).u32(0).u16(0).u16(static_cast<std::uint32_t>(tokens.size())).raw(tokens)),
+      rec(0x0221, B().u16(0)
+                      .u16(1)
+                      .u8(1)
+                      .u8(1)
+                      .u32(0)
+                      .u16(0)
+                      .u16(static_cast<std::uint32_t>(tokens.size()))
+                      .raw(tokens)),
       testing::formula(1, 1, 20, testing::ptg_exp(0, 1)),
   }));
   const auto anchor = o.sheet().cell(0, 1);
@@ -216,8 +242,9 @@ TEST(XlsSheet, FormulaTextsAreChargedToTheTextBudget) {
   for (std::uint32_t r = 0; r < 10; ++r) with_formula += !o.formula(r, 0).empty();
   EXPECT_EQ(with_formula, 4);
   EXPECT_EQ(o.value(9, 0), core::Value::number(1));
-  EXPECT_TRUE(o.warned("Some formulas use formula text beyond the 256 MB text budget; their saved results were "
-                       "kept as values."));
+  EXPECT_TRUE(
+      o.warned("Some formulas use formula text beyond the 256 MB text budget; their saved results were "
+               "kept as values."));
 }
 
 // One shared formula used by many cells: each expansion is charged, and by
@@ -239,8 +266,9 @@ TEST(XlsSheet, SharedFormulaExpansionStopsAtTheTextBudget) {
   for (std::uint32_t r = 0; r < 100; ++r) with_formula += !o.formula(r, 0).empty();
   EXPECT_EQ(with_formula, 10);
   EXPECT_EQ(o.value(99, 0), core::Value::number(7));
-  EXPECT_TRUE(o.warned("Some formulas use shared formula expansion exceeded the 256 MB text budget; their saved "
-                       "results were kept as values."));
+  EXPECT_TRUE(
+      o.warned("Some formulas use shared formula expansion exceeded the 256 MB text budget; their saved "
+               "results were kept as values."));
 }
 
 // Other programs write records shorter than their fields: the record is
@@ -258,8 +286,8 @@ TEST(XlsSheet, ShortRecordsAreSkippedWithAWarning) {
 }
 
 TEST(XlsSheet, EmbeddedSubstreamsAreSteppedOver) {
-  const Opened o = open_sheet(cat({testing::bof(0x20), testing::number(0, 0, 1), testing::eof(),
-                                   testing::number(1, 0, 2)}));
+  const Opened o = open_sheet(
+      cat({testing::bof(0x20), testing::number(0, 0, 1), testing::eof(), testing::number(1, 0, 2)}));
   EXPECT_FALSE(o.sheet().cell(0, 0).has_value());
   EXPECT_EQ(o.value(1, 0), core::Value::number(2));
   // A sheet substream that ends without its EOF still reads.
@@ -307,14 +335,18 @@ TEST(XlsSheet, ColumnAndRowRecords) {
 }
 
 TEST(XlsSheet, MergedCells) {
-  const Opened o = open_sheet(rec(0x00E5, B().u16(5).u16(0).u16(1).u16(0).u16(1).u16(0).u16(0).u16(0).u16(256)
-                                              .u16(3).u16(3).u16(3).u16(3)));
+  const Opened o = open_sheet(
+      rec(0x00E5,
+          B().u16(5).u16(0).u16(1).u16(0).u16(1).u16(0).u16(0).u16(0).u16(256).u16(3).u16(3).u16(3).u16(3)));
   EXPECT_EQ(o.sheet().merges, (std::vector<core::RangeRef>{*core::RangeRef::parse_a1("A1:B2")}));
   Bytes records;
   for (int i = 0; i < 100'001; ++i) {
     const auto row = static_cast<std::uint32_t>(i % 60'000);
     records.insert(records.end(), {0xE5, 0x00, 10, 0, 1, 0});
-    const Bytes entry = B().u16(row).u16(row + 1).u16(static_cast<std::uint32_t>(i / 60'000)).u16(static_cast<std::uint32_t>(i / 60'000));
+    const Bytes entry = B().u16(row)
+                            .u16(row + 1)
+                            .u16(static_cast<std::uint32_t>(i / 60'000))
+                            .u16(static_cast<std::uint32_t>(i / 60'000));
     records.insert(records.end(), entry.begin(), entry.end());
   }
   EXPECT_EQ(open_error(records), "XLS: too many merged ranges");
@@ -345,11 +377,12 @@ TEST(XlsSheet, ViewAndCalculationRecords) {
 TEST(XlsSheet, FeaturesNotImportedWarnOnce) {
   const Opened o = open_sheet(cat({rec(0x001C, {}), rec(0x001C, {}), rec(0x00EC, {}), rec(0x00B0, {}),
                                    rec(0x01B0, {}), rec(0x0879, {}), rec(0x01B8, {}), rec(0x0236, {})}));
-  for (std::string_view text :
-       {"Cell comments in .xls files are not imported yet.", "Pictures, charts and shapes in .xls files are not imported yet.",
-        "PivotTables in .xls files are not imported yet; their values were kept.",
-        "Conditional formatting in .xls files is not imported yet.", "Hyperlinks in .xls files are not imported yet.",
-        "What-if data tables are not supported; their values were kept."})
+  for (std::string_view text : {"Cell comments in .xls files are not imported yet.",
+                                "Pictures, charts and shapes in .xls files are not imported yet.",
+                                "PivotTables in .xls files are not imported yet; their values were kept.",
+                                "Conditional formatting in .xls files is not imported yet.",
+                                "Hyperlinks in .xls files are not imported yet.",
+                                "What-if data tables are not supported; their values were kept."})
     EXPECT_EQ(std::count(o.warnings.begin(), o.warnings.end(), text), 1) << text;
 }
 

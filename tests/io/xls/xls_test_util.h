@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../package/cfb/cfb_builder.h"
-#include "io/xls/records.h"
+#include "io/xls/internal/records.h"
 
 namespace tabloom::io::xls::testing {
 
@@ -72,11 +72,24 @@ inline Bytes label(std::uint16_t row, std::uint16_t col, std::string_view text, 
 // A FORMULA record with a numeric cached result and the given tokens.
 inline Bytes formula(std::uint16_t row, std::uint16_t col, double cached, const Bytes& tokens,
                      const Bytes& extra = {}) {
-  return rec(0x0006, B().u16(row).u16(col).u16(0).f64(cached).u16(0).u32(0).u16(static_cast<std::uint32_t>(tokens.size()))
-                         .raw(tokens).raw(extra));
+  return rec(0x0006, B().u16(row)
+                         .u16(col)
+                         .u16(0)
+                         .f64(cached)
+                         .u16(0)
+                         .u32(0)
+                         .u16(static_cast<std::uint32_t>(tokens.size()))
+                         .raw(tokens)
+                         .raw(extra));
 }
 inline Bytes formula_result(std::uint16_t row, std::uint16_t col, const Bytes& result8, const Bytes& tokens) {
-  return rec(0x0006, B().u16(row).u16(col).u16(0).raw(result8).u16(0).u32(0).u16(static_cast<std::uint32_t>(tokens.size()))
+  return rec(0x0006, B().u16(row)
+                         .u16(col)
+                         .u16(0)
+                         .raw(result8)
+                         .u16(0)
+                         .u32(0)
+                         .u16(static_cast<std::uint32_t>(tokens.size()))
                          .raw(tokens));
 }
 // PtgExp pointing at an anchor.
@@ -102,7 +115,10 @@ inline Bytes workbook_stream(const Bytes& globals, const std::vector<SheetSpec>&
   std::vector<Bytes> bodies;
   for (const SheetSpec& s : sheets) {
     Bytes body = cat({bof(s.bof_type), s.records, eof()});
-    out = cat({out, rec(0x0085, B().u32(static_cast<std::uint32_t>(offset)).u8(s.visibility).u8(s.sheet_type).sstr(s.name))});
+    out = cat(
+        {out,
+         rec(0x0085,
+             B().u32(static_cast<std::uint32_t>(offset)).u8(s.visibility).u8(s.sheet_type).sstr(s.name))});
     offset += body.size();
     bodies.push_back(std::move(body));
   }

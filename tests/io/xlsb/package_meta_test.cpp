@@ -1,8 +1,9 @@
 // The .xlsb package metadata: the strict metadata reader, relationship
 // kinds, the content-type check and the package test.
+#include "io/xlsb/internal/package_meta.h"
+
 #include <gtest/gtest.h>
 
-#include "io/xlsb/package_meta.h"
 #include "xlsb_test_util.h"
 
 namespace tabloom::io::xlsb {
@@ -53,9 +54,11 @@ TEST(XlsbMetadata, KeepsDirectChildrenOfItsNamespaceWithUnprefixedAttributes) {
 }
 
 TEST(XlsbMetadata, RelationshipKinds) {
-  EXPECT_EQ(xlsb_relationship_kind("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"),
+  EXPECT_EQ(
+      xlsb_relationship_kind("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"),
+      "worksheet");
+  EXPECT_EQ(xlsb_relationship_kind("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
             "worksheet");
-  EXPECT_EQ(xlsb_relationship_kind("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet"), "worksheet");
   EXPECT_EQ(xlsb_relationship_kind("http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"),
             "xlIntlMacrosheet");
   EXPECT_EQ(xlsb_relationship_kind("urn:x"), "unsupported:urn:x");
@@ -64,20 +67,26 @@ TEST(XlsbMetadata, RelationshipKinds) {
 std::vector<MetadataElement> types(std::initializer_list<MetadataElement> list) { return list; }
 
 TEST(XlsbMetadata, ContentTypeCheck) {
-  const auto check = [](const std::vector<MetadataElement>& t, std::string_view part, std::string_view expected) {
+  const auto check = [](const std::vector<MetadataElement>& t, std::string_view part,
+                        std::string_view expected) {
     return check_part_content_type(t, part, expected).ok();
   };
-  const auto with_override = types({{"Override", {{"PartName", "/xl/workbook.bin"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
+  const auto with_override = types(
+      {{"Override", {{"PartName", "/xl/workbook.bin"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
   EXPECT_TRUE(check(with_override, "xl/workbook.bin", "application/vnd.ms-excel.main"));
-  const auto upper = types({{"Override", {{"PartName", "/XL/workbook.bin"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
+  const auto upper = types(
+      {{"Override", {{"PartName", "/XL/workbook.bin"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
   EXPECT_FALSE(check(upper, "xl/workbook.bin", "application/vnd.ms-excel.main"));
-  const auto by_default = types({{"Default", {{"Extension", "BIN"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
+  const auto by_default =
+      types({{"Default", {{"Extension", "BIN"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
   EXPECT_TRUE(check(by_default, "xl/workbook.bin", "application/vnd.ms-excel.main"));
   const auto override_without_type =
       types({{"Override", {{"PartName", "/xl/workbook.bin"}}},
              {"Default", {{"Extension", "bin"}, {"ContentType", "application/vnd.ms-excel.main"}}}});
   EXPECT_FALSE(check(override_without_type, "xl/workbook.bin", "application/vnd.ms-excel.main"));
-  const auto macro = types({{"Default", {{"Extension", "bin"}, {"ContentType", "application/vnd.ms-excel.sheet.binary.macroEnabled.main"}}}});
+  const auto macro = types(
+      {{"Default",
+        {{"Extension", "bin"}, {"ContentType", "application/vnd.ms-excel.sheet.binary.macroEnabled.main"}}}});
   EXPECT_TRUE(check(macro, "xl/workbook.bin", "application/vnd.ms-excel.main"));
   EXPECT_FALSE(check(macro, "xl/worksheets/sheet1.bin", "application/vnd.ms-excel.worksheet"));
   EXPECT_EQ(check_part_content_type(macro, "xl/a.bin", "application/vnd.ms-excel.worksheet").error().text,
@@ -103,15 +112,21 @@ std::string rels_of(std::string_view body) {
 }
 
 TEST(XlsbMetadata, PackageTest) {
-  const std::string one = R"(<Relationship Id="a" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.bin"/>)";
-  const std::string two = R"(<Relationship Id="b" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/other.bin"/>)";
-  EXPECT_TRUE(is_xlsb_package(zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(one)}})));
-  EXPECT_FALSE(is_xlsb_package(zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(one + two)}})));
+  const std::string one =
+      R"(<Relationship Id="a" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.bin"/>)";
+  const std::string two =
+      R"(<Relationship Id="b" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/other.bin"/>)";
+  EXPECT_TRUE(
+      is_xlsb_package(zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(one)}})));
+  EXPECT_FALSE(is_xlsb_package(
+      zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(one + two)}})));
   EXPECT_FALSE(is_xlsb_package(zip_of({{"_rels/.rels", rels_of(one)}})));
   EXPECT_FALSE(is_xlsb_package("not a zip"));
   // An OOXML package is not taken for one.
-  const std::string xml_main = R"(<Relationship Id="a" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)";
-  EXPECT_FALSE(is_xlsb_package(zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(xml_main)}})));
+  const std::string xml_main =
+      R"(<Relationship Id="a" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)";
+  EXPECT_FALSE(is_xlsb_package(
+      zip_of({{"[Content_Types].xml", std::string(kTypes)}, {"_rels/.rels", rels_of(xml_main)}})));
 }
 
 TEST(XlsbMetadata, RelationshipErrors) {
@@ -119,7 +134,8 @@ TEST(XlsbMetadata, RelationshipErrors) {
     std::string body;
     std::string error;
   };
-  const std::string t = R"( Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet")";
+  const std::string t =
+      R"( Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet")";
   const std::vector<Case> cases = {
       {R"(<Relationship Id="")" + t + R"( Target="a"/>)", "XLSB: relationship has no ID"},
       {R"(<Relationship Id="x")" + t + R"( Target="a"/><Relationship Id="x")" + t +
@@ -136,14 +152,16 @@ TEST(XlsbMetadata, RelationshipErrors) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text, c.error);
   }
-  const std::string bytes = zip_of({{"xl/_rels/workbook.bin.rels",
-                                     rels_of(R"(<Relationship Id="x")" + t + R"( Target="worksheets/s.bin"/>)")}});
+  const std::string bytes =
+      zip_of({{"xl/_rels/workbook.bin.rels",
+               rels_of(R"(<Relationship Id="x")" + t + R"( Target="worksheets/s.bin"/>)")}});
   auto pkg = package::open_package({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   auto r = read_xlsb_relationships(*pkg, "xl/workbook.bin");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ((*r)[0].target, "xl/worksheets/s.bin");
   EXPECT_EQ((*r)[0].kind, "worksheet");
-  EXPECT_EQ(read_xlsb_relationships(*pkg, "xl/other.bin").error().text, "XLSB: missing relationships for xl/other.bin");
+  EXPECT_EQ(read_xlsb_relationships(*pkg, "xl/other.bin").error().text,
+            "XLSB: missing relationships for xl/other.bin");
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // The .xlsb record stream: framing, extension blocks, payload readers and
 // the import budget.
+#include "io/xlsb/internal/records.h"
+
 #include <gtest/gtest.h>
 
-#include "io/xlsb/records.h"
 #include "xlsb_test_util.h"
 
 namespace tabloom::io::xlsb {
 namespace {
 
 using namespace test_util;
-
 
 // Every record the reader hands out, or the error text that stopped it.
 struct Drained {

@@ -1,7 +1,7 @@
 // The dynamic-array analysis of cell formulas: which formulas can give more
 // than one cell, rely on lifting an array, or use "@", and the cache of
 // defined names.
-#include "io/xlsx/write/array_formula.h"
+#include "io/xlsx/write/internal/array_formula.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +35,50 @@ bool dynamic(const model::Workbook& workbook, std::string_view text, ArrayNameCa
 
 TEST(DynamicArrayFormula, FunctionTablesAndOperators) {
   const model::Workbook workbook = sample_workbook();
-  const std::vector<std::string> yes = {
-      "A1:A3", "-A1:A3", "A1+B1:B3", "SUM(A1:A3*B1:B3)", "SEQUENCE(3)", "INDEX(A1:C3,2)", "INDEX(A1:C3,0,1)",
-      "OFFSET(A1,1,1,2,1)", "OFFSET(A1:B2,1,1)", "ROW(A1:A3)", "XLOOKUP(1,A1:A5,B1:C5)", "XLOOKUP(1,A1:E1,A2:E3)",
-      "SUMIF(A:A,{1,2},B:B)", "COUNTIFS(A:A,1,B:B,{1,2})", "IF(A1>0,B1:B3,0)", "@A1:A3", "Data", "Broken",
-      "LET(x,A1:A3,x*2)", "LET(x,A1:A3,X*2)", "MYLAMBDA(1)", "Table1[Col]", "INDIRECT(\"A1:B2\")", "INDIRECT(B1)",
-      "INDIRECT(\"R1C1\",FALSE)", "Sheet1!A1:A2"};
-  const std::vector<std::string> no = {
-      "SUM(A1:A10)", "SUMPRODUCT(A1:A3*B1:B3)", "INDEX(A1:C3,2,2)", "INDEX(A1:A5,2)", "OFFSET(A1,1,1)",
-      "OFFSET(A1,1,1,1,1)", "ROW()", "ROW(A1)", "XLOOKUP(1,A1:A5,B1:B5)", "SUMIF(A:A,1,B:B)", "IF(A1>0,B1,0)",
-      "SUM(Data)", "LET(x,A1,x*2)", "Table1[@Col]", "Table1[[#Headers],[Col]]", "INDIRECT(\"A1\")", "SUM(",
-      "1+2"};
+  const std::vector<std::string> yes = {"A1:A3",
+                                        "-A1:A3",
+                                        "A1+B1:B3",
+                                        "SUM(A1:A3*B1:B3)",
+                                        "SEQUENCE(3)",
+                                        "INDEX(A1:C3,2)",
+                                        "INDEX(A1:C3,0,1)",
+                                        "OFFSET(A1,1,1,2,1)",
+                                        "OFFSET(A1:B2,1,1)",
+                                        "ROW(A1:A3)",
+                                        "XLOOKUP(1,A1:A5,B1:C5)",
+                                        "XLOOKUP(1,A1:E1,A2:E3)",
+                                        "SUMIF(A:A,{1,2},B:B)",
+                                        "COUNTIFS(A:A,1,B:B,{1,2})",
+                                        "IF(A1>0,B1:B3,0)",
+                                        "@A1:A3",
+                                        "Data",
+                                        "Broken",
+                                        "LET(x,A1:A3,x*2)",
+                                        "LET(x,A1:A3,X*2)",
+                                        "MYLAMBDA(1)",
+                                        "Table1[Col]",
+                                        "INDIRECT(\"A1:B2\")",
+                                        "INDIRECT(B1)",
+                                        "INDIRECT(\"R1C1\",FALSE)",
+                                        "Sheet1!A1:A2"};
+  const std::vector<std::string> no = {"SUM(A1:A10)",
+                                       "SUMPRODUCT(A1:A3*B1:B3)",
+                                       "INDEX(A1:C3,2,2)",
+                                       "INDEX(A1:A5,2)",
+                                       "OFFSET(A1,1,1)",
+                                       "OFFSET(A1,1,1,1,1)",
+                                       "ROW()",
+                                       "ROW(A1)",
+                                       "XLOOKUP(1,A1:A5,B1:B5)",
+                                       "SUMIF(A:A,1,B:B)",
+                                       "IF(A1>0,B1,0)",
+                                       "SUM(Data)",
+                                       "LET(x,A1,x*2)",
+                                       "Table1[@Col]",
+                                       "Table1[[#Headers],[Col]]",
+                                       "INDIRECT(\"A1\")",
+                                       "SUM(",
+                                       "1+2"};
   ArrayNameCache cache;
   for (const std::string& text : yes) EXPECT_TRUE(dynamic(workbook, text, cache)) << text;
   for (const std::string& text : no) EXPECT_FALSE(dynamic(workbook, text, cache)) << text;

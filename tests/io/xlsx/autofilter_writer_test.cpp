@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace autofilter_writer_test {
@@ -38,13 +38,22 @@ TEST(AutoFilterWriter, WritesTheColumnsTheRulesSelect) {
   const std::vector<Case> cases = {
       {"no criteria", "A1:D20", {}, false, R"(<autoFilter ref="A1:D20"/>)"},
       {"offset past the range", "A1:D20", {{5, only_x}}, false, R"(<autoFilter ref="A1:D20"></autoFilter>)"},
-      {"first of two for one offset", "A1:D20", {{1, only_x}, {1, only_y}}, false,
+      {"first of two for one offset",
+       "A1:D20",
+       {{1, only_x}, {1, only_y}},
+       false,
        R"(<autoFilter ref="A1:D20"><filterColumn colId="1"><filters><filter val="x"/></filters>)"
        R"(</filterColumn></autoFilter>)"},
-      {"hidden buttons without criteria", "B2:C2", {}, true,
+      {"hidden buttons without criteria",
+       "B2:C2",
+       {},
+       true,
        R"(<autoFilter ref="B2:C2"><filterColumn colId="0" hiddenButton="1"></filterColumn>)"
        R"(<filterColumn colId="1" hiddenButton="1"></filterColumn></autoFilter>)"},
-      {"hidden buttons with a criterion", "B2:C9", {{1, only_x}}, true,
+      {"hidden buttons with a criterion",
+       "B2:C9",
+       {{1, only_x}},
+       true,
        R"(<autoFilter ref="B2:C9"><filterColumn colId="0" hiddenButton="1"></filterColumn>)"
        R"(<filterColumn colId="1" hiddenButton="1"><filters><filter val="x"/></filters></filterColumn>)"
        R"(</autoFilter>)"},
@@ -62,15 +71,15 @@ TEST(AutoFilterWriter, WritesEachKindOfCriterion) {
     std::string element;
   };
   const std::vector<Case> cases = {
-      {values,
-       R"(<filters blank="1"><filter val="a&quot;b"/><filter val="c"/>)"
-       R"(<dateGroupItem year="2024" month="2" dateTimeGrouping="month"/>)"
-       R"(<dateGroupItem year="2023" month="12" day="31" hour="23" minute="59" second="58" )"
-       R"(dateTimeGrouping="second"/></filters>)"},
+      {values, R"(<filters blank="1"><filter val="a&quot;b"/><filter val="c"/>)"
+               R"(<dateGroupItem year="2024" month="2" dateTimeGrouping="month"/>)"
+               R"(<dateGroupItem year="2023" month="12" day="31" hour="23" minute="59" second="58" )"
+               R"(dateTimeGrouping="second"/></filters>)"},
       {model::CustomFilter{{" <= ", "5"}, model::FilterCondition{"=", "x"}, true},
        R"(<customFilters and="1"><customFilter operator="lessThanOrEqual" val="5"/>)"
        R"(<customFilter val="x"/></customFilters>)"},
-      {model::CustomFilter{{"", "y"}, std::nullopt, false}, R"(<customFilters><customFilter val="y"/></customFilters>)"},
+      {model::CustomFilter{{"", "y"}, std::nullopt, false},
+       R"(<customFilters><customFilter val="y"/></customFilters>)"},
       {model::Top10Filter{true, true, 5}, R"(<top10 top="0" percent="1" val="5"/>)"},
       {model::Top10Filter{false, false, 10}, R"(<top10 val="10"/>)"},
       {model::AboveAverageFilter{true}, R"(<dynamicFilter type="aboveAverage"/>)"},
@@ -79,17 +88,21 @@ TEST(AutoFilterWriter, WritesEachKindOfCriterion) {
       {model::IconFilter{"5Quarters", std::nullopt}, R"(<iconFilter iconSet="5Quarters"/>)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(write("A1:A9", {{0, c.criterion}}),
-              R"(<autoFilter ref="A1:A9"><filterColumn colId="0">)" + c.element + "</filterColumn></autoFilter>");
+    EXPECT_EQ(write("A1:A9", {{0, c.criterion}}), R"(<autoFilter ref="A1:A9"><filterColumn colId="0">)" +
+                                                      c.element + "</filterColumn></autoFilter>");
   }
 }
 
 TEST(AutoFilterWriter, CustomOperatorsMapToTheirNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"<", R"( operator="lessThan")"},         {"<=", R"( operator="lessThanOrEqual")"},
-      {"<>", R"( operator="notEqual")"},        {">=", R"( operator="greaterThanOrEqual")"},
-      {" > ", R"( operator="greaterThan")"},    {"=", ""},
-      {"", ""},                                 {"beginsWith", ""},
+      {"<", R"( operator="lessThan")"},
+      {"<=", R"( operator="lessThanOrEqual")"},
+      {"<>", R"( operator="notEqual")"},
+      {">=", R"( operator="greaterThanOrEqual")"},
+      {" > ", R"( operator="greaterThan")"},
+      {"=", ""},
+      {"", ""},
+      {"beginsWith", ""},
   };
   for (const auto& [op, attribute] : cases) EXPECT_EQ(filter_operator_attribute(op), attribute) << op;
 }
@@ -100,7 +113,8 @@ TEST(AutoFilterWriter, ColourFiltersShareDifferentialFormats) {
   const std::vector<model::FilterPair> criteria = {{0, model::FillColorFilter{red}},
                                                    {1, model::FontColorFilter{red}}};
   const std::string first = write_auto_filter(range("A1:B5"), criteria, false, package);
-  const std::string second = write_auto_filter(range("D1:D5"), {{0, model::FillColorFilter{red}}}, false, package);
+  const std::string second =
+      write_auto_filter(range("D1:D5"), {{0, model::FillColorFilter{red}}}, false, package);
   EXPECT_NE(first.find(R"(<colorFilter dxfId="0"/>)"), std::string::npos) << first;
   EXPECT_NE(first.find(R"(<colorFilter dxfId="1" cellColor="0"/>)"), std::string::npos) << first;
   EXPECT_NE(second.find(R"(<colorFilter dxfId="0"/>)"), std::string::npos) << second;
@@ -135,8 +149,9 @@ TEST(AutoFilterWriter, TheReaderGivesTheFilterBack) {
     ASSERT_TRUE(read) << text;
     // The reader lists columns in offset order, as the writer writes them.
     model::AutoFilter expected = filter;
-    std::stable_sort(expected.criteria.begin(), expected.criteria.end(),
-                     [](const model::FilterPair& a, const model::FilterPair& b) { return a.first < b.first; });
+    std::stable_sort(
+        expected.criteria.begin(), expected.criteria.end(),
+        [](const model::FilterPair& a, const model::FilterPair& b) { return a.first < b.first; });
     EXPECT_EQ(*read, expected) << text;
     EXPECT_TRUE(fixture.warnings().empty()) << text;
   }

@@ -1,6 +1,6 @@
 // Chart style and colour-style parts kept as text per chart under the part
 // and workbook limits, and the relationships of chart user-shape drawings.
-#include "io/xlsx/preserve/chart_style.h"
+#include "io/xlsx/preserve/internal/chart_style.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/preserve/vml.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/preserve/internal/vml.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace comments_writer_test {
@@ -49,16 +49,20 @@ TEST(CommentsWriter, ThreadIdentifiersNameTheSheetAndCount) {
   const CommentThreadIds ids = assign_comment_thread_ids(sheet, 2);
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_EQ(ids.at(cell("B1")), (std::vector<std::string>{"{00000002-0000-4000-8001-000000000001}",
-                                                           "{00000002-0000-4000-8001-000000000002}"}));
+                                                          "{00000002-0000-4000-8001-000000000002}"}));
   EXPECT_EQ(ids.at(cell("Z1")), (std::vector<std::string>{"{00000002-0000-4000-8001-000000000003}"}));
 }
 
 TEST(CommentsWriter, IsoDateTimesAreRecognised) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"2024-05-01T09:30:00Z", true},        {"2024-05-01T09:30:00.123+02:00", true},
-      {"2024-05-01T09:30:00", true},         {"2024-05-01 09:30:00", false},
-      {"2024-5-01T09:30:00", false},         {"2024-05-01T09:30", false},
-      {"2024-05-01T09:30:00 UTC", false},    {"2024-05-01T09:30:00.1234567890123456789012", false},
+      {"2024-05-01T09:30:00Z", true},
+      {"2024-05-01T09:30:00.123+02:00", true},
+      {"2024-05-01T09:30:00", true},
+      {"2024-05-01 09:30:00", false},
+      {"2024-5-01T09:30:00", false},
+      {"2024-05-01T09:30", false},
+      {"2024-05-01T09:30:00 UTC", false},
+      {"2024-05-01T09:30:00.1234567890123456789012", false},
       {"", false},
   };
   for (const auto& [text, iso] : cases) EXPECT_EQ(is_iso_datetime(text), iso) << text;
@@ -68,12 +72,13 @@ TEST(CommentsWriter, NotesShareTheirAuthor) {
   model::Sheet sheet("S");
   sheet.comments.emplace(cell("A1"), model::Comment::note("Ann", " lead"));
   sheet.comments.emplace(cell("C2"), model::Comment::note("Ann", "plain"));
-  EXPECT_EQ(write_comments_part(sheet, {}),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><authors>)"
-            R"(<author>Ann</author></authors><commentList><comment ref="A1" authorId="0"><text><r>)"
-            R"(<t xml:space="preserve"> lead</t></r></text></comment><comment ref="C2" authorId="0"><text><r>)"
-            R"(<t>plain</t></r></text></comment></commentList></comments>)");
+  EXPECT_EQ(
+      write_comments_part(sheet, {}),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      R"(<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><authors>)"
+      R"(<author>Ann</author></authors><commentList><comment ref="A1" authorId="0"><text><r>)"
+      R"(<t xml:space="preserve"> lead</t></r></text></comment><comment ref="C2" authorId="0"><text><r>)"
+      R"(<t>plain</t></r></text></comment></commentList></comments>)");
 }
 
 TEST(CommentsWriter, ThreadsWriteTheirLegacyFormAndEntries) {
@@ -90,27 +95,29 @@ TEST(CommentsWriter, ThreadsWriteTheirLegacyFormAndEntries) {
                           R"(</author></authors>)"),
             std::string::npos)
       << comments;
-  EXPECT_NE(comments.find(R"(<comment ref="B3" authorId="1" shapeId="0" )"
-                          R"(xr:uid="{00000000-0000-4000-8001-000000000001}"><text><r><t xml:space="preserve">)"
-                          "Question?\nBob: Answer\nAnn: Thanks</t>"),
-            std::string::npos)
+  EXPECT_NE(
+      comments.find(R"(<comment ref="B3" authorId="1" shapeId="0" )"
+                    R"(xr:uid="{00000000-0000-4000-8001-000000000001}"><text><r><t xml:space="preserve">)"
+                    "Question?\nBob: Answer\nAnn: Thanks</t>"),
+      std::string::npos)
       << comments;
 
   std::vector<std::string> persons = {"Bob"};
   const std::string threaded = write_threaded_comments_part(sheet, ids, persons);
   EXPECT_EQ(persons, (std::vector<std::string>{"Bob", "Ann"}));
-  EXPECT_EQ(threaded,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            R"(<ThreadedComments xmlns="http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments" )"
-            R"(xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-            R"(<threadedComment ref="B3" dT="2024-05-01T09:30:00Z" personId="{00000000-0000-4000-8002-000000000001}" )"
-            R"(id="{00000000-0000-4000-8001-000000000001}" done="1"><text>Question?</text></threadedComment>)"
-            R"(<threadedComment ref="B3" personId="{00000000-0000-4000-8002-000000000000}" )"
-            R"(id="{00000000-0000-4000-8001-000000000002}" parentId="{00000000-0000-4000-8001-000000000001}">)"
-            R"(<text>Answer</text></threadedComment>)"
-            R"(<threadedComment ref="B3" personId="{00000000-0000-4000-8002-000000000001}" )"
-            R"(id="{00000000-0000-4000-8001-000000000003}" parentId="{00000000-0000-4000-8001-000000000001}">)"
-            R"(<text>Thanks</text></threadedComment></ThreadedComments>)");
+  EXPECT_EQ(
+      threaded,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      R"(<ThreadedComments xmlns="http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments" )"
+      R"(xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<threadedComment ref="B3" dT="2024-05-01T09:30:00Z" personId="{00000000-0000-4000-8002-000000000001}" )"
+      R"(id="{00000000-0000-4000-8001-000000000001}" done="1"><text>Question?</text></threadedComment>)"
+      R"(<threadedComment ref="B3" personId="{00000000-0000-4000-8002-000000000000}" )"
+      R"(id="{00000000-0000-4000-8001-000000000002}" parentId="{00000000-0000-4000-8001-000000000001}">)"
+      R"(<text>Answer</text></threadedComment>)"
+      R"(<threadedComment ref="B3" personId="{00000000-0000-4000-8002-000000000001}" )"
+      R"(id="{00000000-0000-4000-8001-000000000003}" parentId="{00000000-0000-4000-8001-000000000001}">)"
+      R"(<text>Thanks</text></threadedComment></ThreadedComments>)");
 }
 
 TEST(CommentsWriter, NoteShapesAreAnchoredAndShownAsFlagged) {
@@ -123,10 +130,11 @@ TEST(CommentsWriter, NoteShapesAreAnchoredAndShownAsFlagged) {
   EXPECT_TRUE(vml.starts_with(R"(<xml xmlns:v="urn:schemas-microsoft-com:vml" )")) << vml;
   EXPECT_NE(vml.find(R"(<o:idmap v:ext="edit" data="2"/>)"), std::string::npos);
   // D1 (row 0) comes before B3 (row 2).
-  EXPECT_NE(vml.find(R"(<v:shape id="_x0000_s2049" type="#_x0000_t202" )"
-                     R"(style="position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:108pt;height:59.25pt;)"
-                     R"(z-index:1;visibility:visible")"),
-            std::string::npos);
+  EXPECT_NE(
+      vml.find(R"(<v:shape id="_x0000_s2049" type="#_x0000_t202" )"
+               R"(style="position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:108pt;height:59.25pt;)"
+               R"(z-index:1;visibility:visible")"),
+      std::string::npos);
   EXPECT_NE(vml.find("<x:Column>3</x:Column><x:Visible/></x:ClientData></v:shape>"), std::string::npos);
   EXPECT_NE(vml.find(R"(id="_x0000_s2050")"), std::string::npos);
   EXPECT_NE(vml.find("z-index:2;visibility:hidden"), std::string::npos);
@@ -166,11 +174,13 @@ TEST(CommentsWriter, PartsAndRelationshipsOfSheets) {
   Relationships second;
   EXPECT_EQ(write_comment_parts(workbook, 2, package, second, write_back), "rId3");
   ASSERT_EQ(second.entries().size(), 3u);
-  EXPECT_EQ(second.entries()[0].type, "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment");
+  EXPECT_EQ(second.entries()[0].type,
+            "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment");
   EXPECT_EQ(second.entries()[0].target, "../threadedComments/threadedComment2.xml");
   EXPECT_NE(part_text(package, "xl/drawings/vmlDrawing2.vml").find(R"(data="2")"), std::string::npos);
   EXPECT_EQ(package.persons, (std::vector<std::string>{"Ann"}));
-  EXPECT_EQ(package.default_content_types().at("vml"), "application/vnd.openxmlformats-officedocument.vmlDrawing");
+  EXPECT_EQ(package.default_content_types().at("vml"),
+            "application/vnd.openxmlformats-officedocument.vmlDrawing");
   const std::vector<std::pair<std::string, std::string>> overrides = {
       {"/xl/comments1.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
       {"/xl/comments2.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
@@ -181,7 +191,8 @@ TEST(CommentsWriter, PartsAndRelationshipsOfSheets) {
 
 TEST(CommentsWriter, ShapeIdsNeverCollidePastABlock) {
   model::Sheet many("Many");
-  for (std::uint32_t row = 0; row < 1025; ++row) many.comments.emplace(core::CellRef{row, 0}, model::Comment::note("A", "n"));
+  for (std::uint32_t row = 0; row < 1025; ++row)
+    many.comments.emplace(core::CellRef{row, 0}, model::Comment::note("A", "n"));
   model::Sheet one("One");
   one.comments.emplace(cell("A1"), model::Comment::note("A", "n"));
   const model::Workbook workbook = workbook_of({many, one});
@@ -226,11 +237,12 @@ TEST(CommentsWriter, TheReadersGiveTheCommentsBack) {
   ASSERT_TRUE(write_comment_parts(workbook, 0, package, relationships, write_back));
 
   PackageContext fixture;
-  for (std::size_t i = 0; i < package.persons.size(); ++i) fixture.context().persons[person_id(i)] = package.persons[i];
+  for (std::size_t i = 0; i < package.persons.size(); ++i)
+    fixture.context().persons[person_id(i)] = package.persons[i];
   model::Sheet read("S");
   read_comments_part(xml(part_text(package, "xl/comments1.xml")), read);
-  read_threaded_comments_part(fixture.context(), xml(part_text(package, "xl/threadedComments/threadedComment1.xml")),
-                              read);
+  read_threaded_comments_part(fixture.context(),
+                              xml(part_text(package, "xl/threadedComments/threadedComment1.xml")), read);
   read_vml_note_visibility(xml(part_text(package, "xl/drawings/vmlDrawing1.vml")), read, 0);
   EXPECT_EQ(read.comments, written.comments);
   EXPECT_TRUE(fixture.warnings().empty());

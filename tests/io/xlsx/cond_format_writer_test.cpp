@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace cond_format_writer_test {
@@ -20,7 +20,8 @@ using testing::xml;
 
 core::RangeRef range(std::string_view a1) { return *core::RangeRef::parse_a1(a1); }
 
-model::CondFormat format(model::CfRule rule, std::string_view first_range = "A1:B5", std::uint32_t priority = 1) {
+model::CondFormat format(model::CfRule rule, std::string_view first_range = "A1:B5",
+                         std::uint32_t priority = 1) {
   model::CondFormat f;
   f.ranges = {range(first_range)};
   f.rule = std::move(rule);
@@ -52,10 +53,11 @@ TEST(CondFormatWriter, PrioritiesFollowAStableSort) {
   sheet.cond_formats[1].ranges.clear();
   PackageWriter package;
   const std::string text = write_conditional_formatting(sheet, package);
-  EXPECT_EQ(text,
-            R"(<conditionalFormatting sqref="A1"><cfRule type="duplicateValues" dxfId="0" priority="1">)"
-            R"(</cfRule></conditionalFormatting><conditionalFormatting sqref="A1"><cfRule type="containsErrors" )"
-            R"(dxfId="0" priority="3"><formula>ISERROR(A1)</formula></cfRule></conditionalFormatting>)");
+  EXPECT_EQ(
+      text,
+      R"(<conditionalFormatting sqref="A1"><cfRule type="duplicateValues" dxfId="0" priority="1">)"
+      R"(</cfRule></conditionalFormatting><conditionalFormatting sqref="A1"><cfRule type="containsErrors" )"
+      R"(dxfId="0" priority="3"><formula>ISERROR(A1)</formula></cfRule></conditionalFormatting>)");
 }
 
 TEST(CondFormatWriter, SqrefJoinsTheRangesInA1Form) {
@@ -86,10 +88,10 @@ TEST(CondFormatWriter, WritesEachStyledKind) {
       {BeginsWith{"ab", {}},
        R"(<cfRule type="beginsWith" dxfId="0" priority="1" operator="beginsWith" text="ab">)"
        R"(<formula>LEFT(C3,LEN("ab"))="ab"</formula></cfRule>)"},
-      {EndsWith{"z", {}},
-       R"(<cfRule type="endsWith" dxfId="0" priority="1" operator="endsWith" text="z">)"
-       R"(<formula>RIGHT(C3,LEN("z"))="z"</formula></cfRule>)"},
-      {Blanks{}, R"(<cfRule type="containsBlanks" dxfId="0" priority="1"><formula>LEN(TRIM(C3))=0</formula></cfRule>)"},
+      {EndsWith{"z", {}}, R"(<cfRule type="endsWith" dxfId="0" priority="1" operator="endsWith" text="z">)"
+                          R"(<formula>RIGHT(C3,LEN("z"))="z"</formula></cfRule>)"},
+      {Blanks{},
+       R"(<cfRule type="containsBlanks" dxfId="0" priority="1"><formula>LEN(TRIM(C3))=0</formula></cfRule>)"},
       {NoBlanks{},
        R"(<cfRule type="notContainsBlanks" dxfId="0" priority="1"><formula>LEN(TRIM(C3))&gt;0</formula></cfRule>)"},
       {NoErrors{},
@@ -121,7 +123,8 @@ TEST(CondFormatWriter, TimePeriodsChooseTheirFormula) {
       {"lastWeek",
        "AND(TODAY()-ROUNDDOWN(A1,0)&gt;=(WEEKDAY(TODAY())),TODAY()-ROUNDDOWN(A1,0)&lt;(WEEKDAY(TODAY())+7))"},
       {"nextWeek",
-       "AND(ROUNDDOWN(A1,0)-TODAY()&gt;(7-WEEKDAY(TODAY())),ROUNDDOWN(A1,0)-TODAY()&lt;(15-WEEKDAY(TODAY())))"},
+       "AND(ROUNDDOWN(A1,0)-TODAY()&gt;(7-WEEKDAY(TODAY())),ROUNDDOWN(A1,0)-TODAY()&lt;(15-WEEKDAY(TODAY()))"
+       ")"},
   };
   for (const auto& [period, formula] : cases) {
     EXPECT_EQ(rule_text(model::cf::TimePeriod{period, {}}),
@@ -144,8 +147,8 @@ TEST(CondFormatWriter, WritesScalesBarsAndIcons) {
                    {CfValueKind::max(), model::Color::theme(3, 0)}}},
        R"(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/><cfvo type="percentile" val="50"/>)"
        R"(<cfvo type="max"/><color auto="1"/><color rgb="FFABCDEF"/><color theme="3"/></colorScale></cfRule>)"},
-      {DataBar{CfValueKind::num(0.25), CfValueKind::from_formula("=MAX($A:$A)"), model::Color::automatic(), true,
-               false},
+      {DataBar{CfValueKind::num(0.25), CfValueKind::from_formula("=MAX($A:$A)"), model::Color::automatic(),
+               true, false},
        R"(<cfRule type="dataBar" priority="1"><dataBar showValue="0"><cfvo type="num" val="0.25"/>)"
        R"x(<cfvo type="formula" val="MAX($A:$A)"/><color rgb="FF638EC6"/></dataBar></cfRule>)x"},
       {DataBar{CfValueKind::min(), CfValueKind::max(), model::Color::from_rgb_value(0x00FF00), false, true},
@@ -153,8 +156,10 @@ TEST(CondFormatWriter, WritesScalesBarsAndIcons) {
        R"(<color rgb="FF00FF00"/></dataBar><extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" )"
        R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">)"
        R"(<x14:id>{00000000-0000-0000-0000-000000000001}</x14:id></ext></extLst></cfRule>)"},
-      {IconSet{"5Quarters", {CfValueKind::num(1), CfValueKind::num(2), CfValueKind::num(3), CfValueKind::num(4)},
-               true, false},
+      {IconSet{"5Quarters",
+               {CfValueKind::num(1), CfValueKind::num(2), CfValueKind::num(3), CfValueKind::num(4)},
+               true,
+               false},
        R"(<cfRule type="iconSet" priority="1"><iconSet iconSet="5Quarters" reverse="1" showValue="0">)"
        R"(<cfvo type="percent" val="0"/><cfvo type="num" val="1"/><cfvo type="num" val="2"/>)"
        R"(<cfvo type="num" val="3"/><cfvo type="num" val="4"/></iconSet></cfRule>)"},
@@ -191,7 +196,8 @@ TEST(CondFormatWriter, StopIfTrueAndSharedDifferentialFormats) {
 TEST(CondFormatWriter, ThresholdsAndIdentifiers) {
   using model::CfValueKind;
   EXPECT_EQ(write_cfvo(CfValueKind::percent(12.5)), R"(<cfvo type="percent" val="12.5"/>)");
-  EXPECT_EQ(write_cfvo(CfValueKind::from_formula("\"a\"&B1")), R"(<cfvo type="formula" val="&quot;a&quot;&amp;B1"/>)");
+  EXPECT_EQ(write_cfvo(CfValueKind::from_formula("\"a\"&B1")),
+            R"(<cfvo type="formula" val="&quot;a&quot;&amp;B1"/>)");
   EXPECT_EQ(write_x14_cfvo(CfValueKind::min()), R"(<x14:cfvo type="min"/>)");
   EXPECT_EQ(write_x14_cfvo(CfValueKind::num(1e20)), R"(<x14:cfvo type="num"><xm:f>1E20</xm:f></x14:cfvo>)");
   EXPECT_EQ(write_x14_cfvo(CfValueKind::from_formula("A1<B1")),
@@ -213,14 +219,15 @@ TEST(CondFormatWriter, SolidBarsGetTheSheetExtension) {
   model::CondFormat without_range = format(solid, "C1", 1);
   without_range.ranges.clear();
   sheet.cond_formats.push_back(without_range);
-  EXPECT_EQ(write_cf_data_bar_extension(sheet),
-            R"(<ext uri="{78C0D931-6437-407d-A8A1-0F90B4350D7D}" )"
-            R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" )"
-            R"(xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main"><x14:conditionalFormattings>)"
-            R"(<x14:conditionalFormatting><x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000002}">)"
-            R"(<x14:dataBar gradient="0"><x14:cfvo type="num"><xm:f>2</xm:f></x14:cfvo><x14:cfvo type="max"/>)"
-            R"(</x14:dataBar></x14:cfRule><xm:sqref>B1:B9</xm:sqref></x14:conditionalFormatting>)"
-            R"(</x14:conditionalFormattings></ext>)");
+  EXPECT_EQ(
+      write_cf_data_bar_extension(sheet),
+      R"(<ext uri="{78C0D931-6437-407d-A8A1-0F90B4350D7D}" )"
+      R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" )"
+      R"(xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main"><x14:conditionalFormattings>)"
+      R"(<x14:conditionalFormatting><x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000002}">)"
+      R"(<x14:dataBar gradient="0"><x14:cfvo type="num"><xm:f>2</xm:f></x14:cfvo><x14:cfvo type="max"/>)"
+      R"(</x14:dataBar></x14:cfRule><xm:sqref>B1:B9</xm:sqref></x14:conditionalFormatting>)"
+      R"(</x14:conditionalFormattings></ext>)");
 }
 
 TEST(CondFormatWriter, TheReaderGivesEveryKindBack) {
@@ -248,11 +255,14 @@ TEST(CondFormatWriter, TheReaderGivesEveryKindBack) {
       ColorScale{{{CfValueKind::min(), model::Color::from_rgb_value(0xF8696B)},
                   {CfValueKind::percent(33.5), model::Color::theme(5, 0)},
                   {CfValueKind::from_formula("$Z$1"), model::Color::from_rgb_value(0x63BE7B)}}},
-      DataBar{CfValueKind::percentile(10), CfValueKind::num(-2.5), model::Color::from_rgb_value(0x5A8AC6), true,
-              false},
+      DataBar{CfValueKind::percentile(10), CfValueKind::num(-2.5), model::Color::from_rgb_value(0x5A8AC6),
+              true, false},
       DataBar{CfValueKind::min(), CfValueKind::max(), model::Color::from_rgb_value(0xFF0000), false, true},
-      IconSet{"4Rating", {CfValueKind::percent(0), CfValueKind::num(5), CfValueKind::percentile(50),
-                          CfValueKind::from_formula("$C$1")}, true, false},
+      IconSet{"4Rating",
+              {CfValueKind::percent(0), CfValueKind::num(5), CfValueKind::percentile(50),
+               CfValueKind::from_formula("$C$1")},
+              true,
+              false},
   };
   model::Sheet written("S");
   for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -266,8 +276,8 @@ TEST(CondFormatWriter, TheReaderGivesEveryKindBack) {
   PackageContext fixture;
   fixture.context().dxfs = package.dxfs;
   model::Sheet read("S");
-  const package::XmlElement root = xml("<worksheet>" + text + "<extLst>" + write_cf_data_bar_extension(written) +
-                                       "</extLst></worksheet>");
+  const package::XmlElement root =
+      xml("<worksheet>" + text + "<extLst>" + write_cf_data_bar_extension(written) + "</extLst></worksheet>");
   for (const package::XmlElement& element : root.children_named("conditionalFormatting")) {
     read_conditional_formatting(fixture.context(), element, read);
   }

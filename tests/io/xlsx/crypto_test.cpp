@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "io/codecs.h"
-#include "io/xlsx/crypto/crypto_steps.h"
 #include "io/xlsx/crypto/decrypt.h"
 #include "io/xlsx/crypto/encryption_info.h"
+#include "io/xlsx/crypto/internal/crypto_steps.h"
 #include "package/xml/element.h"
 #include "test_encryptor.h"
 
@@ -217,38 +217,47 @@ TEST(AgileDescriptor, RefusesDamagedAndUnsupportedDescriptors) {
       {"negative spinCount", "spinCount=\"1000\"", "spinCount=\"-1\"", Kind::Damaged, "no spinCount"},
       {"no dataIntegrity", "<dataIntegrity ", "<dataIntegrality ", Kind::Damaged,
        "missing dataIntegrity; encrypted workbook integrity cannot be verified"},
-      {"DES", "<keyData saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\"",
+      {"DES",
+       "<keyData saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\"",
        "<keyData saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"DES\"",
        Kind::Unsupported, "DES"},
-      {"empty cipher name", "cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"\"", Kind::Unsupported, "an unnamed cipher"},
+      {"empty cipher name", "cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"\"", Kind::Unsupported,
+       "an unnamed cipher"},
       {"empty chaining name", "cipherChaining=\"ChainingModeCBC\"", "cipherChaining=\"\"", Kind::Unsupported,
        "AES with an unnamed chaining"},
-      {"empty hash name", "hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"\"", Kind::Unsupported, "an unnamed hash"},
-      {"CFB chaining", "cipherChaining=\"ChainingModeCBC\"", "cipherChaining=\"ChainingModeCFB\"", Kind::Unsupported,
-       "AES ChainingModeCFB"},
+      {"empty hash name", "hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"\"", Kind::Unsupported,
+       "an unnamed hash"},
+      {"CFB chaining", "cipherChaining=\"ChainingModeCBC\"", "cipherChaining=\"ChainingModeCFB\"",
+       Kind::Unsupported, "AES ChainingModeCFB"},
       {"no blockSize", "<keyData saltSize=\"16\" blockSize=\"16\"", "<keyData saltSize=\"16\"", Kind::Damaged,
        "an AES block size that isn't 16"},
       {"blockSize 8", "<keyData saltSize=\"16\" blockSize=\"16\"", "<keyData saltSize=\"16\" blockSize=\"8\"",
        Kind::Damaged, "an AES block size that isn't 16"},
       {"keyBits 100", "keyBits=\"256\"", "keyBits=\"100\"", Kind::Damaged, "AES with keyBits 100"},
       {"keyBits not a number", "keyBits=\"256\"", "keyBits=\"many\"", Kind::Damaged, "AES with keyBits 0"},
-      {"lower-case hash", "hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"sha512\"", Kind::Unsupported, "sha512 hash"},
+      {"lower-case hash", "hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"sha512\"", Kind::Unsupported,
+       "sha512 hash"},
       {"MD5", "hashAlgorithm=\"SHA512\"", "hashAlgorithm=\"MD5\"", Kind::Unsupported, "MD5 hash"},
       {"hashSize mismatch", "hashSize=\"64\"", "hashSize=\"20\"", Kind::Damaged,
        "hashSize does not match hashAlgorithm"},
       {"no saltValue", salt_b64, "saltValu=\"", Kind::Damaged, "no saltValue"},
-      {"oversized saltValue", salt_b64, salt_b64 + std::string(250, 'A'), Kind::Damaged, "oversized saltValue"},
-      {"65-byte salt", salt_b64, salt_b64 + std::string(68, 'A'), Kind::Damaged, "a salt that isn't 1 to 64 bytes"},
-      {"empty salt", "saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
-                     "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"",
+      {"oversized saltValue", salt_b64, salt_b64 + std::string(250, 'A'), Kind::Damaged,
+       "oversized saltValue"},
+      {"65-byte salt", salt_b64, salt_b64 + std::string(68, 'A'), Kind::Damaged,
+       "a salt that isn't 1 to 64 bytes"},
+      {"empty salt",
+       "saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
+       "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"",
        "saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
        "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"==\" x=\"",
        Kind::Damaged, "a salt that isn't 1 to 64 bytes"},
-      {"saltSize mismatch", "saltSize=\"16\"", "saltSize=\"17\"", Kind::Damaged, "saltSize does not match saltValue"},
+      {"saltSize mismatch", "saltSize=\"16\"", "saltSize=\"17\"", Kind::Damaged,
+       "saltSize does not match saltValue"},
       {"invalid base64 salt", salt_b64, salt_b64 + "*", Kind::Damaged, "invalid base64"},
-      {"no encryptedKeyValue", "encryptedKeyValue=", "encryptedKeyValu=", Kind::Damaged, "no encryptedKeyValue"},
-      {"oversized key field", "encryptedKeyValue=\"", "encryptedKeyValue=\"" + std::string(500, 'A'), Kind::Damaged,
-       "oversized encrypted key field"},
+      {"no encryptedKeyValue", "encryptedKeyValue=", "encryptedKeyValu=", Kind::Damaged,
+       "no encryptedKeyValue"},
+      {"oversized key field", "encryptedKeyValue=\"", "encryptedKeyValue=\"" + std::string(500, 'A'),
+       Kind::Damaged, "oversized encrypted key field"},
       {"no encryptedHmacKey", "encryptedHmacKey=", "encryptedHmacKe=", Kind::Damaged, "no encryptedHmacKey"},
       {"oversized integrity field", "encryptedHmacValue=\"", "encryptedHmacValue=\"" + std::string(200, 'A'),
        Kind::Damaged, "oversized integrity field"},
@@ -305,7 +314,8 @@ TEST(AgileDescriptor, DefaultsAndSpellingsOfKeyDataAttributes) {
     return read_key_data(*root);
   };
   // Absent cipher, chaining and hash name mean AES, CBC and SHA-1.
-  DecryptResult<KeyData> defaults = key_data(R"(blockSize="16" keyBits="128" hashSize="20" saltSize="3" saltValue="AQID")");
+  DecryptResult<KeyData> defaults =
+      key_data(R"(blockSize="16" keyBits="128" hashSize="20" saltSize="3" saltValue="AQID")");
   ASSERT_TRUE(defaults.ok()) << defaults.error().detail;
   EXPECT_EQ(defaults->hash, HashAlgorithm::Sha1);
   EXPECT_EQ(defaults->salt, (CryptoBytes{1, 2, 3}));
@@ -325,8 +335,11 @@ TEST(StandardDecryption, RoundTripsEveryKeySizeAndVersion) {
     std::uint32_t key_bits;
     std::size_t plain_size;
   };
-  const Case cases[] = {{4, 0x660E, 128, 0}, {3, 0x660E, 128, 5},  {2, 0, 128, 4099},
-                        {4, 0x660F, 192, 16}, {4, 0x6610, 256, 5000}};
+  const Case cases[] = {{4, 0x660E, 128, 0},
+                        {3, 0x660E, 128, 5},
+                        {2, 0, 128, 4099},
+                        {4, 0x660F, 192, 16},
+                        {4, 0x6610, 256, 5000}};
   for (const Case& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.major) + ".2, " + std::to_string(c.key_bits) + "-bit key");
     StandardOptions options;
@@ -348,7 +361,8 @@ TEST(StandardDecryption, WrongPasswordAndDamagedPackages) {
   StandardOptions cut_header;
   cut_header.tamper = [](std::string& p) { p.resize(3); };
   expect_error(decrypt(encrypt_standard(plain, cut_header), "Secret2").error, Kind::WrongPassword, "");
-  expect_error(decrypt(encrypt_standard(plain, cut_header)).error, Kind::Damaged, "truncated EncryptedPackage");
+  expect_error(decrypt(encrypt_standard(plain, cut_header)).error, Kind::Damaged,
+               "truncated EncryptedPackage");
 
   // 40 bytes take three blocks; 8 bytes short of the third one.
   StandardOptions short_block;
@@ -377,7 +391,8 @@ TEST(StandardDescriptor, RefusesUnsupportedAndDamagedHeaders) {
       {"no AES flag whatever the id", 0x04, 0x660E, 0x8004, 128, 16, Kind::Unsupported, "RC4"},
       {"external", 0x34, 0x660E, 0x8004, 128, 16, Kind::Unsupported, "external"},
       {"RC4 id with AES flags", 0x24, 0x6801, 0x8004, 128, 16, Kind::Unsupported, "cipher 0x6801"},
-      {"AES-128 id with a 256-bit key", 0x24, 0x660E, 0x8004, 256, 16, Kind::Damaged, "AES with a 256-bit key"},
+      {"AES-128 id with a 256-bit key", 0x24, 0x660E, 0x8004, 256, 16, Kind::Damaged,
+       "AES with a 256-bit key"},
       {"hash MD5", 0x24, 0x660E, 0x8003, 128, 16, Kind::Unsupported, "hash 0x8003"},
       {"salt of 15", 0x24, 0x660E, 0x8004, 128, 15, Kind::Damaged, "a Standard salt that isn't 16 bytes"},
   };
@@ -422,8 +437,8 @@ TEST(EncryptedContainer, RefusesMissingStreamsAndOtherFiles) {
 
 TEST(EncryptedContainer, EveryTruncationOfAFileFailsCleanlyOrLosesNothing) {
   const std::string plain = plain_bytes(5000);
-  for (const std::string& file : {encrypted_container(encrypt_agile(plain)),
-                                  encrypted_container(encrypt_standard(plain))}) {
+  for (const std::string& file :
+       {encrypted_container(encrypt_agile(plain)), encrypted_container(encrypt_standard(plain))}) {
     std::size_t failures = 0;
     for (std::size_t keep = 0; keep < file.size(); keep += 97) {
       const std::string cut = file.substr(0, keep);
@@ -506,7 +521,8 @@ TEST(DecodeBase64Lenient, SkipsWhiteSpaceAndPaddingAnywhere) {
 
 TEST(CryptoSteps, HmacMatchesTheLibraryForEveryHashAndKeyLength) {
   const std::string message = plain_bytes(1000);
-  for (HashAlgorithm hash : {HashAlgorithm::Sha1, HashAlgorithm::Sha256, HashAlgorithm::Sha384, HashAlgorithm::Sha512}) {
+  for (HashAlgorithm hash :
+       {HashAlgorithm::Sha1, HashAlgorithm::Sha256, HashAlgorithm::Sha384, HashAlgorithm::Sha512}) {
     for (std::size_t key_len : {0, 16, 64, 128, 129, 300}) {
       const std::string key = plain_bytes(key_len + 3).substr(3);
       const CryptoBytes ours = hmac(hash, span_of(key), span_of(message));
@@ -534,11 +550,14 @@ TEST(CryptoSteps, AesKeyAndBlockChecks) {
   ASSERT_TRUE(cipher.ok());
   CryptoBytes data(32, 0);
   const CryptoBytes short_iv(8, 0);
-  EXPECT_EQ(aes_cbc_decrypt(*cipher, short_iv, data).error(), DecryptError::damaged("an IV that isn't one AES block"));
+  EXPECT_EQ(aes_cbc_decrypt(*cipher, short_iv, data).error(),
+            DecryptError::damaged("an IV that isn't one AES block"));
   CryptoBytes odd(20, 0);
   const CryptoBytes iv(16, 0);
-  EXPECT_EQ(aes_cbc_decrypt(*cipher, iv, odd).error(), DecryptError::damaged("ciphertext isn't whole AES blocks"));
-  EXPECT_EQ(aes_ecb_decrypt(*cipher, odd).error(), DecryptError::damaged("ciphertext isn't whole AES blocks"));
+  EXPECT_EQ(aes_cbc_decrypt(*cipher, iv, odd).error(),
+            DecryptError::damaged("ciphertext isn't whole AES blocks"));
+  EXPECT_EQ(aes_ecb_decrypt(*cipher, odd).error(),
+            DecryptError::damaged("ciphertext isn't whole AES blocks"));
 }
 
 }  // namespace

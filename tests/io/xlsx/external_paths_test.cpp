@@ -1,14 +1,14 @@
 // Rebasing the relative paths of kept external-link parts when a workbook is
 // saved into another folder: folder splitting under both path styles, the
 // relative-target test, the percent escapes and the workbook copy.
-#include "io/xlsx/preserve/external_paths.h"
+#include "io/xlsx/preserve/internal/external_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "io/xlsx/preserve/passthrough.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 
 namespace tabloom::io::xlsx {
 namespace external_paths_test {

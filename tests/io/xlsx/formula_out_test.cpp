@@ -1,7 +1,7 @@
 // Formula text written to workbook files: prefixes of newer functions and
 // parameters, operators as reserved calls, table names, legacy implicit
 // intersections and the prefixes a read file used.
-#include "io/xlsx/write/formula_out.h"
+#include "io/xlsx/write/internal/formula_out.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(FormulaToOoxml, StoredSpellings) {
 }
 
 TEST(FormulaToOoxml, StoredTextReadsBackAsTheProgramText) {
-  for (std::string_view text : {"XLOOKUP(A1,B1:B9,C1:C9)", "LET(x,1,y,x+1,x*y)", "@A1:A10", "A1#", "FILTER(A1:A9,B1:B9>0)"}) {
+  for (std::string_view text :
+       {"XLOOKUP(A1,B1:B9,C1:C9)", "LET(x,1,y,x+1,x*y)", "@A1:A10", "A1#", "FILTER(A1:A9,B1:B9>0)"}) {
     EXPECT_EQ(formula_from_ooxml(formula_to_ooxml(text)), text);
   }
 }
@@ -70,11 +71,13 @@ TEST(CellFormulaToOoxml, BareTableNames) {
   const model::Workbook with_rows = workbook_with_table(true);
   EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), with_rows), "SUM(Sales[])");
   EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sheet1!Sales)"), with_rows), "SUM(Sheet1!Sales)");
-  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), workbook_with_table(false)), "SUM(Sales)");
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), workbook_with_table(false)),
+            "SUM(Sales)");
   model::Workbook named = with_rows;
   named.names.push_back(model::DefinedName{"sales", std::nullopt, "=Sheet1!$A$1", {}, false});
   EXPECT_EQ(cell_text(model::SavedFormula::from_text("SUM(Sales)"), named), "SUM(Sales)");
-  EXPECT_EQ(cell_text(model::SavedFormula::from_text("Sales[@Total]*2"), with_rows), "Sales[[#This Row],[Total]]*2");
+  EXPECT_EQ(cell_text(model::SavedFormula::from_text("Sales[@Total]*2"), with_rows),
+            "Sales[[#This Row],[Total]]*2");
 }
 
 TEST(CellFormulaToOoxml, LegacyImplicitIntersections) {

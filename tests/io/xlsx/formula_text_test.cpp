@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "io/xlsx/ooxml_units.h"
+#include "io/xlsx/internal/ooxml_units.h"
 
 namespace tabloom::io::xlsx {
 namespace formula_text_test {
@@ -121,8 +121,14 @@ TEST(OoxmlUnits, ColumnWidthsRoundTripThroughPixels) {
     float back;
   };
   const Case cases[] = {
-      {0, 0, 0},          {1, 0.07421875, 1},     {10, 1.359375, 10},     {12, 1.7109375, 12},
-      {13, 1.8515625, 13}, {64, 9.140625, 64},    {100, 14.28125, 100},   {1790, 255.64453125, 1785},
+      {0, 0, 0},
+      {1, 0.07421875, 1},
+      {10, 1.359375, 10},
+      {12, 1.7109375, 12},
+      {13, 1.8515625, 13},
+      {64, 9.140625, 64},
+      {100, 14.28125, 100},
+      {1790, 255.64453125, 1785},
       {5000, 255.64453125, 1785},
   };
   for (const Case& c : cases) {
@@ -134,7 +140,8 @@ TEST(OoxmlUnits, ColumnWidthsRoundTripThroughPixels) {
   EXPECT_EQ(column_width_to_pixels(8.43), 59);
   EXPECT_EQ(column_width_to_pixels(255), 1785);
   EXPECT_EQ(column_width_to_pixels(1e9), 1785);
-  for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+  for (double bad :
+       {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(column_width_to_pixels(bad), 0) << bad;
     EXPECT_EQ(row_height_to_pixels(bad), 0) << bad;
   }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace hyperlink_writer_test {
@@ -38,12 +38,14 @@ TEST(HyperlinkWriter, SortsTargetsIntoRelationshipsAndLocations) {
   const std::vector<Case> cases = {
       {"a web address with a fragment", link(" https://example.com/a?b=1&c=2#part "),
        R"(<hyperlink ref="B2" r:id="rId1" location="part"/>)", "https://example.com/a?b=1&c=2"},
-      {"mail scheme in upper case", link("MAILTO:someone@example.com"), R"(<hyperlink ref="B2" r:id="rId1"/>)",
-       "MAILTO:someone@example.com"},
+      {"mail scheme in upper case", link("MAILTO:someone@example.com"),
+       R"(<hyperlink ref="B2" r:id="rId1"/>)", "MAILTO:someone@example.com"},
       {"a network path", link(R"(\\server\share\file.xlsx)"), R"(<hyperlink ref="B2" r:id="rId1"/>)",
        R"(\\server\share\file.xlsx)"},
-      {"a file scheme", link("File:///tmp/a.txt"), R"(<hyperlink ref="B2" r:id="rId1"/>)", "File:///tmp/a.txt"},
-      {"flagged external, starting with #", link("#frag", true), R"(<hyperlink ref="B2" r:id="rId1"/>)", "#frag"},
+      {"a file scheme", link("File:///tmp/a.txt"), R"(<hyperlink ref="B2" r:id="rId1"/>)",
+       "File:///tmp/a.txt"},
+      {"flagged external, starting with #", link("#frag", true), R"(<hyperlink ref="B2" r:id="rId1"/>)",
+       "#frag"},
       {"a place in the workbook", link("##'My Sheet'!A1"),
        R"(<hyperlink ref="B2" location="'My Sheet'!A1" display="'My Sheet'!A1"/>)", ""},
       {"a tooltip with quotes", model::Hyperlink{"Sheet2!C3", "say \"go\"", false},
@@ -93,7 +95,8 @@ TEST(HyperlinkWriter, TheReaderGivesTheLinksBack) {
   PackageContext fixture;
   model::Sheet read("Links");
   // The worksheet declares the relationship prefix; the element alone does not.
-  const std::string declared = "<hyperlinks xmlns:r=\"" + std::string(testing::kRelNs) + "\">" + text.substr(12);
+  const std::string declared =
+      "<hyperlinks xmlns:r=\"" + std::string(testing::kRelNs) + "\">" + text.substr(12);
   read_hyperlinks(fixture.context(), "Links", xml(declared), read_relationships, read);
   EXPECT_EQ(read.hyperlinks, workbook.sheet(0)->hyperlinks);
   EXPECT_TRUE(fixture.warnings().empty());

@@ -1,7 +1,7 @@
 // The brush-textures part: the image checks, the strict Base64 decoder, the
 // writer's text, order and refusals, the reader's warnings and limits, a
 // round trip of textures and ink styles, and the part inside a whole read.
-#include "io/xlsx/ink_textures.h"
+#include "io/xlsx/internal/ink_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../image/image_fixtures.h"
-#include "io/xlsx/preserve/passthrough.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 #include "io/xlsx/read_context.h"
 #include "io/xlsx/workbook_reader.h"
 #include "io/xlsx/write/xlsx_writer.h"
@@ -171,14 +171,15 @@ TEST(WriteInkTextures, WritesTexturesThenStrokesInKeyOrder) {
   const std::string expected =
       kDeclaration + "<inkTextures xmlns=\"urn:yxo-sheets:ink-textures:v1\" version=\"1\"><texture id=\"" +
       brush.id + "\" name=\"Brush &amp; &quot;co&quot;\" mime=\"image/png\" width=\"1\" height=\"1\"><data>" +
-      model::base64_encode(brush.data) + "</data></texture><stroke key=\"" + low + "\" texture=\"" + brush.id +
-      "\" scale=\"1.5\"/><stroke key=\"" + high + "\" texture=\"" + brush.id +
+      model::base64_encode(brush.data) + "</data></texture><stroke key=\"" + low + "\" texture=\"" +
+      brush.id + "\" scale=\"1.5\"/><stroke key=\"" + high + "\" texture=\"" + brush.id +
       "\" scale=\"0.30000001192092896\"/></inkTextures>";
   EXPECT_EQ(written(wb), expected);
 }
 
 TEST(WriteInkTextures, OrdersTexturesById) {
-  std::vector<InkTexture> textures = {png_texture(1), png_texture(2), texture_of(make_jpeg(4, 4), "image/jpeg")};
+  std::vector<InkTexture> textures = {png_texture(1), png_texture(2),
+                                      texture_of(make_jpeg(4, 4), "image/jpeg")};
   std::vector<std::string> ids;
   for (const InkTexture& t : textures) ids.push_back(t.id);
   std::sort(ids.begin(), ids.end());
@@ -195,7 +196,8 @@ TEST(WriteInkTextures, RefusesWhatCannotBeWritten) {
   InkTexture wrong_id = png_texture();
   wrong_id.id = png_texture(5).id;
   std::vector<InkTexture> padded;
-  for (std::uint8_t i = 0; i < 7; ++i) padded.push_back(texture_of(make_png(1, 1, i, 4'000'000), "image/png"));
+  for (std::uint8_t i = 0; i < 7; ++i)
+    padded.push_back(texture_of(make_png(1, 1, i, 4'000'000), "image/png"));
   model::Workbook many_strokes = with_textures({png_texture()});
   for (std::uint64_t i = 0; i < 10'001; ++i)
     many_strokes.sheet_mut(0)->shapes.push_back(ink_shape(key(i), png_texture().id, i == 0 ? 12.0f : 1.0f));
@@ -206,12 +208,14 @@ TEST(WriteInkTextures, RefusesWhatCannotBeWritten) {
   };
   const std::vector<Case> cases = {
       {"17 textures", with_textures(seventeen), "too many YXO Sheets brush textures"},
-      {"one texture twice", with_textures({png_texture(), png_texture()}), "duplicate YXO Sheets brush texture id"},
+      {"one texture twice", with_textures({png_texture(), png_texture()}),
+       "duplicate YXO Sheets brush texture id"},
       {"unsound texture", with_textures({wrong_id}), "texture id does not match its content"},
       {"32 MB decoded", with_textures({png_texture(1, 2000), png_texture(2, 2000)}),
        "YXO Sheets brush textures exceed the decoded-data limit"},
       {"28 MB of images", with_textures(padded), "YXO Sheets brush texture part exceeds 24 MiB"},
-      {"10,001 strokes", many_strokes, "YXO Sheets brush texture part exceeds the 10,000-stroke assignment limit"},
+      {"10,001 strokes", many_strokes,
+       "YXO Sheets brush texture part exceeds the 10,000-stroke assignment limit"},
   };
   for (const Case& c : cases) {
     package::XlsxResult<std::optional<std::string>> part = write_ink_textures_part(c.workbook);
@@ -247,13 +251,14 @@ ReadOutcome read_into(model::Workbook workbook, const PartList& parts,
 
 std::string part_text(const std::string& body, const std::string& version = " version=\"1\"",
                       const std::string& root = "inkTextures") {
-  return kDeclaration + "<" + root + " xmlns=\"urn:yxo-sheets:ink-textures:v1\"" + version + ">" + body + "</" +
-         root + ">";
+  return kDeclaration + "<" + root + " xmlns=\"urn:yxo-sheets:ink-textures:v1\"" + version + ">" + body +
+         "</" + root + ">";
 }
 
 std::string texture_xml(const InkTexture& t, const std::string& data) {
   return "<texture id=\"" + t.id + "\" name=\"" + t.name + "\" mime=\"" + t.mime + "\" width=\"" +
-         std::to_string(t.width) + "\" height=\"" + std::to_string(t.height) + "\"><data>" + data + "</data></texture>";
+         std::to_string(t.width) + "\" height=\"" + std::to_string(t.height) + "\"><data>" + data +
+         "</data></texture>";
 }
 
 std::string texture_xml(const InkTexture& t) { return texture_xml(t, model::base64_encode(t.data)); }
@@ -318,21 +323,33 @@ TEST(ReadInkTextures, EndsWithAWarningWhenThePartCannotBeUsed) {
   };
   const std::vector<Case> cases = {
       {"no relationship", {{"xl/inkTextures.xml", part_text(good)}}, {}, ""},
-      {"external", {{"xl/inkTextures.xml", part_text(good)}},
+      {"external",
+       {{"xl/inkTextures.xml", part_text(good)}},
        {[] {
          Relationship r = ink_relationship();
          r.external = true;
          return r;
        }()},
        ""},
-      {"missing part", {{"xl/other.xml", "<a/>"}}, {ink_relationship()}, "YXO Sheets brush texture part is missing"},
-      {"too many tags", {{"xl/inkTextures.xml", part_text(many_tags)}}, {ink_relationship()},
+      {"missing part",
+       {{"xl/other.xml", "<a/>"}},
+       {ink_relationship()},
+       "YXO Sheets brush texture part is missing"},
+      {"too many tags",
+       {{"xl/inkTextures.xml", part_text(many_tags)}},
+       {ink_relationship()},
        "YXO Sheets brush texture part contains too many XML tags and was skipped"},
-      {"version 2", {{"xl/inkTextures.xml", part_text(good, " version=\"2\"")}}, {ink_relationship()},
+      {"version 2",
+       {{"xl/inkTextures.xml", part_text(good, " version=\"2\"")}},
+       {ink_relationship()},
        "YXO Sheets brush texture part has an unsupported root or version"},
-      {"no version", {{"xl/inkTextures.xml", part_text(good, "")}}, {ink_relationship()},
+      {"no version",
+       {{"xl/inkTextures.xml", part_text(good, "")}},
+       {ink_relationship()},
        "YXO Sheets brush texture part has an unsupported root or version"},
-      {"other root", {{"xl/inkTextures.xml", part_text(good, " version=\"1\"", "brushes")}}, {ink_relationship()},
+      {"other root",
+       {{"xl/inkTextures.xml", part_text(good, " version=\"1\"", "brushes")}},
+       {ink_relationship()},
        "YXO Sheets brush texture part has an unsupported root or version"},
   };
   for (const Case& c : cases) {
@@ -349,7 +366,8 @@ TEST(ReadInkTextures, EndsWithAWarningWhenThePartCannotBeUsed) {
 
 TEST(ReadInkTextures, DamagedOrOversizedPartsAreSkippedWithTheReadersText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {kDeclaration + "<inkTextures version=\"1\"><texture id=\"x", "YXO Sheets brush texture part is malformed (the file contains invalid XML: "},
+      {kDeclaration + "<inkTextures version=\"1\"><texture id=\"x",
+       "YXO Sheets brush texture part is malformed (the file contains invalid XML: "},
       {std::string(26u << 20, ' '), "YXO Sheets brush texture part was skipped (the file is too large: "},
   };
   for (const auto& [text, start] : cases) {
@@ -363,12 +381,13 @@ TEST(ReadInkTextures, DamagedOrOversizedPartsAreSkippedWithTheReadersText) {
 TEST(ReadInkTextures, UsesTheFirstOfSeveralParts) {
   const InkTexture a = png_texture(1);
   const InkTexture b = png_texture(2);
-  const ReadOutcome read =
-      read_into(model::Workbook(),
-                {{"xl/inkTextures.xml", part_text(texture_xml(a))}, {"xl/more.xml", part_text(texture_xml(b))}},
-                {ink_relationship(), ink_relationship("rId10", "xl/more.xml")});
+  const ReadOutcome read = read_into(
+      model::Workbook(),
+      {{"xl/inkTextures.xml", part_text(texture_xml(a))}, {"xl/more.xml", part_text(texture_xml(b))}},
+      {ink_relationship(), ink_relationship("rId10", "xl/more.xml")});
   EXPECT_EQ(read.warnings,
-            std::vector<std::string>{"multiple YXO Sheets brush texture parts were found; extra parts were ignored"});
+            std::vector<std::string>{
+                "multiple YXO Sheets brush texture parts were found; extra parts were ignored"});
   EXPECT_EQ(texture_ids(read.workbook), std::vector<std::string>{a.id});
 }
 
@@ -388,26 +407,54 @@ TEST(ReadInkTextures, SkipsFaultyEntriesWithOneWarningPerKind) {
   };
   const std::string malformed_textures = "malformed YXO Sheets brush texture entries were skipped";
   const std::vector<Case> cases = {
-      {"same data twice", texture_xml(a) + texture_xml(a) + stroke_xml(key(1), a.id, "2"),
-       {"duplicate YXO Sheets brush texture ids were skipped"}, {a.id}, a.id, 2.0f},
-      {"bad texture then bad stroke", texture_xml(wrong_id) + texture_xml(a) + stroke_xml("{bad}", a.id, "2"),
-       {malformed_textures}, {a.id}, std::nullopt},
+      {"same data twice",
+       texture_xml(a) + texture_xml(a) + stroke_xml(key(1), a.id, "2"),
+       {"duplicate YXO Sheets brush texture ids were skipped"},
+       {a.id},
+       a.id,
+       2.0f},
+      {"bad texture then bad stroke",
+       texture_xml(wrong_id) + texture_xml(a) + stroke_xml("{bad}", a.id, "2"),
+       {malformed_textures},
+       {a.id},
+       std::nullopt},
       {"line break in the data",
        texture_xml(a, b64.substr(0, 8) + "\n" + b64.substr(8)) + stroke_xml(key(1), a.id, "2"),
-       {malformed_textures, "a YXO Sheets brush assignment with a missing texture was skipped"}, {}, std::nullopt},
-      {"white space around the data", texture_xml(a, "\n  " + b64 + "\n") + stroke_xml(key(1), a.id, "0.5"), {},
-       {a.id}, a.id, 0.5f},
-      {"no data element", "<texture id=\"" + a.id + "\" name=\"x\" mime=\"image/png\" width=\"2\" height=\"2\"/>",
-       {malformed_textures}, {}, std::nullopt},
+       {malformed_textures, "a YXO Sheets brush assignment with a missing texture was skipped"},
+       {},
+       std::nullopt},
+      {"white space around the data",
+       texture_xml(a, "\n  " + b64 + "\n") + stroke_xml(key(1), a.id, "0.5"),
+       {},
+       {a.id},
+       a.id,
+       0.5f},
+      {"no data element",
+       "<texture id=\"" + a.id + "\" name=\"x\" mime=\"image/png\" width=\"2\" height=\"2\"/>",
+       {malformed_textures},
+       {},
+       std::nullopt},
       {"first stroke of a key wins",
-       texture_xml(a) + texture_xml(b) + stroke_xml(key(1), b.id, "3") + stroke_xml(key(1), a.id, "4"), {},
-       {a.id, b.id}, b.id, 3.0f},
-      {"stroke scale out of range", texture_xml(a) + stroke_xml(key(1), a.id, "10.5"),
-       {"malformed YXO Sheets brush assignments were skipped"}, {a.id}, std::nullopt},
-      {"stroke without texture", texture_xml(a) + "<stroke key=\"" + key(1) + "\" scale=\"1\"/>",
-       {"malformed YXO Sheets brush assignments were skipped"}, {a.id}, std::nullopt},
-      {"stroke of a missing texture", texture_xml(a) + stroke_xml(key(1), b.id, "2"),
-       {"a YXO Sheets brush assignment with a missing texture was skipped"}, {a.id}, std::nullopt},
+       texture_xml(a) + texture_xml(b) + stroke_xml(key(1), b.id, "3") + stroke_xml(key(1), a.id, "4"),
+       {},
+       {a.id, b.id},
+       b.id,
+       3.0f},
+      {"stroke scale out of range",
+       texture_xml(a) + stroke_xml(key(1), a.id, "10.5"),
+       {"malformed YXO Sheets brush assignments were skipped"},
+       {a.id},
+       std::nullopt},
+      {"stroke without texture",
+       texture_xml(a) + "<stroke key=\"" + key(1) + "\" scale=\"1\"/>",
+       {"malformed YXO Sheets brush assignments were skipped"},
+       {a.id},
+       std::nullopt},
+      {"stroke of a missing texture",
+       texture_xml(a) + stroke_xml(key(1), b.id, "2"),
+       {"a YXO Sheets brush assignment with a missing texture was skipped"},
+       {a.id},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     model::Workbook wb;
@@ -431,42 +478,48 @@ TEST(ReadInkTextures, KeepsTheLimitsOfCountAndDecodedSize) {
     if (i < 16) first_sixteen.push_back(t.id);
   }
   const ReadOutcome many = read_into(model::Workbook(), {{"xl/inkTextures.xml", part_text(seventeen)}});
-  EXPECT_EQ(many.warnings,
-            std::vector<std::string>{"extra YXO Sheets brush textures were skipped after the 16-texture limit"});
+  EXPECT_EQ(many.warnings, std::vector<std::string>{
+                               "extra YXO Sheets brush textures were skipped after the 16-texture limit"});
   EXPECT_EQ(texture_ids(many.workbook), first_sixteen);
 
   const InkTexture big = png_texture(1, 2000);
   const InkTexture bigger = png_texture(2, 2000);
   const InkTexture small = png_texture(3, 2);
   const ReadOutcome heavy = read_into(
-      model::Workbook(), {{"xl/inkTextures.xml", part_text(texture_xml(big) + texture_xml(bigger) + texture_xml(small))}});
-  EXPECT_EQ(heavy.warnings,
-            std::vector<std::string>{"YXO Sheets brush textures after the 16 MiB decoded-data limit were skipped"});
+      model::Workbook(),
+      {{"xl/inkTextures.xml", part_text(texture_xml(big) + texture_xml(bigger) + texture_xml(small))}});
+  EXPECT_EQ(
+      heavy.warnings,
+      std::vector<std::string>{"YXO Sheets brush textures after the 16 MiB decoded-data limit were skipped"});
   EXPECT_EQ(texture_ids(heavy.workbook), (std::vector<std::string>{big.id, small.id}));
 }
 
 TEST(ReadInkTextures, AWholePackageReadAppliesThePartAndDoesNotKeepIt) {
   const InkTexture a = png_texture(4);
   const std::string rels_head =
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   const std::string doc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   const PartList parts = {
       {"_rels/.rels", rels_head + "<Relationship Id=\"rId1\" Type=\"" + doc +
                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
-                              std::string(xlsx::testing::kRelNs) +
-                              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+           std::string(xlsx::testing::kRelNs) +
+           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        rels_head + "<Relationship Id=\"rId1\" Type=\"" + doc +
            "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
            std::string(kInkTexturesRelationshipType) + "\" Target=\"inkTextures.xml\"/></Relationships>"},
-      {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"},
       {"xl/inkTextures.xml", part_text(texture_xml(a))},
   };
   const std::string bytes = make_package(parts);
   XlsxResult<XlsxReadOutcome> outcome = read_xlsx_package(as_bytes(bytes), nullptr);
   ASSERT_TRUE(outcome.ok()) << outcome.error().message();
-  for (const std::string& warning : outcome->warnings.texts()) EXPECT_EQ(warning.find("brush"), std::string::npos);
+  for (const std::string& warning : outcome->warnings.texts())
+    EXPECT_EQ(warning.find("brush"), std::string::npos);
   EXPECT_EQ(texture_ids(outcome->workbook), std::vector<std::string>{a.id});
   const Passthrough* kept = passthrough_of(outcome->workbook.preserved_parts);
   if (kept != nullptr) {

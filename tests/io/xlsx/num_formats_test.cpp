@@ -1,5 +1,5 @@
 // The built-in number formats looked up by id and by code.
-#include "io/xlsx/num_formats.h"
+#include "io/xlsx/internal/num_formats.h"
 
 #include <gtest/gtest.h>
 

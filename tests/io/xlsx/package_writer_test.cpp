@@ -1,7 +1,7 @@
 // The package writer: relationship Ids and their part text, the
 // content-types part, the ZIP order by part class, shared strings, parts
 // deflated as they are added, and parts too large for a reader refused.
-#include "io/xlsx/package_writer.h"
+#include "io/xlsx/internal/package_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +26,25 @@ TEST(Relationships, IdsCountEveryFormOfAddingAndThePartTextEscapesTargets) {
   EXPECT_EQ(rels.add_with_mode("urn:x", "y.xml", false), "rId4");
   EXPECT_EQ(rels.add("core-properties", "docProps/core.xml"), "rId5");
   EXPECT_EQ(rels.add("vbaProject", "vbaProject.bin"), "rId6");
-  EXPECT_EQ(rels.to_xml(),
-            std::string(kDecl) +
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                "Target=\"worksheets/sheet1.xml\"/>"
-                "<Relationship Id=\"rId2\" Type=\"http://example.com/t?a&amp;b\" Target=\"a&amp;b&quot;c.xml\"/>"
-                "<Relationship Id=\"rId3\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
-                "Target=\"http://example.com/?q=1&amp;r=2\" TargetMode=\"External\"/>"
-                "<Relationship Id=\"rId4\" Type=\"urn:x\" Target=\"y.xml\"/>"
-                "<Relationship Id=\"rId5\" "
-                "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
-                "Target=\"docProps/core.xml\"/>"
-                "<Relationship Id=\"rId6\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
-                "Target=\"vbaProject.bin\"/>"
-                "</Relationships>");
+  EXPECT_EQ(
+      rels.to_xml(),
+      std::string(kDecl) +
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/>"
+          "<Relationship Id=\"rId2\" Type=\"http://example.com/t?a&amp;b\" Target=\"a&amp;b&quot;c.xml\"/>"
+          "<Relationship Id=\"rId3\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+          "Target=\"http://example.com/?q=1&amp;r=2\" TargetMode=\"External\"/>"
+          "<Relationship Id=\"rId4\" Type=\"urn:x\" Target=\"y.xml\"/>"
+          "<Relationship Id=\"rId5\" "
+          "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+          "Target=\"docProps/core.xml\"/>"
+          "<Relationship Id=\"rId6\" "
+          "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+          "Target=\"vbaProject.bin\"/>"
+          "</Relationships>");
 }
 
 TEST(ContentTypes, DefaultsByExtensionFirstRegistrationWinsOverridesInOrderOfAddition) {
@@ -61,7 +63,8 @@ TEST(ContentTypes, DefaultsByExtensionFirstRegistrationWinsOverridesInOrderOfAdd
                 "<Default Extension=\"png\" ContentType=\"image/png\"/>"
                 "<Default Extension=\"rels\" "
                 "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+                "<Default Extension=\"vml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                 "<Override PartName=\"/xl/b.xml\" ContentType=\"type/b\"/>"
                 "<Override PartName=\"/xl/a&amp;.xml\" ContentType=\"type/a&quot;\"/>"
@@ -70,9 +73,15 @@ TEST(ContentTypes, DefaultsByExtensionFirstRegistrationWinsOverridesInOrderOfAdd
 
 TEST(PartOrder, ClassesOfPartNames) {
   const std::vector<std::pair<std::string_view, int>> cases = {
-      {"_rels/.rels", 0},           {"docProps/core.xml", 1},        {"docProps/custom.xml", 1},
-      {"xl/workbook.xml", 2},       {"xl/_rels/workbook.xml.rels", 3}, {"xl/worksheets/sheet1.xml", 4},
-      {"xl/styles.xml", 4},         {"_rels/.rels2", 4},             {"docprops/core.xml", 4},
+      {"_rels/.rels", 0},
+      {"docProps/core.xml", 1},
+      {"docProps/custom.xml", 1},
+      {"xl/workbook.xml", 2},
+      {"xl/_rels/workbook.xml.rels", 3},
+      {"xl/worksheets/sheet1.xml", 4},
+      {"xl/styles.xml", 4},
+      {"_rels/.rels2", 4},
+      {"docprops/core.xml", 4},
   };
   for (const auto& [name, cls] : cases) EXPECT_EQ(part_order_class(name), cls) << name;
 }
@@ -82,9 +91,9 @@ TEST(PartOrder, TheZipHoldsContentTypesFirstThenPartsByClassInOrderOfAddition) {
     PackageWriter writer;
     writer.set_compress_on_add(compress);
     writer.add_default_content_type("xml", "application/xml");
-    const std::vector<std::string> added = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml",
-                                            "xl/vbaProject.bin",         "xl/_rels/workbook.xml.rels",
-                                            "docProps/core.xml",         "docProps/app.xml", "_rels/.rels"};
+    const std::vector<std::string> added = {
+        "xl/worksheets/sheet1.xml",   "xl/styles.xml",     "xl/workbook.xml",  "xl/vbaProject.bin",
+        "xl/_rels/workbook.xml.rels", "docProps/core.xml", "docProps/app.xml", "_rels/.rels"};
     for (const std::string& name : added) writer.add_part(name, "<x>" + name + "</x>", std::nullopt);
     if (compress) {
       for (const WrittenPart& part : writer.parts()) EXPECT_TRUE(part.bytes.empty()) << part.name;
@@ -99,9 +108,10 @@ TEST(PartOrder, TheZipHoldsContentTypesFirstThenPartsByClassInOrderOfAddition) {
         EXPECT_EQ(text, "<x>" + name + "</x>");
       }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
-                                               "docProps/app.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                                               "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/vbaProject.bin"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
+                                        "docProps/app.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                        "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/vbaProject.bin"}));
     EXPECT_EQ(entries.front().second, content_types_xml(writer));
   }
 }
@@ -120,7 +130,8 @@ TEST(PartLimit, APartLargerThanAReaderAcceptsFailsTheZipNamingThePart) {
     ASSERT_FALSE(zipped.ok());
     EXPECT_EQ(zipped.error().kind, package::XlsxErrorKind::TooLarge);
     EXPECT_EQ(zipped.error().message(),
-              "the file is too large: xl/worksheets/sheet1.xml would be 11 bytes, more than the 10 bytes a part may "
+              "the file is too large: xl/worksheets/sheet1.xml would be 11 bytes, more than the 10 bytes a "
+              "part may "
               "hold");
   }
   EXPECT_EQ(kMaxWrittenPartBytes, package::kDefaultPartLimit);
@@ -150,8 +161,9 @@ TEST(PartStream, APartWrittenPieceByPieceIsDeflatedAsItGoesOrKeptWholeByAScratch
     const auto entries = unzip_package(*zipped);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], (std::pair<std::string, std::string>{"xl/worksheets/sheet1.xml", whole}));
-    EXPECT_NE(entries[0].second.find("<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"type/ws\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        entries[0].second.find("<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"type/ws\"/>"),
+        std::string::npos);
   }
 }
 

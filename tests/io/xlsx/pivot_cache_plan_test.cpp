@@ -1,7 +1,7 @@
 // The pivot cache a save writes for a PivotTable: the source resolved from a
 // range, table or defined name; field names, statistics, shared items, date
 // groups, calculated fields and records; and the cache parts' texts.
-#include "io/xlsx/write/pivot_cache_plan.h"
+#include "io/xlsx/write/internal/pivot_cache_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@ std::vector<std::string> field_names(const PivotCachePlan& plan) {
   return names;
 }
 
-bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view piece) {
+  return text.find(piece) != std::string_view::npos;
+}
 
 TEST(PivotSource, ResolvesRangesTablesAndNames) {
   model::Workbook workbook = sales_workbook();
@@ -150,8 +152,9 @@ TEST(PivotCachePlan, FieldsOnAxesAndFiltersListTheirItems) {
 TEST(PivotCachePlan, ItemsDifferingInCaseShareTheFirstSpelling) {
   model::Workbook workbook;
   const std::string long_text(256, 'x');
-  put_rows(*workbook.sheet_mut(0), 0, 0,
-           {{txt("K")}, {txt("Apple")}, {txt("APPLE")}, {num(1)}, {txt(long_text)}, {core::Value::boolean(true)}});
+  put_rows(
+      *workbook.sheet_mut(0), 0, 0,
+      {{txt("K")}, {txt("Apple")}, {txt("APPLE")}, {num(1)}, {txt(long_text)}, {core::Value::boolean(true)}});
   const auto plan = build_pivot_cache_plan(workbook, pivot_on("A1:A6"), 0);
   ASSERT_TRUE(plan);
   const CacheField& field = plan->fields[0];
@@ -186,15 +189,16 @@ TEST(PivotCachePlan, DateGroupsChainFromTheFinestGrouping) {
   EXPECT_TRUE(contains(*plan->records, "<d v=\"2024-01-15T00:00:00\"/></r>"));
 
   const std::string definition = write_pivot_cache_definition(*plan, std::nullopt, workbook.date_system);
-  EXPECT_TRUE(contains(definition,
-                       R"(<cacheField name="Date" numFmtId="14"><sharedItems containsSemiMixedTypes="0" )"
-                       R"(containsNonDate="0" containsDate="1" containsString="0" minDate="2024-01-15T00:00:00" )"
-                       R"(maxDate="2024-06-07T00:00:00"/><fieldGroup par="4" base="3"><rangePr groupBy="months" )"
-                       R"(startDate="2024-01-15T00:00:00" endDate="2024-06-08T00:00:00"/><groupItems count="14">)"
-                       R"(<s v="&lt;1/15/2024"/><s v="Jan"/>)"))
+  EXPECT_TRUE(contains(
+      definition, R"(<cacheField name="Date" numFmtId="14"><sharedItems containsSemiMixedTypes="0" )"
+                  R"(containsNonDate="0" containsDate="1" containsString="0" minDate="2024-01-15T00:00:00" )"
+                  R"(maxDate="2024-06-07T00:00:00"/><fieldGroup par="4" base="3"><rangePr groupBy="months" )"
+                  R"(startDate="2024-01-15T00:00:00" endDate="2024-06-08T00:00:00"/><groupItems count="14">)"
+                  R"(<s v="&lt;1/15/2024"/><s v="Jan"/>)"))
       << definition;
-  EXPECT_TRUE(contains(definition, R"(<cacheField name="Years2" numFmtId="14" databaseField="0"><fieldGroup base="3">)"
-                                   R"(<rangePr groupBy="years" )"));
+  EXPECT_TRUE(contains(definition,
+                       R"(<cacheField name="Years2" numFmtId="14" databaseField="0"><fieldGroup base="3">)"
+                       R"(<rangePr groupBy="years" )"));
 }
 
 TEST(PivotCachePlan, OneDateGroupingStaysOnTheFieldAndTextsAreNotDates) {
@@ -214,14 +218,16 @@ TEST(PivotCachePlan, CalculatedFieldsAfterTheOthersWithoutDuplicates) {
   model::Workbook workbook = sales_workbook();
   model::PivotTable pivot = pivot_on("A1:D6");
   pivot.calculated_fields = {{"Bonus", " = Sales*2"}, {"sales", "=Sales"}, {"  ", "=1"},
-                             {"Empty", " = "},        {"BONUS", "=3"},      {"Tax", "Sales/10"}};
+                             {"Empty", " = "},        {"BONUS", "=3"},     {"Tax", "Sales/10"}};
   const auto plan = build_pivot_cache_plan(workbook, pivot, 0);
   ASSERT_TRUE(plan);
-  EXPECT_EQ(field_names(*plan), (std::vector<std::string>{"Region", "Product", "Sales", "Date", "Bonus", "Tax"}));
+  EXPECT_EQ(field_names(*plan),
+            (std::vector<std::string>{"Region", "Product", "Sales", "Date", "Bonus", "Tax"}));
   EXPECT_EQ(plan->fields[4].formula, std::optional<std::string>("Sales*2"));
   const std::string definition = write_pivot_cache_definition(*plan, std::nullopt, workbook.date_system);
-  EXPECT_TRUE(contains(definition,
-                       R"(<cacheField name="Bonus" numFmtId="0" formula="Sales*2" databaseField="0"></cacheField>)"));
+  EXPECT_TRUE(
+      contains(definition,
+               R"(<cacheField name="Bonus" numFmtId="0" formula="Sales*2" databaseField="0"></cacheField>)"));
 }
 
 TEST(PivotCachePlan, DefinitionHeadAndTheRecordLimit) {
@@ -243,7 +249,8 @@ TEST(PivotCachePlan, DefinitionHeadAndTheRecordLimit) {
   model::Sheet& sheet = *big.sheet_mut(0);
   sheet.set_cell(0, 0, model::Cell::from_value(txt("a")));
   sheet.set_cell(0, 1, model::Cell::from_value(txt("b")));
-  for (std::uint32_t row = 1; row <= 1'000'001; ++row) sheet.set_cell(row, 0, model::Cell::from_value(num(row % 7)));
+  for (std::uint32_t row = 1; row <= 1'000'001; ++row)
+    sheet.set_cell(row, 0, model::Cell::from_value(num(row % 7)));
   const auto large = build_pivot_cache_plan(big, pivot_on("A1:B1000002"), 0);
   ASSERT_TRUE(large);
   EXPECT_EQ(large->record_count, 1'000'001u);
@@ -272,8 +279,10 @@ TEST(PivotCacheItems, ElementsDatesAndGroupLabels) {
     write_pivot_cache_item(out, c.value, core::DateSystem::D1900, c.as_date);
     EXPECT_EQ(out, c.xml);
   }
-  EXPECT_EQ(cache_datetime_text(45306.75, core::DateSystem::D1900), std::optional<std::string>("2024-01-15T18:00:00"));
-  EXPECT_EQ(cache_datetime_text(0, core::DateSystem::D1904), std::optional<std::string>("1904-01-01T00:00:00"));
+  EXPECT_EQ(cache_datetime_text(45306.75, core::DateSystem::D1900),
+            std::optional<std::string>("2024-01-15T18:00:00"));
+  EXPECT_EQ(cache_datetime_text(0, core::DateSystem::D1904),
+            std::optional<std::string>("1904-01-01T00:00:00"));
   EXPECT_FALSE(cache_datetime_text(-5, core::DateSystem::D1900));
 
   const auto days = date_group_items(core::DateSystem::D1900, model::PivotDateGroup::Days, 45306, 45307);

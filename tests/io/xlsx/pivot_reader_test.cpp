@@ -2,7 +2,7 @@
 // definitions, PivotTable definitions with their fields, filters and stored
 // report, the warnings for what the model cannot hold, and whole round trips
 // from model records through the written parts and back.
-#include "io/xlsx/pivot_reader.h"
+#include "io/xlsx/internal/pivot_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +137,15 @@ TEST(PivotCaches, TheWorkbookListThroughItsRelationships) {
 
 TEST(PivotCaches, ItemLabels) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {R"(<m/>)", "(blank)"},           {R"(<n v=" 2.50 "/>)", "2.5"},  {R"(<n v="abc"/>)", "abc"},
-      {R"(<b v="0"/>)", "FALSE"},       {R"(<b v=" true"/>)", "TRUE"},  {R"(<d v="2024-01-15T12:00:00"/>)", "45306.5"},
-      {R"(<d v="not a date"/>)", "not a date"}, {R"(<s v="x"/>)", "x"}, {R"(<e v="#N/A"/>)", "#N/A"},
+      {R"(<m/>)", "(blank)"},
+      {R"(<n v=" 2.50 "/>)", "2.5"},
+      {R"(<n v="abc"/>)", "abc"},
+      {R"(<b v="0"/>)", "FALSE"},
+      {R"(<b v=" true"/>)", "TRUE"},
+      {R"(<d v="2024-01-15T12:00:00"/>)", "45306.5"},
+      {R"(<d v="not a date"/>)", "not a date"},
+      {R"(<s v="x"/>)", "x"},
+      {R"(<e v="#N/A"/>)", "#N/A"},
       {R"(<s/>)", ""},
   };
   for (const auto& [text, label] : cases) EXPECT_EQ(pivot_item_label(xml(text), false), label) << text;
@@ -169,7 +175,8 @@ TEST(PivotCaches, SourcesAndTheirRefusals) {
   };
   const Case cases[] = {
       {cache_xml(R"(><worksheetSource ref="$A$1:$D$20"/>)", kOneField), "'My Sheet'!A1:D20", ""},
-      {cache_xml(R"( type="worksheet"><worksheetSource ref="B:D" sheet="Data"/>)", kOneField), "Data!B:D", ""},
+      {cache_xml(R"( type="worksheet"><worksheetSource ref="B:D" sheet="Data"/>)", kOneField), "Data!B:D",
+       ""},
       {cache_xml(R"(><worksheetSource name=" Tbl " ref="A1:B2"/>)", kOneField), "Tbl", ""},
       {cache_xml(R"(><worksheetSource name=" " ref="3:7" sheet=""/>)", kOneField), "'My Sheet'!3:7", ""},
       {cache_xml(R"(><worksheetSource ref="C3" sheet="S" r:id="rId1"/>)", kOneField), "S!C3",
@@ -209,13 +216,14 @@ TEST(PivotCaches, SourcesAndTheirRefusals) {
 }
 
 TEST(PivotCaches, FieldsNamesGroupsAndFormulas) {
-  std::string fields = R"(<cacheFields><cacheField name="Region"><sharedItems><s v="East"/><m/></sharedItems>)"
-                       R"(</cacheField><cacheField name=" REGION "/><cacheField/>)"
-                       R"(<cacheField name="Amount" databaseField="maybe"><fieldGroup base="2" par="9">)"
-                       R"(<rangePr groupBy="range"/><groupItems><s v="0-10"/><s v="10-20"/></groupItems>)"
-                       R"(</fieldGroup></cacheField><cacheField name="Years" databaseField="0"><fieldGroup base="0">)"
-                       R"(<rangePr groupBy="years"/></fieldGroup></cacheField>)"
-                       R"(<cacheField name="Calc" formula=" Price*2 " databaseField="0"/></cacheFields>)";
+  std::string fields =
+      R"(<cacheFields><cacheField name="Region"><sharedItems><s v="East"/><m/></sharedItems>)"
+      R"(</cacheField><cacheField name=" REGION "/><cacheField/>)"
+      R"(<cacheField name="Amount" databaseField="maybe"><fieldGroup base="2" par="9">)"
+      R"(<rangePr groupBy="range"/><groupItems><s v="0-10"/><s v="10-20"/></groupItems>)"
+      R"(</fieldGroup></cacheField><cacheField name="Years" databaseField="0"><fieldGroup base="0">)"
+      R"(<rangePr groupBy="years"/></fieldGroup></cacheField>)"
+      R"(<cacheField name="Calc" formula=" Price*2 " databaseField="0"/></cacheFields>)";
   const auto [cache, warnings] = read_cache(cache_xml(R"(><worksheetSource ref="A1:B2"/>)", fields));
   ASSERT_TRUE(cache);
   ASSERT_EQ(cache->fields.size(), 6u);
@@ -249,7 +257,10 @@ LoadedPivotCache sample_cache() {
       {"Region", {"East", "West", "North", "South", "Mid"}, std::nullopt, true, std::nullopt},
       {"Product", {"Apple", "Pear", "Plum"}, std::nullopt, true, std::nullopt},
       {"Sales", {}, std::nullopt, true, std::nullopt},
-      {"Date", {}, LoadedCacheGroup{3, model::PivotDateGroup::Months, {"<1/1/2024", "Jan", "Feb", ">3/1/2024"}}, true,
+      {"Date",
+       {},
+       LoadedCacheGroup{3, model::PivotDateGroup::Months, {"<1/1/2024", "Jan", "Feb", ">3/1/2024"}},
+       true,
        std::nullopt},
       {"Calc", {}, std::nullopt, false, " Price*2 "},
       {"Quarters", {}, LoadedCacheGroup{3, model::PivotDateGroup::Quarters, {"Qtr1"}}, false, std::nullopt},
@@ -269,7 +280,8 @@ DefinitionRead read_definition(const std::string& body, const std::string& root_
                                std::uint32_t id = 1) {
   PackageContext package;
   package.context().custom_number_formats[170] = "0.0 \"kg\"";
-  const XmlElement root = xml("<pivotTableDefinition" + root_attributes + ">" + body + "</pivotTableDefinition>");
+  const XmlElement root =
+      xml("<pivotTableDefinition" + root_attributes + ">" + body + "</pivotTableDefinition>");
   DefinitionRead out;
   out.pivot = read_pivot_table_definition(package.context(), root, sample_cache(), id);
   out.warnings = package.warnings();
@@ -292,8 +304,9 @@ TEST(PivotTableRead, NameLocationAndDefaults) {
   EXPECT_EQ(unnamed.pivot->calculated_fields,
             (std::vector<model::PivotCalcField>{{"Calc", "=Price*2"}, {"Calc2", "=Calc+1"}}));
 
-  const auto paged = read_definition(kLocation + R"(<pageFields><pageField fld="0" item="7"/><pageField fld="1"/>)"
-                                                 R"(</pageFields>)");
+  const auto paged =
+      read_definition(kLocation + R"(<pageFields><pageField fld="0" item="7"/><pageField fld="1"/>)"
+                                  R"(</pageFields>)");
   ASSERT_TRUE(paged.pivot);
   EXPECT_EQ(paged.pivot->last_range, core::RangeRef::make(0, 1, 19, 4));
   EXPECT_EQ(paged.pivot->filters,
@@ -301,7 +314,8 @@ TEST(PivotTableRead, NameLocationAndDefaults) {
 
   const auto lost = read_definition(R"(<location ref="nowhere"/>)", R"( name=" P ")");
   EXPECT_FALSE(lost.pivot);
-  EXPECT_EQ(lost.warnings, std::vector<std::string>{"PivotTable \" P \" has no valid location; kept as plain cells"});
+  EXPECT_EQ(lost.warnings,
+            std::vector<std::string>{"PivotTable \" P \" has no valid location; kept as plain cells"});
 }
 
 TEST(PivotTableRead, LayoutFromTheFirstAxisFieldOrTheRoot) {
@@ -314,11 +328,14 @@ TEST(PivotTableRead, LayoutFromTheFirstAxisFieldOrTheRoot) {
   const std::string fields = R"(<pivotFields><pivotField compact="0" defaultSubtotal="0"/>)"
                              R"(<pivotField compact="0" outline="0"/></pivotFields>)";
   const Case cases[] = {
-      {fields + R"(<rowFields><field x="-2"/><field x="1"/></rowFields>)", "", model::PivotLayout::Tabular, true},
-      {fields + R"(<colFields><field x="0"/></colFields>)", R"( compact="1")", model::PivotLayout::Outline, false},
+      {fields + R"(<rowFields><field x="-2"/><field x="1"/></rowFields>)", "", model::PivotLayout::Tabular,
+       true},
+      {fields + R"(<colFields><field x="0"/></colFields>)", R"( compact="1")", model::PivotLayout::Outline,
+       false},
       {fields, R"( compact="0")", model::PivotLayout::Tabular, true},
       {fields, R"( compact="0" outline="1")", model::PivotLayout::Outline, true},
-      {fields + R"(<rowFields><field x="12"/></rowFields>)", R"( compact="0")", model::PivotLayout::Tabular, true},
+      {fields + R"(<rowFields><field x="12"/></rowFields>)", R"( compact="0")", model::PivotLayout::Tabular,
+       true},
   };
   for (const Case& c : cases) {
     const auto read = read_definition(kLocation + c.body, R"( name="P")" + c.root);
@@ -339,8 +356,10 @@ TEST(PivotTableRead, TheValuesMarker) {
       {R"(<rowFields><field x="0"/><field x="-2"/><field x="1"/></rowFields>)", "", true, 1},
       {R"(<rowFields><field x="0"/><field x="1"/><field x="-2"/></rowFields>)", "", true, std::nullopt},
       {R"(<colFields><field x="-2"/></colFields>)", R"( dataOnRows="1")", false, std::nullopt},
-      {R"(<rowFields><field x="0"/><field x="1"/></rowFields>)", R"( dataOnRows="1" dataPosition="0")", true, 0},
-      {R"(<rowFields><field x="0"/></rowFields>)", R"( dataOnRows="true" dataPosition="1")", true, std::nullopt},
+      {R"(<rowFields><field x="0"/><field x="1"/></rowFields>)", R"( dataOnRows="1" dataPosition="0")", true,
+       0},
+      {R"(<rowFields><field x="0"/></rowFields>)", R"( dataOnRows="true" dataPosition="1")", true,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     const auto read = read_definition(kLocation + c.body, R"( name="P")" + c.root);
@@ -369,19 +388,19 @@ TEST(PivotTableRead, HiddenItemsBecomeFiltersOnce) {
   EXPECT_EQ(read.pivot->filters,
             (std::vector<model::PivotFilter>{{"Product", std::vector<std::string>{}},
                                              {"Region", std::vector<std::string>{"West", "South", "Mid"}}}));
-  EXPECT_EQ(read.warnings, (std::vector<std::string>{"PivotTable field \"Odd\" (grouped items) is not supported",
-                                                     "calculated PivotTable fields are not supported"}));
+  EXPECT_EQ(read.warnings,
+            (std::vector<std::string>{"PivotTable field \"Odd\" (grouped items) is not supported",
+                                      "calculated PivotTable fields are not supported"}));
 }
 
 TEST(PivotTableRead, GroupedFieldsResolveToTheirSourceColumn) {
   const auto read = read_definition(kLocation + R"(<rowFields><field x="5"/><field x="6"/></rowFields>)");
   ASSERT_TRUE(read.pivot);
-  EXPECT_EQ(read.pivot->rows,
-            (std::vector<model::PivotField>{
-                axis_field("Date", model::PivotSort::None, model::PivotDateGroup::Quarters),
-                axis_field("Bins", model::PivotSort::None)}));
-  EXPECT_EQ(read.warnings,
-            std::vector<std::string>{"PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"});
+  EXPECT_EQ(read.pivot->rows, (std::vector<model::PivotField>{
+                                  axis_field("Date", model::PivotSort::None, model::PivotDateGroup::Quarters),
+                                  axis_field("Bins", model::PivotSort::None)}));
+  EXPECT_EQ(read.warnings, std::vector<std::string>{
+                               "PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"});
 }
 
 TEST(PivotTableRead, DataFields) {
@@ -410,9 +429,10 @@ TEST(PivotTableRead, DataFields) {
   expected[2].show_as = model::PivotShowAs::PercentOfColumnTotal;
   expected[4].show_as = model::PivotShowAs::Rank;
   EXPECT_EQ(read.pivot->values, expected);
-  EXPECT_EQ(read.warnings, (std::vector<std::string>{"PivotTable function Sum is not supported; using Sum",
-                                                     "PivotTable show-values-as percentOfParent is not supported",
-                                                     "PivotTable show-values-as rankDescending is not supported"}));
+  EXPECT_EQ(read.warnings,
+            (std::vector<std::string>{"PivotTable function Sum is not supported; using Sum",
+                                      "PivotTable show-values-as percentOfParent is not supported",
+                                      "PivotTable show-values-as rankDescending is not supported"}));
 }
 
 TEST(PivotTableRead, SwitchesAndUnsupportedElements) {
@@ -426,7 +446,8 @@ TEST(PivotTableRead, SwitchesAndUnsupportedElements) {
   EXPECT_FALSE(read.pivot->enable_show_details);
   EXPECT_EQ(read.pivot->style, "PivotStyleDark2");
   EXPECT_EQ(read.warnings,
-            std::vector<std::string>{"PivotTable \"P\": calculated items and label/value filters are not supported"});
+            std::vector<std::string>{
+                "PivotTable \"P\": calculated items and label/value filters are not supported"});
   EXPECT_TRUE(read_definition(kLocation + "<filters/>").warnings.empty());
 }
 
@@ -449,12 +470,14 @@ TEST(PivotTableRead, TheStoredReport) {
   outside.write_json(writer);
   const std::string invalid_texts[] = {"{not json", "", package::xml_escape_text(writer.take())};
   for (const std::string& text : invalid_texts) {
-    const auto bad = read_definition(kLocation + R"(<extLst><ext uri="urn:yxo-sheets:pivot-report:1"><pivotReport>)" +
-                                     text + "</pivotReport></ext></extLst>");
+    const auto bad =
+        read_definition(kLocation + R"(<extLst><ext uri="urn:yxo-sheets:pivot-report:1"><pivotReport>)" +
+                        text + "</pivotReport></ext></extLst>");
     ASSERT_TRUE(bad.pivot);
     EXPECT_FALSE(bad.pivot->report);
-    EXPECT_EQ(bad.warnings, std::vector<std::string>{"PivotTable \"P\" has an invalid YXO report map; refresh the "
-                                                     "PivotTable to rebuild it"});
+    EXPECT_EQ(bad.warnings,
+              std::vector<std::string>{"PivotTable \"P\" has an invalid YXO report map; refresh the "
+                                       "PivotTable to rebuild it"});
   }
   EXPECT_TRUE(read_definition(kLocation + R"(<extLst><ext uri="urn:yxo-sheets:pivot-report:1"/></extLst>)")
                   .warnings.empty());
@@ -467,7 +490,8 @@ std::string rels(const std::vector<std::pair<std::string, std::string>>& entries
 }
 
 std::string definition_xml(const std::string& name, const std::string& extra = "") {
-  return R"(<pivotTableDefinition name=")" + name + R"(")" + extra + R"(><location ref="A1:B2"/></pivotTableDefinition>)";
+  return R"(<pivotTableDefinition name=")" + name + R"(")" + extra +
+         R"(><location ref="A1:B2"/></pivotTableDefinition>)";
 }
 
 const std::string kCache =
@@ -476,11 +500,14 @@ const std::string kCache =
 
 TEST(PivotTableParts, CachesAreReadOnceAndIdsRunOn) {
   PartList parts = {
-      {"xl/worksheets/_rels/sheet1.xml.rels",
-       rels({{"pivotTable", "../pivotTables/p1.xml"}, {"hyperlink", "../x.xml"}, {"pivotTable", "../pivotTables/p2.xml"},
-             {"pivotTable", "../pivotTables/p3.xml"}, {"pivotTable", "../pivotTables/p4.xml"},
-             {"pivotTable", "../pivotTables/p5.xml"}, {"pivotTable", "../pivotTables/p6.xml"},
-             {"pivotTable", "../pivotTables/p7.xml"}})},
+      {"xl/worksheets/_rels/sheet1.xml.rels", rels({{"pivotTable", "../pivotTables/p1.xml"},
+                                                    {"hyperlink", "../x.xml"},
+                                                    {"pivotTable", "../pivotTables/p2.xml"},
+                                                    {"pivotTable", "../pivotTables/p3.xml"},
+                                                    {"pivotTable", "../pivotTables/p4.xml"},
+                                                    {"pivotTable", "../pivotTables/p5.xml"},
+                                                    {"pivotTable", "../pivotTables/p6.xml"},
+                                                    {"pivotTable", "../pivotTables/p7.xml"}})},
       {"xl/pivotTables/p1.xml", definition_xml("One")},
       {"xl/pivotTables/_rels/p1.xml.rels", rels({{"pivotCacheDefinition", "../pivotCache/good.xml"}})},
       {"xl/pivotTables/p2.xml", definition_xml("Two", R"( cacheId="8")")},
@@ -522,7 +549,8 @@ TEST(PivotTableParts, CachesAreReadOnceAndIdsRunOn) {
 TEST(PivotTableParts, PackageFailuresEndTheSheetWithAWarningInTheWorkbookRead) {
   PartList parts = testing::pivot_package_parts(round_trip_workbook());
   for (auto& [name, text] : parts)
-    if (name == "xl/pivotTables/_rels/pivotTable2.xml.rels") text = "<Relationships><Relationship/></Relationships>";
+    if (name == "xl/pivotTables/_rels/pivotTable2.xml.rels")
+      text = "<Relationships><Relationship/></Relationships>";
   const std::string bytes = make_package(parts);
   auto outcome = read_xlsx_package(testing::as_bytes(bytes), nullptr);
   ASSERT_TRUE(outcome.ok());

@@ -1,10 +1,9 @@
 // The pivot parts of a save: caches shared or written anew, PivotTable parts
 // numbered across sheets with their relationships, and the PivotTable
 // definition's location, fields, filters, captions and stored report.
-#include "io/xlsx/write/pivot_parts.h"
-
 #include <gtest/gtest.h>
 
+#include "io/xlsx/write/internal/pivot_parts.h"
 #include "pivot_test_util.h"
 
 namespace tabloom::io::xlsx {
@@ -16,7 +15,9 @@ using testing::builtin_ids;
 using testing::sales_workbook;
 using testing::value_field;
 
-bool contains(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view piece) {
+  return text.find(piece) != std::string_view::npos;
+}
 
 model::PivotTable region_pivot() {
   model::PivotTable pivot;
@@ -84,25 +85,25 @@ TEST(PivotParts, EqualCachesAreSharedAndNumbersRunAcrossSheets) {
   const std::uint32_t expected_caches[] = {1, 1, 2, 3, 1};
   for (std::size_t k = 0; k < 5; ++k) {
     EXPECT_EQ(written.state.pending[k].cache_id, expected_caches[k]) << k;
-    EXPECT_EQ(written.state.pending[k].part_name, "xl/pivotTables/pivotTable" + std::to_string(k + 1) + ".xml");
+    EXPECT_EQ(written.state.pending[k].part_name,
+              "xl/pivotTables/pivotTable" + std::to_string(k + 1) + ".xml");
   }
   EXPECT_EQ(written.state.pending[1].pivot_index, 2u);
   EXPECT_EQ(written.state.first_tables, (std::vector<std::size_t>{0, 2, 3}));
-  EXPECT_EQ(part_names(written.package),
-            (std::vector<std::string>{"xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
-                                      "xl/pivotCache/pivotCacheRecords1.xml", "xl/pivotCache/pivotCacheDefinition1.xml",
-                                      "xl/pivotTables/_rels/pivotTable1.xml.rels",
-                                      "xl/pivotTables/_rels/pivotTable2.xml.rels",
-                                      "xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels",
-                                      "xl/pivotCache/pivotCacheRecords2.xml", "xl/pivotCache/pivotCacheDefinition2.xml",
-                                      "xl/pivotTables/_rels/pivotTable3.xml.rels",
-                                      "xl/pivotCache/_rels/pivotCacheDefinition3.xml.rels",
-                                      "xl/pivotCache/pivotCacheRecords3.xml", "xl/pivotCache/pivotCacheDefinition3.xml",
-                                      "xl/pivotTables/_rels/pivotTable4.xml.rels",
-                                      "xl/pivotTables/_rels/pivotTable5.xml.rels"}));
-  EXPECT_TRUE(contains(written.package.part("xl/pivotTables/_rels/pivotTable5.xml.rels")->bytes,
-                       R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
-                       R"(pivotCacheDefinition" Target="../pivotCache/pivotCacheDefinition1.xml")"));
+  EXPECT_EQ(
+      part_names(written.package),
+      (std::vector<std::string>{
+          "xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels", "xl/pivotCache/pivotCacheRecords1.xml",
+          "xl/pivotCache/pivotCacheDefinition1.xml", "xl/pivotTables/_rels/pivotTable1.xml.rels",
+          "xl/pivotTables/_rels/pivotTable2.xml.rels", "xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels",
+          "xl/pivotCache/pivotCacheRecords2.xml", "xl/pivotCache/pivotCacheDefinition2.xml",
+          "xl/pivotTables/_rels/pivotTable3.xml.rels", "xl/pivotCache/_rels/pivotCacheDefinition3.xml.rels",
+          "xl/pivotCache/pivotCacheRecords3.xml", "xl/pivotCache/pivotCacheDefinition3.xml",
+          "xl/pivotTables/_rels/pivotTable4.xml.rels", "xl/pivotTables/_rels/pivotTable5.xml.rels"}));
+  EXPECT_TRUE(
+      contains(written.package.part("xl/pivotTables/_rels/pivotTable5.xml.rels")->bytes,
+               R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)"
+               R"(pivotCacheDefinition" Target="../pivotCache/pivotCacheDefinition1.xml")"));
   EXPECT_TRUE(contains(written.package.part("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels")->bytes,
                        R"(Target="pivotCacheRecords1.xml")"));
   ASSERT_EQ(written.sheet_rels[1].entries().size(), 3u);
@@ -119,15 +120,18 @@ TEST(PivotParts, EqualCachesAreSharedAndNumbersRunAcrossSheets) {
 TEST(PivotParts, ACacheWithoutRecordsHasNoRelationshipPart) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
-  for (std::uint32_t col = 0; col < 2; ++col) sheet.set_cell(0, col, model::Cell::from_value(testing::txt("h")));
-  for (std::uint32_t row = 1; row <= 1'000'001; ++row) sheet.set_cell(row, 0, model::Cell::from_value(testing::num(1)));
+  for (std::uint32_t col = 0; col < 2; ++col)
+    sheet.set_cell(0, col, model::Cell::from_value(testing::txt("h")));
+  for (std::uint32_t row = 1; row <= 1'000'001; ++row)
+    sheet.set_cell(row, 0, model::Cell::from_value(testing::num(1)));
   model::PivotTable pivot;
   pivot.source = "A1:B1000002";
   sheet.pivots.push_back(pivot);
   Written written;
   write_all(workbook, written);
-  EXPECT_EQ(part_names(written.package), (std::vector<std::string>{"xl/pivotCache/pivotCacheDefinition1.xml",
-                                                                   "xl/pivotTables/_rels/pivotTable1.xml.rels"}));
+  EXPECT_EQ(part_names(written.package),
+            (std::vector<std::string>{"xl/pivotCache/pivotCacheDefinition1.xml",
+                                      "xl/pivotTables/_rels/pivotTable1.xml.rels"}));
   EXPECT_TRUE(contains(written.package.parts()[0].bytes, "saveData=\"0\""));
 }
 
@@ -150,19 +154,24 @@ TEST(PivotTableDefinition, RootLocationAndStyle) {
   const std::string text = definition(pivot, 2);
   EXPECT_TRUE(text.starts_with(
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<pivotTableDefinition "
-      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" name=\"PivotTable3\" cacheId=\"1\" "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" name=\"PivotTable3\" "
+      "cacheId=\"1\" "
       "applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\" "
       "applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" dataCaption=\"Values\" updatedVersion=\"6\" "
-      "minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\" "
+      "minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" "
+      "indent=\"0\" "
       "compact=\"0\" compactData=\"0\" showHeaders=\"0\" colGrandTotals=\"0\" multipleFieldFilters=\"0\">"
       "<location ref=\"G1:G10\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"))
       << text;
-  EXPECT_TRUE(contains(text, "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
-                             "sortType=\"ascending\"><items count=\"4\"><item x=\"0\"/><item x=\"1\"/><item x=\"2\"/>"
-                             "<item t=\"default\"/></items></pivotField>"));
-  EXPECT_TRUE(text.ends_with("<pivotTableStyleInfo name=\"PivotStyleLight16\" showRowHeaders=\"1\" "
-                             "showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>"
-                             "</pivotTableDefinition>"));
+  EXPECT_TRUE(
+      contains(text,
+               "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
+               "sortType=\"ascending\"><items count=\"4\"><item x=\"0\"/><item x=\"1\"/><item x=\"2\"/>"
+               "<item t=\"default\"/></items></pivotField>"));
+  EXPECT_TRUE(
+      text.ends_with("<pivotTableStyleInfo name=\"PivotStyleLight16\" showRowHeaders=\"1\" "
+                     "showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>"
+                     "</pivotTableDefinition>"));
   pivot.name = " Sales ";
   EXPECT_TRUE(contains(definition(pivot), "name=\" Sales \""));
   pivot.anchor = core::CellRef{2'000'000, 20'000};  // off the sheet: clamped so that it reads back
@@ -181,8 +190,9 @@ TEST(PivotTableDefinition, TheValuesMarkerOnRowsOrColumns) {
   two.values.push_back(value_field("Sales", model::PivotFunc::Count, ""));
   two.values_on_rows = true;
   two.values_position = 0;
-  EXPECT_TRUE(contains(definition(two), "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"0\"/><field x=\"1\"/>"
-                                        "</rowFields><dataFields"));
+  EXPECT_TRUE(contains(definition(two),
+                       "<rowFields count=\"3\"><field x=\"-2\"/><field x=\"0\"/><field x=\"1\"/>"
+                       "</rowFields><dataFields"));
   two.values_on_rows = false;
   two.layout = model::PivotLayout::Outline;
   const std::string on_columns = definition(two);
@@ -193,10 +203,12 @@ TEST(PivotTableDefinition, TheValuesMarkerOnRowsOrColumns) {
 
 TEST(PivotTableDefinition, CaptionsFunctionsAndShowAs) {
   model::PivotTable pivot = region_pivot();
-  pivot.values = {value_field("Sales", model::PivotFunc::Sum, ""), value_field("Sales", model::PivotFunc::Sum, ""),
+  pivot.values = {value_field("Sales", model::PivotFunc::Sum, ""),
+                  value_field("Sales", model::PivotFunc::Sum, ""),
                   value_field("Sales", model::PivotFunc::CountNumbers, "sum of sales"),
                   value_field("Sales", model::PivotFunc::Max, "Top"),
-                  value_field("Sales", model::PivotFunc::Min, "Run"), value_field("Nothing", model::PivotFunc::Sum, "x")};
+                  value_field("Sales", model::PivotFunc::Min, "Run"),
+                  value_field("Nothing", model::PivotFunc::Sum, "x")};
   pivot.values[0].number_format = "0.00";
   pivot.values[1].number_format = "#,##0.0 \"kg\"";
   pivot.values[3].show_as = model::PivotShowAs::Rank;
@@ -214,7 +226,8 @@ TEST(PivotTableDefinition, CaptionsFunctionsAndShowAs) {
       "pivotShowAs=\"rankDescending\"/></ext></extLst></dataField><dataField name=\"Run\" fld=\"2\" "
       "subtotal=\"min\" showDataAs=\"runTotal\" baseField=\"0\" baseItem=\"0\"/></dataFields>"))
       << text;
-  EXPECT_TRUE(contains(text, "<location ref=\"G1\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"0\"/>"));
+  EXPECT_TRUE(
+      contains(text, "<location ref=\"G1\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"0\"/>"));
 }
 
 TEST(PivotTableDefinition, FiltersBecomePageFieldsOrHiddenItems) {
@@ -225,15 +238,18 @@ TEST(PivotTableDefinition, FiltersBecomePageFieldsOrHiddenItems) {
                    {"Unknown", std::vector<std::string>{"x"}}};
   const std::string text = definition(pivot);
   // Product: one item selected is the page field's item, with no hidden flags.
-  EXPECT_TRUE(contains(text, "<pivotField axis=\"axisPage\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/>"
-                             "<item x=\"1\"/><item t=\"default\"/></items></pivotField>"));
+  EXPECT_TRUE(contains(text,
+                       "<pivotField axis=\"axisPage\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/>"
+                       "<item x=\"1\"/><item t=\"default\"/></items></pivotField>"));
   // Region is a row field: its unselected item is hidden, and it is no page field.
   EXPECT_TRUE(contains(text, "<item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"));
-  EXPECT_TRUE(contains(text, "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\">"
-                             "<items count=\"5\"><item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"
-                             "<item x=\"3\" h=\"1\"/>"));
-  EXPECT_TRUE(contains(text, "<pageFields count=\"2\"><pageField fld=\"1\" item=\"1\" hier=\"-1\"/>"
-                             "<pageField fld=\"3\" hier=\"-1\"/></pageFields>"));
+  EXPECT_TRUE(contains(text,
+                       "<pivotField axis=\"axisPage\" multipleItemSelectionAllowed=\"1\" showAll=\"0\">"
+                       "<items count=\"5\"><item x=\"0\"/><item x=\"1\" h=\"1\"/><item x=\"2\"/>"
+                       "<item x=\"3\" h=\"1\"/>"));
+  EXPECT_TRUE(contains(text,
+                       "<pageFields count=\"2\"><pageField fld=\"1\" item=\"1\" hier=\"-1\"/>"
+                       "<pageField fld=\"3\" hier=\"-1\"/></pageFields>"));
   EXPECT_TRUE(contains(text, "rowPageCount=\"2\" colPageCount=\"1\"/>"));
 
   pivot.filters = {{"Region", std::vector<std::string>{"nowhere"}}};  // would hide every item
@@ -248,11 +264,13 @@ TEST(PivotTableDefinition, SubtotalsCollapsedItemsAndCalculatedFields) {
   pivot.calculated_fields = {{"Bonus", "=Sales*2"}};
   pivot.values.push_back(value_field("Bonus", model::PivotFunc::Sum, "B"));
   const std::string text = definition(pivot);
-  EXPECT_TRUE(contains(text, "defaultSubtotal=\"0\" subtotalTop=\"0\"><items count=\"3\"><item x=\"0\"/>"
-                             "<item x=\"1\" sd=\"0\"/><item x=\"2\"/></items></pivotField>"));
+  EXPECT_TRUE(contains(text,
+                       "defaultSubtotal=\"0\" subtotalTop=\"0\"><items count=\"3\"><item x=\"0\"/>"
+                       "<item x=\"1\" sd=\"0\"/><item x=\"2\"/></items></pivotField>"));
   EXPECT_FALSE(contains(text, "t=\"default\""));
-  EXPECT_TRUE(contains(text, "<pivotField dataField=\"1\" dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\" "
-                             "showAll=\"0\" defaultSubtotal=\"0\" subtotalTop=\"0\"/></pivotFields>"));
+  EXPECT_TRUE(contains(text,
+                       "<pivotField dataField=\"1\" dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\" "
+                       "showAll=\"0\" defaultSubtotal=\"0\" subtotalTop=\"0\"/></pivotFields>"));
   EXPECT_TRUE(contains(text, "<dataField name=\"B\" fld=\"4\" baseField=\"0\" baseItem=\"0\"/>"));
 }
 
@@ -269,8 +287,9 @@ TEST(PivotTableDefinition, TheStoredReportExtension) {
   model::PivotTable pivot = region_pivot();
   pivot.report = std::make_shared<const model::PivotReport>(small_report());
   const std::string text = definition(pivot);
-  EXPECT_TRUE(contains(text, "showLastColumn=\"1\"/><extLst><ext uri=\"urn:yxo-sheets:pivot-report:1\">"
-                             "<yxo:pivotReport xmlns:yxo=\"urn:yxo-sheets:pivot-report:1\">"));
+  EXPECT_TRUE(contains(text,
+                       "showLastColumn=\"1\"/><extLst><ext uri=\"urn:yxo-sheets:pivot-report:1\">"
+                       "<yxo:pivotReport xmlns:yxo=\"urn:yxo-sheets:pivot-report:1\">"));
   EXPECT_TRUE(contains(text, "A &amp; &lt;B&gt;"));
   EXPECT_TRUE(text.ends_with("</yxo:pivotReport></ext></extLst></pivotTableDefinition>"));
 

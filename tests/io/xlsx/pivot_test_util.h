@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/value.h"
-#include "io/xlsx/num_formats.h"
-#include "io/xlsx/write/pivot_parts.h"
+#include "io/xlsx/internal/num_formats.h"
+#include "io/xlsx/write/internal/pivot_parts.h"
 #include "model/workbook.h"
 #include "xlsx_test_util.h"
 
@@ -63,7 +63,8 @@ inline NumberFormatIdLookup builtin_ids() {
 // The pivot parts of every sheet, the sheets' and the workbook's
 // relationships and a workbook part listing the sheets and caches: what the
 // package assembly of a save would put around them.
-inline PartList pivot_package_parts(const model::Workbook& workbook, const NumberFormatIdLookup& ids = builtin_ids()) {
+inline PartList pivot_package_parts(const model::Workbook& workbook,
+                                    const NumberFormatIdLookup& ids = builtin_ids()) {
   PackageWriter writer;
   PivotPartsState state;
   PartList parts;
@@ -77,7 +78,8 @@ inline PartList pivot_package_parts(const model::Workbook& workbook, const Numbe
     sheets += "<sheet name=\"" + workbook.sheet(i)->name + "\" sheetId=\"" + n + "\" r:id=\"" + id + "\"/>";
     parts.emplace_back("xl/worksheets/sheet" + n + ".xml",
                        "<worksheet xmlns=\"" + std::string(kMainNs) + "\"><sheetData/></worksheet>");
-    if (!sheet_rels.empty()) parts.emplace_back("xl/worksheets/_rels/sheet" + n + ".xml.rels", sheet_rels.to_xml());
+    if (!sheet_rels.empty())
+      parts.emplace_back("xl/worksheets/_rels/sheet" + n + ".xml.rels", sheet_rels.to_xml());
   }
   std::string caches;
   for (const PivotCacheEntry& cache : state.caches) {
@@ -92,8 +94,8 @@ inline PartList pivot_package_parts(const model::Workbook& workbook, const Numbe
   parts.emplace_back("_rels/.rels", root.to_xml());
   parts.emplace_back("xl/_rels/workbook.xml.rels", workbook_rels.to_xml());
   parts.emplace_back("xl/workbook.xml", "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" +
-                                            std::string(kRelNs) + "\"><sheets>" + sheets + "</sheets>" + caches +
-                                            "</workbook>");
+                                            std::string(kRelNs) + "\"><sheets>" + sheets + "</sheets>" +
+                                            caches + "</workbook>");
   return parts;
 }
 

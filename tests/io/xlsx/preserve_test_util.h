@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/preserve/passthrough.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 #include "xlsx_test_util.h"
 
 namespace tabloom::io::xlsx::testing {

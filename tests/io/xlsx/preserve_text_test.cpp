@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/preserve/rel_refs.h"
-#include "io/xlsx/preserve/scan.h"
-#include "io/xlsx/preserve/vml.h"
+#include "io/xlsx/preserve/internal/rel_refs.h"
+#include "io/xlsx/preserve/internal/scan.h"
+#include "io/xlsx/preserve/internal/vml.h"
 #include "preserve_test_util.h"
 
 namespace tabloom::io::xlsx {

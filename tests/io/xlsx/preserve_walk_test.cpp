@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/preserve/passthrough.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
 #include "preserve_test_util.h"
 
 namespace tabloom::io::xlsx {

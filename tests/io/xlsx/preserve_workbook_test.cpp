@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/preserve.h"
-#include "io/xlsx/preserve/passthrough.h"
-#include "io/xlsx/preserve/rel_refs.h"
-#include "io/xlsx/preserve/write_back.h"
+#include "io/xlsx/internal/preserve.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
+#include "io/xlsx/preserve/internal/rel_refs.h"
+#include "io/xlsx/preserve/internal/write_back.h"
 #include "package/opc/xml_part.h"
 #include "preserve_test_util.h"
 

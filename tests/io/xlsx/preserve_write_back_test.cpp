@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/preserve/write_back.h"
+#include "io/xlsx/preserve/internal/write_back.h"
 #include "preserve_test_util.h"
 
 namespace tabloom::io::xlsx {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace protection_writer_test {
@@ -28,7 +28,8 @@ TEST(ProtectionWriter, PasswordAttributesFollowThePrefix) {
   const std::vector<Case> cases = {
       {model::PasswordHash(model::LegacyPasswordHash{0x00AB}), "", R"( password="00AB")"},
       {model::PasswordHash(model::LegacyPasswordHash{0xCC3D}), "workbook", R"( workbookPassword="CC3D")"},
-      {iterated(), "", R"( algorithmName="SHA-512" hashValue="aGFzaA==" saltValue="c2FsdA==" spinCount="100000")"},
+      {iterated(), "",
+       R"( algorithmName="SHA-512" hashValue="aGFzaA==" saltValue="c2FsdA==" spinCount="100000")"},
       {iterated(), "workbook",
        R"( workbookAlgorithmName="SHA-512" workbookHashValue="aGFzaA==" workbookSaltValue="c2FsdA==")"
        R"( workbookSpinCount="100000")"},
@@ -58,8 +59,11 @@ TEST(ProtectionWriter, ProtectedRangesNeedRanges) {
   model::Sheet sheet("S");
   sheet.edit_ranges.push_back(model::EditRange{"Empty", {}, std::nullopt, std::nullopt});
   EXPECT_EQ(write_protected_ranges(sheet), "");
-  sheet.edit_ranges.push_back(model::EditRange{
-      "A \"b\"", {*core::RangeRef::parse_a1("A1:B2"), *core::RangeRef::parse_a1("D4")}, std::nullopt, "O:WDG:WD"});
+  sheet.edit_ranges.push_back(
+      model::EditRange{"A \"b\"",
+                       {*core::RangeRef::parse_a1("A1:B2"), *core::RangeRef::parse_a1("D4")},
+                       std::nullopt,
+                       "O:WDG:WD"});
   EXPECT_EQ(write_protected_ranges(sheet),
             R"(<protectedRanges><protectedRange name="A &quot;b&quot;" sqref="A1:B2 D4" )"
             R"(securityDescriptor="O:WDG:WD"/></protectedRanges>)");
@@ -79,7 +83,10 @@ TEST(ProtectionWriter, TheReaderGivesTheRecordsBack) {
     written.protection = protection;
     written.edit_ranges = {
         {"Plain", {*core::RangeRef::parse_a1("C3:C9")}, std::nullopt, std::nullopt},
-        {"Many <&>", {*core::RangeRef::parse_a1("A:B"), *core::RangeRef::parse_a1("4:5")}, iterated(), "D:(A;;FA)"},
+        {"Many <&>",
+         {*core::RangeRef::parse_a1("A:B"), *core::RangeRef::parse_a1("4:5")},
+         iterated(),
+         "D:(A;;FA)"},
     };
     model::Sheet read("S");
     read_sheet_protection(xml(write_sheet_protection(written)), read);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "io/xlsx/colors.h"
+#include "io/xlsx/internal/colors.h"
 #include "xlsx_test_util.h"
 
 namespace tabloom::io::xlsx {
@@ -63,7 +63,8 @@ TEST(ReadColor, FirstMatchingAttributeWins) {
     EXPECT_EQ(read_color(element(c.xml), palette), c.expected) << c.xml;
   }
   EXPECT_EQ(default_indexed_colors().size(), 64u);
-  EXPECT_EQ(read_color_child(element("<fill/>"), "fgColor", default_indexed_colors()), model::Color::automatic());
+  EXPECT_EQ(read_color_child(element("<fill/>"), "fgColor", default_indexed_colors()),
+            model::Color::automatic());
 }
 
 TEST(ReadXmlPart, MissingAndDamagedPartsBecomeWarnings) {

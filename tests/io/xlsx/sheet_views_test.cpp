@@ -1,5 +1,5 @@
 // The first sheet view of a worksheet read into the sheet's view settings.
-#include "io/xlsx/sheet_views.h"
+#include "io/xlsx/internal/sheet_views.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "io/xlsx/colors.h"
-#include "io/xlsx/styles_part.h"
+#include "io/xlsx/internal/colors.h"
+#include "io/xlsx/internal/styles_part.h"
 #include "package/opc/package.h"
 #include "package/opc/xml_part.h"
 
@@ -40,7 +40,8 @@ Style single_format(const std::string& sections, const std::string& xf) {
 
 const Color kRed = Color::from_rgb_value(0xFF0000);
 const Color kBlue = Color::from_rgb_value(0x0000FF);
-const std::string kRedFill = R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/></patternFill></fill>)";
+const std::string kRedFill =
+    R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/></patternFill></fill>)";
 
 TEST(StylesReader, EmptyStyleSheetGivesEmptyListsAndTheDefaultPalette) {
   const StylesPart part = read("");
@@ -68,9 +69,11 @@ TEST(StylesReader, FilePaletteReplacesTheDefaultWhole) {
   const std::string fonts =
       R"(<fonts><font><color indexed="2"/></font><font><color indexed="20"/></font><font><color indexed="65"/></font>)"
       R"(<font><color indexed="64"/></font><font><color indexed="1"/></font></fonts>)";
-  const std::string xfs = R"(<cellXfs><xf fontId="0"/><xf fontId="1"/><xf fontId="2"/><xf fontId="3"/><xf fontId="4"/></cellXfs>)";
+  const std::string xfs =
+      R"(<cellXfs><xf fontId="0"/><xf fontId="1"/><xf fontId="2"/><xf fontId="3"/><xf fontId="4"/></cellXfs>)";
   const StylesPart part = read(palette + fonts + xfs);
-  EXPECT_EQ(part.indexed_colors, (std::vector<std::uint32_t>{0x112233, 0, 0x0000FF, 0xA0A0A0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(part.indexed_colors,
+            (std::vector<std::uint32_t>{0x112233, 0, 0x0000FF, 0xA0A0A0, 0, 0, 0, 0, 0, 0}));
   ASSERT_EQ(part.cell_formats.size(), 5u);
   EXPECT_EQ(part.cell_formats[0].font.color, kBlue);
   EXPECT_EQ(part.cell_formats[1].font.color, Color::automatic());  // past the file's ten entries
@@ -86,7 +89,8 @@ TEST(StylesReader, FontFields) {
   };
   const Case cases[] = {
       {R"(<font><color theme="1"/></font>)", [](model::Font&) {}},
-      {R"(<font><color theme="1" tint="0.5"/></font>)", [](model::Font& f) { f.color = Color::theme(1, 500); }},
+      {R"(<font><color theme="1" tint="0.5"/></font>)",
+       [](model::Font& f) { f.color = Color::theme(1, 500); }},
       {R"(<font><color theme="12"/></font>)", [](model::Font&) {}},
       {R"(<font><color rgb="zz" theme="4"/></font>)", [](model::Font&) {}},
       {R"(<font><sz val="0"/></font>)", [](model::Font& f) { f.size = 1; }},
@@ -107,9 +111,10 @@ TEST(StylesReader, FontFields) {
 }
 
 TEST(StylesReader, IndexesPastTheListsFallBack) {
-  const std::string sections = R"(<fonts><font><name val="A"/></font><font><name val="B"/></font><font><name val="C"/></font></fonts>)"
-                               "<fills>" + kRedFill + "</fills>" +
-                               R"(<borders><border><left style="thin"/></border></borders>)";
+  const std::string sections =
+      R"(<fonts><font><name val="A"/></font><font><name val="B"/></font><font><name val="C"/></font></fonts>)"
+      "<fills>" +
+      kRedFill + "</fills>" + R"(<borders><border><left style="thin"/></border></borders>)";
   const Style fallback = single_format(sections, R"(<xf fontId="99" fillId="99" borderId="99"/>)");
   EXPECT_EQ(fallback.font.name, "A");
   EXPECT_EQ(fallback.fill, Fill::default_fill());
@@ -125,8 +130,8 @@ TEST(StylesReader, IndexesPastTheListsFallBack) {
 
 TEST(StylesReader, PatternFillWithOnlyABackgroundIsSolidOnlyInDifferentialFormats) {
   const std::string fill = R"(<fill><patternFill><bgColor rgb="FF0000"/></patternFill></fill>)";
-  const StylesPart part =
-      read("<fills>" + fill + "</fills><cellXfs><xf fillId=\"0\"/></cellXfs><dxfs><dxf>" + fill + "</dxf></dxfs>");
+  const StylesPart part = read("<fills>" + fill + "</fills><cellXfs><xf fillId=\"0\"/></cellXfs><dxfs><dxf>" +
+                               fill + "</dxf></dxfs>");
   ASSERT_EQ(part.cell_formats.size(), 1u);
   ASSERT_EQ(part.dxfs.size(), 1u);
   EXPECT_EQ(part.cell_formats[0].fill, Fill::default_fill());
@@ -136,8 +141,8 @@ TEST(StylesReader, PatternFillWithOnlyABackgroundIsSolidOnlyInDifferentialFormat
 std::string stops(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
-    out += "<stop position=\"" + std::to_string(i / 10.0) + "\"><color rgb=\"" + (i == 0 ? "FF0000" : "0000FF") +
-           "\"/></stop>";
+    out += "<stop position=\"" + std::to_string(i / 10.0) + "\"><color rgb=\"" +
+           (i == 0 ? "FF0000" : "0000FF") + "\"/></stop>";
   }
   return out;
 }
@@ -160,12 +165,14 @@ TEST(StylesReader, GradientFills) {
        false},
       {R"(<gradientFill><stop position="0"><color rgb="FF0000"/></stop><stop position="1.5"><color rgb="0000FF"/></stop></gradientFill>)",
        false},
-      {R"(<gradientFill type="path" left="0.5" right="0.5" top="0.25">)" + stops(2) + "</gradientFill>", true},
+      {R"(<gradientFill type="path" left="0.5" right="0.5" top="0.25">)" + stops(2) + "</gradientFill>",
+       true},
       {R"(<gradientFill type="path" left="2">)" + stops(2) + "</gradientFill>", false},
       {R"(<gradientFill type="radial">)" + stops(2) + "</gradientFill>", false},
   };
   for (const Case& c : cases) {
-    const StylesPart part = read("<fills><fill>" + c.gradient + "</fill></fills><cellXfs><xf fillId=\"0\"/></cellXfs>");
+    const StylesPart part =
+        read("<fills><fill>" + c.gradient + "</fill></fills><cellXfs><xf fillId=\"0\"/></cellXfs>");
     ASSERT_EQ(part.cell_formats.size(), 1u);
     const Fill& fill = part.cell_formats[0].fill;
     EXPECT_EQ(fill.gradient.has_value(), c.accepted) << c.gradient;
@@ -173,19 +180,20 @@ TEST(StylesReader, GradientFills) {
       EXPECT_TRUE(part.warnings.empty()) << c.gradient;
     } else {
       EXPECT_EQ(fill, Fill::solid(kRed)) << c.gradient;
-      EXPECT_EQ(part.warnings,
-                std::vector<std::string>{"1 unsupported or over-limit gradient fill(s) were reduced to their first "
-                                         "color stop; supported gradients allow at most 8 stops"})
+      EXPECT_EQ(
+          part.warnings,
+          std::vector<std::string>{"1 unsupported or over-limit gradient fill(s) were reduced to their first "
+                                   "color stop; supported gradients allow at most 8 stops"})
           << c.gradient;
     }
   }
 }
 
 TEST(StylesReader, GradientGeometry) {
-  const StylesPart part = read(R"(<fills><fill><gradientFill degree="360">)" + stops(2) +
-                               R"(</gradientFill></fill><fill><gradientFill type="path" left="0.5" right="0.5" bottom="0.333333">)" +
-                               stops(3) + "</gradientFill></fill></fills>" +
-                               R"(<cellXfs><xf fillId="0"/><xf fillId="1"/></cellXfs>)");
+  const StylesPart part = read(
+      R"(<fills><fill><gradientFill degree="360">)" + stops(2) +
+      R"(</gradientFill></fill><fill><gradientFill type="path" left="0.5" right="0.5" bottom="0.333333">)" +
+      stops(3) + "</gradientFill></fill></fills>" + R"(<cellXfs><xf fillId="0"/><xf fillId="1"/></cellXfs>)");
   ASSERT_EQ(part.cell_formats.size(), 2u);
   const model::LinearGradient& linear = *part.cell_formats[0].fill.gradient;
   EXPECT_EQ(linear.kind, model::GradientKind::Linear);
@@ -206,8 +214,9 @@ TEST(StylesReader, RefusedGradientsAreCountedInFillsAndDifferentialFormats) {
   const std::string bad = "<fill><gradientFill>" + stops(9) + "</gradientFill></fill>";
   const StylesPart part = read("<fills>" + bad + bad + "</fills><dxfs><dxf>" + bad + "</dxf></dxfs>");
   EXPECT_EQ(part.warnings,
-            std::vector<std::string>{"3 unsupported or over-limit gradient fill(s) were reduced to their first color "
-                                     "stop; supported gradients allow at most 8 stops"});
+            std::vector<std::string>{
+                "3 unsupported or over-limit gradient fill(s) were reduced to their first color "
+                "stop; supported gradients allow at most 8 stops"});
   ASSERT_EQ(part.dxfs.size(), 1u);
   EXPECT_EQ(part.dxfs[0].fill, Fill::solid(kRed));
 }
@@ -218,7 +227,8 @@ TEST(StylesReader, Borders) {
       R"(<diagonal style="dashed"><color rgb="FF0000"/></diagonal></border>)"
       R"(<border diagonalUp="1"><left style="hair"/><start style="thin"/><bottom style="double"/><diagonal style="dotted"/></border>)"
       R"(<border><diagonal style="dotted"/></border></borders>)";
-  const StylesPart part = read(borders + R"(<cellXfs><xf borderId="0"/><xf borderId="1"/><xf borderId="2"/></cellXfs>)");
+  const StylesPart part =
+      read(borders + R"(<cellXfs><xf borderId="0"/><xf borderId="1"/><xf borderId="2"/></cellXfs>)");
   ASSERT_EQ(part.cell_formats.size(), 3u);
   const model::Borders& both = part.cell_formats[0].borders;
   EXPECT_EQ(both.left.style, model::BorderStyle::Thin);
@@ -243,16 +253,19 @@ TEST(StylesReader, Alignment) {
       {R"(textRotation="135")", [](model::Alignment& a) { a.rotation = -45; }},
       {R"(textRotation="200")", [](model::Alignment&) {}},
       {R"(textRotation="255")", [](model::Alignment& a) { a.rotation = 255; }},
-      {R"(textRotation="90" indent="300")", [](model::Alignment& a) {
+      {R"(textRotation="90" indent="300")",
+       [](model::Alignment& a) {
          a.rotation = 90;
          a.indent = 250;
        }},
-      {R"(readingOrder="2" wrapText="1" shrinkToFit="true")", [](model::Alignment& a) {
+      {R"(readingOrder="2" wrapText="1" shrinkToFit="true")",
+       [](model::Alignment& a) {
          a.reading_order = model::ReadingOrder::RightToLeft;
          a.wrap = a.shrink = true;
        }},
       {R"(readingOrder="3" indent="-2")", [](model::Alignment&) {}},
-      {R"(horizontal="centerContinuous" vertical="top")", [](model::Alignment& a) {
+      {R"(horizontal="centerContinuous" vertical="top")",
+       [](model::Alignment& a) {
          a.h = model::HAlign::CenterAcross;
          a.v = model::VAlign::Top;
        }},
@@ -261,7 +274,8 @@ TEST(StylesReader, Alignment) {
   for (const Case& c : cases) {
     model::Alignment expected;
     c.change(expected);
-    EXPECT_EQ(single_format("", std::string("<xf><alignment ") + c.attrs + "/></xf>").align, expected) << c.attrs;
+    EXPECT_EQ(single_format("", std::string("<xf><alignment ") + c.attrs + "/></xf>").align, expected)
+        << c.attrs;
   }
 }
 
@@ -276,13 +290,15 @@ TEST(StylesReader, NumberFormats) {
       R"(<numFmts><numFmt numFmtId="164" formatCode="0.0"/><numFmt numFmtId="164" formatCode="0.000"/>)"
       R"(<numFmt numFmtId="14" formatCode="yyyy-mm-dd"/><numFmt numFmtId="165"/><numFmt formatCode="x"/>)"
       R"(<numFmt numFmtId="-3" formatCode="y"/></numFmts>)";
-  const StylesPart part = read(formats + R"(<cellXfs><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="49"/>)"
-                                         R"(<xf numFmtId="30"/><xf numFmtId="165"/><xf numFmtId="bad"/><xf/></cellXfs>)");
+  const StylesPart part =
+      read(formats + R"(<cellXfs><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="49"/>)"
+                     R"(<xf numFmtId="30"/><xf numFmtId="165"/><xf numFmtId="bad"/><xf/></cellXfs>)");
   EXPECT_EQ(part.custom_num_fmts,
             (std::unordered_map<std::uint32_t, std::string>{{164, "0.000"}, {14, "yyyy-mm-dd"}}));
   std::vector<std::string> codes;
   for (const Style& style : part.cell_formats) codes.emplace_back(style.num_fmt.code());
-  EXPECT_EQ(codes, (std::vector<std::string>{"0.000", "yyyy-mm-dd", "@", "General", "General", "General", "General"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"0.000", "yyyy-mm-dd", "@", "General", "General", "General",
+                                             "General"}));
 }
 
 constexpr const char* kCheckboxXf =
@@ -291,7 +307,8 @@ constexpr const char* kCheckboxXf =
     R"(<xfpb:xfComplement i="1"/></ext></extLst></xf>)";
 
 TEST(StylesReader, CheckboxFormatsNeedAFlaggedBagAndOnlyCellFormatsAreChecked) {
-  const std::string body = std::string("<cellXfs>") + kCheckboxXf + "</cellXfs><cellStyleXfs><xf/>" + kCheckboxXf +
+  const std::string body = std::string("<cellXfs>") + kCheckboxXf + "</cellXfs><cellStyleXfs><xf/>" +
+                           kCheckboxXf +
                            R"(</cellStyleXfs><cellStyles><cellStyle name="Check" xfId="1"/></cellStyles>)";
   const struct {
     std::vector<bool> bags;

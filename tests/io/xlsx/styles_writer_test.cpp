@@ -1,14 +1,14 @@
 // Writing the styles part: its exact form for a new workbook, number-format
 // ids, de-duplicated fonts, fills and borders, checkbox formats, named cell
 // styles, differential formats, and a round trip through the reader.
-#include "io/xlsx/styles_writer.h"
+#include "io/xlsx/internal/styles_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "io/xlsx/styles_part.h"
+#include "io/xlsx/internal/styles_part.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {
@@ -52,19 +52,20 @@ StylesPart read_back(const std::string& xml, const std::vector<bool>& bags = {tr
 
 TEST(StylesWriter, NewWorkbookWritesTheMinimalPart) {
   const StylesPartXml part = write_styles_part(model::Workbook(), {}, {});
-  EXPECT_EQ(part.xml,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-            R"(<fonts count="1"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><scheme val="minor"/></font></fonts>)"
-            R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
-            R"(<fill><patternFill patternType="gray125"><bgColor indexed="64"/></patternFill></fill></fills>)"
-            R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
-            R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-            R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
-            R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
-            R"(<dxfs count="0"></dxfs>)"
-            R"(<tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/>)"
-            "</styleSheet>");
+  EXPECT_EQ(
+      part.xml,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<fonts count="1"><font><sz val="11"/><color theme="1"/><name val="Calibri"/><scheme val="minor"/></font></fonts>)"
+      R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
+      R"(<fill><patternFill patternType="gray125"><bgColor indexed="64"/></patternFill></fill></fills>)"
+      R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+      R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+      R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+      R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+      R"(<dxfs count="0"></dxfs>)"
+      R"(<tableStyles count="0" defaultTableStyle="TableStyleMedium2" defaultPivotStyle="PivotStyleLight16"/>)"
+      "</styleSheet>");
   EXPECT_TRUE(part.num_fmt_ids.empty());
 }
 
@@ -72,8 +73,10 @@ TEST(StylesWriter, EmptyStyleTableStillWritesFormatZero) {
   model::Workbook workbook;
   workbook.styles = model::StyleTable::empty();
   const StylesPartXml part = write_styles_part(workbook, {}, {});
-  EXPECT_NE(part.xml.find(R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"),
-            std::string::npos);
+  EXPECT_NE(
+      part.xml.find(
+          R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"),
+      std::string::npos);
   const StylesPart read = read_back(part.xml);
   EXPECT_EQ(read.cell_formats, std::vector<Style>{Style{}});
 }
@@ -88,9 +91,8 @@ TEST(StylesWriter, FontOfStyleZeroLeadsAndOnlyATheMinorFontNameGetsTheScheme) {
   other.font.name = "Arial";
   workbook.styles.intern(other);
   const std::string fonts = section(write_styles_part(workbook, {}, {}).xml, "fonts");
-  EXPECT_EQ(fonts,
-            R"(<font><sz val="11"/><color theme="1"/><name val="Aptos"/><scheme val="minor"/></font>)"
-            R"(<font><sz val="11"/><color theme="1"/><name val="Arial"/></font>)");
+  EXPECT_EQ(fonts, R"(<font><sz val="11"/><color theme="1"/><name val="Aptos"/><scheme val="minor"/></font>)"
+                   R"(<font><sz val="11"/><color theme="1"/><name val="Arial"/></font>)");
 }
 
 TEST(StylesWriter, NumFmtIdForCode) {
@@ -108,11 +110,13 @@ TEST(StylesWriter, NumFmtIdForCode) {
 TEST(StylesWriter, CustomFormatsAreNumberedInStyleOrderThenDxfsThenExtras) {
   Style dxf;
   dxf.num_fmt = model::NumFmt("0.000");
-  const StylesPartXml part = write_styles_part(
-      workbook_with({with_num_fmt("0.0"), with_num_fmt("0.00"), with_num_fmt("a&\"b\"")}), {dxf}, {"0.0", "#,##0.0000"});
-  EXPECT_EQ(section(part.xml, "numFmts"),
-            R"(<numFmt numFmtId="164" formatCode="0.0"/><numFmt numFmtId="165" formatCode="a&amp;&quot;b&quot;"/>)"
-            R"(<numFmt numFmtId="166" formatCode="0.000"/><numFmt numFmtId="167" formatCode="#,##0.0000"/>)");
+  const StylesPartXml part =
+      write_styles_part(workbook_with({with_num_fmt("0.0"), with_num_fmt("0.00"), with_num_fmt("a&\"b\"")}),
+                        {dxf}, {"0.0", "#,##0.0000"});
+  EXPECT_EQ(
+      section(part.xml, "numFmts"),
+      R"(<numFmt numFmtId="164" formatCode="0.0"/><numFmt numFmtId="165" formatCode="a&amp;&quot;b&quot;"/>)"
+      R"(<numFmt numFmtId="166" formatCode="0.000"/><numFmt numFmtId="167" formatCode="#,##0.0000"/>)");
   EXPECT_EQ(part.num_fmt_ids, (std::unordered_map<std::string, std::uint32_t>{
                                   {"0.0", 164}, {"a&\"b\"", 165}, {"0.000", 166}, {"#,##0.0000", 167}}));
   EXPECT_EQ(section(part.xml, "cellXfs"),
@@ -131,16 +135,21 @@ TEST(StylesWriter, FontsFillsAndBordersAreSharedByValue) {
   red_bold.font.bold = true;
   red_bold.borders.top = {model::BorderStyle::Thin, Color{}};
   const std::string xml = write_styles_part(workbook_with({red, gray, red_bold}), {}, {}).xml;
-  EXPECT_EQ(section(xml, "cellXfs"),
-            R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
-            R"(<xf numFmtId="0" fontId="0" fillId="2" borderId="0" xfId="0" applyFill="1"/>)"
-            R"(<xf numFmtId="0" fontId="0" fillId="1" borderId="0" xfId="0" applyFill="1"/>)"
-            R"(<xf numFmtId="0" fontId="1" fillId="2" borderId="1" xfId="0" applyFont="1" applyFill="1" applyBorder="1"/>)");
+  EXPECT_EQ(
+      section(xml, "cellXfs"),
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="2" borderId="0" xfId="0" applyFill="1"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="1" borderId="0" xfId="0" applyFill="1"/>)"
+      R"(<xf numFmtId="0" fontId="1" fillId="2" borderId="1" xfId="0" applyFont="1" applyFill="1" applyBorder="1"/>)");
   EXPECT_NE(xml.find(R"(<fills count="3">)"), std::string::npos);
-  EXPECT_NE(xml.find(R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor indexed="64"/></patternFill></fill>)"),
-            std::string::npos);
-  EXPECT_NE(xml.find(R"(<border><left/><right/><top style="thin"><color indexed="64"/></top><bottom/><diagonal/></border>)"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find(
+          R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor indexed="64"/></patternFill></fill>)"),
+      std::string::npos);
+  EXPECT_NE(
+      xml.find(
+          R"(<border><left/><right/><top style="thin"><color indexed="64"/></top><bottom/><diagonal/></border>)"),
+      std::string::npos);
 }
 
 const std::string kCheckboxExt =
@@ -154,8 +163,9 @@ TEST(StylesWriter, CheckboxFormat) {
   const std::string xml = write_styles_part(workbook_with({with_num_fmt("checkbox"), checkbox}), {}, {}).xml;
   EXPECT_EQ(section(xml, "cellXfs"),
             R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
-            R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0">)" + kCheckboxExt +
-                "</xf>" + R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">)" +
+            R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0">)" +
+                kCheckboxExt + "</xf>" +
+                R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">)" +
                 R"(<alignment horizontal="center"/>)" + kCheckboxExt + "</xf>");
   EXPECT_EQ(xml.find("<numFmts"), std::string::npos);
   const StylesPart read = read_back(xml);
@@ -177,14 +187,16 @@ TEST(StylesWriter, NamedCellStyles) {
             R"(<cellStyle name="Normal" xfId="0" builtinId="0"/>)"
             R"(<cellStyle name="Heading &amp; &quot;Co&quot;" xfId="1" customBuiltin="1"/>)"
             R"(<cellStyle name="Quiet" xfId="2" customBuiltin="1"/>)");
-  EXPECT_EQ(section(xml, "cellStyleXfs"),
-            R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
-            R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0"/>)"
-            R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0"><protection locked="1" hidden="1"/></xf>)");
+  EXPECT_EQ(
+      section(xml, "cellStyleXfs"),
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
+      R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0"/>)"
+      R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0"><protection locked="1" hidden="1"/></xf>)");
   EXPECT_NE(xml.find(R"(<cellStyleXfs count="3">)"), std::string::npos);
   EXPECT_NE(xml.find(R"(<cellStyles count="3">)"), std::string::npos);
   const StylesPart read = read_back(xml);
-  EXPECT_EQ(read.cell_styles, (std::vector<std::pair<std::string, Style>>{{"Heading & \"Co\"", bold}, {"Quiet", hidden}}));
+  EXPECT_EQ(read.cell_styles,
+            (std::vector<std::pair<std::string, Style>>{{"Heading & \"Co\"", bold}, {"Quiet", hidden}}));
 }
 
 TEST(StylesWriter, DxfIndexComparesEveryMember) {
@@ -217,17 +229,19 @@ TEST(StylesWriter, DifferentialFormats) {
   everything.fill = Fill{model::PatternType::LightGrid, kBlue, Color{}, std::nullopt};
   everything.align.v = model::VAlign::Center;
   everything.borders.diag_up = {model::BorderStyle::Double, kRed};
-  const std::string xml = write_styles_part(model::Workbook(), {red, unlocked, plain_font, everything}, {}).xml;
+  const std::string xml =
+      write_styles_part(model::Workbook(), {red, unlocked, plain_font, everything}, {}).xml;
   const std::string solid_red =
       R"(<dxf><fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor rgb="FFFF0000"/></patternFill></fill></dxf>)";
-  EXPECT_EQ(section(xml, "dxfs"),
-            solid_red + solid_red + "<dxf></dxf>" +
-                R"(<dxf><font><i/><u val="singleAccounting"/><color theme="4" tint="-0.25"/></font>)"
-                R"(<numFmt numFmtId="164" formatCode="0.0%"/>)"
-                R"(<fill><patternFill patternType="lightGrid"><fgColor rgb="FF0000FF"/><bgColor indexed="64"/></patternFill></fill>)"
-                R"(<alignment vertical="center"/>)"
-                R"(<border diagonalUp="1"><left/><right/><top/><bottom/><diagonal style="double"><color rgb="FFFF0000"/></diagonal></border>)"
-                "</dxf>");
+  EXPECT_EQ(
+      section(xml, "dxfs"),
+      solid_red + solid_red + "<dxf></dxf>" +
+          R"(<dxf><font><i/><u val="singleAccounting"/><color theme="4" tint="-0.25"/></font>)"
+          R"(<numFmt numFmtId="164" formatCode="0.0%"/>)"
+          R"(<fill><patternFill patternType="lightGrid"><fgColor rgb="FF0000FF"/><bgColor indexed="64"/></patternFill></fill>)"
+          R"(<alignment vertical="center"/>)"
+          R"(<border diagonalUp="1"><left/><right/><top/><bottom/><diagonal style="double"><color rgb="FFFF0000"/></diagonal></border>)"
+          "</dxf>");
   EXPECT_NE(xml.find(R"(<dxfs count="4">)"), std::string::npos);
 }
 
@@ -253,19 +267,28 @@ TEST(StylesWriter, AlignmentAndProtectionAttributes) {
       {[](Style& s) { s.align.rotation = 255; }, R"(<alignment textRotation="255"/>)"},
       {[](Style& s) { s.align.rotation = 100; }, R"(<alignment/>)"},
       {[](Style& s) {
-         s.align = {model::HAlign::CenterAcross, model::VAlign::Top, true, true, 3, model::ReadingOrder::RightToLeft, 30};
+         s.align = {model::HAlign::CenterAcross,
+                    model::VAlign::Top,
+                    true,
+                    true,
+                    3,
+                    model::ReadingOrder::RightToLeft,
+                    30};
        },
        R"(<alignment horizontal="centerContinuous" vertical="top" textRotation="30" wrapText="1" indent="3" shrinkToFit="1" readingOrder="2"/>)"},
-      {[](Style& s) { s.align.reading_order = model::ReadingOrder::Context; }, R"(<alignment readingOrder="0"/>)"},
+      {[](Style& s) { s.align.reading_order = model::ReadingOrder::Context; },
+       R"(<alignment readingOrder="0"/>)"},
       {[](Style& s) { s.protection.locked = false; }, R"(<protection locked="0" hidden="0"/>)"},
   };
   for (const Case& c : cases) {
     Style style;
     c.change(style);
     const std::string xfs = section(write_styles_part(workbook_with({style}), {}, {}).xml, "cellXfs");
-    const std::string attr = std::string(c.inside).starts_with("<alignment") ? " applyAlignment=\"1\">" : " applyProtection=\"1\">";
+    const std::string attr = std::string(c.inside).starts_with("<alignment") ? " applyAlignment=\"1\">"
+                                                                             : " applyProtection=\"1\">";
     EXPECT_EQ(xfs, std::string(R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)") +
-                       R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0")" + attr + c.inside + "</xf>");
+                       R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0")" + attr + c.inside +
+                       "</xf>");
   }
 }
 
@@ -277,7 +300,15 @@ std::vector<Style> varied_styles() {
     styles.push_back(style);
   };
   add([](Style& s) {
-    s.font = {"Times & <New>", 10.5f, 1, 204, true, true, model::Underline::Double, true, kRed,
+    s.font = {"Times & <New>",
+              10.5f,
+              1,
+              204,
+              true,
+              true,
+              model::Underline::Double,
+              true,
+              kRed,
               model::VertAlign::Superscript};
   });
   add([](Style& s) {
@@ -287,7 +318,9 @@ std::vector<Style> varied_styles() {
     s.font.vert = model::VertAlign::Subscript;
   });
   add([](Style& s) { s.font.underline = model::Underline::Single; });
-  add([](Style& s) { s.fill = Fill{model::PatternType::DarkTrellis, kRed, Color::theme(2, -100), std::nullopt}; });
+  add([](Style& s) {
+    s.fill = Fill{model::PatternType::DarkTrellis, kRed, Color::theme(2, -100), std::nullopt};
+  });
   add([](Style& s) { s.fill = Fill{model::PatternType::Gray125, Color{}, kBlue, std::nullopt}; });
   add([](Style& s) { s.fill = Fill::solid(Color::theme(9, 0)); });
   add([](Style& s) {
@@ -299,14 +332,23 @@ std::vector<Style> varied_styles() {
     s.fill = Fill::with_gradient(*model::LinearGradient::path(stops, 50'000, 50'000, 12'345, 100'000));
   });
   add([](Style& s) {
-    s.borders = {{model::BorderStyle::Thin, kRed},       {model::BorderStyle::MediumDashDotDot, Color{}},
-                 {model::BorderStyle::Hair, Color::theme(3, 0)}, {model::BorderStyle::SlantDashDot, kBlue},
-                 {model::BorderStyle::Dotted, kRed},     {}};
+    s.borders = {{model::BorderStyle::Thin, kRed},
+                 {model::BorderStyle::MediumDashDotDot, Color{}},
+                 {model::BorderStyle::Hair, Color::theme(3, 0)},
+                 {model::BorderStyle::SlantDashDot, kBlue},
+                 {model::BorderStyle::Dotted, kRed},
+                 {}};
   });
   add([](Style& s) { s.borders.diag_up = {model::BorderStyle::Thick, kBlue}; });
   add([](Style& s) { s.borders.diag_down = s.borders.diag_up = {model::BorderStyle::Dashed, Color{}}; });
   add([](Style& s) {
-    s.align = {model::HAlign::Distributed, model::VAlign::Justify, true, false, 250, model::ReadingOrder::LeftToRight, -90};
+    s.align = {model::HAlign::Distributed,
+               model::VAlign::Justify,
+               true,
+               false,
+               250,
+               model::ReadingOrder::LeftToRight,
+               -90};
   });
   add([](Style& s) { s.align.rotation = 255; });
   add([](Style& s) { s.protection = {false, true}; });
@@ -325,7 +367,8 @@ TEST(StylesWriter, RoundTripThroughTheReader) {
   const std::vector<Style> styles = varied_styles();
   for (const Style& style : styles) workbook.styles.intern(style);
   ASSERT_EQ(workbook.styles.size(), styles.size() + 1);
-  workbook.cell_styles = {{"Good", styles[0]}, {"Bad", styles[6]}, {"Neutral", styles[14]}, {"Box", styles[17]}};
+  workbook.cell_styles = {
+      {"Good", styles[0]}, {"Bad", styles[6]}, {"Neutral", styles[14]}, {"Box", styles[17]}};
 
   std::vector<Style> dxfs;
   for (const Style& style : styles) {
@@ -355,10 +398,11 @@ TEST(StylesWriter, RoundTripThroughTheReader) {
     EXPECT_EQ(read.custom_num_fmts.at(id), code);
   }
   EXPECT_TRUE(part.num_fmt_ids.contains("0.0000"));
-  for (const char* written : {R"(<sz val="11.1"/>)", R"(<sz val="10.5"/>)", R"(degree="45.000017")",
-                              R"(left="0.50000" right="0.50000" top="0.12345" bottom="1.00000")",
-                              R"(<stop position="0.33333"><color theme="4" tint="0.6"/></stop>)",
-                              R"(<name val="Times &amp; &lt;New&gt;"/><family val="1"/><charset val="204"/>)"}) {
+  for (const char* written :
+       {R"(<sz val="11.1"/>)", R"(<sz val="10.5"/>)", R"(degree="45.000017")",
+        R"(left="0.50000" right="0.50000" top="0.12345" bottom="1.00000")",
+        R"(<stop position="0.33333"><color theme="4" tint="0.6"/></stop>)",
+        R"(<name val="Times &amp; &lt;New&gt;"/><family val="1"/><charset val="204"/>)"}) {
     EXPECT_NE(part.xml.find(written), std::string::npos) << written;
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
+#include "io/xlsx/internal/sheet_features.h"
 
 namespace tabloom::io::xlsx {
 namespace table_reader_test {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace table_writer_test {
@@ -53,10 +53,12 @@ TEST(TableWriter, NamesAreRepairedAndMadeUnique) {
     std::string written;
   };
   const std::vector<Case> cases = {
-      {"2024 Sales", 1, "Table1"},   {"Q1 Sales", 2, "Q1_Sales"},     {"A1", 3, "Table3"},
-      {"XFD10", 4, "Table4"},        {"$B$2", 5, "_B_2"},           {R"(\back\slash)", 6, R"(\back_slash)"},
-      {"", 7, "Table7"},             {"Ünïcode.name_1", 8, "Ünïcode.name_1"},
-      {" lead", 9, "_lead"},        {"_under", 10, "_under"},        {"a-b", 11, "a_b"},
+      {"2024 Sales", 1, "Table1"}, {"Q1 Sales", 2, "Q1_Sales"},
+      {"A1", 3, "Table3"},         {"XFD10", 4, "Table4"},
+      {"$B$2", 5, "_B_2"},         {R"(\back\slash)", 6, R"(\back_slash)"},
+      {"", 7, "Table7"},           {"Ünïcode.name_1", 8, "Ünïcode.name_1"},
+      {" lead", 9, "_lead"},       {"_under", 10, "_under"},
+      {"a-b", 11, "a_b"},
   };
   for (const Case& c : cases) {
     std::unordered_set<std::string> used;
@@ -70,7 +72,8 @@ TEST(TableWriter, NamesAreRepairedAndMadeUnique) {
 
 TEST(TableWriter, ColumnNamesFillTheRangeAndAreUnique) {
   model::Table amounts = table("T", "A1:D3", {"Amount", "amount", " ", "Amount"});
-  EXPECT_EQ(unique_column_names(amounts), (std::vector<std::string>{"Amount", "amount2", "Column3", "Amount3"}));
+  EXPECT_EQ(unique_column_names(amounts),
+            (std::vector<std::string>{"Amount", "amount2", "Column3", "Amount3"}));
   model::Table wide = table("T", "A1:E3", {"A", "B", "C"});
   EXPECT_EQ(unique_column_names(wide), (std::vector<std::string>{"A", "B", "C", "Column4", "Column5"}));
   model::Table narrow = table("T", "A1:B3", {"A", "B", "C"});
@@ -128,11 +131,13 @@ TEST(TableWriter, AutoFilterFollowsHeaderDataAndButtons) {
     const std::string text = write_table_part(c.table, unique_column_names(c.table), "T", 1, package);
     const std::size_t start = text.find("<autoFilter");
     const std::size_t end = text.find("<tableColumns");
-    EXPECT_EQ(start == std::string::npos ? std::string() : text.substr(start, end - start), c.filter) << c.what;
+    EXPECT_EQ(start == std::string::npos ? std::string() : text.substr(start, end - start), c.filter)
+        << c.what;
   }
   PackageWriter package;
-  EXPECT_NE(write_table_part(no_header, {"a"}, "T", 1, package).find(R"( headerRowCount="0" totalsRowShown="0">)"),
-            std::string::npos);
+  EXPECT_NE(
+      write_table_part(no_header, {"a"}, "T", 1, package).find(R"( headerRowCount="0" totalsRowShown="0">)"),
+      std::string::npos);
 }
 
 TEST(TableWriter, ColumnsWithTotalsFormulasAndBindings) {
@@ -151,18 +156,20 @@ TEST(TableWriter, ColumnsWithTotalsFormulasAndBindings) {
   };
   PackageWriter package;
   const std::string text = write_table_part(t, unique_column_names(t), "T", 9, package);
-  EXPECT_NE(text.find(R"( ref="A1:E6" totalsRowCount="1" tableType="xml" connectionId="4">)"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(R"(<tableColumns count="5"><tableColumn id="1" name="Label" totalsRowLabel="Total"/>)"
-                      R"(<tableColumn id="2" uniqueName="u1" name="Sum" totalsRowFunction="sum">)"
-                      R"(<calculatedColumnFormula>A2*2</calculatedColumnFormula></tableColumn>)"
-                      R"(<tableColumn id="3" uniqueName="" name="Custom" totalsRowFunction="custom">)"
-                      R"(<totalsRowFormula>SUM(C2:C5)&lt;&gt;0</totalsRowFormula></tableColumn>)"
-                      R"(<tableColumn id="4" name="Bound"><xmlColumnPr mapId="2" xpath="/r/a" denormalized="1" )"
-                      R"(xmlDataType="integer"/></tableColumn><tableColumn id="5" name="Column5"/></tableColumns>)"
-                      R"(<tableStyleInfo name="TableStyleLight9" showFirstColumn="1" showLastColumn="1" )"
-                      R"(showRowStripes="0" showColumnStripes="1"/></table>)"),
+  EXPECT_NE(text.find(R"( ref="A1:E6" totalsRowCount="1" tableType="xml" connectionId="4">)"),
             std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find(R"(<tableColumns count="5"><tableColumn id="1" name="Label" totalsRowLabel="Total"/>)"
+                R"(<tableColumn id="2" uniqueName="u1" name="Sum" totalsRowFunction="sum">)"
+                R"(<calculatedColumnFormula>A2*2</calculatedColumnFormula></tableColumn>)"
+                R"(<tableColumn id="3" uniqueName="" name="Custom" totalsRowFunction="custom">)"
+                R"(<totalsRowFormula>SUM(C2:C5)&lt;&gt;0</totalsRowFormula></tableColumn>)"
+                R"(<tableColumn id="4" name="Bound"><xmlColumnPr mapId="2" xpath="/r/a" denormalized="1" )"
+                R"(xmlDataType="integer"/></tableColumn><tableColumn id="5" name="Column5"/></tableColumns>)"
+                R"(<tableStyleInfo name="TableStyleLight9" showFirstColumn="1" showLastColumn="1" )"
+                R"(showRowStripes="0" showColumnStripes="1"/></table>)"),
+      std::string::npos)
       << text;
   // Without a totals row neither functions nor labels are written.
   t.totals_row = false;
@@ -187,14 +194,14 @@ TEST(TableWriter, NumberingRunsAcrossSheetsAndNamesAcrossTheWorkbook) {
     const std::vector<PreparedTable> prepared = prepare_tables(workbook, s);
     for (const PreparedTable& p : prepared) names.push_back(p.name);
     Relationships relationships;
-    const std::string element =
-        write_table_parts(prepared, workbook, s, package, relationships, write_back);
+    const std::string element = write_table_parts(prepared, workbook, s, package, relationships, write_back);
     if (s == 0) {
       EXPECT_EQ(element, "");
       EXPECT_TRUE(relationships.empty());
     }
     if (s == 1) {
-      EXPECT_EQ(element, R"(<tableParts count="2"><tablePart r:id="rId1"/><tablePart r:id="rId2"/></tableParts>)");
+      EXPECT_EQ(element,
+                R"(<tableParts count="2"><tablePart r:id="rId1"/><tablePart r:id="rId2"/></tableParts>)");
       ASSERT_EQ(relationships.entries().size(), 2u);
       EXPECT_EQ(relationships.entries()[1].target, "../tables/table2.xml");
     }
@@ -205,7 +212,8 @@ TEST(TableWriter, NumberingRunsAcrossSheetsAndNamesAcrossTheWorkbook) {
   EXPECT_NE(part_text(package, "xl/tables/table4.xml").find(R"(id="4" name="Table4")"), std::string::npos);
   EXPECT_EQ(package.part("xl/tables/table5.xml"), nullptr);
   EXPECT_EQ(package.overrides().size(), 4u);
-  EXPECT_EQ(package.overrides()[0].second, "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+  EXPECT_EQ(package.overrides()[0].second,
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
 }
 
 TEST(TableWriter, TheSheetFilterOverTheTableIsSavedInIt) {
@@ -218,9 +226,10 @@ TEST(TableWriter, TheSheetFilterOverTheTableIsSavedInIt) {
   SheetWriteBack write_back;
   Relationships relationships;
   write_table_parts(prepare_tables(workbook, 0), workbook, 0, package, relationships, write_back);
-  EXPECT_NE(part_text(package, "xl/tables/table1.xml")
-                .find(R"(<autoFilter ref="A1:B9"><filterColumn colId="1"><dynamicFilter type="aboveAverage"/>)"),
-            std::string::npos);
+  EXPECT_NE(
+      part_text(package, "xl/tables/table1.xml")
+          .find(R"(<autoFilter ref="A1:B9"><filterColumn colId="1"><dynamicFilter type="aboveAverage"/>)"),
+      std::string::npos);
 }
 
 TEST(TableWriter, TheReaderGivesTheTablesBack) {
@@ -252,7 +261,8 @@ TEST(TableWriter, TheReaderGivesTheTablesBack) {
   std::uint32_t id = 0;
   for (const model::Table& written : tables) {
     PackageWriter package;
-    const std::string text = write_table_part(written, unique_column_names(written), written.name, ++id, package);
+    const std::string text =
+        write_table_part(written, unique_column_names(written), written.name, ++id, package);
     PackageContext fixture;
     fixture.context().dxfs = package.dxfs;
     const auto read = read_table_part(fixture.context(), xml(text));

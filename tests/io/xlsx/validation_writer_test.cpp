@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "feature_test_util.h"
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace validation_writer_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/shared_strings.h"
+#include "io/xlsx/internal/shared_strings.h"
 #include "model/sheet.h"
 #include "xlsx_test_util.h"
 
@@ -41,10 +41,12 @@ std::string sheet_entry(const std::string& name, const std::string& rid, const s
   return R"(<sheet name=")" + name + R"(" sheetId="1" r:id=")" + rid + "\" " + more + "/>";
 }
 
-const std::string kEmptySheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>)";
+const std::string kEmptySheet =
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>)";
 
 // A package with `count` empty worksheets and the given workbook extras.
-PartList basic_parts(const std::string& sheets, const std::string& workbook_rels, const std::string& extra = "") {
+PartList basic_parts(const std::string& sheets, const std::string& workbook_rels,
+                     const std::string& extra = "") {
   return {{"_rels/.rels", package_rels()},
           {"xl/workbook.xml", workbook_xml(sheets, extra)},
           {"xl/_rels/workbook.xml.rels", kRelsHead + workbook_rels + "</Relationships>"},
@@ -64,7 +66,9 @@ std::vector<std::string> sheet_names(const model::Workbook& workbook) {
   return names;
 }
 
-bool has_warning(const XlsxReadOutcome& outcome, std::string_view text) { return outcome.warnings.contains(text); }
+bool has_warning(const XlsxReadOutcome& outcome, std::string_view text) {
+  return outcome.warnings.contains(text);
+}
 
 TEST(WorkbookReader, FindsTheWorkbookPartWithoutAnOfficeDocumentRelationship) {
   PartList parts = basic_parts(sheet_entry("One", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"));
@@ -80,7 +84,8 @@ TEST(WorkbookReader, RefusesPackagesThatAreNotWorkbooks) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"content.xml", "<office:document-content/>"}, {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}},
+      {{{"content.xml", "<office:document-content/>"},
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}},
        "the file is not a valid spreadsheet: this is an OpenDocument file, not XLSX"},
       {{{"_rels/.rels", package_rels()}}, "the file is not a valid spreadsheet: no workbook part"},
       {{{"_rels/.rels", package_rels()}, {"xl/workbook.xml", kEmptySheet}},
@@ -117,7 +122,8 @@ TEST(WorkbookReader, NamesSheetsUniquelyIgnoringCase) {
 TEST(WorkbookReader, SkipsSheetsItCannotReadAndKeepsTheOrder) {
   const std::string sheets = sheet_entry("First", "rId1") + sheet_entry("Ghost", "rId9") +
                              sheet_entry("Dialog", "rId2") + sheet_entry("Chart", "rId3") +
-                             sheet_entry("Lost", "rId4") + sheet_entry("Last", "rId5", R"(state="veryHidden")");
+                             sheet_entry("Lost", "rId4") +
+                             sheet_entry("Last", "rId5", R"(state="veryHidden")");
   const std::string rels = rel("rId1", "worksheet", "worksheets/sheet1.xml") +
                            rel("rId2", "dialogsheet", "dialogsheets/sheet1.xml") +
                            rel("rId3", "chartsheet", "chartsheets/sheet1.xml") +
@@ -137,19 +143,21 @@ TEST(WorkbookReader, SkipsSheetsItCannotReadAndKeepsTheOrder) {
 }
 
 TEST(WorkbookReader, AWorkbookWithoutWorksheetsGetsAnEmptySheet) {
-  auto outcome = read(basic_parts(sheet_entry("Chart", "rId3"), rel("rId3", "chartsheet", "chartsheets/sheet1.xml")));
+  auto outcome =
+      read(basic_parts(sheet_entry("Chart", "rId3"), rel("rId3", "chartsheet", "chartsheets/sheet1.xml")));
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(sheet_names(outcome->workbook), std::vector<std::string>{"Sheet1"});
   EXPECT_TRUE(has_warning(*outcome, "the workbook has no worksheets; added an empty sheet"));
 }
 
 TEST(WorkbookReader, SharedStringsStreamAndSurviveDamage) {
-  const std::string rels = rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                           rel("rId2", "sharedStrings", "sharedStrings.xml");
+  const std::string rels =
+      rel("rId1", "worksheet", "worksheets/sheet1.xml") + rel("rId2", "sharedStrings", "sharedStrings.xml");
   PartList parts = basic_parts(sheet_entry("S", "rId1"), rels);
-  parts.push_back({"xl/sharedStrings.xml",
-                   R"(<sst><si><t>plain</t></si><si><r><t>ba</t></r><r><rPr/><t>se</t></r>)"
-                   R"(<rPh><t>PHONETIC</t></rPh></si><si><t>a_x000D_b</t></si><si><t/></si><si><t>bro<%ken</t></si></sst>)"});
+  parts.push_back(
+      {"xl/sharedStrings.xml",
+       R"(<sst><si><t>plain</t></si><si><r><t>ba</t></r><r><rPr/><t>se</t></r>)"
+       R"(<rPh><t>PHONETIC</t></rPh></si><si><t>a_x000D_b</t></si><si><t/></si><si><t>bro<%ken</t></si></sst>)"});
   const std::string bytes = make_package(parts);
   auto package = package::open_package(as_bytes(bytes));
   ASSERT_TRUE(package.ok());
@@ -159,7 +167,8 @@ TEST(WorkbookReader, SharedStringsStreamAndSurviveDamage) {
   EXPECT_EQ(context.shared_strings[1], core::Value::text("base"));
   EXPECT_EQ(context.shared_strings[2], core::Value::text("a\rb"));
   ASSERT_EQ(context.warnings.size(), 1u);
-  EXPECT_TRUE(context.warnings.texts()[0].starts_with("shared strings are damaged (")) << context.warnings.texts()[0];
+  EXPECT_TRUE(context.warnings.texts()[0].starts_with("shared strings are damaged ("))
+      << context.warnings.texts()[0];
   EXPECT_TRUE(context.warnings.texts()[0].ends_with("); kept 4 strings"));
 
   // A shared-strings relationship whose part is missing warns and goes on.
@@ -197,15 +206,19 @@ TEST(WorkbookReader, WarnsOfUnsupportedPartsOncePerLabelInOrder) {
   ASSERT_TRUE(outcome.ok());
   const auto& w = outcome->warnings.texts();
   ASSERT_GE(w.size(), 2u);
-  EXPECT_EQ(w[0], "Unsupported slicers package parts were detected; they may be lost when this workbook is saved");
-  EXPECT_EQ(w[1], "Unsupported timelines package parts were detected; they may be lost when this workbook is saved");
+  EXPECT_EQ(w[0],
+            "Unsupported slicers package parts were detected; they may be lost when this workbook is saved");
+  EXPECT_EQ(
+      w[1],
+      "Unsupported timelines package parts were detected; they may be lost when this workbook is saved");
   // The calculation-features extension alone raises no warning.
   for (const std::string& text : w) EXPECT_FALSE(text.starts_with("Unrecognized workbook extension")) << text;
 }
 
 TEST(WorkbookReader, ATooLargePartEndsTheRead) {
-  PartList parts = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                                             rel("rId2", "sharedStrings", "sharedStrings.xml"));
+  PartList parts =
+      basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                                rel("rId2", "sharedStrings", "sharedStrings.xml"));
   parts.push_back({"xl/sharedStrings.xml", "<sst>" + std::string(20000, ' ') + "</sst>"});
   package::PackageLimits limits;
   limits.package_budget = 10000;
@@ -226,12 +239,13 @@ TEST(WorkbookSettings, CalculationProtectionAndViewFlags) {
   const Case cases[] = {
       {R"(<calcPr calcMode="manual" iterateCount="0" iterateDelta="-0.01" fullPrecision="0"/>)",
        model::CalcMode::Manual, 1, 0.01, true},
-      {R"(<calcPr calcMode="Manual" iterateCount="100000"/>)", model::CalcMode::Automatic, 32767, 0.001, false},
+      {R"(<calcPr calcMode="Manual" iterateCount="100000"/>)", model::CalcMode::Automatic, 32767, 0.001,
+       false},
       {R"(<calcPr calcMode="autoNoTable"/>)", model::CalcMode::AutomaticExceptTables, 100, 0.001, false},
   };
   for (const Case& c : cases) {
-    auto outcome = read(basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"),
-                                    c.extra));
+    auto outcome = read(
+        basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"), c.extra));
     ASSERT_TRUE(outcome.ok());
     const model::CalcSettings& calc = outcome->workbook.calc;
     EXPECT_EQ(calc.mode, c.mode) << c.extra;
@@ -257,7 +271,8 @@ TEST(WorkbookSettings, CalculationProtectionAndViewFlags) {
 }
 
 TEST(WorkbookSettings, DefinedNamesAndBuiltInPrintNames) {
-  const std::string sheets = sheet_entry("A", "rId1") + sheet_entry("Chart", "rId3") + sheet_entry("B", "rId2");
+  const std::string sheets =
+      sheet_entry("A", "rId1") + sheet_entry("Chart", "rId3") + sheet_entry("B", "rId2");
   const std::string rels = rel("rId1", "worksheet", "worksheets/sheet1.xml") +
                            rel("rId2", "worksheet", "worksheets/sheet2.xml") +
                            rel("rId3", "chartsheet", "chartsheets/sheet1.xml");
@@ -300,12 +315,14 @@ TEST(WorkbookSettings, PrintTitleAndAreaTexts) {
 
 TEST(WorkbookSettings, DocumentPropertiesAsWritten) {
   PartList parts = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"));
-  parts[0].second = kRelsHead + rel("rId1", "officeDocument", "xl/workbook.xml") +
-                    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)" +
-                    rel("rId3", "extended-properties", "docProps/app.xml") + "</Relationships>";
-  parts.push_back({"docProps/core.xml",
-                   R"(<cp:coreProperties xmlns:cp="c" xmlns:dc="d" xmlns:dcterms="t"><dc:creator>Ann</dc:creator>)"
-                   R"(<dcterms:created>2024-01-02T03:04:05Z</dcterms:created></cp:coreProperties>)"});
+  parts[0].second =
+      kRelsHead + rel("rId1", "officeDocument", "xl/workbook.xml") +
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)" +
+      rel("rId3", "extended-properties", "docProps/app.xml") + "</Relationships>";
+  parts.push_back(
+      {"docProps/core.xml",
+       R"(<cp:coreProperties xmlns:cp="c" xmlns:dc="d" xmlns:dcterms="t"><dc:creator>Ann</dc:creator>)"
+       R"(<dcterms:created>2024-01-02T03:04:05Z</dcterms:created></cp:coreProperties>)"});
   parts.push_back({"docProps/app.xml", R"(<Properties><Company>Acme</Company></Properties>)"});
   auto outcome = read(parts);
   ASSERT_TRUE(outcome.ok());

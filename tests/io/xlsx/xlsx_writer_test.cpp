@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "io/xlsx/workbook_reader.h"
-#include "io/xlsx/write/workbook_part.h"
+#include "io/xlsx/write/internal/workbook_part.h"
 #include "model/workbook.h"
 #include "xlsx_test_util.h"
 
@@ -26,7 +26,8 @@ using testing::unzip_package;
 
 model::Workbook workbook_with(const std::vector<std::string>& names) {
   model::Workbook wb = model::Workbook::without_sheets();
-  for (const std::string& name : names) wb.sheets.push_back(model::make_sheet_block(model::Sheet::new_named(name)));
+  for (const std::string& name : names)
+    wb.sheets.push_back(model::make_sheet_block(model::Sheet::new_named(name)));
   return wb;
 }
 
@@ -59,26 +60,29 @@ std::string between(const std::string& text, std::string_view open, std::string_
 
 TEST(WriteXlsx, OneEmptySheetGivesTheMinimalPackageInZipOrder) {
   Written w = write(workbook_with({"Sheet1"}));
-  EXPECT_EQ(w.order, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
-                                               "docProps/app.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                                               "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/theme/theme1.xml",
-                                               "xl/sharedStrings.xml"}));
+  EXPECT_EQ(w.order, (std::vector<std::string>{
+                         "[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+                         "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
+                         "xl/styles.xml", "xl/theme/theme1.xml", "xl/sharedStrings.xml"}));
   const std::string& rels = w["xl/_rels/workbook.xml.rels"];
   const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  EXPECT_NE(rels.find("Id=\"rId1\" Type=\"" + ns + "worksheet\" Target=\"worksheets/sheet1.xml\""), std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rId1\" Type=\"" + ns + "worksheet\" Target=\"worksheets/sheet1.xml\""),
+            std::string::npos);
   EXPECT_NE(rels.find("Id=\"rId2\" Type=\"" + ns + "styles\" Target=\"styles.xml\""), std::string::npos);
   EXPECT_NE(rels.find("Id=\"rId3\" Type=\"" + ns + "theme\" Target=\"theme/theme1.xml\""), std::string::npos);
   EXPECT_NE(rels.find("Id=\"rId4\" Type=\"" + ns + "sharedStrings\" Target=\"sharedStrings.xml\""),
             std::string::npos);
   EXPECT_EQ(rels.find("rId5"), std::string::npos);
   const std::string& workbook = w["xl/workbook.xml"];
-  EXPECT_EQ(between(workbook, "<sheets>", "</sheets>"), "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
+  EXPECT_EQ(between(workbook, "<sheets>", "</sheets>"),
+            "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>");
   EXPECT_NE(workbook.find("<bookViews><workbookView activeTab=\"0\"/></bookViews>"), std::string::npos);
   EXPECT_NE(workbook.find("<workbookPr/>"), std::string::npos);
   EXPECT_EQ(workbook.find("definedNames"), std::string::npos);
   EXPECT_EQ(w["xl/sharedStrings.xml"],
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
-            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"0\" uniqueCount=\"0\"></sst>");
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"0\" "
+            "uniqueCount=\"0\"></sst>");
   const std::string& types = w["[Content_Types].xml"];
   EXPECT_NE(types.find("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
                        "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"),
@@ -87,7 +91,8 @@ TEST(WriteXlsx, OneEmptySheetGivesTheMinimalPackageInZipOrder) {
                        "officedocument.spreadsheetml.sheet.main+xml\"/>"),
             std::string::npos);
   const std::string& root = w["_rels/.rels"];
-  EXPECT_NE(root.find("Id=\"rId1\" Type=\"" + ns + "officeDocument\" Target=\"xl/workbook.xml\""), std::string::npos);
+  EXPECT_NE(root.find("Id=\"rId1\" Type=\"" + ns + "officeDocument\" Target=\"xl/workbook.xml\""),
+            std::string::npos);
   EXPECT_NE(root.find("Id=\"rId3\" Type=\"" + ns + "extended-properties\" Target=\"docProps/app.xml\""),
             std::string::npos);
 }
@@ -100,13 +105,20 @@ TEST(WriteXlsx, WorkbooksThatCannotBeSavedAreRefused) {
   };
   const std::vector<Case> cases = {
       {{}, "a workbook needs at least one sheet"},
-      {{"Data", "DATA"}, "sheet name \"DATA\" is used by another sheet; rename the sheet before saving as XLSX"},
+      {{"Data", "DATA"},
+       "sheet name \"DATA\" is used by another sheet; rename the sheet before saving as XLSX"},
       {{std::string(32, 'a')},
-       "sheet name \"" + std::string(32, 'a') + "\" is longer than 31 characters; rename the sheet before saving as XLSX"},
+       "sheet name \"" + std::string(32, 'a') +
+           "\" is longer than 31 characters; rename the sheet before saving as XLSX"},
       {{accented31}, ""},
       {{""}, "sheet name \"\" is blank; rename the sheet before saving as XLSX"},
-      {{"ok", "a[b"}, "sheet name \"a[b\" contains one of : \\ / ? * [ ]; rename the sheet before saving as XLSX"},
-      {{"\xC3\x84" "b", "\xC3\xA4" "B"}, ""},  // Äb and äB: only ASCII letters are folded
+      {{"ok", "a[b"},
+       "sheet name \"a[b\" contains one of : \\ / ? * [ ]; rename the sheet before saving as XLSX"},
+      {{"\xC3\x84"
+        "b",
+        "\xC3\xA4"
+        "B"},
+       ""},  // Äb and äB: only ASCII letters are folded
   };
   for (const Case& c : cases) {
     auto bytes = write_xlsx_package(workbook_with(c.names), PackageKind::Xlsx);
@@ -122,7 +134,8 @@ TEST(WriteXlsx, WorkbooksThatCannotBeSavedAreRefused) {
 
 TEST(WriteXlsx, ACellPictureSharesItsCellOnlyWithAnImageFormula) {
   const std::string refusal =
-      "the file is not a valid spreadsheet: only an IMAGE formula can share a cell with a cached cell picture";
+      "the file is not a valid spreadsheet: only an IMAGE formula can share a cell with a cached cell "
+      "picture";
   for (const auto& [formula, refused] : std::vector<std::pair<std::string, bool>>{
            {"IMAGE(\"x\")", false}, {"A1", true}, {"IMAGE(\"x\")&\"\"", true}, {"", false}}) {
     model::Workbook wb = workbook_with({"Sheet1"});
@@ -280,9 +293,11 @@ TEST(WriteXlsx, TheVbaProjectIsKeptOnlyByMacroEnabledKinds) {
     std::string content_type;
   };
   const std::vector<Case> cases = {
-      {PackageKind::Xlsx, false, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+      {PackageKind::Xlsx, false,
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
       {PackageKind::Xlsm, true, "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
-      {PackageKind::Xltx, false, "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+      {PackageKind::Xltx, false,
+       "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
       {PackageKind::Xltm, true, "application/vnd.ms-excel.template.macroEnabled.main+xml"},
   };
   for (const Case& c : cases) {
@@ -330,7 +345,8 @@ TEST(WriteXlsx, ACheckboxFormatAddsTheFeaturePropertyBag) {
                 "Type=\"http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag\" "
                 "Target=\"featurePropertyBag/featurePropertyBag.xml\""),
             std::string::npos);
-  EXPECT_FALSE(write(workbook_with({"Sheet1"})).parts.contains("xl/featurePropertyBag/featurePropertyBag.xml"));
+  EXPECT_FALSE(
+      write(workbook_with({"Sheet1"})).parts.contains("xl/featurePropertyBag/featurePropertyBag.xml"));
 }
 
 TEST(WriteXlsx, ElementCountAddsListedCellsNotYetWritten) {
@@ -353,11 +369,13 @@ TEST(WriteXlsx, ADynamicArrayFormulaAddsTheFixedMetadataPart) {
   Written w = write(wb);
   if (w["xl/worksheets/sheet1.xml"].find("cm=\"1\"") == std::string::npos)
     GTEST_SKIP() << "the worksheet writer writes no dynamic-array cells yet";
-  EXPECT_EQ(between(w["xl/metadata.xml"], "<metadataTypes count=\"1\"><metadataType name=\"", "\""), "XLDAPR");
-  EXPECT_NE(w["xl/_rels/workbook.xml.rels"].find("sheetMetadata\" Target=\"metadata.xml\""), std::string::npos);
+  EXPECT_EQ(between(w["xl/metadata.xml"], "<metadataTypes count=\"1\"><metadataType name=\"", "\""),
+            "XLDAPR");
+  EXPECT_NE(w["xl/_rels/workbook.xml.rels"].find("sheetMetadata\" Target=\"metadata.xml\""),
+            std::string::npos);
   EXPECT_NE(w["[Content_Types].xml"].find("<Override PartName=\"/xl/metadata.xml\" "
-                                         "ContentType=\"application/vnd.openxmlformats-officedocument."
-                                         "spreadsheetml.sheetMetadata+xml\"/>"),
+                                          "ContentType=\"application/vnd.openxmlformats-officedocument."
+                                          "spreadsheetml.sheetMetadata+xml\"/>"),
             std::string::npos);
   EXPECT_FALSE(write(workbook_with({"Sheet1"})).parts.contains("xl/metadata.xml"));
 }
@@ -396,19 +414,21 @@ TEST(WriteXlsx, KeptChartSheetsAndPackagePartsOfAnOpenedFileAreWrittenBack) {
   Written w = write(opened->workbook);
   // The kept chart sheet takes the first workbook relationship and keeps its place and id.
   EXPECT_EQ(between(w["xl/workbook.xml"], "<sheets>", "</sheets>"),
-            "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId2\"/><sheet name=\"Chart1\" sheetId=\"5\" r:id=\"rId1\"/>");
-  EXPECT_NE(w["xl/_rels/workbook.xml.rels"].find("Id=\"rId1\" "
-                                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                                                "relationships/chartsheet\" Target=\"/xl/chartsheets/kept1.xml\""),
-            std::string::npos);
+            "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId2\"/><sheet name=\"Chart1\" sheetId=\"5\" "
+            "r:id=\"rId1\"/>");
+  EXPECT_NE(
+      w["xl/_rels/workbook.xml.rels"].find("Id=\"rId1\" "
+                                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                           "relationships/chartsheet\" Target=\"/xl/chartsheets/kept1.xml\""),
+      std::string::npos);
   EXPECT_TRUE(w.parts.contains("xl/chartsheets/kept1.xml"));
   // A kept package-root part follows the three written ones.
   EXPECT_NE(w["_rels/.rels"].find("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                                   "relationships/custom-properties\" Target=\"/docProps/custom.xml\""),
             std::string::npos);
   EXPECT_EQ(std::vector<std::string>(w.order.begin(), w.order.begin() + 5),
-            (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/custom.xml", "docProps/core.xml",
-                                      "docProps/app.xml"}));
+            (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "docProps/custom.xml",
+                                      "docProps/core.xml", "docProps/app.xml"}));
 }
 
 TEST(WriteXlsx, TheCodecEntryGivesTheDisplayTextOfAnError) {

@@ -1,5 +1,5 @@
 // The cell-picture image check: PNG and JPEG headers and the size rule.
-#include "package/richdata/image_check.h"
+#include "package/richdata/internal/image_check.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(ImageCheck, PngNeedsMoreThan32Bytes) {
 
 TEST(ImageCheck, JpegSizeComesFromTheFirstFrameHeader) {
   using testing::Bytes;
-  const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03, 0x01, 0x22,
-                      0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};  // height 300, width 600
+  const Bytes sof0 = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03,
+                      0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};  // height 300, width 600
   const Bytes app0 = {0xFF, 0xE0, 0x00, 0x04, 0x4A, 0x46};
   const Bytes fill_then_restart = {0xFF, 0xFF, 0xFF, 0xD0};
   const Bytes sos = {0xFF, 0xDA, 0x00, 0x02};
@@ -51,7 +51,8 @@ TEST(ImageCheck, JpegSizeComesFromTheFirstFrameHeader) {
   const Case cases[] = {
       {"frame first", sof0, ImageSize{600, 300}},
       {"APP0 first", testing::concat({app0, sof0}), ImageSize{600, 300}},
-      {"fill bytes and restart marker", testing::concat({fill_then_restart, app0, sof0}), ImageSize{600, 300}},
+      {"fill bytes and restart marker", testing::concat({fill_then_restart, app0, sof0}),
+       ImageSize{600, 300}},
       {"scan before frame", testing::concat({sos, sof0}), std::nullopt},
       {"segment past the end", Bytes{0xFF, 0xE0, 0x00, 0x40, 0x00}, std::nullopt},
       {"no marker", Bytes{0x00, 0xC0}, std::nullopt},
@@ -67,7 +68,8 @@ TEST(ImageCheck, JpegSizeComesFromTheFirstFrameHeader) {
 }
 
 TEST(ImageCheck, OtherFormatsAreRefused) {
-  EXPECT_FALSE(check_cell_picture_image(testing::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}).has_value());
+  EXPECT_FALSE(
+      check_cell_picture_image(testing::Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}).has_value());
   EXPECT_FALSE(check_cell_picture_image(testing::Bytes{}).has_value());
 }
 

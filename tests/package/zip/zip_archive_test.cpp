@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "package/zip/internal/zip_names.h"
 #include "package/zip/zip_format.h"
-#include "package/zip/zip_names.h"
 #include "package/zip/zip_reader.h"
 #include "package/zip/zip_writer.h"
 #include "raw_zip.h"
@@ -31,7 +31,8 @@ RawZipOptions zip64_end() {
 
 constexpr std::uint64_t kNoLimit = std::uint64_t{1} << 40;
 
-Bytes write_archive(const std::vector<std::pair<std::string, std::string>>& parts, ZipWriterOptions options = {}) {
+Bytes write_archive(const std::vector<std::pair<std::string, std::string>>& parts,
+                    ZipWriterOptions options = {}) {
   ZipWriter writer(options);
   for (const auto& [name, content] : parts) EXPECT_TRUE(writer.add(name, to_bytes(content)).ok());
   auto bytes = writer.finish();
@@ -48,7 +49,8 @@ std::string read_text(const ZipArchive& archive, std::size_t i) {
 
 TEST(ZipWriter, RoundTripsEntriesInOrderWithDeflateAndTheFixedDate) {
   const std::string big(100000, 'x');
-  const Bytes bytes = write_archive({{"[Content_Types].xml", "<Types/>"}, {"xl/empty.bin", ""}, {"xl/big.xml", big}});
+  const Bytes bytes =
+      write_archive({{"[Content_Types].xml", "<Types/>"}, {"xl/empty.bin", ""}, {"xl/big.xml", big}});
   auto archive = ZipArchive::open(bytes, 10);
   ASSERT_TRUE(archive.ok());
   ASSERT_EQ(archive->size(), 3u);
@@ -77,7 +79,7 @@ TEST(ZipWriter, EntriesAboveTheThresholdGetZip64Records) {
   EXPECT_TRUE(archive->entry(1).zip64);
   EXPECT_EQ(read_text(*archive, 1), "0123456789A");
   const std::uint8_t* local = bytes.data() + archive->entry(1).local_header_offset;
-  EXPECT_EQ(le16(local + 4), 45);            // version needed for ZIP64
+  EXPECT_EQ(le16(local + 4), 45);              // version needed for ZIP64
   EXPECT_EQ(le32(local + 22), kSize32Marker);  // size in the extra field
 }
 
@@ -190,8 +192,8 @@ TEST(ZipReader, EndRecordInsideTheCommentOrJunkAfterTheArchiveIsNotTaken) {
 }
 
 TEST(ZipReader, NamesWithoutTheUtf8FlagReadAsCodePage437UnlessUtf8) {
-  const std::string cp437 = "caf\x82.xml";      // é in code page 437
-  const std::string utf8 = "caf\xC3\xA9.xml";   // already UTF-8
+  const std::string cp437 = "caf\x82.xml";     // é in code page 437
+  const std::string utf8 = "caf\xC3\xA9.xml";  // already UTF-8
   auto archive = ZipArchive::open(build_raw_zip({stored(cp437, ""), stored(utf8, "")}), 10);
   ASSERT_TRUE(archive.ok());
   EXPECT_EQ(archive->entry(0).name, utf8);
@@ -204,9 +206,8 @@ TEST(ZipReader, RefusesUnsafeNames) {
     bool unsafe;
   };
   const Case cases[] = {
-      {"xl/../../etc/passwd", true}, {"..\\x.xml", true},        {"xl/..", true},
-      {"C:/x.xml", true},            {"/xl/workbook.xml", false}, {"xl/./a..b.xml", false},
-      {"...", false},                {"xl/sheet:1.xml", false},
+      {"xl/../../etc/passwd", true}, {"..\\x.xml", true},      {"xl/..", true}, {"C:/x.xml", true},
+      {"/xl/workbook.xml", false},   {"xl/./a..b.xml", false}, {"...", false},  {"xl/sheet:1.xml", false},
   };
   for (const Case& c : cases) {
     auto archive = ZipArchive::open(build_raw_zip({stored(c.name, "")}), 10);

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "io/xlsx/chart/chart_reader_parts.h"
-#include "io/xlsx/drawing/drawing_color.h"
+#include "io/xlsx/chart/internal/chart_reader_parts.h"
+#include "io/xlsx/drawing/internal/drawing_color.h"
 #include "package/xml/number.h"
 
 namespace tabloom::io::xlsx::chart_read {
@@ -47,12 +47,14 @@ std::pair<std::optional<model::Color>, std::optional<std::uint8_t>> read_bar_fil
   if (fill == nullptr) return {};
   std::optional<std::uint8_t> opacity;
   for (const XmlElement& color : fill->children) {
-    if (color.name != "srgbClr" && color.name != "schemeClr" && color.name != "sysClr" && color.name != "prstClr") {
+    if (color.name != "srgbClr" && color.name != "schemeClr" && color.name != "sysClr" &&
+        color.name != "prstClr") {
       continue;
     }
     const XmlElement* alpha = color.child("alpha");
     if (const auto thousandths = alpha == nullptr ? std::nullopt : alpha->attr_u32("val")) {
-      const auto percent = std::lround(static_cast<double>(std::min<std::uint32_t>(*thousandths, 100'000)) / 1'000.0);
+      const auto percent =
+          std::lround(static_cast<double>(std::min<std::uint32_t>(*thousandths, 100'000)) / 1'000.0);
       if (percent < 100) opacity = static_cast<std::uint8_t>(percent);
     }
     break;
@@ -110,7 +112,8 @@ model::ChartAxisNumberFormats read_axis_number_formats(const XmlElement& plot_ar
   } else if (const XmlElement* value_axis = first_value_axis_of(plot_area, primary)) {
     const auto id = first_axis_id(*value_axis);
     for (const XmlElement& axis : plot_area.children) {
-      if ((axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx") && first_axis_id(axis) == id) {
+      if ((axis.name == "valAx" || axis.name == "catAx" || axis.name == "dateAx") &&
+          first_axis_id(axis) == id) {
         out.y = read_label_number_format(&axis);
         break;
       }

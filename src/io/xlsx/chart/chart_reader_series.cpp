@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/chart/chart_reader_parts.h"
-#include "io/xlsx/drawing/drawing_color.h"
+#include "io/xlsx/chart/internal/chart_reader_parts.h"
+#include "io/xlsx/drawing/internal/drawing_color.h"
 #include "package/xml/number.h"
 #include "package/xml/text.h"
 
@@ -169,7 +169,8 @@ std::optional<model::Trendline> read_trendline(const XmlElement& element) {
     const XmlElement* order = element.child("order");
     std::uint32_t value = order == nullptr ? 2 : order->attr_u32("val").value_or(2);
     if (value > 255) value = 2;
-    out.kind = model::TrendlineKind::polynomial(static_cast<std::uint8_t>(std::clamp<std::uint32_t>(value, 2, 6)));
+    out.kind =
+        model::TrendlineKind::polynomial(static_cast<std::uint8_t>(std::clamp<std::uint32_t>(value, 2, 6)));
   } else if (type == "movingAvg") {
     const XmlElement* period = element.child("period");
     const std::uint32_t value = period == nullptr ? 2 : period->attr_u32("val").value_or(2);
@@ -205,7 +206,8 @@ std::optional<model::ErrorBars> read_error_bar(const XmlElement& element) {
   } else {
     return std::nullopt;
   }
-  out.direction = val_of(element.child("errDir")) == "x" ? model::ErrorBarDirection::X : model::ErrorBarDirection::Y;
+  out.direction =
+      val_of(element.child("errDir")) == "x" ? model::ErrorBarDirection::X : model::ErrorBarDirection::Y;
   const auto sides = val_of(element.child("errBarType"));
   out.sides = sides == "plus"    ? model::ErrorBarSides::Plus
               : sides == "minus" ? model::ErrorBarSides::Minus
@@ -271,8 +273,9 @@ model::Series read_chart_series(const XmlElement& ser) {
   for (const XmlElement& element : ser.children_named("errBars")) {
     auto bar = read_error_bar(element);
     if (!bar) continue;
-    const bool taken = std::any_of(out.error_bars.begin(), out.error_bars.end(),
-                                   [&](const model::ErrorBars& kept) { return kept.direction == bar->direction; });
+    const bool taken =
+        std::any_of(out.error_bars.begin(), out.error_bars.end(),
+                    [&](const model::ErrorBars& kept) { return kept.direction == bar->direction; });
     if (!taken) out.error_bars.push_back(std::move(*bar));
   }
   out.labels = read_series_labels(ser);

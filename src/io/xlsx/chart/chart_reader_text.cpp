@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/unicode.h"
-#include "io/xlsx/chart/chart_reader_parts.h"
+#include "io/xlsx/chart/internal/chart_reader_parts.h"
 
 namespace tabloom::io::xlsx::chart_read {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/chart/chartex.h"
-#include "io/xlsx/chart/chartex_layout.h"
-#include "io/xlsx/drawing/drawing_color.h"
+#include "io/xlsx/chart/internal/chartex.h"
+#include "io/xlsx/chart/internal/chartex_layout.h"
+#include "io/xlsx/drawing/internal/drawing_color.h"
 #include "io/xlsx/formula_text.h"
 
 namespace tabloom::io::xlsx {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/chart/chartex.h"
-#include "io/xlsx/chart/chart_xml.h"
-#include "io/xlsx/chart/chartex_layout.h"
-#include "io/xlsx/chart/series_sources.h"
-#include "io/xlsx/drawing/drawing_color.h"
+#include "io/xlsx/chart/internal/chart_xml.h"
+#include "io/xlsx/chart/internal/chartex.h"
+#include "io/xlsx/chart/internal/chartex_layout.h"
+#include "io/xlsx/chart/internal/series_sources.h"
+#include "io/xlsx/drawing/internal/drawing_color.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {

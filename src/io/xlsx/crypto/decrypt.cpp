@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-#include "io/xlsx/crypto/crypto_steps.h"
+#include "io/xlsx/crypto/internal/crypto_steps.h"
 #include "package/cfb/compound_file.h"
 
 namespace tabloom::io::xlsx {
@@ -53,10 +53,12 @@ DecryptResult<CryptoBytes> decrypt_with_package_key(const AesCipher& cipher, con
 
 DecryptStatus check_agile_password(const AgileInfo& info, CryptoSpan password_hash) {
   const KeyData& ke = info.key_encryptor;
-  YXO_ASSIGN_OR_RETURN(const CryptoBytes input, decrypt_with_block_key(ke, password_hash, kVerifierHashInputBlock,
-                                                                       info.encrypted_verifier_hash_input));
-  YXO_ASSIGN_OR_RETURN(const CryptoBytes value, decrypt_with_block_key(ke, password_hash, kVerifierHashValueBlock,
-                                                                       info.encrypted_verifier_hash_value));
+  YXO_ASSIGN_OR_RETURN(
+      const CryptoBytes input,
+      decrypt_with_block_key(ke, password_hash, kVerifierHashInputBlock, info.encrypted_verifier_hash_input));
+  YXO_ASSIGN_OR_RETURN(
+      const CryptoBytes value,
+      decrypt_with_block_key(ke, password_hash, kVerifierHashValueBlock, info.encrypted_verifier_hash_value));
   const std::size_t digest_len = model::digest_size(ke.hash);
   if (value.size() < digest_len) return DecryptError::wrong_password();
   const CryptoSpan verifier = CryptoSpan(input).first(std::min(input.size(), ke.salt.size()));
@@ -73,8 +75,8 @@ DecryptStatus check_agile_integrity(const AgileInfo& info, const AesCipher& pack
   const KeyData& kd = info.key_data;
   YXO_ASSIGN_OR_RETURN(const CryptoBytes key,
                        decrypt_with_package_key(package_cipher, kd, kHmacKeyBlock, info.encrypted_hmac_key));
-  YXO_ASSIGN_OR_RETURN(const CryptoBytes value,
-                       decrypt_with_package_key(package_cipher, kd, kHmacValueBlock, info.encrypted_hmac_value));
+  YXO_ASSIGN_OR_RETURN(const CryptoBytes value, decrypt_with_package_key(package_cipher, kd, kHmacValueBlock,
+                                                                         info.encrypted_hmac_value));
   const std::size_t digest_len = model::digest_size(kd.hash);
   if (value.size() < digest_len) return DecryptError::damaged("short integrity digest");
   const CryptoSpan expected = CryptoSpan(value).first(digest_len);
@@ -83,7 +85,8 @@ DecryptStatus check_agile_integrity(const AgileInfo& info, const AesCipher& pack
     const std::size_t n = lengths[i];
     if (i == 1 && n == lengths[0]) break;
     if (key.size() < n) continue;
-    if (model::constant_time_equal(hmac(kd.hash, CryptoSpan(key).first(n), encrypted_package), expected)) return {};
+    if (model::constant_time_equal(hmac(kd.hash, CryptoSpan(key).first(n), encrypted_package), expected))
+      return {};
   }
   return DecryptError::damaged("encrypted package integrity verification failed");
 }
@@ -96,11 +99,13 @@ DecryptResult<std::string> decrypt_agile_segments(const AesCipher& cipher, const
   for (std::size_t at = 0; at < split.ciphertext.size(); at += kAgileSegment, ++index) {
     if (out.size() >= split.declared_size) break;
     if (index > std::numeric_limits<std::uint32_t>::max()) return DecryptError::damaged("too many segments");
-    const CryptoSpan segment = split.ciphertext.subspan(at, std::min(kAgileSegment, split.ciphertext.size() - at));
+    const CryptoSpan segment =
+        split.ciphertext.subspan(at, std::min(kAgileSegment, split.ciphertext.size() - at));
     const std::size_t start = out.size();
     out.append(reinterpret_cast<const char*>(segment.data()), segment.size());
     const std::array<std::uint8_t, 4> block_key = le32(static_cast<std::uint32_t>(index));
-    YXO_TRY(aes_cbc_decrypt(cipher, derive_iv(key_data, CryptoSpan(block_key)), writable(out, start, segment.size())));
+    YXO_TRY(aes_cbc_decrypt(cipher, derive_iv(key_data, CryptoSpan(block_key)),
+                            writable(out, start, segment.size())));
   }
   out.resize(static_cast<std::size_t>(split.declared_size));
   return out;
@@ -179,8 +184,9 @@ DecryptResult<std::string> decrypt_agile_package(CryptoSpan body, CryptoSpan enc
   const CryptoBytes password_hash = iterated_password_hash(ke.hash, ke.salt, password, info.spin_count);
   YXO_TRY(check_agile_password(info, password_hash));
 
-  YXO_ASSIGN_OR_RETURN(const CryptoBytes key_value, decrypt_with_block_key(ke, password_hash, kEncryptedKeyValueBlock,
-                                                                           info.encrypted_key_value));
+  YXO_ASSIGN_OR_RETURN(
+      const CryptoBytes key_value,
+      decrypt_with_block_key(ke, password_hash, kEncryptedKeyValueBlock, info.encrypted_key_value));
   if (key_value.size() < kd.key_len) return DecryptError::damaged("a short encryptedKeyValue");
   YXO_ASSIGN_OR_RETURN(const AesCipher cipher, aes_cipher_for_key(CryptoSpan(key_value).first(kd.key_len)));
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "io/decrypt_error.h"
+#include "io/internal/decrypt_error.h"
 #include "model/digest.h"
 
 namespace tabloom::package {
@@ -36,8 +36,14 @@ class [[nodiscard]] DecryptStatus {
   DecryptStatus() = default;
   DecryptStatus(DecryptError error) : error_(std::move(error)) {}
   bool ok() const { return !error_.has_value(); }
-  const DecryptError& error() const { assert(!ok()); return *error_; }
-  DecryptError take_error() && { assert(!ok()); return std::move(*error_); }
+  const DecryptError& error() const {
+    assert(!ok());
+    return *error_;
+  }
+  DecryptError take_error() && {
+    assert(!ok());
+    return std::move(*error_);
+  }
 
  private:
   std::optional<DecryptError> error_;

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "io/image/png_encode.h"
-#include "io/xlsx/ink/ink_strokes.h"
-#include "io/xlsx/ink/inkml.h"
+#include "io/xlsx/ink/internal/ink_strokes.h"
+#include "io/xlsx/ink/internal/inkml.h"
 
 namespace tabloom::io::xlsx {
 
@@ -26,9 +26,9 @@ constexpr double kFullPressure = 32767.0;
 std::int64_t saturate_i32(double v) {
   const double r = std::round(v);
   if (std::isnan(r)) return 0;
-  return static_cast<std::int64_t>(
-      std::clamp(r, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+  return static_cast<std::int64_t>(std::clamp(r,
+                                              static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                              static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 std::uint32_t picture_side(float size, float scale) {
@@ -37,7 +37,8 @@ std::uint32_t picture_side(float size, float scale) {
 }
 
 bool uses_pressure(model::InkTool tool) {
-  return tool == model::InkTool::Pen || tool == model::InkTool::FountainPen || tool == model::InkTool::BrushPen;
+  return tool == model::InkTool::Pen || tool == model::InkTool::FountainPen ||
+         tool == model::InkTool::BrushPen;
 }
 
 struct Canvas {
@@ -54,8 +55,10 @@ struct Canvas {
     const double factor = pressure ? 0.25 + 0.75 * static_cast<double>(*pressure) / kFullPressure : 1.0;
     const double radius = std::clamp(factor * diameter / 2.0, kMinDabRadius, kMaxDabRadius);
     const double limit = radius * radius;
-    for (std::int64_t yy = std::max<std::int64_t>(py - reach, 0); yy <= std::min(py + reach, height - 1); ++yy) {
-      for (std::int64_t xx = std::max<std::int64_t>(px - reach, 0); xx <= std::min(px + reach, width - 1); ++xx) {
+    for (std::int64_t yy = std::max<std::int64_t>(py - reach, 0); yy <= std::min(py + reach, height - 1);
+         ++yy) {
+      for (std::int64_t xx = std::max<std::int64_t>(px - reach, 0); xx <= std::min(px + reach, width - 1);
+           ++xx) {
         const auto ddx = static_cast<double>(xx - px);
         const auto ddy = static_cast<double>(yy - py);
         if (ddx * ddx + ddy * ddy > limit) continue;
@@ -68,11 +71,13 @@ struct Canvas {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> render_ink_fallback_png(const model::Shape& shape,
-                                                                 const model::InkStyle& style, model::RgbTriple color,
+                                                                 const model::InkStyle& style,
+                                                                 model::RgbTriple color,
                                                                  std::span<const model::InkPoint> points) {
   const float box_width = shape.anchor.width;
   const float box_height = shape.anchor.height;
-  if (!std::isfinite(box_width) || !std::isfinite(box_height) || !std::isfinite(style.width_cm)) return std::nullopt;
+  if (!std::isfinite(box_width) || !std::isfinite(box_height) || !std::isfinite(style.width_cm))
+    return std::nullopt;
   const float scale = std::min(kMaxPictureSide / std::max({box_width, box_height, 1.0f}), 1.0f);
 
   Canvas canvas;
@@ -83,8 +88,8 @@ std::optional<std::vector<std::uint8_t>> render_ink_fallback_png(const model::Sh
   canvas.rgba[1] = color.g;
   canvas.rgba[2] = color.b;
   canvas.rgba[3] = style.tool == model::InkTool::Highlighter ? 128 : 255;
-  canvas.diameter = std::clamp(static_cast<double>(style.width_cm) * kInkmlPixelsPerCm * scale, kMinBrushDiameter,
-                               kMaxBrushDiameter);
+  canvas.diameter = std::clamp(static_cast<double>(style.width_cm) * kInkmlPixelsPerCm * scale,
+                               kMinBrushDiameter, kMaxBrushDiameter);
   canvas.reach = static_cast<std::int64_t>(std::ceil(canvas.diameter / 2.0));
 
   const bool with_pressure = uses_pressure(style.tool);
@@ -94,7 +99,8 @@ std::optional<std::vector<std::uint8_t>> render_ink_fallback_png(const model::Sh
     const std::int64_t y0 = saturate_i32(points[k - 1].y * scale);
     const std::int64_t dx = saturate_i32(points[k].x * scale) - x0;
     const std::int64_t dy = saturate_i32(points[k].y * scale) - y0;
-    const std::int64_t steps = std::min(std::max({std::abs(dx), std::abs(dy), std::int64_t{1}}), kMaxSegmentSteps);
+    const std::int64_t steps =
+        std::min(std::max({std::abs(dx), std::abs(dy), std::int64_t{1}}), kMaxSegmentSteps);
     // A segment is drawn with the pressure of its second point.
     const std::optional<std::uint16_t> pressure =
         with_pressure && k < style.pressure.size() ? std::optional(style.pressure[k]) : std::nullopt;
@@ -102,9 +108,10 @@ std::optional<std::vector<std::uint8_t>> render_ink_fallback_png(const model::Sh
       if (positions == kMaxDabPositions) return std::nullopt;
       ++positions;
       const double t = static_cast<double>(i) / static_cast<double>(steps);
-      canvas.stamp(static_cast<std::int64_t>(std::round(static_cast<double>(x0) + static_cast<double>(dx) * t)),
-                   static_cast<std::int64_t>(std::round(static_cast<double>(y0) + static_cast<double>(dy) * t)),
-                   pressure);
+      canvas.stamp(
+          static_cast<std::int64_t>(std::round(static_cast<double>(x0) + static_cast<double>(dx) * t)),
+          static_cast<std::int64_t>(std::round(static_cast<double>(y0) + static_cast<double>(dy) * t)),
+          pressure);
     }
   }
   return encode_png_rgba(canvas.pixels, static_cast<std::uint32_t>(canvas.width),

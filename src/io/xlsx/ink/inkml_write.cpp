@@ -1,12 +1,11 @@
 // The InkML document of one stroke: a fixed context of X, Y and optional
 // pressure channels at 1000 units per centimetre, the brush with the
 // program's own tool and order properties, and the trace of explicit values.
-#include "io/xlsx/ink/inkml.h"
-
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
+#include "io/xlsx/ink/internal/inkml.h"
 #include "model/theme.h"
 #include "package/xml/text.h"
 
@@ -103,7 +102,8 @@ std::optional<std::string> write_inkml_document(const model::InkStyle& style, mo
 
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   out +=
-      "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:definitions><inkml:context xml:id=\"ctx\">"
+      "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:definitions><inkml:context "
+      "xml:id=\"ctx\">"
       "<inkml:inkSource xml:id=\"source\"><inkml:traceFormat>"
       "<inkml:channel name=\"X\" type=\"integer\"/><inkml:channel name=\"Y\" type=\"integer\"/>";
   if (with_pressure) out += "<inkml:channel name=\"F\" type=\"integer\" min=\"0\" max=\"32767\"/>";

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/unicode.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/write/workbook_part.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/workbook_part.h"
 #include "package/xml/element.h"
 #include "package/xml/text.h"
 
@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kComparedNameChars = 31;
 
 bool same_chart_sheet_name(std::string_view a, std::string_view b) {
-  return core::equals_ascii_ci(first_chars(a, kComparedNameChars),
-                               first_chars(b, kComparedNameChars));
+  return core::equals_ascii_ci(core::utf8_prefix(a, kComparedNameChars),
+                               core::utf8_prefix(b, kComparedNameChars));
 }
 
 bool names_modelled_sheet(const model::Workbook& workbook, std::string_view name) {
@@ -177,7 +177,7 @@ core::Result<std::string> write_kept_sheet_entries(const WorkbookWriteBack& writ
     const auto id = allocate_sheet_id(allocator, entry.sheet_id);
     if (!id) return core::make_error("no unused XLSX worksheet id is available");
     out += "<sheet name=\"";
-    package::push_xml_escaped_attr(out, first_chars(entry.name, kComparedNameChars));
+    package::push_xml_escaped_attr(out, core::utf8_prefix(entry.name, kComparedNameChars));
     out += "\" sheetId=\"" + std::to_string(*id) + "\"";
     if (entry.state == 1) out += " state=\"hidden\"";
     if (entry.state == 2) out += " state=\"veryHidden\"";

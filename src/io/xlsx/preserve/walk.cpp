@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "io/xlsx/preserve/passthrough.h"
-#include "io/xlsx/preserve/rel_refs.h"
+#include "io/xlsx/preserve/internal/passthrough.h"
+#include "io/xlsx/preserve/internal/rel_refs.h"
 #include "package/opc/package.h"
 #include "package/xml/element.h"
 

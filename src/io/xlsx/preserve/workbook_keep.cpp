@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/unicode.h"
-#include "io/xlsx/preserve/keep_common.h"
-#include "io/xlsx/preserve/rel_refs.h"
+#include "io/xlsx/preserve/internal/keep_common.h"
+#include "io/xlsx/preserve/internal/rel_refs.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "io/xlsx/styles_writer.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -77,7 +77,8 @@ void push_criterion(std::string& out, const model::FilterCriterion& criterion, P
     push_number_attr(out, "val", top->count);
     out += "/>";
   } else if (const auto* average = criterion.get_if<model::AboveAverageFilter>()) {
-    out += average->above ? "<dynamicFilter type=\"aboveAverage\"/>" : "<dynamicFilter type=\"belowAverage\"/>";
+    out +=
+        average->above ? "<dynamicFilter type=\"aboveAverage\"/>" : "<dynamicFilter type=\"belowAverage\"/>";
   } else if (const auto* fill = criterion.get_if<model::FillColorFilter>()) {
     model::Style dxf;
     dxf.fill = model::Fill::solid(fill->color);

@@ -4,8 +4,8 @@
 // replaced by ones it can.
 #include <utility>
 
-#include "io/xlsx/write/formula_out.h"
-#include "io/xlsx/write/worksheet_elements.h"
+#include "io/xlsx/write/internal/formula_out.h"
+#include "io/xlsx/write/internal/worksheet_elements.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -65,7 +65,9 @@ void write_constant(std::string& out, const core::Value& value, SheetCellContext
       out += " t=\"e\">";
       push_value_element(out, core::as_str(value.error_value()));
       break;
-    default: out += "/>"; return;
+    default:
+      out += "/>";
+      return;
   }
   out += "</c>";
 }
@@ -107,15 +109,23 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
   push_xml_text_keeping_cr(out, context.scratch);
   out += "</f>";
   switch (value.kind()) {
-    case core::ValueKind::Number: push_number_value(out, value.number_value()); break;
+    case core::ValueKind::Number:
+      push_number_value(out, value.number_value());
+      break;
     case core::ValueKind::Text:
       out += "<v>";
       package::push_xml_escaped_text(out, package::escape_ooxml_text_and_cr(value.text_value()));
       out += "</v>";
       break;
-    case core::ValueKind::Bool: push_value_element(out, value.bool_value() ? "1" : "0"); break;
-    case core::ValueKind::Error: push_value_element(out, core::as_str(value.error_value())); break;
-    default: context.package.needs_full_calc_on_load = true; break;
+    case core::ValueKind::Bool:
+      push_value_element(out, value.bool_value() ? "1" : "0");
+      break;
+    case core::ValueKind::Error:
+      push_value_element(out, core::as_str(value.error_value()));
+      break;
+    default:
+      context.package.needs_full_calc_on_load = true;
+      break;
   }
   out += "</c>";
 }
@@ -133,7 +143,8 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
     out += '"';
   }
   const model::SavedFormula* formula = nullptr;
-  if (input.cell && input.cell->has_formula() && input.header_text == nullptr) formula = input.cell->formula().get();
+  if (input.cell && input.cell->has_formula() && input.header_text == nullptr)
+    formula = input.cell->formula().get();
   if (input.picture != nullptr && formula == nullptr) {
     out += " t=\"e\"";
     push_picture_index(out, *input.picture, context);

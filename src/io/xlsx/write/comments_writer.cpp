@@ -3,10 +3,10 @@
 // note shape per comment (merged with a drawing kept from the opened file).
 #include <algorithm>
 
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace comments_writing {
@@ -18,7 +18,8 @@ constexpr std::string_view kThreadedCommentsContentType = "application/vnd.ms-ex
 constexpr std::string_view kVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 constexpr std::string_view kThreadedCommentRelationship =
     "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment";
-constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::uint32_t kShapesPerBlock = 1024;
 
 void push_hex(std::string& out, std::uint64_t value, int digits) {
@@ -56,8 +57,9 @@ std::size_t person_index(std::vector<std::string>& persons, const std::string& a
   return persons.size() - 1;
 }
 
-void push_threaded_entry(std::string& out, core::CellRef cell, const model::Comment& comment, std::size_t index,
-                         const std::vector<std::string>& ids, std::vector<std::string>& persons) {
+void push_threaded_entry(std::string& out, core::CellRef cell, const model::Comment& comment,
+                         std::size_t index, const std::vector<std::string>& ids,
+                         std::vector<std::string>& persons) {
   const std::string& author = index == 0 ? comment.author : comment.replies[index - 1].first;
   const std::string& text = index == 0 ? comment.text : comment.replies[index - 1].second;
   out += "<threadedComment";
@@ -97,7 +99,8 @@ CommentThreadIds assign_comment_thread_ids(const model::Sheet& sheet, std::size_
     if (!comment.threaded) continue;
     std::vector<std::string>& thread = ids[cell];
     thread.reserve(comment.replies.size() + 1);
-    for (std::size_t i = 0; i <= comment.replies.size(); ++i) thread.push_back(comment_thread_id(sheet_index, counter));
+    for (std::size_t i = 0; i <= comment.replies.size(); ++i)
+      thread.push_back(comment_thread_id(sheet_index, counter));
   }
   return ids;
 }
@@ -135,8 +138,9 @@ std::string write_comments_part(const model::Sheet& sheet, const CommentThreadId
   std::string out(comments_writing::kXmlDeclaration);
   out += "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
   if (!threads.empty()) {
-    out += " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"xr\""
-           " xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"";
+    out +=
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"xr\""
+        " xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\"";
   }
   out += "><authors>";
   for (const std::string& author : authors) {
@@ -165,8 +169,9 @@ std::string write_comments_part(const model::Sheet& sheet, const CommentThreadId
 std::string write_threaded_comments_part(const model::Sheet& sheet, const CommentThreadIds& threads,
                                          std::vector<std::string>& persons) {
   std::string out(comments_writing::kXmlDeclaration);
-  out += "<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\""
-         " xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  out +=
+      "<ThreadedComments xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\""
+      " xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
   for (const auto& [cell, ids] : threads) {
     const auto found = sheet.comments.find(cell);
     if (found == sheet.comments.end()) continue;
@@ -191,36 +196,41 @@ std::uint32_t vml_first_block(const model::Workbook& workbook, std::size_t sheet
     const model::Sheet* before = workbook.sheet(i);
     if (before != nullptr && !before->comments.empty()) block += vml_blocks_for(before->comments.size());
   }
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(block, 0xFFFFFFFFu / comments_writing::kShapesPerBlock));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(block, 0xFFFFFFFFu / comments_writing::kShapesPerBlock));
 }
 
 std::string write_vml_drawing(const model::Sheet& sheet, std::uint32_t first_block) {
   std::string out =
       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-      " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\""
+      " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap "
+      "v:ext=\"edit\""
       " data=\"";
   const std::uint32_t blocks = vml_blocks_for(sheet.comments.size());
   for (std::uint32_t b = 0; b < blocks; ++b) {
     if (b > 0) out += ',';
     package::push_decimal_u64(out, std::uint64_t{first_block} + b);
   }
-  out += "\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\""
-         " path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\""
-         " o:connecttype=\"rect\"/></v:shapetype>";
+  out +=
+      "\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\""
+      " path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\""
+      " o:connecttype=\"rect\"/></v:shapetype>";
   std::uint64_t k = 0;
   for (const auto& [cell, comment] : sheet.comments) {
     const std::uint64_t r = cell.row;
     const std::uint64_t c = cell.col;
     out += "<v:shape id=\"_x0000_s";
     package::push_decimal_u64(out, std::uint64_t{first_block} * comments_writing::kShapesPerBlock + k + 1);
-    out += "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
-           "width:108pt;height:59.25pt;z-index:";
+    out +=
+        "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
+        "width:108pt;height:59.25pt;z-index:";
     package::push_decimal_u64(out, k + 1);
     out += comment.visible ? ";visibility:visible" : ";visibility:hidden";
-    out += "\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\""
-           " color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/><v:textbox"
-           " style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
-           "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>";
+    out +=
+        "\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/><v:shadow on=\"t\""
+        " color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/><v:textbox"
+        " style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+        "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>";
     out += std::to_string(c + 1) + ", 15, " + std::to_string(r) + ", 2, " + std::to_string(c + 3) + ", 15, " +
            std::to_string(r + 4) + ", 16";
     out += "</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" + std::to_string(r) + "</x:Row><x:Column>" +
@@ -246,8 +256,10 @@ std::optional<std::string> write_comment_parts(const model::Workbook& workbook, 
   package.add_part("xl/comments" + n + ".xml", write_comments_part(*sheet, threads), kCommentsContentType);
   if (!threads.empty()) {
     package.add_part("xl/threadedComments/threadedComment" + n + ".xml",
-                     write_threaded_comments_part(*sheet, threads, package.persons), kThreadedCommentsContentType);
-    sheet_relationships.add_typed(kThreadedCommentRelationship, "../threadedComments/threadedComment" + n + ".xml");
+                     write_threaded_comments_part(*sheet, threads, package.persons),
+                     kThreadedCommentsContentType);
+    sheet_relationships.add_typed(kThreadedCommentRelationship,
+                                  "../threadedComments/threadedComment" + n + ".xml");
   }
   package.add_default_content_type("vml", kVmlContentType);
   const std::string vml_name = "xl/drawings/vmlDrawing" + n + ".vml";

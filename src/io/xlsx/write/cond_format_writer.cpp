@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "io/xlsx/styles_writer.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/formula_out.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/formula_out.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace cond_format_writing {
@@ -65,8 +65,9 @@ std::string color_element(const model::Color& color) { return "<color " + write_
 
 // A text rule: its operator and text attributes and a formula built from
 // the quoted text and the anchor cell.
-std::string text_rule(std::string_view type, std::string_view op, std::string_view text, const model::Style& style,
-                      std::uint32_t priority, bool stop, const std::string& formula, PackageWriter& package) {
+std::string text_rule(std::string_view type, std::string_view op, std::string_view text,
+                      const model::Style& style, std::uint32_t priority, bool stop,
+                      const std::string& formula, PackageWriter& package) {
   std::string extra;
   feature_xml::push_attr(extra, "operator", op);
   feature_xml::push_attr(extra, "text", text);
@@ -171,7 +172,8 @@ struct RuleWriter {
     if (r.reverse) out += " reverse=\"1\"";
     if (!r.show_value) out += " showValue=\"0\"";
     out += '>';
-    for (const model::CfValueKind& threshold : model::icon_set_stored_thresholds(r)) out += write_cfvo(threshold);
+    for (const model::CfValueKind& threshold : model::icon_set_stored_thresholds(r))
+      out += write_cfvo(threshold);
     return out + "</iconSet></cfRule>";
   }
 };
@@ -180,10 +182,14 @@ struct RuleWriter {
 std::pair<std::string_view, std::string> cfvo_parts(const model::CfValueKind& value) {
   using Kind = model::CfValueKind::Kind;
   switch (value.kind) {
-    case Kind::Min: return {"min", {}};
-    case Kind::Max: return {"max", {}};
-    case Kind::Formula: return {"formula", formula_to_ooxml(value.formula)};
-    default: return {model::ooxml_name(value.kind), package::format_xml_number(value.number)};
+    case Kind::Min:
+      return {"min", {}};
+    case Kind::Max:
+      return {"max", {}};
+    case Kind::Formula:
+      return {"formula", formula_to_ooxml(value.formula)};
+    default:
+      return {model::ooxml_name(value.kind), package::format_xml_number(value.number)};
   }
 }
 
@@ -272,9 +278,8 @@ std::string x14_rule_id_ext(std::uint32_t priority) {
 std::vector<std::uint32_t> cf_written_priorities(const std::vector<model::CondFormat>& formats) {
   std::vector<std::size_t> order(formats.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return formats[a].priority < formats[b].priority;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return formats[a].priority < formats[b].priority; });
   std::vector<std::uint32_t> written(formats.size());
   for (std::size_t k = 0; k < order.size(); ++k) written[order[k]] = static_cast<std::uint32_t>(k + 1);
   return written;
@@ -282,7 +287,8 @@ std::vector<std::uint32_t> cf_written_priorities(const std::vector<model::CondFo
 
 std::string write_conditional_formats(const model::CondFormat& format, std::uint32_t priority,
                                       PackageWriter& package) {
-  const cond_format_writing::RuleWriter writer{format, priority, package, cond_format_writing::anchor_cell(format)};
+  const cond_format_writing::RuleWriter writer{format, priority, package,
+                                               cond_format_writing::anchor_cell(format)};
   return std::visit(writer, format.rule.v);
 }
 

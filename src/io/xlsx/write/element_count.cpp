@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "io/xlsx/package_writer.h"
+#include "io/xlsx/internal/package_writer.h"
 #include "io/xlsx/write/worksheet_writer.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "package/xml/element.h"
@@ -16,7 +16,8 @@ namespace {
 std::uint64_t cell_key(const core::CellRef& cell) { return (std::uint64_t{cell.row} << 32) | cell.col; }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
 }
 
 // Every element below `element`, the element itself not counted.
@@ -36,7 +37,8 @@ std::uint64_t elements_below(const package::XmlElement& element) {
 
 }  // namespace
 
-package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook& workbook, std::size_t sheet_index,
+package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook& workbook,
+                                                           std::size_t sheet_index,
                                                            std::span<const core::CellRef> cells) {
   PackageWriter scratch;
   ArrayNameCache array_cache;
@@ -55,7 +57,8 @@ package::XlsxResult<std::uint64_t> worksheet_element_count(const model::Workbook
     }
     return {};
   };
-  XlsxResult<package::XmlElement> root = package::XmlElement::parse_with_limits(written->xml.text(), {"row"}, on_row);
+  XlsxResult<package::XmlElement> root =
+      package::XmlElement::parse_with_limits(written->xml.text(), {"row"}, on_row);
   if (!root) return std::move(root).take_error();
   total = saturating_add(total, elements_below(root.value()));
   std::unordered_set<std::uint64_t> missing;

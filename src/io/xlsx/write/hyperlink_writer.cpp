@@ -1,8 +1,8 @@
 // The `hyperlinks` element of a worksheet: external targets through
 // relationships of the sheet, places in the workbook as locations.
 #include "core/unicode.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace hyperlink_writing {
@@ -30,7 +30,8 @@ std::string write_hyperlinks(const model::Workbook& workbook, std::size_t sheet_
     if (hyperlink_writing::is_external_target(link, target)) {
       const std::size_t hash = target.find('#');
       const bool split = hash != std::string_view::npos && hash > 0;
-      const std::string id = sheet_relationships.add_external("hyperlink", split ? target.substr(0, hash) : target);
+      const std::string id =
+          sheet_relationships.add_external("hyperlink", split ? target.substr(0, hash) : target);
       feature_xml::push_attr(items, "r:id", id);
       if (split) feature_xml::push_attr(items, "location", target.substr(hash + 1));
     } else {

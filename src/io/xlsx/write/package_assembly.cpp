@@ -3,17 +3,16 @@
 // of the opened file, relationships, content types and the ZIP.
 #include <utility>
 
-#include "io/xlsx/ink_textures.h"
-#include "io/xlsx/num_formats.h"
-#include "io/xlsx/package_writer.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/styles_writer.h"
-#include "io/xlsx/write/pivot_parts.h"
-#include "io/xlsx/write/workbook_part.h"
+#include "core/unicode.h"
+#include "io/xlsx/internal/ink_textures.h"
+#include "io/xlsx/internal/num_formats.h"
+#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/pivot_parts.h"
+#include "io/xlsx/write/internal/workbook_part.h"
 #include "io/xlsx/write/worksheet_writer.h"
 #include "io/xlsx/write/xlsx_writer.h"
-
-#include "io/xlsx/ink_textures.h"
 #include "package/opc/relationships.h"
 #include "package/richdata/checkbox_bags.h"
 #include "package/styles/theme_part.h"
@@ -29,14 +28,16 @@ constexpr std::string_view kSharedStringsContentType =
 constexpr std::string_view kMetadataContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml";
 constexpr std::string_view kPersonContentType = "application/vnd.ms-excel.person+xml";
-constexpr std::string_view kPersonRelationshipType = "http://schemas.microsoft.com/office/2017/10/relationships/person";
+constexpr std::string_view kPersonRelationshipType =
+    "http://schemas.microsoft.com/office/2017/10/relationships/person";
 constexpr std::string_view kVbaProjectContentType = "application/vnd.ms-office.vbaProject";
 constexpr std::string_view kCoreContentType = "application/vnd.openxmlformats-package.core-properties+xml";
 constexpr std::string_view kAppContentType =
     "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 XlsxError no_sheet_id() { return XlsxError::invalid("no unused XLSX worksheet id is available"); }
 
-void add_relationships_part(PackageWriter& package, std::string_view source_part, const Relationships& relationships) {
+void add_relationships_part(PackageWriter& package, std::string_view source_part,
+                            const Relationships& relationships) {
   if (relationships.empty()) return;
   package.add_part(package::relationships_part_name(source_part), relationships.to_xml(), std::nullopt);
 }
@@ -79,7 +80,8 @@ XlsxResult<void> Assembly::write_sheets() {
     if (XlsxResult<void> written = write_sheet(i, all_hidden); !written) return written;
     if (package.failure()) return *package.failure();
   }
-  core::Result<std::string> kept_after = write_kept_sheet_entries(kept, workbook.sheet_count(), true, sheet_ids);
+  core::Result<std::string> kept_after =
+      write_kept_sheet_entries(kept, workbook.sheet_count(), true, sheet_ids);
   if (!kept_after.ok()) return no_sheet_id();
   sheets += kept_after.value();
   return check_cell_pictures_written();
@@ -99,7 +101,8 @@ XlsxResult<void> Assembly::check_cell_pictures_written() const {
 }
 
 XlsxResult<void> Assembly::write_sheet(std::size_t index, bool all_hidden) {
-  XlsxResult<WorksheetText> written = write_worksheet_part(workbook, index, index == active, package, array_cache);
+  XlsxResult<WorksheetText> written =
+      write_worksheet_part(workbook, index, index == active, package, array_cache);
   if (!written) return std::move(written).take_error();
   WorksheetText text = std::move(written).value();
   write_pivot_parts(pivots, workbook, index, package, text.relationships);
@@ -113,7 +116,7 @@ XlsxResult<void> Assembly::write_sheet(std::size_t index, bool all_hidden) {
   const std::optional<std::uint32_t> sheet_id = allocate_sheet_id(sheet_ids, sheet.file_sheet_id);
   if (!sheet_id) return no_sheet_id();
   sheets += "<sheet name=\"";
-  package::push_xml_escaped_attr(sheets, first_chars(sheet.name, kMaxSheetNameChars));
+  package::push_xml_escaped_attr(sheets, core::utf8_prefix(sheet.name, kMaxSheetNameChars));
   sheets += "\" sheetId=\"" + std::to_string(*sheet_id) + "\"";
   const bool stated = !(all_hidden && index == active);
   if (stated && sheet.visibility == model::Visibility::Hidden) sheets += " state=\"hidden\"";
@@ -152,12 +155,14 @@ XlsxResult<void> Assembly::write_workbook_wide_parts() {
     if (style.num_fmt.code() != "checkbox") continue;
     package.add_part(package::kFeaturePropertyBagPart, package::feature_property_bag_xml(),
                      package::kFeaturePropertyBagContentType);
-    workbook_relationships.add_typed(package::kFeaturePropertyBagRelType, "featurePropertyBag/featurePropertyBag.xml");
+    workbook_relationships.add_typed(package::kFeaturePropertyBagRelType,
+                                     "featurePropertyBag/featurePropertyBag.xml");
     break;
   }
   package.add_part("xl/theme/theme1.xml", package::write_theme_part(workbook.theme), kThemeContentType);
   workbook_relationships.add("theme", "theme/theme1.xml");
-  package.add_part("xl/sharedStrings.xml", shared_strings_xml(package.shared_strings), kSharedStringsContentType);
+  package.add_part("xl/sharedStrings.xml", shared_strings_xml(package.shared_strings),
+                   kSharedStringsContentType);
   workbook_relationships.add("sharedStrings", "sharedStrings.xml");
 
   if (!package.rich_values.is_empty()) {
@@ -166,8 +171,9 @@ XlsxResult<void> Assembly::write_workbook_wide_parts() {
     if (!rich) return std::move(rich).take_error();
     for (const package::RichDataOutput::Part& part : rich->parts) {
       const std::string_view bytes(reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size());
-      package.add_part(part.name, bytes,
-                       part.content_type.empty() ? std::nullopt : std::optional<std::string_view>(part.content_type));
+      package.add_part(
+          part.name, bytes,
+          part.content_type.empty() ? std::nullopt : std::optional<std::string_view>(part.content_type));
     }
     for (const package::RichDataOutput::Default& d : rich->defaults)
       package.add_default_content_type(d.extension, d.content_type);
@@ -232,8 +238,9 @@ XlsxResult<void> Assembly::write_rest() {
 
 }  // namespace
 
-package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind,
-                                                                   std::vector<std::string>* warnings) {
+package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook,
+                                                                  PackageKind kind,
+                                                                  std::vector<std::string>* warnings) {
   if (workbook.sheet_count() == 0) return XlsxError::invalid("a workbook needs at least one sheet");
   if (XlsxResult<void> pictures = check_cell_pictures_for_xlsx(workbook); !pictures) return pictures.error();
   if (XlsxResult<void> names = check_sheet_names_for_xlsx(workbook); !names) return names.error();

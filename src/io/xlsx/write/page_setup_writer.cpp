@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "io/xlsx/ooxml_units.h"
-#include "io/xlsx/write/worksheet_elements.h"
+#include "io/xlsx/internal/ooxml_units.h"
+#include "io/xlsx/write/internal/worksheet_elements.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -15,7 +15,6 @@ constexpr std::uint16_t kMinScale = 10;
 constexpr std::uint16_t kMaxScale = 400;
 constexpr std::uint32_t kLetterPaperCode = 1;
 
-
 void push_flag(std::string& out, std::string_view name, bool value) {
   out += ' ';
   out += name;
@@ -23,7 +22,8 @@ void push_flag(std::string& out, std::string_view name, bool value) {
 }
 
 void write_page_margins(std::string& out, const model::PageMargins& margins) {
-  static constexpr std::array<std::string_view, 6> kNames = {"left", "right", "top", "bottom", "header", "footer"};
+  static constexpr std::array<std::string_view, 6> kNames = {"left",   "right",  "top",
+                                                             "bottom", "header", "footer"};
   out += "<pageMargins";
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     out += ' ';
@@ -52,7 +52,7 @@ void write_page_setup(std::string& out, const model::PrintSettings& print,
     push_attr_u64(out, "fitToHeight", print.fit_to->second);
   }
   out += print.orientation == model::Orientation::Landscape ? " orientation=\"landscape\""
-                                                             : " orientation=\"portrait\"";
+                                                            : " orientation=\"portrait\"";
   if (printer_settings_id) {
     out += " r:id=\"";
     package::push_xml_escaped_attr(out, *printer_settings_id);

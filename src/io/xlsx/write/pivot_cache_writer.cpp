@@ -5,10 +5,10 @@
 #include "core/date.h"
 #include "core/general_number.h"
 #include "core/unicode.h"
-#include "io/xlsx/package_writer.h"
-#include "io/xlsx/write/formula_out.h"
-#include "io/xlsx/write/pivot_cache_plan.h"
-#include "io/xlsx/write/pivot_xml.h"
+#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/write/internal/formula_out.h"
+#include "io/xlsx/write/internal/pivot_cache_plan.h"
+#include "io/xlsx/write/internal/pivot_xml.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -143,8 +143,8 @@ std::optional<std::string> cache_datetime_text(double serial, core::DateSystem s
   return out;
 }
 
-std::vector<std::string> date_group_items(core::DateSystem system, model::PivotDateGroup group_by, double start_date,
-                                          double end_date) {
+std::vector<std::string> date_group_items(core::DateSystem system, model::PivotDateGroup group_by,
+                                          double start_date, double end_date) {
   std::vector<std::string> items;
   items.push_back("<" + boundary_label(start_date, system));
   switch (group_by) {
@@ -176,7 +176,8 @@ std::vector<std::string> date_group_items(core::DateSystem system, model::PivotD
   return items;
 }
 
-void write_pivot_cache_item(std::string& out, const core::Value& value, core::DateSystem system, bool as_date) {
+void write_pivot_cache_item(std::string& out, const core::Value& value, core::DateSystem system,
+                            bool as_date) {
   switch (value.kind()) {
     case core::ValueKind::Empty:
       out += "<m/>";
@@ -228,8 +229,9 @@ std::string write_pivot_cache_definition(const PivotCachePlan& plan,
   } else {
     out += " saveData=\"0\"";
   }
-  out += " refreshOnLoad=\"1\" refreshedBy=\"Tabloom\" createdVersion=\"6\" refreshedVersion=\"6\""
-         " minRefreshableVersion=\"3\"><cacheSource type=\"worksheet\">";
+  out +=
+      " refreshOnLoad=\"1\" refreshedBy=\"Tabloom\" createdVersion=\"6\" refreshedVersion=\"6\""
+      " minRefreshableVersion=\"3\"><cacheSource type=\"worksheet\">";
   out += plan.worksheet_source;
   out += "</cacheSource><cacheFields";
   push_count(out, "count", plan.fields.size());

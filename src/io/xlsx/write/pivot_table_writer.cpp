@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/unicode.h"
-#include "io/xlsx/pivot_names.h"
-#include "io/xlsx/write/pivot_parts.h"
-#include "io/xlsx/write/pivot_xml.h"
+#include "io/xlsx/internal/pivot_names.h"
+#include "io/xlsx/write/internal/pivot_parts.h"
+#include "io/xlsx/write/internal/pivot_xml.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -39,7 +39,8 @@ struct ResolvedFields {
     return nullptr;
   }
   bool is_data_field(std::size_t index) const {
-    return std::any_of(data_fields.begin(), data_fields.end(), [&](const auto& d) { return d.first == index; });
+    return std::any_of(data_fields.begin(), data_fields.end(),
+                       [&](const auto& d) { return d.first == index; });
   }
 };
 
@@ -105,11 +106,14 @@ class DefinitionWriter {
  public:
   DefinitionWriter(const model::PivotTable& pivot, const PivotCachePlan& plan,
                    const NumberFormatIdLookup& number_format_id)
-      : pivot_(pivot), plan_(plan), number_format_id_(number_format_id), fields_(resolve_fields(pivot, plan)) {
+      : pivot_(pivot),
+        plan_(plan),
+        number_format_id_(number_format_id),
+        fields_(resolve_fields(pivot, plan)) {
     const bool several = fields_.data_fields.size() > 1;
     if (several && pivot.values_on_rows) {
-      const std::size_t p = std::min<std::uint64_t>(pivot.values_position.value_or(pivot.rows.size()),
-                                                    pivot.rows.size());
+      const std::size_t p =
+          std::min<std::uint64_t>(pivot.values_position.value_or(pivot.rows.size()), pivot.rows.size());
       std::size_t present = 0;
       for (std::size_t k = 0; k < p && k < plan.axis_field_map.size(); ++k)
         if (plan.axis_field_map[k]) ++present;
@@ -133,8 +137,8 @@ class DefinitionWriter {
     return std::move(out_);
   }
 
-  static void write_axis_fields(std::string& out, std::string_view element, const std::vector<std::size_t>& indexes,
-                                std::optional<std::size_t> marker) {
+  static void write_axis_fields(std::string& out, std::string_view element,
+                                const std::vector<std::size_t>& indexes, std::optional<std::size_t> marker) {
     const std::size_t count = indexes.size() + (marker ? 1 : 0);
     if (count == 0) return;
     out += '<';
@@ -162,10 +166,12 @@ class DefinitionWriter {
         has_visible_text(pivot_.name) ? pivot_.name : "PivotTable" + std::to_string(pivot_index + 1);
     push_attr(out_, "name", name);
     push_number(out_, "cacheId", cache_id);
-    out_ += " applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\""
-            " applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" dataCaption=\"Values\" updatedVersion=\"6\""
-            " minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\""
-            " indent=\"0\"";
+    out_ +=
+        " applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\""
+        " applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" dataCaption=\"Values\" "
+        "updatedVersion=\"6\""
+        " minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\""
+        " indent=\"0\"";
     switch (pivot_.layout) {
       case model::PivotLayout::Compact:
         out_ += " outline=\"1\" outlineData=\"1\"";
@@ -187,7 +193,8 @@ class DefinitionWriter {
 
   void write_location() {
     // An anchor off the sheet is clamped, so that the location always reads back.
-    const core::CellRef anchor{std::min(pivot_.anchor.row, core::kLastRow), std::min(pivot_.anchor.col, core::kLastCol)};
+    const core::CellRef anchor{std::min(pivot_.anchor.row, core::kLastRow),
+                               std::min(pivot_.anchor.col, core::kLastCol)};
     core::CellRef end = anchor;
     if (pivot_.last_range) {
       end.row = std::max(end.row, pivot_.last_range->end.row);
@@ -332,7 +339,8 @@ class DefinitionWriter {
                                                                    " of " + plan_.fields[index].name;
       std::string caption = stem;
       const auto taken = [&](const std::string& c) {
-        return std::any_of(captions.begin(), captions.end(), [&](const std::string& w) { return same_field_name(w, c); });
+        return std::any_of(captions.begin(), captions.end(),
+                           [&](const std::string& w) { return same_field_name(w, c); });
       };
       for (std::uint64_t n = 2; taken(caption); ++n) caption = stem + std::to_string(n);
       captions.push_back(caption);
@@ -377,8 +385,9 @@ class DefinitionWriter {
   void write_style() {
     out_ += "<pivotTableStyleInfo";
     if (!pivot_.style.empty()) push_attr(out_, "name", pivot_.style);
-    out_ += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\""
-            " showLastColumn=\"1\"/>";
+    out_ +=
+        " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\""
+        " showLastColumn=\"1\"/>";
   }
 
   void write_report() {
@@ -417,7 +426,8 @@ std::string write_pivot_table_definition(const model::PivotTable& pivot, std::si
   return DefinitionWriter(pivot, plan, number_format_id).write(pivot_index, cache_id);
 }
 
-std::vector<std::string> pivot_number_format_codes(const PivotPartsState& state, const model::Workbook& workbook) {
+std::vector<std::string> pivot_number_format_codes(const PivotPartsState& state,
+                                                   const model::Workbook& workbook) {
   std::vector<std::string> codes;
   for (const PendingPivotTablePart& part : state.pending) {
     const model::PivotTable* pivot = queued_pivot(workbook, part);
@@ -430,15 +440,15 @@ std::vector<std::string> pivot_number_format_codes(const PivotPartsState& state,
   return codes;
 }
 
-void write_pending_pivot_tables(PivotPartsState& state, const model::Workbook& workbook, PackageWriter& package,
-                                const NumberFormatIdLookup& number_format_id) {
+void write_pending_pivot_tables(PivotPartsState& state, const model::Workbook& workbook,
+                                PackageWriter& package, const NumberFormatIdLookup& number_format_id) {
   for (const PendingPivotTablePart& part : state.pending) {
     const model::PivotTable* pivot = queued_pivot(workbook, part);
     if (pivot == nullptr) continue;
-    package.add_part(part.part_name,
-                     write_pivot_table_definition(*pivot, part.pivot_index, part.cache_id, part.plan,
-                                                  number_format_id),
-                     kPivotTableContentType);
+    package.add_part(
+        part.part_name,
+        write_pivot_table_definition(*pivot, part.pivot_index, part.cache_id, part.plan, number_format_id),
+        kPivotTableContentType);
   }
   state.pending.clear();
   state.first_tables.clear();

@@ -1,8 +1,8 @@
 // Sheet protection, allow-edit ranges and the password-verifier attributes
 // they share with the workbook's structure protection.
-#include "io/xlsx/sheet_features.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/internal/sheet_features.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 
@@ -29,10 +29,10 @@ std::string write_sheet_protection(const model::Sheet& sheet) {
   std::string out = "<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"";
   // An allowed action is written unlocked; the file's default locks it.
   const std::pair<bool, std::string_view> allowed[] = {
-      {p.format_cells, "formatCells"},       {p.format_columns, "formatColumns"},
-      {p.format_rows, "formatRows"},         {p.insert_columns, "insertColumns"},
-      {p.insert_rows, "insertRows"},         {p.delete_columns, "deleteColumns"},
-      {p.delete_rows, "deleteRows"},         {p.sort, "sort"},
+      {p.format_cells, "formatCells"}, {p.format_columns, "formatColumns"},
+      {p.format_rows, "formatRows"},   {p.insert_columns, "insertColumns"},
+      {p.insert_rows, "insertRows"},   {p.delete_columns, "deleteColumns"},
+      {p.delete_rows, "deleteRows"},   {p.sort, "sort"},
       {p.autofilter, "autoFilter"},
   };
   for (const auto& [flag, name] : allowed) {
@@ -56,7 +56,8 @@ std::string write_protected_ranges(const model::Sheet& sheet) {
     feature_xml::push_attr(items, "name", range.title);
     feature_xml::push_attr(items, "sqref", sqref_text(range.ranges));
     if (range.password) items += write_password_attributes(*range.password, "");
-    if (range.security_descriptor) feature_xml::push_attr(items, "securityDescriptor", *range.security_descriptor);
+    if (range.security_descriptor)
+      feature_xml::push_attr(items, "securityDescriptor", *range.security_descriptor);
     items += "/>";
   }
   if (items.empty()) return {};

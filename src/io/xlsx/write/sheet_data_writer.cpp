@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "io/xlsx/ooxml_units.h"
-#include "io/xlsx/write/worksheet_elements.h"
+#include "io/xlsx/internal/ooxml_units.h"
+#include "io/xlsx/write/internal/worksheet_elements.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint64_t kMaxSpilledCellsVisited = 1'000'000;
 constexpr std::uint32_t kMaxWrittenOutlineLevel = 7;
 constexpr std::size_t kReservedBytesPerPosition = 32;
-
-
 
 std::uint32_t highest_outline(const model::LineMap& lines) {
   std::uint32_t level = 0;
@@ -35,7 +33,8 @@ void write_col_element(std::string& out, std::uint32_t first, std::uint32_t last
   if (info.style) push_attr_u64(out, "style", style_index_of(style_count, *info.style));
   if (info.hidden) out += " hidden=\"1\"";
   if (info.size) out += " customWidth=\"1\"";
-  if (info.outline > 0) push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
+  if (info.outline > 0)
+    push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
   if (info.collapsed) out += " collapsed=\"1\"";
   out += "/>";
 }
@@ -60,7 +59,8 @@ void write_cols(std::string& out, const model::Sheet& sheet, std::size_t style_c
   out += "</cols>";
 }
 
-void write_row_start(std::string& out, std::uint32_t row, const model::LineInfo& info, std::size_t style_count) {
+void write_row_start(std::string& out, std::uint32_t row, const model::LineInfo& info,
+                     std::size_t style_count) {
   out += "<row";
   push_attr_u64(out, "r", std::uint64_t{row} + 1);
   if (info.style) {
@@ -72,7 +72,8 @@ void write_row_start(std::string& out, std::uint32_t row, const model::LineInfo&
     if (info.custom) out += " customHeight=\"1\"";
   }
   if (info.hidden) out += " hidden=\"1\"";
-  if (info.outline > 0) push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
+  if (info.outline > 0)
+    push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
   if (info.collapsed) out += " collapsed=\"1\"";
 }
 
@@ -154,7 +155,8 @@ void add_spilled_values(const model::Sheet& sheet, core::CellRef anchor, const c
   for (; it != sheet.spill_values.end() && it->first.row <= range.end.row; ++it) {
     const core::CellRef at = it->first;
     if (!range.contains(at) || at == anchor) continue;
-    const std::uint64_t ordinal = std::uint64_t{at.row - range.start.row} * width + (at.col - range.start.col);
+    const std::uint64_t ordinal =
+        std::uint64_t{at.row - range.start.row} * width + (at.col - range.start.col);
     if (ordinal >= kMaxSpilledCellsVisited) break;
     const auto stored = sheet.cells.get(at);
     if (stored && (stored->has_formula() || !stored->value().is_empty())) continue;
@@ -179,7 +181,8 @@ SheetDataPlan plan_sheet_data(const model::Sheet& sheet, const std::vector<Prepa
     if (range.is_single_cell()) continue;
     add_spilled_values(sheet, anchor, range, plan.spilled_values);
     const auto stored = sheet.cells.get(anchor);
-    if (stored && stored->has_formula() && !stored->formula()->array) plan.spill_anchors.emplace(anchor, range);
+    if (stored && stored->has_formula() && !stored->formula()->array)
+      plan.spill_anchors.emplace(anchor, range);
   }
   return plan;
 }
@@ -208,8 +211,10 @@ void write_sheet_format_and_cols(std::string& out, const model::Sheet& sheet, st
   }
   push_attr_number(out, "defaultRowHeight", points_from_pixels(sheet.default_row_height));
   if (std::fabs(sheet.default_row_height - model::kDefaultRowHeight) > 0.01f) out += " customHeight=\"1\"";
-  if (const std::uint32_t level = highest_outline(sheet.rows); level > 0) push_attr_u64(out, "outlineLevelRow", level);
-  if (const std::uint32_t level = highest_outline(sheet.cols); level > 0) push_attr_u64(out, "outlineLevelCol", level);
+  if (const std::uint32_t level = highest_outline(sheet.rows); level > 0)
+    push_attr_u64(out, "outlineLevelRow", level);
+  if (const std::uint32_t level = highest_outline(sheet.cols); level > 0)
+    push_attr_u64(out, "outlineLevelCol", level);
   out += "/>";
   write_cols(out, sheet, style_count);
 }
@@ -223,9 +228,9 @@ void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellCo
       sheet.cells.len() + sheet.cell_pictures.size() + plan.spilled_values.size() + plan.header_texts.size();
   // Reserved for the whole sheet only when the text is kept whole; a
   // streamed text holds about one flush at a time.
-  out.reserve(out.size() + kReservedBytesPerPosition * (stream.streams() ? std::min<std::uint64_t>(
-                                                                               positions_count, 65536)
-                                                                         : positions_count));
+  out.reserve(out.size() +
+              kReservedBytesPerPosition *
+                  (stream.streams() ? std::min<std::uint64_t>(positions_count, 65536) : positions_count));
   out += "<sheetData>";
   auto record = sheet.rows.begin();
   const model::LineInfo default_record;

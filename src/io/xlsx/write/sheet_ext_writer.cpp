@@ -2,9 +2,9 @@
 // the sheet was read from, the solid data bars, then one sparkline group per
 // sparkline.
 #include "formula/printer.h"
-#include "io/xlsx/styles_writer.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
-#include "io/xlsx/write/worksheet_elements.h"
+#include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
+#include "io/xlsx/write/internal/worksheet_elements.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -54,7 +54,8 @@ void write_sheet_ext_list(std::string& out, const model::Sheet& sheet, std::stri
     out += "\"><x14:sparklineGroups xmlns:xm=\"";
     out += kXmNs;
     out += "\">";
-    for (const model::Sparkline& sparkline : sheet.sparklines) write_sparkline_group(out, sparkline, sheet.name);
+    for (const model::Sparkline& sparkline : sheet.sparklines)
+      write_sparkline_group(out, sparkline, sheet.name);
     out += "</x14:sparklineGroups></ext>";
   }
   out += "</extLst>";

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/workbook_part.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/workbook_part.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -49,7 +49,8 @@ std::string dynamic_array_metadata_xml() {
       "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
       "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
       "clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/></metadataTypes>"
-      "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
+      "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext "
+      "uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
       "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
       "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata></metadata>";
   return out;
@@ -92,7 +93,8 @@ std::string core_properties_xml(const model::DocProps& props) {
       "<cp:coreProperties "
       "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-      "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+      "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
   for (const auto& [value, element] : fields) {
     if (value->empty()) continue;
     out += '<';

@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/formula_out.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/formula_out.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 namespace table_writing {
@@ -20,16 +20,26 @@ constexpr std::string_view kTableContentType =
 std::string_view totals_function_name(model::TotalsFn fn) {
   using model::TotalsFn;
   switch (fn) {
-    case TotalsFn::None: return {};
-    case TotalsFn::Average: return "average";
-    case TotalsFn::Count: return "count";
-    case TotalsFn::CountNums: return "countNums";
-    case TotalsFn::Max: return "max";
-    case TotalsFn::Min: return "min";
-    case TotalsFn::Sum: return "sum";
-    case TotalsFn::StdDev: return "stdDev";
-    case TotalsFn::Var: return "var";
-    case TotalsFn::Custom: return "custom";
+    case TotalsFn::None:
+      return {};
+    case TotalsFn::Average:
+      return "average";
+    case TotalsFn::Count:
+      return "count";
+    case TotalsFn::CountNums:
+      return "countNums";
+    case TotalsFn::Max:
+      return "max";
+    case TotalsFn::Min:
+      return "min";
+    case TotalsFn::Sum:
+      return "sum";
+    case TotalsFn::StdDev:
+      return "stdDev";
+    case TotalsFn::Var:
+      return "var";
+    case TotalsFn::Custom:
+      return "custom";
   }
   return {};
 }
@@ -64,7 +74,8 @@ void push_column(std::string& out, const model::Table& table, std::size_t i, con
   const model::TableColumn* column = i < table.columns.size() ? &table.columns[i] : nullptr;
   out += "<tableColumn";
   feature_xml::push_number_attr(out, "id", i + 1);
-  if (column != nullptr && column->unique_name) feature_xml::push_attr(out, "uniqueName", *column->unique_name);
+  if (column != nullptr && column->unique_name)
+    feature_xml::push_attr(out, "uniqueName", *column->unique_name);
   feature_xml::push_attr(out, "name", package::escape_ooxml_text(name));
   if (column == nullptr) {
     out += "/>";
@@ -111,9 +122,12 @@ const char* flag(bool value) { return value ? "1" : "0"; }
 }  // namespace
 }  // namespace table_writing
 
-bool table_is_written(const model::Table& table) { return !(table.totals_row && table.range.row_count() == 1); }
+bool table_is_written(const model::Table& table) {
+  return !(table.totals_row && table.range.row_count() == 1);
+}
 
-std::string unique_table_name(std::string_view name, std::unordered_set<std::string>& used, std::uint32_t id) {
+std::string unique_table_name(std::string_view name, std::unordered_set<std::string>& used,
+                              std::uint32_t id) {
   std::string base = table_writing::repaired_table_name(name);
   if (!table_writing::valid_table_name_start(base)) base = "Table" + std::to_string(id);
   if (used.insert(core::to_ascii_lower(base)).second) return base;
@@ -169,15 +183,18 @@ std::string write_table_part(const model::Table& table, const std::vector<std::s
   out += '>';
   if (const auto filter_range = table.filter_range()) {
     out += write_auto_filter(*filter_range, table.filter, !table.filter_button, package);
-  } else if (const auto header = table.header_range(); header && !table.data_range() && !table.filter_button) {
+  } else if (const auto header = table.header_range();
+             header && !table.data_range() && !table.filter_button) {
     out += write_auto_filter(*header, {}, true, package);
   }
   out += "<tableColumns";
   feature_xml::push_number_attr(out, "count", column_names.size());
   out += '>';
-  for (std::size_t i = 0; i < column_names.size(); ++i) table_writing::push_column(out, table, i, column_names[i]);
+  for (std::size_t i = 0; i < column_names.size(); ++i)
+    table_writing::push_column(out, table, i, column_names[i]);
   out += "</tableColumns><tableStyleInfo";
-  feature_xml::push_attr(out, "name", table.style.empty() ? std::string_view("TableStyleMedium2") : table.style);
+  feature_xml::push_attr(out, "name",
+                         table.style.empty() ? std::string_view("TableStyleMedium2") : table.style);
   out += " showFirstColumn=\"";
   out += table_writing::flag(table.first_col);
   out += "\" showLastColumn=\"";
@@ -202,18 +219,20 @@ std::vector<PreparedTable> prepare_tables(const model::Workbook& workbook, std::
     for (const model::Table& table : sheet->tables) {
       if (!table_is_written(table)) continue;
       std::string name = unique_table_name(table.name, used, ++id);
-      if (s == sheet_index) prepared.push_back(PreparedTable{&table, std::move(name), unique_column_names(table)});
+      if (s == sheet_index)
+        prepared.push_back(PreparedTable{&table, std::move(name), unique_column_names(table)});
     }
   }
   return prepared;
 }
 
 std::string write_table_parts(const std::vector<PreparedTable>& tables, const model::Workbook& workbook,
-                              std::size_t sheet_index, PackageWriter& package, Relationships& sheet_relationships,
-                              SheetWriteBack& write_back) {
+                              std::size_t sheet_index, PackageWriter& package,
+                              Relationships& sheet_relationships, SheetWriteBack& write_back) {
   if (tables.empty()) return {};
   const model::Sheet* sheet = workbook.sheet(sheet_index);
-  const model::AutoFilter* sheet_filter = sheet != nullptr && sheet->autofilter ? &*sheet->autofilter : nullptr;
+  const model::AutoFilter* sheet_filter =
+      sheet != nullptr && sheet->autofilter ? &*sheet->autofilter : nullptr;
   std::string parts;
   for (const PreparedTable& prepared : tables) {
     const std::uint32_t n = ++package.counters.table_parts;
@@ -221,7 +240,8 @@ std::string write_table_parts(const std::vector<PreparedTable>& tables, const mo
     const model::Table* table = prepared.table;
     // The sheet's AutoFilter over the table's filter range is saved inside the table.
     model::Table with_sheet_filter;
-    if (sheet_filter != nullptr && table->filter_range() == std::optional<core::RangeRef>(sheet_filter->range)) {
+    if (sheet_filter != nullptr &&
+        table->filter_range() == std::optional<core::RangeRef>(sheet_filter->range)) {
       with_sheet_filter = *table;
       with_sheet_filter.filter = sheet_filter->criteria;
       table = &with_sheet_filter;

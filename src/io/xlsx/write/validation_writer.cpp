@@ -1,10 +1,10 @@
 // The `dataValidations` element: one `dataValidation` per rule with ranges,
 // its kind, operator, flags, messages and formulas.
 #include "core/unicode.h"
-#include "io/xlsx/write/feature_xml.h"
-#include "io/xlsx/write/formula_out.h"
-#include "io/xlsx/write/sheet_feature_parts.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
+#include "io/xlsx/write/internal/feature_xml.h"
+#include "io/xlsx/write/internal/formula_out.h"
+#include "io/xlsx/write/internal/sheet_feature_parts.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
 
 namespace tabloom::io::xlsx {
 
@@ -21,8 +21,8 @@ std::string write_data_validation(const model::Validation& v) {
   out += model::ooxml_name(v.kind).value_or("none");
   out += '"';
   if (const auto style = model::ooxml_name(v.error_style)) feature_xml::push_attr(out, "errorStyle", *style);
-  const bool has_operator = v.kind != ValidationKind::Any && v.kind != ValidationKind::List &&
-                            v.kind != ValidationKind::Custom;
+  const bool has_operator =
+      v.kind != ValidationKind::Any && v.kind != ValidationKind::List && v.kind != ValidationKind::Custom;
   if (has_operator && v.op != model::CfOperator::Between) {
     feature_xml::push_attr(out, "operator", cf_operator_name(v.op));
   }

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "io/xlsx/drawing/drawing_parts.h"
-#include "io/xlsx/preserve/write_back.h"
-#include "io/xlsx/styles_writer.h"
-#include "io/xlsx/write/sheet_feature_writers.h"
-#include "io/xlsx/write/worksheet_elements.h"
+#include "io/xlsx/drawing/internal/drawing_parts.h"
+#include "io/xlsx/internal/styles_writer.h"
+#include "io/xlsx/preserve/internal/write_back.h"
+#include "io/xlsx/write/internal/sheet_feature_writers.h"
+#include "io/xlsx/write/internal/worksheet_elements.h"
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
@@ -26,8 +26,6 @@ constexpr std::string_view kWorksheetStart =
 constexpr std::uint16_t kMinZoom = 10;
 constexpr std::uint16_t kMaxZoom = 400;
 constexpr std::size_t kMaxSelectionRanges = 1024;
-
-
 
 void write_sheet_pr(std::string& out, const model::Sheet& sheet) {
   const bool summary = !sheet.summary_below || !sheet.summary_right;
@@ -132,8 +130,10 @@ void write_sheet_views(std::string& out, const model::Sheet& sheet, bool selecte
   if (!sheet.show_zeros) out += " showZeros=\"0\"";
   if (sheet.right_to_left) out += " rightToLeft=\"1\"";
   if (!model::is_normal(sheet.view)) push_attr_text(out, "view", model::as_str(sheet.view));
-  if (sheet.zoom != 100 && sheet.zoom >= kMinZoom && sheet.zoom <= kMaxZoom) push_attr_u64(out, "zoomScale", sheet.zoom);
-  if (sheet.zoom_normal && (*sheet.zoom_normal == 0 || (*sheet.zoom_normal >= kMinZoom && *sheet.zoom_normal <= kMaxZoom))) {
+  if (sheet.zoom != 100 && sheet.zoom >= kMinZoom && sheet.zoom <= kMaxZoom)
+    push_attr_u64(out, "zoomScale", sheet.zoom);
+  if (sheet.zoom_normal &&
+      (*sheet.zoom_normal == 0 || (*sheet.zoom_normal >= kMinZoom && *sheet.zoom_normal <= kMaxZoom))) {
     push_attr_u64(out, "zoomScaleNormal", *sheet.zoom_normal);
   }
   if (sheet.freeze) {
@@ -183,7 +183,8 @@ void write_sheet_auto_filter(std::string& out, const model::Sheet& sheet, Packag
 }  // namespace
 
 XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, std::size_t sheet_index,
-                                               bool selected, PackageWriter& package, ArrayNameCache& array_cache) {
+                                               bool selected, PackageWriter& package,
+                                               ArrayNameCache& array_cache) {
   WorksheetText result{package.begin_part(), {}};
   const model::Sheet* found = workbook.sheet(sheet_index);
   if (found == nullptr) return result;

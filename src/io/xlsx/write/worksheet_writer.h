@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "io/xlsx/package_writer.h"
+#include "io/xlsx/internal/package_writer.h"
 #include "io/xlsx/read_context.h"
-#include "io/xlsx/write/array_formula.h"
+#include "io/xlsx/write/internal/array_formula.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {
@@ -22,6 +22,7 @@ struct WorksheetText {
 
 // A sheet index past the last sheet gives an empty text and adds nothing.
 XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, std::size_t sheet_index,
-                                               bool selected, PackageWriter& package, ArrayNameCache& array_cache);
+                                               bool selected, PackageWriter& package,
+                                               ArrayNameCache& array_cache);
 
 }  // namespace tabloom::io::xlsx

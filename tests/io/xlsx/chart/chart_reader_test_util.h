@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/xlsx/chart/chart_reader.h"
+#include "io/xlsx/chart/internal/chart_reader.h"
 #include "package/xml/element.h"
 
 namespace tabloom::io::xlsx::chart_reader_testing {
@@ -37,7 +37,9 @@ inline std::string plot_area(std::string_view content) {
   return "<c:plotArea><c:layout/>" + std::string(content) + "</c:plotArea>";
 }
 
-inline std::optional<model::Chart> read_chart_xml(std::string_view xml) { return read_chart_part(parse_xml(xml)); }
+inline std::optional<model::Chart> read_chart_xml(std::string_view xml) {
+  return read_chart_part(parse_xml(xml));
+}
 
 // A chart whose plot area holds `content`, with `chart_rest` after the plot area.
 inline std::optional<model::Chart> read_plot(std::string_view content, std::string_view chart_rest = "") {
@@ -47,8 +49,10 @@ inline std::optional<model::Chart> read_plot(std::string_view content, std::stri
 // A one-series column chart whose c:ser holds `ser_content`.
 inline model::Series read_one_series(std::string_view ser_content, std::string_view group = "barChart") {
   const std::string element = "c:" + std::string(group);
-  const auto chart = read_plot("<" + element + "><c:ser>" + std::string(ser_content) + "</c:ser><c:axId val=\"1\"/>"
-                               "<c:axId val=\"2\"/></" + element + ">");
+  const auto chart = read_plot("<" + element + "><c:ser>" + std::string(ser_content) +
+                               "</c:ser><c:axId val=\"1\"/>"
+                               "<c:axId val=\"2\"/></" +
+                               element + ">");
   EXPECT_TRUE(chart && chart->series.size() == 1);
   return chart && chart->series.size() == 1 ? chart->series.front() : model::Series{};
 }

@@ -7,8 +7,8 @@
 
 #include "chart_test_util.h"
 #include "core/json.h"
-#include "io/xlsx/chart/chart_reader.h"
-#include "io/xlsx/chart/chart_writer.h"
+#include "io/xlsx/chart/internal/chart_reader.h"
+#include "io/xlsx/chart/internal/chart_writer.h"
 
 namespace tabloom::io::xlsx {
 namespace chart_round_trip_test {

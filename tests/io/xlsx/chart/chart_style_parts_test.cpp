@@ -1,6 +1,6 @@
 // The generated chart style and chart colour parts: well-formed, one line
 // after the declaration, with every style entry and the six accents.
-#include "io/xlsx/chart/chart_style_parts.h"
+#include "io/xlsx/chart/internal/chart_style_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The classic chart part: layout of the chart space, chart-type elements per
 // kind, combo charts split by kind and axis group, axes, titles, text
 // properties, up/down bars, data table, legend and the date system.
-#include "io/xlsx/chart/chart_writer.h"
+#include "io/xlsx/chart/internal/chart_writer.h"
 
 #include <gtest/gtest.h>
 

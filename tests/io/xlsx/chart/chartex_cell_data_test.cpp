@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/addr.h"
-#include "io/xlsx/chart/chartex.h"
+#include "io/xlsx/chart/internal/chartex.h"
 #include "model/workbook.h"
 #include "package/xml/element.h"
 

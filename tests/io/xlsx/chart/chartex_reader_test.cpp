@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/chart/chartex.h"
+#include "io/xlsx/chart/internal/chartex.h"
 #include "package/xml/element.h"
 
 namespace tabloom::io::xlsx {

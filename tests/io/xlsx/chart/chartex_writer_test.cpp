@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/addr.h"
-#include "io/xlsx/chart/chartex.h"
+#include "io/xlsx/chart/internal/chartex.h"
 #include "io/xlsx/workbook_reader.h"
-#include "io/xlsx/write/workbook_part.h"
+#include "io/xlsx/write/internal/workbook_part.h"
 #include "model/workbook.h"
 #include "package/xml/element.h"
 

@@ -1,10 +1,11 @@
 // Chart series texts written as chart data sources: literals, references
 // with their value caches, names, multi-level categories, and the checks
 // on error-bar texts.
+#include "io/xlsx/chart/internal/series_sources.h"
+
 #include <gtest/gtest.h>
 
-#include "io/xlsx/chart/series_sources.h"
-#include "io/xlsx/drawing/drawing_color.h"
+#include "io/xlsx/drawing/internal/drawing_color.h"
 #include "model/workbook.h"
 #include "package/xml/element.h"
 
@@ -94,7 +95,8 @@ TEST(SeriesSources, TextCacheSkipsOnlyEmptyCells) {
   const model::Workbook workbook = chart_workbook();
   EXPECT_EQ(write_text_source("tx", "=Sheet1!$B$2:$B$4", workbook, 0),
             "<c:tx><c:strRef><c:f>Sheet1!$B$2:$B$4</c:f><c:strCache><c:ptCount val=\"3\"/>"
-            "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>x</c:v></c:pt></c:strCache></c:strRef></c:tx>");
+            "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt "
+            "idx=\"1\"><c:v>x</c:v></c:pt></c:strCache></c:strRef></c:tx>");
 }
 
 TEST(SeriesSources, TextLiteralsSplitOnQuotesAndSeparators) {
@@ -137,7 +139,8 @@ TEST(SeriesSources, CategoriesInRowsRunAlongColumns) {
             "<c:cat><c:multiLvlStrRef><c:f>Rows!B1:D2</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
             "<c:lvl><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"1\"><c:v>Q2</c:v></c:pt>"
             "<c:pt idx=\"2\"><c:v>Q3</c:v></c:pt></c:lvl>"
-            "<c:lvl><c:pt idx=\"0\"><c:v>2024</c:v></c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>");
+            "<c:lvl><c:pt "
+            "idx=\"0\"><c:v>2024</c:v></c:pt></c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>");
   EXPECT_FALSE(write_multilevel_categories("Rows!B1:D1", "Rows!B3:D3", workbook, 2).has_value());
 }
 
@@ -153,7 +156,8 @@ TEST(SeriesSources, NamesAreQualifiedByTheirSheet) {
   EXPECT_TRUE(names_defined_name(workbook, 0, "Sales"));
   EXPECT_FALSE(names_defined_name(workbook, 0, "Sheet1!A1"));
   // A series name that is a defined name: a reference element without cache.
-  EXPECT_EQ(write_text_source("tx", "Sales", workbook, 0), "<c:tx><c:strRef><c:f>[0]!Sales</c:f></c:strRef></c:tx>");
+  EXPECT_EQ(write_text_source("tx", "Sales", workbook, 0),
+            "<c:tx><c:strRef><c:f>[0]!Sales</c:f></c:strRef></c:tx>");
 }
 
 TEST(SeriesSources, ErrorBarSourcesAreNumberListsOrReferences) {
@@ -162,8 +166,8 @@ TEST(SeriesSources, ErrorBarSourcesAreNumberListsOrReferences) {
     bool accepted;
   };
   const Case cases[] = {
-      {"{1, 2.5%, -3E2}", true}, {"{1,x}", false},          {"{}", false},
-      {"Sheet1!$D$2:$D$9", true}, {"SUM(A1:A2)", false},   {" {\"1\";2} ", true},
+      {"{1, 2.5%, -3E2}", true},  {"{1,x}", false},      {"{}", false},
+      {"Sheet1!$D$2:$D$9", true}, {"SUM(A1:A2)", false}, {" {\"1\";2} ", true},
   };
   for (const Case& c : cases) EXPECT_EQ(is_error_bar_source(c.text), c.accepted) << c.text;
   EXPECT_FALSE(is_error_bar_source("{" + std::string(kMaxErrorBarSourceBytes, '1') + "}"));
@@ -175,8 +179,10 @@ TEST(DrawingColors, ReadFirstColourElementAndWriteResolvedRgb) {
     EXPECT_TRUE(element.ok()) << xml;
     return read_drawing_color(*element);
   };
-  EXPECT_EQ(color_of(R"(<a:solidFill xmlns:a="x"><a:srgbClr val="FF8000"><a:lumMod val="50000"/></a:srgbClr></a:solidFill>)"),
-            model::Color::from_rgb_value(0xFF8000));
+  EXPECT_EQ(
+      color_of(
+          R"(<a:solidFill xmlns:a="x"><a:srgbClr val="FF8000"><a:lumMod val="50000"/></a:srgbClr></a:solidFill>)"),
+      model::Color::from_rgb_value(0xFF8000));
   EXPECT_EQ(color_of(R"(<solidFill><sysClr val="windowText" lastClr="112233"/></solidFill>)"),
             model::Color::from_rgb_value(0x112233));
   EXPECT_EQ(color_of(R"(<solidFill><schemeClr val="accent2"/></solidFill>)"), model::Color::theme(5, 0));
@@ -190,7 +196,8 @@ TEST(DrawingColors, ReadFirstColourElementAndWriteResolvedRgb) {
   const auto accent = model::Color::theme(4, 0).resolve(theme);
   ASSERT_TRUE(accent.has_value());
   char expected[32];
-  std::snprintf(expected, sizeof expected, "<a:srgbClr val=\"%02X%02X%02X\"/>", accent->r, accent->g, accent->b);
+  std::snprintf(expected, sizeof expected, "<a:srgbClr val=\"%02X%02X%02X\"/>", accent->r, accent->g,
+                accent->b);
   EXPECT_EQ(rgb_hex_of_color(model::Color::theme(4, 0), theme), expected);
 }
 

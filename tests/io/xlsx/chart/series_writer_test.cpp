@@ -1,7 +1,7 @@
 // The c:ser element: index and order, literal names, line, fill and marker
 // properties per chart-type element, data labels and their positions, trend
 // lines and error bars, and the element order the schema asks for.
-#include "io/xlsx/chart/series_writer.h"
+#include "io/xlsx/chart/internal/series_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chart_test_util.h"
-#include "io/xlsx/chart/chart_writer.h"
+#include "io/xlsx/chart/internal/chart_writer.h"
 
 namespace tabloom::io::xlsx {
 namespace series_writer_test {

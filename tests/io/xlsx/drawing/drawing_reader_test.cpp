@@ -1,7 +1,7 @@
 // The drawing part reader: anchors, object hyperlinks, pictures (only image
 // parts; a damaged one skipped, an oversized one ending the read), chart
 // frames, alternate content, groups, and the warnings that name each object.
-#include "io/xlsx/drawing/drawing_reader.h"
+#include "io/xlsx/drawing/internal/drawing_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ using testing::DrawingFixture;
 using testing::kDrawingPart;
 using testing::marker;
 using testing::picture;
-using testing::Rel;
 using testing::rect_shape;
+using testing::Rel;
 using testing::ws_dr;
 
 // "{what} (xl/drawings/drawing1.xml, object {n})".
@@ -50,15 +50,18 @@ TEST(ReadDrawingAnchor, CellAnchorsAbsoluteAnchorsAndEditModes) {
   const Case cases[] = {
       {"<xdr:twoCellAnchor>" + from_b2 + marker("to", 3, 4, 0, 9525) + "</xdr:twoCellAnchor>",
        anchor(1, 1, 10, 2, 118, 59, AnchorMode::MoveAndSize)},
-      {"<xdr:twoCellAnchor>" + from_b2 + "</xdr:twoCellAnchor>", anchor(1, 1, 10, 2, 0, 0, AnchorMode::MoveAndSize)},
+      {"<xdr:twoCellAnchor>" + from_b2 + "</xdr:twoCellAnchor>",
+       anchor(1, 1, 10, 2, 0, 0, AnchorMode::MoveAndSize)},
       // A `to` before `from` gives no negative size.
       {"<xdr:twoCellAnchor editAs=\"twoCell\">" + from_b2 + marker("to", 0, 0) + "</xdr:twoCellAnchor>",
        anchor(1, 1, 10, 2, 0, 0, AnchorMode::MoveAndSize)},
-      {"<xdr:twoCellAnchor editAs=\"absolute\">" + from_b2 + marker("to", 1, 1, 95250, 19050) + "</xdr:twoCellAnchor>",
+      {"<xdr:twoCellAnchor editAs=\"absolute\">" + from_b2 + marker("to", 1, 1, 95250, 19050) +
+           "</xdr:twoCellAnchor>",
        anchor(1, 1, 10, 2, 0, 0, AnchorMode::Absolute)},
       {"<xdr:twoCellAnchor editAs=\"oneCell\">" + marker("from", 20000, 2, 0, -9525) + "</xdr:twoCellAnchor>",
        anchor(2, 16383, 0, 0, 0, 0, AnchorMode::MoveOnly)},
-      {"<xdr:oneCellAnchor>" + marker("from", 2, 3) + R"(<xdr:ext cx="952500" cy="190500"/></xdr:oneCellAnchor>)",
+      {"<xdr:oneCellAnchor>" + marker("from", 2, 3) +
+           R"(<xdr:ext cx="952500" cy="190500"/></xdr:oneCellAnchor>)",
        anchor(3, 2, 0, 0, 100, 20, AnchorMode::MoveOnly)},
       {R"(<xdr:absoluteAnchor><xdr:pos x="952500" y="476250"/><xdr:ext cx="9525" cy="-5"/></xdr:absoluteAnchor>)",
        anchor(2, 1, 36, 10, 1, 0, AnchorMode::Absolute)},
@@ -79,7 +82,8 @@ TEST(ReadDrawingAnchor, CellAnchorsAbsoluteAnchorsAndEditModes) {
 }
 
 TEST(ReadDrawingHyperlink, TargetLocationSheetAndTexts) {
-  const auto relationship = [](std::string id, std::string kind, std::string target, std::string raw, bool external) {
+  const auto relationship = [](std::string id, std::string kind, std::string target, std::string raw,
+                               bool external) {
     return Relationship{id, "http://x/" + kind, kind, target, raw, external};
   };
   const std::vector<Relationship> rels = {
@@ -107,11 +111,12 @@ TEST(ReadDrawingHyperlink, TargetLocationSheetAndTexts) {
        model::DrawingHyperlink{"drawing2.xml", false, std::nullopt, std::nullopt, std::nullopt}, true},
       // Only a relationship of the hyperlink kind counts.
       {R"(<a:hlinkClick r:id="rId4" action="ppaction://hlinkshowjump?jump=nextslide"/>)",
-       model::DrawingHyperlink{std::nullopt, false, std::nullopt, std::nullopt, "ppaction://hlinkshowjump?jump=nextslide"}},
+       model::DrawingHyperlink{std::nullopt, false, std::nullopt, std::nullopt,
+                               "ppaction://hlinkshowjump?jump=nextslide"}},
   };
   for (const Case& c : cases) {
-    const auto c_nv_pr = testing::xml(
-        R"(<xdr:cNvPr xmlns:xdr="x" xmlns:a="a" xmlns:r="r" id="1" name="n">)" + c.click + "</xdr:cNvPr>");
+    const auto c_nv_pr = testing::xml(R"(<xdr:cNvPr xmlns:xdr="x" xmlns:a="a" xmlns:r="r" id="1" name="n">)" +
+                                      c.click + "</xdr:cNvPr>");
     const auto link = read_drawing_hyperlink(&c_nv_pr, rels, sheets);
     EXPECT_EQ(link, c.expected) << c.click;
     if (link) {
@@ -172,19 +177,20 @@ TEST(ReadDrawingPart, PicturesAndShapesTakeIdsInDocumentOrderAndSkippedObjectsAr
 }
 
 TEST(ReadDrawingPart, PicturesComeOnlyFromImageParts) {
-  DrawingFixture fixture(ws_dr(anchored(picture("rId1")) + anchored(picture("rId2")) + anchored(picture("rId3")) +
-                               anchored(picture("rId4")) + anchored(picture("rId5"))),
-                         {{"rId1", "worksheet", "../worksheets/sheet1.xml"},
-                          {"rId2", "image", "../workbook.xml"},
-                          {"rId3", "image", "../media/settings.bin"},
-                          {"rId4", "image", "../media/photo"},
-                          {"rId5", "image", "../media/shot.PNG"}},
-                         {{"[Content_Types].xml", testing::content_types_xml({{"/xl/media/photo", "image/png"}})},
-                          {"xl/workbook.xml", "<workbook/>"},
-                          {"xl/worksheets/sheet1.xml", "<worksheet/>"},
-                          {"xl/media/settings.bin", "printer"},
-                          {"xl/media/photo", "photo"},
-                          {"xl/media/shot.PNG", "shot"}});
+  DrawingFixture fixture(
+      ws_dr(anchored(picture("rId1")) + anchored(picture("rId2")) + anchored(picture("rId3")) +
+            anchored(picture("rId4")) + anchored(picture("rId5"))),
+      {{"rId1", "worksheet", "../worksheets/sheet1.xml"},
+       {"rId2", "image", "../workbook.xml"},
+       {"rId3", "image", "../media/settings.bin"},
+       {"rId4", "image", "../media/photo"},
+       {"rId5", "image", "../media/shot.PNG"}},
+      {{"[Content_Types].xml", testing::content_types_xml({{"/xl/media/photo", "image/png"}})},
+       {"xl/workbook.xml", "<workbook/>"},
+       {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+       {"xl/media/settings.bin", "printer"},
+       {"xl/media/photo", "photo"},
+       {"xl/media/shot.PNG", "shot"}});
   const model::Sheet& sheet = fixture.sheet();
   ASSERT_EQ(sheet.images.size(), 2u);
   EXPECT_EQ(std::string(sheet.images[0].bytes().begin(), sheet.images[0].bytes().end()), "photo");
@@ -249,7 +255,8 @@ TEST(ReadDrawingPart, MissingOrDamagedPartsAndRelationships) {
     DrawingFixture fixture("<xdr:wsDr", {});
     EXPECT_TRUE(fixture.sheet().images.empty());
     ASSERT_EQ(fixture.warnings().size(), 1u);
-    EXPECT_TRUE(fixture.warnings()[0].starts_with("skipped xl/drawings/drawing1.xml: ")) << fixture.warnings()[0];
+    EXPECT_TRUE(fixture.warnings()[0].starts_with("skipped xl/drawings/drawing1.xml: "))
+        << fixture.warnings()[0];
   }
   {
     testing::OpenedPackage opened(testing::PartList{{"xl/other.xml", "<a/>"}});
@@ -262,7 +269,8 @@ TEST(ReadDrawingPart, MissingOrDamagedPartsAndRelationships) {
                            {{std::string(testing::kDrawingRels), "<Relationships><oops"}});
     EXPECT_TRUE(fixture.sheet().images.empty());
     ASSERT_EQ(fixture.warnings().size(), 2u);
-    EXPECT_TRUE(fixture.warnings()[0].starts_with("drawing relationships for xl/drawings/drawing1.xml could not be read ("));
+    EXPECT_TRUE(fixture.warnings()[0].starts_with(
+        "drawing relationships for xl/drawings/drawing1.xml could not be read ("));
     EXPECT_TRUE(fixture.warnings()[0].ends_with("); linked objects were skipped"));
     EXPECT_EQ(fixture.warnings()[1], at("a linked or missing picture relationship was skipped", 1));
   }
@@ -270,7 +278,8 @@ TEST(ReadDrawingPart, MissingOrDamagedPartsAndRelationships) {
 
 std::string frame(std::string_view graphic_data) {
   return R"(<xdr:graphicFrame macro=""><xdr:nvGraphicFramePr><xdr:cNvPr id="4" name="Chart 1"/></xdr:nvGraphicFramePr>)"
-         R"(<xdr:xfrm/>)" + std::string(graphic_data) + "</xdr:graphicFrame>";
+         R"(<xdr:xfrm/>)" +
+         std::string(graphic_data) + "</xdr:graphicFrame>";
 }
 
 std::string graphic(std::string_view uri, std::string_view inner) {
@@ -315,12 +324,14 @@ TEST(ReadDrawingPart, ChartFramesThatGiveNoChart) {
 TEST(ReadDrawingPart, AlternateContentIsReadFromTheBranchThatHoldsTheObject) {
   const std::string fallback_picture = "<mc:Fallback>" + picture("rId1", "fallback") + "</mc:Fallback>";
   DrawingFixture fixture(
-      ws_dr(anchored("<mc:AlternateContent><mc:Choice Requires=\"c14\">" + frame("") + "</mc:Choice>" +
-                     fallback_picture + "</mc:AlternateContent>") +
-            anchored("<mc:AlternateContent><mc:Choice Requires=\"a14\">" + rect_shape("Choice") + "</mc:Choice>" +
-                     fallback_picture + "</mc:AlternateContent>") +
-            anchored(R"(<mc:AlternateContent><mc:Choice Requires="xdr14"><xdr:contentPart r:id="rId8"/></mc:Choice>)" +
-                     fallback_picture + "</mc:AlternateContent>")),
+      ws_dr(
+          anchored("<mc:AlternateContent><mc:Choice Requires=\"c14\">" + frame("") + "</mc:Choice>" +
+                   fallback_picture + "</mc:AlternateContent>") +
+          anchored("<mc:AlternateContent><mc:Choice Requires=\"a14\">" + rect_shape("Choice") +
+                   "</mc:Choice>" + fallback_picture + "</mc:AlternateContent>") +
+          anchored(
+              R"(<mc:AlternateContent><mc:Choice Requires="xdr14"><xdr:contentPart r:id="rId8"/></mc:Choice>)" +
+              fallback_picture + "</mc:AlternateContent>")),
       {{"rId1", "image", "../media/image1.png"}}, {{"xl/media/image1.png", "png"}});
   const model::Sheet& sheet = fixture.sheet();
   EXPECT_TRUE(sheet.shapes.empty());
@@ -328,11 +339,12 @@ TEST(ReadDrawingPart, AlternateContentIsReadFromTheBranchThatHoldsTheObject) {
   EXPECT_EQ(sheet.images[0].id, 1u);
   EXPECT_EQ(sheet.images[1].id, 2u);
   EXPECT_EQ(sheet.images[1].alt, "fallback");
-  EXPECT_EQ(fixture.warnings(),
-            (std::vector<std::string>{
-                at("a drawing frame without graphic data was skipped", 1),
-                at("native ink part was missing, undeclared, or unsupported; its picture fallback was used", 3),
-            }));
+  EXPECT_EQ(
+      fixture.warnings(),
+      (std::vector<std::string>{
+          at("a drawing frame without graphic data was skipped", 1),
+          at("native ink part was missing, undeclared, or unsupported; its picture fallback was used", 3),
+      }));
 }
 
 // A member shape at child offset (x, y) with extent (cx, cy).
@@ -341,8 +353,9 @@ std::string member(std::string_view tag, int x, int y, int cx, int cy, std::stri
   const std::string t(tag);
   return "<xdr:" + t + "><xdr:nvSpPr><xdr:cNvPr id=\"9\" name=\"m\">" + std::string(c_nv_pr_inner) +
          "</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm" + std::string(more) + "><a:off x=\"" +
-         std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
-         std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:" + t + ">";
+         std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) +
+         "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:" + t +
+         ">";
 }
 
 // A group over A1 at 200 x 100 pixels whose child space is 2000 x 1000.
@@ -358,7 +371,8 @@ TEST(ReadDrawingPart, SimpleGroupMembersBecomeSheetShapes) {
   std::string many;
   for (int i = 0; i < 1025; ++i) many += member("sp", 0, 0, 10, 10);
   DrawingFixture fixture(
-      ws_dr(group(member("sp", 1000, 500, 500, 250) + picture("rId1") + member("sp", 0, 0, 10, 10, " flipH=\"1\"") +
+      ws_dr(group(member("sp", 1000, 500, 500, 250) + picture("rId1") +
+                  member("sp", 0, 0, 10, 10, " flipH=\"1\"") +
                   member("cxnSp", 0, 0, 2000, 0, "", R"(<a:hlinkClick r:id="rId2"/>)") + picture("rId1")) +
             group(member("sp", 0, 0, 10, 10), R"( rot="5400000")") + group(many) + group(picture("rId1"))),
       {{"rId1", "image", "../media/image1.png"}, {"rId2", "hyperlink", "../media/image1.png"}},

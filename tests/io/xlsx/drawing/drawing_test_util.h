@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../preserve_test_util.h"
-#include "io/xlsx/drawing/drawing_reader.h"
+#include "io/xlsx/drawing/internal/drawing_reader.h"
 #include "model/sheet.h"
 #include "package/opc/relationships.h"
 
@@ -32,9 +32,9 @@ inline std::string ws_dr(std::string_view children) {
 
 inline std::string marker(std::string_view tag, long col, long row, long col_off = 0, long row_off = 0) {
   const std::string t(tag);
-  return "<xdr:" + t + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" + std::to_string(col_off) +
-         "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" + std::to_string(row_off) +
-         "</xdr:rowOff></xdr:" + t + ">";
+  return "<xdr:" + t + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+         std::to_string(col_off) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+         std::to_string(row_off) + "</xdr:rowOff></xdr:" + t + ">";
 }
 
 // A twoCellAnchor from B2 to D5 around the objects.
@@ -45,7 +45,8 @@ inline std::string anchored(std::string_view objects) {
 
 // A picture whose blip embeds `embed` (none without one); `c_nv_pr_inner`
 // goes inside cNvPr (a hlinkClick).
-inline std::string picture(std::string_view embed, std::string_view descr = "", std::string_view c_nv_pr_inner = "") {
+inline std::string picture(std::string_view embed, std::string_view descr = "",
+                           std::string_view c_nv_pr_inner = "") {
   std::string out = R"(<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="Picture 1")";
   if (!descr.empty()) out += " descr=\"" + std::string(descr) + "\"";
   out += ">" + std::string(c_nv_pr_inner) + "</xdr:cNvPr><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip";
@@ -56,7 +57,8 @@ inline std::string picture(std::string_view embed, std::string_view descr = "", 
 // A rectangle shape named `name` with `c_nv_pr_inner` inside its cNvPr.
 inline std::string rect_shape(std::string_view name, std::string_view c_nv_pr_inner = "") {
   return R"(<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="3" name=")" + std::string(name) + R"(">)" +
-         std::string(c_nv_pr_inner) + R"(</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr>)"
+         std::string(c_nv_pr_inner) +
+         R"(</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr>)"
          R"(<xdr:spPr><a:prstGeom prst="rect"/></xdr:spPr></xdr:sp>)";
 }
 
@@ -98,11 +100,12 @@ class DrawingFixture : public SheetObjectsFixture {
  public:
   DrawingFixture(std::string_view drawing_xml, const std::vector<Rel>& rels, PartList more = {},
                  const package::PackageLimits& limits = {})
-      : SheetObjectsFixture(part_with_rels(kDrawingPart, drawing_xml, rels, std::move(more)),
-                            [](WorkbookReadContext& context, model::Sheet& sheet) {
-                              return read_drawing_part(context, kDrawingPart, sheet);
-                            },
-                            limits) {}
+      : SheetObjectsFixture(
+            part_with_rels(kDrawingPart, drawing_xml, rels, std::move(more)),
+            [](WorkbookReadContext& context, model::Sheet& sheet) {
+              return read_drawing_part(context, kDrawingPart, sheet);
+            },
+            limits) {}
 };
 
 }  // namespace tabloom::io::xlsx::testing

@@ -10,7 +10,7 @@
 
 #include "../xlsx_test_util.h"
 #include "drawing_writer_test_util.h"
-#include "io/xlsx/drawing/drawing_parts.h"
+#include "io/xlsx/drawing/internal/drawing_parts.h"
 #include "io/xlsx/workbook_reader.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "model/workbook.h"

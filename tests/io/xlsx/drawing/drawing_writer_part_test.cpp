@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drawing_writer_test_util.h"
-#include "io/xlsx/drawing/drawing_writer.h"
+#include "io/xlsx/drawing/internal/drawing_writer.h"
 #include "package/xml/element.h"
 
 namespace tabloom::io::xlsx {

@@ -1,6 +1,6 @@
 // The single-element DrawingML readers: media types, ext sizes, shape kinds,
 // colours, text and the text format of a shape.
-#include "io/xlsx/drawing/element_readers.h"
+#include "io/xlsx/drawing/internal/element_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,11 @@ constexpr std::string_view kNs =
     R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
 
 // An `xdr:sp` with the namespaces, the given nvSpPr inner, spPr inner and trailing children.
-std::string sp(std::string_view sp_pr, std::string_view rest = "", std::string_view c_nv_sp_pr = "<xdr:cNvSpPr/>") {
-  return "<xdr:sp" + std::string(kNs) + R"(><xdr:nvSpPr><xdr:cNvPr id="1" name="Box 1"/>)" + std::string(c_nv_sp_pr) +
-         "</xdr:nvSpPr><xdr:spPr>" + std::string(sp_pr) + "</xdr:spPr>" + std::string(rest) + "</xdr:sp>";
+std::string sp(std::string_view sp_pr, std::string_view rest = "",
+               std::string_view c_nv_sp_pr = "<xdr:cNvSpPr/>") {
+  return "<xdr:sp" + std::string(kNs) + R"(><xdr:nvSpPr><xdr:cNvPr id="1" name="Box 1"/>)" +
+         std::string(c_nv_sp_pr) + "</xdr:nvSpPr><xdr:spPr>" + std::string(sp_pr) + "</xdr:spPr>" +
+         std::string(rest) + "</xdr:sp>";
 }
 
 std::string tx_body(std::string_view inner) {
@@ -30,14 +32,22 @@ std::string tx_body(std::string_view inner) {
 
 TEST(MediaMimeType, ByExtensionInAnyCase) {
   const std::pair<const char*, const char*> cases[] = {
-      {"xl/media/image1.png", "image/png"},     {"xl/media/IMAGE1.PNG", "image/png"},
-      {"a.jpg", "image/jpeg"},                  {"a.jpeg", "image/jpeg"},
-      {"a.jpe", "image/jpeg"},                  {"a.gif", "image/gif"},
-      {"a.bmp", "image/bmp"},                   {"a.tif", "image/tiff"},
-      {"a.TIFF", "image/tiff"},                 {"a.svg", "image/svg+xml"},
-      {"a.emf", "image/x-emf"},                 {"a.wmf", "image/x-wmf"},
-      {"a.webp", "image/webp"},                 {"xl/media/image1", "application/octet-stream"},
-      {"xl/media/image1.bin", "application/octet-stream"}, {"image.png.xml", "application/octet-stream"},
+      {"xl/media/image1.png", "image/png"},
+      {"xl/media/IMAGE1.PNG", "image/png"},
+      {"a.jpg", "image/jpeg"},
+      {"a.jpeg", "image/jpeg"},
+      {"a.jpe", "image/jpeg"},
+      {"a.gif", "image/gif"},
+      {"a.bmp", "image/bmp"},
+      {"a.tif", "image/tiff"},
+      {"a.TIFF", "image/tiff"},
+      {"a.svg", "image/svg+xml"},
+      {"a.emf", "image/x-emf"},
+      {"a.wmf", "image/x-wmf"},
+      {"a.webp", "image/webp"},
+      {"xl/media/image1", "application/octet-stream"},
+      {"xl/media/image1.bin", "application/octet-stream"},
+      {"image.png.xml", "application/octet-stream"},
   };
   for (const auto& [name, mime] : cases) EXPECT_EQ(media_mime_type(name), mime) << name;
 }
@@ -88,10 +98,11 @@ TEST(ReadDrawingShape, KindFromPresetTextBoxAndArrowHeads) {
 
 TEST(ReadDrawingShape, ColoursNameLinkAndText) {
   const auto shape = read_drawing_shape(
-      xml(sp(R"(<a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FF8000"><a:lumMod val="50000"/></a:srgbClr>)"
-             R"(</a:solidFill><a:ln><a:solidFill><a:schemeClr val="accent2"/></a:solidFill></a:ln>)",
-             tx_body(R"(<a:p><a:r><a:t>one</a:t></a:r><a:br/><a:r><a:t>two</a:t></a:r></a:p>)"
-                     R"(<a:p><a:fld id="x" type="slidenum"><a:t>3</a:t></a:fld><a:endParaRPr/></a:p><a:p/>)"))),
+      xml(sp(
+          R"(<a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FF8000"><a:lumMod val="50000"/></a:srgbClr>)"
+          R"(</a:solidFill><a:ln><a:solidFill><a:schemeClr val="accent2"/></a:solidFill></a:ln>)",
+          tx_body(R"(<a:p><a:r><a:t>one</a:t></a:r><a:br/><a:r><a:t>two</a:t></a:r></a:p>)"
+                  R"(<a:p><a:fld id="x" type="slidenum"><a:t>3</a:t></a:fld><a:endParaRPr/></a:p><a:p/>)"))),
       model::Anchor{});
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->fill, model::Color::from_rgb_value(0xFF8000));
@@ -119,13 +130,14 @@ TEST(ReadShapeFormat, BodyAnchorFirstParagraphAndFirstFormattedRun) {
   const auto empty = xml(tx_body(""));
   EXPECT_EQ(read_shape_format(&empty), model::ShapeFormat{});
 
-  const auto body = xml("<xdr:txBody" + std::string(kNs) +
-                        R"(><a:bodyPr anchor="ctr"/><a:p><a:pPr algn="r" rtl="1"/>)"
-                        R"(<a:r><a:t>no properties</a:t></a:r>)"
-                        R"(<a:r><a:rPr sz="1100" b="1" i="0"><a:ln w="25400"><a:solidFill><a:srgbClr val="00FF00"/>)"
-                        R"(</a:solidFill></a:ln><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill>)"
-                        R"(<a:latin typeface="Georgia"/></a:rPr><a:t>x</a:t></a:r></a:p>)"
-                        R"(<a:p><a:pPr algn="ctr"/><a:r><a:rPr sz="2000" i="1"/></a:r></a:p></xdr:txBody>)");
+  const auto body =
+      xml("<xdr:txBody" + std::string(kNs) +
+          R"(><a:bodyPr anchor="ctr"/><a:p><a:pPr algn="r" rtl="1"/>)"
+          R"(<a:r><a:t>no properties</a:t></a:r>)"
+          R"(<a:r><a:rPr sz="1100" b="1" i="0"><a:ln w="25400"><a:solidFill><a:srgbClr val="00FF00"/>)"
+          R"(</a:solidFill></a:ln><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill>)"
+          R"(<a:latin typeface="Georgia"/></a:rPr><a:t>x</a:t></a:r></a:p>)"
+          R"(<a:p><a:pPr algn="ctr"/><a:r><a:rPr sz="2000" i="1"/></a:r></a:p></xdr:txBody>)");
   const model::ShapeFormat format = read_shape_format(&body);
   EXPECT_EQ(format.anchor, model::ShapeTextAnchor::Middle);
   EXPECT_EQ(format.align, model::ShapeTextAlign::Right);
@@ -153,7 +165,8 @@ TEST(ReadShapeFormat, BodyAnchorFirstParagraphAndFirstFormattedRun) {
   const Case cases[] = {
       {R"(<a:r><a:rPr sz="0"><a:latin typeface="+mn-lt"/></a:rPr></a:r>)", tiny},
       {R"(<a:r><a:rPr><a:ln w="9525"/></a:rPr></a:r>)", model::ShapeFormat{}},
-      {R"(<a:r><a:rPr><a:ln><a:solidFill><a:schemeClr val="tx1"/></a:solidFill></a:ln></a:rPr></a:r>)", outline},
+      {R"(<a:r><a:rPr><a:ln><a:solidFill><a:schemeClr val="tx1"/></a:solidFill></a:ln></a:rPr></a:r>)",
+       outline},
       {R"(<a:pPr algn="just"/>)", left},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // Chart user shapes: anchors relative to the chart frame mapped onto the
 // sheet, the object limit, and the bounds and checks on their pictures.
-#include "io/xlsx/drawing/user_shapes_reader.h"
+#include "io/xlsx/drawing/internal/user_shapes_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,14 @@ std::string user_shapes(std::string_view children) {
 
 std::string point(std::string_view tag, std::string_view x, std::string_view y) {
   const std::string t(tag);
-  return "<cdr:" + t + "><cdr:x>" + std::string(x) + "</cdr:x><cdr:y>" + std::string(y) + "</cdr:y></cdr:" + t + ">";
+  return "<cdr:" + t + "><cdr:x>" + std::string(x) + "</cdr:x><cdr:y>" + std::string(y) +
+         "</cdr:y></cdr:" + t + ">";
 }
 
-std::string rel_size(std::string_view from_x, std::string_view from_y, std::string_view to_x, std::string_view to_y,
-                     std::string_view objects = "") {
-  return "<cdr:relSizeAnchor>" + point("from", from_x, from_y) + point("to", to_x, to_y) + std::string(objects) +
-         "</cdr:relSizeAnchor>";
+std::string rel_size(std::string_view from_x, std::string_view from_y, std::string_view to_x,
+                     std::string_view to_y, std::string_view objects = "") {
+  return "<cdr:relSizeAnchor>" + point("from", from_x, from_y) + point("to", to_x, to_y) +
+         std::string(objects) + "</cdr:relSizeAnchor>";
 }
 
 // The whole chart frame.
@@ -59,7 +60,8 @@ std::optional<model::Anchor> shape_anchor(const model::Anchor& chart, std::strin
 
 TEST(ReadChartUserShapeAnchor, PositionsRelativeToTheChartFrame) {
   const model::Anchor at_a1 = anchor(0, 0, 0, 0, 400, 300);
-  const model::Anchor at_b2 = model::Anchor{core::CellRef{1, 1}, 10, 5, 400, 300, model::AnchorMode::MoveOnly};
+  const model::Anchor at_b2 =
+      model::Anchor{core::CellRef{1, 1}, 10, 5, 400, 300, model::AnchorMode::MoveOnly};
   struct Case {
     const model::Anchor& chart;
     std::string xml;
@@ -74,10 +76,13 @@ TEST(ReadChartUserShapeAnchor, PositionsRelativeToTheChartFrame) {
       {at_a1, rel_size("x", "0", "1", "1"), std::nullopt},
       {at_a1, "<cdr:relSizeAnchor>" + point("from", "0", "0") + "</cdr:relSizeAnchor>", std::nullopt},
       // The size of an absSizeAnchor does not follow the chart's.
-      {at_a1, "<cdr:absSizeAnchor>" + point("from", "0.25", "0") + R"(<cdr:ext cx="952500" cy="476250"/></cdr:absSizeAnchor>)",
+      {at_a1,
+       "<cdr:absSizeAnchor>" + point("from", "0.25", "0") +
+           R"(<cdr:ext cx="952500" cy="476250"/></cdr:absSizeAnchor>)",
        anchor(0, 1, 36, 0, 100, 50)},
       {at_a1, "<cdr:absSizeAnchor>" + point("from", "0.25", "0") + "</cdr:absSizeAnchor>", std::nullopt},
-      {at_a1, "<cdr:absSizeAnchor>" + point("from", "2", "0") + R"(<cdr:ext cx="1" cy="1"/></cdr:absSizeAnchor>)",
+      {at_a1,
+       "<cdr:absSizeAnchor>" + point("from", "2", "0") + R"(<cdr:ext cx="1" cy="1"/></cdr:absSizeAnchor>)",
        std::nullopt},
       {at_a1, "<xdr:twoCellAnchor>" + point("from", "0", "0") + "</xdr:twoCellAnchor>", std::nullopt},
   };
@@ -88,15 +93,15 @@ TEST(ReadChartUserShapeAnchor, PositionsRelativeToTheChartFrame) {
 // their relationships and more parts.
 class UserShapesFixture : public testing::SheetObjectsFixture {
  public:
-  UserShapesFixture(std::string_view shapes_xml, const std::vector<Rel>& shape_rels, testing::PartList more = {})
-      : SheetObjectsFixture(
-            testing::part_with_rels(kShapesPart, shapes_xml, shape_rels,
-                                    with_chart_relationship(std::move(more))),
-            [](WorkbookReadContext& context, model::Sheet& sheet) {
-              model::Chart chart;
-              chart.anchor = anchor(0, 0, 0, 0, 400, 300);
-              return read_chart_user_shapes(context, kChartPart, chart, sheet);
-            }) {}
+  UserShapesFixture(std::string_view shapes_xml, const std::vector<Rel>& shape_rels,
+                    testing::PartList more = {})
+      : SheetObjectsFixture(testing::part_with_rels(kShapesPart, shapes_xml, shape_rels,
+                                                    with_chart_relationship(std::move(more))),
+                            [](WorkbookReadContext& context, model::Sheet& sheet) {
+                              model::Chart chart;
+                              chart.anchor = anchor(0, 0, 0, 0, 400, 300);
+                              return read_chart_user_shapes(context, kChartPart, chart, sheet);
+                            }) {}
 
  private:
   static testing::PartList with_chart_relationship(testing::PartList more) {
@@ -123,23 +128,27 @@ TEST(ReadChartUserShapes, AtMost256ObjectsArePlacedOverTheChart) {
   EXPECT_EQ(sheet.shapes[0].anchor, anchor(0, 0, 0, 0, 400, 300));
   EXPECT_EQ(sheet.shapes[0].id, 10u);
   EXPECT_EQ(sheet.shapes[255].id, 265u);
-  EXPECT_EQ(fixture.warnings(), std::vector<std::string>{"chart user-shapes part xl/drawings/drawing2.xml exceeds the "
-                                                         "256-object import limit; remaining objects were skipped"});
+  EXPECT_EQ(fixture.warnings(),
+            std::vector<std::string>{"chart user-shapes part xl/drawings/drawing2.xml exceeds the "
+                                     "256-object import limit; remaining objects were skipped"});
 }
 
 TEST(ReadChartUserShapes, PicturesAreBoundedAndComeOnlyFromTheMediaFolder) {
   const std::string big(20 * 1024 * 1024, 'x');
   UserShapesFixture fixture(
       user_shapes(whole(picture("rId1", "Stamp")) + whole(picture("rId2")) + whole(picture("rId3")) +
-                  whole(picture("")) + whole(picture("rId4")) + whole(picture("rId5")) + whole(picture("rId6")) +
-                  whole("<cdr:grpSp/><cdr:foo/><cdr:sp/>") + "<cdr:twoCellAnchor/>" + whole(picture("rId1"))),
+                  whole(picture("")) + whole(picture("rId4")) + whole(picture("rId5")) +
+                  whole(picture("rId6")) + whole("<cdr:grpSp/><cdr:foo/><cdr:sp/>") + "<cdr:twoCellAnchor/>" +
+                  whole(picture("rId1"))),
       {{"rId1", "image", "../media/image1.png"},
        {"rId2", "image", "../embeddings/image9.png"},
        {"rId3", "image", "https://example.com/x.png", true},
        {"rId4", "image", "../media/big.png"},
        {"rId5", "image", "../media/empty.png"},
        {"rId6", "image", "../media/none.png"}},
-      {{"xl/media/image1.png", "stamp"}, {"xl/embeddings/image9.png", "nine"}, {"xl/media/big.png", big},
+      {{"xl/media/image1.png", "stamp"},
+       {"xl/embeddings/image9.png", "nine"},
+       {"xl/media/big.png", big},
        {"xl/media/empty.png", ""}});
   const model::Sheet& sheet = fixture.sheet();
   ASSERT_EQ(sheet.images.size(), 2u);
@@ -173,8 +182,9 @@ TEST(ReadChartUserShapes, TheWorkbookBudgetForPicturesRunsOut) {
   fixture.context().user_shape_picture_bytes = kMaxUserShapePictureBytesPerWorkbook - 5;
   EXPECT_EQ(fixture.sheet().images.size(), 1u);
   EXPECT_EQ(fixture.context().user_shape_picture_bytes, kMaxUserShapePictureBytesPerWorkbook);
-  EXPECT_EQ(fixture.warnings(), std::vector<std::string>{"chart user-shape images exceeded the 128 MiB workbook "
-                                                         "import limit; later images were skipped"});
+  EXPECT_EQ(fixture.warnings(),
+            std::vector<std::string>{"chart user-shape images exceeded the 128 MiB workbook "
+                                     "import limit; later images were skipped"});
 }
 
 TEST(ReadChartUserShapes, AMissingDamagedOrOversizedPart) {
@@ -185,19 +195,22 @@ TEST(ReadChartUserShapes, AMissingDamagedOrOversizedPart) {
     EXPECT_TRUE(opened.warnings().empty());
   }
   {
-    testing::OpenedPackage opened(testing::PartList{
-        {"xl/charts/_rels/chart1.xml.rels", testing::rels_xml({{"rId1", "chartUserShapes", "../drawings/gone.xml"}})}});
+    testing::OpenedPackage opened(
+        testing::PartList{{"xl/charts/_rels/chart1.xml.rels",
+                           testing::rels_xml({{"rId1", "chartUserShapes", "../drawings/gone.xml"}})}});
     model::Sheet sheet;
     EXPECT_TRUE(read_chart_user_shapes(opened.context(), kChartPart, model::Chart{}, sheet).ok());
-    EXPECT_EQ(opened.warnings(), std::vector<std::string>{"chart user-shapes part xl/drawings/gone.xml is missing; "
-                                                          "chart annotations were not imported"});
+    EXPECT_EQ(opened.warnings(),
+              std::vector<std::string>{"chart user-shapes part xl/drawings/gone.xml is missing; "
+                                       "chart annotations were not imported"});
   }
   {
     UserShapesFixture fixture("<c:userShapes", {});
     EXPECT_TRUE(fixture.sheet().shapes.empty());
     ASSERT_EQ(fixture.warnings().size(), 1u);
-    EXPECT_TRUE(fixture.warnings()[0].starts_with("chart user-shapes part xl/drawings/drawing2.xml has invalid XML "
-                                                  "and was skipped: "))
+    EXPECT_TRUE(
+        fixture.warnings()[0].starts_with("chart user-shapes part xl/drawings/drawing2.xml has invalid XML "
+                                          "and was skipped: "))
         << fixture.warnings()[0];
   }
   {

@@ -1,6 +1,8 @@
 // Ink strokes put into saved drawings: the InkML part with its fallback
 // picture, the alternate-content block, and the freeform vector form read
 // back by the vector-ink reader.
+#include "io/xlsx/ink/internal/ink_strokes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +10,7 @@
 #include "../../image/image_fixtures.h"
 #include "ink_test_util.h"
 #include "io/image/image_decode.h"
-#include "io/xlsx/ink/ink_strokes.h"
-#include "io/xlsx/ink/inkml.h"
+#include "io/xlsx/ink/internal/inkml.h"
 #include "package/drawing/element_helpers.h"
 #include "package/drawing/ink_shapes.h"
 
@@ -44,7 +45,8 @@ io::testing::DecodedImage picture_of(const model::Shape& shape) {
   return decoded.value_or(io::testing::DecodedImage{});
 }
 
-bool drawn(const io::testing::DecodedImage& image, std::uint32_t x, std::uint32_t y, std::uint8_t alpha = 255) {
+bool drawn(const io::testing::DecodedImage& image, std::uint32_t x, std::uint32_t y,
+           std::uint8_t alpha = 255) {
   const auto p = image.pixel(x, y);
   return p[0] == 0x10 && p[1] == 0x80 && p[2] == 0xF0 && p[3] == alpha;
 }
@@ -59,17 +61,22 @@ TEST(InkFallbackPicture, SizeFollowsTheBoxUpTo1024) {
     float width, height;
     std::uint32_t picture_width, picture_height;
   };
-  const std::vector<Case> cases = {
-      {2000, 500, 1024, 256}, {500, 2000, 256, 1024}, {300, 200, 300, 200}, {0.25f, 0.5f, 1, 1}, {10.2f, 3, 11, 3}};
+  const std::vector<Case> cases = {{2000, 500, 1024, 256},
+                                   {500, 2000, 256, 1024},
+                                   {300, 200, 300, 200},
+                                   {0.25f, 0.5f, 1, 1},
+                                   {10.2f, 3, 11, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    const auto shape = stroke("0,0;" + std::to_string(c.width) + "," + std::to_string(c.height), c.width, c.height);
+    const auto shape =
+        stroke("0,0;" + std::to_string(c.width) + "," + std::to_string(c.height), c.width, c.height);
     const auto written = write_inkml(shape, model::Theme::default_theme());
     ASSERT_TRUE(written);
     // The program's own decoder takes it at exactly that size.
     EXPECT_TRUE(decodes_within(ImageKind::Png, written->png, {c.picture_width, c.picture_height, 1u << 24}));
     if (c.picture_width > 1) {
-      EXPECT_FALSE(decodes_within(ImageKind::Png, written->png, {c.picture_width - 1, c.picture_height, 1u << 24}));
+      EXPECT_FALSE(
+          decodes_within(ImageKind::Png, written->png, {c.picture_width - 1, c.picture_height, 1u << 24}));
     }
     const auto image = io::testing::decode_png_rgba(written->png);
     ASSERT_TRUE(image);
@@ -147,7 +154,10 @@ TEST(InkmlStrokeWriter, Preconditions) {
       {"row off the sheet", [](model::Shape& s) { s.anchor.cell.row = 1'048'576; }},
       {"column off the sheet", [](model::Shape& s) { s.anchor.cell.col = 16'384; }},
       {"automatic colour", [](model::Shape& s) { s.line = model::Color::automatic(); }},
-      {"short pressure", [](model::Shape& s) { s.ink->pressure = {1, 2}; }},
+      {"short pressure",
+       [](model::Shape& s) {
+         s.ink->pressure = {1, 2};
+       }},
       {"one point", [](model::Shape& s) { s.text = "1,1"; }},
   };
   const model::Theme theme = model::Theme::default_theme();
@@ -173,21 +183,22 @@ TEST(InkAlternateContent, Text) {
   shape.anchor.dy = 20;
   const auto text = write_ink_alternate_content(shape, sheet, 7, "rId3", "rId4");
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-            "<mc:Choice xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/2010/spreadsheetDrawing\" "
-            "xmlns:aink=\"http://schemas.microsoft.com/office/drawing/2016/ink\" Requires=\"xdr14 aink\">"
-            "<xdr:contentPart r:id=\"rId3\"><xdr14:nvContentPartPr><xdr14:cNvPr id=\"7\" name=\"Ink 7\"><a:extLst>"
-            "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
-            "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" "
-            "id=\"{0b8d1c52-3f4e-4a9b-8c7d-6e5f4a3b2c1d}\"/></a:ext></a:extLst></xdr14:cNvPr>"
-            "<xdr14:cNvContentPartPr/></xdr14:nvContentPartPr><xdr14:nvPr macro=\"\"/><xdr14:xfrm>"
-            "<a:off x=\"95250\" y=\"190500\"/><a:ext cx=\"952500\" cy=\"476250\"/></xdr14:xfrm></xdr:contentPart>"
-            "</mc:Choice><mc:Fallback><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"7\" name=\"Ink fallback 7\"/>"
-            "<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
-            "<a:blip r:embed=\"rId4\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>"
-            "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm><a:prstGeom prst=\"rect\">"
-            "<a:avLst/></a:prstGeom></xdr:spPr></xdr:pic></mc:Fallback></mc:AlternateContent>");
+  EXPECT_EQ(
+      *text,
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/2010/spreadsheetDrawing\" "
+      "xmlns:aink=\"http://schemas.microsoft.com/office/drawing/2016/ink\" Requires=\"xdr14 aink\">"
+      "<xdr:contentPart r:id=\"rId3\"><xdr14:nvContentPartPr><xdr14:cNvPr id=\"7\" name=\"Ink 7\"><a:extLst>"
+      "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId "
+      "xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" "
+      "id=\"{0b8d1c52-3f4e-4a9b-8c7d-6e5f4a3b2c1d}\"/></a:ext></a:extLst></xdr14:cNvPr>"
+      "<xdr14:cNvContentPartPr/></xdr14:nvContentPartPr><xdr14:nvPr macro=\"\"/><xdr14:xfrm>"
+      "<a:off x=\"95250\" y=\"190500\"/><a:ext cx=\"952500\" cy=\"476250\"/></xdr14:xfrm></xdr:contentPart>"
+      "</mc:Choice><mc:Fallback><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"7\" name=\"Ink fallback 7\"/>"
+      "<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+      "<a:blip r:embed=\"rId4\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>"
+      "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+      "<a:avLst/></a:prstGeom></xdr:spPr></xdr:pic></mc:Fallback></mc:AlternateContent>");
 }
 
 std::string with_namespaces(std::string_view fragment) {
@@ -245,7 +256,8 @@ TEST(InkAlternateContent, PositionAndRefusals) {
   shape.anchor.dy = 2.5f;
   const auto text = write_ink_alternate_content(shape, sheet, 1, "a", "b");
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("<a:off x=\"0\" y=\"309563\"/>"), std::string::npos);  // 32.5 px, halves away from zero
+  EXPECT_NE(text->find("<a:off x=\"0\" y=\"309563\"/>"),
+            std::string::npos);  // 32.5 px, halves away from zero
 
   shape.ink->key.reset();
   const auto fresh = write_ink_alternate_content(shape, sheet, 1, "a", "b");
@@ -299,8 +311,9 @@ TEST(InkVectorShape, ReadsBackAsInk) {
     EXPECT_NEAR((*points)[i].y, original[i].y, 1e-4);
   }
   EXPECT_NE(text.find("<xdr:cNvPr id=\"12\" name=\"Ink 12\"/>"), std::string::npos);
-  EXPECT_NE(text.find("<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"-30956\" y=\"166688\"/>"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"-30956\" y=\"166688\"/>"),
+      std::string::npos);
   EXPECT_NE(text.find("<a:ln w=\"57150\" cap=\"flat\"><a:solidFill><a:srgbClr val=\"1080F0\"></a:srgbClr>"),
             std::string::npos);
 }
@@ -313,12 +326,9 @@ TEST(InkVectorShape, PenWidthAndColour) {
     bool half_transparent;
   };
   const std::vector<Case> cases = {
-      {model::Color::rgb(9, 0, 0), 9 * 9525, true},
-      {model::Color::rgb(8, 0, 0), 8 * 9525, false},
-      {model::Color::rgb(40, 0, 0), 40 * 9525, true},
-      {model::Color::rgb(41, 0, 0), std::nullopt, false},
-      {model::Color::rgb(0, 5, 5), 9525, false},
-      {model::Color::automatic(), 2 * 9525, false},
+      {model::Color::rgb(9, 0, 0), 9 * 9525, true},   {model::Color::rgb(8, 0, 0), 8 * 9525, false},
+      {model::Color::rgb(40, 0, 0), 40 * 9525, true}, {model::Color::rgb(41, 0, 0), std::nullopt, false},
+      {model::Color::rgb(0, 5, 5), 9525, false},      {model::Color::automatic(), 2 * 9525, false},
       {model::Color::theme(4, 0), 2 * 9525, false},
   };
   for (const Case& c : cases) {

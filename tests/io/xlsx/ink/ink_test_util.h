@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../feature_test_util.h"
-#include "io/xlsx/ink/inkml.h"
+#include "io/xlsx/ink/internal/inkml.h"
 
 namespace tabloom::io::xlsx::testing {
 
@@ -19,7 +19,8 @@ inline constexpr std::string_view kInkGuid = "{0b8d1c52-3f4e-4a9b-8c7d-6e5f4a3b2
 // A contentPart element of a drawing; `extra` goes inside it.
 inline std::string content_part_xml(std::string_view relationship_id, std::string_view extra) {
   return std::string(
-             "<xdr:contentPart xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+             "<xdr:contentPart "
+             "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
              "xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/2010/spreadsheetDrawing\" "
              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"") +
@@ -48,8 +49,9 @@ struct InkmlDoc {
   std::string text() const {
     return R"(<ink xmlns="http://www.w3.org/2003/InkML"><definitions><context xml:id="ctx"><inkSource xml:id="src">)"
            "<traceFormat>" +
-           channels + "</traceFormat>" + channel_properties + R"(</inkSource></context><brush xml:id="brush">)" + brush +
-           "</brush></definitions><trace " + trace_refs + ">" + trace + "</trace></ink>";
+           channels + "</traceFormat>" + channel_properties +
+           R"(</inkSource></context><brush xml:id="brush">)" + brush + "</brush></definitions><trace " +
+           trace_refs + ">" + trace + "</trace></ink>";
   }
 };
 
@@ -60,7 +62,8 @@ inline std::string content_types_xml(std::string_view part_name, std::string_vie
 }
 
 inline package::Relationship ink_relationship(std::string id = "rId1", std::string kind = "customXml",
-                                              std::string target = std::string(kInkPart), bool external = false) {
+                                              std::string target = std::string(kInkPart),
+                                              bool external = false) {
   package::Relationship r;
   r.id = std::move(id);
   r.type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind;
@@ -94,8 +97,9 @@ inline std::optional<model::Shape> read_ink_from(const PartList& parts, std::str
 // The shape of one InkML document declared and related in the usual way.
 inline std::optional<model::Shape> read_ink_document(std::string_view inkml,
                                                      std::string_view extra = creation_id_xml(kInkGuid)) {
-  const PartList parts = {{"[Content_Types].xml", content_types_xml("/xl/customXml/ink1.xml", kInkmlContentType)},
-                          {std::string(kInkPart), std::string(inkml)}};
+  const PartList parts = {
+      {"[Content_Types].xml", content_types_xml("/xl/customXml/ink1.xml", kInkmlContentType)},
+      {std::string(kInkPart), std::string(inkml)}};
   return read_ink_from(parts, content_part_xml("rId1", extra), {ink_relationship()});
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ink_test_util.h"
-#include "io/xlsx/ink/inkml.h"
+#include "io/xlsx/ink/internal/inkml.h"
 
 namespace tabloom::io::xlsx {
 namespace {
@@ -74,24 +74,24 @@ TEST(InkmlReader, TraceForms) {
     std::optional<double> last_x_units;
   };
   const std::vector<Case> cases = {
-      {"\"1 \"1,!0 !0", std::nullopt},          // second difference first
-      {"!0 !0,'10 '0,\"5 \"0", 25},             // second difference after a first
-      {"!0 !0,'10 '0,\"5 \"0,*\"0", 45},        // "*" adds the acceleration, then the velocity
-      {"!7 !0,* *", 7},                         // "*" repeats an explicit value
-      {"!0 !0,'3 '0,* *", 6},                   // and re-applies the velocity
-      {"!0 !0,!1 !1,", std::nullopt},           // trailing comma
-      {"!0 !0,,!1 !1", std::nullopt},           // empty piece
-      {"!0 !0,!1", std::nullopt},               // missing value
-      {"!0 !0,!1 !1 !1", std::nullopt},         // extra value
-      {"!0 !0,!1.5 !1", std::nullopt},          // fraction
+      {"\"1 \"1,!0 !0", std::nullopt},    // second difference first
+      {"!0 !0,'10 '0,\"5 \"0", 25},       // second difference after a first
+      {"!0 !0,'10 '0,\"5 \"0,*\"0", 45},  // "*" adds the acceleration, then the velocity
+      {"!7 !0,* *", 7},                   // "*" repeats an explicit value
+      {"!0 !0,'3 '0,* *", 6},             // and re-applies the velocity
+      {"!0 !0,!1 !1,", std::nullopt},     // trailing comma
+      {"!0 !0,,!1 !1", std::nullopt},     // empty piece
+      {"!0 !0,!1", std::nullopt},         // missing value
+      {"!0 !0,!1 !1 !1", std::nullopt},   // extra value
+      {"!0 !0,!1.5 !1", std::nullopt},    // fraction
       {"!0 !0,!-264583 !0", -264583},
-      {"!0 !0,!-264584000 !0", std::nullopt},   // beyond 10,000,000 px
+      {"!0 !0,!-264584000 !0", std::nullopt},  // beyond 10,000,000 px
       {"!0 !0,!#1F !0", 31},
       {"!0 !0,-#1F !0", -31},
       {"!0 !0,!- 12 !0", -12},
       {"!0 !0,!#1g !0", std::nullopt},
-      {" ! 1 \t! 2 ,\n!3 !4 ", 3},             // blanks around values
-      {"!0 !0", std::nullopt},                  // one point
+      {" ! 1 \t! 2 ,\n!3 !4 ", 3},  // blanks around values
+      {"!0 !0", std::nullopt},      // one point
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -204,10 +204,14 @@ TEST(InkmlReader, ChannelResolutions) {
   };
   const std::vector<Case> cases = {
       {"", 1000},
-      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="500"/></channelProperties>)", 500},
-      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="0"/></channelProperties>)", 1000},
-      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="abc"/></channelProperties>)", 1000},
-      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="2e9"/></channelProperties>)", 1000},
+      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="500"/></channelProperties>)",
+       500},
+      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="0"/></channelProperties>)",
+       1000},
+      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="abc"/></channelProperties>)",
+       1000},
+      {R"(<channelProperties><channelProperty channel="X" name="resolution" value="2e9"/></channelProperties>)",
+       1000},
       {R"(<channelProperties><channelProperty channel="X" name="resolution" value="250"/>)"
        R"(<channelProperty channel="X" name="resolution" value="500"/></channelProperties>)",
        250},
@@ -249,8 +253,9 @@ TEST(InkmlReader, BrushRules) {
                              R"("/><brushProperty name="height" value="0.05"/>)";
     EXPECT_FALSE(read_brush(size + color, false)) << width;
   }
-  EXPECT_FALSE(read_brush(R"(<brushProperty name="width" value="0.05"/><brushProperty name="height" value="0.05"/>)",
-                          false));  // no colour
+  EXPECT_FALSE(
+      read_brush(R"(<brushProperty name="width" value="0.05"/><brushProperty name="height" value="0.05"/>)",
+                 false));  // no colour
 }
 
 TEST(InkmlReader, BrushValuesReadBack) {
@@ -318,7 +323,8 @@ TEST(InkmlReader, KeyFromTheCreationId) {
   EXPECT_NE(other->ink->key, fresh->ink->key);
 
   // Kept as written, even when it is not a GUID.
-  const auto kept = read_ink_document(doc, testing::creation_id_xml("{0B8D1C52-3F4E-4A9B-8C7D-6E5F4A3B2C1D}"));
+  const auto kept =
+      read_ink_document(doc, testing::creation_id_xml("{0B8D1C52-3F4E-4A9B-8C7D-6E5F4A3B2C1D}"));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->ink->key, "{0B8D1C52-3F4E-4A9B-8C7D-6E5F4A3B2C1D}");
   const auto odd = read_ink_document(doc, testing::creation_id_xml("stroke-7"));
@@ -339,17 +345,18 @@ TEST(InkmlReader, PartMustBeRelatedAndDeclared) {
 
   EXPECT_TRUE(testing::read_ink_from(parts, content, {ink_relationship()}));
   // The first relationship of that id that is internal and of kind customXml.
-  EXPECT_TRUE(testing::read_ink_from(
-      parts, content, {ink_relationship("rId1", "image"), ink_relationship("rId1", "customXml", part, true),
-                       ink_relationship()}));
+  EXPECT_TRUE(
+      testing::read_ink_from(parts, content,
+                             {ink_relationship("rId1", "image"),
+                              ink_relationship("rId1", "customXml", part, true), ink_relationship()}));
   EXPECT_FALSE(testing::read_ink_from(parts, content, {ink_relationship("rId2")}));
   EXPECT_FALSE(testing::read_ink_from(parts, content, {ink_relationship("rId1", "image")}));
   EXPECT_FALSE(testing::read_ink_from(parts, content, {ink_relationship("rId1", "customXml", part, true)}));
   EXPECT_FALSE(testing::read_ink_from(parts, "<contentPart/>", {ink_relationship()}));
   // Not declared with the InkML content type, no content types at all, a missing part.
   EXPECT_FALSE(testing::read_ink_from(
-      {{"[Content_Types].xml", content_types_xml("/xl/customXml/ink1.xml", "application/xml")}, {part, doc}}, content,
-      {ink_relationship()}));
+      {{"[Content_Types].xml", content_types_xml("/xl/customXml/ink1.xml", "application/xml")}, {part, doc}},
+      content, {ink_relationship()}));
   EXPECT_FALSE(testing::read_ink_from({{part, doc}}, content, {ink_relationship()}));
   EXPECT_FALSE(testing::read_ink_from({{"[Content_Types].xml", declared}}, content, {ink_relationship()}));
   // A part over 4 MiB.
@@ -365,7 +372,8 @@ TEST(InkmlReader, DeclaredPartNames) {
         "<Types><Override PartName=\"/xl/customXml/ink1.xml\" ContentType=\"application/inkml+xml\"/>"
         "<Override PartName=\"\\xl\\customXml\\ink2.xml\" ContentType=\"application/inkml+xml\"/>"
         "<Override PartName=\"/xl/customXml/item1.xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/customXml/ink3.xml\" ContentType=\"application/inkml+xml; x=1\"/></Types>"}}));
+        "<Override PartName=\"/xl/customXml/ink3.xml\" ContentType=\"application/inkml+xml; "
+        "x=1\"/></Types>"}}));
   const auto names = read_inkml_part_names(package.package());
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, (InkPartNames{"xl/customXml/ink1.xml", "xl/customXml/ink2.xml"}));

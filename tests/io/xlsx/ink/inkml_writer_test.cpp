@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ink_test_util.h"
-#include "io/xlsx/ink/inkml.h"
+#include "io/xlsx/ink/internal/inkml.h"
 
 namespace tabloom::io::xlsx {
 namespace {
@@ -21,23 +21,24 @@ TEST(InkmlWriter, PenDocumentText) {
   const model::InkStyle pen;
   const auto doc = write_inkml_document(pen, kBlue, path("0,0;37.79527559055118,0"));
   ASSERT_TRUE(doc);
-  EXPECT_EQ(*doc,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-            "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:definitions>"
-            "<inkml:context xml:id=\"ctx\"><inkml:inkSource xml:id=\"source\"><inkml:traceFormat>"
-            "<inkml:channel name=\"X\" type=\"integer\"/><inkml:channel name=\"Y\" type=\"integer\"/>"
-            "</inkml:traceFormat><inkml:channelProperties>"
-            "<inkml:channelProperty channel=\"X\" name=\"resolution\" value=\"1000\"/>"
-            "<inkml:channelProperty channel=\"Y\" name=\"resolution\" value=\"1000\"/>"
-            "</inkml:channelProperties></inkml:inkSource></inkml:context><inkml:brush xml:id=\"brush\">"
-            "<inkml:brushProperty name=\"width\" value=\"0.05\" units=\"cm\"/>"
-            "<inkml:brushProperty name=\"height\" value=\"0.05\" units=\"cm\"/>"
-            "<inkml:brushProperty name=\"color\" value=\"#1F5FC9\"/>"
-            "<inkml:brushProperty name=\"anchorX\" value=\"0\"/><inkml:brushProperty name=\"anchorY\" value=\"0\"/>"
-            "<inkml:brushProperty name=\"scaleFactor\" value=\"1\"/>"
-            "<inkml:brushProperty name=\"tabloomOrder\" value=\"0\"/>"
-            "</inkml:brush></inkml:definitions><inkml:trace contextRef=\"#ctx\" brushRef=\"#brush\">"
-            "!0 !0,!1000 !0</inkml:trace></inkml:ink>");
+  EXPECT_EQ(
+      *doc,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:definitions>"
+      "<inkml:context xml:id=\"ctx\"><inkml:inkSource xml:id=\"source\"><inkml:traceFormat>"
+      "<inkml:channel name=\"X\" type=\"integer\"/><inkml:channel name=\"Y\" type=\"integer\"/>"
+      "</inkml:traceFormat><inkml:channelProperties>"
+      "<inkml:channelProperty channel=\"X\" name=\"resolution\" value=\"1000\"/>"
+      "<inkml:channelProperty channel=\"Y\" name=\"resolution\" value=\"1000\"/>"
+      "</inkml:channelProperties></inkml:inkSource></inkml:context><inkml:brush xml:id=\"brush\">"
+      "<inkml:brushProperty name=\"width\" value=\"0.05\" units=\"cm\"/>"
+      "<inkml:brushProperty name=\"height\" value=\"0.05\" units=\"cm\"/>"
+      "<inkml:brushProperty name=\"color\" value=\"#1F5FC9\"/>"
+      "<inkml:brushProperty name=\"anchorX\" value=\"0\"/><inkml:brushProperty name=\"anchorY\" value=\"0\"/>"
+      "<inkml:brushProperty name=\"scaleFactor\" value=\"1\"/>"
+      "<inkml:brushProperty name=\"tabloomOrder\" value=\"0\"/>"
+      "</inkml:brush></inkml:definitions><inkml:trace contextRef=\"#ctx\" brushRef=\"#brush\">"
+      "!0 !0,!1000 !0</inkml:trace></inkml:ink>");
 }
 
 TEST(InkmlWriter, PressureAddsTheForceChannel) {
@@ -45,8 +46,10 @@ TEST(InkmlWriter, PressureAddsTheForceChannel) {
   style.pressure = {0, 32767};
   const auto doc = write_inkml_document(style, kBlue, path("1,2;3,4"));
   ASSERT_TRUE(doc);
-  EXPECT_NE(doc->find("<inkml:channel name=\"F\" type=\"integer\" min=\"0\" max=\"32767\"/>"), std::string::npos);
-  EXPECT_NE(doc->find("<inkml:channelProperty channel=\"F\" name=\"resolution\" value=\"1\"/>"), std::string::npos);
+  EXPECT_NE(doc->find("<inkml:channel name=\"F\" type=\"integer\" min=\"0\" max=\"32767\"/>"),
+            std::string::npos);
+  EXPECT_NE(doc->find("<inkml:channelProperty channel=\"F\" name=\"resolution\" value=\"1\"/>"),
+            std::string::npos);
   EXPECT_NE(doc->find(">!26 !53 !0,!79 !106 !32767<"), std::string::npos);
 }
 
@@ -136,7 +139,8 @@ TEST(InkmlWriter, RoundTrip) {
     EXPECT_EQ(*shape->ink, expected);
     EXPECT_EQ(shape->line, model::Color::from_rgb_value(0xAB01EF));
     const float width_px = std::round(c.style.width_cm * 37.795277f);
-    EXPECT_EQ(shape->fill, model::Color::rgb(static_cast<std::uint8_t>(std::clamp(width_px, 1.0f, 255.0f)), 0, 0));
+    EXPECT_EQ(shape->fill,
+              model::Color::rgb(static_cast<std::uint8_t>(std::clamp(width_px, 1.0f, 255.0f)), 0, 0));
     const auto read = path(shape->text);
     ASSERT_EQ(read.size(), points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {

@@ -1,0 +1,494 @@
+// LAMBDA, LET and ISOMITTED, the binding and invocation of lambdas with
+// tail calls run in a loop, the function argument of the array builders,
+// and the builders MAP, REDUCE, SCAN, BYROW, BYCOL and MAKEARRAY.
+#include "calc/internal/fn_lambda.h"
+#include "calc/internal/util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "calc/internal/special.h"
+#include "core/unicode.h"
+#include "formula/language.h"
+#include "functions/registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::Value;
+using formula::Expr;
+
+namespace {
+
+using internal::saturating_mul;
+
+EvalResult error_result(CellError e) { return EvalResult::error(e); }
+
+// Cuts the binding list back to its length at construction, on every way out.
+class BindingMark {
+ public:
+  explicit BindingMark(Evaluator& evaluator) : evaluator_(evaluator), length_(evaluator.bindings.size()) {}
+  ~BindingMark() {
+    auto& b = evaluator_.bindings;
+    if (b.size() > length_) b.erase(b.begin() + static_cast<std::ptrdiff_t>(length_), b.end());
+  }
+  BindingMark(const BindingMark&) = delete;
+  BindingMark& operator=(const BindingMark&) = delete;
+  std::size_t length() const { return length_; }
+
+ private:
+  Evaluator& evaluator_;
+  std::size_t length_;
+};
+
+// Takes the caller's bindings out for a lambda body and puts them back.
+class CallerBindings {
+ public:
+  explicit CallerBindings(Evaluator& evaluator) : evaluator_(evaluator), saved_(std::move(evaluator.bindings)) {
+    evaluator_.bindings.clear();
+  }
+  ~CallerBindings() { evaluator_.bindings = std::move(saved_); }
+  CallerBindings(const CallerBindings&) = delete;
+  CallerBindings& operator=(const CallerBindings&) = delete;
+
+ private:
+  Evaluator& evaluator_;
+  std::vector<Binding> saved_;
+};
+
+std::string strip_brackets(std::string_view text) {
+  while (!text.empty() && text.front() == '[') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ']') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A parameter of LAMBDA: a bare name; a lone bracketed name such as [x]
+// (which the parser reads as a column of the enclosing table) is the same
+// parameter without its brackets.
+std::optional<std::string> parameter_name(const Expr& arg) {
+  if (const auto* name = arg.get_if<formula::NameNode>()) return strip_brackets(name->name);
+  if (const auto* s = arg.get_if<formula::StructuredRef>()) {
+    if (s->table.empty() && s->items.empty() && s->first_column && !s->last_column) {
+      std::string stripped = strip_brackets(*s->first_column);
+      if (!stripped.empty()) return stripped;
+    }
+  }
+  return std::nullopt;
+}
+
+// The bindings a new lambda captures: the current list without the entries
+// a later binding of the same name shadows. Lookups take the innermost
+// binding of a name, so the dropped entries could never be seen; dropping
+// them keeps a chain of calls through a defined name (whose LAMBDA is made
+// anew inside each body) from capturing one more binding per call.
+std::vector<Binding> visible_bindings(const std::vector<Binding>& bindings) {
+  const std::size_t n = bindings.size();
+  std::vector<bool> keep(n, false);
+  std::size_t kept = 0;
+  auto shadowed_by = [&](std::size_t i, std::size_t j) {
+    return formula::names_equal_ignore_case(bindings[j].name, bindings[i].name);
+  };
+  constexpr std::size_t kDirectScan = 16;
+  if (n <= kDirectScan) {
+    for (std::size_t i = n; i-- > 0;) {
+      bool shadowed = false;
+      for (std::size_t j = i + 1; j < n && !shadowed; ++j) shadowed = keep[j] && shadowed_by(i, j);
+      if (!shadowed) {
+        keep[i] = true;
+        ++kept;
+      }
+    }
+  } else {
+    // Bucketed by a lower-cased key; names of one bucket are compared exactly,
+    // so a key that misses an equality only keeps an unseen entry.
+    std::unordered_map<std::string, std::vector<std::size_t>> buckets;
+    for (std::size_t i = n; i-- > 0;) {
+      const std::string& name = bindings[i].name;
+      std::vector<std::size_t>& bucket =
+          buckets[core::is_ascii(name) ? core::to_ascii_lower(name) : core::to_lower_full(name)];
+      const bool shadowed = std::any_of(bucket.begin(), bucket.end(), [&](std::size_t j) { return shadowed_by(i, j); });
+      if (!shadowed) {
+        keep[i] = true;
+        ++kept;
+        bucket.push_back(i);
+      }
+    }
+  }
+  if (kept == n) return bindings;
+  std::vector<Binding> out;
+  out.reserve(kept);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keep[i]) out.push_back(bindings[i]);
+  }
+  return out;
+}
+
+// ---- LAMBDA, LET, ISOMITTED ----
+
+EvalResult evaluate_lambda_literal(Evaluator& evaluator, std::string_view, std::span<const Expr> args) {
+  if (args.empty()) return error_result(CellError::Value);
+  std::vector<std::string> params;
+  params.reserve(args.size() - 1);
+  for (const Expr& arg : args.first(args.size() - 1)) {
+    std::optional<std::string> name = parameter_name(arg);
+    if (!name) return error_result(CellError::Value);
+    params.push_back(std::move(*name));
+  }
+  return make_lambda(std::move(params), visible_bindings(evaluator.bindings), args.back());
+}
+
+std::optional<std::string> let_name(const Expr& arg) {
+  if (const auto* name = arg.get_if<formula::NameNode>()) return name->name;
+  if (const auto* ref = arg.get_if<formula::RefExpr>()) return binding_name_of_reference(*ref);
+  return std::nullopt;
+}
+
+EvalResult evaluate_let(Evaluator& evaluator, std::string_view, std::span<const Expr> args) {
+  if (args.size() < 3 || args.size() % 2 == 0) return error_result(CellError::Value);
+  const BindingMark mark(evaluator);
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    std::optional<std::string> name = let_name(args[i]);
+    if (!name) return error_result(CellError::Value);
+    const auto& bound = evaluator.bindings;
+    const bool repeated = std::any_of(bound.begin() + static_cast<std::ptrdiff_t>(mark.length()), bound.end(),
+                                      [&](const Binding& b) { return formula::names_equal_ignore_case(b.name, *name); });
+    if (repeated) return error_result(CellError::Value);
+    EvalResult value = evaluator.evaluate(args[i + 1]);
+    evaluator.bindings.push_back(Binding{std::move(*name), std::move(value)});
+  }
+  return evaluator.evaluate(args.back());
+}
+
+EvalResult evaluate_isomitted(Evaluator& evaluator, std::string_view, std::span<const Expr> args) {
+  bool omitted = false;
+  if (!args.empty()) {
+    if (const auto* name = args.front().get_if<formula::NameNode>()) {
+      const Binding* b = evaluator.find_binding(name->name);
+      omitted = b != nullptr && b->value.is_value() && b->value.value().is_empty();
+    }
+  }
+  return Value::boolean(omitted);
+}
+
+// Binds a call's arguments to a lambda in tail position: Call, or Done with
+// the binding error.
+TailStep tail_call(Evaluator& evaluator, LambdaRef lambda, std::span<const Expr> args) {
+  core::CellResult<std::vector<Binding>> params = bind_lambda_args(evaluator, *lambda, args);
+  if (!params.ok()) return TailStep::done(error_result(params.error()));
+  return TailStep::call(std::move(lambda), std::move(params.value()));
+}
+
+// ---- array builders ----
+
+// An argument's value seen as an array: a non-array value is 1 x 1. A lazy
+// array is read cell by cell where it is walked, never built whole.
+class Grid {
+ public:
+  explicit Grid(Value v) : value_(std::move(v)) {}
+  std::size_t rows() const { return array() ? array()->rows() : 1; }
+  std::size_t cols() const { return array() ? array()->cols() : 1; }
+  std::uint64_t size() const { return array() ? array()->stored().size() + array()->implicit_count() : 1; }
+  Value at(std::uint64_t index) const { return array() ? array()->at(index) : value_; }
+  Value broadcast(std::size_t r, std::size_t c) const { return array() ? array()->get_broadcast(r, c) : value_; }
+  // Row r as a 1 x cols array, column c as a rows x 1 array.
+  Value row(std::size_t r) const {
+    const core::Array* a = array();
+    if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
+    return Value::from_array(a->slice(r, 0, 1, a->cols()));
+  }
+  Value column(std::size_t c) const {
+    const core::Array* a = array();
+    if (a == nullptr) return Value::from_array(core::Array::from_value(value_));
+    return Value::from_array(a->slice(0, c, a->rows(), 1));
+  }
+
+ private:
+  const core::Array* array() const { return value_.as_array(); }
+  Value value_;
+};
+
+
+// True when n more array cells stay within the evaluation's budget; the
+// result itself is charged when the call returns it.
+bool within_cell_budget(const Evaluator& evaluator, std::uint64_t n) {
+  return n <= evaluator.cell_budget && evaluator.cells_charged() <= evaluator.cell_budget - n;
+}
+
+// One element of a builder's result: the call's value reduced to its first element.
+Value call_for_element(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
+  return evaluator.to_value(invoke_lambda(evaluator, lambda, std::move(params))).to_scalar();
+}
+
+EvalResult finish_array(std::size_t rows, std::size_t cols, std::vector<Value> values) {
+  std::optional<core::Array> array = core::Array::create(rows, cols, std::move(values));
+  if (!array) return error_result(CellError::Calc);
+  return Value::from_array(std::move(*array));
+}
+
+EvalResult evaluate_map(Evaluator& evaluator, std::span<const Expr> args) {
+  if (args.size() < 2) return error_result(CellError::Value);
+  const std::size_t count = args.size() - 1;
+  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args.back(), count);
+  if (!fn) return error_result(CellError::Value);
+  std::vector<Grid> grids;
+  grids.reserve(count);
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  for (const Expr& arg : args.first(count)) {
+    grids.emplace_back(evaluator.evaluate_value(arg));
+    rows = std::max(rows, grids.back().rows());
+    cols = std::max(cols, grids.back().cols());
+  }
+  const std::uint64_t cells = saturating_mul(rows, cols);
+  if (cells > kMaxBuilderCells) return error_result(CellError::Num);
+  if (!within_cell_budget(evaluator, cells)) return error_result(CellError::Calc);
+  const std::vector<std::string>& names = (*fn)->params;
+  const std::size_t bound = std::min(names.size(), count);
+  std::vector<Value> out;
+  out.reserve(cells);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      std::vector<Binding> params;
+      params.reserve(bound);
+      for (std::size_t i = 0; i < bound; ++i) params.push_back(Binding{names[i], grids[i].broadcast(r, c)});
+      out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+    }
+  }
+  return finish_array(rows, cols, std::move(out));
+}
+
+EvalResult evaluate_by_line(Evaluator& evaluator, std::span<const Expr> args, bool by_row) {
+  if (args.size() != 2) return error_result(CellError::Value);
+  const Grid grid(evaluator.evaluate_value(args[0]));
+  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[1], 1);
+  if (!fn || (*fn)->params.empty()) return error_result(CellError::Value);
+  const std::size_t lines = by_row ? grid.rows() : grid.cols();
+  if (!within_cell_budget(evaluator, lines)) return error_result(CellError::Calc);
+  std::vector<Value> out;
+  out.reserve(lines);
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::vector<Binding> params;
+    params.push_back(Binding{(*fn)->params.front(), by_row ? grid.row(i) : grid.column(i)});
+    out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+  }
+  return Value::from_array(by_row ? core::Array::from_column(std::move(out)) : core::Array::from_row(std::move(out)));
+}
+
+EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool scan) {
+  if (args.size() != 3) return error_result(CellError::Value);
+  Value acc = args[0].is(Expr::Kind::Missing) ? Value() : evaluator.evaluate_value(args[0]);
+  const Grid grid(evaluator.evaluate_value(args[1]));
+  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[2], 2);
+  if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
+  const std::uint64_t n = grid.size();
+  if (scan && !within_cell_budget(evaluator, n)) return error_result(CellError::Calc);
+  // Each cell takes a call: a fold over more cells than calls are left ends
+  // in #CALC! however it starts.
+  if (!scan && n > evaluator.lambda_calls_left) return error_result(CellError::Calc);
+  const std::vector<std::string>& names = (*fn)->params;
+  std::vector<Value> out;
+  if (scan) out.reserve(static_cast<std::size_t>(n));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (evaluator.lambda_calls_left == 0) {
+      // Every further call would give #CALC! without running: a whole
+      // sheet folded costs no more than the budget.
+      acc = Value::error(CellError::Calc);
+      if (!scan) break;
+      out.resize(static_cast<std::size_t>(n), acc);
+      break;
+    }
+    std::vector<Binding> params;
+    params.reserve(2);
+    params.push_back(Binding{names[0], acc});
+    params.push_back(Binding{names[1], grid.at(i)});
+    acc = evaluator.to_value(invoke_lambda(evaluator, *fn, std::move(params)));
+    if (scan) out.push_back(acc.to_scalar());
+  }
+  if (!scan) return acc;
+  return finish_array(grid.rows(), grid.cols(), std::move(out));
+}
+
+EvalResult evaluate_makearray(Evaluator& evaluator, std::span<const Expr> args) {
+  if (args.size() != 3) return error_result(CellError::Value);
+  const core::CellResult<double> rows_arg = evaluator.optional_number_arg(args, 0, 0.0);
+  if (!rows_arg.ok()) return error_result(rows_arg.error());
+  const core::CellResult<double> cols_arg = evaluator.optional_number_arg(args, 1, 0.0);
+  if (!cols_arg.ok()) return error_result(cols_arg.error());
+  const double rows_d = std::trunc(rows_arg.value());
+  const double cols_d = std::trunc(cols_arg.value());
+  // Written so that NaN fails every check.
+  const auto limit = static_cast<double>(kMaxBuilderCells);
+  if (!(rows_d >= 1.0 && cols_d >= 1.0 && rows_d <= limit && cols_d <= limit && rows_d * cols_d <= limit)) {
+    return error_result(CellError::Value);
+  }
+  const auto rows = static_cast<std::size_t>(rows_d);
+  const auto cols = static_cast<std::size_t>(cols_d);
+  std::optional<LambdaRef> fn = resolve_lambda_arg(evaluator, &args[2], 2);
+  if (!fn || (*fn)->params.size() != 2) return error_result(CellError::Value);
+  if (!within_cell_budget(evaluator, rows * cols)) return error_result(CellError::Calc);
+  const std::vector<std::string>& names = (*fn)->params;
+  std::vector<Value> out;
+  out.reserve(rows * cols);
+  for (std::size_t r = 1; r <= rows; ++r) {
+    for (std::size_t c = 1; c <= cols; ++c) {
+      std::vector<Binding> params;
+      params.reserve(2);
+      params.push_back(Binding{names[0], Value::number(static_cast<double>(r))});
+      params.push_back(Binding{names[1], Value::number(static_cast<double>(c))});
+      out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+    }
+  }
+  return finish_array(rows, cols, std::move(out));
+}
+
+EvalResult array_builder_handler(Evaluator& evaluator, std::string_view name, std::span<const Expr> args) {
+  return evaluate_array_builder(evaluator, name, name.size(), args);
+}
+
+const SpecialFunction kLambdaFunctions[] = {
+    {"LET", evaluate_let},
+    {"LAMBDA", evaluate_lambda_literal},
+    {"ISOMITTED", evaluate_isomitted},
+    {"MAP", array_builder_handler},
+    {"REDUCE", array_builder_handler},
+    {"SCAN", array_builder_handler},
+    {"BYROW", array_builder_handler},
+    {"BYCOL", array_builder_handler},
+    {"MAKEARRAY", array_builder_handler},
+};
+
+}  // namespace
+
+std::span<const SpecialFunction> lambda_special_functions() { return kLambdaFunctions; }
+
+// ---- binding and invocation ----
+
+core::CellResult<std::vector<Binding>> bind_lambda_args(Evaluator& evaluator, const Lambda& lambda,
+                                                        std::span<const Expr> args) {
+  const std::size_t count = lambda.params.size();
+  if (args.size() != count && !(args.empty() && count == 1)) return CellError::Value;
+  std::vector<Binding> params;
+  params.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    EvalResult value;
+    if (i < args.size() && !args[i].is(Expr::Kind::Missing)) value = evaluator.evaluate(args[i]);
+    params.push_back(Binding{lambda.params[i], std::move(value)});
+  }
+  return params;
+}
+
+EvalResult invoke_lambda(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
+  const CallerBindings caller(evaluator);
+  LambdaRef current = lambda;
+  for (std::size_t pass = 0; pass < kMaxTailChain; ++pass) {
+    if (evaluator.lambda_calls_left == 0) return error_result(CellError::Calc);
+    --evaluator.lambda_calls_left;
+    if (!evaluator.context().take_lambda_step()) return error_result(CellError::Calc);
+    std::vector<Binding>& bindings = evaluator.bindings;
+    bindings.assign(current->captured.begin(), current->captured.end());
+    bindings.insert(bindings.end(), std::make_move_iterator(params.begin()), std::make_move_iterator(params.end()));
+    TailStep step = eval_lambda_tail(evaluator, current->body);
+    if (step.kind == TailStep::Kind::Done) return std::move(step.result);
+    current = std::move(step.lambda);
+    params = std::move(step.params);
+  }
+  return error_result(CellError::Num);
+}
+
+TailStep eval_lambda_tail(Evaluator& evaluator, const Expr& body) {
+  const Expr* e = &body;
+  while (true) {
+    while (const auto* paren = e->get_if<formula::ParenNode>()) e = paren->inner.get();
+
+    if (const auto* call = e->get_if<formula::FunctionNode>()) {
+      const std::span<const Expr> args = call->args;
+      if (call->name == "IF" && !args.empty() && args.size() <= 3) {
+        const Value condition = evaluator.evaluate_value(args[0]);
+        if (condition.is_array()) return TailStep::done(evaluate_array_if(evaluator, condition, args));
+        const core::CellResult<bool> truth = condition.to_bool();
+        if (!truth.ok()) return TailStep::done(error_result(truth.error()));
+        const std::size_t chosen = truth.value() ? 1 : 2;
+        if (chosen >= args.size()) return TailStep::done(Value::boolean(truth.value()));
+        if (args[chosen].is(Expr::Kind::Missing)) return TailStep::done(Value::number(0.0));
+        e = &args[chosen];
+        continue;
+      }
+      if (functions::lookup_function(call->name) == nullptr) {
+        EvalResult resolved = evaluator.evaluate_name(call->name);
+        if (resolved.is_lambda()) return tail_call(evaluator, resolved.lambda(), args);
+      }
+      return TailStep::done(evaluator.evaluate(*e));
+    }
+
+    if (const auto* invoke = e->get_if<formula::InvokeNode>()) {
+      EvalResult callee = evaluator.evaluate(*invoke->callee);
+      if (callee.is_lambda()) return tail_call(evaluator, callee.lambda(), invoke->args);
+      if (std::optional<CellError> error = callee.value_error()) return TailStep::done(error_result(*error));
+      return TailStep::done(error_result(CellError::Value));
+    }
+
+    return TailStep::done(evaluator.evaluate(*e));
+  }
+}
+
+// ---- function arguments of the builders ----
+
+std::optional<std::string> resolve_function_name_arg(Evaluator& evaluator, const Expr& arg) {
+  const auto* name = arg.get_if<formula::NameNode>();
+  if (name == nullptr) return std::nullopt;
+  if (evaluator.find_binding(name->name) != nullptr) return std::nullopt;
+  if (evaluator.workbook().defined_name(name->name, evaluator.sheet) != nullptr) return std::nullopt;
+  std::string upper = core::to_ascii_upper(name->name);
+  if (functions::lookup_function(upper) == nullptr) return std::nullopt;
+  return upper;
+}
+
+std::optional<LambdaRef> resolve_lambda_arg(Evaluator& evaluator, const Expr* arg, std::size_t arity) {
+  if (arg == nullptr) return std::nullopt;
+  if (std::optional<std::string> function = resolve_function_name_arg(evaluator, *arg)) {
+    std::vector<std::string> params;
+    std::vector<Expr> call_args;
+    params.reserve(arity);
+    call_args.reserve(arity);
+    for (std::size_t i = 0; i < arity; ++i) {
+      params.push_back("_xleta." + std::to_string(i));
+      call_args.push_back(Expr::name(params.back()));
+    }
+    return make_lambda(std::move(params), {}, Expr::function(std::move(*function), std::move(call_args)));
+  }
+  EvalResult result = evaluator.evaluate(*arg);
+  if (!result.is_lambda()) return std::nullopt;
+  return result.lambda();
+}
+
+EvalResult evaluate_array_builder(Evaluator& evaluator, std::string_view name, std::size_t name_length,
+                                  std::span<const Expr> args) {
+  switch (name_length) {
+    case 3:
+      if (name == "MAP") return evaluate_map(evaluator, args);
+      break;
+    case 4:
+      if (name == "SCAN") return evaluate_fold(evaluator, args, true);
+      break;
+    case 5:
+      if (name == "BYROW") return evaluate_by_line(evaluator, args, true);
+      if (name == "BYCOL") return evaluate_by_line(evaluator, args, false);
+      break;
+    case 6:
+      if (name == "REDUCE") return evaluate_fold(evaluator, args, false);
+      break;
+    case 9:
+      if (name == "MAKEARRAY") return evaluate_makearray(evaluator, args);
+      break;
+    default:
+      break;
+  }
+  return error_result(CellError::Name);
+}
+
+}  // namespace tabloom::calc

@@ -1,0 +1,362 @@
+// The per-cell evaluation of a run sweep: formulas evaluated on demand,
+// nested, with circular references turned into #CIRC! (or iterated),
+// deferral from the top when the native stack runs short, legacy array
+// shapes, spill recording and its checks, and the iterative passes.
+#include "calc/internal/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "calc/eval.h"
+#include "calc/state.h"
+#include "model/workbook.h"
+
+namespace tabloom::calc {
+
+using core::CellError;
+using core::CellRef;
+using core::RangeRef;
+using core::Value;
+
+namespace {
+
+bool keeps_empty_elements(const formula::Expr& tree) {
+  const auto* call = tree.get_if<formula::FunctionNode>();
+  return call != nullptr && (call->name == "GROUPBY" || call->name == "PIVOTBY");
+}
+
+// The rectangle a rows x cols result covers from the anchor, each end
+// clamped to 4,294,967,295.
+struct SpillRect {
+  std::uint64_t last_row;
+  std::uint64_t last_col;
+};
+
+SpillRect spill_rect(const CellKey& anchor, std::size_t rows, std::size_t cols) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t r = std::max<std::uint64_t>(rows, 1);
+  const std::uint64_t c = std::max<std::uint64_t>(cols, 1);
+  return SpillRect{std::min<std::uint64_t>(std::uint64_t{anchor.row} + r - 1, kMax),
+                   std::min<std::uint64_t>(std::uint64_t{anchor.col} + c - 1, kMax)};
+}
+
+RangeRef ordered(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.end.row, r.end.col); }
+
+}  // namespace
+
+bool spill_meets_structures(const model::Sheet& sheet, const RangeRef& rect, CellRef anchor) {
+  for (const RangeRef& merge : sheet.merges) {
+    if (ordered(merge).intersects(rect)) return true;
+  }
+  for (const model::Table& table : sheet.tables) {
+    if (ordered(table.range).contains(anchor)) return true;
+  }
+  return false;
+}
+
+Value shape_result(Value value, bool keep_empty) {
+  if (value.is_empty()) return Value::number(0.0);
+  if (!value.is_array() || keep_empty) return value;
+  const core::Array& a = value.array_value();
+  const auto empty = [](const Value& v) { return v.is_empty(); };
+  const bool none_empty = a.for_each_run(
+      [&](const Value* cells, std::uint64_t count) { return std::none_of(cells, cells + count, empty); },
+      [&](const Value& fill, std::uint64_t) { return !empty(fill); });
+  if (none_empty) return value;
+  std::optional<core::Array> filled =
+      a.map_cells([](const Value& v) { return v.is_empty() ? Value::number(0.0) : v; });
+  return filled ? Value::from_array(std::move(*filled)) : Value::error(CellError::Value);
+}
+
+Sweep::Sweep(RecalcContext& context, LegacyFormulas legacy)
+    : context_(context), run_(context.run), legacy_(std::move(legacy)) {
+  context.set_cell_evaluation(this);
+}
+
+Value Sweep::stored_value(const CellKey& key) const {
+  const model::Sheet* sheet = context_.sheet(key.sheet);
+  return sheet == nullptr ? Value() : sheet->value_at(key.row, key.col);
+}
+
+Value Sweep::iteration_value(const CellKey& key) const {
+  auto it = previous_pass_.find(key);
+  Value v = it != previous_pass_.end() ? it->second : stored_value(key);
+  if (v.is_empty() || (v.is_error() && v.error_value() == CellError::Circ)) return Value::number(0.0);
+  return v;
+}
+
+Value Sweep::circular_reference(const CellKey& key) {
+  if (!run_.iterative) {
+    // Each cell once, where first met: formulas reading large ranges that
+    // hold one another meet the same cells again and again.
+    if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
+    return Value::error(CellError::Circ);
+  }
+  run_.read_cyclic = true;
+  auto last = std::find(eval_stack_.rbegin(), eval_stack_.rend(), key);
+  if (last != eval_stack_.rend()) {
+    for (auto it = std::prev(last.base()); it != eval_stack_.end(); ++it) cyclic_.insert(*it);
+  } else if (waiting_.count(key) != 0) {
+    // The path back to a waiting formula runs through every evaluation
+    // under way.
+    cyclic_.insert(eval_stack_.begin(), eval_stack_.end());
+    cyclic_.insert(key);
+  } else {
+    cyclic_.insert(key);
+  }
+  return iteration_value(key);
+}
+
+Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
+  if (auto it = run_.computed.find(key); it != run_.computed.end()) {
+    if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
+    return it->second;
+  }
+  const RunFormulas& formulas = context_.run_formulas();
+  auto formula = formulas.find(key);
+  if (formula == formulas.end() || formula->second == nullptr) return stored_value(key);
+  if (run_.in_progress.count(key) != 0 || run_.depth >= kMaxNestedCells ||
+      (!waiting_.empty() && waiting_.count(key) != 0)) {
+    return circular_reference(key);
+  }
+
+  if (run_.depth == 0) run_.stack_origin = current_stack_position();
+  const bool tracked = !tracked_.empty() && tracked_.count(key) != 0;
+  if (tracked && tracked_start_.emplace(key, completion_log_.size()).second) ++open_tracked_;
+  run_.in_progress.insert(key);
+  ++run_.depth;
+  const bool saved_read_cyclic = run_.read_cyclic;
+  run_.read_cyclic = false;
+  if (run_.iterative) eval_stack_.push_back(key);
+
+  const LegacyFormulaInfo* legacy = nullptr;
+  if (!legacy_.empty()) {
+    if (auto it = legacy_.find(key); it != legacy_.end()) legacy = &it->second;
+  }
+  const bool saved_exhausted = run_.stack_exhausted;
+  run_.stack_exhausted = false;
+  Value value;
+  bool external = false;
+  std::uint64_t cells_charged = 0;
+  {
+    Evaluator evaluator(context_, key.sheet, key.row, key.col);
+    evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
+    value = evaluator.evaluate_value(*formula->second);
+    external = evaluator.external_seen();
+    cells_charged = evaluator.cells_charged();
+  }
+  const bool exhausted = run_.stack_exhausted;
+  run_.stack_exhausted = saved_exhausted;
+  if (exhausted && run_.depth >= 2 && !run_.deferred) run_.deferred = key;
+  if (run_.deferred) {
+    // Abandoned: the deferred formula is evaluated from the top level first
+    // and this one retried after it; nothing is recorded.
+    --run_.depth;
+    run_.in_progress.erase(key);
+    if (run_.iterative) eval_stack_.pop_back();
+    run_.read_cyclic = saved_read_cyclic;
+    return Value::error(CellError::Calc);
+  }
+
+  if (external) {
+    const model::Sheet* sheet = context_.sheet(key.sheet);
+    if (auto cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
+        cell && !cell->value().is_empty()) {
+      value = cell->value();
+    }
+  }
+  if (legacy != nullptr && legacy->array) {
+    const RangeRef area = ordered(*legacy->array);
+    value = area.cell_count() > kMaxLegacyArrayCells ? Value::error(CellError::Num)
+                                                     : shape_legacy_array(area, std::move(value));
+  }
+
+  --run_.depth;
+  run_.in_progress.erase(key);
+  run_.pending.erase(key);
+  if (run_.iterative) {
+    eval_stack_.pop_back();
+    if (run_.read_cyclic) {
+      run_.tainted.insert(key);
+    } else {
+      run_.tainted.erase(key);
+    }
+  }
+  run_.read_cyclic = run_.read_cyclic || saved_read_cyclic;
+  if (tracked) {
+    --open_tracked_;
+    tracked_span_.insert_or_assign(key, std::make_pair(tracked_start_[key], completion_log_.size()));
+  }
+  if (open_tracked_ > 0) completion_log_.push_back(key);
+
+  value = finish_value(key, shape_result(std::move(value), keeps_empty_elements(*formula->second)), cells_charged);
+  run_.computed.insert_or_assign(key, value);
+  return value;
+}
+
+Value Sweep::shape_legacy_array(const RangeRef& area, Value value) const {
+  const std::size_t rows = area.row_count();
+  const std::size_t cols = area.col_count();
+  const bool single = rows == 1 && cols == 1;
+  if (!value.is_array()) {
+    if (single) return value;
+    std::optional<core::Array> filled =
+        core::Array::create(rows, cols, std::vector<Value>(rows * cols, value));
+    return filled ? Value::from_array(std::move(*filled)) : Value::error(CellError::Value);
+  }
+  const core::Array& a = value.array_value();
+  if (single) return *a.get(0, 0);
+  std::vector<Value> data;
+  data.reserve(rows * cols);
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      const Value* v = a.get(a.rows() == 1 ? 0 : i, a.cols() == 1 ? 0 : j);
+      data.push_back(v != nullptr ? *v : Value::error(CellError::NA));
+    }
+  }
+  std::optional<core::Array> shaped = core::Array::create(rows, cols, std::move(data));
+  return shaped ? Value::from_array(std::move(*shaped)) : Value::error(CellError::Value);
+}
+
+Value Sweep::finish_value(const CellKey& key, Value value, std::uint64_t cells_charged) {
+  if (!value.is_array()) return value;
+  const core::Array& a = value.array_value();
+  if (a.rows() == 1 && a.cols() == 1) return *a.get(0, 0);
+  context_.clear_range_cache();
+  run_.spills.insert_or_assign(key, value);
+  run_.new_spills.insert_array(key, a.rows(), a.cols());
+  Value top_left = *a.get(0, 0);
+  const SpillRect ends = spill_rect(key, a.rows(), a.cols());
+  if (ends.last_row > core::kLastRow || ends.last_col > core::kLastCol) {
+    drop_spill(key);
+    return Value::error(CellError::Spill);
+  }
+  const RangeRef rect = RangeRef::make(key.row, key.col, static_cast<std::uint32_t>(ends.last_row),
+                                       static_cast<std::uint32_t>(ends.last_col));
+  if (spill_is_blocked(key, rect)) {
+    drop_spill(key);
+    return Value::error(CellError::Spill);
+  }
+  // A spill writes every cell: a lazy array's implicit cells count as a
+  // range read's cells would, against the same limits.
+  if (a.is_lazy()) {
+    const std::uint64_t implicit = a.implicit_count();
+    const bool over_budget = implicit > kArrayCellBudget || cells_charged > kArrayCellBudget - implicit;
+    if (a.cell_count() > kMaxRangeReadCells || over_budget) {
+      drop_spill(key);
+      return Value::error(a.cell_count() > kMaxRangeReadCells ? CellError::Num : CellError::Calc);
+    }
+  }
+  return top_left;
+}
+
+void Sweep::drop_spill(const CellKey& key) {
+  context_.clear_range_cache();
+  run_.spills.erase(key);
+  run_.new_spills.remove(key);
+}
+
+bool Sweep::spill_is_blocked(const CellKey& key, const RangeRef& rect) const {
+  const model::Sheet* sheet = context_.sheet(key.sheet);
+  if (sheet == nullptr) return false;
+  const CellRef anchor{key.row, key.col};
+  if (spill_meets_structures(*sheet, rect, anchor) || spill_blocked_by(*sheet, rect, anchor)) return true;
+  if (sheet->spill_values.empty()) return false;
+  // Stored spilled values block only when they belong to a spill this sweep
+  // does not recalculate; those of recalculated anchors are stale.
+  std::optional<RangeRef> own;
+  if (auto it = sheet->spill_ranges.find(anchor); it != sheet->spill_ranges.end()) own = it->second;
+  const RunFormulas& formulas = context_.run_formulas();
+  for (const auto& [other, other_rect] : sheet->spill_ranges) {
+    if (other.row > rect.end.row) break;
+    if (other == anchor || formulas.count(CellKey{key.sheet, other.row, other.col}) != 0) continue;
+    const std::optional<RangeRef> overlap = other_rect.intersection(rect);
+    if (!overlap) continue;
+    for (auto it = sheet->spill_values.lower_bound(overlap->start); it != sheet->spill_values.end(); ++it) {
+      if (it->first.row > overlap->end.row) break;
+      if (overlap->contains(it->first) && !(own && own->contains(it->first))) return true;
+    }
+  }
+  return false;
+}
+
+std::span<const CellKey> Sweep::completed_during(const CellKey& anchor) const {
+  auto it = tracked_span_.find(anchor);
+  if (it == tracked_span_.end()) return {};
+  return std::span<const CellKey>(completion_log_)
+      .subspan(it->second.first, it->second.second - it->second.first);
+}
+
+// A formula abandoned for a deferred one waits below it on the work stack.
+// Reaching a waiting formula again is a circular reference, exactly as
+// reaching one in progress: without that rule a cycle longer than the stack
+// allows would defer around the ring for ever. Every deferred key is new to
+// the stack, so the stack never holds more keys than the sweep has formulas.
+void Sweep::evaluate_from_top(const CellKey& key) {
+  std::vector<CellKey> work{key};
+  while (!work.empty()) {
+    const CellKey k = work.back();
+    work.pop_back();
+    waiting_.erase(k);
+    run_.lambda_budget = run_.lambda_budget_initial;
+    (void)evaluate_cell(context_, k);
+    if (run_.deferred) {
+      const CellKey d = *run_.deferred;
+      run_.deferred.reset();
+      work.push_back(k);
+      waiting_.insert(k);
+      work.push_back(d);
+    }
+  }
+}
+
+std::uint64_t Sweep::iterate(std::span<const CellKey> sorted_dirty, std::uint32_t max_iterations,
+                             double max_change) {
+  std::vector<CellKey> members;
+  std::unordered_set<CellKey, CellKeyHash> member_set;
+  for (const CellKey& key : sorted_dirty) {
+    if (run_.tainted.count(key) != 0 && member_set.insert(key).second) members.push_back(key);
+  }
+  const std::uint64_t pass_limit =
+      std::max<std::uint64_t>(1, kIterationEvaluationBudget / std::max<std::uint64_t>(1, members.size()));
+  const std::uint64_t limit = std::min<std::uint64_t>(max_iterations, pass_limit);
+  std::uint64_t passes = 1;
+  while (passes < limit && !members.empty()) {
+    bool converged = true;
+    for (const CellKey& key : cyclic_) {
+      auto it = run_.computed.find(key);
+      if (it == run_.computed.end()) continue;
+      const Value& a = it->second;
+      const Value b = iteration_value(key);
+      bool unchanged;
+      if (a.is_number() && b.is_number()) {
+        const double diff = a.number_value() - b.number_value();
+        unchanged = std::fabs(diff) < max_change || diff == 0;
+      } else {
+        unchanged = a == b;
+      }
+      if (!unchanged) {
+        converged = false;
+        break;
+      }
+    }
+    if (converged) break;
+    previous_pass_.clear();
+    for (const CellKey& key : members) {
+      auto node = run_.computed.extract(key);
+      if (!node.empty()) previous_pass_.emplace(key, std::move(node.mapped()));
+    }
+    run_.pending = member_set;
+    for (const CellKey& key : members) {
+      run_.spills.erase(key);
+      run_.new_spills.remove(key);
+    }
+    context_.clear_range_cache();
+    for (const CellKey& key : members) evaluate_from_top(key);
+    ++passes;
+  }
+  return passes;
+}
+
+}  // namespace tabloom::calc

@@ -1,0 +1,127 @@
+// Listing the distinct dates and values of one AutoFilter column.
+#include "engine/data/internal/filter_menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "core/unicode.h"
+#include "engine/edit/internal/autofilter.h"
+#include "model/display.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+using core::Value;
+
+// Kinds in menu order.
+enum class EntryKind : std::uint8_t { Number, Text, Boolean, Other, Blank };
+
+using ValueKey = std::tuple<EntryKind, std::int64_t, std::string>;
+using DateKey = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+
+ValueKey value_key(const Value& v) {
+  if (v.is_empty()) return {EntryKind::Blank, 0, {}};
+  if (const std::optional<double> n = v.as_number()) {
+    const double scaled = std::trunc(*n * 1'000'000.0);
+    std::int64_t cut = 0;
+    if (scaled >= 9.2233720368547758e18) {
+      cut = std::numeric_limits<std::int64_t>::max();
+    } else if (scaled <= -9.2233720368547758e18) {
+      cut = std::numeric_limits<std::int64_t>::min();
+    } else if (!std::isnan(scaled)) {
+      cut = static_cast<std::int64_t>(scaled);
+    }
+    return {EntryKind::Number, cut, {}};
+  }
+  if (const std::optional<std::string_view> text = v.as_text()) return {EntryKind::Text, 0, core::to_lower_full(*text)};
+  if (const std::optional<bool> b = v.as_bool()) return {EntryKind::Boolean, *b ? 1 : 0, {}};
+  return {EntryKind::Other, 0, v.to_text()};
+}
+
+bool listed_text(const model::ValuesFilter& filter, std::string_view shown) {
+  return std::any_of(filter.values.begin(), filter.values.end(),
+                     [&](const std::string& t) { return core::equals_ascii_ci(t, shown); });
+}
+
+}  // namespace
+
+FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index, std::uint32_t column) {
+  FilterMenuItems out;
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr || !sheet->autofilter) return out;
+  const model::AutoFilter& filter = *sheet->autofilter;
+  const core::RangeRef range = filter.range;
+  if (column < range.start.col || column > range.end.col || range.start.row >= range.end.row) return out;
+  const std::uint32_t offset = column - range.start.col;
+  const model::ValuesFilter* values_criterion = nullptr;
+  bool has_criterion = false;
+  for (const model::FilterPair& pair : filter.criteria) {
+    if (pair.first != offset) continue;
+    has_criterion = true;
+    values_criterion = pair.second.get_if<model::ValuesFilter>();
+    break;
+  }
+  const FilterStats stats = filter_column_stats(*sheet, filter, offset);
+  const std::uint32_t first = range.start.row + 1;
+  std::uint32_t last = range.end.row;
+  if (last - first >= kMaxFilterMenuRows) {
+    last = first + kMaxFilterMenuRows - 1;
+    out.truncated = true;
+  }
+  std::map<DateKey, std::pair<core::DateTimeParts, bool>> dates;
+  std::map<std::pair<ValueKey, std::string>, bool> values;
+  bool any_time = false;
+  for (std::uint32_t row = first;; ++row) {
+    if (row_passes_autofilter(workbook, *sheet, filter, row, stats, offset)) {
+      const std::optional<core::DateTimeParts> date = cell_date_parts(workbook, *sheet, row, column);
+      const Value value = sheet->value_at(row, column);
+      if (date) {
+        const DateKey key{date->year, date->month, date->day, date->hour, date->minute, date->second};
+        if (!dates.contains(key)) {
+          if (dates.size() + values.size() >= kMaxFilterMenuEntries) {
+            out.truncated = true;
+            break;
+          }
+          bool checked = !has_criterion || values_criterion == nullptr;
+          if (!checked && values_criterion->dates.empty()) {
+            checked = listed_text(*values_criterion, display_text_with_formulas(workbook, *sheet, row, column));
+          } else if (!checked) {
+            checked = std::any_of(values_criterion->dates.begin(), values_criterion->dates.end(),
+                                  [&](const model::DateGroupItem& item) { return item.matches(*date); });
+          }
+          any_time = any_time || date->hour != 0 || date->minute != 0 || date->second != 0;
+          dates.emplace(key, std::pair{*date, checked});
+        }
+      } else {
+        const std::string shown =
+            value.is_empty() ? std::string("(Blanks)") : display_text_with_formulas(workbook, *sheet, row, column);
+        std::pair<ValueKey, std::string> key{value_key(value), shown};
+        if (!values.contains(key)) {
+          if (dates.size() + values.size() >= kMaxFilterMenuEntries) {
+            out.truncated = true;
+            break;
+          }
+          bool checked = values_criterion == nullptr;
+          if (!checked) checked = value.is_empty() ? values_criterion->blanks : listed_text(*values_criterion, shown);
+          values.emplace(std::move(key), checked);
+        }
+      }
+    }
+    if (row == last) break;
+  }
+  const model::DateGrouping grouping = any_time ? model::DateGrouping::Second : model::DateGrouping::Day;
+  for (const auto& entry : dates) {
+    out.dates.emplace_back(model::DateGroupItem::from_parts(entry.second.first, grouping), entry.second.second);
+  }
+  for (const auto& entry : values) out.values.emplace_back(entry.first.second, entry.second);
+  return out;
+}
+
+}  // namespace tabloom::engine

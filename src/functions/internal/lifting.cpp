@@ -1,0 +1,114 @@
+// Array lifting of scalar function parameters over arrays, with the result
+// size limit and the work estimate of the lookup functions.
+#include "functions/internal/lifting.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "functions/registry.h"
+
+namespace tabloom::functions {
+
+using core::Value;
+
+bool is_lookup_family(std::string_view name) {
+  return name == "VLOOKUP" || name == "HLOOKUP" || name == "LOOKUP" || name == "MATCH" || name == "XLOOKUP" ||
+         name == "XMATCH";
+}
+
+namespace {
+
+std::size_t saturating_mul(std::size_t a, std::size_t b) {
+  if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return std::numeric_limits<std::size_t>::max();
+  return a * b;
+}
+
+// One call with the lifted arguments replaced by their values at (r, c),
+// reduced to a scalar; `outside` takes each lazy array's fill instead.
+Value lifted_call(const FunctionSpec& spec, std::vector<FunctionArg>& working, ArgList args,
+                  std::span<const std::size_t> lifted, EvalContext& context, std::size_t r, std::size_t c,
+                  bool outside) {
+  for (std::size_t i : lifted) {
+    const core::Array& a = args[i].value.array_value();
+    Value element = outside && a.is_lazy() ? a.fill() : a.get_broadcast(r, c);
+    if (element.is_array()) element = element.to_scalar();
+    working[i].value = std::move(element);
+  }
+  Value v = spec.implementation(working, context);
+  return v.is_array() ? v.to_scalar() : v;
+}
+
+// The lazy result of lifting over lazy arrays, or none when the call must
+// visit every cell: a volatile function, a lambda in play, or a lifted array
+// that is neither a single value nor a lazy array of the result's shape.
+std::optional<Value> lift_lazily(const FunctionSpec& spec, ArgList args, EvalContext& context,
+                                 std::span<const std::size_t> lifted, std::size_t rows, std::size_t cols) {
+  if (spec.is_volatile || context.has_lambda()) return std::nullopt;
+  std::vector<const core::Array*> shaped;
+  for (std::size_t i : lifted) {
+    const core::Array& a = args[i].value.array_value();
+    if (a.rows() == 1 && a.cols() == 1) continue;
+    if (a.rows() != rows || a.cols() != cols || !a.is_lazy()) return std::nullopt;
+    shaped.push_back(&a);
+  }
+  if (shaped.empty()) return std::nullopt;
+  const SharedBlock block = shared_block(shaped);
+  std::vector<FunctionArg> working(args.begin(), args.end());
+  std::vector<Value> cells;
+  cells.reserve(block.rows * block.cols);
+  for (std::size_t r = 0; r < block.rows; ++r) {
+    for (std::size_t c = 0; c < block.cols; ++c) cells.push_back(lifted_call(spec, working, args, lifted, context, r, c, false));
+  }
+  Value fill = lifted_call(spec, working, args, lifted, context, 0, 0, true);
+  std::optional<core::Array> array = core::Array::create_lazy(rows, cols, block.rows, block.cols, std::move(cells), std::move(fill));
+  if (!array) return Value::error(core::CellError::Calc);
+  return Value::from_array(std::move(*array));
+}
+
+}  // namespace
+
+Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& context) {
+  std::vector<std::size_t> lifted;
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!spec.lifts_argument(i) || !args[i].value.is_array()) continue;
+    const core::Array& a = args[i].value.array_value();
+    rows = std::max(rows, a.rows());
+    cols = std::max(cols, a.cols());
+    lifted.push_back(i);
+  }
+  if (lifted.empty()) return spec.implementation(args, context);
+
+  const std::size_t cells = saturating_mul(rows, cols);
+  if (cells > kMaxResultCells) return Value::error(core::CellError::Num);
+  if (is_lookup_family(spec.name)) {
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (spec.lifts_argument(i) || !args[i].value.is_array()) continue;
+      const core::Array& a = args[i].value.array_value();
+      longest = std::max({longest, a.rows(), a.cols()});
+    }
+    if (saturating_mul(cells, longest) > kMaxLookupLiftWork) return Value::error(core::CellError::Num);
+  }
+
+  if (std::optional<Value> lazy = lift_lazily(spec, args, context, lifted, rows, cols)) return std::move(*lazy);
+
+  std::vector<FunctionArg> working(args.begin(), args.end());
+  std::vector<Value> results;
+  results.reserve(cells);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      results.push_back(lifted_call(spec, working, args, lifted, context, r, c, false));
+    }
+  }
+  if (rows == 1 && cols == 1) return std::move(results.front());
+  std::optional<core::Array> array = core::Array::create(rows, cols, std::move(results));
+  if (!array) return Value::error(core::CellError::Calc);
+  return Value::from_array(std::move(*array));
+}
+
+}  // namespace tabloom::functions

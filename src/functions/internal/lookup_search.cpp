@@ -1,0 +1,259 @@
+// The search machinery of the lookup functions: kinds and orders, the
+// approximate and binary searches, the exact search and the XLOOKUP search.
+#include "functions/internal/lookup_search.h"
+
+#include <cstdint>
+
+#include "functions/criteria.h"
+
+namespace tabloom::functions {
+
+using core::CellError;
+using core::Ordering;
+using core::Value;
+using core::ValueKind;
+
+bool same_kind(const Value& element, const Value& lookup) {
+  const ValueKind k = lookup.kind();
+  return element.kind() == k && (k == ValueKind::Number || k == ValueKind::Text || k == ValueKind::Bool);
+}
+
+Ordering lookup_order(const Value& element, const Value& lookup) {
+  if (element.is_number() && lookup.is_number()) {
+    const double a = element.number_value();
+    const double b = lookup.number_value();
+    if (a < b) return Ordering::Less;
+    if (a > b) return Ordering::Greater;
+    return Ordering::Equal;
+  }
+  return Value::compare(element, lookup);
+}
+
+namespace {
+
+Ordering reversed(Ordering o) {
+  if (o == Ordering::Less) return Ordering::Greater;
+  if (o == Ordering::Greater) return Ordering::Less;
+  return o;
+}
+
+// The halving step of the binary searches: assumes p holds on a leading
+// part of [0, n) and gives the first position where it stops holding.
+template <class Pred>
+std::size_t partition_point(std::size_t n, Pred p) {
+  if (n == 0) return 0;
+  std::size_t base = 0;
+  std::size_t size = n;
+  while (size > 1) {
+    const std::size_t half = size / 2;
+    const std::size_t mid = base + half;
+    if (p(mid)) base = mid;
+    size -= half;
+  }
+  return p(base) ? base + 1 : base;
+}
+
+}  // namespace
+
+Ordering search_order(const Value& element, const Value& lookup, bool descending) {
+  if (element.is_empty()) return Ordering::Greater;
+  const Ordering o = lookup_order(element, lookup);
+  return descending ? reversed(o) : o;
+}
+
+ArgResult<Value> lookup_value_arg(ArgList args, std::size_t i) {
+  ArgResult<const FunctionArg*> arg = required_arg(args, i);
+  if (!arg.ok()) return arg.error();
+  Value v = arg_scalar(*arg.value());
+  if (v.is_empty()) return Value::number(0.0);
+  if (v.is_error()) return v.error_value();
+  return v;
+}
+
+std::optional<ValueSeq> vector_values(const core::Array& array) {
+  if (array.rows() != 1 && array.cols() != 1) return std::nullopt;
+  if (!array.is_lazy()) return ValueSeq(std::span<const Value>(array.stored()));
+  const std::size_t size = array.rows() == 1 ? array.cols() : array.rows();
+  return ValueSeq(array.stored().data(), array.stored().size(), 1, size, &array.fill());
+}
+
+ValueSeq first_column(const core::Array& array) {
+  if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.rows(), array.cols());
+  const std::size_t held = array.stored().empty() ? 0 : array.stored_rows();
+  return ValueSeq(array.stored().data(), held, array.stored_cols(), array.rows(), &array.fill());
+}
+
+ValueSeq first_row(const core::Array& array) {
+  if (!array.is_lazy()) return ValueSeq(array.stored().data(), array.stored().empty() ? 0 : array.cols(), 1);
+  const std::size_t held = array.stored().empty() ? 0 : array.stored_cols();
+  return ValueSeq(array.stored().data(), held, 1, array.cols(), &array.fill());
+}
+
+std::vector<Value> row_values(const core::Array& array, std::size_t r) {
+  std::vector<Value> out(array.cols());
+  for (std::size_t c = 0; c < out.size(); ++c) {
+    if (const Value* v = array.get(r, c)) out[c] = *v;
+  }
+  return out;
+}
+
+std::vector<Value> column_values(const core::Array& array, std::size_t c) {
+  std::vector<Value> out(array.rows());
+  for (std::size_t r = 0; r < out.size(); ++r) {
+    if (const Value* v = array.get(r, c)) out[r] = *v;
+  }
+  return out;
+}
+
+SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descending) {
+  const std::size_t n = values.size();
+  if (n == 0) return std::nullopt;
+  // Signed bounds: hi drops below lo when the range is used up.
+  std::int64_t lo = 0;
+  std::int64_t hi = static_cast<std::int64_t>(n) - 1;
+  SearchHit best;
+  const Ordering wanted = descending ? Ordering::Greater : Ordering::Less;
+  while (hi >= lo) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    std::int64_t i = mid;
+    // A repeated fill of another kind is stepped over at once.
+    if (values.has_fill() && static_cast<std::size_t>(i) >= values.stored_size() && !same_kind(*values.fill(), lookup)) {
+      i = static_cast<std::int64_t>(values.stored_size()) - 1;
+    }
+    while (i >= lo && !same_kind(values[static_cast<std::size_t>(i)], lookup)) --i;
+    if (i < lo) {
+      lo = mid + 1;
+      continue;
+    }
+    std::size_t at = static_cast<std::size_t>(i);
+    const Ordering ord = lookup_order(values[at], lookup);
+    if (ord == Ordering::Equal) {
+      while (at + 1 < n && same_kind(values[at + 1], lookup) && lookup_order(values[at + 1], lookup) == Ordering::Equal) {
+        // Equal values reaching the repeated fill run to the end.
+        if (at + 1 >= values.stored_size()) return n - 1;
+        ++at;
+      }
+      return at;
+    }
+    if (ord == wanted) {
+      best = at;
+      lo = mid + 1;
+      continue;
+    }
+    if (i == 0) return best;
+    hi = i - 1;
+  }
+  return best;
+}
+
+SearchHit binary_search_not_greater(const Value& lookup, ValueSeq values, bool descending) {
+  const std::size_t p = partition_point(values.size(), [&](std::size_t i) {
+    return search_order(values[i], lookup, descending) != Ordering::Greater;
+  });
+  if (p == 0) return std::nullopt;
+  return p - 1;
+}
+
+SearchHit binary_search_not_less(const Value& lookup, ValueSeq values, bool descending) {
+  const std::size_t p = partition_point(values.size(), [&](std::size_t i) {
+    return search_order(values[i], lookup, descending) == Ordering::Less;
+  });
+  if (p == values.size()) return std::nullopt;
+  return p;
+}
+
+SearchHit binary_search_exact(const Value& lookup, ValueSeq values, bool descending) {
+  const SearchHit at = binary_search_not_less(lookup, values, descending);
+  if (!at || search_order(values[*at], lookup, descending) != Ordering::Equal) return std::nullopt;
+  return at;
+}
+
+SearchHit find_exact_linear(const Value& lookup, ValueSeq values, bool wildcard_mode, bool reverse) {
+  const bool wildcards = wildcard_mode && lookup.is_text() && has_wildcards(lookup.text_value());
+  const LookupMatcher matcher(lookup, wildcards);
+  // A repeated fill is tested once, where the walk first meets it.
+  const std::size_t n = values.size();
+  const std::size_t stored = values.stored_size();
+  const bool fill_matches = values.has_fill() && matcher.matches(*values.fill());
+  if (reverse) {
+    if (fill_matches) return n - 1;
+    for (std::size_t i = stored; i-- > 0;) {
+      if (matcher.matches(values[i])) return i;
+    }
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < stored; ++i) {
+    if (matcher.matches(values[i])) return i;
+  }
+  if (fill_matches) return stored;
+  return std::nullopt;
+}
+
+SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcard_mode, bool reverse) {
+  if (lookup.is_text() && !(wildcard_mode && has_wildcards(lookup.text_value()))) {
+    if (const std::vector<std::uint32_t>* positions = array.text_positions(lookup.text_value())) {
+      if (positions->empty()) return std::nullopt;
+      return reverse ? positions->back() : positions->front();
+    }
+  }
+  if (lookup.is_number()) {
+    if (const std::optional<std::span<const std::uint32_t>> positions = array.number_positions(lookup.number_value())) {
+      if (positions->empty()) return std::nullopt;
+      return reverse ? positions->back() : positions->front();
+    }
+  }
+  const std::optional<ValueSeq> vector = vector_values(array);
+  return find_exact_linear(lookup, vector ? *vector : ValueSeq(std::span<const Value>(array.values())), wildcard_mode,
+                           reverse);
+}
+
+namespace {
+
+// Match modes -1 and 1 after no exact match: the largest value below
+// lookup (-1) or the smallest above it (1), first visited among equals.
+SearchHit nearest_linear(const Value& lookup, ValueSeq values, bool larger, bool reverse) {
+  const Ordering side = larger ? Ordering::Greater : Ordering::Less;
+  const Ordering better = larger ? Ordering::Less : Ordering::Greater;
+  SearchHit best;
+  const auto visit = [&](std::size_t i) {
+    const Value& e = values[i];
+    if (!same_kind(e, lookup) || lookup_order(e, lookup) != side) return;
+    if (!best || lookup_order(e, values[*best]) == better) best = i;
+  };
+  // Of a repeated fill only the position visited first can win.
+  const std::size_t n = values.size();
+  const std::size_t stored = values.stored_size();
+  if (reverse && values.has_fill()) visit(n - 1);
+  for (std::size_t step = 0; step < stored; ++step) visit(reverse ? stored - 1 - step : step);
+  if (!reverse && values.has_fill()) visit(stored);
+  return best;
+}
+
+}  // namespace
+
+ArgResult<SearchHit> xlookup_search(const Value& lookup, const core::Array& array, ValueSeq values,
+                                    std::int64_t match_mode, std::int64_t search_mode) {
+  if (match_mode < -1 || match_mode > 2) return CellError::Value;
+  if (search_mode != 1 && search_mode != -1 && search_mode != 2 && search_mode != -2) return CellError::Value;
+  const bool binary = search_mode == 2 || search_mode == -2;
+  if (match_mode == 2 && binary) return CellError::Value;
+  if (binary) {
+    const bool descending = search_mode == -2;
+    switch (match_mode) {
+      case 0:
+        return binary_search_exact(lookup, values, descending);
+      case -1:
+        return descending ? binary_search_not_less(lookup, values, true)
+                          : binary_search_not_greater(lookup, values, false);
+      default:
+        return descending ? binary_search_not_greater(lookup, values, true)
+                          : binary_search_not_less(lookup, values, false);
+    }
+  }
+  const bool reverse = search_mode == -1;
+  if (SearchHit hit = find_exact(lookup, array, match_mode == 2, reverse)) return hit;
+  if (match_mode == 0 || match_mode == 2) return SearchHit();
+  return nearest_linear(lookup, values, match_mode == 1, reverse);
+}
+
+}  // namespace tabloom::functions

@@ -1,0 +1,78 @@
+// The gamma function and its logarithm (Lanczos, g = 7, nine coefficients,
+// and Stirling's series for the gamma function of large arguments).
+#include "functions/internal/stat_gamma.h"
+
+#include <cmath>
+#include <limits>
+
+#include "functions/internal/stat_special.h"
+
+namespace tabloom::functions {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+constexpr double kLanczos[9] = {
+    0.99999999999980993,  676.5203681218851,     -1259.1392167224028,
+    771.32342877765313,   -176.61502916214059,   12.507343278686905,
+    -0.13857109526572012, 9.9843695780195716e-6, 1.5056327351493116e-7,
+};
+
+double lanczos_sum(double y) {
+  double s = kLanczos[0];
+  for (int i = 1; i <= 8; ++i) s += kLanczos[i] / (y + i);
+  return s;
+}
+
+// log_gamma for x >= 0.5.
+double log_gamma_upper(double x) {
+  if (x < 15.0 && std::floor(x) == x) {
+    double product = 1.0;
+    for (double f = 2.0; f < x; f += 1.0) product *= f;
+    return std::log(product);
+  }
+  const double y = x - 1.0;
+  const double t = y + 7.5;
+  return 0.5 * std::log(2.0 * kPi) + (y + 0.5) * std::log(t) - t + std::log(lanczos_sum(y));
+}
+
+// Gamma(x) for 0.5 <= x <= 171.7 without going through a logarithm, whose
+// rounding near 360 would become an error of 1e-13: the Lanczos sum below 16,
+// whose own error grows with x, and Stirling's series with its error term
+// from 16 on. Powers are taken in two halves so that they do not overflow.
+double gamma_upper(double x) {
+  if (x >= 16.0) {
+    const double half_power = std::pow(x, (x - 0.5) / 2.0);
+    return std::sqrt(2.0 * kPi) * half_power * (half_power * std::exp(-x)) * std::exp(stirling_error(x));
+  }
+  const double y = x - 1.0;
+  const double t = y + 7.5;
+  const double half_power = std::pow(t, (y + 0.5) / 2.0);
+  return std::sqrt(2.0 * kPi) * lanczos_sum(y) * (half_power * std::exp(-t)) * half_power;
+}
+
+}  // namespace
+
+double log_gamma(double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (x <= 0.0 && std::floor(x) == x) return std::numeric_limits<double>::quiet_NaN();
+  if (x < 0.5) return std::log(kPi / std::fabs(std::sin(kPi * x))) - log_gamma_upper(1.0 - x);
+  return log_gamma_upper(x);
+}
+
+double special_gamma(double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+  const bool integer = std::floor(x) == x;
+  if (x <= 0.0 && integer) return std::numeric_limits<double>::quiet_NaN();
+  if (integer && x <= 171.0) {
+    double product = 1.0;
+    for (double f = 2.0; f < x; f += 1.0) product *= f;
+    return product;
+  }
+  if (x < 0.5) return kPi / (std::sin(kPi * x) * special_gamma(1.0 - x));
+  if (x > 171.7) return std::numeric_limits<double>::infinity();
+  return gamma_upper(x);
+}
+
+}  // namespace tabloom::functions

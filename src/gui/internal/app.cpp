@@ -1,0 +1,542 @@
+// The application object's frame cycle, command routing, cell editing and
+// per-sheet helpers.
+#include "gui/internal/app.h"
+
+#include <cmath>
+
+#include "core/unicode.h"
+#include "engine/executor.h"
+#include "gui/internal/autocomplete.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/control_server.h"
+#include "gui/internal/shortcuts.h"
+#include "model/display.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+std::string_view edit_mode_name(EditMode mode) {
+  switch (mode) {
+    case EditMode::Ready:
+      return "Ready";
+    case EditMode::Enter:
+      return "Enter";
+    case EditMode::Edit:
+      return "Edit";
+    case EditMode::Point:
+      return "Point";
+  }
+  return "Ready";
+}
+
+namespace {
+
+// Byte offset of the character at index `chars`, or the end of the text.
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < chars && pos < text.size(); ++i) core::decode_utf8(text, pos);
+  return pos;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t pos = 0, n = 0;
+  while (pos < text.size()) {
+    core::decode_utf8(text, pos);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string user_error_text(std::string_view error) {
+  // "cell.set: message" → "message": the command id means nothing to a user.
+  const std::size_t colon = error.find(": ");
+  if (colon == std::string_view::npos) return std::string(error);
+  const std::string_view head = error.substr(0, colon);
+  if (head.empty() || head.find(' ') != std::string_view::npos || head.find('.') == std::string_view::npos) {
+    return std::string(error);
+  }
+  return std::string(error.substr(colon + 2));
+}
+
+GuiApp::GuiApp(engine::Engine e) : engine(std::move(e)), ui_state(UiState::new_default()) {
+  engine.set_format_region(ui_state.format_region);
+}
+
+GuiApp::~GuiApp() {
+  if (control_requests) control_requests->close();
+}
+
+// ---------------------------------------------------------------- frame cycle
+
+void GuiApp::begin_frame(double now_ms) {
+  control_pump(now_ms);
+  // The window always shows a workbook.
+  if (engine.active_document() == nullptr) engine.new_workbook();
+  frame_started_at = now_ms;
+}
+
+void GuiApp::inject_queued_input(InputBatch& frame_events) {
+  if (injected_input.empty()) return;
+  InputBatch batch = std::move(injected_input.front());
+  injected_input.pop_front();
+  for (InputEvent& e : batch) frame_events.push_back(std::move(e));
+  if (!injected_input.empty()) window.repaint = true;
+}
+
+void GuiApp::pointer_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
+    const bool on_name_box = name_box_area && e.x >= name_box_area->x &&
+                             e.x < name_box_area->x + name_box_area->w && e.y >= name_box_area->y &&
+                             e.y < name_box_area->y + name_box_area->h;
+    if (on_name_box) {
+      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      name_box_draft = name_box_text();
+      name_box_fresh = true;
+      return;
+    }
+    name_box_draft.reset();  // leaving the field any other way restores it
+    const bool on_formula_bar = formula_bar_area && e.x >= formula_bar_area->x &&
+                                e.x < formula_bar_area->x + formula_bar_area->w &&
+                                e.y >= formula_bar_area->y && e.y < formula_bar_area->y + formula_bar_area->h;
+    if (on_formula_bar) {
+      // An edit already open moves into the bar; else the cell's content is edited there.
+      if (cell_editor) {
+        cell_editor->formula_bar = true;
+      } else {
+        begin_cell_edit(std::nullopt, true);
+      }
+      return;
+    }
+  }
+  if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
+  if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    drag_selecting = false;
+    drag_anchor.reset();
+    drag_last.reset();
+    return;
+  }
+  if (e.kind == InputEvent::Kind::PointerMoved && !drag_anchor) return;
+  const std::optional<core::CellRef> cell = cell_at(e.x, e.y);
+  if (!cell || (drag_last && *drag_last == *cell)) return;
+  if (e.kind == InputEvent::Kind::PointerButton) {
+    // A click elsewhere stores the draft first, as Enter would without moving.
+    if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+    drag_anchor = cell;
+  } else {
+    drag_selecting = true;
+  }
+  drag_last = cell;
+  const core::CellRef a = *drag_anchor;
+  const core::RangeRef range = core::RangeRef::make(a.row, a.col, cell->row, cell->col);
+  JsonValue p = JsonValue::object();
+  p.set("active", a.to_a1());
+  p.set("range", range.to_a1());
+  (void)run_engine_command("selection.set", std::move(p));
+}
+
+void GuiApp::handle_input(const InputBatch& events) {
+  for (const InputEvent& e : events) {
+    if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
+      pointer_input(e);
+      continue;
+    }
+    if (name_box_draft) {
+      name_box_input(e);
+      continue;
+    }
+    if (e.kind == InputEvent::Kind::Text) {
+      if (e.text.empty()) continue;
+      if (!cell_editor) {
+        begin_cell_edit(e.text, false);
+        continue;
+      }
+      const std::size_t at = byte_offset(cell_editor->text, cell_editor->cursor);
+      cell_editor->text.insert(at, e.text);
+      cell_editor->cursor += char_count(e.text);
+      refresh_suggestion();
+      continue;
+    }
+    if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+    if (cell_editor) {
+      switch (e.key) {
+        case Key::Enter:
+          (void)commit_cell_edit(e.modifiers.shift ? -1 : 1, 0, false, false);
+          break;
+        case Key::Tab:
+          (void)commit_cell_edit(0, e.modifiers.shift ? -1 : 1, false, false);
+          break;
+        case Key::Escape:
+          cancel_cell_edit();
+          break;
+        case Key::Backspace:
+          if (cell_editor->cursor > 0) {
+            const std::size_t from = byte_offset(cell_editor->text, cell_editor->cursor - 1);
+            const std::size_t to = byte_offset(cell_editor->text, cell_editor->cursor);
+            cell_editor->text.erase(from, to - from);
+            --cell_editor->cursor;
+            cell_editor->suggestion.reset();  // deleting never completes
+          }
+          break;
+        case Key::ArrowLeft:
+          if (cell_editor->cursor > 0) --cell_editor->cursor;
+          break;
+        case Key::ArrowRight:
+          if (cell_editor->cursor < char_count(cell_editor->text)) ++cell_editor->cursor;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (e.modifiers.command && (e.key == Key::C || e.key == Key::X)) {
+      copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
+      continue;
+    }
+    if (e.modifiers.command && e.key == Key::V) {
+      paste_into_selection();
+      continue;
+    }
+    if (perform_key_action(*this, e.key, e.modifiers)) continue;
+    int dr = 0, dc = 0;
+    switch (e.key) {
+      case Key::Enter:
+      case Key::ArrowDown:
+        dr = 1;
+        break;
+      case Key::ArrowUp:
+        dr = -1;
+        break;
+      case Key::Tab:
+      case Key::ArrowRight:
+        dc = 1;
+        break;
+      case Key::ArrowLeft:
+        dc = -1;
+        break;
+      case function_key(2):
+        begin_cell_edit(std::nullopt, false);
+        break;  // F2
+      default:
+        break;
+    }
+    if (dr != 0 || dc != 0) {
+      JsonValue p = JsonValue::object();
+      p.set("dc", dc);
+      p.set("dr", dr);
+      (void)run_engine_command("selection.move", std::move(p));
+    }
+  }
+}
+
+void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
+  keep_control_ticking(*this, now_ms);
+  deliver_screenshots(*this, now_ms, std::move(images));
+  frame_build_ms = now_ms - frame_started_at;
+  if (last_frame_at > 0 && now_ms > last_frame_at) {
+    frames_per_second = 0.9 * frames_per_second + 100.0 / (now_ms - last_frame_at);
+  }
+  last_frame_at = now_ms;
+  run_auto_save(now_ms);
+  std::string title;
+  if (const engine::Document* doc = engine.active_document()) {
+    title = doc->display_name();
+    if (doc->is_dirty()) title += " \u2014 Edited";
+  }
+  if (title != window_title) {
+    window_title = title;
+    window.title = title;
+  }
+}
+
+void GuiApp::run_auto_save(double now_ms) {
+  if (!auto_save || cell_editor || now_ms - auto_save_checked_at <= 2000) return;
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
+  const std::string& path = *doc->path;
+  if (path.size() < 5 || !core::equals_ascii_ci(std::string_view(path).substr(path.size() - 5), ".xlsx"))
+    return;
+  auto_save_checked_at = now_ms;
+  (void)run_engine_command("file.save", JsonValue::object());
+}
+
+// ---------------------------------------------------------------- commands
+
+core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValue params) {
+  ++engine_commands_run;
+  return engine::execute(engine, id, std::move(params));
+}
+
+core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
+  if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
+    open_invalid_draft_prompt("file.close");
+    JsonValue r = JsonValue::object();
+    r.set("closed", false);
+    r.set("draft", true);
+    return r;
+  }
+  if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
+    return std::move(*handled);
+  }
+  core::Result<JsonValue> result = run_engine_command(id, std::move(params));
+  drain_host_requests();
+  if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
+    copied_text = read_clipboard_text();
+    if (id == "edit.cut") {
+      cut_text = copied_text;
+    } else {
+      cut_text.reset();
+    }
+  }
+  return result;
+}
+
+void GuiApp::open_invalid_draft_prompt(std::string_view action) {
+  std::optional<MessageBox> box = std::move(message_box);
+  message_box.reset();
+  JsonValue p = JsonValue::object();
+  p.set("action", std::string(action));
+  p.set("reason", box ? box->text : std::string("The cell draft is invalid."));
+  run_command("invalidDraftClose", p);
+}
+
+bool GuiApp::allow_close() {
+  if (close_confirmed || !cell_editor) return true;
+  if (commit_cell_edit(0, 0, false, false)) return true;
+  open_invalid_draft_prompt("quit");
+  return false;
+}
+
+void GuiApp::drain_host_requests() {
+  for (engine::HostRequest& r : engine.take_host_requests()) {
+    switch (r.kind) {
+      case engine::HostRequest::Kind::OpenDialog: {
+        DialogState d;
+        d.kind = r.name;
+        d.title = r.name;
+        d.values = r.params.is_object() ? r.params : JsonValue::object();
+        dialog = std::move(d);
+        break;
+      }
+      case engine::HostRequest::Kind::Message:
+        message_box = MessageBox{"YXO Sheets", r.text.value_or("")};
+        break;
+      case engine::HostRequest::Kind::BeginEdit:
+        if (engine.active_document() != nullptr) begin_cell_edit(r.text, false);
+        break;
+      case engine::HostRequest::Kind::OpenLink:
+        if (host.open_link && r.text) host.open_link(*r.text);
+        break;
+      case engine::HostRequest::Kind::ExternalDataRequest:
+        message_box = MessageBox{"YXO Sheets", "No external data provider is connected."};
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- cell editing
+
+void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return;
+  const model::Workbook& wb = *doc->workbook;
+  const model::Sheet* sheet = wb.active();
+  if (sheet == nullptr) return;
+  CellEditor ed;
+  ed.sheet = wb.active_sheet;
+  ed.row = doc->selection.active.row;
+  ed.col = doc->selection.active.col;
+  ed.typing = initial_text.has_value();
+  ed.formula_bar = in_formula_bar;
+  ed.text = initial_text ? std::move(*initial_text) : sheet->input_text_at(ed.row, ed.col);
+  ed.cursor = char_count(ed.text);
+  cell_editor = std::move(ed);
+  edit_mode = cell_editor->typing ? EditMode::Enter : EditMode::Edit;
+  if (cell_editor->typing) refresh_suggestion();
+}
+
+void GuiApp::refresh_suggestion() {
+  if (!cell_editor) return;
+  cell_editor->suggestion.reset();
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(cell_editor->sheet) : nullptr;
+  if (!ui_state.autocomplete || sheet == nullptr) return;
+  cell_editor->suggestion =
+      column_autocomplete(*sheet, cell_editor->row, cell_editor->col, cell_editor->text);
+}
+
+bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_selection) {
+  if (!cell_editor) return true;
+  CellEditor ed = std::move(*cell_editor);
+  cell_editor.reset();
+  edit_mode = EditMode::Ready;
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return true;
+  const model::Sheet* sheet = doc->workbook->sheet(ed.sheet);
+  if (ed.suggestion) {
+    const std::string lower = core::to_lower_full(*ed.suggestion);
+    const std::string typed = core::to_lower_full(ed.text);
+    if (lower.compare(0, typed.size(), typed) == 0) ed.text = *ed.suggestion;
+  }
+  if (!fill_selection && !array && ed.text.empty() &&
+      (sheet == nullptr || sheet->input_text_at(ed.row, ed.col).empty())) {
+    return true;  // nothing typed over nothing
+  }
+  JsonValue params = JsonValue::object();
+  core::Result<JsonValue> done = core::make_error("");
+  if (fill_selection) {
+    params.set("input", ed.text);
+    done = run_engine_command("range.fill", std::move(params));
+  } else {
+    params.set("array", array);
+    params.set("cell", core::CellRef{ed.row, ed.col}.to_a1());
+    params.set("input", ed.text);
+    params.set("numberFormat", JsonValue());
+    done = run_engine_command("cell.set", std::move(params));
+  }
+  if (!done.ok()) {
+    message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+    cell_editor = std::move(ed);
+    edit_mode = EditMode::Edit;
+    return false;
+  }
+  if (row_step != 0 || col_step != 0) {
+    const engine::Document* now = engine.active_document();
+    JsonValue p = JsonValue::object();
+    if (now != nullptr && !now->selection.is_single_cell()) {
+      p.set("byRow", col_step != 0);
+      p.set("forward", row_step > 0 || col_step > 0);
+      (void)run_engine_command("selection.next", std::move(p));
+    } else {
+      p.set("dc", col_step);
+      p.set("dr", row_step);
+      (void)run_engine_command("selection.move", std::move(p));
+    }
+  }
+  drain_host_requests();
+  return true;
+}
+
+void GuiApp::cancel_cell_edit() {
+  cell_editor.reset();
+  edit_mode = EditMode::Ready;
+}
+
+// ---------------------------------------------------------------- per-sheet helpers
+
+void GuiApp::name_box_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Text) {
+    if (name_box_fresh) name_box_draft->clear();
+    name_box_fresh = false;
+    *name_box_draft += e.text;
+    return;
+  }
+  if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
+  if (e.key == Key::Backspace && !name_box_draft->empty()) {
+    std::size_t cut = name_box_draft->size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>((*name_box_draft)[cut]) & 0xC0) == 0x80) --cut;
+    name_box_draft->erase(cut);
+    name_box_fresh = false;
+  } else if (e.key == Key::Enter) {
+    const std::string text = std::move(*name_box_draft);
+    name_box_draft.reset();
+    submit_name_box(text);
+  } else if (e.key == Key::Escape || e.key == Key::Tab) {
+    name_box_draft.reset();
+  }
+}
+
+bool GuiApp::is_existing_name(std::string_view text) const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return false;
+  const model::Workbook& wb = *doc->workbook;
+  return wb.defined_name(text, wb.active_sheet) != nullptr || wb.table_by_name(text).has_value();
+}
+
+void GuiApp::submit_name_box(std::string_view typed) {
+  const std::string text(core::trim_white_space(typed));
+  if (text.empty() || text == name_box_text()) return;
+  const std::size_t bang = text.rfind('!');
+  const std::string_view ref =
+      bang == std::string::npos ? std::string_view(text) : std::string_view(text).substr(bang + 1);
+  JsonValue p = JsonValue::object();
+  core::Result<JsonValue> done = core::make_error("");
+  if (core::RangeRef::parse_a1(ref) || is_existing_name(text)) {
+    p.set("reference", text);
+    done = execute_tracking_clipboard("edit.goTo", std::move(p));
+  } else {
+    p.set("name", text);
+    done = execute_tracking_clipboard("formulas.defineName", std::move(p));
+  }
+  if (!done.ok()) message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+}
+
+std::string GuiApp::name_box_text() const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return {};
+  const model::Workbook& wb = *doc->workbook;
+  const model::Sheet* sheet = wb.active();
+  const core::RangeRef primary = doc->selection.primary_range();
+  for (const model::DefinedName& name : wb.names) {
+    std::string formula;
+    for (char c : name.formula) {
+      if (c != '$') formula += c;
+    }
+    if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+    std::string sheet_name;
+    std::string ref = formula;
+    if (const std::size_t bang = formula.find('!'); bang != std::string::npos) {
+      sheet_name = formula.substr(0, bang);
+      ref = formula.substr(bang + 1);
+      if (sheet_name.size() >= 2 && sheet_name.front() == '\'' && sheet_name.back() == '\'') {
+        sheet_name = sheet_name.substr(1, sheet_name.size() - 2);
+      }
+    }
+    if (!sheet_name.empty() && (sheet == nullptr || !core::equals_ascii_ci(sheet_name, sheet->name)))
+      continue;
+    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(ref);
+    if (range && range->start == primary.start && range->end == primary.end) return name.name;
+  }
+  const std::uint32_t rows = primary.end.row - primary.start.row + 1;
+  const std::uint32_t cols = primary.end.col - primary.start.col + 1;
+  if (drag_selecting && (rows > 1 || cols > 1)) {
+    return std::to_string(rows) + "R x " + std::to_string(cols) + "C";
+  }
+  return doc->selection.active.to_a1();
+}
+
+Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const {
+  const float z = grid_zoom();
+  Rect r;
+  r.x = area.x + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
+  r.y = area.y + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
+  r.w = kColumnWidth * z;
+  r.h = kRowHeight * z;
+  return r;
+}
+
+std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
+  if (!grid_area) return std::nullopt;
+  const float z = grid_zoom();
+  const float left = grid_area->x + kRowHeaderWidth * z;
+  const float top = grid_area->y + kColumnHeaderHeight * z;
+  if (x < left || y < top || x >= grid_area->x + grid_area->w || y >= grid_area->y + grid_area->h) {
+    return std::nullopt;
+  }
+  const auto col = static_cast<std::uint32_t>((x - left) / (kColumnWidth * z));
+  const auto row = static_cast<std::uint32_t>((y - top) / (kRowHeight * z));
+  return core::CellRef{row, col};
+}
+
+std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row,
+                                                                  std::uint32_t col) const {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr || doc->workbook->active() == nullptr || !grid_area) return std::nullopt;
+  const Rect r = cell_rect(*grid_area, row, col);
+  return std::make_pair(r.x + r.w / 2, r.y + r.h / 2);
+}
+
+}  // namespace tabloom::gui

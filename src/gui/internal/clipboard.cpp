@@ -1,0 +1,132 @@
+// The clipboard bridge: copies put the engine's flavours on the system
+// clipboard; pastes choose between the engine's own copy and the system's text.
+#include "gui/internal/clipboard.h"
+
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/log.h"
+#include "gui/internal/params.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+std::string clipboard_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  bool field_start = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (field_start && c == '"') {
+      // A quoted field: copied unchanged up to its closing quote.
+      std::size_t j = i + 1;
+      for (; j < text.size(); ++j) {
+        if (text[j] != '"') continue;
+        if (j + 1 < text.size() && text[j + 1] == '"') {
+          ++j;
+          continue;
+        }
+        break;
+      }
+      if (j < text.size()) {
+        out.append(text.substr(i, j - i + 1));
+        i = j;
+        field_start = false;
+        continue;
+      }
+    }
+    if (c == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+    field_start = c == '\t' || c == '\n';
+  }
+  return out;
+}
+
+bool texts_equal_ignoring_line_end(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return false;
+  auto strip = [](std::string_view t) {
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    return t;
+  };
+  return strip(*a) == strip(*b);
+}
+
+std::optional<std::string> GuiApp::read_clipboard_text() const {
+  if (!host.read_clipboard_plain) return std::nullopt;
+  std::optional<std::string> text = host.read_clipboard_plain();
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
+void GuiApp::report_command_error(std::string_view error) {
+  if (error.find("is not available right now") != std::string_view::npos) {
+    toast = std::make_pair(std::string(error), last_frame_at);
+  } else {
+    message_box = MessageBox{"YXO Sheets", user_error_text(error)};
+  }
+}
+
+void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
+  core::Result<JsonValue> r = execute_tracking_clipboard(id, std::move(params));
+  if (!r.ok()) report_command_error(r.error());
+}
+
+void GuiApp::copy_to_system_clipboard(std::string_view id) {
+  JsonValue p = JsonValue::object();
+  p.set("html", static_cast<bool>(host.set_clipboard_html));
+  core::Result<JsonValue> r = execute_tracking_clipboard(id, std::move(p));
+  if (!r.ok()) {
+    report_command_error(r.error());
+    return;
+  }
+  const std::optional<std::string> plain = text_param(r.value(), "text");
+  if (!plain) return;
+  const std::string text = clipboard_line_breaks(*plain);
+  copied_text.reset();
+  if (id == "edit.cut") {
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      lf += text[i];
+    }
+    cut_text = std::move(lf);
+  } else {
+    cut_text.reset();
+  }
+  if (const std::optional<std::string> html = text_param(r.value(), "html");
+      html && host.set_clipboard_html) {
+    core::Status put = host.set_clipboard_html(*html, text);
+    if (put.ok()) return;
+    log_record(LogLevel::Warn, "tabloom::gui",
+               "HTML clipboard unavailable; copying plain text: " + put.error());
+  }
+  if (host.set_clipboard_plain) host.set_clipboard_plain(text);
+}
+
+void GuiApp::paste_into_selection() {
+  const std::optional<std::string> text = read_clipboard_text();
+  if (text && (!engine.has_clipboard() || !texts_equal_ignoring_line_end(text, copied_text))) {
+    paste_text(*text);
+    return;
+  }
+  execute_and_report("edit.paste", JsonValue::object());
+}
+
+void GuiApp::paste_text(const std::string& text) {
+  if (texts_equal_ignoring_line_end(text, cut_text) && !engine.has_clipboard()) {
+    execute_and_report("edit.paste", JsonValue::object());
+    return;
+  }
+  if (!texts_equal_ignoring_line_end(text, cut_text)) cut_text.reset();
+  JsonValue p = JsonValue::object();
+  if (host.read_clipboard_html) {
+    if (std::optional<std::string> html = host.read_clipboard_html()) p.set("html", *html);
+  }
+  p.set("text", text);
+  execute_and_report("edit.paste", std::move(p));
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,537 @@
+// The control method table: each method acts on the interface as a user
+// would, or hands a command to the router.
+#include "gui/internal/control_methods.h"
+
+#include <array>
+
+#include "core/unicode.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "gui/internal/app.h"
+#include "gui/control_protocol.h"
+#include "gui/internal/params.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+float number_param(const JsonValue& params, std::string_view key, float fallback) {
+  const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
+  if (m == nullptr || !m->is_number()) return fallback;
+  return static_cast<float>(m->as_number().as_f64());
+}
+
+// Counts above this would only flood the input queue.
+constexpr std::uint64_t kMaxCount = 100;
+
+std::uint64_t count_param(const JsonValue& params, std::string_view key, std::uint64_t fallback) {
+  const JsonValue* m = params.is_object() ? params.find(key) : nullptr;
+  if (m == nullptr || !m->is_number()) return fallback;
+  const core::json::Number& n = m->as_number();
+  std::uint64_t v = fallback;
+  if (n.kind == core::json::Number::Kind::U64)
+    v = n.u;
+  else if (n.kind == core::json::Number::Kind::I64 && n.i >= 0)
+    v = static_cast<std::uint64_t>(n.i);
+  else
+    return fallback;
+  return v > kMaxCount ? kMaxCount : v;
+}
+
+Modifiers parse_modifiers(const JsonValue& params) {
+  Modifiers m;
+  m.alt = flag_param(params, "alt").value_or(false);
+  m.ctrl = flag_param(params, "ctrl").value_or(false);
+  m.shift = flag_param(params, "shift").value_or(false);
+  m.command = flag_param(params, "cmd").value_or(false) || m.ctrl;
+  return m;
+}
+
+PointerButton parse_pointer_button(const JsonValue& params) {
+  const std::optional<std::string> b = text_param(params, "button");
+  if (b == "middle") return PointerButton::Middle;
+  if (b == "right") return PointerButton::Secondary;
+  return PointerButton::Primary;
+}
+
+void inject_click(GuiApp& app, float x, float y, PointerButton button, std::uint64_t count, Modifiers m) {
+  app.injected_input.push_back({InputEvent::moved(x, y)});
+  InputBatch presses;
+  for (std::uint64_t i = 0; i < (count == 0 ? 1 : count); ++i) {
+    presses.push_back(InputEvent::button_event(x, y, button, true, m));
+    presses.push_back(InputEvent::button_event(x, y, button, false, m));
+  }
+  app.injected_input.push_back(std::move(presses));
+}
+
+void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_t steps, PointerButton button,
+                 Modifiers m) {
+  const std::uint64_t s = steps == 0 ? 1 : steps;
+  app.injected_input.push_back({InputEvent::moved(x, y)});
+  app.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
+  for (std::uint64_t i = 1; i <= s; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(s);
+    app.injected_input.push_back({InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f)});
+  }
+  app.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
+}
+
+ControlOutcome now(JsonValue reply) {
+  ControlOutcome o;
+  o.reply = std::move(reply);
+  return o;
+}
+ControlOutcome ok(JsonValue result = JsonValue()) { return now(control_ok_reply(std::move(result))); }
+ControlOutcome fail(std::string_view text) { return now(control_error_reply(text)); }
+
+// The values with every member under a password key replaced by null, at
+// every depth: an agent reading the interface never sees a typed secret.
+JsonValue redact_secrets(const JsonValue& value) {
+  JsonValue out = value;
+  std::vector<JsonValue*> stack{&out};
+  while (!stack.empty()) {
+    JsonValue* v = stack.back();
+    stack.pop_back();
+    if (v->is_object()) {
+      for (JsonValue::Member& m : v->members()) {
+        if (engine::is_password_key(m.first)) {
+          m.second = JsonValue();
+        } else {
+          stack.push_back(&m.second);
+        }
+      }
+    } else if (v->is_array()) {
+      for (JsonValue& item : v->items()) stack.push_back(&item);
+    }
+  }
+  return out;
+}
+
+struct UiCatalogRow {
+  std::string_view id;
+  std::string_view label;
+  std::string_view params;
+};
+constexpr std::array<UiCatalogRow, 19> kUiCatalog = {{
+    {"ui.ribbonTab", "Ribbon Tab", ""},
+    {"view.collapseRibbon", "Collapse Ribbon", ""},
+    {"view.darkMode", "Dark Mode", ""},
+    {"view.theme", "Display Theme", ""},
+    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.autoComplete", "Enable AutoComplete for cell values",
+     "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"options.csvAsText", "Import CSV/TSV/TXT fields as text",
+     "{on?: bool} (toggles without it) \u2192 {on}"},
+    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
+    {"view.gridScale", "Cell Grid Size",
+     "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)"},
+    {"ui.dialog", "Open Dialog", ""},
+    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}"},
+    {"ui.backstage", "File (Backstage view)",
+     "{page?: home|new|open|info|saveAs|print|export|options|close}"},
+    {"ui.printSettings", "Print Settings",
+     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
+     "grayscale?: bool, refresh?: bool} \u2192 "
+     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
+     "status,detail}; {} inspects without submitting"},
+    {"ui.printSubmit", "Submit Print Job",
+     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
+     "dialog"},
+    {"app.language.set", "Interface Language",
+     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
+    {"app.language.english", "Interface Language: English", ""},
+    {"app.language.japanese", "Interface Language: Japanese", ""},
+    {"app.region.get", "Regional Format", "\u2192 {region}"},
+    {"app.region.set", "Regional Format",
+     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
+}};
+
+JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
+  std::vector<JsonValue> entries;
+  for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
+    entries.push_back(info.to_json());
+  for (const UiCatalogRow& row : kUiCatalog) {
+    JsonValue e = JsonValue::object();
+    e.set("enabled", true);
+    e.set("id", std::string(row.id));
+    e.set("label", std::string(row.label));
+    e.set("params", std::string(row.params));
+    e.set("ui", true);
+    entries.push_back(std::move(e));
+  }
+  JsonValue out = JsonValue::array();
+  const std::string needle = search ? core::to_lower_full(*search) : std::string();
+  auto contains = [&needle](const JsonValue* v) {
+    return v != nullptr && v->is_string() &&
+           core::to_lower_full(v->as_string()).find(needle) != std::string::npos;
+  };
+  for (JsonValue& e : entries) {
+    bool keep = needle.empty() || contains(e.find("id")) || contains(e.find("label"));
+    if (!keep) {
+      if (const JsonValue* menu = e.find("menu"); menu != nullptr && menu->is_array()) {
+        for (const JsonValue& m : menu->items()) keep = keep || contains(&m);
+      }
+    }
+    if (keep) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::optional<core::CellRef> cell_param(const JsonValue& params, std::string_view key) {
+  const std::optional<std::string> t = text_param(params, key);
+  if (!t) return std::nullopt;
+  return core::CellRef::parse_a1(*t);
+}
+
+ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
+  const std::optional<std::string> path = text_param(params, "path");
+  if (!path) return fail("missing `path`");
+  JsonValue p = JsonValue::object();
+  p.set("password",
+        text_param(params, "password") ? JsonValue(*text_param(params, "password")) : JsonValue());
+  p.set("path", *path);
+  core::Result<JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
+  if (opened.ok()) app.ui_state.note_recent(*path);
+  app.drain_host_requests();
+  std::optional<MessageBox> box = std::move(app.message_box);
+  app.message_box.reset();
+  if (!opened.ok()) return fail(user_error_text(opened.error()));
+  if (box) return fail(box->text);
+  JsonValue r = JsonValue::object();
+  const engine::Document* doc = app.engine.active_document();
+  r.set("title", doc != nullptr ? JsonValue(doc->display_name()) : JsonValue());
+  return ok(std::move(r));
+}
+
+ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
+  if (method == "ui.dialog") {
+    app.run_command(text_param(params, "name").value_or(""), params);
+    JsonValue r = JsonValue::object();
+    r.set("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
+    return ok(std::move(r));
+  }
+  if (method == "ui.dialog.set") {
+    if (!app.dialog) return fail("no dialog is open");
+    const std::optional<std::string> field = text_param(params, "field");
+    if (!field) return fail("missing `field`");
+    const JsonValue* value = params.find("value");
+    if (*field == "tab" || *field == "search") {
+      const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
+      if (*field == "tab") app.dialog->tab = t;
+    } else {
+      app.dialog->values.set(*field, value != nullptr ? *value : JsonValue());
+    }
+    return ok(redact_secrets(app.dialog->values));
+  }
+  if (method == "ui.dialog.confirm") {
+    if (!app.dialog) return fail("no dialog is open");
+    if (app.dialog->kind == "invalidDraftClose") {
+      const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
+      if (!choice) return fail("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
+      return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+    }
+    DialogState d = std::move(*app.dialog);
+    app.dialog.reset();
+    if (!d.submit_command) {
+      app.dialog = std::move(d);
+      return fail("this dialog has no OK command; drive it with its own commands");
+    }
+    core::Result<JsonValue> r = app.execute_tracking_clipboard(*d.submit_command, d.values);
+    if (!r.ok()) app.dialog = std::move(d);
+    return now(control_reply_from_result(r));
+  }
+  if (method == "ui.draftClose.resolve") {
+    const std::optional<std::string> choice = text_param(params, "choice");
+    if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
+    if (!app.dialog) return fail("no dialog is open");
+    return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+  }
+  // ui.dialog.cancel
+  if (app.dialog && app.dialog->kind == "invalidDraftClose") {
+    core::Result<JsonValue> answered = app.answer_invalid_draft_prompt("edit");
+    if (!answered.ok()) return fail(answered.error());
+    return ok();
+  }
+  app.dialog.reset();
+  return ok();
+}
+
+ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const JsonValue& params) {
+  if (method == "ui.edit.begin") {
+    app.begin_cell_edit(text_param(params, "text"), false);
+    return ok();
+  }
+  if (method == "ui.edit.text") {
+    if (!app.cell_editor) return fail("not editing");
+    app.cell_editor->text = text_param(params, "text").value_or("");
+    std::size_t pos = 0, n = 0;
+    while (pos < app.cell_editor->text.size()) {
+      core::decode_utf8(app.cell_editor->text, pos);
+      ++n;
+    }
+    app.cell_editor->cursor = n;
+    return ok();
+  }
+  if (method == "ui.edit.commit") {
+    const std::string move = text_param(params, "move").value_or("down");
+    int dr = 1, dc = 0;
+    if (move == "right")
+      dr = 0, dc = 1;
+    else if (move == "up")
+      dr = -1;
+    else if (move == "left")
+      dr = 0, dc = -1;
+    else if (move == "none")
+      dr = 0;
+    if (app.commit_cell_edit(dr, dc, false, false)) return ok();
+    std::optional<MessageBox> box = std::move(app.message_box);
+    app.message_box.reset();
+    return fail(box ? box->text : "could not commit");
+  }
+  app.cancel_cell_edit();
+  return ok();
+}
+
+ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const JsonValue& params) {
+  const Modifiers mods = parse_modifiers(params);
+  if (method == "ui.key") {
+    const std::optional<std::string> name = text_param(params, "key");
+    const Key key = name ? parse_key_name(*name) : Key::None;
+    if (key == Key::None) return fail("unknown or missing `key`");
+    app.injected_input.push_back(
+        {InputEvent::key_event(key, true, mods), InputEvent::key_event(key, false, mods)});
+    return ok();
+  }
+  if (method == "ui.text") {
+    app.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
+    return ok();
+  }
+  if (method == "ui.move") {
+    app.injected_input.push_back(
+        {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
+    return ok();
+  }
+  if (method == "ui.click") {
+    inject_click(app, number_param(params, "x", 0), number_param(params, "y", 0),
+                 parse_pointer_button(params), count_param(params, "count", 1), mods);
+    return ok();
+  }
+  if (method == "ui.drag") {
+    inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0),
+                number_param(params, "toX", 0), number_param(params, "toY", 0),
+                count_param(params, "steps", 8), parse_pointer_button(params), mods);
+    return ok();
+  }
+  if (method == "ui.cell.click") {
+    const std::optional<core::CellRef> cell = cell_param(params, "cell");
+    if (!cell) return fail("missing `cell`");
+    const auto centre = app.cell_screen_center(cell->row, cell->col);
+    if (!centre) return fail("no grid yet");
+    inject_click(app, centre->first, centre->second, parse_pointer_button(params),
+                 count_param(params, "count", 1), mods);
+    JsonValue r = JsonValue::object();
+    r.set("x", static_cast<double>(centre->first));
+    r.set("y", static_cast<double>(centre->second));
+    return ok(std::move(r));
+  }
+  // ui.cell.drag
+  const std::optional<core::CellRef> from = cell_param(params, "from");
+  const std::optional<core::CellRef> to = cell_param(params, "to");
+  if (!from || !to) return fail("missing `from`/`to`");
+  const auto a = app.cell_screen_center(from->row, from->col);
+  const auto b = app.cell_screen_center(to->row, to->col);
+  if (!a || !b) return fail("no grid yet");
+  inject_drag(app, a->first, a->second, b->first, b->second, 8, parse_pointer_button(params), mods);
+  return ok();
+}
+
+}  // namespace
+
+JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
+  if (result.ok()) return control_ok_reply(result.value());
+  return control_error_reply(result.error());
+}
+
+ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, const JsonValue& params) {
+  if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke") {
+    std::optional<std::string> id = text_param(params, "command");
+    if (!id) id = text_param(params, "id");
+    if (!id) return fail("missing `command`");
+    const JsonValue* p = params.find("params");
+    JsonValue args = p == nullptr || p->is_null() ? JsonValue::object() : *p;
+    return now(control_reply_from_result(app.execute_tracking_clipboard(*id, std::move(args))));
+  }
+  if (method == "engine.commands") return ok(command_list(app, text_param(params, "search")));
+  if (method == "engine.journal") {
+    JsonValue list = JsonValue::array();
+    for (const engine::JournalEntry& e : app.engine.journal) {
+      JsonValue entry = JsonValue::object();
+      entry.set("command", e.id);
+      entry.set("params", e.args);
+      list.push_back(std::move(entry));
+    }
+    return ok(std::move(list));
+  }
+  if (method == "document.inspect" || method == "sheet.read" || method == "cell.get" ||
+      method == "selection.stats") {
+    return now(control_reply_from_result(app.run_engine_command(method, params)));
+  }
+  if (method == "ui.inspect") return ok(inspect_ui(app));
+  if (method == "ui.ribbon") {
+    app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
+    app.ui_state.ribbon_collapsed = false;
+    return ok();
+  }
+  if (method == "ui.set") {
+    if (const auto dark = flag_param(params, "dark")) {
+      app.ui_state.dark = *dark;
+      app.ui_state.system_theme = false;
+    }
+    if (const auto bar = flag_param(params, "formulaBar")) {
+      JsonValue p = JsonValue::object();
+      p.set("on", *bar);
+      (void)app.execute_tracking_clipboard("view.formulaBar", std::move(p));
+    }
+    if (const auto c = flag_param(params, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
+    if (const auto a = flag_param(params, "animations")) app.ui_state.animations = *a;
+    JsonValue state = app.ui_state.to_json_value();
+    state.set("formulaBar", app.engine.prefs.formula_bar);
+    return ok(std::move(state));
+  }
+  if (method == "ui.dialog" || method == "ui.dialog.set" || method == "ui.dialog.confirm" ||
+      method == "ui.dialog.cancel" || method == "ui.draftClose.resolve") {
+    return serve_dialog_method(app, method, params);
+  }
+  if (method == "ui.message.dismiss") {
+    app.message_box.reset();
+    return ok();
+  }
+  if (method == "ui.edit.begin" || method == "ui.edit.text" || method == "ui.edit.commit" ||
+      method == "ui.edit.cancel") {
+    return serve_edit_method(app, method, params);
+  }
+  if (method == "ui.key" || method == "ui.text" || method == "ui.move" || method == "ui.click" ||
+      method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
+    return serve_input_method(app, method, params);
+  }
+  if (method == "ui.resize") {
+    const float w = number_param(params, "width", 0);
+    const float h = number_param(params, "height", 0);
+    app.window.resize = std::make_pair(w > 400 ? w : 400.0f, h > 300 ? h : 300.0f);
+    return ok();
+  }
+  if (method == "ui.focus") {
+    app.window.focus = true;
+    return ok();
+  }
+  if (method == "ui.screenshot") {
+    const std::optional<std::string> path = text_param(params, "path");
+    // A path is a file the program writes: the session's write root decides.
+    if (path && app.control_policy) {
+      if (auto refused = app.control_policy->check_path(*path, engine::AccessMode::Write)) {
+        return fail(*refused);
+      }
+    }
+    ControlOutcome o;
+    o.deferred_screenshot = true;
+    o.screenshot_path = path;
+    return o;
+  }
+  if (method == "app.open") return serve_app_open(app, params);
+  if (method == "app.save") {
+    JsonValue p = JsonValue::object();
+    const std::optional<std::string> path = text_param(params, "path");
+    p.set("path", path ? JsonValue(*path) : JsonValue());
+    return now(control_reply_from_result(app.execute_tracking_clipboard("file.save", std::move(p))));
+  }
+  if (method == "app.quit") {
+    if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
+      app.open_invalid_draft_prompt("quit");
+      JsonValue r = JsonValue::object();
+      r.set("pending", true);
+      return ok(std::move(r));
+    }
+    app.close_confirmed = true;
+    app.window.close = true;
+    return ok();
+  }
+  if (engine::find_command(method) != nullptr) {
+    return now(control_reply_from_result(app.execute_tracking_clipboard(method, params)));
+  }
+  return fail("unknown method `" + std::string(method) + "`");
+}
+
+JsonValue inspect_ui(const GuiApp& app) {
+  JsonValue r = JsonValue::object();
+  JsonValue docs = JsonValue::array();
+  for (const engine::Document& d : app.engine.documents()) {
+    JsonValue one = JsonValue::object();
+    one.set("dirty", d.is_dirty());
+    one.set("title", d.display_name());
+    docs.push_back(std::move(one));
+  }
+  r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
+  r.set("backstage", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+  if (app.dialog) {
+    JsonValue d = JsonValue::object();
+    d.set("name", app.dialog->kind);
+    d.set("tab", app.dialog->tab);
+    d.set("title", app.dialog->title);
+    d.set("values", redact_secrets(app.dialog->values));
+    r.set("dialog", std::move(d));
+  } else {
+    r.set("dialog", JsonValue());
+  }
+  r.set("documents", std::move(docs));
+  if (app.cell_editor) {
+    JsonValue e = JsonValue::object();
+    e.set("cell", core::CellRef{app.cell_editor->row, app.cell_editor->col}.to_a1());
+    e.set("formulaBar", app.cell_editor->formula_bar);
+    e.set("point", false);
+    e.set("text", app.cell_editor->text);
+    r.set("editor", std::move(e));
+  } else {
+    r.set("editor", JsonValue());
+  }
+  if (app.grid_rect) {
+    JsonValue g = JsonValue::array();
+    g.push_back(static_cast<double>(app.grid_rect->x));
+    g.push_back(static_cast<double>(app.grid_rect->y));
+    g.push_back(static_cast<double>(app.grid_rect->w));
+    g.push_back(static_cast<double>(app.grid_rect->h));
+    r.set("grid", std::move(g));
+  } else {
+    r.set("grid", JsonValue());
+  }
+  if (app.message_box) {
+    JsonValue m = JsonValue::object();
+    m.set("text", app.message_box->text);
+    m.set("title", app.message_box->title);
+    r.set("message", std::move(m));
+  } else {
+    r.set("message", JsonValue());
+  }
+  r.set("mode", std::string(edit_mode_name(app.edit_mode)));
+  r.set("nameBox", app.name_box_text());
+  JsonValue perf = JsonValue::object();
+  perf.set("engineCommands", app.engine_commands_run);
+  perf.set("fps", app.frames_per_second);
+  perf.set("frameMs", app.frame_build_ms);
+  perf.set("gridMs", app.sheet_view_ms);
+  r.set("perf", std::move(perf));
+  JsonValue scroll = JsonValue::array();
+  scroll.push_back(0.0);
+  scroll.push_back(0.0);
+  r.set("scroll", std::move(scroll));
+  r.set("selectedChart", JsonValue());
+  r.set("ui", app.ui_state.to_json_value());
+  JsonValue win = JsonValue::array();
+  win.push_back(static_cast<double>(app.window_size.first));
+  win.push_back(static_cast<double>(app.window_size.second));
+  r.set("window", std::move(win));
+  return r;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,43 @@
+// The window shell: one window with an OpenGL context (3.3, else 2.1), the
+// frame loop that turns window-system events into the program's own events
+// and drives GuiApp, and the capture of screenshots.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/internal/control_server.h"
+#include "gui/internal/host.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+struct WindowOptions {
+  std::string title = "YXO Sheets";
+  int width = 1440;
+  int height = 900;
+  int min_width = 640;
+  int min_height = 420;
+  // When start-up began (milliseconds since 1970), for the timed log line
+  // of the first painted frame; 0: when the window was made.
+  double started_at_ms = 0;
+};
+
+struct ShellResult {
+  enum class Kind { Closed, NoDisplay, NoOpenGL };
+  Kind kind = Kind::Closed;
+  std::string error;
+};
+
+// The desktop's services through the window system: the plain-text
+// clipboard (the window system has no HTML flavour here, so copies fall
+// back to plain text). Usable once the window runs.
+HostServices desktop_host_services();
+
+// Runs until the window closes. `on_created` is called once the window and
+// its renderer exist, with a handle other threads may use to ask for a frame.
+ShellResult run_window(GuiApp& app, const WindowOptions& options,
+                       const std::function<void(RepaintHandle)>& on_created);
+
+}  // namespace tabloom::gui

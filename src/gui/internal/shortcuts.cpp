@@ -1,0 +1,220 @@
+// The shortcut table and its actions.
+#include "gui/internal/shortcuts.h"
+
+#include "core/json.h"
+#include "gui/internal/app.h"
+#include "model/display.h"
+#include "model/sheet.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+// Modifier classes of the table; shift is tested apart.
+enum class Mods : std::uint8_t { Cmd, Ctrl, Alt, CtrlAlt, Plain, CmdOrCtrl, CtrlWithoutCmd, CtrlAndCmd };
+enum class Tri : std::uint8_t { Any, Yes, No };
+
+bool class_holds(Mods c, const Modifiers& m) {
+  switch (c) {
+    case Mods::Cmd:
+      return m.command && !m.alt;
+    case Mods::Ctrl:
+      return m.ctrl && !m.alt;
+    case Mods::Alt:
+      return m.alt && !m.ctrl && !m.command;
+    case Mods::CtrlAlt:
+      return m.alt && (m.ctrl || m.command);
+    case Mods::Plain:
+      return !m.ctrl && !m.command && !m.alt;
+    case Mods::CmdOrCtrl:
+      return (m.command || m.ctrl) && !m.alt;
+    case Mods::CtrlWithoutCmd:
+      return m.ctrl && !m.command && !m.alt;
+    case Mods::CtrlAndCmd:
+      return m.ctrl && m.command;
+  }
+  return false;
+}
+
+bool tri_holds(Tri t, bool v) { return t == Tri::Any || (t == Tri::Yes) == v; }
+
+struct Row {
+  Key key;
+  Mods mods;
+  Tri shift;
+  Tri mac;
+  KeyAction action;
+};
+
+using K = KeyAction::Kind;
+constexpr KeyAction cmd(std::string_view id, std::string_view args = "{}") {
+  return {K::Command, id, args, 0};
+}
+constexpr KeyAction dlg(std::string_view id, std::string_view args = "{}") {
+  return {K::Dialog, id, args, 0};
+}
+constexpr KeyAction act(K kind, std::int32_t delta = 0) { return {kind, {}, "{}", delta}; }
+
+constexpr Tri A = Tri::Any, Y = Tri::Yes, N = Tri::No;
+
+// In the order the rows are tried; the first that holds decides.
+constexpr Row kRows[] = {
+    {Key::ArrowDown, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"bottom"})")},
+    {Key::ArrowDown, Mods::Alt, N, A, act(K::OpenDropDown)},
+    {Key::ArrowLeft, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"left"})")},
+    {Key::ArrowLeft, Mods::Alt, Y, N, cmd("data.ungroup")},
+    {Key::ArrowLeft, Mods::Alt, N, Y, cmd("sheet.previous")},
+    {Key::ArrowRight, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"right"})")},
+    {Key::ArrowRight, Mods::Alt, Y, N, cmd("data.group")},
+    {Key::ArrowRight, Mods::Alt, N, Y, cmd("sheet.next")},
+    {Key::ArrowUp, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"top"})")},
+    {Key::Space, Mods::Cmd, Y, A, cmd("edit.selectAll")},
+    {Key::Space, Mods::Plain, Y, A, cmd("selection.row")},
+    {Key::Space, Mods::Cmd, N, N, cmd("selection.column")},
+    {Key::Space, Mods::CtrlWithoutCmd, N, Y, cmd("selection.column")},
+    {Key::Home, Mods::Cmd, Y, A, act(K::ExtendToSheetStart)},
+    {Key::Home, Mods::Plain, Y, A, act(K::ExtendToRowStart)},
+    {Key::End, Mods::Cmd, Y, A, act(K::ExtendToLastCell)},
+    {Key::PageUp, Mods::Alt, A, A, act(K::PageLeft)},
+    {Key::PageDown, Mods::Alt, A, A, act(K::PageRight)},
+    {Key::Comma, Mods::Cmd, Y, A, cmd("home.decreaseFontSize")},
+    {Key::Backtick, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"format":"General"})")},
+    {Key::Minus, Mods::Ctrl, Y, A, cmd("home.borders", R"({"preset":"none"})")},
+    {Key::Minus, Mods::CtrlAlt, A, N, act(K::Zoom, -10)},
+    {Key::Minus, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"none"})")},
+    {Key::Period, Mods::Cmd, Y, A, cmd("home.increaseFontSize")},
+    {Key::Plus, Mods::CtrlAlt, A, A, act(K::Zoom, 10)},
+    {Key::Equals, Mods::CtrlAlt, A, A, act(K::Zoom, 10)},
+    {Key::Equals, Mods::Alt, N, N, cmd("formulas.autoSum")},
+    {Key::Semicolon, Mods::Ctrl, Y, A, act(K::InsertTime)},
+    {Key::Semicolon, Mods::Ctrl, A, Y, act(K::InsertDate)},
+    {Key::Semicolon, Mods::Cmd, N, Y, act(K::InsertTime)},
+    {Key::Quote, Mods::Ctrl, Y, A, act(K::CopyValueFromAbove)},
+    {Key::Quote, Mods::Ctrl, A, A, act(K::CopyTextFromAbove)},
+    {Key::Num0, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"outside"})")},
+    {Key::Num1, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"#,##0.00"})")},
+    {Key::Num2, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"h:mm AM/PM"})")},
+    {Key::Num2, Mods::Ctrl, A, N, cmd("home.bold")},
+    {Key::Num3, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"d-mmm-yy"})")},
+    {Key::Num3, Mods::Ctrl, A, N, cmd("home.italic")},
+    {Key::Num4, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"x({"code":"$#,##0.00_);($#,##0.00)"})x")},
+    {Key::Num4, Mods::Ctrl, A, N, cmd("home.underline")},
+    {Key::Num5, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"0%"})")},
+    {Key::Num5, Mods::Ctrl, A, N, cmd("home.strikethrough")},
+    {Key::Num6, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"0.00E+00"})")},
+    {Key::Num7, Mods::Ctrl, Y, A, cmd("home.borders", R"({"preset":"outside"})")},
+    {Key::Num8, Mods::Ctrl, Y, A, cmd("selection.currentRegion")},
+    {Key::Num8, Mods::Ctrl, A, A, cmd("view.showOutlineSymbols")},
+    {Key::E, Mods::Cmd, N, Y, cmd("home.alignCenter")},
+    {Key::E, Mods::Ctrl, N, Y, cmd("edit.flashFill")},
+    {Key::F, Mods::Cmd, Y, N, dlg("formatCells", R"({"tab":"Font"})")},
+    {Key::G, Mods::Cmd, Y, N, dlg("statistics")},
+    {Key::H, Mods::Cmd, Y, Y, dlg("find", R"({"replace":true})")},
+    {Key::J, Mods::Cmd, Y, Y, cmd("data.ungroup")},
+    {Key::K, Mods::Cmd, Y, Y, cmd("data.group")},
+    {Key::L, Mods::CmdOrCtrl, Y, A, cmd("data.filter")},
+    {Key::L, Mods::Cmd, A, Y, cmd("home.alignLeft")},
+    {Key::L, Mods::Ctrl, A, Y, dlg("defineName")},
+    {Key::L, Mods::Cmd, A, A, cmd("insert.table")},
+    {Key::P, Mods::Cmd, N, A, cmd("file.print")},
+    {Key::R, Mods::Cmd, Y, Y, dlg("sort")},
+    {Key::R, Mods::CtrlAlt, A, Y, cmd("view.collapseRibbon")},
+    {Key::U, Mods::Ctrl, Y, A, cmd("view.expandFormulaBar")},
+    {Key::U, Mods::Ctrl, N, Y, act(K::EditActiveCell)},
+    {Key::V, Mods::CtrlAlt, A, A, dlg("pasteSpecial")},
+    {Key::V, Mods::CtrlAndCmd, A, Y, dlg("pasteSpecial")},
+    {Key::F1, Mods::Alt, Y, A, cmd("home.insertSheet")},
+    {Key::F1, Mods::Alt, A, A, cmd("insert.chart")},
+    {Key::F1, Mods::Cmd, N, A, cmd("view.collapseRibbon")},
+    {Key::F2, Mods::CmdOrCtrl, Y, A, dlg("comment", R"({"threaded":true})")},
+    {Key::F2, Mods::Plain, Y, A, dlg("comment", R"({"threaded":false})")},
+    {Key::F3, Mods::Cmd, Y, A, cmd("formulas.createFromSelection")},
+    {Key::F3, Mods::Cmd, A, Y, dlg("defineName")},
+    {Key::F3, Mods::Cmd, A, A, dlg("nameManager")},
+    {Key::F3, Mods::Plain, Y, A, dlg("insertFunction")},
+    {Key::F3, Mods::Plain, A, A, dlg("pasteName")},
+    {Key::F4, Mods::Cmd, N, A, cmd("file.close")},
+    {Key::F5, Mods::Plain, Y, A, dlg("find")},
+    {Key::F5, Mods::Plain, A, A, dlg("goTo")},
+    {Key::F7, Mods::Plain, N, A, dlg("spelling")},
+    {Key::F9, Mods::CtrlAlt, A, A, cmd("formulas.calculateNow")},
+    {Key::F9, Mods::Plain, Y, A, cmd("formulas.calculateSheet")},
+    {Key::F10, Mods::Alt, Y, A, dlg("errorChecking")},
+    {Key::F10, Mods::Plain, Y, A, act(K::OpenContextMenu)},
+    {Key::F11, Mods::Plain, Y, A, cmd("home.insertSheet")},
+    {Key::F12, Mods::Plain, N, A, cmd("file.saveAs")},
+};
+
+core::json::JsonValue args_of(std::string_view text) {
+  core::Result<core::json::JsonValue> v = core::json::parse(text);
+  return v.ok() ? std::move(v).value() : core::json::JsonValue::object();
+}
+
+}  // namespace
+
+std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_layout) {
+  for (const Row& row : kRows) {
+    if (row.key == key && class_holds(row.mods, modifiers) && tri_holds(row.shift, modifiers.shift) &&
+        tri_holds(row.mac, mac_layout)) {
+      return row.action;
+    }
+  }
+  return std::nullopt;
+}
+
+bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
+  const std::optional<KeyAction> action = shortcut_action(key, modifiers, false);
+  if (!action) return false;
+  const engine::Document* doc = app.engine.active_document();
+  const core::CellRef active = doc != nullptr ? doc->selection.active : core::CellRef{};
+  const core::CellRef anchor = doc != nullptr ? doc->selection.anchor : core::CellRef{};
+  auto extend_to = [&app, active, anchor](core::CellRef target) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("active", active.to_a1());
+    p.set("range", core::RangeRef::make(anchor.row, anchor.col, target.row, target.col).to_a1());
+    (void)app.run_engine_command("selection.set", std::move(p));
+    if (engine::Document* d = app.engine.active_document_mut()) d->selection.anchor = anchor;
+  };
+  switch (action->kind) {
+    case K::Command:
+      app.execute_and_report(action->id, args_of(action->args));
+      break;
+    case K::Dialog:
+      app.run_command(action->id, args_of(action->args));
+      break;
+    case K::EditActiveCell:
+      app.begin_cell_edit(std::nullopt, false);
+      break;
+    case K::ExtendToSheetStart:
+      extend_to(core::CellRef{0, 0});
+      break;
+    case K::ExtendToRowStart:
+      extend_to(core::CellRef{active.row, 0});
+      break;
+    case K::ExtendToLastCell: {
+      const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+      const std::optional<core::RangeRef> used = sheet != nullptr ? sheet->used_range() : std::nullopt;
+      extend_to(used ? used->end : core::CellRef{0, 0});
+      break;
+    }
+    case K::CopyTextFromAbove:
+    case K::CopyValueFromAbove: {
+      const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+      if (sheet == nullptr || active.row == 0) break;
+      const std::string text =
+          action->kind == K::CopyTextFromAbove
+              ? model::display_text(*doc->workbook, *sheet, active.row - 1, active.col)
+              : model::format_cell_value(*doc->workbook, sheet->value_at(active.row - 1, active.col),
+                                         "General");
+      app.begin_cell_edit(text, false);
+      break;
+    }
+    default:
+      // Dates and times in the regional format, page moves, menus and
+      // drop-downs, and the zoom come with the grid.
+      break;
+  }
+  return true;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,101 @@
+// Reading and writing the interface state's JSON form.
+#include "gui/internal/ui_state.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/unicode.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kLanguages = {"en", "es", "zh", "ja", "ko", "ru",
+                                                         "pt", "de", "cs", "fr", "sr", "uk"};
+
+void read_flag(const JsonValue& v, std::string_view key, bool& out) {
+  const JsonValue* m = v.find(key);
+  if (m != nullptr && m->is_bool()) out = m->as_bool();
+}
+
+}  // namespace
+
+std::string language_from_code(std::string_view text) {
+  const std::size_t cut = text.find_first_of("-_");
+  const std::string head = core::to_ascii_lower(text.substr(0, cut));
+  for (std::string_view code : kLanguages) {
+    if (head == code) return std::string(code);
+  }
+  return {};
+}
+
+JsonValue UiState::to_json_value() const {
+  JsonValue v = JsonValue::object();
+  v.set("dark", dark);
+  v.set("systemTheme", system_theme);
+  v.set("ribbonTab", ribbon_tab);
+  v.set("ribbonCollapsed", ribbon_collapsed);
+  v.set("formulaBarExpanded", formula_bar_expanded);
+  v.set("statusBar", status_bar);
+  v.set("animations", animations);
+  v.set("autocomplete", autocomplete);
+  v.set("csvAsText", csv_as_text);
+  v.set("formatRegion", std::string(core::tag(format_region)));
+  v.set("gridScale", static_cast<unsigned>(grid_scale));
+  JsonValue list = JsonValue::array();
+  for (const std::string& p : recent) list.push_back(p);
+  v.set("recent", std::move(list));
+  v.set("language", language);
+  v.set("interfaceScale", static_cast<unsigned>(interface_scale));
+  return v;
+}
+
+UiState UiState::from_json_value(const JsonValue& v, core::Region detected_region,
+                                 std::string_view detected_language) {
+  UiState s;
+  s.format_region = detected_region;
+  s.language = std::string(detected_language);
+  if (!v.is_object()) return s;
+  read_flag(v, "dark", s.dark);
+  read_flag(v, "systemTheme", s.system_theme);
+  if (const JsonValue* m = v.find("ribbonTab"); m != nullptr && m->is_string()) s.ribbon_tab = m->as_string();
+  read_flag(v, "ribbonCollapsed", s.ribbon_collapsed);
+  read_flag(v, "formulaBarExpanded", s.formula_bar_expanded);
+  read_flag(v, "statusBar", s.status_bar);
+  read_flag(v, "animations", s.animations);
+  read_flag(v, "autocomplete", s.autocomplete);
+  read_flag(v, "csvAsText", s.csv_as_text);
+  if (const JsonValue* m = v.find("formatRegion"); m != nullptr && m->is_string()) {
+    if (std::optional<core::Region> r = core::region_from_tag(m->as_string())) s.format_region = *r;
+  }
+  if (const JsonValue* m = v.find("gridScale"); m != nullptr && m->is_number()) {
+    const core::json::Number& n = m->as_number();
+    const bool integral = n.kind != core::json::Number::Kind::F64;
+    const double x = n.as_f64();
+    if (integral && x >= 50 && x <= 300) s.grid_scale = static_cast<std::uint16_t>(x);
+  }
+  if (const JsonValue* m = v.find("recent"); m != nullptr && m->is_array()) {
+    for (const JsonValue& item : m->items()) {
+      if (item.is_string()) s.recent.push_back(item.as_string());
+    }
+  }
+  if (const JsonValue* m = v.find("language"); m != nullptr && m->is_string()) {
+    const std::string code = language_from_code(m->as_string());
+    if (!code.empty()) s.language = code;
+  }
+  if (const JsonValue* m = v.find("interfaceScale"); m != nullptr && m->is_number()) {
+    const double x = std::round(m->as_number().as_f64());
+    s.interface_scale = static_cast<std::uint16_t>(x < 75 ? 75 : (x > 200 ? 200 : x));
+  }
+  return s;
+}
+
+void UiState::note_recent(const std::string& path) {
+  std::erase(recent, path);
+  recent.insert(recent.begin(), path);
+  if (recent.size() > kMaxRecentWorkbooks) recent.resize(kMaxRecentWorkbooks);
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,210 @@
+// Drawing the window's areas over the toolkit's draw lists.
+#include "gui/shell/internal/draw.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/addr.h"
+#include "gui/internal/app.h"
+#include "gui/internal/ui_helpers.h"
+#include "model/display.h"
+#include "platform/files.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+// The colours of the light and the dark visuals.
+struct Palette {
+  ImU32 field, text, grid_line, header_fill, header_text, bar_fill, bar_line;
+};
+constexpr Palette kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
+                         IM_COL32(218, 220, 224, 255), IM_COL32(243, 243, 243, 255),
+                         IM_COL32(70, 70, 70, 255),    IM_COL32(250, 250, 250, 255),
+                         IM_COL32(209, 209, 209, 255)};
+constexpr Palette kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
+                        IM_COL32(45, 45, 45, 255), IM_COL32(176, 176, 176, 255), IM_COL32(38, 38, 38, 255),
+                        IM_COL32(80, 80, 80, 255)};
+constexpr ImU32 kAccent = IM_COL32(33, 115, 70, 255);  // the active cell's frame, the same in both
+
+// The palette of the frame being drawn (set by draw_frame; UI thread only).
+const Palette* g_palette = &kLight;
+const Palette& pal() { return *g_palette; }
+
+// "A1" without its row number.
+std::string column_name(std::uint32_t col) {
+  std::string a1 = core::CellRef{0, col}.to_a1();
+  a1.pop_back();
+  return a1;
+}
+
+void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colour, bool centred) {
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+  const float x = centred ? r.x + (r.w - size.x) / 2 : r.x + 4;
+  const float y = r.y + (r.h - size.y) / 2;
+  dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
+  dl->AddText(ImVec2(x, y), colour, text.c_str());
+  dl->PopClipRect();
+}
+
+void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
+  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, kTopBarHeight), pal().bar_fill);
+  const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
+  app.name_box_area = name_box;
+  dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+                    pal().field);
+  dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+              pal().bar_line);
+  text_in(dl, name_box, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  if (app.name_box_draft) {
+    dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
+                kAccent);
+  }
+  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
+  app.formula_bar_area = bar;
+  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
+  dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
+  std::string content;
+  if (app.cell_editor) {
+    content = app.cell_editor->text;
+  } else if (const engine::Document* doc = app.engine.active_document()) {
+    if (const model::Sheet* sheet = doc->workbook->active()) {
+      content = sheet->input_text_at(doc->selection.active.row, doc->selection.active.col);
+    }
+  }
+  text_in(dl, bar, content, pal().text, false);
+  if (app.cell_editor && app.cell_editor->formula_bar) {
+    dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
+  }
+  dl->AddLine(ImVec2(0, kTopBarHeight - 0.5f), ImVec2(width, kTopBarHeight - 0.5f), pal().bar_line);
+}
+
+void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
+  const auto started = std::chrono::steady_clock::now();
+  app.grid_area = area;
+  const float z = app.grid_zoom();
+  const float header_w = kRowHeaderWidth * z;
+  const float header_h = kColumnHeaderHeight * z;
+  app.grid_rect = Rect{area.x + header_w, area.y + header_h, area.w - header_w, area.h - header_h};
+  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), pal().field);
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const auto cols = static_cast<std::uint32_t>((area.w - header_w) / (kColumnWidth * z)) + 1;
+  const auto rows = static_cast<std::uint32_t>((area.h - header_h) / (kRowHeight * z)) + 1;
+  dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
+  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + header_h), pal().header_fill);
+  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + header_w, area.y + area.h), pal().header_fill);
+  for (std::uint32_t c = 0; c < cols; ++c) {
+    const Rect r = app.cell_rect(area, 0, c);
+    const Rect head{r.x, area.y, r.w, header_h};
+    dl->AddLine(ImVec2(r.x + r.w, area.y), ImVec2(r.x + r.w, area.y + area.h), pal().grid_line);
+    text_in(dl, head, column_name(c), pal().header_text, true);
+  }
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    const Rect r = app.cell_rect(area, row, 0);
+    const Rect head{area.x, r.y, header_w, r.h};
+    dl->AddLine(ImVec2(area.x, r.y + r.h), ImVec2(area.x + area.w, r.y + r.h), pal().grid_line);
+    text_in(dl, head, std::to_string(row + 1), pal().header_text, true);
+  }
+  if (sheet != nullptr) {
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        const std::string shown = model::display_text(*doc->workbook, *sheet, row, c);
+        if (!shown.empty()) text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
+      }
+    }
+  }
+  if (doc != nullptr) {
+    const Rect a = app.cell_rect(area, doc->selection.active.row, doc->selection.active.col);
+    dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
+  }
+  if (app.cell_editor) {
+    const Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
+    dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
+    dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
+    text_in(dl, e, app.cell_editor->text, pal().text, false);
+    if (app.cell_editor->suggestion && app.cell_editor->suggestion->size() > app.cell_editor->text.size()) {
+      // The completed part, after what was typed, in a lighter colour.
+      const float typed_w = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x;
+      const Rect rest{e.x + typed_w, e.y, e.w - typed_w, e.h};
+      text_in(dl, rest, app.cell_editor->suggestion->substr(app.cell_editor->text.size()), pal().header_text,
+              false);
+    }
+  }
+  dl->PopClipRect();
+  app.sheet_view_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
+  const Rect bar{0, height - kStatusBarHeight, width, kStatusBarHeight};
+  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_fill);
+  dl->AddLine(ImVec2(0, bar.y), ImVec2(width, bar.y), pal().bar_line);
+  text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
+}
+
+void draw_message_box(GuiApp& app) {
+  if (!app.message_box) return;
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  bool open = true;
+  ImGui::Begin(
+      app.message_box->title.c_str(), &open,
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::TextUnformatted(app.message_box->text.c_str());
+  if (ImGui::Button("OK")) open = false;
+  ImGui::End();
+  if (!open) app.message_box.reset();
+}
+
+// The one open dialog. The invalid-draft prompt is answered here; the other
+// dialogs get their forms with the dialog issues, until then only Cancel.
+void draw_dialog(GuiApp& app) {
+  if (!app.dialog) return;
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  const std::string title =
+      (app.dialog->kind == "invalidDraftClose" ? std::string("YXO Sheets") : app.dialog->title) +
+      "###tabloom.dialog";
+  ImGui::Begin(
+      title.c_str(), nullptr,
+      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  if (app.dialog->kind == "invalidDraftClose") {
+    const core::json::JsonValue* reason = app.dialog->values.find("reason");
+    ImGui::TextUnformatted(reason != nullptr && reason->is_string() ? reason->as_string().c_str() : "");
+    if (ImGui::Button("Edit")) (void)app.answer_invalid_draft_prompt("edit");
+    ImGui::SameLine();
+    if (ImGui::Button("Exit anyway")) (void)app.answer_invalid_draft_prompt("exitAnyway");
+  } else if (ImGui::Button("Cancel")) {
+    app.dialog.reset();
+  }
+  ImGui::End();
+}
+
+}  // namespace
+
+void load_interface_fonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (platform::path_exists(dejavu) && io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f) != nullptr) return;
+  io.Fonts->AddFontDefault();
+}
+
+void draw_frame(GuiApp& app) {
+  // No desktop theme is known yet, so the dark setting decides.
+  g_palette = app.ui_state.dark ? &kDark : &kLight;
+  ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
+  const float width = app.window_size.first;
+  const float height = app.window_size.second;
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  draw_top_bar(app, dl, width);
+  const Rect area{0, kTopBarHeight, width, height - kTopBarHeight - kStatusBarHeight};
+  draw_grid(app, dl, area);
+  draw_status_bar(app, dl, width, height);
+  draw_dialog(app);
+  draw_message_box(app);
+}
+
+}  // namespace tabloom::gui

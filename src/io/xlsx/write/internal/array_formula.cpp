@@ -1,0 +1,400 @@
+// The dynamic-array analysis of cell formulas: a walk over the syntax tree,
+// bounded by a depth of 64 levels and a budget of 4,096 nodes per formula,
+// with the function tables that decide which calls give arrays and which
+// arguments lift an array into an element-by-element evaluation.
+#include "io/xlsx/write/internal/array_formula.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/unicode.h"
+#include "formula/ast.h"
+#include "formula/parser.h"
+
+namespace tabloom::io::xlsx {
+
+namespace {
+
+using formula::Expr;
+
+constexpr std::uint32_t kMaxDepth = 64;
+constexpr std::uint32_t kNodeBudget = 4096;
+constexpr std::size_t kMaxArguments = 255;
+
+struct Context {
+  const model::Workbook& workbook;
+  ArrayNameCache& cache;
+  core::CellRef cell;
+  std::vector<std::pair<std::string, ArrayAnalysis>> let_bindings;
+  std::vector<std::size_t> name_stack;
+  std::uint32_t budget = kNodeBudget;
+  std::uint32_t base_depth = 0;
+  std::uint32_t max_depth = 0;
+  bool exhausted = false;
+  bool position_dependent = false;
+};
+
+ArrayAnalysis analyze_array_expr(Context& ctx, const Expr& node, std::size_t sheet, bool in_array_context,
+                                 std::uint32_t depth);
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool is_literal_one(const Expr& node) {
+  const auto* number = node.get_if<formula::NumberNode>();
+  return number != nullptr && number->value == 1.0;
+}
+
+bool is_literal_at_least_one(const Expr& node) {
+  const auto* number = node.get_if<formula::NumberNode>();
+  return number != nullptr && number->value >= 1.0;
+}
+
+bool is_single_column_ref(const Expr& node) {
+  const auto* ref = node.get_if<formula::RefExpr>();
+  return ref != nullptr && ref->to_range().col_count() == 1;
+}
+
+std::uint32_t depth_above_base(const Context& ctx, std::uint32_t depth) {
+  return depth > ctx.base_depth ? depth - ctx.base_depth : 0;
+}
+
+// "'My ''Sheet'''" -> "My 'Sheet'".
+std::string unquote_sheet_part(std::string_view part) {
+  while (part.starts_with('\'')) part.remove_prefix(1);
+  while (part.ends_with('\'')) part.remove_suffix(1);
+  std::string out;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    out.push_back(part[i]);
+    if (part[i] == '\'' && i + 1 < part.size() && part[i + 1] == '\'') ++i;
+  }
+  return out;
+}
+
+ArrayAnalysis analyze_defined_name(Context& ctx, std::size_t index, std::size_t scope_sheet, bool in_array_context,
+                                   std::uint32_t depth) {
+  const auto key = std::make_tuple(index, scope_sheet, in_array_context);
+  if (ctx.let_bindings.empty() && ctx.name_stack.empty()) {
+    const auto hit = ctx.cache.entries.find(key);
+    if (hit != ctx.cache.entries.end() && hit->second.cost <= ctx.budget &&
+        depth + 1 + hit->second.depth_used < kMaxDepth) {
+      ctx.budget -= hit->second.cost;
+      ctx.max_depth = std::max(ctx.max_depth, depth_above_base(ctx, depth + 1 + hit->second.depth_used));
+      return hit->second.result;
+    }
+  }
+  const std::uint32_t saved_budget = ctx.budget;
+  const std::uint32_t saved_max_depth = ctx.max_depth;
+  const bool saved_exhausted = ctx.exhausted;
+  const bool saved_position_dependent = ctx.position_dependent;
+  const std::uint32_t saved_base_depth = ctx.base_depth;
+  ctx.base_depth = depth + 1;
+  ctx.max_depth = 0;
+  ctx.exhausted = false;
+  ctx.position_dependent = false;
+  ctx.name_stack.push_back(index);
+
+  std::string_view text = ctx.workbook.names[index].formula;
+  while (text.starts_with('=')) text.remove_prefix(1);
+  ArrayAnalysis result{true, false};
+  if (auto parsed = formula::parse_formula(text); parsed.ok()) {
+    result = analyze_array_expr(ctx, parsed.value(), scope_sheet, in_array_context, depth + 1);
+  }
+  const std::uint32_t cost = saved_budget > ctx.budget ? saved_budget - ctx.budget : 0;
+  const std::uint32_t depth_used = ctx.max_depth;
+  const bool cacheable =
+      !ctx.exhausted && !ctx.position_dependent && ctx.let_bindings.empty() && ctx.name_stack.size() == 1;
+
+  ctx.name_stack.pop_back();
+  ctx.base_depth = saved_base_depth;
+  ctx.max_depth = std::max(saved_max_depth, depth_above_base(ctx, depth + 1 + depth_used));
+  ctx.exhausted = ctx.exhausted || saved_exhausted;
+  ctx.position_dependent = ctx.position_dependent || saved_position_dependent;
+  if (cacheable && ctx.cache.entries.size() < ArrayNameCache::kMaxEntries) {
+    ctx.cache.entries[key] = ArrayNameCache::Entry{cost, depth_used, result};
+  }
+  return result;
+}
+
+ArrayAnalysis analyze_name(Context& ctx, std::string_view text, std::size_t sheet, bool in_array_context,
+                           std::uint32_t depth) {
+  for (auto it = ctx.let_bindings.rbegin(); it != ctx.let_bindings.rend(); ++it) {
+    if (core::equals_ascii_ci(it->first, text)) return it->second;
+  }
+  std::size_t lookup_sheet = sheet;
+  std::string_view name = text;
+  if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) {
+    if (auto named = ctx.workbook.sheet_index_by_name(unquote_sheet_part(text.substr(0, bang)))) {
+      lookup_sheet = *named;
+    }
+    name = text.substr(bang + 1);
+  }
+  const model::DefinedName* defined = ctx.workbook.defined_name(name, lookup_sheet);
+  if (defined == nullptr) return {ctx.workbook.table_by_name(name).has_value(), false};
+  const auto index = static_cast<std::size_t>(defined - ctx.workbook.names.data());
+  const std::size_t scope_sheet = defined->scope ? static_cast<std::size_t>(*defined->scope) : lookup_sheet;
+  return analyze_defined_name(ctx, index, scope_sheet, in_array_context, depth);
+}
+
+ArrayAnalysis analyze_structured(Context& ctx, const formula::StructuredRef& ref, std::size_t sheet) {
+  const auto has_item = [&](formula::StructuredItem item) {
+    return std::find(ref.items.begin(), ref.items.end(), item) != ref.items.end();
+  };
+  if (ref.table.empty() || has_item(formula::StructuredItem::ThisRow)) ctx.position_dependent = true;
+  const model::Table* table = nullptr;
+  if (ref.table.empty()) {
+    if (const model::Sheet* current = ctx.workbook.sheet(sheet)) table = current->table_at(ctx.cell.row, ctx.cell.col);
+  } else if (auto found = ctx.workbook.table_by_name(ref.table)) {
+    const model::Sheet* holder = ctx.workbook.sheet(found->first);
+    if (holder != nullptr && found->second < holder->tables.size()) table = &holder->tables[found->second];
+  }
+  bool one_column = false;
+  if (!ref.first_column) {
+    one_column = table != nullptr && table->columns.size() == 1;
+  } else if (!ref.last_column) {
+    one_column = true;
+  } else {
+    one_column = core::equals_ascii_ci(*ref.first_column, *ref.last_column);
+  }
+  const bool one_row = has_item(formula::StructuredItem::Headers) || has_item(formula::StructuredItem::Totals) ||
+                       has_item(formula::StructuredItem::ThisRow);
+  return {!(one_row && one_column), false};
+}
+
+ArrayAnalysis analyze_let(Context& ctx, const std::vector<Expr>& args, std::size_t sheet, bool in_array_context,
+                          std::uint32_t depth) {
+  const std::size_t bindings_before = ctx.let_bindings.size();
+  bool lifting = false;
+  for (std::size_t i = 0; i + 1 < args.size() - 1; i += 2) {
+    const auto* name = args[i].get_if<formula::NameNode>();
+    if (name == nullptr) continue;
+    const ArrayAnalysis value = analyze_array_expr(ctx, args[i + 1], sheet, in_array_context, depth);
+    lifting = lifting || value.needs_lifting;
+    ctx.let_bindings.emplace_back(name->name, value);
+  }
+  const ArrayAnalysis body = analyze_array_expr(ctx, args.back(), sheet, in_array_context, depth);
+  ctx.let_bindings.resize(bindings_before);
+  return {body.yields_array, body.needs_lifting || lifting};
+}
+
+bool indirect_yields_array(Context& ctx, const std::vector<Expr>& args, std::size_t sheet, bool in_array_context,
+                           std::uint32_t depth) {
+  if (args.empty()) return true;
+  const auto* text = args[0].get_if<formula::TextNode>();
+  if (text == nullptr) return true;
+  if (args.size() >= 2) {
+    const auto* a1 = args[1].get_if<formula::BoolNode>();
+    if (a1 != nullptr && !a1->value) return true;
+  }
+  ctx.position_dependent = true;
+  auto parsed = formula::parse_formula(text->view());
+  if (!parsed.ok()) return true;
+  return analyze_array_expr(ctx, parsed.value(), sheet, in_array_context, depth).yields_array;
+}
+
+bool xlookup_yields_array(const std::vector<Expr>& args) {
+  if (args.size() < 3) return true;
+  const auto* lookup = args[1].get_if<formula::RefExpr>();
+  const auto* result = args[2].get_if<formula::RefExpr>();
+  if (lookup == nullptr || result == nullptr) return true;
+  if (lookup->to_range().col_count() == 1) return result->to_range().col_count() > 1;
+  return result->to_range().row_count() > 1;
+}
+
+ArrayAnalysis analyze_array_call(Context& ctx, const std::string& name, const std::vector<Expr>& args,
+                                 std::size_t sheet, bool in_array_context, std::uint32_t depth) {
+  if (name == "LET" && args.size() >= 3) return analyze_let(ctx, args, sheet, in_array_context, depth);
+  if (args.size() > kMaxArguments) return {true, true};
+  const bool native = is_one_of(name, {"SUMPRODUCT", "MMULT", "MINVERSE", "MDETERM", "TRANSPOSE", "FREQUENCY",
+                                       "LINEST", "LOGEST", "TREND", "GROWTH"});
+  bool lifting = false;
+  bool lifted = false;
+  bool any_array = false;
+  bool first_array = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool arg_context = in_array_context || native || (name == "INDEX" && i == 0);
+    const ArrayAnalysis arg = analyze_array_expr(ctx, args[i], sheet, arg_context, depth);
+    lifting = lifting || arg.needs_lifting;
+    any_array = any_array || arg.yields_array;
+    if (i == 0) first_array = arg.yields_array;
+    if (arg.yields_array && lifts_array_argument(name, i)) {
+      lifted = true;
+      lifting = lifting || !arg_context;
+    }
+  }
+  bool yields = false;
+  if (name == "INDIRECT") {
+    yields = indirect_yields_array(ctx, args, sheet, in_array_context, depth);
+  } else if (name == "OFFSET") {
+    if (args.size() <= 3) {
+      yields = first_array;
+    } else if (!is_literal_one(args[3])) {
+      yields = true;
+    } else {
+      yields = args.size() < 5 ? first_array : !is_literal_one(args[4]);
+    }
+  } else if (name == "INDEX") {
+    if (args.size() < 2 || !is_literal_at_least_one(args[1])) {
+      yields = true;
+    } else if (args.size() >= 3) {
+      yields = !is_literal_at_least_one(args[2]);
+    } else {
+      yields = !is_single_column_ref(args[0]);
+    }
+  } else if (name == "ROW" || name == "COLUMN") {
+    yields = first_array;
+    lifting = lifting || (first_array && !in_array_context);
+  } else if (is_one_of(name, {"IF", "IFERROR", "IFNA", "IFS", "SWITCH", "CHOOSE"})) {
+    yields = any_array;
+  } else if (name == "XLOOKUP") {
+    yields = lifted || xlookup_yields_array(args);
+  } else if (is_one_of(name, {"FILTER",    "SORT",      "SORTBY",     "UNIQUE",     "SEQUENCE", "RANDARRAY",
+                              "VSTACK",    "HSTACK",    "TOROW",      "TOCOL",      "WRAPROWS", "WRAPCOLS",
+                              "TAKE",      "DROP",      "CHOOSEROWS", "CHOOSECOLS", "EXPAND",   "GROUPBY",
+                              "PIVOTBY",   "TRANSPOSE", "MMULT",      "MINVERSE",   "FREQUENCY", "LINEST",
+                              "LOGEST",    "TREND",     "GROWTH",     "MAP",        "SCAN",     "BYROW",
+                              "BYCOL",     "MAKEARRAY", "ANCHORARRAY"})) {
+    yields = true;
+  } else {
+    yields = lifted || ctx.workbook.defined_name(name, sheet) != nullptr;
+  }
+  return {yields, lifting};
+}
+
+ArrayAnalysis analyze_array_expr(Context& ctx, const Expr& node, std::size_t sheet, bool in_array_context,
+                                 std::uint32_t depth) {
+  ctx.max_depth = std::max(ctx.max_depth, depth_above_base(ctx, depth));
+  if (depth >= kMaxDepth || ctx.budget == 0) {
+    ctx.exhausted = true;
+    return {true, true};
+  }
+  --ctx.budget;
+  switch (node.kind()) {
+    case Expr::Kind::Array: {
+      const auto& rows = node.get_if<formula::ArrayNode>()->rows;
+      return {rows.size() > 1 || (!rows.empty() && rows.front().size() > 1), false};
+    }
+    case Expr::Kind::Ref: {
+      const auto* ref = node.get_if<formula::RefExpr>();
+      return {!(ref->to_range().is_single_cell() && !ref->sheet.is_span()), false};
+    }
+    case Expr::Kind::Name:
+      return analyze_name(ctx, node.get_if<formula::NameNode>()->name, sheet, in_array_context, depth);
+    case Expr::Kind::Structured: return analyze_structured(ctx, *node.get_if<formula::StructuredRef>(), sheet);
+    case Expr::Kind::Unary: {
+      const auto* unary = node.get_if<formula::UnaryNode>();
+      const ArrayAnalysis a = analyze_array_expr(ctx, *unary->operand, sheet, in_array_context, depth + 1);
+      switch (unary->op) {
+        case formula::UnaryOp::ImplicitIntersection: return {false, a.needs_lifting};
+        case formula::UnaryOp::SpillRef:
+        case formula::UnaryOp::Trim: return {true, a.needs_lifting};
+        default: return {a.yields_array, a.needs_lifting || (a.yields_array && !in_array_context)};
+      }
+    }
+    case Expr::Kind::Binary: {
+      const auto* binary = node.get_if<formula::BinaryNode>();
+      const ArrayAnalysis l = analyze_array_expr(ctx, *binary->left, sheet, in_array_context, depth + 1);
+      const ArrayAnalysis r = analyze_array_expr(ctx, *binary->right, sheet, in_array_context, depth + 1);
+      const bool lifting = l.needs_lifting || r.needs_lifting;
+      if (binary->op == formula::BinaryOp::Range || binary->op == formula::BinaryOp::Union ||
+          binary->op == formula::BinaryOp::Intersect) {
+        return {true, lifting};
+      }
+      const bool yields = l.yields_array || r.yields_array;
+      return {yields, lifting || (yields && !in_array_context)};
+    }
+    case Expr::Kind::Function: {
+      const auto* call = node.get_if<formula::FunctionNode>();
+      return analyze_array_call(ctx, call->name, call->args, sheet, in_array_context, depth + 1);
+    }
+    case Expr::Kind::Invoke: return {true, false};
+    case Expr::Kind::Paren:
+      return analyze_array_expr(ctx, *node.get_if<formula::ParenNode>()->inner, sheet, in_array_context, depth + 1);
+    default: return {false, false};
+  }
+}
+
+enum class LiftRule : std::uint8_t { None, One, EvenFromTwo, OddFromOne, NotZero, NotOne, NotOneOrTwo, FromTwo,
+                                     ZeroAndOne, Zero };
+
+using LiftRules = std::unordered_map<std::string_view, LiftRule>;
+
+LiftRules make_lift_rules() {
+  LiftRules map;
+  {
+    const auto add = [&](LiftRule rule, std::initializer_list<std::string_view> names) {
+      for (std::string_view name : names) map.emplace(name, rule);
+    };
+    add(LiftRule::None,
+        {"SUM",      "AVERAGE",  "AVERAGEA",     "MIN",          "MINA",         "MAX",       "MAXA",     "COUNT",
+         "COUNTA",   "COUNTBLANK", "PRODUCT",    "SUMSQ",        "MEDIAN",       "MODE",      "MODE.SNGL", "STDEV",
+         "STDEV.S",  "STDEV.P",  "STDEVP",       "VAR",          "VAR.S",        "VAR.P",     "VARP",     "AVEDEV",
+         "DEVSQ",    "GEOMEAN",  "HARMEAN",      "KURT",         "SKEW",         "SKEW.P",    "AND",      "OR",
+         "XOR",      "SUMPRODUCT", "SUMX2MY2",   "SUMX2PY2",     "SUMXMY2",      "CORREL",    "COVAR",
+         "COVARIANCE.P", "COVARIANCE.S", "PEARSON", "RSQ",       "SLOPE",        "INTERCEPT", "STEYX",    "ROWS",
+         "COLUMNS",  "AREAS",    "ROW",          "COLUMN",       "TRANSPOSE",    "ISREF",     "MMULT",    "MINVERSE",
+         "MDETERM",  "FREQUENCY", "CONCAT",      "VSTACK",       "HSTACK",       "ANCHORARRAY"});
+    add(LiftRule::One, {"SUMIF", "AVERAGEIF"});
+    add(LiftRule::EvenFromTwo, {"SUMIFS", "AVERAGEIFS", "MINIFS", "MAXIFS"});
+    add(LiftRule::OddFromOne, {"COUNTIFS"});
+    add(LiftRule::NotZero, {"COUNTIF", "INDEX", "LARGE", "SMALL", "PERCENTILE", "PERCENTILE.INC", "PERCENTILE.EXC",
+                            "QUARTILE", "QUARTILE.INC", "QUARTILE.EXC", "IRR", "MIRR", "OFFSET", "SORT", "UNIQUE",
+                            "TAKE", "DROP", "CHOOSECOLS", "CHOOSEROWS", "TOROW", "TOCOL", "WRAPROWS", "WRAPCOLS",
+                            "EXPAND"});
+    add(LiftRule::NotOne, {"RANK", "RANK.EQ", "RANK.AVG", "VLOOKUP", "HLOOKUP", "MATCH", "XMATCH"});
+    add(LiftRule::NotOneOrTwo, {"XLOOKUP", "FORECAST.ETS", "FORECAST.ETS.CONFINT"});
+    add(LiftRule::FromTwo, {"XIRR", "FILTER", "SORTBY", "LINEST", "LOGEST", "TREND", "GROWTH",
+                            "FORECAST.ETS.SEASONALITY", "FORECAST.ETS.STAT"});
+    add(LiftRule::ZeroAndOne, {"AGGREGATE", "TEXTJOIN"});
+    add(LiftRule::Zero, {"LOOKUP", "NPV", "XNPV", "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"});
+  }
+  return map;
+}
+
+const LiftRules& lift_rules() {
+  static const LiftRules rules = make_lift_rules();
+  return rules;
+}
+
+}  // namespace
+
+bool lifts_array_argument(std::string_view name, std::size_t position) {
+  const auto& rules = lift_rules();
+  const auto found = rules.find(name);
+  if (found == rules.end()) return true;
+  switch (found->second) {
+    case LiftRule::None: return false;
+    case LiftRule::One: return position == 1;
+    case LiftRule::EvenFromTwo: return position >= 2 && position % 2 == 0;
+    case LiftRule::OddFromOne: return position % 2 == 1;
+    case LiftRule::NotZero: return position != 0;
+    case LiftRule::NotOne: return position != 1;
+    case LiftRule::NotOneOrTwo: return position != 1 && position != 2;
+    case LiftRule::FromTwo: return position >= 2;
+    case LiftRule::ZeroAndOne: return position <= 1;
+    case LiftRule::Zero: return position == 0;
+  }
+  return true;
+}
+
+bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
+                              std::uint32_t col, const model::SavedFormula& formula, ArrayNameCache& cache) {
+  const model::ExprRef tree = formula.expr_view();
+  if (!tree) return false;
+  Context ctx{workbook, cache, core::CellRef{row, col}, {}, {}};
+  const ArrayAnalysis result = analyze_array_expr(ctx, *tree, sheet_index, false, 0);
+  if (result.yields_array || result.needs_lifting) return true;
+  bool has_intersection = false;
+  tree->walk([&](const Expr& node) {
+    const auto* unary = node.get_if<formula::UnaryNode>();
+    if (unary != nullptr && unary->op == formula::UnaryOp::ImplicitIntersection) has_intersection = true;
+  });
+  return has_intersection;
+}
+
+}  // namespace tabloom::io::xlsx

@@ -1,0 +1,40 @@
+// Running one MCP tool on a back-end: the mapping of the 21 tools onto
+// back-end calls, and the tool result sent back to the client.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "mcp/internal/backend.h"
+
+namespace tabloom::mcp {
+
+struct ToolResult {
+  std::string text;
+  bool is_error = false;
+};
+
+ToolResult text_result(std::string text);
+ToolResult error_result(std::string text);
+// The value as two-space indented JSON with members in key order.
+ToolResult json_result(const core::json::JsonValue& value);
+// {content: [{text, type: "text"}], isError}.
+core::json::JsonValue tool_result(const ToolResult& result);
+
+// Runs the tool (its arguments already checked); a failure becomes an error
+// result "{name}: {error}". Never fails.
+ToolResult mcp_call_tool(Backend& backend, std::string_view name, const core::json::JsonValue& arguments);
+// The tool's value or its error text.
+core::Result<core::json::JsonValue> call_tool(Backend& backend, std::string_view name,
+                                              const core::json::JsonValue& arguments);
+
+// engine.execute of the command with the parameters.
+core::Result<core::json::JsonValue> execute_via_backend(Backend& backend, std::string_view command,
+                                                        core::json::JsonValue params);
+// A new object holding the listed members that the arguments give.
+core::json::JsonValue pick_arguments(const core::json::JsonValue& arguments, const std::vector<std::string_view>& keys);
+
+}  // namespace tabloom::mcp
