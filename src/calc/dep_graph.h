@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "calc/context.h"
-#include "calc/internal/flat_table.h"
-#include "calc/internal/span_index.h"
+#include "calc/flat_table.h"
+#include "calc/span_index.h"
 #include "core/addr.h"
 
 namespace tabloom::formula {

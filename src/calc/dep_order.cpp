@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "calc/internal/flat_table.h"
+#include "calc/flat_table.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/value.h"
-#include "functions/internal/complex.h"
+#include "functions/complex.h"
 
 namespace tabloom::functions {
 

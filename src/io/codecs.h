@@ -17,7 +17,7 @@
 #include "core/region.h"
 #include "core/result.h"
 #include "io/format.h"
-#include "io/internal/decrypt_error.h"
+#include "io/decrypt_error.h"
 #include "model/workbook.h"
 
 namespace tabloom::core::json {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "mcp/internal/backend.h"
+#include "mcp/backend.h"
 #include "platform/socket.h"
 
 namespace tabloom::mcp {

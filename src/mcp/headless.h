@@ -7,7 +7,7 @@
 
 #include "engine/automation.h"
 #include "engine/engine.h"
-#include "mcp/internal/backend.h"
+#include "mcp/backend.h"
 
 namespace tabloom::mcp {
 

@@ -14,7 +14,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "mcp/internal/backend.h"
+#include "mcp/backend.h"
 
 namespace tabloom::mcp {
 

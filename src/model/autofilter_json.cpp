@@ -4,7 +4,7 @@
 
 #include "core/json.h"
 #include "model/autofilter.h"
-#include "model/internal/feature_json.h"
+#include "model/feature_json.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {

@@ -20,7 +20,7 @@
 #include "model/comment.h"
 #include "model/cond_format.h"
 #include "model/drawing.h"
-#include "model/internal/hyperlink.h"
+#include "model/hyperlink.h"
 #include "model/pivot_table.h"
 #include "model/print_settings.h"
 #include "model/shared.h"

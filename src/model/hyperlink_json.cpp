@@ -1,7 +1,7 @@
 // JSON form of the hyperlink record: target, tooltip (null when absent) and
 // the external flag.
 #include "core/json.h"
-#include "model/internal/hyperlink.h"
+#include "model/hyperlink.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {

@@ -15,7 +15,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/color.h"
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model::object_json {

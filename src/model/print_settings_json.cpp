@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/json.h"
-#include "model/internal/feature_json.h"
-#include "model/internal/record_json.h"
+#include "model/feature_json.h"
+#include "model/record_json.h"
 #include "model/line_info.h"
 #include "model/print_settings.h"
 #include "model/record_codec.h"

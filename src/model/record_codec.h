@@ -19,8 +19,8 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/b64.h"
-#include "model/internal/feature_json.h"
-#include "model/internal/record_json.h"
+#include "model/feature_json.h"
+#include "model/record_json.h"
 #include "model/shared.h"
 
 namespace tabloom::model::record_codec {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 #include "model/record_codec.h"
 #include "model/sheet.h"
 

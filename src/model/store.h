@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "core/value.h"
 #include "model/cell.h"
-#include "model/internal/cellmap_block.h"
+#include "model/cellmap_block.h"
 
 namespace tabloom::model {
 

@@ -15,7 +15,7 @@
 #include "model/border.h"
 #include "model/fill.h"
 #include "model/font.h"
-#include "model/internal/style_protection.h"
+#include "model/style_protection.h"
 
 namespace tabloom::model {
 

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "core/json.h"
-#include "model/internal/feature_json.h"
+#include "model/feature_json.h"
 #include "model/record_codec.h"
 #include "model/table.h"
 

@@ -1,7 +1,7 @@
 // The selection record and its geometry: saved views, A1 text, current
 // region, Ctrl+arrow targets, Shift-extension over hidden lines and merged
 // cells, and Enter/Tab stepping.
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Complex logarithm, sine, cosine and division, and the logarithm of the
 // gamma function.
-#include "functions/internal/complex.h"
+#include "functions/complex.h"
 
 #include <gtest/gtest.h>
 

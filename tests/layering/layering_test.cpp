@@ -138,6 +138,27 @@ TEST(Layering, InternalHeadersStayInsideTheirModule) {
   EXPECT_TRUE(report.str().empty()) << report.str();
 }
 
+// What a public header includes is public too: a header outside internal/
+// folders never includes an internal one, so nothing internal reaches another
+// module through a public header.
+TEST(Layering, PublicHeadersIncludeNoInternalHeader) {
+  const fs::path root(YXO_SOURCE_ROOT);
+  std::ostringstream report;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
+    const std::string relative = entry.path().lexically_relative(root).generic_string();
+    if (relative.find("/internal/") != std::string::npos) continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+      ++number;
+      if (!internal_header_module(text).empty()) report << relative << ":" << number << " " << text << "\n";
+    }
+  }
+  EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
 TEST(Layering, TheTableHasNoCycle) {
   // Depth-first over the table with colours; a grey module met again is a cycle.
   std::map<std::string, int> colour;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "mcp/internal/backend.h"
+#include "mcp/backend.h"
 
 namespace tabloom::mcp::test {
 

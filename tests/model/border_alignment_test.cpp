@@ -4,7 +4,7 @@
 
 #include "model/alignment.h"
 #include "model/border.h"
-#include "model/internal/style_protection.h"
+#include "model/style_protection.h"
 #include "style_test_util.h"
 
 namespace tabloom::model {

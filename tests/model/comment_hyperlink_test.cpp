@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 #include "model/comment.h"
-#include "model/internal/hyperlink.h"
+#include "model/hyperlink.h"
 #include "model/sheet.h"
 #include "record_test_util.h"
 

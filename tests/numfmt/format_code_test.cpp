@@ -1,5 +1,5 @@
 // Parsing of number-format codes: sections, token kinds, flags, brackets and calendar codes.
-#include "numfmt/internal/format_code.h"
+#include "numfmt/format_code.h"
 
 #include <gtest/gtest.h>
 

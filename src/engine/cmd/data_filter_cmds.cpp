@@ -12,7 +12,7 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "model/sheet.h"
 #include "model/table.h"
 #include "model/workbook.h"

@@ -10,7 +10,7 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "engine/pivot/internal/pivot_commands.h"
 #include "engine/pivot/internal/pivot_frame.h"
 #include "model/sheet.h"

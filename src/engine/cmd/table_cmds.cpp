@@ -8,7 +8,7 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "engine/structure/internal/line_edits.h"
 #include "engine/tables/internal/table_edits.h"
 #include "engine/tables/internal/table_names.h"

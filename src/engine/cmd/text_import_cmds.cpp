@@ -15,7 +15,7 @@
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
 #include "engine/internal/args.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "engine/registry.h"
 #include "engine/selection_text.h"
 #include "io/codecs.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "functions/args.h"
-#include "functions/internal/complex.h"
+#include "functions/complex.h"
 
 namespace tabloom::functions {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "io/import_warnings.h"
-#include "io/ods/internal/ods_values.h"
+#include "io/ods/ods_values.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "package/xlsx_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "io/xls/internal/formula_decoder.h"
+#include "io/xls/formula_decoder.h"
 
 namespace tabloom::io::xls {
 

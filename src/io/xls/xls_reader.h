@@ -13,7 +13,7 @@
 #include "core/result.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
-#include "io/xls/internal/globals.h"
+#include "io/xls/globals.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xls {

@@ -11,7 +11,7 @@
 #include "core/value.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
-#include "io/xlsb/internal/records.h"
+#include "io/xlsb/records.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "package/opc/package.h"

@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "mcp/internal/backend.h"
+#include "mcp/backend.h"
 
 namespace tabloom::mcp {
 

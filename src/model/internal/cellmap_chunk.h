@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/internal/cellmap_block.h"
+#include "model/cellmap_block.h"
 
 namespace tabloom::model::cellmap {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "numfmt/internal/format_code.h"
+#include "numfmt/format_code.h"
 
 namespace tabloom::numfmt::detail {
 

@@ -13,7 +13,7 @@
 
 #include "core/date_system.h"
 #include "core/region.h"
-#include "numfmt/internal/format_code.h"
+#include "numfmt/format_code.h"
 
 namespace tabloom::numfmt {
 

@@ -9,7 +9,7 @@
 #include "io/builtin_codecs.h"
 #include "io/format.h"
 #include "io/ods/content_reader.h"
-#include "io/ods/internal/ods_values.h"
+#include "io/ods/ods_values.h"
 #include "io/ods/ods_reader.h"
 #include "ods_test_util.h"
 

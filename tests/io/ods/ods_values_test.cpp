@@ -1,6 +1,6 @@
 // OpenDocument cell values: typed values, dates, date-times, durations,
 // errors and the text fallback.
-#include "io/ods/internal/ods_values.h"
+#include "io/ods/ods_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The BIFF8 formula decoder: a table of token arrays with the text they
 // print as or the message that refuses them, then the function table and
 // the tokens that resolve through the workbook's link tables.
-#include "io/xls/internal/formula_decoder.h"
+#include "io/xls/formula_decoder.h"
 
 #include <gtest/gtest.h>
 

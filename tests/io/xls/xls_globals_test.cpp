@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "io/xls/internal/globals.h"
+#include "io/xls/globals.h"
 #include "io/xls/xls_reader.h"
 #include "model/workbook.h"
 #include "xls_test_util.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../package/cfb/cfb_builder.h"
-#include "io/xls/internal/records.h"
+#include "io/xls/records.h"
 
 namespace tabloom::io::xls::testing {
 

@@ -1,6 +1,6 @@
 // The .xlsb record stream: framing, extension blocks, payload readers and
 // the import budget.
-#include "io/xlsb/internal/records.h"
+#include "io/xlsb/records.h"
 
 #include <gtest/gtest.h>
 

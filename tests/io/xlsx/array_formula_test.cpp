@@ -1,7 +1,7 @@
 // The dynamic-array analysis of cell formulas: which formulas can give more
 // than one cell, rely on lifting an array, or use "@", and the cache of
 // defined names.
-#include "io/xlsx/write/internal/array_formula.h"
+#include "io/xlsx/write/array_formula.h"
 
 #include <gtest/gtest.h>
 

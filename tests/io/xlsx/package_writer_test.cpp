@@ -1,7 +1,7 @@
 // The package writer: relationship Ids and their part text, the
 // content-types part, the ZIP order by part class, shared strings, parts
 // deflated as they are added, and parts too large for a reader refused.
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/internal/args.h"
 #include "engine/engine.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "model/sheet.h"
 #include "model/style.h"
 #include "model/table.h"

@@ -13,8 +13,8 @@
 #include "calc/context.h"
 #include "core/json.h"
 #include "engine/command_error.h"
-#include "engine/internal/selection.h"
-#include "engine/internal/unlocked_ranges.h"
+#include "engine/selection.h"
+#include "engine/unlocked_ranges.h"
 #include "formula/ast.h"
 #include "model/workbook.h"
 

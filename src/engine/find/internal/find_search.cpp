@@ -7,7 +7,7 @@
 #include "engine/internal/args.h"
 #include "model/display.h"
 #include "engine/find/find_match.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"

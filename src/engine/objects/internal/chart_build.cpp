@@ -9,7 +9,7 @@
 #include "calc/once.h"
 #include "engine/internal/args.h"
 #include "engine/engine.h"
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 #include "formula/printer.h"
 #include "model/workbook.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "io/import_warnings.h"
-#include "io/xls/internal/globals.h"
+#include "io/xls/globals.h"
 #include "model/calc_settings.h"
 #include "model/sheet.h"
 

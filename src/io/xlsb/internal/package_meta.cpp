@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/unicode.h"
-#include "io/xlsb/internal/records.h"
+#include "io/xlsb/records.h"
 #include "package/opc/relationships.h"
 #include "package/xml/reader.h"
 #include "package/xml/utf8.h"

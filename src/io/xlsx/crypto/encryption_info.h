@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "io/internal/decrypt_error.h"
+#include "io/decrypt_error.h"
 #include "model/digest.h"
 
 namespace tabloom::package {

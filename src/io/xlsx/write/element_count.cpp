@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/write/worksheet_writer.h"
 #include "io/xlsx/write/xlsx_writer.h"
 #include "package/xml/element.h"

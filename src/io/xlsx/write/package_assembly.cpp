@@ -6,7 +6,7 @@
 #include "core/unicode.h"
 #include "io/xlsx/internal/ink_textures.h"
 #include "io/xlsx/internal/num_formats.h"
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/internal/styles_writer.h"
 #include "io/xlsx/preserve/internal/write_back.h"
 #include "io/xlsx/write/internal/pivot_parts.h"

@@ -5,7 +5,7 @@
 #include "core/date.h"
 #include "core/general_number.h"
 #include "core/unicode.h"
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/write/internal/formula_out.h"
 #include "io/xlsx/write/internal/pivot_cache_plan.h"
 #include "io/xlsx/write/internal/pivot_xml.h"

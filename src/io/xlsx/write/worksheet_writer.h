@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/read_context.h"
-#include "io/xlsx/write/internal/array_formula.h"
+#include "io/xlsx/write/array_formula.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {

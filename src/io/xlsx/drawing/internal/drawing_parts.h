@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "model/drawing.h"
 #include "model/workbook.h"
 

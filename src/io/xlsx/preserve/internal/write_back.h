@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/preserve/internal/passthrough.h"
 #include "io/xlsx/preserve/internal/rel_refs.h"
 #include "model/workbook.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "io/xlsx/write/internal/pivot_cache_plan.h"
 #include "model/pivot_table.h"
 #include "model/workbook.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/addr.h"
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "model/cond_format.h"
 #include "model/sheet.h"
 #include "model/table.h"

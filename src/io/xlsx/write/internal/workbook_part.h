@@ -13,7 +13,7 @@
 
 #include "core/addr.h"
 #include "io/format.h"
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {

@@ -11,8 +11,8 @@
 
 #include "core/addr.h"
 #include "core/value.h"
-#include "io/xlsx/internal/package_writer.h"
-#include "io/xlsx/write/internal/array_formula.h"
+#include "io/xlsx/package_writer.h"
+#include "io/xlsx/write/array_formula.h"
 #include "io/xlsx/write/internal/sheet_feature_writers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"

@@ -1,5 +1,5 @@
 // Membership in a document's set of unlocked allow-edit ranges.
-#include "engine/internal/unlocked_ranges.h"
+#include "engine/unlocked_ranges.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The model's shared JSON reading helpers: records (by callback or by
 // descriptor rows), variants, widths, arrays.
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 
 #include <bitset>
 #include <cassert>

@@ -1,5 +1,5 @@
 // The workbook-globals reader of .xls workbooks.
-#include "io/xls/internal/globals.h"
+#include "io/xls/globals.h"
 
 #include <algorithm>
 #include <set>

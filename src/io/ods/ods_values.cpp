@@ -1,6 +1,6 @@
 // Conversion of OpenDocument typed cell values, with the date, date-time
 // and duration parsers.
-#include "io/ods/internal/ods_values.h"
+#include "io/ods/ods_values.h"
 
 #include <charconv>
 #include <cmath>

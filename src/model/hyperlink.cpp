@@ -1,5 +1,5 @@
 // Hyperlinks: the in-memory JSON value of a cell's link.
-#include "model/internal/hyperlink.h"
+#include "model/hyperlink.h"
 
 #include "core/json.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 
 namespace tabloom::model::feature_json {
 

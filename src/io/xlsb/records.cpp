@@ -1,5 +1,5 @@
 // Record framing, payload readers and the import budget of .xlsb parts.
-#include "io/xlsb/internal/records.h"
+#include "io/xlsb/records.h"
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Complex arithmetic, exponential, logarithm, roots, powers and the circular
 // and hyperbolic functions on pairs of doubles.
-#include "functions/internal/complex.h"
+#include "functions/complex.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Parsing of number-format codes: splitting into sections, the calendar
 // prefix, tokenizing and the bracket codes. Building a section from its tokens
 // is in format_section_build.cpp. Codes are walked as Unicode code points.
-#include "numfmt/internal/format_code.h"
+#include "numfmt/format_code.h"
 
 #include <charconv>
 #include <cmath>

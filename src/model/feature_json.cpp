@@ -1,10 +1,10 @@
 // Shared helpers of the sheet-feature JSON forms: tuples, lists, optionals
 // and sorted in-memory values.
-#include "model/internal/feature_json.h"
+#include "model/feature_json.h"
 
 #include <algorithm>
 
-#include "model/internal/record_json.h"
+#include "model/record_json.h"
 
 namespace tabloom::model::feature_json {
 

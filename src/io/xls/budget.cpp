@@ -1,5 +1,5 @@
 // The .xls import budget and error constructors.
-#include "io/xls/internal/budget.h"
+#include "io/xls/budget.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // bounded by a depth of 64 levels and a budget of 4,096 nodes per formula,
 // with the function tables that decide which calls give arrays and which
 // arguments lift an array into an element-by-element evaluation.
-#include "io/xlsx/write/internal/array_formula.h"
+#include "io/xlsx/write/array_formula.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // FONT and XF records, parent-style inheritance, colours and styles.
-#include "io/xls/internal/formats.h"
+#include "io/xls/formats.h"
 
 #include <algorithm>
 

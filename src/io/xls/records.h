@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "io/xls/internal/budget.h"
+#include "io/xls/budget.h"
 
 namespace tabloom::io::xls {
 

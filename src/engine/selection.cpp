@@ -1,6 +1,6 @@
 // The selection record and its geometry. Every coordinate is clamped to the
 // sheet, so none of these operations fails.
-#include "engine/internal/selection.h"
+#include "engine/selection.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "io/import_warnings.h"
-#include "io/xls/internal/formats.h"
-#include "io/xls/internal/formula_decoder.h"
-#include "io/xls/internal/records.h"
+#include "io/xls/formats.h"
+#include "io/xls/formula_decoder.h"
+#include "io/xls/records.h"
 
 namespace tabloom::io::xls {
 

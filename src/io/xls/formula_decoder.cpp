@@ -1,12 +1,12 @@
 // The BIFF8 parsed-formula decoder: tokens, operand stack, constants,
 // references, function calls and the link-table tokens.
-#include "io/xls/internal/formula_decoder.h"
+#include "io/xls/formula_decoder.h"
 
 #include <bit>
 #include <cmath>
 #include <utility>
 
-#include "io/xls/internal/records.h"
+#include "io/xls/records.h"
 #include "package/biff/biff_helpers.h"
 
 namespace tabloom::io::xls {

@@ -1,5 +1,5 @@
 // JSON form of the cell protection flags.
-#include "model/internal/style_protection.h"
+#include "model/style_protection.h"
 
 #include "core/json.h"
 #include "model/record_codec.h"

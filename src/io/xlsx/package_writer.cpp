@@ -1,6 +1,6 @@
 // Queued parts, content-type overrides and relationship lists of a package
 // being written.
-#include "io/xlsx/internal/package_writer.h"
+#include "io/xlsx/package_writer.h"
 
 #include <algorithm>
 #include <numeric>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/import_warnings.h"
-#include "io/xls/internal/records.h"
+#include "io/xls/records.h"
 #include "model/style.h"
 
 namespace tabloom::io::xls {

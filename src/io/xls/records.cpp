@@ -1,5 +1,5 @@
 // BIFF8 records, the record cursor and the string readers.
-#include "io/xls/internal/records.h"
+#include "io/xls/records.h"
 
 #include <algorithm>
 #include <bit>
