@@ -17,8 +17,8 @@
 #include "core/json.h"
 #include "core/region.h"
 #include "engine/command_error.h"
-#include "engine/internal/selection.h"
-#include "engine/internal/unlocked_ranges.h"
+#include "engine/selection.h"
+#include "engine/unlocked_ranges.h"
 #include "engine/prefs.h"
 #include "io/tsv/clipboard_text.h"
 #include "model/drawing.h"
@@ -125,6 +125,22 @@ struct Document {
 // The saved selection of a sheet of the workbook, else A1.
 Selection saved_selection_of(const model::Workbook& workbook, std::uint64_t sheet);
 
+// The paused state of one debugged script run: the script and document it
+// belongs to, the state before the session (for one undo step spanning the
+// whole session and for stopping with undo), and where it is paused.
+struct DebugSession {
+  std::string script_name;
+  std::uint64_t document_id = 0;
+  Selection start_selection;
+  std::vector<bool> breakpoints;  // one per top-level step
+  std::vector<UndoEntry> start_undo;
+  std::vector<UndoEntry> start_redo;
+  core::json::JsonValue inputs;
+  WorkbookRef start_workbook;
+  WorkbookRef paused_workbook;  // compared by identity
+  std::uint64_t paused_step = 1;  // 1-based
+};
+
 inline constexpr std::uint64_t kMaxNewWorkbookSheets = 255;
 
 // Bounds of what one command accepts. The defaults are the production
@@ -178,6 +194,8 @@ class Engine {
   std::optional<core::json::JsonValue> last_find_params;
   std::optional<FormatPainterState> format_painter;
   std::optional<core::json::JsonValue> recording_options;
+  // The paused script debugger session, if any.
+  std::optional<DebugSession> debug_session;
   float pen_width = 0.0f;
   float texture_scale = 0.0f;
   // The rulers of the Page Layout view are off (an application option, never saved).
