@@ -269,22 +269,4 @@ inline std::string evaluate_described(const model::Workbook& wb, std::string_vie
   return describe_result(ev.evaluate(parsed.value()));
 }
 
-// A table of formula -> value cases, each evaluated at Z100 of the workbook
-// (an empty one-sheet workbook when none is given).
-struct FormulaCase {
-  std::string formula;
-  Value expected;
-};
-
-inline void expect_formula_cases(const model::Workbook& wb, std::initializer_list<FormulaCase> cases) {
-  for (const FormulaCase& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
-  }
-}
-
-inline void expect_formula_cases(std::initializer_list<FormulaCase> cases) {
-  expect_formula_cases(workbook_with_sheets({"Sheet1"}), cases);
-}
-
 }  // namespace tabloom::calc::testing

@@ -3,8 +3,8 @@
 
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "calc_test_util.h"
@@ -737,6 +737,18 @@ model::Workbook whole_ranges_book() {
   return wb;
 }
 
+// A sheet that uses 100 rows: A1:A100 hold 1..100 except every tenth row,
+// which holds "x"; B1:B100 hold 2 x row.
+model::Workbook hundred_rows_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (int r = 1; r <= 100; ++r) {
+    const std::string row = std::to_string(r);
+    put(wb, 0, "A" + row, r % 10 == 0 ? txt("x") : num(r));
+    put(wb, 0, "B" + row, num(2 * r));
+  }
+  return wb;
+}
+
 // Numbers, texts and errors under a few number formats: A1 0.5 as 0%, A2 0.5,
 // B1 45000 as m/d/yyyy, B2 "text", C1 0.5 as h:mm, C2 TRUE, D1 #N/A as 0.00.
 model::Workbook to_text_book() {
@@ -847,6 +859,7 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"multinomial_cells", multinomial_cells_book},
       {"whole_ranges", whole_ranges_book},
       {"three_empty_sheets", three_empty_sheets},
+      {"hundred_rows", hundred_rows_book},
       {"to_text", to_text_book},
       {"pivot_report", pivot_report_book},
   };

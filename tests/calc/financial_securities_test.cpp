@@ -1,10 +1,10 @@
-// The security functions through formulas with the real registry: the
-// coupon functions on hand-counted schedules, discounted and at-maturity
-// securities against closed forms over hand-counted day counts, Treasury
-// bills, and the periodic-coupon prices, yields and durations against cash
-// flows discounted in long double, with the odd-period forms checked by
-// hand-derived quasi-coupon terms and against the regular forms. Their
-// argument rules and domain errors are cases in cases/financial_securities.txt.
+// The security functions through formulas with the real registry:
+// discounted and at-maturity securities against closed forms over
+// hand-counted day counts, Treasury bills, and the periodic-coupon prices,
+// yields and durations against cash flows discounted in long double, with the
+// odd-period forms checked by hand-derived quasi-coupon terms and against the
+// regular forms. The coupon functions on a hand-counted schedule, argument
+// rules and domain errors are cases in cases/financial_securities.txt.
 #include <cmath>
 #include <string>
 
@@ -39,29 +39,6 @@ void expect_close(const std::string& formula, long double expected, double toler
   const long double diff = std::fabs(static_cast<long double>(got.number_value()) - expected);
   EXPECT_LE(diff, tolerance * std::fabs(expected)) << formula << " gave " << show(got) << ", expected "
                                                    << static_cast<double>(expected);
-}
-
-TEST(FinancialSecuritiesTest, CouponFunctions) {
-  // Settlement 2024-01-25 in the period 2023-11-15 .. 2024-05-15 of a bond
-  // maturing 2025-11-15: 71 actual days since (15 + 31 + 25), 182 in the
-  // period, 111 to go; 30/360: 70 since, 180 in the period.
-  const std::string a = s(2024, 1, 25) + "," + s(2025, 11, 15) + ",2";
-  struct Case {
-    std::string basis;
-    double since, days, to_next;
-  };
-  const Case cases[] = {
-      {"", 70, 180, 110}, {",0", 70, 180, 110}, {",1", 71, 182, 111},
-      {",2", 71, 180, 111}, {",3", 71, 182.5, 111}, {",4", 70, 180, 110},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(eval_at(book(), "=COUPDAYBS(" + a + c.basis + ")"), num(c.since)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPDAYS(" + a + c.basis + ")"), num(c.days)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPDAYSNC(" + a + c.basis + ")"), num(c.to_next)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPNCD(" + a + c.basis + ")"), num(std::stod(s(2024, 5, 15))));
-    EXPECT_EQ(eval_at(book(), "=COUPPCD(" + a + c.basis + ")"), num(std::stod(s(2023, 11, 15))));
-    EXPECT_EQ(eval_at(book(), "=COUPNUM(" + a + c.basis + ")"), num(4));
-  }
 }
 
 TEST(FinancialSecuritiesTest, DiscountedSecurities) {

@@ -6,7 +6,7 @@
 //   formula => value          a case: the formula's value must equal the value
 //                             as tests print it: 1.5, "text" (a quote doubled),
 //                             TRUE, #N/A, <empty>, or an array {1,"a";TRUE,#N/A}
-//   formula => 2.5 ~1e-9      a number, or an array whose numbers, lie within a
+//   formula => 2.5 ~1e-9      a number, or the numbers of an array, within a
 //                             tolerance: terms joined by "+", "1e-9" absolute,
 //                             "r1e-14" relative, "m1e-13" scaled by max(1, |x|)
 //   formula => =FORMULA       the value of another formula under the same
@@ -25,6 +25,7 @@
 //   @cell <cell> =<f> => <v>  with that value (a later "@cell" of the same
 //                             cell replaces it)
 //   @compare shown|exact      compare as printed (15 digits) or exactly
+//   @intersect on|off         evaluate with implicit intersection
 //   @tolerance <tolerance>|none   the tolerance of numbers without their own
 //   @style <cell> "<code>"    gives a cell of the current sheet a number format
 //   @result value|reference|format   what the text after "=>" is: the value
@@ -79,8 +80,8 @@ struct Tolerance {
 struct CellSetting {
   std::size_t sheet = 0;
   std::string a1;
-  std::string text;    // "=..." a formula, otherwise a value as tests print it
-  std::string cached;  // a formula's value as tests print it; empty: none
+  std::string text;                   // "=..." a formula, otherwise a value as tests print it
+  std::string cached;                 // a formula's value as tests print it; empty: none
   std::optional<std::string> format;  // "@style": the cell's number format instead
 };
 
@@ -91,7 +92,7 @@ enum class ResultKind { Value, Reference, Format };
 struct CaseSettings {
   std::string workbook = "empty";
   std::string at = "Z1";
-  std::size_t sheet = 0;             // "@sheet 2" is the second sheet
+  std::size_t sheet = 0;          // "@sheet 2" is the second sheet
   std::string registry = "real";  // a name case_registry knows
   // Compare values as tests print them (15 significant digits) instead of exactly.
   bool compare_shown = false;
@@ -100,13 +101,15 @@ struct CaseSettings {
   ResultKind result = ResultKind::Value;
   std::optional<Tolerance> tolerance;     // for numbers written without one
   std::optional<core::DateSystem> dates;  // none: the workbook's own
+  bool intersect = false;                 // implicit intersection, as in a legacy formula
   std::vector<CellSetting> cells;
 
   // The workbook this builds, as a key: equal keys build equal workbooks.
   std::string workbook_key() const {
     std::string key = workbook + "|" + (dates ? std::to_string(static_cast<int>(*dates)) : "-");
     for (const CellSetting& c : cells) {
-      key += "|" + std::to_string(c.sheet) + "!" + c.a1 + (c.format ? "#" + *c.format : "=" + c.text + "=>" + c.cached);
+      key += "|" + std::to_string(c.sheet) + "!" + c.a1 +
+             (c.format ? "#" + *c.format : "=" + c.text + "=>" + c.cached);
     }
     return key;
   }
@@ -165,7 +168,8 @@ std::optional<Tolerance> parse_tolerance(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t plus = text.find('+', start);
-    std::string term(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
+    std::string term(
+        text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
     long double* slot = &tolerance.absolute;
     if (!term.empty() && (term.front() == 'r' || term.front() == 'm')) {
       slot = term.front() == 'r' ? &tolerance.relative : &tolerance.scaled;
@@ -191,8 +195,8 @@ std::optional<Expectation> near_number(const std::string& text, const Tolerance&
 // The text after " => ": a formula, a value as tests print it, or a number or
 // an array, " ~" and a tolerance. A number or array without a tolerance of
 // its own takes `section_tolerance`. None when it is none of these.
-std::optional<Expectation> parse_expectation(std::string_view text,
-                                             const std::optional<Tolerance>& section_tolerance = std::nullopt) {
+std::optional<Expectation> parse_expectation(
+    std::string_view text, const std::optional<Tolerance>& section_tolerance = std::nullopt) {
   if (text.size() > 1 && text.front() == '=') {
     // A tolerance after the formula: its value is the reference of a number.
     const std::size_t tilde = text.rfind(" ~");
@@ -205,7 +209,8 @@ std::optional<Expectation> parse_expectation(std::string_view text,
   }
   if (std::optional<Value> exact = test_support::parse_shown(text)) {
     if (section_tolerance && exact->is_number()) return near_number(std::string(text), *section_tolerance);
-    if (section_tolerance && exact->is_array()) return Expectation{std::move(*exact), section_tolerance, 0, {}, {}};
+    if (section_tolerance && exact->is_array())
+      return Expectation{std::move(*exact), section_tolerance, 0, {}, {}};
     return Expectation{std::move(*exact), {}, 0, {}, {}};
   }
   const std::size_t tilde = text.rfind(" ~");
@@ -234,7 +239,8 @@ bool is_array_within(const Value& got, const Value& expected, const Tolerance& t
     for (std::size_t c = 0; c < e.cols(); ++c) {
       const Value& want = *e.get(r, c);
       const Value& have = *a.get(r, c);
-      if (want.is_number() ? !is_number_within(have, want.number_value(), tolerance) : !(have == want)) return false;
+      if (want.is_number() ? !is_number_within(have, want.number_value(), tolerance) : !(have == want))
+        return false;
     }
   }
   return true;
@@ -266,7 +272,8 @@ std::optional<std::string> mismatch(const Value& got, const Expectation& expecte
 }
 
 bool is_small_positive_number(const std::string& arg) {
-  return !arg.empty() && arg.size() < 4 && std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+  return !arg.empty() && arg.size() < 4 &&
+         std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
          std::stoi(arg) > 0;
 }
 
@@ -329,6 +336,8 @@ bool apply_directive(const std::string& text, CaseSettings& settings) {
     settings.result = arg == "reference" ? ResultKind::Reference
                       : arg == "format"  ? ResultKind::Format
                                          : ResultKind::Value;
+  } else if (key == "@intersect" && (arg == "on" || arg == "off")) {
+    settings.intersect = arg == "on";
   } else if (key == "@dates" && (arg == "1900" || arg == "1904")) {
     settings.dates = arg == "1904" ? core::DateSystem::D1904 : core::DateSystem::D1900;
   } else if (key == "@tolerance" && arg == "none") {
@@ -346,7 +355,8 @@ bool apply_directive(const std::string& text, CaseSettings& settings) {
 }
 
 // Reads the cases of one file, named `file` with the stem `stem`, into `out`.
-void read_cases(std::istream& in, const std::string& file, const std::string& stem, std::vector<CaseSection>& out) {
+void read_cases(std::istream& in, const std::string& file, const std::string& stem,
+                std::vector<CaseSection>& out) {
   CaseSettings settings;
   const std::size_t first = out.size();
   std::string line;
@@ -381,7 +391,8 @@ void read_cases(std::istream& in, const std::string& file, const std::string& st
   }
   // A section without cases is a slip (a heading left behind, cases under another one).
   for (std::size_t i = first; i < out.size(); ++i) {
-    if (out[i].cases.empty() && out[i].faults.empty()) out[i].faults.push_back(file + ": " + out[i].name + " has no cases");
+    if (out[i].cases.empty() && out[i].faults.empty())
+      out[i].faults.push_back(file + ": " + out[i].name + " has no cases");
   }
 }
 
@@ -420,7 +431,8 @@ std::optional<model::Workbook> build_case_workbook(const CaseSettings& settings)
     if (c.format) continue;
     if (c.text.front() == '=') {
       if (!formula::parse_formula(c.text).ok()) return std::nullopt;
-      put_formula(*wb, c.sheet, c.a1, c.text, c.cached.empty() ? Value() : *test_support::parse_shown(c.cached));
+      put_formula(*wb, c.sheet, c.a1, c.text,
+                  c.cached.empty() ? Value() : *test_support::parse_shown(c.cached));
     } else {
       put(*wb, c.sheet, c.a1, *test_support::parse_shown(c.text));
     }
@@ -456,25 +468,33 @@ TEST_P(FormulaCaseFile, EveryCaseGivesItsValue) {
     }
     const std::optional<core::CellRef> at = core::CellRef::parse_a1(c.settings.at);
     ASSERT_TRUE(at.has_value()) << c.where << ": not a cell: " << c.settings.at;
-    ASSERT_LT(c.settings.sheet, wb->second.sheet_count()) << c.where << ": no such sheet in " << c.settings.workbook;
+    ASSERT_LT(c.settings.sheet, wb->second.sheet_count())
+        << c.where << ": no such sheet in " << c.settings.workbook;
     std::optional<functions::ScopedRegistryOverride> registry;
-    if (const functions::FunctionRegistry* named = case_registry(c.settings.registry)) registry.emplace(*named);
+    if (const functions::FunctionRegistry* named = case_registry(c.settings.registry))
+      registry.emplace(*named);
     if (c.settings.result != ResultKind::Value) {
       const std::string got = c.settings.result == ResultKind::Reference
                                   ? evaluate_described(wb->second, c.formula, c.settings.at, c.settings.sheet)
                                   : implied_format_text(c.formula);
-      if (got != c.expected.described) ADD_FAILURE() << c.where << ": " << c.formula << " gave " << got << ", expected " << c.expected.described;
+      if (got != c.expected.described)
+        ADD_FAILURE() << c.where << ": " << c.formula << " gave " << got << ", expected "
+                      << c.expected.described;
       continue;
     }
-    const Value got = evaluate_formula_text(wb->second, c.settings.sheet, at->row, at->col, c.formula);
+    const auto value_of = [&](const std::string& formula) {
+      return eval_at(wb->second, formula, c.settings.at, c.settings.sheet, c.settings.intersect);
+    };
+    const Value got = value_of(c.formula);
     Expectation expected = c.expected;
     if (!expected.formula.empty()) {
-      expected.value = evaluate_formula_text(wb->second, c.settings.sheet, at->row, at->col, expected.formula);
+      expected.value = value_of(expected.formula);
       // Only numbers (and those in arrays) are near; anything else must be equal.
       if (expected.value.is_number()) expected.reference = expected.value.number_value();
       if (!expected.value.is_number() && !expected.value.is_array()) expected.tolerance.reset();
     }
-    if (std::optional<std::string> fault = mismatch(got, expected, c.settings.compare_shown)) ADD_FAILURE() << c.where << ": " << c.formula << " " << *fault;
+    if (std::optional<std::string> fault = mismatch(got, expected, c.settings.compare_shown))
+      ADD_FAILURE() << c.where << ": " << c.formula << " " << *fault;
   }
 }
 
@@ -536,7 +556,8 @@ TEST(FormulaCaseReader, BadTolerancesAreFaults) {
       "=O => {1,2 ~1e-9\n");
   ASSERT_EQ(sections.size(), 1u);
   ASSERT_EQ(sections[0].faults.size(), 13u);
-  EXPECT_EQ(sections[0].faults[0], "t.txt:1: not a case (formula => value, or => number ~tolerance): =A => 1 ~");
+  EXPECT_EQ(sections[0].faults[0],
+            "t.txt:1: not a case (formula => value, or => number ~tolerance): =A => 1 ~");
   EXPECT_NE(sections[0].faults[10].find("t.txt:12:"), std::string::npos);
   EXPECT_NE(sections[0].faults[12].find("t.txt:15:"), std::string::npos);
   // An array may carry a tolerance for its numbers.
@@ -573,7 +594,7 @@ TEST(FormulaCaseReader, SectionTolerancesFormulasAndReferences) {
   s.cases.erase(s.cases.begin() + 6, s.cases.begin() + 8);
   EXPECT_EQ(s.cases[0].expected.tolerance->allowed(3), 3 * 1e-12L);
   EXPECT_EQ(s.cases[1].expected.tolerance->allowed(3), 1e-9L);  // its own wins
-  EXPECT_FALSE(s.cases[2].expected.tolerance.has_value());       // a text is never near
+  EXPECT_FALSE(s.cases[2].expected.tolerance.has_value());      // a text is never near
   EXPECT_TRUE(s.cases[3].expected.tolerance.has_value());
   EXPECT_FALSE(s.cases[4].expected.tolerance.has_value());
   EXPECT_EQ(s.cases[5].expected.formula, "=G(1)");
@@ -592,6 +613,7 @@ TEST(FormulaCaseReader, CellsAndDateSystemsMakeTheirOwnWorkbooks) {
       "@cell B2 =A1*2\n"
       "=A => 1\n"
       "@dates 1904\n"
+      "@intersect on\n"
       "=B => 1\n"
       "@workbook other\n"
       "=C => 1\n"
@@ -615,6 +637,8 @@ TEST(FormulaCaseReader, CellsAndDateSystemsMakeTheirOwnWorkbooks) {
   EXPECT_EQ(s.cases[0].settings.cells[1].text, "=A1*2");
   EXPECT_NE(s.cases[0].settings.workbook_key(), s.cases[1].settings.workbook_key());
   EXPECT_EQ(s.cases[1].settings.dates, core::DateSystem::D1904);
+  EXPECT_FALSE(s.cases[0].settings.intersect);
+  EXPECT_TRUE(s.cases[1].settings.intersect);
   EXPECT_TRUE(s.cases[2].settings.cells.empty());  // a new workbook drops them
   EXPECT_EQ(s.faults.size(), 5u);
 
@@ -666,12 +690,14 @@ TEST(FormulaCaseReader, StylesAndImpliedFormats) {
 }
 
 TEST(FormulaCaseReader, ArraysWithinATolerance) {
-  const Expectation near{arr({{num(1), txt("a")}, {err(CellError::NA), num(-2)}}), Tolerance{1e-9L, 0, 0}, 0, {}, {}};
+  const Expectation near{
+      arr({{num(1), txt("a")}, {err(CellError::NA), num(-2)}}), Tolerance{1e-9L, 0, 0}, 0, {}, {}};
   EXPECT_FALSE(mismatch(arr({{num(1 + 1e-10), txt("a")}, {err(CellError::NA), num(-2)}}), near).has_value());
   EXPECT_TRUE(mismatch(arr({{num(1 + 1e-8), txt("a")}, {err(CellError::NA), num(-2)}}), near).has_value());
   EXPECT_TRUE(mismatch(arr({{num(1), txt("A")}, {err(CellError::NA), num(-2)}}), near).has_value());
   EXPECT_TRUE(mismatch(arr({{num(1), txt("a")}, {num(0), num(-2)}}), near).has_value());
-  EXPECT_TRUE(mismatch(arr({{num(1), txt("a"), num(0)}, {err(CellError::NA), num(-2), num(0)}}), near).has_value());
+  EXPECT_TRUE(
+      mismatch(arr({{num(1), txt("a"), num(0)}, {err(CellError::NA), num(-2), num(0)}}), near).has_value());
   EXPECT_TRUE(mismatch(num(1), near).has_value());
 }
 
