@@ -123,7 +123,7 @@ struct Expectation {
   std::optional<Tolerance> tolerance;
   long double reference = 0;
   std::string formula;    // not empty: the value of this formula
-  std::string described;  // reference mode: describe_result's text
+  std::string described;  // reference and format modes: the expected text
 };
 
 struct DataCase {
