@@ -240,22 +240,33 @@ inline Value eval_at(const model::Workbook& wb, std::string_view formula, std::s
   return ev.evaluate_value(parsed.value());
 }
 
-// A table of formula -> value cases, each evaluated at Z100 of the workbook
-// (an empty one-sheet workbook when none is given).
-struct FormulaCase {
-  std::string formula;
-  Value expected;
-};
-
-inline void expect_formula_cases(const model::Workbook& wb, std::initializer_list<FormulaCase> cases) {
-  for (const FormulaCase& c : cases) {
-    const Value got = eval_at(wb, c.formula);
-    EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got) << ", expected " << show(c.expected);
+// A full result as text: a reference as "A1:B2" (areas off the first sheet
+// as "n!A1", several areas joined by ","), a lambda as "<lambda>", any value
+// as `show` writes it.
+inline std::string describe_result(const EvalResult& r) {
+  if (r.is_lambda()) return "<lambda>";
+  if (r.is_value()) return show(r.value());
+  std::string out;
+  for (const SheetRange& a : r.reference()) {
+    if (!out.empty()) out += ",";
+    if (a.sheet != 0) out += std::to_string(a.sheet) + "!";
+    out += a.range.to_a1();
   }
+  return out;
 }
 
-inline void expect_formula_cases(std::initializer_list<FormulaCase> cases) {
-  expect_formula_cases(workbook_with_sheets({"Sheet1"}), cases);
+// Evaluates a formula text at a cell without turning a reference result into
+// a value, at the fixed date-time serial 45000; "<no parse>" when the text
+// does not parse.
+inline std::string evaluate_described(const model::Workbook& wb, std::string_view formula, std::string_view at,
+                                      std::uint64_t sheet = 0) {
+  auto parsed = formula::parse_formula(formula);
+  if (!parsed.ok()) return "<no parse>";
+  std::uint64_t state = kOneOffRandomState;
+  RecalcContext context(wb, state, 45000.0);
+  const core::CellRef c = cell(at);
+  Evaluator ev(context, sheet, c.row, c.col);
+  return describe_result(ev.evaluate(parsed.value()));
 }
 
 }  // namespace tabloom::calc::testing

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc_test_util.h"
+#include "core/date.h"
 
 namespace tabloom::calc::testing {
 namespace {
@@ -37,11 +38,55 @@ const functions::FunctionRegistry& basic_registry() {
   return registry;
 }
 
+// DATE(y, m, d) of the 1900 system.
+Value elementwise_date(ArgList args, EvalContext&) {
+  double parts[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto x = functions::number_arg(args, i);
+    if (!x.ok()) return err(x.error());
+    parts[i] = x.value();
+  }
+  auto serial =
+      core::date_to_serial(core::DateSystem::D1900, static_cast<std::int64_t>(parts[0]),
+                           static_cast<std::int64_t>(parts[1]), static_cast<std::int64_t>(parts[2]));
+  return serial ? num(*serial) : err(CellError::Num);
+}
+
+// TO_DOLLARS(n): a 1 x n row of 1e300 (its name implies a currency format).
+Value elementwise_big_row(ArgList args, EvalContext&) {
+  auto n = functions::number_arg(args, 0);
+  if (!n.ok()) return err(n.error());
+  return Value::from_array(
+      core::Array::from_row(std::vector<Value>(static_cast<std::size_t>(n.value()), num(1e300))));
+}
+
+// TEXTS(n, len): a 1 x n row of texts of len "1" characters.
+Value elementwise_texts(ArgList args, EvalContext&) {
+  auto n = functions::number_arg(args, 0);
+  auto len = functions::number_arg(args, 1);
+  if (!n.ok() || !len.ok()) return err(CellError::Value);
+  const Value text = txt(std::string(static_cast<std::size_t>(len.value()), '1'));
+  return Value::from_array(
+      core::Array::from_row(std::vector<Value>(static_cast<std::size_t>(n.value()), text)));
+}
+
+const functions::FunctionRegistry& elementwise_registry() {
+  static const functions::FunctionRegistry registry([] {
+    std::vector<functions::FunctionSpec> rows;
+    rows.push_back(spec("DATE", elementwise_date, 3, 3));
+    rows.push_back(spec("TO_DOLLARS", elementwise_big_row, 1, 1));
+    rows.push_back(spec("TEXTS", elementwise_texts, 2, 2));
+    return rows;
+  }());
+  return registry;
+}
+
 }  // namespace
 
 const functions::FunctionRegistry* case_registry(std::string_view name) {
   if (name == "test") return &test_registry();
   if (name == "basic") return &basic_registry();
+  if (name == "elementwise") return &elementwise_registry();
   return nullptr;
 }
 

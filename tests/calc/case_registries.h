@@ -1,6 +1,8 @@
 // The function registries that formula-case files name with "@registry":
 // "test" is the test-only registry of calc_test_util.h, "basic" adds to it
-// the functions the IF, CHOOSE and provider cases need.
+// the functions the IF, CHOOSE and provider cases need, "elementwise" holds
+// only DATE and the large-row makers TO_DOLLARS and TEXTS, so that TO_TEXT
+// and ISDATE are the evaluator's own.
 #pragma once
 
 #include <string_view>

@@ -1,18 +1,25 @@
 // The named workbooks of the formula-case files.
 #include "case_workbooks.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "calc_test_util.h"
 #include "model/autofilter.h"
+#include "model/pivot_fingerprint.h"
+#include "model/pivot_report.h"
+#include "model/pivot_source.h"
+#include "model/pivot_table.h"
 #include "model/table.h"
 
 namespace tabloom::calc::testing {
 namespace {
 
 model::Workbook one_empty_sheet() { return workbook_with_sheets({"Sheet1"}); }
+model::Workbook three_empty_sheets() { return workbook_with_sheets({"Sheet1", "Sheet2", "Sheet3"}); }
 
 // Adds a table with a header row of these column names over `range` of a sheet.
 void add_table(model::Workbook& wb, std::size_t sheet, std::string name, core::RangeRef range,
@@ -730,6 +737,83 @@ model::Workbook whole_ranges_book() {
   return wb;
 }
 
+// A sheet that uses 100 rows: A1:A100 hold 1..100 except every tenth row,
+// which holds "x"; B1:B100 hold 2 x row.
+model::Workbook hundred_rows_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  for (int r = 1; r <= 100; ++r) {
+    const std::string row = std::to_string(r);
+    put(wb, 0, "A" + row, r % 10 == 0 ? txt("x") : num(r));
+    put(wb, 0, "B" + row, num(2 * r));
+  }
+  return wb;
+}
+
+// Numbers, texts and errors under a few number formats: A1 0.5 as 0%, A2 0.5,
+// B1 45000 as m/d/yyyy, B2 "text", C1 0.5 as h:mm, C2 TRUE, D1 #N/A as 0.00.
+model::Workbook to_text_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  put(wb, 0, "A1", num(0.5));
+  style_cell(wb, "A1", "0%");
+  put(wb, 0, "A2", num(0.5));
+  put(wb, 0, "B1", num(45000));
+  style_cell(wb, "B1", "m/d/yyyy");
+  put(wb, 0, "B2", txt("text"));
+  put(wb, 0, "C1", num(0.5));
+  style_cell(wb, "C1", "h:mm");
+  put(wb, 0, "C2", boolean(true));
+  put(wb, 0, "D1", err(CellError::NA));
+  style_cell(wb, "D1", "0.00");
+  return wb;
+}
+
+model::ReportItem pivot_item(Value v, std::string label) { return model::ReportItem{std::move(v), std::move(label)}; }
+
+// The report of the sample PivotTable over A3:D6 of its sheet.
+model::PivotReport sample_pivot_report() {
+  model::PivotReport r;
+  r.range = core::RangeRef::make(2, 0, 5, 3);
+  r.row_fields = {model::ReportField{"Region", {pivot_item(txt("East"), "East"), pivot_item(txt("West"), "West")}}};
+  r.column_fields = {model::ReportField{"Year", {pivot_item(num(2023), "2023"), pivot_item(num(2024), "2024")}}};
+  r.values = {model::ReportValue{"Amount", "Sum of Amount"}};
+  r.rows = {model::ReportAxis{1, {0}, std::nullopt}, model::ReportAxis{2, {1}, std::nullopt},
+            model::ReportAxis{3, {}, std::nullopt}};
+  r.columns = {model::ReportAxis{1, {0}, std::nullopt}, model::ReportAxis{2, {1}, std::nullopt},
+               model::ReportAxis{3, {}, std::nullopt}};
+  r.present.assign((r.range.cell_count() + 7) / 8, 0);
+  for (std::uint64_t row = 1; row <= 3; ++row) {
+    for (std::uint64_t col = 1; col <= 3; ++col) {
+      const std::uint64_t i = row * r.range.col_count() + col;
+      r.present[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+    }
+  }
+  return r;
+}
+
+// Sheet1 holds a PivotTable rendered at A3:D6:
+//            2023   2024   Grand Total
+//   East       10     20      30
+//   West        5    (empty)   5
+//   Total      15     20      35
+// with a second, unrendered PivotTable listed before it; Sheet2 is empty.
+model::Workbook pivot_report_book() {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  const char* rows[4][4] = {{"Sum of Amount", "2023", "2024", "Grand Total"},
+                            {"East", "10", "20", "30"},
+                            {"West", "5", "", "5"},
+                            {"Grand Total", "15", "20", "35"}};
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      const std::string text = rows[r][c];
+      if (text.empty()) continue;
+      const bool number = std::isdigit(static_cast<unsigned char>(text[0])) != 0;
+      wb.sheet_mut(0)->set_cell(2 + r, c, model::Cell::from_value(number ? num(std::stod(text)) : txt(text)));
+    }
+  }
+  place_sample_pivot(wb, 0);
+  return wb;
+}
+
 const std::map<std::string, std::function<model::Workbook()>, std::less<>>& builders() {
   static const std::map<std::string, std::function<model::Workbook()>, std::less<>> table = {
       {"empty", one_empty_sheet},
@@ -774,6 +858,10 @@ const std::map<std::string, std::function<model::Workbook()>, std::less<>>& buil
       {"matrix_cells", matrix_cells_book},
       {"multinomial_cells", multinomial_cells_book},
       {"whole_ranges", whole_ranges_book},
+      {"three_empty_sheets", three_empty_sheets},
+      {"hundred_rows", hundred_rows_book},
+      {"to_text", to_text_book},
+      {"pivot_report", pivot_report_book},
   };
   return table;
 }
@@ -789,6 +877,26 @@ void style_cell(model::Workbook& wb, std::string_view a1, std::string_view forma
   const model::StyleId id = wb.styles.intern(std::move(style));
   const core::CellRef c = cell(a1);
   wb.sheet_mut(0)->set_style_at(c.row, c.col, id);
+}
+
+void place_sample_pivot(model::Workbook& wb, std::size_t sheet, std::size_t extra_axes) {
+  model::PivotTable unrendered;
+  unrendered.name = "Empty";
+  model::PivotTable pivot;
+  pivot.rows.resize(1);
+  pivot.rows[0].source_col = "Region";
+  pivot.columns.resize(1);
+  pivot.columns[0].source_col = "Year";
+  pivot.values.resize(1);
+  pivot.values[0].source_col = "Amount";
+  model::PivotReport report = sample_pivot_report();
+  for (std::size_t i = 0; i < extra_axes; ++i) report.rows.push_back(model::ReportAxis{3, {}, std::nullopt});
+  pivot.last_range = report.range;
+  report.definition = *model::pivot_definition_key(pivot);
+  report.checksum = *model::pivot_source_checksum(model::WorkbookPivotSource(wb), sheet, report.range);
+  ASSERT_TRUE(report.validate());
+  pivot.report = std::make_shared<const model::PivotReport>(std::move(report));
+  wb.sheet_mut(sheet)->pivots = {unrendered, pivot};
 }
 
 std::optional<model::Workbook> case_workbook(std::string_view name) {

@@ -1,7 +1,6 @@
 // FORECAST.ETS and its sister functions beyond the cases of
-// cases/ets_formula.txt: lifting over target dates, equivalent option forms,
-// the confidence half-width at the last point and a monthly timeline against
-// the numeric one.
+// cases/ets_formula.txt: a seasonality of a year of hours, and the confidence
+// half-width at the last point against the error statistic.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,22 +23,9 @@ using namespace testing;
   return ::testing::AssertionFailure() << show(got) << " vs " << want;
 }
 
-TEST(EtsFormulaTest, ForecastsLiftOverAnArrayOfTargets) {
+TEST(EtsFormulaTest, SeasonalityOfAYearOfHoursIsAccepted) {
   const model::Workbook wb = *case_workbook("ets_series");
-  const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
-  const Value lifted = eval("=FORECAST.ETS({13;14;15},A1:A12,B1:B12)");
-  ASSERT_TRUE(lifted.is_array()) << show(lifted);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(lifted.array_value().values()[i], 5 + 3 * (12 + i)));
-}
-
-TEST(EtsFormulaTest, EquivalentOptionForms) {
-  const model::Workbook wb = *case_workbook("ets_series");
-  // seasonality 8760 is accepted; aggregation 0 and 1 both average; "2" reads as 2.
-  const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
-  EXPECT_TRUE(eval("=FORECAST.ETS(15,A1:A12,B1:B12,8760)").is_number());
-  EXPECT_EQ(eval("=FORECAST.ETS(15,A1:A12,B1:B12,,,0)"), eval("=FORECAST.ETS(15,A1:A12,B1:B12,,,1)"));
-  EXPECT_EQ(eval("=FORECAST.ETS.STAT(D1:D12,B1:B12,\"2\")"), eval("=FORECAST.ETS.STAT(D1:D12,B1:B12,2)"));
-  EXPECT_EQ(eval("=FORECAST.ETS(15,A1:A12,B1:B12,1)"), eval("=FORECAST.ETS(15,A1:A12,B1:B12)"));
+  EXPECT_TRUE(evaluate_formula_text(wb, 0, 0, 25, "=FORECAST.ETS(15,A1:A12,B1:B12,8760)").is_number());
 }
 
 TEST(EtsFormulaTest, ConfidenceHalfWidthAtTheLastPoint) {
@@ -51,14 +37,6 @@ TEST(EtsFormulaTest, ConfidenceHalfWidthAtTheLastPoint) {
   const double z = 1.9599639845400543;  // the 97.5 % point of the standard normal
   EXPECT_TRUE(near(eval("=FORECAST.ETS.CONFINT(12,D1:D12,B1:B12,,0)"), z * rmse.number_value(), 1e-12));
   EXPECT_TRUE(near(eval("=FORECAST.ETS.CONFINT(12,D1:D12,B1:B12,0.95,0)"), z * rmse.number_value(), 1e-12));
-}
-
-TEST(EtsFormulaTest, MonthlyTimelineForecastsAsTheNumericOne) {
-  const model::Workbook wb = *case_workbook("ets_series");
-  const auto eval = [&](const std::string& f) { return evaluate_formula_text(wb, 0, 0, 25, f); };
-  // A forecast for 1 February 2024 (two steps on) equals the numeric-timeline one.
-  EXPECT_TRUE(near(eval("=FORECAST.ETS(45323,D1:D12,E1:E12,0)"), eval("=FORECAST.ETS(14,D1:D12,B1:B12,0)").number_value(),
-                   1e-12));
 }
 
 }  // namespace

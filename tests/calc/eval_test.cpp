@@ -1,6 +1,6 @@
-// The evaluator beyond the formula-to-value cases of cases/eval.txt:
-// implicit intersection, external sheets, whole columns, spill references,
-// ragged array literals and name predicates.
+// The evaluator beyond the formula-to-value cases of cases/eval.txt: external
+// sheets, whole columns, spill references, ragged array literals and name
+// predicates.
 #include <gtest/gtest.h>
 
 #include "calc/dispatch.h"
@@ -12,17 +12,6 @@ namespace eval_test {
 namespace {
 
 using namespace testing;
-
-TEST_F(CalcTest, ImplicitIntersectionModeReadsTheCellInLine) {
-  const model::Workbook wb = *case_workbook("eval_standard");
-  EXPECT_EQ(eval_at(wb, "=A1:A3", "B2", 0, true), num(2));
-  EXPECT_EQ(eval_at(wb, "=A1:A3", "D7", 0, true), err(CellError::Value));
-  EXPECT_EQ(eval_at(wb, "={1,2,3}", "D7", 0, true), num(1));
-  EXPECT_EQ(eval_at(wb, "=B1:B3*2", "D3", 0, true), num(60));
-  EXPECT_EQ(eval_at(wb, "=Table1[Amount]", "D3", 0, true), num(7));
-  EXPECT_EQ(eval_at(wb, "=SUM(A1:A3)", "D9", 0, true), num(6));
-  EXPECT_EQ(eval_at(wb, "=LEN(A1:A3)", "D2", 0, true), num(1));
-}
 
 TEST_F(CalcTest, ExternalSheetRaisesTheFlag) {
   const model::Workbook wb = *case_workbook("eval_standard");

@@ -1,10 +1,11 @@
-// The security functions through formulas with the real registry: the
-// coupon functions on hand-counted schedules, discounted and at-maturity
-// securities against closed forms over hand-counted day counts, Treasury
-// bills, and the periodic-coupon prices, yields and durations against cash
-// flows discounted in long double, with the odd-period forms checked by
-// hand-derived quasi-coupon terms and against the regular forms. Their
-// argument rules and domain errors are cases in cases/financial_securities.txt.
+// The security functions through formulas with the real registry: Treasury
+// bills beyond half a year against their defining equation, and the
+// periodic-coupon prices, yields and durations against cash flows discounted
+// in long double, with the odd-period forms checked by hand-derived
+// quasi-coupon terms and against the regular forms. The coupon functions on
+// a hand-counted schedule, discounted, at-maturity and short Treasury-bill
+// closed forms, argument rules and domain errors are cases in
+// cases/financial_securities.txt.
 #include <cmath>
 #include <string>
 
@@ -41,69 +42,7 @@ void expect_close(const std::string& formula, long double expected, double toler
                                                    << static_cast<double>(expected);
 }
 
-TEST(FinancialSecuritiesTest, CouponFunctions) {
-  // Settlement 2024-01-25 in the period 2023-11-15 .. 2024-05-15 of a bond
-  // maturing 2025-11-15: 71 actual days since (15 + 31 + 25), 182 in the
-  // period, 111 to go; 30/360: 70 since, 180 in the period.
-  const std::string a = s(2024, 1, 25) + "," + s(2025, 11, 15) + ",2";
-  struct Case {
-    std::string basis;
-    double since, days, to_next;
-  };
-  const Case cases[] = {
-      {"", 70, 180, 110}, {",0", 70, 180, 110}, {",1", 71, 182, 111},
-      {",2", 71, 180, 111}, {",3", 71, 182.5, 111}, {",4", 70, 180, 110},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(eval_at(book(), "=COUPDAYBS(" + a + c.basis + ")"), num(c.since)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPDAYS(" + a + c.basis + ")"), num(c.days)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPDAYSNC(" + a + c.basis + ")"), num(c.to_next)) << c.basis;
-    EXPECT_EQ(eval_at(book(), "=COUPNCD(" + a + c.basis + ")"), num(std::stod(s(2024, 5, 15))));
-    EXPECT_EQ(eval_at(book(), "=COUPPCD(" + a + c.basis + ")"), num(std::stod(s(2023, 11, 15))));
-    EXPECT_EQ(eval_at(book(), "=COUPNUM(" + a + c.basis + ")"), num(4));
-  }
-}
-
-TEST(FinancialSecuritiesTest, DiscountedSecurities) {
-  // 2024-01-25 to 2024-06-15: 142 actual days (6 + 29 + 31 + 30 + 31 + 15),
-  // 140 days in 30/360; 2024 has 366 days.
-  const std::string dates = s(2024, 1, 25) + "," + s(2024, 6, 15);
-  struct Basis {
-    std::string arg;
-    long double yf;
-  };
-  const Basis bases[] = {{"", 140.0L / 360}, {",1", 142.0L / 366}, {",2", 142.0L / 360},
-                         {",3", 142.0L / 365}, {",4", 140.0L / 360}};
-  for (const Basis& b : bases) {
-    expect_close("=DISC(" + dates + ",97.975,100" + b.arg + ")", (1 - 97.975L / 100) / b.yf, 1e-13);
-    expect_close("=PRICEDISC(" + dates + ",0.0525,100" + b.arg + ")", 100 - 0.0525L * 100 * b.yf);
-    expect_close("=YIELDDISC(" + dates + ",97.975,100" + b.arg + ")", (100 / 97.975L - 1) / b.yf, 1e-13);
-    expect_close("=INTRATE(" + dates + ",1000000,1014420" + b.arg + ")", (14420.0L / 1000000) / b.yf, 1e-13);
-    expect_close("=RECEIVED(" + dates + ",1000000,0.0575" + b.arg + ")", 1000000 / (1 - 0.0575L * b.yf));
-  }
-}
-
-TEST(FinancialSecuritiesTest, AccruedInterest) {
-  // Issue 2023-03-01, first interest 2023-08-31 (a month end, so the
-  // schedule runs 2023-02-28, 2023-08-31, 2024-02-29, 2024-08-31),
-  // settlement 2024-05-01. In 30/360 the pieces are 180, 179 and 61 days of
-  // 180; in actual days 183 of 184, 182 of 182 and 62 of 184.
-  const std::string head = "=ACCRINT(" + s(2023, 3, 1) + "," + s(2023, 8, 31) + "," + s(2024, 5, 1) + ",0.1,1000,2,";
-  expect_close(head + "0)", 50 * (180.0L + 179 + 61) / 180);
-  expect_close(head + "0,TRUE)", 50 * (180.0L + 179 + 61) / 180);
-  expect_close(head + "0,FALSE)", 50 * 61.0L / 180);
-  expect_close(head + "1)", 50 * (183.0L / 184 + 1 + 62.0L / 184));
-  expect_close(head + "1,FALSE)", 50 * 62.0L / 184);
-  expect_close(head + "2)", 50 * (183.0L + 182 + 62) / 180);
-  expect_close(head + "3)", 50 * (183.0L + 182 + 62) / 182.5L);
-}
-
-TEST(FinancialSecuritiesTest, TreasuryBills) {
-  // 2024-03-31 to 2024-06-01: 62 days.
-  const std::string short_bill = s(2024, 3, 31) + "," + s(2024, 6, 1);
-  expect_close("=TBILLPRICE(" + short_bill + ",0.09)", 100 * (1 - 62 * 0.09L / 360));
-  expect_close("=TBILLYIELD(" + short_bill + ",98.45)", (100 - 98.45L) / 98.45L * 360 / 62);
-  expect_close("=TBILLEQ(" + short_bill + ",0.0914)", 365 * 0.0914L / (360 - 0.0914L * 62));
+TEST(FinancialSecuritiesTest, TreasuryBillsBeyondHalfAYear) {
   // Beyond half a year the bond-equivalent yield y solves
   // price x (1 + y / 2) x (1 + (t - 1/2) y) = 100 with t = days / 365.
   for (int days : {183, 244, 366}) {
@@ -115,24 +54,6 @@ TEST(FinancialSecuritiesTest, TreasuryBills) {
     const long double price = 100 * (1 - days * 0.08L / 360);
     EXPECT_NEAR(static_cast<double>(price * (1 + y / 2.0L) * (1 + (t - 0.5L) * y)), 100.0, 1e-11) << days;
   }
-  // 182 days still takes the simple form.
-  const std::string half = s(2024, 1, 1) + "," + std::to_string(std::stol(s(2024, 1, 1)) + 182);
-  expect_close("=TBILLEQ(" + half + ",0.08)", 365 * 0.08L / (360 - 0.08L * 182));
-}
-
-TEST(FinancialSecuritiesTest, InterestAtMaturity) {
-  // Issue 2023-11-11, settlement 2024-02-15, maturity 2024-04-13 in 30/360:
-  // 152 days issue to maturity, 58 settlement to maturity, 94 issue to
-  // settlement.
-  const std::string a = s(2024, 2, 15) + "," + s(2024, 4, 13) + "," + s(2023, 11, 11) + ",0.061,";
-  const long double A = 152.0L / 360, B = 58.0L / 360, C = 94.0L / 360;
-  const long double price = (100 + A * 0.061L * 100) / (1 + B * 0.061L) - C * 0.061L * 100;
-  expect_close("=PRICEMAT(" + a + "0.061)", price);
-  expect_close("=PRICEMAT(" + a + "0.061,0)", price);
-  const long double f = 99.5L / 100 + C * 0.061L;
-  expect_close("=YIELDMAT(" + a + "99.5)", (1 + A * 0.061L - f) / f / B, 1e-13);
-  expect_close("=YIELDMAT(" + a + "PRICEMAT(" + a + "0.07))", 0.07L, 1e-13);
-  expect_close("=PRICEMAT(" + a + "0)", (100 + A * 0.061L * 100) - C * 0.061L * 100);
 }
 
 // ---- periodic-coupon securities ----

@@ -45,22 +45,6 @@ void expect_cases(const model::Workbook& wb, std::initializer_list<Case> cases) 
   }
 }
 
-// The full result of a formula: value, reference or lambda.
-EvalResult eval_full(const model::Workbook& wb, std::string_view formula, std::string_view at = "Z100",
-                     std::uint64_t sheet = 0) {
-  auto parsed = formula::parse_formula(formula.substr(1));
-  EXPECT_TRUE(parsed.ok()) << formula;
-  std::uint64_t state = kOneOffRandomState;
-  RecalcContext context(wb, state, 45000.0);
-  const core::CellRef c = cell(at);
-  Evaluator ev(context, sheet, c.row, c.col);
-  return ev.evaluate(parsed.value());
-}
-
-SheetRange area(std::string_view a1, std::uint64_t sheet = 0) {
-  return SheetRange{*core::RangeRef::parse_a1(a1), sheet};
-}
-
 const Value kValueErr = err(CellError::Value);
 const Value kGetting = err(CellError::GettingData);
 
@@ -102,34 +86,6 @@ TEST_F(BasicFnTest, UntakenBranchesAreNotEvaluated) {
     EXPECT_EQ(got, c.expected) << c.formula << " gave " << show(got);
     EXPECT_EQ(basic_tick_count(), c.ticks) << c.formula;
   }
-}
-
-TEST_F(BasicFnTest, SelectedBranchKeepsItsReference) {
-  const model::Workbook& wb = shared_workbook();
-  struct RefCase {
-    const char* formula;
-    SheetRange expected;
-  };
-  const RefCase cases[] = {
-      {"=IF(TRUE,A1:A2,C1:C3)", area("A1:A2")},
-      {"=IF(FALSE,A1:A2,C1:C3)", area("C1:C3")},
-      {"=IFS(FALSE,A1,TRUE,Sheet2!B1)", area("B1", 1)},
-      {"=IFERROR(B1,0)", area("B1")},
-      {"=IFERROR(1/0,B1:B2)", area("B1:B2")},
-      {"=IFNA(A5,0)", area("A5")},
-      {"=CHOOSE(2,A1,B1:B2)", area("B1:B2")},
-      {"=SWITCH(1,1,C1)", area("C1")},
-      {"=ARRAYFORMULA(A1:B2)", area("A1:B2")},
-  };
-  for (const RefCase& c : cases) {
-    const EvalResult r = eval_full(wb, c.formula);
-    ASSERT_TRUE(r.is_reference()) << c.formula;
-    ASSERT_EQ(r.reference().size(), 1u) << c.formula;
-    EXPECT_EQ(r.reference().front(), c.expected) << c.formula;
-  }
-  // An empty cell, or a range with an empty cell, is not passed on as a reference.
-  EXPECT_EQ(eval_full(wb, "=IFERROR(A1,0)").value(), num(0));
-  EXPECT_TRUE(eval_full(wb, "=IFERROR(A2:A3,0)").is_value());
 }
 
 // ---- TEXT ----

@@ -1,6 +1,6 @@
-// CELL beyond the cases of cases/fn_cell.txt: the short format codes, the
-// section splitting and normalising behind them, the active cell of the
-// active sheet, file names and the defaults for a missing sheet.
+// CELL beyond the cases of cases/fn_cell.txt: the section splitting and
+// normalising behind its short format codes, the active cell of the active
+// sheet, file names and the defaults for a missing sheet.
 #include "calc/internal/fn_cell.h"
 
 #include <gtest/gtest.h>
@@ -17,65 +17,6 @@ namespace fn_cell_test {
 namespace {
 
 using namespace testing;
-
-// The CELL("format") code of a cell formatted with `code`.
-std::string format_of(std::string_view code) {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  style_cell(wb, "A1", code);
-  const Value v = eval_at(wb, "=CELL(\"format\",A1)");
-  return v.is_text() ? std::string(v.text_value()) : show(v);
-}
-
-TEST(CellFormatTest, CodesOfNumberFormats) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"General", "G"},
-      {"@", "G"},
-      {"", "G"},
-      {"  ", "G"},
-      {"[Red]General", "G"},
-      {"0", "F0"},
-      {"0.00", "F2"},
-      {"0.0#", "F1"},
-      {"0.##", "F0"},
-      {"#,##0", ",0"},
-      {"#,##0.00", ",2"},
-      {"#,##0.00_);(#,##0.00)", ",2"},
-      {"$#,##0.00", "C2"},
-      {"\"$\"#,##0", ",0"},  // the dollar sign is a quoted literal
-      {"[$$-409]#,##0.00", ",2"},
-      {"\\$0.0", "C1"},
-      {"0%", "P0"},
-      {"0.00%", "P2"},
-      {"0.00%;(0.00%)", "P2-"},
-      {"0%;\"(\"0%", "P0"},  // the parenthesis of the second section is quoted
-      {"0.00E+00", "S2"},
-      {"##0.0E+0", "S1"},
-      {"[Red]0.00", "F2"},
-      {"0.00;[Red]-0.00", "F2"},
-      {"m/d/yyyy", "D4"},
-      {"d-mmm-yy", "D1"},
-      {"dd mmm yyyy", "D4"},  // month name but no "-"
-      {"d-mmm", "D2"},
-      {"mmm-yy", "D3"},
-      {"mm/yyyy", "D4"},
-      {"mm/dd", "D5"},
-      {"h:mm AM/PM", "D7"},
-      {"h:mm:ss AM/PM", "D8"},
-      {"h:mm a/p", "D7"},
-      {"h:mm", "D9"},
-      {"h:mm:ss", "D10"},
-      {"m/d/yyyy h:mm", "D11"},
-      {"yyyy h", "D11"},
-      {"[h]:mm:ss", "G"},
-      {"[m]:ss", "G"},
-      {"[S]", "G"},
-      {"mm:ss", "F0"},  // minutes and seconds without hours fall through
-      {"\"day\" 0", "F0"},
-      {"0 \"kg\";;\"zero\"", "F0"},
-      {"0\\;0%", "P0"},  // an escaped ";" does not start a section
-  };
-  for (const auto& [code, expected] : cases) EXPECT_EQ(format_of(code), expected) << code;
-}
 
 TEST(CellFormatTest, SplittingAndNormalising) {
   using Sections = std::vector<std::string>;

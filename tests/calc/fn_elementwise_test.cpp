@@ -1,6 +1,6 @@
 // IF over an array condition (shapes, broadcasting, per-element errors) and
-// TO_TEXT and ISDATE under the formats of cells and of formulas, with their
-// limits.
+// TO_TEXT and ISDATE under row and column formats and at their limits (their
+// formula -> value tables are cases in cases/to_text.txt).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,8 @@
 
 #include "calc/internal/special.h"
 #include "calc_test_util.h"
-#include "core/date.h"
+#include "case_registries.h"
+#include "case_workbooks.h"
 #include "model/style.h"
 
 namespace tabloom::calc {
@@ -90,64 +91,10 @@ TEST(ArrayIfTest, ShapeBeyondTheArrayBudgetIsValueError) {
 
 // ---- TO_TEXT and ISDATE ----
 
-Value test_date(functions::ArgList args, functions::EvalContext&) {
-  double parts[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    auto x = functions::number_arg(args, i);
-    if (!x.ok()) return err(x.error());
-    parts[i] = x.value();
-  }
-  auto serial =
-      core::date_to_serial(core::DateSystem::D1900, static_cast<std::int64_t>(parts[0]),
-                           static_cast<std::int64_t>(parts[1]), static_cast<std::int64_t>(parts[2]));
-  return serial ? num(*serial) : err(CellError::Num);
-}
-
-// TO_DOLLARS(n): a 1 x n row of 1e300 (its name implies a currency format).
-Value test_big_row(functions::ArgList args, functions::EvalContext&) {
-  auto n = functions::number_arg(args, 0);
-  if (!n.ok()) return err(n.error());
-  return Value::from_array(
-      core::Array::from_row(std::vector<Value>(static_cast<std::size_t>(n.value()), num(1e300))));
-}
-
-// TEXTS(n, len): a 1 x n row of texts of len "1" characters.
-Value test_texts(functions::ArgList args, functions::EvalContext&) {
-  auto n = functions::number_arg(args, 0);
-  auto len = functions::number_arg(args, 1);
-  if (!n.ok() || !len.ok()) return err(CellError::Value);
-  const Value text = txt(std::string(static_cast<std::size_t>(len.value()), '1'));
-  return Value::from_array(
-      core::Array::from_row(std::vector<Value>(static_cast<std::size_t>(n.value()), text)));
-}
-
-const functions::FunctionRegistry& elementwise_registry() {
-  static const functions::FunctionRegistry registry([] {
-    std::vector<functions::FunctionSpec> rows;
-    rows.push_back(spec("DATE", test_date, 3, 3));
-    rows.push_back(spec("TO_DOLLARS", test_big_row, 1, 1));
-    rows.push_back(spec("TEXTS", test_texts, 2, 2));
-    return rows;
-  }());
-  return registry;
-}
-
+// The "to_text" workbook of the formula cases under the "elementwise"
+// registry (DATE and the large-row makers TO_DOLLARS and TEXTS).
 class ToTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    put(wb, 0, "A1", num(0.5));
-    style(0, "A1", "0%");
-    put(wb, 0, "A2", num(0.5));
-    put(wb, 0, "B1", num(45000));
-    style(0, "B1", "m/d/yyyy");
-    put(wb, 0, "B2", txt("text"));
-    put(wb, 0, "C1", num(0.5));
-    style(0, "C1", "h:mm");
-    put(wb, 0, "C2", boolean(true));
-    put(wb, 0, "D1", err(CellError::NA));
-    style(0, "D1", "0.00");
-  }
-
   void style(std::size_t sheet, std::string_view a1, std::string_view code) {
     model::Style s;
     s.num_fmt = model::NumFmt(code);
@@ -157,64 +104,9 @@ class ToTextTest : public ::testing::Test {
 
   Value eval(std::string_view formula) { return eval_at(wb, formula); }
 
-  functions::ScopedRegistryOverride registry_override_{elementwise_registry()};
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  functions::ScopedRegistryOverride registry_override_{*case_registry("elementwise")};
+  model::Workbook wb = *case_workbook("to_text");
 };
-
-TEST_F(ToTextTest, RendersNumbersWithTheFormatThatApplies) {
-  const Case cases[] = {
-      {"=TO_TEXT(A1)", txt("50%")},
-      {"=TO_TEXT(A2)", txt("0.5")},
-      {"=TO_TEXT(0.5)", txt("0.5")},
-      {"=TO_TEXT(B1)", txt("3/15/2023")},
-      {"=TO_TEXT(DATE(2024,1,31))", txt("1/31/2024")},
-      // Only the outermost function implies a format.
-      {"=TO_TEXT(DATE(2024,1,31)+0)", txt("45322")},
-      {"=TO_TEXT(A1*1)", txt("0.5")},
-      {"=TO_TEXT((A1))", txt("50%")},
-      {"=TO_TEXT(\"abc\")", txt("abc")},
-      {"=TO_TEXT(B2)", txt("text")},
-      {"=TO_TEXT(TRUE)", boolean(true)},
-      {"=TO_TEXT(C2)", boolean(true)},
-      {"=TO_TEXT(1/0)", err(CellError::Div0)},
-      {"=TO_TEXT(D1)", err(CellError::NA)},
-      {"=TO_TEXT(Z50)", Value()},
-      {"=TO_TEXT(A1:B2)", arr({{txt("50%"), txt("3/15/2023")}, {txt("0.5"), txt("text")}})},
-      {"=TO_TEXT({1,2.5;TRUE,\"x\"})", arr({{txt("1"), txt("2.5")}, {boolean(true), txt("x")}})},
-      {"=TO_TEXT((A1,A2))", err(CellError::Value)},
-      {"=TO_TEXT()", err(CellError::Value)},
-      {"=TO_TEXT(1,2)", err(CellError::Value)},
-      {"=to_text(A1)", txt("50%")},
-  };
-  for (const Case& c : cases) EXPECT_EQ(show(eval(c.formula)), show(c.expected)) << c.formula;
-}
-
-TEST_F(ToTextTest, IsDateTellsDatesFromNumbersAndTimes) {
-  const Value t = boolean(true);
-  const Value f = boolean(false);
-  const Case cases[] = {
-      {"=ISDATE(B1)", t},
-      {"=ISDATE(A2)", f},  // the same kind of number in a General cell
-      {"=ISDATE(C1)", f},  // a time-only format is not a date
-      {"=ISDATE(A1)", f},
-      {"=ISDATE(45000)", f},
-      {"=ISDATE(DATE(2024,1,31))", t},
-      {"=ISDATE(\"1/31/2024\")", t},
-      {"=ISDATE(\"31-Jan-2024\")", t},
-      {"=ISDATE(\"12:30\")", f},  // reads as a time, not a date
-      {"=ISDATE(\"45000\")", f},
-      {"=ISDATE(\"abc\")", f},
-      {"=ISDATE(B2)", f},
-      {"=ISDATE(TRUE)", f},
-      {"=ISDATE(#N/A)", f},
-      {"=ISDATE(D1)", f},
-      {"=ISDATE(Z50)", f},
-      {"=ISDATE(B1:C2)", arr({{t, f}, {f, f}})},
-      {"=ISDATE((A1,B1))", f},  // several areas: #VALUE!, which is no date
-      {"=ISDATE()", err(CellError::Value)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(show(eval(c.formula)), show(c.expected)) << c.formula;
-}
 
 TEST_F(ToTextTest, CellFormatsFollowRowAndColumnStyles) {
   // A column style applies to cells without a style of their own.

@@ -1,6 +1,6 @@
-// The lookup functions beyond the cases of cases/fn_lookup.txt: VLOOKUP's
-// broadcast limit, XLOOKUP's reference result, the hidden rows of the
-// SUBTOTAL sample sheet, and SUBTOTAL and AGGREGATE over large areas.
+// The lookup functions beyond the cases of cases/fn_lookup.txt: XLOOKUP's
+// reference result handed to a function of the registry, the hidden rows of
+// the SUBTOTAL sample sheet, and SUBTOTAL and AGGREGATE over large areas.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,42 +17,8 @@ namespace {
 using namespace testing;
 using core::RangeRef;
 
-TEST(FnLookupTest, VlookupBroadcastLimit) {
-  model::Workbook wb = *case_workbook("lookup");
-  // 4,000 lookup values by 4,001 indexes: 16,004,000 results.
-  const std::string last = core::column_letters(4001);  // B to this column: 4,001 columns
-  EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A4000,A1:C5,Sheet2!B1:" + last + "1)"), err(CellError::Num));
-  EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A4000,A1:C5,Sheet2!B1:" + last + "1,{TRUE;FALSE})"),
-            err(CellError::Num));
-  // Within the limit every element is looked up: the Empty keys are not
-  // found, which decides before the Empty (0) column numbers are checked.
-  EXPECT_EQ(eval_at(wb, "=VLOOKUP(Sheet2!A1:A2,A1:C5,Sheet2!B1:C1)"),
-            arr({{err(CellError::NA), err(CellError::NA)}, {err(CellError::NA), err(CellError::NA)}}));
-}
-
-TEST(FnLookupTest, XlookupGivesAReferenceToTheMatchingLine) {
+TEST(FnLookupTest, XlookupReferenceServesAFunctionTakingReferences) {
   const model::Workbook wb = *case_workbook("lookup");
-  const auto evaluate = [&](std::string_view text) {
-    auto parsed = formula::parse_formula(text);
-    EXPECT_TRUE(parsed.ok()) << text;
-    std::uint64_t state = kOneOffRandomState;
-    RecalcContext context(wb, state, 45000.0);
-    Evaluator ev(context, 0, 999, 25);
-    return ev.evaluate(parsed.value());
-  };
-  EvalResult row = evaluate("XLOOKUP(20,A1:A5,B1:C5)");
-  ASSERT_TRUE(row.is_reference());
-  ASSERT_EQ(row.reference().size(), 1u);
-  EXPECT_EQ(row.reference().front().range, RangeRef::make(1, 1, 1, 2));
-  EvalResult col = evaluate("XLOOKUP(\"z\",E1:G1,Sheet2!A1:C3)");
-  ASSERT_TRUE(col.is_reference());
-  EXPECT_EQ(col.reference().front().range, RangeRef::make(0, 2, 2, 2));
-  EXPECT_EQ(col.reference().front().sheet, 1u);
-  // The if-not-found argument keeps its own kind.
-  EvalResult fallback = evaluate("XLOOKUP(0,A1:A5,B1:B5,C1:C2)");
-  ASSERT_TRUE(fallback.is_reference());
-  EXPECT_EQ(fallback.reference().front().range, RangeRef::make(0, 2, 1, 2));
-
   // A function taking references adds the three cells of the matched row.
   std::vector<functions::FunctionSpec> rows = functions::family_functions(functions::FunctionFamily::Lookup);
   rows.push_back(spec("SUM", fns::sum, 1));

@@ -1,10 +1,10 @@
 // Large ranges read as values keep their written shape while holding only
 // the stored cells: the whole sheet evaluated once, the fuzzers' formulas,
-// functions that walk every cell (given the cells, or the range-read limit's
-// error), and spills of such arrays, written cell by cell when they fit and
-// refused, never shortened, when they would write more cells than a range
-// read may hold. The formula cases in cases/whole_ranges.txt cover the
-// answers of operators, aggregations, lookups and criteria.
+// the cells held for a function charged to the budget, and spills of such
+// arrays, written cell by cell when they fit and refused, never shortened,
+// when they would write more cells than a range read may hold. The formula
+// cases in cases/whole_ranges.txt cover the answers of operators,
+// aggregations, lookups, criteria and functions that walk every cell.
 #include <gtest/gtest.h>
 
 #include "calc/once.h"
@@ -72,18 +72,6 @@ TEST(LazyRangeOnce, FuzzedWideRangeOnTheSecondSheet) {
   EXPECT_EQ(v.array_value().rows(), 391u);
   EXPECT_EQ(v.array_value().cols(), 13'391u);
   EXPECT_TRUE(every_cell_is(v.array_value(), num(0)));
-}
-
-TEST(LazyRangeOnce, FunctionsWalkingEveryCellGetEveryCellOrTheLimitError) {
-  const model::Workbook wb = five_rows();
-  EXPECT_EQ(once(wb, "=CONCAT(A:A)"), txt("12345"));
-  EXPECT_EQ(once(wb, "=CONCAT(A1:XFD977)"), err(CellError::Num));  // 16,007,168 cells
-  EXPECT_EQ(once(wb, "=ROWS(MAP(A1:A20000,LAMBDA(x,x)))"), num(20'000));
-  EXPECT_EQ(once(wb, "=REDUCE(0,A1:A20000,LAMBDA(a,b,a+1))"), num(20'000));
-  // More cells than the 16,000,000 lambda calls allowed.
-  EXPECT_EQ(once(wb, "=REDUCE(0,A1:XFD1048576,LAMBDA(a,b,a+1))"), err(CellError::Calc));
-  EXPECT_EQ(once(wb, "=SUM(BYROW(A1:C20000,LAMBDA(r,COUNT(r))))"), num(10));
-  EXPECT_EQ(once(wb, "=AGGREGATE(14,6,A1:A20000*1,1)"), num(5));
 }
 
 TEST(LazyRangeOnce, CellsHeldForAFunctionAreChargedToTheBudget) {

@@ -1,6 +1,5 @@
-// ROMAN, ARABIC, BASE and DECIMAL beyond the cases of cases/math2_numeral.txt:
-// the length limits of their texts, and their round trips through the
-// registry rows.
+// ROMAN, ARABIC, BASE and DECIMAL round trips through the registry rows (the
+// formula cases, length limits included, are in cases/math2_numeral.txt).
 #include <string>
 
 #include "calc_test_util.h"
@@ -10,28 +9,6 @@ namespace math2_numeral_test {
 namespace {
 
 using namespace testing;
-
-const Value kNum = err(CellError::Num);
-const Value kVal = err(CellError::Value);
-
-TEST(Math2NumeralTest, ArabicLengthLimit) {
-  const std::string too_long = "=ARABIC(\"" + std::string(256, 'I') + "\")";
-  const std::string longest = "=ARABIC(\"" + std::string(255, 'I') + "\")";
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  EXPECT_EQ(eval_at(wb, too_long), kVal);
-  EXPECT_EQ(eval_at(wb, longest), num(255));
-}
-
-TEST(Math2NumeralTest, BaseAndDecimalLengthLimits) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  const Value padded = eval_at(wb, "=BASE(1,2,255)");
-  ASSERT_TRUE(padded.is_text());
-  EXPECT_EQ(padded.text_value(), std::string(254, '0') + "1");
-  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(255, '0') + "\",2)"), num(0));
-  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(256, '0') + "\",2)"), kNum);
-  // The length limit applies before trimming.
-  EXPECT_EQ(eval_at(wb, "=DECIMAL(\"" + std::string(254, ' ') + "11\",2)"), kNum);
-}
 
 // Every number in every form survives ROMAN then ARABIC; BASE and DECIMAL
 // invert each other in every radix up to the largest exact integer.

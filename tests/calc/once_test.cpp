@@ -1,5 +1,6 @@
-// One-off evaluation, the clock, implied number formats, the function
-// context's computed criteria, and calls of functions not built yet.
+// One-off evaluation, the clock, the limit of the implied number format's
+// search (its formula cases are in cases/implied_format.txt), the function
+// context's computed criteria and its plain services.
 #include <gtest/gtest.h>
 
 #include "calc/dispatch.h"
@@ -39,36 +40,6 @@ TEST(ClockTest, CurrentSerialIsAfter2020) {
   const Value v = eval_at(workbook_with_sheets({"Sheet1"}), "=NOW()");
   ASSERT_TRUE(v.is_number());
   EXPECT_NEAR(v.number_value(), current_datetime_serial(), 1.0 / 24);
-}
-
-struct FormatCase {
-  const char* formula;
-  std::optional<std::string> format;
-};
-
-TEST(ImpliedNumberFormatTest, OutermostFunctionDecides) {
-  const FormatCase cases[] = {
-      {"=NOW()", "m/d/yyyy h:mm"},
-      {"=((NOW()))", "m/d/yyyy h:mm"},
-      {"=ARRAYFORMULA(TODAY())", "m/d/yyyy"},
-      {"=DATE(2024,1,2)", "m/d/yyyy"},
-      {"=EOMONTH(A1,1)", "m/d/yyyy"},
-      {"=TIME(1,2,3)", "h:mm AM/PM"},
-      {"=EPOCHTODATE(0)", "m/d/yyyy h:mm:ss"},
-      {"=TO_DOLLARS(1)", "\"$\"#,##0.00"},
-      {"=TO_PERCENT(1)", "0%"},
-      {"=TO_PURE_NUMBER(1)", "General"},
-      {"=NOW()+1", std::nullopt},
-      {"=ARRAYFORMULA()", std::nullopt},
-      {"=SUM(NOW())", std::nullopt},
-      {"=A1", std::nullopt},
-  };
-  for (const FormatCase& c : cases) {
-    auto parsed = formula::parse_formula(c.formula);
-    ASSERT_TRUE(parsed.ok()) << c.formula;
-    EXPECT_EQ(implied_number_format(parsed.value()), c.format) << c.formula;
-  }
-  EXPECT_EQ(std::string("\"$\"#,##0.00").size(), 11u);
 }
 
 TEST(ImpliedNumberFormatTest, ExaminesAtMost400Nodes) {

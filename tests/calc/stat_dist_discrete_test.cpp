@@ -1,7 +1,6 @@
-// Discrete distributions and hypothesis tests through formulas with the real
-// registry, beyond the cases of cases/stat_dist_discrete.txt: binomial and
-// Poisson values against exact sums computed here in extended precision,
-// results that equal another formula's, and ranges with text.
+// Binomial and Poisson values through formulas with the real registry
+// against exact sums computed here in extended precision (the other
+// discrete-distribution and test cases are in cases/stat_dist_discrete.txt).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,8 +13,6 @@ namespace stat_dist_discrete_test {
 namespace {
 
 using namespace testing;
-
-const Value kNA = err(CellError::NA);
 
 void expect_near(const model::Workbook& wb, const std::string& formula, double want, double tol) {
   const Value got = eval_at(wb, formula);
@@ -87,47 +84,6 @@ TEST(StatDistDiscreteTest, PoissonAgainstExactSums) {
       pmf *= mean / (x + 1);
     }
   }
-}
-
-TEST(StatDistDiscreteTest, ValuesEqualToOtherFormulas) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  // The cases that equal another formula's result; the rest are in cases/stat_dist_discrete.txt.
-  expect_formula_cases(wb, {
-      {"=BINOM.DIST(2.9,10,0.4,TRUE)", eval_at(wb, "=BINOM.DIST(2,10,0.4,TRUE)")},
-      {"=BINOM.DIST.RANGE(60,0.75,48,48)", eval_at(wb, "=BINOM.DIST(48,60,0.75,FALSE)")},
-      {"=POISSON.DIST(2.9,5,TRUE)", eval_at(wb, "=POISSON.DIST(2,5,TRUE)")},
-  });
-}
-
-TEST(StatDistTestsTest, FractionalTailsAreTruncated) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  // A fractional tails argument is truncated; the rest are in cases/stat_dist_discrete.txt.
-  expect_formula_cases(wb, {
-      {"=T.TEST({1,2,3},{4,5,6},1.9,2)", eval_at(wb, "=T.TEST({1,2,3},{4,5,6},1,2)")},
-  });
-}
-
-TEST(StatDistTestsTest, RangesSkipTextButKeepItsPlace) {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  put(wb, 0, "A1", num(10));
-  put(wb, 0, "B1", txt("x"));
-  put(wb, 0, "A2", num(20));
-  put(wb, 0, "B2", num(30));
-  put(wb, 0, "D1", num(15));
-  put(wb, 0, "E1", num(15));
-  put(wb, 0, "D2", num(15));
-  put(wb, 0, "E2", num(25));
-  put(wb, 0, "G1", txt("a"));
-  put(wb, 0, "G2", txt("b"));
-  // The text cell drops one term; the 2 x 2 table still has 1 degree of
-  // freedom, so the p-value is erfc(sqrt(chi / 2)).
-  const double chi = 25.0 / 15.0 + 25.0 / 15.0 + 25.0 / 25.0;
-  expect_near(wb, "=CHISQ.TEST(A1:B2,D1:E2)", std::erfc(std::sqrt(chi / 2.0)), 1e-14);
-  expect_formula_cases(wb,
-                       {
-                           {"=Z.TEST(G1:G2,1)", kNA},
-                           {"=T.TEST(A1:B2,D1:E2,2,2)", eval_at(wb, "=T.TEST({10,20,30},{15,15,15,25},2,2)")},
-                       });
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Paired-sample statistics and least-squares regression through formulas
-// with the real registry. Reference values are closed forms worked out in
-// long double here (means, centred sums, Cramer's rule for two predictors),
-// not outputs of the code under test.
+// with the real registry against closed forms worked out in long double here
+// (means, centred sums, Cramer's rule for two predictors), not outputs of the
+// code under test; the edge cases and shapes are in cases/stat_regression.txt.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,11 +17,8 @@ namespace {
 
 using namespace testing;
 
-const Value kDiv0 = err(CellError::Div0);
 const Value kNA = err(CellError::NA);
-const Value kNum = err(CellError::Num);
 const Value kRef = err(CellError::Ref);
-const Value kValue = err(CellError::Value);
 
 Value eval(const model::Workbook& wb, const std::string& formula) { return evaluate_formula_text(wb, 0, 0, 25, formula); }
 
@@ -101,81 +98,6 @@ TEST(StatRegressionTest, PairedStatisticsMatchClosedForms) {
   EXPECT_TRUE(close(eval(wb, "=COVARIANCE.P(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / s.n))));
   EXPECT_TRUE(close(eval(wb, "=COVAR(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / s.n))));
   EXPECT_TRUE(close(eval(wb, "=COVARIANCE.S(" + x + "," + y + ")"), num(static_cast<double>(s.sxy / (s.n - 1)))));
-}
-
-TEST(StatRegressionTest, PairedEdgeCases) {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  // A1:B2 and D1:G1 pair element by element; a text or blank drops its pair.
-  put(wb, 0, "A1", num(1));
-  put(wb, 0, "B1", num(2));
-  put(wb, 0, "A2", num(3));
-  put(wb, 0, "B2", txt("x"));
-  put(wb, 0, "D1", num(2));
-  put(wb, 0, "E1", num(4));
-  put(wb, 0, "F1", num(7));
-  put(wb, 0, "G1", num(100));
-  put(wb, 0, "H1", err(CellError::NA));
-  const Sums s = sums({1, 2, 3}, {2, 4, 7});
-  const double r = static_cast<double>(s.sxy / std::sqrt(s.sxx * s.syy));
-  const struct {
-    const char* formula;
-    Value expected;
-  } cases[] = {
-      {"=CORREL({1,2,3},{2,4,7})", num(r)},
-      {"=RSQ({2,4,7},{1,2,3})", num(r * r)},
-      {"=CORREL(A1:B2,D1:G1)", num(r)},
-      {"=CORREL(A1:A2,D1:F1)", kNA},
-      {"=CORREL(A1:B2,E1:H1)", kNA},
-      {"=CORREL({1,\"a\"},{#DIV/0!,2})", err(CellError::Div0)},
-      {"=CORREL({1,2},{\"x\",#REF!})", kRef},
-      {"=CORREL({1,2},{3,4,5})", kNA},
-      {"=CORREL({1,2},{3,\"x\"})", kDiv0},
-      {"=CORREL({1,1,1},{3,4,5})", kDiv0},
-      {"=SLOPE({2,4,6},{1,2,3})", num(2)},
-      {"=INTERCEPT({2,4,6},{1,2,3})", num(0)},
-      {"=SLOPE({2,4,6},{1,1,1})", kDiv0},
-      {"=SLOPE({\"a\"},{\"b\"})", kDiv0},
-      {"=STEYX({2,4},{1,2})", kDiv0},
-      {"=STEYX({2,4,6},{1,2,3})", num(0)},
-      {"=FORECAST(4,{2,4,6},{1,2,3})", num(8)},
-      {"=FORECAST(\"x\",#N/A,{1,2,3})", kValue},
-      {"=FORECAST({4;5;6},{2,4,6},{1,2,3})", arr({{num(8)}, {num(10)}, {num(12)}})},
-      {"=COVARIANCE.S({1},{2})", kDiv0},
-      {"=COVARIANCE.P({1},{2})", num(0)},
-      {"=COVAR({1},{2})", num(0)},
-      {"=COVARIANCE.P({1,2},{-3,-3})", num(0)},
-      {"=COVARIANCE.P()", kValue},
-  };
-  for (const auto& c : cases) EXPECT_TRUE(close(eval(wb, c.formula), c.expected)) << c.formula;
-}
-
-TEST(StatRegressionTest, LinestShapesAndStatistics) {
-  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  const struct {
-    const char* formula;
-    Value expected;
-  } cases[] = {
-      {"=LINEST({1;2;3})", arr({{num(1), num(0)}})},
-      {"=LINEST({3;5;7},{1;2;3},TRUE,TRUE)",
-       arr({{num(2), num(1)}, {num(0), num(0)}, {num(1), num(0)}, {kNum, num(1)}, {num(8), num(0)}})},
-      {"=LINEST({2;4;6},{1;2;3},FALSE)", arr({{num(2), num(0)}})},
-      {"=INDEX(LINEST({2;4;7},{1;2;3},FALSE,TRUE),2,2)", kNA},
-      // A single observation: every predictor dropped, df 0.
-      {"=LINEST({5},{2},TRUE,TRUE)", arr({{num(0), num(5)}, {num(0), kNum}, {kNum, kNum}, {kNum, num(0)},
-                                          {num(0), num(0)}})},
-      {"=LINEST({1;2;3;4;5},{1,2,3,4,5})", kRef},
-      {"=LINEST({1;\"\";3})", kValue},
-      {"=LINEST({1;2;3},{1;#N/A;3})", kNA},
-      {"=LINEST({1;2;3},,\"maybe\")", kValue},
-      {"=LOGEST({2;4;8},{1;2;3})", arr({{num(2), num(1)}})},
-      {"=LOGEST({2;0;8})", kNum},
-      {"=GROWTH({2;-4;8})", kNum},
-      {"=LOGEST({2;4;8},{1;2;3},FALSE)", arr({{num(std::exp(static_cast<double>(
-                                                   (1 * std::log(2.0L) + 2 * std::log(4.0L) + 3 * std::log(8.0L)) /
-                                                   14.0L))),
-                                               num(1)}})},
-  };
-  for (const auto& c : cases) EXPECT_TRUE(close(eval(wb, c.formula), c.expected, 1e-12)) << c.formula;
 }
 
 // Two predictors against an independent solution of the normal equations
@@ -266,22 +188,8 @@ TEST(StatRegressionTest, CollinearPredictorsAreDropped) {
   EXPECT_EQ(lg.array_value().values()[0], num(1));
 }
 
-TEST(StatRegressionTest, TrendAndGrowthShapes) {
-  model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  // A 2 x 3 block of ys against a 2 x 3 block of xs: y = 2x + 1.
-  const double x[2][3] = {{1, 2, 3}, {4, 5, 6}};
-  const char* cols = "ABC";
-  for (int r = 0; r < 2; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      put(wb, 0, std::string(1, cols[c]) + std::to_string(r + 1), num(2 * x[r][c] + 1));
-      put(wb, 0, std::string(1, cols[c]) + std::to_string(r + 4), num(x[r][c]));
-    }
-  }
-  EXPECT_TRUE(close(eval(wb, "=TREND(A1:C2,A4:C5)"), arr({{num(3), num(5), num(7)}, {num(9), num(11), num(13)}})));
-  EXPECT_TRUE(close(eval(wb, "=TREND({1;2;3},,{4,5})"), arr({{num(4), num(5)}})));
-  EXPECT_TRUE(close(eval(wb, "=TREND({1;2;3},,{4,\"x\"})"), kValue));
-  EXPECT_TRUE(close(eval(wb, "=GROWTH({2;4;8},,{4})"), arr({{num(16)}}), 1e-12));
-  EXPECT_TRUE(close(eval(wb, "=GROWTH({2;4;8})"), arr({{num(2)}, {num(4)}, {num(8)}}), 1e-12));
+TEST(StatRegressionTest, TrendOfRowsTakesNewPointsByColumns) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
   // ys as a row with two predictor rows: new points by columns.
   const Value row = eval(wb, "=TREND({3,5,8,9,12},{1,2,3,4,5;2,1,2,1,2},{6,7;0,0})");
   ASSERT_TRUE(row.is_array());
