@@ -6,6 +6,7 @@
 
 #include "engine/edit/internal/edit.h"
 #include "engine/file/internal/json_store.h"
+#include "engine/script_shortcuts.h"
 #include "engine/scripts/internal/run_report.h"
 #include "engine/scripts/internal/script_steps.h"
 #include "engine/scripts/internal/script_store.h"

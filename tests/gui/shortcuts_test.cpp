@@ -6,6 +6,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "model/sheet.h"
 
 namespace tabloom::gui {
 namespace {
@@ -73,6 +74,25 @@ TEST(Shortcuts, ActionsOnTheApp) {
   // A command the engine does not know is reported to the user, without its id.
   EXPECT_TRUE(perform_key_action(h.app, Key::Num2, ctrl()));
   EXPECT_TRUE(h.app.message_box.has_value() || h.app.engine.journal.back().id == "home.bold");
+}
+
+// A saved script's Ctrl+Shift+letter runs it (one atomic run) before the
+// built-in map; other modifier sets and non-letter keys never do.
+TEST(Shortcuts, AScriptShortcutRunsTheScript) {
+  Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "automate.newScript",
+                              object_of(R"({"name":"fill","shortcut":"ctrl+shift+m",)"
+                                        R"("commands":[{"command":"cell.set","params":{"cell":"C3","input":"7"}}]})"))
+                  .ok());
+  auto c3 = [&h]() {
+    const std::optional<model::CellView> c = h.app.engine.active_document()->workbook->sheet(0)->cells.get(2, 2);
+    return c ? c->value().to_text() : std::string();
+  };
+  EXPECT_FALSE(perform_key_action(h.app, Key::M, Modifiers{true, true, true, false, true}));  // with Alt
+  EXPECT_EQ(c3(), "");
+  EXPECT_TRUE(perform_key_action(h.app, Key::M, ctrl(true)));
+  EXPECT_EQ(c3(), "7");
+  EXPECT_EQ(h.app.engine.active_document()->undo.back().label, "Run script: fill");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "gui/internal/shortcuts.h"
 
 #include "core/json.h"
+#include "engine/executor.h"
+#include "engine/script_shortcuts.h"
 #include "gui/internal/app.h"
 #include "model/display.h"
 #include "model/sheet.h"
@@ -150,6 +152,27 @@ core::json::JsonValue args_of(std::string_view text) {
   return v.ok() ? std::move(v).value() : core::json::JsonValue::object();
 }
 
+// The chord of a press that may run a saved script: Shift with Ctrl (or the
+// command key), no Alt, and a letter key.
+std::optional<std::string> script_shortcut_chord(Key key, Modifiers modifiers) {
+  if (!modifiers.shift || !(modifiers.ctrl || modifiers.command || modifiers.mac_cmd) || modifiers.alt)
+    return std::nullopt;
+  if (key < Key::A || key > Key::Z) return std::nullopt;
+  const char letter = static_cast<char>('A' + (static_cast<int>(key) - static_cast<int>(Key::A)));
+  return engine::script_chord_text(std::string(1, letter));
+}
+
+// The saved script bound to the chord, from a fresh listing of the scripts.
+std::optional<std::string> find_script_for_chord(GuiApp& app, const std::string& chord) {
+  core::Result<core::json::JsonValue> listing =
+      engine::execute(app.engine, "view.macros", core::json::JsonValue::object());
+  if (!listing.ok() || !listing.value().is_array()) return std::nullopt;
+  for (const core::json::JsonValue& entry : listing.value().items()) {
+    if (std::optional<std::string> name = engine::script_name_for_chord(chord, entry)) return name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_layout) {
@@ -163,6 +186,17 @@ std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_
 }
 
 bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
+  // A saved script's shortcut takes the press before the built-in map does,
+  // whatever the run's outcome.
+  if (const std::optional<std::string> chord = script_shortcut_chord(key, modifiers)) {
+    if (const std::optional<std::string> script = find_script_for_chord(app, *chord)) {
+      core::json::JsonValue params = core::json::JsonValue::object();
+      params.set("atomic", true);
+      params.set("name", *script);
+      app.execute_and_report("automate.runScript", std::move(params));
+      return true;
+    }
+  }
   const std::optional<KeyAction> action = shortcut_action(key, modifiers, false);
   if (!action) return false;
   const engine::Document* doc = app.engine.active_document();

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/file/internal/json_store.h"
 #include "engine/internal/args.h"
+#include "engine/script_shortcuts.h"
 #include "engine/scripts/internal/script_steps.h"
 #include "model/workbook.h"
 

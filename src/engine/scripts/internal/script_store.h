@@ -1,7 +1,6 @@
 // The native scripts kept in the workbook (`_zq_scripts` for the steps,
 // `_zq_script_metadata` for descriptions and shortcuts): name, description
-// and shortcut rules, saving, reading and listing, and the chord match that
-// runs a saved script from its Ctrl+Shift shortcut.
+// and shortcut rules, saving, reading and listing.
 #pragma once
 
 #include <optional>
@@ -31,11 +30,6 @@ CommandResult<core::json::JsonValue> parse_script_metadata(const core::json::Jso
 CommandStatus check_shortcut_unique(const model::Workbook& workbook, std::string_view name,
                                     const std::optional<std::string>& shortcut, std::string_view command);
 bool is_valid_script_name(std::string_view name);
-
-// "CTRL+SHIFT+" and the key name.
-std::string script_chord_text(std::string_view key_name);
-// The entry's `name` when its `shortcut` is exactly the chord.
-std::optional<std::string> script_name_for_chord(std::string_view chord, const core::json::JsonValue& entry);
 
 CommandResult<core::json::JsonValue> new_script(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> get_script(Engine& engine, const core::json::JsonValue& params);
