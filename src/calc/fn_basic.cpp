@@ -143,6 +143,14 @@ EvalResult evaluate_external(Evaluator& evaluator, std::string_view name, std::s
     // A target language needs a source language.
     if (args.size() == 3 && is_missing(args[1]) && !is_missing(args[2])) return value_error();
   }
+  // CALL and REGISTER.ID would run code outside the workbook: no result is
+  // ever fetched for them, so without one kept from the file they fail
+  // instead of waiting for data forever.
+  if (name == "CALL" || name == "REGISTER.ID") {
+    EvalResult kept = stored_external_result(evaluator, name, args);
+    if (kept.value_error() == CellError::GettingData) return value_error();
+    return kept;
+  }
   return stored_external_result(evaluator, name, args);
 }
 

@@ -123,6 +123,8 @@ TEST_F(BasicFnTest, ExternalResultsAreKeyedByCallTextSheetAndCell) {
   store(wb, "IMAGE(\"https://x.test/a.png\",,3,100)", "Sheet1", "C3", txt("img"));
   store(wb, "GOOGLETRANSLATE(C2,\"en\",\"fr\")", "Sheet1", "C3", txt("abc-fr"));
   store(wb, "AI(\"q\",,1)", std::nullopt, std::nullopt, txt("anywhere"));
+  // A result kept from the file still shows.
+  store(wb, "CALL(\"kernel32\",\"Beep\")", "Sheet1", "C3", num(7));
   expect_cases(wb, {
       {"=WEBSERVICE(A1)", num(42), "C3"},
       {"=WEBSERVICE( A1 )", num(42), "C3"},
@@ -133,7 +135,9 @@ TEST_F(BasicFnTest, ExternalResultsAreKeyedByCallTextSheetAndCell) {
       {"=IMAGE(\"https://x.test/a.png\",,3,100)", txt("img"), "C3"},
       {"=GOOGLETRANSLATE(C2,\"en\",\"fr\")", txt("abc-fr"), "C3"},
       {"=AI(\"q\",,1)", txt("anywhere"), "B7", 2},
-      {"=CALL()", kGetting},
+      {"=CALL()", err(CellError::Value)},
+      {"=REGISTER.ID(\"x\",\"y\")", err(CellError::Value)},
+      {"=CALL(\"kernel32\",\"Beep\")", num(7), "C3"},
   });
 
   // Any letter case of the name reaches the same stored result.
