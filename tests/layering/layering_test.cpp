@@ -159,6 +159,58 @@ TEST(Layering, PublicHeadersIncludeNoInternalHeader) {
   EXPECT_TRUE(report.str().empty()) << report.str();
 }
 
+// The modules a module's sources include, besides itself.
+std::set<std::string> modules_included_by(const fs::path& folder, const std::string& module) {
+  std::set<std::string> used;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    while (std::getline(in, text)) {
+      const std::string name = included_module(text);
+      if (!name.empty() && name != module && allowed().count(name)) used.insert(name);
+    }
+  }
+  return used;
+}
+
+// The yxo_<module> names of the DEPS list of `yxo_module(<module> DEPS ...)`.
+std::set<std::string> declared_deps(const fs::path& cmake_file, const std::string& module) {
+  std::ifstream in(cmake_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  std::set<std::string> deps;
+  const std::size_t start = all.find("yxo_module(" + module);
+  if (start == std::string::npos) return deps;
+  const std::size_t end = all.find(')', start);
+  std::istringstream words(all.substr(start, end - start));
+  std::string word;
+  while (words >> word) {
+    if (word.rfind("yxo_", 0) == 0 && word != "yxo_module(" + module) deps.insert(word.substr(4));
+  }
+  return deps;
+}
+
+// Each module's DEPS list names exactly the modules its sources include.
+TEST(Layering, DependencyListsNameWhatTheSourcesInclude) {
+  const fs::path root(YXO_SOURCE_ROOT);
+  std::ostringstream report;
+  for (const auto& entry : fs::directory_iterator(root / "src")) {
+    if (!entry.is_directory() || !fs::exists(entry.path() / "CMakeLists.txt")) continue;
+    const std::string module = entry.path().filename().string();
+    const std::set<std::string> used = modules_included_by(entry.path(), module);
+    const std::set<std::string> deps = declared_deps(entry.path() / "CMakeLists.txt", module);
+    for (const std::string& name : used)
+      if (!deps.count(name)) report << "src/" << module << " includes " << name << "/ but does not declare yxo_" << name << "\n";
+    for (const std::string& name : deps)
+      if (!used.count(name)) report << "src/" << module << " declares yxo_" << name << " but includes nothing of it\n";
+  }
+  EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
 TEST(Layering, TheTableHasNoCycle) {
   // Depth-first over the table with colours; a grey module met again is a cycle.
   std::map<std::string, int> colour;
