@@ -3,6 +3,8 @@
 // band numbers and the count in the file are never trusted.
 #include <charconv>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/json.h"
 #include "model/internal/cellmap_json.h"
@@ -57,8 +59,29 @@ void write_band_rows(Writer& w, std::uint32_t number, const Band& band) {
   w.end_object();
 }
 
+// Texts met while one store is read: a text that repeats is stored once and
+// shared by every cell that holds it, as the shared-strings table of a
+// workbook file would share it. Keys view the text of the held value.
+class TextPool {
+ public:
+  core::Value share(core::Value value) {
+    const std::optional<std::string_view> text = value.as_text();
+    if (!text) return value;
+    if (const auto it = pool_.find(*text); it != pool_.end()) return it->second;
+    if (pool_.size() < kMaxPooled) pool_.emplace(*text, value);  // the key views the block the entry holds
+    return value;
+  }
+
+ private:
+  // Past this many distinct texts the pool stops growing (a sheet of unique
+  // texts gains nothing from it), so reading never holds more than this.
+  static constexpr std::size_t kMaxPooled = 1 << 16;
+
+  std::unordered_map<std::string_view, core::Value> pool_;
+};
+
 // The cells of one row: {"col": cell, ...}.
-core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store) {
+core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, TextPool& texts) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
@@ -69,6 +92,7 @@ core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store) {
     if (col >= core::kMaxCols)
       return src.invalid_value("integer `" + std::to_string(col) + "`", "a column index below 16384");
     YXO_ASSIGN_OR_RETURN(Cell cell, Cell::read_json(src));
+    cell.value = texts.share(std::move(cell.value));
     store.insert(row, col, std::move(cell));
   }
   return src.end_object();
@@ -76,7 +100,7 @@ core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store) {
 
 // A band's "rows" object: {"row": {...}, ...}. The row decides where its
 // cells go, whatever band it was filed under.
-core::Status read_rows(Source& src, CellStore& store) {
+core::Status read_rows(Source& src, CellStore& store, TextPool& texts) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
@@ -86,7 +110,7 @@ core::Status read_rows(Source& src, CellStore& store) {
     YXO_ASSIGN_OR_RETURN(std::uint32_t row, parse_index_key(src, *key));
     if (row >= core::kMaxRows)
       return src.invalid_value("integer `" + std::to_string(row) + "`", "a row index below 1048576");
-    YXO_TRY(read_row_cells(src, row, store));
+    YXO_TRY(read_row_cells(src, row, store, texts));
   }
   return src.end_object();
 }
@@ -99,10 +123,11 @@ struct BandRecord {
   std::uint32_t number = 0;
   const Band* band = nullptr;  // writing
   CellStore* into = nullptr;   // reading
+  TextPool* texts = nullptr;   // reading
 };
 
 struct BandRows {
-  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into); }
+  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into, *r.texts); }
   static void write(Writer& w, const BandRecord& r) { write_band_rows(w, r.number, *r.band); }
 };
 
@@ -115,6 +140,7 @@ struct StoreRecord {
   std::span<const BandSlot> bands;  // writing
   CellStore* into = nullptr;        // reading
   std::uint64_t len = 0;
+  TextPool* texts = nullptr;  // reading
 };
 
 // {"number": band, ...}; the numbers read are checked and otherwise unused.
@@ -127,7 +153,7 @@ struct Bands {
       YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
       if (!key) break;
       YXO_TRY(parse_index_key(s, *key));
-      BandRecord band{0, nullptr, r.into};
+      BandRecord band{0, nullptr, r.into, r.texts};
       YXO_TRY(kBandSchema.read(s, band));
     }
     return s.end_object();
@@ -147,11 +173,12 @@ constexpr auto kStoreSchema = rc::schema<StoreRecord>(
 
 }  // namespace
 
-void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{bands_, nullptr, len_}); }
+void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{bands_, nullptr, len_, nullptr}); }
 
 core::Result<CellStore> CellStore::read_json(Source& src) {
   CellStore store;
-  StoreRecord record{{}, &store, 0};
+  TextPool texts;
+  StoreRecord record{{}, &store, 0, &texts};
   YXO_TRY(kStoreSchema.read(src, record));
   return store;
 }
