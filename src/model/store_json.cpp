@@ -3,13 +3,12 @@
 // band numbers and the count in the file are never trusted.
 #include <charconv>
 #include <span>
-#include <string_view>
-#include <unordered_map>
 
 #include "core/json.h"
 #include "model/internal/cellmap_json.h"
 #include "model/record_codec.h"
 #include "model/store.h"
+#include "model/text_pool.h"
 
 namespace tabloom::model {
 
@@ -58,27 +57,6 @@ void write_band_rows(Writer& w, std::uint32_t number, const Band& band) {
   }
   w.end_object();
 }
-
-// Texts met while one store is read: a text that repeats is stored once and
-// shared by every cell that holds it, as the shared-strings table of a
-// workbook file would share it. Keys view the text of the held value.
-class TextPool {
- public:
-  core::Value share(core::Value value) {
-    const std::optional<std::string_view> text = value.as_text();
-    if (!text) return value;
-    if (const auto it = pool_.find(*text); it != pool_.end()) return it->second;
-    if (pool_.size() < kMaxPooled) pool_.emplace(*text, value);  // the key views the block the entry holds
-    return value;
-  }
-
- private:
-  // Past this many distinct texts the pool stops growing (a sheet of unique
-  // texts gains nothing from it), so reading never holds more than this.
-  static constexpr std::size_t kMaxPooled = 1 << 16;
-
-  std::unordered_map<std::string_view, core::Value> pool_;
-};
 
 // The cells of one row: {"col": cell, ...}.
 core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, TextPool& texts) {
