@@ -1,16 +1,25 @@
-// TextPool: one shared text block per distinct text met by a reader.
+// TextPool: one shared text block per recently met text of a reader.
 #include "model/text_pool.h"
 
-#include <optional>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace tabloom::model {
 
 core::Value TextPool::share(core::Value value) {
-  const std::optional<std::string_view> text = value.as_text();
-  if (!text) return value;
-  if (const auto it = pool_.find(*text); it != pool_.end()) return it->second;
-  if (pool_.size() < kMaxPooled) pool_.emplace(*text, value);
+  if (!value.is_text()) return value;
+  const std::string_view text = value.text_value();
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  if (sets_.empty()) sets_.resize(kSets);
+  Set& set = sets_[hash % kSets];
+  for (const Slot& slot : set.slots) {
+    if (slot.hash == hash && slot.value.is_text() && slot.value.text_value() == text) return slot.value;
+  }
+  Slot& slot = set.slots[set.next];
+  set.next = static_cast<std::uint8_t>((set.next + 1) % kWays);
+  slot.hash = hash;
+  slot.value = value;
   return value;
 }
 
