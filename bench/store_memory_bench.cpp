@@ -123,6 +123,26 @@ void BM_SaveJsonNumbers100kx11(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveJsonNumbers100kx11)->Unit(benchmark::kMillisecond);
 
+// An edit of one cell on a sheet whose first 1,000,000 rows carry a row
+// record (a formatted row range), as an edit makes it: the workbook
+// duplicated for the undo snapshot, then the sheet written.
+void BM_CellEditOnSheetWithMillionRowRecords(benchmark::State& state) {
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet sheet = model::Sheet::new_named("Data");
+  model::LineInfo styled;
+  styled.style = 1;
+  for (std::uint32_t r = 0; r < 1'000'000; ++r) sheet.rows[r] = styled;
+  wb.push_sheet(std::move(sheet));
+  std::uint32_t n = 0;
+  for (auto _ : state) {
+    model::Workbook edited = wb.duplicate();
+    edited.sheet_mut(0)->set_cell(n % 1000, 0, model::Cell::from_value(core::Value::number(n)));
+    ++n;
+    benchmark::DoNotOptimize(edited.sheet(0));
+  }
+}
+BENCHMARK(BM_CellEditOnSheetWithMillionRowRecords)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 }  // namespace store_memory_bench
