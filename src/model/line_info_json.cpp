@@ -102,7 +102,7 @@ core::Result<LineMap> read_line_map_json(Source& src) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
-  LineMap lines;
+  LineMap::Map lines;
   for (;;) {
     YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, src.next_key());
     if (!key) break;
@@ -111,7 +111,8 @@ core::Result<LineMap> read_line_map_json(Source& src) {
     lines.insert_or_assign(index, info);
   }
   YXO_TRY(src.end_object());
-  return lines;
+  if (lines.empty()) return LineMap();
+  return LineMap(std::move(lines));
 }
 
 }  // namespace tabloom::model

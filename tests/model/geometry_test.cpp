@@ -216,6 +216,39 @@ TEST(LineInfoJsonTest, Errors) {
   }
 }
 
+TEST(LineMapTest, CopiesShareUntilOneIsChanged) {
+  const LineMap original{{1, sized(10.0f)}, {2, hidden()}, {3, sized(30.0f)}, {9, sized(90.0f)}};
+  LineMap copy = original;
+  EXPECT_TRUE(copy.shares_with(original));
+  // Iterators taken while the block is shared still erase the right entry.
+  copy.erase(copy.find(2));
+  EXPECT_EQ(copy.size(), 3u);
+  EXPECT_FALSE(copy.contains(2));
+  EXPECT_EQ(original.size(), 4u);
+  EXPECT_TRUE(original.at(2).hidden);
+
+  LineMap range = original;
+  const auto next = range.erase(range.lower_bound(2), range.find(9));
+  ASSERT_NE(next, range.end());
+  EXPECT_EQ(next->first, 9u);
+  EXPECT_EQ(range, (LineMap{{1, sized(10.0f)}, {9, sized(90.0f)}}));
+  LineMap tail = original;
+  const auto after_tail = tail.erase(tail.upper_bound(1), tail.end());
+  EXPECT_EQ(after_tail, tail.end());
+  EXPECT_EQ(tail, (LineMap{{1, sized(10.0f)}}));
+
+  LineMap grown = original;
+  grown[3].hidden = true;
+  grown.emplace(20, sized(5.0f));
+  EXPECT_FALSE(original.at(3).hidden);
+  EXPECT_FALSE(original.contains(20));
+  EXPECT_EQ(grown.size(), 5u);
+  grown.clear();
+  EXPECT_TRUE(grown.empty());
+  EXPECT_EQ(original.size(), 4u);
+  EXPECT_EQ(LineMap(), LineMap(LineMap::Map{}));
+}
+
 TEST(LineInfoJsonTest, LineMaps) {
   LineMap lines{{16383, hidden()}, {3, sized(30.0f)}};
   core::json::Writer w;

@@ -505,6 +505,31 @@ TEST(CellStoreJsonTest, ReadingRebuildsFromTheCells) {
   EXPECT_EQ(seq->get(5, 0)->value(), Value::boolean(true));
 }
 
+TEST(CellStoreJsonTest, RepeatedTextsAreReadIntoOneSharedBlock) {
+  CellStore s;
+  for (std::uint32_t r = 0; r < 200; ++r) {
+    s.insert(r, 0, Cell::from_value(Value::text("north")));
+    s.insert(r, 1, Cell::from_value(Value::text(r % 2 == 0 ? "even" : "odd")));
+    s.insert(r, 2, Cell::from_value(Value::text("row " + std::to_string(r))));
+  }
+  auto back = from_json(to_json(s));
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_TRUE(CellStore::diff(s, *back).empty());
+  const void* north = back->get(0, 0)->value().text_identity();
+  for (std::uint32_t r = 1; r < 200; ++r) {
+    EXPECT_EQ(back->get(r, 0)->value().text_identity(), north) << r;
+    EXPECT_EQ(back->get(r, 1)->value().text_identity(), back->get(r % 2, 1)->value().text_identity()) << r;
+    EXPECT_EQ(back->get(r, 2)->value(), Value::text("row " + std::to_string(r)));
+  }
+  EXPECT_NE(back->get(0, 1)->value().text_identity(), back->get(1, 1)->value().text_identity());
+  // An edit of one cell leaves the others holding the shared text.
+  CellStore snapshot = *back;
+  back->insert(5, 0, Cell::from_value(Value::text("south")));
+  EXPECT_EQ(snapshot.get(5, 0)->value(), Value::text("north"));
+  EXPECT_EQ(back->get(6, 0)->value(), Value::text("north"));
+  EXPECT_EQ(back->get(5, 0)->value(), Value::text("south"));
+}
+
 TEST(CellStoreJsonTest, ReadingErrors) {
   struct Case {
     const char* text;

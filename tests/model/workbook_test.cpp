@@ -58,6 +58,48 @@ TEST(WorkbookTest, DuplicateSharesSheetsUntilFirstWrite) {
   EXPECT_EQ(a.sheet(0)->name, "One");
 }
 
+TEST(WorkbookTest, RowAndColumnRecordsStaySharedThroughCellEdits) {
+  Workbook a = with_sheets({"One"});
+  LineInfo styled;
+  styled.style = 4;
+  for (std::uint32_t r = 0; r < 5000; ++r) a.sheet_mut(0)->rows[r] = styled;
+  a.sheet_mut(0)->cols[2].size = 90.0f;
+
+  // A cell edit of the copy copies the sheet but not its records.
+  Workbook b = a.duplicate();
+  b.sheet_mut(0)->set_cell(10, 1, Cell::from_value(Value::number(3)));
+  EXPECT_NE(a.sheet(0), b.sheet(0));
+  EXPECT_TRUE(a.sheet(0)->rows.shares_with(b.sheet(0)->rows));
+  EXPECT_TRUE(a.sheet(0)->cols.shares_with(b.sheet(0)->cols));
+
+  // Changing, adding and erasing records of the copy leaves the original's.
+  Sheet* edited = b.sheet_mut(0);
+  edited->rows[7].hidden = true;
+  edited->rows.erase(8);
+  edited->rows.erase(edited->rows.find(9));
+  edited->rows.erase(edited->rows.lower_bound(4000), edited->rows.end());
+  edited->cols.insert_or_assign(5, styled);
+  const Sheet& original = *a.sheet(0);
+  EXPECT_EQ(original.rows.size(), 5000u);
+  EXPECT_FALSE(original.rows.at(7).hidden);
+  EXPECT_TRUE(original.rows.contains(8) && original.rows.contains(9) && original.rows.contains(4999));
+  EXPECT_FALSE(original.cols.contains(5));
+  EXPECT_TRUE(edited->rows.at(7).hidden);
+  EXPECT_EQ(edited->rows.size(), 4000u - 2u);
+  EXPECT_FALSE(edited->rows.contains(8) || edited->rows.contains(9) || edited->rows.contains(4000));
+  EXPECT_EQ(edited->rows.at(3999), styled);
+  EXPECT_EQ(edited->cols.at(5), styled);
+  EXPECT_FALSE(original.rows.shares_with(edited->rows));
+
+  // Equal records compare equal whether shared or not; erasing what is not
+  // there neither copies nor changes anything.
+  Workbook c = a.duplicate();
+  EXPECT_EQ(c.sheet_mut(0)->rows.erase(123456), 0u);
+  EXPECT_TRUE(c.sheet(0)->rows.shares_with(a.sheet(0)->rows));
+  c.sheet_mut(0)->rows[7] = styled;
+  EXPECT_TRUE(c.sheet(0)->rows == a.sheet(0)->rows);
+}
+
 TEST(WorkbookTest, DuplicateSharesLargePayloads) {
   Workbook a;
   a.vba_project = make_shared_bytes(Bytes(1000, 7));

@@ -93,7 +93,7 @@ JsonValue switched(bool on, std::optional<RangeRef> range) {
 // Shows the rows a filter hid, collected before the filter went.
 void show_rows(model::Sheet& sheet, const std::vector<std::uint32_t>& rows) {
   for (const std::uint32_t row : rows) {
-    if (auto it = sheet.rows.find(row); it != sheet.rows.end()) it->second.hidden = false;
+    if (auto it = sheet.rows.find(row); it != sheet.rows.end() && it->second.hidden) sheet.rows[row].hidden = false;
   }
 }
 

@@ -128,7 +128,7 @@ CommandResult<JsonValue> group_lines(Engine& engine, const JsonValue& params, bo
             if (g.end == span.end && g.summary) summaries.push_back(*g.summary);
           }
         }
-        model::LineMap& map = axis_lines(*sheet, span.is_rows);
+        model::LineMap::Map& map = axis_lines(*sheet, span.is_rows).mut();
         at_limit = 0;
         for (std::uint64_t i = span.start; i <= span.end; ++i) {
           const auto line_index = static_cast<std::uint32_t>(i);
@@ -199,7 +199,8 @@ CommandResult<JsonValue> outline_detail(Engine& engine, const JsonValue& params,
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.index));
     const std::vector<OutlineGroup> groups = sheet_outline_groups(*sheet, span.is_rows);
     const std::vector<OutlineGroup> now = outline_targets(groups, span.start, span.end, level);
-    model::LineMap& map = axis_lines(*sheet, span.is_rows);
+    model::LineMap& lines = axis_lines(*sheet, span.is_rows);
+    model::LineMap::Map& map = lines.mut();
     std::set<std::uint32_t> filtered;
     if (span.is_rows) {
       for (const auto& [index, line] : map) {
@@ -214,7 +215,7 @@ CommandResult<JsonValue> outline_detail(Engine& engine, const JsonValue& params,
       std::vector<OutlineGroup> nested;
       for (const OutlineGroup& g : groups) {
         if (g.level > t.level && g.start >= t.start && g.end <= t.end && g.summary != t.summary &&
-            summary_collapsed(map, g)) {
+            summary_collapsed(lines, g)) {
           nested.push_back(g);
         }
       }
@@ -430,7 +431,7 @@ CommandResult<JsonValue> auto_outline(Engine& engine, const JsonValue& params) {
   for (const OutlineGroup& g : groups) {
     if (g.summary) summaries.insert(*g.summary);
   }
-  model::LineMap fresh;
+  model::LineMap::Map fresh;
   for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last; ++it) {
     const model::LineInfo& old = it->second;
     const bool zero = old.hidden && old.size && *old.size == 0.0F;
@@ -470,7 +471,7 @@ CommandResult<JsonValue> auto_outline(Engine& engine, const JsonValue& params) {
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, index));
     (rows ? target->summary_below : target->summary_right) = after;
-    model::LineMap& map = axis_lines(*target, rows);
+    model::LineMap::Map& map = axis_lines(*target, rows).mut();
     for (const auto& [line, info] : fresh) map[line] = info;
     return result(true);
   });
@@ -525,7 +526,7 @@ CommandResult<JsonValue> show_levels(Engine& engine, const JsonValue& params) {
       const std::optional<std::uint8_t> level = rows ? row_level : col_level;
       if (!level) continue;
       const std::vector<OutlineGroup> groups = sheet_outline_groups(*sheet, rows);
-      model::LineMap& map = axis_lines(*sheet, rows);
+      model::LineMap::Map& map = axis_lines(*sheet, rows).mut();
       for (auto& [index, line] : map) {
         const OutlineVisibility v =
             line.outline >= *level ? OutlineVisibility::Hide : OutlineVisibility::Show;
@@ -583,7 +584,7 @@ CommandResult<JsonValue> clear_outline(Engine& engine, const JsonValue& params) 
     const std::set<std::uint32_t> filtered = filter_hidden_rows(ctx.workbook, index, *target);
     for (const bool rows : {true, false}) {
       const auto [first, last] = span_of(rows);
-      model::LineMap& map = axis_lines(*target, rows);
+      model::LineMap::Map& map = axis_lines(*target, rows).mut();
       for (const OutlineGroup& g : sheet_outline_groups(*target, rows)) {
         if (!overlaps(g, first, last) || !g.summary) continue;
         if (const auto it = map.find(*g.summary); it != map.end()) it->second.collapsed = false;

@@ -105,7 +105,8 @@ FormatHandlerResult hide_lines(Engine& engine, const JsonValue& params, Axis axi
         }
         continue;
       }
-      for (auto it = lines.lower_bound(span.first); it != lines.end() && it->first <= span.last; ++it) {
+      model::LineMap::Map& map = lines.mut();
+      for (auto it = map.lower_bound(span.first); it != map.end() && it->first <= span.last; ++it) {
         it->second.hidden = false;
         if (it->second.size == 0.0f) it->second.size.reset();
       }
@@ -192,9 +193,10 @@ FormatHandlerResult autofit_row_height_command(Engine& engine, const JsonValue& 
     for (const LineSpan& span : spans) {
       const std::uint32_t last = std::min(span.last, span.first + kMaxAutofitRowsPerSpan);
       for (std::uint32_t row = span.first;; ++row) {
-        if (auto it = sheet.rows.find(row); it != sheet.rows.end()) {
-          it->second.custom = false;
-          it->second.hidden = false;
+        if (sheet.rows.contains(row)) {
+          model::LineInfo& info = sheet.rows[row];
+          info.custom = false;
+          info.hidden = false;
         }
         ctx.rows_to_fit.emplace_back(index, row);
         if (row == last) break;

@@ -170,8 +170,8 @@ void move_row_records(model::Sheet& sheet, const RangeRef& body, const std::vect
       model::LineInfo info = *source;
       info.hidden = hidden;
       sheet.rows[row] = info;
-    } else if (auto it = sheet.rows.find(row); it != sheet.rows.end()) {
-      it->second.size.reset();
+    } else if (sheet.rows.contains(row)) {
+      sheet.rows[row].size.reset();
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "core/unicode.h"
 #include "core/value.h"
 #include "model/sheet.h"
+#include "model/text_pool.h"
 #include "model/workbook.h"
 #include "package/text_decode.h"
 #include "package/xml/utf8.h"
@@ -110,6 +111,7 @@ class CsvSheetFiller {
       }
       if (record[col].empty()) continue;
       model::Cell cell = make_cell(record[col]);
+      cell.value = texts_.share(std::move(cell.value));
       cells_.insert(row_, static_cast<std::uint32_t>(col), std::move(cell));
     }
     ++row_;
@@ -155,6 +157,7 @@ class CsvSheetFiller {
   model::CellStore& cells_;
   model::StyleTable& styles_;
   std::unordered_map<std::string, model::StyleId> format_styles_;
+  model::TextPool texts_;
   std::uint32_t row_ = 0;
   bool rows_dropped_ = false;
   bool columns_dropped_ = false;

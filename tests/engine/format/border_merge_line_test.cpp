@@ -203,6 +203,31 @@ TEST_F(BorderMergeLineTest, HidingKeepsSizesAndUnhidingASingleLineShowsNeighbour
   EXPECT_FALSE(sheet().row_hidden(1));
 }
 
+TEST_F(BorderMergeLineTest, RowRecordsAreSharedWithUndoAndRestoredByIt) {
+  ASSERT_TRUE(run("home.rowHeight", R"({"rows":"1:3000","height":30})").ok());
+  // A cell edit keeps the sheet's many row records in one block with its undo snapshot.
+  ASSERT_TRUE(run("cell.set", R"({"cell":"B2","input":"7"})").ok());
+  ASSERT_FALSE(doc().undo.empty());
+  const model::Sheet& before_edit = *doc().undo.back().workbook->sheet(0);
+  EXPECT_TRUE(before_edit.rows.shares_with(sheet().rows));
+  EXPECT_EQ(sheet().value_at(1, 1), Value::number(7));
+
+  // Hiding rows changes the current records only; undo brings the earlier ones back.
+  ASSERT_TRUE(run("home.hideRows", R"({"rows":"10:20"})").ok());
+  EXPECT_TRUE(sheet().row_hidden(14));
+  const model::Sheet& before_hide = *doc().undo.back().workbook->sheet(0);
+  EXPECT_FALSE(before_hide.row_hidden(14));
+  EXPECT_EQ(before_hide.row_height(14), 30.0f);
+  ASSERT_TRUE(run("edit.undo").ok());
+  EXPECT_FALSE(sheet().row_hidden(14));
+  EXPECT_EQ(sheet().row_height(14), 30.0f);
+  EXPECT_EQ(sheet().rows.size(), 3000u);
+  ASSERT_TRUE(run("edit.redo").ok());
+  EXPECT_TRUE(sheet().row_hidden(14));
+  EXPECT_FALSE(sheet().row_hidden(20));
+  EXPECT_EQ(sheet().row_height(20), 30.0f);
+}
+
 TEST_F(BorderMergeLineTest, AutofitColumnMeasuresTheWidestLine) {
   prepare([](model::Workbook& w) {
     model::Sheet& s = *w.sheet_mut(0);

@@ -210,6 +210,21 @@ TEST(ImportCsv, FieldsWithOneImpliedFormatShareOneStyle) {
   EXPECT_EQ(w.workbook.styles.size(), 2u);
 }
 
+TEST(ImportCsv, RepeatedTextsShareOneBlock) {
+  for (const bool typed : {true, false}) {
+    const ImportedWorkbook w = imported("north,1\nsouth,2\nnorth,3\nnorth,north\n", options(typed, ','));
+    const model::Sheet& s = only_sheet(w);
+    const void* north = s.value_at(0, 0).text_identity();
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(s.value_at(2, 0).text_identity(), north) << typed;
+    EXPECT_EQ(s.value_at(3, 1).text_identity(), north) << typed;
+    EXPECT_NE(s.value_at(1, 0).text_identity(), north) << typed;
+    EXPECT_EQ(s.value_at(1, 0), Value::text("south"));
+    EXPECT_EQ(s.value_at(3, 1), Value::text("north"));
+    EXPECT_EQ(s.value_at(2, 1), typed ? Value::number(3) : Value::text("3"));
+  }
+}
+
 TEST(ImportCsv, RecordsTheDelimiterAndKeepsEmptyRows) {
   const ImportedWorkbook w = imported("a;b\r\n\r\nc;d\r\n", options(false));
   EXPECT_EQ(w.workbook.csv_delimiter, std::optional<std::uint8_t>(';'));

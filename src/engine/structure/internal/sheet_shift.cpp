@@ -119,12 +119,12 @@ void shift_line_map(model::LineMap& lines, bool columns, std::uint32_t at, std::
                     bool inserting) {
   const std::uint32_t limit = columns ? core::kMaxCols : core::kMaxRows;
   if (lines.empty() || lines.rbegin()->first < at) return;
-  model::LineMap out;
-  for (auto& [index, info] : lines) {
+  model::LineMap::Map out;
+  for (const auto& [index, info] : lines) {
     const std::optional<std::uint32_t> moved = shift_line_index(at, count, inserting, index);
-    if (moved && *moved < limit) out.emplace_hint(out.end(), *moved, std::move(info));
+    if (moved && *moved < limit) out.emplace_hint(out.end(), *moved, info);
   }
-  lines = std::move(out);
+  lines = model::LineMap(std::move(out));
 }
 
 void shift_ranges(std::vector<RangeRef>& ranges, const formula::RefEdit& edit) {

@@ -165,7 +165,7 @@ CommandStatus set_header_row(EditContext& ctx, std::uint64_t sheet_index, std::s
     if (sheet->autofilter && filter_range && sheet->autofilter->range == *filter_range)
       sheet->autofilter.reset();
     for (std::uint32_t r = t.range.start.row; r <= last_data; ++r) {
-      if (auto it = sheet->rows.find(r); it != sheet->rows.end()) it->second.hidden = false;
+      if (auto it = sheet->rows.find(r); it != sheet->rows.end() && it->second.hidden) sheet->rows[r].hidden = false;
     }
     Selection& sel = ctx.selection;
     const RangeRef header_row = RangeRef::make(header, t.range.start.col, header, t.range.end.col);
