@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/scripts/internal/vba_review.h"
+#include "engine/scripts/vba_review.h"
 #include "engine_test_util.h"
 
 namespace tabloom::engine {

@@ -12,7 +12,7 @@
 #include "engine/scripts/internal/script_checks.h"
 #include "engine/scripts/internal/script_runner.h"
 #include "engine/scripts/internal/script_store.h"
-#include "engine/scripts/internal/vba_review.h"
+#include "engine/scripts/vba_review.h"
 
 namespace tabloom::engine {
 

@@ -1,6 +1,6 @@
 // The VBA review works on lower-cased identifier tokens line by line, with
 // every list capped, so its reply stays small for any module.
-#include "engine/scripts/internal/vba_review.h"
+#include "engine/scripts/vba_review.h"
 
 #include <algorithm>
 #include <array>
