@@ -26,6 +26,7 @@ set(YXO_FUZZ_TARGETS
   ods
   image
   control
+  local_query
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -51,3 +52,4 @@ set(YXO_FUZZ_LIBS_xlsb yxo_io)
 set(YXO_FUZZ_LIBS_ods yxo_io)
 set(YXO_FUZZ_LIBS_image yxo_io)
 set(YXO_FUZZ_LIBS_control yxo_gui)
+set(YXO_FUZZ_LIBS_local_query yxo_model)
