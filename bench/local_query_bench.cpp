@@ -18,7 +18,7 @@ namespace tabloom::engine {
 namespace local_query_bench {
 namespace {
 
-constexpr std::uint32_t kQueryRows = 200'000;
+constexpr std::uint32_t kQueryRows = 199'999;  // with the header row, 1,000,000 cells
 
 const char* const kQuerySteps =
     R"([{"op":"trim","columns":["Name"]},{"op":"filter","column":"Qty","comparison":"gt","value":100},)"
