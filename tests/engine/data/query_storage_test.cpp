@@ -133,6 +133,26 @@ TEST_F(StoredQueryTest, RecordedBlockMustStartAtTheAnchor) {
   EXPECT_EQ(shown("C1:C2"), "");
 }
 
+TEST_F(StoredQueryTest, RefreshReportsTheSizeLimitOfTheRecordedBlock) {
+  column("A1", {"Head", "1"});
+  Definition d = small_definition();
+  d.at = "C1";
+  d.steps.push_back(step_of(StepOp::Filter, "Head"));
+  d.steps.back().comparison = model::local_query::Comparison::Ne;
+  d.steps.back().value = core::json::JsonValue(std::string());
+  const std::size_t base = encode_saved_query("Q", d).value().formula.size();
+  // Just under the limit when saved; the output range a refresh records passes it.
+  d.steps.back().value = core::json::JsonValue(std::string(kMaxStoredQueryFormulaBytes - base - 2, 'x'));
+  core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("name", "Q");
+  params.set("definition", d.to_json_value());
+  ASSERT_TRUE(dispatch_command(engine, "data.saveQuery", params).ok());
+  const WorkbookRef before = doc().workbook;
+  EXPECT_EQ(run("data.refreshQuery", R"({"name":"Q"})"),
+            "error: invalid parameters for `data.query`: The saved query exceeds the 8192-byte definition limit");
+  EXPECT_EQ(doc().workbook, before);
+}
+
 }  // namespace
 }  // namespace query_storage_test
 }  // namespace tabloom::engine
