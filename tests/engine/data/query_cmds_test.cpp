@@ -329,6 +329,54 @@ TEST_F(QueryTest, JournalAndUndoOfTheEditingCommands) {
   EXPECT_EQ(run("data.listQueries", "{}"), R"(["Q"])");
 }
 
+TEST_F(QueryTest, SheetEditsKeepTheRecordedBlockOnItsOwnCells) {
+  auto field = [&](std::string_view key) {
+    const JsonValue got = js(run("data.getQuery", R"({"name":"Q"})"));
+    const JsonValue* v = got.find(key);
+    return v == nullptr ? std::string("-") : core::json::to_string(*v);
+  };
+  ASSERT_EQ(save("Q", def("", "E2")), R"({"saved":"Q"})");
+  ASSERT_EQ(refresh("Q"), R"({"columns":3,"name":"Q","range":"E2:G7","rows":5})");
+  // Rows inserted above move the source, the anchor and the block together.
+  ASSERT_FALSE(run("home.insertRows", R"({"rows":"1:2"})").starts_with("error"));
+  EXPECT_EQ(field("range"), "\"A3:C8\"");
+  EXPECT_EQ(field("at"), "\"E4\"");
+  EXPECT_EQ(field("outputRange"), "\"E4:G9\"");
+  // Someone types in the rows that now lie where the block used to start.
+  EXPECT_EQ(set("E2", "mine"), "ok");
+  EXPECT_EQ(refresh("Q"), R"({"columns":3,"name":"Q","range":"E4:G9","rows":5})");
+  EXPECT_EQ(shown("E2"), "mine");
+  // A row inserted inside the block would make the block hold cells the
+  // query never wrote: the record is dropped, and the next refresh reports
+  // the old output as occupied instead of clearing the new row's cells.
+  ASSERT_FALSE(run("home.insertRows", R"({"rows":"6:6"})").starts_with("error"));
+  EXPECT_EQ(field("outputRange"), "-");
+  EXPECT_EQ(set("E6", "typed"), "ok");
+  EXPECT_EQ(refresh("Q"),
+            qerr("The output would overwrite existing cells; choose another destination or explicitly use replace:true"));
+  EXPECT_EQ(shown("E6"), "typed");
+  // The names follow a rename of the sheet.
+  ASSERT_FALSE(run("sheet.rename", R"({"name":"Data"})").starts_with("error"));
+  EXPECT_EQ(field("sourceSheet"), "\"Data\"");
+  EXPECT_EQ(field("destinationSheet"), "\"Data\"");
+}
+
+TEST_F(QueryTest, ADeletedDestinationSheetForgetsItsBlock) {
+  prepare([](model::Workbook& w, model::Sheet&) { w.push_sheet(model::Sheet::new_named("Out")); });
+  ASSERT_EQ(save("Q", def("", "A1", "A1:C6", "Out")), R"({"saved":"Q"})");
+  ASSERT_EQ(refresh("Q"), R"({"columns":3,"name":"Q","range":"A1:C6","rows":5})");
+  ASSERT_FALSE(run("home.deleteSheet", R"({"sheet":1})").starts_with("error"));
+  // A new sheet of that name holds someone else's cells, never the query's.
+  prepare([](model::Workbook& w, model::Sheet&) {
+    model::Sheet out = model::Sheet::new_named("Out");
+    out.set_cell(2, 1, model::Cell::from_value(Value::text("keep")));
+    w.push_sheet(std::move(out));
+  });
+  EXPECT_EQ(refresh("Q"),
+            qerr("The output would overwrite existing cells; choose another destination or explicitly use replace:true"));
+  EXPECT_EQ(doc().workbook->sheet(1)->value_at(2, 1), Value::text("keep"));
+}
+
 TEST_F(QueryTest, StoredQueriesSurviveSaveAndOpen) {
   ASSERT_EQ(save("Q", def(R"({"op":"filter","column":"Name","comparison":"ne","value":"say \"hi\""})")),
             R"({"saved":"Q"})");

@@ -36,7 +36,7 @@ CommandResult<Definition> parse_query_definition(const JsonValue& document) {
   return std::move(read).value();
 }
 
-CommandResult<model::DefinedName> encode_saved_query(std::string_view name, const Definition& definition) {
+std::string saved_query_formula(const Definition& definition) {
   const std::string json = definition.write_json();
   std::string formula = "\"";
   formula.reserve(json.size() + 2);
@@ -45,6 +45,11 @@ CommandResult<model::DefinedName> encode_saved_query(std::string_view name, cons
     if (c == '"') formula += '"';
   }
   formula += '"';
+  return formula;
+}
+
+CommandResult<model::DefinedName> encode_saved_query(std::string_view name, const Definition& definition) {
+  std::string formula = saved_query_formula(definition);
   if (formula.size() > kMaxStoredQueryFormulaBytes)
     return query_error("The saved query exceeds the 8192-byte definition limit");
   YXO_CMD_ASSIGN_OR_RETURN(std::string defined, saved_query_name(name));
@@ -57,14 +62,7 @@ CommandResult<model::DefinedName> encode_saved_query(std::string_view name, cons
   return out;
 }
 
-CommandResult<Definition> load_saved_query(const Engine& engine, std::string_view name) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::string defined, saved_query_name(name));
-  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  const std::vector<model::DefinedName>& names = doc->workbook->names;
-  const auto found =
-      std::find_if(names.begin(), names.end(), [&](const model::DefinedName& n) { return n.name == defined; });
-  if (found == names.end()) return query_error("No such saved query");
-  std::string_view quoted = found->formula;
+CommandResult<Definition> decode_saved_query_formula(std::string_view quoted) {
   if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return query_error("Invalid saved query");
   quoted = quoted.substr(1, quoted.size() - 2);
   std::string json;
@@ -77,6 +75,16 @@ CommandResult<Definition> load_saved_query(const Engine& engine, std::string_vie
   core::Result<JsonValue> parsed = core::json::parse(json);
   if (!parsed.ok()) return query_error(parsed.error());
   return parse_query_definition(parsed.value());
+}
+
+CommandResult<Definition> load_saved_query(const Engine& engine, std::string_view name) {
+  YXO_CMD_ASSIGN_OR_RETURN(const std::string defined, saved_query_name(name));
+  YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
+  const std::vector<model::DefinedName>& names = doc->workbook->names;
+  const auto found =
+      std::find_if(names.begin(), names.end(), [&](const model::DefinedName& n) { return n.name == defined; });
+  if (found == names.end()) return query_error("No such saved query");
+  return decode_saved_query_formula(found->formula);
 }
 
 std::vector<std::string> list_saved_queries(const model::Workbook& workbook) {

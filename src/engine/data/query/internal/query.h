@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "formula/adjust.h"
 #include "core/value.h"
 #include "engine/command_error.h"
 #include "model/local_query.h"
@@ -55,6 +56,21 @@ std::vector<std::string> list_saved_queries(const model::Workbook& workbook);
 void replace_saved_query(model::Workbook& workbook, model::DefinedName name);
 // Removes every defined name with the text.
 void remove_saved_query(model::Workbook& workbook, std::string_view defined_name);
+// The stored formula text of a definition (a quoted text constant), without
+// the size limit of a save; and the definition back out of such a text.
+std::string saved_query_formula(const model::local_query::Definition& definition);
+CommandResult<model::local_query::Definition> decode_saved_query_formula(std::string_view formula);
+
+// ---- upkeep when sheets change ----
+// A structural edit of one sheet: the source block, the anchor and the
+// recorded output block move with their cells; a recorded block that would
+// be reshaped, split or carried off is forgotten.
+void adjust_saved_queries_for_edit(model::Workbook& workbook, std::string_view sheet_name,
+                                   const formula::RefEdit& edit);
+// The source and destination sheet names follow a rename.
+void rename_sheet_in_saved_queries(model::Workbook& workbook, std::string_view old_name, std::string_view new_name);
+// The recorded output blocks on a deleted sheet are forgotten.
+void forget_saved_query_outputs_on_sheet(model::Workbook& workbook, std::string_view deleted_sheet);
 
 // ---- execution ----
 struct QueryTable {
