@@ -297,6 +297,14 @@ TEST_F(QueryTest, RefreshRefusals) {
   EXPECT_EQ(run("data.refreshQuery", "{}"), qerr("Supply a query name"));
 }
 
+TEST_F(QueryTest, AProtectedDestinationRefusesTheRefresh) {
+  ASSERT_EQ(save("Q", def("")), R"({"saved":"Q"})");
+  ASSERT_FALSE(run("review.protectSheet", "{}").starts_with("error"));
+  const WorkbookRef before = doc().workbook;
+  EXPECT_TRUE(refresh("Q").starts_with("error")) << refresh("Q");
+  EXPECT_EQ(doc().workbook, before);
+}
+
 TEST_F(QueryTest, AChangedDestinationDropsTheRecordedBlock) {
   ASSERT_EQ(save("Q", def("", "E2")), R"({"saved":"Q"})");
   ASSERT_EQ(refresh("Q"), R"({"columns":3,"name":"Q","range":"E2:G7","rows":5})");
