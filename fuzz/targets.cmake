@@ -27,6 +27,7 @@ set(YXO_FUZZ_TARGETS
   image
   control
   vba_review
+  local_query
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -53,3 +54,4 @@ set(YXO_FUZZ_LIBS_ods yxo_io)
 set(YXO_FUZZ_LIBS_image yxo_io)
 set(YXO_FUZZ_LIBS_control yxo_gui)
 set(YXO_FUZZ_LIBS_vba_review yxo_engine)
+set(YXO_FUZZ_LIBS_local_query yxo_model)

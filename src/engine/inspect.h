@@ -39,8 +39,8 @@ core::json::JsonValue describe_error_bars(std::size_t series, const model::Error
 core::json::JsonValue describe_defined_name(const model::DefinedName& name);
 core::json::JsonValue describe_cell_picture(const model::CellPicture& picture);
 
-// The command-list filter: the lower-cased id, else the lower-cased label,
-// contains the search text (already lower-cased).
+// The command-list filter: the id, else the label, ASCII lower-cased,
+// contains the search text (already ASCII lower-cased).
 bool command_matches_search(std::string_view id, std::string_view label, std::string_view lowered_search);
 
 }  // namespace tabloom::engine

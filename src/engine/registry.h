@@ -125,6 +125,7 @@ std::optional<std::string> display_shortcut(const CommandInfo& info, bool on_mac
 // Each returns its table's built rows (cmd/*_table.cpp, cmd/inspect.cpp).
 std::vector<CommandDescriptor> file_commands();
 std::vector<CommandDescriptor> custom_list_commands();
+std::vector<CommandDescriptor> query_commands();
 std::vector<CommandDescriptor> edit_commands();
 std::vector<CommandDescriptor> sheet_commands();
 std::vector<CommandDescriptor> formulas_commands();

@@ -143,8 +143,9 @@ TEST_F(SlicerTest, InsertRefusalsChangeNothing) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {R"({"table": "sales"})", "Select a cell inside a table first, or pass `table`."},
-      {R"({"column": "region"})", "invalid parameters for `insert.slicer`: table has no column `region`"},
+      // Names match ignoring ASCII case (sales finds Sales), so these name nothing.
+      {R"({"table": "sale"})", "Select a cell inside a table first, or pass `table`."},
+      {R"({"column": "regions"})", "invalid parameters for `insert.slicer`: table has no column `regions`"},
       {R"({"at": "nowhere"})", "invalid parameters for `cell`: invalid cell reference `nowhere` for `at`"},
       {R"({"sheet": 3})", "invalid parameters for `sheet`: no such sheet"},
   };

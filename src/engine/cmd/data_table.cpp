@@ -161,6 +161,12 @@ std::vector<CommandDescriptor> data_commands() {
                  "header?: true}",
        .handler = subtotal,
        .flags = Recordable | Undoable},
+      {.id = "data.flashFill",
+       .label = "Flash Fill",
+       .menu = tools,
+       .params = "{range?}",
+       .handler = data_flash_fill,
+       .flags = Recordable | Undoable},
   });
 }
 

@@ -233,7 +233,7 @@ CommandResult<JsonValue> list_undo_history(Engine& engine, const JsonValue&) {
 
 CommandResult<JsonValue> list_commands_matching(Engine& engine, const JsonValue& params) {
   std::optional<std::string> search = arg_str(params, "search");
-  if (search) search = core::to_lower_full(*search);
+  if (search) search = core::to_ascii_lower(*search);
   JsonValue out = JsonValue::array();
   for (const CommandInfo& info : list_command_infos(engine)) {
     if (search && !command_matches_search(info.id, info.label, *search)) continue;

@@ -255,8 +255,8 @@ JsonValue describe_sheet(const model::Workbook& workbook, const model::Sheet& sh
 }
 
 bool command_matches_search(std::string_view id, std::string_view label, std::string_view lowered_search) {
-  if (core::to_lower_full(id).find(lowered_search) != std::string::npos) return true;
-  return core::to_lower_full(label).find(lowered_search) != std::string::npos;
+  if (core::to_ascii_lower(id).find(lowered_search) != std::string::npos) return true;
+  return core::to_ascii_lower(label).find(lowered_search) != std::string::npos;
 }
 
 }  // namespace tabloom::engine

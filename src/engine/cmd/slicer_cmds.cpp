@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/addr.h"
+#include "core/unicode.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
@@ -33,7 +34,7 @@ RangeRef ordered(const RangeRef& r) { return RangeRef::make(r.start.row, r.start
 const model::Table* find_insert_table(const model::Sheet& sheet, const JsonValue& params, CellRef active) {
   if (const std::optional<std::string> name = arg_str(params, "table")) {
     const auto it = std::find_if(sheet.tables.begin(), sheet.tables.end(),
-                                 [&](const model::Table& t) { return t.name == *name; });
+                                 [&](const model::Table& t) { return core::equals_ascii_ci(t.name, *name); });
     return it == sheet.tables.end() ? nullptr : &*it;
   }
   return sheet.table_at(active.row, active.col);
@@ -43,7 +44,7 @@ CommandResult<std::size_t> insert_column_index(const model::Table& table, const 
                                                CellRef active) {
   if (const std::optional<std::string> name = arg_str(params, "column")) {
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      if (table.columns[i].name == *name) return i;
+      if (core::equals_ascii_ci(table.columns[i].name, *name)) return i;
     }
     return CommandError::invalid_params(kInsertId, "table has no column `" + *name + "`");
   }
@@ -76,7 +77,7 @@ std::optional<std::vector<std::string>> toggled_selection(
     next.push_back(value);
   }
   const bool holds_every_item = std::all_of(items.begin(), items.end(), [&](const std::string& item) {
-    return std::find(next.begin(), next.end(), item) != next.end();
+    return slicer_selection_has(next, item);
   });
   if (next.size() == items.size() && holds_every_item) return std::nullopt;
   return next;

@@ -51,4 +51,7 @@ CommandResult<core::json::JsonValue> auto_outline(Engine& engine, const core::js
 // data.subtotal {range?, groupBy, function?, columns, header?} -> {groups}
 CommandResult<core::json::JsonValue> subtotal(Engine& engine, const core::json::JsonValue& params);
 
+// data.flashFill {range?}: edit.flashFill run through the executor
+CommandResult<core::json::JsonValue> data_flash_fill(Engine& engine, const core::json::JsonValue& params);
+
 }  // namespace tabloom::engine

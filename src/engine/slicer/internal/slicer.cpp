@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/addr.h"
+#include "core/unicode.h"
 #include "engine/internal/args.h"
 #include "model/display.h"
 #include "engine/edit/internal/edit.h"
@@ -31,7 +32,7 @@ std::optional<TableLocation> find_slicer_table(const model::Workbook& workbook, 
                                                std::string_view table) {
   if (const model::Sheet* s = workbook.sheet(sheet)) {
     for (std::size_t i = 0; i < s->tables.size(); ++i) {
-      if (s->tables[i].name == table) return TableLocation{sheet, i};
+      if (core::equals_ascii_ci(s->tables[i].name, table)) return TableLocation{sheet, i};
     }
   }
   if (std::optional<std::pair<std::size_t, std::size_t>> found = workbook.table_by_name(table))
@@ -86,6 +87,23 @@ std::vector<std::string> slicer_values(const model::Workbook& workbook, std::uin
 std::vector<std::string> slicer_items(const model::Workbook& workbook, std::uint64_t sheet,
                                       const model::Slicer& slicer) {
   return slicer_values(workbook, sheet, slicer.table, slicer.column);
+}
+
+bool slicer_selection_has(const std::vector<std::string>& selection, std::string_view item) {
+  return std::any_of(selection.begin(), selection.end(),
+                     [item](const std::string& s) { return core::equals_ascii_ci(s, item); });
+}
+
+SlicerItem slicer_item_state(const model::Slicer& slicer, std::string item) {
+  const bool selected = !slicer.selected || slicer_selection_has(*slicer.selected, item);
+  return SlicerItem{std::move(item), selected};
+}
+
+std::vector<SlicerItem> slicer_item_states(const model::Workbook& workbook, std::uint64_t sheet,
+                                           const model::Slicer& slicer) {
+  std::vector<SlicerItem> out;
+  for (std::string& item : slicer_items(workbook, sheet, slicer)) out.push_back(slicer_item_state(slicer, std::move(item)));
+  return out;
 }
 
 void apply_slicer_filter(EditContext& context, std::uint64_t sheet, std::uint32_t slicer_id) {

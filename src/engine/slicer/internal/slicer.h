@@ -41,6 +41,19 @@ std::vector<std::string> slicer_values(const model::Workbook& workbook, std::uin
 std::vector<std::string> slicer_items(const model::Workbook& workbook, std::uint64_t sheet,
                                       const model::Slicer& slicer);
 
+// An item as the slicer shows it: selected when the slicer has no selection
+// list, else when the list holds the text ignoring ASCII case.
+struct SlicerItem {
+  std::string text;
+  bool selected = true;
+  bool operator==(const SlicerItem&) const = default;
+};
+bool slicer_selection_has(const std::vector<std::string>& selection, std::string_view item);
+SlicerItem slicer_item_state(const model::Slicer& slicer, std::string item);
+// The items of the slicer with their selected state, in slicer_items order.
+std::vector<SlicerItem> slicer_item_states(const model::Workbook& workbook, std::uint64_t sheet,
+                                           const model::Slicer& slicer);
+
 // Writes the slicer's selection into the AutoFilter of its table's sheet
 // (created over the table's range when missing) as a values criterion on
 // its column, replacing that column's criteria, and re-applies the filter.

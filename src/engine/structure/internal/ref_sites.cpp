@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "engine/data/query/internal/query.h"
 #include "formula/language.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -307,6 +308,7 @@ void adjust_references_for_edit(model::Workbook& workbook, std::string_view shee
   if (lines_or_cells) arrays = ArrayRangeEdit{sheet_name, &edit};
   rewrite_workbook_references(workbook, rewrite, arrays);
   rewrite_drawing_links(workbook, rewrite);
+  adjust_saved_queries_for_edit(workbook, sheet_name, edit);
 }
 
 }  // namespace tabloom::engine

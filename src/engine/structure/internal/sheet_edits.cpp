@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/data/query/internal/query.h"
 #include "engine/internal/args.h"
 #include "engine/structure/internal/ref_sites.h"
 #include "formula/adjust.h"
@@ -238,6 +239,7 @@ EditResult rename_sheet_edit(EditContext& ctx, std::uint64_t index, const std::s
   }
   // PivotChart links name their PivotTable's sheet in the pivot engine's own form.
   pivot::rename_sheet_in_pivots(wb, old_name, new_name);
+  rename_sheet_in_saved_queries(wb, old_name, new_name);
   ctx.structure_changed = true;
   return ok_null();
 }
@@ -278,6 +280,7 @@ EditResult delete_sheet_edit(EditContext& ctx, std::uint64_t index) {
   };
   rewrite_workbook_references(wb, rewrite);
   invalidate_table_references(wb, tables);
+  forget_saved_query_outputs_on_sheet(wb, deleted);
 
   const std::uint64_t a = wb.active_sheet;
   const std::uint64_t n = wb.sheet_count();

@@ -1,0 +1,45 @@
+// The command table of the saved local data queries.
+#include <vector>
+
+#include "engine/data/query/internal/query.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> query_commands() {
+  using enum CommandFlags;
+  return built_commands({
+      {.id = "data.queryPreview",
+       .label = "Preview Local Query",
+       .params = "{definition:{sourceSheet,range,destinationSheet,at,steps}} \u2192 first 100 transformed rows",
+       .handler = preview_query_command},
+      {.id = "data.saveQuery",
+       .label = "Save Local Query",
+       .menu = {"Data", "Get & Transform Data"},
+       .params = "{name,definition:{sourceSheet,range,destinationSheet,at,steps:[{op:select|rename|trim|replace|"
+                 "filter|sort|distinct|removeBlankRows,...}]}}",
+       .handler = save_query_command,
+       .flags = Recordable | Undoable},
+      {.id = "data.refreshQuery",
+       .label = "Refresh Local Query",
+       .menu = {"Data", "Queries & Connections"},
+       .params = "{name,replace?:false} \u2192 refreshed output; source is unchanged",
+       .handler = refresh_query_command,
+       .flags = Recordable | Undoable},
+      {.id = "data.listQueries",
+       .label = "Local Queries",
+       .params = "{} \u2192 query names",
+       .handler = list_queries_command},
+      {.id = "data.getQuery",
+       .label = "Local Query Definition",
+       .params = "{name} \u2192 saved definition",
+       .handler = get_query_command},
+      {.id = "data.deleteQuery",
+       .label = "Delete Local Query",
+       .params = "{name} removes the definition and retains output cells",
+       .handler = delete_query_command,
+       .flags = Recordable | Undoable},
+  });
+}
+
+}  // namespace tabloom::engine
