@@ -34,6 +34,29 @@ struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
 };
 
+// One sheet of one open document: the document's id and the sheet's identity.
+struct SheetKey {
+  std::uint64_t document = 0;
+  std::uint64_t sheet = 0;
+  bool operator==(const SheetKey&) const = default;
+};
+
+// The open in-place edit of a text box's text.
+struct TextBoxEdit {
+  std::string text;
+  std::string initial_text;  // the shape's text when the edit began
+  SheetKey sheet;
+  std::size_t cursor = 0;  // in characters; the editor widget's
+  std::uint32_t shape_id = 0;
+  bool just_opened = true;
+};
+
+// The cells that Circle Invalid Data marked on one sheet.
+struct ValidationCircles {
+  SheetKey sheet;
+  std::vector<core::CellRef> cells;
+};
+
 // The open edit of one cell.
 struct CellEditor {
   std::uint64_t sheet = 0;
@@ -44,6 +67,20 @@ struct CellEditor {
   bool typing = false;     // typing started the edit (its text replaced the content)
   bool formula_bar = false;
   std::optional<std::string> suggestion;  // AutoComplete from the column
+  // The formula language of the interface when the edit began, as its byte.
+  std::uint8_t formula_language = 0;
+  bool wants_focus = true;        // the editor widget takes the keyboard
+  bool wants_cursor_move = false;  // the widget's caret goes to `cursor`
+  // Function-name completion: the offered names and the highlighted one.
+  std::vector<std::string> completions;
+  std::size_t completion_index = 0;
+  // The input method's composition text, kept at the end of `text` while it lasts.
+  std::optional<std::string> composition;
+  // The cell pointed at with the arrow keys in a formula, and the reference
+  // text last written for it, which the next arrow replaces.
+  std::optional<core::CellRef> pointed;
+  std::optional<core::CellRef> point_anchor;  // the fixed corner while Shift extends
+  std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
 };
 
 // The one open dialog; the dialog builders come later.
@@ -137,6 +174,11 @@ class GuiApp {
   // through the router, and the text of the last cut.
   std::optional<std::string> copied_text;
   std::optional<std::string> cut_text;
+  std::optional<TextBoxEdit> text_box_edit;
+  bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
+  std::optional<std::uint32_t> selected_chart;
+  std::optional<ValidationCircles> validation_circles;
+  bool scroll_to_active = false;  // the grid brings the active cell into view
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -226,7 +268,26 @@ class GuiApp {
   // The editor's AutoComplete suggestion for its text as it is now.
   void refresh_suggestion();
 
+  void move_after_commit(int row_step, int col_step);
+
+  // ---- routing and file flows ----
+  // The guard in front of the engine: an open draft or text-box edit is
+  // stored first where the command needs it; the interface's own ids never
+  // reach the engine.
+  core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id, core::json::JsonValue params);
+  // Save As: a path from the save dialog (".xlsx" added when it has no
+  // extension), else the bytes handed to the host's download.
+  void save_as();
+  void open_workbook_payload(const std::string& path);
+  void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
+  void show_open_notes(const core::json::JsonValue& result);
+  core::Result<core::json::JsonValue> print_to_worker(const core::json::JsonValue& options);
+  void print_workbook(const core::json::JsonValue& options);
+  void export_pdf_with_dialog(const core::json::JsonValue& params);
+  void deliver_exported_pdf(const core::json::JsonValue& result);
+
   // ---- per-sheet helpers ----
+  std::optional<SheetKey> active_sheet_key() const;
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an
   // existing name, else define the text as a name for the selection.

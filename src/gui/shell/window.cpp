@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
 #include "gui/internal/shell.h"
@@ -90,6 +91,9 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
     }
     case SDL_TEXTINPUT:
       out.push_back(InputEvent::text_event(ev.text.text));
+      break;
+    case SDL_TEXTEDITING:
+      out.push_back(InputEvent::preedit_event(ev.edit.text));
       break;
     case SDL_MOUSEMOTION:
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
@@ -306,6 +310,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       char text[64];
       std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
       log_record(LogLevel::Info, "tabloom", text);
+      // The font pickers' installed families are looked for once the window shows.
+      start_font_scan();
     }
 
     if (app.window.title)

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/addr.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
+#include "gui/shell/internal/editor_draw.h"
 #include "gui/internal/ui_helpers.h"
 #include "model/display.h"
 #include "platform/files.h"
@@ -66,15 +68,11 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
-  std::string content;
   if (app.cell_editor) {
-    content = app.cell_editor->text;
-  } else if (const engine::Document* doc = app.engine.active_document()) {
-    if (const model::Sheet* sheet = doc->workbook->active()) {
-      content = sheet->input_text_at(doc->selection.active.row, doc->selection.active.col);
-    }
+    draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
+  } else {
+    text_in(dl, bar, formula_bar_display_text(app), pal().text, false);
   }
-  text_in(dl, bar, content, pal().text, false);
   if (app.cell_editor && app.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
   }
@@ -124,14 +122,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     const Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
     dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
     dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
-    text_in(dl, e, app.cell_editor->text, pal().text, false);
-    if (app.cell_editor->suggestion && app.cell_editor->suggestion->size() > app.cell_editor->text.size()) {
-      // The completed part, after what was typed, in a lighter colour.
-      const float typed_w = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x;
-      const Rect rest{e.x + typed_w, e.y, e.w - typed_w, e.h};
-      text_in(dl, rest, app.cell_editor->suggestion->substr(app.cell_editor->text.size()), pal().header_text,
-              false);
-    }
+    draw_formula_editor(app, dl, e, false, false, pal().text);
   }
   dl->PopClipRect();
   app.sheet_view_ms =
