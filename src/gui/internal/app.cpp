@@ -230,6 +230,7 @@ void GuiApp::run_auto_save(double now_ms) {
   if (path.size() < 5 || !core::equals_ascii_ci(std::string_view(path).substr(path.size() - 5), ".xlsx"))
     return;
   auto_save_checked_at = now_ms;
+  store_scroll_positions();
   (void)run_engine_command("file.save", JsonValue::object());
 }
 

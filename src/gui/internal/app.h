@@ -8,6 +8,7 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ struct Rect {
 struct SheetKey {
   std::uint64_t document = 0;
   std::uint64_t sheet = 0;
-  bool operator==(const SheetKey&) const = default;
+  auto operator<=>(const SheetKey&) const = default;
 };
 
 // The open in-place edit of a text box's text.
@@ -179,6 +180,10 @@ class GuiApp {
   std::optional<std::uint32_t> selected_chart;
   std::optional<ValidationCircles> validation_circles;
   bool scroll_to_active = false;  // the grid brings the active cell into view
+  // Scroll offsets in points of the sheets seen in this session, from the
+  // first unfrozen row and column.
+  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
+  std::pair<float, float> scratch_scroll{0, 0};
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -288,6 +293,16 @@ class GuiApp {
 
   // ---- per-sheet helpers ----
   std::optional<SheetKey> active_sheet_key() const;
+  // The scroll offset the active sheet's saved view stands for.
+  std::pair<float, float> saved_view_scroll() const;
+  std::pair<float, float> active_sheet_scroll() const;
+  std::pair<float, float>& active_sheet_scroll_mut();
+  // Writes the top-left cells that the remembered offsets show into the
+  // active document's sheets, so a saved file reopens at the same place.
+  void store_scroll_positions();
+  // Font names the active workbook can draw with: its styles', its theme's
+  // two and its shapes'.
+  std::set<std::string> workbook_font_families() const;
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an
   // existing name, else define the text as a name for the selection.

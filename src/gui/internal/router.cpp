@@ -41,6 +41,7 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
     r.set("draft", true);
     return r;
   }
+  if (id == "file.save" || id == "file.saveAs" || id == "file.saveBytes") store_scroll_positions();
   if (stores_text_box_first(id)) {
     if (std::optional<std::string> error = commit_text_box_edit(*this)) return core::make_error(*error);
   }

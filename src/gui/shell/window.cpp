@@ -77,10 +77,16 @@ Modifiers modifiers_of(Uint16 mod) {
 
 // The window system's events of this frame as the program's own; a close
 // request is reported apart.
-void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
+void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
   switch (ev.type) {
     case SDL_QUIT:
       close_requested = true;
+      break;
+    case SDL_DROPFILE:
+      if (ev.drop.file != nullptr) {
+        dropped.emplace_back(ev.drop.file);
+        SDL_free(ev.drop.file);
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -255,13 +261,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   double last = now_ms();
   for (;;) {
     InputBatch events;
+    std::vector<std::string> dropped_files;
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
-      translate(ev, events, close_requested);
-      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested);
+      translate(ev, events, close_requested, dropped_files);
+      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped_files);
     }
     if (close_requested && app.allow_close()) break;
 
@@ -276,6 +283,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);
     app.begin_frame(t);
+    // Workbooks dropped on the window open as if chosen in the open dialog.
+    for (const std::string& path : dropped_files) app.open_workbook_payload(path);
 
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale =
