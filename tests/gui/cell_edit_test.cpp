@@ -209,6 +209,33 @@ TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBega
   EXPECT_FALSE(h.app.cell_editor.has_value());
 }
 
+TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
+  struct Case {
+    const char* text;
+    std::uint8_t lang;
+    std::optional<std::pair<std::string, std::size_t>> want;
+  };
+  using Hint = std::pair<std::string, std::size_t>;
+  const Case cases[] = {
+      {"=SUM(1,2", 0, Hint{"SUM", 1}},
+      {"=IF(A1>0,MAX(B1", 0, Hint{"MAX", 0}},
+      {"=IF(A1>0,MAX(B1),", 0, Hint{"IF", 2}},
+      {"=SI(A1;2", 1, Hint{"SI", 1}},
+      {"=SUM(\"a,(b", 0, std::nullopt},       // inside a text literal
+      {"=SUM(\"a,(b\",", 0, Hint{"SUM", 1}},  // its "," and "(" do not count
+      {"=(1+2", 0, std::nullopt},            // a group, not a call
+      {"=SUM({1,2", 0, std::nullopt},        // inside an array constant
+      {"SUM(1", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CellEditor ed;
+    ed.text = c.text;
+    ed.cursor = ed.text.size();
+    ed.formula_language = c.lang;
+    EXPECT_EQ(argument_hint(ed), c.want) << c.text;
+  }
+}
+
 TEST(EditorAlignment, ExplicitAlignmentOrTheTextsDirection) {
   model::Alignment a;
   EXPECT_EQ(editor_text_align(a, false, "abc"), EditorAlign::Left);

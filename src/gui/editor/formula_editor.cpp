@@ -265,6 +265,43 @@ void accept_completion(CellEditor& editor) {
   editor.wants_cursor_move = true;
 }
 
+std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEditor& editor) {
+  if (!is_formula_text(editor.text)) return std::nullopt;
+  const std::string_view before = std::string_view(editor.text).substr(0, byte_at_char(editor.text, editor.cursor));
+  const char separator = formula::argument_separator(static_cast<formula::FormulaLanguage>(editor.formula_language));
+  // Open calls as (byte of their "(", arguments passed so far); braces nest too.
+  struct Open {
+    std::size_t paren;
+    std::size_t index;
+    bool call;
+  };
+  std::vector<Open> open;
+  bool in_text = false;
+  for (std::size_t i = 1; i < before.size(); ++i) {
+    const char c = before[i];
+    if (c == '"') in_text = !in_text;
+    if (in_text) continue;
+    if (c == '(' || c == '{') {
+      open.push_back(Open{i, 0, c == '('});
+    } else if ((c == ')' || c == '}') && !open.empty()) {
+      open.pop_back();
+    } else if (c == separator && !open.empty()) {
+      ++open.back().index;
+    }
+  }
+  if (in_text || open.empty() || !open.back().call) return std::nullopt;
+  std::size_t start = open.back().paren;
+  while (start > 1) {
+    const char c = before[start - 1];
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '_' || (static_cast<unsigned char>(c) & 0x80) != 0;
+    if (!word) break;
+    --start;
+  }
+  if (start == open.back().paren) return std::nullopt;  // "(" of a group, not a call
+  return std::make_pair(std::string(before.substr(start, open.back().paren - start)), open.back().index);
+}
+
 bool formula_editor_input(GuiApp& app, const InputEvent& e) {
   if (!app.cell_editor) return false;
   CellEditor& ed = *app.cell_editor;

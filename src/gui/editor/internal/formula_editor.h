@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,10 @@ bool can_insert_reference(const CellEditor& editor);
 std::string completion_word(const CellEditor& editor);
 // Replaces the word before the caret by the highlighted candidate and "(".
 void accept_completion(CellEditor& editor);
+
+// The call whose argument list holds the caret: the function name as typed
+// and the argument's index from 0; none outside a call or in a text literal.
+std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEditor& editor);
 
 // After the draft's text changed: the AutoComplete suggestion, the
 // completion list and the edit mode follow it.

@@ -51,8 +51,21 @@ void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colou
   dl->PopClipRect();
 }
 
+// The formula bar's row: 72 points expanded, 30 otherwise, none when the
+// preference hides the bar.
+float top_bar_height(const GuiApp& app) {
+  if (!app.engine.prefs.formula_bar) return 0;
+  return app.ui_state.formula_bar_expanded ? 72.0f : kTopBarHeight;
+}
+
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
-  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, kTopBarHeight), pal().bar_fill);
+  const float bar_h = top_bar_height(app);
+  if (bar_h <= 0) {
+    app.name_box_area.reset();
+    app.formula_bar_area.reset();
+    return;
+  }
+  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, bar_h), pal().bar_fill);
   const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
   app.name_box_area = name_box;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
@@ -64,7 +77,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 kAccent);
   }
-  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
+  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, bar_h - 8};
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
@@ -75,8 +88,10 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   }
   if (app.cell_editor && app.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
+    draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
+                       Rect{0, 0, app.window_size.first, app.window_size.second});
   }
-  dl->AddLine(ImVec2(0, kTopBarHeight - 0.5f), ImVec2(width, kTopBarHeight - 0.5f), pal().bar_line);
+  dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
 }
 
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
@@ -123,6 +138,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
     dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
     draw_formula_editor(app, dl, e, false, false, pal().text);
+    if (!app.cell_editor->formula_bar) draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
   }
   dl->PopClipRect();
   app.sheet_view_ms =
@@ -191,7 +207,8 @@ void draw_frame(GuiApp& app) {
   const float height = app.window_size.second;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   draw_top_bar(app, dl, width);
-  const Rect area{0, kTopBarHeight, width, height - kTopBarHeight - kStatusBarHeight};
+  const float top = top_bar_height(app);
+  const Rect area{0, top, width, height - top - kStatusBarHeight};
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
   draw_dialog(app);

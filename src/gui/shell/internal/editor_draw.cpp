@@ -3,11 +3,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/unicode.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/app.h"
@@ -111,6 +113,45 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
   dl->PopClipRect();
+}
+
+void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
+  if (!app.cell_editor) return;
+  const CellEditor& ed = *app.cell_editor;
+  std::vector<std::string> lines;
+  std::optional<std::size_t> highlighted;
+  if (!ed.completions.empty()) {
+    lines = ed.completions;
+    highlighted = ed.completion_index;
+  } else if (const auto hint = argument_hint(ed)) {
+    const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+    if (std::optional<std::string> signature = localized_function_signature(hint->first, lang)) {
+      lines.push_back(std::move(*signature));
+      if (std::optional<std::string> about = localized_function_description(hint->first, lang)) {
+        lines.push_back(std::move(*about));
+      }
+    }
+  }
+  if (lines.empty()) return;
+  const float line_h = ImGui::GetTextLineHeight();
+  float w = 0;
+  for (const std::string& l : lines) w = std::max(w, text_width(l));
+  w += 8;
+  const float h = line_h * static_cast<float>(lines.size()) + 8;
+  float x = editor.x;
+  float y = editor.y + editor.h + 4;
+  if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
+  if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(255, 255, 255, 255), 3.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(209, 209, 209, 255), 3.0f);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
+    if (highlighted && *highlighted == i) {
+      dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
+    }
+    const bool on = highlighted && *highlighted == i;
+    dl->AddText(at, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255), lines[i].c_str());
+  }
 }
 
 }  // namespace tabloom::gui

@@ -17,4 +17,8 @@ struct Rect;
 void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
                          std::uint32_t text_colour);
 
+// Below the active editor: the completion list, or the argument hint of the
+// call around the caret; kept inside `bounds`.
+void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds);
+
 }  // namespace tabloom::gui
