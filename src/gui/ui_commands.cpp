@@ -227,7 +227,10 @@ core::Result<JsonValue> GuiApp::answer_invalid_draft_prompt(std::string_view cho
   }
   if (choice == "edit") {
     dialog.reset();
-    if (cell_editor) edit_mode = EditMode::Edit;
+    if (cell_editor) {
+      cell_editor->wants_focus = true;
+      edit_mode = EditMode::Edit;
+    }
     window.repaint = true;
     JsonValue r = JsonValue::object();
     r.set("closed", false);

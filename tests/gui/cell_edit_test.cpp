@@ -209,6 +209,28 @@ TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBega
   EXPECT_FALSE(h.app.cell_editor.has_value());
 }
 
+TEST_F(CellEditTest, ClicksMoveTheEditBetweenTheBarAndTheCell) {
+  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  type("=12");
+  h.app.injected_input.push_back({InputEvent::button_event(300, 10, PointerButton::Primary, true, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->formula_bar);
+  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  key(Key::ArrowLeft);  // moves the caret now, stores nothing
+  type("0");
+  EXPECT_EQ(h.app.cell_editor->text, "=102");
+  const auto centre = h.app.cell_screen_center(0, 0);
+  ASSERT_TRUE(centre.has_value());
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(centre->first, centre->second, PointerButton::Primary, true, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.cell_editor->formula_bar);
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A1"), "=102");
+}
+
 TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
   struct Case {
     const char* text;

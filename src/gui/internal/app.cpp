@@ -94,7 +94,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
     if (on_formula_bar) {
       // An edit already open moves into the bar; else the cell's content is edited there.
       if (cell_editor) {
+        // From now on the arrows move the caret: the bar edits the content.
         cell_editor->formula_bar = true;
+        cell_editor->typing = false;
+        edit_mode = EditMode::Edit;
       } else {
         begin_cell_edit(std::nullopt, true);
       }
@@ -112,6 +115,13 @@ void GuiApp::pointer_input(const InputEvent& e) {
   const std::optional<core::CellRef> cell = cell_at(e.x, e.y);
   if (!cell || (drag_last && *drag_last == *cell)) return;
   if (e.kind == InputEvent::Kind::PointerButton) {
+    // A click on the cell being edited moves the edit back into the cell.
+    if (cell_editor && cell_editor->row == cell->row && cell_editor->col == cell->col) {
+      cell_editor->formula_bar = false;
+      cell_editor->typing = false;
+      edit_mode = EditMode::Edit;
+      return;
+    }
     // A click elsewhere stores the draft first, as Enter would without moving.
     if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
     if (std::optional<std::string> error = commit_text_box_edit(*this)) {
