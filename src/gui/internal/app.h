@@ -114,6 +114,8 @@ struct WindowRequests {
   std::optional<std::string> title;
   bool repaint = false;       // run another frame at once
   bool repaint_soon = false;  // run another frame after 16 ms
+  // The active editor's caret, where the input method shows its candidates.
+  std::optional<Rect> text_input_caret;
 };
 
 struct PendingScreenshot {

@@ -331,6 +331,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                         static_cast<int>(app.window.resize->second));
     }
     if (app.window.focus) SDL_RaiseWindow(w.window);
+    if (app.window.text_input_caret) {
+      // The input method's candidate window opens at the editor's caret.
+      const Rect& c = *app.window.text_input_caret;
+      SDL_Rect at{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w) + 1, static_cast<int>(c.h)};
+      SDL_SetTextInputRect(&at);
+    }
     if (app.window.close) break;
     wants_frame =
         app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();

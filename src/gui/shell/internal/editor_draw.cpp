@@ -111,7 +111,10 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     dl->AddText(pen, IM_COL32(255, 255, 255, 255), rest.c_str());
   }
   const bool active = ed.formula_bar == in_formula_bar;
-  if (active) dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
+  if (active) {
+    dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
+    app.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+  }
   dl->PopClipRect();
 }
 
