@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "engine/executor.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "io/builtin_codecs.h"
@@ -85,6 +86,35 @@ TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
   EXPECT_EQ(h.app.message_box->title, "Text Box");
   cancel_text_box_edit(h.app);
   EXPECT_TRUE(h.app.execute_tracking_clipboard("sheet.next", JsonValue::object()).ok());
+}
+
+TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
+  run("cell.set", R"({"cell":"A1","input":"50"})");
+  run("cell.set", R"({"cell":"A2","input":"5"})");
+  run("selection.set", R"({"range":"A1:A2"})");
+  run("data.validation", R"({"type":"whole","operator":"between","formula1":"1","formula2":"10"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.validation_circles.has_value());
+  EXPECT_EQ(h.app.validation_circles->sheet, h.app.active_sheet_key());
+  EXPECT_EQ(h.app.validation_circles->cells, (std::vector<core::CellRef>{{0, 0}}));
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.clearValidationCircles", JsonValue::object()).ok());
+  EXPECT_FALSE(h.app.validation_circles.has_value());
+  core::Result<JsonValue> chart =
+      h.app.execute_tracking_clipboard("insert.chart", object_of(R"({"range":"A1:A2","type":"column"})"));
+  ASSERT_TRUE(chart.ok()) << chart.error();
+  ASSERT_TRUE(h.app.selected_chart.has_value());
+  EXPECT_EQ(*h.app.selected_chart, static_cast<std::uint32_t>(chart.value().find("chart")->as_number().as_f64()));
+}
+
+TEST_F(RouterTest, FormulaBarShowsTheSpillAnchorsFormulaAndDatesAsTyped) {
+  run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j");
+  run("selection.set", R"({"range":"A3"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "=SEQUENCE(3)");
+  run("selection.set", R"({"range":"A4"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "");
+  run("cell.set", R"({"cell":"B1","input":"3/7/2024"})");
+  run("selection.set", R"({"range":"B1"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "3/7/2024");
 }
 
 TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
