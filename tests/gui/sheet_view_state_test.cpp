@@ -4,6 +4,7 @@
 
 #include "command_fixture.h"
 #include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -51,6 +52,26 @@ TEST_F(SheetViewStateTest, FontFamiliesComeFromStylesThemeAndShapes) {
   doc().install_view_change(std::move(wb));
   const std::set<std::string> names = h.app.workbook_font_families();
   for (const char* want : {"Georgia", "Verdana", "Cambria", "Calibri"}) EXPECT_EQ(names.count(want), 1u) << want;
+}
+
+TEST_F(SheetViewStateTest, FontsAreAskedForAgainOnlyWhenTheWorkbookNamesOthers) {
+  // Before the scan nothing is asked; the scan's result is whatever the
+  // system has (or what another test of this process set).
+  set_installed_font_families({});
+  h.frame();
+  EXPECT_TRUE(h.app.fonts_dirty);
+  const std::set<std::string> first = h.app.workbook_fonts;
+  h.app.fonts_dirty = false;
+  h.frames(3);
+  EXPECT_FALSE(h.app.fonts_dirty);  // idle frames compare nothing new
+  run("cell.set", R"({"cell":"A1","input":"1"})");
+  h.frame();
+  EXPECT_FALSE(h.app.fonts_dirty);  // a change that names no other family
+  run("home.fontName", R"({"range":"A1","name":"Georgia"})");
+  h.frame();
+  EXPECT_TRUE(h.app.fonts_dirty);
+  EXPECT_EQ(h.app.workbook_fonts.count("Georgia"), 1u);
+  EXPECT_NE(h.app.workbook_fonts, first);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void GuiApp::begin_frame(double now_ms) {
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  check_workbook_fonts();
   frame_started_at = now_ms;
 }
 

@@ -186,6 +186,12 @@ class GuiApp {
   // first unfrozen row and column.
   std::map<SheetKey, std::pair<float, float>> sheet_scroll;
   std::pair<float, float> scratch_scroll{0, 0};
+  // The font families the interface fonts were last built for, the sheet
+  // they were compared for, and whether the shell must build them again.
+  std::set<std::string> workbook_fonts;
+  std::optional<SheetKey> font_check_key;
+  const void* font_check_workbook = nullptr;  // the snapshot seen at that check
+  bool fonts_dirty = false;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -305,6 +311,10 @@ class GuiApp {
   // Font names the active workbook can draw with: its styles', its theme's
   // two and its shapes'.
   std::set<std::string> workbook_font_families() const;
+  // Once the system font scan has finished: when the active sheet or its
+  // document changed and the workbook names other font families, asks for
+  // new fonts (a font applied to a cell shows without a change of sheet).
+  void check_workbook_fonts();
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an
   // existing name, else define the text as a name for the selection.

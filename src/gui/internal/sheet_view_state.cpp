@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -84,6 +85,21 @@ std::set<std::string> GuiApp::workbook_font_families() const {
   }
   names.erase(std::string());
   return names;
+}
+
+void GuiApp::check_workbook_fonts() {
+  if (!font_scan_done()) return;
+  const std::optional<SheetKey> key = active_sheet_key();
+  const engine::Document* doc = engine.active_document();
+  const void* snapshot = doc != nullptr ? doc->workbook.get() : nullptr;
+  if (key == font_check_key && snapshot == font_check_workbook) return;
+  font_check_key = key;
+  font_check_workbook = snapshot;
+  std::set<std::string> families = workbook_font_families();
+  if (families == workbook_fonts) return;
+  workbook_fonts = std::move(families);
+  fonts_dirty = true;
+  window.repaint = true;
 }
 
 }  // namespace tabloom::gui

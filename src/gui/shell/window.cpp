@@ -14,6 +14,7 @@
 #include "gui/internal/open_link.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/fonts.h"
 
 namespace tabloom::gui {
 
@@ -294,6 +295,19 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     last = t;
     feed_toolkit(events);
     app.handle_input(events);
+    if (app.fonts_dirty) {
+      // The workbook names other font families: the atlas is built again.
+      app.fonts_dirty = false;
+      if (w.modern)
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+      else
+        ImGui_ImplOpenGL2_DestroyFontsTexture();
+      rebuild_toolkit_fonts(app.workbook_fonts);
+      if (w.modern)
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      else
+        ImGui_ImplOpenGL2_CreateFontsTexture();
+    }
     if (w.modern)
       ImGui_ImplOpenGL3_NewFrame();
     else

@@ -3,14 +3,16 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <chrono>
 #include <string>
 
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
-#include "gui/shell/internal/editor_draw.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/editor_draw.h"
+#include "gui/shell/internal/fonts.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -125,7 +127,19 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     for (std::uint32_t row = 0; row < rows; ++row) {
       for (std::uint32_t c = 0; c < cols; ++c) {
         const std::string shown = model::display_text(*doc->workbook, *sheet, row, c);
-        if (!shown.empty()) text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
+        if (shown.empty()) continue;
+        const model::Font& f = doc->workbook->styles.get(sheet->style_at(row, c)).font;
+        if (ImFont* font = cell_font(f.name, f.bold, f.italic)) {
+          // The cell's own font family, once it is loaded.
+          const Rect r = app.cell_rect(area, row, c);
+          const float px = font->FontSize * ImGui::GetIO().FontGlobalScale;
+          const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.c_str());
+          dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
+          dl->AddText(font, px, ImVec2(r.x + 4, r.y + (r.h - size.y) / 2), pal().text, shown.c_str());
+          dl->PopClipRect();
+        } else {
+          text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
+        }
       }
     }
   }
@@ -194,7 +208,7 @@ void draw_dialog(GuiApp& app) {
 
 void load_interface_fonts() {
   ImGuiIO& io = ImGui::GetIO();
-  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string dejavu = kInterfaceFontPath;
   if (platform::path_exists(dejavu) && io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f) != nullptr) return;
   io.Fonts->AddFontDefault();
 }
