@@ -231,6 +231,38 @@ TEST_F(CellEditTest, ClicksMoveTheEditBetweenTheBarAndTheCell) {
   EXPECT_EQ(input_at("A1"), "=102");
 }
 
+TEST_F(CellEditTest, ShiftSelectsTextThatTypingReplacesAndTheClipboardTakes) {
+  std::string clipboard;
+  h.app.host.set_clipboard_plain = [&clipboard](const std::string& t) { clipboard = t; };
+  h.app.host.read_clipboard_plain = [&clipboard]() -> std::optional<std::string> { return clipboard; };
+  run("cell.set", R"({"cell":"A1","input":"hello"})");
+  key(Key::F2);
+  key(Key::Home);
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(0, 2)));
+  type("X");
+  EXPECT_EQ(h.app.cell_editor->text, "Xllo");
+  const Modifiers ctrl{.ctrl = true, .command = true};
+  key(Key::A, ctrl);
+  key(Key::C, ctrl);
+  EXPECT_EQ(clipboard, "Xllo");
+  key(Key::End);
+  EXPECT_FALSE(selected_bytes(*h.app.cell_editor).has_value());
+  clipboard = "ab\r\n";
+  key(Key::V, ctrl);
+  EXPECT_EQ(h.app.cell_editor->text, "Xlloab");
+  key(Key::ArrowLeft, Modifiers{.shift = true});
+  key(Key::X, ctrl);
+  EXPECT_EQ(clipboard, "b");
+  EXPECT_EQ(h.app.cell_editor->text, "Xlloa");
+  key(Key::Home, Modifiers{.shift = true});
+  key(Key::Backspace);
+  EXPECT_EQ(h.app.cell_editor->text, "");
+  key(Key::Escape);
+  EXPECT_EQ(input_at("A1"), "hello");
+}
+
 TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
   struct Case {
     const char* text;

@@ -91,6 +91,7 @@ void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, b
   const core::CellRef to = step_cell(edited_sheet(app), from, dr, dc, jump);
   if (!extend || !ed.point_anchor) ed.point_anchor = to;
   ed.pointed = to;
+  ed.selection_anchor.reset();
   const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
   const std::string ref = range.to_a1();
   std::size_t at = byte_at_char(ed.text, ed.cursor);
@@ -142,8 +143,27 @@ void editor_text_changed(GuiApp& app) {
 
 namespace {
 
+// Removes the selected text; false when nothing was selected.
+bool delete_selection(CellEditor& ed) {
+  const std::optional<std::pair<std::size_t, std::size_t>> bytes = selected_bytes(ed);
+  ed.selection_anchor.reset();
+  if (!bytes) return false;
+  ed.cursor = char_count(std::string_view(ed.text).substr(0, bytes->first));
+  ed.text.erase(bytes->first, bytes->second - bytes->first);
+  return true;
+}
+
+// Moves the caret, extending the selection with Shift or dropping it.
+void move_caret(CellEditor& ed, std::size_t to, bool extend) {
+  if (extend && !ed.selection_anchor) ed.selection_anchor = ed.cursor;
+  if (!extend) ed.selection_anchor.reset();
+  ed.cursor = to;
+  if (ed.selection_anchor == ed.cursor) ed.selection_anchor.reset();
+}
+
 void insert_at_cursor(GuiApp& app, std::string_view text) {
   CellEditor& ed = *app.cell_editor;
+  delete_selection(ed);
   ed.text.insert(byte_at_char(ed.text, ed.cursor), text);
   ed.cursor += char_count(text);
   stop_pointing(ed);
@@ -262,7 +282,16 @@ void accept_completion(CellEditor& editor) {
   editor.cursor = char_count(std::string_view(editor.text).substr(0, start + name.size() + 1));
   editor.completions.clear();
   editor.completion_index = 0;
+  editor.selection_anchor.reset();
   editor.wants_cursor_move = true;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor) {
+  if (!editor.selection_anchor || *editor.selection_anchor == editor.cursor) return std::nullopt;
+  const std::size_t a = byte_at_char(editor.text, std::min(*editor.selection_anchor, editor.cursor));
+  const std::size_t b = byte_at_char(editor.text, std::max(*editor.selection_anchor, editor.cursor));
+  if (a >= b) return std::nullopt;
+  return std::make_pair(a, b);
 }
 
 std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEditor& editor) {
@@ -372,6 +401,7 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
                                                   static_cast<formula::FormulaLanguage>(ed.formula_language))) {
         ed.text = std::move(toggled->first);
         ed.cursor = toggled->second;
+        ed.selection_anchor.reset();
         ed.wants_focus = true;
         ed.wants_cursor_move = true;
         stop_pointing(ed);
@@ -381,9 +411,43 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       if (!(ctrl && m.shift)) return false;
       app.execute_and_report("view.expandFormulaBar", core::json::JsonValue::object());
       break;
+    case Key::A:
+      if (!ctrl) return false;
+      ed.selection_anchor = 0;
+      ed.cursor = char_count(ed.text);
+      break;
+    case Key::C:
+    case Key::X:
+      // The selected part of the draft goes to the system clipboard as text.
+      if (!ctrl) return false;
+      if (const auto bytes = selected_bytes(ed); bytes && app.host.set_clipboard_plain) {
+        app.host.set_clipboard_plain(ed.text.substr(bytes->first, bytes->second - bytes->first));
+        if (e.key == Key::X) {
+          delete_selection(ed);
+          stop_pointing(ed);
+          editor_text_changed(app);
+        }
+      }
+      break;
+    case Key::V:
+      if (!ctrl) return false;
+      if (std::optional<std::string> text = app.read_clipboard_text()) {
+        std::string pasted;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+          if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+          pasted += (*text)[i];
+        }
+        while (!pasted.empty() && (pasted.back() == '\n' || pasted.back() == '\r')) pasted.pop_back();
+        insert_at_cursor(app, pasted);
+      }
+      break;
     case Key::Backspace:
       if (ed.suggestion) {
         ed.suggestion.reset();  // only the suggestion goes; the typed text keeps its last character
+      } else if (delete_selection(ed)) {
+        stop_pointing(ed);
+        editor_text_changed(app);
+        app.cell_editor->suggestion.reset();
       } else if (ed.cursor > 0) {
         const std::size_t from = byte_at_char(ed.text, ed.cursor - 1);
         ed.text.erase(from, byte_at_char(ed.text, ed.cursor) - from);
@@ -394,17 +458,20 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
       }
       break;
     case Key::Delete:
-      if (const std::size_t from = byte_at_char(ed.text, ed.cursor); from < ed.text.size()) {
+      if (delete_selection(ed)) {
+        stop_pointing(ed);
+        editor_text_changed(app);
+      } else if (const std::size_t from = byte_at_char(ed.text, ed.cursor); from < ed.text.size()) {
         ed.text.erase(from, byte_at_char(ed.text, ed.cursor + 1) - from);
         stop_pointing(ed);
         editor_text_changed(app);
       }
       break;
     case Key::Home:
-      ed.cursor = 0;
+      move_caret(ed, 0, m.shift);
       break;
     case Key::End:
-      ed.cursor = char_count(ed.text);
+      move_caret(ed, char_count(ed.text), m.shift);
       break;
     case Key::ArrowUp:
     case Key::ArrowDown:
@@ -427,9 +494,9 @@ bool formula_editor_input(GuiApp& app, const InputEvent& e) {
         }
         break;
       }
-      // An edit of the cell's content: the arrows move the caret.
-      if (e.key == Key::ArrowLeft && ed.cursor > 0) --ed.cursor;
-      if (e.key == Key::ArrowRight && ed.cursor < char_count(ed.text)) ++ed.cursor;
+      // An edit of the cell's content: the arrows move the caret, Shift selects.
+      if (e.key == Key::ArrowLeft) move_caret(ed, ed.cursor > 0 ? ed.cursor - 1 : 0, m.shift);
+      if (e.key == Key::ArrowRight) move_caret(ed, std::min(ed.cursor + 1, char_count(ed.text)), m.shift);
       break;
     }
     default:

@@ -70,6 +70,9 @@ struct CellEditor {
   std::optional<std::string> suggestion;  // AutoComplete from the column
   // The formula language of the interface when the edit began, as its byte.
   std::uint8_t formula_language = 0;
+  // The other end of the selected text (a character index), while Shift
+  // with the caret keys or Ctrl+A has selected some.
+  std::optional<std::size_t> selection_anchor;
   bool wants_focus = true;        // the editor widget takes the keyboard
   bool wants_cursor_move = false;  // the widget's caret goes to `cursor`
   // Function-name completion: the offered names and the highlighted one.

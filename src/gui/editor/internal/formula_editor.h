@@ -48,6 +48,9 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
 // After the draft's text changed: the AutoComplete suggestion, the
 // completion list and the edit mode follow it.
 void editor_text_changed(GuiApp& app);
+// The selected bytes of the draft, none without a selection.
+std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor);
+
 // One event while a cell is being edited; true when the editor used it.
 bool formula_editor_input(GuiApp& app, const InputEvent& e);
 

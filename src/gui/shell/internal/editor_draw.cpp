@@ -34,8 +34,17 @@ float text_width(std::string_view text) {
 
 // Lays out one run of text from (x, y), breaking lines at line feeds and,
 // when wrapping, at the right edge; returns the pen position after it.
-ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, std::string_view run, ImU32 colour,
-                bool underline, bool wrap) {
+// Where one run goes: its text, the byte offset of its start in the whole
+// text, and the selected bytes of the whole text (empty when none).
+struct RunPlace {
+  std::string_view run;
+  std::size_t base = 0;
+  std::pair<std::size_t, std::size_t> selected{0, 0};
+};
+
+ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, const RunPlace& place,
+                ImU32 colour, bool underline, bool wrap) {
+  const std::string_view run = place.run;
   std::size_t pos = 0;
   while (pos < run.size()) {
     std::size_t next = pos;
@@ -46,6 +55,10 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
     } else {
       const float w = text_width(ch);
       if (wrap && pen.x + w > right && pen.x > left) pen = ImVec2(left, pen.y + line_h);
+      const std::size_t at = place.base + pos;
+      if (at >= place.selected.first && at < place.selected.second) {
+        dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), IM_COL32(173, 214, 255, 255));
+      }
       dl->AddText(pen, colour, ch.data(), ch.data() + ch.size());
       if (underline) dl->AddLine(ImVec2(pen.x, pen.y + line_h - 1), ImVec2(pen.x + w, pen.y + line_h - 1), colour, 1.0f);
       pen.x += w;
@@ -90,16 +103,22 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   ImVec2 pen(left, top);
   ImVec2 caret_at = pen;
   const std::size_t caret_end = composition ? composition->second : caret;
+  // The selection in the shown text (the composition, when there is one, comes after it).
+  std::pair<std::size_t, std::size_t> selected{0, 0};
+  if (const auto bytes = selected_bytes(ed); bytes && !composition) selected = *bytes;
+  auto place = [&shown, &selected](std::size_t from, std::size_t to) {
+    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected};
+  };
   for (const TextSection& s : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
-      caret_at = draw_run(dl, pen, left, right, line_h, std::string_view(shown).substr(s.start, caret_end - s.start),
-                          to_imgui_colour(s.colour), s.underline, multi_line);
-      pen = draw_run(dl, caret_at, left, right, line_h, std::string_view(shown).substr(caret_end, s.end - caret_end),
-                     to_imgui_colour(s.colour), s.underline, multi_line);
+      caret_at = draw_run(dl, pen, left, right, line_h, place(s.start, caret_end), to_imgui_colour(s.colour),
+                          s.underline, multi_line);
+      pen = draw_run(dl, caret_at, left, right, line_h, place(caret_end, s.end), to_imgui_colour(s.colour),
+                     s.underline, multi_line);
       continue;
     }
-    pen = draw_run(dl, pen, left, right, line_h, std::string_view(shown).substr(s.start, s.end - s.start),
-                   to_imgui_colour(s.colour), s.underline, multi_line);
+    pen = draw_run(dl, pen, left, right, line_h, place(s.start, s.end), to_imgui_colour(s.colour), s.underline,
+                   multi_line);
     if (s.end == caret_end) caret_at = pen;
   }
   if (sections.empty()) caret_at = pen;
