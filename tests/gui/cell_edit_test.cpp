@@ -263,6 +263,29 @@ TEST_F(CellEditTest, ShiftSelectsTextThatTypingReplacesAndTheClipboardTakes) {
   EXPECT_EQ(input_at("A1"), "hello");
 }
 
+TEST_F(CellEditTest, PressAndDragInTheEditorPlaceTheCaretAndSelect) {
+  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  run("cell.set", R"({"cell":"A1","input":"abcd"})");
+  key(Key::F2);
+  // As the bar drew it: 10 points a character from x = 200, one line.
+  h.app.bar_editor_layout = EditorLayout{Rect{150, 4, 1000, 22}, 16, {{200, 6}, {210, 6}, {220, 6}, {230, 6}, {240, 6}}};
+  h.app.injected_input.push_back({InputEvent::button_event(212, 10, PointerButton::Primary, true, {}),
+                                  InputEvent::moved(238, 12),
+                                  InputEvent::button_event(238, 12, PointerButton::Primary, false, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->formula_bar);
+  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(1, 4)));
+  EXPECT_FALSE(h.app.editor_drag);
+  type("Z");
+  EXPECT_EQ(h.app.cell_editor->text, "aZ");
+  // Below or past the text the nearest caret place on the nearest line wins.
+  const EditorLayout two_lines{Rect{}, 10, {{0, 0}, {8, 0}, {16, 0}, {0, 10}, {8, 10}}};
+  EXPECT_EQ(caret_index_at(two_lines, 100, 3), 2u);
+  EXPECT_EQ(caret_index_at(two_lines, 7, 14), 4u);
+  EXPECT_EQ(caret_index_at(two_lines, 1, 400), 3u);
+}
+
 TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
   struct Case {
     const char* text;

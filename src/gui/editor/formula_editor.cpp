@@ -3,6 +3,7 @@
 #include "gui/editor/internal/formula_editor.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/addr.h"
 #include "core/unicode.h"
@@ -329,6 +330,42 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
   }
   if (start == open.back().paren) return std::nullopt;  // "(" of a group, not a call
   return std::make_pair(std::string(before.substr(start, open.back().paren - start)), open.back().index);
+}
+
+std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
+  std::size_t best = 0;
+  float best_dy = std::numeric_limits<float>::max();
+  float best_dx = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const auto [cx, cy] = layout.carets[i];
+    const float dy = y < cy ? cy - y : (y >= cy + layout.line_height ? y - cy - layout.line_height + 1 : 0.0f);
+    const float dx = x > cx ? x - cx : cx - x;
+    if (dy < best_dy || (dy == best_dy && dx < best_dx)) {
+      best = i;
+      best_dy = dy;
+      best_dx = dx;
+    }
+  }
+  return best;
+}
+
+void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e) {
+  if (!app.cell_editor || !layout || layout->carets.empty()) return;
+  CellEditor& ed = *app.cell_editor;
+  const std::size_t at = std::min(caret_index_at(*layout, e.x, e.y), char_count(ed.text));
+  move_caret(ed, at, e.modifiers.shift);
+  if (!ed.selection_anchor) ed.selection_anchor = at;  // the fixed end of a drag
+  stop_pointing(ed);
+  ed.completions.clear();
+  app.editor_drag = true;
+}
+
+void drag_in_editor(GuiApp& app, const InputEvent& e) {
+  if (!app.cell_editor) return;
+  const std::optional<EditorLayout>& layout =
+      app.cell_editor->formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+  if (!layout || layout->carets.empty()) return;
+  app.cell_editor->cursor = std::min(caret_index_at(*layout, e.x, e.y), char_count(app.cell_editor->text));
 }
 
 bool formula_editor_input(GuiApp& app, const InputEvent& e) {

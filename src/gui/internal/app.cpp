@@ -99,14 +99,20 @@ void GuiApp::pointer_input(const InputEvent& e) {
         cell_editor->formula_bar = true;
         cell_editor->typing = false;
         edit_mode = EditMode::Edit;
+        press_in_editor(*this, bar_editor_layout, e);
       } else {
         begin_cell_edit(std::nullopt, true);
       }
       return;
     }
   }
+  if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
+    drag_in_editor(*this, e);
+    return;
+  }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    editor_drag = false;
     drag_selecting = false;
     drag_anchor.reset();
     drag_last.reset();
@@ -121,6 +127,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
       cell_editor->formula_bar = false;
       cell_editor->typing = false;
       edit_mode = EditMode::Edit;
+      press_in_editor(*this, cell_editor_layout, e);
       return;
     }
     // A click elsewhere stores the draft first, as Enter would without moving.

@@ -87,6 +87,14 @@ struct CellEditor {
   std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
 };
 
+// Where the last frame drew an editor's characters: the top-left of the
+// caret before each character, then after the last; for clicks in the text.
+struct EditorLayout {
+  Rect area;
+  float line_height = 0;
+  std::vector<std::pair<float, float>> carets;
+};
+
 // The one open dialog; the dialog builders come later.
 struct DialogState {
   std::string kind;
@@ -169,6 +177,11 @@ class GuiApp {
   std::optional<std::string> name_box_draft;
   bool name_box_fresh = false;
   std::optional<Rect> name_box_area;     // recorded by the frame
+  // The editors as the last frame drew them, in the bar and over the cell,
+  // and whether the primary button is selecting text in one of them.
+  std::optional<EditorLayout> bar_editor_layout;
+  std::optional<EditorLayout> cell_editor_layout;
+  bool editor_drag = false;
   std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;

@@ -16,6 +16,7 @@ namespace tabloom::gui {
 
 class GuiApp;
 struct CellEditor;
+struct EditorLayout;
 struct InputEvent;
 
 enum class EditorAlign : std::uint8_t { Left, Center, Right };
@@ -50,6 +51,14 @@ std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEdito
 void editor_text_changed(GuiApp& app);
 // The selected bytes of the draft, none without a selection.
 std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor);
+
+// The character index whose caret place is nearest the point: on the line
+// under it, else on the nearest line.
+std::size_t caret_index_at(const EditorLayout& layout, float x, float y);
+// A press of the primary button in an editor drawn with `layout`: the caret
+// goes there (Shift extends the selection) and a drag selects from there.
+void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);
+void drag_in_editor(GuiApp& app, const InputEvent& e);
 
 // One event while a cell is being edited; true when the editor used it.
 bool formula_editor_input(GuiApp& app, const InputEvent& e);

@@ -220,6 +220,8 @@ void draw_frame(GuiApp& app) {
   const float width = app.window_size.first;
   const float height = app.window_size.second;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  app.bar_editor_layout.reset();
+  app.cell_editor_layout.reset();
   draw_top_bar(app, dl, width);
   const float top = top_bar_height(app);
   const Rect area{0, top, width, height - top - kStatusBarHeight};

@@ -40,6 +40,7 @@ struct RunPlace {
   std::string_view run;
   std::size_t base = 0;
   std::pair<std::size_t, std::size_t> selected{0, 0};
+  std::vector<std::pair<float, float>>* carets = nullptr;  // the caret before each character, when asked
 };
 
 ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, const RunPlace& place,
@@ -51,10 +52,12 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
     core::decode_utf8(run, next);
     const std::string_view ch = run.substr(pos, next - pos);
     if (ch == "\n") {
+      if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
       pen = ImVec2(left, pen.y + line_h);
     } else {
       const float w = text_width(ch);
       if (wrap && pen.x + w > right && pen.x > left) pen = ImVec2(left, pen.y + line_h);
+      if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
       const std::size_t at = place.base + pos;
       if (at >= place.selected.first && at < place.selected.second) {
         dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), IM_COL32(173, 214, 255, 255));
@@ -106,8 +109,11 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   // The selection in the shown text (the composition, when there is one, comes after it).
   std::pair<std::size_t, std::size_t> selected{0, 0};
   if (const auto bytes = selected_bytes(ed); bytes && !composition) selected = *bytes;
-  auto place = [&shown, &selected](std::size_t from, std::size_t to) {
-    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected};
+  // Caret places are kept only for the draft's own text (not while composing).
+  EditorLayout layout{area, line_h, {}};
+  std::vector<std::pair<float, float>>* carets = composition ? nullptr : &layout.carets;
+  auto place = [&shown, &selected, carets](std::size_t from, std::size_t to) {
+    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets};
   };
   for (const TextSection& s : sections) {
     if (s.start <= caret_end && caret_end < s.end) {
@@ -122,6 +128,10 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     if (s.end == caret_end) caret_at = pen;
   }
   if (sections.empty()) caret_at = pen;
+  if (carets != nullptr) {
+    carets->emplace_back(pen.x, pen.y);
+    (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
+  }
   // The rest of an AutoComplete suggestion, white on blue, after the text.
   if (ed.suggestion && ed.suggestion->size() > ed.text.size()) {
     const std::string rest = ed.suggestion->substr(ed.text.size());
