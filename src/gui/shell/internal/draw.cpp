@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <string>
@@ -148,7 +149,10 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
   }
   if (app.cell_editor) {
-    const Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
+    Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
+    // The editor over the cell grows to the right with its text, within the grid.
+    const float wanted = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x + 12;
+    if (wanted > e.w) e.w = std::min(wanted, area.x + area.w - e.x);
     dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
     dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
     draw_formula_editor(app, dl, e, false, false, pal().text);
