@@ -65,7 +65,8 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     flag = on ? *on : !flag;
     return on_result(flag);
   };
-  if (id == "ui.printSettings" || id == "ui.printSubmit") {
+  if (id == "ui.printSubmit") return app.print_to_worker(params);
+  if (id == "ui.printSettings") {
     return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
   }
   if (id == "ui.ribbonTab") {

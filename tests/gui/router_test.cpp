@@ -190,6 +190,9 @@ TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
   ASSERT_FALSE(printed.ok());
   EXPECT_EQ(printed.error(), "Printing is unavailable here; export a PDF instead.");
   EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered
+  core::Result<JsonValue> submitted = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  ASSERT_FALSE(submitted.ok());
+  EXPECT_EQ(submitted.error(), printed.error());
   h.app.execute_and_report("file.print", JsonValue::object());
   ASSERT_TRUE(h.app.message_box.has_value());
   EXPECT_EQ(h.app.message_box->text, "Printing is unavailable here; export a PDF instead.");
