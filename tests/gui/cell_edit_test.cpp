@@ -45,6 +45,19 @@ TEST_F(CellEditTest, MergedAreaIsEditedInItsTopLeftCell) {
   EXPECT_EQ(h.app.cell_editor->text, "top");
 }
 
+TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.sheet_mut(0)->set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", ""});
+  doc.install_view_change(std::move(wb));
+  EXPECT_EQ(formula_bar_display_text(h.app), "Picture in cell");
+  key(Key::F2);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  type("x");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "x");
+}
+
 TEST_F(CellEditTest, FormulaShowsInTheInterfaceLanguageAndStoresTheSameCanonicalText) {
   run("cell.set", R"j({"cell":"A1","input":"=SUM(B1,B2)"})j");
   h.app.ui_state.language = "es";
