@@ -66,6 +66,7 @@ void GuiApp::begin_frame(double now_ms) {
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
   check_workbook_fonts();
+  if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
 }
 
