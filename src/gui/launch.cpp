@@ -49,17 +49,6 @@ core::Result<engine::AutomationPolicyRef> control_policy_of(const LaunchOptions&
   return mcp::set_automation_roots(options.read_root, options.write_root, std::move(commands));
 }
 
-void open_file(GuiApp& app, const std::string& path) {
-  core::json::JsonValue p = core::json::JsonValue::object();
-  p.set("path", path);
-  core::Result<core::json::JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
-  if (!opened.ok()) {
-    app.message_box = MessageBox{"YXO Sheets", user_error_text(opened.error())};
-  } else {
-    app.ui_state.note_recent(path);
-  }
-}
-
 }  // namespace
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
@@ -138,7 +127,7 @@ int app_main(int argc, char** argv) {
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);
-  for (const std::string& path : options.files) open_file(app, path);
+  for (const std::string& path : options.files) app.open_workbook_payload(path);
 
   WindowOptions window;
   window.started_at_ms = started_at_ms;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
@@ -64,7 +65,8 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     flag = on ? *on : !flag;
     return on_result(flag);
   };
-  if (id == "ui.printSettings" || id == "ui.printSubmit") {
+  if (id == "ui.printSubmit") return app.print_to_worker(params);
+  if (id == "ui.printSettings") {
     return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
   }
   if (id == "ui.ribbonTab") {
@@ -179,7 +181,30 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
 }
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params) {
+  if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+    message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    return;
+  }
   if (id.empty()) return;
+  if (id == "open") {
+    if (host.open_workbook_handler) {
+      host.open_workbook_handler();
+    } else if (host.pick_workbook_file) {
+      if (std::optional<std::string> path = host.pick_workbook_file()) open_workbook_payload(*path);
+    }
+    return;
+  }
+  if (id == "saveAs") {
+    save_as();
+    return;
+  }
+  if (id == "options" || id == "backstage") {
+    std::string page = id == "options" ? "options" : text_param(params, "page").value_or("home");
+    bool known = false;
+    for (std::string_view p : kBackstagePages) known = known || p == page;
+    open_backstage(known ? page : "home");
+    return;
+  }
   DialogState d;
   d.kind = std::string(id);
   d.title = std::string(id);
@@ -203,7 +228,10 @@ core::Result<JsonValue> GuiApp::answer_invalid_draft_prompt(std::string_view cho
   }
   if (choice == "edit") {
     dialog.reset();
-    if (cell_editor) edit_mode = EditMode::Edit;
+    if (cell_editor) {
+      cell_editor->wants_focus = true;
+      edit_mode = EditMode::Edit;
+    }
     window.repaint = true;
     JsonValue r = JsonValue::object();
     r.set("closed", false);

@@ -42,11 +42,14 @@ TEST(GuiApp, TypingThroughInjectedInputStoresTheCellAndMovesDown) {
 
 TEST(GuiApp, EditKeysChangeTheDraftAndEscapeDropsIt) {
   Harness h;
+  // F2 edits the cell's content, so the arrow keys move the caret (after
+  // typing over a cell they would store the entry and move instead).
+  h.app.injected_input.push_back({InputEvent::key_event(function_key(2), true, {})});
   h.app.injected_input.push_back({InputEvent::text_event("ab\u00e9")});
   h.app.injected_input.push_back({InputEvent::key_event(Key::Backspace, true, {})});
   h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowLeft, true, {})});
   h.app.injected_input.push_back({InputEvent::text_event("X")});
-  h.frames(4);
+  h.frames(5);
   ASSERT_TRUE(h.app.cell_editor.has_value());
   EXPECT_EQ(h.app.cell_editor->text, "aXb");
   h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});

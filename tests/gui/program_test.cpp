@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -45,6 +46,17 @@ bool has_accent_pixel(const Image& image, float x, float y, float w, float h) {
     for (auto px = static_cast<std::uint32_t>(x) - 2; px <= static_cast<std::uint32_t>(x + w) + 1; ++px) {
       const std::span<const std::uint8_t> p = image.pixel(px, py);
       if (p[0] < 60 && p[1] > 95 && p[1] < 135 && p[2] < 95 && p[2] > 45) return true;
+    }
+  }
+  return false;
+}
+
+// Some pixel in the rectangle close to the colour: strokes of coloured text.
+bool has_colour_near(const Image& image, float x, float y, float w, float h, int r, int g, int b) {
+  for (auto py = static_cast<std::uint32_t>(y); py < static_cast<std::uint32_t>(y + h); ++py) {
+    for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w); ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) return true;
     }
   }
   return false;
@@ -195,6 +207,20 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   EXPECT_EQ(dark_pixels(after, gx + 2 * kCellW, gy, kCellW, kCellH), 0);
   EXPECT_TRUE(has_accent_pixel(before, gx, gy, kCellW, kCellH));
   EXPECT_TRUE(has_accent_pixel(after, gx, gy + kCellH, kCellW, kCellH));
+
+  // The formula editor over A2 draws each reference in its own colour: A1
+  // blue, B1 red; the plain text A2 showed before has neither.
+  call(client, "ui.text", R"({"text":"=A1+B1"})");
+  for (int i = 0; i < 50; ++i) {
+    const JsonValue* editor = call(client, "ui.inspect", "{}").find("editor");
+    if (editor != nullptr && editor->is_object() && editor->find("text")->as_string() == "=A1+B1") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Image editing = screenshot(client);
+  EXPECT_FALSE(has_colour_near(after, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
+  EXPECT_TRUE(has_colour_near(editing, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
+  EXPECT_TRUE(has_colour_near(editing, gx, gy + kCellH, kCellW, kCellH, 208, 60, 60));
+  call(client, "ui.key", R"({"key":"Escape"})");
 
   // The dark visuals: an empty cell turns from white to dark.
   auto centre_shade = [&](const Image& image) {

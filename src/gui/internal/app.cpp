@@ -5,7 +5,12 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "engine/data/validation_check.h"
 #include "engine/executor.h"
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/formula_language.h"
+#include "gui/editor/internal/text_box_edit.h"
+#include "gui/editor/internal/text_units.h"
 #include "gui/internal/autocomplete.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
@@ -32,21 +37,6 @@ std::string_view edit_mode_name(EditMode mode) {
 
 namespace {
 
-// Byte offset of the character at index `chars`, or the end of the text.
-std::size_t byte_offset(std::string_view text, std::size_t chars) {
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < chars && pos < text.size(); ++i) core::decode_utf8(text, pos);
-  return pos;
-}
-
-std::size_t char_count(std::string_view text) {
-  std::size_t pos = 0, n = 0;
-  while (pos < text.size()) {
-    core::decode_utf8(text, pos);
-    ++n;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -75,6 +65,8 @@ void GuiApp::begin_frame(double now_ms) {
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  check_workbook_fonts();
+  if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
 }
 
@@ -104,15 +96,24 @@ void GuiApp::pointer_input(const InputEvent& e) {
     if (on_formula_bar) {
       // An edit already open moves into the bar; else the cell's content is edited there.
       if (cell_editor) {
+        // From now on the arrows move the caret: the bar edits the content.
         cell_editor->formula_bar = true;
+        cell_editor->typing = false;
+        edit_mode = EditMode::Edit;
+        press_in_editor(*this, bar_editor_layout, e);
       } else {
         begin_cell_edit(std::nullopt, true);
       }
       return;
     }
   }
+  if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
+    drag_in_editor(*this, e);
+    return;
+  }
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    editor_drag = false;
     drag_selecting = false;
     drag_anchor.reset();
     drag_last.reset();
@@ -122,8 +123,20 @@ void GuiApp::pointer_input(const InputEvent& e) {
   const std::optional<core::CellRef> cell = cell_at(e.x, e.y);
   if (!cell || (drag_last && *drag_last == *cell)) return;
   if (e.kind == InputEvent::Kind::PointerButton) {
+    // A click on the cell being edited moves the edit back into the cell.
+    if (cell_editor && cell_editor->row == cell->row && cell_editor->col == cell->col) {
+      cell_editor->formula_bar = false;
+      cell_editor->typing = false;
+      edit_mode = EditMode::Edit;
+      press_in_editor(*this, cell_editor_layout, e);
+      return;
+    }
     // A click elsewhere stores the draft first, as Enter would without moving.
     if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+    if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+      message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+      return;
+    }
     drag_anchor = cell;
   } else {
     drag_selecting = true;
@@ -148,50 +161,26 @@ void GuiApp::handle_input(const InputBatch& events) {
       name_box_input(e);
       continue;
     }
-    if (e.kind == InputEvent::Kind::Text) {
+    if (text_box_edit) {
+      text_box_input(*this, e);
+      continue;
+    }
+    if (cell_editor) {
+      (void)formula_editor_input(*this, e);
+      continue;
+    }
+    if (e.kind == InputEvent::Kind::Text || e.kind == InputEvent::Kind::ImePreedit) {
+      // Typing (or composing) over a cell starts its edit.
       if (e.text.empty()) continue;
-      if (!cell_editor) {
+      if (e.kind == InputEvent::Kind::Text) {
         begin_cell_edit(e.text, false);
-        continue;
+      } else {
+        begin_cell_edit(std::string(), false);
+        if (cell_editor) (void)formula_editor_input(*this, e);
       }
-      const std::size_t at = byte_offset(cell_editor->text, cell_editor->cursor);
-      cell_editor->text.insert(at, e.text);
-      cell_editor->cursor += char_count(e.text);
-      refresh_suggestion();
       continue;
     }
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
-    if (cell_editor) {
-      switch (e.key) {
-        case Key::Enter:
-          (void)commit_cell_edit(e.modifiers.shift ? -1 : 1, 0, false, false);
-          break;
-        case Key::Tab:
-          (void)commit_cell_edit(0, e.modifiers.shift ? -1 : 1, false, false);
-          break;
-        case Key::Escape:
-          cancel_cell_edit();
-          break;
-        case Key::Backspace:
-          if (cell_editor->cursor > 0) {
-            const std::size_t from = byte_offset(cell_editor->text, cell_editor->cursor - 1);
-            const std::size_t to = byte_offset(cell_editor->text, cell_editor->cursor);
-            cell_editor->text.erase(from, to - from);
-            --cell_editor->cursor;
-            cell_editor->suggestion.reset();  // deleting never completes
-          }
-          break;
-        case Key::ArrowLeft:
-          if (cell_editor->cursor > 0) --cell_editor->cursor;
-          break;
-        case Key::ArrowRight:
-          if (cell_editor->cursor < char_count(cell_editor->text)) ++cell_editor->cursor;
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
     if (e.modifiers.command && (e.key == Key::C || e.key == Key::X)) {
       copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
       continue;
@@ -260,6 +249,7 @@ void GuiApp::run_auto_save(double now_ms) {
   if (path.size() < 5 || !core::equals_ascii_ci(std::string_view(path).substr(path.size() - 5), ".xlsx"))
     return;
   auto_save_checked_at = now_ms;
+  store_scroll_positions();
   (void)run_engine_command("file.save", JsonValue::object());
 }
 
@@ -271,18 +261,7 @@ core::Result<JsonValue> GuiApp::run_engine_command(std::string_view id, JsonValu
 }
 
 core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, JsonValue params) {
-  if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
-    open_invalid_draft_prompt("file.close");
-    JsonValue r = JsonValue::object();
-    r.set("closed", false);
-    r.set("draft", true);
-    return r;
-  }
-  if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
-    return std::move(*handled);
-  }
-  core::Result<JsonValue> result = run_engine_command(id, std::move(params));
-  drain_host_requests();
+  core::Result<JsonValue> result = execute_with_draft_guard(id, std::move(params));
   if (result.ok() && (id == "edit.copy" || id == "edit.cut")) {
     copied_text = read_clipboard_text();
     if (id == "edit.cut") {
@@ -313,19 +292,22 @@ bool GuiApp::allow_close() {
 void GuiApp::drain_host_requests() {
   for (engine::HostRequest& r : engine.take_host_requests()) {
     switch (r.kind) {
-      case engine::HostRequest::Kind::OpenDialog: {
-        DialogState d;
-        d.kind = r.name;
-        d.title = r.name;
-        d.values = r.params.is_object() ? r.params : JsonValue::object();
-        dialog = std::move(d);
+      case engine::HostRequest::Kind::OpenDialog:
+        run_command(r.name, r.params.is_object() ? r.params : JsonValue::object());
         break;
-      }
       case engine::HostRequest::Kind::Message:
         message_box = MessageBox{"YXO Sheets", r.text.value_or("")};
         break;
       case engine::HostRequest::Kind::BeginEdit:
-        if (engine.active_document() != nullptr) begin_cell_edit(r.text, false);
+        if (const engine::Document* doc = engine.active_document()) {
+          // The text arrives canonical; the user types in the interface's language.
+          std::optional<std::string> text;
+          if (r.text) {
+            text = display_formula_input(*r.text, formula_language_for(ui_state.language), *doc->workbook,
+                                         doc->workbook->active_sheet);
+          }
+          begin_cell_edit(std::move(text), false);
+        }
         break;
       case engine::HostRequest::Kind::OpenLink:
         if (host.open_link && r.text) host.open_link(*r.text);
@@ -340,6 +322,10 @@ void GuiApp::drain_host_requests() {
 // ---------------------------------------------------------------- cell editing
 
 void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_formula_bar) {
+  if (std::optional<std::string> error = commit_text_box_edit(*this)) {
+    message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    return;
+  }
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr) return;
   const model::Workbook& wb = *doc->workbook;
@@ -349,13 +335,29 @@ void GuiApp::begin_cell_edit(std::optional<std::string> initial_text, bool in_fo
   ed.sheet = wb.active_sheet;
   ed.row = doc->selection.active.row;
   ed.col = doc->selection.active.col;
+  // A merged area is edited in its top-left cell.
+  if (const std::optional<core::RangeRef> merge = sheet->merge_at(ed.row, ed.col)) {
+    ed.row = merge->start.row;
+    ed.col = merge->start.col;
+  }
+  const bool picture = sheet->cell_pictures.contains(core::CellRef{ed.row, ed.col});
+  if (picture && !initial_text) return;
   ed.typing = initial_text.has_value();
   ed.formula_bar = in_formula_bar;
-  ed.text = initial_text ? std::move(*initial_text) : sheet->input_text_at(ed.row, ed.col);
+  ed.formula_language = static_cast<std::uint8_t>(formula_language_for(ui_state.language));
+  if (initial_text) {
+    ed.text = std::move(*initial_text);
+  } else if (const std::optional<model::CellView> cell = sheet->cell(ed.row, ed.col); cell && cell->has_formula()) {
+    ed.text = display_formula_text(sheet->input_text_at(ed.row, ed.col),
+                                   static_cast<formula::FormulaLanguage>(ed.formula_language), wb, ed.sheet);
+  } else {
+    ed.text = model::cell_edit_text(wb, *sheet, ed.row, ed.col, ui_state.format_region);
+  }
   ed.cursor = char_count(ed.text);
   cell_editor = std::move(ed);
   edit_mode = cell_editor->typing ? EditMode::Enter : EditMode::Edit;
-  if (cell_editor->typing) refresh_suggestion();
+  // Typed text is completed at once: a column suggestion, or function names in a formula.
+  if (cell_editor->typing) editor_text_changed(*this);
 }
 
 void GuiApp::refresh_suggestion() {
@@ -373,51 +375,76 @@ bool GuiApp::commit_cell_edit(int row_step, int col_step, bool array, bool fill_
   CellEditor ed = std::move(*cell_editor);
   cell_editor.reset();
   edit_mode = EditMode::Ready;
-  const engine::Document* doc = engine.active_document();
-  if (doc == nullptr) return true;
-  const model::Sheet* sheet = doc->workbook->sheet(ed.sheet);
+  // The draft goes back to the editor when it cannot be stored.
+  auto send_back = [this, &ed](std::string title, std::string text) {
+    message_box = MessageBox{std::move(title), std::move(text)};
+    cell_editor = std::move(ed);
+    edit_mode = EditMode::Edit;
+    return false;
+  };
+  std::string typed = ed.text;
   if (ed.suggestion) {
     const std::string lower = core::to_lower_full(*ed.suggestion);
-    const std::string typed = core::to_lower_full(ed.text);
-    if (lower.compare(0, typed.size(), typed) == 0) ed.text = *ed.suggestion;
+    const std::string lower_typed = core::to_lower_full(typed);
+    if (lower.compare(0, lower_typed.size(), lower_typed) == 0) typed = *ed.suggestion;
   }
-  if (!fill_selection && !array && ed.text.empty() &&
+  const engine::Document* doc = engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->sheet(ed.sheet) : nullptr;
+  std::string input = typed;
+  std::optional<std::string> number_format;
+  if (doc != nullptr) {
+    const CellInputTarget at{doc->workbook.get(), ed.sheet, ed.row, ed.col};
+    core::Result<CanonicalInput> canonical = canonical_cell_input(
+        typed, static_cast<formula::FormulaLanguage>(ed.formula_language), at, ui_state.format_region);
+    if (!canonical.ok()) return send_back("YXO Sheets", canonical.error());
+    input = std::move(canonical.value().input);
+    number_format = std::move(canonical.value().number_format);
+    if (sheet != nullptr) {
+      if (std::optional<engine::ValidationFailure> failed =
+              engine::validate_input_at(*doc->workbook, ed.sheet, ed.row, ed.col, input)) {
+        if (failed->rule.error_style == model::ErrorStyle::Stop) {
+          return send_back(failed->rule.error_title.empty() ? "YXO Sheets" : failed->rule.error_title,
+                           failed->message);
+        }
+        toast = std::make_pair(failed->message, last_frame_at);
+      }
+    }
+  }
+  if (!fill_selection && !array && input.empty() &&
       (sheet == nullptr || sheet->input_text_at(ed.row, ed.col).empty())) {
     return true;  // nothing typed over nothing
   }
   JsonValue params = JsonValue::object();
   core::Result<JsonValue> done = core::make_error("");
   if (fill_selection) {
-    params.set("input", ed.text);
+    params.set("input", input);
     done = run_engine_command("range.fill", std::move(params));
   } else {
     params.set("array", array);
     params.set("cell", core::CellRef{ed.row, ed.col}.to_a1());
-    params.set("input", ed.text);
-    params.set("numberFormat", JsonValue());
+    params.set("input", input);
+    params.set("numberFormat", number_format ? JsonValue(*number_format) : JsonValue());
     done = run_engine_command("cell.set", std::move(params));
   }
-  if (!done.ok()) {
-    message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
-    cell_editor = std::move(ed);
-    edit_mode = EditMode::Edit;
-    return false;
-  }
-  if (row_step != 0 || col_step != 0) {
-    const engine::Document* now = engine.active_document();
-    JsonValue p = JsonValue::object();
-    if (now != nullptr && !now->selection.is_single_cell()) {
-      p.set("byRow", col_step != 0);
-      p.set("forward", row_step > 0 || col_step > 0);
-      (void)run_engine_command("selection.next", std::move(p));
-    } else {
-      p.set("dc", col_step);
-      p.set("dr", row_step);
-      (void)run_engine_command("selection.move", std::move(p));
-    }
-  }
+  if (!done.ok()) return send_back("YXO Sheets", user_error_text(done.error()));
+  if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step);
   drain_host_requests();
   return true;
+}
+
+void GuiApp::move_after_commit(int row_step, int col_step) {
+  const engine::Document* now = engine.active_document();
+  JsonValue p = JsonValue::object();
+  if (now != nullptr && !now->selection.is_single_cell()) {
+    p.set("byRow", col_step != 0);
+    p.set("forward", row_step > 0 || col_step > 0);
+    (void)run_engine_command("selection.next", std::move(p));
+  } else {
+    p.set("dc", col_step);
+    p.set("dr", row_step);
+    (void)run_engine_command("selection.move", std::move(p));
+  }
+  scroll_to_active = true;
 }
 
 void GuiApp::cancel_cell_edit() {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,29 @@ struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
 };
 
+// One sheet of one open document: the document's id and the sheet's identity.
+struct SheetKey {
+  std::uint64_t document = 0;
+  std::uint64_t sheet = 0;
+  auto operator<=>(const SheetKey&) const = default;
+};
+
+// The open in-place edit of a text box's text.
+struct TextBoxEdit {
+  std::string text;
+  std::string initial_text;  // the shape's text when the edit began
+  SheetKey sheet;
+  std::size_t cursor = 0;  // in characters; the editor widget's
+  std::uint32_t shape_id = 0;
+  bool just_opened = true;
+};
+
+// The cells that Circle Invalid Data marked on one sheet.
+struct ValidationCircles {
+  SheetKey sheet;
+  std::vector<core::CellRef> cells;
+};
+
 // The open edit of one cell.
 struct CellEditor {
   std::uint64_t sheet = 0;
@@ -44,6 +68,31 @@ struct CellEditor {
   bool typing = false;     // typing started the edit (its text replaced the content)
   bool formula_bar = false;
   std::optional<std::string> suggestion;  // AutoComplete from the column
+  // The formula language of the interface when the edit began, as its byte.
+  std::uint8_t formula_language = 0;
+  // The other end of the selected text (a character index), while Shift
+  // with the caret keys or Ctrl+A has selected some.
+  std::optional<std::size_t> selection_anchor;
+  bool wants_focus = true;        // the editor widget takes the keyboard
+  bool wants_cursor_move = false;  // the widget's caret goes to `cursor`
+  // Function-name completion: the offered names and the highlighted one.
+  std::vector<std::string> completions;
+  std::size_t completion_index = 0;
+  // The input method's composition text, kept at the end of `text` while it lasts.
+  std::optional<std::string> composition;
+  // The cell pointed at with the arrow keys in a formula, and the reference
+  // text last written for it, which the next arrow replaces.
+  std::optional<core::CellRef> pointed;
+  std::optional<core::CellRef> point_anchor;  // the fixed corner while Shift extends
+  std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
+};
+
+// Where the last frame drew an editor's characters: the top-left of the
+// caret before each character, then after the last; for clicks in the text.
+struct EditorLayout {
+  Rect area;
+  float line_height = 0;
+  std::vector<std::pair<float, float>> carets;
 };
 
 // The one open dialog; the dialog builders come later.
@@ -76,6 +125,8 @@ struct WindowRequests {
   std::optional<std::string> title;
   bool repaint = false;       // run another frame at once
   bool repaint_soon = false;  // run another frame after 16 ms
+  // The active editor's caret, where the input method shows its candidates.
+  std::optional<Rect> text_input_caret;
 };
 
 struct PendingScreenshot {
@@ -126,6 +177,11 @@ class GuiApp {
   std::optional<std::string> name_box_draft;
   bool name_box_fresh = false;
   std::optional<Rect> name_box_area;     // recorded by the frame
+  // The editors as the last frame drew them, in the bar and over the cell,
+  // and whether the primary button is selecting text in one of them.
+  std::optional<EditorLayout> bar_editor_layout;
+  std::optional<EditorLayout> cell_editor_layout;
+  bool editor_drag = false;
   std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
@@ -137,6 +193,21 @@ class GuiApp {
   // through the router, and the text of the last cut.
   std::optional<std::string> copied_text;
   std::optional<std::string> cut_text;
+  std::optional<TextBoxEdit> text_box_edit;
+  bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
+  std::optional<std::uint32_t> selected_chart;
+  std::optional<ValidationCircles> validation_circles;
+  bool scroll_to_active = false;  // the grid brings the active cell into view
+  // Scroll offsets in points of the sheets seen in this session, from the
+  // first unfrozen row and column.
+  std::map<SheetKey, std::pair<float, float>> sheet_scroll;
+  std::pair<float, float> scratch_scroll{0, 0};
+  // The font families the interface fonts were last built for, the sheet
+  // they were compared for, and whether the shell must build them again.
+  std::set<std::string> workbook_fonts;
+  std::optional<SheetKey> font_check_key;
+  const void* font_check_workbook = nullptr;  // the snapshot seen at that check
+  bool fonts_dirty = false;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -226,7 +297,40 @@ class GuiApp {
   // The editor's AutoComplete suggestion for its text as it is now.
   void refresh_suggestion();
 
+  void move_after_commit(int row_step, int col_step);
+
+  // ---- routing and file flows ----
+  // The guard in front of the engine: an open draft or text-box edit is
+  // stored first where the command needs it; the interface's own ids never
+  // reach the engine.
+  core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id, core::json::JsonValue params);
+  // Save As: a path from the save dialog (".xlsx" added when it has no
+  // extension), else the bytes handed to the host's download.
+  void save_as();
+  void open_workbook_payload(const std::string& path);
+  void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
+  void show_open_notes(const core::json::JsonValue& result);
+  core::Result<core::json::JsonValue> print_to_worker(const core::json::JsonValue& options);
+  void print_workbook(const core::json::JsonValue& options);
+  void export_pdf_with_dialog(const core::json::JsonValue& params);
+  void deliver_exported_pdf(const core::json::JsonValue& result);
+
   // ---- per-sheet helpers ----
+  std::optional<SheetKey> active_sheet_key() const;
+  // The scroll offset the active sheet's saved view stands for.
+  std::pair<float, float> saved_view_scroll() const;
+  std::pair<float, float> active_sheet_scroll() const;
+  std::pair<float, float>& active_sheet_scroll_mut();
+  // Writes the top-left cells that the remembered offsets show into the
+  // active document's sheets, so a saved file reopens at the same place.
+  void store_scroll_positions();
+  // Font names the active workbook can draw with: its styles', its theme's
+  // two and its shapes'.
+  std::set<std::string> workbook_font_families() const;
+  // Once the system font scan has finished: when the active sheet or its
+  // document changed and the workbook names other font families, asks for
+  // new fonts (a font applied to a cell shows without a change of sheet).
+  void check_workbook_fonts();
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an
   // existing name, else define the text as a name for the selection.

@@ -70,6 +70,18 @@ void GuiApp::report_command_error(std::string_view error) {
 }
 
 void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
+  if (id == "file.print") {
+    // No print worker exists on this desktop yet, so the job goes at once.
+    print_workbook(params);
+    return;
+  }
+  if (id == "file.exportPdf" && host.pick_save_path) {
+    const std::optional<std::string> path = text_param(params, "path");
+    if (!path || path->empty()) {
+      export_pdf_with_dialog(params);
+      return;
+    }
+  }
   core::Result<JsonValue> r = execute_tracking_clipboard(id, std::move(params));
   if (!r.ok()) report_command_error(r.error());
 }
@@ -77,7 +89,7 @@ void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
 void GuiApp::copy_to_system_clipboard(std::string_view id) {
   JsonValue p = JsonValue::object();
   p.set("html", static_cast<bool>(host.set_clipboard_html));
-  core::Result<JsonValue> r = execute_tracking_clipboard(id, std::move(p));
+  core::Result<JsonValue> r = execute_with_draft_guard(id, std::move(p));
   if (!r.ok()) {
     report_command_error(r.error());
     return;

@@ -308,6 +308,15 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     app.injected_input.push_back({InputEvent::text_event(text_param(params, "text").value_or(""))});
     return ok();
   }
+  if (method == "ui.ime") {
+    // {"preedit": text} while composing (empty ends it), {"commit": text} when done.
+    if (std::optional<std::string> commit = text_param(params, "commit")) {
+      app.injected_input.push_back({InputEvent::text_event(*commit)});
+    } else {
+      app.injected_input.push_back({InputEvent::preedit_event(text_param(params, "preedit").value_or(""))});
+    }
+    return ok();
+  }
   if (method == "ui.move") {
     app.injected_input.push_back(
         {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
@@ -412,7 +421,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.move" || method == "ui.click" ||
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.click" ||
       method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }

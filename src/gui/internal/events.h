@@ -142,7 +142,9 @@ struct Modifiers {
 enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton };
+  // ImePreedit: the input method's composition as it stands (`text`; empty
+  // when the composition ended without text). Its committed text arrives as Text.
+  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton, ImePreedit };
   Kind kind = Kind::Key;
   Key key = Key::None;
   bool pressed = false;
@@ -163,6 +165,12 @@ struct InputEvent {
   static InputEvent text_event(std::string t) {
     InputEvent e;
     e.kind = Kind::Text;
+    e.text = std::move(t);
+    return e;
+  }
+  static InputEvent preedit_event(std::string t) {
+    InputEvent e;
+    e.kind = Kind::ImePreedit;
     e.text = std::move(t);
     return e;
   }

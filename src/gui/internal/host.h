@@ -18,6 +18,15 @@ struct HostServices {
   // The toolkit's plain-text clipboard output.
   std::function<void(const std::string& text)> set_clipboard_plain;
   std::function<void(const std::string& link)> open_link;
+  // Native file dialogs: a path, or nothing when the user cancels.
+  std::function<std::optional<std::string>()> pick_workbook_file;
+  std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
+  // Where there is no file system: saved and exported bytes go here, and
+  // "open" is handed over instead of a dialog.
+  std::function<void(const std::string& name, const std::string& bytes)> download_file;
+  std::function<void()> open_workbook_handler;
+  // Receives the print-ready PDF when there is no print worker.
+  std::function<void(const std::string& pdf)> print_pdf_handler;
 };
 
 }  // namespace tabloom::gui

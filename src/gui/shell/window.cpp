@@ -9,10 +9,12 @@
 #include <cstdio>
 
 #include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/fonts.h"
 
 namespace tabloom::gui {
 
@@ -76,10 +78,16 @@ Modifiers modifiers_of(Uint16 mod) {
 
 // The window system's events of this frame as the program's own; a close
 // request is reported apart.
-void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
+void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
   switch (ev.type) {
     case SDL_QUIT:
       close_requested = true;
+      break;
+    case SDL_DROPFILE:
+      if (ev.drop.file != nullptr) {
+        dropped.emplace_back(ev.drop.file);
+        SDL_free(ev.drop.file);
+      }
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -90,6 +98,9 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
     }
     case SDL_TEXTINPUT:
       out.push_back(InputEvent::text_event(ev.text.text));
+      break;
+    case SDL_TEXTEDITING:
+      out.push_back(InputEvent::preedit_event(ev.edit.text));
       break;
     case SDL_MOUSEMOTION:
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
@@ -251,13 +262,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   double last = now_ms();
   for (;;) {
     InputBatch events;
+    std::vector<std::string> dropped_files;
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
-      translate(ev, events, close_requested);
-      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested);
+      translate(ev, events, close_requested, dropped_files);
+      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped_files);
     }
     if (close_requested && app.allow_close()) break;
 
@@ -272,6 +284,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);
     app.begin_frame(t);
+    // Workbooks dropped on the window open as if chosen in the open dialog.
+    for (const std::string& path : dropped_files) app.open_workbook_payload(path);
 
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale =
@@ -281,6 +295,19 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     last = t;
     feed_toolkit(events);
     app.handle_input(events);
+    if (app.fonts_dirty) {
+      // The workbook names other font families: the atlas is built again.
+      app.fonts_dirty = false;
+      if (w.modern)
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+      else
+        ImGui_ImplOpenGL2_DestroyFontsTexture();
+      rebuild_toolkit_fonts(app.workbook_fonts);
+      if (w.modern)
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      else
+        ImGui_ImplOpenGL2_CreateFontsTexture();
+    }
     if (w.modern)
       ImGui_ImplOpenGL3_NewFrame();
     else
@@ -306,6 +333,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       char text[64];
       std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
       log_record(LogLevel::Info, "tabloom", text);
+      // The font pickers' installed families are looked for once the window shows.
+      start_font_scan();
     }
 
     if (app.window.title)
@@ -316,6 +345,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                         static_cast<int>(app.window.resize->second));
     }
     if (app.window.focus) SDL_RaiseWindow(w.window);
+    if (app.window.text_input_caret) {
+      // The input method's candidate window opens at the editor's caret.
+      const Rect& c = *app.window.text_input_caret;
+      SDL_Rect at{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w) + 1, static_cast<int>(c.h)};
+      SDL_SetTextInputRect(&at);
+    }
     if (app.window.close) break;
     wants_frame =
         app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();

@@ -3,12 +3,17 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <string>
 
 #include "core/addr.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/editor_draw.h"
+#include "gui/shell/internal/fonts.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -49,8 +54,21 @@ void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colou
   dl->PopClipRect();
 }
 
+// The formula bar's row: 72 points expanded, 30 otherwise, none when the
+// preference hides the bar.
+float top_bar_height(const GuiApp& app) {
+  if (!app.engine.prefs.formula_bar) return 0;
+  return app.ui_state.formula_bar_expanded ? 72.0f : kTopBarHeight;
+}
+
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
-  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, kTopBarHeight), pal().bar_fill);
+  const float bar_h = top_bar_height(app);
+  if (bar_h <= 0) {
+    app.name_box_area.reset();
+    app.formula_bar_area.reset();
+    return;
+  }
+  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, bar_h), pal().bar_fill);
   const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
   app.name_box_area = name_box;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
@@ -62,23 +80,21 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 kAccent);
   }
-  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, kTopBarHeight - 8};
+  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, bar_h - 8};
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
-  std::string content;
   if (app.cell_editor) {
-    content = app.cell_editor->text;
-  } else if (const engine::Document* doc = app.engine.active_document()) {
-    if (const model::Sheet* sheet = doc->workbook->active()) {
-      content = sheet->input_text_at(doc->selection.active.row, doc->selection.active.col);
-    }
+    draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
+  } else {
+    text_in(dl, bar, formula_bar_display_text(app), pal().text, false);
   }
-  text_in(dl, bar, content, pal().text, false);
   if (app.cell_editor && app.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
+    draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
+                       Rect{0, 0, app.window_size.first, app.window_size.second});
   }
-  dl->AddLine(ImVec2(0, kTopBarHeight - 0.5f), ImVec2(width, kTopBarHeight - 0.5f), pal().bar_line);
+  dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
 }
 
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
@@ -112,7 +128,19 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     for (std::uint32_t row = 0; row < rows; ++row) {
       for (std::uint32_t c = 0; c < cols; ++c) {
         const std::string shown = model::display_text(*doc->workbook, *sheet, row, c);
-        if (!shown.empty()) text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
+        if (shown.empty()) continue;
+        const model::Font& f = doc->workbook->styles.get(sheet->style_at(row, c)).font;
+        if (ImFont* font = cell_font(f.name, f.bold, f.italic)) {
+          // The cell's own font family, once it is loaded.
+          const Rect r = app.cell_rect(area, row, c);
+          const float px = font->FontSize * ImGui::GetIO().FontGlobalScale;
+          const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.c_str());
+          dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
+          dl->AddText(font, px, ImVec2(r.x + 4, r.y + (r.h - size.y) / 2), pal().text, shown.c_str());
+          dl->PopClipRect();
+        } else {
+          text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
+        }
       }
     }
   }
@@ -121,17 +149,14 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
   }
   if (app.cell_editor) {
-    const Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
+    Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
+    // The editor over the cell grows to the right with its text, within the grid.
+    const float wanted = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x + 12;
+    if (wanted > e.w) e.w = std::min(wanted, area.x + area.w - e.x);
     dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
     dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
-    text_in(dl, e, app.cell_editor->text, pal().text, false);
-    if (app.cell_editor->suggestion && app.cell_editor->suggestion->size() > app.cell_editor->text.size()) {
-      // The completed part, after what was typed, in a lighter colour.
-      const float typed_w = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x;
-      const Rect rest{e.x + typed_w, e.y, e.w - typed_w, e.h};
-      text_in(dl, rest, app.cell_editor->suggestion->substr(app.cell_editor->text.size()), pal().header_text,
-              false);
-    }
+    draw_formula_editor(app, dl, e, false, false, pal().text);
+    if (!app.cell_editor->formula_bar) draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
   }
   dl->PopClipRect();
   app.sheet_view_ms =
@@ -187,7 +212,7 @@ void draw_dialog(GuiApp& app) {
 
 void load_interface_fonts() {
   ImGuiIO& io = ImGui::GetIO();
-  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string dejavu = kInterfaceFontPath;
   if (platform::path_exists(dejavu) && io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f) != nullptr) return;
   io.Fonts->AddFontDefault();
 }
@@ -199,8 +224,11 @@ void draw_frame(GuiApp& app) {
   const float width = app.window_size.first;
   const float height = app.window_size.second;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  app.bar_editor_layout.reset();
+  app.cell_editor_layout.reset();
   draw_top_bar(app, dl, width);
-  const Rect area{0, kTopBarHeight, width, height - kTopBarHeight - kStatusBarHeight};
+  const float top = top_bar_height(app);
+  const Rect area{0, top, width, height - top - kStatusBarHeight};
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
   draw_dialog(app);

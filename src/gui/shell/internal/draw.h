@@ -11,6 +11,8 @@ inline constexpr float kTopBarHeight = 30.0f;
 inline constexpr float kStatusBarHeight = 22.0f;
 inline constexpr float kNameBoxWidth = 110.0f;
 
+inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // The interface font: DejaVu Sans when the system has it, else the toolkit's own.
 void load_interface_fonts();
 // Records the grid's rectangles in the app and draws everything.

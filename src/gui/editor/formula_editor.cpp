@@ -1,0 +1,550 @@
+// The formula editor's keys, completion, pointing and composition, on the
+// program's own input events, so the window and the tests drive it alike.
+#include "gui/editor/internal/formula_editor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/addr.h"
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "formula/language.h"
+#include "gui/editor/internal/formula_language.h"
+#include "gui/editor/internal/formula_layout.h"
+#include "gui/editor/internal/text_units.h"
+#include "gui/internal/app.h"
+#include "gui/internal/completion.h"
+#include "gui/internal/events.h"
+#include "model/display.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+bool is_formula_text(std::string_view text) { return !text.empty() && text.front() == '='; }
+
+bool right_to_left_char(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool left_to_right_char(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return c >= 0x00C0 && !right_to_left_char(c) && !(c >= 0x2000 && c <= 0x2BFF) && !(c >= 0x3000 && c <= 0x303F);
+}
+
+const model::Sheet* edited_sheet(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !app.cell_editor) return nullptr;
+  return doc->workbook->sheet(app.cell_editor->sheet);
+}
+
+bool has_value_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  const core::Value* v = sheet.value_ref(row, col);
+  return v != nullptr && !v->is_empty();
+}
+
+// One step of the pointed cell, or a jump to the edge of the data block.
+core::CellRef step_cell(const model::Sheet* sheet, core::CellRef from, int dr, int dc, bool jump) {
+  auto inside = [](std::int64_t r, std::int64_t c) {
+    return r >= 0 && c >= 0 && r < core::kMaxRows && c < core::kMaxCols;
+  };
+  auto next = [&](core::CellRef at) -> std::optional<core::CellRef> {
+    const std::int64_t r = static_cast<std::int64_t>(at.row) + dr;
+    const std::int64_t c = static_cast<std::int64_t>(at.col) + dc;
+    if (!inside(r, c)) return std::nullopt;
+    return core::CellRef{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+  };
+  if (!jump || sheet == nullptr) return next(from).value_or(from);
+  const std::optional<core::RangeRef> used = sheet->used_range();
+  auto beyond_data = [&](core::CellRef at) {
+    return !used || at.row > used->end.row || at.col > used->end.col;
+  };
+  core::CellRef at = from;
+  std::optional<core::CellRef> n = next(at);
+  if (!n) return at;
+  const bool in_block = has_value_at(*sheet, at.row, at.col) && has_value_at(*sheet, n->row, n->col);
+  if (in_block) {
+    // To the last filled cell before a gap.
+    while (n && has_value_at(*sheet, n->row, n->col)) {
+      at = *n;
+      n = next(at);
+    }
+    return at;
+  }
+  // To the next filled cell, or to the sheet's edge past the data.
+  at = *n;
+  while (!has_value_at(*sheet, at.row, at.col)) {
+    if ((dr > 0 || dc > 0) && beyond_data(at)) {
+      return core::CellRef{dr > 0 ? core::kLastRow : at.row, dc > 0 ? core::kMaxCols - 1 : at.col};
+    }
+    n = next(at);
+    if (!n) return at;
+    at = *n;
+  }
+  return at;
+}
+
+// Writes the pointed reference into the draft, replacing the one written by
+// the previous arrow key of the same pointing.
+void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
+  const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
+  const core::CellRef to = step_cell(edited_sheet(app), from, dr, dc, jump);
+  if (!extend || !ed.point_anchor) ed.point_anchor = to;
+  ed.pointed = to;
+  ed.selection_anchor.reset();
+  const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
+  const std::string ref = range.to_a1();
+  std::size_t at = byte_at_char(ed.text, ed.cursor);
+  if (ed.pointed_span && ed.pointed_span->second <= ed.text.size()) {
+    ed.text.erase(ed.pointed_span->first, ed.pointed_span->second - ed.pointed_span->first);
+    at = ed.pointed_span->first;
+  }
+  ed.text.insert(at, ref);
+  ed.pointed_span = std::make_pair(at, at + ref.size());
+  ed.cursor = char_count(std::string_view(ed.text).substr(0, at + ref.size()));
+  ed.wants_cursor_move = true;
+  ed.completions.clear();
+  ed.suggestion.reset();
+  app.edit_mode = EditMode::Point;
+  app.scroll_to_active = true;
+}
+
+void stop_pointing(CellEditor& ed) {
+  ed.pointed.reset();
+  ed.point_anchor.reset();
+  ed.pointed_span.reset();
+}
+
+}  // namespace
+
+void editor_text_changed(GuiApp& app) {
+  CellEditor& ed = *app.cell_editor;
+  ed.suggestion.reset();
+  const bool at_end = byte_at_char(ed.text, ed.cursor) >= ed.text.size();
+  if (app.ui_state.autocomplete && !is_formula_text(ed.text) && at_end) app.refresh_suggestion();
+  ed.completions.clear();
+  ed.completion_index = 0;
+  const std::string word = completion_word(ed);
+  const engine::Document* doc = app.engine.active_document();
+  if (!word.empty() && doc != nullptr) {
+    const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+    std::vector<std::string> names = completion_candidates(*doc->workbook, ed.sheet);
+    if (lang != formula::FormulaLanguage::English) {
+      for (std::string& n : names) n = display_function_name(n, lang, *doc->workbook, ed.sheet);
+    }
+    ed.completions = matching_completions(names, word);
+  }
+  if (can_insert_reference(ed)) {
+    app.edit_mode = EditMode::Point;
+  } else {
+    app.edit_mode = ed.typing ? EditMode::Enter : EditMode::Edit;
+  }
+}
+
+namespace {
+
+// Removes the selected text; false when nothing was selected.
+bool delete_selection(CellEditor& ed) {
+  const std::optional<std::pair<std::size_t, std::size_t>> bytes = selected_bytes(ed);
+  ed.selection_anchor.reset();
+  if (!bytes) return false;
+  ed.cursor = char_count(std::string_view(ed.text).substr(0, bytes->first));
+  ed.text.erase(bytes->first, bytes->second - bytes->first);
+  return true;
+}
+
+// Moves the caret, extending the selection with Shift or dropping it.
+void move_caret(CellEditor& ed, std::size_t to, bool extend) {
+  if (extend && !ed.selection_anchor) ed.selection_anchor = ed.cursor;
+  if (!extend) ed.selection_anchor.reset();
+  ed.cursor = to;
+  if (ed.selection_anchor == ed.cursor) ed.selection_anchor.reset();
+}
+
+void insert_at_cursor(GuiApp& app, std::string_view text) {
+  CellEditor& ed = *app.cell_editor;
+  delete_selection(ed);
+  ed.text.insert(byte_at_char(ed.text, ed.cursor), text);
+  ed.cursor += char_count(text);
+  stop_pointing(ed);
+  editor_text_changed(app);
+}
+
+struct CommitRequest {
+  int dr = 0, dc = 0;
+  bool array = false, fill = false;
+};
+
+}  // namespace
+
+bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_view text) {
+  if (alignment.reading_order == model::ReadingOrder::LeftToRight) return false;
+  if (alignment.reading_order == model::ReadingOrder::RightToLeft) return true;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t c = core::decode_utf8(text, pos);
+    if (right_to_left_char(c)) return true;
+    if (left_to_right_char(c)) return false;
+  }
+  return sheet_rtl;
+}
+
+EditorAlign editor_text_align(const model::Alignment& alignment, bool sheet_rtl, std::string_view text) {
+  switch (alignment.h) {
+    case model::HAlign::Left:
+      return EditorAlign::Left;
+    case model::HAlign::Center:
+    case model::HAlign::CenterAcross:
+      return EditorAlign::Center;
+    case model::HAlign::Right:
+      return EditorAlign::Right;
+    default:
+      return is_rtl_text(alignment, sheet_rtl, text) ? EditorAlign::Right : EditorAlign::Left;
+  }
+}
+
+std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = edited_sheet(app);
+  if (doc == nullptr || sheet == nullptr) return {model::Alignment{}, false};
+  std::uint32_t row = app.cell_editor->row, col = app.cell_editor->col;
+  if (const std::optional<core::RangeRef> merge = sheet->merge_at(row, col)) {
+    row = merge->start.row;
+    col = merge->start.col;
+  }
+  return {doc->workbook->styles.get(sheet->style_at(row, col)).align, sheet->right_to_left};
+}
+
+std::string formula_bar_display_text(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return {};
+  const model::Workbook& wb = *doc->workbook;
+  std::uint32_t row = doc->selection.active.row, col = doc->selection.active.col;
+  if (const std::optional<core::RangeRef> merge = sheet->merge_at(row, col)) {
+    row = merge->start.row;
+    col = merge->start.col;
+  }
+  const auto lang = formula_language_for(app.ui_state.language);
+  if (auto pic = sheet->cell_pictures.find(core::CellRef{row, col}); pic != sheet->cell_pictures.end()) {
+    return pic->second.alt.empty() ? std::string("Picture in cell") : "Picture: " + pic->second.alt;
+  }
+  if (const std::optional<model::CellView> cell = sheet->cell(row, col)) {
+    if (cell->has_formula()) {
+      if (model::formula_hidden(wb, *sheet, row, col)) return {};
+      std::string shown = display_formula_text(sheet->input_text_at(row, col), lang, wb, wb.active_sheet);
+      if (cell->formula()->array) shown = "{" + shown + "}";
+      return shown;
+    }
+    return model::cell_edit_text(wb, *sheet, row, col, app.ui_state.format_region);
+  }
+  for (const auto& [anchor, range] : sheet->spill_ranges) {
+    if (row < range.start.row || row > range.end.row || col < range.start.col || col > range.end.col) continue;
+    const std::optional<model::CellView> cell = sheet->cell(anchor);
+    if (!cell || !cell->has_formula()) continue;
+    if (model::formula_hidden(wb, *sheet, anchor.row, anchor.col)) return {};
+    return display_formula_text("=" + cell->formula()->text, lang, wb, wb.active_sheet);
+  }
+  return {};
+}
+
+bool can_insert_reference(const CellEditor& editor) {
+  if (!is_formula_text(editor.text)) return false;
+  const std::size_t at = byte_at_char(editor.text, editor.cursor);
+  if (at == 0) return false;
+  const char before = editor.text[at - 1];
+  return std::string_view("&(*+,-/:;<=>^{").find(before) != std::string_view::npos;
+}
+
+std::string completion_word(const CellEditor& editor) {
+  if (!is_formula_text(editor.text)) return {};
+  const std::size_t at = byte_at_char(editor.text, editor.cursor);
+  std::size_t start = at;
+  auto word_char = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           (static_cast<unsigned char>(c) & 0x80) != 0;
+  };
+  while (start > 1 && word_char(editor.text[start - 1])) --start;
+  const std::string word = editor.text.substr(start, at - start);
+  // A name starts with a letter; "A1" style cells and numbers are not offered names.
+  if (word.empty() || (word.front() >= '0' && word.front() <= '9') || word.front() == '.') return {};
+  if (core::CellRef::parse_a1(word)) return {};
+  return word;
+}
+
+void accept_completion(CellEditor& editor) {
+  if (editor.completions.empty()) return;
+  const std::string word = completion_word(editor);
+  const std::size_t at = byte_at_char(editor.text, editor.cursor);
+  const std::size_t start = at - word.size();
+  const std::string name = editor.completions[std::min(editor.completion_index, editor.completions.size() - 1)];
+  editor.text.replace(start, word.size(), name + "(");
+  editor.cursor = char_count(std::string_view(editor.text).substr(0, start + name.size() + 1));
+  editor.completions.clear();
+  editor.completion_index = 0;
+  editor.selection_anchor.reset();
+  editor.wants_cursor_move = true;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor) {
+  if (!editor.selection_anchor || *editor.selection_anchor == editor.cursor) return std::nullopt;
+  const std::size_t a = byte_at_char(editor.text, std::min(*editor.selection_anchor, editor.cursor));
+  const std::size_t b = byte_at_char(editor.text, std::max(*editor.selection_anchor, editor.cursor));
+  if (a >= b) return std::nullopt;
+  return std::make_pair(a, b);
+}
+
+std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEditor& editor) {
+  if (!is_formula_text(editor.text)) return std::nullopt;
+  const std::string_view before = std::string_view(editor.text).substr(0, byte_at_char(editor.text, editor.cursor));
+  const char separator = formula::argument_separator(static_cast<formula::FormulaLanguage>(editor.formula_language));
+  // Open calls as (byte of their "(", arguments passed so far); braces nest too.
+  struct Open {
+    std::size_t paren;
+    std::size_t index;
+    bool call;
+  };
+  std::vector<Open> open;
+  bool in_text = false;
+  for (std::size_t i = 1; i < before.size(); ++i) {
+    const char c = before[i];
+    if (c == '"') in_text = !in_text;
+    if (in_text) continue;
+    if (c == '(' || c == '{') {
+      open.push_back(Open{i, 0, c == '('});
+    } else if ((c == ')' || c == '}') && !open.empty()) {
+      open.pop_back();
+    } else if (c == separator && !open.empty()) {
+      ++open.back().index;
+    }
+  }
+  if (in_text || open.empty() || !open.back().call) return std::nullopt;
+  std::size_t start = open.back().paren;
+  while (start > 1) {
+    const char c = before[start - 1];
+    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '_' || (static_cast<unsigned char>(c) & 0x80) != 0;
+    if (!word) break;
+    --start;
+  }
+  if (start == open.back().paren) return std::nullopt;  // "(" of a group, not a call
+  return std::make_pair(std::string(before.substr(start, open.back().paren - start)), open.back().index);
+}
+
+std::size_t caret_index_at(const EditorLayout& layout, float x, float y) {
+  std::size_t best = 0;
+  float best_dy = std::numeric_limits<float>::max();
+  float best_dx = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < layout.carets.size(); ++i) {
+    const auto [cx, cy] = layout.carets[i];
+    const float dy = y < cy ? cy - y : (y >= cy + layout.line_height ? y - cy - layout.line_height + 1 : 0.0f);
+    const float dx = x > cx ? x - cx : cx - x;
+    if (dy < best_dy || (dy == best_dy && dx < best_dx)) {
+      best = i;
+      best_dy = dy;
+      best_dx = dx;
+    }
+  }
+  return best;
+}
+
+void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e) {
+  if (!app.cell_editor || !layout || layout->carets.empty()) return;
+  CellEditor& ed = *app.cell_editor;
+  const std::size_t at = std::min(caret_index_at(*layout, e.x, e.y), char_count(ed.text));
+  move_caret(ed, at, e.modifiers.shift);
+  if (!ed.selection_anchor) ed.selection_anchor = at;  // the fixed end of a drag
+  stop_pointing(ed);
+  ed.completions.clear();
+  app.editor_drag = true;
+}
+
+void drag_in_editor(GuiApp& app, const InputEvent& e) {
+  if (!app.cell_editor) return;
+  const std::optional<EditorLayout>& layout =
+      app.cell_editor->formula_bar ? app.bar_editor_layout : app.cell_editor_layout;
+  if (!layout || layout->carets.empty()) return;
+  app.cell_editor->cursor = std::min(caret_index_at(*layout, e.x, e.y), char_count(app.cell_editor->text));
+}
+
+bool formula_editor_input(GuiApp& app, const InputEvent& e) {
+  if (!app.cell_editor) return false;
+  CellEditor& ed = *app.cell_editor;
+  if (e.kind == InputEvent::Kind::ImePreedit) {
+    if (!e.text.empty()) {
+      ed.composition = e.text;
+    } else if (ed.composition) {
+      ed.composition.reset();
+      // An edit that the composition alone began ends with it.
+      if (ed.text.empty()) app.cancel_cell_edit();
+    }
+    return true;
+  }
+  if (e.kind == InputEvent::Kind::Text) {
+    ed.composition.reset();
+    if (!e.text.empty()) insert_at_cursor(app, e.text);
+    return true;
+  }
+  if (e.kind != InputEvent::Kind::Key || !e.pressed) return false;
+  const Modifiers& m = e.modifiers;
+  if (ed.composition) {
+    if (e.key == Key::Escape) {
+      ed.composition.reset();
+      if (ed.text.empty()) app.cancel_cell_edit();
+      return true;
+    }
+    return false;  // the input method has the keys while it composes
+  }
+  std::optional<CommitRequest> commit;
+  bool cancel = false;
+  const bool ctrl = m.ctrl || m.command;
+  switch (e.key) {
+    case Key::Enter:
+      if (m.alt) {
+        insert_at_cursor(app, "\n");
+        app.cell_editor->wants_cursor_move = true;
+      } else if (ctrl && m.shift) {
+        commit = CommitRequest{0, 0, true, false};
+      } else if (ctrl) {
+        commit = CommitRequest{0, 0, false, true};
+      } else {
+        commit = CommitRequest{m.shift ? -1 : 1, 0, false, false};
+      }
+      break;
+    case Key::Tab:
+      if (!ed.completions.empty() && !m.shift) {
+        accept_completion(ed);
+        editor_text_changed(app);
+        app.cell_editor->completions.clear();
+      } else {
+        commit = CommitRequest{0, m.shift ? -1 : 1, false, false};
+      }
+      break;
+    case Key::Escape:
+      if (!ed.completions.empty()) {
+        ed.completions.clear();
+      } else if (ed.suggestion) {
+        ed.suggestion.reset();
+      } else {
+        cancel = true;
+      }
+      break;
+    case Key::F3:
+      app.run_command("pasteName", core::json::JsonValue::object());
+      break;
+    case Key::F4:
+      if (auto toggled = toggle_reference_anchors(ed.text, ed.cursor,
+                                                  static_cast<formula::FormulaLanguage>(ed.formula_language))) {
+        ed.text = std::move(toggled->first);
+        ed.cursor = toggled->second;
+        ed.selection_anchor.reset();
+        ed.wants_focus = true;
+        ed.wants_cursor_move = true;
+        stop_pointing(ed);
+      }
+      break;
+    case Key::U:
+      if (!(ctrl && m.shift)) return false;
+      app.execute_and_report("view.expandFormulaBar", core::json::JsonValue::object());
+      break;
+    case Key::A:
+      if (!ctrl) return false;
+      ed.selection_anchor = 0;
+      ed.cursor = char_count(ed.text);
+      break;
+    case Key::C:
+    case Key::X:
+      // The selected part of the draft goes to the system clipboard as text.
+      if (!ctrl) return false;
+      if (const auto bytes = selected_bytes(ed); bytes && app.host.set_clipboard_plain) {
+        app.host.set_clipboard_plain(ed.text.substr(bytes->first, bytes->second - bytes->first));
+        if (e.key == Key::X) {
+          delete_selection(ed);
+          stop_pointing(ed);
+          editor_text_changed(app);
+        }
+      }
+      break;
+    case Key::V:
+      if (!ctrl) return false;
+      if (std::optional<std::string> text = app.read_clipboard_text()) {
+        std::string pasted;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+          if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+          pasted += (*text)[i];
+        }
+        while (!pasted.empty() && (pasted.back() == '\n' || pasted.back() == '\r')) pasted.pop_back();
+        insert_at_cursor(app, pasted);
+      }
+      break;
+    case Key::Backspace:
+      if (ed.suggestion) {
+        ed.suggestion.reset();  // only the suggestion goes; the typed text keeps its last character
+      } else if (delete_selection(ed)) {
+        stop_pointing(ed);
+        editor_text_changed(app);
+        app.cell_editor->suggestion.reset();
+      } else if (ed.cursor > 0) {
+        const std::size_t from = byte_at_char(ed.text, ed.cursor - 1);
+        ed.text.erase(from, byte_at_char(ed.text, ed.cursor) - from);
+        --ed.cursor;
+        stop_pointing(ed);
+        editor_text_changed(app);
+        app.cell_editor->suggestion.reset();  // deleting never completes
+      }
+      break;
+    case Key::Delete:
+      if (delete_selection(ed)) {
+        stop_pointing(ed);
+        editor_text_changed(app);
+      } else if (const std::size_t from = byte_at_char(ed.text, ed.cursor); from < ed.text.size()) {
+        ed.text.erase(from, byte_at_char(ed.text, ed.cursor + 1) - from);
+        stop_pointing(ed);
+        editor_text_changed(app);
+      }
+      break;
+    case Key::Home:
+      move_caret(ed, 0, m.shift);
+      break;
+    case Key::End:
+      move_caret(ed, char_count(ed.text), m.shift);
+      break;
+    case Key::ArrowUp:
+    case Key::ArrowDown:
+    case Key::ArrowLeft:
+    case Key::ArrowRight: {
+      const bool vertical = e.key == Key::ArrowUp || e.key == Key::ArrowDown;
+      if (!ed.completions.empty() && vertical && !ctrl) {
+        const std::size_t n = ed.completions.size();
+        ed.completion_index = e.key == Key::ArrowDown ? (ed.completion_index + 1) % n : (ed.completion_index + n - 1) % n;
+        break;
+      }
+      if (ed.typing && !ed.formula_bar) {
+        int dr = e.key == Key::ArrowUp ? -1 : (e.key == Key::ArrowDown ? 1 : 0);
+        int dc = e.key == Key::ArrowLeft ? -1 : (e.key == Key::ArrowRight ? 1 : 0);
+        if (const model::Sheet* sheet = edited_sheet(app); sheet != nullptr && sheet->right_to_left) dc = -dc;
+        if (ed.pointed || can_insert_reference(ed)) {
+          point_reference(app, ed, dr, dc, m.shift, ctrl);
+        } else {
+          commit = CommitRequest{dr, dc, false, false};
+        }
+        break;
+      }
+      // An edit of the cell's content: the arrows move the caret, Shift selects.
+      if (e.key == Key::ArrowLeft) move_caret(ed, ed.cursor > 0 ? ed.cursor - 1 : 0, m.shift);
+      if (e.key == Key::ArrowRight) move_caret(ed, std::min(ed.cursor + 1, char_count(ed.text)), m.shift);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (cancel) {
+    app.cancel_cell_edit();
+  } else if (commit) {
+    (void)app.commit_cell_edit(commit->dr, commit->dc, commit->array, commit->fill);
+  }
+  return true;
+}
+
+}  // namespace tabloom::gui

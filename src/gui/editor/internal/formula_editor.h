@@ -1,0 +1,66 @@
+// The formula editor's behaviour, shared by its two surfaces (the formula
+// bar and the editor over the cell): keys that commit or cancel, line
+// breaks, function-name completion, AutoComplete, pointing at cells with the
+// arrow keys, F4, and the input method's composition. The shell only draws.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/alignment.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct CellEditor;
+struct EditorLayout;
+struct InputEvent;
+
+enum class EditorAlign : std::uint8_t { Left, Center, Right };
+
+// The text runs right to left: an explicit reading order decides, else the
+// text's first strong character, else the sheet's flag.
+bool is_rtl_text(const model::Alignment& alignment, bool sheet_rtl, std::string_view text);
+// Left, Center (with Center Across Selection) and Right as set; every other
+// alignment follows the direction of the text.
+EditorAlign editor_text_align(const model::Alignment& alignment, bool sheet_rtl, std::string_view text);
+// The alignment of the style in force at the edited cell (the top-left of
+// its merged area) and the sheet's right-to-left flag.
+std::pair<model::Alignment, bool> edited_cell_alignment(const GuiApp& app);
+
+// What the formula bar shows outside an edit: the text that would re-enter
+// the active cell, in the interface's formula language.
+std::string formula_bar_display_text(const GuiApp& app);
+
+// A formula whose character before the caret may be followed by a reference.
+bool can_insert_reference(const CellEditor& editor);
+// The word before the caret when it may be a function name being typed.
+std::string completion_word(const CellEditor& editor);
+// Replaces the word before the caret by the highlighted candidate and "(".
+void accept_completion(CellEditor& editor);
+
+// The call whose argument list holds the caret: the function name as typed
+// and the argument's index from 0; none outside a call or in a text literal.
+std::optional<std::pair<std::string, std::size_t>> argument_hint(const CellEditor& editor);
+
+// After the draft's text changed: the AutoComplete suggestion, the
+// completion list and the edit mode follow it.
+void editor_text_changed(GuiApp& app);
+// The selected bytes of the draft, none without a selection.
+std::optional<std::pair<std::size_t, std::size_t>> selected_bytes(const CellEditor& editor);
+
+// The character index whose caret place is nearest the point: on the line
+// under it, else on the nearest line.
+std::size_t caret_index_at(const EditorLayout& layout, float x, float y);
+// A press of the primary button in an editor drawn with `layout`: the caret
+// goes there (Shift extends the selection) and a drag selects from there.
+void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);
+void drag_in_editor(GuiApp& app, const InputEvent& e);
+
+// One event while a cell is being edited; true when the editor used it.
+bool formula_editor_input(GuiApp& app, const InputEvent& e);
+
+}  // namespace tabloom::gui

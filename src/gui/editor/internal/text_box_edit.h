@@ -1,0 +1,30 @@
+// The in-place edit of a text box's text: begun from the grid, stored as one
+// shape.setText when it changed, or dropped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct InputEvent;
+
+inline constexpr const char* kTextBoxTitle = "Text Box";
+
+// Opens the edit of the text box `shape_id` on the active sheet, after
+// storing any open cell draft or text-box edit; false when nothing opened.
+bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id);
+// Ends the open edit, writing its text when it changed; on an error the
+// edit stays open and the error text is returned.
+std::optional<std::string> commit_text_box_edit(GuiApp& app);
+void cancel_text_box_edit(GuiApp& app);
+// An edit is open for that shape on the active sheet.
+bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
+// A key or text while a text box is edited: Escape drops the edit,
+// Ctrl+Enter stores it (a failure in the "Text Box" message box), Enter
+// breaks the line.
+void text_box_input(GuiApp& app, const InputEvent& e);
+
+}  // namespace tabloom::gui

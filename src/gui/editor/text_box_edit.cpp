@@ -1,0 +1,121 @@
+// Editing a text box in place.
+#include "gui/editor/internal/text_box_edit.h"
+
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "gui/editor/internal/text_units.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/events.h"
+#include "model/drawing.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+bool begin_text_box_edit(GuiApp& app, std::uint32_t shape_id) {
+  if (!app.commit_cell_edit(0, 0, false, false)) return false;
+  if (std::optional<std::string> error = commit_text_box_edit(app)) {
+    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    return false;
+  }
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<SheetKey> key = app.active_sheet_key();
+  if (sheet == nullptr || !key) return false;
+  const model::Shape* shape = nullptr;
+  for (const model::Shape& s : sheet->shapes) {
+    if (s.id == shape_id && s.kind == model::ShapeKind::TextBox) {
+      shape = &s;
+      break;
+    }
+  }
+  if (shape == nullptr) return false;
+  if (sheet->is_protected()) {
+    app.message_box =
+        MessageBox{kTextBoxTitle, "The cell or chart you're trying to change is on a protected sheet."};
+    return false;
+  }
+  // The caret starts after the text, where typing most often goes on.
+  app.text_box_edit = TextBoxEdit{shape->text, shape->text, *key, char_count(shape->text), shape_id, true};
+  app.selected_chart = shape_id;
+  app.drag_selecting = false;
+  app.drag_anchor.reset();
+  app.drag_last.reset();
+  app.focus_text_box_editor = true;
+  return true;
+}
+
+std::optional<std::string> commit_text_box_edit(GuiApp& app) {
+  if (!app.text_box_edit) return std::nullopt;
+  TextBoxEdit edit = std::move(*app.text_box_edit);
+  app.text_box_edit.reset();
+  if (app.active_sheet_key() != std::optional<SheetKey>(edit.sheet)) {
+    app.text_box_edit = std::move(edit);
+    return std::string("The text box's worksheet is no longer active.");
+  }
+  if (edit.text == edit.initial_text) return std::nullopt;
+  core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("id", static_cast<std::uint64_t>(edit.shape_id));
+  params.set("text", edit.text);
+  core::Result<core::json::JsonValue> done = app.run_engine_command("shape.setText", std::move(params));
+  if (!done.ok()) {
+    app.text_box_edit = std::move(edit);
+    return done.error();
+  }
+  app.focus_text_box_editor = false;
+  app.drain_host_requests();
+  return std::nullopt;
+}
+
+void cancel_text_box_edit(GuiApp& app) {
+  app.text_box_edit.reset();
+  app.focus_text_box_editor = false;
+}
+
+bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id) {
+  if (!app.text_box_edit || app.text_box_edit->shape_id != shape_id) return false;
+  return app.active_sheet_key() == std::optional<SheetKey>(app.text_box_edit->sheet);
+}
+
+void text_box_input(GuiApp& app, const InputEvent& e) {
+  TextBoxEdit& edit = *app.text_box_edit;
+  edit.just_opened = false;
+  if (e.kind == InputEvent::Kind::Text) {
+    edit.text.insert(byte_at_char(edit.text, edit.cursor), e.text);
+    edit.cursor += char_count(e.text);
+    return;
+  }
+  if (e.kind != InputEvent::Kind::Key || !e.pressed) return;
+  switch (e.key) {
+    case Key::Escape:
+      cancel_text_box_edit(app);
+      break;
+    case Key::Enter:
+      if (e.modifiers.command || e.modifiers.ctrl) {
+        if (std::optional<std::string> error = commit_text_box_edit(app)) {
+          app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+        }
+      } else {
+        edit.text.insert(byte_at_char(edit.text, edit.cursor), "\n");
+        ++edit.cursor;
+      }
+      break;
+    case Key::Backspace:
+      if (edit.cursor > 0) {
+        const std::size_t from = byte_at_char(edit.text, edit.cursor - 1);
+        edit.text.erase(from, byte_at_char(edit.text, edit.cursor) - from);
+        --edit.cursor;
+      }
+      break;
+    case Key::ArrowLeft:
+      if (edit.cursor > 0) --edit.cursor;
+      break;
+    case Key::ArrowRight:
+      if (byte_at_char(edit.text, edit.cursor) < edit.text.size()) ++edit.cursor;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tabloom::gui

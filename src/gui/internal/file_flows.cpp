@@ -1,0 +1,153 @@
+// What the desktop adds around the engine's file commands: choosing paths,
+// the password prompt, the recent list, the notes about what a reader
+// changed, handing a print-ready PDF on, and bytes for hosts without files.
+#include <filesystem>
+
+#include "core/unicode.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/params.h"
+#include "model/b64.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::string_view kPasswordNeeded = "is password-protected. Enter its password to open it.";
+
+std::optional<std::string> decode_base64_text(const JsonValue& result) {
+  const std::optional<std::string> text = text_param(result, "base64");
+  if (!text) return std::nullopt;
+  core::Result<model::Bytes> bytes = model::base64_decode(*text, model::kBase64NoLimit);
+  if (!bytes.ok()) return std::nullopt;
+  return std::string(bytes.value().begin(), bytes.value().end());
+}
+
+// The active document's display name with its extension set to `ext`.
+std::string display_name_with_extension(const engine::Engine& engine, std::string_view ext) {
+  const engine::Document* doc = engine.active_document();
+  std::filesystem::path name(doc != nullptr ? doc->display_name() : std::string("Book1"));
+  name.replace_extension(ext);
+  return name.string();
+}
+
+}  // namespace
+
+void GuiApp::save_as() {
+  const engine::Document* doc = engine.active_document();
+  const std::string suggested = doc != nullptr ? doc->display_name() : std::string("Book1");
+  if (host.pick_save_path) {
+    const std::optional<std::string> chosen = host.pick_save_path(suggested);
+    if (!chosen) return;
+    std::string path = *chosen;
+    if (!std::filesystem::path(path).has_extension()) path += ".xlsx";
+    JsonValue p = JsonValue::object();
+    p.set("path", path);
+    execute_and_report("file.save", std::move(p));
+    return;
+  }
+  if (!host.download_file) return;
+  JsonValue p = JsonValue::object();
+  p.set("format", "xlsx");
+  core::Result<JsonValue> done = execute_tracking_clipboard("file.saveBytes", std::move(p));
+  if (!done.ok()) return;
+  const std::optional<std::string> bytes = decode_base64_text(done.value());
+  if (!bytes) return;
+  host.download_file(text_param(done.value(), "name").value_or("Book.xlsx"), *bytes);
+}
+
+void GuiApp::open_workbook_payload(const std::string& path) {
+  JsonValue params = JsonValue::object();
+  params.set("csvAsText", ui_state.csv_as_text);
+  params.set("path", path);
+  core::Result<JsonValue> done = execute_tracking_clipboard("file.open", params);
+  if (!done.ok() && done.error().find(kPasswordNeeded) != std::string::npos) {
+    run_command("openPassword", params);
+  } else if (!done.ok()) {
+    message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  } else {
+    after_workbook_opened(path, done.value());
+  }
+  drain_host_requests();
+}
+
+void GuiApp::after_workbook_opened(const std::optional<std::string>& path, const JsonValue& result) {
+  backstage.reset();
+  if (path) ui_state.note_recent(*path);
+  show_open_notes(result);
+}
+
+void GuiApp::show_open_notes(const JsonValue& result) {
+  const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  std::vector<std::string> texts;
+  if (warnings != nullptr && warnings->is_array()) {
+    for (const JsonValue& w : warnings->items()) {
+      if (w.is_string()) texts.push_back(w.as_string());
+    }
+  }
+  if (texts.empty()) {
+    notice.reset();
+    return;
+  }
+  for (const std::string& w : texts) {
+    if (core::to_ascii_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos) {
+      notice = Notice{"This workbook contains VBA macros. YXO Sheets keeps them intact when you save, but does "
+                      "not run them.",
+                      true, std::make_pair(std::string("What this means"), std::string("macros"))};
+      return;
+    }
+  }
+  if (texts.size() == 1) {
+    notice = Notice{texts.front(), false, std::nullopt};
+  } else {
+    notice = Notice{std::to_string(texts.size()) + " items in this file were handled differently. First: " +
+                        texts.front(),
+                    false, std::nullopt};
+  }
+}
+
+core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) {
+  // Without a printing back-end the job is refused before anything is rendered.
+  if (!host.print_pdf_handler) return core::make_error("Printing is unavailable here; export a PDF instead.");
+  core::Result<JsonValue> done =
+      execute_tracking_clipboard("file.print", options.is_object() ? options : JsonValue::object());
+  if (!done.ok()) return done;
+  if (!text_param(done.value(), "base64")) return core::make_error("The print command did not produce a PDF.");
+  const std::optional<std::string> pdf = decode_base64_text(done.value());
+  if (!pdf) return core::make_error("Couldn't decode the generated PDF.");
+  host.print_pdf_handler(*pdf);
+  JsonValue r = JsonValue::object();
+  r.set("bytes", static_cast<std::uint64_t>(pdf->size()));
+  r.set("pending", false);
+  r.set("printing", true);
+  return r;
+}
+
+void GuiApp::print_workbook(const JsonValue& options) {
+  core::Result<JsonValue> done = print_to_worker(options);
+  if (!done.ok()) report_command_error(done.error());
+}
+
+void GuiApp::export_pdf_with_dialog(const JsonValue& params) {
+  if (!commit_cell_edit(0, 0, false, false)) return;
+  const std::optional<std::string> chosen = host.pick_save_path(display_name_with_extension(engine, "pdf"));
+  if (!chosen) return;
+  std::filesystem::path path(*chosen);
+  path.replace_extension("pdf");
+  JsonValue p = params.is_object() ? params : JsonValue::object();
+  p.set("path", path.string());
+  core::Result<JsonValue> done = execute_tracking_clipboard("file.exportPdf", std::move(p));
+  if (!done.ok()) report_command_error(done.error());
+}
+
+void GuiApp::deliver_exported_pdf(const JsonValue& result) {
+  if (result.is_object() && result.find("path") != nullptr) return;
+  if (!host.download_file) return;
+  const std::optional<std::string> pdf = decode_base64_text(result);
+  if (!pdf) return;
+  host.download_file(display_name_with_extension(engine, "pdf"), *pdf);
+}
+
+}  // namespace tabloom::gui

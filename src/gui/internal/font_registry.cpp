@@ -1,0 +1,208 @@
+// Font families for cells and font pickers: the installed list (set once by
+// the scan), the picker list, face choice, registration and the loaded set.
+#include "gui/internal/font_registry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "core/unicode.h"
+#include "platform/files.h"
+#include "platform/font_list.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+std::once_flag g_installed_once;
+std::atomic<const std::vector<FontFamily>*> g_installed{nullptr};
+std::once_flag g_scan_started;
+std::mutex g_loaded_mutex;
+std::set<std::string> g_loaded;
+
+bool less_ignoring_case(const std::string& a, const std::string& b) {
+  return core::to_lower_full(a) < core::to_lower_full(b);
+}
+
+bool face_is_bold(const FontFace& f) { return f.weight >= 600; }
+
+std::vector<FontFamily> group_faces(std::vector<platform::InstalledFace> faces) {
+  std::map<std::string, FontFamily> by_name;
+  for (platform::InstalledFace& f : faces) {
+    FontFamily& family = by_name[f.family];
+    family.name = f.family;
+    family.faces.push_back(FontFace{std::move(f.path), static_cast<std::uint32_t>(std::max(f.index, 0)),
+                                    f.weight, f.italic});
+  }
+  std::vector<FontFamily> out;
+  out.reserve(by_name.size());
+  for (auto& entry : by_name) out.push_back(std::move(entry.second));
+  return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& builtin_font_names() {
+  static const std::vector<std::string> kNames = {
+      "Aptos",     "Aptos Narrow", "Arial",  "Calibri",   "Cambria",        "Candara",
+      "Consolas",  "Courier New",  "Garamond", "Georgia", "Helvetica",      "Helvetica Neue",
+      "Segoe UI",  "Tahoma",       "Times New Roman", "Trebuchet MS", "Verdana"};
+  return kNames;
+}
+
+void set_installed_font_families(std::vector<FontFamily> families) {
+  std::call_once(g_installed_once, [&families] {
+    // Kept for the life of the process: readers hold plain pointers.
+    static const std::vector<FontFamily> kept = std::move(families);
+    g_installed.store(&kept, std::memory_order_release);
+  });
+}
+
+void start_font_scan() {
+  std::call_once(g_scan_started, [] {
+    std::thread([] { set_installed_font_families(group_faces(platform::list_installed_faces())); }).detach();
+  });
+}
+
+bool font_scan_done() { return g_installed.load(std::memory_order_acquire) != nullptr; }
+
+const std::vector<FontFamily>* installed_font_families() { return g_installed.load(std::memory_order_acquire); }
+
+std::vector<std::string> installed_family_names(const std::vector<FontFamily>& families) {
+  std::vector<std::string> names;
+  for (const FontFamily& f : families) names.push_back(f.name);
+  std::stable_sort(names.begin(), names.end(), less_ignoring_case);
+  std::vector<std::string> out;
+  for (std::string& n : names) {
+    if (out.empty() || core::to_lower_full(out.back()) != core::to_lower_full(n)) out.push_back(std::move(n));
+  }
+  return out;
+}
+
+std::vector<std::string> font_name_choices() {
+  const std::vector<FontFamily>* installed = installed_font_families();
+  if (installed == nullptr) return builtin_font_names();
+  static std::once_flag built;
+  static std::vector<std::string> choices;
+  std::call_once(built, [installed] {
+    choices = builtin_font_names();
+    for (std::string& name : installed_family_names(*installed)) {
+      const std::string lower = core::to_lower_full(name);
+      const bool present = std::any_of(choices.begin(), choices.end(),
+                                       [&lower](const std::string& c) { return core::to_lower_full(c) == lower; });
+      if (!present) choices.push_back(std::move(name));
+    }
+  });
+  return choices;
+}
+
+std::vector<std::string> installed_names_for(const std::vector<std::string>& requested) {
+  const std::vector<FontFamily>* installed = installed_font_families();
+  std::vector<std::string> out;
+  if (installed == nullptr) return out;
+  for (const std::string& want : requested) {
+    for (const FontFamily& f : *installed) {
+      if (!core::equals_ascii_ci(f.name, want)) continue;
+      if (std::find(out.begin(), out.end(), f.name) == out.end()) out.push_back(f.name);
+      break;
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), less_ignoring_case);
+  return out;
+}
+
+std::vector<FontFace> installed_family_faces(std::string_view name) {
+  const std::vector<FontFamily>* installed = installed_font_families();
+  if (installed == nullptr) return {};
+  for (const FontFamily& f : *installed) {
+    if (!core::equals_ascii_ci(f.name, name)) continue;
+    std::vector<FontFace> faces = f.faces;
+    std::stable_sort(faces.begin(), faces.end(), [](const FontFace& a, const FontFace& b) {
+      if (a.weight != b.weight) return a.weight < b.weight;
+      if (a.italic != b.italic) return !a.italic;
+      return a.index < b.index;
+    });
+    return faces;
+  }
+  return {};
+}
+
+std::optional<FontFace> pick_font_face(const std::vector<FontFace>& faces, bool bold, bool italic) {
+  if (faces.empty()) return std::nullopt;
+  auto first = [&faces](auto&& pred) -> std::optional<FontFace> {
+    for (const FontFace& f : faces) {
+      if (pred(f)) return f;
+    }
+    return std::nullopt;
+  };
+  std::optional<FontFace> chosen;
+  if (bold && italic) {
+    chosen = first([](const FontFace& f) { return face_is_bold(f) && f.italic; });
+    if (!chosen) chosen = first([](const FontFace& f) { return face_is_bold(f) && !f.italic; });
+    if (!chosen) chosen = first([](const FontFace& f) { return !face_is_bold(f) && f.italic; });
+  } else if (bold) {
+    chosen = first([](const FontFace& f) { return face_is_bold(f) && !f.italic; });
+  } else if (italic) {
+    chosen = first([](const FontFace& f) { return !face_is_bold(f) && f.italic; });
+  }
+  if (!chosen) chosen = first([](const FontFace& f) { return !f.italic && f.weight > 399 && f.weight < 401; });
+  return chosen ? chosen : faces.front();
+}
+
+std::string font_family_key(std::string_view name, bool bold, bool italic) {
+  std::string key = "fnt:";
+  key += name;
+  key += ':';
+  key += bold ? 'b' : 'n';
+  key += italic ? 'i' : 'n';
+  return key;
+}
+
+std::vector<std::string> register_font_family(FontDefinitions& defs, std::string_view name,
+                                              const std::vector<FontFace>& faces) {
+  std::vector<std::string> registered;
+  if (faces.empty()) return registered;
+  const std::vector<std::string> fallback = defs.proportional;
+  const std::optional<FontFace> plain = pick_font_face(faces, false, false);
+  for (const auto& [bold, italic] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    std::vector<std::string> keys;
+    for (const std::optional<FontFace>& face : {pick_font_face(faces, bold, italic), plain}) {
+      if (!face) continue;
+      std::string file = std::filesystem::path(face->path).filename().string();
+      if (file.empty()) file = "font";
+      std::string data_key = "fnt-src:" + std::string(name) + ":" + file + ":" + std::to_string(face->index);
+      if (std::find(keys.begin(), keys.end(), data_key) != keys.end()) continue;
+      if (defs.data.find(data_key) == defs.data.end()) {
+        core::Result<std::string> bytes = platform::read_file(face->path);
+        if (!bytes.ok()) continue;  // an unreadable file is skipped
+        defs.data[data_key] =
+            FontDefinitions::Data{std::make_shared<const std::string>(std::move(bytes.value())), face->index};
+      }
+      keys.push_back(std::move(data_key));
+    }
+    if (keys.empty()) continue;
+    keys.insert(keys.end(), fallback.begin(), fallback.end());
+    std::string family = font_family_key(name, bold, italic);
+    defs.families[family] = std::move(keys);
+    registered.push_back(std::move(family));
+  }
+  return registered;
+}
+
+std::vector<std::string> register_installed_family(FontDefinitions& defs, std::string_view name) {
+  return register_font_family(defs, name, installed_family_faces(name));
+}
+
+void set_loaded_font_families(std::set<std::string> names) {
+  std::lock_guard<std::mutex> lock(g_loaded_mutex);
+  g_loaded = std::move(names);
+}
+
+bool is_font_family_loaded(std::string_view name) {
+  std::lock_guard<std::mutex> lock(g_loaded_mutex);
+  return g_loaded.find(std::string(name)) != g_loaded.end();
+}
+
+}  // namespace tabloom::gui

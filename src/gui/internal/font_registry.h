@@ -1,0 +1,70 @@
+// The registry of font families around the system font scan: the names
+// offered by font pickers, the face chosen for a style, the loading of a
+// family's files into the interface's font definitions, and the families
+// already loaded. The shell hands the definitions to the drawing toolkit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabloom::gui {
+
+struct FontFace {
+  std::string path;
+  std::uint32_t index = 0;  // face inside the file
+  float weight = 400;
+  bool italic = false;
+  bool operator==(const FontFace&) const = default;
+};
+
+struct FontFamily {
+  std::string name;
+  std::vector<FontFace> faces;
+};
+
+// What the toolkit's fonts are built from: font data by key, and for each
+// family key the data keys tried in order.
+struct FontDefinitions {
+  struct Data {
+    std::shared_ptr<const std::string> bytes;
+    std::uint32_t index = 0;
+  };
+  std::map<std::string, Data> data;
+  std::map<std::string, std::vector<std::string>> families;
+  // The interface's usual fonts, tried after a family's own faces.
+  std::vector<std::string> proportional;
+};
+
+// The 17 names offered before the scan has finished.
+const std::vector<std::string>& builtin_font_names();
+
+// Runs the system scan on a background thread, once per process.
+void start_font_scan();
+// Stores a scan's result; the first call wins (the scan, or a test).
+void set_installed_font_families(std::vector<FontFamily> families);
+bool font_scan_done();
+const std::vector<FontFamily>* installed_font_families();
+
+std::vector<std::string> font_name_choices();
+std::vector<std::string> installed_family_names(const std::vector<FontFamily>& families);
+std::vector<std::string> installed_names_for(const std::vector<std::string>& requested);
+std::vector<FontFace> installed_family_faces(std::string_view name);
+std::optional<FontFace> pick_font_face(const std::vector<FontFace>& faces, bool bold, bool italic);
+
+// "fnt:Arial:bn" for Arial bold upright.
+std::string font_family_key(std::string_view name, bool bold, bool italic);
+// Loads the faces' files into the definitions; the family keys registered.
+std::vector<std::string> register_font_family(FontDefinitions& defs, std::string_view name,
+                                              const std::vector<FontFace>& faces);
+std::vector<std::string> register_installed_family(FontDefinitions& defs, std::string_view name);
+
+void set_loaded_font_families(std::set<std::string> names);
+bool is_font_family_loaded(std::string_view name);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,189 @@
+// The formula editor's own text widget over the toolkit's draw lists.
+#include "gui/shell/internal/editor_draw.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/unicode.h"
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/formula_language.h"
+#include "gui/editor/internal/formula_layout.h"
+#include "gui/editor/internal/text_units.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+ImU32 to_imgui_colour(std::uint32_t rgba) {
+  return IM_COL32((rgba >> 24) & 0xFF, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
+}
+
+std::uint32_t from_imgui_colour(ImU32 c) {
+  const ImVec4 v = ImGui::ColorConvertU32ToFloat4(c);
+  auto byte = [](float f) { return static_cast<std::uint32_t>(f * 255.0f + 0.5f); };
+  return (byte(v.x) << 24) | (byte(v.y) << 16) | (byte(v.z) << 8) | byte(v.w);
+}
+
+float text_width(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+// Lays out one run of text from (x, y), breaking lines at line feeds and,
+// when wrapping, at the right edge; returns the pen position after it.
+// Where one run goes: its text, the byte offset of its start in the whole
+// text, and the selected bytes of the whole text (empty when none).
+struct RunPlace {
+  std::string_view run;
+  std::size_t base = 0;
+  std::pair<std::size_t, std::size_t> selected{0, 0};
+  std::vector<std::pair<float, float>>* carets = nullptr;  // the caret before each character, when asked
+};
+
+ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, const RunPlace& place,
+                ImU32 colour, bool underline, bool wrap) {
+  const std::string_view run = place.run;
+  std::size_t pos = 0;
+  while (pos < run.size()) {
+    std::size_t next = pos;
+    core::decode_utf8(run, next);
+    const std::string_view ch = run.substr(pos, next - pos);
+    if (ch == "\n") {
+      if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
+      pen = ImVec2(left, pen.y + line_h);
+    } else {
+      const float w = text_width(ch);
+      if (wrap && pen.x + w > right && pen.x > left) pen = ImVec2(left, pen.y + line_h);
+      if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
+      const std::size_t at = place.base + pos;
+      if (at >= place.selected.first && at < place.selected.second) {
+        dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), IM_COL32(173, 214, 255, 255));
+      }
+      dl->AddText(pen, colour, ch.data(), ch.data() + ch.size());
+      if (underline) dl->AddLine(ImVec2(pen.x, pen.y + line_h - 1), ImVec2(pen.x + w, pen.y + line_h - 1), colour, 1.0f);
+      pen.x += w;
+    }
+    pos = next;
+  }
+  return pen;
+}
+
+}  // namespace
+
+void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
+                         std::uint32_t text_colour) {
+  if (!app.cell_editor) return;
+  const CellEditor& ed = *app.cell_editor;
+  // The composition shows at the caret, underlined, until the input method commits it.
+  std::string shown = ed.text;
+  const std::size_t caret = byte_at_char(shown, ed.cursor);
+  std::optional<std::pair<std::size_t, std::size_t>> composition;
+  if (ed.composition) {
+    shown.insert(caret, *ed.composition);
+    composition = std::make_pair(caret, caret + ed.composition->size());
+  }
+  const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+  std::vector<ReferenceSpan> spans;
+  if (!shown.empty() && shown.front() == '=') spans = formula_reference_spans(shown, lang);
+  const std::vector<TextSection> sections =
+      formula_text_layout(shown, spans, from_imgui_colour(text_colour), composition);
+  const float line_h = ImGui::GetTextLineHeight();
+  const bool multi_line = wrap || shown.find('\n') != std::string::npos;
+  const auto [alignment, sheet_rtl] = edited_cell_alignment(app);
+  const EditorAlign align = editor_text_align(alignment, sheet_rtl, shown);
+  float left = area.x + 4;
+  const float right = area.x + area.w - 4;
+  if (!multi_line && align != EditorAlign::Left) {
+    const float w = text_width(shown);
+    left = align == EditorAlign::Right ? right - w : area.x + (area.w - w) / 2;
+    if (left < area.x + 4) left = area.x + 4;
+  }
+  const float top = multi_line ? area.y + 3 : area.y + (area.h - line_h) / 2;
+  dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
+  ImVec2 pen(left, top);
+  ImVec2 caret_at = pen;
+  const std::size_t caret_end = composition ? composition->second : caret;
+  // The selection in the shown text (the composition, when there is one, comes after it).
+  std::pair<std::size_t, std::size_t> selected{0, 0};
+  if (const auto bytes = selected_bytes(ed); bytes && !composition) selected = *bytes;
+  // Caret places are kept only for the draft's own text (not while composing).
+  EditorLayout layout{area, line_h, {}};
+  std::vector<std::pair<float, float>>* carets = composition ? nullptr : &layout.carets;
+  auto place = [&shown, &selected, carets](std::size_t from, std::size_t to) {
+    return RunPlace{std::string_view(shown).substr(from, to - from), from, selected, carets};
+  };
+  for (const TextSection& s : sections) {
+    if (s.start <= caret_end && caret_end < s.end) {
+      caret_at = draw_run(dl, pen, left, right, line_h, place(s.start, caret_end), to_imgui_colour(s.colour),
+                          s.underline, multi_line);
+      pen = draw_run(dl, caret_at, left, right, line_h, place(caret_end, s.end), to_imgui_colour(s.colour),
+                     s.underline, multi_line);
+      continue;
+    }
+    pen = draw_run(dl, pen, left, right, line_h, place(s.start, s.end), to_imgui_colour(s.colour), s.underline,
+                   multi_line);
+    if (s.end == caret_end) caret_at = pen;
+  }
+  if (sections.empty()) caret_at = pen;
+  if (carets != nullptr) {
+    carets->emplace_back(pen.x, pen.y);
+    (in_formula_bar ? app.bar_editor_layout : app.cell_editor_layout) = std::move(layout);
+  }
+  // The rest of an AutoComplete suggestion, white on blue, after the text.
+  if (ed.suggestion && ed.suggestion->size() > ed.text.size()) {
+    const std::string rest = ed.suggestion->substr(ed.text.size());
+    const float w = text_width(rest);
+    dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), IM_COL32(46, 111, 216, 255));
+    dl->AddText(pen, IM_COL32(255, 255, 255, 255), rest.c_str());
+  }
+  const bool active = ed.formula_bar == in_formula_bar;
+  if (active) {
+    dl->AddLine(ImVec2(caret_at.x, caret_at.y), ImVec2(caret_at.x, caret_at.y + line_h), text_colour, 1.0f);
+    app.window.text_input_caret = Rect{caret_at.x, caret_at.y, 1.0f, line_h};
+  }
+  dl->PopClipRect();
+}
+
+void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
+  if (!app.cell_editor) return;
+  const CellEditor& ed = *app.cell_editor;
+  std::vector<std::string> lines;
+  std::optional<std::size_t> highlighted;
+  if (!ed.completions.empty()) {
+    lines = ed.completions;
+    highlighted = ed.completion_index;
+  } else if (const auto hint = argument_hint(ed)) {
+    const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+    if (std::optional<std::string> signature = localized_function_signature(hint->first, lang)) {
+      lines.push_back(std::move(*signature));
+      if (std::optional<std::string> about = localized_function_description(hint->first, lang)) {
+        lines.push_back(std::move(*about));
+      }
+    }
+  }
+  if (lines.empty()) return;
+  const float line_h = ImGui::GetTextLineHeight();
+  float w = 0;
+  for (const std::string& l : lines) w = std::max(w, text_width(l));
+  w += 8;
+  const float h = line_h * static_cast<float>(lines.size()) + 8;
+  float x = editor.x;
+  float y = editor.y + editor.h + 4;
+  if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
+  if (y + h > bounds.y + bounds.h) y = std::max(bounds.y, editor.y - h - 4);
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(255, 255, 255, 255), 3.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(209, 209, 209, 255), 3.0f);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
+    if (highlighted && *highlighted == i) {
+      dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
+    }
+    const bool on = highlighted && *highlighted == i;
+    dl->AddText(at, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255), lines[i].c_str());
+  }
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,24 @@
+// Drawing the formula editor's text over the toolkit's draw lists: coloured
+// reference runs, the composition underlined, the caret and the
+// AutoComplete rest. Included only by the shell's sources.
+#pragma once
+
+#include <cstdint>
+
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct Rect;
+
+// The open edit's text in the rectangle, in the formula bar or over the
+// cell; `wrap` lets the expanded bar break long formulas at its width.
+void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
+                         std::uint32_t text_colour);
+
+// Below the active editor: the completion list, or the argument hint of the
+// call around the caret; kept inside `bounds`.
+void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,21 @@
+// The toolkit's fonts: the interface font, and the workbook's font families
+// loaded from the installed faces through the font registry. Included only
+// by the shell's sources.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+struct ImFont;
+
+namespace tabloom::gui {
+
+// Builds the atlas again with the interface font first and every installed
+// family of `families` in its four styles; marks those families loaded. The
+// caller recreates the renderer's font texture.
+void rebuild_toolkit_fonts(const std::set<std::string>& families);
+// The loaded font of a cell style, none (the interface font) otherwise.
+ImFont* cell_font(std::string_view name, bool bold, bool italic);
+
+}  // namespace tabloom::gui

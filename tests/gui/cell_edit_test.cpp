@@ -1,0 +1,342 @@
+// The cell edit session and the formula editor's keys, driven through the
+// program's own input events as the window and the control channel send them.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "engine/executor.h"
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/internal/app.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+class CellEditTest : public test::CommandFixture {
+ protected:
+  void key(Key k, Modifiers m = {}) {
+    h.app.injected_input.push_back({InputEvent::key_event(k, true, m)});
+    h.frame();
+  }
+  void type(const std::string& text) {
+    h.app.injected_input.push_back({InputEvent::text_event(text)});
+    h.frame();
+  }
+  std::string input_at(const char* a1) const {
+    const core::CellRef c = *core::CellRef::parse_a1(a1);
+    return h.app.engine.active_document()->workbook->active()->input_text_at(c.row, c.col);
+  }
+  std::string active() const { return h.app.engine.active_document()->selection.active.to_a1(); }
+
+};
+
+TEST_F(CellEditTest, MergedAreaIsEditedInItsTopLeftCell) {
+  run("cell.set", R"({"cell":"B2","input":"top"})");
+  run("selection.set", R"({"range":"B2:D4"})");
+  run("home.mergeCells", "{}");
+  run("selection.set", R"({"active":"C3","range":"C3"})");
+  key(Key::F2);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->row, 1u);
+  EXPECT_EQ(h.app.cell_editor->col, 1u);
+  EXPECT_EQ(h.app.cell_editor->text, "top");
+}
+
+TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.sheet_mut(0)->set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", ""});
+  doc.install_view_change(std::move(wb));
+  EXPECT_EQ(formula_bar_display_text(h.app), "Picture in cell");
+  key(Key::F2);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  type("x");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "x");
+}
+
+TEST_F(CellEditTest, FormulaShowsInTheInterfaceLanguageAndStoresTheSameCanonicalText) {
+  run("cell.set", R"j({"cell":"A1","input":"=SUM(B1,B2)"})j");
+  h.app.ui_state.language = "es";
+  key(Key::F2);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=SUMA(B1;B2)");
+  EXPECT_EQ(formula_bar_display_text(h.app), "=SUMA(B1;B2)");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A1"), "=SUM(B1,B2)");
+  // Typed in Spanish with a call left open.
+  run("selection.set", R"({"range":"C1"})");
+  type("=SUMA(1;2");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("C1"), "=SUM(1,2)");
+}
+
+TEST_F(CellEditTest, AutoCompleteCommitsTheSuggestionOnlyWhileItExtendsTheText) {
+  run("cell.set", R"({"cell":"A1","input":"Apple"})");
+  run("selection.set", R"({"range":"A2"})");
+  type("app");
+  ASSERT_TRUE(h.app.cell_editor && h.app.cell_editor->suggestion);
+  EXPECT_EQ(*h.app.cell_editor->suggestion, "Apple");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A2"), "Apple");
+  type("apx");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A3"), "apx");
+  // Backspace with a suggestion shown drops only the suggestion.
+  run("cell.set", R"({"cell":"C1","input":"Banana"})");
+  run("selection.set", R"({"range":"C2"})");
+  type("ba");
+  ASSERT_TRUE(h.app.cell_editor->suggestion.has_value());
+  key(Key::Backspace);
+  EXPECT_EQ(h.app.cell_editor->text, "ba");
+  EXPECT_FALSE(h.app.cell_editor->suggestion.has_value());
+}
+
+TEST_F(CellEditTest, ValidationStopKeepsTheDraftAndWarningStoresWithAToast) {
+  run("selection.set", R"({"range":"A1"})");
+  run("data.validation",
+      R"({"type":"whole","operator":"between","formula1":"1","formula2":"10","errorTitle":"Range","errorMessage":"1 to 10"})");
+  type("50");
+  key(Key::Enter);
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Range");
+  EXPECT_EQ(h.app.message_box->text, "1 to 10");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  EXPECT_EQ(input_at("A1"), "");
+  h.app.message_box.reset();
+  h.app.cancel_cell_edit();
+  run("selection.set", R"({"range":"B1"})");
+  run("data.validation",
+      R"({"type":"whole","operator":"between","formula1":"1","formula2":"10","errorStyle":"warning","errorMessage":"odd"})");
+  type("50");
+  key(Key::Enter);
+  EXPECT_FALSE(h.app.message_box.has_value());
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "odd");
+  EXPECT_EQ(input_at("B1"), "50");
+}
+
+TEST_F(CellEditTest, ArrowsAfterTypingStoreOrPointAtCells) {
+  // After a letter no reference can follow: Right stores =A1 and moves right.
+  type("=A1");
+  key(Key::ArrowRight);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(input_at("A1"), "=A1");
+  EXPECT_EQ(active(), "B1");
+  // Right after "=" the arrow points at the cell on the right, Shift extends.
+  type("=");
+  key(Key::ArrowRight);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=C1");
+  EXPECT_EQ(h.app.edit_mode, EditMode::Point);
+  key(Key::ArrowDown, Modifiers{.shift = true});
+  EXPECT_EQ(h.app.cell_editor->text, "=C1:C2");
+  type("+");
+  key(Key::ArrowLeft);
+  EXPECT_EQ(h.app.cell_editor->text, "=C1:C2+A1");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("B1"), "=C1:C2+A1");
+}
+
+TEST_F(CellEditTest, RightToLeftSheetTurnsTheColumnStep) {
+  run("view.rightToLeft", "{}");
+  run("selection.set", R"({"range":"B1"})");
+  type("5");
+  key(Key::ArrowLeft);
+  EXPECT_EQ(input_at("B1"), "5");
+  EXPECT_EQ(active(), "C1");
+}
+
+TEST_F(CellEditTest, CompletionListTakesTabArrowsAndEscapeFirst) {
+  type("=SUMI");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_FALSE(h.app.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.cell_editor->completions.front(), "SUMIF");
+  key(Key::ArrowDown);
+  EXPECT_EQ(h.app.cell_editor->completion_index, 1u);
+  key(Key::ArrowUp);
+  key(Key::Tab);
+  EXPECT_EQ(h.app.cell_editor->text, "=SUMIF(");
+  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  // Escape closes an open list first, then cancels.
+  type("S");
+  ASSERT_FALSE(h.app.cell_editor->completions.empty());
+  key(Key::Escape);
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  key(Key::Escape);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  // Enter with the list open stores the text as typed.
+  type("=SUMI");
+  key(Key::Enter);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.message_box.has_value() || !input_at("A1").empty());
+}
+
+TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
+  type("a");
+  key(Key::Enter, Modifiers{.alt = true});
+  type("b");
+  EXPECT_EQ(h.app.cell_editor->text, "a\nb");
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A1"), "a\nb");
+  run("selection.set", R"({"active":"B1","range":"B1:B3"})");
+  type("7");
+  key(Key::Enter, Modifiers{.ctrl = true, .command = true});
+  EXPECT_EQ(input_at("B3"), "7");
+  EXPECT_EQ(active(), "B1");
+  run("selection.set", R"({"range":"C1"})");
+  type("=D1");
+  key(Key::F4);
+  EXPECT_EQ(h.app.cell_editor->text, "=$D$1");
+  EXPECT_EQ(h.app.cell_editor->cursor, 5u);
+  key(Key::Enter, Modifiers{.ctrl = true, .shift = true, .command = true});
+  const engine::Document* doc = h.app.engine.active_document();
+  const std::optional<model::CellView> c = doc->workbook->active()->cell(0, 2);
+  ASSERT_TRUE(c && c->has_formula());
+  EXPECT_TRUE(c->formula()->array.has_value());
+  EXPECT_EQ(formula_bar_display_text(h.app).front(), '{');
+}
+
+TEST_F(CellEditTest, CompositionShowsUntilCommittedAndAnEmptyOneEndsAnEditItBegan) {
+  h.app.injected_input.push_back({InputEvent::preedit_event("ni")});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->composition, std::optional<std::string>("ni"));
+  EXPECT_EQ(h.app.cell_editor->text, "");
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Enter, true, {})});
+  h.frame();  // Enter belongs to the input method while it composes
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  type("\u4f60");
+  EXPECT_EQ(h.app.cell_editor->text, "\u4f60");
+  EXPECT_FALSE(h.app.cell_editor->composition.has_value());
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A1"), "\u4f60");
+  h.app.injected_input.push_back({InputEvent::preedit_event("x")});
+  h.app.injected_input.push_back({InputEvent::preedit_event("")});
+  h.frames(2);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+}
+
+TEST_F(CellEditTest, ClicksMoveTheEditBetweenTheBarAndTheCell) {
+  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  type("=12");
+  h.app.injected_input.push_back({InputEvent::button_event(300, 10, PointerButton::Primary, true, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->formula_bar);
+  EXPECT_EQ(h.app.edit_mode, EditMode::Edit);
+  key(Key::ArrowLeft);  // moves the caret now, stores nothing
+  type("0");
+  EXPECT_EQ(h.app.cell_editor->text, "=102");
+  const auto centre = h.app.cell_screen_center(0, 0);
+  ASSERT_TRUE(centre.has_value());
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(centre->first, centre->second, PointerButton::Primary, true, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_FALSE(h.app.cell_editor->formula_bar);
+  key(Key::Enter);
+  EXPECT_EQ(input_at("A1"), "=102");
+}
+
+TEST_F(CellEditTest, ShiftSelectsTextThatTypingReplacesAndTheClipboardTakes) {
+  std::string clipboard;
+  h.app.host.set_clipboard_plain = [&clipboard](const std::string& t) { clipboard = t; };
+  h.app.host.read_clipboard_plain = [&clipboard]() -> std::optional<std::string> { return clipboard; };
+  run("cell.set", R"({"cell":"A1","input":"hello"})");
+  key(Key::F2);
+  key(Key::Home);
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  key(Key::ArrowRight, Modifiers{.shift = true});
+  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(0, 2)));
+  type("X");
+  EXPECT_EQ(h.app.cell_editor->text, "Xllo");
+  const Modifiers ctrl{.ctrl = true, .command = true};
+  key(Key::A, ctrl);
+  key(Key::C, ctrl);
+  EXPECT_EQ(clipboard, "Xllo");
+  key(Key::End);
+  EXPECT_FALSE(selected_bytes(*h.app.cell_editor).has_value());
+  clipboard = "ab\r\n";
+  key(Key::V, ctrl);
+  EXPECT_EQ(h.app.cell_editor->text, "Xlloab");
+  key(Key::ArrowLeft, Modifiers{.shift = true});
+  key(Key::X, ctrl);
+  EXPECT_EQ(clipboard, "b");
+  EXPECT_EQ(h.app.cell_editor->text, "Xlloa");
+  key(Key::Home, Modifiers{.shift = true});
+  key(Key::Backspace);
+  EXPECT_EQ(h.app.cell_editor->text, "");
+  key(Key::Escape);
+  EXPECT_EQ(input_at("A1"), "hello");
+}
+
+TEST_F(CellEditTest, PressAndDragInTheEditorPlaceTheCaretAndSelect) {
+  h.app.formula_bar_area = Rect{150, 4, 1000, 22};
+  run("cell.set", R"({"cell":"A1","input":"abcd"})");
+  key(Key::F2);
+  // As the bar drew it: 10 points a character from x = 200, one line.
+  h.app.bar_editor_layout = EditorLayout{Rect{150, 4, 1000, 22}, 16, {{200, 6}, {210, 6}, {220, 6}, {230, 6}, {240, 6}}};
+  h.app.injected_input.push_back({InputEvent::button_event(212, 10, PointerButton::Primary, true, {}),
+                                  InputEvent::moved(238, 12),
+                                  InputEvent::button_event(238, 12, PointerButton::Primary, false, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(h.app.cell_editor->formula_bar);
+  EXPECT_EQ(selected_bytes(*h.app.cell_editor), std::make_optional(std::make_pair<std::size_t, std::size_t>(1, 4)));
+  EXPECT_FALSE(h.app.editor_drag);
+  type("Z");
+  EXPECT_EQ(h.app.cell_editor->text, "aZ");
+  // Below or past the text the nearest caret place on the nearest line wins.
+  const EditorLayout two_lines{Rect{}, 10, {{0, 0}, {8, 0}, {16, 0}, {0, 10}, {8, 10}}};
+  EXPECT_EQ(caret_index_at(two_lines, 100, 3), 2u);
+  EXPECT_EQ(caret_index_at(two_lines, 7, 14), 4u);
+  EXPECT_EQ(caret_index_at(two_lines, 1, 400), 3u);
+}
+
+TEST(ArgumentHint, TheInnermostOpenCallAndTheArgumentIndex) {
+  struct Case {
+    const char* text;
+    std::uint8_t lang;
+    std::optional<std::pair<std::string, std::size_t>> want;
+  };
+  using Hint = std::pair<std::string, std::size_t>;
+  const Case cases[] = {
+      {"=SUM(1,2", 0, Hint{"SUM", 1}},
+      {"=IF(A1>0,MAX(B1", 0, Hint{"MAX", 0}},
+      {"=IF(A1>0,MAX(B1),", 0, Hint{"IF", 2}},
+      {"=SI(A1;2", 1, Hint{"SI", 1}},
+      {"=SUM(\"a,(b", 0, std::nullopt},       // inside a text literal
+      {"=SUM(\"a,(b\",", 0, Hint{"SUM", 1}},  // its "," and "(" do not count
+      {"=(1+2", 0, std::nullopt},            // a group, not a call
+      {"=SUM({1,2", 0, std::nullopt},        // inside an array constant
+      {"SUM(1", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CellEditor ed;
+    ed.text = c.text;
+    ed.cursor = ed.text.size();
+    ed.formula_language = c.lang;
+    EXPECT_EQ(argument_hint(ed), c.want) << c.text;
+  }
+}
+
+TEST(EditorAlignment, ExplicitAlignmentOrTheTextsDirection) {
+  model::Alignment a;
+  EXPECT_EQ(editor_text_align(a, false, "abc"), EditorAlign::Left);
+  EXPECT_EQ(editor_text_align(a, false, "\u05e9\u05dc\u05d5\u05dd"), EditorAlign::Right);
+  EXPECT_EQ(editor_text_align(a, true, "123"), EditorAlign::Right);
+  a.h = model::HAlign::CenterAcross;
+  EXPECT_EQ(editor_text_align(a, true, "abc"), EditorAlign::Center);
+  a.h = model::HAlign::General;
+  a.reading_order = model::ReadingOrder::LeftToRight;
+  EXPECT_EQ(editor_text_align(a, true, "\u05e9"), EditorAlign::Left);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,214 @@
+// The command router's guard, text-box editing, and the open, save, print
+// and export flows around the engine's file commands.
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "engine/executor.h"
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/text_box_edit.h"
+#include "gui/internal/app.h"
+#include "io/builtin_codecs.h"
+#include "model/workbook.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+class RouterTest : public test::CommandFixture {
+ protected:
+  const model::Sheet& sheet() const { return *h.app.engine.active_document()->workbook->active(); }
+  std::uint32_t add_text_box(std::string_view text) {
+    run("insert.textBox", std::string(R"({"text":")") + std::string(text) + R"("})");
+    return sheet().shapes.back().id;
+  }
+  std::size_t active_sheet() const { return h.app.engine.active_document()->workbook->active_sheet; }
+
+};
+
+TEST_F(RouterTest, TextBoxEditStoresOnlyAChangedTextOnItsOwnSheet) {
+  const std::uint32_t id = add_text_box("hello");
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  EXPECT_TRUE(is_editing_text_box(h.app, id));
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+  const std::uint64_t before = h.app.engine_commands_run;
+  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_EQ(h.app.engine_commands_run, before);  // unchanged: no command
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  h.app.injected_input.push_back({InputEvent::text_event(" world")});
+  h.frame();
+  EXPECT_EQ(h.app.text_box_edit->text, "hello world");
+  // Another sheet becomes active: the edit cannot be stored there.
+  run("home.insertSheet", "{}");
+  run("sheet.activate", R"({"sheet":1})");
+  EXPECT_FALSE(is_editing_text_box(h.app, id));
+  EXPECT_EQ(commit_text_box_edit(h.app), std::optional<std::string>("The text box's worksheet is no longer active."));
+  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  run("sheet.activate", R"({"sheet":0})");
+  EXPECT_FALSE(commit_text_box_edit(h.app).has_value());
+  EXPECT_EQ(sheet().shapes.back().text, "hello world");
+}
+
+TEST_F(RouterTest, TextBoxEditRefusesOtherShapesAndProtectedSheets) {
+  run("insert.shape", R"({"kind":"rectangle"})");
+  EXPECT_FALSE(begin_text_box_edit(h.app, sheet().shapes.back().id));
+  EXPECT_FALSE(h.app.message_box.has_value());
+  const std::uint32_t id = add_text_box("t");
+  run("review.protectSheet", "{}");
+  EXPECT_FALSE(begin_text_box_edit(h.app, id));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Text Box");
+  EXPECT_EQ(h.app.message_box->text, "The cell or chart you're trying to change is on a protected sheet.");
+}
+
+TEST_F(RouterTest, GuardedCommandsFailWhileTheTextBoxCannotBeStored) {
+  run("home.insertSheet", "{}");
+  run("sheet.activate", R"({"sheet":0})");
+  const std::uint32_t id = add_text_box("a");
+  ASSERT_TRUE(begin_text_box_edit(h.app, id));
+  h.app.text_box_edit->text = "changed";
+  // The shape goes away behind the editor's back.
+  run("object.delete", std::string(R"({"id":)") + std::to_string(id) + "}");
+  const std::size_t before = active_sheet();
+  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("sheet.next", JsonValue::object());
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(active_sheet(), before);
+  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  // A dialog does not open either; the message box says why.
+  h.app.run_command("formatCells", JsonValue::object());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Text Box");
+  cancel_text_box_edit(h.app);
+  EXPECT_TRUE(h.app.execute_tracking_clipboard("sheet.next", JsonValue::object()).ok());
+}
+
+TEST_F(RouterTest, EngineResultsUpdateCirclesAndTheSelectedChart) {
+  run("cell.set", R"({"cell":"A1","input":"50"})");
+  run("cell.set", R"({"cell":"A2","input":"5"})");
+  run("selection.set", R"({"range":"A1:A2"})");
+  run("data.validation", R"({"type":"whole","operator":"between","formula1":"1","formula2":"10"})");
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.circleInvalid", JsonValue::object()).ok());
+  ASSERT_TRUE(h.app.validation_circles.has_value());
+  EXPECT_EQ(h.app.validation_circles->sheet, h.app.active_sheet_key());
+  EXPECT_EQ(h.app.validation_circles->cells, (std::vector<core::CellRef>{{0, 0}}));
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("data.clearValidationCircles", JsonValue::object()).ok());
+  EXPECT_FALSE(h.app.validation_circles.has_value());
+  core::Result<JsonValue> chart =
+      h.app.execute_tracking_clipboard("insert.chart", object_of(R"({"range":"A1:A2","type":"column"})"));
+  ASSERT_TRUE(chart.ok()) << chart.error();
+  ASSERT_TRUE(h.app.selected_chart.has_value());
+  EXPECT_EQ(*h.app.selected_chart, static_cast<std::uint32_t>(chart.value().find("chart")->as_number().as_f64()));
+}
+
+TEST_F(RouterTest, FormulaBarShowsTheSpillAnchorsFormulaAndDatesAsTyped) {
+  run("cell.set", R"j({"cell":"A1","input":"=SEQUENCE(3)"})j");
+  run("selection.set", R"({"range":"A3"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "=SEQUENCE(3)");
+  run("selection.set", R"({"range":"A4"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "");
+  run("cell.set", R"({"cell":"B1","input":"3/7/2024"})");
+  run("selection.set", R"({"range":"B1"})");
+  EXPECT_EQ(formula_bar_display_text(h.app), "3/7/2024");
+}
+
+TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
+  std::string system_clipboard;
+  h.app.host.set_clipboard_plain = [&system_clipboard](const std::string& t) { system_clipboard = t; };
+  h.app.host.read_clipboard_plain = [&system_clipboard]() -> std::optional<std::string> { return system_clipboard; };
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  h.app.copy_to_system_clipboard("edit.copy");
+  EXPECT_EQ(system_clipboard, "x\r\n");
+  EXPECT_FALSE(h.app.copied_text.has_value());
+  ASSERT_TRUE(h.app.execute_tracking_clipboard("edit.copy", JsonValue::object()).ok());
+  EXPECT_EQ(h.app.copied_text, std::optional<std::string>("x\r\n"));
+}
+
+TEST_F(RouterTest, SaveAsAddsXlsxToAPathWithoutExtension) {
+  io::install_builtin_codecs();
+  test::ScratchDir dir("save-as");
+  std::string suggested;
+  h.app.host.pick_save_path = [&](const std::string& name) -> std::optional<std::string> {
+    suggested = name;
+    return dir.str("report");
+  };
+  const std::string shown_name = h.app.engine.active_document()->display_name();
+  h.app.run_command("saveAs", JsonValue::object());
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_EQ(suggested, shown_name);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "report.xlsx"));
+  // Without a dialog the bytes go to the host's download.
+  h.app.host.pick_save_path = nullptr;
+  std::string name, bytes;
+  h.app.host.download_file = [&](const std::string& n, const std::string& b) {
+    name = n;
+    bytes = b;
+  };
+  h.app.run_command("saveAs", JsonValue::object());
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(bytes.substr(0, 2), "PK");
+}
+
+TEST_F(RouterTest, OpenKeepsRecentFilesAndShowsWhatTheReaderChanged) {
+  io::install_builtin_codecs();
+  test::ScratchDir dir("open");
+  const std::string path = dir.str("a.xlsx");
+  run("file.save", std::string(R"({"path":")") + path + R"("})");
+  h.app.ui_state.recent = {"x", path, "y"};
+  h.app.open_workbook_payload(path);
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.ui_state.recent, (std::vector<std::string>{path, "x", "y"}));
+  for (int i = 0; i < 25; ++i) h.app.after_workbook_opened(std::to_string(i), JsonValue::object());
+  EXPECT_EQ(h.app.ui_state.recent.size(), 20u);
+  EXPECT_EQ(h.app.ui_state.recent.front(), "24");
+  h.app.open_workbook_payload(dir.str("missing.xlsx"));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "YXO Sheets");
+
+  h.app.show_open_notes(object_of(R"({"warnings":["A chart was dropped."]})"));
+  ASSERT_TRUE(h.app.notice.has_value());
+  EXPECT_EQ(h.app.notice->text, "A chart was dropped.");
+  EXPECT_FALSE(h.app.notice->warning);
+  h.app.show_open_notes(object_of(R"({"warnings":["one","two","three"]})"));
+  EXPECT_EQ(h.app.notice->text, "3 items in this file were handled differently. First: one");
+  h.app.show_open_notes(object_of(R"({"warnings":["one","The VBA project is kept."]})"));
+  EXPECT_TRUE(h.app.notice->warning);
+  ASSERT_TRUE(h.app.notice->action.has_value());
+  EXPECT_EQ(h.app.notice->action->second, "macros");
+  h.app.show_open_notes(object_of(R"({"warnings":[]})"));
+  EXPECT_FALSE(h.app.notice.has_value());
+}
+
+TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
+  const std::uint64_t before = h.app.engine_commands_run;
+  core::Result<JsonValue> printed = h.app.print_to_worker(JsonValue::object());
+  ASSERT_FALSE(printed.ok());
+  EXPECT_EQ(printed.error(), "Printing is unavailable here; export a PDF instead.");
+  EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered
+  core::Result<JsonValue> submitted = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  ASSERT_FALSE(submitted.ok());
+  EXPECT_EQ(submitted.error(), printed.error());
+  h.app.execute_and_report("file.print", JsonValue::object());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Printing is unavailable here; export a PDF instead.");
+  h.app.message_box.reset();
+  std::string suggested;
+  h.app.host.pick_save_path = [&](const std::string& name) -> std::optional<std::string> {
+    suggested = name;
+    return std::string("/tmp/report.txt");
+  };
+  h.app.begin_cell_edit(std::string("9"), false);
+  h.app.execute_and_report("file.exportPdf", JsonValue::object());
+  EXPECT_EQ(suggested.substr(suggested.size() - 4), ".pdf");
+  EXPECT_FALSE(h.app.cell_editor.has_value());  // the draft was stored first
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_NE(h.app.message_box->text.find("PDF export is not available"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
