@@ -9,6 +9,7 @@
 #include "core/addr.h"
 #include "gui/internal/app.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -66,6 +67,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
+  DrawListIconPainter icons(dl);
+  paint_icon(icons, IconRect{bar.x - 26, bar.y, 22, bar.h}, Icon::FormulaBarFunction, icon_colour(pal().header_text));
   std::string content;
   if (app.cell_editor) {
     content = app.cell_editor->text;
