@@ -164,6 +164,15 @@ class GuiApp {
   std::string window_title;
   WindowRequests window;
 
+  // What the keyboard map asks of the grid for its next frame: bring the
+  // active cell (or, after an extension, the selection's far corner) into
+  // view, open the cell menu at a point, the in-cell list or filter menu of a cell.
+  bool scroll_to_active = false;
+  bool reveal_far_corner = false;
+  std::optional<std::pair<float, float>> context_menu_at;
+  std::optional<core::CellRef> open_cell_list;
+  std::optional<core::CellRef> open_filter_menu;
+
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;
 
