@@ -8,6 +8,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/log.h"
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
@@ -135,6 +136,7 @@ int app_main(int argc, char** argv) {
   if (engine.active_document() == nullptr) engine.new_workbook();
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
+  add_desktop_services(app.host);
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);
@@ -165,6 +167,7 @@ int app_main(int argc, char** argv) {
     // display or OpenGL apart from a failure of the program.
     return 3;
   }
+  stop_print_workers();
   core::Status saved = save_settings(app, settings);
   if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
   return 0;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/result.h"
+#include "gui/internal/print_jobs.h"
 
 namespace tabloom::gui {
 
@@ -18,6 +20,15 @@ struct HostServices {
   // The toolkit's plain-text clipboard output.
   std::function<void(const std::string& text)> set_clipboard_plain;
   std::function<void(const std::string& link)> open_link;
+  // The native open and save dialogs: the chosen path, none when cancelled.
+  std::function<std::optional<std::string>()> pick_workbook_file;
+  std::function<std::optional<std::string>()> pick_picture_file;
+  std::function<std::optional<std::string>(const std::string& suggested)> pick_save_path;
+  // Print jobs and printer discovery on threads of their own; the result
+  // arrives once on the returned channel, which the frame polls.
+  std::function<std::shared_ptr<PrintResultChannel>(std::string pdf, PrintJobRequest request)>
+      print_submit_worker;
+  std::function<std::shared_ptr<PrinterListChannel>()> printer_discovery_worker;
 };
 
 }  // namespace tabloom::gui
