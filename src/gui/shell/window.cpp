@@ -11,8 +11,10 @@
 #include "gui/internal/app.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
+#include "gui/internal/renderer_choice.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
+#include "platform/environment.h"
 
 namespace tabloom::gui {
 
@@ -174,6 +176,60 @@ ScreenshotImage capture(std::uint64_t serial, int width, int height) {
   return image;
 }
 
+
+// A window with a context of the first back end of the set that gives one.
+GlWindow open_in_set(const WindowOptions& options, BackendSet set) {
+  GlWindow w;
+  if (set.gl33) w = open_window(options, 3, 3, true);
+  if (w.window == nullptr && set.gl33 && set.gl21) {
+    log_record(LogLevel::Info, "tabloom::graphics",
+               std::string("graphics: no OpenGL 3.3 core context (") + SDL_GetError() + "); trying OpenGL 2.1");
+  }
+  if (w.window == nullptr && set.gl21) w = open_window(options, 2, 1, false);
+  return w;
+}
+
+void close_gl_window(GlWindow& w) {
+  if (w.context != nullptr) SDL_GL_DeleteContext(w.context);
+  if (w.window != nullptr) SDL_DestroyWindow(w.window);
+  w = GlWindow{};
+}
+
+// The window with the toolkit's renderer running on it: the chosen set,
+// then the one fallback after a failure; no window when both fail.
+GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std::optional<BackendSet>& override) {
+  for (;;) {
+    GlWindow w = open_in_set(options, set);
+    BackendSet failed = set;
+    if (w.window != nullptr) {
+      SDL_GL_MakeCurrent(w.window, w.context);
+      const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      const bool ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+      if (ready) {
+        log_record(LogLevel::Info, "tabloom::graphics",
+                   std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " +
+                       (renderer != nullptr ? renderer : "an unknown renderer"));
+        return w;
+      }
+      if (ImGui::GetIO().BackendRendererUserData != nullptr) {
+        if (w.modern) {
+          ImGui_ImplOpenGL3_Shutdown();
+        } else {
+          ImGui_ImplOpenGL2_Shutdown();
+        }
+      }
+      failed = w.modern ? BackendSet{true, false} : BackendSet{false, true};
+      close_gl_window(w);
+    }
+    const std::optional<BackendSet> next = fallback_backends(override, failed);
+    log_record(LogLevel::Error, "tabloom::graphics",
+               "graphics: the renderer did not start on " + backend_set_text(failed) +
+                   (next ? "; retrying with " + backend_set_text(*next) : std::string()));
+    if (!next) return GlWindow{};
+    set = *next;
+  }
+}
+
 }  // namespace
 
 HostServices desktop_host_services() {
@@ -196,41 +252,24 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
-  GlWindow w = open_window(options, 3, 3, true);
-  if (w.window == nullptr) {
-    log_record(LogLevel::Error, "tabloom",
-               std::string("graphics: the renderer didn't start on OpenGL 3.3 core (") + SDL_GetError() +
-                   "); trying OpenGL 2.1");
-    w = open_window(options, 2, 1, false);
-  }
-  if (w.window == nullptr) {
-    ShellResult failed{ShellResult::Kind::NoOpenGL,
-                       std::string("OpenGL is not available: ") + SDL_GetError()};
-    SDL_Quit();
-    return failed;
-  }
-  SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
-  SDL_GL_MakeCurrent(w.window, w.context);
-  if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
-    log_record(LogLevel::Info, "tabloom::graphics",
-               std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " + renderer);
-  }
-  SDL_GL_SetSwapInterval(0);
-  SDL_StartTextInput();
-
+  const std::optional<std::string> override_text = platform::env_var(kGraphicsOverrideVariable);
+  const std::optional<BackendSet> override =
+      override_text ? std::optional<BackendSet>(parse_backend_override(*override_text)) : std::nullopt;
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   load_interface_fonts();
-  const bool gl_ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
-  if (!gl_ready) {
+  GlWindow w = start_renderer(options, choose_renderer(override), override);
+  if (w.window == nullptr) {
+    ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
     ImGui::DestroyContext();
-    SDL_GL_DeleteContext(w.context);
-    SDL_DestroyWindow(w.window);
     SDL_Quit();
-    return ShellResult{ShellResult::Kind::NoOpenGL, "OpenGL is not available: the renderer did not start"};
+    return failed;
   }
+  SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  SDL_GL_SetSwapInterval(0);
+  SDL_StartTextInput();
 
   g_repaint_event = SDL_RegisterEvents(1);
   const Uint32 repaint_type = g_repaint_event;
