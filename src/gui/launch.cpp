@@ -9,6 +9,7 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_services.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/log.h"
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
@@ -137,6 +138,7 @@ int app_main(int argc, char** argv) {
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
   add_desktop_services(app.host);
+  app.desktop_theme = spawn_desktop_theme_thread();
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);

@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 
@@ -78,7 +79,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
   if (id == "view.expandFormulaBar") return toggle(ui.formula_bar_expanded);
   if (id == "view.darkMode") {
     const std::optional<bool> on = flag_param(params, "on");
-    ui.dark = on ? *on : !ui.dark;
+    ui.dark = on ? *on : !effective_dark(app);
     ui.system_theme = false;
     return on_result(ui.dark);
   }

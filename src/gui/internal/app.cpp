@@ -9,6 +9,7 @@
 #include "gui/internal/autocomplete.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/shortcuts.h"
 #include "model/display.h"
 
@@ -72,6 +73,7 @@ GuiApp::~GuiApp() {
 // ---------------------------------------------------------------- frame cycle
 
 void GuiApp::begin_frame(double now_ms) {
+  poll_desktop_theme(*this);
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();

@@ -25,6 +25,7 @@
 namespace tabloom::gui {
 
 class ControlQueue;
+class DesktopThemeChannel;
 struct PendingControlRequest;
 
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
@@ -172,6 +173,11 @@ class GuiApp {
   std::optional<std::pair<float, float>> context_menu_at;
   std::optional<core::CellRef> open_cell_list;
   std::optional<core::CellRef> open_filter_menu;
+
+  // The desktop's dark setting as the watcher thread last reported it
+  // (none until it has said), and the watcher's channel.
+  std::shared_ptr<DesktopThemeChannel> desktop_theme;
+  std::optional<bool> desktop_dark;
 
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;

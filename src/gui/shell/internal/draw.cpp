@@ -8,6 +8,7 @@
 
 #include "core/addr.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "model/display.h"
@@ -196,8 +197,7 @@ void load_interface_fonts() {
 }
 
 void draw_frame(GuiApp& app) {
-  // No desktop theme is known yet, so the dark setting decides.
-  g_palette = app.ui_state.dark ? &kDark : &kLight;
+  g_palette = effective_dark(app) ? &kDark : &kLight;
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
   const float width = app.window_size.first;
   const float height = app.window_size.second;
