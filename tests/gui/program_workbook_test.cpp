@@ -39,6 +39,27 @@ int ink_in_cell(const Image& image, float x, float y, float w, float h) {
   return n;
 }
 
+bool has_colour(const Image& image, int r, int g, int b) {
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::span<const std::uint8_t> p = image.pixel(x, y);
+      if (std::abs(p[0] - r) < 4 && std::abs(p[1] - g) < 4 && std::abs(p[2] - b) < 4) return true;
+    }
+  }
+  return false;
+}
+
+Image screenshot_of(mcp::ControlClient& client) {
+  const JsonValue shot = ask_program(client, "ui.screenshot", "{}");
+  const JsonValue* b64 = shot.find("base64");
+  const std::optional<std::string> png = b64 != nullptr ? io::decode_base64(b64->as_string()) : std::nullopt;
+  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+                                   : std::nullopt;
+  EXPECT_TRUE(image.has_value());
+  return image.value_or(Image{});
+}
+
 // The workbook the program opens: texts, numbers and a formula.
 std::string write_small_workbook(const test::ScratchDir& dir) {
   io::install_builtin_codecs();
@@ -78,7 +99,11 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   const float gy = static_cast<float>(grid->items()[1].as_number().as_f64());
   constexpr float kW = 64, kH = 20;  // a cell at 100 %
 
-  // The open's notice about kept formula results is closed, so the grid shows whole.
+  // The open's note about kept formula results is up as a message box with
+  // its gold badge; it is closed so that the grid shows whole.
+  const JsonValue* message = report.find("message");
+  ASSERT_TRUE(message != nullptr && message->is_object()) << core::json::to_string(report);
+  EXPECT_TRUE(has_colour(screenshot_of(*client), 242, 195, 46));
   ask_program(*client, "ui.message.dismiss", "{}");
   const std::filesystem::path kept = std::filesystem::path(YXO_BINARY_DIR) / "gui-workbook-screenshot.png";
   std::filesystem::remove(kept);

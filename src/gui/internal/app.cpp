@@ -141,6 +141,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
 
 void GuiApp::handle_input(const InputBatch& events) {
   for (const InputEvent& e : events) {
+    if (message_box && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Enter) {
+      message_box.reset();  // Enter answers the message's OK
+      continue;
+    }
     if (message_box || dialog) continue;  // a modal message takes the keyboard
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
       pointer_input(e);

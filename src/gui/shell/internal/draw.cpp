@@ -11,6 +11,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -149,20 +150,6 @@ void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
   text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
 }
 
-void draw_message_box(GuiApp& app) {
-  if (!app.message_box) return;
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  bool open = true;
-  ImGui::Begin(
-      app.message_box->title.c_str(), &open,
-      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::TextUnformatted(app.message_box->text.c_str());
-  if (ImGui::Button("OK")) open = false;
-  ImGui::End();
-  if (!open) app.message_box.reset();
-}
-
 // The one open dialog. The invalid-draft prompt is answered here; the other
 // dialogs get their forms with the dialog issues, until then only Cancel.
 void draw_dialog(GuiApp& app) {
@@ -203,11 +190,15 @@ void draw_frame(GuiApp& app) {
   const float height = app.window_size.second;
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   draw_top_bar(app, dl, width);
-  const Rect area{0, kTopBarHeight, width, height - kTopBarHeight - kStatusBarHeight};
+  const bool dark = effective_dark(app);
+  const float notice = notice_bar_height(app);
+  show_notice_bar(app, kTopBarHeight, dark);
+  const Rect area{0, kTopBarHeight + notice, width, height - kTopBarHeight - notice - kStatusBarHeight};
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
   draw_dialog(app);
-  draw_message_box(app);
+  show_message_box(app);
+  show_toast(app, app.frame_started_at);
 }
 
 }  // namespace tabloom::gui
