@@ -131,6 +131,20 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   EXPECT_GT(ink(0, 1), 2 * ink(1, 2));
   EXPECT_GT(ink(1, 3), ink(1, 2));
 
+  // The Comments pane takes its place at the right of the grid, and gives it back.
+  auto grid_width = [&client] {
+    const JsonValue inspected = ask_program(*client, "ui.inspect", "{}");
+    const JsonValue* g = inspected.find("grid");
+    return g != nullptr && g->is_array() ? g->items()[2].as_number().as_f64() : 0.0;
+  };
+  const double full = grid_width();
+  ask_program(*client, "review.showComments", R"({"on":true})");
+  (void)screenshot_of(*client);  // a frame drawn with the pane
+  EXPECT_NEAR(grid_width(), full - 300, 1.0);
+  ask_program(*client, "review.showComments", R"({"on":false})");
+  (void)screenshot_of(*client);
+  EXPECT_NEAR(grid_width(), full, 1.0);
+
   ask_program(*client, "app.quit", "{}");
   const std::optional<int> code = program.wait_exit(10000);
   ASSERT_TRUE(code.has_value()) << program.log();

@@ -106,6 +106,14 @@ inline constexpr float kRowHeight = 20.0f;
 inline constexpr float kRowHeaderWidth = 44.0f;
 inline constexpr float kColumnHeaderHeight = 20.0f;
 
+// One cached engine query of a side pane.
+struct PaneQuery {
+  bool asked = false;
+  std::uint64_t document = 0;
+  std::uint64_t revision = 0;
+  core::json::JsonValue result;
+};
+
 class GuiApp {
  public:
   explicit GuiApp(engine::Engine engine);
@@ -173,6 +181,12 @@ class GuiApp {
   std::optional<std::pair<float, float>> context_menu_at;
   std::optional<core::CellRef> open_cell_list;
   std::optional<core::CellRef> open_filter_menu;
+
+  // The task pane the user opened ("formatChart", "comments", "watch",
+  // "selection"), the selected floating object, and the panes' queries.
+  std::optional<std::string> open_pane;
+  std::optional<std::uint32_t> selected_chart;
+  std::map<std::string, PaneQuery> pane_queries;
 
   // The desktop's dark setting as the watcher thread last reported it
   // (none until it has said), and the watcher's channel.

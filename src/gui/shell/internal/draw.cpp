@@ -11,6 +11,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "platform/files.h"
@@ -193,7 +194,8 @@ void draw_frame(GuiApp& app) {
   const bool dark = effective_dark(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, kTopBarHeight, dark);
-  const Rect area{0, kTopBarHeight + notice, width, height - kTopBarHeight - notice - kStatusBarHeight};
+  const Rect shared{0, kTopBarHeight + notice, width, height - kTopBarHeight - notice - kStatusBarHeight};
+  const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
   draw_dialog(app);
