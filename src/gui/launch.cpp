@@ -13,6 +13,7 @@
 #include "gui/internal/log.h"
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
+#include "gui/internal/startup_helpers.h"
 #include "io/builtin_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
@@ -49,17 +50,6 @@ core::Result<engine::AutomationPolicyRef> control_policy_of(const LaunchOptions&
     commands = std::move(list);
   }
   return mcp::set_automation_roots(options.read_root, options.write_root, std::move(commands));
-}
-
-void open_file(GuiApp& app, const std::string& path) {
-  core::json::JsonValue p = core::json::JsonValue::object();
-  p.set("path", path);
-  core::Result<core::json::JsonValue> opened = app.execute_tracking_clipboard("file.open", std::move(p));
-  if (!opened.ok()) {
-    app.message_box = MessageBox{"YXO Sheets", user_error_text(opened.error())};
-  } else {
-    app.ui_state.note_recent(path);
-  }
 }
 
 }  // namespace
@@ -125,6 +115,7 @@ int app_main(int argc, char** argv) {
   }
   set_log_thread_name("main");
   (void)program_logger();
+  install_fault_hook();
   open_program_log();
   io::install_builtin_codecs();
   engine::Engine engine;
@@ -142,7 +133,7 @@ int app_main(int argc, char** argv) {
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);
-  for (const std::string& path : options.files) open_file(app, path);
+  open_workbook_paths(app, options.files);
 
   WindowOptions window;
   window.started_at_ms = started_at_ms;

@@ -12,6 +12,7 @@
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
 #include "gui/internal/renderer_choice.h"
+#include "gui/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
 #include "platform/environment.h"
@@ -78,8 +79,14 @@ Modifiers modifiers_of(Uint16 mod) {
 
 // The window system's events of this frame as the program's own; a close
 // request is reported apart.
-void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested) {
+void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
   switch (ev.type) {
+    case SDL_DROPFILE:
+      if (ev.drop.file != nullptr) {
+        dropped.emplace_back(ev.drop.file);
+        SDL_free(ev.drop.file);
+      }
+      break;
     case SDL_QUIT:
       close_requested = true;
       break;
@@ -268,6 +275,13 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     return failed;
   }
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  WindowIcon icon = window_icon();
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.rgba.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
+          static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w.window, surface);
+    SDL_FreeSurface(surface);
+  }
   SDL_GL_SetSwapInterval(0);
   SDL_StartTextInput();
 
@@ -290,13 +304,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   double last = now_ms();
   for (;;) {
     InputBatch events;
+    std::vector<std::string> dropped;
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
-      translate(ev, events, close_requested);
-      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested);
+      translate(ev, events, close_requested, dropped);
+      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
     if (close_requested && app.allow_close()) break;
 
@@ -310,6 +325,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // The raw input is gathered before the frame logic serves the queued
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);
+    // Files dropped on the window open in the order the window reports them.
+    open_workbook_paths(app, dropped);
     app.begin_frame(t);
 
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
