@@ -65,9 +65,8 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     flag = on ? *on : !flag;
     return on_result(flag);
   };
-  if (id == "ui.printSettings" || id == "ui.printSubmit") {
-    return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
-  }
+  if (id == "ui.printSettings") return apply_print_settings_json(app.print_panel, params, app.host);
+  if (id == "ui.printSubmit") return print_to_worker(app, params);
   if (id == "ui.ribbonTab") {
     ui.ribbon_tab = text_param(params, "tab").value_or("Home");
     return core::Result<JsonValue>(JsonValue());

@@ -74,6 +74,7 @@ GuiApp::~GuiApp() {
 
 void GuiApp::begin_frame(double now_ms) {
   poll_desktop_theme(*this);
+  poll_background_jobs(*this);
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();

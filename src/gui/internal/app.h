@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
+#include "gui/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
 
 namespace tabloom::gui {
@@ -181,6 +182,10 @@ class GuiApp {
   std::optional<std::pair<float, float>> context_menu_at;
   std::optional<core::CellRef> open_cell_list;
   std::optional<core::CellRef> open_filter_menu;
+
+  // The print settings and the job being printed; the status last told to the user.
+  PrintPanel print_panel;
+  std::optional<PrintStatus> last_print_status;
 
   // The task pane the user opened ("formatChart", "comments", "watch",
   // "selection"), the selected floating object, and the panes' queries.

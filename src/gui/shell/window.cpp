@@ -313,7 +313,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       translate(ev, events, close_requested, dropped);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
-    if (close_requested && app.allow_close()) break;
+    // A job being handed to the spooler keeps the window open until it has reported.
+    if (close_requested && !app.print_panel.is_submitting() && app.allow_close()) break;
 
     const double t = now_ms();
     int width = 0, height = 0;
