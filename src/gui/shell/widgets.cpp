@@ -8,6 +8,8 @@
 
 #include "core/json.h"
 #include "gui/internal/app.h"
+#include "gui/internal/palette.h"
+#include "model/color.h"
 #include "gui/internal/widget_rules.h"
 #include "gui/shell/internal/icon_painter.h"
 
@@ -210,6 +212,72 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
   if (found != drafts.end()) drafts.erase(found);
   if (step.keep_draft) drafts.emplace_back(key, buffer);
   return step.committed;
+}
+
+namespace {
+
+// One swatch: a click rectangle filled with its colour; orange outside it when hovered or focused.
+bool color_swatch(const std::string& text, bool focused) {
+  const std::optional<model::Color> parsed = model::parse_hex_color(text);
+  const model::RgbTriple rgb =
+      parsed ? parsed->resolve(model::Theme::default_theme()).value_or(model::RgbTriple{}) : model::RgbTriple{};
+  const WidgetResponse r = widget_click_rect(text, "swatch", 16, 14);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(rgb.r, rgb.g, rgb.b, 255), 1);
+  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(200, 200, 200, 255), 1);
+  if (r.hovered || focused) {
+    dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f),
+                IM_COL32(232, 125, 43, 255), 1, 0, 1.5f);
+  }
+  if (r.hovered) ImGui::SetTooltip("Color %s", text.c_str());
+  return r.clicked;
+}
+
+bool palette_key(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); }
+
+}  // namespace
+
+std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label) {
+  ImGui::PushID("__color_palette");
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID focus_key = ImGui::GetID("focus");
+  const int stored = storage->GetInt(focus_key, -1);
+  std::optional<PaletteFocus> focus;
+  if (stored >= 0) {
+    focus = PaletteFocus{static_cast<std::uint8_t>(stored / 16), static_cast<std::uint8_t>(stored % 16)};
+  }
+  PaletteKeys keys;
+  keys.left = palette_key(ImGuiKey_LeftArrow);
+  keys.right = palette_key(ImGuiKey_RightArrow);
+  keys.up = palette_key(ImGuiKey_UpArrow);
+  keys.down = palette_key(ImGuiKey_DownArrow);
+  keys.enter = palette_key(ImGuiKey_Enter);
+  const PaletteStep step = palette_keyboard_step(theme, focus, keys);
+  focus = step.focus;
+  std::optional<std::string> chosen = step.chosen;
+  const std::string label(no_colour_label);
+  if (ImGui::Button(label.c_str())) chosen = "none";
+  ImGui::TextUnformatted("Theme Colors");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  for (std::uint8_t row = 0; row < kPaletteTints.size(); ++row) {
+    for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
+      if (col > 0) ImGui::SameLine();
+      const PaletteFocus cell{row, col};
+      const std::string text = palette_color_text(theme, cell);
+      if (color_swatch(text, focus == cell)) chosen = text;
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::TextUnformatted("Standard Colors");
+  for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
+    if (col > 0) ImGui::SameLine();
+    const PaletteFocus cell{static_cast<std::uint8_t>(kPaletteRows - 1), col};
+    const std::string text = palette_color_text(theme, cell);
+    if (color_swatch(text, focus == cell)) chosen = text;
+  }
+  storage->SetInt(focus_key, focus ? focus->row * 16 + focus->column : -1);
+  ImGui::PopID();
+  return chosen;
 }
 
 float notice_bar_height(const GuiApp& app) { return app.notice ? kNoticeBarHeight : 0.0f; }

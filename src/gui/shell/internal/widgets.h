@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "gui/internal/icons.h"
+#include "model/theme.h"
 
 namespace tabloom::gui {
 
@@ -36,6 +37,11 @@ WidgetResponse icon_button(Icon icon, IconColor colour, std::string_view tooltip
 // The committed new text when an edit ends this frame (Escape abandons it).
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width);
+
+// The colour drop-down's body inside the caller's popup: the no-colour
+// button, the theme colours in six tints and the ten standard colours. The
+// chosen "#RRGGBB", "none" for the no-colour button, or nothing this frame.
+std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label);
 
 // The notice bar's height when a notice is shown, else 0.
 float notice_bar_height(const GuiApp& app);
