@@ -141,6 +141,14 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   ask_program(*client, "review.showComments", R"({"on":true})");
   (void)screenshot_of(*client);  // a frame drawn with the pane
   EXPECT_NEAR(grid_width(), full - 300, 1.0);
+  // Frames drawn while nothing happens run no engine command.
+  auto engine_commands = [&client] {
+    const JsonValue inspected = ask_program(*client, "ui.inspect", "{}");
+    return inspected.find("perf")->find("engineCommands")->as_number().as_f64();
+  };
+  const double commands = engine_commands();
+  for (int i = 0; i < 3; ++i) (void)screenshot_of(*client);
+  EXPECT_EQ(engine_commands(), commands);
   ask_program(*client, "review.showComments", R"({"on":false})");
   (void)screenshot_of(*client);
   EXPECT_NEAR(grid_width(), full, 1.0);
