@@ -44,6 +44,31 @@ TEST(ShortcutActions, AltGrTypingIsNotAShortcut) {
   EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
 }
 
+TEST(ShortcutActions, FrameInputCarriesPlaceAndTypedText) {
+  Harness h;
+  // AltGr+Q on a German layout: Ctrl+Alt with the typed "@" in the same frame.
+  InputEvent altgr = InputEvent::key_event(Key::Q, true, ctrl_alt_keys());
+  h.app.injected_input.push_back({altgr, InputEvent::text_event("@")});
+  h.frame();
+  EXPECT_FALSE(h.app.dialog.has_value());
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "@");
+  h.app.cancel_cell_edit();
+  // Ctrl+Alt+V alone opens Paste Special (it is not Ctrl+V's paste).
+  h.app.injected_input.push_back({InputEvent::key_event(Key::V, true, ctrl_alt_keys())});
+  h.frame();
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
+  h.app.dialog.reset();
+  // A key whose place is the US layout's F, with Ctrl+Shift, opens Format Cells on its Font tab.
+  InputEvent placed = InputEvent::key_event(Key::None, true, ctrl_keys(true));
+  placed.physical = Key::F;
+  h.app.injected_input.push_back({placed});
+  h.frame();
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "formatCells");
+}
+
 TEST(ShortcutActions, TimeAndDateStartAnEdit) {
   Harness h;
   EXPECT_TRUE(perform_key_action(h.app, Key::Semicolon, ctrl_keys(true)));

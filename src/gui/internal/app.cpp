@@ -40,6 +40,14 @@ std::size_t byte_offset(std::string_view text, std::size_t chars) {
   return pos;
 }
 
+// The frame's input holds typed text (Ctrl+Alt with text is AltGr typing).
+bool batch_has_text(const InputBatch& events) {
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::Text && !e.text.empty()) return true;
+  }
+  return false;
+}
+
 std::size_t char_count(std::string_view text) {
   std::size_t pos = 0, n = 0;
   while (pos < text.size()) {
@@ -199,15 +207,16 @@ void GuiApp::handle_input(const InputBatch& events) {
       }
       continue;
     }
-    if (e.modifiers.command && (e.key == Key::C || e.key == Key::X)) {
+    // Ctrl+C, Ctrl+X and Ctrl+V; with Alt they are the shortcut map's (Ctrl+Alt+V: Paste Special).
+    if (e.modifiers.command && !e.modifiers.alt && (e.key == Key::C || e.key == Key::X)) {
       copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
       continue;
     }
-    if (e.modifiers.command && e.key == Key::V) {
+    if (e.modifiers.command && !e.modifiers.alt && e.key == Key::V) {
       paste_into_selection();
       continue;
     }
-    if (perform_key_action(*this, e.key, e.modifiers)) continue;
+    if (perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events))) continue;
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:

@@ -59,12 +59,64 @@ Key key_of(SDL_Keycode k) {
       return Key::PageUp;
     case SDLK_PAGEDOWN:
       return Key::PageDown;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::Minus;
+    case SDLK_EQUALS:
+      return Key::Equals;
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+      return Key::Plus;
+    case SDLK_SEMICOLON:
+      return Key::Semicolon;
+    case SDLK_QUOTE:
+      return Key::Quote;
+    case SDLK_BACKQUOTE:
+      return Key::Backtick;
+    case SDLK_COMMA:
+      return Key::Comma;
+    case SDLK_PERIOD:
+      return Key::Period;
+    case SDLK_SLASH:
+      return Key::Slash;
+    case SDLK_BACKSLASH:
+      return Key::Backslash;
+    case SDLK_LEFTBRACKET:
+      return Key::OpenBracket;
+    case SDLK_RIGHTBRACKET:
+      return Key::CloseBracket;
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_INSERT:
       return Key::Insert;
     default:
       return Key::None;
+  }
+}
+
+// The key a US layout has at the scancode's place.
+SDL_Keycode us_layout_key(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return SDLK_a + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return SDLK_1 + (sc - SDL_SCANCODE_1);
+  switch (sc) {
+    case SDL_SCANCODE_0:
+      return SDLK_0;
+    case SDL_SCANCODE_MINUS:
+      return SDLK_MINUS;
+    case SDL_SCANCODE_EQUALS:
+      return SDLK_EQUALS;
+    case SDL_SCANCODE_SEMICOLON:
+      return SDLK_SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE:
+      return SDLK_QUOTE;
+    case SDL_SCANCODE_GRAVE:
+      return SDLK_BACKQUOTE;
+    case SDL_SCANCODE_COMMA:
+      return SDLK_COMMA;
+    case SDL_SCANCODE_PERIOD:
+      return SDLK_PERIOD;
+    default:
+      return SDL_GetKeyFromScancode(sc);
   }
 }
 
@@ -93,8 +145,13 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const Key k = key_of(ev.key.keysym.sym);
-      if (k != Key::None)
-        out.push_back(InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod)));
+      if (k != Key::None) {
+        InputEvent e = InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod));
+        // The scancode names the key's place; its US-layout key is the physical key.
+        const Key place = key_of(us_layout_key(ev.key.keysym.scancode));
+        if (place != Key::None) e.physical = place;
+        out.push_back(std::move(e));
+      }
       break;
     }
     case SDL_TEXTINPUT:
