@@ -131,6 +131,18 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   EXPECT_GT(ink(0, 1), 2 * ink(1, 2));
   EXPECT_GT(ink(1, 3), ink(1, 2));
 
+  // Ctrl+C on A2 and Ctrl+V on D6 go through the desktop's clipboard (HTML
+  // beside the text): D6 receives the copied cell.
+  ask_program(*client, "selection.set", R"({"range":"A2"})");
+  ask_program(*client, "ui.key", R"({"key":"c","ctrl":true})");
+  (void)screenshot_of(*client);  // the key's frame has run
+  ask_program(*client, "selection.set", R"({"range":"D6"})");
+  ask_program(*client, "ui.key", R"({"key":"v","ctrl":true})");
+  (void)screenshot_of(*client);
+  const JsonValue pasted = ask_program(*client, "cell.get", R"({"cell":"D6"})");
+  ASSERT_NE(pasted.find("value"), nullptr) << core::json::to_string(pasted);
+  EXPECT_EQ(core::json::to_string(*pasted.find("value")), "\"Apples\"") << core::json::to_string(pasted);
+
   // The Comments pane takes its place at the right of the grid, and gives it back.
   auto grid_width = [&client] {
     const JsonValue inspected = ask_program(*client, "ui.inspect", "{}");

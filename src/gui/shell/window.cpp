@@ -15,6 +15,7 @@
 #include "gui/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/x11_clipboard.h"
 #include "platform/environment.h"
 
 namespace tabloom::gui {
@@ -298,6 +299,30 @@ GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std:
 
 HostServices desktop_host_services() {
   HostServices host;
+  // One X clipboard for the clipboard members, made by the first of them
+  // that runs. The plain text goes through the window system's own reads,
+  // which also answer for its own copies; `sdl_owns`: the last copy was
+  // plain text put there by the window system, which offers no HTML.
+  struct ClipboardHolder {
+    std::optional<std::shared_ptr<X11Clipboard>> x11;
+    bool sdl_owns = false;
+    X11Clipboard* get() {
+      if (!x11) x11 = X11Clipboard::open();
+      return x11->get();
+    }
+  };
+  auto holder = std::make_shared<ClipboardHolder>();
+  host.set_clipboard_html = [holder](const std::string& html, const std::string& text) -> core::Status {
+    X11Clipboard* clipboard = holder->get();
+    if (clipboard == nullptr) return core::make_error("there is no X clipboard");
+    YXO_TRY(clipboard->set(html, text));
+    holder->sdl_owns = false;
+    return core::ok_status();
+  };
+  host.read_clipboard_html = [holder]() -> std::optional<std::string> {
+    X11Clipboard* clipboard = holder->sdl_owns ? nullptr : holder->get();
+    return clipboard != nullptr ? clipboard->read(true) : std::nullopt;
+  };
   host.read_clipboard_plain = []() -> std::optional<std::string> {
     if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
     char* text = SDL_GetClipboardText();
@@ -306,7 +331,10 @@ HostServices desktop_host_services() {
     SDL_free(text);
     return out;
   };
-  host.set_clipboard_plain = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  host.set_clipboard_plain = [holder](const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    holder->sdl_owns = true;
+  };
   host.open_link = open_link_with_desktop;
   return host;
 }
