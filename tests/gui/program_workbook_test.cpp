@@ -164,6 +164,15 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   ask_program(*client, "review.showComments", R"({"on":false})");
   (void)screenshot_of(*client);
   EXPECT_NEAR(grid_width(), full, 1.0);
+  // A PivotTable under the active cell brings up its Fields pane; leaving it hides the pane.
+  ask_program(*client, "insert.pivotTable",
+              R"({"source":"Sheet1!A1:B3","destination":"Sheet1!H3","rows":["Fruit"],"values":["Qty"]})");
+  ask_program(*client, "selection.set", R"({"range":"H3"})");
+  (void)screenshot_of(*client);
+  EXPECT_NEAR(grid_width(), full - 280, 1.0);
+  ask_program(*client, "selection.set", R"({"range":"A1"})");
+  (void)screenshot_of(*client);
+  EXPECT_NEAR(grid_width(), full, 1.0);
 
   ask_program(*client, "app.quit", "{}");
   const std::optional<int> code = program.wait_exit(10000);
