@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 
@@ -103,6 +104,27 @@ TEST(PrintJobs, ExitWaitsForAJobInFlight) {
   EXPECT_TRUE(job->closed());
   EXPECT_TRUE(job->try_take().has_value());
   release.join();
+}
+
+// A spooler that fails inside the job's thread.
+class FaultingPipeline final : public PrintPipeline {
+ public:
+  core::Result<std::string> print_pdf(const std::string&, const platform::PrintOptions&) override {
+    throw std::runtime_error("driver fault");
+  }
+  std::vector<PrinterEntry> list_printers() override { return {}; }
+};
+
+TEST(PrintJobs, AFaultEndsOnlyItsJob) {
+  testing::internal::CaptureStderr();
+  std::shared_ptr<PrintResultChannel> job =
+      print_submit_worker(std::make_shared<FaultingPipeline>(), "pdf", PrintJobRequest{});
+  job->wait_closed();
+  EXPECT_FALSE(job->try_take().has_value());  // closed without a result
+  stop_print_workers();                      // still tracked: the shutdown record
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("the print worker stopped unexpectedly during shutdown"), std::string::npos) << log;
+  EXPECT_NE(log.find("[print-submit]"), std::string::npos) << log;
 }
 
 TEST(PrintJobs, DiscoveryListsPrinters) {
