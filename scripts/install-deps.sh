@@ -22,9 +22,10 @@ PACKAGES=(
   libpng-dev
   libjpeg-dev
   # the desktop program: window and input, OpenGL, the immediate-mode toolkit
-  # with its backend sources, text shaping; Xvfb and a software OpenGL for
+  # with its backend sources, text shaping, the X clipboard; Xvfb and a software OpenGL for
   # its tests and screenshots
   libsdl2-dev
+  libx11-dev
   libimgui-dev
   libfreetype-dev
   libfontconfig-dev

@@ -8,9 +8,12 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/desktop_services.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/log.h"
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
+#include "gui/internal/startup_helpers.h"
 #include "io/builtin_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
@@ -112,6 +115,7 @@ int app_main(int argc, char** argv) {
   }
   set_log_thread_name("main");
   (void)program_logger();
+  install_fault_hook();
   open_program_log();
   io::install_builtin_codecs();
   engine::Engine engine;
@@ -124,10 +128,12 @@ int app_main(int argc, char** argv) {
   if (engine.active_document() == nullptr) engine.new_workbook();
   GuiApp app(std::move(engine));
   app.host = desktop_host_services();
+  add_desktop_services(app.host);
+  app.desktop_theme = spawn_desktop_theme_thread();
   app.control_policy = policy.value();
   app.drain_host_requests();
   const SettingsFiles settings = load_settings(app);
-  for (const std::string& path : options.files) app.open_workbook_payload(path);
+  open_workbook_paths(app, options.files);
 
   WindowOptions window;
   window.started_at_ms = started_at_ms;
@@ -154,6 +160,7 @@ int app_main(int argc, char** argv) {
     // display or OpenGL apart from a failure of the program.
     return 3;
   }
+  stop_print_workers();
   core::Status saved = save_settings(app, settings);
   if (!saved.ok()) log_line("settings not saved: " + saved.error(), LogLevel::Warn);
   return 0;

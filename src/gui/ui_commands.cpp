@@ -7,6 +7,7 @@
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 
@@ -65,10 +66,8 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     flag = on ? *on : !flag;
     return on_result(flag);
   };
-  if (id == "ui.printSubmit") return app.print_to_worker(params);
-  if (id == "ui.printSettings") {
-    return core::Result<JsonValue>(core::make_error(std::string(id) + " is not available right now"));
-  }
+  if (id == "ui.printSettings") return apply_print_settings_json(app.print_panel, params, app.host);
+  if (id == "ui.printSubmit") return print_to_worker(app, params);
   if (id == "ui.ribbonTab") {
     ui.ribbon_tab = text_param(params, "tab").value_or("Home");
     return core::Result<JsonValue>(JsonValue());
@@ -80,7 +79,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
   if (id == "view.expandFormulaBar") return toggle(ui.formula_bar_expanded);
   if (id == "view.darkMode") {
     const std::optional<bool> on = flag_param(params, "on");
-    ui.dark = on ? *on : !ui.dark;
+    ui.dark = on ? *on : !effective_dark(app);
     ui.system_theme = false;
     return on_result(ui.dark);
   }

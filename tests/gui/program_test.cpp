@@ -1,10 +1,7 @@
 // The real program under Xvfb, driven over its control channel: type into a
 // cell through injected input, read the value back, take screenshots and
 // compare the parts that matter. Skipped where Xvfb or OpenGL is missing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,15 +14,12 @@
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"
-#include "platform/tcp_listener.h"
-#include "scratch_dir.h"
+#include "program_launcher.h"
 
 namespace tabloom::gui {
 namespace {
 
 using core::json::JsonValue;
-
-constexpr int kNoGraphicsStatus = 3;
 
 using Image = io::testing::DecodedImage;
 
@@ -62,60 +56,6 @@ bool has_colour_near(const Image& image, float x, float y, float w, float h, int
   return false;
 }
 
-class Program {
- public:
-  Program(const test::ScratchDir& dir, std::uint16_t port) {
-    const std::string log = dir.str("program.log");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setpgid(0, 0);
-      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::setenv("XDG_CONFIG_HOME", dir.str("config").c_str(), 1);
-      ::setenv("XDG_STATE_HOME", dir.str("state").c_str(), 1);
-      ::unsetenv("TABLOOM_CONTROL_TOKEN");
-      ::unsetenv("TABLOOM_CONTROL_PORT");
-      const std::string port_text = std::to_string(port);
-      ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH, "--control",
-               port_text.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::setpgid(pid_, pid_);
-    log_ = log;
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(-pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  // The exit status once the program has ended within the time, else none.
-  std::optional<int> wait_exit(int ms) {
-    for (int waited = 0; waited <= ms; waited += 20) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-  }
-  std::string log() const {
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::string log_;
-};
-
 JsonValue call(mcp::ControlClient& client, std::string_view method, std::string_view params) {
   core::Result<JsonValue> p = core::json::parse(params);
   core::Result<JsonValue> r = client.call(method, p.value());
@@ -139,28 +79,13 @@ Image screenshot(mcp::ControlClient& client) {
 TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
   test::ScratchDir dir("program");
-  core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
-  ASSERT_TRUE(probe.ok());
-  const std::uint16_t port = probe.value().port();
-  probe = core::make_error("released");
-  Program program(dir, port);
-
-  const std::string token_file = dir.str("state/YXOSheets/control-" + std::to_string(port) + ".token");
-  for (int waited = 0; waited < 20000 && !std::filesystem::exists(token_file); waited += 50) {
-    if (std::optional<int> code = program.wait_exit(0)) {
-      if (*code == kNoGraphicsStatus) GTEST_SKIP() << "no display or OpenGL: " << program.log();
-      FAIL() << "the program ended with " << *code << ": " << program.log();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(std::filesystem::exists(token_file)) << program.log();
-  std::ifstream in(token_file);
-  std::string token;
-  std::getline(in, token);
-  core::Result<std::unique_ptr<mcp::ControlClient>> opened =
-      mcp::ControlClient::open("127.0.0.1:" + std::to_string(port), token);
-  ASSERT_TRUE(opened.ok()) << opened.error() << program.log();
-  mcp::ControlClient& client = *opened.value();
+  test::LaunchedProgram program(dir, {});
+  std::optional<int> ended;
+  std::unique_ptr<mcp::ControlClient> opened = program.connect(ended);
+  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
+  ASSERT_TRUE(opened) << program.log();
+  const std::string token_file = program.token_file();
+  mcp::ControlClient& client = *opened;
 
   const JsonValue report = call(client, "ui.inspect", "{}");
   const JsonValue* grid = report.find("grid");

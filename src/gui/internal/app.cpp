@@ -14,6 +14,7 @@
 #include "gui/internal/autocomplete.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/shortcuts.h"
 #include "model/display.h"
 
@@ -37,6 +38,13 @@ std::string_view edit_mode_name(EditMode mode) {
 
 namespace {
 
+// The frame's input holds typed text (Ctrl+Alt with text is AltGr typing).
+bool batch_has_text(const InputBatch& events) {
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::Text && !e.text.empty()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -62,6 +70,8 @@ GuiApp::~GuiApp() {
 // ---------------------------------------------------------------- frame cycle
 
 void GuiApp::begin_frame(double now_ms) {
+  poll_desktop_theme(*this);
+  poll_background_jobs(*this);
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
@@ -152,6 +162,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
 
 void GuiApp::handle_input(const InputBatch& events) {
   for (const InputEvent& e : events) {
+    if (message_box && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Enter) {
+      message_box.reset();  // Enter answers the message's OK
+      continue;
+    }
     if (message_box || dialog) continue;  // a modal message takes the keyboard
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
       pointer_input(e);
@@ -181,15 +195,16 @@ void GuiApp::handle_input(const InputBatch& events) {
       continue;
     }
     if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
-    if (e.modifiers.command && (e.key == Key::C || e.key == Key::X)) {
+    // Ctrl+C, Ctrl+X and Ctrl+V; with Alt they are the shortcut map's (Ctrl+Alt+V: Paste Special).
+    if (e.modifiers.command && !e.modifiers.alt && (e.key == Key::C || e.key == Key::X)) {
       copy_to_system_clipboard(e.key == Key::C ? "edit.copy" : "edit.cut");
       continue;
     }
-    if (e.modifiers.command && e.key == Key::V) {
+    if (e.modifiers.command && !e.modifiers.alt && e.key == Key::V) {
       paste_into_selection();
       continue;
     }
-    if (perform_key_action(*this, e.key, e.modifiers)) continue;
+    if (perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events))) continue;
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:

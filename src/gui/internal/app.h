@@ -21,11 +21,13 @@
 #include "engine/engine.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
+#include "gui/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
 
 namespace tabloom::gui {
 
 class ControlQueue;
+class DesktopThemeChannel;
 struct PendingControlRequest;
 
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
@@ -156,6 +158,14 @@ inline constexpr float kRowHeight = 20.0f;
 inline constexpr float kRowHeaderWidth = 44.0f;
 inline constexpr float kColumnHeaderHeight = 20.0f;
 
+// One cached engine query of a side pane.
+struct PaneQuery {
+  bool asked = false;
+  std::uint64_t document = 0;
+  std::uint64_t revision = 0;
+  core::json::JsonValue result;
+};
+
 class GuiApp {
  public:
   explicit GuiApp(engine::Engine engine);
@@ -195,9 +205,7 @@ class GuiApp {
   std::optional<std::string> cut_text;
   std::optional<TextBoxEdit> text_box_edit;
   bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
-  std::optional<std::uint32_t> selected_chart;
   std::optional<ValidationCircles> validation_circles;
-  bool scroll_to_active = false;  // the grid brings the active cell into view
   // Scroll offsets in points of the sheets seen in this session, from the
   // first unfrozen row and column.
   std::map<SheetKey, std::pair<float, float>> sheet_scroll;
@@ -234,6 +242,30 @@ class GuiApp {
   double frame_started_at = 0;
   std::string window_title;
   WindowRequests window;
+
+  // What the keyboard map asks of the grid for its next frame: bring the
+  // active cell (or, after an extension, the selection's far corner) into
+  // view, open the cell menu at a point, the in-cell list or filter menu of a cell.
+  bool scroll_to_active = false;
+  bool reveal_far_corner = false;
+  std::optional<std::pair<float, float>> context_menu_at;
+  std::optional<core::CellRef> open_cell_list;
+  std::optional<core::CellRef> open_filter_menu;
+
+  // The print settings and the job being printed; the status last told to the user.
+  PrintPanel print_panel;
+  std::optional<PrintStatus> last_print_status;
+
+  // The task pane the user opened ("formatChart", "comments", "watch",
+  // "selection"), the selected floating object, and the panes' queries.
+  std::optional<std::string> open_pane;
+  std::optional<std::uint32_t> selected_chart;
+  std::map<std::string, PaneQuery> pane_queries;
+
+  // The desktop's dark setting as the watcher thread last reported it
+  // (none until it has said), and the watcher's channel.
+  std::shared_ptr<DesktopThemeChannel> desktop_theme;
+  std::optional<bool> desktop_dark;
 
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;

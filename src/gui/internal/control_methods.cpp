@@ -534,7 +534,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   scroll.push_back(0.0);
   scroll.push_back(0.0);
   r.set("scroll", std::move(scroll));
-  r.set("selectedChart", JsonValue());
+  r.set("selectedChart",
+        app.selected_chart ? JsonValue(static_cast<std::uint64_t>(*app.selected_chart)) : JsonValue());
   r.set("ui", app.ui_state.to_json_value());
   JsonValue win = JsonValue::array();
   win.push_back(static_cast<double>(app.window_size.first));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ struct InputEvent {
   float x = 0;
   float y = 0;
   PointerButton button = PointerButton::Primary;
+  // Key events: the key at the same place on a US layout, when the window
+  // system reports it (shortcuts follow the key's place on any layout).
+  std::optional<Key> physical;
 
   static InputEvent key_event(Key k, bool down, Modifiers m) {
     InputEvent e;

@@ -5,6 +5,7 @@
 
 #include "core/unicode.h"
 #include "gui/internal/app.h"
+#include "gui/internal/print_panel.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "model/b64.h"
@@ -108,22 +109,7 @@ void GuiApp::show_open_notes(const JsonValue& result) {
   }
 }
 
-core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) {
-  // Without a printing back-end the job is refused before anything is rendered.
-  if (!host.print_pdf_handler) return core::make_error("Printing is unavailable here; export a PDF instead.");
-  core::Result<JsonValue> done =
-      execute_tracking_clipboard("file.print", options.is_object() ? options : JsonValue::object());
-  if (!done.ok()) return done;
-  if (!text_param(done.value(), "base64")) return core::make_error("The print command did not produce a PDF.");
-  const std::optional<std::string> pdf = decode_base64_text(done.value());
-  if (!pdf) return core::make_error("Couldn't decode the generated PDF.");
-  host.print_pdf_handler(*pdf);
-  JsonValue r = JsonValue::object();
-  r.set("bytes", static_cast<std::uint64_t>(pdf->size()));
-  r.set("pending", false);
-  r.set("printing", true);
-  return r;
-}
+core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) { return gui::print_to_worker(*this, options); }
 
 void GuiApp::print_workbook(const JsonValue& options) {
   core::Result<JsonValue> done = print_to_worker(options);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/result.h"
+#include "gui/internal/print_jobs.h"
 
 namespace tabloom::gui {
 
@@ -18,8 +20,9 @@ struct HostServices {
   // The toolkit's plain-text clipboard output.
   std::function<void(const std::string& text)> set_clipboard_plain;
   std::function<void(const std::string& link)> open_link;
-  // Native file dialogs: a path, or nothing when the user cancels.
+  // The native open and save dialogs: the chosen path, none when cancelled.
   std::function<std::optional<std::string>()> pick_workbook_file;
+  std::function<std::optional<std::string>()> pick_picture_file;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
   // Where there is no file system: saved and exported bytes go here, and
   // "open" is handed over instead of a dialog.
@@ -27,6 +30,11 @@ struct HostServices {
   std::function<void()> open_workbook_handler;
   // Receives the print-ready PDF when there is no print worker.
   std::function<void(const std::string& pdf)> print_pdf_handler;
+  // Print jobs and printer discovery on threads of their own; the result
+  // arrives once on the returned channel, which the frame polls.
+  std::function<std::shared_ptr<PrintResultChannel>(std::string pdf, PrintJobRequest request)>
+      print_submit_worker;
+  std::function<std::shared_ptr<PrinterListChannel>()> printer_discovery_worker;
 };
 
 }  // namespace tabloom::gui

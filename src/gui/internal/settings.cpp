@@ -2,7 +2,9 @@
 #include "gui/internal/settings.h"
 
 #include "gui/internal/app.h"
+#include "gui/internal/log.h"
 #include "gui/internal/ui_helpers.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -14,14 +16,49 @@ std::optional<std::string> ui_state_path() {
   return *dir + "/ui.json";
 }
 
+std::string detect_system_language() {
+  // LANGUAGE lists the preferred languages in order ("de:en"); the locale
+  // variables name one.
+  if (std::optional<std::string> list = platform::env_var("LANGUAGE")) {
+    std::string_view rest = *list;
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string code = language_from_code(rest.substr(0, colon));
+      if (!code.empty()) return code;
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    std::optional<std::string> value = platform::env_var(name);
+    if (!value || value->empty()) continue;
+    const std::string code = language_from_code(*value);
+    return code.empty() ? "en" : code;
+  }
+  return "en";
+}
+
 SettingsFiles load_settings(GuiApp& app) {
   SettingsFiles files;
+  if (!platform::settings_enabled()) {
+    files.prefs.state = engine::PrefsFileState::Disabled;
+    app.engine.set_format_region(app.ui_state.format_region);
+    return files;
+  }
   files.ui_path = ui_state_path();
   files.prefs = engine::load_prefs_file();
   app.engine.prefs = files.prefs.prefs;
+  if (!files.prefs.problem.empty()) log_record(LogLevel::Warn, "tabloom", files.prefs.problem);
+  if (files.prefs.repaired_pens > 0) {
+    app.engine.push_host_request(engine::HostRequest::message(engine::pen_repair_message(files.prefs.repaired_pens)));
+    // The repaired colours are written back at once (a damaged file never is).
+    if (files.prefs.state == engine::PrefsFileState::Loaded) {
+      (void)engine::save_prefs_file(files.prefs, app.engine.prefs);
+    }
+  }
   UiState state = UiState::new_default();
   state.system_theme = true;  // a first start follows the desktop
   state.format_region = detect_format_region();
+  state.language = detect_system_language();
   if (files.ui_path) {
     core::Result<std::string> text = platform::read_file(*files.ui_path);
     if (text.ok()) {
@@ -37,16 +74,18 @@ SettingsFiles load_settings(GuiApp& app) {
 }
 
 core::Status save_settings(const GuiApp& app, const SettingsFiles& files) {
+  // Each file is written whatever became of the other; the first failure is reported.
+  core::Status first = core::ok_status();
+  auto note = [&first](core::Status s) {
+    if (first.ok() && !s.ok()) first = std::move(s);
+  };
   if (files.ui_path) {
-    std::optional<std::string> dir = platform::settings_dir();
-    if (dir) YXO_TRY(platform::create_private_dir(*dir));
-    std::string text = core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
-    text += '\n';
-    YXO_TRY(platform::write_file_atomic(*files.ui_path, text));
+    if (std::optional<std::string> dir = platform::settings_dir()) note(platform::create_private_dir(*dir));
+    const std::string text = core::json::to_string(app.ui_state.to_json_value(), core::json::Layout::Pretty, 2);
+    note(platform::write_file_atomic(*files.ui_path, text));
   }
-  if (files.prefs.state != engine::PrefsFileState::Disabled)
-    YXO_TRY(engine::save_prefs_file(files.prefs, app.engine.prefs));
-  return core::ok_status();
+  if (files.prefs.state != engine::PrefsFileState::Disabled) note(engine::save_prefs_file(files.prefs, app.engine.prefs));
+  return first;
 }
 
 }  // namespace tabloom::gui

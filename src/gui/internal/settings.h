@@ -21,10 +21,15 @@ struct SettingsFiles {
 // "ui.json" in the settings folder; none while TABLOOM_NO_PREFS is set or
 // there is no folder.
 std::optional<std::string> ui_state_path();
+// The interface language of the user's session: the first of LANGUAGE's
+// list that is an interface language, else the locale variables' language,
+// else English.
+std::string detect_system_language();
 // Reads both files into the app; a missing or unusable file leaves the
 // defaults (and for "ui.json" follows the system theme).
 SettingsFiles load_settings(GuiApp& app);
-// Writes both files (temporary file, then rename); the first failure is returned.
+// Writes both files (temporary file, then rename), each whatever became of
+// the other; the first failure is returned.
 core::Status save_settings(const GuiApp& app, const SettingsFiles& files);
 
 }  // namespace tabloom::gui

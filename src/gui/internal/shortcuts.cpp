@@ -1,12 +1,17 @@
 // The shortcut table and its actions.
 #include "gui/internal/shortcuts.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "calc/once.h"
 #include "core/json.h"
 #include "engine/executor.h"
 #include "engine/script_shortcuts.h"
 #include "gui/internal/app.h"
 #include "model/display.h"
 #include "model/sheet.h"
+#include "model/validation.h"
 
 namespace tabloom::gui {
 
@@ -147,19 +152,29 @@ constexpr Row kRows[] = {
     {Key::F12, Mods::Plain, N, A, cmd("file.saveAs")},
 };
 
+// Arrows and the navigation keys as the layout gives them; every other key
+// by its place when the window system reports one.
+Key shortcut_table_key(Key key, std::optional<Key> physical) {
+  switch (key) {
+    case Key::ArrowDown:
+    case Key::ArrowLeft:
+    case Key::ArrowRight:
+    case Key::ArrowUp:
+    case Key::Insert:
+    case Key::Delete:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown:
+      return key;
+    default:
+      return physical.value_or(key);
+  }
+}
+
 core::json::JsonValue args_of(std::string_view text) {
   core::Result<core::json::JsonValue> v = core::json::parse(text);
   return v.ok() ? std::move(v).value() : core::json::JsonValue::object();
-}
-
-// The chord of a press that may run a saved script: Shift with Ctrl (or the
-// command key), no Alt, and a letter key.
-std::optional<std::string> script_shortcut_chord(Key key, Modifiers modifiers) {
-  if (!modifiers.shift || !(modifiers.ctrl || modifiers.command || modifiers.mac_cmd) || modifiers.alt)
-    return std::nullopt;
-  if (key < Key::A || key > Key::Z) return std::nullopt;
-  const char letter = static_cast<char>('A' + (static_cast<int>(key) - static_cast<int>(Key::A)));
-  return engine::script_chord_text(std::string(1, letter));
 }
 
 // The saved script bound to the chord, from a fresh listing of the scripts.
@@ -175,9 +190,20 @@ std::optional<std::string> find_script_for_chord(GuiApp& app, const std::string&
 
 }  // namespace
 
-std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_layout) {
+bool mac_keyboard_layout() {
+#if defined(__APPLE__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::optional<KeyAction> shortcut_action(Key key, std::optional<Key> physical, Modifiers modifiers,
+                                         bool mac_layout) {
+  const Key k = shortcut_table_key(key, physical);
+  if (k > Key::F12 && k <= Key::F35) return std::nullopt;
   for (const Row& row : kRows) {
-    if (row.key == key && class_holds(row.mods, modifiers) && tri_holds(row.shift, modifiers.shift) &&
+    if (row.key == k && class_holds(row.mods, modifiers) && tri_holds(row.shift, modifiers.shift) &&
         tri_holds(row.mac, mac_layout)) {
       return row.action;
     }
@@ -185,21 +211,58 @@ std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_
   return std::nullopt;
 }
 
-bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
-  // A saved script's shortcut takes the press before the built-in map does,
-  // whatever the run's outcome.
-  if (const std::optional<std::string> chord = script_shortcut_chord(key, modifiers)) {
-    if (const std::optional<std::string> script = find_script_for_chord(app, *chord)) {
-      core::json::JsonValue params = core::json::JsonValue::object();
-      params.set("atomic", true);
-      params.set("name", *script);
-      app.execute_and_report("automate.runScript", std::move(params));
-      return true;
-    }
+namespace {
+
+// The workbook script whose shortcut is Ctrl+Shift and the letter: run it
+// atomically (failures reported as any command's) and claim the press.
+bool run_script_shortcut(GuiApp& app, Key k) {
+  const char letter = static_cast<char>('A' + (static_cast<int>(k) - static_cast<int>(Key::A)));
+  const std::optional<std::string> script =
+      find_script_for_chord(app, engine::script_chord_text(std::string(1, letter)));
+  if (!script) return false;
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("atomic", true);
+  p.set("name", *script);
+  app.execute_and_report("automate.runScript", std::move(p));
+  return true;
+}
+
+// Today's date or the time now, as the regional format writes it.
+std::string shortcut_now_text(const model::Workbook& wb, core::Region region, bool date) {
+  double serial = calc::current_datetime_serial();
+  if (wb.date_system == core::DateSystem::D1904) serial -= 1462;
+  const double value = date ? std::floor(serial) : serial - std::trunc(serial);
+  return model::format_with_code_for_region(core::Value::number(value), date ? "m/d/yyyy" : "h:mm AM/PM", wb,
+                                            region)
+      .text;
+}
+
+// Default-width columns that fit in the scrolling part of the cell area.
+std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet) {
+  const float zoom = app.grid_zoom() > 0 ? app.grid_zoom() : 1.0f;
+  float width = app.grid_rect ? app.grid_rect->w : 0.0f;
+  if (sheet.freeze) width -= static_cast<float>(sheet.col_offset(sheet.freeze->second)) * zoom;
+  const double fit = std::max(1.0, static_cast<double>(width) / zoom);
+  const double col_width = std::max(1.0, static_cast<double>(sheet.default_col_width));
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(fit / col_width)));
+}
+
+}  // namespace
+
+bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical,
+                        bool text_this_frame) {
+  const bool mac = mac_keyboard_layout();
+  // Ctrl+Alt with typed text is AltGr producing a character.
+  if (!mac && modifiers.alt && modifiers.ctrl && text_this_frame) return false;
+  const Key table_key = shortcut_table_key(key, physical);
+  if (modifiers.shift && (modifiers.ctrl || modifiers.command) && !modifiers.alt && table_key >= Key::A &&
+      table_key <= Key::Z && run_script_shortcut(app, table_key)) {
+    return true;
   }
-  const std::optional<KeyAction> action = shortcut_action(key, modifiers, false);
+  const std::optional<KeyAction> action = shortcut_action(key, physical, modifiers, mac);
   if (!action) return false;
   const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const core::CellRef active = doc != nullptr ? doc->selection.active : core::CellRef{};
   const core::CellRef anchor = doc != nullptr ? doc->selection.anchor : core::CellRef{};
   auto extend_to = [&app, active, anchor](core::CellRef target) {
@@ -208,16 +271,27 @@ bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
     p.set("range", core::RangeRef::make(anchor.row, anchor.col, target.row, target.col).to_a1());
     (void)app.run_engine_command("selection.set", std::move(p));
     if (engine::Document* d = app.engine.active_document_mut()) d->selection.anchor = anchor;
+    app.scroll_to_active = true;
+    app.reveal_far_corner = true;
   };
   switch (action->kind) {
     case K::Command:
       app.execute_and_report(action->id, args_of(action->args));
+      app.scroll_to_active = true;
       break;
     case K::Dialog:
       app.run_command(action->id, args_of(action->args));
       break;
     case K::EditActiveCell:
       app.begin_cell_edit(std::nullopt, false);
+      break;
+    case K::InsertDate:
+    case K::InsertTime:
+      if (doc != nullptr) {
+        app.begin_cell_edit(
+            shortcut_now_text(*doc->workbook, app.ui_state.format_region, action->kind == K::InsertDate),
+            false);
+      }
       break;
     case K::ExtendToSheetStart:
       extend_to(core::CellRef{0, 0});
@@ -226,14 +300,12 @@ bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
       extend_to(core::CellRef{active.row, 0});
       break;
     case K::ExtendToLastCell: {
-      const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
       const std::optional<core::RangeRef> used = sheet != nullptr ? sheet->used_range() : std::nullopt;
       extend_to(used ? used->end : core::CellRef{0, 0});
       break;
     }
     case K::CopyTextFromAbove:
     case K::CopyValueFromAbove: {
-      const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
       if (sheet == nullptr || active.row == 0) break;
       const std::string text =
           action->kind == K::CopyTextFromAbove
@@ -243,10 +315,47 @@ bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers) {
       app.begin_cell_edit(text, false);
       break;
     }
-    default:
-      // Dates and times in the regional format, page moves, menus and
-      // drop-downs, and the zoom come with the grid.
+    case K::PageRight:
+    case K::PageLeft: {
+      if (sheet == nullptr) break;
+      const std::int64_t n = shortcut_page_columns(app, *sheet);
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("dc", action->kind == K::PageRight ? n : -n);
+      p.set("dr", 0);
+      p.set("extend", modifiers.shift);
+      (void)app.run_engine_command("selection.move", std::move(p));
+      app.scroll_to_active = true;
+      app.reveal_far_corner = modifiers.shift;
       break;
+    }
+    case K::OpenContextMenu:
+      if (app.grid_area) {
+        const Rect r = app.cell_rect(*app.grid_area, active.row, active.col);
+        app.context_menu_at = std::make_pair(r.x + r.w / 2, r.y + r.h / 2);
+      }
+      break;
+    case K::OpenDropDown: {
+      if (sheet == nullptr) break;
+      bool listed = false;
+      for (const model::Validation& v : sheet->validations) {
+        if (!v.in_cell_dropdown) continue;
+        for (const core::RangeRef& r : v.ranges) listed = listed || r.contains(active);
+      }
+      if (listed) {
+        app.open_cell_list = active;
+      } else if (sheet->has_filter_button(active.row, active.col)) {
+        app.open_filter_menu = active;
+      }
+      break;
+    }
+    case K::Zoom: {
+      if (sheet == nullptr) break;
+      const std::int64_t wanted = static_cast<std::int64_t>(sheet->zoom) + action->delta;
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("percent", std::clamp<std::int64_t>(wanted, 10, 400));
+      app.execute_and_report("view.zoom", std::move(p));
+      break;
+    }
   }
   return true;
 }

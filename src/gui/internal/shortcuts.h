@@ -37,12 +37,24 @@ struct KeyAction {
   bool operator==(const KeyAction&) const = default;
 };
 
-// The action of a key press; none when the map does not claim it.
-std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_layout);
+// The action of a key press; none when the map does not claim it. The
+// physical key (the key at the same place on a US layout) decides for every
+// key but the arrows and the navigation keys, so letter and punctuation
+// shortcuts work on any layout.
+std::optional<KeyAction> shortcut_action(Key key, std::optional<Key> physical, Modifiers modifiers,
+                                         bool mac_layout);
+inline std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bool mac_layout) {
+  return shortcut_action(key, std::nullopt, modifiers, mac_layout);
+}
+
+// The program runs with the Mac keyboard layout's shortcuts.
+bool mac_keyboard_layout();
 
 // Carries the press's action out; false when the map does not claim the
-// press (the grid's own keys then act). Actions of the grid itself (page
-// moves, menus, drop-downs) are claimed but wait for the grid.
-bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers);
+// press (the grid's own keys then act). A workbook script whose shortcut is
+// Ctrl+Shift and the letter is offered the press first. `text_this_frame`:
+// the frame's input holds typed text, so Ctrl+Alt with it is AltGr typing.
+bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical = std::nullopt,
+                        bool text_this_frame = false);
 
 }  // namespace tabloom::gui

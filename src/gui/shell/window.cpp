@@ -12,9 +12,13 @@
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
+#include "gui/internal/renderer_choice.h"
+#include "gui/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/x11_clipboard.h"
+#include "platform/environment.h"
 
 namespace tabloom::gui {
 
@@ -58,12 +62,64 @@ Key key_of(SDL_Keycode k) {
       return Key::PageUp;
     case SDLK_PAGEDOWN:
       return Key::PageDown;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::Minus;
+    case SDLK_EQUALS:
+      return Key::Equals;
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+      return Key::Plus;
+    case SDLK_SEMICOLON:
+      return Key::Semicolon;
+    case SDLK_QUOTE:
+      return Key::Quote;
+    case SDLK_BACKQUOTE:
+      return Key::Backtick;
+    case SDLK_COMMA:
+      return Key::Comma;
+    case SDLK_PERIOD:
+      return Key::Period;
+    case SDLK_SLASH:
+      return Key::Slash;
+    case SDLK_BACKSLASH:
+      return Key::Backslash;
+    case SDLK_LEFTBRACKET:
+      return Key::OpenBracket;
+    case SDLK_RIGHTBRACKET:
+      return Key::CloseBracket;
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_INSERT:
       return Key::Insert;
     default:
       return Key::None;
+  }
+}
+
+// The key a US layout has at the scancode's place.
+SDL_Keycode us_layout_key(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return SDLK_a + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return SDLK_1 + (sc - SDL_SCANCODE_1);
+  switch (sc) {
+    case SDL_SCANCODE_0:
+      return SDLK_0;
+    case SDL_SCANCODE_MINUS:
+      return SDLK_MINUS;
+    case SDL_SCANCODE_EQUALS:
+      return SDLK_EQUALS;
+    case SDL_SCANCODE_SEMICOLON:
+      return SDLK_SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE:
+      return SDLK_QUOTE;
+    case SDL_SCANCODE_GRAVE:
+      return SDLK_BACKQUOTE;
+    case SDL_SCANCODE_COMMA:
+      return SDLK_COMMA;
+    case SDL_SCANCODE_PERIOD:
+      return SDLK_PERIOD;
+    default:
+      return SDL_GetKeyFromScancode(sc);
   }
 }
 
@@ -80,20 +136,25 @@ Modifiers modifiers_of(Uint16 mod) {
 // request is reported apart.
 void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std::vector<std::string>& dropped) {
   switch (ev.type) {
-    case SDL_QUIT:
-      close_requested = true;
-      break;
     case SDL_DROPFILE:
       if (ev.drop.file != nullptr) {
         dropped.emplace_back(ev.drop.file);
         SDL_free(ev.drop.file);
       }
       break;
+    case SDL_QUIT:
+      close_requested = true;
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const Key k = key_of(ev.key.keysym.sym);
-      if (k != Key::None)
-        out.push_back(InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod)));
+      if (k != Key::None) {
+        InputEvent e = InputEvent::key_event(k, ev.type == SDL_KEYDOWN, modifiers_of(ev.key.keysym.mod));
+        // The scancode names the key's place; its US-layout key is the physical key.
+        const Key place = key_of(us_layout_key(ev.key.keysym.scancode));
+        if (place != Key::None) e.physical = place;
+        out.push_back(std::move(e));
+      }
       break;
     }
     case SDL_TEXTINPUT:
@@ -185,10 +246,88 @@ ScreenshotImage capture(std::uint64_t serial, int width, int height) {
   return image;
 }
 
+
+// A window with a context of the first back end of the set that gives one.
+GlWindow open_in_set(const WindowOptions& options, BackendSet set) {
+  GlWindow w;
+  if (set.gl33) w = open_window(options, 3, 3, true);
+  if (w.window == nullptr && set.gl33 && set.gl21) {
+    log_record(LogLevel::Info, "tabloom::graphics",
+               std::string("graphics: no OpenGL 3.3 core context (") + SDL_GetError() + "); trying OpenGL 2.1");
+  }
+  if (w.window == nullptr && set.gl21) w = open_window(options, 2, 1, false);
+  return w;
+}
+
+void close_gl_window(GlWindow& w) {
+  if (w.context != nullptr) SDL_GL_DeleteContext(w.context);
+  if (w.window != nullptr) SDL_DestroyWindow(w.window);
+  w = GlWindow{};
+}
+
+// The window with the toolkit's renderer running on it: the chosen set,
+// then the one fallback after a failure; no window when both fail.
+GlWindow start_renderer(const WindowOptions& options, BackendSet set, const std::optional<BackendSet>& override) {
+  for (;;) {
+    GlWindow w = open_in_set(options, set);
+    BackendSet failed = set;
+    if (w.window != nullptr) {
+      SDL_GL_MakeCurrent(w.window, w.context);
+      const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      const bool ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
+      if (ready) {
+        log_record(LogLevel::Info, "tabloom::graphics",
+                   std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " +
+                       (renderer != nullptr ? renderer : "an unknown renderer"));
+        return w;
+      }
+      if (ImGui::GetIO().BackendRendererUserData != nullptr) {
+        if (w.modern) {
+          ImGui_ImplOpenGL3_Shutdown();
+        } else {
+          ImGui_ImplOpenGL2_Shutdown();
+        }
+      }
+      failed = w.modern ? BackendSet{true, false} : BackendSet{false, true};
+      close_gl_window(w);
+    }
+    const std::optional<BackendSet> next = fallback_backends(override, failed);
+    log_record(LogLevel::Error, "tabloom::graphics",
+               "graphics: the renderer did not start on " + backend_set_text(failed) +
+                   (next ? "; retrying with " + backend_set_text(*next) : std::string()));
+    if (!next) return GlWindow{};
+    set = *next;
+  }
+}
+
 }  // namespace
 
 HostServices desktop_host_services() {
   HostServices host;
+  // One X clipboard for the clipboard members, made by the first of them
+  // that runs. The plain text goes through the window system's own reads,
+  // which also answer for its own copies; `sdl_owns`: the last copy was
+  // plain text put there by the window system, which offers no HTML.
+  struct ClipboardHolder {
+    std::optional<std::shared_ptr<X11Clipboard>> x11;
+    bool sdl_owns = false;
+    X11Clipboard* get() {
+      if (!x11) x11 = X11Clipboard::open();
+      return x11->get();
+    }
+  };
+  auto holder = std::make_shared<ClipboardHolder>();
+  host.set_clipboard_html = [holder](const std::string& html, const std::string& text) -> core::Status {
+    X11Clipboard* clipboard = holder->get();
+    if (clipboard == nullptr) return core::make_error("there is no X clipboard");
+    YXO_TRY(clipboard->set(html, text));
+    holder->sdl_owns = false;
+    return core::ok_status();
+  };
+  host.read_clipboard_html = [holder]() -> std::optional<std::string> {
+    X11Clipboard* clipboard = holder->sdl_owns ? nullptr : holder->get();
+    return clipboard != nullptr ? clipboard->read(true) : std::nullopt;
+  };
   host.read_clipboard_plain = []() -> std::optional<std::string> {
     if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
     char* text = SDL_GetClipboardText();
@@ -197,7 +336,10 @@ HostServices desktop_host_services() {
     SDL_free(text);
     return out;
   };
-  host.set_clipboard_plain = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  host.set_clipboard_plain = [holder](const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+    holder->sdl_owns = true;
+  };
   host.open_link = open_link_with_desktop;
   return host;
 }
@@ -207,41 +349,31 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
-  GlWindow w = open_window(options, 3, 3, true);
-  if (w.window == nullptr) {
-    log_record(LogLevel::Error, "tabloom",
-               std::string("graphics: the renderer didn't start on OpenGL 3.3 core (") + SDL_GetError() +
-                   "); trying OpenGL 2.1");
-    w = open_window(options, 2, 1, false);
-  }
-  if (w.window == nullptr) {
-    ShellResult failed{ShellResult::Kind::NoOpenGL,
-                       std::string("OpenGL is not available: ") + SDL_GetError()};
-    SDL_Quit();
-    return failed;
-  }
-  SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
-  SDL_GL_MakeCurrent(w.window, w.context);
-  if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
-    log_record(LogLevel::Info, "tabloom::graphics",
-               std::string("OpenGL ") + (w.modern ? "3.3 core" : "2.1") + " on " + renderer);
-  }
-  SDL_GL_SetSwapInterval(0);
-  SDL_StartTextInput();
-
+  const std::optional<std::string> override_text = platform::env_var(kGraphicsOverrideVariable);
+  const std::optional<BackendSet> override =
+      override_text ? std::optional<BackendSet>(parse_backend_override(*override_text)) : std::nullopt;
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   load_interface_fonts();
-  const bool gl_ready = w.modern ? ImGui_ImplOpenGL3_Init("#version 330 core") : ImGui_ImplOpenGL2_Init();
-  if (!gl_ready) {
+  GlWindow w = start_renderer(options, choose_renderer(override), override);
+  if (w.window == nullptr) {
+    ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
     ImGui::DestroyContext();
-    SDL_GL_DeleteContext(w.context);
-    SDL_DestroyWindow(w.window);
     SDL_Quit();
-    return ShellResult{ShellResult::Kind::NoOpenGL, "OpenGL is not available: the renderer did not start"};
+    return failed;
   }
+  SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  WindowIcon icon = window_icon();
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.rgba.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
+          static_cast<int>(icon.width * 4), SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w.window, surface);
+    SDL_FreeSurface(surface);
+  }
+  SDL_GL_SetSwapInterval(0);
+  SDL_StartTextInput();
 
   g_repaint_event = SDL_RegisterEvents(1);
   const Uint32 repaint_type = g_repaint_event;
@@ -262,16 +394,17 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   double last = now_ms();
   for (;;) {
     InputBatch events;
-    std::vector<std::string> dropped_files;
+    std::vector<std::string> dropped;
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
-      translate(ev, events, close_requested, dropped_files);
-      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped_files);
+      translate(ev, events, close_requested, dropped);
+      while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
-    if (close_requested && app.allow_close()) break;
+    // A job being handed to the spooler keeps the window open until it has reported.
+    if (close_requested && !app.print_panel.is_submitting() && app.allow_close()) break;
 
     const double t = now_ms();
     int width = 0, height = 0;
@@ -283,9 +416,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // The raw input is gathered before the frame logic serves the queued
     // requests: input injected by a request reaches the next frame.
     app.inject_queued_input(events);
+    // Files dropped on the window open in the order the window reports them.
+    open_workbook_paths(app, dropped);
     app.begin_frame(t);
-    // Workbooks dropped on the window open as if chosen in the open dialog.
-    for (const std::string& path : dropped_files) app.open_workbook_payload(path);
 
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale =

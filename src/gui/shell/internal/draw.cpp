@@ -11,9 +11,13 @@
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "platform/files.h"
 
@@ -84,6 +88,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
+  DrawListIconPainter icons(dl);
+  paint_icon(icons, IconRect{bar.x - 26, bar.y, 22, bar.h}, Icon::FormulaBarFunction, icon_colour(pal().header_text));
   if (app.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
@@ -170,20 +176,6 @@ void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
   text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
 }
 
-void draw_message_box(GuiApp& app) {
-  if (!app.message_box) return;
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  bool open = true;
-  ImGui::Begin(
-      app.message_box->title.c_str(), &open,
-      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::TextUnformatted(app.message_box->text.c_str());
-  if (ImGui::Button("OK")) open = false;
-  ImGui::End();
-  if (!open) app.message_box.reset();
-}
-
 // The one open dialog. The invalid-draft prompt is answered here; the other
 // dialogs get their forms with the dialog issues, until then only Cancel.
 void draw_dialog(GuiApp& app) {
@@ -218,8 +210,7 @@ void load_interface_fonts() {
 }
 
 void draw_frame(GuiApp& app) {
-  // No desktop theme is known yet, so the dark setting decides.
-  g_palette = app.ui_state.dark ? &kDark : &kLight;
+  g_palette = effective_dark(app) ? &kDark : &kLight;
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
   const float width = app.window_size.first;
   const float height = app.window_size.second;
@@ -227,12 +218,17 @@ void draw_frame(GuiApp& app) {
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
   draw_top_bar(app, dl, width);
+  const bool dark = effective_dark(app);
   const float top = top_bar_height(app);
-  const Rect area{0, top, width, height - top - kStatusBarHeight};
+  const float notice = notice_bar_height(app);
+  show_notice_bar(app, top, dark);
+  const Rect shared{0, top + notice, width, height - top - notice - kStatusBarHeight};
+  const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
   draw_status_bar(app, dl, width, height);
   draw_dialog(app);
-  draw_message_box(app);
+  show_message_box(app);
+  show_toast(app, app.frame_started_at);
 }
 
 }  // namespace tabloom::gui

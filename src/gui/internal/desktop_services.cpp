@@ -1,0 +1,72 @@
+// The file dialogs of the desktop services.
+#include "gui/internal/desktop_services.h"
+
+#include <filesystem>
+
+#include "core/unicode.h"
+
+namespace tabloom::gui {
+
+bool is_save_file_type(std::string_view extension) {
+  for (const SaveFileType& t : kSaveFileTypes) {
+    if (t.extension == extension) return true;
+  }
+  return false;
+}
+
+platform::FileDialogRequest workbook_open_dialog() {
+  platform::FileDialogRequest r;
+  r.title = "Open";
+  r.filters = {
+      {"Spreadsheets", {"xlsx", "xlsm", "xls", "xlsb", "ods", "csv", "tsv", "txt", "json"}},
+      {"Workbook", {"xlsx", "xlsm"}},
+      {"97-2003 Workbook (import)", {"xls"}},
+      {"Binary Workbook (data import)", {"xlsb"}},
+      {"OpenDocument Spreadsheet (data import)", {"ods"}},
+      {"CSV", {"csv"}},
+  };
+  return r;
+}
+
+platform::FileDialogRequest picture_open_dialog() {
+  platform::FileDialogRequest r;
+  r.title = "Insert Picture";
+  r.filters = {{"Pictures (PNG, JPEG)", {"png", "jpg", "jpeg"}}};
+  return r;
+}
+
+platform::FileDialogRequest save_dialog_for(std::string_view suggested) {
+  const std::filesystem::path path{std::string(suggested)};
+  std::string stem = path.stem().string();
+  if (stem.empty()) stem = "Book1";
+  std::string extension = path.has_extension() ? core::to_ascii_lower(path.extension().string().substr(1)) : "";
+  if (!is_save_file_type(extension)) extension = "xlsx";
+  platform::FileDialogRequest r;
+  r.save = true;
+  r.title = "Save As";
+  r.initial_name = stem + "." + extension;
+  for (const SaveFileType& t : kSaveFileTypes) {
+    if (t.extension == extension) r.filters.push_back({std::string(t.label), {std::string(t.extension)}});
+  }
+  for (const SaveFileType& t : kSaveFileTypes) {
+    if (t.extension != extension) r.filters.push_back({std::string(t.label), {std::string(t.extension)}});
+  }
+  return r;
+}
+
+void install_file_pickers(HostServices& host, DialogRunner run) {
+  host.pick_workbook_file = [run] { return run(workbook_open_dialog()); };
+  host.pick_picture_file = [run] { return run(picture_open_dialog()); };
+  host.pick_save_path = [run](const std::string& suggested) { return run(save_dialog_for(suggested)); };
+}
+
+void add_desktop_services(HostServices& host) {
+  install_file_pickers(host, platform::run_file_dialog);
+  std::shared_ptr<PrintPipeline> pipeline = desktop_print_pipeline();
+  host.print_submit_worker = [pipeline](std::string pdf, PrintJobRequest request) {
+    return print_submit_worker(pipeline, std::move(pdf), std::move(request));
+  };
+  host.printer_discovery_worker = [pipeline] { return printer_discovery_worker(pipeline); };
+}
+
+}  // namespace tabloom::gui

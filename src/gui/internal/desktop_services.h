@@ -1,0 +1,46 @@
+// What the desktop program puts into the application object's services:
+// the file dialogs with their file-type filters and the rules of the save
+// dialog's proposal. The dialogs themselves are the platform's.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/internal/host.h"
+#include "platform/file_dialog.h"
+
+namespace tabloom::gui {
+
+struct SaveFileType {
+  std::string_view label;
+  std::string_view extension;
+};
+inline constexpr std::array<SaveFileType, 4> kSaveFileTypes{{{"Workbook (.xlsx)", "xlsx"},
+                                                             {"CSV UTF-8 (.csv)", "csv"},
+                                                             {"Web Page (.html)", "html"},
+                                                             {"PDF (.pdf)", "pdf"}}};
+
+// One of the four extensions of the save dialog (exact comparison).
+bool is_save_file_type(std::string_view extension);
+
+// The open dialog of workbooks and of pictures.
+platform::FileDialogRequest workbook_open_dialog();
+platform::FileDialogRequest picture_open_dialog();
+// The save dialog for a suggested name or path: its stem ("Book1" without
+// one) with the suggestion's extension when it is a save type (any case),
+// else xlsx; that type's filter first, the others in table order.
+platform::FileDialogRequest save_dialog_for(std::string_view suggested);
+
+// The file pickers over a dialog runner (the desktop's, or a test's).
+using DialogRunner = std::function<std::optional<std::string>(const platform::FileDialogRequest&)>;
+void install_file_pickers(HostServices& host, DialogRunner run);
+
+// The file pickers over the desktop's dialogs and the print workers over
+// the system's spooler, added to the window system's services.
+void add_desktop_services(HostServices& host);
+
+}  // namespace tabloom::gui

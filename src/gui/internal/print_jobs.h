@@ -1,0 +1,96 @@
+// Print jobs and printer discovery off the UI thread: each call runs on a
+// thread of its own and hands back a one-shot channel that the frame polls
+// without blocking; the exit hook waits for unfinished jobs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "platform/printing.h"
+
+namespace tabloom::gui {
+
+enum class Duplex : std::uint8_t { OneSided, LongEdge, ShortEdge };
+
+struct PrintJobRequest {
+  std::optional<std::string> printer;  // none: the system's default printer
+  std::uint32_t copies = 1;
+  bool grayscale = false;
+  std::optional<Duplex> duplex;  // none: the printer's default
+};
+
+using PrintJobResult = core::Result<std::string>;  // the spooler's receipt, or the failure
+using PrinterEntry = platform::PrinterInfo;
+
+// One message from a worker to the UI thread. `closed` without a message:
+// the worker never started or ended without sending.
+template <typename T>
+class OneShotChannel {
+ public:
+  void send(T value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!value_ && !closed_) value_ = std::move(value);
+    closed_ = true;
+    ready_.notify_all();
+  }
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    ready_.notify_all();
+  }
+  // The message once it has arrived (taken out), else none; never blocks.
+  std::optional<T> try_take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<T> out = std::move(value_);
+    value_.reset();
+    return out;
+  }
+  bool closed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_;
+  }
+  // For tests and the exit path: waits until the channel closes.
+  void wait_closed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return closed_; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<T> value_;
+  bool closed_ = false;
+};
+
+using PrintResultChannel = OneShotChannel<PrintJobResult>;
+using PrinterListChannel = OneShotChannel<std::vector<PrinterEntry>>;
+
+// The spooler's side: the desktop's (CUPS), or a fake in tests.
+class PrintPipeline {
+ public:
+  virtual ~PrintPipeline() = default;
+  virtual core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) = 0;
+  virtual std::vector<PrinterEntry> list_printers() = 0;
+};
+
+// The options of every job: its document name, copies held in 1..999, pages fitted to the paper.
+platform::PrintOptions print_options_for(const PrintJobRequest& request);
+
+std::shared_ptr<PrintResultChannel> print_submit_worker(std::shared_ptr<PrintPipeline> pipeline, std::string pdf,
+                                                        PrintJobRequest request);
+std::shared_ptr<PrinterListChannel> printer_discovery_worker(std::shared_ptr<PrintPipeline> pipeline);
+// Waits for every print job still tracked; called once at exit.
+void stop_print_workers();
+// Print jobs tracked and not yet pruned (for tests).
+std::size_t tracked_print_workers();
+
+// The desktop's pipeline over the platform's printing.
+std::shared_ptr<PrintPipeline> desktop_print_pipeline();
+
+}  // namespace tabloom::gui

@@ -1,0 +1,79 @@
+// The print panel's settings and status: the printer, copies, sides and
+// colour of the next job, the printers found, the job being submitted, and
+// the JSON form that "ui.printSettings" reads and answers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "gui/internal/print_jobs.h"
+
+namespace tabloom::gui {
+
+struct HostServices;
+class GuiApp;
+
+enum class PrintStatusKind : std::uint8_t {
+  FindingPrinters,
+  NoPrinters,
+  DiscoveryFailed,
+  Submitting,
+  Submitted,
+  Failed,
+  WorkerStopped
+};
+
+struct PrintStatus {
+  PrintStatusKind kind = PrintStatusKind::FindingPrinters;
+  std::string text;  // Submitted: the receipt; Failed: the error
+  bool operator==(const PrintStatus&) const = default;
+};
+
+// The status line: "Finding printers…", "Print job submitted: {receipt}" ...
+std::string print_status_text(const PrintStatus& status);
+
+class PrintPanel {
+ public:
+  std::optional<std::string> printer;  // none: the default printer
+  std::uint32_t copies = 1;
+  std::optional<Duplex> duplex;
+  bool grayscale = false;
+  std::vector<PrinterEntry> printers;
+  std::optional<PrintStatus> status;  // none when idle
+
+  bool is_submitting() const { return job_ != nullptr; }
+  bool is_discovering() const { return discovery_ != nullptr; }
+  // Not busy, not discovering, and the chosen printer (if any) was found.
+  bool ready() const;
+  // Takes what the workers have sent, without blocking.
+  void poll();
+  void start_discovery(const HostServices& host);
+  // Refused with "A print job is already being submitted." while one is.
+  core::Status begin_submission(std::shared_ptr<PrintResultChannel> job);
+  PrintJobRequest job_request() const;
+
+ private:
+  std::shared_ptr<PrinterListChannel> discovery_;
+  std::shared_ptr<PrintResultChannel> job_;
+};
+
+// Applies {printer?, copies?, duplex?, grayscale?, refresh?} and answers
+// {printer, copies, duplex, grayscale, printers, ready, busy, discovering, status, detail}.
+core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel, const core::json::JsonValue& params,
+                                                              const HostServices& host);
+core::json::JsonValue print_status_json(const PrintPanel& panel);
+
+// Each frame: the panel takes the workers' results; a new status of a
+// submitted or failed job is told to the user (toast, or the message box).
+void poll_background_jobs(GuiApp& app);
+
+// "file.print" rendered to PDF and handed to the print worker with the
+// panel's settings: {printing, bytes, pending}.
+core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::json::JsonValue& options);
+
+}  // namespace tabloom::gui

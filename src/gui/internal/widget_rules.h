@@ -1,0 +1,40 @@
+// The measures and rules of the common widgets that do not need the
+// toolkit: the palette roles of the light and dark visuals, the sizes of the
+// ribbon buttons, the life of a toast and the end of a draft text edit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "gui/internal/icons.h"
+
+namespace tabloom::gui {
+
+struct WidgetPalette {
+  IconColor text, secondary_text, hover_fill, pressed_fill, separator, warning_fill, warning_stroke, info_fill,
+      info_stroke;
+};
+const WidgetPalette& widget_palette(bool dark);
+
+// 66 high, the widest caption line plus 12 (the last line with 14 for the
+// drop-down arrow), at least 44.
+std::pair<float, float> large_button_size(std::span<const float> line_widths, bool dropdown);
+// 22 high; 24 + the label (laid-out width + 6, 0 when empty) + 12 with an arrow.
+std::pair<float, float> small_button_size(float label_width, bool dropdown);
+// The toast is gone 2.5 s after the time it was shown.
+inline constexpr double kToastMillis = 2500;
+bool toast_expired(double now_ms, double shown_ms);
+// Its top-left corner: 160 left of the grid's centre, 48 above its bottom.
+std::pair<float, float> toast_origin(float grid_x, float grid_y, float grid_w, float grid_h);
+
+// What a draft text field does at the end of a frame.
+struct DraftStep {
+  bool keep_draft = false;                // store the edited text as the draft
+  std::optional<std::string> committed;  // the new committed text
+};
+DraftStep draft_field_step(std::string edited, bool lost_focus, bool escape_pressed, bool has_focus);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,60 @@
+// Which side pane shows, and the cached engine queries behind the panes.
+#include "gui/internal/task_panes.h"
+
+#include "formula/printer.h"
+#include "gui/internal/app.h"
+#include "model/pivot_table.h"
+
+namespace tabloom::gui {
+
+std::optional<std::string> pivot_at_active_cell(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return std::nullopt;
+  const core::CellRef active = doc->selection.active;
+  for (const model::PivotTable& pivot : sheet->pivots) {
+    if ((pivot.last_range && pivot.last_range->contains(active)) || pivot.anchor == active) return pivot.name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> decide_task_pane(GuiApp& app) {
+  if (app.open_pane == "comments") {
+    app.open_pane.reset();
+    core::json::JsonValue on = core::json::JsonValue::object();
+    on.set("on", true);
+    app.execute_and_report("review.showComments", std::move(on));
+  } else if (app.open_pane && app.engine.show_comments) {
+    core::json::JsonValue off = core::json::JsonValue::object();
+    off.set("on", false);
+    app.execute_and_report("review.showComments", std::move(off));
+  }
+  if (app.open_pane) return app.open_pane;
+  if (app.engine.show_comments) return std::string("comments");
+  return std::nullopt;
+}
+
+std::optional<std::string> watch_reference(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return std::nullopt;
+  return formula::quote_sheet_name(sheet->name) + "!" + doc->selection.active.to_a1();
+}
+
+const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command, const core::json::JsonValue& params) {
+  const engine::Document* doc = app.engine.active_document();
+  const std::string key = std::string(command) + " " + core::json::to_string(params);
+  const std::uint64_t doc_id = doc != nullptr ? doc->id : 0;
+  const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
+  PaneQuery& slot = app.pane_queries[key];
+  if (!slot.asked || slot.document != doc_id || slot.revision != revision) {
+    core::Result<core::json::JsonValue> r = app.run_engine_command(command, params);
+    slot.result = r.ok() ? std::move(r).value() : core::json::JsonValue();
+    slot.asked = true;
+    slot.document = doc_id;
+    slot.revision = revision;
+  }
+  return slot.result;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,141 @@
+// The print-submit and print-discovery threads and the list of jobs the
+// exit hook waits for.
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "gui/internal/log.h"
+#include "gui/internal/print_jobs.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+// A tracked job's thread and whether it has finished.
+struct PrintWorker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> finished;
+  std::shared_ptr<std::atomic<bool>> faulted;
+};
+
+std::mutex& print_workers_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<PrintWorker>& print_workers() {
+  static std::vector<PrintWorker> list;
+  return list;
+}
+
+class DesktopPrintPipeline final : public PrintPipeline {
+ public:
+  core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) override {
+    return platform::print_pdf_file(pdf, options);
+  }
+  std::vector<PrinterEntry> list_printers() override { return platform::list_printers(); }
+};
+
+}  // namespace
+
+platform::PrintOptions print_options_for(const PrintJobRequest& request) {
+  platform::PrintOptions o;
+  o.document_name = "YXO Sheets document";
+  o.printer = request.printer;
+  o.copies = std::clamp<std::uint32_t>(request.copies, 1, 999);
+  o.grayscale = request.grayscale;
+  if (request.duplex) {
+    switch (*request.duplex) {
+      case Duplex::OneSided:
+        o.sides = "one-sided";
+        break;
+      case Duplex::LongEdge:
+        o.sides = "two-sided-long-edge";
+        break;
+      case Duplex::ShortEdge:
+        o.sides = "two-sided-short-edge";
+        break;
+    }
+  }
+  o.fit_to_page = true;
+  return o;
+}
+
+std::shared_ptr<PrintResultChannel> print_submit_worker(std::shared_ptr<PrintPipeline> pipeline, std::string pdf,
+                                                        PrintJobRequest request) {
+  auto channel = std::make_shared<PrintResultChannel>();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto faulted = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread;
+  try {
+    thread = std::thread([pipeline = std::move(pipeline), pdf = std::move(pdf), request, channel, finished,
+                          faulted]() mutable {
+      set_log_thread_name("print-submit");
+      try {
+        channel->send(pipeline->print_pdf(pdf, print_options_for(request)));
+      } catch (...) {
+        // A fault ends only this job: its channel closes without a result.
+        faulted->store(true);
+        log_record(LogLevel::Error, "tabloom::print", "the print job stopped unexpectedly");
+      }
+      channel->close();
+      std::string().swap(pdf);
+      finished->store(true);
+    });
+  } catch (const std::system_error&) {
+    channel->close();  // never started: the panel sees a closed channel
+    return channel;
+  }
+  std::lock_guard<std::mutex> lock(print_workers_mutex());
+  std::vector<PrintWorker>& list = print_workers();
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->finished->load()) {
+      it->thread.detach();  // ended already: dropped without looking at it
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  list.push_back({std::move(thread), finished, faulted});
+  return channel;
+}
+
+std::shared_ptr<PrinterListChannel> printer_discovery_worker(std::shared_ptr<PrintPipeline> pipeline) {
+  auto channel = std::make_shared<PrinterListChannel>();
+  try {
+    std::thread([pipeline = std::move(pipeline), channel] {
+      set_log_thread_name("print-discovery");
+      try {
+        channel->send(pipeline->list_printers());
+      } catch (...) {
+        channel->close();
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    channel->close();
+  }
+  return channel;
+}
+
+void stop_print_workers() {
+  std::vector<PrintWorker> taken;
+  {
+    std::lock_guard<std::mutex> lock(print_workers_mutex());
+    taken.swap(print_workers());
+  }
+  for (PrintWorker& w : taken) {
+    if (w.thread.joinable()) w.thread.join();
+    if (w.faulted->load()) {
+      log_record(LogLevel::Error, "tabloom::print", "the print worker stopped unexpectedly during shutdown");
+    }
+  }
+}
+
+std::size_t tracked_print_workers() {
+  std::lock_guard<std::mutex> lock(print_workers_mutex());
+  return print_workers().size();
+}
+
+std::shared_ptr<PrintPipeline> desktop_print_pipeline() { return std::make_shared<DesktopPrintPipeline>(); }
+
+}  // namespace tabloom::gui

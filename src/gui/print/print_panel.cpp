@@ -1,0 +1,240 @@
+// The print panel's state, its JSON form and the submission of a job.
+#include "gui/internal/print_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/internal/app.h"
+#include "gui/internal/host.h"
+#include "io/base64.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+std::string_view print_status_name(PrintStatusKind k) {
+  switch (k) {
+    case PrintStatusKind::FindingPrinters:
+      return "findingPrinters";
+    case PrintStatusKind::NoPrinters:
+      return "noPrinters";
+    case PrintStatusKind::DiscoveryFailed:
+      return "discoveryFailed";
+    case PrintStatusKind::Submitting:
+      return "submitting";
+    case PrintStatusKind::Submitted:
+      return "submitted";
+    case PrintStatusKind::Failed:
+      return "failed";
+    case PrintStatusKind::WorkerStopped:
+      return "workerStopped";
+  }
+  return "idle";
+}
+
+std::string_view duplex_name(const std::optional<Duplex>& d) {
+  if (!d) return "printerDefault";
+  switch (*d) {
+    case Duplex::OneSided:
+      return "off";
+    case Duplex::LongEdge:
+      return "longEdge";
+    case Duplex::ShortEdge:
+      return "shortEdge";
+  }
+  return "printerDefault";
+}
+
+}  // namespace
+
+std::string print_status_text(const PrintStatus& status) {
+  switch (status.kind) {
+    case PrintStatusKind::FindingPrinters:
+      return "Finding printers\u2026";
+    case PrintStatusKind::NoPrinters:
+      return "No printers found. Configure a system printer or export a PDF.";
+    case PrintStatusKind::DiscoveryFailed:
+      return "Printer discovery failed.";
+    case PrintStatusKind::Submitting:
+      return "Submitting print job\u2026";
+    case PrintStatusKind::Submitted:
+      return status.text.empty() ? "Print job submitted." : "Print job submitted: " + status.text;
+    case PrintStatusKind::Failed:
+      return "Print failed: " + status.text;
+    case PrintStatusKind::WorkerStopped:
+      return "Print failed: the printing worker stopped.";
+  }
+  return {};
+}
+
+bool PrintPanel::ready() const {
+  if (is_submitting() || is_discovering()) return false;
+  if (!printer) return true;
+  return std::any_of(printers.begin(), printers.end(), [this](const PrinterEntry& p) { return p.name == *printer; });
+}
+
+void PrintPanel::poll() {
+  if (discovery_) {
+    if (std::optional<std::vector<PrinterEntry>> found = discovery_->try_take()) {
+      printers = std::move(*found);
+      discovery_.reset();
+      status = printers.empty() ? std::optional<PrintStatus>(PrintStatus{PrintStatusKind::NoPrinters, {}})
+                                : std::nullopt;
+    } else if (discovery_->closed()) {
+      discovery_.reset();
+      status = PrintStatus{PrintStatusKind::DiscoveryFailed, {}};
+    }
+  }
+  if (job_) {
+    if (std::optional<PrintJobResult> done = job_->try_take()) {
+      job_.reset();
+      status = done->ok() ? PrintStatus{PrintStatusKind::Submitted, done->value()}
+                          : PrintStatus{PrintStatusKind::Failed, done->error()};
+    } else if (job_->closed()) {
+      job_.reset();
+      status = PrintStatus{PrintStatusKind::WorkerStopped, {}};
+    }
+  }
+}
+
+void PrintPanel::start_discovery(const HostServices& host) {
+  if (!host.printer_discovery_worker || discovery_) return;
+  discovery_ = host.printer_discovery_worker();
+  status = PrintStatus{PrintStatusKind::FindingPrinters, {}};
+}
+
+core::Status PrintPanel::begin_submission(std::shared_ptr<PrintResultChannel> job) {
+  if (is_submitting()) return core::make_error("A print job is already being submitted.");
+  job_ = std::move(job);
+  status = PrintStatus{PrintStatusKind::Submitting, {}};
+  return core::ok_status();
+}
+
+PrintJobRequest PrintPanel::job_request() const {
+  PrintJobRequest r;
+  r.printer = printer;
+  r.copies = copies;
+  r.grayscale = grayscale;
+  r.duplex = duplex;
+  return r;
+}
+
+core::json::JsonValue print_status_json(const PrintPanel& panel) {
+  using core::json::JsonValue;
+  JsonValue r = JsonValue::object();
+  r.set("busy", panel.is_submitting());
+  r.set("copies", static_cast<std::uint64_t>(panel.copies));
+  r.set("detail", panel.status ? JsonValue(print_status_text(*panel.status)) : JsonValue());
+  r.set("discovering", panel.is_discovering());
+  r.set("duplex", std::string(duplex_name(panel.duplex)));
+  r.set("grayscale", panel.grayscale);
+  r.set("printer", panel.printer ? JsonValue(*panel.printer) : JsonValue());
+  JsonValue list = JsonValue::array();
+  for (const PrinterEntry& p : panel.printers) {
+    JsonValue one = JsonValue::object();
+    one.set("default", p.is_default);
+    one.set("name", p.name);
+    list.push_back(std::move(one));
+  }
+  r.set("printers", std::move(list));
+  r.set("ready", panel.ready());
+  r.set("status", panel.status ? JsonValue(std::string(print_status_name(panel.status->kind))) : JsonValue());
+  return r;
+}
+
+core::Result<core::json::JsonValue> apply_print_settings_json(PrintPanel& panel, const core::json::JsonValue& params,
+                                                              const HostServices& host) {
+  using core::json::JsonValue;
+  const JsonValue* duplex = params.is_object() ? params.find("duplex") : nullptr;
+  std::optional<Duplex> new_duplex;  // none: the printer's default
+  if (duplex != nullptr) {
+    const std::string d = duplex->is_string() ? duplex->as_string() : std::string();
+    if (duplex->is_null() || d == "printerDefault") {
+      new_duplex.reset();
+    } else if (d == "off") {
+      new_duplex = Duplex::OneSided;
+    } else if (d == "longEdge") {
+      new_duplex = Duplex::LongEdge;
+    } else if (d == "shortEdge") {
+      new_duplex = Duplex::ShortEdge;
+    } else {
+      return core::make_error("`duplex` must be printerDefault, off, longEdge, shortEdge or null");
+    }
+  }
+  // Everything is checked before anything changes.
+  if (const JsonValue* printer = params.is_object() ? params.find("printer") : nullptr) {
+    if (printer->is_string()) {
+      panel.printer = printer->as_string().empty() ? std::nullopt : std::optional<std::string>(printer->as_string());
+    } else if (printer->is_null()) {
+      panel.printer.reset();
+    }
+  }
+  if (const JsonValue* copies = params.is_object() ? params.find("copies") : nullptr) {
+    if (copies->is_number() && std::isfinite(copies->as_number().as_f64())) {
+      panel.copies = static_cast<std::uint32_t>(std::clamp(std::round(copies->as_number().as_f64()), 1.0, 999.0));
+    }
+  }
+  if (duplex != nullptr) panel.duplex = new_duplex;
+  if (const JsonValue* gray = params.is_object() ? params.find("grayscale") : nullptr) {
+    if (gray->is_bool()) panel.grayscale = gray->as_bool();
+  }
+  const JsonValue* refresh = params.is_object() ? params.find("refresh") : nullptr;
+  const bool wants_refresh = refresh != nullptr && refresh->is_bool() && refresh->as_bool();
+  if (wants_refresh || (panel.printers.empty() && !panel.status && !panel.is_discovering())) {
+    panel.start_discovery(host);
+  }
+  return print_status_json(panel);
+}
+
+void poll_background_jobs(GuiApp& app) {
+  app.print_panel.poll();
+  if (app.print_panel.status == app.last_print_status) return;
+  app.last_print_status = app.print_panel.status;
+  if (!app.print_panel.status) return;
+  switch (app.print_panel.status->kind) {
+    case PrintStatusKind::Submitted:
+      app.toast = std::make_pair(print_status_text(*app.print_panel.status), app.frame_started_at);
+      break;
+    case PrintStatusKind::Failed:
+    case PrintStatusKind::WorkerStopped:
+      app.report_command_error(print_status_text(*app.print_panel.status));
+      break;
+    default:
+      break;
+  }
+}
+
+core::Result<core::json::JsonValue> print_to_worker(GuiApp& app, const core::json::JsonValue& options) {
+  // Without a printing back-end the job is refused before anything is rendered.
+  if (!app.host.print_submit_worker && !app.host.print_pdf_handler)
+    return core::make_error("Printing is unavailable here; export a PDF instead.");
+  if (app.host.print_submit_worker && !app.print_panel.ready()) {
+    return core::make_error("Select an available printer in File > Print before submitting.");
+  }
+  if (app.print_panel.is_submitting()) return core::make_error("A print job is already being submitted.");
+  YXO_ASSIGN_OR_RETURN(core::json::JsonValue printed,
+                       app.execute_tracking_clipboard("file.print", options.is_object() ? options
+                                                                                        : core::json::JsonValue::object()));
+  const core::json::JsonValue* b64 = printed.is_object() ? printed.find("base64") : nullptr;
+  if (b64 == nullptr || !b64->is_string()) return core::make_error("The print command did not produce a PDF.");
+  std::optional<std::string> pdf = io::decode_base64(b64->as_string());
+  if (!pdf) return core::make_error("Couldn't decode the generated PDF.");
+  const std::size_t bytes = pdf->size();
+  core::json::JsonValue r = core::json::JsonValue::object();
+  r.set("bytes", static_cast<std::uint64_t>(bytes));
+  r.set("printing", true);
+  if (!app.host.print_submit_worker) {
+    // A host that takes the finished PDF itself (no spooler of ours).
+    app.host.print_pdf_handler(*pdf);
+    r.set("pending", false);
+    r.order_keys_deep();
+    return r;
+  }
+  YXO_TRY(app.print_panel.begin_submission(app.host.print_submit_worker(std::move(*pdf), app.print_panel.job_request())));
+  app.last_print_status.reset();
+  r.set("pending", true);
+  r.order_keys_deep();
+  return r;
+}
+
+}  // namespace tabloom::gui

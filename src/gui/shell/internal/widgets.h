@@ -1,0 +1,53 @@
+// The common widgets over the toolkit: ribbon buttons, the icon button, the
+// draft text field, and the frame's notice bar, message box and toast.
+// Included only by the shell's sources; the toolkit's header stays in them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "gui/internal/icons.h"
+#include "model/theme.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// What the user did with a widget this frame, and where it is.
+struct WidgetResponse {
+  bool clicked = false;
+  bool hovered = false;
+  bool pressed = false;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::string_view tooltip, bool dropdown,
+                                   bool dark);
+WidgetResponse ribbon_small_menu_button(Icon icon, std::string_view label, std::string_view tooltip, bool dropdown,
+                                        bool dark);
+// (main half clicked, arrow half)
+std::pair<bool, WidgetResponse> ribbon_split_button(Icon icon, std::optional<IconColor> bar,
+                                                    std::string_view tooltip, bool dark);
+std::pair<bool, WidgetResponse> merge_split_button(Icon icon, std::string_view label, std::string_view tooltip,
+                                                   bool dark);
+WidgetResponse ribbon_toggle_button(Icon icon, bool on, std::string_view tooltip, bool dark);
+WidgetResponse icon_button(Icon icon, IconColor colour, std::string_view tooltip, float w, float h, bool dark);
+// The committed new text when an edit ends this frame (Escape abandons it).
+std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
+                                            std::optional<float> width);
+
+// The colour drop-down's body inside the caller's popup: the no-colour
+// button, the theme colours in six tints and the ten standard colours. The
+// chosen "#RRGGBB", "none" for the no-colour button, or nothing this frame.
+std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label);
+
+// The notice bar's height when a notice is shown, else 0.
+float notice_bar_height(const GuiApp& app);
+// Drawn at the top of `y` across the window, when the app has a notice.
+void show_notice_bar(GuiApp& app, float y, bool dark);
+void show_message_box(GuiApp& app);
+void show_toast(GuiApp& app, double now_ms);
+
+}  // namespace tabloom::gui

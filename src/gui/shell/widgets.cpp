@@ -1,0 +1,370 @@
+// The common widgets drawn with the toolkit's draw lists and items.
+#include "gui/shell/internal/widgets.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/internal/app.h"
+#include "gui/internal/palette.h"
+#include "model/color.h"
+#include "gui/internal/widget_rules.h"
+#include "gui/shell/internal/icon_painter.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr float kNoticeBarHeight = 30.0f;
+
+WidgetResponse widget_item_response(bool clicked) {
+  WidgetResponse r;
+  r.clicked = clicked;
+  r.hovered = ImGui::IsItemHovered();
+  r.pressed = ImGui::IsItemActive();
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  r.x = min.x;
+  r.y = min.y;
+  r.w = max.x - min.x;
+  r.h = max.y - min.y;
+  return r;
+}
+
+// A click rectangle of the size at the cursor, under an identity of the text and a key.
+WidgetResponse widget_click_rect(std::string_view text, std::string_view key, float w, float h) {
+  ImGui::PushID(text.data(), text.data() + text.size());
+  ImGui::PushID(key.data(), key.data() + key.size());
+  const bool clicked = ImGui::InvisibleButton("##rect", ImVec2(w, h));
+  WidgetResponse r = widget_item_response(clicked);
+  ImGui::PopID();
+  ImGui::PopID();
+  return r;
+}
+
+void widget_fill(const WidgetResponse& r, IconColor colour, float radius) {
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), im_colour(colour),
+                                            radius);
+}
+
+void widget_icon(Icon icon, float cx, float cy, float side, IconColor colour) {
+  DrawListIconPainter painter(ImGui::GetWindowDrawList());
+  paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, colour);
+}
+
+void widget_tooltip(std::string_view tooltip) {
+  if (ImGui::IsItemHovered() && !tooltip.empty()) {
+    ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  }
+}
+
+float widget_text_width(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+void widget_text(float x, float cy, std::string_view text, IconColor colour) {
+  const float h = ImGui::GetTextLineHeight();
+  ImGui::GetWindowDrawList()->AddText(ImVec2(x, cy - h / 2), im_colour(colour), text.data(),
+                                      text.data() + text.size());
+}
+
+}  // namespace
+
+WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::string_view tooltip, bool dropdown,
+                                   bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t lf = caption.find('\n', start);
+    lines.push_back(caption.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  std::vector<float> widths;
+  for (std::string_view line : lines) widths.push_back(widget_text_width(line));
+  const auto [w, h] = large_button_size(widths, dropdown);
+  const WidgetResponse r = widget_click_rect(caption, "large", w, h);
+  if (r.pressed) {
+    widget_fill(r, p.pressed_fill, 5);
+  } else if (r.hovered) {
+    widget_fill(r, p.hover_fill, 5);
+  }
+  const float cx = r.x + r.w / 2;
+  widget_icon(icon, cx, r.y + 16, 24, p.text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    const float line_w = widths[i] + (last && dropdown ? 14.0f : 0.0f);
+    const float cy = r.y + 38 + 13 * static_cast<float>(i);
+    widget_text(cx - line_w / 2, cy, lines[i], p.text);
+    if (last && dropdown) widget_icon(Icon::ChevronDown, cx + line_w / 2 - 5, cy + 1, 10, p.secondary_text);
+  }
+  widget_tooltip(tooltip);
+  return r;
+}
+
+WidgetResponse ribbon_small_menu_button(Icon icon, std::string_view label, std::string_view tooltip, bool dropdown,
+                                        bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  const auto [w, h] = small_button_size(label.empty() ? 0 : widget_text_width(label), dropdown);
+  const WidgetResponse r = widget_click_rect(label.empty() ? tooltip : label, "small", w, h);
+  if (r.pressed) {
+    widget_fill(r, p.pressed_fill, 4);
+  } else if (r.hovered) {
+    widget_fill(r, p.hover_fill, 4);
+  }
+  const float cy = r.y + r.h / 2;
+  widget_icon(icon, r.x + 12, cy, 16, p.text);
+  if (!label.empty()) widget_text(r.x + 24, cy, label, p.text);
+  if (dropdown) widget_icon(Icon::ChevronDown, r.x + r.w - 7, cy + 1, 10, p.secondary_text);
+  widget_tooltip(tooltip);
+  return r;
+}
+
+std::pair<bool, WidgetResponse> ribbon_split_button(Icon icon, std::optional<IconColor> bar,
+                                                    std::string_view tooltip, bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const WidgetResponse main = widget_click_rect(tooltip, "main", 25, 24);
+  ImGui::SameLine(0, 0);
+  const WidgetResponse arrow = widget_click_rect(tooltip, "arrow", 13, 24);
+  if (main.hovered || arrow.hovered) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(origin, ImVec2(origin.x + 38, origin.y + 24), im_colour(p.hover_fill), 4);
+    dl->AddLine(ImVec2(origin.x + 25, origin.y + 3), ImVec2(origin.x + 25, origin.y + 21), im_colour(p.separator));
+  }
+  widget_icon(icon, origin.x + 12.5f, origin.y + 10, 16, p.text);
+  if (bar) {
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(origin.x + 4, origin.y + 19), ImVec2(origin.x + 21, origin.y + 22),
+                                              im_colour(*bar));
+  }
+  widget_icon(Icon::ChevronDown, origin.x + 31.5f, origin.y + 12, 10, p.secondary_text);
+  return {main.clicked, arrow};
+}
+
+std::pair<bool, WidgetResponse> merge_split_button(Icon icon, std::string_view label, std::string_view tooltip,
+                                                   bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  const float w = widget_text_width(label);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const WidgetResponse main = widget_click_rect(label, "main", w + 30, 28);
+  widget_tooltip(tooltip);
+  ImGui::SameLine(0, 0);
+  const WidgetResponse arrow = widget_click_rect(label, "arrow", 14, 28);
+  widget_tooltip("Merge options");
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 end(origin.x + w + 44, origin.y + 28);
+  if (main.pressed || arrow.pressed) {
+    dl->AddRectFilled(origin, end, im_colour(p.pressed_fill), 4);
+  } else if (main.hovered || arrow.hovered) {
+    dl->AddRectFilled(origin, end, im_colour(p.hover_fill), 4);
+  }
+  widget_icon(icon, origin.x + 12, origin.y + 14, 16, p.text);
+  widget_text(origin.x + 30, origin.y + 14, label, p.text);
+  dl->AddLine(ImVec2(origin.x + w + 30, origin.y + 4), ImVec2(origin.x + w + 30, origin.y + 24), im_colour(p.separator));
+  widget_icon(Icon::ChevronDown, origin.x + w + 37, origin.y + 14, 10, p.secondary_text);
+  return {main.clicked, arrow};
+}
+
+WidgetResponse ribbon_toggle_button(Icon icon, bool on, std::string_view tooltip, bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  const WidgetResponse r = widget_click_rect(tooltip, "toggle", 26, 24);
+  if (on) {
+    widget_fill(r, p.pressed_fill, 4);
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), im_colour(p.separator), 4);
+  } else if (r.hovered) {
+    widget_fill(r, p.hover_fill, 4);
+  }
+  widget_icon(icon, r.x + r.w / 2, r.y + r.h / 2, 17, p.text);
+  widget_tooltip(tooltip);
+  return r;
+}
+
+WidgetResponse icon_button(Icon icon, IconColor colour, std::string_view tooltip, float w, float h, bool dark) {
+  const WidgetPalette& p = widget_palette(dark);
+  const WidgetResponse r = widget_click_rect(tooltip, "icon", w, h);
+  if (r.pressed) {
+    widget_fill(r, p.pressed_fill, 4);
+  } else if (r.hovered) {
+    widget_fill(r, p.hover_fill, 4);
+  }
+  widget_icon(icon, r.x + r.w / 2, r.y + r.h / 2, 16, colour);
+  widget_tooltip(tooltip);
+  return r;
+}
+
+std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
+                                            std::optional<float> width) {
+  // The draft lives in the toolkit's per-widget memory while the field has the focus.
+  static std::vector<std::pair<ImGuiID, std::string>> drafts;
+  const ImGuiID key = ImGui::GetID(id) ^ ImGui::GetID("draft");
+  auto found = std::find_if(drafts.begin(), drafts.end(), [key](const auto& d) { return d.first == key; });
+  std::string text = found != drafts.end() ? found->second : committed;
+  char buffer[1024];
+  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  if (width) ImGui::SetNextItemWidth(*width);
+  ImGui::InputText(id, buffer, sizeof buffer);
+  const DraftStep step = draft_field_step(buffer, ImGui::IsItemDeactivated(), ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)),
+                                          ImGui::IsItemActive());
+  if (found != drafts.end()) drafts.erase(found);
+  if (step.keep_draft) drafts.emplace_back(key, buffer);
+  return step.committed;
+}
+
+namespace {
+
+// One swatch: a click rectangle filled with its colour; orange outside it when hovered or focused.
+bool color_swatch(const std::string& text, bool focused) {
+  const std::optional<model::Color> parsed = model::parse_hex_color(text);
+  const model::RgbTriple rgb =
+      parsed ? parsed->resolve(model::Theme::default_theme()).value_or(model::RgbTriple{}) : model::RgbTriple{};
+  const WidgetResponse r = widget_click_rect(text, "swatch", 16, 14);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(rgb.r, rgb.g, rgb.b, 255), 1);
+  dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(200, 200, 200, 255), 1);
+  if (r.hovered || focused) {
+    dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f),
+                IM_COL32(232, 125, 43, 255), 1, 0, 1.5f);
+  }
+  if (r.hovered) ImGui::SetTooltip("Color %s", text.c_str());
+  return r.clicked;
+}
+
+bool palette_key(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); }
+
+}  // namespace
+
+std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label) {
+  ImGui::PushID("__color_palette");
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID focus_key = ImGui::GetID("focus");
+  const int stored = storage->GetInt(focus_key, -1);
+  std::optional<PaletteFocus> focus;
+  if (stored >= 0) {
+    focus = PaletteFocus{static_cast<std::uint8_t>(stored / 16), static_cast<std::uint8_t>(stored % 16)};
+  }
+  PaletteKeys keys;
+  keys.left = palette_key(ImGuiKey_LeftArrow);
+  keys.right = palette_key(ImGuiKey_RightArrow);
+  keys.up = palette_key(ImGuiKey_UpArrow);
+  keys.down = palette_key(ImGuiKey_DownArrow);
+  keys.enter = palette_key(ImGuiKey_Enter);
+  const PaletteStep step = palette_keyboard_step(theme, focus, keys);
+  focus = step.focus;
+  std::optional<std::string> chosen = step.chosen;
+  const std::string label(no_colour_label);
+  if (ImGui::Button(label.c_str())) chosen = "none";
+  ImGui::TextUnformatted("Theme Colors");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  for (std::uint8_t row = 0; row < kPaletteTints.size(); ++row) {
+    for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
+      if (col > 0) ImGui::SameLine();
+      const PaletteFocus cell{row, col};
+      const std::string text = palette_color_text(theme, cell);
+      if (color_swatch(text, focus == cell)) chosen = text;
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::TextUnformatted("Standard Colors");
+  for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
+    if (col > 0) ImGui::SameLine();
+    const PaletteFocus cell{static_cast<std::uint8_t>(kPaletteRows - 1), col};
+    const std::string text = palette_color_text(theme, cell);
+    if (color_swatch(text, focus == cell)) chosen = text;
+  }
+  storage->SetInt(focus_key, focus ? focus->row * 16 + focus->column : -1);
+  ImGui::PopID();
+  return chosen;
+}
+
+float notice_bar_height(const GuiApp& app) { return app.notice ? kNoticeBarHeight : 0.0f; }
+
+void show_notice_bar(GuiApp& app, float y, bool dark) {
+  if (!app.notice) return;
+  const WidgetPalette& p = widget_palette(dark);
+  const IconColor fill = app.notice->warning ? p.warning_fill : p.info_fill;
+  const IconColor stroke = app.notice->warning ? p.warning_stroke : p.info_stroke;
+  const float width = app.window_size.first;
+  ImGui::SetNextWindowPos(ImVec2(0, y));
+  ImGui::SetNextWindowSize(ImVec2(width, kNoticeBarHeight));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im_colour(fill));
+  ImGui::Begin("notice_bar", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRect(ImVec2(12, y + 2), ImVec2(width - 12, y + kNoticeBarHeight - 2), im_colour(stroke));
+  const float cy = y + kNoticeBarHeight / 2;
+  widget_icon(app.notice->warning ? Icon::Lock : Icon::Note, 26, cy, 16, stroke);
+  widget_text(40, cy, app.notice->text, p.text);
+  bool run_action = false;
+  bool dismiss = false;
+  ImGui::SetCursorScreenPos(ImVec2(width - 40, y + 5));
+  dismiss = icon_button(Icon::Close, p.secondary_text, "Dismiss", 20, 20, dark).clicked;
+  if (app.notice->action) {
+    const std::string& label = app.notice->action->first;
+    ImGui::SetCursorScreenPos(ImVec2(width - 52 - widget_text_width(label) - 2 * ImGui::GetStyle().FramePadding.x, y + 3));
+    run_action = ImGui::Button(label.c_str());
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  if (run_action) app.run_command(app.notice->action->second, core::json::JsonValue::object());
+  if (dismiss) app.notice.reset();
+}
+
+void show_message_box(GuiApp& app) {
+  if (!app.message_box) return;
+  if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(380, 0), ImVec2(720, app.window_size.second));
+  bool close = false;
+  if (ImGui::BeginPopupModal("message_box", nullptr,
+                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                 ImGuiWindowFlags_NoSavedSettings)) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, IM_COL32(242, 195, 46, 255));
+    const ImVec2 bang = ImGui::CalcTextSize("!");
+    dl->AddText(ImVec2(at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2), IM_COL32(255, 255, 255, 255), "!");
+    ImGui::Dummy(ImVec2(36, 36));
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    ImGui::TextUnformatted(app.message_box->title.c_str());
+    ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + 640);
+    ImGui::TextUnformatted(app.message_box->text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+    ImGui::Dummy(ImVec2(0, 8));
+    const float ok_w = ImGui::CalcTextSize("  OK  ").x + 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - ok_w));
+    close = ImGui::Button("  OK  ");
+    if (close) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  if (close) app.message_box.reset();
+}
+
+void show_toast(GuiApp& app, double now_ms) {
+  if (!app.toast) return;
+  if (toast_expired(now_ms, app.toast->second)) {
+    app.toast.reset();
+    return;
+  }
+  if (!app.grid_area) return;  // not drawn this frame, but it still expires
+  const auto [x, y] = toast_origin(app.grid_area->x, app.grid_area->y, app.grid_area->w, app.grid_area->h);
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::Begin("toast", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+  ImGui::TextUnformatted(app.toast->first.c_str());
+  ImGui::End();
+  app.window.repaint_soon = true;
+}
+
+}  // namespace tabloom::gui

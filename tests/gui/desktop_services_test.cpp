@@ -1,0 +1,98 @@
+// The desktop services: the save dialog's proposal and filter order, the
+// open dialogs' filters, the helper arguments of the dialogs and of the
+// spooler, and the refusal text of links that are not opened.
+#include "gui/internal/desktop_services.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/internal/open_link.h"
+#include "platform/printing.h"
+
+namespace tabloom::gui {
+namespace {
+
+std::vector<std::string> filter_labels(const platform::FileDialogRequest& r) {
+  std::vector<std::string> out;
+  for (const platform::FileDialogFilter& f : r.filters) out.push_back(f.label);
+  return out;
+}
+
+TEST(DesktopServices, SaveDialogProposal) {
+  struct Case {
+    std::string_view suggested, name, first;
+  };
+  for (const Case& c : {Case{"Budget.CSV", "Budget.csv", "CSV UTF-8 (.csv)"},
+                        Case{"Report.xlsm", "Report.xlsx", "Workbook (.xlsx)"},
+                        Case{"", "Book1.xlsx", "Workbook (.xlsx)"},
+                        Case{"/home/u/Sales 2024.html", "Sales 2024.html", "Web Page (.html)"},
+                        Case{"/home/u/Archive.tar.PDF", "Archive.tar.pdf", "PDF (.pdf)"},
+                        Case{"notes", "notes.xlsx", "Workbook (.xlsx)"}}) {
+    const platform::FileDialogRequest r = save_dialog_for(c.suggested);
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.initial_name, c.name) << c.suggested;
+    ASSERT_EQ(r.filters.size(), 4u);
+    EXPECT_EQ(r.filters.front().label, c.first) << c.suggested;
+  }
+  EXPECT_EQ(filter_labels(save_dialog_for("Budget.csv")),
+            (std::vector<std::string>{"CSV UTF-8 (.csv)", "Workbook (.xlsx)", "Web Page (.html)", "PDF (.pdf)"}));
+  EXPECT_TRUE(is_save_file_type("pdf"));
+  EXPECT_FALSE(is_save_file_type("PDF"));
+  EXPECT_FALSE(is_save_file_type("xlsm"));
+}
+
+TEST(DesktopServices, PickersHandTheirDialogsToTheRunner) {
+  HostServices host;
+  std::vector<platform::FileDialogRequest> asked;
+  install_file_pickers(host, [&asked](const platform::FileDialogRequest& r) -> std::optional<std::string> {
+    asked.push_back(r);
+    if (r.save) return std::nullopt;  // cancelled
+    return "/tmp/chosen.xlsx";
+  });
+  EXPECT_EQ(host.pick_workbook_file(), "/tmp/chosen.xlsx");
+  EXPECT_EQ(host.pick_picture_file(), "/tmp/chosen.xlsx");
+  EXPECT_FALSE(host.pick_save_path("Budget.csv"));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(filter_labels(asked[0]).front(), "Spreadsheets");
+  EXPECT_EQ(asked[0].filters.front().extensions.size(), 9u);
+  EXPECT_EQ(filter_labels(asked[0]).back(), "CSV");
+  EXPECT_EQ(asked[1].filters.front().extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
+  EXPECT_EQ(asked[2].initial_name, "Budget.csv");
+}
+
+TEST(DesktopServices, DialogHelpersGetArgumentVectors) {
+  const platform::FileDialogRequest r = save_dialog_for("a b;$(rm -rf x).csv");
+  const std::vector<std::vector<std::string>> commands = platform::file_dialog_commands(r);
+  ASSERT_GE(commands.size(), 1u);
+  const std::vector<std::string>& zenity = commands.front();
+  EXPECT_EQ(zenity.front(), "zenity");
+  // The whole proposed name is one argument, never split or interpreted.
+  EXPECT_NE(std::find(zenity.begin(), zenity.end(), "--filename=a b;$(rm -rf x).csv"), zenity.end());
+  EXPECT_NE(std::find(zenity.begin(), zenity.end(), "--file-filter=CSV UTF-8 (.csv) | *.csv"), zenity.end());
+}
+
+TEST(DesktopServices, RefusedLinksAreQuotedInTheLog) {
+  EXPECT_EQ(quoted_link("file:///etc/passwd"), "\"file:///etc/passwd\"");
+  EXPECT_EQ(quoted_link("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u{1}\"");
+}
+
+TEST(Printing, SpoolerArgumentsAndPrinterList) {
+  platform::PrintOptions o;
+  o.document_name = "YXO Sheets document";
+  o.copies = 3;
+  o.printer = "Office -o evil";
+  o.sides = "two-sided-long-edge";
+  o.grayscale = true;
+  const std::vector<std::string> a = platform::lp_arguments(o, "/tmp/job.pdf");
+  EXPECT_EQ(a, (std::vector<std::string>{"lp", "-t", "YXO Sheets document", "-n", "3", "-d", "Office -o evil", "-o",
+                                         "collate=true", "-o", "fit-to-page", "-o", "print-color-mode=monochrome",
+                                         "-o", "sides=two-sided-long-edge", "--", "/tmp/job.pdf"}));
+  const std::vector<platform::PrinterInfo> printers = platform::parse_lpstat(
+      "printer Office is idle.  enabled since Mon 01 Jan\n"
+      "printer Lab_Color disabled since Tue\n\treason unknown\n"
+      "system default destination: Lab_Color\n");
+  EXPECT_EQ(printers, (std::vector<platform::PrinterInfo>{{"Office", false}, {"Lab_Color", true}}));
+  EXPECT_TRUE(platform::parse_lpstat("no system default destination\n").empty());
+}
+
+}  // namespace
+}  // namespace tabloom::gui

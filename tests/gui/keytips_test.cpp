@@ -1,0 +1,149 @@
+// The keytip table and its queries: the table's shape, the prefix and scope
+// rules, and the badge choices of the ribbon.
+#include "gui/internal/keytips.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+
+namespace tabloom::gui {
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+TEST(Keytips, TableShape) {
+  const std::span<const Keytip> table = keytip_table();
+  ASSERT_EQ(table.size(), 412u);
+  std::set<std::string_view> keys;
+  std::map<KeytipKind, int> kinds;
+  std::map<std::size_t, int> lengths;
+  for (const Keytip& row : table) {
+    EXPECT_TRUE(keys.insert(row.keys).second) << row.keys;
+    ++kinds[row.kind];
+    ++lengths[row.keys.size()];
+    for (char c : row.keys) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || std::string_view("0123569").find(c) != std::string_view::npos)
+          << row.keys;
+    }
+    EXPECT_EQ(row.target.empty(), row.kind == KeytipKind::Prefix) << row.keys;
+  }
+  EXPECT_EQ(kinds[KeytipKind::Command], 257);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 56);
+  EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
+  EXPECT_EQ(kinds[KeytipKind::Picker], 23);
+  EXPECT_EQ(kinds[KeytipKind::Tab], 11);
+  EXPECT_EQ(kinds[KeytipKind::Prefix], 33);
+  EXPECT_EQ((std::map<std::size_t, int>{{1, 11}, {2, 135}, {3, 225}, {4, 38}, {5, 3}}), lengths);
+  // Every Prefix row leads somewhere.
+  for (const Keytip& row : table) {
+    if (row.kind == KeytipKind::Prefix) {
+      EXPECT_TRUE(keytip_continues(row.keys)) << row.keys;
+    }
+  }
+}
+
+TEST(Keytips, TargetsAndPrefixes) {
+  EXPECT_EQ(keytip_target("HB")->kind, KeytipKind::Prefix);
+  const std::optional<KeytipTarget> paste = keytip_target("HVP");
+  ASSERT_TRUE(paste);
+  EXPECT_EQ(paste->kind, KeytipKind::Command);
+  EXPECT_EQ(paste->target, "edit.paste");
+  EXPECT_EQ(keytip_target("JI")->target, "Draw");
+  EXPECT_FALSE(keytip_target("HFD"));
+  EXPECT_FALSE(keytip_target("hvp"));  // case matters
+
+  struct Case {
+    std::string_view keys;
+    bool prefix;
+  };
+  for (const Case& c : {Case{"HB", true}, Case{"HFD", true}, Case{"H", false}, Case{"Y", false},
+                        Case{"NZT", false}, Case{"NZK", true}, Case{"ZZ", false}, Case{"", true}}) {
+    EXPECT_EQ(is_keytip_prefix(c.keys), c.prefix) << c.keys;
+  }
+  EXPECT_TRUE(keytip_continues(""));
+  EXPECT_TRUE(keytip_continues("Y"));
+  EXPECT_TRUE(keytip_continues("NZT"));
+  EXPECT_FALSE(keytip_continues("HVP"));
+}
+
+TEST(Keytips, TabScopeAndTabKeys) {
+  for (std::string_view in : {"", "JI", "EAA", "H", "O", "\xC3\xA9"}) EXPECT_TRUE(keytip_in_tab_scope(in)) << in;
+  for (std::string_view out : {"F", "Q", "TUA", "IR", "DFF", "V"}) EXPECT_FALSE(keytip_in_tab_scope(out)) << out;
+  EXPECT_EQ(tab_keytip("Home"), "H");
+  EXPECT_EQ(tab_keytip("Draw"), "JI");
+  EXPECT_EQ(tab_keytip("Developer"), "Y");
+  EXPECT_FALSE(tab_keytip("Automate"));
+  EXPECT_FALSE(tab_keytip("home"));
+}
+
+TEST(Keytips, CommandMatching) {
+  auto row = [](std::string_view keys) {
+    for (const Keytip& r : keytip_table()) {
+      if (r.keys == keys) return r;
+    }
+    return Keytip{};
+  };
+  EXPECT_TRUE(row("HFC").matches_command("home.fontColor"));
+  EXPECT_TRUE(row("Q").matches_command("ui.search"));
+  EXPECT_TRUE(row("HVS").matches_command("dialog:pasteSpecial"));
+  EXPECT_FALSE(row("HVS").matches_command("pasteSpecial"));
+  EXPECT_FALSE(row("H").matches_command("Home"));
+  EXPECT_FALSE(row("HB").matches_command(""));
+
+  const Views borders = keytips_for_command("home.borders");
+  EXPECT_EQ(borders.size(), 16u);
+  EXPECT_EQ(borders.front(), "HBA");
+  EXPECT_EQ(borders.back(), "HBY");
+  EXPECT_EQ(keytips_for_command("dialog:pasteSpecial"), (Views{"HVS", "ES"}));
+  EXPECT_TRUE(keytips_for_command("pasteSpecial").empty());
+  EXPECT_EQ(keytips_for_command("formulas.autoSum").size(), 9u);
+  EXPECT_TRUE(keytips_for_command("no.such").empty());
+}
+
+TEST(Keytips, BadgesForOneCommand) {
+  EXPECT_EQ(keytip_badge_for_command("H", "home.alignRight"), "HAR");
+  EXPECT_EQ(keytip_badge_for_command("H", "home.borders"), "HB");
+  EXPECT_FALSE(keytip_badge_for_command("HB", "home.borders"));  // the common prefix is no longer
+  EXPECT_FALSE(keytip_badge_for_command("", "home.alignRight"));
+  EXPECT_FALSE(keytip_badge_for_command("F", "file.saveAs"));  // out of tab scope
+  EXPECT_FALSE(keytip_badge_for_command("H", "no.such"));
+  // "MUA", "MUC", "MUI", "MUM", "MUS" share "MU"; "MUF" is another command.
+  EXPECT_EQ(keytip_badge_for_command("M", "formulas.autoSum"), "MU");
+
+  EXPECT_TRUE(keytips_extending("", "home.alignRight").empty());
+  EXPECT_TRUE(keytips_extending("E", "dialog:pasteSpecial").size() == 1);
+  EXPECT_TRUE(keytips_extending("F", "file.saveAs").empty());
+  EXPECT_EQ(keytips_extending("HB", "home.drawBorder"), (Views{"HBG", "HBW"}));
+
+  EXPECT_EQ(keytip_final_step("", "ui.search"), "Q");
+  EXPECT_EQ(keytip_final_step("HV", "edit.paste"), "HVP");
+  EXPECT_FALSE(keytip_final_step("H", "edit.paste"));  // two keys to go
+  EXPECT_FALSE(keytip_final_step("T", "formulas.removeArrows"));
+}
+
+TEST(Keytips, BadgesForSeveralCommandsAndNextKeys) {
+  const std::array<std::string_view, 1> borders{"home.borders"};
+  EXPECT_EQ(keytip_badge_for_commands("HB", borders), "HBA");  // sixteen equal candidates: the first
+  const std::array<std::string_view, 3> paste{"edit.paste", "edit.pasteSpecial", "dialog:pasteSpecial"};
+  EXPECT_EQ(keytip_badge_for_commands("H", paste), "HV");
+  EXPECT_FALSE(keytip_badge_for_commands("", paste));
+  EXPECT_EQ(keytip_next_keys("H", paste), (Views{"HV"}));
+  // The candidate covering more sequences wins: "HB" holds 16 + 2, "HA" none here.
+  const std::array<std::string_view, 2> mixed{"home.drawBorder", "home.borders"};
+  EXPECT_EQ(keytip_badge_for_commands("H", mixed), "HB");
+  // An exact one-key-longer entry is preferred to prefixes.
+  const std::array<std::string_view, 2> copy_and_borders{"home.borders", "edit.copy"};
+  EXPECT_EQ(keytip_badge_for_commands("H", copy_and_borders), "HC");
+  const std::array<std::string_view, 1> none{"no.such"};
+  EXPECT_FALSE(keytip_badge_for_commands("H", none));
+  EXPECT_TRUE(keytip_next_keys("H", none).empty());
+  EXPECT_TRUE(keytip_next_keys("F", paste).empty());
+  // With nothing typed, the two-key prefixes of the Home tab's menus.
+  const std::array<std::string_view, 2> fill{"edit.fillDown", "edit.fillUp"};
+  EXPECT_EQ(keytip_next_keys("HF", fill), (Views{"HFI"}));
+}
+
+}  // namespace
+}  // namespace tabloom::gui

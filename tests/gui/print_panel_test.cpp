@@ -1,0 +1,132 @@
+// The print panel: its settings over "ui.printSettings", printer discovery
+// and readiness, a job's outcome told to the user once, and the errors of a
+// submission that cannot go ahead.
+#include "gui/internal/print_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+// Workers that answer when the test says so.
+struct ScriptedPrinting {
+  std::shared_ptr<PrinterListChannel> discovery = std::make_shared<PrinterListChannel>();
+  std::shared_ptr<PrintResultChannel> job = std::make_shared<PrintResultChannel>();
+  int discoveries = 0;
+  std::vector<PrintJobRequest> requests;
+  void install(HostServices& host) {
+    host.printer_discovery_worker = [this] {
+      ++discoveries;
+      return discovery;
+    };
+    host.print_submit_worker = [this](std::string, PrintJobRequest r) {
+      requests.push_back(r);
+      return job;
+    };
+  }
+};
+
+JsonValue print_settings(Harness& h, std::string_view params) {
+  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSettings", object_of(params));
+  EXPECT_TRUE(r.ok()) << r.error();
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+TEST(PrintPanel, SettingsDiscoveryAndReadiness) {
+  Harness h;
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  JsonValue status = print_settings(h, R"({"copies":5000,"duplex":"longEdge","grayscale":true,"printer":"Office"})");
+  EXPECT_EQ(status.find("copies")->as_number().as_f64(), 999);
+  EXPECT_EQ(status.find("duplex")->as_string(), "longEdge");
+  EXPECT_TRUE(status.find("grayscale")->as_bool());
+  EXPECT_TRUE(status.find("discovering")->as_bool());  // the first look asks for the printers
+  EXPECT_EQ(status.find("status")->as_string(), "findingPrinters");
+  EXPECT_EQ(status.find("detail")->as_string(), "Finding printers\u2026");
+  EXPECT_FALSE(status.find("ready")->as_bool());
+  printing.discovery->send({{"Office", true}, {"Lab", false}});
+  h.frame();
+  status = print_settings(h, "{}");
+  EXPECT_FALSE(status.find("discovering")->as_bool());
+  EXPECT_TRUE(status.find("ready")->as_bool());
+  EXPECT_EQ(status.find("printers")->items().size(), 2u);
+  EXPECT_EQ(printing.discoveries, 1);
+  // A printer that was not found is not ready; a bad duplex changes nothing.
+  EXPECT_FALSE(print_settings(h, R"({"printer":"Gone"})").find("ready")->as_bool());
+  core::Result<JsonValue> bad = h.app.execute_tracking_clipboard("ui.printSettings", object_of(R"({"duplex":"both","copies":3})"));
+  EXPECT_FALSE(bad.ok());
+  EXPECT_EQ(h.app.print_panel.copies, 999u);
+  EXPECT_EQ(print_settings(h, R"({"duplex":null})").find("duplex")->as_string(), "printerDefault");
+  EXPECT_EQ(print_settings(h, R"({"copies":0})").find("copies")->as_number().as_f64(), 1);
+}
+
+TEST(PrintPanel, NoPrintersAndFailedDiscovery) {
+  PrintPanel panel;
+  HostServices host;
+  auto channel = std::make_shared<PrinterListChannel>();
+  host.printer_discovery_worker = [channel] { return channel; };
+  panel.start_discovery(host);
+  channel->send({});
+  panel.poll();
+  ASSERT_TRUE(panel.status);
+  EXPECT_EQ(print_status_text(*panel.status), "No printers found. Configure a system printer or export a PDF.");
+  auto closed = std::make_shared<PrinterListChannel>();
+  host.printer_discovery_worker = [closed] { return closed; };
+  panel.start_discovery(host);
+  closed->close();
+  panel.poll();
+  EXPECT_EQ(panel.status->kind, PrintStatusKind::DiscoveryFailed);
+}
+
+TEST(PrintPanel, JobOutcomeIsToldOnce) {
+  Harness h;
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  ASSERT_TRUE(h.app.print_panel.begin_submission(printing.job).ok());
+  EXPECT_EQ(h.app.print_panel.begin_submission(printing.job).error(), "A print job is already being submitted.");
+  EXPECT_TRUE(h.app.print_panel.is_submitting());
+  h.frame();
+  EXPECT_FALSE(h.app.toast.has_value());
+  printing.job->send(PrintJobResult(std::string("request id is Office-7")));
+  h.frame();
+  EXPECT_FALSE(h.app.print_panel.is_submitting());
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "Print job submitted: request id is Office-7");
+  h.app.toast.reset();
+  h.frame();
+  EXPECT_FALSE(h.app.toast.has_value());  // told once
+  // A failed job goes to the message box; a worker that stopped says so.
+  auto failing = std::make_shared<PrintResultChannel>();
+  ASSERT_TRUE(h.app.print_panel.begin_submission(failing).ok());
+  failing->send(PrintJobResult(core::make_error("out of paper")));
+  h.frame();
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Print failed: out of paper");
+  h.app.message_box.reset();
+  auto stopped = std::make_shared<PrintResultChannel>();
+  ASSERT_TRUE(h.app.print_panel.begin_submission(stopped).ok());
+  stopped->close();
+  h.frame();
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Print failed: the printing worker stopped.");
+}
+
+TEST(PrintPanel, SubmissionThatCannotGoAhead) {
+  Harness h;
+  ScriptedPrinting printing;
+  printing.install(h.app.host);
+  h.app.print_panel.printer = "Nowhere";
+  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Select an available printer in File > Print before submitting.");
+  EXPECT_TRUE(printing.requests.empty());
+}
+
+}  // namespace
+}  // namespace tabloom::gui

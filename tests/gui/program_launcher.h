@@ -1,0 +1,114 @@
+// Starting the built desktop program under Xvfb with a control port, its
+// own settings folders and extra arguments, and connecting to it once its
+// token file appears. Tests skip when Xvfb or OpenGL is missing.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mcp/control_client.h"
+#include "platform/tcp_listener.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui::test {
+
+// The program's status when the machine has no display or no OpenGL.
+inline constexpr int kProgramNoGraphics = 3;
+
+class LaunchedProgram {
+ public:
+  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args) : log_(dir.str("launched.log")) {
+    core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
+    port_ = probe.ok() ? probe.value().port() : 0;
+    probe = core::make_error("released");
+    token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
+                                  "--control", std::to_string(port_)};
+    for (std::string& a : extra_args) args.push_back(std::move(a));
+    const std::string config = dir.str("config"), state = dir.str("state");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setpgid(0, 0);
+      const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+      ::unsetenv("TABLOOM_CONTROL_TOKEN");
+      ::unsetenv("TABLOOM_CONTROL_PORT");
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::setpgid(pid_, pid_);
+  }
+  ~LaunchedProgram() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(-pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  LaunchedProgram(const LaunchedProgram&) = delete;
+  LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+  // The exit status once the program has ended within the time, else none.
+  std::optional<int> wait_exit(int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // A client once the token file is there; none when the program ended
+  // first (`ended` then holds its status) or never wrote the file.
+  std::unique_ptr<mcp::ControlClient> connect(std::optional<int>& ended) {
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(token_file_); waited += 50) {
+      if ((ended = wait_exit(0))) return nullptr;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream in(token_file_);
+    std::string token;
+    std::getline(in, token);
+    core::Result<std::unique_ptr<mcp::ControlClient>> opened =
+        mcp::ControlClient::open("127.0.0.1:" + std::to_string(port_), token);
+    return opened.ok() ? std::move(opened).value() : nullptr;
+  }
+
+  const std::string& token_file() const { return token_file_; }
+
+  std::string log() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::uint16_t port_ = 0;
+  std::string log_;
+  std::string token_file_;
+};
+
+}  // namespace tabloom::gui::test
