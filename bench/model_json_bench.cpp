@@ -1,8 +1,10 @@
 // Benchmarks of the JSON workbook file: writing and reading a workbook of
 // 1,000,000 cells (numbers, texts, booleans and formulas over four sheets),
-// reported in bytes per second of JSON text.
+// whole or streamed in chunks, reported in bytes per second of JSON text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/json.h"
@@ -103,10 +105,12 @@ void BM_WorkbookJsonWriteStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkbookJsonWriteStreamed)->Unit(benchmark::kMillisecond);
 
-void BM_WorkbookJsonRead(benchmark::State& state) {
+// Reads the big text `state.iterations()` times through `read`.
+template <class Read>
+void read_benchmark(benchmark::State& state, Read read) {
   const std::string& text = big_text();
   for (auto _ : state) {
-    auto wb = model::Workbook::from_json_bytes(text);
+    auto wb = read(text);
     if (!wb.ok()) {
       state.SkipWithError(wb.error().c_str());
       break;
@@ -116,7 +120,36 @@ void BM_WorkbookJsonRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
 }
+
+void BM_WorkbookJsonRead(benchmark::State& state) {
+  read_benchmark(state, [](const std::string& text) { return model::Workbook::from_json_bytes(text); });
+}
 BENCHMARK(BM_WorkbookJsonRead)->Unit(benchmark::kMillisecond);
+
+// Hands the text out in chunks, as a file would, so that the streaming
+// reader's refills are measured with the parse.
+class ChunkedText final : public core::json::ChunkReader {
+ public:
+  explicit ChunkedText(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t n = std::min(capacity, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+void BM_WorkbookJsonReadStreamed(benchmark::State& state) {
+  read_benchmark(state, [](const std::string& text) {
+    ChunkedText chunks(text);
+    return core::json::read_document(chunks, [](core::json::Source& src) { return model::Workbook::read_json(src); });
+  });
+}
+BENCHMARK(BM_WorkbookJsonReadStreamed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
