@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/json.h"
 #include "core/ascii.h"
 #include "core/unicode.h"
@@ -53,17 +57,33 @@ constexpr bool ends_plain_run(std::uint64_t w) {
   return control || has_zero_byte(w ^ (kOnes8 * '"')) || has_zero_byte(w ^ (kOnes8 * '\\'));
 }
 
-// The line feeds among `n` bytes, eight bytes at a time.
+// The line feeds among `n` bytes: sixteen at a time where the processor
+// compares vectors (each match subtracts one from a byte counter, summed
+// before any counter could wrap), else eight at a time.
 std::size_t count_newlines(const char* p, std::size_t n) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   std::size_t count = 0;
   std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (n - k >= 16) {
+    __m128i counters = _mm_setzero_si128();
+    for (int round = 0; round < 255 && n - k >= 16; ++round, k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, feed));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#else
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   for (; n - k >= 8; k += 8) {
     const std::uint64_t t = load8(p + k) ^ (kOnes8 * '\n');
     // 0x80 in each byte that was a line feed, nothing elsewhere.
     const std::uint64_t feeds = ~(((t & kLow7) + kLow7) | t | kLow7);
     count += static_cast<std::size_t>(((feeds >> 7) * kOnes8) >> 56);
   }
+#endif
   for (; k < n; ++k) count += p[k] == '\n' ? 1 : 0;
   return count;
 }
