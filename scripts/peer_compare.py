@@ -8,17 +8,19 @@ ours with `yxo-sheets-cli convert`, once from the JSON form and once from the
 .xlsx. Every run is measured with /usr/bin/time -v (wall time, user plus
 system CPU, peak resident memory); a program's cost on a one-cell workbook
 (its start-up) is taken off its wall and CPU times. The median of the runs is
-reported, then each of ours against the best peer. Not run by CI.
+reported, then each of ours against the best peer that finished; a run
+longer than --timeout seconds is reported as such. Not run by CI.
 
     scripts/peer_compare.py [--cli build/apps/yxo-sheets-cli/yxo-sheets-cli]
                             [--workloads build/bench/yxo_peer_workloads]
-                            [--runs 3] [--only chain,vlookups] [--markdown]
+                            [--runs 3] [--only chain,vlookups] [--timeout 300]
 """
 
 import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -34,9 +36,23 @@ WORKLOADS = [
 PEERS = ("libreoffice", "gnumeric")
 
 
-def timed(command, cwd):
+class TimedOut(Exception):
+    pass
+
+
+def timed(command, cwd, timeout):
     """Runs the command under /usr/bin/time -v: (wall s, cpu s, peak MiB)."""
-    result = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=cwd, capture_output=True, text=True)
+    # A session of its own, so that a run past the timeout ends with every
+    # process it started.
+    proc = subprocess.Popen(["/usr/bin/time", "-v"] + command, cwd=cwd, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        _, stderr = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        raise TimedOut()
+    result = subprocess.CompletedProcess(proc.args, proc.returncode, "", stderr)
     if result.returncode != 0:
         raise RuntimeError("%s failed (%d):\n%s" % (" ".join(command), result.returncode, result.stderr[-2000:]))
     fields = {}
@@ -72,13 +88,18 @@ def commands(tool, workload, folder, out, cli, profile):
     raise ValueError(tool)
 
 
-def measure(tool, workload, folder, cli, profile, runs):
+def measure(tool, workload, folder, cli, profile, runs, timeout):
+    """Median (wall, cpu, peak) of the runs and the output's last line; None
+    for the times when a run took longer than `timeout` seconds."""
     samples = []
+    last_line = ""
     for _ in range(runs):
         out = tempfile.mkdtemp(prefix="peer-out-")
         try:
-            samples.append(timed(commands(tool, workload, folder, out, cli, profile), out))
+            samples.append(timed(commands(tool, workload, folder, out, cli, profile), out, timeout))
             last_line = last_csv_line(out)
+        except TimedOut:
+            return None, "timed out after %ds" % timeout
         finally:
             shutil.rmtree(out, ignore_errors=True)
     return tuple(statistics.median(s[k] for s in samples) for k in range(3)), last_line
@@ -103,6 +124,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--only", help="comma-separated workload names")
     parser.add_argument("--tools", default="libreoffice,gnumeric,ours-json,ours-xlsx")
+    parser.add_argument("--timeout", type=int, default=300, help="seconds a single run may take")
     args = parser.parse_args()
 
     folder = args.folder or tempfile.mkdtemp(prefix="peer-workloads-")
@@ -115,15 +137,20 @@ def main():
     # The start-up of each program, after one run that lets LibreOffice make its profile.
     base = {}
     for tool in tools:
-        measure(tool, "startup", folder, args.cli, profile, 1)
-        base[tool], _ = measure(tool, "startup", folder, args.cli, profile, args.runs)
+        measure(tool, "startup", folder, args.cli, profile, 1, args.timeout)
+        base[tool], _ = measure(tool, "startup", folder, args.cli, profile, args.runs, args.timeout)
         print("start-up %-12s wall %.2fs cpu %.2fs peak %.0f MiB" % ((tool,) + base[tool]), file=sys.stderr)
 
     rows = []
     for workload, label in chosen:
         result = {}
         for tool in tools:
-            (wall, cpu, peak), last = measure(tool, workload, folder, args.cli, profile, args.runs)
+            measured, last = measure(tool, workload, folder, args.cli, profile, args.runs, args.timeout)
+            if measured is None:
+                result[tool] = None
+                print("%-18s %-12s %s" % (workload, tool, last), file=sys.stderr)
+                continue
+            wall, cpu, peak = measured
             result[tool] = (max(wall - base[tool][0], 0.001), max(cpu - base[tool][1], 0.001), peak)
             print("%-18s %-12s wall %.2fs cpu %.2fs peak %.0f MiB  last row %s" %
                   ((workload, tool) + result[tool] + (last[:40],)), file=sys.stderr)
@@ -133,7 +160,10 @@ def main():
     print("|---|---|---|---|---|")
     for label, result in rows:
         for tool in tools:
-            print("| %s | %s | %.2f | %.2f | %.0f |" % ((label, tool) + result[tool]))
+            if result[tool] is None:
+                print("| %s | %s | > %d | | |" % (label, tool, args.timeout))
+            else:
+                print("| %s | %s | %.2f | %.2f | %.0f |" % ((label, tool) + result[tool]))
     ours = [t for t in tools if t.startswith("ours")]
     peers = [t for t in tools if t in PEERS]
     if ours and peers:
@@ -141,8 +171,11 @@ def main():
         print("| workload | ours : best peer | wall | CPU | peak memory |")
         print("|---|---|---|---|---|")
         for label, result in rows:
+            finished = [p for p in peers if result[p] is not None]
             for tool in ours:
-                ratios = [result[tool][k] / min(result[p][k] for p in peers) for k in range(3)]
+                if not finished or result[tool] is None:
+                    continue
+                ratios = [result[tool][k] / min(result[p][k] for p in finished) for k in range(3)]
                 print("| %s | %s | %.2f | %.2f | %.2f |" % ((label, tool) + tuple(ratios)))
     shutil.rmtree(profile, ignore_errors=True)
     if not args.folder:
