@@ -1,8 +1,10 @@
 // Lookup throughput over 1,000,000 rows: VLOOKUP, XLOOKUP and MATCH, exact and
 // approximate (binary), one lookup per one-off evaluation (each reads the
 // key column) and many lookups per evaluation (the key column read once and
-// searched per lookup value); and repeated exact text matches against one
-// array, which its text index serves after the first.
+// searched per lookup value); and repeated lookups against one array (exact
+// text and number matches, approximate matches stepping over texts, the
+// next smaller value of an unsorted column), which the indexes kept with the
+// array serve after the first.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -131,6 +133,92 @@ void BM_MatchExactTextRepeated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MatchExactTextRepeated);
+
+// Repeated calls of one function over one array value, as the lookups of a
+// recalculation share one cached range value; the first two calls (a walk,
+// then the index built) run before timing. Keys step through 100,000 rows.
+constexpr std::uint32_t kTableRows = 100'000;
+
+template <class MakeArgs>
+void run_repeated(benchmark::State& state, const char* name, MakeArgs make_args) {
+  const functions::FunctionSpec* fn = functions::lookup_function(name);
+  functions::BasicEvalContext context;
+  std::uint32_t i = 0;
+  const auto call = [&] {
+    const std::vector<functions::FunctionArg> args = make_args(i);
+    Value v = fn->invoke(args, context);
+    i = (i + 7919u) % kTableRows;
+    return v;
+  };
+  call();
+  call();
+  if (call().is_error()) state.SkipWithError("the lookup gives an error");
+  for (auto _ : state) benchmark::DoNotOptimize(call());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// A kTableRows x 2 table: unsorted distinct keys 1 .. kTableRows, then a payload.
+const Value& unsorted_table() {
+  static const Value table = [] {
+    std::vector<Value> cells;
+    for (std::uint32_t r = 0; r < kTableRows; ++r) {
+      const std::uint32_t key = (r * 7919u) % kTableRows + 1;
+      cells.push_back(Value::number(key));
+      cells.push_back(Value::number(key * 3.0));
+    }
+    return Value::from_array(*core::Array::create(kTableRows, 2, std::move(cells)));
+  }();
+  return table;
+}
+
+// The table's keys alone, as a column.
+const Value& unsorted_column() {
+  static const Value column = [] {
+    std::vector<Value> cells;
+    for (std::uint32_t r = 0; r < kTableRows; ++r) cells.push_back(Value::number((r * 7919u) % kTableRows + 1));
+    return Value::from_array(*core::Array::create(kTableRows, 1, std::move(cells)));
+  }();
+  return column;
+}
+
+// Ascending numbers with nine texts between each two of them.
+const Value& mostly_text_column() {
+  static const Value column = [] {
+    std::vector<Value> cells;
+    for (std::uint32_t r = 0; r < kTableRows; ++r)
+      cells.push_back(r % 10 == 0 ? Value::number(r) : Value::text(key_text(r)));
+    return Value::from_array(*core::Array::create(kTableRows, 1, std::move(cells)));
+  }();
+  return column;
+}
+
+void BM_VlookupExactNumberRepeated(benchmark::State& state) {
+  run_repeated(state, "VLOOKUP", [](std::uint32_t i) {
+    return std::vector<functions::FunctionArg>{functions::FunctionArg::from_number(i + 1.0),
+                                               functions::FunctionArg{unsorted_table(), true},
+                                               functions::FunctionArg::from_number(2),
+                                               functions::FunctionArg::from_value(Value::boolean(false))};
+  });
+}
+BENCHMARK(BM_VlookupExactNumberRepeated);
+
+void BM_MatchApproximateOverTextsRepeated(benchmark::State& state) {
+  run_repeated(state, "MATCH", [](std::uint32_t i) {
+    return std::vector<functions::FunctionArg>{functions::FunctionArg::from_number(i + 0.5),
+                                               functions::FunctionArg{mostly_text_column(), true},
+                                               functions::FunctionArg::from_number(1)};
+  });
+}
+BENCHMARK(BM_MatchApproximateOverTextsRepeated);
+
+void BM_XmatchNextSmallerRepeated(benchmark::State& state) {
+  run_repeated(state, "XMATCH", [](std::uint32_t i) {
+    return std::vector<functions::FunctionArg>{functions::FunctionArg::from_number(i + 0.5),
+                                               functions::FunctionArg{unsorted_column(), true},
+                                               functions::FunctionArg::from_number(-1)};
+  });
+}
+BENCHMARK(BM_XmatchNextSmallerRepeated);
 
 }  // namespace
 

@@ -1,12 +1,21 @@
 // Benchmarks of the JSON workbook file: writing and reading a workbook of
 // 1,000,000 cells (numbers, texts, booleans and formulas over four sheets),
-// reported in bytes per second of JSON text.
+// whole or streamed in chunks, and opened from a file (read whole, then
+// parsed; or parsed as it streams in), reported in bytes per second of JSON
+// text.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/json.h"
 #include "model/workbook.h"
+#include "platform/fd_file.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace model_json_bench {
@@ -103,10 +112,12 @@ void BM_WorkbookJsonWriteStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkbookJsonWriteStreamed)->Unit(benchmark::kMillisecond);
 
-void BM_WorkbookJsonRead(benchmark::State& state) {
+// Reads the big text `state.iterations()` times through `read`.
+template <class Read>
+void read_benchmark(benchmark::State& state, Read read) {
   const std::string& text = big_text();
   for (auto _ : state) {
-    auto wb = model::Workbook::from_json_bytes(text);
+    auto wb = read(text);
     if (!wb.ok()) {
       state.SkipWithError(wb.error().c_str());
       break;
@@ -116,7 +127,80 @@ void BM_WorkbookJsonRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["cells"] = static_cast<double>(kSheets) * kRowsPerSheet * kCols;
 }
+
+void BM_WorkbookJsonRead(benchmark::State& state) {
+  read_benchmark(state, [](const std::string& text) { return model::Workbook::from_json_bytes(text); });
+}
 BENCHMARK(BM_WorkbookJsonRead)->Unit(benchmark::kMillisecond);
+
+// Hands the text out in chunks, as a file would, so that the streaming
+// reader's refills are measured with the parse.
+class ChunkedText final : public core::json::ChunkReader {
+ public:
+  explicit ChunkedText(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t n = std::min(capacity, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+void BM_WorkbookJsonReadStreamed(benchmark::State& state) {
+  read_benchmark(state, [](const std::string& text) {
+    ChunkedText chunks(text);
+    return core::json::read_document(chunks, [](core::json::Source& src) { return model::Workbook::read_json(src); });
+  });
+}
+BENCHMARK(BM_WorkbookJsonReadStreamed)->Unit(benchmark::kMillisecond);
+
+// The big text as a file, written once and removed when the program ends.
+struct BenchFile {
+  std::string path;
+  ~BenchFile() { std::remove(path.c_str()); }
+};
+
+const std::string& big_file() {
+  static const BenchFile file{"/tmp/yxo-model-json-bench-" + std::to_string(::getpid()) + ".json"};
+  static const bool written = static_cast<bool>(std::ofstream(file.path, std::ios::binary) << big_text());
+  (void)written;
+  return file.path;
+}
+
+// Hands a file's bytes out as the open of a JSON workbook reads them.
+class FileChunks final : public core::json::ChunkReader {
+ public:
+  explicit FileChunks(const platform::FileHandle& file) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    return platform::read_chunk(file_, buffer, capacity).count;
+  }
+
+ private:
+  const platform::FileHandle& file_;
+};
+
+// Opening the file: read whole and then parsed, or parsed as it streams in.
+void BM_WorkbookJsonOpenFile(benchmark::State& state) {
+  read_benchmark(state, [](const std::string&) -> core::Result<model::Workbook> {
+    platform::OpenOutcome opened = platform::open_for_read(big_file());
+    platform::ReadOutcome bytes = platform::read_at_most(opened.handle, UINT64_MAX, big_text().size());
+    return model::Workbook::from_json_bytes(bytes.bytes);
+  });
+}
+BENCHMARK(BM_WorkbookJsonOpenFile)->Unit(benchmark::kMillisecond);
+
+void BM_WorkbookJsonOpenFileStreamed(benchmark::State& state) {
+  read_benchmark(state, [](const std::string&) -> core::Result<model::Workbook> {
+    platform::OpenOutcome opened = platform::open_for_read(big_file());
+    FileChunks chunks(opened.handle);
+    return core::json::read_document(chunks, [](core::json::Source& src) { return model::Workbook::read_json(src); });
+  });
+}
+BENCHMARK(BM_WorkbookJsonOpenFileStreamed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

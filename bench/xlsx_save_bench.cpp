@@ -4,15 +4,21 @@
 // in the model directly and written as xlsx packages. Items are cells;
 // model_MiB is the resident memory the workbook took when it was built and
 // save_peak_MiB the growth of the peak resident memory over the save (run
-// one benchmark per process, --benchmark_filter, to read a case's own peak).
+// one benchmark per process, --benchmark_filter, to read a case's own peak);
+// the SaveFile cases write into a file, the package made whole first or
+// zipped into the file as it is made (Streamed).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "io/xlsx/write/xlsx_writer.h"
-#include "model/workbook.h"
 #include "memory_stats.h"
+#include "model/workbook.h"
+#include "package/zip/zip_writer.h"
 
 // Private to this file: benchmarks compile together in unity batches.
 namespace xlsx_save_bench {
@@ -92,6 +98,64 @@ void save(benchmark::State& st, const BuiltWorkbook& built, std::uint64_t cells)
   st.counters["model_MiB"] = built.model_mib;
   st.counters["save_peak_MiB"] = status_mib("VmHWM:") - start;
 }
+
+// Hands the package to an open file as it is zipped.
+class FileZipOutput final : public package::zip::ZipOutput {
+ public:
+  explicit FileZipOutput(std::ofstream& out) : out_(out) {}
+  bool write(std::span<const std::uint8_t> bytes) override {
+    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  std::ofstream& out_;
+};
+
+// A save into a file: the package made whole as the codec's text, then
+// written (`streamed` false), or zipped into the file as it is made.
+void save_to_file(benchmark::State& st, const BuiltWorkbook& built, std::uint64_t cells, bool streamed) {
+  const std::string path = "/tmp/yxo-xlsx-save-bench-" + std::to_string(::getpid()) + ".xlsx";
+  const double start = status_mib("VmRSS:");
+  reset_peak_resident();
+  for (auto _ : st) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (streamed) {
+      FileZipOutput output(out);
+      if (auto written = io::xlsx::write_xlsx_package_to(built.workbook, io::PackageKind::Xlsx, output); !written) {
+        st.SkipWithError(written.error().message().c_str());
+        return;
+      }
+    } else {
+      core::Result<std::string> bytes = io::xlsx::write_xlsx(built.workbook, io::PackageKind::Xlsx);
+      if (!bytes.ok()) {
+        st.SkipWithError(bytes.error().c_str());
+        return;
+      }
+      out << *bytes;
+    }
+  }
+  std::remove(path.c_str());
+  st.SetItemsProcessed(static_cast<std::int64_t>(cells * st.iterations()));
+  st.counters["save_peak_MiB"] = status_mib("VmHWM:") - start;
+}
+
+void BM_XlsxSaveFile1MNumbers(benchmark::State& st) {
+  save_to_file(st, numbers_workbook(), std::uint64_t{kRows} * 10, false);
+}
+void BM_XlsxSaveFileStreamed1MNumbers(benchmark::State& st) {
+  save_to_file(st, numbers_workbook(), std::uint64_t{kRows} * 10, true);
+}
+void BM_XlsxSaveFile500kFormulas(benchmark::State& st) {
+  save_to_file(st, formulas_workbook(), std::uint64_t{kRows} * 5, false);
+}
+void BM_XlsxSaveFileStreamed500kFormulas(benchmark::State& st) {
+  save_to_file(st, formulas_workbook(), std::uint64_t{kRows} * 5, true);
+}
+BENCHMARK(BM_XlsxSaveFile1MNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSaveFileStreamed1MNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSaveFile500kFormulas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSaveFileStreamed500kFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_XlsxSave1MNumbers(benchmark::State& st) { save(st, numbers_workbook(), std::uint64_t{kRows} * 10); }
 void BM_XlsxSave500kFormulas(benchmark::State& st) { save(st, formulas_workbook(), std::uint64_t{kRows} * 5); }

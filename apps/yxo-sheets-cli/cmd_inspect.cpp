@@ -153,18 +153,19 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
   if (!doc.ok()) return core::make_error(doc.error().text());
-  // The JSON form goes into the file as it is made, never held whole.
+  // The JSON form and packages go into the file as they are made, never held whole.
   const std::optional<io::FileFormat> format = io::file_format_for_extension(out);
+  std::vector<std::string> warnings;
   if (format && engine::streams_save(*format)) {
     const core::Result<std::filesystem::path> dest = engine::resolve_destination_path(out);
     if (!dest.ok()) return core::make_error(out + ": " + dest.error());
     engine::CommandResult<engine::StreamedSave> saved =
-        engine::save_streamed(*doc.value()->workbook, out, *format, std::nullopt);
+        engine::save_streamed(*doc.value()->workbook, out, *format, std::nullopt, &warnings);
     if (!saved.ok()) return core::make_error(saved.error().text());
+    for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
     print_err("wrote " + out + " (" + std::to_string(saved.value().bytes) + " bytes)");
     return core::ok_status();
   }
-  std::vector<std::string> warnings;
   engine::CommandResult<std::string> bytes = engine::workbook_bytes_for_path(*doc.value()->workbook, out, &warnings);
   if (!bytes.ok()) return core::make_error(bytes.error().text());
   engine::CommandStatus written = engine::write_export_file(out, bytes.value());

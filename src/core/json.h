@@ -282,6 +282,19 @@ class Source {
   virtual Result<std::string> describe_next() = 0;
 };
 
+// Where a streamed TextSource takes its text from: each call copies the next
+// bytes (at most `capacity`) into `buffer` and returns how many; 0 ends the
+// text. A reader that fails returns 0 and keeps the failure for its owner,
+// who tells it in place of the parse error that follows.
+class ChunkReader {
+ public:
+  virtual ~ChunkReader() = default;
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+// The window a streamed TextSource reads into; a longer token widens it.
+inline constexpr std::size_t kTextChunkBytes = std::size_t{1} << 18;
+
 // Reads JSON text in one pass, without building a tree. Whitespace is space,
 // tab, line feed and carriage return. Strings must be valid UTF-8 (else
 // "invalid unicode code point"), except inside values that are skipped, whose
@@ -291,6 +304,9 @@ class Source {
 class TextSource final : public Source {
  public:
   explicit TextSource(std::string_view text);
+  // Streams the text from `reader` (which must outlive the source), holding
+  // only a window of it: errors and positions are those of the whole text.
+  explicit TextSource(ChunkReader& reader, std::size_t chunk_bytes = kTextChunkBytes);
   ~TextSource() override;
 
   Result<Peek> peek() override;
@@ -360,13 +376,23 @@ Result<JsonValue> parse(std::string_view text);
 // Reads a whole document with a typed reader: runs `read` on a TextSource and
 // checks that nothing but whitespace follows.
 template <class F>
-auto read_document(std::string_view text, F&& read) -> decltype(read(std::declval<Source&>())) {
-  TextSource src(text);
+auto read_document_from(TextSource& src, F&& read) -> decltype(read(std::declval<Source&>())) {
   auto result = read(src);
   if (!result.ok()) return result;
   Status end = src.finish();
   if (!end.ok()) return std::move(end).take_error();
   return result;
+}
+template <class F>
+auto read_document(std::string_view text, F&& read) -> decltype(read(std::declval<Source&>())) {
+  TextSource src(text);
+  return read_document_from(src, std::forward<F>(read));
+}
+// The same over text streamed from `reader`.
+template <class F>
+auto read_document(ChunkReader& reader, F&& read) -> decltype(read(std::declval<Source&>())) {
+  TextSource src(reader);
+  return read_document_from(src, std::forward<F>(read));
 }
 
 }  // namespace tabloom::core::json

@@ -2,11 +2,16 @@
 // position each error reports follow one strict reader's conventions: an
 // error met after consuming input points at the last consumed byte, one met
 // at a character that was only looked at points at that character.
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/json.h"
 #include "core/ascii.h"
@@ -52,6 +57,37 @@ constexpr bool ends_plain_run(std::uint64_t w) {
   return control || has_zero_byte(w ^ (kOnes8 * '"')) || has_zero_byte(w ^ (kOnes8 * '\\'));
 }
 
+// The line feeds among `n` bytes: sixteen at a time where the processor
+// compares vectors (each match subtracts one from a byte counter, summed
+// before any counter could wrap), else eight at a time.
+std::size_t count_newlines(const char* p, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (n - k >= 16) {
+    __m128i counters = _mm_setzero_si128();
+    for (int round = 0; round < 255 && n - k >= 16; ++round, k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, feed));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#else
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  for (; n - k >= 8; k += 8) {
+    const std::uint64_t t = load8(p + k) ^ (kOnes8 * '\n');
+    // 0x80 in each byte that was a line feed, nothing elsewhere.
+    const std::uint64_t feeds = ~(((t & kLow7) + kLow7) | t | kLow7);
+    count += static_cast<std::size_t>(((feeds >> 7) * kOnes8) >> 56);
+  }
+#endif
+  for (; k < n; ++k) count += p[k] == '\n' ? 1 : 0;
+  return count;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -92,8 +128,22 @@ bool valid_utf8(std::string_view s) {
 }  // namespace
 
 struct TextSource::Impl {
-  std::string_view text;
+  // The text at hand: the byte at absolute offset `base` is buf[0], and the
+  // bytes up to the absolute offset `limit` are present. Positions are
+  // absolute, so a refill never moves them.
+  const char* buf;
+  std::size_t base = 0;
+  std::size_t limit;
   std::size_t pos = 0;
+  // Bytes from `mark` on stay at hand across refills: the token being read
+  // looks back at them. It follows each token's start.
+  std::size_t mark = 0;
+  ChunkReader* reader = nullptr;  // null once the text is whole at hand
+  std::string storage;            // the window of a streamed text
+  std::size_t chunk = 0;
+  // Lines of the bytes already dropped, for error positions.
+  std::size_t dropped_lines = 0;
+  std::size_t dropped_line_start = 0;
   struct Level {
     bool object;
     bool first;
@@ -101,15 +151,58 @@ struct TextSource::Impl {
   std::vector<Level> levels;  // open arrays and objects; its size is the depth
   bool colon_pending = false;  // a key was read; its ':' is not yet consumed
 
-  explicit Impl(std::string_view t) : text(t) {}
+  explicit Impl(std::string_view t) : buf(t.data()), limit(t.size()) {}
+  Impl(ChunkReader& r, std::size_t chunk_bytes)
+      : buf(nullptr), limit(0), reader(&r), chunk(std::max<std::size_t>(chunk_bytes, 64)) {
+    storage.resize(chunk);
+    buf = storage.data();
+  }
+
+  char ch(std::size_t k) const { return buf[k - base]; }
+  const char* ptr(std::size_t k) const { return buf + (k - base); }
+
+  // Takes more text from the reader, dropping what lies before the mark.
+  // False at the end of the text.
+  bool refill() {
+    if (reader == nullptr) return false;
+    const std::size_t keep = std::min(mark, pos);
+    const std::size_t drop = keep - base;
+    const char* dropped = storage.data();
+    dropped_lines += count_newlines(dropped, drop);
+    for (std::size_t k = drop; k-- > 0;) {
+      if (dropped[k] == '\n') {
+        dropped_line_start = base + k + 1;
+        break;
+      }
+    }
+    const std::size_t kept = limit - keep;
+    if (drop > 0) std::memmove(storage.data(), storage.data() + drop, kept);
+    base = keep;
+    // A token longer than the window (a long string or number) grows it.
+    if (storage.size() - kept < chunk / 2) storage.resize(std::max(storage.size() * 2, kept + chunk));
+    buf = storage.data();
+    const std::size_t n = reader->read(storage.data() + kept, storage.size() - kept);
+    limit = base + kept + n;
+    if (n == 0) {
+      reader = nullptr;
+      return false;
+    }
+    return true;
+  }
+  // True when at least `n` bytes from `pos` are at hand (refilling as needed).
+  bool ensure(std::size_t n) {
+    while (limit - pos < n)
+      if (!refill()) return false;
+    return true;
+  }
 
   // --- positions and errors ---
 
   Error at(std::size_t index, std::string_view message) const {
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t k = 0; k < index; ++k) {
-      if (text[k] == '\n') {
+    std::size_t line = 1 + dropped_lines;
+    std::size_t line_start = dropped_line_start;
+    for (std::size_t k = base; k < index; ++k) {
+      if (ch(k) == '\n') {
         ++line;
         line_start = k + 1;
       }
@@ -122,23 +215,32 @@ struct TextSource::Impl {
     return Error{std::move(msg)};
   }
   Error err(std::string_view message) const { return at(pos, message); }
-  Error peek_err(std::string_view message) const { return at(std::min(text.size(), pos + 1), message); }
+  Error peek_err(std::string_view message) {
+    ensure(1);
+    return at(std::min(limit, pos + 1), message);
+  }
 
   // --- characters ---
 
-  bool eof() const { return pos >= text.size(); }
+  bool eof() { return pos >= limit && !refill(); }
   // The next character after whitespace, or -1 at the end (nothing consumed but whitespace).
   int skip_ws() {
-    // Pretty text is mostly runs of indentation: eight spaces at a time.
-    while (text.size() - pos >= 8 && load8(text.data() + pos) == kSpaces8) pos += 8;
-    while (pos < text.size()) {
-      char c = text[pos];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
-      ++pos;
+    for (;;) {
+      // Pretty text is mostly runs of indentation: eight spaces at a time.
+      while (limit - pos >= 8 && load8(ptr(pos)) == kSpaces8) pos += 8;
+      while (pos < limit) {
+        char c = ch(pos);
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+          mark = pos;
+          return static_cast<unsigned char>(c);
+        }
+        ++pos;
+      }
+      mark = pos;
+      if (!refill()) return -1;
     }
-    return -1;
   }
-  int peek_char() const { return pos < text.size() ? static_cast<unsigned char>(text[pos]) : -1; }
+  int peek_char() { return pos < limit || refill() ? static_cast<unsigned char>(ch(pos)) : -1; }
 
   Status settle_colon() {
     if (!colon_pending) return ok_status();
@@ -155,7 +257,7 @@ struct TextSource::Impl {
   Status ident(std::string_view rest) {
     for (char expected : rest) {
       if (eof()) return err(kEofValue);
-      if (text[pos++] != expected) return err("expected ident");
+      if (ch(pos++) != expected) return err("expected ident");
     }
     return ok_status();
   }
@@ -166,7 +268,7 @@ struct TextSource::Impl {
   Result<Number> number(std::size_t start, bool negative) {
     if (eof()) return err(kEofValue);
     std::size_t int_start = pos;
-    char first = text[pos++];
+    char first = ch(pos++);
     if (first == '0') {
       if (is_ascii_digit(peek_char())) return peek_err(kInvalidNumber);
     } else if (first >= '1' && first <= '9') {
@@ -177,11 +279,11 @@ struct TextSource::Impl {
     std::size_t int_end = pos;
     bool mantissa_zero = true;
     for (std::size_t k = int_start; k < int_end; ++k)
-      if (text[k] != '0') mantissa_zero = false;
+      if (ch(k) != '0') mantissa_zero = false;
     long long lead_exp = 0;  // decimal exponent of the first non-zero digit, before the exponent part
     bool lead_found = false;
     for (std::size_t k = int_start; k < int_end && !lead_found; ++k)
-      if (text[k] != '0') {
+      if (ch(k) != '0') {
         lead_exp = static_cast<long long>(int_end - k) - 1;
         lead_found = true;
       }
@@ -192,7 +294,7 @@ struct TextSource::Impl {
       while (is_ascii_digit(peek_char())) ++pos;
       if (pos == frac_start) return peek_err(eof() ? kEofValue : kInvalidNumber);
       for (std::size_t k = frac_start; k < pos; ++k) {
-        if (text[k] != '0') {
+        if (ch(k) != '0') {
           mantissa_zero = false;
           if (!lead_found) {
             lead_exp = -static_cast<long long>(k - frac_start) - 1;
@@ -205,13 +307,13 @@ struct TextSource::Impl {
     if (peek_char() == 'e' || peek_char() == 'E') {
       ++pos;
       bool exp_negative = false;
-      if (peek_char() == '+' || peek_char() == '-') exp_negative = text[pos++] == '-';
+      if (peek_char() == '+' || peek_char() == '-') exp_negative = ch(pos++) == '-';
       if (eof()) return err(kEofValue);
-      char c = text[pos++];
+      char c = ch(pos++);
       if (!is_ascii_digit(c)) return err(kInvalidNumber);
       long long exp = c - '0';
       while (is_ascii_digit(peek_char())) {
-        exp = exp * 10 + (text[pos++] - '0');
+        exp = exp * 10 + (ch(pos++) - '0');
         if (exp > std::numeric_limits<std::int32_t>::max()) {
           // An exponent beyond 32 bits: infinity is refused, anything else is zero.
           if (!mantissa_zero && !exp_negative) return err("number out of range");
@@ -224,7 +326,7 @@ struct TextSource::Impl {
     }
     if (!is_float) {
       std::uint64_t magnitude = 0;
-      auto r = std::from_chars(text.data() + int_start, text.data() + int_end, magnitude);
+      auto r = std::from_chars(ptr(int_start), ptr(int_end), magnitude);
       if (r.ec == std::errc()) {
         if (!negative) return Number::from_u64(magnitude);
         if (magnitude == 0) return Number::from_f64(-0.0);
@@ -234,18 +336,18 @@ struct TextSource::Impl {
       // Too large for an integer: read as a correctly rounded double below.
     }
     double value = 0.0;
-    auto r = std::from_chars(text.data() + start, text.data() + pos, value);
+    auto r = std::from_chars(ptr(start), ptr(pos), value);
     if (r.ec == std::errc::result_out_of_range) {
       if (lead_exp >= 0) return err("number out of range");
       return Number::from_f64(negative ? -0.0 : 0.0);
     }
-    assert(r.ec == std::errc() && r.ptr == text.data() + pos);
+    assert(r.ec == std::errc() && r.ptr == ptr(pos));
     return Number::from_f64(value);
   }
 
   // Scans a number without converting it (skipped values: no range check).
   Status ignore_number() {
-    char first = eof() ? '\0' : text[pos];
+    char first = eof() ? '\0' : ch(pos);
     if (first == '0') {
       ++pos;
       if (is_ascii_digit(peek_char())) return peek_err(kInvalidNumber);
@@ -276,14 +378,14 @@ struct TextSource::Impl {
   // --- strings ---
 
   Result<std::uint32_t> hex4() {
-    if (text.size() - pos < 4) {
-      pos = text.size();
+    if (!ensure(4)) {
+      pos = limit;
       return err(kEofString);
     }
     std::uint32_t v = 0;
     bool ok = true;
     for (int k = 0; k < 4; ++k) {
-      int h = hex_value(text[pos + static_cast<std::size_t>(k)]);
+      int h = hex_value(ch(pos + static_cast<std::size_t>(k)));
       if (h < 0) ok = false;
       v = (v << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
     }
@@ -302,7 +404,7 @@ struct TextSource::Impl {
     // A leading surrogate: "\u" and a trailing surrogate must follow.
     for (char expected : {'\\', 'u'}) {
       if (eof()) return err(kEofString);
-      if (text[pos++] != expected) return err("unexpected end of hex escape");
+      if (ch(pos++) != expected) return err("unexpected end of hex escape");
     }
     YXO_ASSIGN_OR_RETURN(std::uint32_t n2, hex4());
     if (n2 < 0xDC00 || n2 > 0xDFFF) return err("lone leading surrogate in hex escape");
@@ -312,7 +414,7 @@ struct TextSource::Impl {
 
   Status escape(std::string& out) {
     if (eof()) return err(kEofString);
-    switch (text[pos++]) {
+    switch (ch(pos++)) {
       case '"': out += '"'; break;
       case '\\': out += '\\'; break;
       case '/': out += '/'; break;
@@ -327,10 +429,10 @@ struct TextSource::Impl {
     return ok_status();
   }
 
-  // Position just past the next '"', '\\' or control byte, or the end.
+  // Moves to the next '"', '\\' or control byte of the bytes at hand, or to their end.
   void scan_plain() {
-    const char* p = text.data() + pos;
-    const char* end = text.data() + text.size();
+    const char* p = ptr(pos);
+    const char* end = ptr(limit);
     // Eight bytes at a time while none of them ends the plain run.
     while (end - p >= 8 && !ends_plain_run(load8(p))) p += 8;
     while (p < end) {
@@ -338,7 +440,7 @@ struct TextSource::Impl {
       if (c == '"' || c == '\\' || c < 0x20) break;
       ++p;
     }
-    pos = static_cast<std::size_t>(p - text.data());
+    pos = limit - static_cast<std::size_t>(end - p);
   }
 
   // Reads a string whose opening quote was consumed. The result is built
@@ -355,16 +457,23 @@ struct TextSource::Impl {
     std::size_t start = pos;
     for (;;) {
       scan_plain();
-      if (eof()) return err(kEofString);
-      char c = text[pos];
+      if (pos == limit) {
+        // The window ends inside the string: keep what was read, take more.
+        out.append(ptr(start), pos - start);
+        start = pos;
+        mark = pos;
+        if (!refill()) return err(kEofString);
+        continue;
+      }
+      char c = ch(pos);
       if (c == '"') {
-        out.append(text.data() + start, pos - start);
+        out.append(ptr(start), pos - start);
         ++pos;
         if (!valid_utf8(out)) return err("invalid unicode code point");
         return ok_status();
       }
       if (c == '\\') {
-        out.append(text.substr(start, pos - start));
+        out.append(ptr(start), pos - start);
         ++pos;
         YXO_TRY(escape(out));
         start = pos;
@@ -379,8 +488,12 @@ struct TextSource::Impl {
   Status ignore_string() {
     for (;;) {
       scan_plain();
-      if (eof()) return err(kEofString);
-      char c = text[pos];
+      if (pos == limit) {
+        mark = pos;
+        if (!refill()) return err(kEofString);
+        continue;
+      }
+      char c = ch(pos);
       if (c == '"') {
         ++pos;
         return ok_status();
@@ -388,7 +501,7 @@ struct TextSource::Impl {
       if (c != '\\') return err(kControlChar);
       ++pos;
       if (eof()) return err(kEofString);
-      switch (text[pos++]) {
+      switch (ch(pos++)) {
         case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
         case 'u': {
           auto h = hex4();
@@ -544,6 +657,8 @@ struct TextSource::Impl {
 };
 
 TextSource::TextSource(std::string_view text) : impl_(std::make_unique<Impl>(text)) {}
+TextSource::TextSource(ChunkReader& reader, std::size_t chunk_bytes)
+    : impl_(std::make_unique<Impl>(reader, chunk_bytes)) {}
 TextSource::~TextSource() = default;
 
 Result<Peek> TextSource::peek() {
@@ -745,9 +860,8 @@ Error TextSource::error(std::string_view message) const { return impl_->err(mess
 Error TextSource::peek_error(std::string_view message) const {
   const Impl& s = *impl_;
   std::size_t k = s.pos;
-  while (k < s.text.size() && (s.text[k] == ' ' || s.text[k] == '\n' || s.text[k] == '\t' || s.text[k] == '\r'))
-    ++k;
-  return s.at(std::min(s.text.size(), k + 1), message);
+  while (k < s.limit && (s.ch(k) == ' ' || s.ch(k) == '\n' || s.ch(k) == '\t' || s.ch(k) == '\r')) ++k;
+  return s.at(std::min(s.limit, k + 1), message);
 }
 
 Result<std::string> TextSource::describe_next() {
@@ -793,16 +907,18 @@ Status TextSource::finish() {
 
 std::uint32_t TextSource::line() const {
   const Impl& s = *impl_;
-  std::uint32_t line = 1;
-  for (std::size_t k = 0; k < s.pos; ++k)
-    if (s.text[k] == '\n') ++line;
-  return line;
+  std::size_t line = 1 + s.dropped_lines;
+  for (std::size_t k = s.base; k < s.pos; ++k)
+    if (s.ch(k) == '\n') ++line;
+  return static_cast<std::uint32_t>(line);
 }
 
 std::uint32_t TextSource::column() const {
   const Impl& s = *impl_;
-  std::size_t nl = s.text.substr(0, s.pos).rfind('\n');
-  return static_cast<std::uint32_t>(nl == std::string_view::npos ? s.pos : s.pos - nl - 1);
+  std::size_t line_start = s.dropped_line_start;
+  for (std::size_t k = s.base; k < s.pos; ++k)
+    if (s.ch(k) == '\n') line_start = k + 1;
+  return static_cast<std::uint32_t>(s.pos - line_start);
 }
 
 }  // namespace tabloom::core::json

@@ -399,6 +399,13 @@ std::span<const std::uint32_t> ExactIndex::number_positions(double x) const {
       .subspan(static_cast<std::size_t>(first - numbers_.begin()), static_cast<std::size_t>(last - first));
 }
 
+// An aid of an array, or the count of requests for one not yet made.
+struct ArrayAidSlot {
+  std::uint32_t key;
+  std::uint32_t requests;
+  std::unique_ptr<ArrayAid> aid;
+};
+
 Array::Array(std::size_t rows, std::size_t cols, std::vector<Value> data)
     : rows_(rows), cols_(cols), stored_rows_(rows), stored_cols_(cols), data_(std::move(data)) {}
 
@@ -417,6 +424,31 @@ Array::Array(Array&& other) noexcept
       stored_cols_(other.stored_cols_),
       data_(std::move(other.data_)),
       fill_(std::move(other.fill_)) {}
+
+namespace {
+
+// Aids are few and asked for once per lookup call: one lock for every array
+// keeps the array small.
+std::mutex& array_aid_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+const ArrayAid* Array::aid(std::uint32_t key, std::unique_ptr<ArrayAid> (*make)(const Array&)) const {
+  std::lock_guard<std::mutex> hold(array_aid_lock());
+  if (!aids_) aids_ = std::make_unique<std::vector<ArrayAidSlot>>();
+  for (ArrayAidSlot& slot : *aids_) {
+    if (slot.key != key) continue;
+    if (slot.aid || slot.requests >= 2) return slot.aid.get();
+    ++slot.requests;
+    slot.aid = make(*this);
+    return slot.aid.get();
+  }
+  aids_->push_back(ArrayAidSlot{key, 1, nullptr});
+  return nullptr;
+}
 
 Array& Array::operator=(const Array& other) {
   if (this != &other) *this = Array(other);

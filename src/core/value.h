@@ -161,6 +161,14 @@ std::string_view variant_name(ValueKind kind);
 // Lower-cased text -> ascending positions of the Text elements with that key.
 class ExactIndex;
 
+// Something another module derives from an array's cells and keeps with the
+// array (a lookup index), so that calls over the same array share it.
+class ArrayAid {
+ public:
+  virtual ~ArrayAid() = default;
+};
+struct ArrayAidSlot;
+
 // A rectangular array of values, row-major. Well formed when rows >= 1,
 // cols >= 1 and rows * cols == data.size(); constructors other than the
 // unchecked one guarantee it.
@@ -271,6 +279,12 @@ class Array {
   // or nothing when no index is available.
   std::optional<std::span<const std::uint32_t>> number_positions(double x) const;
 
+  // The aid kept under `key`, made by `make` at the second request for that
+  // key (a single request is cheaper served without one), then kept until
+  // the array ends; null before that or when `make` gives null. Copies and
+  // moves of the array start without aids. Safe across threads.
+  const ArrayAid* aid(std::uint32_t key, std::unique_ptr<ArrayAid> (*make)(const Array&)) const;
+
   bool operator==(const Array& other) const;
 
   void write_json(json::Writer& w) const;
@@ -294,6 +308,7 @@ class Array {
   mutable std::atomic<bool> index_built_{false};
   mutable std::once_flag dense_once_;
   mutable std::unique_ptr<std::vector<Value>> dense_;  // every cell of a lazy array, once asked for
+  mutable std::unique_ptr<std::vector<ArrayAidSlot>> aids_;  // guarded by one lock for all arrays
 };
 
 void write_json(CellError e, json::Writer& w);

@@ -140,12 +140,20 @@ FunctionResult take_or_drop(ArgList args, bool is_take) {
   ArgResult<TakeDropWindow> window = take_drop_window(array.rows(), array.cols(), args, is_take);
   if (!window.ok()) return window.error();
   const TakeDropWindow& w = window.value();
+  const std::size_t rows = w.row_end - w.row_start;
+  const std::size_t cols = w.col_end - w.col_start;
+  // A window of a lazy array (a whole column read as a value) stays lazy:
+  // its stored cells are copied, the fill is not.
+  if (array.is_lazy() && rows != 0 && cols != 0) {
+    if (cols > kMaxResultCells / rows) return CellError::Num;
+    return Value::from_array(array.slice(w.row_start, w.col_start, rows, cols));
+  }
   std::vector<Value> data;
-  data.reserve((w.row_end - w.row_start) * (w.col_end - w.col_start));
+  data.reserve(rows * cols);
   for (std::size_t r = w.row_start; r < w.row_end; ++r) {
     for (std::size_t c = w.col_start; c < w.col_end; ++c) data.push_back(*array.get(r, c));
   }
-  return array_result(w.row_end - w.row_start, w.col_end - w.col_start, std::move(data));
+  return array_result(rows, cols, std::move(data));
 }
 
 FunctionResult choose(ArgList args, bool columns) {

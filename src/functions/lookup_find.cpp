@@ -40,9 +40,9 @@ FunctionResult vh_lookup(ArgList args, bool vertical) {
   const std::size_t width = vertical ? table->cols() : table->rows();
   // The key is searched before the column number is checked: a key that is
   // not found gives #N/A whatever the column number.
-  const ValueSeq keys = vertical ? first_column(*table) : first_row(*table);
-  const SearchHit at = range_lookup.value() ? approximate_search(lookup.value(), keys, false)
-                                            : find_exact_linear(lookup.value(), keys, true, false);
+  const SearchLine keys = vertical ? SearchLine::FirstColumn : SearchLine::FirstRow;
+  const SearchHit at = range_lookup.value() ? approximate_search(lookup.value(), *table, keys, false)
+                                            : find_exact_in_line(lookup.value(), *table, keys, true);
   if (!at) return CellError::NA;
   if (index_number.value() < 1.0) return CellError::Value;
   if (index > static_cast<double>(width)) return CellError::Ref;
@@ -62,15 +62,16 @@ FunctionResult lookup_body(ArgList args) {
 
   if (args.size() < 3) {
     const bool by_row = rows < cols;
-    const ValueSeq keys = by_row ? first_row(*array) : first_column(*array);
-    const SearchHit at = approximate_search(lookup.value(), keys, false);
+    const SearchHit at =
+        approximate_search(lookup.value(), *array, by_row ? SearchLine::FirstRow : SearchLine::FirstColumn, false);
     if (!at) return CellError::NA;
     return by_row ? element_or_empty(*array, rows - 1, *at) : element_or_empty(*array, *at, cols - 1);
   }
 
   const std::optional<ValueSeq> vector = vector_values(*array);
   const ValueSeq keys = vector ? *vector : first_column(*array);
-  const SearchHit at = approximate_search(lookup.value(), keys, false);
+  const SearchHit at =
+      approximate_search(lookup.value(), *array, vector ? SearchLine::Vector : SearchLine::FirstColumn, false);
   if (!at) return CellError::NA;
   ArgResult<const FunctionArg*> result_arg = required_arg(args, 2);
   if (!result_arg.ok()) return result_arg.error();
@@ -100,7 +101,7 @@ FunctionResult match_body(ArgList args) {
   if (match_type.value() == 0.0) {
     at = find_exact(lookup.value(), *array, true, false);
   } else {
-    at = approximate_search(lookup.value(), *values, match_type.value() < 0.0);
+    at = approximate_search(lookup.value(), *array, SearchLine::Vector, match_type.value() < 0.0);
   }
   if (!at) return CellError::NA;
   return Value::number(static_cast<double>(*at + 1));

@@ -78,11 +78,12 @@ namespace {
 
 // The functions whose implementations take lazy arrays as they are: the
 // aggregations, the conditional aggregations and the lookups, which count,
-// match or skip the implicit cells all at once.
+// match or skip the implicit cells all at once, and TAKE and DROP, whose
+// window of a lazy array stays lazy.
 constexpr std::string_view kLazyArrayFunctions[] = {
     "SUM",     "COUNT",    "COUNTA",  "COUNTBLANK", "AVERAGE",   "MIN",        "MAX",    "SUMPRODUCT",
     "COUNTIF", "COUNTIFS", "SUMIF",   "SUMIFS",     "AVERAGEIF", "AVERAGEIFS", "MINIFS", "MAXIFS",
-    "MATCH",   "XMATCH",   "XLOOKUP", "VLOOKUP",    "HLOOKUP",   "LOOKUP",
+    "MATCH",   "XMATCH",   "XLOOKUP", "VLOOKUP",    "HLOOKUP",   "LOOKUP",     "TAKE",   "DROP",
 };
 
 bool takes_lazy_arrays(std::string_view name) {

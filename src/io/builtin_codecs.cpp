@@ -29,6 +29,7 @@ core::Result<std::uint64_t> count_worksheet_elements(const model::Workbook& work
 FormatCodecs make_builtin_codecs() {
   FormatCodecs codecs;
   codecs.read_json = read_json_workbook;
+  codecs.read_json_streamed = read_json_workbook_streamed;
   codecs.read_xlsx = xlsx::read_xlsx;
   codecs.is_ods_package = ods::is_ods_package;
   codecs.read_ods = ods::read_ods;
@@ -43,6 +44,7 @@ FormatCodecs make_builtin_codecs() {
   codecs.write_json = write_json_workbook;
   codecs.write_json_to = write_json_workbook_to;
   codecs.write_xlsx = xlsx::write_xlsx;
+  codecs.write_xlsx_to = xlsx::write_xlsx_to;
   codecs.count_worksheet_elements = count_worksheet_elements;
   codecs.write_delimited_text = write_delimited_text;
   codecs.export_html = export_html;

@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 
 namespace tabloom::core::json {
+class ChunkReader;
 class Sink;
 }  // namespace tabloom::core::json
 
@@ -66,6 +67,10 @@ struct FormatCodecs {
   std::uint64_t import_csv_limit = 0;
   // The JSON workbook form; its error text is the whole message.
   core::Result<ImportedWorkbook> (*read_json)(std::string_view bytes) = nullptr;
+  // The same read over text streamed chunk by chunk, strict: a text that
+  // only read_json's repairs would open fails here (null: opens read the
+  // file whole).
+  core::Result<ImportedWorkbook> (*read_json_streamed)(core::json::ChunkReader& text) = nullptr;
 
   // Encryption: none from read_encryption_info when the header reads.
   std::optional<DecryptError> (*read_encryption_info)(std::string_view bytes) = nullptr;
@@ -79,6 +84,10 @@ struct FormatCodecs {
   // `warnings` (may be null) receives what the saved file leaves out.
   core::Result<std::string> (*write_xlsx)(const model::Workbook& workbook, PackageKind kind,
                                           std::vector<std::string>* warnings) = nullptr;
+  // The same package handed to the sink as it is zipped (null: saves
+  // encode with write_xlsx).
+  core::Status (*write_xlsx_to)(const model::Workbook& workbook, PackageKind kind, core::json::Sink& sink,
+                                std::vector<std::string>* warnings) = nullptr;
   // The sheet as delimited text (delimiter 0: the comma) within `limit` bytes.
   core::Result<std::string> (*write_delimited_text)(const model::Workbook& workbook, std::uint64_t sheet,
                                                     std::uint8_t delimiter, std::size_t limit) = nullptr;

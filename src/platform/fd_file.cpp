@@ -49,4 +49,12 @@ ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_
 
 ReadOutcome read_head(const FileHandle& file, std::size_t count) { return read_up_to(file, count, count, true); }
 
+ChunkOutcome read_chunk(const FileHandle& file, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, capacity);
+    if (n >= 0) return ChunkOutcome{static_cast<std::size_t>(n), 0};
+    if (errno != EINTR) return ChunkOutcome{0, errno};
+  }
+}
+
 }  // namespace tabloom::platform

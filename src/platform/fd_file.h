@@ -1,6 +1,7 @@
 // Reading through an open file handle: the plain open of a path for
 // reading (links followed, never blocking on a FIFO), a bounded read of
-// what the handle holds and a look at a file's first bytes.
+// what the handle holds, a look at a file's first bytes and reads chunk by
+// chunk for readers that stream.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +31,15 @@ ReadOutcome read_at_most(const FileHandle& file, std::uint64_t cap, std::uint64_
 // The first `count` bytes of a regular file (fewer when it is shorter),
 // read from its start without moving the handle's position.
 ReadOutcome read_head(const FileHandle& file, std::size_t count);
+
+// One read at the handle's position into `buffer` (at most `capacity`
+// bytes): how many arrived, 0 at the end of the file, or the system error
+// number of the read that failed.
+struct ChunkOutcome {
+  std::size_t count = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+ChunkOutcome read_chunk(const FileHandle& file, char* buffer, std::size_t capacity);
 
 }  // namespace tabloom::platform

@@ -74,6 +74,39 @@ TEST(LazyRangeOnce, FuzzedWideRangeOnTheSecondSheet) {
   EXPECT_TRUE(every_cell_is(v.array_value(), num(0)));
 }
 
+// TAKE and DROP of a whole column read as a value (not a reference) keep the
+// window lazy: the shape asked for over the stored cells it covers.
+TEST(LazyRangeOnce, TakeAndDropOfALazyArrayStayLazy) {
+  const model::Workbook wb = five_rows();
+  struct Case {
+    const char* formula;
+    std::size_t rows;
+    std::size_t cols;
+    std::size_t stored;
+    Value first;
+    Value last;
+  };
+  const Case cases[] = {
+      {"=TAKE(A:A*2,1000000)", 1'000'000, 1, 5, num(2), num(0)},
+      {"=DROP(A:A*2,2)", 1'048'574, 1, 3, num(6), num(0)},
+      {"=TAKE(A:C+1,-3)", 3, 3, 0, num(1), num(1)},
+      {"=DROP(A:C*1,1,1)", 1'048'575, 2, 8, num(0), num(0)},
+      {"=TAKE(A:C*1,4,-1)", 4, 1, 4, num(10), num(40)},
+  };
+  for (const Case& c : cases) {
+    const Value v = once(wb, c.formula);
+    ASSERT_TRUE(v.is_array()) << c.formula;
+    const core::Array& a = v.array_value();
+    EXPECT_EQ(a.rows(), c.rows) << c.formula;
+    EXPECT_EQ(a.cols(), c.cols) << c.formula;
+    EXPECT_EQ(a.stored().size(), c.stored) << c.formula;
+    EXPECT_EQ(*a.get(0, 0), c.first) << c.formula;
+    EXPECT_EQ(*a.get(c.rows - 1, c.cols - 1), c.last) << c.formula;
+  }
+  EXPECT_EQ(once(wb, "=SUM(TAKE(A:A*2,3))"), num(12));
+  EXPECT_EQ(once(wb, "=ROWS(DROP(A:A*1,-1048570))"), num(6));
+}
+
 TEST(LazyRangeOnce, CellsHeldForAFunctionAreChargedToTheBudget) {
   const model::Workbook wb = five_rows();
   const auto with_budget = [&](std::uint64_t budget) {

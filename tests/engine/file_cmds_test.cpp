@@ -451,6 +451,8 @@ FormatCodecs fake_packages() {
                     std::vector<std::string>*) -> core::Result<std::string> {
     return "xlsx bytes of kind " + std::to_string(static_cast<int>(kind));
   };
+  // The fake stands for the package writer whether a save streams or not.
+  c.write_xlsx_to = nullptr;
   c.write_delimited_text = [](const model::Workbook&, std::uint64_t, std::uint8_t,
                               std::size_t) -> core::Result<std::string> { return std::string("a,b\r\n"); };
   c.export_html = [](const model::Workbook&, std::size_t, std::size_t) -> core::Result<std::string> {

@@ -151,6 +151,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   // 1. The source: Base64 bytes, a dialog, an open document, or the file.
   std::string name;
   std::string bytes;
+  std::optional<OpenedWorkbook> streamed;
   std::optional<std::string> file_path;
   if (base64) {
     std::optional<std::string> decoded = io::decode_base64_limited(*base64, kOpenBase64Limit);
@@ -177,15 +178,22 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
         return out;
       }
     }
-    YXO_CMD_ASSIGN_OR_RETURN(bytes, read_workbook_file(*path));
+    // A JSON workbook is read as its text streams from the file.
+    YXO_CMD_ASSIGN_OR_RETURN(streamed, open_json_file_streamed(*path));
+    if (!streamed) {
+      YXO_CMD_ASSIGN_OR_RETURN(bytes, read_workbook_file(*path));
+    }
     name = *path;
     file_path = *path;
   }
 
   // 2-3. Recognise and open.
-  const io::WorkbookFormat det = io::detect_workbook_format(bytes);
+  const io::WorkbookFormat det = streamed ? io::WorkbookFormat::Text : io::detect_workbook_format(bytes);
   const bool encrypted = det == io::WorkbookFormat::EncryptedOoxml;
-  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, open_workbook_bytes(name, bytes, password, csv_as_text));
+  if (!streamed) {
+    YXO_CMD_ASSIGN_OR_RETURN(streamed, open_workbook_bytes(name, bytes, password, csv_as_text));
+  }
+  OpenedWorkbook opened = std::move(*streamed);
   bytes.clear();
   bytes.shrink_to_fit();
 

@@ -89,13 +89,13 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   }
 
   // 7-8. Encode, then write.
-  // The JSON form goes into the file as it is made, never held whole.
+  // The JSON form and packages go into the file as they are made, never held whole.
   std::vector<std::string> warnings;
   const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
   std::filesystem::path written;
   std::uint64_t byte_count = 0;
   if (format && streams_save(*format)) {
-    YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *format, expected));
+    YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *format, expected, &warnings));
     written = std::move(saved.destination);
     byte_count = saved.bytes;
   } else {

@@ -66,11 +66,14 @@ class DescriptorSink final : public core::json::Sink {
 }  // namespace
 
 bool streams_save(FileFormat format) {
-  return format == FileFormat::Json && io::format_codecs().write_json_to != nullptr;
+  const FormatCodecs& codecs = io::format_codecs();
+  return (format == FileFormat::Json && codecs.write_json_to != nullptr) ||
+         (format == FileFormat::Xlsx && codecs.write_xlsx_to != nullptr);
 }
 
 CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path, FileFormat format,
-                                          const std::optional<std::filesystem::path>& expected) {
+                                          const std::optional<std::filesystem::path>& expected,
+                                          std::vector<std::string>* warnings) {
   const FormatCodecs& codecs = io::format_codecs();
   if (!streams_save(format)) return not_available(path, format);
   if (workbook.sheets.empty()) return no_sheet(path);
@@ -78,7 +81,10 @@ CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::
   std::uint64_t written = 0;
   auto write_content = [&](int fd) {
     DescriptorSink sink(fd);
-    const core::Status status = codecs.write_json_to(workbook, sink);
+    const core::Status status =
+        format == FileFormat::Json
+            ? codecs.write_json_to(workbook, sink)
+            : codecs.write_xlsx_to(workbook, io::package_kind_for_path(path), sink, warnings);
     written = sink.written();
     if (sink.error() != 0) return sink.error();
     if (status.ok()) return 0;

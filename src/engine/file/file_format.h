@@ -30,7 +30,8 @@ CommandResult<std::string> save_format_for_path(const model::Workbook& workbook,
 CommandResult<std::string> check_save_format(const model::Workbook& workbook, std::string_view path,
                                              io::FileFormat format, std::vector<std::string>* warnings = nullptr);
 // True when a save in `format` can be written into the file as it is made
-// (the codec table streams the JSON form), never held whole in memory.
+// (the codec table streams the JSON form and OOXML packages), never held
+// whole in memory.
 bool streams_save(io::FileFormat format);
 // A save written by save_streamed: where it went and how many bytes it holds.
 struct StreamedSave {
@@ -43,7 +44,8 @@ struct StreamedSave {
 // system's error as a failed write would give it, else the writer's own.
 CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path,
                                           io::FileFormat format,
-                                          const std::optional<std::filesystem::path>& expected);
+                                          const std::optional<std::filesystem::path>& expected,
+                                          std::vector<std::string>* warnings = nullptr);
 // For the command-line program: the output path is resolved first (its
 // failure "{path}: {error}"), then save_format_for_path serialises it.
 CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,

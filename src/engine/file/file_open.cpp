@@ -11,11 +11,13 @@
 #include "calc/dispatch.h"
 #include "core/json.h"
 #include "core/unicode.h"
+#include "engine/automation.h"
 #include "engine/edit/edit_upkeep.h"
 #include "engine/file/file_io.h"
 #include "engine/file/internal/json_store.h"
 #include "io/format.h"
 #include "model/sheet.h"
+#include "platform/fd_file.h"
 
 namespace tabloom::engine {
 
@@ -127,6 +129,49 @@ std::string extension_of(std::string_view name) {
   return std::filesystem::path(std::string(name)).extension().string();
 }
 
+// The JSON reader's outcome as an open: a file chosen by its content says so.
+CommandResult<OpenedWorkbook> opened_json(std::string_view name, bool by_content,
+                                          core::Result<ImportedWorkbook> read) {
+  const std::string found = "its content is JSON text, not what its extension " + extension_of(name) + " says";
+  if (!read.ok()) {
+    return CommandError::failed("We can't open " + quoted(name) + ": " + (by_content ? found + "; " : "") +
+                                read.error());
+  }
+  OpenedWorkbook opened = opened_from(std::move(read).value());
+  if (by_content) {
+    opened.warnings.insert(opened.warnings.begin(), quoted(name) + ": " + found + ": it was opened as a JSON workbook");
+  }
+  return opened;
+}
+
+// A file's text handed to a streaming reader chunk by chunk, within the open
+// limit. A failed read or a file grown past the limit ends the text early;
+// complete() then says the read cannot be trusted.
+class OpenFileChunks final : public core::json::ChunkReader {
+ public:
+  explicit OpenFileChunks(const platform::FileHandle& file) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    if (!complete()) return 0;
+    const platform::ChunkOutcome got = platform::read_chunk(file_, buffer, capacity);
+    if (!got.ok()) {
+      failed_ = true;
+      return 0;
+    }
+    total_ += got.count;
+    if (total_ > kOpenFileLimit) {
+      failed_ = true;
+      return 0;
+    }
+    return got.count;
+  }
+  bool complete() const { return !failed_; }
+
+ private:
+  const platform::FileHandle& file_;
+  std::uint64_t total_ = 0;
+  bool failed_ = false;
+};
+
 // The value of a sheet's row record size, if any.
 std::optional<float> stored_row_size(const model::Sheet& sheet, std::uint32_t row) {
   const auto it = sheet.rows.find(row);
@@ -202,23 +247,9 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
     case Reader::TabText:
       return import_text(name, bytes, csv_as_text, '\t');
     case Reader::Json:
-    case Reader::JsonByContent: {
+    case Reader::JsonByContent:
       if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
-      const bool by_content = reader == Reader::JsonByContent;
-      const std::string found =
-          "its content is JSON text, not what its extension " + extension_of(name) + " says";
-      core::Result<ImportedWorkbook> read = codecs.read_json(bytes);
-      if (!read.ok()) {
-        return CommandError::failed(std::string(kOpen) + quoted(name) + ": " +
-                                    (by_content ? found + "; " : "") + read.error());
-      }
-      OpenedWorkbook opened = opened_from(std::move(read).value());
-      if (by_content) {
-        opened.warnings.insert(opened.warnings.begin(),
-                               quoted(name) + ": " + found + ": it was opened as a JSON workbook");
-      }
-      return opened;
-    }
+      return opened_json(name, reader == Reader::JsonByContent, codecs.read_json(bytes));
     case Reader::TextByContent: {
       YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, import_text(name, bytes, csv_as_text, 0));
       opened.warnings.insert(opened.warnings.begin(),
@@ -241,6 +272,30 @@ std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
       text_limit != 0)
     return std::min(text_limit, kOpenFileLimit);
   return kOpenFileLimit;
+}
+
+CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string_view path) {
+  const FormatCodecs& codecs = io::format_codecs();
+  const std::optional<OpenedWorkbook> not_streamed;
+  if (codecs.read_json_streamed == nullptr || codecs.read_json == nullptr) return not_streamed;
+  YXO_CMD_TRY(check_script_file_access(path));
+  YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle file, automation_open_for_read(path));
+  // Whatever is unusual about the file is told by the whole read.
+  const platform::NodeStatus status = platform::node_status(file);
+  if (!status.ok() || status.info.kind != platform::NodeKind::Regular || status.info.size > kOpenFileLimit)
+    return not_streamed;
+  const platform::ReadOutcome head = platform::read_head(file, io::kDetectSampleBytes);
+  if (!head.ok() || io::detect_workbook_format(head.bytes) == WorkbookFormat::EncryptedOoxml) return not_streamed;
+  const Reader reader = choose_reader(path, head.bytes);
+  if (reader != Reader::Json && reader != Reader::JsonByContent) return not_streamed;
+  OpenFileChunks chunks(file);
+  core::Result<ImportedWorkbook> read = codecs.read_json_streamed(chunks);
+  // A text the strict reader refuses goes through the whole read, with its
+  // repairs and its message.
+  if (!chunks.complete() || !read.ok()) return not_streamed;
+  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, opened_json(path, reader == Reader::JsonByContent, std::move(read)));
+  fit_rows_after_open(opened.workbook);
+  return std::optional<OpenedWorkbook>(std::move(opened));
 }
 
 CommandResult<std::string> read_workbook_file(std::string_view path) {

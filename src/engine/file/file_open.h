@@ -43,6 +43,13 @@ std::uint64_t open_read_limit(std::string_view name, std::string_view head);
 // large to import is refused from its size, without reading it.
 CommandResult<std::string> read_workbook_file(std::string_view path);
 
+// The open of a file that its name and first bytes give to the JSON
+// workbook reader, with the text streamed from the file instead of read
+// whole; the same outcome as read_workbook_file and open_workbook_bytes.
+// Nothing when another reader is chosen, or when the strict streamed read
+// fails (the whole read then repairs or tells why).
+CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string_view path);
+
 // Rows grow to fit their contents but never shrink below a stored height.
 void fit_rows_after_open(model::Workbook& workbook);
 // Names the first sheet after the file stem, without * / : ? [ \ ], at most

@@ -2,9 +2,12 @@
 // approximate and binary searches, the exact search and the XLOOKUP search.
 #include "functions/internal/lookup_search.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "functions/criteria.h"
+#include "functions/internal/lookup_index.h"
 
 namespace tabloom::functions {
 
@@ -30,6 +33,13 @@ Ordering lookup_order(const Value& element, const Value& lookup) {
 }
 
 namespace {
+
+// Two numbers or two logicals that are the same value (NaN equals nothing):
+// where the runs of the jump tables may stand in for comparisons.
+bool exactly_equal_to(const Value& element, const Value& lookup) {
+  if (element.is_number() && lookup.is_number()) return element.number_value() == lookup.number_value();
+  return element.is_bool() && lookup.is_bool() && element.bool_value() == lookup.bool_value();
+}
 
 Ordering reversed(Ordering o) {
   if (o == Ordering::Less) return Ordering::Greater;
@@ -89,6 +99,15 @@ ValueSeq first_row(const core::Array& array) {
   return ValueSeq(array.stored().data(), held, 1, array.cols(), &array.fill());
 }
 
+std::optional<ValueSeq> line_values(const core::Array& array, SearchLine line) {
+  switch (line) {
+    case SearchLine::Vector: return vector_values(array);
+    case SearchLine::FirstColumn: return first_column(array);
+    case SearchLine::FirstRow: return first_row(array);
+  }
+  return std::nullopt;
+}
+
 std::vector<Value> row_values(const core::Array& array, std::size_t r) {
   std::vector<Value> out(array.cols());
   for (std::size_t c = 0; c < out.size(); ++c) {
@@ -105,9 +124,14 @@ std::vector<Value> column_values(const core::Array& array, std::size_t c) {
   return out;
 }
 
-SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descending) {
+namespace {
+
+// The approximate search, walking the values or, given `jumps` (built for
+// lookup's kind over these values), taking the same steps through them.
+SearchHit approximate_search_with(const Value& lookup, ValueSeq values, bool descending, const LineJumps* jumps) {
   const std::size_t n = values.size();
   if (n == 0) return std::nullopt;
+  const std::size_t stored = values.stored_size();
   // Signed bounds: hi drops below lo when the range is used up.
   std::int64_t lo = 0;
   std::int64_t hi = static_cast<std::int64_t>(n) - 1;
@@ -117,10 +141,15 @@ SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descendi
     const std::int64_t mid = lo + (hi - lo) / 2;
     std::int64_t i = mid;
     // A repeated fill of another kind is stepped over at once.
-    if (values.has_fill() && static_cast<std::size_t>(i) >= values.stored_size() && !same_kind(*values.fill(), lookup)) {
-      i = static_cast<std::int64_t>(values.stored_size()) - 1;
+    if (values.has_fill() && static_cast<std::size_t>(i) >= stored && !same_kind(*values.fill(), lookup)) {
+      i = static_cast<std::int64_t>(stored) - 1;
     }
-    while (i >= lo && !same_kind(values[static_cast<std::size_t>(i)], lookup)) --i;
+    // Back to the last value of lookup's kind (a fill reached here is of it).
+    if (jumps != nullptr && i >= 0 && static_cast<std::size_t>(i) < stored) {
+      i = std::max<std::int64_t>(jumps->last_of_kind[static_cast<std::size_t>(i)], lo - 1);
+    } else {
+      while (i >= lo && !same_kind(values[static_cast<std::size_t>(i)], lookup)) --i;
+    }
     if (i < lo) {
       lo = mid + 1;
       continue;
@@ -128,9 +157,14 @@ SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descendi
     std::size_t at = static_cast<std::size_t>(i);
     const Ordering ord = lookup_order(values[at], lookup);
     if (ord == Ordering::Equal) {
+      // Equal values reaching the repeated fill run to the end.
+      if (at >= stored) return n - 1;
+      // The walk below passes every value of a run equal to this one.
+      if (jumps != nullptr && !jumps->run_end.empty() && exactly_equal_to(values[at], lookup)) {
+        at = static_cast<std::size_t>(jumps->run_end[at]);
+      }
       while (at + 1 < n && same_kind(values[at + 1], lookup) && lookup_order(values[at + 1], lookup) == Ordering::Equal) {
-        // Equal values reaching the repeated fill run to the end.
-        if (at + 1 >= values.stored_size()) return n - 1;
+        if (at + 1 >= stored) return n - 1;
         ++at;
       }
       return at;
@@ -144,6 +178,18 @@ SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descendi
     hi = i - 1;
   }
   return best;
+}
+
+}  // namespace
+
+SearchHit approximate_search(const Value& lookup, ValueSeq values, bool descending) {
+  return approximate_search_with(lookup, values, descending, nullptr);
+}
+
+SearchHit approximate_search(const Value& lookup, const core::Array& array, SearchLine line, bool descending) {
+  const std::optional<ValueSeq> values = line_values(array, line);
+  if (!values) return std::nullopt;
+  return approximate_search_with(lookup, *values, descending, line_jumps(array, line, lookup.kind()));
 }
 
 SearchHit binary_search_not_greater(const Value& lookup, ValueSeq values, bool descending) {
@@ -207,6 +253,29 @@ SearchHit find_exact(const Value& lookup, const core::Array& array, bool wildcar
                            reverse);
 }
 
+SearchHit find_exact_in_line(const Value& lookup, const core::Array& array, SearchLine line, bool wildcard_mode) {
+  if (line == SearchLine::Vector) return find_exact(lookup, array, wildcard_mode, false);
+  // The array's positions run row by row: the first of them in the line.
+  const std::size_t cols = array.cols();
+  const auto first_in_line = [&](std::span<const std::uint32_t> positions) -> SearchHit {
+    for (const std::uint32_t p : positions) {
+      if (line == SearchLine::FirstRow) return p < cols ? SearchHit(p) : SearchHit();
+      if (p % cols == 0) return p / cols;
+    }
+    return std::nullopt;
+  };
+  if (lookup.is_text() && !(wildcard_mode && has_wildcards(lookup.text_value()))) {
+    if (const std::vector<std::uint32_t>* positions = array.text_positions(lookup.text_value()))
+      return first_in_line(*positions);
+  }
+  if (lookup.is_number()) {
+    if (const std::optional<std::span<const std::uint32_t>> positions = array.number_positions(lookup.number_value()))
+      return first_in_line(*positions);
+  }
+  const std::optional<ValueSeq> values = line_values(array, line);
+  return values ? find_exact_linear(lookup, *values, wildcard_mode, false) : SearchHit();
+}
+
 namespace {
 
 // Match modes -1 and 1 after no exact match: the largest value below
@@ -227,6 +296,45 @@ SearchHit nearest_linear(const Value& lookup, ValueSeq values, bool larger, bool
   for (std::size_t step = 0; step < stored; ++step) visit(reverse ? stored - 1 - step : step);
   if (!reverse && values.has_fill()) visit(stored);
   return best;
+}
+
+// nearest_linear for a number through the line's number order: the best
+// stored value is found by halving, the first visited of its equals taken,
+// and the repeated fill weighed where the walk would meet it.
+SearchHit nearest_by_order(const Value& lookup, ValueSeq values, const LineOrder& order, bool larger, bool reverse) {
+  const Ordering better = larger ? Ordering::Less : Ordering::Greater;
+  const double x = lookup.number_value();
+  const std::vector<double>& sorted = order.sorted;
+  SearchHit stored_best;
+  // The stored values on the wanted side of x, nearest first.
+  auto edge = larger ? std::upper_bound(sorted.begin(), sorted.end(), x) : std::lower_bound(sorted.begin(), sorted.end(), x);
+  if (larger ? edge != sorted.end() : edge != sorted.begin()) {
+    const double v = larger ? *edge : *(edge - 1);
+    const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), v);
+    const auto k = static_cast<std::size_t>((reverse ? last - 1 : first) - sorted.begin());
+    stored_best = order.positions[k];
+  }
+  if (!values.has_fill()) return stored_best;
+  const Value& fill = *values.fill();
+  const Ordering side = larger ? Ordering::Greater : Ordering::Less;
+  if (!same_kind(fill, lookup) || lookup_order(fill, lookup) != side) return stored_best;
+  const std::size_t fill_at = reverse ? values.size() - 1 : values.stored_size();
+  if (!stored_best) return fill_at;
+  // Visited first, the fill keeps its place unless a stored value is better;
+  // visited last, it takes the place only when it is better.
+  if (reverse) return lookup_order(values[*stored_best], fill) == better ? stored_best : SearchHit(fill_at);
+  return lookup_order(fill, values[*stored_best]) == better ? SearchHit(fill_at) : stored_best;
+}
+
+// nearest_linear over the array's vector values, through its number order
+// when it has one.
+SearchHit nearest(const Value& lookup, const core::Array& array, ValueSeq values, bool larger, bool reverse) {
+  if (lookup.is_number() && !std::isnan(lookup.number_value())) {
+    if (const LineOrder* order = line_order(array, SearchLine::Vector)) {
+      return nearest_by_order(lookup, values, *order, larger, reverse);
+    }
+  }
+  return nearest_linear(lookup, values, larger, reverse);
 }
 
 }  // namespace
@@ -253,7 +361,7 @@ ArgResult<SearchHit> xlookup_search(const Value& lookup, const core::Array& arra
   const bool reverse = search_mode == -1;
   if (SearchHit hit = find_exact(lookup, array, match_mode == 2, reverse)) return hit;
   if (match_mode == 0 || match_mode == 2) return SearchHit();
-  return nearest_linear(lookup, values, match_mode == 1, reverse);
+  return nearest(lookup, array, values, match_mode == 1, reverse);
 }
 
 }  // namespace tabloom::functions

@@ -52,6 +52,14 @@ class ValueSeq {
 // A position found (0-based), or none.
 using SearchHit = std::optional<std::size_t>;
 
+// Which line of an array a search reads: the values of a one-row or
+// one-column array, or the first column or first row of a table.
+enum class SearchLine : std::uint8_t { Vector, FirstColumn, FirstRow };
+
+// The line's values; none for a Vector line of an array with more than one
+// row and column.
+std::optional<ValueSeq> line_values(const core::Array& array, SearchLine line);
+
 // Both Numbers, both Texts or both Bools.
 bool same_kind(const core::Value& element, const core::Value& lookup);
 // Two Numbers exactly (an unordered pair is Equal); any other pair by Value::compare.
@@ -76,6 +84,10 @@ std::vector<core::Value> column_values(const core::Array& array, std::size_t c);
 // the last of the values not greater than lookup (the first of them not
 // less when descending); elements of other kinds are stepped over.
 SearchHit approximate_search(const core::Value& lookup, ValueSeq values, bool descending);
+// approximate_search over a line of an array. Searched again, the array
+// serves the walks over other kinds and over runs of equal values from an
+// index kept with it: the same hit, in steps that do not grow with the line.
+SearchHit approximate_search(const core::Value& lookup, const core::Array& array, SearchLine line, bool descending);
 // In ascending data, the last element not greater than lookup.
 SearchHit binary_search_not_greater(const core::Value& lookup, ValueSeq values, bool descending);
 // In ascending data, the first element not less than lookup.
@@ -87,6 +99,9 @@ SearchHit find_exact_linear(const core::Value& lookup, ValueSeq values, bool wil
 // find_exact_linear over the array's values, served by the array's text
 // index for a text lookup without wildcards once the array offers one.
 SearchHit find_exact(const core::Value& lookup, const core::Array& array, bool wildcard_mode, bool reverse);
+// find_exact_linear over a line of a table (VLOOKUP's first column,
+// HLOOKUP's first row), served by the array's exact index like find_exact.
+SearchHit find_exact_in_line(const core::Value& lookup, const core::Array& array, SearchLine line, bool wildcard_mode);
 // The search of XLOOKUP and XMATCH; `values` is the array's vector data.
 // Invalid modes (or wildcards with a binary search) give #VALUE!.
 ArgResult<SearchHit> xlookup_search(const core::Value& lookup, const core::Array& array, ValueSeq values,

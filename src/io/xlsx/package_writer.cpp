@@ -160,7 +160,10 @@ int part_order_class(std::string_view part_name) {
   return 4;
 }
 
-XlsxResultBytes zip_package(const PackageWriter& writer) {
+namespace {
+
+// Adds the package's entries to the archive in their order.
+package::XlsxResult<void> zip_package_entries(const PackageWriter& writer, package::zip::ZipWriter& zip) {
   if (writer.failure()) return *writer.failure();
   const std::vector<WrittenPart>& parts = writer.parts();
   std::vector<std::size_t> order(parts.size());
@@ -168,7 +171,6 @@ XlsxResultBytes zip_package(const PackageWriter& writer) {
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return part_order_class(parts[a].name) < part_order_class(parts[b].name);
   });
-  package::zip::ZipWriter zip = package::new_zip_writer();
   const std::string types = content_types_xml(writer);
   if (auto added = package::write_zip_entry(zip, "[Content_Types].xml", byte_span(types)); !added) {
     return std::move(added).take_error();
@@ -179,7 +181,23 @@ XlsxResultBytes zip_package(const PackageWriter& writer) {
                                             : package::write_zip_entry(zip, parts[i].name, byte_span(parts[i].bytes));
     if (!added) return std::move(added).take_error();
   }
+  return {};
+}
+
+}  // namespace
+
+XlsxResultBytes zip_package(const PackageWriter& writer) {
+  package::zip::ZipWriter zip = package::new_zip_writer();
+  if (auto added = zip_package_entries(writer, zip); !added) return std::move(added).take_error();
   return package::finish_zip_writer(zip);
+}
+
+package::XlsxResult<void> zip_package_to(const PackageWriter& writer, package::zip::ZipOutput& output) {
+  package::zip::ZipWriter zip = package::new_zip_writer();
+  zip.stream_to(output);
+  if (auto added = zip_package_entries(writer, zip); !added) return added;
+  if (auto finished = package::finish_zip_writer(zip); !finished) return std::move(finished).take_error();
+  return {};
 }
 
 std::string Relationships::to_xml() const { return relationships_part_xml(entries_); }

@@ -177,6 +177,8 @@ int part_order_class(std::string_view part_name);
 // The ZIP archive: [Content_Types].xml first, then the parts by class. A
 // part the writer could not keep fails here, as does the ZIP writer.
 XlsxResultBytes zip_package(const PackageWriter& writer);
+// The same archive handed to `output` entry by entry, never held whole.
+package::XlsxResult<void> zip_package_to(const PackageWriter& writer, package::zip::ZipOutput& output);
 
 struct RelationshipEntry {
   std::string id;

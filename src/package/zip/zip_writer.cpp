@@ -76,13 +76,14 @@ XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint
   const bool zip64 = bytes.size() > options_.zip64_above || bound >= kSize32Marker;
   const std::uint32_t crc = crc32(bytes);
 
-  const std::uint64_t offset = out_.size();
+  const std::uint64_t offset = position();
+  const std::size_t held = out_.size();
   const std::size_t csize_at = write_local_header(name, crc, bytes.size(), zip64);
   const std::size_t data_at = out_.size();
   out_.resize(data_at + bound);
   const std::size_t csize = libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out_.data() + data_at, bound);
   if (csize == 0) {
-    out_.resize(static_cast<std::size_t>(offset));
+    out_.resize(held);
     return XlsxError::zip("deflate failed");
   }
   out_.resize(data_at + csize);
@@ -92,14 +93,14 @@ XlsxResult<void> ZipWriter::add(std::string_view name, std::span<const std::uint
     patch32(out_, csize_at, static_cast<std::uint32_t>(csize));
   }
   central_.push_back(Central{std::string(name), crc, csize, bytes.size(), offset, zip64});
-  return {};
+  return flush_out();
 }
 
 XlsxResult<void> ZipWriter::add_deflated(std::string_view name, const DeflatedEntry& entry) {
   if (auto can = check_can_add(name); !can) return can;
   const std::uint64_t csize = entry.compressed.size();
   const bool zip64 = entry.uncompressed_size > options_.zip64_above || csize >= kSize32Marker;
-  const std::uint64_t offset = out_.size();
+  const std::uint64_t offset = position();
   const std::size_t csize_at = write_local_header(name, entry.crc, entry.uncompressed_size, zip64);
   out_.insert(out_.end(), entry.compressed.begin(), entry.compressed.end());
   if (zip64) {
@@ -108,7 +109,7 @@ XlsxResult<void> ZipWriter::add_deflated(std::string_view name, const DeflatedEn
     patch32(out_, csize_at, static_cast<std::uint32_t>(csize));
   }
   central_.push_back(Central{std::string(name), entry.crc, csize, entry.uncompressed_size, offset, zip64});
-  return {};
+  return flush_out();
 }
 
 void ZipWriter::write_central(const Central& c) {
@@ -148,14 +149,14 @@ XlsxResult<std::vector<std::uint8_t>> ZipWriter::finish() {
   if (finished_) return XlsxError::zip("the archive is already finished");
   finished_ = true;
   compressor_.reset();
-  const std::uint64_t cd_offset = out_.size();
+  const std::uint64_t cd_offset = position();
   for (const Central& c : central_) write_central(c);
-  const std::uint64_t cd_size = out_.size() - cd_offset;
+  const std::uint64_t cd_size = position() - cd_offset;
   const std::uint64_t count = central_.size();
   central_.clear();
   const bool zip64 = count >= kCount16Marker || cd_size >= kSize32Marker || cd_offset >= kSize32Marker;
   if (zip64) {
-    const std::uint64_t end64 = out_.size();
+    const std::uint64_t end64 = position();
     put32(out_, kZip64EndSig);
     put64(out_, kZip64EndSize - 12);
     put16(out_, kVersion45);
@@ -179,7 +180,16 @@ XlsxResult<std::vector<std::uint8_t>> ZipWriter::finish() {
   put32(out_, static_cast<std::uint32_t>(std::min<std::uint64_t>(cd_size, kSize32Marker)));
   put32(out_, static_cast<std::uint32_t>(std::min<std::uint64_t>(cd_offset, kSize32Marker)));
   put16(out_, 0);
+  if (auto flushed = flush_out(); !flushed) return std::move(flushed).take_error();
   return std::move(out_);
+}
+
+XlsxResult<void> ZipWriter::flush_out() {
+  if (output_ == nullptr || out_.empty()) return {};
+  if (!output_->write(out_)) return XlsxError::zip("the archive could not be written");
+  flushed_ += out_.size();
+  out_.clear();
+  return {};
 }
 
 }  // namespace tabloom::package::zip

@@ -123,6 +123,23 @@ std::optional<std::pair<model::Workbook, std::string>> read_with_marked_arrays(s
   return std::make_pair(std::move(wb).value(), marker);
 }
 
+// The steps after a read: the style index, the repair of damaged arrays
+// (cells holding `marker` among them), and the sheet shown.
+ImportedWorkbook finish_json_open(model::Workbook workbook, std::string_view marker) {
+  ImportedWorkbook opened{std::move(workbook), {}};
+  model::Workbook& wb = opened.workbook;
+  wb.styles.rebuild_index();
+  opened.warnings = repair_arrays(wb, marker);
+  if (wb.sheets.empty()) {
+    opened.workbook = model::Workbook();
+    return opened;
+  }
+  // Every command reads the active sheet; an index past the last sheet
+  // would leave none, so the first sheet is shown instead.
+  if (wb.active_sheet >= wb.sheets.size()) wb.active_sheet = 0;
+  return opened;
+}
+
 }  // namespace
 
 core::Result<ImportedWorkbook> read_json_workbook(std::string_view bytes) {
@@ -135,18 +152,14 @@ core::Result<ImportedWorkbook> read_json_workbook(std::string_view bytes) {
     parsed = std::move(marked->first);
     marker = std::move(marked->second);
   }
-  ImportedWorkbook opened{std::move(parsed).value(), {}};
-  model::Workbook& wb = opened.workbook;
-  wb.styles.rebuild_index();
-  opened.warnings = repair_arrays(wb, marker);
-  if (wb.sheets.empty()) {
-    opened.workbook = model::Workbook();
-    return opened;
-  }
-  // Every command reads the active sheet; an index past the last sheet
-  // would leave none, so the first sheet is shown instead.
-  if (wb.active_sheet >= wb.sheets.size()) wb.active_sheet = 0;
-  return opened;
+  return finish_json_open(std::move(parsed).value(), marker);
+}
+
+core::Result<ImportedWorkbook> read_json_workbook_streamed(core::json::ChunkReader& text) {
+  core::Result<model::Workbook> parsed =
+      core::json::read_document(text, [](core::json::Source& src) { return model::Workbook::read_json(src); });
+  if (!parsed.ok()) return core::make_error("not a YXO Sheets JSON workbook: " + parsed.error());
+  return finish_json_open(std::move(parsed).value(), {});
 }
 
 std::vector<std::string> repair_damaged_arrays(model::Workbook& workbook) { return repair_arrays(workbook, {}); }

@@ -17,6 +17,10 @@ namespace tabloom::io {
 // the last one becomes the first. The error reads "not a YXO Sheets JSON
 // workbook: {the reader's error}".
 core::Result<ImportedWorkbook> read_json_workbook(std::string_view bytes);
+// The same over text streamed from `text`, without the repair that needs the
+// whole text: a text holding a malformed array value fails here, and the
+// caller reads it whole through read_json_workbook.
+core::Result<ImportedWorkbook> read_json_workbook_streamed(core::json::ChunkReader& text);
 // The workbook's JSON text; never fails.
 core::Result<std::string> write_json_workbook(const model::Workbook& workbook);
 // The same text handed to the sink chunk by chunk; fails only when the sink

@@ -3,6 +3,7 @@
 // of the opened file, relationships, content types and the ZIP.
 #include <utility>
 
+#include "core/json.h"
 #include "core/unicode.h"
 #include "io/xlsx/internal/ink_textures.h"
 #include "io/xlsx/internal/num_formats.h"
@@ -238,14 +239,14 @@ XlsxResult<void> Assembly::write_rest() {
 
 }  // namespace
 
-package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook,
-                                                                  PackageKind kind,
-                                                                  std::vector<std::string>* warnings) {
+namespace {
+
+// Every part of the package, deflated and in the writer, ready to be zipped.
+XlsxResult<void> assemble_package(Assembly& a) {
+  const model::Workbook& workbook = a.workbook;
   if (workbook.sheet_count() == 0) return XlsxError::invalid("a workbook needs at least one sheet");
   if (XlsxResult<void> pictures = check_cell_pictures_for_xlsx(workbook); !pictures) return pictures.error();
   if (XlsxResult<void> names = check_sheet_names_for_xlsx(workbook); !names) return names.error();
-
-  Assembly a{workbook, kind, {}, {}, {}, {}, {}, {}, 0, {}};
   a.package.set_compress_on_add(true);
   a.package.add_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
   a.package.add_default_content_type("xml", "application/xml");
@@ -253,10 +254,49 @@ package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::W
   a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package);
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
   if (XlsxResult<void> sheets = a.write_sheets(); !sheets) return sheets.error();
-  if (XlsxResult<void> rest = a.write_rest(); !rest) return rest.error();
+  return a.write_rest();
+}
+
+// Takes the archive's bytes for a sink.
+class SinkZipOutput final : public package::zip::ZipOutput {
+ public:
+  explicit SinkZipOutput(core::json::Sink& sink) : sink_(sink) {}
+  bool write(std::span<const std::uint8_t> bytes) override {
+    return sink_.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+ private:
+  core::json::Sink& sink_;
+};
+
+}  // namespace
+
+package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook,
+                                                                  PackageKind kind,
+                                                                  std::vector<std::string>* warnings) {
+  Assembly a{workbook, kind, {}, {}, {}, {}, {}, {}, 0, {}};
+  if (XlsxResult<void> assembled = assemble_package(a); !assembled) return assembled.error();
   XlsxResultBytes zipped = zip_package(a.package);
   if (zipped && warnings) *warnings = std::move(a.package.warnings).take();
   return zipped;
+}
+
+package::XlsxResult<void> write_xlsx_package_to(const model::Workbook& workbook, PackageKind kind,
+                                                package::zip::ZipOutput& output,
+                                                std::vector<std::string>* warnings) {
+  Assembly a{workbook, kind, {}, {}, {}, {}, {}, {}, 0, {}};
+  if (XlsxResult<void> assembled = assemble_package(a); !assembled) return assembled.error();
+  XlsxResult<void> zipped = zip_package_to(a.package, output);
+  if (zipped && warnings) *warnings = std::move(a.package.warnings).take();
+  return zipped;
+}
+
+core::Status write_xlsx_to(const model::Workbook& workbook, PackageKind kind, core::json::Sink& sink,
+                           std::vector<std::string>* warnings) {
+  SinkZipOutput output(sink);
+  package::XlsxResult<void> written = write_xlsx_package_to(workbook, kind, output, warnings);
+  if (!written) return written.error().to_core();
+  return core::ok_status();
 }
 
 core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind,

@@ -1,4 +1,5 @@
-// Saving a workbook as an OOXML package (xlsx, xlsm, xltx, xltm), and the
+// Saving a workbook as an OOXML package (xlsx, xlsm, xltx, xltm), in memory
+// or streamed to a sink, and the
 // measure of a worksheet part that the border command uses.
 #pragma once
 
@@ -15,6 +16,13 @@
 #include "model/workbook.h"
 #include "package/xlsx_error.h"
 
+namespace tabloom::core::json {
+class Sink;
+}  // namespace tabloom::core::json
+namespace tabloom::package::zip {
+class ZipOutput;
+}  // namespace tabloom::package::zip
+
 namespace tabloom::io::xlsx {
 
 // The package bytes. Invalid for a workbook that cannot be saved (no sheet,
@@ -27,6 +35,17 @@ namespace tabloom::io::xlsx {
 // sentence each.
 package::XlsxResult<std::vector<std::uint8_t>> write_xlsx_package(const model::Workbook& workbook, PackageKind kind,
                                                                    std::vector<std::string>* warnings = nullptr);
+
+// The same package handed to `output` as it is zipped, so that only the
+// deflated parts are held, never the whole archive; nothing is handed out
+// for a workbook write_xlsx_package would refuse.
+package::XlsxResult<void> write_xlsx_package_to(const model::Workbook& workbook, PackageKind kind,
+                                                package::zip::ZipOutput& output,
+                                                std::vector<std::string>* warnings = nullptr);
+// The codec table's streaming entry: write_xlsx_package_to a sink, the
+// error's display text (a sink that refuses bytes fails the write).
+core::Status write_xlsx_to(const model::Workbook& workbook, PackageKind kind, core::json::Sink& sink,
+                           std::vector<std::string>* warnings = nullptr);
 
 // The codec table's entry: write_xlsx_package with the error's display text.
 core::Result<std::string> write_xlsx(const model::Workbook& workbook, PackageKind kind,

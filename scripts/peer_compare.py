@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Times YXO Sheets against LibreOffice and Gnumeric on the five workloads.
+
+Each workload (written by build/bench/yxo_peer_workloads as .xlsx and as our
+JSON form) is converted to CSV by every program: LibreOffice with
+`soffice --headless --convert-to csv`, Gnumeric with `ssconvert --recalc`, and
+ours with `yxo-sheets-cli convert`, once from the JSON form and once from the
+.xlsx. Every run is measured with /usr/bin/time -v (wall time, user plus
+system CPU, peak resident memory); a program's cost on a one-cell workbook
+(its start-up) is taken off its wall and CPU times. The median of the runs is
+reported, then each of ours against the best peer that finished; a run
+longer than --timeout seconds is reported as such. Not run by CI.
+
+    scripts/peer_compare.py [--cli build/apps/yxo-sheets-cli/yxo-sheets-cli]
+                            [--workloads build/bench/yxo_peer_workloads]
+                            [--runs 3] [--only chain,vlookups] [--timeout 300]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+
+WORKLOADS = [
+    ("numbers", "1,100,000 numbers"),
+    ("chain", "chain of 200,000 `=A(n-1)+1`"),
+    ("rows_of_formulas", "100,000 rows x 4 formulas"),
+    ("sumifs", "10,000 SUMIFS over 100,000 rows"),
+    ("vlookups", "50,000 exact VLOOKUPs over 100,000 rows"),
+]
+PEERS = ("libreoffice", "gnumeric")
+
+
+class TimedOut(Exception):
+    pass
+
+
+def timed(command, cwd, timeout):
+    """Runs the command under /usr/bin/time -v: (wall s, cpu s, peak MiB)."""
+    # A session of its own, so that a run past the timeout ends with every
+    # process it started.
+    proc = subprocess.Popen(["/usr/bin/time", "-v"] + command, cwd=cwd, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        _, stderr = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        raise TimedOut()
+    result = subprocess.CompletedProcess(proc.args, proc.returncode, "", stderr)
+    if result.returncode != 0:
+        raise RuntimeError("%s failed (%d):\n%s" % (" ".join(command), result.returncode, result.stderr[-2000:]))
+    fields = {}
+    for line in result.stderr.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().rpartition(": ")
+            fields[key] = value
+    user = float(fields["User time (seconds)"])
+    system = float(fields["System time (seconds)"])
+    wall = parse_wall(fields["Elapsed (wall clock) time (h:mm:ss or m:ss)"])
+    peak = int(fields["Maximum resident set size (kbytes)"]) / 1024.0
+    return wall, user + system, peak
+
+
+def parse_wall(text):
+    seconds = 0.0
+    for part in text.split(":"):
+        seconds = seconds * 60 + float(part)
+    return seconds
+
+
+def commands(tool, workload, folder, out, cli, profile):
+    xlsx = os.path.join(folder, workload + ".xlsx")
+    if tool == "libreoffice":
+        return ["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "csv",
+                "--outdir", out, xlsx]
+    if tool == "gnumeric":
+        return ["ssconvert", "--recalc", xlsx, os.path.join(out, workload + ".csv")]
+    if tool == "ours-json":
+        return [cli, "convert", os.path.join(folder, workload + ".json"), os.path.join(out, workload + ".csv")]
+    if tool == "ours-xlsx":
+        return [cli, "convert", xlsx, os.path.join(out, workload + ".csv")]
+    raise ValueError(tool)
+
+
+def measure(tool, workload, folder, cli, profile, runs, timeout):
+    """Median (wall, cpu, peak) of the runs and the output's last line; None
+    for the times when a run took longer than `timeout` seconds."""
+    samples = []
+    last_line = ""
+    for _ in range(runs):
+        out = tempfile.mkdtemp(prefix="peer-out-")
+        try:
+            samples.append(timed(commands(tool, workload, folder, out, cli, profile), out, timeout))
+            last_line = last_csv_line(out)
+        except TimedOut:
+            return None, "timed out after %ds" % timeout
+        finally:
+            shutil.rmtree(out, ignore_errors=True)
+    return tuple(statistics.median(s[k] for s in samples) for k in range(3)), last_line
+
+
+def last_csv_line(out):
+    for name in os.listdir(out):
+        if name.endswith(".csv"):
+            with open(os.path.join(out, name), "rb") as f:
+                lines = f.read().splitlines()
+            return lines[-1].decode("utf-8", "replace") if lines else ""
+    return ""
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", default=os.path.join(root, "build/apps/yxo-sheets-cli/yxo-sheets-cli"))
+    parser.add_argument("--workloads", default=os.path.join(root, "build/bench/yxo_peer_workloads"))
+    parser.add_argument("--folder", help="reuse workload files already written here")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only", help="comma-separated workload names")
+    parser.add_argument("--tools", default="libreoffice,gnumeric,ours-json,ours-xlsx")
+    parser.add_argument("--timeout", type=int, default=300, help="seconds a single run may take")
+    args = parser.parse_args()
+
+    folder = args.folder or tempfile.mkdtemp(prefix="peer-workloads-")
+    if not args.folder:
+        subprocess.run([args.workloads, folder], check=True)
+    profile = tempfile.mkdtemp(prefix="peer-lo-profile-")
+    tools = args.tools.split(",")
+    chosen = [w for w in WORKLOADS if not args.only or w[0] in args.only.split(",")]
+
+    # The start-up of each program, after one run that lets LibreOffice make its profile.
+    base = {}
+    for tool in tools:
+        measure(tool, "startup", folder, args.cli, profile, 1, args.timeout)
+        base[tool], _ = measure(tool, "startup", folder, args.cli, profile, args.runs, args.timeout)
+        print("start-up %-12s wall %.2fs cpu %.2fs peak %.0f MiB" % ((tool,) + base[tool]), file=sys.stderr)
+
+    rows = []
+    for workload, label in chosen:
+        result = {}
+        for tool in tools:
+            measured, last = measure(tool, workload, folder, args.cli, profile, args.runs, args.timeout)
+            if measured is None:
+                result[tool] = None
+                print("%-18s %-12s %s" % (workload, tool, last), file=sys.stderr)
+                continue
+            wall, cpu, peak = measured
+            result[tool] = (max(wall - base[tool][0], 0.001), max(cpu - base[tool][1], 0.001), peak)
+            print("%-18s %-12s wall %.2fs cpu %.2fs peak %.0f MiB  last row %s" %
+                  ((workload, tool) + result[tool] + (last[:40],)), file=sys.stderr)
+        rows.append((label, result))
+
+    print("| workload | tool | wall s | CPU s | peak MiB |")
+    print("|---|---|---|---|---|")
+    for label, result in rows:
+        for tool in tools:
+            if result[tool] is None:
+                print("| %s | %s | > %d | | |" % (label, tool, args.timeout))
+            else:
+                print("| %s | %s | %.2f | %.2f | %.0f |" % ((label, tool) + result[tool]))
+    ours = [t for t in tools if t.startswith("ours")]
+    peers = [t for t in tools if t in PEERS]
+    if ours and peers:
+        print()
+        print("| workload | ours : best peer | wall | CPU | peak memory |")
+        print("|---|---|---|---|---|")
+        for label, result in rows:
+            finished = [p for p in peers if result[p] is not None]
+            for tool in ours:
+                if not finished or result[tool] is None:
+                    continue
+                ratios = [result[tool][k] / min(result[p][k] for p in finished) for k in range(3)]
+                print("| %s | %s | %.2f | %.2f | %.2f |" % ((label, tool) + tuple(ratios)))
+    shutil.rmtree(profile, ignore_errors=True)
+    if not args.folder:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
