@@ -285,8 +285,8 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     model::ExprRef tree = saved.expr_view();
     if (tree == nullptr) continue;
     formulas.emplace(key, std::move(tree));
-    if (saved.array || saved.legacy_implicit) {
-      legacy.emplace(key, LegacyFormulaInfo{saved.array, saved.legacy_implicit});
+    if (saved.array() || saved.legacy_implicit()) {
+      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
     }
   }
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
