@@ -73,7 +73,9 @@ void sharer_relative_key(std::string_view text, core::CellRef at, std::string& o
       std::size_t j = i;
       while (j < text.size() && sharer_is_word_char(text[j])) ++j;
       const std::string_view word = text.substr(i, j - i);
-      if (sharer_is_digit(c) || !sharer_append_cell(out, word, at)) out.append(word);
+      // A word before "(" names a function (LOG10), never a cell.
+      const bool call = j < text.size() && text[j] == '(';
+      if (call || sharer_is_digit(c) || !sharer_append_cell(out, word, at)) out.append(word);
       i = j;
     } else {
       out += c;
