@@ -197,3 +197,32 @@ TEST(FormulaSharingTest, EditsOfSharedFormulasMatchOwnTrees) {
 
 }  // namespace
 }  // namespace tabloom::engine
+
+namespace tabloom::engine {
+namespace {
+
+class FormulaSharingFillTest : public test_util::CommandTest {};
+
+// AutoFill moves the source's tree to every target instead of building one
+// per cell; a target whose reference would leave the sheet gets #REF! as
+// before.
+TEST_F(FormulaSharingFillTest, AutoFillSharesTheSourceTree) {
+  ASSERT_EQ(set("B2", "=A1*2+$C$1"), "ok");
+  ASSERT_EQ(set("D2", "=A1+1"), "ok");
+  ASSERT_TRUE(dispatch_command(engine, "edit.autoFill", js(R"({"source":"B2","target":"B2:B40"})")).ok());
+  ASSERT_TRUE(dispatch_command(engine, "edit.autoFill", js(R"({"source":"D2","target":"D2:D1"})")).ok());
+  std::set<const void*> bodies;
+  for (std::uint32_t r = 1; r < 40; ++r) {
+    const std::optional<model::CellView> c = sheet().cell(r, 1);
+    ASSERT_TRUE(c && c->has_formula());
+    EXPECT_EQ(c->formula()->text(), "A" + std::to_string(r) + "*2+$C$1");
+    bodies.insert(c->formula()->body_id());
+  }
+  EXPECT_EQ(bodies.size(), 1u);
+  const std::optional<model::CellView> up = sheet().cell(0, 3);
+  ASSERT_TRUE(up && up->has_formula());
+  EXPECT_EQ(up->formula()->text(), "#REF!+1");
+}
+
+}  // namespace
+}  // namespace tabloom::engine
