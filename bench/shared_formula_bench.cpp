@@ -3,11 +3,13 @@
 // the program itself, with the heap the open workbook and its calculation
 // state hold per formula cell (heap_B_per_formula: bytes in use after the
 // open and the recalculation, less those in use before, over the formula
-// count; the dependency graph included) and the formula bodies the open
-// made. Run one benchmark per process (--benchmark_filter) for clean peaks.
+// count; the dependency graph included) and the time of the open and of the
+// recalculation apart. Run one benchmark per process (--benchmark_filter)
+// for clean peaks.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <span>
 #include <string>
 
@@ -58,19 +60,26 @@ std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 template <class Open>
 void open_and_calculate(benchmark::State& st, Open&& open) {
   double heap_per_formula = 0;
+  double open_ms = 0;
+  double calc_ms = 0;
   bench_memory::reset_peak_resident();
   for (auto _ : st) {
     st.PauseTiming();
     const std::size_t before = heap_in_use();
     st.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     std::optional<model::Workbook> wb = open();
     if (!wb) {
       st.SkipWithError("the workbook did not open");
       return;
     }
+    const auto t1 = std::chrono::steady_clock::now();
     calc::CalcState state;
     state.recalc_all(*wb);
+    const auto t2 = std::chrono::steady_clock::now();
     st.PauseTiming();
+    open_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    calc_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
     const auto last = wb->sheet(0)->value_at(kChainCells - 1, 0);
     if (!last.is_number() || last.number_value() != kChainCells) {
       st.SkipWithError("the chain's last value is wrong");
@@ -81,6 +90,8 @@ void open_and_calculate(benchmark::State& st, Open&& open) {
   }
   st.SetItemsProcessed(static_cast<std::int64_t>(kChainCells - 1) * st.iterations());
   st.counters["heap_B_per_formula"] = heap_per_formula;
+  st.counters["open_ms"] = open_ms / static_cast<double>(st.iterations());
+  st.counters["calc_ms"] = calc_ms / static_cast<double>(st.iterations());
   st.counters["peak_MiB"] = bench_memory::peak_resident_mib();
 }
 
