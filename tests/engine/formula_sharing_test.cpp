@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/dep_graph.h"
 #include "calc/state.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
@@ -149,6 +150,22 @@ TEST(FormulaSharingTest, XlsxOpenSharesTreesAndChangesNothing) {
     auto again = io::xlsx::write_xlsx_package(read->workbook, io::PackageKind::Xlsx);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), bytes.value());
+  }
+}
+
+// The dependency graph reads a shared tree where the formula stands.
+TEST(FormulaSharingTest, PrecedentsOfAMovedFormulaAreThoseOfItsText) {
+  const model::Workbook wb = sharing_workbook(31);
+  const model::SavedFormula base =
+      model::SavedFormula::from_text("=SUMIF(A1:A3,\">2\",B2)+Other!C1+$D$1+SUM(E1:F2)+G:G");
+  for (const auto& [rows, cols] : {std::pair{1, 0}, std::pair{7, 3}, std::pair{40, 1}}) {
+    const std::optional<model::SavedFormula> moved = base.moved_by(rows, cols);
+    ASSERT_TRUE(moved.has_value());
+    const model::SavedFormula own = model::SavedFormula::from_text(moved->text());
+    const auto from_shared = calc::collect_precedents(*moved, wb, 0, 9, 9);
+    const auto from_own = calc::collect_precedents(own, wb, 0, 9, 9);
+    ASSERT_TRUE(from_shared && from_own);
+    EXPECT_EQ(*from_shared, *from_own) << moved->text();
   }
 }
 
