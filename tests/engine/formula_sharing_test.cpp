@@ -220,10 +220,10 @@ namespace {
 
 class FormulaSharingFillTest : public test_util::CommandTest {};
 
-// AutoFill moves the source's tree to every target instead of building one
-// per cell; a target whose reference would leave the sheet gets #REF! as
-// before.
-TEST_F(FormulaSharingFillTest, AutoFillSharesTheSourceTree) {
+// AutoFill and paste move the source's tree to every target instead of
+// building one per cell; a target whose reference would leave the sheet gets
+// #REF! as before.
+TEST_F(FormulaSharingFillTest, AutoFillAndPasteShareTheSourceTree) {
   ASSERT_EQ(set("B2", "=A1*2+$C$1"), "ok");
   ASSERT_EQ(set("D2", "=A1+1"), "ok");
   ASSERT_TRUE(dispatch_command(engine, "edit.autoFill", js(R"({"source":"B2","target":"B2:B40"})")).ok());
@@ -236,6 +236,15 @@ TEST_F(FormulaSharingFillTest, AutoFillSharesTheSourceTree) {
     bodies.insert(c->formula()->body_id());
   }
   EXPECT_EQ(bodies.size(), 1u);
+  // A pasted copy shares the tree too.
+  ASSERT_TRUE(dispatch_command(engine, "edit.copy", js(R"({"range":"B2:B3"})")).ok());
+  ASSERT_TRUE(dispatch_command(engine, "edit.paste", js(R"({"at":"F10"})")).ok());
+  for (std::uint32_t r = 9; r < 11; ++r) {
+    const std::optional<model::CellView> c = sheet().cell(r, 5);
+    ASSERT_TRUE(c && c->has_formula());
+    EXPECT_EQ(c->formula()->text(), "E" + std::to_string(r) + "*2+$C$1");
+    EXPECT_EQ(c->formula()->body_id(), *bodies.begin());
+  }
   const std::optional<model::CellView> up = sheet().cell(0, 3);
   ASSERT_TRUE(up && up->has_formula());
   EXPECT_EQ(up->formula()->text(), "#REF!+1");

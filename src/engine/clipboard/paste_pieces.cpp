@@ -82,6 +82,12 @@ model::FormulaRef pasted_formula(const model::FormulaRef& formula, CellRef from,
   if (!move) {
     if (!formula->array() && ((dr == 0 && dc == 0) || !formula::formula_has_relative_refs(*tree)))
       return formula;
+    // A copy shares the source's tree where nothing would be rebuilt
+    // differently: no flags or prefixes, no reference leaving the sheet.
+    if (!formula->legacy_implicit() && formula->file_functions().empty()) {
+      if (std::optional<model::SavedFormula> moved = formula->moved_by(dr, dc))
+        return std::make_shared<const model::SavedFormula>(std::move(*moved));
+    }
     formula::Expr shifted = formula::offset_relative_refs(tree->clone_tree(), dr, dc);
     return std::make_shared<const model::SavedFormula>(
         model::SavedFormula::with_expr(*formula, std::move(shifted)));
