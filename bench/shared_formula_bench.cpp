@@ -3,7 +3,7 @@
 // the program itself, with the heap the open workbook and its calculation
 // state hold per formula cell (heap_B_per_formula: bytes in use after the
 // open and the recalculation, less those in use before, over the formula
-// count; the dependency graph included) and the time of the open and of the
+// count; the dependency graph included, and the graph's own share) and the time of the open and of the
 // recalculation apart. Run one benchmark per process (--benchmark_filter)
 // for clean peaks.
 #include <benchmark/benchmark.h>
@@ -60,6 +60,7 @@ std::size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 template <class Open>
 void open_and_calculate(benchmark::State& st, Open&& open) {
   double heap_per_formula = 0;
+  double graph_per_formula = 0;
   double open_ms = 0;
   double calc_ms = 0;
   bench_memory::reset_peak_resident();
@@ -86,10 +87,12 @@ void open_and_calculate(benchmark::State& st, Open&& open) {
       return;
     }
     heap_per_formula = static_cast<double>(heap_in_use() - before) / (kChainCells - 1);
+    graph_per_formula = static_cast<double>(state.graph.memory_bytes()) / (kChainCells - 1);
     st.ResumeTiming();
   }
   st.SetItemsProcessed(static_cast<std::int64_t>(kChainCells - 1) * st.iterations());
   st.counters["heap_B_per_formula"] = heap_per_formula;
+  st.counters["graph_B_per_formula"] = graph_per_formula;
   st.counters["open_ms"] = open_ms / static_cast<double>(st.iterations());
   st.counters["calc_ms"] = calc_ms / static_cast<double>(st.iterations());
   st.counters["peak_MiB"] = bench_memory::peak_resident_mib();
