@@ -93,7 +93,7 @@ std::string formula_text(const model::Sheet& sheet, core::CellRef pos) {
   const std::optional<model::CellView> cell = sheet.cell(pos);
   if (!cell || !cell->has_formula()) return {};
   const model::SavedFormula& f = *cell->formula();
-  return f.array ? "{=" + f.text + "}" : "=" + f.text;
+  return f.array() ? "{=" + f.text() + "}" : "=" + f.text();
 }
 
 std::string_view number_format(const model::Workbook& workbook, const model::Sheet& sheet,

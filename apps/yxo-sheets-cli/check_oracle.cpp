@@ -102,7 +102,7 @@ std::vector<std::string> formula_function_names(const formula::Expr& expr) {
 }
 
 std::string formula_entry_text(const model::SavedFormula& formula) {
-  return formula.array ? "{=" + formula.text + "}" : "=" + formula.text;
+  return formula.array() ? "{=" + formula.text() + "}" : "=" + formula.text();
 }
 
 // Sets of mismatching columns per sheet and rows per (sheet, column),

@@ -80,8 +80,10 @@ struct SheetRangeHash {
   }
 };
 
-// Parsed formulas of the cells a recalculation run must evaluate.
-using RunFormulas = std::unordered_map<CellKey, model::ExprRef, CellKeyHash>;
+// The formulas (each with a tree) of the cells a recalculation run must
+// evaluate. A formula that shares its tree with others gives its own tree
+// only while it is evaluated, so a run never holds a tree per cell.
+using RunFormulas = std::unordered_map<CellKey, model::FormulaRef, CellKeyHash>;
 
 class RecalcContext;
 

@@ -362,7 +362,7 @@ EvalResult evaluate_formulatext(Evaluator& evaluator, std::string_view, std::spa
   bool counts = false;
   const model::SavedFormula* f = formula_of_first_cell(evaluator, args, counts);
   if (f == nullptr) return EvalResult::error(CellError::NA);
-  return Value::text_from_string("=" + f->text);
+  return Value::text_from_string("=" + f->text());
 }
 
 // SHEET and SHEETS.

@@ -340,7 +340,7 @@ bool contains_ascii_ci(std::string_view text, std::string_view needle) {
 
 bool is_nested_formula(const model::CellView& cell) {
   if (!cell.has_formula()) return false;
-  const std::string& text = cell.formula()->text;
+  const std::string text = cell.formula()->text();
   return contains_ascii_ci(text, "SUBTOTAL(") || contains_ascii_ci(text, "AGGREGATE(");
 }
 

@@ -12,6 +12,7 @@
 #include "calc/dep_graph.h"
 #include "calc/dispatch.h"
 #include "core/unicode.h"
+#include "formula/adjust.h"
 #include "formula/ast.h"
 #include "functions/catalog.h"
 #include "functions/registry.h"
@@ -40,8 +41,11 @@ bool is_literal_or_missing(const Expr& e) {
 
 class PrecedentWalk {
  public:
-  PrecedentWalk(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t row, std::uint32_t col)
-      : wb_(workbook), sheet_(sheet), row_(row), col_(col) {}
+  // A tree shared between formulas is walked where it stands, its relative
+  // references read as moved by (row_offset, col_offset).
+  PrecedentWalk(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                std::int64_t row_offset = 0, std::int64_t col_offset = 0)
+      : wb_(workbook), sheet_(sheet), row_(row), col_(col), row_offset_(row_offset), col_offset_(col_offset) {}
 
   FormulaPrecedents run(const Expr& root) {
     // A null entry marks the end of the innermost open range-operator subtree.
@@ -184,7 +188,7 @@ class PrecedentWalk {
     switch (e.kind()) {
       case Expr::Kind::Ref: {
         const auto* ref = e.get_if<formula::RefExpr>();
-        record_on_sheets(ref->sheet, ref->to_range());
+        record_on_sheets(ref->sheet, range_of(*ref));
         break;
       }
       case Expr::Kind::Name: visit_name(e.get_if<formula::NameNode>()->name); break;
@@ -224,8 +228,8 @@ class PrecedentWalk {
       const auto* criteria_range = call.args[0].get_if<formula::RefExpr>();
       const auto* sum_range = call.args[2].get_if<formula::RefExpr>();
       if (criteria_range != nullptr && sum_range != nullptr) {
-        const core::RangeRef shape = criteria_range->to_range();
-        const core::RangeRef start = sum_range->to_range();
+        const core::RangeRef shape = range_of(*criteria_range);
+        const core::RangeRef start = range_of(*sum_range);
         const std::uint64_t end_row = std::min<std::uint64_t>(
             std::uint64_t{start.start.row} + shape.row_count() - 1, core::kLastRow);
         const std::uint64_t end_col = std::min<std::uint64_t>(
@@ -264,9 +268,18 @@ class PrecedentWalk {
   }
 
   const model::Workbook& wb_;
+  // The range a reference of the walked tree covers at the formula's place.
+  core::RangeRef range_of(const formula::RefExpr& ref) const {
+    if (row_offset_ == 0 && col_offset_ == 0) return ref.to_range();
+    return formula::RefExpr{formula::RefSheet{}, formula::offset_relative_target(ref.target, row_offset_, col_offset_)}
+        .to_range();
+  }
+
   std::uint64_t sheet_;
   std::uint32_t row_;
   std::uint32_t col_;
+  std::int64_t row_offset_;
+  std::int64_t col_offset_;
   bool is_volatile_ = false;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
@@ -283,6 +296,9 @@ FormulaPrecedents collect_precedents(const formula::Expr& tree, const model::Wor
 std::optional<FormulaPrecedents> collect_precedents(const model::SavedFormula& formula,
                                                     const model::Workbook& workbook, std::uint64_t sheet,
                                                     std::uint32_t row, std::uint32_t col) {
+  if (const model::ExprRef& shared = formula.cached_expr()) {
+    return PrecedentWalk(workbook, sheet, row, col, formula.row_offset(), formula.col_offset()).run(*shared);
+  }
   const model::ExprRef tree = formula.expr_view();
   if (!tree) return std::nullopt;
   return collect_precedents(*tree, workbook, sheet, row, col);

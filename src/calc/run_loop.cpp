@@ -282,11 +282,10 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
     if (!cell || !cell->has_formula()) continue;
     const model::SavedFormula& saved = *cell->formula();
-    model::ExprRef tree = saved.expr_view();
-    if (tree == nullptr) continue;
-    formulas.emplace(key, std::move(tree));
-    if (saved.array || saved.legacy_implicit) {
-      legacy.emplace(key, LegacyFormulaInfo{saved.array, saved.legacy_implicit});
+    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) continue;
+    formulas.emplace(key, cell->formula());
+    if (saved.array() || saved.legacy_implicit()) {
+      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
     }
   }
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();

@@ -289,7 +289,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
       const CellRef pos = entry.pos;
-      const bool legacy_array = cell.formula()->array.has_value();
+      const bool legacy_array = cell.formula()->array().has_value();
       if (!cell.value().is_empty() && !legacy_array) return;
       const CellKey key{s, pos.row, pos.col};
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
@@ -335,7 +335,7 @@ void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   std::vector<CellKey> keys;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      if (asks_for_file_name(entry.cell.formula()->text))
+      if (asks_for_file_name(entry.cell.formula()->text()))
         keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
     });
   }

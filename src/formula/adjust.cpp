@@ -439,4 +439,17 @@ bool formula_has_relative_refs(const Expr& tree) {
   });
 }
 
+bool relative_refs_stay_on_sheet(const Expr& tree, std::int64_t row_delta, std::int64_t col_delta) {
+  if (row_delta == 0 && col_delta == 0) return true;
+  return !any_node(tree, [&](const Expr& node) {
+    const RefExpr* ref = node.get_if<RefExpr>();
+    return ref != nullptr && !shift_target(ref->target, row_delta, col_delta, offset_index);
+  });
+}
+
+RefTarget offset_relative_target(const RefTarget& target, std::int64_t row_delta, std::int64_t col_delta) {
+  auto moved = shift_target(target, row_delta, col_delta, rebase_index);
+  return moved ? std::move(*moved) : target;
+}
+
 }  // namespace tabloom::formula

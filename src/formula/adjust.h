@@ -110,5 +110,11 @@ Expr offset_relative_refs(Expr tree, std::int64_t row_delta, std::int64_t col_de
 Expr rebase_relative_refs(Expr tree, std::int64_t row_delta, std::int64_t col_delta);
 // Whether any reference has a relative row or column part.
 bool formula_has_relative_refs(const Expr& tree);
+// Whether offset_relative_refs by these deltas keeps every reference whole
+// (no part leaves the sheet).
+bool relative_refs_stay_on_sheet(const Expr& tree, std::int64_t row_delta, std::int64_t col_delta);
+// The target with its relative parts moved by the deltas; a part that would
+// leave the sheet wraps around it (as rebase_relative_refs does).
+RefTarget offset_relative_target(const RefTarget& target, std::int64_t row_delta, std::int64_t col_delta);
 
 }  // namespace tabloom::formula

@@ -18,6 +18,7 @@
 #include "core/ascii.h"
 #include "core/general_number.h"
 #include "core/unicode.h"
+#include "formula/adjust.h"
 #include "formula/internal/print_guard.h"
 #include "formula/lexer.h"
 #include "formula/parser.h"
@@ -66,7 +67,8 @@ constexpr int kRangeRightPower = 91;
 
 class Printer {
  public:
-  explicit Printer(std::string& out) : out_(out) {}
+  explicit Printer(std::string& out, std::int64_t rows = 0, std::int64_t cols = 0)
+      : out_(out), rows_(rows), cols_(cols) {}
 
   void print(const Expr& root) {
     stack_.push_back(Piece{&root, {}, 0});
@@ -327,19 +329,27 @@ class Printer {
   }
 
   void write_ref(const RefExpr& ref, std::string_view separator) {
-    write_sheet(ref.sheet);
-    if (const auto* c = std::get_if<RefCoord>(&ref.target)) {
+    if (rows_ != 0 || cols_ != 0) {
+      write_target(ref.sheet, offset_relative_target(ref.target, rows_, cols_), separator);
+      return;
+    }
+    write_target(ref.sheet, ref.target, separator);
+  }
+
+  void write_target(const RefSheet& sheet, const RefTarget& target, std::string_view separator) {
+    write_sheet(sheet);
+    if (const auto* c = std::get_if<RefCoord>(&target)) {
       detail::write_coord(out_, *c);
-    } else if (const auto* r = std::get_if<RangeTarget>(&ref.target)) {
+    } else if (const auto* r = std::get_if<RangeTarget>(&target)) {
       detail::write_coord(out_, r->start);
       out_.append(separator);
       detail::write_coord(out_, r->end);
-    } else if (const auto* rows = std::get_if<RowsTarget>(&ref.target)) {
+    } else if (const auto* rows = std::get_if<RowsTarget>(&target)) {
       detail::write_row(out_, rows->first, rows->first_absolute);
       out_.append(separator);
       detail::write_row(out_, rows->last, rows->last_absolute);
     } else {
-      const auto& cols = std::get<ColumnsTarget>(ref.target);
+      const auto& cols = std::get<ColumnsTarget>(target);
       detail::write_column(out_, cols.first, cols.first_absolute);
       out_.append(separator);
       detail::write_column(out_, cols.last, cols.last_absolute);
@@ -359,6 +369,8 @@ class Printer {
   }
 
   std::string& out_;
+  std::int64_t rows_;
+  std::int64_t cols_;
   std::vector<Piece> stack_;
   std::vector<Piece> sequence_;
   std::vector<const BinaryNode*> links_;
@@ -392,6 +404,10 @@ bool needs_inner_brackets_after_at(std::string_view column) {
 void write_expr(std::string& out, const Expr& tree) { Printer(out).print(tree); }
 
 void write_formula(const Expr& tree, std::string& out) { write_expr(out, tree); }
+
+void write_formula_moved(const Expr& tree, std::int64_t rows, std::int64_t cols, std::string& out) {
+  Printer(out, rows, cols).print(tree);
+}
 
 std::string print_formula(const Expr& tree) {
   std::string out;

@@ -3,6 +3,7 @@
 // quoting of sheet names and the text of table references.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string print_formula(const Expr& tree);
 // Appends the canonical text of the tree to `out`.
 void write_formula(const Expr& tree, std::string& out);
 void write_expr(std::string& out, const Expr& tree);
+// Appends the canonical text the tree would have with the relative parts of
+// its references moved by (rows, cols), without building that tree. Parts
+// that would leave the sheet wrap around it.
+void write_formula_moved(const Expr& tree, std::int64_t rows, std::int64_t cols, std::string& out);
 
 // The name as it must stand before "!" in a formula: unchanged when no quotes
 // are needed, else in apostrophes with every apostrophe doubled.

@@ -23,17 +23,36 @@ std::string prefixed_name(FileFunctionPrefix prefix, std::string_view name) {
 
 SavedFormula::SavedFormula(std::string text, FileFunctions file_functions, std::optional<core::RangeRef> array,
                            bool legacy_implicit)
-    : text(std::move(text)),
-      file_functions(std::move(file_functions)),
-      array(array),
-      legacy_implicit(legacy_implicit) {}
+    : body_(std::make_shared<const Body>(
+          Body{std::move(text), std::move(file_functions), array, legacy_implicit, nullptr})) {}
+
+const SavedFormula::Body& SavedFormula::body() const {
+  static const Body kEmpty;
+  return body_ ? *body_ : kEmpty;
+}
+
+const FileFunctions& SavedFormula::file_functions() const { return body().file_functions; }
+
+const std::optional<core::RangeRef>& SavedFormula::array() const { return body().array; }
+
+bool SavedFormula::legacy_implicit() const { return body().legacy_implicit; }
+
+const ExprRef& SavedFormula::cached_expr() const { return body().tree; }
 
 bool SavedFormula::operator==(const SavedFormula& other) const {
-  if (text != other.text || file_functions != other.file_functions || array != other.array ||
-      legacy_implicit != other.legacy_implicit)
+  if (body_ == other.body_ && row_offset_ == other.row_offset_ && col_offset_ == other.col_offset_) return true;
+  const Body& a = body();
+  const Body& b = other.body();
+  if (a.file_functions != b.file_functions || a.array != b.array || a.legacy_implicit != b.legacy_implicit ||
+      text() != other.text())
     return false;
-  if (!tree_ || !other.tree_) return !tree_ && !other.tree_;
-  return tree_ == other.tree_ || formula::Expr::equals(*tree_, *other.tree_);
+  if (!a.tree || !b.tree) return !a.tree && !b.tree;
+  if (a.tree == b.tree && row_offset_ == other.row_offset_ && col_offset_ == other.col_offset_) return true;
+  // Equal texts that parse give equal trees; the trees are compared where
+  // they stand all the same, as a text alone does not say which tree it holds.
+  const ExprRef mine = expr_view();
+  const ExprRef theirs = other.expr_view();
+  return mine == theirs || formula::Expr::equals(*mine, *theirs);
 }
 
 bool same_formula(const FormulaRef& a, const FormulaRef& b) {
@@ -49,7 +68,11 @@ Cell Cell::with_formula(SavedFormula formula) {
 }
 
 std::string input_text_of(const core::Value& value, const FormulaRef& formula) {
-  if (formula) return "=" + formula->text;
+  if (formula) {
+    std::string out = "=";
+    formula->append_text(out);
+    return out;
+  }
   if (value.is_text()) return std::string(value.text_value());
   return value.to_text();
 }

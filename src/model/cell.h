@@ -28,6 +28,8 @@ class ParseResult;
 
 namespace tabloom::model {
 
+class FormulaSharer;
+
 // Position of a style in the workbook's style table; 0 is the default style.
 using StyleId = std::uint32_t;
 
@@ -51,15 +53,16 @@ using ExprRef = std::shared_ptr<const formula::Expr>;
 
 // A stored formula. Built once and then shared read-only between cells,
 // snapshots and copies; every change builds a new one.
+//
+// Formulas that are the same in relative form (filled or copied formulas)
+// share one immutable body: its text and parsed tree as they stand at the
+// body's own anchor. Each formula holds the body and its offset from that
+// anchor; the text and tree at the formula's own place are the body's with
+// every relative part of every reference moved by the offset. A formula made
+// from text or a tree has offset zero, so nothing about it depends on where
+// it is stored.
 class SavedFormula {
  public:
-  // The formula text without the leading "=".
-  std::string text;
-  FileFunctions file_functions;
-  // The range of a legacy array formula.
-  std::optional<core::RangeRef> array;
-  bool legacy_implicit = false;
-
   SavedFormula() = default;
   // The persisted fields as a file reader found them, without a tree.
   SavedFormula(std::string text, FileFunctions file_functions, std::optional<core::RangeRef> array,
@@ -78,17 +81,52 @@ class SavedFormula {
   // The formula stored when a cell with `old` is re-entered with `tree`.
   static SavedFormula from_edit(const SavedFormula& old, formula::Expr tree);
 
-  // A copy of the cached tree, or a fresh parse of the text (whose error is
-  // passed on).
+  // The formula text without the leading "=", as it stands at this formula's
+  // place (printed from the shared tree when the offset is not zero).
+  std::string text() const;
+  // Appends text() to `out`.
+  void append_text(std::string& out) const;
+  // The length of text() (printed when the offset is not zero).
+  std::size_t text_size() const;
+  const FileFunctions& file_functions() const;
+  // The range of a legacy array formula.
+  const std::optional<core::RangeRef>& array() const;
+  bool legacy_implicit() const;
+
+  // The same formula with one persisted field replaced (the tree is kept
+  // when the text stays).
+  SavedFormula with_text(std::string text) const;
+  SavedFormula with_file_functions(FileFunctions file_functions) const;
+  SavedFormula with_array(std::optional<core::RangeRef> array) const;
+  SavedFormula with_legacy_implicit(bool legacy_implicit) const;
+  SavedFormula with_flags(std::optional<core::RangeRef> array, bool legacy_implicit) const;
+
+  // A copy of the tree at this formula's place, or a fresh parse of the
+  // text (whose error is passed on).
   formula::ParseResult<formula::Expr> expr() const;
-  // The cached tree shared, or a freshly parsed tree; null when the text
-  // does not parse.
+  // The tree at this formula's place: the cached tree shared when the offset
+  // is zero, else a moved copy; a fresh parse when there is no cached tree;
+  // null when the text does not parse.
   ExprRef expr_view() const;
-  // The cached tree, or null when there is none.
-  const ExprRef& cached_expr() const { return tree_; }
+  // The shared tree as it stands at the body's anchor (its references are
+  // off by the offset), or null when there is none. Good for everything that
+  // does not read reference coordinates (function names, literals, shape).
+  const ExprRef& cached_expr() const;
   // The same persisted fields with the text parsed into the cached tree when
   // it parses (what a file reader stores).
   SavedFormula with_parsed_tree() && ;
+
+  // The rows and columns by which this formula's references stand from the
+  // shared tree's.
+  std::int32_t row_offset() const { return row_offset_; }
+  std::int32_t col_offset() const { return col_offset_; }
+  // Identifies the shared body: formulas with the same body are the same in
+  // relative form.
+  const void* body_id() const { return body_.get(); }
+  // This formula's body moved by (rows, cols) more, when every relative part
+  // of every reference stays on the sheet; nothing otherwise. The result's
+  // text is what copying this formula that far would give.
+  std::optional<SavedFormula> moved_by(std::int64_t rows, std::int64_t cols) const;
 
   // Equal texts, prefix maps, arrays and flags, and both trees absent or
   // structurally equal.
@@ -97,9 +135,63 @@ class SavedFormula {
   void write_json(core::json::Writer& w) const;
   // The persisted fields; the text is parsed into the cached tree.
   static core::Result<SavedFormula> read_json(core::json::Source& src);
+  // The persisted fields without a tree (for FormulaSharer).
+  static core::Result<SavedFormula> read_json_fields(core::json::Source& src);
+
+  struct Body;
 
  private:
-  ExprRef tree_;
+  friend class FormulaSharer;
+  explicit SavedFormula(std::shared_ptr<const Body> body, std::int32_t rows = 0, std::int32_t cols = 0)
+      : body_(std::move(body)), row_offset_(rows), col_offset_(cols) {}
+  const Body& body() const;
+  // The body as it stands at this formula's place, to be changed and stored
+  // unshared.
+  Body own_body() const;
+  bool shifted() const { return row_offset_ != 0 || col_offset_ != 0; }
+
+  std::shared_ptr<const Body> body_;
+  std::int32_t row_offset_ = 0;
+  std::int32_t col_offset_ = 0;
+};
+
+// What SavedFormula shares: the persisted fields at the body's anchor and
+// the parsed tree. Immutable once shared.
+struct SavedFormula::Body {
+  std::string text;
+  FileFunctions file_functions;
+  std::optional<core::RangeRef> array;
+  bool legacy_implicit = false;
+  ExprRef tree;
+};
+
+// Gives formulas read from a file one shared body per relative form: a
+// formula whose text is an earlier formula's moved to its own cell takes
+// that formula's body instead of a parse of its own. One per sheet read.
+class FormulaSharer {
+ public:
+  FormulaSharer();
+  ~FormulaSharer();
+  FormulaSharer(const FormulaSharer&) = delete;
+  FormulaSharer& operator=(const FormulaSharer&) = delete;
+
+  // `fields` (as SavedFormula's persisted-fields constructor makes them) for
+  // the cell at `at`: an earlier body moved to `at` when its text there is
+  // exactly the text read, else the fields with their text parsed.
+  SavedFormula share(SavedFormula fields, core::CellRef at);
+  // A formula whose tree the reader already has, shared in the same way when
+  // an earlier body moved to `at` prints the same text.
+  SavedFormula share_tree(SavedFormula parsed, core::CellRef at);
+  // An earlier body moved to `at` when its text there is exactly `text`, for
+  // a reader whose other fields follow from the text alone. The caller that
+  // finds nothing parses the text and passes the result to share_tree.
+  std::optional<SavedFormula> find_text(std::string_view text, core::CellRef at);
+  // Distinct bodies made so far.
+  std::size_t body_count() const;
+
+ private:
+  struct Shapes;
+  std::unique_ptr<Shapes> shapes_;
 };
 
 using FormulaRef = std::shared_ptr<const SavedFormula>;
@@ -137,6 +229,8 @@ struct Cell {
   // {"value": ..., "formula": ... or null, "style": n}.
   void write_json(core::json::Writer& w) const;
   static core::Result<Cell> read_json(core::json::Source& src);
+  // The same for the cell at `at`, its formula shared through `sharer`.
+  static core::Result<Cell> read_json(core::json::Source& src, core::CellRef at, FormulaSharer& sharer);
 };
 
 // The helpers behind Cell, shared with the store's columnar cell views.

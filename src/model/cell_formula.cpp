@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/unicode.h"
+#include "formula/adjust.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -39,38 +40,34 @@ ExprRef parse_shared(std::string_view text) {
 SavedFormula SavedFormula::from_text(std::string_view text) {
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   auto parsed = formula::parse_formula(text);
-  if (!parsed.ok()) {
-    SavedFormula f;
-    f.text = std::string(text);
-    return f;
-  }
+  if (!parsed.ok()) return SavedFormula(std::string(text), {}, std::nullopt, false);
   return from_expr(std::move(parsed).value());
 }
 
 SavedFormula SavedFormula::from_expr(Expr tree) { return from_expr(std::make_shared<const Expr>(std::move(tree))); }
 
 SavedFormula SavedFormula::from_expr(ExprRef tree) {
-  SavedFormula f;
-  if (!tree) return f;
-  f.text = formula::print_formula(*tree);
-  f.tree_ = std::move(tree);
-  return f;
+  if (!tree) return SavedFormula();
+  std::string text = formula::print_formula(*tree);
+  return SavedFormula(std::make_shared<const Body>(Body{std::move(text), {}, std::nullopt, false, std::move(tree)}));
 }
 
 SavedFormula SavedFormula::with_expr(const SavedFormula& old, Expr tree) {
   SavedFormula f = from_expr(std::move(tree));
-  if (old.file_functions.empty()) return f;
-  const auto counts = count_calls(*f.tree_);
-  for (const auto& [name, slots] : old.file_functions) {
+  if (old.file_functions().empty()) return f;
+  const auto counts = count_calls(*f.cached_expr());
+  FileFunctions kept;
+  for (const auto& [name, slots] : old.file_functions()) {
     const auto it = counts.find(name);
-    if (it != counts.end() && it->second == slots.size()) f.file_functions.emplace(name, slots);
+    if (it != counts.end() && it->second == slots.size()) kept.emplace(name, slots);
   }
-  return f;
+  if (kept.empty()) return f;
+  return f.with_file_functions(std::move(kept));
 }
 
 SavedFormula SavedFormula::from_edit(const SavedFormula& old, Expr tree) {
-  if (old.file_functions.empty()) return from_expr(std::move(tree));
-  const ExprRef old_tree = old.expr_view();
+  if (old.file_functions().empty()) return from_expr(std::move(tree));
+  const ExprRef old_tree = old.cached_expr() ? old.cached_expr() : old.expr_view();
   if (!old_tree) return from_expr(std::move(tree));
   if ((contains_let_or_lambda(*old_tree) || contains_let_or_lambda(tree)) &&
       formula_shape(*old_tree) != formula_shape(tree))
@@ -78,19 +75,93 @@ SavedFormula SavedFormula::from_edit(const SavedFormula& old, Expr tree) {
   return with_expr(old, std::move(tree));
 }
 
+std::string SavedFormula::text() const {
+  if (!shifted()) return body().text;
+  std::string out;
+  append_text(out);
+  return out;
+}
+
+void SavedFormula::append_text(std::string& out) const {
+  const Body& b = body();
+  if (!shifted() || !b.tree) {
+    out += b.text;
+    return;
+  }
+  formula::write_formula_moved(*b.tree, row_offset_, col_offset_, out);
+}
+
+std::size_t SavedFormula::text_size() const { return shifted() ? text().size() : body().text.size(); }
+
+SavedFormula SavedFormula::with_text(std::string text) const {
+  const Body& b = body();
+  return SavedFormula(std::make_shared<const Body>(
+      Body{std::move(text), b.file_functions, b.array, b.legacy_implicit, nullptr}));
+}
+
+SavedFormula::Body SavedFormula::own_body() const {
+  const Body& b = body();
+  return Body{text(), b.file_functions, b.array, b.legacy_implicit, shifted() ? expr_view() : b.tree};
+}
+
+SavedFormula SavedFormula::with_file_functions(FileFunctions file_functions) const {
+  Body own = own_body();
+  own.file_functions = std::move(file_functions);
+  return SavedFormula(std::make_shared<const Body>(std::move(own)));
+}
+
+SavedFormula SavedFormula::with_array(std::optional<core::RangeRef> array) const {
+  Body own = own_body();
+  own.array = array;
+  return SavedFormula(std::make_shared<const Body>(std::move(own)));
+}
+
+SavedFormula SavedFormula::with_flags(std::optional<core::RangeRef> array, bool legacy_implicit) const {
+  Body own = own_body();
+  own.array = array;
+  own.legacy_implicit = legacy_implicit;
+  return SavedFormula(std::make_shared<const Body>(std::move(own)));
+}
+
+SavedFormula SavedFormula::with_legacy_implicit(bool legacy_implicit) const {
+  Body own = own_body();
+  own.legacy_implicit = legacy_implicit;
+  return SavedFormula(std::make_shared<const Body>(std::move(own)));
+}
+
 formula::ParseResult<Expr> SavedFormula::expr() const {
-  if (tree_) return Expr(*tree_);
-  return formula::parse_formula(text);
+  const Body& b = body();
+  if (!b.tree) return formula::parse_formula(b.text);
+  if (!shifted()) return Expr(*b.tree);
+  return formula::offset_relative_refs(Expr(*b.tree), row_offset_, col_offset_);
 }
 
 ExprRef SavedFormula::expr_view() const {
-  if (tree_) return tree_;
-  return parse_shared(text);
+  const Body& b = body();
+  if (!b.tree) return parse_shared(b.text);
+  if (!shifted()) return b.tree;
+  return std::make_shared<const Expr>(formula::offset_relative_refs(Expr(*b.tree), row_offset_, col_offset_));
 }
 
 SavedFormula SavedFormula::with_parsed_tree() && {
-  if (!tree_) tree_ = parse_shared(text);
-  return std::move(*this);
+  if (!body_ || body_->tree) return std::move(*this);
+  ExprRef tree = parse_shared(body_->text);
+  if (!tree) return std::move(*this);
+  Body own = *body_;
+  own.tree = std::move(tree);
+  return SavedFormula(std::make_shared<const Body>(std::move(own)));
+}
+
+std::optional<SavedFormula> SavedFormula::moved_by(std::int64_t rows, std::int64_t cols) const {
+  const Body& b = body();
+  if (!b.tree || b.array) return std::nullopt;
+  const std::int64_t r = rows + row_offset_;
+  const std::int64_t c = cols + col_offset_;
+  if (r <= -std::int64_t{core::kMaxRows} || r >= std::int64_t{core::kMaxRows} ||
+      c <= -std::int64_t{core::kMaxCols} || c >= std::int64_t{core::kMaxCols})
+    return std::nullopt;
+  if (!formula::relative_refs_stay_on_sheet(*b.tree, r, c)) return std::nullopt;
+  return SavedFormula(body_, static_cast<std::int32_t>(r), static_cast<std::int32_t>(c));
 }
 
 std::vector<std::string> formula_shape(const Expr& tree) {

@@ -9,6 +9,7 @@
 
 namespace tabloom::model {
 
+using core::json::Peek;
 using core::json::Source;
 using core::json::Writer;
 namespace rc = record_codec;
@@ -21,12 +22,20 @@ constexpr std::array<std::string_view, 2> kPrefixNames = {"Xlfn", "XlfnXlws"};
 // (null where it has none).
 using FileFunctionsCodec = rc::Map<rc::List<rc::Opt<rc::Enum<kPrefixNames>>>>;
 
-constexpr auto kFormulaSchema = rc::schema<SavedFormula>(
-    "struct SavedFormula", rc::field<&SavedFormula::text, rc::Str>("text"),
-    rc::field<&SavedFormula::file_functions, FileFunctionsCodec, rc::IfEmpty>("file_functions",
-                                                                              rc::FieldKind::Default),
-    rc::field<&SavedFormula::array, rc::Opt<rc::Json>>("array", rc::FieldKind::Optional),
-    rc::field<&SavedFormula::legacy_implicit, rc::Bool>("legacy_implicit", rc::FieldKind::Default));
+// The persisted fields of a SavedFormula, as its JSON record lays them out.
+struct FormulaFields {
+  std::string text;
+  FileFunctions file_functions;
+  std::optional<core::RangeRef> array;
+  bool legacy_implicit = false;
+};
+
+constexpr auto kFormulaSchema = rc::schema<FormulaFields>(
+    "struct SavedFormula", rc::field<&FormulaFields::text, rc::Str>("text"),
+    rc::field<&FormulaFields::file_functions, FileFunctionsCodec, rc::IfEmpty>("file_functions",
+                                                                               rc::FieldKind::Default),
+    rc::field<&FormulaFields::array, rc::Opt<rc::Json>>("array", rc::FieldKind::Optional),
+    rc::field<&FormulaFields::legacy_implicit, rc::Bool>("legacy_implicit", rc::FieldKind::Default));
 
 // The formula block, shared between the cells that hold it; null for none.
 struct SharedFormula {
@@ -45,9 +54,27 @@ struct SharedFormula {
   }
 };
 
+// The formula block read with its persisted fields only, for a
+// FormulaSharer to give it a tree.
+struct SharedFormulaFields {
+  static core::Status read(Source& s, FormulaRef& v) {
+    YXO_ASSIGN_OR_RETURN(Peek kind, s.peek());
+    if (kind == Peek::Null) return s.read_null();
+    YXO_ASSIGN_OR_RETURN(SavedFormula f, SavedFormula::read_json_fields(s));
+    v = std::make_shared<const SavedFormula>(std::move(f));
+    return core::ok_status();
+  }
+  static void write(Writer& w, const FormulaRef& v) { SharedFormula::write(w, v); }
+};
+
 constexpr auto kCellSchema =
     rc::schema<Cell>("struct Cell", rc::field<&Cell::value, rc::Json>("value"),
                      rc::field<&Cell::formula, SharedFormula>("formula", rc::FieldKind::Optional),
+                     rc::field<&Cell::style, rc::U32>("style"));
+
+constexpr auto kSharedCellSchema =
+    rc::schema<Cell>("struct Cell", rc::field<&Cell::value, rc::Json>("value"),
+                     rc::field<&Cell::formula, SharedFormulaFields>("formula", rc::FieldKind::Optional),
                      rc::field<&Cell::style, rc::U32>("style"));
 
 constexpr auto kPictureSchema = rc::schema<CellPicture>(
@@ -56,10 +83,17 @@ constexpr auto kPictureSchema = rc::schema<CellPicture>(
 
 }  // namespace
 
-void SavedFormula::write_json(Writer& w) const { kFormulaSchema.write(w, *this); }
+void SavedFormula::write_json(Writer& w) const {
+  kFormulaSchema.write(w, FormulaFields{text(), file_functions(), array(), legacy_implicit()});
+}
+
+core::Result<SavedFormula> SavedFormula::read_json_fields(Source& src) {
+  YXO_ASSIGN_OR_RETURN(FormulaFields f, kFormulaSchema.read(src));
+  return SavedFormula(std::move(f.text), std::move(f.file_functions), f.array, f.legacy_implicit);
+}
 
 core::Result<SavedFormula> SavedFormula::read_json(Source& src) {
-  YXO_ASSIGN_OR_RETURN(SavedFormula f, kFormulaSchema.read(src));
+  YXO_ASSIGN_OR_RETURN(SavedFormula f, read_json_fields(src));
   return std::move(f).with_parsed_tree();
 }
 
@@ -72,6 +106,12 @@ void write_cell_json(Writer& w, const core::Value& value, const FormulaRef& form
 void Cell::write_json(Writer& w) const { kCellSchema.write(w, *this); }
 
 core::Result<Cell> Cell::read_json(Source& src) { return kCellSchema.read(src); }
+
+core::Result<Cell> Cell::read_json(Source& src, core::CellRef at, FormulaSharer& sharer) {
+  YXO_ASSIGN_OR_RETURN(Cell cell, kSharedCellSchema.read(src));
+  if (cell.formula) cell.formula = std::make_shared<const SavedFormula>(sharer.share(*cell.formula, at));
+  return cell;
+}
 
 void CellPicture::write_json(Writer& w) const { kPictureSchema.write(w, *this); }
 

@@ -74,7 +74,7 @@ std::string display_text_with_formulas(const model::Workbook& workbook, const mo
   if (sheet.show_formulas) {
     if (std::optional<model::CellView> cell = sheet.cell(row, col);
         cell && cell->has_formula() && !formula_hidden(workbook, sheet, row, col)) {
-      return "=" + cell->formula()->text;
+      return "=" + cell->formula()->text();
     }
   }
   return display_text(workbook, sheet, row, col);

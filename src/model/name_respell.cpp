@@ -72,9 +72,8 @@ void respell_defined_name_refs(Workbook& workbook) {
         ExprRef tree = formula->expr_view();
         if (!tree) continue;
         if (std::optional<formula::Expr> changed = respell_tree(*tree, spellings)) {
-          SavedFormula respelt_formula = SavedFormula::with_expr(*formula, std::move(*changed));
-          respelt_formula.array = formula->array;
-          respelt_formula.legacy_implicit = formula->legacy_implicit;
+          SavedFormula respelt_formula = SavedFormula::with_expr(*formula, std::move(*changed))
+                                             .with_flags(formula->array(), formula->legacy_implicit());
           slot->second = std::make_shared<const SavedFormula>(std::move(respelt_formula));
         }
       }

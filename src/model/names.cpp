@@ -94,9 +94,8 @@ void Workbook::normalize_all_lambda_calls() {
       if (!tree) continue;
       formula::Expr normalized = normalize_function_names(*tree, lambdas);
       if (!formula::Expr::differs(normalized, *tree)) continue;
-      SavedFormula next = SavedFormula::with_expr(*old, std::move(normalized));
-      next.array = old->array;
-      next.legacy_implicit = old->legacy_implicit;
+      SavedFormula next =
+          SavedFormula::with_expr(*old, std::move(normalized)).with_flags(old->array(), old->legacy_implicit());
       noted.emplace_back(pos, std::make_shared<const SavedFormula>(std::move(next)));
     }
     if (noted.empty()) continue;

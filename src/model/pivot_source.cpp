@@ -6,7 +6,7 @@ namespace tabloom::model {
 PivotSourceCell SheetPivotSource::cell_at(std::uint32_t row, std::uint32_t col) const {
   PivotSourceCell out;
   out.value = sheet_->value_at(row, col);
-  if (auto cell = sheet_->cell(row, col); cell && cell->has_formula()) out.formula = cell->formula()->text;
+  if (auto cell = sheet_->cell(row, col); cell && cell->has_formula()) out.formula = cell->formula()->text();
   return out;
 }
 

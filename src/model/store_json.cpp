@@ -59,7 +59,7 @@ void write_band_rows(Writer& w, std::uint32_t number, const Band& band) {
 }
 
 // The cells of one row: {"col": cell, ...}.
-core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, TextPool& texts) {
+core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, TextPool& texts, FormulaSharer& sharer) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
@@ -69,7 +69,7 @@ core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, Te
     YXO_ASSIGN_OR_RETURN(std::uint32_t col, parse_index_key(src, *key));
     if (col >= core::kMaxCols)
       return src.invalid_value("integer `" + std::to_string(col) + "`", "a column index below 16384");
-    YXO_ASSIGN_OR_RETURN(Cell cell, Cell::read_json(src));
+    YXO_ASSIGN_OR_RETURN(Cell cell, Cell::read_json(src, core::CellRef{row, col}, sharer));
     cell.value = texts.share(std::move(cell.value));
     store.insert(row, col, std::move(cell));
   }
@@ -78,7 +78,7 @@ core::Status read_row_cells(Source& src, std::uint32_t row, CellStore& store, Te
 
 // A band's "rows" object: {"row": {...}, ...}. The row decides where its
 // cells go, whatever band it was filed under.
-core::Status read_rows(Source& src, CellStore& store, TextPool& texts) {
+core::Status read_rows(Source& src, CellStore& store, TextPool& texts, FormulaSharer& sharer) {
   YXO_ASSIGN_OR_RETURN(Peek kind, src.peek());
   if (kind != Peek::Object) return src.invalid_type("a map");
   YXO_TRY(src.begin_object());
@@ -88,7 +88,7 @@ core::Status read_rows(Source& src, CellStore& store, TextPool& texts) {
     YXO_ASSIGN_OR_RETURN(std::uint32_t row, parse_index_key(src, *key));
     if (row >= core::kMaxRows)
       return src.invalid_value("integer `" + std::to_string(row) + "`", "a row index below 1048576");
-    YXO_TRY(read_row_cells(src, row, store, texts));
+    YXO_TRY(read_row_cells(src, row, store, texts, sharer));
   }
   return src.end_object();
 }
@@ -101,11 +101,12 @@ struct BandRecord {
   std::uint32_t number = 0;
   const Band* band = nullptr;  // writing
   CellStore* into = nullptr;   // reading
-  TextPool* texts = nullptr;   // reading
+  TextPool* texts = nullptr;         // reading
+  FormulaSharer* sharer = nullptr;  // reading
 };
 
 struct BandRows {
-  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into, *r.texts); }
+  static core::Status read(Source& s, BandRecord& r) { return read_rows(s, *r.into, *r.texts, *r.sharer); }
   static void write(Writer& w, const BandRecord& r) { write_band_rows(w, r.number, *r.band); }
 };
 
@@ -118,7 +119,8 @@ struct StoreRecord {
   std::span<const BandSlot> bands;  // writing
   CellStore* into = nullptr;        // reading
   std::uint64_t len = 0;
-  TextPool* texts = nullptr;  // reading
+  TextPool* texts = nullptr;         // reading
+  FormulaSharer* sharer = nullptr;  // reading
 };
 
 // {"number": band, ...}; the numbers read are checked and otherwise unused.
@@ -131,7 +133,7 @@ struct Bands {
       YXO_ASSIGN_OR_RETURN(std::optional<std::string> key, s.next_key());
       if (!key) break;
       YXO_TRY(parse_index_key(s, *key));
-      BandRecord band{0, nullptr, r.into, r.texts};
+      BandRecord band{0, nullptr, r.into, r.texts, r.sharer};
       YXO_TRY(kBandSchema.read(s, band));
     }
     return s.end_object();
@@ -156,7 +158,8 @@ void CellStore::write_json(Writer& w) const { kStoreSchema.write(w, StoreRecord{
 core::Result<CellStore> CellStore::read_json(Source& src) {
   CellStore store;
   TextPool texts;
-  StoreRecord record{{}, &store, 0, &texts};
+  FormulaSharer sharer;
+  StoreRecord record{{}, &store, 0, &texts, &sharer};
   YXO_TRY(kStoreSchema.read(src, record));
   return store;
 }

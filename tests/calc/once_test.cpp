@@ -67,7 +67,7 @@ model::Workbook criteria_workbook(std::string_view criterion, bool legacy) {
     put(wb, 0, "C" + row, boolean(i != 1));
   }
   model::SavedFormula f = model::SavedFormula::from_text(criterion);
-  f.legacy_implicit = legacy;
+  f = f.with_legacy_implicit(legacy);
   model::Cell c = model::Cell::with_formula(std::move(f));
   wb.sheet_mut(0)->set_cell(1, 4, std::move(c));
   return wb;

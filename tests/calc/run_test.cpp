@@ -203,7 +203,7 @@ TEST_F(RunTest, FixedNowIsTheRunClock) {
 
 void legacy_array(model::Workbook& wb, std::string_view a1, std::string_view text, std::string_view area) {
   model::SavedFormula f = model::SavedFormula::from_text(text);
-  f.array = core::RangeRef::parse_a1(area);
+  f = f.with_array(core::RangeRef::parse_a1(area));
   const core::CellRef c = cell(a1);
   wb.sheet_mut(0)->set_cell(c.row, c.col, model::Cell::with_formula(std::move(f)));
 }
@@ -235,7 +235,7 @@ TEST_F(RunTest, LegacyImplicitFormulasIntersect) {
   set("D2", num(20));
   set("D3", num(30));
   model::SavedFormula f = model::SavedFormula::from_text("=D1:D3");
-  f.legacy_implicit = true;
+  f = f.with_legacy_implicit(true);
   wb.sheet_mut(0)->set_cell(1, 0, model::Cell::with_formula(std::move(f)));  // A2
   state.recalc_all(wb);
   EXPECT_EQ(at("A2"), num(20));

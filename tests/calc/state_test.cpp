@@ -171,7 +171,7 @@ void saved_formula(model::Workbook& wb, std::string_view a1, model::SavedFormula
 
 model::SavedFormula array_formula(std::string_view text, std::string_view area) {
   model::SavedFormula f = model::SavedFormula::from_text(text);
-  f.array = core::RangeRef::parse_a1(area);
+  f = f.with_array(core::RangeRef::parse_a1(area));
   return f;
 }
 

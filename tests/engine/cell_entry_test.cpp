@@ -73,7 +73,7 @@ class CellEntryTest : public ::testing::Test {
   }
   std::string formula_text(std::string_view a1) {
     std::optional<model::CellView> c = cell(a1);
-    return c && c->has_formula() ? c->formula()->text : "<no formula>";
+    return c && c->has_formula() ? c->formula()->text() : "<no formula>";
   }
   std::string shown(std::string_view a1) { return sheet().value_at(at(a1).row, at(a1).col).to_text(); }
   const model::Style& style(std::string_view a1, std::uint64_t s = 0) {
@@ -154,7 +154,7 @@ TEST_F(CellEntryTest, SignedTextIsAFormulaOnlyWhenItDoesNotReadAsANumber) {
     ASSERT_TRUE(v) << c.input;
     if (c.formula != nullptr) {
       ASSERT_TRUE(v->has_formula()) << c.input;
-      EXPECT_EQ(v->formula()->text, c.formula);
+      EXPECT_EQ(v->formula()->text(), c.formula);
     } else {
       EXPECT_FALSE(v->has_formula()) << c.input;
       EXPECT_EQ(v->value(), c.value) << c.input;
@@ -357,8 +357,8 @@ TEST_F(CellEntryTest, ArrayEntryFillsTheSelectionAreaFromItsTopLeftCell) {
   doc().selection = Selection::from_range(rng("B2:C3"));
   ASSERT_TRUE(run("cell.set", js(R"j({"cell":"C3","input":"=1+2","array":true})j")).ok());
   ASSERT_TRUE(cell("B2") && cell("B2")->has_formula());
-  EXPECT_EQ(cell("B2")->formula()->text, "1+2");
-  EXPECT_EQ(cell("B2")->formula()->array, rng("B2:C3"));
+  EXPECT_EQ(cell("B2")->formula()->text(), "1+2");
+  EXPECT_EQ(cell("B2")->formula()->array(), rng("B2:C3"));
   ASSERT_TRUE(cell("C2"));
   EXPECT_FALSE(cell("C2")->has_formula());
   EXPECT_TRUE(cell("C2")->value().is_empty());
@@ -386,9 +386,9 @@ TEST_F(CellEntryTest, ArrayAreaIsTheTargetAloneOffTheSelectionOrTheActiveSheet) 
   prepare([](model::Workbook& w) { w.push_sheet(model::Sheet::new_named("Other")); });
   doc().selection = Selection::from_range(rng("B2:C3"));
   ASSERT_TRUE(run("cell.set", js(R"j({"cell":"E5","input":"=1","array":true})j")).ok());
-  EXPECT_EQ(cell("E5")->formula()->array, rng("E5"));
+  EXPECT_EQ(cell("E5")->formula()->array(), rng("E5"));
   ASSERT_TRUE(run("cell.set", js(R"j({"cell":"C3","input":"=2","array":true,"sheet":"Other"})j")).ok());
-  EXPECT_EQ(cell("C3", 1)->formula()->array, rng("C3"));
+  EXPECT_EQ(cell("C3", 1)->formula()->array(), rng("C3"));
   EXPECT_FALSE(cell("B2"));
 }
 
@@ -456,9 +456,9 @@ TEST_F(CellEntryTest, ReenteringAFormulaKeepsItsStorageAttributes) {
     w.sheet_mut(0)->set_cell(0, 0, model::Cell::with_formula(std::move(f).with_parsed_tree()));
   });
   ASSERT_EQ(type("A1", "=CONCAT(\"a\",\"c\")"), "");
-  EXPECT_EQ(cell("A1")->formula()->file_functions.count("CONCAT"), 1u);
+  EXPECT_EQ(cell("A1")->formula()->file_functions().count("CONCAT"), 1u);
   ASSERT_EQ(type("B1", "=CONCAT(\"a\",\"c\")"), "");
-  EXPECT_TRUE(cell("B1")->formula()->file_functions.empty());
+  EXPECT_TRUE(cell("B1")->formula()->file_functions().empty());
 }
 
 TEST_F(CellEntryTest, SparklineFormulasKeepTheirInCellRecord) {

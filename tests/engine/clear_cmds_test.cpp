@@ -78,7 +78,7 @@ class ClearTest : public ::testing::Test {
     std::string out = "cells";
     for (const model::CellEntry& e : sheet().cells.iter()) {
       out += " " + e.pos.to_a1() + ":" +
-             (e.cell.has_formula() ? "=" + e.cell.formula()->text : show(e.cell.value()));
+             (e.cell.has_formula() ? "=" + e.cell.formula()->text() : show(e.cell.value()));
       const std::string name = style_name(e.cell.style());
       if (!name.empty()) out += "/" + name;
     }

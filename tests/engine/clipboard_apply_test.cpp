@@ -225,7 +225,7 @@ TEST(ApplyClipCell, AppliesStyleThenFormulaThenCss) {
   apply_clip_cell(cell, clip, 0, at("B5").row, at("B5").col, wb);
   ASSERT_TRUE(cell);
   ASSERT_TRUE(cell->formula);
-  EXPECT_EQ(cell->formula->text, "SUM(B3:B4)");
+  EXPECT_EQ(cell->formula->text(), "SUM(B3:B4)");
   const model::Style& style = wb.styles.get(cell->style);
   EXPECT_TRUE(style.font.italic);
   EXPECT_TRUE(style.font.bold);
@@ -275,7 +275,7 @@ TEST(ApplyClipCell, CreatesACellForStyleOrCssAlone) {
   apply_clip_cell(entered, formula, 0, 0, 0, wb);
   ASSERT_TRUE(entered);
   ASSERT_TRUE(entered->formula);
-  EXPECT_EQ(entered->formula->text, "1+1");
+  EXPECT_EQ(entered->formula->text(), "1+1");
 }
 
 class PasteExternalTest : public ::testing::Test {

@@ -78,7 +78,7 @@ class ClipboardCommandTest : public ::testing::Test {
   std::string content(std::string_view a1, std::uint64_t s = 0) {
     const std::optional<model::CellView> c = sheet(s).cell(at(a1));
     if (!c) return "";
-    return c->has_formula() ? "=" + c->formula()->text : test_support::show(c->value());
+    return c->has_formula() ? "=" + c->formula()->text() : test_support::show(c->value());
   }
   // "A1:content" of every cell of the range that has one, space-separated.
   std::string contents(std::string_view range, std::uint64_t s = 0) {

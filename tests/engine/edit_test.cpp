@@ -149,7 +149,7 @@ TEST_F(EditTest, PartsOfLegacyArraysCannotChange) {
   prepare([](model::Workbook& wb) {
     model::Sheet* s = wb.sheet_mut(0);
     model::SavedFormula f = model::SavedFormula::from_text("{1,2,3}");
-    f.array = rng("A1:C1");
+    f = f.with_array(rng("A1:C1"));
     s->set_cell(0, 0, model::Cell::with_formula(f));
     s->set_cell(0, 0, model::Cell{Value::number(1), std::make_shared<const model::SavedFormula>(f), 0});
     s->spill_ranges[at("A1")] = rng("A1:C1");
@@ -164,7 +164,7 @@ TEST_F(EditTest, PartsOfLegacyArraysUnderMergedCellsAreFoundByTheScan) {
   prepare([](model::Workbook& wb) {
     model::Sheet* s = wb.sheet_mut(0);
     model::SavedFormula f = model::SavedFormula::from_text("{1;2}");
-    f.array = rng("B2:B3");
+    f = f.with_array(rng("B2:B3"));
     s->set_cell(1, 1, model::Cell{Value::number(1), std::make_shared<const model::SavedFormula>(f), 0});
     s->merges.push_back(rng("E5:F5"));
   });

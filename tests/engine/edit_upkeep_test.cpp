@@ -58,7 +58,7 @@ void put_formula(model::Workbook& wb, std::string_view a1, std::string_view text
 
 std::string formula_at(const model::Workbook& wb, std::string_view a1, std::size_t sheet = 0) {
   const std::optional<model::CellView> c = wb.sheet(sheet)->cell(at(a1));
-  return c && c->has_formula() ? c->formula()->text : "<none>";
+  return c && c->has_formula() ? c->formula()->text() : "<none>";
 }
 
 model::TableColumn column_named(std::string name) {
@@ -608,13 +608,13 @@ TEST_F(TableUpkeepTest, EditsAwayFromHeadersChangeNothing) {
 
 TEST_F(TableUpkeepTest, ArrayFormulasKeepTheirExtent) {
   model::SavedFormula array = model::SavedFormula::from_text("Table1[Sales]*1");
-  array.array = rng("G1:G3");
+  array = array.with_array(rng("G1:G3"));
   wb.sheet_mut(0)->set_cell(0, 6, model::Cell::with_formula(array));
   edit({{"A1", Value::text("Revenue")}});
   const std::optional<model::CellView> g1 = wb.sheet(0)->cell(at("G1"));
   ASSERT_TRUE(g1 && g1->has_formula());
-  EXPECT_EQ(g1->formula()->text, "Table1[Revenue]*1");
-  EXPECT_EQ(g1->formula()->array, rng("G1:G3"));
+  EXPECT_EQ(g1->formula()->text(), "Table1[Revenue]*1");
+  EXPECT_EQ(g1->formula()->array(), rng("G1:G3"));
 }
 
 // ---------------------------------------------------------------- through the edit transaction

@@ -174,7 +174,7 @@ TEST_F(FileCommandsTest, AWorkbookRoundTripsThroughTheJsonForm) {
   EXPECT_FALSE(opened.is_dirty());
   const model::Sheet& budget = *opened.workbook->sheet(0);
   EXPECT_EQ(budget.cell(4, 1)->value(), Value::number(1630.5));
-  EXPECT_EQ(budget.cell(4, 1)->formula()->text, "SUM(B2:B4)");
+  EXPECT_EQ(budget.cell(4, 1)->formula()->text(), "SUM(B2:B4)");
   EXPECT_EQ(opened.workbook->styles.get(budget.cell(1, 1)->style()).num_fmt.code(), "#,##0.00");
   EXPECT_TRUE(opened.workbook->styles.get(budget.cell(0, 0)->style()).font.bold);
   ASSERT_EQ(opened.workbook->names.size(), 2u);
@@ -424,7 +424,7 @@ TEST_F(FileCommandsTest, RepairedArraysAreReportedToTheHost) {
   EXPECT_EQ(wb.sheet(0)->cell(0, 0)->value(), Value::text("yxo-damaged-array-0"));
   // The formula stays and is calculated again.
   ASSERT_TRUE(wb.sheet(1)->cell(2, 1));
-  EXPECT_EQ(wb.sheet(1)->cell(2, 1)->formula()->text, "SEQUENCE(2,2)");
+  EXPECT_EQ(wb.sheet(1)->cell(2, 1)->formula()->text(), "SEQUENCE(2,2)");
   EXPECT_FALSE(wb.sheet(1)->cell(5, 0));
 }
 

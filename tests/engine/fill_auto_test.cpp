@@ -80,7 +80,7 @@ class FillTest : public ::testing::Test {
   }
   std::string formula_text(std::string_view a1) {
     std::optional<model::CellView> c = sheet().cell(at(a1));
-    return c && c->has_formula() ? c->formula()->text : "<no formula>";
+    return c && c->has_formula() ? c->formula()->text() : "<no formula>";
   }
   model::StyleId style_id(std::string_view a1) { return sheet().style_at(at(a1).row, at(a1).col); }
 };

@@ -45,7 +45,7 @@ class AutoSumTest : public ::testing::Test {
   }
   std::string formula_at(std::string_view a1) {
     std::optional<model::CellView> c = sheet().cell(at(a1));
-    return c && c->has_formula() ? "=" + c->formula()->text : "";
+    return c && c->has_formula() ? "=" + c->formula()->text() : "";
   }
 };
 

@@ -195,7 +195,7 @@ TEST(ApplyRefEdit, RewritesFormulasLinksNamesAndArrays) {
   model::Sheet& one = *w.sheet_mut(0);
   one.set_cell(0, 0, model::Cell::with_formula(model::SavedFormula::from_text("B1+Two!B1")));
   model::SavedFormula array = model::SavedFormula::from_text("B2:B3*2");
-  array.array = rng("A2:A3");
+  array = array.with_array(rng("A2:A3"));
   one.set_cell(1, 0, model::Cell{Value::number(7), std::make_shared<model::SavedFormula>(array), 0});
   model::Shape shape;
   shape.text_link = "=Sheet1!$B$1";
@@ -208,13 +208,13 @@ TEST(ApplyRefEdit, RewritesFormulasLinksNamesAndArrays) {
   const model::Workbook original = w;
 
   adjust_references_for_edit(w, "SHEET1", formula::InsertLines{0, 2, false});  // two rows above row 1
-  EXPECT_EQ(w.sheet(0)->cell(at("A1"))->formula()->text, "B3+Two!B1");
-  EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->array, rng("A4:A5"));
-  EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->text, "B4:B5*2");
+  EXPECT_EQ(w.sheet(0)->cell(at("A1"))->formula()->text(), "B3+Two!B1");
+  EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->array(), rng("A4:A5"));
+  EXPECT_EQ(w.sheet(0)->cell(at("A2"))->formula()->text(), "B4:B5*2");
   EXPECT_EQ(show(w.sheet(0)->cell(at("A2"))->value()), "7");
   EXPECT_EQ(w.sheet(0)->shapes[0].text_link, "=Sheet1!$B$3");
-  EXPECT_EQ(w.sheet(1)->cell(at("A1"))->formula()->text, "Sheet1!B3");
-  EXPECT_EQ(w.sheet(1)->cell(at("B1"))->formula()->text, "B5");  // its own sheet's reference
+  EXPECT_EQ(w.sheet(1)->cell(at("A1"))->formula()->text(), "Sheet1!B3");
+  EXPECT_EQ(w.sheet(1)->cell(at("B1"))->formula()->text(), "B5");  // its own sheet's reference
   EXPECT_EQ(w.names[0].formula, "=Sheet1!$B$4");
   EXPECT_EQ(w.names[1].formula, "=(");
 

@@ -54,7 +54,7 @@ class RangeValuesTest : public ::testing::Test {
   std::optional<model::CellView> cell(std::string_view a1) { return sheet().cell(at(a1)); }
   std::string formula_text(std::string_view a1) {
     std::optional<model::CellView> c = cell(a1);
-    return c && c->has_formula() ? c->formula()->text : "<no formula>";
+    return c && c->has_formula() ? c->formula()->text() : "<no formula>";
   }
   Value shown(std::string_view a1) { return sheet().value_at(at(a1).row, at(a1).col); }
   const model::Style& style(std::string_view a1) {

@@ -198,7 +198,7 @@ TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
   const engine::Document* doc = h.app.engine.active_document();
   const std::optional<model::CellView> c = doc->workbook->active()->cell(0, 2);
   ASSERT_TRUE(c && c->has_formula());
-  EXPECT_TRUE(c->formula()->array.has_value());
+  EXPECT_TRUE(c->formula()->array().has_value());
   EXPECT_EQ(formula_bar_display_text(h.app).front(), '{');
 }
 

@@ -65,12 +65,12 @@ TEST(CellRecordsJsonTest, ShortArrayForms) {
 
   const SavedFormula three =
       read_ok<SavedFormula>(R"j(["SUM(A1:A3)", {}, [[2, 0], [0, 0]]])j", SavedFormula::read_json);
-  EXPECT_FALSE(three.legacy_implicit);
-  EXPECT_EQ(three.array, core::RangeRef::make(0, 0, 2, 0));  // corners put in order
+  EXPECT_FALSE(three.legacy_implicit());
+  EXPECT_EQ(three.array(), core::RangeRef::make(0, 0, 2, 0));  // corners put in order
   EXPECT_TRUE(three.cached_expr());
   const SavedFormula text_only = read_ok<SavedFormula>(R"({"text": "A1+1"})", SavedFormula::read_json);
-  EXPECT_TRUE(text_only.file_functions.empty());
-  EXPECT_FALSE(text_only.array);
+  EXPECT_TRUE(text_only.file_functions().empty());
+  EXPECT_FALSE(text_only.array());
   EXPECT_TRUE(text_only.cached_expr());
   EXPECT_EQ(text_error<SavedFormula>(R"({"text": "1", "legacy_implicit": null})", SavedFormula::read_json),
             "invalid type: null, expected a boolean");
@@ -92,7 +92,7 @@ TEST(CellRecordsJsonTest, SharedFormulaIsWrittenForEachCell) {
   EXPECT_NE(text.find(formula, first + 1), std::string::npos);
   auto back = core::json::read_document(text, Sheet::read_json);
   ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(back->cell(0, 0)->formula()->text, "B1*2");
+  EXPECT_EQ(back->cell(0, 0)->formula()->text(), "B1*2");
 }
 
 }  // namespace

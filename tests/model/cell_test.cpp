@@ -23,20 +23,20 @@ Expr parse(std::string_view text) {
 
 TEST(SavedFormulaTest, FromTextStoresCanonicalFormWithTree) {
   const SavedFormula f = SavedFormula::from_text("=1 +  2");
-  EXPECT_EQ(f.text, "1+2");
+  EXPECT_EQ(f.text(), "1+2");
   ASSERT_TRUE(f.cached_expr());
   EXPECT_EQ(f.expr_view(), f.cached_expr());  // shared, not parsed again
-  EXPECT_TRUE(f.file_functions.empty());
-  EXPECT_FALSE(f.array);
-  EXPECT_FALSE(f.legacy_implicit);
+  EXPECT_TRUE(f.file_functions().empty());
+  EXPECT_FALSE(f.array());
+  EXPECT_FALSE(f.legacy_implicit());
   // Only one "=" is removed before parsing.
-  EXPECT_EQ(SavedFormula::from_text("===1").text, "==1");
+  EXPECT_EQ(SavedFormula::from_text("===1").text(), "==1");
   EXPECT_FALSE(SavedFormula::from_text("===1").cached_expr());
 }
 
 TEST(SavedFormulaTest, TextThatDoesNotParseIsKept) {
   const SavedFormula f = SavedFormula::from_text("=SUM(");
-  EXPECT_EQ(f.text, "SUM(");
+  EXPECT_EQ(f.text(), "SUM(");
   EXPECT_FALSE(f.cached_expr());
   EXPECT_FALSE(f.expr().ok());
   EXPECT_FALSE(f.expr_view());
@@ -53,8 +53,7 @@ TEST(SavedFormulaTest, ExprOfFormulaWithoutTreeParsesText) {
 
 TEST(SavedFormulaTest, WithExprKeepsEntriesWhoseCallCountStillMatches) {
   SavedFormula old("SORT(A1:A3)+SORT(B1:B3)+XLOOKUP(1,A1:A3,B1:B3)", {}, std::nullopt, true);
-  old.file_functions["SORT"] = {FileFunctionPrefix::Xlfn, std::nullopt};
-  old.file_functions["XLOOKUP"] = {FileFunctionPrefix::XlfnXlws};
+  old = old.with_file_functions(FileFunctions{{"SORT", {FileFunctionPrefix::Xlfn, std::nullopt}}, {"XLOOKUP", {FileFunctionPrefix::XlfnXlws}}});
   struct Case {
     const char* tree;
     bool keeps_sort;
@@ -68,29 +67,29 @@ TEST(SavedFormulaTest, WithExprKeepsEntriesWhoseCallCountStillMatches) {
   };
   for (const Case& c : cases) {
     const SavedFormula f = SavedFormula::with_expr(old, parse(c.tree));
-    EXPECT_EQ(f.file_functions.count("SORT") == 1, c.keeps_sort) << c.tree;
-    EXPECT_EQ(f.file_functions.count("XLOOKUP") == 1, c.keeps_xlookup) << c.tree;
-    EXPECT_FALSE(f.legacy_implicit);
-    EXPECT_FALSE(f.array);
+    EXPECT_EQ(f.file_functions().count("SORT") == 1, c.keeps_sort) << c.tree;
+    EXPECT_EQ(f.file_functions().count("XLOOKUP") == 1, c.keeps_xlookup) << c.tree;
+    EXPECT_FALSE(f.legacy_implicit());
+    EXPECT_FALSE(f.array());
   }
 }
 
 TEST(SavedFormulaTest, FromEdit) {
   SavedFormula plain = SavedFormula::from_text("=SORT(A1:A3)");
   const SavedFormula a = SavedFormula::from_edit(plain, parse("SORT(B1:B3)"));
-  EXPECT_TRUE(a.file_functions.empty());
-  EXPECT_EQ(a.text, "SORT(B1:B3)");
+  EXPECT_TRUE(a.file_functions().empty());
+  EXPECT_EQ(a.text(), "SORT(B1:B3)");
 
   SavedFormula let("LET(x,SORT(A1:A3),x)", {}, std::nullopt, false);
-  let.file_functions["SORT"] = {FileFunctionPrefix::Xlfn};
+  let = let.with_file_functions(FileFunctions{{"SORT", {FileFunctionPrefix::Xlfn}}});
   // Same shape (a reference changed): the prefixes stay.
-  EXPECT_EQ(SavedFormula::from_edit(let, parse("LET(x,SORT(B1:B3),x)")).file_functions.size(), 1u);
+  EXPECT_EQ(SavedFormula::from_edit(let, parse("LET(x,SORT(B1:B3),x)")).file_functions().size(), 1u);
   // A declared name changed: every prefix is dropped.
-  EXPECT_TRUE(SavedFormula::from_edit(let, parse("LET(y,SORT(A1:A3),y)")).file_functions.empty());
+  EXPECT_TRUE(SavedFormula::from_edit(let, parse("LET(y,SORT(A1:A3),y)")).file_functions().empty());
   // Old text that does not parse: nothing carried.
   SavedFormula broken("SORT(", {}, std::nullopt, false);
-  broken.file_functions["SORT"] = {FileFunctionPrefix::Xlfn};
-  EXPECT_TRUE(SavedFormula::from_edit(broken, parse("SORT(A1)")).file_functions.empty());
+  broken = broken.with_file_functions(FileFunctions{{"SORT", {FileFunctionPrefix::Xlfn}}});
+  EXPECT_TRUE(SavedFormula::from_edit(broken, parse("SORT(A1)")).file_functions().empty());
 }
 
 TEST(SavedFormulaTest, ShapeTellsDeclaredNamesApart) {
@@ -181,7 +180,7 @@ TEST(CellJsonTest, Writes) {
   EXPECT_EQ(to_json(Cell::with_formula(SavedFormula::from_text("=1+2"))),
             R"({"value":{"t":"Empty"},"formula":{"text":"1+2","array":null,"legacy_implicit":false},"style":0})");
   SavedFormula f("SORT(A1:A2)", {}, core::RangeRef::make(0, 0, 1, 0), true);
-  f.file_functions["SORT"] = {FileFunctionPrefix::Xlfn, std::nullopt};
+  f = f.with_file_functions(FileFunctions{{"SORT", {FileFunctionPrefix::Xlfn, std::nullopt}}});
   Cell c = Cell::with_formula(f);
   c.style = 9;
   const std::string text = to_json(c);
@@ -202,20 +201,20 @@ TEST(CellJsonTest, ReadsDefaultsAndParsesText) {
   auto f = cell_from(R"({"value": {"t": "Empty"}, "formula": {"text": "A1 + 1"}, "style": 0})");
   ASSERT_TRUE(f.ok()) << f.error();
   ASSERT_TRUE(f->formula);
-  EXPECT_EQ(f->formula->text, "A1 + 1");  // stored as read
+  EXPECT_EQ(f->formula->text(), "A1 + 1");  // stored as read
   EXPECT_TRUE(f->formula->cached_expr());
   auto broken = cell_from(R"({"value": {"t": "Empty"}, "formula": ["SUM(", {}, null], "style": 0})");
   ASSERT_TRUE(broken.ok()) << broken.error();
   EXPECT_FALSE(broken->formula->cached_expr());
-  EXPECT_FALSE(broken->formula->legacy_implicit);
+  EXPECT_FALSE(broken->formula->legacy_implicit());
   auto dup = cell_from(
       R"({"value": {"t": "Empty"}, "formula": {"text": "1", "file_functions": {"A": ["Xlfn"], "A": [null]}}, "style": 0})");
   ASSERT_TRUE(dup.ok()) << dup.error();
-  EXPECT_EQ(dup->formula->file_functions.at("A"), FileFunctionSlots{std::nullopt});
+  EXPECT_EQ(dup->formula->file_functions().at("A"), FileFunctionSlots{std::nullopt});
   auto unit = cell_from(
       R"({"value": {"t": "Empty"}, "formula": {"text": "1", "file_functions": {"A": [{"XlfnXlws": null}]}}, "style": 0})");
   ASSERT_TRUE(unit.ok()) << unit.error();
-  EXPECT_EQ(unit->formula->file_functions.at("A"), FileFunctionSlots{FileFunctionPrefix::XlfnXlws});
+  EXPECT_EQ(unit->formula->file_functions().at("A"), FileFunctionSlots{FileFunctionPrefix::XlfnXlws});
 }
 
 TEST(CellJsonTest, Errors) {

@@ -12,7 +12,7 @@ namespace {
 
 std::string formula_at(const Workbook& wb, std::uint32_t row, std::uint32_t col) {
   auto cell = wb.sheet(0)->cells.get(row, col);
-  return cell && cell->has_formula() ? cell->formula()->text : std::string("<none>");
+  return cell && cell->has_formula() ? cell->formula()->text() : std::string("<none>");
 }
 
 TEST(RespellDefinedNames, CellAndNameFormulasTakeTheDefinedSpelling) {
@@ -26,7 +26,7 @@ TEST(RespellDefinedNames, CellAndNameFormulasTakeTheDefinedSpelling) {
   sheet.set_cell(3, 1, Cell::with_formula(SavedFormula::from_text("=SUM(taxrates)")));
   sheet.set_cell(4, 1, Cell::with_formula(SavedFormula::from_text("=\"taxrate\"&(")));
   SavedFormula legacy = SavedFormula::from_text("=taxrate");
-  legacy.array = core::RangeRef::parse_a1("B6:B7");
+  legacy = legacy.with_array(core::RangeRef::parse_a1("B6:B7"));
   sheet.set_cell(5, 1, Cell::with_formula(legacy));
 
   respell_defined_name_refs(wb);
@@ -37,7 +37,7 @@ TEST(RespellDefinedNames, CellAndNameFormulasTakeTheDefinedSpelling) {
   EXPECT_EQ(formula_at(wb, 3, 1), "SUM(taxrates)");
   EXPECT_EQ(formula_at(wb, 4, 1), "\"taxrate\"&(");
   EXPECT_EQ(formula_at(wb, 5, 1), "TaxRate");
-  EXPECT_EQ(wb.sheet(0)->cells.get(5, 1)->formula()->array, core::RangeRef::parse_a1("B6:B7"));
+  EXPECT_EQ(wb.sheet(0)->cells.get(5, 1)->formula()->array(), core::RangeRef::parse_a1("B6:B7"));
   EXPECT_EQ(wb.names[1].formula, "TaxRate*2");
 }
 

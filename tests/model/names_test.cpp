@@ -64,8 +64,8 @@ TEST(NamesTest, NormalizeAllLambdaCallsWritesOnlyChangedSheets) {
   wb.names.push_back(make_name("Broken", std::nullopt, "=SUM("));
   wb.sheet_mut(0)->set_cell(0, 0, Cell::with_formula(SavedFormula::from_text("=SUM(1,2)")));
   SavedFormula with_array = SavedFormula::from_text("=myfn(A1)");
-  with_array.array = core::RangeRef::make(1, 0, 1, 0);
-  with_array.legacy_implicit = true;
+  with_array = with_array.with_array(core::RangeRef::make(1, 0, 1, 0));
+  with_array = with_array.with_legacy_implicit(true);
   Cell c = Cell::with_formula(with_array);
   c.value = Value::number(5);
   c.style = 2;
@@ -77,12 +77,12 @@ TEST(NamesTest, NormalizeAllLambdaCallsWritesOnlyChangedSheets) {
   EXPECT_NE(wb.sheets[1], snapshot.sheets[1]);
   auto cell = wb.sheet(1)->cell(1, 0);
   ASSERT_TRUE(cell && cell->has_formula());
-  EXPECT_EQ(cell->formula()->text, "MyFn(A1)");
-  EXPECT_EQ(cell->formula()->array, core::RangeRef::make(1, 0, 1, 0));
-  EXPECT_TRUE(cell->formula()->legacy_implicit);
+  EXPECT_EQ(cell->formula()->text(), "MyFn(A1)");
+  EXPECT_EQ(cell->formula()->array(), core::RangeRef::make(1, 0, 1, 0));
+  EXPECT_TRUE(cell->formula()->legacy_implicit());
   EXPECT_EQ(cell->value(), Value::number(5));
   EXPECT_EQ(cell->style(), 2u);
-  EXPECT_EQ(snapshot.sheet(1)->cell(1, 0)->formula()->text, "MYFN(A1)");
+  EXPECT_EQ(snapshot.sheet(1)->cell(1, 0)->formula()->text(), "MYFN(A1)");
   EXPECT_EQ(wb.names[1].formula, "MyFn(1)+1");
   EXPECT_EQ(wb.names[2].formula, "=SUM(");
   EXPECT_EQ(wb.names[0].formula, "LAMBDA(a,a)");

@@ -308,7 +308,7 @@ Workbook build_features_workbook() {
   total.value = core::Value::number(12.5);
   s.set_cell(5, 1, total);
   SavedFormula sorted("SORT(A2:A5)", {}, core::RangeRef::make(7, 0, 10, 0), true);
-  sorted.file_functions["SORT"] = {FileFunctionPrefix::Xlfn};
+  sorted = sorted.with_file_functions(FileFunctions{{"SORT", {FileFunctionPrefix::Xlfn}}});
   s.set_cell(7, 0, Cell::with_formula(std::move(sorted).with_parsed_tree()));
   s.set_cell_picture(12, 0, picture_for_fixture());
   s.cols[0].size = 96.5f;

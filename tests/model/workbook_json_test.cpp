@@ -123,7 +123,7 @@ Workbook build_sample() {
   Cell array = Cell::with_formula(SavedFormula::from_text("=Double(Data!B2)"));
   calc.set_cell(0, 0, array);
   SavedFormula legacy = SavedFormula::from_text("={1,2}*2");
-  legacy.array = RangeRef::make(1, 0, 1, 1);
+  legacy = legacy.with_array(RangeRef::make(1, 0, 1, 1));
   calc.set_cell(1, 0, Cell::with_formula(legacy));
   calc.set_cell(2, 0, Cell::with_formula(SavedFormula::from_text("=SUM(")));
   calc.default_col_width = 70.0f;
@@ -202,7 +202,7 @@ TEST(WorkbookJsonTest, FixtureRoundTripsByteForByte) {
   EXPECT_EQ(read->to_json_bytes(), fixture);
   EXPECT_TRUE(*read == build_sample());
   EXPECT_EQ(read->sheet_count(), 3u);
-  EXPECT_EQ(read->sheet(0)->cell(5, 1)->formula()->text, "SUM(B2:B5)*Rate");
+  EXPECT_EQ(read->sheet(0)->cell(5, 1)->formula()->text(), "SUM(B2:B5)*Rate");
   EXPECT_NE(read->sheet(0)->cell(5, 1)->formula()->cached_expr(), nullptr);
   EXPECT_TRUE(read->styles.index_empty());  // rebuilt by the file-open path
   EXPECT_TRUE(read->external_result("WEBDATA(\"q\")", "Data", "A1").has_value());

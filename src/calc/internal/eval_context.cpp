@@ -83,7 +83,7 @@ std::optional<bool> FunctionContext::evaluate_formula_criterion(std::uint64_t ro
 
   const std::int64_t shift = record == 0 ? -1 : static_cast<std::int64_t>(std::min<std::uint64_t>(record - 1, core::kMaxRows));
   Expr tree = formula::offset_relative_refs(parsed->clone_tree(), shift, 0);
-  if (saved.legacy_implicit && !saved.array) tree = adjust_legacy_criterion(std::move(tree), sheet->name);
+  if (saved.legacy_implicit() && !saved.array()) tree = adjust_legacy_criterion(std::move(tree), sheet->name);
   const core::CellRef position = cell->checked_offset(shift, 0).value_or(*cell);
 
   Evaluator nested(evaluator_, hint_->sheet, position.row, position.col);

@@ -139,10 +139,11 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   Value value;
   bool external = false;
   std::uint64_t cells_charged = 0;
+  const model::ExprRef tree = formula->second->expr_view();
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
-    value = evaluator.evaluate_value(*formula->second);
+    value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
     cells_charged = evaluator.cells_charged();
   }
@@ -190,7 +191,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
-  value = finish_value(key, shape_result(std::move(value), keeps_empty_elements(*formula->second)), cells_charged);
+  value = finish_value(key, shape_result(std::move(value), tree != nullptr && keeps_empty_elements(*tree)), cells_charged);
   run_.computed.insert_or_assign(key, value);
   return value;
 }

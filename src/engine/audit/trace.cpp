@@ -174,7 +174,7 @@ JsonValue error_checking_json(const model::Workbook& wb, std::span<const CellKey
       JsonValue entry = JsonValue::object();
       entry.set_ordered("cell", e.pos.to_a1());
       entry.set_ordered("error", std::string(core::as_str(e.cell.value().error_value())));
-      entry.set_ordered("formula", e.cell.has_formula() ? JsonValue("=" + e.cell.formula()->text) : JsonValue());
+      entry.set_ordered("formula", e.cell.has_formula() ? JsonValue("=" + e.cell.formula()->text()) : JsonValue());
       entry.set_ordered("sheet", sheet.name);
       errors.push_back(std::move(entry));
     }

@@ -80,13 +80,19 @@ model::FormulaRef pasted_formula(const model::FormulaRef& formula, CellRef from,
   const std::int64_t dr = std::int64_t{to.row} - from.row;
   const std::int64_t dc = std::int64_t{to.col} - from.col;
   if (!move) {
-    if (!formula->array && ((dr == 0 && dc == 0) || !formula::formula_has_relative_refs(*tree)))
+    if (!formula->array() && ((dr == 0 && dc == 0) || !formula::formula_has_relative_refs(*tree)))
       return formula;
+    // A copy shares the source's tree where nothing would be rebuilt
+    // differently: no flags or prefixes, no reference leaving the sheet.
+    if (!formula->legacy_implicit() && formula->file_functions().empty()) {
+      if (std::optional<model::SavedFormula> moved = formula->moved_by(dr, dc))
+        return std::make_shared<const model::SavedFormula>(std::move(*moved));
+    }
     formula::Expr shifted = formula::offset_relative_refs(tree->clone_tree(), dr, dc);
     return std::make_shared<const model::SavedFormula>(
         model::SavedFormula::with_expr(*formula, std::move(shifted)));
   }
-  std::optional<RangeRef> array = formula->array;
+  std::optional<RangeRef> array = formula->array();
   if (array) {
     const std::optional<CellRef> a = array->start.checked_offset(dr, dc);
     const std::optional<CellRef> b = array->end.checked_offset(dr, dc);
@@ -104,10 +110,10 @@ model::FormulaRef pasted_formula(const model::FormulaRef& formula, CellRef from,
       }
     });
   }
-  if (!named && array == formula->array) return formula;
+  if (!named && array == formula->array()) return formula;
   model::SavedFormula next = named ? model::SavedFormula::with_expr(*formula, std::move(copy)) : *formula;
-  next.array = array;
-  next.legacy_implicit = formula->legacy_implicit;
+  next = next.with_array(array);
+  next = next.with_legacy_implicit(formula->legacy_implicit());
   return std::make_shared<const model::SavedFormula>(std::move(next));
 }
 

@@ -124,7 +124,7 @@ EditResult set_array(const CellSetArgs& args, EditContext& ctx) {
   YXO_CMD_TRY(apply_number_format_param(cell, ctx.workbook, args.number_format, kId));
   if (cell.formula) {
     model::SavedFormula formula = *cell.formula;
-    formula.array = area;
+    formula = formula.with_array(area);
     cell.formula = std::make_shared<const model::SavedFormula>(std::move(formula));
   }
   // Entry may have interned styles, but the sheet pointer stays valid: only

@@ -45,7 +45,7 @@ JsonValue watch_entry(const model::Workbook& workbook, const std::string& text) 
   if (const model::Sheet* sheet = workbook.sheet(sheet_index)) {
     value = sheet->value_at(cell.row, cell.col).to_text();
     if (std::optional<model::CellView> view = sheet->cell(cell); view && view->has_formula()) {
-      formula = "=" + view->formula()->text;
+      formula = "=" + view->formula()->text();
     }
   }
   entry.set("formula", std::move(formula));

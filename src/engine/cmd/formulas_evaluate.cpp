@@ -101,7 +101,7 @@ CommandResult<JsonValue> evaluate_formula_steps(Engine& engine, const JsonValue&
     const model::Sheet* sheet = site.workbook->sheet(site.sheet);
     const std::optional<model::CellView> cell = sheet != nullptr ? sheet->cell(site.cell) : std::nullopt;
     if (!cell || !cell->has_formula()) return CommandError::failed("The cell has no formula.");
-    text = cell->formula()->text;
+    text = cell->formula()->text();
   }
   formula::ParseResult<Expr> parsed = formula::parse_formula(text);
   if (!parsed.ok()) return CommandError::failed(parsed.error().to_string());

@@ -92,7 +92,7 @@ JsonValue read_cell(const model::Workbook& wb, const model::Sheet& sheet, std::u
                     std::uint32_t col, bool formulas, bool formatted) {
   if (formulas) {
     if (std::optional<model::CellView> cell = sheet.cell(row, col); cell && cell->has_formula()) {
-      return JsonValue("=" + cell->formula()->text);
+      return JsonValue("=" + cell->formula()->text());
     }
   }
   if (!formatted) {
@@ -191,7 +191,7 @@ CommandResult<JsonValue> get_cell_report(Engine& engine, const JsonValue& params
   out.set_ordered("comment",
                   comment != sheet->comments.end() ? comment->second.to_json_value() : JsonValue());
   out.set_ordered("formula",
-                  stored && stored->has_formula() ? JsonValue("=" + stored->formula()->text) : JsonValue());
+                  stored && stored->has_formula() ? JsonValue("=" + stored->formula()->text()) : JsonValue());
   out.set_ordered("hyperlink", link != sheet->hyperlinks.end() ? link->second.to_json_value() : JsonValue());
   out.set_ordered("input", sheet->input_text_at(cell.row, cell.col));
   const std::optional<RangeRef> merge = sheet->merge_at(cell.row, cell.col);

@@ -83,7 +83,7 @@ bool overlaps_multi_cell_array(const model::Sheet& sheet, const RangeRef& r) {
   }
   bool hit = false;
   sheet.cells.for_each_formula([&](const model::CellEntry& e) {
-    const std::optional<RangeRef>& array = e.cell.formula()->array;
+    const std::optional<RangeRef>& array = e.cell.formula()->array();
     if (array && !array->is_single_cell() && array->intersects(r)) hit = true;
   });
   return hit;

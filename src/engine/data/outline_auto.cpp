@@ -104,7 +104,7 @@ CommandResult<SummaryCandidates> find_summary_candidates(const model::Workbook& 
       return budget_error("selected scope has too many formulas to analyze safely");
     const model::SavedFormula& saved = *e.cell.formula();
     if (!saved.cached_expr()) {
-      parsed_bytes += saved.text.size();
+      parsed_bytes += saved.text().size();
       if (parsed_bytes > kMaxParseBytes)
         return budget_error("formula analysis exceeded its bounded parse budget");
     }

@@ -234,7 +234,7 @@ std::string formula_bar_display_text(const GuiApp& app) {
     if (cell->has_formula()) {
       if (model::formula_hidden(wb, *sheet, row, col)) return {};
       std::string shown = display_formula_text(sheet->input_text_at(row, col), lang, wb, wb.active_sheet);
-      if (cell->formula()->array) shown = "{" + shown + "}";
+      if (cell->formula()->array()) shown = "{" + shown + "}";
       return shown;
     }
     return model::cell_edit_text(wb, *sheet, row, col, app.ui_state.format_region);
@@ -244,7 +244,7 @@ std::string formula_bar_display_text(const GuiApp& app) {
     const std::optional<model::CellView> cell = sheet->cell(anchor);
     if (!cell || !cell->has_formula()) continue;
     if (model::formula_hidden(wb, *sheet, anchor.row, anchor.col)) return {};
-    return display_formula_text("=" + cell->formula()->text, lang, wb, wb.active_sheet);
+    return display_formula_text("=" + cell->formula()->text(), lang, wb, wb.active_sheet);
   }
   return {};
 }

@@ -213,7 +213,7 @@ model::SavedFormula cell_formula_from_ooxml(std::string_view stored, IsLocalFunc
   if (!tree) return model::SavedFormula::from_text(text);
   model::SavedFormula formula = model::SavedFormula::from_expr(std::move(*tree));
   if (stored.size() > kMaxExaminedFormulaBytes || !contains_ascii_ci(text, "_xlfn.")) return formula;
-  formula.file_functions = differing_file_functions(text);
+  formula = formula.with_file_functions(differing_file_functions(text));
   return formula;
 }
 

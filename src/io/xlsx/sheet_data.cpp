@@ -169,11 +169,16 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
     return std::nullopt;
   }
   const SharedFormulaMaster& m = master->second;
+  const std::int64_t row_delta = std::int64_t{row} - m.row;
+  const std::int64_t col_delta = std::int64_t{col} - m.col;
+  // The cells of a group share the master's tree, moved to each cell, unless
+  // a reference would leave the sheet there.
+  if (!m.formula->legacy_implicit()) {
+    if (std::optional<model::SavedFormula> moved = m.formula->moved_by(row_delta, col_delta)) return moved;
+  }
   const model::ExprRef tree = m.formula->expr_view();
   // Without relative parts every cell of the group holds the master's formula.
   if (!tree || !formula::formula_has_relative_refs(*tree)) return *m.formula;
-  const std::int64_t row_delta = std::int64_t{row} - m.row;
-  const std::int64_t col_delta = std::int64_t{col} - m.col;
   return model::SavedFormula::with_expr(*m.formula,
                                         formula::offset_relative_refs(*tree, row_delta, col_delta));
 }
@@ -187,7 +192,7 @@ std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, S
   if (!range) range = core::RangeRef::from_cell(core::CellRef{row, col});
   const bool accepted = range->is_single_cell() || register_array_range(context, state, *range);
   model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
-  if (!dynamic && accepted) formula.array = *range;
+  if (!dynamic && accepted) formula = formula.with_array(*range);
   return formula;
 }
 
@@ -287,7 +292,11 @@ std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& contex
     return std::nullopt;
   }
   if (text.empty()) return std::nullopt;
-  return cell_formula_from_ooxml(text, context.function_support);
+  // Formulas filled or copied in the file share one tree: one parse per
+  // relative form.
+  const core::CellRef at{row, col};
+  if (std::optional<model::SavedFormula> moved = state.sharer.find_text(text, at)) return moved;
+  return state.sharer.share_tree(cell_formula_from_ooxml(text, context.function_support), at);
 }
 
 void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,

@@ -28,6 +28,8 @@ struct SheetDataState {
   // Array and spill ranges registered so far, in order.
   std::vector<core::RangeRef> array_ranges;
   std::unordered_map<std::uint32_t, SharedFormulaMaster> shared_masters;
+  // One shared tree per relative form among the sheet's own formulas.
+  model::FormulaSharer sharer;
   std::uint64_t array_cells = 0;
   std::uint64_t scan_count = 0;
   // Rows and cells left out: off the grid or with an unreadable position.

@@ -36,7 +36,7 @@ class NamesTest : public CommandTest {
   }
   std::string formula_at(std::string_view cell, std::uint64_t sheet = 0) {
     const std::optional<model::CellView> c = doc().workbook->sheet(sheet)->cell(at(cell));
-    return c && c->has_formula() ? c->formula()->text : std::string("(none)");
+    return c && c->has_formula() ? c->formula()->text() : std::string("(none)");
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;

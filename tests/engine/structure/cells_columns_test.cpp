@@ -49,7 +49,7 @@ std::string text_at(const Engine& engine, std::string_view a1) {
 }
 
 std::string formula_of(const Engine& engine, std::uint32_t row) {
-  return engine.active_document()->workbook->sheet(1)->cell(row, 0)->formula()->text;
+  return engine.active_document()->workbook->sheet(1)->cell(row, 0)->formula()->text();
 }
 
 TEST(StructureCells, ShiftsMoveTheCellsBesideOrBelowAndNarrowReferencesFollow) {

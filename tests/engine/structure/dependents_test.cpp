@@ -95,9 +95,9 @@ std::vector<std::pair<std::string, std::string>> dependents(const Engine& engine
   const model::Sheet& data = *wb.sheet(0);
   const model::Sheet& report = *wb.sheet(wb.sheet_count() - 1);
   std::vector<std::pair<std::string, std::string>> out;
-  out.emplace_back("formula", report.cell(0, 0)->formula()->text);
-  out.emplace_back("single", report.cell(1, 0)->formula()->text);
-  out.emplace_back("table", report.cell(2, 0)->formula()->text);
+  out.emplace_back("formula", report.cell(0, 0)->formula()->text());
+  out.emplace_back("single", report.cell(1, 0)->formula()->text());
+  out.emplace_back("table", report.cell(2, 0)->formula()->text());
   out.emplace_back("name", wb.names.at(0).formula);
   out.emplace_back("cf range",
                    data.cond_formats.empty() ? "gone" : data.cond_formats[0].ranges.at(0).to_a1());
@@ -219,9 +219,9 @@ TEST(StructureDependents, DeletingTheSheetTurnsEveryReferenceIntoAnError) {
   ASSERT_EQ(run(engine, "home.deleteSheet", R"({"sheet":"Data"})"), "null");
   const model::Workbook& wb = *engine.active_document()->workbook;
   const model::Sheet& report = *wb.sheet(1);
-  EXPECT_EQ(report.cell(0, 0)->formula()->text, "SUM(#REF!)");
-  EXPECT_EQ(report.cell(1, 0)->formula()->text, "#REF!");
-  EXPECT_EQ(report.cell(2, 0)->formula()->text, "SUM(#REF!)");
+  EXPECT_EQ(report.cell(0, 0)->formula()->text(), "SUM(#REF!)");
+  EXPECT_EQ(report.cell(1, 0)->formula()->text(), "#REF!");
+  EXPECT_EQ(report.cell(2, 0)->formula()->text(), "SUM(#REF!)");
   EXPECT_EQ(wb.names.at(0).formula, "#REF!");
   EXPECT_EQ(report.charts[0].series[0].values, "#REF!");
   EXPECT_EQ(*report.charts[0].source, "#REF!");

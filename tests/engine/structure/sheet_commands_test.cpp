@@ -147,7 +147,7 @@ TEST(StructureSheets, ACopyGetsAFreeNameItsOwnNamesAndObjectsButNoTables) {
   const model::Sheet& source = *book(engine).sheet(0);
   const model::Sheet& copy = *book(engine).sheet(1);
   EXPECT_TRUE(copy.tables.empty());
-  EXPECT_EQ(copy.cell(0, 0)->formula()->text, "Budget!B1*2");
+  EXPECT_EQ(copy.cell(0, 0)->formula()->text(), "Budget!B1*2");
   EXPECT_NE(copy.identity, source.identity);
   std::set<std::uint32_t> ids = {source.tables[0].id, source.charts[0].id, source.shapes[0].id,
                                  copy.charts[0].id, copy.shapes[0].id};
@@ -237,7 +237,7 @@ TEST(StructureSheets, DeletingMovesScopesNarrowsSpansAndPicksTheActiveSheet) {
   ASSERT_EQ(run(engine, "home.deleteSheet", R"({"sheet":"Sheet2"})"), "null");
   EXPECT_EQ(order(engine), "Sheet1,Sheet3");
   EXPECT_EQ(scopes(engine), "Local0@0 Local2@1");
-  EXPECT_EQ(book(engine).sheet(0)->cell(0, 0)->formula()->text, "SUM(Sheet1!A1)");
+  EXPECT_EQ(book(engine).sheet(0)->cell(0, 0)->formula()->text(), "SUM(Sheet1!A1)");
   EXPECT_FALSE(book(engine).sheet(0)->shapes[0].hyperlink.has_value());
   EXPECT_EQ(book(engine).active_sheet, 1u);  // the same sheet at its new index
 

@@ -53,7 +53,7 @@ std::string shown(const Engine& engine, std::string_view a1, std::size_t s = 0) 
   const core::CellRef c = at(a1);
   const std::optional<model::CellView> cell = sheet(engine, s).cell(c);
   if (!cell) return "-";
-  if (cell->has_formula()) return "=" + cell->formula()->text;
+  if (cell->has_formula()) return "=" + cell->formula()->text();
   const core::Value& v = cell->value();
   return v.is_text() ? std::string(v.text_value()) : std::to_string(static_cast<int>(v.number_value()));
 }

@@ -82,8 +82,8 @@ TEST(XlsFixtures, KnownContent) {
   auto formulas = open_fixture("xls_formula.xls");
   ASSERT_TRUE(formulas.ok());
   const model::Sheet& s = *formulas->workbook.sheet(0);
-  EXPECT_EQ(s.cell(1, 0)->formula()->text, "A1*2");
-  EXPECT_EQ(s.cell(2, 0)->formula()->text, "2*Sheet2!A1");
+  EXPECT_EQ(s.cell(1, 0)->formula()->text(), "A1*2");
+  EXPECT_EQ(s.cell(2, 0)->formula()->text(), "2*Sheet2!A1");
   EXPECT_EQ(s.value_at(1, 0), core::Value::number(20));
   auto dates = open_fixture("date_1904.xls");
   ASSERT_TRUE(dates.ok());
@@ -231,7 +231,7 @@ TEST(XlsFixtures, ValuesAndFormulasAgreeWithLibreOffice) {
         ASSERT_TRUE(my_cell.has_value()) << name << " " << pos.to_a1();
         // Formulas this reader keeps as values are reported in the warnings.
         if (!my_cell->has_formula()) continue;
-        EXPECT_EQ(loose(my_cell->formula()->text), loose(cell.formula()->text)) << name << " " << sa.name << " "
+        EXPECT_EQ(loose(my_cell->formula()->text()), loose(cell.formula()->text())) << name << " " << sa.name << " "
                                                                                 << pos.to_a1();
       }
     }

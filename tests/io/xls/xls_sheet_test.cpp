@@ -26,7 +26,7 @@ struct Opened {
   core::Value value(std::uint32_t row, std::uint32_t col) const { return sheet().value_at(row, col); }
   std::string formula(std::uint32_t row, std::uint32_t col) const {
     auto cell = sheet().cell(row, col);
-    return cell && cell->has_formula() ? cell->formula()->text : "";
+    return cell && cell->has_formula() ? cell->formula()->text() : "";
   }
   bool warned(std::string_view text) const {
     return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
@@ -211,9 +211,9 @@ TEST(XlsSheet, ArrayFormulaKeepsTheResultsOfItsCells) {
   }));
   const auto anchor = o.sheet().cell(0, 1);
   ASSERT_TRUE(anchor && anchor->has_formula());
-  EXPECT_EQ(anchor->formula()->text, "A1:A2*10");
-  EXPECT_EQ(anchor->formula()->array, core::RangeRef::parse_a1("B1:B2"));
-  EXPECT_FALSE(anchor->formula()->legacy_implicit);
+  EXPECT_EQ(anchor->formula()->text(), "A1:A2*10");
+  EXPECT_EQ(anchor->formula()->array(), core::RangeRef::parse_a1("B1:B2"));
+  EXPECT_FALSE(anchor->formula()->legacy_implicit());
   EXPECT_EQ(o.value(1, 1), core::Value::number(20));
   EXPECT_EQ(o.formula(1, 1), "");
 }

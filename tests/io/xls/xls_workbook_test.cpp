@@ -123,7 +123,7 @@ TEST(XlsWorkbook, SheetNamesThatBreakTheRulesAreRenamed) {
   EXPECT_EQ(wb.sheet(1)->name, "DATA (2)");
   EXPECT_EQ(wb.sheet(2)->name, std::string(31, 'x'));
   EXPECT_EQ(wb.sheet(3)->name, "ab");
-  EXPECT_EQ(wb.sheet(0)->cell(0, 0)->formula()->text, "'DATA (2)'!A1");
+  EXPECT_EQ(wb.sheet(0)->cell(0, 0)->formula()->text(), "'DATA (2)'!A1");
   EXPECT_TRUE(has_warning(*r, "Some sheets were renamed because their names were repeated, too long or held "
                               "characters that sheet names can't contain."));
 }
@@ -180,7 +180,7 @@ TEST(XlsWorkbook, CrossSheetReferenceToASheetLevelName) {
   ASSERT_TRUE(r.ok()) << r.error().text;
   const auto cell = r->workbook.sheet(0)->cell(0, 0);
   ASSERT_TRUE(cell && cell->has_formula());
-  EXPECT_EQ(cell->formula()->text, "Inputs!Rate*2");
+  EXPECT_EQ(cell->formula()->text(), "Inputs!Rate*2");
   EXPECT_EQ(cell->value(), core::Value::number(3));
   ASSERT_EQ(r->workbook.names.size(), 1u);
   EXPECT_EQ(r->workbook.names[0].scope, std::optional<std::uint64_t>(1));

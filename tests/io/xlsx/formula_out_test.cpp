@@ -96,9 +96,9 @@ TEST(CellFormulaToOoxml, LegacyImplicitIntersections) {
   for (const Case& c : cases) {
     model::SavedFormula formula = model::SavedFormula::from_text(c.program);
     EXPECT_EQ(cell_text(formula, workbook), c.program) << "not legacy: " << c.program;
-    formula.legacy_implicit = true;
+    formula = formula.with_legacy_implicit(true);
     EXPECT_EQ(cell_text(formula, workbook), c.stored) << c.program;
-    formula.array = *core::RangeRef::parse_a1("A1:A3");
+    formula = formula.with_array(*core::RangeRef::parse_a1("A1:A3"));
     EXPECT_EQ(cell_text(formula, workbook), c.program) << "array: " << c.program;
   }
 }
@@ -106,10 +106,10 @@ TEST(CellFormulaToOoxml, LegacyImplicitIntersections) {
 TEST(CellFormulaToOoxml, RecordedFilePrefixesComeBack) {
   const model::Workbook workbook;
   model::SavedFormula foo = model::SavedFormula::from_text("FOO(1)+FOO(2)");
-  foo.file_functions["FOO"] = {model::FileFunctionPrefix::Xlfn};
+  foo = foo.with_file_functions(model::FileFunctions{{"FOO", {model::FileFunctionPrefix::Xlfn}}});
   EXPECT_EQ(cell_text(foo, workbook), "_xlfn.FOO(1)+FOO(2)");
   model::SavedFormula filter = model::SavedFormula::from_text("FILTER(A1:A3,B1:B3)");
-  filter.file_functions["FILTER"] = {std::nullopt};
+  filter = filter.with_file_functions(model::FileFunctions{{"FILTER", {std::nullopt}}});
   EXPECT_EQ(cell_text(filter, workbook), "FILTER(A1:A3,B1:B3)");
   const model::SavedFormula spilled_error = model::SavedFormula::from_expr(
       formula::Expr::unary(formula::UnaryOp::SpillRef, formula::Expr::error(core::CellError::Ref)));

@@ -45,9 +45,9 @@ TEST(CellFormulaFromOoxml, RemovesPrefixesAndRecordsOnlyDifferingOnes) {
   };
   for (const Case& c : cases) {
     const model::SavedFormula formula = cell_formula_from_ooxml(c.stored, supported);
-    EXPECT_EQ(formula.text, c.text) << c.stored;
-    EXPECT_EQ(formula.file_functions, c.recorded) << c.stored;
-    EXPECT_FALSE(formula.array.has_value());
+    EXPECT_EQ(formula.text(), c.text) << c.stored;
+    EXPECT_EQ(formula.file_functions(), c.recorded) << c.stored;
+    EXPECT_FALSE(formula.array().has_value());
   }
   EXPECT_EQ(cell_formula_from_ooxml("SUM(", nullptr).cached_expr(), nullptr);
   EXPECT_NE(cell_formula_from_ooxml("SUM(A1)", nullptr).cached_expr(), nullptr);
@@ -59,14 +59,14 @@ TEST(CellFormulaFromOoxml, LongTextsAreConvertedButNotExamined) {
   while (stored.size() < 8193) stored += "+1";
   ASSERT_EQ(stored.size(), 8193u);
   const model::SavedFormula formula = cell_formula_from_ooxml(stored, nullptr);
-  EXPECT_TRUE(formula.file_functions.empty());
-  EXPECT_TRUE(formula.text.starts_with("FOO(1)+1")) << formula.text.substr(0, 20);
+  EXPECT_TRUE(formula.file_functions().empty());
+  EXPECT_TRUE(formula.text().starts_with("FOO(1)+1")) << formula.text().substr(0, 20);
 }
 
 TEST(FormulaFromOoxml, RestoresPlaceholdersOnlyWhenTheProgramCanEvaluateThem) {
   const std::string sum = R"x(IFERROR(__xludf.DUMMYFUNCTION("SUM(A1:A3)"),6))x";
   EXPECT_EQ(formula_from_ooxml_with(sum, supported), "SUM(A1:A3)");
-  EXPECT_EQ(cell_formula_from_ooxml(sum, supported).text, "SUM(A1:A3)");
+  EXPECT_EQ(cell_formula_from_ooxml(sum, supported).text(), "SUM(A1:A3)");
   EXPECT_NE(formula_from_ooxml(sum).find("DUMMYFUNCTION"), std::string::npos);
 
   const std::string kept[] = {

@@ -378,14 +378,14 @@ class Checker {
       if (cell.is_filled() && !empty_text && !sheet_->cells.contains(address) &&
           !sheet_->formulas.contains(address) && !sheet_->unconverted.contains(address))
         ADD_FAILURE() << where(address) << "a cell LibreOffice does not have: " << describe(cell.value())
-                      << (cell.has_formula() ? " with formula " + cell.formula()->text : std::string());
+                      << (cell.has_formula() ? " with formula " + cell.formula()->text() : std::string());
       if (!cell.has_formula() || sheet_->excepted(address, "formula")) continue;
       if (auto theirs = sheet_->formulas.find(address); theirs != sheet_->formulas.end()) {
-        EXPECT_EQ(normalise_formula(cell.formula()->text), normalise_formula(theirs->second))
-            << where(address) << "formula: ours \"" << cell.formula()->text << "\", LibreOffice's \""
+        EXPECT_EQ(normalise_formula(cell.formula()->text()), normalise_formula(theirs->second))
+            << where(address) << "formula: ours \"" << cell.formula()->text() << "\", LibreOffice's \""
             << theirs->second << "\"";
       } else if (!sheet_->unconverted.contains(address) && sheet_->cells.contains(address)) {
-        ADD_FAILURE() << where(address) << "a formula LibreOffice does not have: " << cell.formula()->text;
+        ADD_FAILURE() << where(address) << "a formula LibreOffice does not have: " << cell.formula()->text();
       }
     }
     for (const auto& address : formula_cells()) {

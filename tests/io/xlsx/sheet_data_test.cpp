@@ -175,7 +175,7 @@ TEST(ReadCellFormula, ArrayFormulasDropCachedValuesInTheirRange) {
   const model::Sheet sheet = fixture.sheet();
   auto array_of = [&](std::string_view a1) -> std::optional<core::RangeRef> {
     const auto cell = sheet.cell(*core::CellRef::parse_a1(a1));
-    return cell && cell->has_formula() ? cell->formula()->array : std::nullopt;
+    return cell && cell->has_formula() ? cell->formula()->array() : std::nullopt;
   };
   EXPECT_EQ(array_of("A1"), core::RangeRef::parse_a1("A1:B2"));
   EXPECT_EQ(value_at(sheet, "A1"), Value::number(1));
@@ -202,8 +202,8 @@ TEST(ReadCellFormula, OversizedArrayRangesAreRefusedOncePerSheet) {
   const auto a1 = sheet.cell(0, 0);
   const auto b1 = sheet.cell(0, 1);
   ASSERT_TRUE(a1 && b1 && b1->has_formula());
-  EXPECT_EQ(a1->formula()->array, core::RangeRef::parse_a1("A1:ALL1000"));
-  EXPECT_EQ(b1->formula()->array, std::nullopt);
+  EXPECT_EQ(a1->formula()->array(), core::RangeRef::parse_a1("A1:ALL1000"));
+  EXPECT_EQ(b1->formula()->array(), std::nullopt);
   EXPECT_EQ(fixture.warnings(),
             (std::vector<std::string>{
                 "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped"}));

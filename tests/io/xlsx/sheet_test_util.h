@@ -72,7 +72,7 @@ inline std::optional<std::string> formula_at(const model::Sheet& sheet, std::str
   const auto at = core::CellRef::parse_a1(a1);
   const auto cell = at ? sheet.cell(*at) : std::nullopt;
   if (!cell || !cell->has_formula()) return std::nullopt;
-  return cell->formula()->text;
+  return cell->formula()->text();
 }
 
 }  // namespace tabloom::io::xlsx::testing

@@ -344,7 +344,7 @@ TEST(SheetCell, SharedStringsAndFlags) {
 TEST(SheetCell, LegacyArrayKeepsItsRangeWithoutMetadata) {
   Sheet sheet = Sheet::new_named("Data");
   model::SavedFormula formula = model::SavedFormula::from_text("A1:A3*2");
-  formula.array = range("B1:B3");
+  formula = formula.with_array(range("B1:B3"));
   Cell cell = Cell::with_formula(formula);
   cell.value = Value::number(2);
   sheet.cells.insert(at("B1"), cell);
@@ -461,7 +461,7 @@ model::Workbook varied_workbook() {
   sheet.cells.insert(at("F2"), formula_cell("A1<>B1", Value::boolean(true)));
   sheet.cells.insert(at("G2"), formula_cell("1/0", Value::error(core::CellError::Div0)));
   model::SavedFormula legacy = model::SavedFormula::from_text("A1:A3*2");
-  legacy.array = range("H2:H4");
+  legacy = legacy.with_array(range("H2:H4"));
   Cell legacy_cell = Cell::with_formula(legacy);
   legacy_cell.value = Value::number(3);
   legacy_cell.style = 1;
@@ -570,8 +570,8 @@ TEST(WorksheetRoundTrip, VariedSheetReadsBackEqual) {
     EXPECT_EQ(back->style(), entry.cell.style()) << entry.pos.to_a1();
     EXPECT_EQ(back->has_formula(), entry.cell.has_formula()) << entry.pos.to_a1();
     if (back->has_formula() && entry.cell.has_formula()) {
-      EXPECT_EQ(back->formula()->text, entry.cell.formula()->text) << entry.pos.to_a1();
-      EXPECT_EQ(back->formula()->array, entry.cell.formula()->array) << entry.pos.to_a1();
+      EXPECT_EQ(back->formula()->text(), entry.cell.formula()->text()) << entry.pos.to_a1();
+      EXPECT_EQ(back->formula()->array(), entry.cell.formula()->array()) << entry.pos.to_a1();
     }
   }
   EXPECT_EQ(read.cells.len(), written.cells.len());

@@ -333,7 +333,7 @@ class Paster {
     const core::CellResult<double> yn = y.to_number();
     if (!yn.ok()) return;
     const std::string text =
-        "=(" + previous->formula->text + ")" + std::string(op) + core::format_general_number(yn.value());
+        "=(" + previous->formula->text() + ")" + std::string(op) + core::format_general_number(yn.value());
     cell.formula = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text(text));
     cell.value = Value();
   }

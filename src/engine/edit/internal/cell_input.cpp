@@ -122,7 +122,7 @@ CommandResult<std::optional<Cell>> enter_formula(std::string_view text, std::uin
 
   if (format_code(wb, style) == kGeneral) {
     if (!implied) {
-      if (std::optional<std::string_view> by_prefix = format_by_prefix(saved.text)) implied = std::string(*by_prefix);
+      if (std::optional<std::string_view> by_prefix = format_by_prefix(saved.text())) implied = std::string(*by_prefix);
     }
     if (implied) style = with_number_format(wb, style, *implied);
   }

@@ -64,7 +64,7 @@ std::string format_duration(Clock::duration d) {
 bool cells_equal(const std::optional<model::CellView>& a, const std::optional<model::CellView>& b) {
   if (!a || !b) return is_blank(a) && is_blank(b);
   if (a->has_formula() && b->has_formula()) {
-    return a->formula()->text == b->formula()->text && a->formula()->array == b->formula()->array;
+    return a->formula()->text() == b->formula()->text() && a->formula()->array() == b->formula()->array();
   }
   if (a->has_formula() || b->has_formula()) return false;
   return a->value() == b->value();
@@ -126,7 +126,7 @@ CommandStatus check_array_parts(const model::Workbook& old_workbook, const model
           if (anchor == pos) continue;
           const std::optional<model::CellView> at_anchor = new_sheet->cell(anchor);
           if (!at_anchor || !at_anchor->has_formula()) continue;
-          const std::optional<RangeRef>& array = at_anchor->formula()->array;
+          const std::optional<RangeRef>& array = at_anchor->formula()->array();
           if (array && array->start == anchor && array->contains(pos)) return CommandError::failed(kArrayPartMessage);
         }
       }
@@ -143,7 +143,7 @@ CommandStatus check_array_parts(const model::Workbook& old_workbook, const model
     for (const model::CellEntry& e : new_sheet->cells.iter_range(RangeRef::make(0, 0, last_row, last_col))) {
       if (++visited > kArrayScanBudget) return CommandError::failed(kArrayPartMessage);
       if (!e.cell.has_formula()) continue;
-      const std::optional<RangeRef>& array = e.cell.formula()->array;
+      const std::optional<RangeRef>& array = e.cell.formula()->array();
       if (!array || array->start != e.pos || array->is_single_cell()) continue;
       for (auto it = collected.lower_bound(array->start); it != collected.end() && it->row <= array->end.row; ++it) {
         if (*it != e.pos && array->contains(*it)) return CommandError::failed(kArrayPartMessage);

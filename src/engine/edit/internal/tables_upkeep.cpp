@@ -123,7 +123,7 @@ std::string header_text(const model::Workbook& workbook, std::size_t s, CellRef 
   }
   plain = false;
   if (sheet.show_formulas && !formula_hidden(workbook, sheet, cell.row, cell.col)) {
-    return "=" + stored->formula()->text;
+    return "=" + stored->formula()->text();
   }
   const model::ExprRef tree = stored->formula()->expr_view();
   const core::Value value =
@@ -248,8 +248,8 @@ void rewrite_sheet(model::Workbook& workbook, std::size_t s, const ColumnRenamer
     std::optional<formula::Expr> out = renamer.rewrite(*tree, FormulaSite{s, e.pos, nullptr});
     if (!out) continue;
     model::SavedFormula next = model::SavedFormula::with_expr(old, std::move(*out));
-    next.array = old.array;  // a renamed column leaves an array formula's extent alone
-    next.legacy_implicit = old.legacy_implicit;
+    next = next.with_array(old.array());  // a renamed column leaves an array formula's extent alone
+    next = next.with_legacy_implicit(old.legacy_implicit());
     cells.emplace_back(e.pos, std::make_shared<const model::SavedFormula>(std::move(next)));
   }
 

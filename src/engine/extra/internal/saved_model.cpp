@@ -13,7 +13,7 @@ namespace {
 std::optional<std::string> stored_formula_text(const model::Sheet& sheet, core::CellRef cell) {
   std::optional<model::CellView> view = sheet.cell(cell);
   if (!view || !view->has_formula()) return std::nullopt;
-  return view->formula()->text;
+  return view->formula()->text();
 }
 
 }  // namespace

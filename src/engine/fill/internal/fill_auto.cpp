@@ -90,17 +90,26 @@ std::uint64_t source_index(const FillGeometry& g, std::uint64_t o) {
 }
 
 // A source cell's formula moved to other positions; a formula without
-// relative parts is rebuilt once and shared by every target.
+// relative parts is rebuilt once and shared by every target, one with them
+// shares the source's tree (moved to each target) where no reference
+// leaves the sheet.
 class FormulaMover {
  public:
   explicit FormulaMover(const model::FormulaRef& formula) : formula_(formula), tree_(formula->expr_view()) {
     if (tree_ && !formula::formula_has_relative_refs(*tree_)) {
       fixed_ = std::make_shared<const model::SavedFormula>(model::SavedFormula::with_expr(*formula_, *tree_));
     }
+    // The shared body keeps the source's flags and prefixes, which a
+    // rebuilt formula does not carry over.
+    share_ = !formula_->array() && !formula_->legacy_implicit() && formula_->file_functions().empty();
   }
   bool parses() const { return tree_ != nullptr; }
   model::FormulaRef moved(std::int64_t rows, std::int64_t cols) const {
     if (fixed_) return fixed_;
+    if (share_) {
+      if (std::optional<model::SavedFormula> moved = formula_->moved_by(rows, cols))
+        return std::make_shared<const model::SavedFormula>(std::move(*moved));
+    }
     return std::make_shared<const model::SavedFormula>(
         model::SavedFormula::with_expr(*formula_, formula::offset_relative_refs(*tree_, rows, cols)));
   }
@@ -109,6 +118,7 @@ class FormulaMover {
   model::FormulaRef formula_;
   model::ExprRef tree_;
   model::FormulaRef fixed_;
+  bool share_ = false;
 };
 
 void fill_line(EditContext& ctx, model::Sheet& sheet, std::uint64_t sheet_index, const RangeRef& source,

@@ -35,7 +35,7 @@ class SearchedTexts {
       if (!look_in_values && !formula_hidden(workbook_, sheet, pos.row, pos.col)) {
         buffer_.clear();
         buffer_.push_back('=');
-        buffer_.append(cell.formula()->text);
+        cell.formula()->append_text(buffer_);
         return buffer_;
       }
       buffer_ = display_text_with_formulas(workbook_, sheet, pos.row, pos.col);

@@ -192,8 +192,8 @@ void rename_name_references(model::Workbook& workbook, std::string_view old_name
         if (!tree) continue;
         if (std::optional<formula::Expr> changed = plan.rewrite(*tree, s)) {
           model::SavedFormula next = model::SavedFormula::with_expr(*formula, std::move(*changed));
-          next.array = formula->array;
-          next.legacy_implicit = formula->legacy_implicit;
+          next = next.with_array(formula->array());
+          next = next.with_legacy_implicit(formula->legacy_implicit());
           slot->second = std::make_shared<const model::SavedFormula>(std::move(next));
         }
       }

@@ -77,7 +77,7 @@ struct PerformanceScan {
       ++sheet_scanned;
       ++scanned;
       const model::CellView& cell = e.cell;
-      if (cell.has_formula() && cell.formula()->array) arrays.push_back(*cell.formula()->array);
+      if (cell.has_formula() && cell.formula()->array()) arrays.push_back(*cell.formula()->array());
       if (!cell.value().is_empty() || cell.has_formula() || cell.style() == 0) continue;
       if (!workbook.styles.get(cell.style()).protection.locked) continue;
       if (sheet.cell_pictures.count(e.pos) != 0 || sheet.comments.count(e.pos) != 0 ||

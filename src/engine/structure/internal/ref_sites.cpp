@@ -156,7 +156,7 @@ std::vector<std::pair<CellRef, model::FormulaRef>> changed_formula_cells(const m
   sheet.cells.for_each_formula([&](const model::CellEntry& e) {
     const model::FormulaRef& ref = e.cell.formula();
     const model::SavedFormula& old = *ref;
-    const bool shared = !old.array && !per_cell;
+    const bool shared = !old.array() && !per_cell;
     if (shared) {
       if (auto it = done.find(&old); it != done.end()) {
         if (it->second) out.emplace_back(e.pos, it->second);
@@ -165,13 +165,13 @@ std::vector<std::pair<CellRef, model::FormulaRef>> changed_formula_cells(const m
     }
     std::optional<formula::Expr> changed;
     if (model::ExprRef tree = old.expr_view()) changed = rewrite(*tree, RefSite{sheet.name, e.pos});
-    std::optional<RangeRef> array = old.array;
+    std::optional<RangeRef> array = old.array();
     if (array_edit && array) array = formula::adjust_range(*array, *array_edit);
     model::FormulaRef next;
-    if (changed || array != old.array) {
+    if (changed || array != old.array()) {
       model::SavedFormula f = changed ? model::SavedFormula::with_expr(old, std::move(*changed)) : old;
-      f.array = array;
-      f.legacy_implicit = old.legacy_implicit;
+      f = f.with_array(array);
+      f = f.with_legacy_implicit(old.legacy_implicit());
       next = std::make_shared<const model::SavedFormula>(std::move(f));
       out.emplace_back(e.pos, next);
     }

@@ -50,9 +50,9 @@ bool XlsSheetContext::put_formula(std::uint32_t row, std::uint32_t col, const Pa
   // A long token array can print as a short text; charging the larger of
   // the two keeps the work of expanding one shared formula over many cells
   // bounded as well as the text it adds.
-  if (budget && !budget->try_charge_text(std::max(saved.text.size(), formula.rgce.size()))) return false;
-  saved.array = array;
-  saved.legacy_implicit = !array.has_value();
+  if (budget && !budget->try_charge_text(std::max(saved.text().size(), formula.rgce.size()))) return false;
+  saved = saved.with_array(array);
+  saved = saved.with_legacy_implicit(!array.has_value());
   auto shared = std::make_shared<const model::SavedFormula>(std::move(saved));
   if (auto cell = sheet.cells.get_mut(row, col)) {
     cell->set_formula(std::move(shared));

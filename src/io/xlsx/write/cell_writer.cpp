@@ -98,7 +98,7 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
   out += '>';
   context.scratch.clear();
   cell_formula_to_ooxml(formula, context.workbook, context.sheet_index, context.scratch);
-  const std::optional<core::RangeRef>& range = formula.array ? formula.array : input.array_range;
+  const std::optional<core::RangeRef>& range = formula.array() ? formula.array() : input.array_range;
   if (range) {
     out += "<f t=\"array\" ref=\"";
     out += range->to_a1();
@@ -156,7 +156,7 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
     write_constant(out, value, context);
     return;
   }
-  if (input.array_range && !formula->array) {
+  if (input.array_range && !formula->array()) {
     out += " cm=\"1\"";
     context.package.uses_dynamic_arrays = true;
   }

@@ -352,18 +352,18 @@ void cell_formula_to_ooxml(const model::SavedFormula& formula, const model::Work
                            std::size_t sheet_index, std::string& out) {
   const model::ExprRef tree = formula.expr_view();
   if (!tree) {
-    out += formula.text;
+    formula.append_text(out);
     return;
   }
-  const bool legacy = formula.legacy_implicit && !formula.array;
-  if (formula.file_functions.empty() && !legacy && !needs_ooxml_rewrite(*tree) &&
+  const bool legacy = formula.legacy_implicit() && !formula.array();
+  if (formula.file_functions().empty() && !legacy && !needs_ooxml_rewrite(*tree) &&
       !has_table_name_reference(*tree, workbook, sheet_index)) {
     formula::write_expr(out, *tree);
     return;
   }
   Expr copy = tree->clone_tree();
   if (legacy) explicit_legacy_intersections(copy);
-  out += restore_file_prefixes(expr_to_ooxml(std::move(copy), &workbook, sheet_index), formula.file_functions);
+  out += restore_file_prefixes(expr_to_ooxml(std::move(copy), &workbook, sheet_index), formula.file_functions());
 }
 
 }  // namespace tabloom::io::xlsx

@@ -1,0 +1,152 @@
+// FormulaSharer: one shared formula body per relative form while a sheet is
+// read, found by a key made from the text without parsing it.
+#include <string>
+#include <unordered_map>
+
+#include "core/addr.h"
+#include "model/cell.h"
+
+namespace tabloom::model {
+
+namespace {
+
+bool sharer_is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool sharer_is_digit(char c) { return c >= '0' && c <= '9'; }
+bool sharer_is_word_char(char c) {
+  return sharer_is_upper(c) || sharer_is_digit(c) || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '$' ||
+         c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+void sharer_append_number(std::string& out, std::int64_t n) { out += std::to_string(n); }
+
+// Appends the relative form of `word` when it reads as an A1 cell address
+// (uppercase letters, "$" flags); false when it does not.
+bool sharer_append_cell(std::string& out, std::string_view word, core::CellRef at) {
+  std::size_t i = 0;
+  const bool col_abs = i < word.size() && word[i] == '$';
+  if (col_abs) ++i;
+  std::uint32_t col = 0;
+  std::size_t letters = 0;
+  for (; i < word.size() && sharer_is_upper(word[i]); ++i, ++letters)
+    col = col * 26 + static_cast<std::uint32_t>(word[i] - 'A' + 1);
+  if (letters == 0 || letters > 3 || col > core::kMaxCols) return false;
+  const bool row_abs = i < word.size() && word[i] == '$';
+  if (row_abs) ++i;
+  std::uint64_t row = 0;
+  std::size_t digits = 0;
+  for (; i < word.size() && sharer_is_digit(word[i]); ++i, ++digits) row = row * 10 + static_cast<unsigned>(word[i] - '0');
+  if (digits == 0 || digits > 7 || i != word.size() || row == 0 || row > core::kMaxRows) return false;
+  out += '\x01';
+  out += col_abs ? 'C' : 'c';
+  sharer_append_number(out, col_abs ? std::int64_t{col} - 1 : std::int64_t{col} - 1 - at.col);
+  out += row_abs ? 'R' : 'r';
+  sharer_append_number(out, row_abs ? std::int64_t(row) - 1 : std::int64_t(row) - 1 - at.row);
+  out += '\x02';
+  return true;
+}
+
+// The text with every word that reads as a cell address replaced by its
+// place relative to `at`. Texts of formulas that are the same in relative
+// form give the same key; the key is only a guess, checked by printing.
+void sharer_relative_key(std::string_view text, core::CellRef at, std::string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      // A quoted text or sheet name, its doubled quotes included.
+      std::size_t j = i + 1;
+      while (j < text.size()) {
+        if (text[j] == c) {
+          if (j + 1 < text.size() && text[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      out.append(text, i, j - i);
+      i = j;
+    } else if (sharer_is_word_char(c)) {
+      std::size_t j = i;
+      while (j < text.size() && sharer_is_word_char(text[j])) ++j;
+      const std::string_view word = text.substr(i, j - i);
+      // A word before "(" names a function (LOG10), never a cell.
+      const bool call = j < text.size() && text[j] == '(';
+      if (call || sharer_is_digit(c) || !sharer_append_cell(out, word, at)) out.append(word);
+      i = j;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+struct FormulaSharer::Shapes {
+  struct Entry {
+    SavedFormula base;
+    core::CellRef at;
+  };
+  std::unordered_map<std::string, Entry> by_key;
+  std::string key;
+  std::string printed;
+  std::size_t bodies = 0;
+
+  // The formula of the entry for the current key moved to `at`, when its
+  // text there is `text` and (with `want`) its other fields are want's.
+  std::optional<SavedFormula> moved_match(std::string_view text, core::CellRef at, const SavedFormula::Body* want) {
+    const auto it = by_key.find(key);
+    if (it == by_key.end()) return std::nullopt;
+    const Entry& e = it->second;
+    if (want != nullptr) {
+      const SavedFormula::Body& have = e.base.body();
+      if (have.legacy_implicit != want->legacy_implicit || have.file_functions != want->file_functions)
+        return std::nullopt;
+    }
+    std::optional<SavedFormula> moved = e.base.moved_by(std::int64_t{at.row} - e.at.row,
+                                                        std::int64_t{at.col} - e.at.col);
+    if (!moved) return std::nullopt;
+    printed.clear();
+    moved->append_text(printed);
+    if (printed != text) return std::nullopt;
+    return moved;
+  }
+
+  void remember(const SavedFormula& parsed, core::CellRef at) {
+    ++bodies;
+    if (parsed.cached_expr()) by_key.try_emplace(key, Entry{parsed, at});
+  }
+};
+
+FormulaSharer::FormulaSharer() : shapes_(std::make_unique<Shapes>()) {}
+FormulaSharer::~FormulaSharer() = default;
+
+SavedFormula FormulaSharer::share(SavedFormula fields, core::CellRef at) {
+  if (!fields.body_ || fields.body_->array || fields.shifted()) return std::move(fields).with_parsed_tree();
+  sharer_relative_key(fields.body_->text, at, shapes_->key);
+  if (auto moved = shapes_->moved_match(fields.body_->text, at, fields.body_.get())) return std::move(*moved);
+  SavedFormula parsed = std::move(fields).with_parsed_tree();
+  shapes_->remember(parsed, at);
+  return parsed;
+}
+
+SavedFormula FormulaSharer::share_tree(SavedFormula parsed, core::CellRef at) {
+  if (!parsed.body_ || parsed.body_->array || parsed.shifted()) return parsed;
+  sharer_relative_key(parsed.body_->text, at, shapes_->key);
+  if (auto moved = shapes_->moved_match(parsed.body_->text, at, parsed.body_.get())) return std::move(*moved);
+  shapes_->remember(parsed, at);
+  return parsed;
+}
+
+std::optional<SavedFormula> FormulaSharer::find_text(std::string_view text, core::CellRef at) {
+  sharer_relative_key(text, at, shapes_->key);
+  return shapes_->moved_match(text, at, nullptr);
+}
+
+std::size_t FormulaSharer::body_count() const { return shapes_->bodies; }
+
+}  // namespace tabloom::model
