@@ -8,12 +8,13 @@ UNITY ?= ON
 DEBUG_DIR ?= build-debug
 ASAN_DIR  ?= build-asan
 CLANG_DIR ?= build-clang
+UNITY_CHECK_DIR ?= build-unity-check
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_COMPILERCHECK := content
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang format clean
+.PHONY: all deps configure build run gui test bench debug test-asan fuzz clang unity-check format clean
 
 all: build
 
@@ -62,8 +63,17 @@ clang:
 	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DYXO_UNITY=$(UNITY) -DYXO_WERROR=ON -DYXO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(CLANG_DIR) -j $(JOBS)
 
+# Each module's library compiled as a single unity batch, unoptimised: two
+# files whose private names clash meet here whatever batch size and file
+# order a later change brings, so no file needs keeping out of the batches.
+MODULE_LIBS := $(patsubst src/%/CMakeLists.txt,yxo_%,$(wildcard src/*/CMakeLists.txt))
+unity-check: deps
+	@cmake -S . -B $(UNITY_CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DYXO_UNITY=ON \
+	  -DYXO_UNITY_BATCH=100000 -DYXO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(UNITY_CHECK_DIR) -j $(JOBS) --target $(MODULE_LIBS)
+
 format:
 	@find src apps tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(ASAN_DIR) $(CLANG_DIR)
+	@rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(ASAN_DIR) $(CLANG_DIR) $(UNITY_CHECK_DIR)

@@ -2,9 +2,10 @@
 # Sources are collected by folder so that adding a file needs no CMake edit.
 
 # With YXO_UNITY, compiles the target's sources in unity batches. Names private
-# to one source file (anonymous namespaces, static functions) must then be
-# unique within their module; a file that cannot be batched yet is marked
-# with the source property SKIP_UNITY_BUILD_INCLUSION.
+# to one source file (anonymous namespaces, static functions, using-directives)
+# must then be unique within their module, whatever the batch size: give such
+# a helper a distinctive name, or share one in an internal header.
+# `make unity-check` compiles each module as one batch to prove it.
 function(yxo_unity target)
   if(YXO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YXO_UNITY_BATCH})
@@ -19,16 +20,13 @@ function(yxo_test_options target)
   yxo_unity(${target})
 endfunction()
 
-# A module: yxo_module(name [NO_UNITY] DEPS ...). NO_UNITY keeps a module out
-# of unity batches while private names of its files still collide.
+# A module: yxo_module(name DEPS ...).
 function(yxo_module name)
-  cmake_parse_arguments(M "NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(yxo_${name} STATIC ${srcs})
-    if(NOT M_NO_UNITY)
-      yxo_unity(yxo_${name})
-    endif()
+    yxo_unity(yxo_${name})
     target_include_directories(yxo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(yxo_${name} PUBLIC ${M_DEPS} PRIVATE yxo_warnings)
   else()

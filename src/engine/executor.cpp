@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/unicode.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -21,14 +22,6 @@ struct Snapshot {
 };
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Restores the snapshotted document after a handler fault; its history stays.
 void restore(Engine& engine, const Snapshot& snapshot) {
@@ -71,7 +64,7 @@ struct DepthGuard {
 }  // namespace
 
 bool is_password_key(std::string_view key) {
-  const std::string lower = ascii_lower(key);
+  const std::string lower = core::to_ascii_lower(key);
   if (lower.find("password") == std::string::npos) return false;
   // A hint is shown to anyone who opens the file; it is not the secret.
   return !(lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "hint") == 0);

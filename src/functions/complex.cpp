@@ -4,11 +4,12 @@
 
 #include <cmath>
 
+#include "functions/internal/constants.h"
+
 namespace tabloom::functions {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Added to the cosine of the half angle of every square root.
 constexpr double kSqrtCosineOffset = 2.508278806334e-20;
 

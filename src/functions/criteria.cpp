@@ -175,7 +175,9 @@ std::vector<std::uint32_t> compile_wildcard_pattern(std::string_view pattern) {
 // ---------------------------------------------------------------------------
 // Star-free pieces and their shift-and search tables
 
-namespace {
+// The piece record has a name outside the anonymous namespace: the public
+// pattern's Impl holds a list of them.
+namespace wildcard_search {
 
 // The search tables of one star-free piece of L tokens, in W = ceil(L / 64)
 // words. Every position whose token is "?" or character c is set in the
@@ -201,6 +203,12 @@ struct Piece {
     return (it != other_class.end() && it->first == c) ? it->second : -1;
   }
 };
+
+}  // namespace wildcard_search
+
+namespace {
+
+using wildcard_search::Piece;
 
 Piece build_piece(const std::vector<std::uint32_t>& tokens, std::uint32_t begin, std::uint32_t len) {
   Piece piece;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "functions/internal/database_prepare.h"
+#include "functions/internal/math_common.h"
 #include "functions/named_impl.h"
 
 namespace tabloom::functions {
@@ -23,12 +24,6 @@ ArgResult<std::vector<double>> field_numbers(const PreparedDatabaseCall& call) {
     if (v != nullptr && v->is_number()) out.push_back(v->number_value());
   }
   return out;
-}
-
-double plain_sum(const std::vector<double>& xs) {
-  double sum = 0.0;
-  for (double x : xs) sum += x;
-  return sum;
 }
 
 // The variance of xs in two passes; #DIV/0! with too few numbers.

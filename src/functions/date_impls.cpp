@@ -4,9 +4,9 @@
 
 namespace tabloom::functions {
 
+// The table sits in the family's namespace, beside its implementations.
+namespace date {
 namespace {
-
-using namespace date;
 
 constexpr NamedImpl kDateImpls[] = {
     {"DATE", date_fn},
@@ -37,7 +37,8 @@ constexpr NamedImpl kDateImpls[] = {
 };
 
 }  // namespace
+}  // namespace date
 
-std::span<const NamedImpl> date_impls() { return kDateImpls; }
+std::span<const NamedImpl> date_impls() { return date::kDateImpls; }
 
 }  // namespace tabloom::functions

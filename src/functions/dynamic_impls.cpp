@@ -4,9 +4,9 @@
 
 namespace tabloom::functions {
 
+// The table sits in the family's namespace, beside its implementations.
+namespace dynamic {
 namespace {
-
-using namespace dynamic;
 
 constexpr NamedImpl kDynamicImpls[] = {
     {"FILTER", filter_fn},
@@ -31,7 +31,8 @@ constexpr NamedImpl kDynamicImpls[] = {
 };
 
 }  // namespace
+}  // namespace dynamic
 
-std::span<const NamedImpl> dynamic_impls() { return kDynamicImpls; }
+std::span<const NamedImpl> dynamic_impls() { return dynamic::kDynamicImpls; }
 
 }  // namespace tabloom::functions

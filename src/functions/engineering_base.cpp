@@ -10,6 +10,7 @@
 
 #include "core/general_number.h"
 #include "core/unicode.h"
+#include "functions/internal/adapt.h"
 #include "functions/internal/engineering_parts.h"
 #include "functions/internal/engineering_steps.h"
 
@@ -21,11 +22,6 @@ using core::CellError;
 using core::Value;
 
 constexpr std::uint64_t kBitLimit = std::uint64_t{1} << 48;
-
-template <FunctionResult (*Body)(ArgList)>
-Value adapt(ArgList args, EvalContext&) {
-  return finish_function_result(Body(args));
-}
 
 // Bits of the ten-digit word of base 2, 8 or 16.
 int word_bits(int base) { return base == 2 ? 10 : (base == 8 ? 30 : 40); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "functions/engineering_complex_text.h"
+#include "functions/internal/adapt.h"
 #include "functions/internal/engineering_parts.h"
 #include "functions/internal/engineering_steps.h"
 
@@ -15,11 +16,6 @@ using core::CellError;
 using core::Value;
 
 constexpr Complex kOne{1.0, 0.0};
-
-template <FunctionResult (*Body)(ArgList)>
-Value adapt(ArgList args, EvalContext&) {
-  return finish_function_result(Body(args));
-}
 
 // Argument i (an empty value when absent) as a complex operand.
 core::CellResult<ComplexOperand> complex_arg(ArgList args, std::size_t i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "functions/internal/adapt.h"
 #include "functions/internal/engineering_bessel.h"
 #include "functions/internal/engineering_parts.h"
 #include "functions/internal/stat_special.h"
@@ -14,11 +15,6 @@ namespace {
 
 using core::CellError;
 using core::Value;
-
-template <FunctionResult (*Body)(ArgList)>
-Value adapt(ArgList args, EvalContext&) {
-  return finish_function_result(Body(args));
-}
 
 FunctionResult delta_body(ArgList args) {
   ArgResult<double> a = number_arg(args, 0);

@@ -10,11 +10,12 @@
 
 namespace tabloom::functions {
 
+// The rows live in the family's namespace beside the model they call.
+namespace ets {
 namespace {
 
 using core::CellError;
 using core::Value;
-using namespace ets;
 
 template <class T>
 using Result = ArgResult<T>;
@@ -213,7 +214,8 @@ constexpr NamedImpl kEtsForecastImpls[] = {
 };
 
 }  // namespace
+}  // namespace ets
 
-std::span<const NamedImpl> ets_impls() { return kEtsForecastImpls; }
+std::span<const NamedImpl> ets_impls() { return ets::kEtsForecastImpls; }
 
 }  // namespace tabloom::functions

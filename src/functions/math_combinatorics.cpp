@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 #include "functions/internal/stat_gamma.h"
@@ -19,14 +20,6 @@ namespace {
 using core::CellError;
 using core::Value;
 using core::ValueKind;
-
-constexpr double kTwoTo53 = 9007199254740992.0;
-
-// Ends an implementation: an error or a number through number_result.
-Value finish_number(const ArgResult<double>& r) {
-  if (!r.ok()) return Value::error(r.error());
-  return finish_function_result(number_result(r.value()));
-}
 
 ArgResult<double> factorial(double x) {
   if (x < 0.0) return CellError::Num;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 
@@ -14,13 +15,7 @@ namespace {
 using core::CellError;
 using core::Value;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-
-Value finish_number(const ArgResult<double>& r) {
-  if (!r.ok()) return Value::error(r.error());
-  return finish_function_result(number_result(r.value()));
-}
 
 // Circular functions (and the hyperbolic reciprocals) refuse arguments of
 // 2^27 and more in magnitude.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "functions/internal/constants.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 
@@ -18,7 +19,6 @@ namespace {
 using core::CellError;
 using core::Value;
 
-constexpr double kTwoTo53 = 9007199254740992.0;
 constexpr std::size_t kMaxNumeralText = 255;
 
 struct Numeral {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "functions/internal/adapt.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 
@@ -16,11 +17,6 @@ namespace tabloom::functions {
 namespace {
 
 using core::CellError;
-
-template <FunctionResult (*Body)(ArgList)>
-core::Value adapt(ArgList args, EvalContext&) {
-  return finish_function_result(Body(args));
-}
 
 // 10^n for 0 <= n, correctly rounded; infinite above 1e308.
 double power_of_ten(std::int32_t n) {
@@ -86,7 +82,7 @@ struct TwoNumbers {
   double b;
 };
 
-ArgResult<TwoNumbers> two_numbers(ArgList args) {
+ArgResult<TwoNumbers> two_number_args(ArgList args) {
   ArgResult<double> a = number_arg(args, 0);
   if (!a.ok()) return a.error();
   ArgResult<double> b = number_arg(args, 1);
@@ -95,7 +91,7 @@ ArgResult<TwoNumbers> two_numbers(ArgList args) {
 }
 
 FunctionResult mround_body(ArgList args) {
-  ArgResult<TwoNumbers> v = two_numbers(args);
+  ArgResult<TwoNumbers> v = two_number_args(args);
   if (!v.ok()) return v.error();
   const auto [n, m] = v.value();
   if (m == 0.0 || n == 0.0) return number_result(0.0);
@@ -105,7 +101,7 @@ FunctionResult mround_body(ArgList args) {
 }
 
 FunctionResult ceiling_body(ArgList args) {
-  ArgResult<TwoNumbers> v = two_numbers(args);
+  ArgResult<TwoNumbers> v = two_number_args(args);
   if (!v.ok()) return v.error();
   const auto [n, s] = v.value();
   if (n == 0.0 || s == 0.0) return number_result(0.0);
@@ -114,7 +110,7 @@ FunctionResult ceiling_body(ArgList args) {
 }
 
 FunctionResult floor_body(ArgList args) {
-  ArgResult<TwoNumbers> v = two_numbers(args);
+  ArgResult<TwoNumbers> v = two_number_args(args);
   if (!v.ok()) return v.error();
   const auto [n, s] = v.value();
   if (s == 0.0) {
@@ -207,7 +203,7 @@ ArgResult<double> modulo(double n, double d) {
 }
 
 FunctionResult mod_body(ArgList args) {
-  ArgResult<TwoNumbers> v = two_numbers(args);
+  ArgResult<TwoNumbers> v = two_number_args(args);
   if (!v.ok()) return v.error();
   ArgResult<double> r = modulo(v.value().a, v.value().b);
   if (!r.ok()) return r.error();
@@ -215,7 +211,7 @@ FunctionResult mod_body(ArgList args) {
 }
 
 FunctionResult quotient_body(ArgList args) {
-  ArgResult<TwoNumbers> v = two_numbers(args);
+  ArgResult<TwoNumbers> v = two_number_args(args);
   if (!v.ok()) return v.error();
   ArgResult<double> d = nonzero_divisor(v.value().b);
   if (!d.ok()) return d.error();

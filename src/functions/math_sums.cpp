@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "functions/internal/adapt.h"
 #include "functions/internal/math_common.h"
 #include "functions/internal/math_parts.h"
 
@@ -15,17 +16,6 @@ namespace {
 using core::CellError;
 using core::Value;
 using core::ValueKind;
-
-template <FunctionResult (*Body)(ArgList)>
-core::Value adapt(ArgList args, EvalContext&) {
-  return finish_function_result(Body(args));
-}
-
-double plain_sum(const std::vector<double>& xs) {
-  double sum = 0.0;
-  for (double x : xs) sum += x;
-  return sum;
-}
 
 FunctionResult sum_body(ArgList args) {
   ArgResult<double> sum = sum_numbers(args);

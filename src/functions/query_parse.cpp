@@ -20,10 +20,10 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 constexpr std::size_t kMaxPredicates = 128;
-constexpr std::size_t kMaxPatternBytes = 4'096;
+constexpr std::size_t kMaxQueryPatternBytes = 4'096;
 // RE2 gives two thirds of its memory budget to the compiled program: this
 // makes a 1 MiB limit on the compiled size.
-constexpr std::int64_t kRegexMemory = 3 * 512 * 1024;
+constexpr std::int64_t kQueryRegexMemory = 3 * 512 * 1024;
 constexpr double kMaxLimit = 1'000'000.0;
 constexpr std::size_t kMaxSelectItems = 1'024;
 constexpr std::size_t kMaxGroupItems = 32;
@@ -77,7 +77,7 @@ ArgResult<std::shared_ptr<const re2::RE2>> compile_pattern(const std::string& pa
   RE2::Options options;
   options.set_log_errors(false);
   options.set_case_sensitive(true);
-  options.set_max_mem(kRegexMemory);
+  options.set_max_mem(kQueryRegexMemory);
   auto re = std::make_shared<const re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!re->ok()) return CellError::Value;
   return std::shared_ptr<const re2::RE2>(std::move(re));
@@ -365,7 +365,7 @@ ArgResult<std::uint32_t> Parser::parse_predicate(int depth) {
 ArgResult<std::uint32_t> Parser::match_predicate(std::string_view op, QueryOperand left) {
   const QueryToken* text = take();
   if (text == nullptr || text->kind != QueryTokenKind::Text) return CellError::Value;
-  if (text->text.size() > kMaxPatternBytes) return CellError::Num;
+  if (text->text.size() > kMaxQueryPatternBytes) return CellError::Num;
   ArgResult<std::shared_ptr<const re2::RE2>> regex = compile_pattern(pattern_for(op, text->text));
   if (!regex.ok()) return regex.error();
   QueryConditionNode node;

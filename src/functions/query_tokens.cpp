@@ -2,6 +2,7 @@
 // the operator symbols of the query language.
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
 #include "functions/internal/query_plan.h"
@@ -12,9 +13,7 @@ using core::CellError;
 
 namespace {
 
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool is_word_char(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+bool is_word_char(char32_t c) { return core::is_ascii_letter(c) || core::is_ascii_digit(c) || c == '_'; }
 
 // Reads the quoted token whose opening quote ends at `pos`; `pos` moves past
 // the closing quote.
@@ -47,7 +46,7 @@ ArgResult<double> read_number(std::string_view text, std::size_t start, std::siz
   pos = start + 1;
   while (pos < text.size()) {
     const char c = text[pos];
-    if (is_ascii_digit(static_cast<unsigned char>(c)) || c == '.') {
+    if (core::is_ascii_digit(static_cast<unsigned char>(c)) || c == '.') {
       ++pos;
     } else if (c == 'e' || c == 'E') {
       ++pos;
@@ -87,11 +86,11 @@ ArgResult<std::vector<QueryToken>> tokenize_query(std::string_view text) {
       if (!quoted.ok()) return quoted.error();
       token.kind = c == '`' ? QueryTokenKind::QuotedName : QueryTokenKind::Text;
       token.text = std::move(quoted.value());
-    } else if (is_ascii_letter(c) || c == '_') {
+    } else if (core::is_ascii_letter(c) || c == '_') {
       while (pos < text.size() && is_word_char(static_cast<unsigned char>(text[pos]))) ++pos;
       token.kind = QueryTokenKind::Word;
       token.text = std::string(text.substr(start, pos - start));
-    } else if (is_ascii_digit(c) || c == '.' || c == '-' || c == '+') {
+    } else if (core::is_ascii_digit(c) || c == '.' || c == '-' || c == '+') {
       ArgResult<double> number = read_number(text, start, pos);
       if (!number.ok()) return number.error();
       token.kind = QueryTokenKind::Number;

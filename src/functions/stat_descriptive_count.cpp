@@ -21,7 +21,7 @@ double count_numbers_in(const core::Array& array) {
   return static_cast<double>(count_cells_where(array, [](const Value& e) { return e.is_number(); }));
 }
 
-FunctionResult count_body(ArgList args) {
+FunctionResult count_numbers_body(ArgList args) {
   double n = 0.0;
   for (const FunctionArg& arg : args) {
     const Value& v = arg.value;
@@ -124,7 +124,7 @@ FunctionResult prob_body(ArgList args) {
 }
 
 constexpr NamedImpl kCountingImpls[] = {
-    {"COUNT", stat_entry<count_body>},
+    {"COUNT", stat_entry<count_numbers_body>},
     {"COUNTA", stat_entry<counta_body>},
     {"COUNTBLANK", stat_entry<countblank_body>},
     {"FREQUENCY", stat_entry<frequency_body>},

@@ -15,9 +15,6 @@ using core::Value;
 
 namespace {
 
-constexpr double kMaxDf = 1e10;
-constexpr double kBracketLimit = 1e60;
-
 struct BetaBounds {
   double a = 0.0;
   double b = 1.0;

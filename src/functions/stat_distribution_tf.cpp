@@ -2,6 +2,7 @@
 // t-based confidence interval.
 #include <cmath>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/stat_distribution.h"
 #include "functions/internal/stat_gamma.h"
 #include "functions/internal/stat_special.h"
@@ -12,10 +13,6 @@ using core::CellError;
 using core::Value;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kMaxDf = 1e10;
-constexpr double kBracketLimit = 1e60;
 
 // Whether the F distribution's second shape is negligible beside the first,
 // so that d2 / F follows a chi-squared law (computed with the gamma functions).

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/stat_collect.h"
 #include "functions/internal/stat_parts.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 using core::CellError;
 using core::Value;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Value error_value(CellError e) { return Value::error(e); }
 
@@ -74,7 +73,7 @@ ArgResult<double> regression_intercept(std::span<const double> ys, std::span<con
   return m.value().mean_y - (m.value().sxy / m.value().sxx) * m.value().mean_x;
 }
 
-Value finish_number(ArgResult<double> r) {
+Value regression_value(ArgResult<double> r) {
   return r.ok() ? Value::number(r.value()) : error_value(r.error());
 }
 
@@ -85,7 +84,7 @@ ArgResult<NumberPairs> pairs01(ArgList args) { return number_pairs_of_args(args,
 Value correl_fn(ArgList args, EvalContext&) {
   ArgResult<NumberPairs> p = pairs01(args);
   if (!p.ok()) return error_value(p.error());
-  return finish_number(pearson_r(p.value().xs, p.value().ys));
+  return regression_value(pearson_r(p.value().xs, p.value().ys));
 }
 
 Value rsq_fn(ArgList args, EvalContext&) {
@@ -102,14 +101,14 @@ Value slope_fn(ArgList args, EvalContext&) {
   ArgResult<NumberPairs> p = pairs01(args);
   if (!p.ok()) return error_value(p.error());
   if (p.value().xs.empty()) return error_value(CellError::Div0);
-  return finish_number(regression_slope(p.value().xs, p.value().ys));
+  return regression_value(regression_slope(p.value().xs, p.value().ys));
 }
 
 Value intercept_fn(ArgList args, EvalContext&) {
   ArgResult<NumberPairs> p = pairs01(args);
   if (!p.ok()) return error_value(p.error());
   if (p.value().xs.empty()) return error_value(CellError::Div0);
-  return finish_number(regression_intercept(p.value().xs, p.value().ys));
+  return regression_value(regression_intercept(p.value().xs, p.value().ys));
 }
 
 Value steyx_fn(ArgList args, EvalContext&) {

@@ -154,13 +154,13 @@ class DelimiterMatcher {
 
 // The text as a scan sees it, and the byte offset in the original text of
 // every scan position (the end included).
-struct FoldedText {
+struct FoldedUnits {
   std::u32string units;
   std::vector<std::size_t> offsets;
 };
 
-FoldedText fold_with_offsets(std::string_view text) {
-  FoldedText out;
+FoldedUnits fold_with_offsets(std::string_view text) {
+  FoldedUnits out;
   out.units.reserve(text.size());
   out.offsets.reserve(text.size() + 1);
   for (std::size_t pos = 0; pos < text.size();) {
@@ -227,7 +227,7 @@ ArgResult<std::vector<Span>> byte_matches(std::string_view text, const std::vect
     if (!matcher.ok()) return matcher.error();
     return find_delimiters<char>(text, matcher.value(), from_end, limit);
   }
-  const FoldedText folded = fold_with_offsets(text);
+  const FoldedUnits folded = fold_with_offsets(text);
   ArgResult<DelimiterMatcher<char32_t>> matcher = DelimiterMatcher<char32_t>::build(delimiters, from_end);
   if (!matcher.ok()) return matcher.error();
   ArgResult<std::vector<Span>> found = find_delimiters<char32_t>(folded.units, matcher.value(), from_end, limit);
@@ -384,7 +384,7 @@ FunctionResult textsplit_body(ArgList args) {
   if (mode.value() == 0) {
     split = split_cells<char>(text, col_delimiters.value(), row_delimiters.value(), ignore_empty.value());
   } else {
-    const FoldedText folded = fold_with_offsets(text);
+    const FoldedUnits folded = fold_with_offsets(text);
     split = split_cells<char32_t>(folded.units, col_delimiters.value(), row_delimiters.value(), ignore_empty.value());
     if (split.ok()) {
       for (Span& c : split.value().cells) c = Span{folded.offsets[c.first], folded.offsets[c.second]};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "functions/text_common.h"
 
@@ -162,9 +163,8 @@ struct ReplacementPart {
   std::size_t number = 0;   // Group number (saturated: a huge number names no group)
 };
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_char(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+bool is_group_name_char(char c) {
+  return core::is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
 // "$" before digits becomes "${digits}", so "$1x" is group 1 and an "x".
@@ -173,9 +173,9 @@ std::string normalize_replacement(std::string_view replacement) {
   out.reserve(replacement.size());
   for (std::size_t i = 0; i < replacement.size(); ++i) {
     const char c = replacement[i];
-    if (c == '$' && i + 1 < replacement.size() && is_ascii_digit(replacement[i + 1])) {
+    if (c == '$' && i + 1 < replacement.size() && core::is_ascii_digit(replacement[i + 1])) {
       std::size_t end = i + 1;
-      while (end < replacement.size() && is_ascii_digit(replacement[end])) ++end;
+      while (end < replacement.size() && core::is_ascii_digit(replacement[end])) ++end;
       out.append("${");
       out.append(replacement.substr(i + 1, end - i - 1));
       out.push_back('}');
@@ -190,7 +190,8 @@ std::string normalize_replacement(std::string_view replacement) {
 void push_reference(std::vector<ReplacementPart>& parts, std::string& literal, std::string_view name) {
   if (!literal.empty()) parts.push_back({ReplacementPart::Kind::Literal, std::move(literal), 0});
   literal.clear();
-  const bool numeric = !name.empty() && std::all_of(name.begin(), name.end(), is_ascii_digit);
+  const bool numeric =
+      !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return core::is_ascii_digit(c); });
   if (!numeric) {
     parts.push_back({ReplacementPart::Kind::Named, std::string(name), 0});
     return;
@@ -224,7 +225,7 @@ std::vector<ReplacementPart> parse_replacement(std::string_view text) {
       }
     } else {
       std::size_t end = i + 1;
-      while (end < text.size() && is_name_char(text[end])) ++end;
+      while (end < text.size() && is_group_name_char(text[end])) ++end;
       if (end > i + 1) {
         push_reference(parts, literal, text.substr(i + 1, end - i - 1));
         i = end;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/unicode.h"
+#include "functions/internal/adapt.h"
 #include "functions/internal/operator_codes.h"
 #include "functions/internal/web_parts.h"
 
@@ -53,11 +54,6 @@ std::string row_distinct_key(const Array& data, std::size_t row) {
 }
 
 namespace {
-
-template <FunctionResult (*Body)(ArgList, EvalContext&)>
-Value adapt(ArgList args, EvalContext& context) {
-  return finish_function_result(Body(args, context));
-}
 
 // ---- SORTN ----
 

@@ -6,6 +6,7 @@
 
 #include "core/date.h"
 #include "core/unicode.h"
+#include "functions/internal/adapt.h"
 #include "functions/internal/operator_codes.h"
 #include "functions/internal/web_parts.h"
 #include "functions/text_common.h"
@@ -16,11 +17,6 @@ using core::CellError;
 using core::Value;
 
 namespace {
-
-template <FunctionResult (*Body)(ArgList, EvalContext&)>
-Value adapt(ArgList args, EvalContext& context) {
-  return finish_function_result(Body(args, context));
-}
 
 // ---- SPLIT ----
 

@@ -26,12 +26,12 @@ constexpr std::array<std::string_view, 7> kFilterNames = {"Values",    "Custom",
 
 using Condition = rc::Tuple2<&FilterCondition::op, rc::Str, &FilterCondition::value, rc::Str>;
 
-using D = DateGroupItem;
-constexpr auto kDateItemSchema =
-    rc::schema<D>("struct DateGroupItem", rc::field<&D::grouping, rc::Enum<kGroupingNames, true>>("grouping"),
-                  rc::field<&D::year, rc::I32>("year"), rc::field<&D::month, rc::U32>("month"),
-                  rc::field<&D::day, rc::U32>("day"), rc::field<&D::hour, rc::U32>("hour"),
-                  rc::field<&D::minute, rc::U32>("minute"), rc::field<&D::second, rc::U32>("second"));
+using DG = DateGroupItem;
+constexpr auto kDateItemSchema = rc::schema<DG>(
+    "struct DateGroupItem", rc::field<&DG::grouping, rc::Enum<kGroupingNames, true>>("grouping"),
+    rc::field<&DG::year, rc::I32>("year"), rc::field<&DG::month, rc::U32>("month"),
+    rc::field<&DG::day, rc::U32>("day"), rc::field<&DG::hour, rc::U32>("hour"),
+    rc::field<&DG::minute, rc::U32>("minute"), rc::field<&DG::second, rc::U32>("second"));
 
 constexpr auto kValuesSchema = rc::schema<ValuesFilter>(
     "struct variant FilterCriterion::Values", rc::field<&ValuesFilter::values, rc::List<rc::Str>>("values"),

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "model/record_json.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {
@@ -14,26 +13,22 @@ namespace tabloom::model {
 namespace {
 
 constexpr std::array<std::string_view, 3> kModeNames = {"Automatic", "AutomaticExceptTables", "Manual"};
+// Written and read by name; a mode beyond the table is written as the first.
+using CalcModeCodec = record_codec::Enum<kModeNames, true>;
 
 }  // namespace
 
 const char* calc_mode_name(CalcMode mode) {
-  switch (mode) {
-    case CalcMode::Automatic:
-      return "Automatic";
-    case CalcMode::AutomaticExceptTables:
-      return "AutomaticExceptTables";
-    case CalcMode::Manual:
-      return "Manual";
-  }
-  return "Automatic";
+  const auto i = static_cast<std::size_t>(mode);
+  return (i < kModeNames.size() ? kModeNames[i] : kModeNames[0]).data();
 }
 
-void write_json(CalcMode mode, core::json::Writer& w) { w.string(calc_mode_name(mode)); }
+void write_json(CalcMode mode, core::json::Writer& w) { CalcModeCodec::write(w, mode); }
 
 core::Result<CalcMode> read_calc_mode_json(core::json::Source& src) {
-  YXO_ASSIGN_OR_RETURN(std::size_t index, record_json::read_unit_variant(src, kModeNames));
-  return static_cast<CalcMode>(index);
+  CalcMode mode{};
+  YXO_TRY(CalcModeCodec::read(src, mode));
+  return mode;
 }
 
 void CalcSettings::set_max_change(double value) {
@@ -70,12 +65,13 @@ struct MaxChange {
   }
 };
 
-using C = CalcSettings;
-constexpr auto kCalcSettingsSchema = rc::schema<C>(
-    "struct CalcSettings", rc::field<&C::mode, rc::Enum<kModeNames, true>>("mode"),
-    rc::field<&C::iterative, rc::Bool>("iterative"), rc::field<&C::max_iterations, rc::U32>("max_iterations"),
-    rc::field<&C::max_change, MaxChange>("max_change"),
-    rc::field<&C::precision_as_displayed, rc::Bool>("precision_as_displayed"));
+using CS = CalcSettings;
+constexpr auto kCalcSettingsSchema =
+    rc::schema<CS>("struct CalcSettings", rc::field<&CS::mode, CalcModeCodec>("mode"),
+                   rc::field<&CS::iterative, rc::Bool>("iterative"),
+                   rc::field<&CS::max_iterations, rc::U32>("max_iterations"),
+                   rc::field<&CS::max_change, MaxChange>("max_change"),
+                   rc::field<&CS::precision_as_displayed, rc::Bool>("precision_as_displayed"));
 
 }  // namespace
 

@@ -12,30 +12,30 @@ using namespace object_json;
 namespace names = chart_names;
 
 namespace rc = record_codec;
-constexpr FieldKind D = FieldKind::Default;
-constexpr FieldKind O = FieldKind::Optional;
+using rc::D;
+using rc::O;
 
-using C = Chart;
-constexpr auto kChartSchema = rc::schema<C>(
-    "struct Chart", rc::field<&C::id, rc::U32>("id"),
-    rc::field<&C::kind, rc::Enum<names::kChartKind>>("kind"), rc::field<&C::anchor, rc::Json>("anchor"),
-    rc::field<&C::title, rc::Opt<rc::Str>>("title", O), rc::field<&C::series, rc::List<rc::Json>>("series"),
-    rc::field<&C::legend, rc::Enum<names::kLegendPos>>("legend"),
-    rc::field<&C::data_labels, rc::Bool>("data_labels"),
-    rc::field<&C::data_table, rc::Opt<rc::Json>>("data_table", D),
-    rc::field<&C::gridlines, rc::Bool>("gridlines"), rc::field<&C::style, rc::U32>("style"),
-    rc::field<&C::style_part, rc::Str, rc::IfEmpty>("style_part", D),
-    rc::field<&C::color_style_part, rc::Str, rc::IfEmpty>("color_style_part", D),
-    rc::field<&C::x_title, rc::Opt<rc::Str>>("x_title", O),
-    rc::field<&C::y_title, rc::Opt<rc::Str>>("y_title", O),
-    rc::field<&C::source, rc::Opt<rc::Str>>("source", O), rc::field<&C::by_rows, rc::Bool>("by_rows"),
-    rc::field<&C::pivot, rc::Opt<rc::Str>>("pivot", D),
-    rc::field<&C::show_hidden_data, rc::Bool>("show_hidden_data", D),
-    rc::field<&C::empty_cells, rc::Enum<names::kChartEmptyCells>>("empty_cells", D),
-    rc::field<&C::up_down_bars, rc::Opt<rc::Json>, rc::IfAbsent>("up_down_bars", D),
-    rc::field<&C::axis_number_formats, rc::Json, rc::IfTrue<&ChartAxisNumberFormats::is_empty>>(
+using Ch = Chart;
+constexpr auto kChartSchema = rc::schema<Ch>(
+    "struct Chart", rc::field<&Ch::id, rc::U32>("id"),
+    rc::field<&Ch::kind, rc::Enum<names::kChartKind>>("kind"), rc::field<&Ch::anchor, rc::Json>("anchor"),
+    rc::field<&Ch::title, rc::Opt<rc::Str>>("title", O), rc::field<&Ch::series, rc::List<rc::Json>>("series"),
+    rc::field<&Ch::legend, rc::Enum<names::kLegendPos>>("legend"),
+    rc::field<&Ch::data_labels, rc::Bool>("data_labels"),
+    rc::field<&Ch::data_table, rc::Opt<rc::Json>>("data_table", D),
+    rc::field<&Ch::gridlines, rc::Bool>("gridlines"), rc::field<&Ch::style, rc::U32>("style"),
+    rc::field<&Ch::style_part, rc::Str, rc::IfEmpty>("style_part", D),
+    rc::field<&Ch::color_style_part, rc::Str, rc::IfEmpty>("color_style_part", D),
+    rc::field<&Ch::x_title, rc::Opt<rc::Str>>("x_title", O),
+    rc::field<&Ch::y_title, rc::Opt<rc::Str>>("y_title", O),
+    rc::field<&Ch::source, rc::Opt<rc::Str>>("source", O), rc::field<&Ch::by_rows, rc::Bool>("by_rows"),
+    rc::field<&Ch::pivot, rc::Opt<rc::Str>>("pivot", D),
+    rc::field<&Ch::show_hidden_data, rc::Bool>("show_hidden_data", D),
+    rc::field<&Ch::empty_cells, rc::Enum<names::kChartEmptyCells>>("empty_cells", D),
+    rc::field<&Ch::up_down_bars, rc::Opt<rc::Json>, rc::IfAbsent>("up_down_bars", D),
+    rc::field<&Ch::axis_number_formats, rc::Json, rc::IfTrue<&ChartAxisNumberFormats::is_empty>>(
         "axis_number_formats", D),
-    rc::field<&C::text, rc::Json, rc::IfTrue<&ChartTextStyles::is_default>>("text", D));
+    rc::field<&Ch::text, rc::Json, rc::IfTrue<&ChartTextStyles::is_default>>("text", D));
 
 }  // namespace
 

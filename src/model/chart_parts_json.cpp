@@ -9,7 +9,7 @@ namespace {
 
 using namespace object_json;
 namespace rc = record_codec;
-constexpr FieldKind D = FieldKind::Default;
+using rc::D;
 
 using DT = ChartDataTable;
 constexpr auto kDataTableSchema = rc::schema<DT>(

@@ -11,8 +11,8 @@ namespace {
 using namespace object_json;
 namespace names = chart_names;
 namespace rc = record_codec;
-constexpr FieldKind D = FieldKind::Default;
-constexpr FieldKind O = FieldKind::Optional;
+using rc::D;
+using rc::O;
 
 using Dash = rc::Opt<rc::Enum<names::kLineDash>>;
 

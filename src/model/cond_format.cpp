@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "model/internal/enum_names.h"
+
 namespace tabloom::model {
 
 namespace {
@@ -27,11 +29,6 @@ constexpr std::array<std::string_view, 18> kRuleOoxml = {"cellIs",          "exp
                                                          "top10",           "aboveAverage",
                                                          "timePeriod",      "colorScale",
                                                          "dataBar",         "iconSet"};
-
-template <std::size_t N>
-std::string_view name_at(const std::array<std::string_view, N>& names, std::size_t index) {
-  return index < N ? names[index] : std::string_view();
-}
 
 }  // namespace
 

@@ -10,25 +10,26 @@ namespace tabloom::model {
 namespace {
 
 using namespace object_json;
-namespace names = drawing_names;
+namespace dnames = drawing_names;
 using core::ok_status;
 
 namespace rc = record_codec;
-constexpr FieldKind D = FieldKind::Default;
-constexpr FieldKind O = FieldKind::Optional;
+using rc::D;
+using rc::O;
 
-using A = Anchor;
-constexpr auto kAnchorSchema = rc::schema<A>(
-    "struct Anchor", rc::field<&A::cell, rc::Json>("cell"), rc::field<&A::dx, F32>("dx"),
-    rc::field<&A::dy, F32>("dy"), rc::field<&A::width, F32>("width"), rc::field<&A::height, F32>("height"),
-    rc::field<&A::mode, rc::Enum<names::kAnchorMode>>("mode", D));
+using Anc = Anchor;
+constexpr auto kAnchorSchema = rc::schema<Anc>(
+    "struct Anchor", rc::field<&Anc::cell, rc::Json>("cell"), rc::field<&Anc::dx, F32>("dx"),
+    rc::field<&Anc::dy, F32>("dy"), rc::field<&Anc::width, F32>("width"),
+    rc::field<&Anc::height, F32>("height"), rc::field<&Anc::mode, rc::Enum<dnames::kAnchorMode>>("mode", D));
 
 using H = DrawingHyperlink;
-constexpr auto kHyperlinkSchema = rc::schema<H>(
-    "struct DrawingHyperlink", rc::field<&H::target, rc::Opt<rc::Str>>("target", O),
-    rc::field<&H::external, rc::Bool>("external", D),
-    rc::field<&H::internal_sheet, rc::Opt<rc::Str>, rc::IfAbsent>("internal_sheet", D),
-    rc::field<&H::tooltip, rc::Opt<rc::Str>>("tooltip", D), rc::field<&H::action, rc::Opt<rc::Str>>("action", D));
+constexpr auto kDrawingLinkSchema =
+    rc::schema<H>("struct DrawingHyperlink", rc::field<&H::target, rc::Opt<rc::Str>>("target", O),
+                  rc::field<&H::external, rc::Bool>("external", D),
+                  rc::field<&H::internal_sheet, rc::Opt<rc::Str>, rc::IfAbsent>("internal_sheet", D),
+                  rc::field<&H::tooltip, rc::Opt<rc::Str>>("tooltip", D),
+                  rc::field<&H::action, rc::Opt<rc::Str>>("action", D));
 
 using I = Image;
 constexpr auto kImageSchema = rc::schema<I>(
@@ -36,20 +37,21 @@ constexpr auto kImageSchema = rc::schema<I>(
     rc::field<&I::data, rc::SharedBase64>("data"), rc::field<&I::mime, rc::Str>("mime"),
     rc::field<&I::alt, rc::Str>("alt"), rc::field<&I::hyperlink, rc::Opt<rc::Json>, rc::IfAbsent>("hyperlink", D));
 
-using S = Slicer;
-constexpr auto kSlicerSchema = rc::schema<S>(
-    "struct Slicer", rc::field<&S::id, rc::U32>("id"), rc::field<&S::table, rc::Str>("table"),
-    rc::field<&S::column, rc::Str>("column"), rc::field<&S::caption, rc::Str>("caption"),
-    rc::field<&S::anchor, rc::Json>("anchor"),
-    rc::field<&S::selected, rc::Opt<rc::List<rc::Str>>>("selected", O), rc::field<&S::columns, rc::U32>("columns"));
+using Sl = Slicer;
+constexpr auto kSlicerSchema =
+    rc::schema<Sl>("struct Slicer", rc::field<&Sl::id, rc::U32>("id"),
+                   rc::field<&Sl::table, rc::Str>("table"), rc::field<&Sl::column, rc::Str>("column"),
+                   rc::field<&Sl::caption, rc::Str>("caption"), rc::field<&Sl::anchor, rc::Json>("anchor"),
+                   rc::field<&Sl::selected, rc::Opt<rc::List<rc::Str>>>("selected", O),
+                   rc::field<&Sl::columns, rc::U32>("columns"));
 
 }  // namespace
 
 void Anchor::write_json(Writer& w) const { kAnchorSchema.write(w, *this); }
 Result<Anchor> Anchor::read_json(Source& src) { return kAnchorSchema.read(src); }
 
-void DrawingHyperlink::write_json(Writer& w) const { kHyperlinkSchema.write(w, *this); }
-Result<DrawingHyperlink> DrawingHyperlink::read_json(Source& src) { return kHyperlinkSchema.read(src); }
+void DrawingHyperlink::write_json(Writer& w) const { kDrawingLinkSchema.write(w, *this); }
+Result<DrawingHyperlink> DrawingHyperlink::read_json(Source& src) { return kDrawingLinkSchema.read(src); }
 
 void Image::write_json(Writer& w) const { kImageSchema.write(w, *this); }
 Result<Image> Image::read_json(Source& src) { return kImageSchema.read(src); }

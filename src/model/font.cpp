@@ -2,11 +2,11 @@
 #include "model/font.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 
 #include "core/json.h"
 #include "model/internal/style_hash.h"
+#include "model/line_info.h"
 #include "model/record_codec.h"
 
 namespace tabloom::model {
@@ -17,7 +17,7 @@ constexpr std::string_view kUnderlineNames[] = {"None", "Single", "Double", "Sin
                                                 "DoubleAccounting"};
 constexpr std::string_view kVertAlignNames[] = {"Baseline", "Superscript", "Subscript"};
 
-core::Result<float> read_f32(core::json::Source& src) {
+core::Result<float> read_finite_f32(core::json::Source& src) {
   YXO_ASSIGN_OR_RETURN(double x, src.read_f64());
   float f = static_cast<float>(x);
   if (!std::isfinite(f))
@@ -66,35 +66,22 @@ std::uint64_t Font::hash() const {
   return hash_mix(h, color.hash());
 }
 
-void write_f32(core::json::Writer& w, float x) {
-  if (!std::isfinite(x)) {
-    w.null();
-    return;
-  }
-  // The shortest digits of the float, read as a double, print as those digits.
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  double d = 0.0;
-  std::from_chars(buf, r.ptr, d);
-  w.number(d);
-}
-
 namespace {
 
 namespace rc = record_codec;
 
 // The size: any finite float, written in its shortest form.
-struct Size {
+struct FontSize {
   static core::Status read(core::json::Source& s, float& v) {
-    YXO_ASSIGN_OR_RETURN(v, read_f32(s));
+    YXO_ASSIGN_OR_RETURN(v, read_finite_f32(s));
     return core::ok_status();
   }
-  static void write(core::json::Writer& w, float v) { write_f32(w, v); }
+  static void write(core::json::Writer& w, float v) { write_f32_json(w, v); }
 };
 
 using F = Font;
 constexpr auto kFontSchema =
-    rc::schema<F>("struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, Size>("size"),
+    rc::schema<F>("struct Font", rc::field<&F::name, rc::Str>("name"), rc::field<&F::size, FontSize>("size"),
                   rc::field<&F::family, rc::Opt<rc::U8>>("family", rc::FieldKind::Optional),
                   rc::field<&F::charset, rc::Opt<rc::U8>>("charset", rc::FieldKind::Optional),
                   rc::field<&F::bold, rc::Bool>("bold"), rc::field<&F::italic, rc::Bool>("italic"),

@@ -53,8 +53,4 @@ struct Font {
 // one quiet NaN for every NaN.
 std::uint32_t canonical_size_bits(float size);
 
-// The JSON number of a 32-bit float: the shortest text that reads back as
-// the same float ("11.0", "10.5", "0.1").
-void write_f32(core::json::Writer& w, float x);
-
 }  // namespace tabloom::model

@@ -159,11 +159,11 @@ std::uint64_t InkTexture::decoded_size() const {
 namespace {
 
 namespace rc = record_codec;
-using T = InkTexture;
-constexpr auto kInkSchema = rc::schema<T>(
-    "struct InkTexture", rc::field<&T::id, rc::Str>("id"), rc::field<&T::name, rc::Str>("name"),
-    rc::field<&T::mime, rc::Str>("mime"), rc::field<&T::width, rc::U32>("width"),
-    rc::field<&T::height, rc::U32>("height"), rc::field<&T::data, rc::Base64>("data"));
+using IT = InkTexture;
+constexpr auto kInkSchema = rc::schema<IT>(
+    "struct InkTexture", rc::field<&IT::id, rc::Str>("id"), rc::field<&IT::name, rc::Str>("name"),
+    rc::field<&IT::mime, rc::Str>("mime"), rc::field<&IT::width, rc::U32>("width"),
+    rc::field<&IT::height, rc::U32>("height"), rc::field<&IT::data, rc::Base64>("data"));
 
 }  // namespace
 

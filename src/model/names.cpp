@@ -19,8 +19,6 @@ namespace {
 
 namespace rc = record_codec;
 
-core::Result<std::uint64_t> read_usize(core::json::Source& s) { return s.read_u64("usize"); }
-
 // The comment, held as shared text.
 struct Comment {
   static core::Status read(core::json::Source& s, SharedText& v) {
@@ -31,12 +29,12 @@ struct Comment {
   static void write(core::json::Writer& w, const SharedText& v) { w.string(v.view()); }
 };
 
-using D = DefinedName;
-constexpr auto kNamesSchema = rc::schema<D>(
-    "struct DefinedName", rc::field<&D::name, rc::Str>("name"),
-    rc::field<&D::scope, rc::Opt<rc::Number<std::uint64_t, &read_usize>>>("scope", rc::FieldKind::Optional),
-    rc::field<&D::formula, rc::Str>("formula"), rc::field<&D::comment, Comment>("comment"),
-    rc::field<&D::hidden, rc::Bool>("hidden"));
+using DN = DefinedName;
+constexpr auto kNamesSchema =
+    rc::schema<DN>("struct DefinedName", rc::field<&DN::name, rc::Str>("name"),
+                   rc::field<&DN::scope, rc::Opt<rc::Usize>>("scope", rc::FieldKind::Optional),
+                   rc::field<&DN::formula, rc::Str>("formula"), rc::field<&DN::comment, Comment>("comment"),
+                   rc::field<&DN::hidden, rc::Bool>("hidden"));
 
 }  // namespace
 

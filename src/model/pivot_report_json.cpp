@@ -21,13 +21,13 @@ constexpr auto kItemSchema = rc::schema<ReportItem>("struct ReportItem",
                                                     rc::field<&ReportItem::value, rc::Json>("value"),
                                                     rc::field<&ReportItem::label, rc::Str>("label"));
 
-constexpr auto kFieldSchema = rc::schema<ReportField>("struct ReportField",
-                                                      rc::field<&ReportField::name, rc::Str>("name"),
-                                                      rc::field<&ReportField::items, Records>("items"));
+constexpr auto kReportFieldSchema =
+    rc::schema<ReportField>("struct ReportField", rc::field<&ReportField::name, rc::Str>("name"),
+                            rc::field<&ReportField::items, Records>("items"));
 
-constexpr auto kValueSchema = rc::schema<ReportValue>("struct ReportValue",
-                                                      rc::field<&ReportValue::source, rc::Str>("source"),
-                                                      rc::field<&ReportValue::caption, rc::Str>("caption"));
+constexpr auto kReportValueSchema =
+    rc::schema<ReportValue>("struct ReportValue", rc::field<&ReportValue::source, rc::Str>("source"),
+                            rc::field<&ReportValue::caption, rc::Str>("caption"));
 
 constexpr auto kAxisSchema = rc::schema<ReportAxis>(
     "struct ReportAxis", rc::field<&ReportAxis::offset, rc::U32>("offset"),
@@ -50,11 +50,11 @@ constexpr auto kReportSchema = rc::schema<R>(
 void ReportItem::write_json(Writer& w) const { kItemSchema.write(w, *this); }
 Result<ReportItem> ReportItem::read_json(Source& src) { return kItemSchema.read(src); }
 
-void ReportField::write_json(Writer& w) const { kFieldSchema.write(w, *this); }
-Result<ReportField> ReportField::read_json(Source& src) { return kFieldSchema.read(src); }
+void ReportField::write_json(Writer& w) const { kReportFieldSchema.write(w, *this); }
+Result<ReportField> ReportField::read_json(Source& src) { return kReportFieldSchema.read(src); }
 
-void ReportValue::write_json(Writer& w) const { kValueSchema.write(w, *this); }
-Result<ReportValue> ReportValue::read_json(Source& src) { return kValueSchema.read(src); }
+void ReportValue::write_json(Writer& w) const { kReportValueSchema.write(w, *this); }
+Result<ReportValue> ReportValue::read_json(Source& src) { return kReportValueSchema.read(src); }
 
 void ReportAxis::write_json(Writer& w) const { kAxisSchema.write(w, *this); }
 Result<ReportAxis> ReportAxis::read_json(Source& src) { return kAxisSchema.read(src); }

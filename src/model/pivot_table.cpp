@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/unicode.h"
+#include "model/internal/enum_names.h"
 #include "model/pivot_fingerprint.h"
 #include "model/workbook.h"
 
@@ -19,11 +20,6 @@ constexpr std::array<std::string_view, 11> kFuncOoxml = {
     "sum", "count", "average", "max", "min", "product", "countNums", "stdDev", "stdDevp", "var", "varp"};
 constexpr std::array<std::string_view, 6> kShowAsOoxml = {"normal",       "percentOfTotal", "percentOfCol",
                                                           "percentOfRow", "runTotal",       "rankDescending"};
-
-template <std::size_t N>
-std::string_view name_at(const std::array<std::string_view, N>& names, std::uint8_t index) {
-  return index < N ? names[index] : std::string_view();
-}
 
 template <class E, std::size_t N>
 std::optional<E> index_of(const std::array<std::string_view, N>& names, std::string_view name) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/json.h"
+#include "model/internal/enum_names.h"
 #include "model/pivot_table.h"
 #include "model/record_codec.h"
 
@@ -25,7 +26,7 @@ constexpr std::array<std::string_view, 11> kFuncNames = {
 constexpr std::array<std::string_view, 6> kShowAsNames = {
     "Normal", "PercentOfGrandTotal", "PercentOfColumnTotal", "PercentOfRowTotal", "RunningTotal", "Rank"};
 
-constexpr FieldKind D = FieldKind::Default;
+using rc::D;
 
 // The anchor is written held inside the sheet.
 struct Anchor {
@@ -52,19 +53,19 @@ struct Report {
   static bool omit(const Ptr& v) { return !(v && v->validate()); }
 };
 
-using F = PivotField;
-constexpr auto kFieldSchema = rc::schema<F>(
-    "struct PivotField", rc::field<&F::source_col, rc::Str>("source_col", D),
-    rc::field<&F::sort, rc::Enum<kSortNames>>("sort", D),
-    rc::field<&F::date_group, rc::Enum<kDateGroupNames>>("date_group", D),
-    rc::field<&F::collapsed_items, rc::List<rc::Str>>("collapsed_items", D));
+using PF = PivotField;
+constexpr auto kFieldSchema =
+    rc::schema<PF>("struct PivotField", rc::field<&PF::source_col, rc::Str>("source_col", D),
+                   rc::field<&PF::sort, rc::Enum<kSortNames>>("sort", D),
+                   rc::field<&PF::date_group, rc::Enum<kDateGroupNames>>("date_group", D),
+                   rc::field<&PF::collapsed_items, rc::List<rc::Str>>("collapsed_items", D));
 
-using V = PivotValue;
-constexpr auto kValueSchema = rc::schema<V>(
-    "struct PivotValue", rc::field<&V::source_col, rc::Str>("source_col", D),
-    rc::field<&V::func, rc::Enum<kFuncNames>>("func", D), rc::field<&V::name, rc::Str>("name", D),
-    rc::field<&V::show_as, rc::Enum<kShowAsNames>>("show_as", D),
-    rc::field<&V::number_format, rc::Opt<rc::Str>>("number_format", D));
+using PV = PivotValue;
+constexpr auto kValueSchema = rc::schema<PV>(
+    "struct PivotValue", rc::field<&PV::source_col, rc::Str>("source_col", D),
+    rc::field<&PV::func, rc::Enum<kFuncNames>>("func", D), rc::field<&PV::name, rc::Str>("name", D),
+    rc::field<&PV::show_as, rc::Enum<kShowAsNames>>("show_as", D),
+    rc::field<&PV::number_format, rc::Opt<rc::Str>>("number_format", D));
 
 constexpr auto kFilterSchema = rc::schema<PivotFilter>(
     "struct PivotFilter", rc::field<&PivotFilter::source_col, rc::Str>("source_col", D),
@@ -74,30 +75,26 @@ constexpr auto kCalcFieldSchema = rc::schema<PivotCalcField>(
     "struct PivotCalcField", rc::field<&PivotCalcField::name, rc::Str>("name", D),
     rc::field<&PivotCalcField::formula, rc::Str>("formula", D));
 
-using P = PivotTable;
+using PT = PivotTable;
 using Records = rc::List<rc::Json>;
-constexpr auto kTableSchema = rc::schema<P>(
-    "struct PivotTable", rc::field<&P::id, rc::U32>("id", D), rc::field<&P::name, rc::Str>("name", D),
-    rc::field<&P::source, rc::Str>("source", D), rc::field<&P::anchor, Anchor>("anchor", D),
-    rc::field<&P::rows, Records>("rows", D), rc::field<&P::columns, Records>("columns", D),
-    rc::field<&P::values, Records>("values", D), rc::field<&P::filters, Records>("filters", D),
-    rc::field<&P::layout, rc::Enum<kLayoutNames>>("layout", D),
-    rc::field<&P::grand_totals_rows, rc::Bool>("grand_totals_rows", D),
-    rc::field<&P::grand_totals_cols, rc::Bool>("grand_totals_cols", D),
-    rc::field<&P::subtotals, rc::Bool>("subtotals", D), rc::field<&P::subtotals_top, rc::Bool>("subtotals_top", D),
-    rc::field<&P::style, rc::Str>("style", D), rc::field<&P::show_headers, rc::Bool>("show_headers", D),
-    rc::field<&P::enable_show_details, rc::Bool>("enable_show_details", D),
-    rc::field<&P::last_range, rc::Opt<rc::Json>>("last_range", D),
-    rc::field<&P::calculated_fields, Records>("calculated_fields", D),
-    rc::field<&P::values_on_rows, rc::Bool>("values_on_rows", D),
-    rc::field<&P::values_position, rc::Opt<rc::U64>>("values_position", D),
-    rc::field<&P::report, Report, Report>("report", D),
-    rc::field<&P::cache_id, rc::Opt<rc::U32>, rc::IfAbsent>("cache_id", D));
-
-template <std::size_t N>
-std::string_view name_at(const std::array<std::string_view, N>& names, std::uint8_t index) {
-  return index < N ? names[index] : std::string_view();
-}
+constexpr auto kPivotTableSchema = rc::schema<PT>(
+    "struct PivotTable", rc::field<&PT::id, rc::U32>("id", D), rc::field<&PT::name, rc::Str>("name", D),
+    rc::field<&PT::source, rc::Str>("source", D), rc::field<&PT::anchor, Anchor>("anchor", D),
+    rc::field<&PT::rows, Records>("rows", D), rc::field<&PT::columns, Records>("columns", D),
+    rc::field<&PT::values, Records>("values", D), rc::field<&PT::filters, Records>("filters", D),
+    rc::field<&PT::layout, rc::Enum<kLayoutNames>>("layout", D),
+    rc::field<&PT::grand_totals_rows, rc::Bool>("grand_totals_rows", D),
+    rc::field<&PT::grand_totals_cols, rc::Bool>("grand_totals_cols", D),
+    rc::field<&PT::subtotals, rc::Bool>("subtotals", D),
+    rc::field<&PT::subtotals_top, rc::Bool>("subtotals_top", D), rc::field<&PT::style, rc::Str>("style", D),
+    rc::field<&PT::show_headers, rc::Bool>("show_headers", D),
+    rc::field<&PT::enable_show_details, rc::Bool>("enable_show_details", D),
+    rc::field<&PT::last_range, rc::Opt<rc::Json>>("last_range", D),
+    rc::field<&PT::calculated_fields, Records>("calculated_fields", D),
+    rc::field<&PT::values_on_rows, rc::Bool>("values_on_rows", D),
+    rc::field<&PT::values_position, rc::Opt<rc::U64>>("values_position", D),
+    rc::field<&PT::report, Report, Report>("report", D),
+    rc::field<&PT::cache_id, rc::Opt<rc::U32>, rc::IfAbsent>("cache_id", D));
 
 }  // namespace
 
@@ -119,7 +116,7 @@ Result<PivotFilter> PivotFilter::read_json(Source& src) { return kFilterSchema.r
 void PivotCalcField::write_json(Writer& w) const { kCalcFieldSchema.write(w, *this); }
 Result<PivotCalcField> PivotCalcField::read_json(Source& src) { return kCalcFieldSchema.read(src); }
 
-void PivotTable::write_json(Writer& w) const { kTableSchema.write(w, *this); }
-Result<PivotTable> PivotTable::read_json(Source& src) { return kTableSchema.read(src); }
+void PivotTable::write_json(Writer& w) const { kPivotTableSchema.write(w, *this); }
+Result<PivotTable> PivotTable::read_json(Source& src) { return kPivotTableSchema.read(src); }
 
 }  // namespace tabloom::model

@@ -32,6 +32,12 @@ using core::json::Source;
 using core::json::Writer;
 using record_json::FieldKind;
 
+// The schemas' short names for a field that may be missing: it then keeps
+// its default (D), or is absent (O). Shared so that files of one unity batch
+// can all take them with `using rc::D;`.
+inline constexpr FieldKind D = FieldKind::Default;
+inline constexpr FieldKind O = FieldKind::Optional;
+
 // A field with its record erased; rows are only made by `field` below, which
 // binds the thunks to the record type of the schema they go into.
 struct RowBase {
@@ -103,6 +109,7 @@ namespace detail {
 inline Result<std::uint32_t> read_u32(Source& s) { return s.read_u32(); }
 inline Result<std::int32_t> read_i32(Source& s) { return s.read_i32(); }
 inline Result<std::uint64_t> read_u64(Source& s) { return s.read_u64(); }
+inline Result<std::uint64_t> read_usize(Source& s) { return s.read_u64("usize"); }
 inline Result<double> read_f64(Source& s) { return s.read_f64(); }
 }  // namespace detail
 
@@ -123,6 +130,8 @@ using I16 = Number<std::int16_t, &record_json::read_i16, std::int64_t>;
 using U32 = Number<std::uint32_t, &detail::read_u32>;
 using I32 = Number<std::int32_t, &detail::read_i32>;
 using U64 = Number<std::uint64_t, &detail::read_u64>;
+// A count or index: a u64 whose range errors name "usize".
+using Usize = Number<std::uint64_t, &detail::read_usize>;
 using F64 = Number<double, &detail::read_f64>;
 
 // A record type of its own: T::read_json and T::write_json.

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cassert>
+#include <cfloat>
 
 #include "model/record_codec.h"
 
@@ -147,6 +148,13 @@ Error unit_variant_given(Source& src, std::string_view expected) {
 Result<std::uint8_t> read_u8(Source& src) {
   YXO_ASSIGN_OR_RETURN(std::uint64_t v, src.read_u64("u8", 0xFF));
   return static_cast<std::uint8_t>(v);
+}
+
+Result<float> read_f32_held(Source& src) {
+  YXO_ASSIGN_OR_RETURN(double d, src.read_f64());
+  if (d > FLT_MAX) return FLT_MAX;
+  if (d < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(d);
 }
 
 Result<std::uint16_t> read_u16(Source& src) {

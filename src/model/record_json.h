@@ -82,6 +82,10 @@ Result<std::uint8_t> read_u8(Source& src);
 Result<std::uint16_t> read_u16(Source& src);
 Result<std::int16_t> read_i16(Source& src);
 Result<bool> read_bool(Source& src);
+// Any number as a 32-bit float; beyond the float range it is held at the
+// largest finite float of its sign, so that it is written back as a number
+// and the file reads again.
+Result<float> read_f32_held(Source& src);
 Result<std::string> read_string(Source& src);
 
 // A JSON array of exactly `count` elements read by `read_element(index, src)`;

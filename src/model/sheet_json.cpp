@@ -2,7 +2,6 @@
 // maps, the in-cell picture pairs, the saved selection with its limit and the
 // two enumerations.
 #include <array>
-#include <cfloat>
 #include <map>
 #include <string>
 
@@ -63,15 +62,6 @@ void write_saved_ranges_json(Writer& w, const std::vector<core::RangeRef>& range
 }
 
 // ---- reading ----
-
-Result<float> read_f32(Source& src) {
-  YXO_ASSIGN_OR_RETURN(double d, src.read_f64());
-  // A number beyond the 32-bit range is held at the largest finite float, so
-  // that it is written back as a number and the file reads again.
-  if (d > FLT_MAX) return FLT_MAX;
-  if (d < -FLT_MAX) return -FLT_MAX;
-  return static_cast<float>(d);
-}
 
 // A later pair for the same cell replaces the earlier one.
 Result<CellMap<CellPicture>> read_cell_pictures_json(Source& src) {
@@ -144,7 +134,7 @@ namespace rc = record_codec;
 // Any number as a float, held at the largest finite float beyond the range.
 struct Width {
   static Status read(Source& s, float& v) {
-    YXO_ASSIGN_OR_RETURN(v, read_f32(s));
+    YXO_ASSIGN_OR_RETURN(v, record_json::read_f32_held(s));
     return core::ok_status();
   }
   static void write(Writer& w, float v) { write_f32_json(w, v); }
@@ -196,43 +186,45 @@ struct ViewCell {
   static void write(Writer& w, const core::CellRef& v) { v.write_json(w); }
 };
 
-using S = Sheet;
+using Sh = Sheet;
 using Records = rc::List<rc::Json>;
-constexpr FieldKind D = FieldKind::Default;
-constexpr FieldKind O = FieldKind::Optional;
-constexpr auto kSheetSchema = rc::schema<S>(
-    "struct Sheet", rc::field<&S::name, rc::Str>("name"),
-    rc::field<&S::code_name, rc::Opt<rc::Str>, rc::IfAbsent>("code_name", D),
-    rc::field<&S::cells, rc::Json>("cells"),
-    rc::field<&S::cell_pictures, CellPictures, rc::IfEmpty>("cell_pictures", D),
-    rc::field<&S::cols, Lines>("cols"), rc::field<&S::rows, Lines>("rows"),
-    rc::field<&S::default_col_width, Width>("default_col_width"),
-    rc::field<&S::default_row_height, Width>("default_row_height"), rc::field<&S::merges, Records>("merges"),
-    rc::field<&S::freeze, rc::Opt<rc::Array2<rc::U32, rc::U32>>>("freeze", O),
-    rc::field<&S::tab_color, rc::Opt<rc::Json>>("tab_color", O),
-    rc::field<&S::visibility, rc::Enum<kVisibilityNames, true>>("visibility"),
-    rc::field<&S::show_gridlines, rc::Bool>("show_gridlines"),
-    rc::field<&S::show_headings, rc::Bool>("show_headings"),
-    rc::field<&S::show_outline_symbols, rc::Bool>("show_outline_symbols", D),
-    rc::field<&S::summary_below, rc::Bool>("summary_below", D),
-    rc::field<&S::summary_right, rc::Bool>("summary_right", D),
-    rc::field<&S::show_formulas, rc::Bool>("show_formulas"),
-    rc::field<&S::show_zeros, rc::Bool>("show_zeros"),
-    rc::field<&S::right_to_left, rc::Bool>("right_to_left"), rc::field<&S::zoom, rc::U16>("zoom"),
-    rc::field<&S::zoom_normal, rc::Opt<rc::U16>, rc::IfAbsent>("zoom_normal", D),
-    rc::field<&S::cond_formats, Records>("cond_formats"), rc::field<&S::validations, Records>("validations"),
-    rc::field<&S::tables, Records>("tables"), rc::field<&S::autofilter, rc::Opt<rc::Json>>("autofilter", O),
-    rc::field<&S::comments, ByCell>("comments"), rc::field<&S::hyperlinks, ByCell>("hyperlinks"),
-    rc::field<&S::charts, Records>("charts"), rc::field<&S::images, Records>("images"),
-    rc::field<&S::shapes, Records>("shapes"), rc::field<&S::sparklines, Records>("sparklines"),
-    rc::field<&S::slicers, Records>("slicers", D), rc::field<&S::pivots, Records>("pivots", D),
-    rc::field<&S::protection, rc::Opt<rc::Json>>("protection", O),
-    rc::field<&S::edit_ranges, Records, rc::IfEmpty>("edit_ranges", D),
-    rc::field<&S::print, rc::Json>("print"), rc::field<&S::view_active, ViewCell>("view_active"),
-    rc::field<&S::view_ranges, SavedRanges, rc::IfEmpty>("view_ranges", D),
-    rc::field<&S::view_top_left, ViewCell>("view_top_left"),
-    rc::field<&S::view_top_left_frozen, rc::Opt<ViewCell>, rc::IfAbsent>("view_top_left_frozen", D),
-    rc::field<&S::view, rc::Enum<kViewNames, true>>("view", D));
+using rc::D;
+using rc::O;
+constexpr auto kSheetSchema = rc::schema<Sh>(
+    "struct Sheet", rc::field<&Sh::name, rc::Str>("name"),
+    rc::field<&Sh::code_name, rc::Opt<rc::Str>, rc::IfAbsent>("code_name", D),
+    rc::field<&Sh::cells, rc::Json>("cells"),
+    rc::field<&Sh::cell_pictures, CellPictures, rc::IfEmpty>("cell_pictures", D),
+    rc::field<&Sh::cols, Lines>("cols"), rc::field<&Sh::rows, Lines>("rows"),
+    rc::field<&Sh::default_col_width, Width>("default_col_width"),
+    rc::field<&Sh::default_row_height, Width>("default_row_height"),
+    rc::field<&Sh::merges, Records>("merges"),
+    rc::field<&Sh::freeze, rc::Opt<rc::Array2<rc::U32, rc::U32>>>("freeze", O),
+    rc::field<&Sh::tab_color, rc::Opt<rc::Json>>("tab_color", O),
+    rc::field<&Sh::visibility, rc::Enum<kVisibilityNames, true>>("visibility"),
+    rc::field<&Sh::show_gridlines, rc::Bool>("show_gridlines"),
+    rc::field<&Sh::show_headings, rc::Bool>("show_headings"),
+    rc::field<&Sh::show_outline_symbols, rc::Bool>("show_outline_symbols", D),
+    rc::field<&Sh::summary_below, rc::Bool>("summary_below", D),
+    rc::field<&Sh::summary_right, rc::Bool>("summary_right", D),
+    rc::field<&Sh::show_formulas, rc::Bool>("show_formulas"),
+    rc::field<&Sh::show_zeros, rc::Bool>("show_zeros"),
+    rc::field<&Sh::right_to_left, rc::Bool>("right_to_left"), rc::field<&Sh::zoom, rc::U16>("zoom"),
+    rc::field<&Sh::zoom_normal, rc::Opt<rc::U16>, rc::IfAbsent>("zoom_normal", D),
+    rc::field<&Sh::cond_formats, Records>("cond_formats"),
+    rc::field<&Sh::validations, Records>("validations"), rc::field<&Sh::tables, Records>("tables"),
+    rc::field<&Sh::autofilter, rc::Opt<rc::Json>>("autofilter", O),
+    rc::field<&Sh::comments, ByCell>("comments"), rc::field<&Sh::hyperlinks, ByCell>("hyperlinks"),
+    rc::field<&Sh::charts, Records>("charts"), rc::field<&Sh::images, Records>("images"),
+    rc::field<&Sh::shapes, Records>("shapes"), rc::field<&Sh::sparklines, Records>("sparklines"),
+    rc::field<&Sh::slicers, Records>("slicers", D), rc::field<&Sh::pivots, Records>("pivots", D),
+    rc::field<&Sh::protection, rc::Opt<rc::Json>>("protection", O),
+    rc::field<&Sh::edit_ranges, Records, rc::IfEmpty>("edit_ranges", D),
+    rc::field<&Sh::print, rc::Json>("print"), rc::field<&Sh::view_active, ViewCell>("view_active"),
+    rc::field<&Sh::view_ranges, SavedRanges, rc::IfEmpty>("view_ranges", D),
+    rc::field<&Sh::view_top_left, ViewCell>("view_top_left"),
+    rc::field<&Sh::view_top_left_frozen, rc::Opt<ViewCell>, rc::IfAbsent>("view_top_left_frozen", D),
+    rc::field<&Sh::view, rc::Enum<kViewNames, true>>("view", D));
 
 }  // namespace
 

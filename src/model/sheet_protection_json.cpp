@@ -13,21 +13,21 @@ using core::json::Writer;
 namespace rc = record_codec;
 using rc::FieldKind;
 
-using P = SheetProtection;
-constexpr auto kProtectionSchema = rc::schema<P>(
+using Prot = SheetProtection;
+constexpr auto kProtectionSchema = rc::schema<Prot>(
     "struct SheetProtection",
-    rc::field<&P::password, rc::Opt<rc::Json>, rc::IfAbsent>("password", FieldKind::Default),
-    rc::field<&P::password_hash, rc::Opt<rc::U64>, rc::IfAbsent>("password_hash", FieldKind::Default),
-    rc::field<&P::select_locked, rc::Bool>("select_locked"),
-    rc::field<&P::select_unlocked, rc::Bool>("select_unlocked"),
-    rc::field<&P::format_cells, rc::Bool>("format_cells"),
-    rc::field<&P::format_columns, rc::Bool>("format_columns"),
-    rc::field<&P::format_rows, rc::Bool>("format_rows"),
-    rc::field<&P::insert_columns, rc::Bool>("insert_columns"),
-    rc::field<&P::insert_rows, rc::Bool>("insert_rows"),
-    rc::field<&P::delete_columns, rc::Bool>("delete_columns"),
-    rc::field<&P::delete_rows, rc::Bool>("delete_rows"), rc::field<&P::sort, rc::Bool>("sort"),
-    rc::field<&P::autofilter, rc::Bool>("autofilter"));
+    rc::field<&Prot::password, rc::Opt<rc::Json>, rc::IfAbsent>("password", FieldKind::Default),
+    rc::field<&Prot::password_hash, rc::Opt<rc::U64>, rc::IfAbsent>("password_hash", FieldKind::Default),
+    rc::field<&Prot::select_locked, rc::Bool>("select_locked"),
+    rc::field<&Prot::select_unlocked, rc::Bool>("select_unlocked"),
+    rc::field<&Prot::format_cells, rc::Bool>("format_cells"),
+    rc::field<&Prot::format_columns, rc::Bool>("format_columns"),
+    rc::field<&Prot::format_rows, rc::Bool>("format_rows"),
+    rc::field<&Prot::insert_columns, rc::Bool>("insert_columns"),
+    rc::field<&Prot::insert_rows, rc::Bool>("insert_rows"),
+    rc::field<&Prot::delete_columns, rc::Bool>("delete_columns"),
+    rc::field<&Prot::delete_rows, rc::Bool>("delete_rows"), rc::field<&Prot::sort, rc::Bool>("sort"),
+    rc::field<&Prot::autofilter, rc::Bool>("autofilter"));
 
 using E = EditRange;
 constexpr auto kEditRangeSchema = rc::schema<E>(

@@ -15,11 +15,11 @@ std::string_view variant_name(SparklineKind kind) {
 namespace {
 
 namespace rc = record_codec;
-using S = Sparkline;
-constexpr auto kSparklineSchema = rc::schema<S>(
-    "struct Sparkline", rc::field<&S::cell, rc::Json>("cell"), rc::field<&S::source, rc::Str>("source"),
-    rc::field<&S::kind, rc::Enum<chart_names::kSparklineKind>>("kind"),
-    rc::field<&S::color, rc::Json>("color"), rc::field<&S::markers, rc::Bool>("markers"));
+using Spk = Sparkline;
+constexpr auto kSparklineSchema = rc::schema<Spk>(
+    "struct Sparkline", rc::field<&Spk::cell, rc::Json>("cell"), rc::field<&Spk::source, rc::Str>("source"),
+    rc::field<&Spk::kind, rc::Enum<chart_names::kSparklineKind>>("kind"),
+    rc::field<&Spk::color, rc::Json>("color"), rc::field<&Spk::markers, rc::Bool>("markers"));
 
 }  // namespace
 

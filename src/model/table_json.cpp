@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 10> kTotalsNames = {
     "None", "Average", "Count", "CountNums", "Max", "Min", "Sum", "StdDev", "Var", "Custom"};
 
 // The (column, criterion) pairs of the filter.
-struct FilterPairs {
+struct TableFilterPairs {
   static Status read(Source& s, std::vector<FilterPair>& v) {
     YXO_ASSIGN_OR_RETURN(v, read_filter_pairs_json(s));
     return core::ok_status();
@@ -34,26 +34,27 @@ constexpr auto kXmlSchema = rc::schema<X>(
     "struct XmlColumnPr", rc::field<&X::map_id, rc::U32>("map_id"), rc::field<&X::xpath, rc::Str>("xpath"),
     rc::field<&X::data_type, rc::Str>("data_type"), rc::field<&X::denormalized, rc::Bool>("denormalized"));
 
-using C = TableColumn;
+using TC = TableColumn;
 constexpr auto kColumnSchema =
-    rc::schema<C>("struct TableColumn", rc::field<&C::name, rc::Str>("name"),
-                  rc::field<&C::totals, rc::Enum<kTotalsNames, true>>("totals"),
-                  rc::field<&C::totals_label, rc::Opt<rc::Str>>("totals_label", FieldKind::Optional),
-                  rc::field<&C::formula, rc::Opt<rc::Str>>("formula", FieldKind::Optional),
-                  rc::field<&C::unique_name, rc::Opt<rc::Str>>("unique_name", FieldKind::Default),
-                  rc::field<&C::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default));
+    rc::schema<TC>("struct TableColumn", rc::field<&TC::name, rc::Str>("name"),
+                   rc::field<&TC::totals, rc::Enum<kTotalsNames, true>>("totals"),
+                   rc::field<&TC::totals_label, rc::Opt<rc::Str>>("totals_label", FieldKind::Optional),
+                   rc::field<&TC::formula, rc::Opt<rc::Str>>("formula", FieldKind::Optional),
+                   rc::field<&TC::unique_name, rc::Opt<rc::Str>>("unique_name", FieldKind::Default),
+                   rc::field<&TC::xml, rc::Opt<rc::Json>>("xml", FieldKind::Default));
 
-using T = Table;
-constexpr auto kTableSchema = rc::schema<T>(
-    "struct Table", rc::field<&T::id, rc::U32>("id"), rc::field<&T::name, rc::Str>("name"),
-    rc::field<&T::range, rc::Json>("range"), rc::field<&T::header_row, rc::Bool>("header_row"),
-    rc::field<&T::totals_row, rc::Bool>("totals_row"), rc::field<&T::columns, rc::List<rc::Json>>("columns"),
-    rc::field<&T::style, rc::Str>("style"), rc::field<&T::banded_rows, rc::Bool>("banded_rows"),
-    rc::field<&T::banded_cols, rc::Bool>("banded_cols"), rc::field<&T::first_col, rc::Bool>("first_col"),
-    rc::field<&T::last_col, rc::Bool>("last_col"), rc::field<&T::filter_button, rc::Bool>("filter_button"),
-    rc::field<&T::filter, FilterPairs>("filter", FieldKind::Default),
-    rc::field<&T::table_type, rc::Opt<rc::Str>>("table_type", FieldKind::Default),
-    rc::field<&T::connection_id, rc::Opt<rc::U32>>("connection_id", FieldKind::Default));
+using Tb = Table;
+constexpr auto kTableSchema = rc::schema<Tb>(
+    "struct Table", rc::field<&Tb::id, rc::U32>("id"), rc::field<&Tb::name, rc::Str>("name"),
+    rc::field<&Tb::range, rc::Json>("range"), rc::field<&Tb::header_row, rc::Bool>("header_row"),
+    rc::field<&Tb::totals_row, rc::Bool>("totals_row"),
+    rc::field<&Tb::columns, rc::List<rc::Json>>("columns"), rc::field<&Tb::style, rc::Str>("style"),
+    rc::field<&Tb::banded_rows, rc::Bool>("banded_rows"),
+    rc::field<&Tb::banded_cols, rc::Bool>("banded_cols"), rc::field<&Tb::first_col, rc::Bool>("first_col"),
+    rc::field<&Tb::last_col, rc::Bool>("last_col"), rc::field<&Tb::filter_button, rc::Bool>("filter_button"),
+    rc::field<&Tb::filter, TableFilterPairs>("filter", FieldKind::Default),
+    rc::field<&Tb::table_type, rc::Opt<rc::Str>>("table_type", FieldKind::Default),
+    rc::field<&Tb::connection_id, rc::Opt<rc::U32>>("connection_id", FieldKind::Default));
 
 }  // namespace
 

@@ -22,8 +22,6 @@ constexpr std::array<std::string_view, 2> kDateSystemNames = {"D1900", "D1904"};
 
 namespace rc = record_codec;
 
-Result<std::uint64_t> read_usize(Source& s) { return s.read_u64("usize"); }
-
 // The sheets, each added through the workbook's own block store.
 struct Sheets {
   static Status read(Source& s, Workbook& wb) {
@@ -71,17 +69,17 @@ struct VbaProject {
 };
 
 using W = Workbook;
-constexpr FieldKind D = FieldKind::Default;
+using rc::D;
 constexpr auto kWorkbookSchema = rc::schema<W>(
     "struct Workbook", rc::entry<W, Sheets>("sheets"), rc::field<&W::names, rc::List<rc::Json>>("names"),
     rc::field<&W::styles, rc::Json>("styles"), rc::field<&W::theme, rc::Json>("theme"),
     rc::field<&W::date_system, rc::Enum<kDateSystemNames, true>>("date_system"),
-    rc::field<&W::calc, rc::Json>("calc"),
-    rc::field<&W::active_sheet, rc::Number<std::uint64_t, &read_usize>>("active_sheet"),
+    rc::field<&W::calc, rc::Json>("calc"), rc::field<&W::active_sheet, rc::Usize>("active_sheet"),
     rc::field<&W::show_sheet_tabs, rc::Bool>("show_sheet_tabs", D),
     rc::field<&W::show_horizontal_scroll, rc::Bool>("show_horizontal_scroll", D),
     rc::field<&W::show_vertical_scroll, rc::Bool>("show_vertical_scroll", D),
-    rc::field<&W::props, rc::Json>("props"), rc::field<&W::protected_structure, rc::Bool>("protected_structure"),
+    rc::field<&W::props, rc::Json>("props"),
+    rc::field<&W::protected_structure, rc::Bool>("protected_structure"),
     rc::field<&W::structure_password, rc::Opt<rc::Json>, rc::IfAbsent>("structure_password", D),
     rc::field<&W::custom_lists, rc::List<rc::List<rc::Str>>>("custom_lists"),
     rc::field<&W::cell_styles, rc::List<rc::Array2<rc::Str, rc::Json>>>("cell_styles"),

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/codecs.h"
+
 namespace tabloom::io {
 namespace format_test {
 namespace {
@@ -81,6 +83,10 @@ TEST(PackageKindForPath, FollowsTheExtension) {
 }
 
 TEST(DetectWorkbookFormat, RecognisesSignaturesAndText) {
+  // The byte approximations, which serve when no table gives the content
+  // probes: another test of this program may have installed the built-in one.
+  const FormatCodecs no_probes;
+  ScopedFormatCodecsOverride scoped(no_probes);
   std::string twenty(19, 'a');
   twenty += '\x01';  // one control byte in twenty: still text
   std::string nineteen(18, 'a');

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calc/dispatch.h"
+#include "core/ascii.h"
 #include "core/value.h"
 #include "engine/edit/internal/cell_input.h"
 #include "formula/ast.h"
@@ -38,8 +39,6 @@ std::string quoted_affix(std::string_view text) {
   out.push_back('"');
   return out;
 }
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 void apply_css(model::Cell& cell, const ClipCss& css, model::Workbook& workbook) {
   model::Style style = workbook.styles.get(cell.style);
@@ -144,7 +143,7 @@ std::optional<std::string> infer_number_format(std::string_view display_text, do
   const std::size_t last = t.find_last_of("0123456789");
   const std::string_view digits = std::string_view(t).substr(first, last - first + 1);
   for (char c : digits) {
-    if (!is_ascii_digit(c) && c != ',' && c != '.') return std::nullopt;
+    if (!core::is_ascii_digit(c) && c != ',' && c != '.') return std::nullopt;
   }
   std::string_view prefix = std::string_view(t).substr(0, first);
   const std::string_view suffix = std::string_view(t).substr(last + 1);

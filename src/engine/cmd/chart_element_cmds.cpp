@@ -28,9 +28,7 @@ CommandError element_error(std::string message) {
   return CommandError::invalid_params(kAddElement, std::move(message));
 }
 
-std::string backticked(std::string_view key) { return "`" + std::string(key) + "`"; }
-
-const JsonValue* member(const JsonValue& params, std::string_view key) {
+const JsonValue* present_member(const JsonValue& params, std::string_view key) {
   if (!params.is_object()) return nullptr;
   const JsonValue* v = params.find(key);
   return v == nullptr || v->is_null() ? nullptr : v;
@@ -90,14 +88,14 @@ CommandResult<std::vector<std::size_t>> chosen_series(const model::Chart& chart,
 
 // A non-negative JSON number (else 0).
 double non_negative(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = present_member(params, key);
   if (v == nullptr || !v->is_number()) return 0.0;
   const double d = v->as_number().as_f64();
   return std::isfinite(d) && d > 0.0 ? d : 0.0;
 }
 
 CommandResult<double> amount_arg(const JsonValue& params, double fallback) {
-  const JsonValue* v = member(params, "value");
+  const JsonValue* v = present_member(params, "value");
   if (v == nullptr) return fallback;
   if (!v->is_number() || !std::isfinite(v->as_number().as_f64()) || v->as_number().as_f64() < 0.0)
     return element_error("`value` must be finite and nonnegative");
@@ -117,7 +115,7 @@ CommandResult<T> pick(const std::pair<std::string_view, T> (&table)[N], const st
 
 CommandResult<std::string> arg_text_or(const JsonValue& params, std::string_view key,
                                        std::string_view fallback) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = present_member(params, key);
   if (v == nullptr) return std::string(fallback);
   if (!v->is_string()) return element_error(backticked(key) + " must be text");
   return v->as_string();
@@ -125,7 +123,7 @@ CommandResult<std::string> arg_text_or(const JsonValue& params, std::string_view
 
 CommandResult<std::optional<std::string>> parse_custom_error_ref(const JsonValue& params,
                                                                  std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = present_member(params, key);
   if (v == nullptr) return std::optional<std::string>();
   if (!v->is_string()) return element_error(backticked(key) + " must be text");
   std::string_view text = core::trim_white_space(v->as_string());
@@ -216,12 +214,12 @@ CommandResult<model::ErrorBars> parse_error_bar_options(const JsonValue& params)
   YXO_CMD_ASSIGN_OR_RETURN(const std::string end, arg_text_or(params, "endStyle", "cap"));
   YXO_CMD_ASSIGN_OR_RETURN(bars.no_end_cap, pick(ends, end, "error-bar end style"));
 
-  if (const JsonValue* color = member(params, "color")) {
+  if (const JsonValue* color = present_member(params, "color")) {
     const std::optional<model::Color> c = parse_color_arg(color);
     if (!c) return element_error("`color` is invalid");
     if (!c->is_auto()) bars.color = *c;
   }
-  if (const JsonValue* width = member(params, "width")) {
+  if (const JsonValue* width = present_member(params, "width")) {
     if (!width->is_number() || !std::isfinite(width->as_number().as_f64()) ||
         width->as_number().as_f64() <= 0.0)
       return element_error("`width` must be a positive finite number");
@@ -259,7 +257,7 @@ CommandStatus apply_trendline_element(model::Chart& chart, const JsonValue& para
 
 CommandStatus apply_error_bars_element(model::Chart& chart, const JsonValue& params, bool on) {
   std::optional<std::uint64_t> named;
-  if (const JsonValue* v = member(params, "series")) {
+  if (const JsonValue* v = present_member(params, "series")) {
     if (!v->is_number() || v->as_number().kind != core::json::Number::Kind::U64)
       return element_error("`series` must be a nonnegative integer");
     named = v->as_number().u;

@@ -220,7 +220,7 @@ CommandStatus check_formatting_allowed(const Engine& engine, std::uint64_t sheet
   return CommandOk{};
 }
 
-std::optional<CellRef> rule_anchor(const std::vector<RangeRef>& ranges) {
+std::optional<CellRef> cf_rule_anchor(const std::vector<RangeRef>& ranges) {
   std::optional<CellRef> out;
   for (const RangeRef& r : ranges) {
     if (!out || r.start.row < out->row || (r.start.row == out->row && r.start.col < out->col)) out = r.start;
@@ -274,12 +274,12 @@ CommandResult<JsonValue> clear_rules_command(Engine& engine, const JsonValue& pa
       return ok_null();
     }
     for (model::CondFormat& f : sheet->cond_formats) {
-      const std::optional<CellRef> before = rule_anchor(f.ranges);
+      const std::optional<CellRef> before = cf_rule_anchor(f.ranges);
       std::erase_if(f.ranges, [&](const RangeRef& r) {
         return std::any_of(targets.begin(), targets.end(),
                            [&](const RangeRef& t) { return t.intersects(r); });
       });
-      const std::optional<CellRef> after = rule_anchor(f.ranges);
+      const std::optional<CellRef> after = cf_rule_anchor(f.ranges);
       if (before && after && *before != *after) {
         const std::int64_t dr = std::int64_t{after->row} - before->row;
         const std::int64_t dc = std::int64_t{after->col} - before->col;

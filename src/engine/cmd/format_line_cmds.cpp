@@ -22,7 +22,7 @@ using core::json::JsonValue;
 
 namespace {
 
-struct LineSpan {
+struct SizedLineSpan {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
 };
@@ -33,12 +33,13 @@ constexpr float kMaxRowHeightUnits = 546.0f;
 constexpr float kMaxColWidthUnits = 1800.0f;
 constexpr std::uint32_t kMaxAutofitRowsPerSpan = 100'000;
 
-CommandResult<std::vector<LineSpan>> resolve_line_spans(const Engine& engine, const JsonValue& params,
-                                                        Axis axis) {
+CommandResult<std::vector<SizedLineSpan>> resolve_line_spans(const Engine& engine, const JsonValue& params,
+                                                             Axis axis) {
   const std::string_view key = axis == Axis::Rows ? "rows" : "cols";
-  std::vector<LineSpan> spans;
+  std::vector<SizedLineSpan> spans;
   auto add = [&](const RangeRef& r) {
-    spans.push_back(axis == Axis::Rows ? LineSpan{r.start.row, r.end.row} : LineSpan{r.start.col, r.end.col});
+    spans.push_back(axis == Axis::Rows ? SizedLineSpan{r.start.row, r.end.row}
+                                       : SizedLineSpan{r.start.col, r.end.col});
   };
   if (std::optional<std::string> text = arg_str(params, key)) {
     std::size_t start = 0;
@@ -90,11 +91,11 @@ float chars_to_width(double chars) {
 }
 
 FormatHandlerResult hide_lines(Engine& engine, const JsonValue& params, Axis axis, bool hide) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<LineSpan> spans, resolve_line_spans(engine, params, axis));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<SizedLineSpan> spans, resolve_line_spans(engine, params, axis));
   return line_edit(engine, axis, [&](model::Sheet& sheet, EditContext& ctx, std::uint64_t) {
     model::LineMap& lines = axis == Axis::Rows ? sheet.rows : sheet.cols;
     const std::uint32_t last_line = axis == Axis::Rows ? core::kLastRow : core::kLastCol;
-    for (LineSpan span : spans) {
+    for (SizedLineSpan span : spans) {
       if (!hide && span.first == span.last) {
         span = {span.first == 0 ? 0 : span.first - 1, std::min(span.last + 1, last_line)};
       }
@@ -123,10 +124,11 @@ FormatHandlerResult row_height_command(Engine& engine, const JsonValue& params) 
   if (!(*height >= 0 && *height <= kMaxRowHeightUnits)) {
     return CommandError::failed("Row height must be between 0 and 409 points.");
   }
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<LineSpan> spans, resolve_line_spans(engine, params, Axis::Rows));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<SizedLineSpan> spans,
+                           resolve_line_spans(engine, params, Axis::Rows));
   const auto size = static_cast<float>(*height);
   return line_edit(engine, Axis::Rows, [&](model::Sheet& sheet, EditContext& ctx, std::uint64_t) {
-    for (const LineSpan& span : spans) {
+    for (const SizedLineSpan& span : spans) {
       for (std::uint32_t row = span.first;; ++row) {
         model::LineInfo& info = sheet.rows[row];
         info.size = size;
@@ -148,10 +150,11 @@ FormatHandlerResult column_width_command(Engine& engine, const JsonValue& params
   if (!(*width >= 0 && *width <= kMaxColWidthUnits)) {
     return CommandError::failed("Column width must be between 0 and 255 characters.");
   }
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<LineSpan> spans, resolve_line_spans(engine, params, Axis::Cols));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<SizedLineSpan> spans,
+                           resolve_line_spans(engine, params, Axis::Cols));
   const auto size = static_cast<float>(*width);
   return line_edit(engine, Axis::Cols, [&](model::Sheet& sheet, EditContext& ctx, std::uint64_t index) {
-    for (const LineSpan& span : spans) {
+    for (const SizedLineSpan& span : spans) {
       for (std::uint32_t col = span.first;; ++col) {
         sheet.cols[col].size = size;
         sheet.cols[col].hidden = size == 0.0f;
@@ -160,7 +163,7 @@ FormatHandlerResult column_width_command(Engine& engine, const JsonValue& params
     }
     const std::optional<RangeRef> used = sheet.used_range();
     if (size <= 0.0f || !used) return;
-    for (const LineSpan& span : spans) {
+    for (const SizedLineSpan& span : spans) {
       const std::uint32_t first = std::max(span.first, used->start.col);
       const std::uint32_t last = std::min(span.last, used->end.col);
       if (first > last) continue;
@@ -174,11 +177,12 @@ FormatHandlerResult column_width_command(Engine& engine, const JsonValue& params
 }
 
 FormatHandlerResult autofit_column_width_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<LineSpan> spans, resolve_line_spans(engine, params, Axis::Cols));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<SizedLineSpan> spans,
+                           resolve_line_spans(engine, params, Axis::Cols));
   return line_edit(engine, Axis::Cols, [&](model::Sheet& sheet, EditContext& ctx, std::uint64_t) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cols;
     cols.reserve(spans.size());
-    for (const LineSpan& s : spans) cols.emplace_back(s.first, s.last);
+    for (const SizedLineSpan& s : spans) cols.emplace_back(s.first, s.last);
     const std::map<std::uint32_t, float> widths = fitted_column_widths(ctx.workbook, sheet, cols);
     for (const auto& [col, w] : widths) {
       sheet.cols[col].size = std::ceil(std::clamp(w, 8.0f, 1785.0f));
@@ -188,9 +192,10 @@ FormatHandlerResult autofit_column_width_command(Engine& engine, const JsonValue
 }
 
 FormatHandlerResult autofit_row_height_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<LineSpan> spans, resolve_line_spans(engine, params, Axis::Rows));
+  YXO_CMD_ASSIGN_OR_RETURN(const std::vector<SizedLineSpan> spans,
+                           resolve_line_spans(engine, params, Axis::Rows));
   return line_edit(engine, Axis::Rows, [&](model::Sheet& sheet, EditContext& ctx, std::uint64_t index) {
-    for (const LineSpan& span : spans) {
+    for (const SizedLineSpan& span : spans) {
       const std::uint32_t last = std::min(span.last, span.first + kMaxAutofitRowsPerSpan);
       for (std::uint32_t row = span.first;; ++row) {
         if (sheet.rows.contains(row)) {

@@ -31,7 +31,7 @@ bool holds_number(const model::Sheet& sheet, std::uint32_t row, std::uint32_t co
   return sheet.value_at(row, col).is_number();
 }
 
-bool is_blank(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+bool is_blank_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   return sheet.value_at(row, col).is_empty();
 }
 
@@ -73,7 +73,7 @@ std::optional<RangeRef> run_next_to(const model::Sheet& sheet, CellRef cell) {
       while (k > 0) {
         if (holds_number(sheet, k - 1, c)) {
           --k;
-        } else if (is_blank(sheet, k - 1, c) && k - 1 > 0 && holds_number(sheet, k - 2, c)) {
+        } else if (is_blank_at(sheet, k - 1, c) && k - 1 > 0 && holds_number(sheet, k - 2, c)) {
           --k;
         } else {
           break;
@@ -131,7 +131,7 @@ CommandResult<JsonValue> row_total(Engine& engine, const model::Sheet& sheet, co
   }
   std::uint64_t target = last;
   std::uint32_t summed_end = last;
-  if (!is_blank(sheet, row, last)) {
+  if (!is_blank_at(sheet, row, last)) {
     target = std::uint64_t{last} + 1;
   } else {
     summed_end = last > area.start.col ? last - 1 : area.start.col;
@@ -157,7 +157,7 @@ CommandResult<JsonValue> column_totals(Engine& engine, const model::Sheet& sheet
   const std::uint32_t last_row = area.end.row;
   bool last_row_blank = true;
   for (std::uint32_t c = first_col; c <= last_col && last_row_blank; ++c) {
-    last_row_blank = is_blank(sheet, last_row, c);
+    last_row_blank = is_blank_at(sheet, last_row, c);
   }
   std::uint64_t target_row = last_row;
   std::uint32_t summed_end = last_row;

@@ -33,13 +33,13 @@ constexpr std::string_view kDeleteId = "formulas.deleteName";
 constexpr std::string_view kReservedName =
     "That name is kept by the workbook for its own data and cannot be changed.";
 
-std::string absolute_cell(std::uint32_t row, std::uint32_t col) {
+std::string absolute_a1(std::uint32_t row, std::uint32_t col) {
   return "$" + core::column_letters(col) + "$" + std::to_string(row + 1);
 }
 
 std::string absolute_range(const core::RangeRef& range) {
-  std::string out = absolute_cell(range.start.row, range.start.col);
-  if (!range.is_single_cell()) out += ":" + absolute_cell(range.end.row, range.end.col);
+  std::string out = absolute_a1(range.start.row, range.start.col);
+  if (!range.is_single_cell()) out += ":" + absolute_a1(range.end.row, range.end.col);
   return out;
 }
 
@@ -88,9 +88,9 @@ void label_candidates(const model::Sheet& sheet, std::uint32_t label, bool label
     const core::Value label_value = label_is_row ? sheet.value_at(label, i) : sheet.value_at(i, label);
     std::optional<std::string> name = name_from_label(label_value.to_text());
     if (!name) continue;
-    const std::string refers =
-        label_is_row ? prefix + absolute_cell(data_first, i) + ":" + absolute_cell(data_last, i)
-                     : prefix + absolute_cell(i, data_first) + ":" + absolute_cell(i, data_last);
+    const std::string refers = label_is_row
+                                   ? prefix + absolute_a1(data_first, i) + ":" + absolute_a1(data_last, i)
+                                   : prefix + absolute_a1(i, data_first) + ":" + absolute_a1(i, data_last);
     out.push_back(Candidate{std::move(*name), refers});
   }
 }

@@ -42,7 +42,7 @@ CommandResult<std::uint32_t> new_object_id(const Engine& engine) {
   return *id;
 }
 
-std::uint64_t active_sheet_of(const Engine& engine) {
+std::uint64_t active_sheet_of_engine(const Engine& engine) {
   const CommandResult<const Document*> doc = engine.active_document_or_err();
   return doc.ok() ? doc.value()->workbook->active_sheet : 0;
 }
@@ -58,7 +58,7 @@ JsonValue object_id_result(std::string_view key, std::uint32_t id) {
 template <typename T>
 CommandResult<JsonValue> append_object(Engine& engine, std::vector<T> model::Sheet::*list, T item,
                                        std::string_view key) {
-  YXO_CMD_TRY(check_objects_unprotected(engine, active_sheet_of(engine)));
+  YXO_CMD_TRY(check_objects_unprotected(engine, active_sheet_of_engine(engine)));
   const std::uint32_t id = item.id;
   YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet,

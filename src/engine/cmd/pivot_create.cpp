@@ -43,10 +43,6 @@ std::vector<JsonValue> parse_field_list_arg(const JsonValue* value) {
   return out;
 }
 
-const JsonValue* member(const JsonValue& args, std::string_view key) {
-  return args.is_object() ? args.find(key) : nullptr;
-}
-
 CommandStatus add_area_entries(model::PivotTable& pivot, const pivot::PivotSource& source,
                                const std::vector<JsonValue>& entries, std::string_view area) {
   for (const JsonValue& entry : entries) {
@@ -177,10 +173,10 @@ PivotHandlerResult insert_pivot_table(Engine& engine, const JsonValue& args) {
   }
   YXO_CMD_ASSIGN_OR_RETURN(const Destination dest, parse_destination(before, dest_text));
   const bool replace = arg_bool(args, "replace").value_or(false);
-  const std::vector<JsonValue> rows = parse_field_list_arg(member(args, "rows"));
-  const std::vector<JsonValue> columns = parse_field_list_arg(member(args, "columns"));
-  const std::vector<JsonValue> values = parse_field_list_arg(member(args, "values"));
-  const std::vector<JsonValue> filters = parse_field_list_arg(member(args, "filters"));
+  const std::vector<JsonValue> rows = parse_field_list_arg(param_member(args, "rows"));
+  const std::vector<JsonValue> columns = parse_field_list_arg(param_member(args, "columns"));
+  const std::vector<JsonValue> values = parse_field_list_arg(param_member(args, "values"));
+  const std::vector<JsonValue> filters = parse_field_list_arg(param_member(args, "filters"));
 
   std::optional<std::size_t> inserted;
   auto change = [&](EditContext& ctx) -> CommandResult<JsonValue> {
@@ -345,7 +341,7 @@ PivotHandlerResult recommended_pivot_tables(Engine& engine, const JsonValue& arg
     next.set_ordered(key, v != nullptr ? *v : JsonValue::array());
   }
   for (const char* key : {"destination", "replace"})
-    if (const JsonValue* v = member(args, key)) next.set_ordered(key, *v);
+    if (const JsonValue* v = param_member(args, key)) next.set_ordered(key, *v);
   YXO_CMD_ASSIGN_OR_RETURN(JsonValue result, insert_pivot_table(engine, next));
   result.set_ordered("suggestion", chosen);
   return result;

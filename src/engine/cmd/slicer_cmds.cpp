@@ -26,10 +26,8 @@ using core::json::JsonValue;
 
 namespace {
 
-constexpr std::string_view kInsertId = "insert.slicer";
+constexpr std::string_view kSlicerInsertId = "insert.slicer";
 constexpr std::string_view kToggleId = "slicer.toggle";
-
-RangeRef ordered(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.end.row, r.end.col); }
 
 const model::Table* find_insert_table(const model::Sheet& sheet, const JsonValue& params, CellRef active) {
   if (const std::optional<std::string> name = arg_str(params, "table")) {
@@ -46,10 +44,10 @@ CommandResult<std::size_t> insert_column_index(const model::Table& table, const 
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
       if (core::equals_ascii_ci(table.columns[i].name, *name)) return i;
     }
-    return CommandError::invalid_params(kInsertId, "table has no column `" + *name + "`");
+    return CommandError::invalid_params(kSlicerInsertId, "table has no column `" + *name + "`");
   }
-  if (table.columns.empty()) return CommandError::invalid_params(kInsertId, "the table has no columns");
-  const std::uint32_t first = ordered(table.range).start.col;
+  if (table.columns.empty()) return CommandError::invalid_params(kSlicerInsertId, "the table has no columns");
+  const std::uint32_t first = ordered_range(table.range).start.col;
   if (active.col >= first && active.col - first < table.columns.size())
     return std::size_t{active.col - first};
   return std::size_t{0};
@@ -111,7 +109,7 @@ CommandResult<JsonValue> insert_slicer(Engine& engine, const JsonValue& params) 
                            insert_column_index(*table, params, doc->selection.active));
   YXO_CMD_ASSIGN_OR_RETURN(const std::optional<CellRef> at,
                            resolve_cell_on_active_sheet(engine, params, "at"));
-  const RangeRef range = ordered(table->range);
+  const RangeRef range = ordered_range(table->range);
   const CellRef cell =
       at.value_or(CellRef{range.start.row, std::min<std::uint32_t>(range.end.col + 2, core::kMaxCols - 1)});
   const std::uint32_t columns =

@@ -138,8 +138,8 @@ std::optional<std::string> stem_name(const std::optional<std::string>& path) {
 // A new sheet after the active one through home.insertSheet when this build
 // has it (a taken or invalid name falls back to the next default name);
 // else appended in `edit` below. Gives the name the sheet got.
-CommandResult<std::optional<std::string>> insert_sheet_command(Engine& engine,
-                                                               const std::optional<std::string>& name) {
+CommandResult<std::optional<std::string>> insert_import_sheet(Engine& engine,
+                                                              const std::optional<std::string>& name) {
   JsonValue params = JsonValue::object();
   if (name) params.set_ordered("name", *name);
   CommandResult<JsonValue> first = dispatch_command(engine, "home.insertSheet", params);
@@ -220,7 +220,7 @@ CommandResult<JsonValue> import_text_csv(Engine& engine, const JsonValue& params
   const bool built_insert = find_command("home.insertSheet") != nullptr;
   std::optional<std::string> answered;
   if (built_insert) {
-    YXO_CMD_ASSIGN_OR_RETURN(answered, insert_sheet_command(engine, name));
+    YXO_CMD_ASSIGN_OR_RETURN(answered, insert_import_sheet(engine, name));
   }
   YXO_CMD_ASSIGN_OR_RETURN(std::string written, write_import_rows(engine, rows, name, !built_insert));
   if (!built_insert) answered = written;

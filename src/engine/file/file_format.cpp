@@ -22,7 +22,7 @@ constexpr std::size_t kCsvOutputLimit = 536'870'912;
 constexpr std::size_t kHtmlOutputLimit = 268'435'456;
 constexpr std::size_t kHtmlMergedCellLimit = 250'000;
 
-CommandError not_available(std::string_view path, FileFormat format) {
+CommandError save_not_available(std::string_view path, FileFormat format) {
   return CommandError::failed(io::format_message_name(path) + ": saving " + std::string(io::format_words(format)) +
                               " is not available in this build");
 }
@@ -41,7 +41,7 @@ CommandError no_sheet(std::string_view path) {
 CommandResult<std::string> delimited(const model::Workbook& workbook, std::string_view path, FileFormat format,
                                      std::uint8_t delimiter) {
   const FormatCodecs& codecs = io::format_codecs();
-  if (codecs.write_delimited_text == nullptr) return not_available(path, format);
+  if (codecs.write_delimited_text == nullptr) return save_not_available(path, format);
   return from_encoder(codecs.write_delimited_text(workbook, workbook.active_sheet, delimiter, kCsvOutputLimit));
 }
 
@@ -75,7 +75,7 @@ CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::
                                           const std::optional<std::filesystem::path>& expected,
                                           std::vector<std::string>* warnings) {
   const FormatCodecs& codecs = io::format_codecs();
-  if (!streams_save(format)) return not_available(path, format);
+  if (!streams_save(format)) return save_not_available(path, format);
   if (workbook.sheets.empty()) return no_sheet(path);
   std::optional<std::string> writer_error;
   std::uint64_t written = 0;
@@ -134,15 +134,15 @@ CommandResult<std::string> check_save_format(const model::Workbook& workbook, st
     case FileFormat::Tsv:
       return delimited(workbook, path, format, '\t');
     case FileFormat::Json:
-      if (codecs.write_json == nullptr) return not_available(path, format);
+      if (codecs.write_json == nullptr) return save_not_available(path, format);
       return from_encoder(codecs.write_json(workbook));
     case FileFormat::Html:
-      if (codecs.export_html == nullptr) return not_available(path, format);
+      if (codecs.export_html == nullptr) return save_not_available(path, format);
       return from_encoder(codecs.export_html(workbook, kHtmlOutputLimit, kHtmlMergedCellLimit));
     default:
       break;
   }
-  if (codecs.write_xlsx == nullptr) return not_available(path, FileFormat::Xlsx);
+  if (codecs.write_xlsx == nullptr) return save_not_available(path, FileFormat::Xlsx);
   return from_encoder(codecs.write_xlsx(workbook, io::package_kind_for_path(path), warnings));
 }
 

@@ -15,11 +15,17 @@ using core::RangeRef;
 using core::json::JsonValue;
 using core::json::Number;
 
-namespace {
-
-const JsonValue* member(const JsonValue& params, std::string_view key) {
+const JsonValue* param_member(const JsonValue& params, std::string_view key) {
   return params.is_object() ? params.find(key) : nullptr;
 }
+
+std::string backticked(std::string_view s) { return "`" + std::string(s) + "`"; }
+
+core::RangeRef ordered_range(const core::RangeRef& r) {
+  return core::RangeRef::make(r.start.row, r.start.col, r.end.row, r.end.col);
+}
+
+namespace {
 
 // The text of `range`, else of `cell`.
 std::optional<std::string> range_or_cell_text(const JsonValue& params) {
@@ -27,30 +33,28 @@ std::optional<std::string> range_or_cell_text(const JsonValue& params) {
   return arg_str(params, "cell");
 }
 
-std::string backticked(std::string_view s) { return "`" + std::string(s) + "`"; }
-
 }  // namespace
 
 std::optional<std::string> arg_str(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = param_member(params, key);
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return v->as_string();
 }
 
 std::optional<bool> arg_bool(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = param_member(params, key);
   if (v == nullptr || !v->is_bool()) return std::nullopt;
   return v->as_bool();
 }
 
 std::optional<double> arg_f64(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = param_member(params, key);
   if (v == nullptr || !v->is_number()) return std::nullopt;
   return v->as_number().as_f64();
 }
 
 std::optional<std::uint32_t> arg_u32(const JsonValue& params, std::string_view key) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = param_member(params, key);
   if (v == nullptr || !v->is_number() || v->as_number().kind != Number::Kind::U64) return std::nullopt;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(v->as_number().u, std::numeric_limits<std::uint32_t>::max()));
@@ -73,7 +77,7 @@ std::pair<std::optional<std::string>, std::string> split_sheet_prefix(std::strin
 CommandResult<std::uint64_t> resolve_sheet(const Engine& engine, const JsonValue& params) {
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
   const model::Workbook& wb = *doc->workbook;
-  if (const JsonValue* sheet = member(params, "sheet")) {
+  if (const JsonValue* sheet = param_member(params, "sheet")) {
     if (sheet->is_number() && sheet->as_number().kind == Number::Kind::U64) {
       if (sheet->as_number().u < wb.sheet_count()) return sheet->as_number().u;
       return CommandError::invalid_params("sheet", "no such sheet");
@@ -123,7 +127,7 @@ CommandResult<RangeRef> resolve_range(const Engine& engine, const JsonValue& par
 
 CommandResult<std::optional<CellRef>> resolve_cell(const Engine& engine, const JsonValue& params,
                                                    std::string_view key, std::uint64_t sheet) {
-  const JsonValue* v = member(params, key);
+  const JsonValue* v = param_member(params, key);
   if (v == nullptr || v->is_null()) return std::optional<CellRef>();
   if (!v->is_string()) {
     return CommandError::invalid_params(

@@ -24,6 +24,12 @@ namespace tabloom::engine {
 class Engine;
 
 // ---- typed parameters: a missing key, null or another type is absent ----
+// The member `key` of an object of parameters; null when absent or not an object.
+const core::json::JsonValue* param_member(const core::json::JsonValue& params, std::string_view key);
+// "`key`", as parameter names are quoted in messages.
+std::string backticked(std::string_view key);
+// The range with its corners ordered (start not after end on either axis).
+core::RangeRef ordered_range(const core::RangeRef& r);
 std::optional<std::string> arg_str(const core::json::JsonValue& params, std::string_view key);
 std::optional<bool> arg_bool(const core::json::JsonValue& params, std::string_view key);
 std::optional<double> arg_f64(const core::json::JsonValue& params, std::string_view key);

@@ -9,6 +9,10 @@ namespace tabloom::functions {
 
 namespace {
 
+// The table's short names stay in a namespace of their own: other files of
+// the module use the same letters.
+namespace unit_rows {
+
 using C = UnitCategory;
 using P = PrefixRule;
 
@@ -118,6 +122,10 @@ constexpr UnitDef kUnits[] = {
     {{"kn"}, P::None, 1, 0.5144444444444445, C::Speed},
     {{"admkn"}, P::None, 1, 0.5147733333333334, C::Speed},
 };
+
+}  // namespace unit_rows
+
+using unit_rows::kUnits;
 
 static_assert(std::size(kUnits) == 103);
 

@@ -7,13 +7,13 @@
 #include <limits>
 #include <span>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/engineering_steps.h"
 
 namespace tabloom::functions {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEulerGamma = 0.5772156649015329;
 constexpr double kTwoOverPi = 0.6366197723675814;

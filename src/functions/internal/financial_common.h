@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "functions/args.h"
+#include "functions/internal/math_common.h"
 
 namespace tabloom::functions::financial {
 
@@ -20,12 +21,6 @@ std::optional<core::CellError> read_numbers(ArgList args, std::size_t first, std
     out[k] = x.value();
   }
   return std::nullopt;
-}
-
-// An error or a number as the cell value of a financial function.
-inline core::Value finish_number(const ArgResult<double>& r) {
-  if (!r.ok()) return core::Value::error(r.error());
-  return finish_function_result(number_result(r.value()));
 }
 
 }  // namespace tabloom::functions::financial

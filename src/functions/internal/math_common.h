@@ -4,10 +4,24 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "functions/args.h"
 
 namespace tabloom::functions {
+
+// Ends an implementation: an error, or a number through number_result.
+inline core::Value finish_number(const ArgResult<double>& r) {
+  if (!r.ok()) return core::Value::error(r.error());
+  return finish_function_result(number_result(r.value()));
+}
+
+// The sum of the numbers in order, with no compensation.
+inline double plain_sum(const std::vector<double>& xs) {
+  double sum = 0.0;
+  for (double x : xs) sum += x;
+  return sum;
+}
 
 // x rounded to 15 significant digits, so that 0.1 + 0.2 floors as 0.3.
 inline double snap_to_15_digits(double x) { return round_to_significant_digits(x, 15); }

@@ -45,6 +45,11 @@ core::Value stat_num_error();
 
 // ---- numeric pieces (64-bit floats in and out, NaN for a domain error) ----
 
+// The largest degrees of freedom the gamma-family and F rows take.
+inline constexpr double kMaxDf = 1e10;
+// The upper end of the bracket an inverse searches when its own guess fails.
+inline constexpr double kBracketLimit = 1e60;
+
 // P(T > t) of Student's t with v degrees of freedom, for t >= 0.
 double t_right_tail(double t, double v);
 // P(T <= t).

@@ -5,13 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/stat_special.h"
 
 namespace tabloom::functions {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 constexpr double kLanczos[9] = {
     0.99999999999980993,  676.5203681218851,     -1259.1392167224028,

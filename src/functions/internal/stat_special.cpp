@@ -6,14 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "functions/internal/constants.h"
 #include "functions/internal/stat_gamma.h"
 
 namespace tabloom::functions {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 constexpr double kTiny = 1e-300;
 constexpr double kOneOverTiny = 9.999999999999999e299;
 constexpr double kLnSqrt2Pi = 0.9189385332046728;  // ln sqrt(2 pi)

@@ -22,7 +22,7 @@ constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
 // whole image; real files use a dozen or so.
 constexpr int kMaxJpegScans = 1000;
 
-bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
+bool has_signature(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
   if (bytes.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (bytes[i] != prefix[i]) return false;
@@ -169,8 +169,8 @@ bool jpeg_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
 }  // namespace
 
 std::optional<ImageKind> image_kind_of(std::span<const std::uint8_t> bytes) {
-  if (starts_with(bytes, kPngSignature)) return ImageKind::Png;
-  if (starts_with(bytes, kJpegSignature)) return ImageKind::Jpeg;
+  if (has_signature(bytes, kPngSignature)) return ImageKind::Png;
+  if (has_signature(bytes, kJpegSignature)) return ImageKind::Jpeg;
   return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ using formula::FunctionNode;
 constexpr std::size_t kMaxHiddenFormulaBytes = 8192;
 constexpr std::size_t kMaxExaminedFormulaBytes = 8192;
 constexpr std::string_view kPlaceholderFunction = "__xludf.DUMMYFUNCTION";
-constexpr std::string_view kParameterPrefix = "_xlpm.";
+constexpr std::string_view kStoredParameterPrefix = "_xlpm.";
 
 bool contains_ascii_ci(std::string_view text, std::string_view needle) {
   if (needle.size() > text.size()) return false;
@@ -117,7 +117,7 @@ Expr restore_hidden_formulas(Expr tree, IsLocalFunction is_supported) {
 }
 
 void strip_parameter_prefix(std::string& name) {
-  if (core::starts_with_ascii_ci(name, kParameterPrefix)) name.erase(0, kParameterPrefix.size());
+  if (core::starts_with_ascii_ci(name, kStoredParameterPrefix)) name.erase(0, kStoredParameterPrefix.size());
 }
 
 Expr strip_parameter_prefixes(Expr tree) {
@@ -135,7 +135,7 @@ std::optional<Expr> converted_tree(std::string_view text, IsLocalFunction is_sup
   Expr tree = std::move(parsed).value();
   if (is_supported) tree = restore_hidden_formulas(std::move(tree), is_supported);
   // Only a name spelled with the prefix can change; most formulas skip the rebuild.
-  if (contains_ascii_ci(text, kParameterPrefix)) tree = strip_parameter_prefixes(std::move(tree));
+  if (contains_ascii_ci(text, kStoredParameterPrefix)) tree = strip_parameter_prefixes(std::move(tree));
   return tree;
 }
 
@@ -192,7 +192,7 @@ std::string normalize_function_token(std::string_view token) {
   } else if (core::starts_with_ascii_ci(token, "_xlfn.")) {
     token.remove_prefix(6);
   }
-  if (token.starts_with(kParameterPrefix)) token.remove_prefix(kParameterPrefix.size());
+  if (token.starts_with(kStoredParameterPrefix)) token.remove_prefix(kStoredParameterPrefix.size());
   return core::to_ascii_upper(token);
 }
 

@@ -14,7 +14,6 @@ namespace tabloom::package {
 namespace {
 
 constexpr std::uint64_t kRichPartLimit = 16'777'216;
-constexpr std::uint64_t kPictureBudget = 134'217'728;
 constexpr std::size_t kMaxRecords = 100'000;
 constexpr std::string_view kRichValueType = "XLRICHVALUE";
 constexpr std::string_view kRichValueExtUri = "{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}";

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxPictures = 100'000;
 constexpr std::uint64_t kPictureLimit = 16'777'216;
-constexpr std::uint64_t kPictureBudget = 134'217'728;
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRichDataNs = "http://schemas.microsoft.com/office/spreadsheetml/2017/richdata";

@@ -3,9 +3,10 @@
 #include "package/vba/vba_compression.h"
 
 #include <bit>
-#include <cstdio>
 #include <limits>
 #include <string>
+
+#include "package/vba/internal/hex_id.h"
 
 namespace tabloom::package {
 namespace {
@@ -14,12 +15,6 @@ constexpr std::size_t kChunkOutput = 4096;
 constexpr std::size_t kRawChunkSize = 4098;
 
 core::Error budget_exceeded() { return core::make_error("VBA decompression budget exceeded"); }
-
-std::string hex_id(std::uint16_t id) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof(buffer), "0x%04x", static_cast<unsigned>(id));
-  return buffer;
-}
 
 // The bit count of a copy token: at least 4, else the smallest b with 2^b >= difference.
 unsigned copy_bit_count(std::size_t difference) {

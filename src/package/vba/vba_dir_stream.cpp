@@ -1,9 +1,9 @@
 // The records of a decompressed VBA dir stream: project information,
 // references (read past), and the module records this reader keeps.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "package/vba/internal/hex_id.h"
 #include "package/vba/vba_compression.h"
 #include "package/vba/vba_project.h"
 
@@ -11,12 +11,6 @@ namespace tabloom::package {
 namespace {
 
 using Span = std::span<const std::uint8_t>;
-
-std::string hex_id(std::uint16_t id) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof(buffer), "0x%04x", static_cast<unsigned>(id));
-  return buffer;
-}
 
 std::uint32_t le_u32(Span b) {
   return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |

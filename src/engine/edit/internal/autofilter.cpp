@@ -12,9 +12,10 @@
 #include "core/general_number.h"
 #include "core/typed_input.h"
 #include "core/unicode.h"
-#include "model/display.h"
 #include "engine/edit/edit_upkeep.h"
+#include "engine/internal/args.h"
 #include "functions/criteria.h"
+#include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
@@ -26,8 +27,6 @@ using core::RangeRef;
 using core::Value;
 
 namespace {
-
-RangeRef ordered(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.end.row, r.end.col); }
 
 // The sheet column of a criterion's offset; none when the sum leaves 32 bits.
 std::optional<std::uint32_t> criterion_column(const RangeRef& range, std::uint32_t offset) {
@@ -168,7 +167,7 @@ bool criterion_passes(const model::FilterCriterion& criterion, FilterCell& cell,
 // or the table's filter range).
 bool owned_by_table(const model::Sheet& sheet, const RangeRef& range) {
   return std::any_of(sheet.tables.begin(), sheet.tables.end(), [&](const model::Table& t) {
-    return ordered(t.range) == range || t.filter_range() == range;
+    return ordered_range(t.range) == range || t.filter_range() == range;
   });
 }
 
@@ -236,7 +235,7 @@ bool custom_filter_matches(const Value& value, std::string_view shown, std::stri
 FilterStats filter_column_stats(const model::Sheet& sheet, const model::AutoFilter& filter,
                                 std::optional<std::uint32_t> excluded) {
   FilterStats stats;
-  const RangeRef range = ordered(filter.range);
+  const RangeRef range = ordered_range(filter.range);
   for (const auto& [offset, criterion] : filter.criteria) {
     if (offset == excluded) continue;
     const model::FilterKind kind = criterion.kind();
@@ -268,7 +267,7 @@ FilterStats filter_column_stats(const model::Sheet& sheet, const model::AutoFilt
 bool row_passes_autofilter(const model::Workbook& workbook, const model::Sheet& sheet,
                            const model::AutoFilter& filter, std::uint32_t row, const FilterStats& stats,
                            std::optional<std::uint32_t> excluded) {
-  const RangeRef range = ordered(filter.range);
+  const RangeRef range = ordered_range(filter.range);
   for (const auto& [offset, criterion] : filter.criteria) {
     if (offset == excluded) continue;
     const std::optional<std::uint32_t> col = criterion_column(range, offset);
@@ -284,7 +283,7 @@ void refresh_autofilter(model::Workbook& workbook, std::uint64_t sheet_index) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || !sheet->autofilter) return;
   const model::AutoFilter filter = *sheet->autofilter;
-  const RangeRef range = ordered(filter.range);
+  const RangeRef range = ordered_range(filter.range);
   // Rows past the sheet (only a hand-made file holds them) are not visited.
   const std::uint32_t last_row = std::min(range.end.row, core::kMaxRows - 1);
   if (range.start.row >= last_row) return;
@@ -334,7 +333,7 @@ std::vector<std::uint64_t> extend_autofilter_ranges(model::Workbook& workbook,
   for (std::size_t s = 0; s < workbook.sheet_count(); ++s) {
     const model::Sheet& sheet = *workbook.sheet(s);
     if (!sheet.autofilter) continue;
-    const RangeRef range = ordered(sheet.autofilter->range);
+    const RangeRef range = ordered_range(sheet.autofilter->range);
     if (owned_by_table(sheet, range)) continue;
 
     // Rows below the range with a changed cell in the filter's columns.

@@ -11,8 +11,10 @@
 #include "calc/once.h"
 #include "core/json.h"
 #include "core/typed_input.h"
+#include "core/unicode.h"
 #include "core/value.h"
 #include "engine/edit/internal/edit.h"
+#include "engine/internal/args.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
@@ -42,7 +44,7 @@ StyleId style_in_force(const model::Workbook& wb, std::uint64_t sheet, std::uint
 
 std::string_view format_code(const model::Workbook& wb, StyleId style) { return wb.styles.get(style).num_fmt.code(); }
 
-StyleId with_number_format(model::Workbook& wb, StyleId base, std::string_view code) {
+StyleId style_with_format_code(model::Workbook& wb, StyleId base, std::string_view code) {
   model::Style style = wb.styles.get(base);
   style.num_fmt = model::NumFmt(code);
   return wb.styles.intern(std::move(style));
@@ -124,15 +126,11 @@ CommandResult<std::optional<Cell>> enter_formula(std::string_view text, std::uin
     if (!implied) {
       if (std::optional<std::string_view> by_prefix = format_by_prefix(saved.text())) implied = std::string(*by_prefix);
     }
-    if (implied) style = with_number_format(wb, style, *implied);
+    if (implied) style = style_with_format_code(wb, style, *implied);
   }
   Cell cell = Cell::with_formula(std::move(saved));
   cell.style = style;
   return std::optional<Cell>(std::move(cell));
-}
-
-const JsonValue* member(const JsonValue& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
 }
 
 std::size_t scalar_count(std::string_view utf8) {
@@ -142,19 +140,11 @@ std::size_t scalar_count(std::string_view utf8) {
 
 bool is_text_literal(const Expr& e) { return e.get_if<formula::TextNode>() != nullptr; }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 void apply_sparkline_option(model::Sparkline& line, std::string_view key, const Expr& value) {
   const auto* text = value.get_if<formula::TextNode>();
   if (key == "charttype") {
     if (text == nullptr) return;
-    const std::string kind = ascii_lower(text->view());
+    const std::string kind = core::to_ascii_lower(text->view());
     if (kind == "column" || kind == "bar") {
       line.kind = model::SparklineKind::Column;
     } else if (kind == "winloss") {
@@ -188,7 +178,7 @@ CommandResult<std::optional<Cell>> enter_cell_input(std::string_view text, std::
   core::ParsedInput parsed = core::parse_typed_input(text, wb.date_system, wb.region);
   StyleId typed_style = style;
   if (parsed.number_format && format_code(wb, style) == kGeneral) {
-    typed_style = with_number_format(wb, style, *parsed.number_format);
+    typed_style = style_with_format_code(wb, style, *parsed.number_format);
   }
   typed_style = wrapped_for(wb, typed_style, text);
   return std::optional<Cell>(Cell{parsed.value.clamp_text_length(), nullptr, typed_style});
@@ -227,7 +217,7 @@ std::string cell_value_text(const JsonValue& value) {
 }
 
 CommandResult<bool> arg_literal(const JsonValue& params, std::string_view command_id) {
-  const JsonValue* v = member(params, "literal");
+  const JsonValue* v = param_member(params, "literal");
   if (v == nullptr || v->is_null()) return false;
   if (v->is_bool()) return v->as_bool();
   return CommandError::invalid_params(command_id, "`literal` must be true or false");
@@ -242,7 +232,7 @@ CommandStatus apply_number_format_param(Cell& cell, model::Workbook& workbook, c
   if (cell.formula || !cell.value.is_number()) {
     return CommandError::invalid_params(command_id, "numberFormat requires a numeric constant");
   }
-  cell.style = with_number_format(workbook, cell.style, *format);
+  cell.style = style_with_format_code(workbook, cell.style, *format);
   return CommandOk{};
 }
 
@@ -323,7 +313,7 @@ std::optional<model::Sparkline> derive_cell_sparkline(std::uint32_t row, std::ui
   for (std::size_t i = 0; i < rows; ++i) {
     const std::vector<Expr>& pair = options->rows[i];
     if (pair.size() < 2 || !is_text_literal(pair[0])) continue;
-    apply_sparkline_option(line, ascii_lower(pair[0].get_if<formula::TextNode>()->view()), pair[1]);
+    apply_sparkline_option(line, core::to_ascii_lower(pair[0].get_if<formula::TextNode>()->view()), pair[1]);
   }
   return line;
 }

@@ -27,7 +27,7 @@ using core::RangeRef;
 
 namespace {
 
-struct Candidate {
+struct TableCellCandidate {
   std::size_t sheet;
   std::size_t table;
   CellRef cell;
@@ -59,16 +59,16 @@ std::optional<std::size_t> header_table_at(const model::Sheet& sheet, std::uint3
   return std::nullopt;
 }
 
-std::vector<Candidate> find_candidates(const model::Workbook& workbook,
-                                       std::span<const calc::CellKey> changed, bool every_header) {
-  std::vector<Candidate> out;
+std::vector<TableCellCandidate> find_candidates(const model::Workbook& workbook,
+                                                std::span<const calc::CellKey> changed, bool every_header) {
+  std::vector<TableCellCandidate> out;
   std::set<calc::CellKey> seen;
   auto consider = [&](std::size_t s, std::uint32_t row, std::uint32_t col) {
     const model::Sheet* sheet = workbook.sheet(s);
     if (sheet == nullptr || sheet->tables.empty()) return;
     const std::optional<std::size_t> t = header_table_at(*sheet, row, col);
     if (!t || !seen.insert(calc::CellKey{s, row, col}).second) return;
-    out.push_back(Candidate{s, *t, CellRef{row, col}});
+    out.push_back(TableCellCandidate{s, *t, CellRef{row, col}});
   };
   if (every_header) {
     for (std::size_t s = 0; s < workbook.sheet_count(); ++s) {
@@ -135,10 +135,11 @@ std::string header_text(const model::Workbook& workbook, std::size_t s, CellRef 
 }
 
 // Header texts to column names; gives the renames that formulas must follow.
-std::vector<Rename> sync_header_names(model::Workbook& workbook, const std::vector<Candidate>& candidates) {
+std::vector<Rename> sync_header_names(model::Workbook& workbook,
+                                      const std::vector<TableCellCandidate>& candidates) {
   std::vector<Rename> renames;
   std::map<std::pair<std::size_t, std::size_t>, NameRegister> registers;
-  for (const Candidate& c : candidates) {
+  for (const TableCellCandidate& c : candidates) {
     const model::Sheet& sheet = *workbook.sheet(c.sheet);
     const model::Table& table = sheet.tables[c.table];
     const std::size_t j = c.cell.col - table.header_range()->start.col;

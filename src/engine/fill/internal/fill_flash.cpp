@@ -23,7 +23,7 @@ constexpr CaseChange kInitialCases[] = {CaseChange::AsIs, CaseChange::Upper, Cas
 bool is_token_char(char32_t cp) { return cp == U'\'' || core::is_alphabetic(cp) || core::is_numeric(cp); }
 
 // The bytes of the first character (one byte of a malformed sequence).
-std::string_view first_char(std::string_view text) {
+std::string_view first_char_text(std::string_view text) {
   std::size_t pos = 0;
   core::decode_utf8(text, pos);
   return text.substr(0, pos);
@@ -66,7 +66,7 @@ std::vector<RawStep> build_steps(const std::vector<std::string>& tokens, std::st
     for (CaseChange c : kAllCases) whole.add(change_case(tokens[t], c), t, c);
   }
   for (std::size_t t = 0; t < tokens.size(); ++t) {
-    for (CaseChange c : kInitialCases) initials.add(change_case(first_char(tokens[t]), c), t, c);
+    for (CaseChange c : kInitialCases) initials.add(change_case(first_char_text(tokens[t]), c), t, c);
   }
 
   std::vector<RawStep> steps;
@@ -92,7 +92,7 @@ std::vector<RawStep> build_steps(const std::vector<std::string>& tokens, std::st
       rest.remove_prefix(best->text.size());
       continue;
     }
-    const std::string_view ch = first_char(rest);
+    const std::string_view ch = first_char_text(rest);
     if (steps.empty() || steps.back().kind != FlashStep::Kind::Literal) {
       if (steps.size() == kMaxFlashSteps) break;
       steps.push_back(RawStep{});
@@ -144,7 +144,7 @@ std::string change_case(std::string_view text, CaseChange change) {
     case CaseChange::Lower:
       return core::to_lower_full(text);
     case CaseChange::Title: {
-      const std::string_view head = first_char(text);
+      const std::string_view head = first_char_text(text);
       return core::to_upper_full(head) + core::to_lower_full(text.substr(head.size()));
     }
   }
@@ -185,7 +185,7 @@ std::optional<std::string> apply_flash_program(const FlashProgram& program, std:
     const std::int64_t i = step.index < 0 ? count + step.index : step.index;
     if (i < 0 || i >= count) return std::nullopt;
     const std::string& token = tokens[static_cast<std::size_t>(i)];
-    out += change_case(step.kind == FlashStep::Kind::Token ? std::string_view(token) : first_char(token),
+    out += change_case(step.kind == FlashStep::Kind::Token ? std::string_view(token) : first_char_text(token),
                        step.change);
   }
   return out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/addr.h"
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
@@ -19,8 +20,6 @@ namespace tabloom::engine {
 using core::json::JsonValue;
 
 namespace {
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool name_char_allowed(char32_t cp) {
   return core::is_alphabetic(cp) || core::is_numeric(cp) || cp == U'.' || cp == U'?' || cp == U'\\' || cp == U'_';
@@ -92,11 +91,11 @@ bool is_r1c1_like_name(std::string_view text) {
   std::size_t i = 0;
   if (text[i] == 'R' || text[i] == 'r') {
     ++i;
-    while (i < text.size() && is_ascii_digit(text[i])) ++i;
+    while (i < text.size() && core::is_ascii_digit(text[i])) ++i;
   }
   if (i < text.size() && (text[i] == 'C' || text[i] == 'c')) {
     ++i;
-    while (i < text.size() && is_ascii_digit(text[i])) ++i;
+    while (i < text.size() && core::is_ascii_digit(text[i])) ++i;
   }
   return i == text.size();
 }

@@ -24,8 +24,6 @@ using core::json::JsonValue;
 
 namespace {
 
-RangeRef ordered(const RangeRef& r) { return RangeRef::make(r.start.row, r.start.col, r.end.row, r.end.col); }
-
 }  // namespace
 
 std::optional<TableLocation> find_slicer_table(const model::Workbook& workbook, std::uint64_t sheet,
@@ -54,13 +52,13 @@ std::optional<SlicerColumn> locate_slicer_column(const model::Workbook& workbook
   if (t == nullptr) return std::nullopt;
   const std::optional<std::size_t> index = t->column_index(column);
   if (!index) return std::nullopt;
-  const std::uint64_t col = std::uint64_t{ordered(t->range).start.col} + *index;
+  const std::uint64_t col = std::uint64_t{ordered_range(t->range).start.col} + *index;
   if (col >= core::kMaxCols) return std::nullopt;
   return SlicerColumn{*location, static_cast<std::uint32_t>(col)};
 }
 
 void remove_column_criteria(model::AutoFilter& filter, std::uint32_t column) {
-  const std::uint32_t first = ordered(filter.range).start.col;
+  const std::uint32_t first = ordered_range(filter.range).start.col;
   const std::uint32_t rel = column >= first ? column - first : 0;
   std::erase_if(filter.criteria, [rel](const model::FilterPair& p) { return p.first == rel; });
 }
@@ -116,14 +114,14 @@ void apply_slicer_filter(EditContext& context, std::uint64_t sheet, std::uint32_
   const std::optional<std::vector<std::string>> selected = slicer->selected;
   const std::optional<SlicerColumn> located = locate_slicer_column(wb, sheet, slicer->table, slicer->column);
   if (!located) return;
-  const RangeRef table_range = ordered(table_at(wb, located->table)->range);
+  const RangeRef table_range = ordered_range(table_at(wb, located->table)->range);
 
   model::Sheet* table_sheet = wb.sheet_mut(located->table.sheet);
   if (!table_sheet->autofilter) table_sheet->autofilter = model::AutoFilter{table_range, {}};
   model::AutoFilter& filter = *table_sheet->autofilter;
   remove_column_criteria(filter, located->column);
   if (selected) {
-    const std::uint32_t first = ordered(filter.range).start.col;
+    const std::uint32_t first = ordered_range(filter.range).start.col;
     const std::uint32_t rel = located->column >= first ? located->column - first : 0;
     filter.criteria.emplace_back(rel, model::FilterCriterion(model::ValuesFilter{*selected, false, {}}));
   }

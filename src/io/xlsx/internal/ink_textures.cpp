@@ -16,8 +16,8 @@ namespace tabloom::io::xlsx {
 
 namespace {
 
-constexpr float kMinScale = 0.1f;
-constexpr float kMaxScale = 10.0f;
+constexpr float kMinBrushScale = 0.1f;
+constexpr float kMaxBrushScale = 10.0f;
 
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -139,7 +139,9 @@ package::XlsxResult<std::optional<std::string>> write_ink_textures_part(const mo
                      return a.key != b.key ? a.key < b.key : a.texture < b.texture;
                    });
   for (const InkTextureAssignment& assignment : assignments) {
-    if (!std::isfinite(assignment.scale) || assignment.scale < kMinScale || assignment.scale > kMaxScale) continue;
+    if (!std::isfinite(assignment.scale) || assignment.scale < kMinBrushScale ||
+        assignment.scale > kMaxBrushScale)
+      continue;
     push_stroke_element(out, assignment);
     if (out.size() > kMaxInkPartBytes) return write_refusal(kTooLarge);
   }

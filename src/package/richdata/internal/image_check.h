@@ -9,6 +9,9 @@
 
 namespace tabloom::package {
 
+// The bytes of cell pictures one workbook may carry, read or written.
+inline constexpr std::uint64_t kPictureBudget = 134'217'728;
+
 struct ImageInfo {
   std::string mime;       // "image/png" or "image/jpeg"
   std::string extension;  // "png" or "jpeg"

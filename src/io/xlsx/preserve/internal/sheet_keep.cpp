@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint64_t kTablePartLimit = 16'777'216;
 constexpr std::uint64_t kVmlDrawingLimit = 16'777'216;
-constexpr std::string_view kVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+constexpr std::string_view kKeptVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 
 constexpr std::string_view kModelledSheetExtensionUris[] = {
     "{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}",  // data validations
@@ -154,7 +154,7 @@ core::Result<KeptLegacyDrawing> keep_legacy_drawing(PassthroughBudget& budget, W
   if (!kept_graph.ok()) return std::move(kept_graph).take_error();
   KeptLegacyDrawing out;
   out.drawing.name = drawing->target;
-  out.drawing.content_type = std::string(kVmlContentType);
+  out.drawing.content_type = std::string(kKeptVmlContentType);
   out.drawing.relationships = std::move(drawing_rels).value();
   out.drawing.data = model::make_shared_bytes(package::Bytes(kept_text.begin(), kept_text.end()));
   out.parts = std::move(scratch.parts);

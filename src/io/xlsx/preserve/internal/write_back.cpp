@@ -45,8 +45,9 @@ std::string remapped_fragments(const Passthrough* passthrough, std::string_view 
   return out;
 }
 
-void add_relationships_part(PackageWriter& writer, std::string_view owner_name,
-                            const std::vector<Relationship>& relationships, const PartNameMap& part_names) {
+void add_kept_relationships_part(PackageWriter& writer, std::string_view owner_name,
+                                 const std::vector<Relationship>& relationships,
+                                 const PartNameMap& part_names) {
   writer.add_part(package::relationships_part_name(owner_name),
                   kept_relationships_xml(relationships, part_names), std::nullopt);
 }
@@ -83,7 +84,7 @@ PartNameMap write_kept_parts(PackageWriter& writer, const std::vector<Passthroug
     const std::string& name = names.at(kept_part_key(part.name));
     if (!written.insert(name).second) continue;
     writer.add_part(name, kept_part_text(part.data), part.content_type);
-    if (!part.relationships.empty()) add_relationships_part(writer, name, part.relationships, names);
+    if (!part.relationships.empty()) add_kept_relationships_part(writer, name, part.relationships, names);
   }
   return names;
 }
@@ -160,7 +161,7 @@ std::optional<std::string> write_kept_legacy_drawing(const SheetWriteBack& write
   const std::string name = allocate_kept_part_name(writer.kept_names(), drawing.name);
   writer.add_part(name, kept_part_text(drawing.data), kVmlDrawingContentType);
   if (!drawing.relationships.empty()) {
-    add_relationships_part(writer, name, drawing.relationships, write_back.part_names);
+    add_kept_relationships_part(writer, name, drawing.relationships, write_back.part_names);
   }
   return sheet_relationships.add("vmlDrawing", "/" + name);
 }
@@ -170,7 +171,7 @@ std::string merge_legacy_drawing(const SheetWriteBack& write_back, std::string_v
   if (!write_back.passthrough || !write_back.passthrough->legacy_drawing) return std::string(written_vml);
   const PassthroughPart& drawing = *write_back.passthrough->legacy_drawing;
   if (!drawing.relationships.empty()) {
-    add_relationships_part(writer, vml_part_name, drawing.relationships, write_back.part_names);
+    add_kept_relationships_part(writer, vml_part_name, drawing.relationships, write_back.part_names);
   }
   return merge_vml_drawings(kept_part_text(drawing.data), written_vml);
 }
@@ -189,7 +190,7 @@ void write_table_query_relationships(const SheetWriteBack& write_back, std::stri
   for (const QueryTableEntry& entry : write_back.passthrough->query_tables) {
     if (!core::equals_ascii_ci(entry.table_name, table_name)) continue;
     if (kept_relationship_target(entry.relationship, write_back.part_names)) {
-      add_relationships_part(writer, table_part_name, {entry.relationship}, write_back.part_names);
+      add_kept_relationships_part(writer, table_part_name, {entry.relationship}, write_back.part_names);
     }
     return;
   }
