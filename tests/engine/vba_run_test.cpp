@@ -122,6 +122,50 @@ TEST_F(VbaRun, AppliesThePlanAsOneUndoStep) {
   EXPECT_FALSE(sheet().row_hidden(2));
 }
 
+TEST_F(VbaRun, FormattingGoesThroughTheFormatCommands) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    model::Sparkline line;
+    line.cell = test_util::at("B1");
+    line.source = "C1:C3";
+    s.sparklines.push_back(line);
+    s.set_cell(0, 1, model::Cell::from_value(core::Value::number(3)));
+    s.rows[5].size = 0.0f;
+    s.rows[5].hidden = true;
+    s.rows[6].size = 30.0f;
+    s.rows[6].hidden = true;
+  });
+  with_project(
+      "Range(\"A1\").Font.Color = RGB(0, 0, 255)\r\n"
+      "Range(\"A1\").Orientation = xlVertical\r\n"
+      "Range(\"A2\").Orientation = 45\r\n"
+      "Range(\"A1\").HorizontalAlignment = xlHAlignRight\r\n"
+      "Range(\"A1\").Font.Underline = -4119\r\n"
+      "Range(\"A1:A2\").WrapText = True\r\n"
+      "Range(\"C1\").ColumnWidth = 20\r\n"
+      "Range(\"B1\").Value = 7\r\n"
+      "Range(\"B1\").ClearContents\r\n"
+      "Range(\"6:7\").Hidden = False\r\n"
+      "Range(\"D1:D3\").Formula = \"=B1\"");
+  ASSERT_EQ(run_vba(), R"({"atomic":true,"module":"Module1","procedure":"go","ran":11})");
+  const model::Workbook& wb = *doc().workbook;
+  const model::Style& a1 = wb.styles.get(sheet().style_at(0, 0));
+  EXPECT_EQ(a1.font.color, model::Color::rgb(0, 0, 255));
+  EXPECT_EQ(a1.align.rotation, 255);
+  EXPECT_EQ(a1.align.h, model::HAlign::Right);
+  EXPECT_EQ(a1.font.underline, model::Underline::Double);
+  EXPECT_TRUE(a1.align.wrap);
+  EXPECT_EQ(wb.styles.get(sheet().style_at(1, 0)).align.rotation, 45);
+  EXPECT_GT(sheet().col_width(2), sheet().col_width(3));
+  EXPECT_FALSE(sheet().cell(test_util::at("B1")));
+  EXPECT_TRUE(sheet().sparklines.empty());
+  // Shown again: a zero height goes back to the default, a stored one stays.
+  EXPECT_FALSE(sheet().row_hidden(5));
+  EXPECT_FALSE(sheet().rows.at(5).size);
+  EXPECT_EQ(sheet().rows.at(6).size, std::optional<float>(30.0f));
+  for (const char* cell : {"D1", "D2", "D3"}) EXPECT_EQ(sheet().cell(test_util::at(cell))->input_text(), "=B1") << cell;
+  EXPECT_EQ(doc().undo.size(), 1u);
+}
+
 TEST_F(VbaRun, AFailedAssignmentLeavesEverythingAsItWas) {
   prepare([](model::Workbook&, model::Sheet& s) {
     model::SheetProtection protection;
