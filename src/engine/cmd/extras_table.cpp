@@ -13,6 +13,7 @@
 #include "engine/scripts/internal/script_runner.h"
 #include "engine/scripts/internal/script_store.h"
 #include "engine/scripts/vba_review.h"
+#include "engine/vba/internal/vba_runner.h"
 
 namespace tabloom::engine {
 
@@ -262,6 +263,13 @@ std::vector<CommandDescriptor> extra_commands() {
        .label = "Run Script",
        .params = "{name, atomic?: true, step?: 1-based command index, fromStep?: 1-based index, untilBreakpoint?: bool, inputs?, trusted?: bool, debug?: bool, debugAction?: continue|step|runToHere|updateBreakpoints|stopKeep|stopUndo, breakpoints?: [bool], watches?: [cell]} (step runs one saved command atomically; untilBreakpoint runs from fromStep up to but not including the next marked step; atomic scripts restore session state on failure; atomic:false keeps earlier edits after a failure. Scripts cannot access files or open external links in either mode)",
        .handler = run_script,
+       .flags = Recordable},
+      {.id = "automate.runVba",
+       .label = "Run Limited VBA Procedure",
+       .menu = scripting,
+       .params = "{enabled:true, module, procedure} \u2192 explicit, atomic execution of a limited "
+                 "literal-cell-assignment subset; all other VBA statements are rejected",
+       .handler = run_limited_vba,
        .flags = Recordable},
       {.id = "automate.deleteScript",
        .label = "Delete Script",
