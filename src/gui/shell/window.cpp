@@ -357,6 +357,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   load_interface_fonts();
+  load_interface_families();
   GlWindow w = start_renderer(options, choose_renderer(override), override);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
