@@ -71,8 +71,13 @@ void GuiApp::report_command_error(std::string_view error) {
 
 void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
   if (id == "file.print") {
-    // No print worker exists on this desktop yet, so the job goes at once.
-    print_workbook(params);
+    // With a print worker the user chooses printer and copies on the File
+    // view's Print page; without one the job goes at once.
+    if (host.print_submit_worker) {
+      open_backstage("print");
+    } else {
+      print_workbook(params);
+    }
     return;
   }
   if (id == "file.exportPdf" && host.pick_save_path) {
