@@ -81,24 +81,41 @@ struct FakePrintWorker {
   }
 };
 
-TEST(PrintFlow, WithAWorkerPrintOpensThePrintPage) {
+constexpr std::string_view kCannotPrint =
+    "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook instead.";
+
+TEST(PrintFlow, FilePrintWithAWorker) {
   Harness h;
   FakePrintWorker worker;
   worker.install(h.app.host);
-  const std::uint64_t before = h.app.engine_commands_run;
-  h.app.execute_and_report("file.print", JsonValue::object());
-  EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
-  EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered before the user chooses
-  EXPECT_FALSE(h.app.message_box.has_value());
-  EXPECT_TRUE(worker.pdfs.empty());
-  // Ctrl+P comes the same way.
-  h.app.backstage.reset();
+  const bool engine_prints = engine::find_command("file.print") != nullptr;
+  // File > Print from the ribbon and Ctrl+P take the same way.
   Modifiers cmd;
   cmd.ctrl = true;
   cmd.command = true;
-  h.app.injected_input.push_back({InputEvent::key_event(Key::P, true, cmd)});
-  h.frame();
-  EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
+  for (bool by_key : {false, true}) {
+    h.app.backstage.reset();
+    h.app.message_box.reset();
+    const std::uint64_t before = h.app.engine_commands_run;
+    if (by_key) {
+      h.app.injected_input.push_back({InputEvent::key_event(Key::P, true, cmd)});
+      h.frame();
+    } else {
+      h.app.execute_and_report("file.print", JsonValue::object());
+    }
+    EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered before the user chooses
+    EXPECT_TRUE(worker.pdfs.empty());
+    if (engine_prints) {
+      // The user picks printer and copies on the Print page.
+      EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
+      EXPECT_FALSE(h.app.message_box.has_value());
+    } else {
+      // No page opens on a job that cannot be rendered: the user is told why.
+      EXPECT_FALSE(h.app.backstage.has_value());
+      ASSERT_TRUE(h.app.message_box.has_value());
+      EXPECT_EQ(h.app.message_box->text, kCannotPrint);
+    }
+  }
 }
 
 TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
@@ -113,8 +130,7 @@ TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
     return;
   }
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(),
-            "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook instead.");
+  EXPECT_EQ(r.error(), kCannotPrint);
   EXPECT_TRUE(worker.pdfs.empty());
   EXPECT_FALSE(h.app.print_panel.is_submitting());
   // The control channel gets the same words, not an unknown command id.

@@ -32,13 +32,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kCommands
                    "instead."},
 }};
 
-std::optional<std::string_view> missing_command_text(std::string_view id) {
-  for (const auto& [missing, text] : kCommandsThisBuildMayLack) {
-    if (missing == id && engine::find_command(id) == nullptr) return text;
-  }
-  return std::nullopt;
-}
-
 bool stores_text_box_first(std::string_view id) {
   if (id.substr(0, 5) == "file.") return true;
   for (std::string_view guarded : kTextBoxGuardedIds) {
@@ -48,6 +41,13 @@ bool stores_text_box_first(std::string_view id) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> unavailable_command_text(std::string_view id) {
+  for (const auto& [missing, text] : kCommandsThisBuildMayLack) {
+    if (missing == id && engine::find_command(id) == nullptr) return text;
+  }
+  return std::nullopt;
+}
 
 core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
   if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
@@ -64,7 +64,7 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
     return std::move(*handled);
   }
-  if (std::optional<std::string_view> missing = missing_command_text(id)) {
+  if (std::optional<std::string_view> missing = unavailable_command_text(id)) {
     return core::make_error(std::string(*missing));
   }
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
