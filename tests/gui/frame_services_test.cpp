@@ -9,10 +9,12 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/internal/desktop_services.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/workbook_payloads.h"
 #include "io/base64.h"
 #include "io/builtin_codecs.h"
+#include "scratch_dir.h"
 
 namespace tabloom::gui {
 namespace {
@@ -136,6 +138,46 @@ TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
   // The control channel gets the same words, not an unknown command id.
   const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"ui.printSubmit","params":{}})"));
   EXPECT_NE(test::reply_error(reply).find("Printing is not available"), std::string::npos) << test::reply_error(reply);
+}
+
+TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {
+  io::install_builtin_codecs();
+  Harness h;
+  test::ScratchDir dir("pickers");
+  std::vector<platform::FileDialogRequest> asked;
+  std::optional<std::string> answer;
+  install_file_pickers(h.app.host, [&](const platform::FileDialogRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  JsonValue p = JsonValue::object();
+  p.set("cell", "A1");
+  p.set("input", "kept");
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", std::move(p)).ok());
+  const std::string shown = h.app.engine.active_document()->display_name();
+
+  // Cancelled dialogs change nothing.
+  h.app.run_command("saveAs", JsonValue::object());
+  h.app.run_command("open", JsonValue::object());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].save);
+  EXPECT_EQ(asked[0].initial_name, shown + ".xlsx");
+  EXPECT_FALSE(asked[1].save);
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // A name typed without extension is saved as a workbook.
+  answer = dir.str("Budget");
+  h.app.run_command("saveAs", JsonValue::object());
+  const std::string saved = dir.str("Budget.xlsx");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.new", JsonValue::object()).ok());
+  answer = saved;
+  h.app.run_command("open", JsonValue::object());
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->display_name(), "Budget.xlsx");
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(0, 0), "kept");
+  EXPECT_EQ(h.app.ui_state.recent.front(), saved);
 }
 
 std::vector<std::string> texts_of(const JsonValue& list) {
