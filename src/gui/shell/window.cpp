@@ -92,6 +92,10 @@ Key key_of(SDL_Keycode k) {
       return Key::Space;
     case SDLK_INSERT:
       return Key::Insert;
+    case SDLK_LALT:
+      return Key::AltLeft;  // Alt alone turns keytip mode on
+    case SDLK_RALT:
+      return Key::AltRight;
     default:
       return Key::None;
   }
