@@ -3,7 +3,6 @@
 // this build cannot print instead of typing into a cell. Skipped where Xvfb
 // or OpenGL is missing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -43,14 +42,11 @@ std::string ribbon_tab_of(const JsonValue& report) {
 }
 
 TEST(ProgramKeytips, TabsAndFilePrintFromTheKeyboard) {
-  if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
   test::ScratchDir dir("program-keytips");
-  test::LaunchedProgram program(dir, {});
-  std::optional<int> ended;
-  std::unique_ptr<mcp::ControlClient> opened = program.connect(ended);
-  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
-  ASSERT_TRUE(opened) << program.log();
-  mcp::ControlClient& client = *opened;
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
 
   keytip_call(client, "engine.execute", R"({"command":"ui.ribbonTab","params":{"tab":"Data"}})");
   keytip_call(client, "ui.key", R"({"key":"AltLeft"})");
