@@ -8,6 +8,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/font_registry.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 
@@ -54,6 +55,23 @@ core::Result<JsonValue> set_percent(const JsonValue& params, std::string_view de
     return core::make_error(std::string(error));
   }
   return single("percent", static_cast<unsigned>(slot));
+}
+
+JsonValue text_list(const std::vector<std::string>& texts) {
+  JsonValue list = JsonValue::array();
+  for (const std::string& t : texts) list.push_back(t);
+  return list;
+}
+
+// The names the font pickers offer, the installed families the system scan
+// found (none while it runs), and whether it is still running.
+core::Result<JsonValue> font_choices_json() {
+  const std::vector<FontFamily>* installed = installed_font_families();
+  JsonValue r = JsonValue::object();
+  r.set("families", text_list(font_name_choices()));
+  r.set("installed", text_list(installed != nullptr ? installed_family_names(*installed) : std::vector<std::string>()));
+  r.set("scanning", installed == nullptr);
+  return r;
 }
 
 }  // namespace
@@ -132,6 +150,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     ui.language = id == "app.language.english" ? "en" : "ja";
     return single("language", ui.language);
   }
+  if (id == "ui.fonts") return font_choices_json();
   if (id == "ui.backstage") {
     const std::optional<std::string> given = text_param(params, "page");
     const std::string page(given ? core::trim_white_space(*given) : std::string_view("home"));

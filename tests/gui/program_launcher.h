@@ -111,4 +111,25 @@ class LaunchedProgram {
   std::string token_file_;
 };
 
+// A started program and its control client; `skip` says why the test
+// cannot run on this machine (no Xvfb, no display or no OpenGL).
+struct StartedProgram {
+  std::unique_ptr<LaunchedProgram> program;
+  std::unique_ptr<mcp::ControlClient> client;
+  std::string skip;
+};
+
+inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::string> extra_args = {}) {
+  StartedProgram started;
+  if (::access("/usr/bin/xvfb-run", X_OK) != 0) {
+    started.skip = "xvfb-run is not installed";
+    return started;
+  }
+  started.program = std::make_unique<LaunchedProgram>(dir, std::move(extra_args));
+  std::optional<int> ended;
+  started.client = started.program->connect(ended);
+  if (ended && *ended == kProgramNoGraphics) started.skip = "no display or OpenGL: " + started.program->log();
+  return started;
+}
+
 }  // namespace tabloom::gui::test

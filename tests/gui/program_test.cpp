@@ -77,15 +77,13 @@ Image screenshot(mcp::ControlClient& client) {
 }
 
 TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
-  if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
   test::ScratchDir dir("program");
-  test::LaunchedProgram program(dir, {});
-  std::optional<int> ended;
-  std::unique_ptr<mcp::ControlClient> opened = program.connect(ended);
-  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
-  ASSERT_TRUE(opened) << program.log();
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  test::LaunchedProgram& program = *started.program;
   const std::string token_file = program.token_file();
-  mcp::ControlClient& client = *opened;
+  mcp::ControlClient& client = *started.client;
 
   const JsonValue report = call(client, "ui.inspect", "{}");
   const JsonValue* grid = report.find("grid");

@@ -82,14 +82,13 @@ std::string write_small_workbook(const test::ScratchDir& dir) {
 }
 
 TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
-  if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
   test::ScratchDir dir("program-workbook");
   const std::string book = write_small_workbook(dir);
-  test::LaunchedProgram program(dir, {book});
-  std::optional<int> ended;
-  std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
-  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
-  ASSERT_TRUE(client) << program.log();
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  test::LaunchedProgram& program = *started.program;
+  std::unique_ptr<mcp::ControlClient>& client = started.client;
 
   EXPECT_EQ(ask_program(*client, "cell.get", R"({"cell":"B4"})").find("value")->as_number().as_f64(), 19.0);
   const JsonValue report = ask_program(*client, "ui.inspect", "{}");

@@ -70,9 +70,11 @@ GuiApp::~GuiApp() {
 // ---------------------------------------------------------------- frame cycle
 
 void GuiApp::begin_frame(double now_ms) {
+  ui_state.keytip_menu.reset();
   poll_desktop_theme(*this);
   poll_background_jobs(*this);
   control_pump(now_ms);
+  open_queued_workbooks();
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
   check_workbook_fonts();
@@ -160,7 +162,9 @@ void GuiApp::pointer_input(const InputEvent& e) {
   (void)run_engine_command("selection.set", std::move(p));
 }
 
-void GuiApp::handle_input(const InputBatch& events) {
+void GuiApp::handle_input(const InputBatch& frame_events) {
+  InputBatch events = frame_events;
+  if (!backstage) run_queued_key_actions(events);
   for (const InputEvent& e : events) {
     if (message_box && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Enter) {
       message_box.reset();  // Enter answers the message's OK

@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
+#include "gui/internal/keytip_mode.h"
 #include "gui/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
 
@@ -267,6 +268,9 @@ class GuiApp {
   std::shared_ptr<DesktopThemeChannel> desktop_theme;
   std::optional<bool> desktop_dark;
 
+  // Keytip mode: on, and the sequence typed so far.
+  KeytipMode keytip_mode;
+
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;
 
@@ -298,6 +302,11 @@ class GuiApp {
   // others in the message box without their command id.
   void report_command_error(std::string_view error);
   void execute_and_report(std::string_view id, core::json::JsonValue params);
+  // Keytip mode takes its keys out of the frame's events (only while nothing
+  // else holds the keyboard) and the actions of complete sequences run.
+  void run_queued_key_actions(InputBatch& events);
+  // Tabs, commands, dialogs and ribbon menus asked for by keytips.
+  void run_key_action(const QueuedKeyAction& action);
 
   // ---- clipboard ----
   void copy_to_system_clipboard(std::string_view id);
@@ -340,6 +349,11 @@ class GuiApp {
   // extension), else the bytes handed to the host's download.
   void save_as();
   void open_workbook_payload(const std::string& path);
+  // Opens every workbook the host queued as bytes, in arrival order.
+  void open_queued_workbooks();
+  // "file.open" with `params`; a password prompt gets `password_params`.
+  void open_workbook_with(const core::json::JsonValue& params, const core::json::JsonValue& password_params,
+                          const std::optional<std::string>& path);
   void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
   void show_open_notes(const core::json::JsonValue& result);
   core::Result<core::json::JsonValue> print_to_worker(const core::json::JsonValue& options);

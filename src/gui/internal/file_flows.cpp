@@ -8,6 +8,8 @@
 #include "gui/internal/print_panel.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
+#include "gui/internal/workbook_payloads.h"
+#include "io/base64.h"
 #include "model/b64.h"
 
 namespace tabloom::gui {
@@ -63,9 +65,28 @@ void GuiApp::open_workbook_payload(const std::string& path) {
   JsonValue params = JsonValue::object();
   params.set("csvAsText", ui_state.csv_as_text);
   params.set("path", path);
+  open_workbook_with(params, params, path);
+}
+
+void GuiApp::open_queued_workbooks() {
+  if (!host.workbook_payloads) return;
+  for (WorkbookPayload& payload : host.workbook_payloads->drain()) {
+    JsonValue password_params = JsonValue::object();
+    password_params.set("base64", io::encode_base64(payload.bytes));
+    password_params.set("name", payload.name);
+    JsonValue params = password_params;
+    params.set("csvAsText", ui_state.csv_as_text);
+    open_workbook_with(params, password_params, std::nullopt);
+  }
+}
+
+void GuiApp::open_workbook_with(const JsonValue& params, const JsonValue& password_params,
+                                const std::optional<std::string>& path) {
   core::Result<JsonValue> done = execute_tracking_clipboard("file.open", params);
   if (!done.ok() && done.error().find(kPasswordNeeded) != std::string::npos) {
-    run_command("openPassword", params);
+    // Bytes without a path come from a host whose File view may be open.
+    if (!path) backstage.reset();
+    run_command("openPassword", password_params);
   } else if (!done.ok()) {
     message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
   } else {

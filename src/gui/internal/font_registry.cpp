@@ -195,6 +195,39 @@ std::vector<std::string> register_installed_family(FontDefinitions& defs, std::s
   return register_font_family(defs, name, installed_family_faces(name));
 }
 
+const std::vector<InterfaceFontFamily>& interface_font_families() {
+  // DejaVu comes with the toolkit's own fonts on every desktop we run on;
+  // Liberation (metric twins of the common office faces) stands in for it.
+  static const std::vector<InterfaceFontFamily> families = {
+      {"ui", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+              "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}},
+      {"ui-bold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"}},
+      {"cell", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}},
+      {"cell-bold", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"}},
+      {"cell-italic", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+                       "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf"}},
+      {"cell-bold-italic", {"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
+                            "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf"}},
+  };
+  return families;
+}
+
+std::vector<std::string> register_interface_families(
+    const std::function<bool(std::string_view family, const std::string& path)>& try_load) {
+  std::vector<std::string> registered;
+  for (const InterfaceFontFamily& family : interface_font_families()) {
+    for (std::string_view path : family.candidates) {
+      if (!try_load(family.name, std::string(path))) continue;
+      registered.emplace_back(family.name);
+      break;
+    }
+  }
+  return registered;
+}
+
 void set_loaded_font_families(std::set<std::string> names) {
   std::lock_guard<std::mutex> lock(g_loaded_mutex);
   g_loaded = std::move(names);

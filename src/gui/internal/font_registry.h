@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,18 @@ std::string font_family_key(std::string_view name, bool bold, bool italic);
 std::vector<std::string> register_font_family(FontDefinitions& defs, std::string_view name,
                                               const std::vector<FontFace>& faces);
 std::vector<std::string> register_installed_family(FontDefinitions& defs, std::string_view name);
+
+// The interface's own families and the font files tried for each, in order:
+// "ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic".
+struct InterfaceFontFamily {
+  std::string_view name;
+  std::vector<std::string_view> candidates;
+};
+const std::vector<InterfaceFontFamily>& interface_font_families();
+// Offers each family's candidates to `try_load` (family, path) until one
+// loads; the families that got a font, in table order.
+std::vector<std::string> register_interface_families(
+    const std::function<bool(std::string_view family, const std::string& path)>& try_load);
 
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);

@@ -12,6 +12,8 @@
 
 namespace tabloom::gui {
 
+class WorkbookPayloadQueue;
+
 struct HostServices {
   // HTML and plain text put on the system clipboard together.
   std::function<core::Status(const std::string& html, const std::string& text)> set_clipboard_html;
@@ -35,6 +37,9 @@ struct HostServices {
   std::function<std::shared_ptr<PrintResultChannel>(std::string pdf, PrintJobRequest request)>
       print_submit_worker;
   std::function<std::shared_ptr<PrinterListChannel>()> printer_discovery_worker;
+  // Workbooks handed over as bytes by a host without a file system, opened
+  // by the next frame in arrival order. The desktop program leaves it empty.
+  std::shared_ptr<WorkbookPayloadQueue> workbook_payloads;
 };
 
 }  // namespace tabloom::gui

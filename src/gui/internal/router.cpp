@@ -2,6 +2,7 @@
 // a command needs it, the interface's own ids kept from the engine, and the
 // interface state brought up to date after an engine command.
 #include <array>
+#include <utility>
 
 #include "engine/executor.h"
 #include "engine/registry.h"
@@ -23,6 +24,14 @@ constexpr std::array<std::string_view, 16> kTextBoxGuardedIds = {
     "view.hideWindow", "view.unhideWindow", "home.insertSheet",  "home.deleteSheet",
     "edit.undo",       "edit.redo",         "object.delete",     "object.move"};
 
+// Engine commands this build may lack, and what the user is told instead
+// of an unknown command id.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kCommandsThisBuildMayLack = {{
+    {"file.exportPdf", "PDF export is not available in this version of YXO Sheets."},
+    {"file.print", "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook "
+                   "instead."},
+}};
+
 bool stores_text_box_first(std::string_view id) {
   if (id.substr(0, 5) == "file.") return true;
   for (std::string_view guarded : kTextBoxGuardedIds) {
@@ -32,6 +41,13 @@ bool stores_text_box_first(std::string_view id) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> unavailable_command_text(std::string_view id) {
+  for (const auto& [missing, text] : kCommandsThisBuildMayLack) {
+    if (missing == id && engine::find_command(id) == nullptr) return text;
+  }
+  return std::nullopt;
+}
 
 core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
   if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
@@ -48,9 +64,8 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
     return std::move(*handled);
   }
-  if (id == "file.exportPdf" && engine::find_command(id) == nullptr) {
-    // This build's engine writes no PDF: say so rather than name an unknown command.
-    return core::make_error("PDF export is not available in this version of YXO Sheets.");
+  if (std::optional<std::string_view> missing = unavailable_command_text(id)) {
+    return core::make_error(std::string(*missing));
   }
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
   if (result.ok() && id == "data.circleInvalid") {
@@ -80,6 +95,43 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   }
   if (result.ok() && id == "file.exportPdf") deliver_exported_pdf(result.value());
   return result;
+}
+
+void GuiApp::run_queued_key_actions(InputBatch& events) {
+  // Keytips act only while no editor, dialog, message or text entry holds
+  // the keyboard; the toolkit's own widgets hold none of it in this shell.
+  const bool may_act = !cell_editor && !dialog && !message_box && !name_box_draft && !text_box_edit;
+  for (const QueuedKeyAction& action : keytip_mode_input(keytip_mode, events, may_act)) run_key_action(action);
+}
+
+void GuiApp::run_key_action(const QueuedKeyAction& action) {
+  switch (action.kind) {
+    case QueuedKeyAction::Kind::RibbonTab: {
+      JsonValue p = JsonValue::object();
+      p.set("tab", action.target);
+      execute_and_report("ui.ribbonTab", std::move(p));
+      ui_state.ribbon_collapsed = false;
+      return;
+    }
+    case QueuedKeyAction::Kind::Command:
+      if (action.target == "edit.copy" || action.target == "edit.cut") {
+        copy_to_system_clipboard(action.target);
+      } else if (action.target == "edit.paste") {
+        paste_into_selection();
+      } else {
+        execute_and_report(action.target, JsonValue::object());
+      }
+      return;
+    case QueuedKeyAction::Kind::Dialog:
+      run_command(action.target, JsonValue::object());
+      return;
+    case QueuedKeyAction::Kind::CatalogCommand:
+      if (engine::find_command(action.target) != nullptr) execute_and_report(action.target, JsonValue::object());
+      return;
+    case QueuedKeyAction::Kind::Picker:
+      ui_state.keytip_menu = action.target;
+      return;
+  }
 }
 
 std::optional<SheetKey> GuiApp::active_sheet_key() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct UiState {
   std::vector<std::string> recent;
   std::string language = "en";  // one of the interface language codes
   std::uint16_t interface_scale = 100;
+  // Not saved: the ribbon control whose menu a keytip opened, for the
+  // current frame only.
+  std::optional<std::string> keytip_menu;
 
   static UiState new_default() { return UiState{}; }
   // The fourteen keys in their fixed order.

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "gui/shell/internal/fonts.h"
+
 namespace tabloom::gui {
 
 namespace {
@@ -57,9 +59,10 @@ void DrawListIconPainter::circle_outline(IconPoint centre, float radius, IconCol
 }
 
 void DrawListIconPainter::text(IconPoint centre, std::string_view text, float size, IconColor colour,
-                               std::string_view /*family*/) {
-  // The cell fonts come with the window chrome; until then the interface font.
-  ImFont* font = ImGui::GetFont();
+                               std::string_view family) {
+  // The interface's named family when its file loaded, else the interface font.
+  ImFont* font = interface_family_font(family);
+  if (font == nullptr) font = ImGui::GetFont();
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, begin, end);

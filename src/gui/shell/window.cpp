@@ -92,6 +92,10 @@ Key key_of(SDL_Keycode k) {
       return Key::Space;
     case SDLK_INSERT:
       return Key::Insert;
+    case SDLK_LALT:
+      return Key::AltLeft;  // Alt alone turns keytip mode on
+    case SDLK_RALT:
+      return Key::AltRight;
     default:
       return Key::None;
   }
@@ -357,6 +361,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   load_interface_fonts();
+  load_interface_families();
   GlWindow w = start_renderer(options, choose_renderer(override), override);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};

@@ -18,6 +18,7 @@ namespace {
 // Kept while the atlas refers to them (the atlas does not own the bytes).
 FontDefinitions g_definitions;
 std::map<std::string, ImFont*, std::less<>> g_fonts;
+std::map<std::string, ImFont*, std::less<>> g_interface_families;
 
 constexpr float kCellFontPixels = 14.0f;
 
@@ -28,6 +29,7 @@ void rebuild_toolkit_fonts(const std::set<std::string>& families) {
   io.Fonts->Clear();
   g_fonts.clear();
   load_interface_fonts();
+  load_interface_families();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (core::Result<std::string> ui = platform::read_file(kInterfaceFontPath); ui.ok()) {
@@ -59,6 +61,28 @@ void rebuild_toolkit_fonts(const std::set<std::string>& families) {
              "interface fonts built with " + std::to_string(loaded.size()) + " of the workbook's " +
                  std::to_string(families.size()) + " font families");
   set_loaded_font_families(std::move(loaded));
+}
+
+void load_interface_families() {
+  g_interface_families.clear();
+  ImGuiIO& io = ImGui::GetIO();
+  const std::vector<std::string> loaded =
+      register_interface_families([&io](std::string_view family, const std::string& path) {
+        if (!platform::path_exists(path)) return false;
+        ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), kCellFontPixels);
+        if (font == nullptr) return false;
+        g_interface_families[std::string(family)] = font;
+        return true;
+      });
+  if (loaded.size() < interface_font_families().size()) {
+    log_record(LogLevel::Warn, "tabloom",
+               "only " + std::to_string(loaded.size()) + " of the interface font families found a font file");
+  }
+}
+
+ImFont* interface_family_font(std::string_view family) {
+  const auto found = g_interface_families.find(family);
+  return found == g_interface_families.end() ? nullptr : found->second;
 }
 
 ImFont* cell_font(std::string_view name, bool bold, bool italic) {

@@ -15,6 +15,10 @@ namespace tabloom::gui {
 // family of `families` in its four styles; marks those families loaded. The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const std::set<std::string>& families);
+// Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
+void load_interface_families();
+// The font of a named interface family, none when no file of it loaded.
+ImFont* interface_family_font(std::string_view family);
 // The loaded font of a cell style, none (the interface font) otherwise.
 ImFont* cell_font(std::string_view name, bool bold, bool italic);
 

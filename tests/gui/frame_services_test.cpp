@@ -1,0 +1,211 @@
+// What the frame takes from the host's services: workbooks queued as bytes,
+// "file.print" handed to the print panel when a print worker exists (and a
+// clear refusal while this build's engine cannot render the job), and the
+// font lists of "ui.fonts".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "gui/internal/desktop_services.h"
+#include "gui/internal/font_registry.h"
+#include "gui/internal/workbook_payloads.h"
+#include "io/base64.h"
+#include "io/builtin_codecs.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+
+std::string saved_workbook_bytes(const std::string& a1) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  e.new_workbook();
+  JsonValue p = JsonValue::object();
+  p.set("cell", "A1");
+  p.set("input", a1);
+  EXPECT_TRUE(engine::execute(e, "cell.set", std::move(p)).ok());
+  JsonValue f = JsonValue::object();
+  f.set("format", "xlsx");
+  core::Result<JsonValue> saved = engine::execute(e, "file.saveBytes", std::move(f));
+  EXPECT_TRUE(saved.ok());
+  if (!saved.ok()) return {};
+  return io::decode_base64(saved.value().find("base64")->as_string()).value_or("");
+}
+
+TEST(QueuedWorkbooks, OpenInArrivalOrderAndShowFailures) {
+  Harness h;
+  auto queue = std::make_shared<WorkbookPayloadQueue>();
+  h.app.host.workbook_payloads = queue;
+  h.app.backstage = "open";
+  queue->push(WorkbookPayload{"First.xlsx", saved_workbook_bytes("one")});
+  queue->push(WorkbookPayload{"Second.xlsx", saved_workbook_bytes("two")});
+  h.frame();
+  const engine::Document* doc = h.app.engine.active_document();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->display_name(), "Second.xlsx");  // the later one opened last
+  EXPECT_EQ(doc->workbook->active()->input_text_at(0, 0), "two");
+  EXPECT_FALSE(h.app.backstage.has_value());
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_TRUE(queue->drain().empty());  // each payload is opened once
+  h.app.ui_state.recent.clear();
+
+  // A package cut off after its first bytes.
+  queue->push(WorkbookPayload{"Broken.xlsx", saved_workbook_bytes("three").substr(0, 40)});
+  h.frame();
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "YXO Sheets") << h.app.message_box->text;
+  EXPECT_EQ(h.app.engine.active_document()->display_name(), "Second.xlsx") << h.app.message_box->text;
+  EXPECT_TRUE(h.app.ui_state.recent.empty());  // bytes have no path to remember
+}
+
+TEST(QueuedWorkbooks, AnIdleFrameRunsNoEngineCommand) {
+  Harness h;
+  h.app.host.workbook_payloads = std::make_shared<WorkbookPayloadQueue>();
+  h.frame();
+  const std::uint64_t before = h.app.engine_commands_run;
+  h.frames(5);
+  EXPECT_EQ(h.app.engine_commands_run, before);
+}
+
+struct FakePrintWorker {
+  std::vector<std::string> pdfs;
+  void install(HostServices& host) {
+    host.print_submit_worker = [this](std::string pdf, PrintJobRequest) {
+      pdfs.push_back(std::move(pdf));
+      return std::make_shared<PrintResultChannel>();
+    };
+  }
+};
+
+constexpr std::string_view kCannotPrint =
+    "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook instead.";
+
+TEST(PrintFlow, FilePrintWithAWorker) {
+  Harness h;
+  FakePrintWorker worker;
+  worker.install(h.app.host);
+  const bool engine_prints = engine::find_command("file.print") != nullptr;
+  // File > Print from the ribbon and Ctrl+P take the same way.
+  Modifiers cmd;
+  cmd.ctrl = true;
+  cmd.command = true;
+  for (bool by_key : {false, true}) {
+    h.app.backstage.reset();
+    h.app.message_box.reset();
+    const std::uint64_t before = h.app.engine_commands_run;
+    if (by_key) {
+      h.app.injected_input.push_back({InputEvent::key_event(Key::P, true, cmd)});
+      h.frame();
+    } else {
+      h.app.execute_and_report("file.print", JsonValue::object());
+    }
+    EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered before the user chooses
+    EXPECT_TRUE(worker.pdfs.empty());
+    if (engine_prints) {
+      // The user picks printer and copies on the Print page.
+      EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
+      EXPECT_FALSE(h.app.message_box.has_value());
+    } else {
+      // No page opens on a job that cannot be rendered: the user is told why.
+      EXPECT_FALSE(h.app.backstage.has_value());
+      ASSERT_TRUE(h.app.message_box.has_value());
+      EXPECT_EQ(h.app.message_box->text, kCannotPrint);
+    }
+  }
+}
+
+TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
+  Harness h;
+  FakePrintWorker worker;
+  worker.install(h.app.host);
+  core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
+  if (engine::find_command("file.print") != nullptr) {
+    // An engine that renders print jobs hands the PDF to the worker.
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(worker.pdfs.size(), 1u);
+    return;
+  }
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), kCannotPrint);
+  EXPECT_TRUE(worker.pdfs.empty());
+  EXPECT_FALSE(h.app.print_panel.is_submitting());
+  // The control channel gets the same words, not an unknown command id.
+  const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"ui.printSubmit","params":{}})"));
+  EXPECT_NE(test::reply_error(reply).find("Printing is not available"), std::string::npos) << test::reply_error(reply);
+}
+
+TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {
+  io::install_builtin_codecs();
+  Harness h;
+  test::ScratchDir dir("pickers");
+  std::vector<platform::FileDialogRequest> asked;
+  std::optional<std::string> answer;
+  install_file_pickers(h.app.host, [&](const platform::FileDialogRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  JsonValue p = JsonValue::object();
+  p.set("cell", "A1");
+  p.set("input", "kept");
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", std::move(p)).ok());
+  const std::string shown = h.app.engine.active_document()->display_name();
+
+  // Cancelled dialogs change nothing.
+  h.app.run_command("saveAs", JsonValue::object());
+  h.app.run_command("open", JsonValue::object());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].save);
+  EXPECT_EQ(asked[0].initial_name, shown + ".xlsx");
+  EXPECT_FALSE(asked[1].save);
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // A name typed without extension is saved as a workbook.
+  answer = dir.str("Budget");
+  h.app.run_command("saveAs", JsonValue::object());
+  const std::string saved = dir.str("Budget.xlsx");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.new", JsonValue::object()).ok());
+  answer = saved;
+  h.app.run_command("open", JsonValue::object());
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->display_name(), "Budget.xlsx");
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(0, 0), "kept");
+  EXPECT_EQ(h.app.ui_state.recent.front(), saved);
+}
+
+std::vector<std::string> texts_of(const JsonValue& list) {
+  std::vector<std::string> out;
+  for (const JsonValue& v : list.items()) out.push_back(v.as_string());
+  return out;
+}
+
+TEST(UiFonts, PickerNamesAndTheScan) {
+  Harness h;
+  auto fonts = [&h] {
+    core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.fonts", JsonValue::object());
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? r.value() : JsonValue::object();
+  };
+  JsonValue before = fonts();
+  EXPECT_EQ(before.find("scanning")->as_bool(), !font_scan_done());
+  EXPECT_EQ(texts_of(*before.find("families")), font_name_choices());
+  // A scan's result (the first one stored wins: ctest runs each test in a process of its own).
+  set_installed_font_families({FontFamily{"Zeta Sans", {}}, FontFamily{"arial", {}}});
+  JsonValue after = fonts();
+  EXPECT_FALSE(after.find("scanning")->as_bool());
+  const std::vector<std::string> installed = texts_of(*after.find("installed"));
+  EXPECT_EQ(installed, installed_family_names(*installed_font_families()));
+  const std::vector<std::string> families = texts_of(*after.find("families"));
+  ASSERT_GE(families.size(), builtin_font_names().size());
+  EXPECT_TRUE(std::equal(builtin_font_names().begin(), builtin_font_names().end(), families.begin()));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
