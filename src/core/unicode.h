@@ -44,6 +44,9 @@ bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
 // counts as one character, as decode_utf8 reads it.
 std::string_view utf8_prefix(std::string_view text, std::size_t count);
 
+// A C0 control (U+0000 to U+001F), DEL or a C1 control (U+0080 to U+009F).
+bool has_control_character(std::string_view text);
+
 // Number of UTF-16 code units the text takes (characters outside the BMP count 2).
 std::size_t utf16_length(std::string_view text);
 

@@ -1,5 +1,6 @@
 // The first N characters of UTF-8 text never end inside a multi-byte
-// character, whatever the byte lengths of the characters before the cut.
+// character, whatever the byte lengths of the characters before the cut;
+// which characters count as controls.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -29,6 +30,18 @@ TEST(Utf8Prefix, CutsAtCharacterBoundaries) {
   for (const Case& c : cases) {
     EXPECT_EQ(utf8_prefix(c.text, c.count), c.expected) << c.text << " / " << c.count;
   }
+}
+
+TEST(ControlCharacters, C0DelAndC1CountOthersDoNot) {
+  const struct Case {
+    std::string_view text;
+    bool control;
+  } cases[] = {
+      {"plain text", false}, {"tab\there", true},     {"\x7F", true}, {"\xC2\x85", true},
+      {"\xC2\xA0", false},   {"\xE2\x80\xA8", false},  // NEL; NBSP and LS are not controls
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_control_character(c.text), c.control) << c.text;
 }
 
 }  // namespace

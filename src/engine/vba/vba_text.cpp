@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "engine/extra/internal/service_checks.h"
 #include "engine/vba/internal/vba_subset.h"
@@ -16,8 +17,6 @@ using core::json::JsonValue;
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_scalar_word_byte(char c) { return is_vba_word_byte(c) || c == '+' || c == '-' || c == '.'; }
 
@@ -33,17 +32,17 @@ bool is_decimal_word(std::string_view w) {
     return true;
   }
   std::size_t digits = 0;
-  while (i < w.size() && is_ascii_digit(w[i])) ++i, ++digits;
+  while (i < w.size() && core::is_ascii_digit(w[i])) ++i, ++digits;
   if (i < w.size() && w[i] == '.') {
     ++i;
-    while (i < w.size() && is_ascii_digit(w[i])) ++i, ++digits;
+    while (i < w.size() && core::is_ascii_digit(w[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
     ++i;
     if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
     std::size_t exp = 0;
-    while (i < w.size() && is_ascii_digit(w[i])) ++i, ++exp;
+    while (i < w.size() && core::is_ascii_digit(w[i])) ++i, ++exp;
     if (exp == 0) return false;
   }
   return i == w.size();
@@ -76,7 +75,7 @@ double decimal_word_value(std::string_view w) {
 }  // namespace
 
 bool is_vba_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool is_vba_word_byte(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+bool is_vba_word_byte(char c) { return core::is_ascii_letter(c) || core::is_ascii_digit(c) || c == '_'; }
 
 std::string_view vba_trim(std::string_view text) {
   while (!text.empty() && is_vba_space(text.front())) text.remove_prefix(1);
@@ -197,7 +196,7 @@ std::vector<std::string_view> split_vba_statements(std::string_view text) {
 std::optional<std::pair<std::string_view, std::string_view>> split_leading_identifier(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_vba_space(text[i])) ++i;
-  if (i >= text.size() || !(is_ascii_letter(text[i]) || text[i] == '_')) return std::nullopt;
+  if (i >= text.size() || !(core::is_ascii_letter(text[i]) || text[i] == '_')) return std::nullopt;
   const std::size_t start = i;
   while (i < text.size() && is_vba_word_byte(text[i])) ++i;
   return std::make_pair(text.substr(start, i - start), text.substr(i));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/saturating.h"
 #include "core/addr.h"
 #include "engine/data/query/internal/query.h"
 #include "engine/edit/internal/edit.h"
@@ -36,10 +37,6 @@ struct QueryOutputPlan {
   std::vector<std::vector<Value>> rows;  // the header row first
   model::DefinedName stored;
 };
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
 
 bool meets_either(const RangeRef& obstacle, const RangeRef& block, const std::optional<RangeRef>& previous) {
   return obstacle.intersects(block) || (previous && obstacle.intersects(*previous));
@@ -79,7 +76,7 @@ CommandResult<QueryOutputPlan> plan_query_output(const model::Workbook& wb, std:
   if (!sheet) return query_error("The destination sheet does not exist");
   const std::optional<CellRef> anchor = CellRef::parse_a1(definition.at);
   if (!anchor) return query_error("Choose a destination cell");
-  const std::uint64_t height = saturating_add(result.rows.size(), 1);
+  const std::uint64_t height = core::saturating_add(result.rows.size(), 1);
   const std::uint64_t width = result.headers.size();
   if (width != 0 && height > kMaxQueryCells / width) return query_error("Query output exceeds 1000000 cells");
   const std::uint64_t last_row = anchor->row + height - 1;

@@ -1,6 +1,7 @@
 // Cell entry: typed text to a cell, literal text, JSON parameter text, the
 // numberFormat and literal parameters, the argument-count check and the
 // in-cell sparkline of a SPARKLINE formula.
+#include "core/ascii.h"
 #include "engine/edit/internal/cell_input.h"
 
 #include <algorithm>
@@ -62,13 +63,12 @@ StyleId wrapped_for(model::Workbook& wb, StyleId base, std::string_view text) {
 
 Value text_value(std::string_view text) { return Value::text(core::truncate_text_utf16(text)); }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool reads_as_formula(std::string_view text) {
   if (text.starts_with('=')) return true;
   if (text.size() <= 1 || (text[0] != '+' && text[0] != '-')) return false;
   if (core::parse_numeric_text_default(text)) return false;
-  return is_ascii_letter(text[1]) || text[1] == '(';
+  return core::is_ascii_letter(text[1]) || text[1] == '(';
 }
 
 // Parses the body, supplying up to eight missing closing parentheses.

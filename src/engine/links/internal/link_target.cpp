@@ -10,15 +10,6 @@ namespace tabloom::engine {
 
 namespace {
 
-bool has_control_character(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t cp = core::decode_utf8(text, pos);
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
-  }
-  return false;
-}
-
 bool is_scheme(std::string_view s) {
   if (s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) return false;
   for (char c : s) {
@@ -37,7 +28,7 @@ LinkTarget link_reference(std::string_view t) {
 
 LinkTarget validate_link_target(std::string_view target) {
   const std::string_view t = core::trim_white_space(target);
-  if (has_control_character(t))
+  if (core::has_control_character(t))
     return LinkTarget{LinkTarget::Kind::Refused, "The link contains control characters."};
   if (t.starts_with("\\\\") || t.starts_with("//")) {
     return LinkTarget{LinkTarget::Kind::Refused, "Links to network locations aren't opened."};

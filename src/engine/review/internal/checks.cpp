@@ -1,4 +1,5 @@
 // Workbook statistics, the accessibility check and the performance check.
+#include "core/saturating.h"
 #include "engine/review/internal/checks.h"
 
 #include <algorithm>
@@ -15,10 +16,6 @@ namespace tabloom::engine {
 using core::json::JsonValue;
 
 namespace {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 std::string goto_text(std::string_view sheet, const core::CellRef& cell) {
   std::string out = "'";
@@ -112,7 +109,7 @@ struct PerformanceScan {
       scan_truncated = true;
       truncated = true;
     }
-    candidates = saturating_add(candidates, sheet_candidates);
+    candidates = core::saturating_add(candidates, sheet_candidates);
     return sheet_entry(sheet, index, sheet_candidates, sheet_scanned, false, truncated);
   }
 
@@ -153,7 +150,7 @@ JsonValue workbook_statistics_json(const model::Workbook& workbook) {
   std::uint64_t cells = 0, tables = 0, charts = 0;
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     const model::Sheet& s = *workbook.sheet(i);
-    cells = saturating_add(cells, s.cells.len());
+    cells = core::saturating_add(cells, s.cells.len());
     tables += s.tables.size();
     charts += s.charts.size();
   }
@@ -199,7 +196,7 @@ JsonValue accessibility_issues(const model::Workbook& workbook) {
 JsonValue performance_report(const model::Workbook& workbook, std::uint64_t limit, const PerformanceBudget& budget) {
   limit = std::clamp<std::uint64_t>(limit, 1, kMaxPerformanceLimit);
   std::uint64_t stored = 0;
-  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) stored = saturating_add(stored, workbook.sheet(i)->cells.len());
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) stored = core::saturating_add(stored, workbook.sheet(i)->cells.len());
 
   PerformanceScan scan{workbook, budget, limit};
   JsonValue sheets = JsonValue::array();

@@ -96,7 +96,7 @@ std::vector<JsonValue> preflight_entries(const Engine& engine, const std::vector
     bool accepted = true;
     if (branch.value()) {
       const IfStep& parsed = *branch.value();
-      total = saturating_add(total, std::max(parsed.then_commands.size(), parsed.else_commands.size()));
+      total = core::saturating_add(total, std::max(parsed.then_commands.size(), parsed.else_commands.size()));
       if (total > kMaxExpandedCommands) {
         entries.push_back(problem(n, "invalid", limit));
         continue;
@@ -111,7 +111,7 @@ std::vector<JsonValue> preflight_entries(const Engine& engine, const std::vector
       continue;
     }
     if (repeat.value()) {
-      total = saturating_add(total, saturating_mul(repeat.value()->count, repeat.value()->commands.size()));
+      total = core::saturating_add(total, core::saturating_mul(repeat.value()->count, repeat.value()->commands.size()));
       if (total > kMaxExpandedCommands) {
         entries.push_back(problem(n, "invalid", limit));
         continue;
@@ -124,7 +124,7 @@ std::vector<JsonValue> preflight_entries(const Engine& engine, const std::vector
       entries.push_back(problem(n, "invalid", "missing command ID"));
       continue;
     }
-    total = saturating_add(total, 1);
+    total = core::saturating_add(total, 1);
     if (total > kMaxExpandedCommands) {
       entries.push_back(problem(n, "invalid", limit));
       continue;
@@ -268,7 +268,7 @@ CommandResult<JsonValue> validate_script(Engine& engine, const JsonValue& params
     } else if (repeat) {
       entry.set("control", "repeat");
       entry.set("count", repeat->count);
-      entry.set("expandedCommands", saturating_mul(repeat->count, repeat->commands.size()));
+      entry.set("expandedCommands", core::saturating_mul(repeat->count, repeat->commands.size()));
     } else {
       const JsonValue* id_value = step.find("command");
       entry.set("command", id_value != nullptr && id_value->is_string() ? id_value->as_string() : "<invalid>");

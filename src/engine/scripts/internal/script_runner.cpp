@@ -84,16 +84,16 @@ CommandStatus preflight(const Engine& engine, const std::vector<JsonValue>& step
     std::vector<JsonValue> offered;
     YXO_CMD_ASSIGN_OR_RETURN(std::optional<IfStep> branch, parse_if_step(step, kRun));
     if (branch) {
-      total = saturating_add(total, std::max(branch->then_commands.size(), branch->else_commands.size()));
+      total = core::saturating_add(total, std::max(branch->then_commands.size(), branch->else_commands.size()));
       offered = std::move(branch->then_commands);
       offered.insert(offered.end(), branch->else_commands.begin(), branch->else_commands.end());
     } else {
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<RepeatBlock> repeat, parse_repeat_block(step, kRun));
       if (repeat) {
-        total = saturating_add(total, saturating_mul(repeat->count, repeat->commands.size()));
+        total = core::saturating_add(total, core::saturating_mul(repeat->count, repeat->commands.size()));
         offered = std::move(repeat->commands);
       } else {
-        total = saturating_add(total, 1);
+        total = core::saturating_add(total, 1);
         offered.push_back(step);
       }
     }

@@ -62,15 +62,6 @@ bool is_json_integer(const JsonValue& value) {
   return value.is_number() && value.as_number().kind != Number::Kind::F64;
 }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
-  return a * b;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 bool step_has_breakpoint(const JsonValue& step) {
   if (!step.is_object()) return false;
   const JsonValue* mark = step.find("breakpoint");
@@ -169,7 +160,7 @@ CommandResult<std::optional<RepeatBlock>> parse_repeat_block(const JsonValue& st
     ++position;
     YXO_CMD_TRY(check_ordinary_command(item, "Repeat body command " + std::to_string(position), command));
   }
-  if (saturating_mul(count->as_number().u, body->items().size()) > kMaxExpandedCommands)
+  if (core::saturating_mul(count->as_number().u, body->items().size()) > kMaxExpandedCommands)
     return fail("a Repeat block may expand to at most 10000 commands");
   return std::optional<RepeatBlock>(RepeatBlock{count->as_number().u, body->items()});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/saturating.h"
 #include "engine/command_error.h"
 
 namespace tabloom::engine {
@@ -60,8 +61,5 @@ bool if_values_equal(const core::json::JsonValue& a, const core::json::JsonValue
 
 // A JSON number written as a whole number (no fraction, no exponent).
 bool is_json_integer(const core::json::JsonValue& value);
-// Saturating product and sum for the expanded-command count.
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
 
 }  // namespace tabloom::engine

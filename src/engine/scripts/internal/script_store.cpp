@@ -17,15 +17,6 @@ using core::json::JsonValue;
 
 namespace {
 
-bool has_control_character(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char32_t cp = core::decode_utf8(text, pos);
-    if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
-  }
-  return false;
-}
-
 std::optional<std::string> stored_shortcut(const JsonValue& metadata, std::string_view name) {
   const JsonValue* entry = metadata.is_object() ? metadata.find(name) : nullptr;
   const JsonValue* shortcut = entry != nullptr && entry->is_object() ? entry->find("shortcut") : nullptr;
@@ -49,7 +40,7 @@ JsonValue with_member(JsonValue object, const std::string& key, JsonValue value)
 }  // namespace
 
 bool is_valid_script_name(std::string_view name) {
-  return !core::trim_white_space(name).empty() && name.size() <= kMaxScriptNameBytes && !has_control_character(name) &&
+  return !core::trim_white_space(name).empty() && name.size() <= kMaxScriptNameBytes && !core::has_control_character(name) &&
          name != "(VBA)";
 }
 
@@ -60,7 +51,7 @@ CommandResult<JsonValue> parse_script_metadata(const JsonValue& params, std::str
   if ((description != nullptr && !description->is_string()) || (shortcut != nullptr && !shortcut->is_string()))
     return CommandError::invalid_params(command, "description and shortcut must be strings when provided");
   const std::string text = description != nullptr ? description->as_string() : std::string();
-  if (text.size() > kMaxScriptDescriptionBytes || has_control_character(text))
+  if (text.size() > kMaxScriptDescriptionBytes || core::has_control_character(text))
     return CommandError::invalid_params(command,
                                         "description must be at most 512 bytes and contain no control characters");
   const std::string given = shortcut != nullptr ? shortcut->as_string() : std::string();
