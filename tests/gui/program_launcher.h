@@ -24,8 +24,13 @@
 
 namespace tabloom::gui::test {
 
-// The program's status when the machine has no display or no OpenGL.
-inline constexpr int kProgramNoGraphics = 3;
+// Whether the program ended because the machine has no display or no
+// OpenGL: status 1 with the window shell's own error line.
+inline bool ended_without_graphics(const std::optional<int>& ended, const std::string& log) {
+  if (!ended || *ended != 1) return false;
+  return log.find("Error: no display") != std::string::npos ||
+         log.find("Error: OpenGL is not available") != std::string::npos;
+}
 
 class LaunchedProgram {
  public:

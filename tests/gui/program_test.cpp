@@ -82,7 +82,7 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   test::LaunchedProgram program(dir, {});
   std::optional<int> ended;
   std::unique_ptr<mcp::ControlClient> opened = program.connect(ended);
-  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no display or OpenGL: " << program.log();
   ASSERT_TRUE(opened) << program.log();
   const std::string token_file = program.token_file();
   mcp::ControlClient& client = *opened;

@@ -88,7 +88,7 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   test::LaunchedProgram program(dir, {book});
   std::optional<int> ended;
   std::unique_ptr<mcp::ControlClient> client = program.connect(ended);
-  if (ended && *ended == test::kProgramNoGraphics) GTEST_SKIP() << "no display or OpenGL: " << program.log();
+  if (test::ended_without_graphics(ended, program.log())) GTEST_SKIP() << "no display or OpenGL: " << program.log();
   ASSERT_TRUE(client) << program.log();
 
   EXPECT_EQ(ask_program(*client, "cell.get", R"({"cell":"B4"})").find("value")->as_number().as_f64(), 19.0);
