@@ -498,7 +498,8 @@ JsonValue inspect_ui(const GuiApp& app) {
     JsonValue e = JsonValue::object();
     e.set("cell", core::CellRef{app.cell_editor->row, app.cell_editor->col}.to_a1());
     e.set("formulaBar", app.cell_editor->formula_bar);
-    e.set("point", false);
+    e.set("label", app.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
+    e.set("point", app.edit_mode == EditMode::Point);
     e.set("text", app.cell_editor->text);
     r.set("editor", std::move(e));
   } else {
