@@ -117,6 +117,16 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
+    // A second press close by within half a second is a double press; a
+    // third one starts over.
+    const bool double_press = frame_started_at - last_press_at <= 500 && std::abs(e.x - last_press_x) <= 4 &&
+                              std::abs(e.y - last_press_y) <= 4;
+    last_press_at = double_press ? -1.0 : frame_started_at;
+    last_press_x = e.x;
+    last_press_y = e.y;
+    if (press_on_text_box(*this, e.x, e.y, double_press)) return;
+  }
   if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
     drag_in_editor(*this, e);
     return;
@@ -141,6 +151,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
       press_in_editor(*this, cell_editor_layout, e);
       return;
     }
+    // While a formula waits for a reference, a click points at the cell.
+    if (cell_editor && point_at_cell(*this, *cell, e.modifiers.shift)) return;
     // A click elsewhere stores the draft first, as Enter would without moving.
     if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
     if (std::optional<std::string> error = commit_text_box_edit(*this)) {

@@ -260,6 +260,9 @@ class GuiApp {
   // "selection"), the selected floating object, and the panes' queries.
   std::optional<std::string> open_pane;
   std::optional<std::uint32_t> selected_chart;
+  // The last primary press (frame time, position), for double presses.
+  double last_press_at = -1.0;
+  float last_press_x = 0, last_press_y = 0;
   std::map<std::string, PaneQuery> pane_queries;
 
   // The desktop's dark setting as the watcher thread last reported it

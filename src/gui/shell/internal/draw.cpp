@@ -10,6 +10,7 @@
 
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
@@ -19,6 +20,7 @@
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
+#include "model/drawing.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -103,6 +105,26 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
 }
 
+// Text boxes float over the cells at their anchors: a frame, and the text
+// wrapped inside it; the box being edited shows the edit's text and caret.
+void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model::Sheet& sheet) {
+  for (const model::Shape& shape : sheet.shapes) {
+    if (shape.kind != model::ShapeKind::TextBox) continue;
+    const std::optional<Rect> r = anchor_screen_rect(app, area, shape.anchor);
+    if (!r) continue;
+    const ImVec2 a(r->x, r->y), b(r->x + r->w, r->y + r->h);
+    dl->AddRectFilled(a, b, pal().field);
+    const bool editing = is_editing_text_box(app, shape.id);
+    const bool selected = editing || app.selected_chart == std::optional<std::uint32_t>(shape.id);
+    dl->AddRect(a, b, selected ? kAccent : pal().header_text, 0, 0, selected ? 2.0f : 1.0f);
+    if (editing) {
+      draw_text_box_text(app, dl, *r, app.text_box_edit->text, app.text_box_edit->cursor, pal().text);
+    } else {
+      draw_text_box_text(app, dl, *r, shape.text, std::nullopt, pal().text);
+    }
+  }
+}
+
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const auto started = std::chrono::steady_clock::now();
   app.grid_area = area;
@@ -154,6 +176,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     const Rect a = app.cell_rect(area, doc->selection.active.row, doc->selection.active.col);
     dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
   }
+  if (sheet != nullptr) draw_text_boxes(app, dl, area, *sheet);
   if (app.cell_editor) {
     Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
     // The editor over the cell grows to the right with its text, within the grid.
