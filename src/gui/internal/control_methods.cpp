@@ -537,6 +537,14 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("scroll", std::move(scroll));
   r.set("selectedChart",
         app.selected_chart ? JsonValue(static_cast<std::uint64_t>(*app.selected_chart)) : JsonValue());
+  if (app.text_box_edit) {
+    JsonValue t = JsonValue::object();
+    t.set("shape", static_cast<std::uint64_t>(app.text_box_edit->shape_id));
+    t.set("text", app.text_box_edit->text);
+    r.set("textBox", std::move(t));
+  } else {
+    r.set("textBox", JsonValue());
+  }
   r.set("ui", app.ui_state.to_json_value());
   JsonValue win = JsonValue::array();
   win.push_back(static_cast<double>(app.window_size.first));
