@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_fixture.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "model/workbook.h"
@@ -122,6 +123,39 @@ TEST_F(OutlineGutterTest, ColumnGroupsHaveTheirButtonsInTheTopGutter) {
   const auto it = sheet().cols.find(2);
   ASSERT_NE(it, sheet().cols.end());
   EXPECT_TRUE(it->second.hidden || it->second.outline_hidden);
+}
+
+class GridOutlineTest : public test::CommandFixture {};
+
+TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
+  h.frame();
+  const std::pair<float, float> plain = *h.app.cell_screen_center(0, 0);
+  run("data.group", R"({"rows":"2:5"})");
+  h.frame();
+  // The cells move right by the row gutter; a press still finds its cell.
+  EXPECT_FLOAT_EQ(h.app.row_outline_gutter, outline_gutter_extent(1, 1));
+  EXPECT_FLOAT_EQ(h.app.col_outline_gutter, 0);
+  const std::pair<float, float> moved = *h.app.cell_screen_center(0, 0);
+  EXPECT_FLOAT_EQ(moved.first, plain.first + h.app.row_outline_gutter);
+  EXPECT_EQ(h.app.cell_at(moved.first, moved.second), std::optional<core::CellRef>(core::CellRef{0, 0}));
+
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  const std::vector<OutlineButton> buttons = outline_buttons(*grid_viewport_of(h.app), sheet);
+  ASSERT_EQ(buttons.size(), 3u);  // levels 1 and 2, the group's button
+  const Rect r = buttons.back().rect;
+  const std::string before = h.app.engine.active_document()->selection.active.to_a1();
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, true, Modifiers{}),
+       InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  const model::Sheet& after = *h.app.engine.active_document()->workbook->active();
+  for (std::uint32_t row = 1; row <= 4; ++row) {
+    const auto it = after.rows.find(row);
+    ASSERT_NE(it, after.rows.end()) << row;
+    EXPECT_TRUE(it->second.hidden || it->second.outline_hidden) << row;
+  }
+  // The press went to the button, not to a cell.
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/json.h"
@@ -111,6 +112,17 @@ TEST(ProgramTextBox, DrawnAtItsAnchorAndEditedAfterADoubleClick) {
   EXPECT_EQ(edit.find("text")->as_string(), "Notes for Q1");
   call_program(client, "ui.key", R"({"key":"Escape"})");
   EXPECT_TRUE(text_box_state(client, false).is_null());
+
+  // With a row group the cells make room for the outline gutter, and the
+  // box moves with its cell.
+  call_program(client, "data.group", R"({"rows":"2:5"})");
+  const JsonValue grouped = call_program(client, "ui.inspect", "{}");
+  const float moved = static_cast<float>(grouped.find("grid")->items()[0].as_number().as_f64());
+  EXPECT_GT(moved, gx);
+  const Image outlined = program_screenshot(client);
+  const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-text-box-screenshot.png";
+  call_program(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+  EXPECT_GT(dark_in(outlined, bx + (moved - gx) + 3, by + 3, bw - 6, bh - 6), 10);
 
   call_program(client, "app.quit", "{}");
   EXPECT_EQ(program.wait_exit(10000), std::optional<int>(0)) << program.log();

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/addr.h"
+#include "engine/engine.h"
+#include "model/workbook.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui {
@@ -158,6 +160,41 @@ std::pair<std::string, core::json::JsonValue> outline_command(const OutlineActio
   p.set("level", static_cast<std::uint64_t>(action.group_level));
   p.set(axis_key, line_span_text(action.axis, action.first, action.last));
   return {action.collapsed ? "data.showDetail" : "data.hideDetail", std::move(p)};
+}
+
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom) {
+  if (sheet == nullptr || !sheet->show_outline_symbols) return {0.0f, 0.0f};
+  return {outline_gutter_extent(deepest_outline(sheet->rows), zoom),
+          outline_gutter_extent(deepest_outline(sheet->cols), zoom)};
+}
+
+std::optional<GridViewport> grid_viewport_of(const GuiApp& app) {
+  if (!app.grid_area) return std::nullopt;
+  const float z = app.grid_zoom();
+  GridViewport v;
+  v.rect = *app.grid_area;
+  v.row_gutter_width = app.row_outline_gutter;
+  v.col_gutter_height = app.col_outline_gutter;
+  v.header_width = kRowHeaderWidth * z;
+  v.header_height = kColumnHeaderHeight * z;
+  v.row_height = kRowHeight * z;
+  v.col_width = kColumnWidth * z;
+  v.zoom = z;
+  return v;
+}
+
+bool press_on_outline_gutter(GuiApp& app, float x, float y) {
+  const std::optional<GridViewport> viewport = grid_viewport_of(app);
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (!viewport || sheet == nullptr) return false;
+  const std::optional<OutlineAction> hit = outline_hit_test(*viewport, *sheet, x, y);
+  if (!hit) return false;
+  // An open draft is stored first, as a press elsewhere on the grid would.
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  auto [id, params] = outline_command(*hit);
+  app.execute_and_report(id, std::move(params));
+  return true;
 }
 
 }  // namespace tabloom::gui

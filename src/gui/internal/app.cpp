@@ -15,6 +15,7 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
 #include "model/display.h"
 
@@ -75,6 +76,10 @@ void GuiApp::begin_frame(double now_ms) {
   control_pump(now_ms);
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  const auto [row_gutter, col_gutter] =
+      outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
+  row_outline_gutter = row_gutter;
+  col_outline_gutter = col_gutter;
   check_workbook_fonts();
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
@@ -116,6 +121,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
       }
       return;
     }
+  }
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
+      press_on_outline_gutter(*this, e.x, e.y)) {
+    return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
     // A second press close by within half a second is a double press; a
@@ -565,8 +574,8 @@ std::string GuiApp::name_box_text() const {
 Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const {
   const float z = grid_zoom();
   Rect r;
-  r.x = area.x + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
-  r.y = area.y + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
+  r.x = area.x + row_outline_gutter + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
+  r.y = area.y + col_outline_gutter + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
   r.w = kColumnWidth * z;
   r.h = kRowHeight * z;
   return r;
@@ -575,8 +584,8 @@ Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) c
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
   if (!grid_area) return std::nullopt;
   const float z = grid_zoom();
-  const float left = grid_area->x + kRowHeaderWidth * z;
-  const float top = grid_area->y + kColumnHeaderHeight * z;
+  const float left = grid_area->x + row_outline_gutter + kRowHeaderWidth * z;
+  const float top = grid_area->y + col_outline_gutter + kColumnHeaderHeight * z;
   if (x < left || y < top || x >= grid_area->x + grid_area->w || y >= grid_area->y + grid_area->h) {
     return std::nullopt;
   }

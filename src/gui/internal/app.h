@@ -235,6 +235,9 @@ class GuiApp {
   std::pair<float, float> window_size{0, 0};
   std::optional<Rect> grid_area;
   std::optional<Rect> grid_rect;
+  // The row and column outline gutters of the active sheet, set each frame.
+  float row_outline_gutter = 0;
+  float col_outline_gutter = 0;
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
   double frames_per_second = 0;

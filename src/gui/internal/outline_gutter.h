@@ -77,4 +77,14 @@ std::optional<OutlineAction> outline_hit_test(const GridViewport& viewport, cons
 // The command a button stands for, with its parameters.
 std::pair<std::string, core::json::JsonValue> outline_command(const OutlineAction& action);
 
+// The widths of the row-outline and column-outline gutters a sheet needs
+// at the zoom (0 for an axis without outline, or while the sheet hides its
+// outline symbols); none for no sheet.
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom);
+// The application's grid as last drawn, with this frame's gutters.
+std::optional<GridViewport> grid_viewport_of(const GuiApp& app);
+// A primary press on an outline button runs its command (before the grid's
+// other pointer handling); false when no button is there.
+bool press_on_outline_gutter(GuiApp& app, float x, float y);
+
 }  // namespace tabloom::gui
