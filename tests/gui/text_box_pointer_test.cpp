@@ -130,6 +130,29 @@ TEST_F(GridPointerTest, APressOnACellPointsAtItWhileAFormulaWaitsForAReference) 
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "E7");
 }
 
+TEST_F(GridPointerTest, DraggingFromAPointedCellPointsAtTheRange) {
+  run("selection.set", R"({"active":"D1","range":"D1"})");
+  type("=SUM(");
+  const auto from = cell_centre("A2");
+  const auto to = cell_centre("B4");
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(from.first, from.second, PointerButton::Primary, true, Modifiers{})});
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::moved(to.first, to.second)});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(to.first, to.second, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  // After the release, moving the pointer changes nothing.
+  const auto away = cell_centre("F9");
+  h.app.injected_input.push_back({InputEvent::moved(away.first, away.second)});
+  h.frame();
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D1");
+}
+
 TEST_F(GridPointerTest, APressOnACellCommitsPlainText) {
   run("selection.set", R"({"active":"C1","range":"C1"})");
   type("abc");

@@ -136,6 +136,11 @@ void GuiApp::pointer_input(const InputEvent& e) {
     last_press_y = e.y;
     if (press_on_text_box(*this, e.x, e.y, double_press)) return;
   }
+  if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
+    // Dragging from a pointed cell points at the range up to the pointer.
+    if (const std::optional<core::CellRef> over = cell_at(e.x, e.y)) (void)point_at_cell(*this, *over, true);
+    return;
+  }
   if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
     drag_in_editor(*this, e);
     return;
@@ -143,6 +148,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     editor_drag = false;
+    pointing_drag = false;
     drag_selecting = false;
     drag_anchor.reset();
     drag_last.reset();
@@ -161,7 +167,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
     // While a formula waits for a reference, a click points at the cell.
-    if (cell_editor && point_at_cell(*this, *cell, e.modifiers.shift)) return;
+    if (cell_editor && point_at_cell(*this, *cell, e.modifiers.shift)) {
+      pointing_drag = true;
+      return;
+    }
     // A click elsewhere stores the draft first, as Enter would without moving.
     if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
     if (std::optional<std::string> error = commit_text_box_edit(*this)) {

@@ -263,6 +263,7 @@ class GuiApp {
   // "selection"), the selected floating object, and the panes' queries.
   std::optional<std::string> open_pane;
   std::optional<std::uint32_t> selected_chart;
+  bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
   // The last primary press (frame time, position), for double presses.
   double last_press_at = -1.0;
   float last_press_x = 0, last_press_y = 0;
