@@ -116,10 +116,12 @@ TEST(ProgramTextBox, DrawnAtItsAnchorAndEditedAfterADoubleClick) {
   // With a row group the cells make room for the outline gutter, and the
   // box moves with its cell.
   call_program(client, "data.group", R"({"rows":"2:5"})");
+  // The screenshot's frame is drawn with the group; the grid's place is
+  // recorded by drawing, so it is asked for after that frame.
+  const Image outlined = program_screenshot(client);
   const JsonValue grouped = call_program(client, "ui.inspect", "{}");
   const float moved = static_cast<float>(grouped.find("grid")->items()[0].as_number().as_f64());
   EXPECT_GT(moved, gx);
-  const Image outlined = program_screenshot(client);
   const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-text-box-screenshot.png";
   call_program(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
   EXPECT_GT(dark_in(outlined, bx + (moved - gx) + 3, by + 3, bw - 6, bh - 6), 10);
