@@ -156,9 +156,7 @@ int app_main(int argc, char** argv) {
   shutdown_control_server();
   if (result.kind != ShellResult::Kind::Closed) {
     std::fprintf(stderr, "Error: %s\n", result.error.c_str());
-    // A distinct status lets scripts and tests tell a machine without a
-    // display or OpenGL apart from a failure of the program.
-    return 3;
+    return 1;
   }
   stop_print_workers();
   core::Status saved = save_settings(app, settings);

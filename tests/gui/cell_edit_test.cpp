@@ -58,6 +58,18 @@ TEST_F(CellEditTest, APictureInTheCellOpensOnlyForTyping) {
   EXPECT_EQ(h.app.cell_editor->text, "x");
 }
 
+TEST_F(CellEditTest, APictureWithAltTextShowsItInTheBarInAnyLanguage) {
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  // Braces in the alternative text are the user's text, not placeholders.
+  wb.sheet_mut(0)->set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", "Logo {alt}"});
+  doc.install_view_change(std::move(wb));
+  for (const char* language : {"en", "de", "uk"}) {
+    h.app.ui_state.language = language;
+    EXPECT_EQ(formula_bar_display_text(h.app), "Picture: Logo {alt}") << language;
+  }
+}
+
 TEST_F(CellEditTest, FormulaShowsInTheInterfaceLanguageAndStoresTheSameCanonicalText) {
   run("cell.set", R"j({"cell":"A1","input":"=SUM(B1,B2)"})j");
   h.app.ui_state.language = "es";

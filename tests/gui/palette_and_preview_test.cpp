@@ -93,6 +93,12 @@ TEST(PrintPreview, ScaleMarginsSheetAndMerges) {
   EXPECT_FALSE(is_merge_anchor(merged, cell("D2")));
 }
 
+TEST(PrintPreview, ExportOptionButtonsAreLabelledByTheirTitleAlone) {
+  const WidgetInfo info = page_button_widget_info("Create PDF/XPS Document");
+  EXPECT_EQ(info, (WidgetInfo{"button", "Create PDF/XPS Document", true}));
+  EXPECT_EQ(page_button_widget_info("").label, "");
+}
+
 TEST(KeytipInput, TextPairsWithTheKeyThatTypedIt) {
   const Modifiers none;
   const InputBatch events = {

@@ -24,8 +24,19 @@
 
 namespace tabloom::gui::test {
 
-// The program's status when the machine has no display or no OpenGL.
-inline constexpr int kProgramNoGraphics = 3;
+// The first display number xvfb-run tries: its own search for a free one is
+// not atomic, so tests starting servers at the same moment (ctest -j) would
+// otherwise pick the same display and see each other's windows and
+// clipboard. Each test process starts its search somewhere of its own.
+inline std::string xvfb_first_display() { return std::to_string(100 + ::getpid() % 30000); }
+
+// Whether the program ended because the machine has no display or no
+// OpenGL: status 1 with the window shell's own error line.
+inline bool ended_without_graphics(const std::optional<int>& ended, const std::string& log) {
+  if (!ended || *ended != 1) return false;
+  return log.find("Error: no display") != std::string::npos ||
+         log.find("Error: OpenGL is not available") != std::string::npos;
+}
 
 class LaunchedProgram {
  public:
@@ -34,7 +45,7 @@ class LaunchedProgram {
     port_ = probe.ok() ? probe.value().port() : 0;
     probe = core::make_error("released");
     token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
-    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
+    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
                                   "--control", std::to_string(port_)};
     for (std::string& a : extra_args) args.push_back(std::move(a));
     const std::string config = dir.str("config"), state = dir.str("state");
@@ -128,7 +139,7 @@ inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::stri
   started.program = std::make_unique<LaunchedProgram>(dir, std::move(extra_args));
   std::optional<int> ended;
   started.client = started.program->connect(ended);
-  if (ended && *ended == kProgramNoGraphics) started.skip = "no display or OpenGL: " + started.program->log();
+  if (ended_without_graphics(ended, started.program->log())) started.skip = "no display or OpenGL: " + started.program->log();
   return started;
 }
 

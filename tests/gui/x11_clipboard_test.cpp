@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/run_program.h"
+#include "program_launcher.h"
 
 namespace tabloom::gui {
 namespace {
@@ -36,8 +37,9 @@ TEST(X11Clipboard, PassesUnderXvfb) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   self[n] = '\0';
-  const std::optional<platform::ProgramOutput> ran =
-      platform::run_program({"xvfb-run", "-a", self, "--gtest_filter=X11ClipboardUnderX.*"}, true);
+  const std::optional<platform::ProgramOutput> ran = platform::run_program(
+      {"xvfb-run", "-a", "-n", test::xvfb_first_display(), self, "--gtest_filter=X11ClipboardUnderX.*"},
+      true);
   ASSERT_TRUE(ran.has_value());
   const std::string& out = ran->output;
   EXPECT_EQ(ran->status, 0) << out;

@@ -82,4 +82,8 @@ std::optional<std::size_t> key_press_for_text(const InputBatch& events, std::siz
   return std::nullopt;
 }
 
+WidgetInfo page_button_widget_info(std::string_view title) {
+  return WidgetInfo{"button", std::string(title), true};
+}
+
 }  // namespace tabloom::gui

@@ -15,6 +15,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
 #include "gui/internal/events.h"
+#include "gui/internal/ui_helpers.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -87,9 +88,7 @@ core::CellRef step_cell(const model::Sheet* sheet, core::CellRef from, int dr, i
 
 // Writes the pointed reference into the draft, replacing the one written by
 // the previous arrow key of the same pointing.
-void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
-  const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
-  const core::CellRef to = step_cell(edited_sheet(app), from, dr, dc, jump);
+void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool extend) {
   if (!extend || !ed.point_anchor) ed.point_anchor = to;
   ed.pointed = to;
   ed.selection_anchor.reset();
@@ -110,6 +109,11 @@ void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, b
   app.scroll_to_active = true;
 }
 
+void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
+  const core::CellRef from = ed.pointed.value_or(core::CellRef{ed.row, ed.col});
+  write_pointed_reference(app, ed, step_cell(edited_sheet(app), from, dr, dc, jump), extend);
+}
+
 void stop_pointing(CellEditor& ed) {
   ed.pointed.reset();
   ed.point_anchor.reset();
@@ -117,6 +121,14 @@ void stop_pointing(CellEditor& ed) {
 }
 
 }  // namespace
+
+bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend) {
+  if (!app.cell_editor) return false;
+  CellEditor& ed = *app.cell_editor;
+  if (!ed.pointed && !can_insert_reference(ed)) return false;
+  write_pointed_reference(app, ed, cell, extend);
+  return true;
+}
 
 void editor_text_changed(GuiApp& app) {
   CellEditor& ed = *app.cell_editor;
@@ -228,7 +240,9 @@ std::string formula_bar_display_text(const GuiApp& app) {
   }
   const auto lang = formula_language_for(app.ui_state.language);
   if (auto pic = sheet->cell_pictures.find(core::CellRef{row, col}); pic != sheet->cell_pictures.end()) {
-    return pic->second.alt.empty() ? std::string("Picture in cell") : "Picture: " + pic->second.alt;
+    const std::string& ui_language = app.ui_state.language;
+    return pic->second.alt.empty() ? translate(ui_language, "Picture in cell")
+                                   : translate_with_args(ui_language, "Picture: {alt}", {{"alt", pic->second.alt}});
   }
   if (const std::optional<model::CellView> cell = sheet->cell(row, col)) {
     if (cell->has_formula()) {

@@ -1,6 +1,8 @@
 // Editing a text box in place.
 #include "gui/editor/internal/text_box_edit.h"
 
+#include <cmath>
+
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/text_units.h"
@@ -116,6 +118,48 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
     default:
       break;
   }
+}
+
+std::optional<Rect> anchor_screen_rect(const GuiApp& app, const Rect& area, const model::Anchor& anchor) {
+  const float z = app.grid_zoom();
+  const float w = anchor.width * z;
+  const float h = anchor.height * z;
+  if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return std::nullopt;
+  const float dx = std::isfinite(anchor.dx) ? anchor.dx : 0.0f;
+  const float dy = std::isfinite(anchor.dy) ? anchor.dy : 0.0f;
+  const Rect cell = app.cell_rect(area, anchor.cell.row, anchor.cell.col);
+  return Rect{cell.x + dx * z, cell.y + dy * z, w, h};
+}
+
+std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y) {
+  if (!app.grid_area || !app.cell_at(x, y)) return std::nullopt;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return std::nullopt;
+  for (auto it = sheet->shapes.rbegin(); it != sheet->shapes.rend(); ++it) {
+    if (it->kind != model::ShapeKind::TextBox) continue;
+    const std::optional<Rect> r = anchor_screen_rect(app, *app.grid_area, it->anchor);
+    if (r && x >= r->x && x <= r->x + r->w && y >= r->y && y <= r->y + r->h) return it->id;
+  }
+  return std::nullopt;
+}
+
+bool press_on_text_box(GuiApp& app, float x, float y, bool double_press) {
+  const std::optional<std::uint32_t> id = text_box_at(app, x, y);
+  if (!id) return false;
+  if (is_editing_text_box(app, *id)) return true;
+  if (double_press) {
+    (void)begin_text_box_edit(app, *id);
+    return true;
+  }
+  // A single press stores any open draft and selects the box.
+  if (!app.commit_cell_edit(0, 0, false, false)) return true;
+  if (std::optional<std::string> error = commit_text_box_edit(app)) {
+    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    return true;
+  }
+  app.selected_chart = *id;
+  return true;
 }
 
 }  // namespace tabloom::gui

@@ -15,6 +15,7 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
 #include "model/display.h"
 
@@ -77,6 +78,10 @@ void GuiApp::begin_frame(double now_ms) {
   open_queued_workbooks();
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  const auto [row_gutter, col_gutter] =
+      outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
+  row_outline_gutter = row_gutter;
+  col_outline_gutter = col_gutter;
   check_workbook_fonts();
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
@@ -119,6 +124,25 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
+      press_on_outline_gutter(*this, e.x, e.y)) {
+    return;
+  }
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary) {
+    // A second press close by within half a second is a double press; a
+    // third one starts over.
+    const bool double_press = frame_started_at - last_press_at <= 500 && std::abs(e.x - last_press_x) <= 4 &&
+                              std::abs(e.y - last_press_y) <= 4;
+    last_press_at = double_press ? -1.0 : frame_started_at;
+    last_press_x = e.x;
+    last_press_y = e.y;
+    if (press_on_text_box(*this, e.x, e.y, double_press)) return;
+  }
+  if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
+    // Dragging from a pointed cell points at the range up to the pointer.
+    if (const std::optional<core::CellRef> over = cell_at(e.x, e.y)) (void)point_at_cell(*this, *over, true);
+    return;
+  }
   if (editor_drag && e.kind == InputEvent::Kind::PointerMoved) {
     drag_in_editor(*this, e);
     return;
@@ -126,6 +150,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     editor_drag = false;
+    pointing_drag = false;
     drag_selecting = false;
     drag_anchor.reset();
     drag_last.reset();
@@ -141,6 +166,11 @@ void GuiApp::pointer_input(const InputEvent& e) {
       cell_editor->typing = false;
       edit_mode = EditMode::Edit;
       press_in_editor(*this, cell_editor_layout, e);
+      return;
+    }
+    // While a formula waits for a reference, a click points at the cell.
+    if (cell_editor && point_at_cell(*this, *cell, e.modifiers.shift)) {
+      pointing_drag = true;
       return;
     }
     // A click elsewhere stores the draft first, as Enter would without moving.
@@ -557,8 +587,8 @@ std::string GuiApp::name_box_text() const {
 Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const {
   const float z = grid_zoom();
   Rect r;
-  r.x = area.x + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
-  r.y = area.y + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
+  r.x = area.x + row_outline_gutter + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
+  r.y = area.y + col_outline_gutter + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
   r.w = kColumnWidth * z;
   r.h = kRowHeight * z;
   return r;
@@ -567,8 +597,8 @@ Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) c
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
   if (!grid_area) return std::nullopt;
   const float z = grid_zoom();
-  const float left = grid_area->x + kRowHeaderWidth * z;
-  const float top = grid_area->y + kColumnHeaderHeight * z;
+  const float left = grid_area->x + row_outline_gutter + kRowHeaderWidth * z;
+  const float top = grid_area->y + col_outline_gutter + kColumnHeaderHeight * z;
   if (x < left || y < top || x >= grid_area->x + grid_area->w || y >= grid_area->y + grid_area->h) {
     return std::nullopt;
   }

@@ -236,6 +236,9 @@ class GuiApp {
   std::pair<float, float> window_size{0, 0};
   std::optional<Rect> grid_area;
   std::optional<Rect> grid_rect;
+  // The row and column outline gutters of the active sheet, set each frame.
+  float row_outline_gutter = 0;
+  float col_outline_gutter = 0;
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
   double frames_per_second = 0;
@@ -261,6 +264,10 @@ class GuiApp {
   // "selection"), the selected floating object, and the panes' queries.
   std::optional<std::string> open_pane;
   std::optional<std::uint32_t> selected_chart;
+  bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
+  // The last primary press (frame time, position), for double presses.
+  double last_press_at = -1.0;
+  float last_press_x = 0, last_press_y = 0;
   std::map<std::string, PaneQuery> pane_queries;
 
   // The desktop's dark setting as the watcher thread last reported it

@@ -498,7 +498,8 @@ JsonValue inspect_ui(const GuiApp& app) {
     JsonValue e = JsonValue::object();
     e.set("cell", core::CellRef{app.cell_editor->row, app.cell_editor->col}.to_a1());
     e.set("formulaBar", app.cell_editor->formula_bar);
-    e.set("point", false);
+    e.set("label", app.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
+    e.set("point", app.edit_mode == EditMode::Point);
     e.set("text", app.cell_editor->text);
     r.set("editor", std::move(e));
   } else {
@@ -536,6 +537,14 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("scroll", std::move(scroll));
   r.set("selectedChart",
         app.selected_chart ? JsonValue(static_cast<std::uint64_t>(*app.selected_chart)) : JsonValue());
+  if (app.text_box_edit) {
+    JsonValue t = JsonValue::object();
+    t.set("shape", static_cast<std::uint64_t>(app.text_box_edit->shape_id));
+    t.set("text", app.text_box_edit->text);
+    r.set("textBox", std::move(t));
+  } else {
+    r.set("textBox", JsonValue());
+  }
   r.set("ui", app.ui_state.to_json_value());
   JsonValue win = JsonValue::array();
   win.push_back(static_cast<double>(app.window_size.first));

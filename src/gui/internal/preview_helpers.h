@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/addr.h"
 #include "core/json.h"
@@ -32,6 +34,18 @@ float preview_column_width(const model::Sheet& sheet, std::uint32_t col, float u
 float preview_row_height(const model::Sheet& sheet, std::uint32_t row, float unit);
 bool is_merge_anchor(const core::RangeRef& merged, core::CellRef cell);
 bool is_covered_by_merge(const core::RangeRef& merged, core::CellRef cell);
+
+// What a widget tells accessibility tools: its role, its label and whether
+// it can be used.
+struct WidgetInfo {
+  std::string role;
+  std::string label;
+  bool enabled = true;
+  bool operator==(const WidgetInfo&) const = default;
+};
+// An option button of the File view's Export page (icon, bold title, a line
+// of description): an enabled button labelled with its title alone.
+WidgetInfo page_button_widget_info(std::string_view title);
 
 // False only for key events of the modifier keys themselves (Shift, Ctrl,
 // Alt, the system key), which carry nothing but the modifier state.

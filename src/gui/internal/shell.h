@@ -19,6 +19,8 @@ struct WindowOptions {
   int height = 900;
   int min_width = 640;
   int min_height = 420;
+  // The desktop's name for the program's windows (X11 WM_CLASS, Wayland app id).
+  std::string app_id = "local.yxo.sheets";
   // When start-up began (milliseconds since 1970), for the timed log line
   // of the first painted frame; 0: when the window was made.
   double started_at_ms = 0;

@@ -37,6 +37,13 @@ bool append_bounded(std::string& out, std::string_view piece) {
 
 }  // namespace
 
+std::string translate(std::string_view /*language*/, std::string_view text) { return std::string(text); }
+
+std::string translate_with_args(std::string_view language, std::string_view text,
+                                const std::vector<std::pair<std::string, std::string>>& pairs) {
+  return fill_placeholders(translate(language, text), pairs);
+}
+
 std::string fill_placeholders(std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string out;

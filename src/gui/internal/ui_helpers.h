@@ -21,6 +21,16 @@ inline constexpr std::size_t kMaxFilledBytes = 16384;
 std::string fill_placeholders(std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& pairs);
 
+// An interface text in the interface language (a language code). The
+// interface's texts exist in English only, so every language shows the
+// English text until a translation is added.
+std::string translate(std::string_view language, std::string_view text);
+// The template translated, then its placeholders filled: a translated
+// template keeps its placeholder names, and filled values are not read
+// again for placeholders.
+std::string translate_with_args(std::string_view language, std::string_view text,
+                                const std::vector<std::pair<std::string, std::string>>& pairs);
+
 // The regional format of the user's locale (LC_ALL, LC_MESSAGES, LANG);
 // en-US when none maps to a region.
 core::Region detect_format_region();

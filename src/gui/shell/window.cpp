@@ -17,6 +17,7 @@
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/x11_clipboard.h"
 #include "platform/environment.h"
 
@@ -185,21 +186,6 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
   }
 }
 
-// The pointer state the toolkit's widgets see.
-void feed_toolkit(const InputBatch& events) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Kind::PointerMoved || e.kind == InputEvent::Kind::PointerButton) {
-      io.MousePos = ImVec2(e.x, e.y);
-    }
-    if (e.kind == InputEvent::Kind::PointerButton) {
-      const int index =
-          e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
-      io.MouseDown[index] = e.pressed;
-    }
-  }
-}
-
 Uint32 g_repaint_event = 0;
 
 struct GlWindow {
@@ -350,6 +336,10 @@ HostServices desktop_host_services() {
 
 ShellResult run_window(GuiApp& app, const WindowOptions& options,
                        const std::function<void(RepaintHandle)>& on_created) {
+  // The window's class names the program to the desktop (task bar grouping,
+  // .desktop file matching); a class the user set in the environment wins.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return ShellResult{ShellResult::Kind::NoDisplay, std::string("no display: ") + SDL_GetError()};
   }
@@ -360,6 +350,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
+  map_toolkit_keys();
   load_interface_fonts();
   load_interface_families();
   GlWindow w = start_renderer(options, choose_renderer(override), override);
@@ -431,8 +422,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
                height > 0 ? static_cast<float>(fb_height) / static_cast<float>(height) : 1.0f);
     io.DeltaTime = static_cast<float>((t - last) / 1000.0 > 0 ? (t - last) / 1000.0 : 1.0 / 60.0);
     last = t;
+    // A toolkit widget that held the keyboard when the last frame ended
+    // (a text field, the colour palette) gets this frame's keys; the grid
+    // and the application's own editors get them otherwise.
+    const bool toolkit_keys = toolkit_owns_keyboard(app.message_box.has_value());
     feed_toolkit(events);
-    app.handle_input(events);
+    app.handle_input(events_for_app(events, toolkit_keys));
     if (app.fonts_dirty) {
       // The workbook names other font families: the atlas is built again.
       app.fonts_dirty = false;

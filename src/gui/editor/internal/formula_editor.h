@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/addr.h"
 #include "model/alignment.h"
 
 namespace tabloom::gui {
@@ -37,6 +38,11 @@ std::string formula_bar_display_text(const GuiApp& app);
 
 // A formula whose character before the caret may be followed by a reference.
 bool can_insert_reference(const CellEditor& editor);
+// A click on `cell` while a formula is edited where a reference may
+// follow (or right after a pointed one): the cell's reference goes into
+// the draft, replacing the one pointed before; with `extend` the range from
+// the pointed anchor. False, and nothing changed, when no reference fits.
+bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend);
 // The word before the caret when it may be a function name being typed.
 std::string completion_word(const CellEditor& editor);
 // Replaces the word before the caret by the highlighted candidate and "(".

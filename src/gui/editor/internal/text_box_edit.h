@@ -6,10 +6,15 @@
 #include <optional>
 #include <string>
 
+namespace tabloom::model {
+struct Anchor;
+}  // namespace tabloom::model
+
 namespace tabloom::gui {
 
 class GuiApp;
 struct InputEvent;
+struct Rect;
 
 inline constexpr const char* kTextBoxTitle = "Text Box";
 
@@ -26,5 +31,17 @@ bool is_editing_text_box(const GuiApp& app, std::uint32_t shape_id);
 // Ctrl+Enter stores it (a failure in the "Text Box" message box), Enter
 // breaks the line.
 void text_box_input(GuiApp& app, const InputEvent& e);
+
+// Where an object anchored at `anchor` lies over the grid drawn in `area`
+// (the cell's corner plus the offsets, at the grid's zoom); none when its
+// width or height is not a positive finite number.
+std::optional<Rect> anchor_screen_rect(const GuiApp& app, const Rect& area, const model::Anchor& anchor);
+// The text box under the point on the active sheet, the one drawn last
+// (on top) first; none outside the grid's cells.
+std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y);
+// A primary press at the point that lands on a text box: a double press
+// opens its edit, a single one selects it (the edit of that box goes on).
+// False when no text box is there and the grid handles the press.
+bool press_on_text_box(GuiApp& app, float x, float y, bool double_press);
 
 }  // namespace tabloom::gui

@@ -10,8 +10,10 @@
 
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/outline_gutter.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
@@ -19,6 +21,7 @@
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
+#include "model/drawing.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -103,12 +106,48 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
 }
 
+// The outline gutters' buttons: a level's number, or a group's + (collapsed) or −.
+void draw_outline_buttons(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet) {
+  const std::optional<GridViewport> viewport = grid_viewport_of(app);
+  if (!viewport) return;
+  for (const OutlineButton& b : outline_buttons(*viewport, sheet)) {
+    const ImVec2 a(b.rect.x, b.rect.y), c(b.rect.x + b.rect.w, b.rect.y + b.rect.h);
+    dl->AddRectFilled(a, c, pal().field);
+    dl->AddRect(a, c, pal().header_text);
+    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "-");
+    text_in(dl, b.rect, label, pal().header_text, true);
+  }
+}
+
+// Text boxes float over the cells at their anchors: a frame, and the text
+// wrapped inside it; the box being edited shows the edit's text and caret.
+void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model::Sheet& sheet) {
+  for (const model::Shape& shape : sheet.shapes) {
+    if (shape.kind != model::ShapeKind::TextBox) continue;
+    const std::optional<Rect> r = anchor_screen_rect(app, area, shape.anchor);
+    if (!r) continue;
+    const ImVec2 a(r->x, r->y), b(r->x + r->w, r->y + r->h);
+    dl->AddRectFilled(a, b, pal().field);
+    const bool editing = is_editing_text_box(app, shape.id);
+    const bool selected = editing || app.selected_chart == std::optional<std::uint32_t>(shape.id);
+    dl->AddRect(a, b, selected ? kAccent : pal().header_text, 0, 0, selected ? 2.0f : 1.0f);
+    if (editing) {
+      draw_text_box_text(app, dl, *r, app.text_box_edit->text, app.text_box_edit->cursor, pal().text);
+    } else {
+      draw_text_box_text(app, dl, *r, shape.text, std::nullopt, pal().text);
+    }
+  }
+}
+
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const auto started = std::chrono::steady_clock::now();
   app.grid_area = area;
   const float z = app.grid_zoom();
-  const float header_w = kRowHeaderWidth * z;
-  const float header_h = kColumnHeaderHeight * z;
+  // The outline gutters come before the headers, then the cells.
+  const float gutter_w = app.row_outline_gutter;
+  const float gutter_h = app.col_outline_gutter;
+  const float header_w = gutter_w + kRowHeaderWidth * z;
+  const float header_h = gutter_h + kColumnHeaderHeight * z;
   app.grid_rect = Rect{area.x + header_w, area.y + header_h, area.w - header_w, area.h - header_h};
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), pal().field);
   const engine::Document* doc = app.engine.active_document();
@@ -120,13 +159,13 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + header_w, area.y + area.h), pal().header_fill);
   for (std::uint32_t c = 0; c < cols; ++c) {
     const Rect r = app.cell_rect(area, 0, c);
-    const Rect head{r.x, area.y, r.w, header_h};
+    const Rect head{r.x, area.y + gutter_h, r.w, header_h - gutter_h};
     dl->AddLine(ImVec2(r.x + r.w, area.y), ImVec2(r.x + r.w, area.y + area.h), pal().grid_line);
     text_in(dl, head, column_name(c), pal().header_text, true);
   }
   for (std::uint32_t row = 0; row < rows; ++row) {
     const Rect r = app.cell_rect(area, row, 0);
-    const Rect head{area.x, r.y, header_w, r.h};
+    const Rect head{area.x + gutter_w, r.y, header_w - gutter_w, r.h};
     dl->AddLine(ImVec2(area.x, r.y + r.h), ImVec2(area.x + area.w, r.y + r.h), pal().grid_line);
     text_in(dl, head, std::to_string(row + 1), pal().header_text, true);
   }
@@ -154,6 +193,8 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     const Rect a = app.cell_rect(area, doc->selection.active.row, doc->selection.active.col);
     dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
   }
+  if (sheet != nullptr) draw_outline_buttons(app, dl, *sheet);
+  if (sheet != nullptr) draw_text_boxes(app, dl, area, *sheet);
   if (app.cell_editor) {
     Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
     // The editor over the cell grows to the right with its text, within the grid.

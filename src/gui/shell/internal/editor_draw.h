@@ -3,7 +3,10 @@
 // AutoComplete rest. Included only by the shell's sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 struct ImDrawList;
 
@@ -16,6 +19,12 @@ struct Rect;
 // cell; `wrap` lets the expanded bar break long formulas at its width.
 void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
                          std::uint32_t text_colour);
+
+// A text box's text in its frame, wrapped at its width. With `caret` (a
+// character index) the text is the open edit's, and the caret is drawn
+// there for the input method's window.
+void draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::string_view text,
+                        std::optional<std::size_t> caret, std::uint32_t text_colour);
 
 // Below the active editor: the completion list, or the argument hint of the
 // call around the caret; kept inside `bounds`.

@@ -1,0 +1,200 @@
+// The outline gutters' buttons, their hit-test and their commands.
+#include "gui/internal/outline_gutter.h"
+
+#include <algorithm>
+
+#include "core/addr.h"
+#include "engine/engine.h"
+#include "model/workbook.h"
+#include "model/sheet.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr std::uint8_t kDeepestOutline = 7;
+
+std::uint8_t deepest_outline(const model::LineMap& lines) {
+  std::uint8_t deepest = 0;
+  for (const auto& [index, info] : lines) deepest = std::max(deepest, std::min(info.outline, kDeepestOutline));
+  return deepest;
+}
+
+bool gutter_line_hidden(const model::LineMap& lines, std::uint32_t index) {
+  const auto it = lines.find(index);
+  return it != lines.end() && (it->second.hidden || it->second.outline_hidden);
+}
+
+bool gutter_line_collapsed(const model::LineMap& lines, std::uint32_t index) {
+  const auto it = lines.find(index);
+  return it != lines.end() && it->second.collapsed;
+}
+
+struct GutterGroup {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  std::uint8_t level = 0;
+};
+
+// Runs of neighbouring lines at `level` or deeper, for every level.
+std::vector<GutterGroup> gutter_groups(const model::LineMap& lines, std::uint8_t deepest) {
+  std::vector<GutterGroup> groups;
+  for (std::uint8_t level = 1; level <= deepest; ++level) {
+    std::optional<GutterGroup> run;
+    for (const auto& [index, info] : lines) {
+      const bool inside = std::min(info.outline, kDeepestOutline) >= level;
+      if (run && (!inside || index != run->last + 1)) {
+        groups.push_back(*run);
+        run.reset();
+      }
+      if (!inside) continue;
+      if (run) {
+        run->last = index;
+      } else {
+        run = GutterGroup{index, index, level};
+      }
+    }
+    if (run) groups.push_back(*run);
+  }
+  return groups;
+}
+
+// One axis's buttons: the level buttons beside the header of the other
+// axis, one column of the gutter per level, then each group's button at its
+// summary line, in the column of the group's level.
+void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, OutlineAxis axis,
+                  const GridViewport& v) {
+  const bool rows = axis == OutlineAxis::Rows;
+  const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
+  const std::uint8_t deepest = deepest_outline(lines);
+  if (deepest == 0) return;
+  const float z = v.zoom;
+  const float side = kOutlineButtonSide * z;
+  const float across = rows ? v.rect.x : v.rect.y;
+  const float lines_start = rows ? v.rect.y + v.col_gutter_height + v.header_height
+                                 : v.rect.x + v.row_gutter_width + v.header_width;
+  const float lines_end = rows ? v.rect.y + v.rect.h : v.rect.x + v.rect.w;
+  const float line_size = rows ? v.row_height : v.col_width;
+  const float header_start = rows ? v.rect.y + v.col_gutter_height : v.rect.x + v.row_gutter_width;
+  const float header_size = rows ? v.header_height : v.header_width;
+  auto place = [&](float at_across, float at_along) {
+    return rows ? Rect{at_across, at_along, side, side} : Rect{at_along, at_across, side, side};
+  };
+  for (std::uint8_t level = 1; level <= deepest + 1; ++level) {
+    OutlineAction action;
+    action.axis = axis;
+    action.level = level;
+    const float a = across + (2 + kOutlineLevelStep * static_cast<float>(level - 1)) * z;
+    out.push_back(OutlineButton{place(a, header_start + (header_size - side) / 2), action});
+  }
+  const bool summary_after = rows ? sheet.summary_below : sheet.summary_right;
+  const std::uint32_t line_count = rows ? model::kRowLineCount : model::kColLineCount;
+  for (const GutterGroup& g : gutter_groups(lines, deepest)) {
+    // The button sits at the summary line; a group without one has none.
+    if (summary_after ? g.last + 1 >= line_count : g.first == 0) continue;
+    const std::uint32_t summary = summary_after ? g.last + 1 : g.first - 1;
+    const float start = lines_start + static_cast<float>(summary) * line_size;
+    if (start + line_size > lines_end) continue;
+    bool all_hidden = true;
+    for (std::uint32_t i = g.first; i <= g.last && all_hidden; ++i) all_hidden = gutter_line_hidden(lines, i);
+    OutlineAction action;
+    action.axis = axis;
+    action.first = g.first;
+    action.last = g.last;
+    action.group_level = g.level;
+    action.collapsed = all_hidden || gutter_line_collapsed(lines, summary);
+    const float a = across + (2 + kOutlineLevelStep * static_cast<float>(g.level - 1)) * z;
+    out.push_back(OutlineButton{place(a, start + (line_size - side) / 2), action});
+  }
+}
+
+bool inside(const Rect& r, float x, float y, float grow) {
+  return x >= r.x - grow && x <= r.x + r.w + grow && y >= r.y - grow && y <= r.y + r.h + grow;
+}
+
+std::string line_span_text(OutlineAxis axis, std::uint32_t first, std::uint32_t last) {
+  if (axis == OutlineAxis::Rows) return std::to_string(first + 1) + ":" + std::to_string(last + 1);
+  auto letters = [](std::uint32_t col) {
+    std::string a1 = core::CellRef{0, col}.to_a1();
+    a1.pop_back();  // the row number "1"
+    return a1;
+  };
+  return letters(first) + ":" + letters(last);
+}
+
+}  // namespace
+
+float outline_gutter_extent(std::uint8_t max_level, float zoom) {
+  if (max_level == 0) return 0;
+  return (kOutlineLevelStep * static_cast<float>(max_level + 1) + 2) * zoom;
+}
+
+std::vector<OutlineButton> outline_buttons(const GridViewport& viewport, const model::Sheet& sheet) {
+  std::vector<OutlineButton> out;
+  if (!sheet.show_outline_symbols) return out;
+  lay_out_axis(out, sheet, OutlineAxis::Rows, viewport);
+  lay_out_axis(out, sheet, OutlineAxis::Columns, viewport);
+  return out;
+}
+
+std::optional<OutlineAction> outline_hit_test(const GridViewport& viewport, const model::Sheet& sheet, float x,
+                                              float y) {
+  if (!sheet.show_outline_symbols) return std::nullopt;
+  const Rect& r = viewport.rect;
+  const bool on_row_gutter = x >= r.x && x <= r.x + viewport.row_gutter_width && y >= r.y && y <= r.y + r.h;
+  const bool on_col_gutter = y >= r.y && y <= r.y + viewport.col_gutter_height && x >= r.x && x <= r.x + r.w;
+  if (!on_row_gutter && !on_col_gutter) return std::nullopt;
+  for (const OutlineButton& b : outline_buttons(viewport, sheet)) {
+    if (inside(b.rect, x, y, 1.5f)) return b.action;
+  }
+  return std::nullopt;
+}
+
+std::pair<std::string, core::json::JsonValue> outline_command(const OutlineAction& action) {
+  core::json::JsonValue p = core::json::JsonValue::object();
+  const char* axis_key = action.axis == OutlineAxis::Rows ? "rows" : "cols";
+  if (action.level) {
+    p.set(axis_key, static_cast<std::uint64_t>(*action.level));
+    return {"data.showLevels", std::move(p)};
+  }
+  p.set("level", static_cast<std::uint64_t>(action.group_level));
+  p.set(axis_key, line_span_text(action.axis, action.first, action.last));
+  return {action.collapsed ? "data.showDetail" : "data.hideDetail", std::move(p)};
+}
+
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom) {
+  if (sheet == nullptr || !sheet->show_outline_symbols) return {0.0f, 0.0f};
+  return {outline_gutter_extent(deepest_outline(sheet->rows), zoom),
+          outline_gutter_extent(deepest_outline(sheet->cols), zoom)};
+}
+
+std::optional<GridViewport> grid_viewport_of(const GuiApp& app) {
+  if (!app.grid_area) return std::nullopt;
+  const float z = app.grid_zoom();
+  GridViewport v;
+  v.rect = *app.grid_area;
+  v.row_gutter_width = app.row_outline_gutter;
+  v.col_gutter_height = app.col_outline_gutter;
+  v.header_width = kRowHeaderWidth * z;
+  v.header_height = kColumnHeaderHeight * z;
+  v.row_height = kRowHeight * z;
+  v.col_width = kColumnWidth * z;
+  v.zoom = z;
+  return v;
+}
+
+bool press_on_outline_gutter(GuiApp& app, float x, float y) {
+  const std::optional<GridViewport> viewport = grid_viewport_of(app);
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (!viewport || sheet == nullptr) return false;
+  const std::optional<OutlineAction> hit = outline_hit_test(*viewport, *sheet, x, y);
+  if (!hit) return false;
+  // An open draft is stored first, as a press elsewhere on the grid would.
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  auto [id, params] = outline_command(*hit);
+  app.execute_and_report(id, std::move(params));
+  return true;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,90 @@
+// The outline gutters beside the grid's headers: the level buttons and the
+// groups' expand and collapse buttons laid out from the sheet's row and
+// column outline levels, the hit-test of a press on them, and the command
+// each button stands for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::model {
+struct Sheet;
+}  // namespace tabloom::model
+
+namespace tabloom::gui {
+
+// The grid on screen: its whole rectangle (gutters and headers included),
+// the row-outline gutter along its left edge and the column-outline gutter
+// along its top edge, the headers beside them, and the size of one row and
+// one column from the first ones shown (row 1 and column A).
+struct GridViewport {
+  Rect rect;
+  float row_gutter_width = 0;
+  float col_gutter_height = 0;
+  float header_width = 0;
+  float header_height = 0;
+  float row_height = 20;
+  float col_width = 64;
+  float zoom = 1;  // the buttons' scale
+};
+
+enum class OutlineAxis : std::uint8_t { Rows, Columns };
+
+// What an outline button does: show the outline down to `level` (a level
+// button), or expand or collapse the group of lines `first`..`last`.
+struct OutlineAction {
+  OutlineAxis axis = OutlineAxis::Rows;
+  std::optional<std::uint8_t> level;  // set for a level button
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;  // inclusive
+  std::uint8_t group_level = 0;
+  bool collapsed = false;
+  bool operator==(const OutlineAction&) const = default;
+};
+
+struct OutlineButton {
+  Rect rect;
+  OutlineAction action;
+};
+
+// Side of a button and the step between two level columns, in points at
+// 100 % zoom.
+inline constexpr float kOutlineButtonSide = 12.0f;
+inline constexpr float kOutlineLevelStep = 14.0f;
+
+// The width (or height) a gutter needs for an axis whose deepest level is
+// `max_level`; 0 without an outline.
+float outline_gutter_extent(std::uint8_t max_level, float zoom);
+
+// The buttons in layout order: the row outline's before the column
+// outline's, within each the level buttons before the groups' buttons. Only
+// groups whose button falls inside the viewport are laid out; none while
+// the sheet hides its outline symbols.
+std::vector<OutlineButton> outline_buttons(const GridViewport& viewport, const model::Sheet& sheet);
+
+// The action of the button under the point, each button grown by 1.5 points
+// on every side, the first listed winning; none off the gutters or while the
+// sheet hides its outline symbols.
+std::optional<OutlineAction> outline_hit_test(const GridViewport& viewport, const model::Sheet& sheet, float x,
+                                              float y);
+
+// The command a button stands for, with its parameters.
+std::pair<std::string, core::json::JsonValue> outline_command(const OutlineAction& action);
+
+// The widths of the row-outline and column-outline gutters a sheet needs
+// at the zoom (0 for an axis without outline, or while the sheet hides its
+// outline symbols); none for no sheet.
+std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom);
+// The application's grid as last drawn, with this frame's gutters.
+std::optional<GridViewport> grid_viewport_of(const GuiApp& app);
+// A primary press on an outline button runs its command (before the grid's
+// other pointer handling); false when no button is there.
+bool press_on_outline_gutter(GuiApp& app, float x, float y);
+
+}  // namespace tabloom::gui

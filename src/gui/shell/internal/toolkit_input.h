@@ -1,0 +1,45 @@
+// Handing the program's own input events to the toolkit, so that toolkit
+// widgets holding the keyboard (text fields, the colour palette) get keys
+// and text while the grid keeps its own key handling; and a toolkit frame
+// without a window, which drives those widgets headless.
+#pragma once
+
+#include <functional>
+
+#include "gui/internal/events.h"
+
+namespace tabloom::gui {
+
+// Tells the toolkit which of the program's keys are its navigation and
+// editing keys; once per toolkit context.
+void map_toolkit_keys();
+
+// Gives the toolkit this frame's pointer, keys, modifiers and typed text. A
+// key pressed and released within one batch (injected input does that) is
+// released at the next call, so the toolkit still sees the press.
+void feed_toolkit(const InputBatch& events);
+
+// Whether a toolkit widget held the keyboard when the last frame ended: an
+// active item (a text field being edited, a button held down), or an open
+// popup other than the modal message box (which the application answers
+// itself).
+bool toolkit_owns_keyboard(bool message_box_shown);
+
+// The events the application handles itself: all of them, or only the
+// pointer's while a toolkit widget holds the keyboard.
+InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard);
+
+// A toolkit context with the default font and no renderer: each frame
+// feeds the events, runs `body` inside a window at the top-left corner and
+// ends the frame. One at a time; the shell's window is not running.
+class HeadlessToolkit {
+ public:
+  HeadlessToolkit(float width, float height);
+  ~HeadlessToolkit();
+  HeadlessToolkit(const HeadlessToolkit&) = delete;
+  HeadlessToolkit& operator=(const HeadlessToolkit&) = delete;
+
+  void frame(const InputBatch& events, const std::function<void()>& body);
+};
+
+}  // namespace tabloom::gui

@@ -1,0 +1,121 @@
+// The program's input events handed to Dear ImGui, and a headless toolkit frame.
+#include "gui/shell/internal/toolkit_input.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace tabloom::gui {
+
+namespace {
+
+// Keys pressed and released in one batch, released at the next feed.
+std::vector<int>& deferred_toolkit_releases() {
+  static std::vector<int> keys;
+  return keys;
+}
+
+}  // namespace
+
+void map_toolkit_keys() {
+  ImGuiIO& io = ImGui::GetIO();
+  const std::pair<ImGuiKey, Key> pairs[] = {
+      {ImGuiKey_Tab, Key::Tab},           {ImGuiKey_LeftArrow, Key::ArrowLeft}, {ImGuiKey_RightArrow, Key::ArrowRight},
+      {ImGuiKey_UpArrow, Key::ArrowUp},   {ImGuiKey_DownArrow, Key::ArrowDown}, {ImGuiKey_PageUp, Key::PageUp},
+      {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},           {ImGuiKey_End, Key::End},
+      {ImGuiKey_Insert, Key::Insert},     {ImGuiKey_Delete, Key::Delete},       {ImGuiKey_Backspace, Key::Backspace},
+      {ImGuiKey_Space, Key::Space},       {ImGuiKey_Enter, Key::Enter},         {ImGuiKey_Escape, Key::Escape},
+      {ImGuiKey_A, Key::A},               {ImGuiKey_C, Key::C},                 {ImGuiKey_V, Key::V},
+      {ImGuiKey_X, Key::X},               {ImGuiKey_Y, Key::Y},                 {ImGuiKey_Z, Key::Z},
+  };
+  for (const auto& [imgui_key, key] : pairs) io.KeyMap[imgui_key] = static_cast<int>(key);
+}
+
+void feed_toolkit(const InputBatch& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<int>& deferred = deferred_toolkit_releases();
+  for (int key : deferred) io.KeysDown[key] = false;
+  deferred.clear();
+  std::vector<int> pressed_now;
+  for (const InputEvent& e : events) {
+    switch (e.kind) {
+      case InputEvent::Kind::PointerMoved:
+        io.MousePos = ImVec2(e.x, e.y);
+        break;
+      case InputEvent::Kind::PointerButton: {
+        io.MousePos = ImVec2(e.x, e.y);
+        const int index = e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
+        io.MouseDown[index] = e.pressed;
+        break;
+      }
+      case InputEvent::Kind::Key: {
+        const int key = static_cast<int>(e.key);
+        io.KeyCtrl = e.modifiers.ctrl;
+        io.KeyShift = e.modifiers.shift;
+        io.KeyAlt = e.modifiers.alt;
+        if (e.pressed) {
+          io.KeysDown[key] = true;
+          pressed_now.push_back(key);
+        } else if (std::find(pressed_now.begin(), pressed_now.end(), key) != pressed_now.end()) {
+          deferred.push_back(key);
+        } else {
+          io.KeysDown[key] = false;
+        }
+        break;
+      }
+      case InputEvent::Kind::Text:
+        io.AddInputCharactersUTF8(e.text.c_str());
+        break;
+      case InputEvent::Kind::ImePreedit:
+        break;
+    }
+  }
+}
+
+bool toolkit_owns_keyboard(bool message_box_shown) {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  // The active item as the last frame left it: the toolkit's own text-input
+  // flag lags a frame, which would hand the key after Enter to a field
+  // that has just closed.
+  if (ImGui::IsAnyItemActive()) return true;
+  const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  return popup_open && !message_box_shown;
+}
+
+InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard) {
+  if (!toolkit_has_keyboard) return events;
+  InputBatch pointer;
+  for (const InputEvent& e : events) {
+    if (e.kind == InputEvent::Kind::PointerMoved || e.kind == InputEvent::Kind::PointerButton) pointer.push_back(e);
+  }
+  return pointer;
+}
+
+HeadlessToolkit::HeadlessToolkit(float width, float height) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(width, height);
+  io.DeltaTime = 1.0f / 60.0f;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas; nothing draws it
+  map_toolkit_keys();
+}
+
+HeadlessToolkit::~HeadlessToolkit() { ImGui::DestroyContext(); }
+
+void HeadlessToolkit::frame(const InputBatch& events, const std::function<void()>& body) {
+  feed_toolkit(events);
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::Begin("headless", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  body();
+  ImGui::End();
+  ImGui::Render();
+}
+
+}  // namespace tabloom::gui

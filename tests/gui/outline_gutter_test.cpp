@@ -1,0 +1,162 @@
+// The outline gutters: which button a press lands on, and the command the
+// button runs, checked against the engine's outline commands.
+#include "gui/internal/outline_gutter.h"
+
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+class OutlineGutterTest : public ::testing::Test {
+ protected:
+  OutlineGutterTest() {
+    engine.new_workbook();
+    // Rows 2:5 in a group, rows 3:4 inside it; the summaries below them.
+    run("data.group", R"({"rows":"2:5"})");
+    run("data.group", R"({"rows":"3:4"})");
+    viewport.rect = Rect{0, 100, 800, 600};
+    viewport.row_gutter_width = outline_gutter_extent(2, 1);
+    viewport.header_width = 40;
+    viewport.header_height = 20;
+  }
+  void run(const char* id, std::string_view params) {
+    const core::Result<JsonValue> r = engine::execute(engine, id, core::json::parse(params).value());
+    ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+  }
+  const model::Sheet& sheet() const { return *engine.active_document()->workbook->active(); }
+  bool row_hidden(std::uint32_t row) const {
+    const auto it = sheet().rows.find(row);
+    return it != sheet().rows.end() && (it->second.hidden || it->second.outline_hidden);
+  }
+  const OutlineButton& button_for(const OutlineAction& wanted) {
+    buttons = outline_buttons(viewport, sheet());
+    for (const OutlineButton& b : buttons) {
+      if (b.action.level == wanted.level && b.action.first == wanted.first && b.action.last == wanted.last)
+        return b;
+    }
+    ADD_FAILURE() << "no such button";
+    return buttons.front();
+  }
+  // Runs the command of the button under the point; false when none is there.
+  bool press(float x, float y) {
+    const std::optional<OutlineAction> hit = outline_hit_test(viewport, sheet(), x, y);
+    if (!hit) return false;
+    auto [id, params] = outline_command(*hit);
+    const core::Result<JsonValue> r = engine::execute(engine, id, std::move(params));
+    EXPECT_TRUE(r.ok()) << id << ": " << r.error();
+    return true;
+  }
+
+  engine::Engine engine;
+  GridViewport viewport;
+  std::vector<OutlineButton> buttons;
+};
+
+TEST_F(OutlineGutterTest, LevelAndGroupButtonsRunTheOutlineCommands) {
+  const std::vector<OutlineButton> laid = outline_buttons(viewport, sheet());
+  // Three level buttons, then the two groups' buttons.
+  ASSERT_EQ(laid.size(), 5u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(laid[i].action.level, std::optional<std::uint8_t>(i + 1));
+  EXPECT_EQ(laid[3].action.first, 1u);
+  EXPECT_EQ(laid[3].action.last, 4u);
+  EXPECT_EQ(laid[4].action.first, 2u);
+  EXPECT_EQ(laid[4].action.last, 3u);
+
+  // The inner group's button collapses rows 3:4, a second press expands them.
+  OutlineAction inner;
+  inner.first = 2;
+  inner.last = 3;
+  Rect r = button_for(inner).rect;
+  ASSERT_TRUE(press(r.x + r.w / 2, r.y + r.h / 2));
+  EXPECT_TRUE(row_hidden(2));
+  EXPECT_TRUE(row_hidden(3));
+  EXPECT_FALSE(row_hidden(1));
+  ASSERT_TRUE(press(r.x + r.w / 2, r.y + r.h / 2));
+  EXPECT_FALSE(row_hidden(2));
+
+  // Level 1 shows only the outer summary: rows 2:5 hidden.
+  OutlineAction level_one;
+  level_one.level = 1;
+  r = button_for(level_one).rect;
+  ASSERT_TRUE(press(r.x + r.w / 2, r.y + r.h / 2));
+  for (std::uint32_t row = 1; row <= 4; ++row) EXPECT_TRUE(row_hidden(row)) << row;
+  EXPECT_FALSE(row_hidden(5));
+}
+
+TEST_F(OutlineGutterTest, PressesNearButtonsAndOffTheGutter) {
+  OutlineAction level_two;
+  level_two.level = 2;
+  const Rect r = button_for(level_two).rect;
+  const float cy = r.y + r.h / 2;
+  // One point outside the button (inside the gutter) still hits it.
+  const std::optional<OutlineAction> near = outline_hit_test(viewport, sheet(), r.x + r.w + 1, cy);
+  ASSERT_TRUE(near.has_value());
+  EXPECT_EQ(near->level, std::optional<std::uint8_t>(2));
+  // Two points below every button of the header row hits nothing.
+  EXPECT_FALSE(outline_hit_test(viewport, sheet(), r.x + r.w / 2, r.y + r.h + 2).has_value());
+  // Right of the gutter (on the row headers) nothing is hit, even in line with a button.
+  EXPECT_FALSE(outline_hit_test(viewport, sheet(), viewport.row_gutter_width + 5, cy).has_value());
+
+  model::Sheet hidden_symbols = sheet();
+  hidden_symbols.show_outline_symbols = false;
+  EXPECT_FALSE(outline_hit_test(viewport, hidden_symbols, r.x + r.w / 2, cy).has_value());
+  EXPECT_TRUE(outline_buttons(viewport, hidden_symbols).empty());
+}
+
+TEST_F(OutlineGutterTest, ColumnGroupsHaveTheirButtonsInTheTopGutter) {
+  run("data.group", R"({"cols":"B:D"})");
+  viewport.col_gutter_height = outline_gutter_extent(1, 1);
+  const std::vector<OutlineButton> laid = outline_buttons(viewport, sheet());
+  // The rows' buttons come first.
+  ASSERT_EQ(laid.size(), 5u + 3u);
+  EXPECT_EQ(laid.front().action.axis, OutlineAxis::Rows);
+  const OutlineButton& group = laid.back();
+  EXPECT_EQ(group.action.axis, OutlineAxis::Columns);
+  ASSERT_TRUE(press(group.rect.x + group.rect.w / 2, group.rect.y + group.rect.h / 2));
+  const auto it = sheet().cols.find(2);
+  ASSERT_NE(it, sheet().cols.end());
+  EXPECT_TRUE(it->second.hidden || it->second.outline_hidden);
+}
+
+class GridOutlineTest : public test::CommandFixture {};
+
+TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
+  h.frame();
+  const std::pair<float, float> plain = *h.app.cell_screen_center(0, 0);
+  run("data.group", R"({"rows":"2:5"})");
+  h.frame();
+  // The cells move right by the row gutter; a press still finds its cell.
+  EXPECT_FLOAT_EQ(h.app.row_outline_gutter, outline_gutter_extent(1, 1));
+  EXPECT_FLOAT_EQ(h.app.col_outline_gutter, 0);
+  const std::pair<float, float> moved = *h.app.cell_screen_center(0, 0);
+  EXPECT_FLOAT_EQ(moved.first, plain.first + h.app.row_outline_gutter);
+  EXPECT_EQ(h.app.cell_at(moved.first, moved.second), std::optional<core::CellRef>(core::CellRef{0, 0}));
+
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  const std::vector<OutlineButton> buttons = outline_buttons(*grid_viewport_of(h.app), sheet);
+  ASSERT_EQ(buttons.size(), 3u);  // levels 1 and 2, the group's button
+  const Rect r = buttons.back().rect;
+  const std::string before = h.app.engine.active_document()->selection.active.to_a1();
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, true, Modifiers{}),
+       InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  const model::Sheet& after = *h.app.engine.active_document()->workbook->active();
+  for (std::uint32_t row = 1; row <= 4; ++row) {
+    const auto it = after.rows.find(row);
+    ASSERT_NE(it, after.rows.end()) << row;
+    EXPECT_TRUE(it->second.hidden || it->second.outline_hidden) << row;
+  }
+  // The press went to the button, not to a cell.
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), before);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,165 @@
+// Pointer input over the grid: text boxes found at their anchors, selected
+// by a press and opened for editing by a double press; and a press on a
+// cell while a formula waits for a reference points at that cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "command_fixture.h"
+#include "gui/editor/internal/text_box_edit.h"
+#include "gui/internal/app.h"
+#include "model/drawing.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+class GridPointerTest : public test::CommandFixture {
+ protected:
+  const model::Sheet& sheet() const { return *h.app.engine.active_document()->workbook->active(); }
+  const model::Shape& last_shape() const { return sheet().shapes.back(); }
+
+  // The centre of a shape as the grid draws it.
+  std::pair<float, float> centre_of(const model::Shape& shape) const {
+    const std::optional<Rect> r = anchor_screen_rect(h.app, *h.app.grid_area, shape.anchor);
+    EXPECT_TRUE(r.has_value());
+    return r ? std::make_pair(r->x + r->w / 2, r->y + r->h / 2) : std::make_pair(0.0f, 0.0f);
+  }
+  std::pair<float, float> cell_centre(const char* a1) const {
+    const core::CellRef c = *core::CellRef::parse_a1(a1);
+    return *h.app.cell_screen_center(c.row, c.col);
+  }
+  // A press and release in a frame of its own.
+  void click(std::pair<float, float> at, Modifiers m = {}) {
+    h.app.injected_input.push_back({InputEvent::button_event(at.first, at.second, PointerButton::Primary, true, m),
+                                    InputEvent::button_event(at.first, at.second, PointerButton::Primary, false, m)});
+    h.frame();
+  }
+  void type(const std::string& text) {
+    h.app.injected_input.push_back({InputEvent::text_event(text)});
+    h.frame();
+  }
+};
+
+TEST_F(GridPointerTest, AnchorsLieAtTheirCellAndOffsetAtTheGridZoom) {
+  model::Anchor anchor;
+  anchor.cell = core::CellRef{1, 1};
+  anchor.dx = 10;
+  anchor.dy = 5;
+  anchor.width = 100;
+  anchor.height = 40;
+  const Rect area = *h.app.grid_area;
+  for (const int scale : {100, 200}) {
+    h.app.ui_state.grid_scale = scale;
+    const float z = static_cast<float>(scale) / 100.0f;
+    const Rect cell = h.app.cell_rect(area, 1, 1);
+    const std::optional<Rect> r = anchor_screen_rect(h.app, area, anchor);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FLOAT_EQ(r->x, cell.x + 10 * z);
+    EXPECT_FLOAT_EQ(r->y, cell.y + 5 * z);
+    EXPECT_FLOAT_EQ(r->w, 100 * z);
+    EXPECT_FLOAT_EQ(r->h, 40 * z);
+  }
+  // Sizes kept as read may be unusable: such an object is neither drawn nor hit.
+  for (const float bad : {0.0f, -5.0f, std::nanf("")}) {
+    model::Anchor a = anchor;
+    a.width = bad;
+    EXPECT_FALSE(anchor_screen_rect(h.app, area, a).has_value()) << bad;
+  }
+}
+
+TEST_F(GridPointerTest, APressSelectsATextBoxAndADoublePressEditsIt) {
+  run("insert.textBox", R"({"text":"Notes"})");
+  const std::uint32_t id = last_shape().id;
+  const auto at = centre_of(last_shape());
+  const core::CellRef active = h.app.engine.active_document()->selection.active;
+
+  click(at);
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  // The press went to the box, not to the cell beneath it.
+  EXPECT_EQ(h.app.engine.active_document()->selection.active, active);
+
+  click(at);  // the second press, 20 ms later: a double press
+  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(h.app.text_box_edit->text, "Notes");
+  type(" for Q1");
+  EXPECT_EQ(h.app.text_box_edit->text, "Notes for Q1");
+
+  // Pressing inside the box being edited keeps the edit; a press on a cell
+  // outside it stores the text.
+  click(at);
+  ASSERT_TRUE(h.app.text_box_edit.has_value());
+  click(cell_centre("A20"));
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  EXPECT_EQ(last_shape().text, "Notes for Q1");
+}
+
+TEST_F(GridPointerTest, PressesFarApartOrSlowAreNoDoublePress) {
+  run("insert.textBox", R"({"text":"Notes"})");
+  const auto at = centre_of(last_shape());
+  click(at);
+  click({at.first + 10, at.second});  // moved too far
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+  h.frames(30);  // 600 ms later
+  click({at.first + 10, at.second});
+  EXPECT_FALSE(h.app.text_box_edit.has_value());
+}
+
+TEST_F(GridPointerTest, APressOnACellPointsAtItWhileAFormulaWaitsForAReference) {
+  run("selection.set", R"({"active":"C1","range":"C1"})");
+  type("=SUM(");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  click(cell_centre("A2"));
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2");
+  EXPECT_EQ(h.app.edit_mode, EditMode::Point);
+  // Another press replaces the pointed reference; Shift extends it to a range.
+  click(cell_centre("B3"));
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(B3");
+  Modifiers shift;
+  shift.shift = true;
+  click(cell_centre("B5"), shift);
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(B3:B5");
+  type(")");
+  // After a character that cannot precede a reference the press commits and selects.
+  click(cell_centre("E7"));
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  const core::CellRef c1{0, 2};
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(c1.row, c1.col), "=SUM(B3:B5)");
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "E7");
+}
+
+TEST_F(GridPointerTest, DraggingFromAPointedCellPointsAtTheRange) {
+  run("selection.set", R"({"active":"D1","range":"D1"})");
+  type("=SUM(");
+  const auto from = cell_centre("A2");
+  const auto to = cell_centre("B4");
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(from.first, from.second, PointerButton::Primary, true, Modifiers{})});
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::moved(to.first, to.second)});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
+  h.app.injected_input.push_back(
+      {InputEvent::button_event(to.first, to.second, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  // After the release, moving the pointer changes nothing.
+  const auto away = cell_centre("F9");
+  h.app.injected_input.push_back({InputEvent::moved(away.first, away.second)});
+  h.frame();
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(A2:B4");
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "D1");
+}
+
+TEST_F(GridPointerTest, APressOnACellCommitsPlainText) {
+  run("selection.set", R"({"active":"C1","range":"C1"})");
+  type("abc");
+  click(cell_centre("A2"));
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->input_text_at(0, 2), "abc");
+}
+
+}  // namespace
+}  // namespace tabloom::gui

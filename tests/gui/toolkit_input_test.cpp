@@ -1,0 +1,106 @@
+// Keys and text reach the toolkit's own widgets (the draft text field, the
+// colour palette), and the application stops seeing them only while such a
+// widget holds the keyboard.
+#include "gui/shell/internal/toolkit_input.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/internal/palette.h"
+#include "gui/shell/internal/widgets.h"
+#include "model/theme.h"
+
+namespace tabloom::gui {
+namespace {
+
+InputBatch key_stroke(Key k) {
+  return {InputEvent::key_event(k, true, Modifiers{}), InputEvent::key_event(k, false, Modifiers{})};
+}
+
+InputBatch click_at(float x, float y) {
+  return {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})};
+}
+
+InputBatch release_at(float x, float y) {
+  return {InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})};
+}
+
+// Runs the frames of `script` over one draft field holding `committed`;
+// what the field returned in each frame.
+std::vector<std::optional<std::string>> run_draft_field(const std::string& committed,
+                                                        const std::vector<InputBatch>& script,
+                                                        std::vector<bool>* owned = nullptr) {
+  HeadlessToolkit toolkit(400, 200);
+  std::vector<std::optional<std::string>> out;
+  for (const InputBatch& events : script) {
+    if (owned != nullptr) owned->push_back(toolkit_owns_keyboard(false));
+    toolkit.frame(events, [&] { out.push_back(draft_text_field("##title", committed, 200.0f)); });
+  }
+  return out;
+}
+
+TEST(ToolkitInput, TypingIntoADraftFieldCommitsOnEnter) {
+  std::vector<bool> owned;
+  const auto results = run_draft_field(
+      "", {{}, click_at(30, 15), release_at(30, 15), {InputEvent::text_event("Q1 sales")}, key_stroke(Key::Enter), {}},
+      &owned);
+  ASSERT_EQ(results.size(), 6u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(results[i].has_value()) << i;
+  EXPECT_EQ(results[4], std::optional<std::string>("Q1 sales"));
+  EXPECT_FALSE(results[5].has_value());
+  // The field holds the keyboard from the click until Enter ends the edit.
+  EXPECT_FALSE(owned[1]);
+  EXPECT_TRUE(owned[3]);
+  EXPECT_TRUE(owned[4]);
+  EXPECT_FALSE(owned[5]);
+}
+
+TEST(ToolkitInput, EscapeAbandonsTheDraftAndBackspaceEdits) {
+  const auto abandoned = run_draft_field(
+      "Old", {{}, click_at(30, 15), release_at(30, 15), {InputEvent::text_event("xyz")}, key_stroke(Key::Escape), {}});
+  for (const auto& r : abandoned) EXPECT_FALSE(r.has_value());
+
+  // Editing keys reach the field too: Backspace removes the last character typed.
+  const auto edited = run_draft_field("", {{},
+                                           click_at(30, 15),
+                                           release_at(30, 15),
+                                           {InputEvent::text_event("Totals")},
+                                           key_stroke(Key::Backspace),
+                                           key_stroke(Key::Enter)});
+  EXPECT_EQ(edited.back(), std::optional<std::string>("Total"));
+}
+
+TEST(ToolkitInput, PaletteArrowKeysMoveTheFocusAndEnterChooses) {
+  const model::Theme& theme = model::Theme::default_theme();
+  HeadlessToolkit toolkit(400, 300);
+  std::vector<std::optional<std::string>> chosen;
+  const std::vector<InputBatch> script = {{}, key_stroke(Key::ArrowRight), key_stroke(Key::ArrowDown),
+                                          key_stroke(Key::ArrowRight), key_stroke(Key::Enter)};
+  for (const InputBatch& events : script) {
+    toolkit.frame(events, [&] { chosen.push_back(color_palette_menu(theme, "No Color")); });
+  }
+  for (std::size_t i = 0; i + 1 < chosen.size(); ++i) EXPECT_FALSE(chosen[i].has_value()) << i;
+  // Right shows the focus on the second column, Down and Right move it on.
+  EXPECT_EQ(chosen.back(), std::optional<std::string>(palette_color_text(theme, PaletteFocus{1, 2})));
+}
+
+TEST(ToolkitInput, TheApplicationKeepsItsKeysUnlessAToolkitWidgetHoldsThem) {
+  const InputBatch batch = {InputEvent::moved(5, 5), InputEvent::key_event(Key::ArrowDown, true, Modifiers{}),
+                            InputEvent::text_event("a"),
+                            InputEvent::button_event(5, 5, PointerButton::Primary, true, Modifiers{})};
+  const InputBatch all = events_for_app(batch, false);
+  ASSERT_EQ(all.size(), batch.size());
+  EXPECT_EQ(all[1].key, Key::ArrowDown);
+  const InputBatch pointer_only = events_for_app(batch, true);
+  ASSERT_EQ(pointer_only.size(), 2u);
+  EXPECT_EQ(pointer_only[0].kind, InputEvent::Kind::PointerMoved);
+  EXPECT_EQ(pointer_only[1].kind, InputEvent::Kind::PointerButton);
+  // Without a toolkit context nothing holds the keyboard.
+  EXPECT_FALSE(toolkit_owns_keyboard(false));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
