@@ -139,9 +139,18 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   Value value;
   bool external = false;
   std::uint64_t cells_charged = 0;
-  const model::ExprRef tree = formula->second->expr_view();
+  // A shared tree is evaluated in place, its references moved by the
+  // formula's offset, rather than copied moved for every cell.
+  const model::SavedFormula& saved = *formula->second;
+  model::ExprRef tree = saved.cached_expr();
+  const bool in_place = tree != nullptr;
+  if (!in_place) tree = saved.expr_view();
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
+    if (in_place) {
+      evaluator.tree_row_offset = saved.row_offset();
+      evaluator.tree_col_offset = saved.col_offset();
+    }
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
     value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
