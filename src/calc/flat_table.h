@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "calc/context.h"
+#include "calc/cell_key.h"
 
 namespace tabloom::calc::detail {
 
