@@ -20,6 +20,9 @@ using core::Value;
 RecalcContext::RecalcContext(const model::Workbook& workbook, RunFormulas run_formulas, std::uint64_t& random_state,
                              double now)
     : workbook_(workbook), run_formulas_(std::move(run_formulas)), random_state_(random_state), now_(now) {
+  run.pending.reserve(run_formulas_.size());
+  // Cells in progress come and go for every formula evaluated.
+  run.in_progress.reserve(64);
   run_formulas_.for_each_key([this](const CellKey& key) { run.pending.insert(key); });
   run.computed.reserve(run_formulas_.size());
   for (std::uint64_t s = 0; s < workbook_.sheet_count(); ++s) {

@@ -27,6 +27,8 @@ class CellSet {
   std::size_t size() const { return table_.size(); }
   bool empty() const { return table_.size() == 0; }
   void clear() { table_.clear(); }
+  // Room for n cells, kept while cells are erased.
+  void reserve(std::size_t n) { table_.reserve(n); }
   // f(key) for every cell, in no particular order.
   template <class F>
   void for_each(F&& f) const {
@@ -72,7 +74,10 @@ class CellValueMap {
     return out;
   }
   std::size_t size() const { return table_.size(); }
-  void reserve(std::size_t n) { values_.reserve(n); }
+  void reserve(std::size_t n) {
+    table_.reserve(n);
+    values_.reserve(n);
+  }
 
  private:
   std::uint32_t next_slot() const {
@@ -102,7 +107,10 @@ class CellFormulaMap {
   std::size_t count(const CellKey& key) const { return table_.find(key) != nullptr ? 1 : 0; }
   std::size_t size() const { return table_.size(); }
   bool empty() const { return table_.size() == 0; }
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n) {
+    table_.reserve(n);
+    entries_.reserve(n);
+  }
   // f(key) for every cell, in the order they were stored. (Walking the
   // table's slots instead would hand another table of the same hash its
   // keys in home order, which linear probing turns quadratic.)
