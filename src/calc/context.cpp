@@ -21,7 +21,9 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, RunFormulas run_fo
                              double now)
     : workbook_(workbook), run_formulas_(std::move(run_formulas)), random_state_(random_state), now_(now) {
   run.pending.reserve(run_formulas_.size());
-  for (const auto& entry : run_formulas_) run.pending.insert(entry.first);
+  // Cells in progress come and go for every formula evaluated.
+  run.in_progress.reserve(64);
+  run_formulas_.for_each_key([this](const CellKey& key) { run.pending.insert(key); });
   run.computed.reserve(run_formulas_.size());
   for (std::uint64_t s = 0; s < workbook_.sheet_count(); ++s) {
     for (const auto& entry : workbook_.sheet(s)->spill_ranges) {
@@ -73,7 +75,7 @@ Value RecalcContext::stored_value(std::uint64_t sheet_index, std::uint32_t row, 
 
 Value RecalcContext::evaluate_run_cell(const CellKey& key) {
   if (cell_evaluation_ != nullptr) return cell_evaluation_->evaluate_cell(*this, key);
-  if (auto it = run.computed.find(key); it != run.computed.end()) return it->second;
+  if (const Value* computed = run.computed.find(key)) return *computed;
   return stored_value(key.sheet, key.row, key.col);
 }
 
@@ -252,12 +254,9 @@ std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const
   const std::uint64_t cells = range.cell_count();
   bool cacheable = !run.iterative && !run.deferred && cells <= kRangeCacheMaxEntryCells;
   if (cacheable) {
-    for (const CellKey& k : run.in_progress) {
-      if (k.sheet == sheet_index && range.contains(k.row, k.col)) {
-        cacheable = false;
-        break;
-      }
-    }
+    run.in_progress.for_each([&](const CellKey& k) {
+      if (k.sheet == sheet_index && range.contains(k.row, k.col)) cacheable = false;
+    });
   }
   if (cacheable) {
     if (range_cache_cells_ + cells > kRangeCacheMaxCells) clear_range_cache();

@@ -1,8 +1,7 @@
 // The recalculation context: the one object through which a formula
 // evaluation reads cells, spills, the clock and random numbers, with the
-// run state of a recalculation and its per-run caches. CellKey and
-// SheetRange, the cell and rectangle keys of the calculation engine, live
-// here too.
+// run state of a recalculation and its per-run caches. SheetRange, the
+// rectangle key of the calculation engine, lives here too.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "calc/agg_cache.h"
+#include "calc/cell_key.h"
+#include "calc/run_cells.h"
 #include "calc/spill_index.h"
 #include "core/addr.h"
 #include "core/value.h"
@@ -33,34 +34,6 @@ class Criterion;
 }  // namespace tabloom::functions
 
 namespace tabloom::calc {
-
-// One cell of the workbook: sheet position in the sheet list, row, column.
-struct CellKey {
-  std::uint64_t sheet = 0;
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
-
-  constexpr bool operator==(const CellKey&) const = default;
-  constexpr auto operator<=>(const CellKey& o) const {
-    if (sheet != o.sheet) return sheet <=> o.sheet;
-    if (row != o.row) return row <=> o.row;
-    return col <=> o.col;
-  }
-};
-
-// The engine's fast hash over 64-bit words: h = (rotl(h, 5) ^ word) * K.
-constexpr std::uint64_t fx_hash_step(std::uint64_t h, std::uint64_t word) {
-  return ((h << 5) | (h >> 59)) ^ word;
-}
-constexpr std::uint64_t fx_hash_add(std::uint64_t h, std::uint64_t word) {
-  return fx_hash_step(h, word) * 0x517CC1B727220A95ULL;
-}
-
-struct CellKeyHash {
-  std::size_t operator()(const CellKey& k) const {
-    return static_cast<std::size_t>(fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.row), k.col));
-  }
-};
 
 // One rectangle on one sheet.
 struct SheetRange {
@@ -83,7 +56,7 @@ struct SheetRangeHash {
 // The formulas (each with a tree) of the cells a recalculation run must
 // evaluate. A formula that shares its tree with others gives its own tree
 // only while it is evaluated, so a run never holds a tree per cell.
-using RunFormulas = std::unordered_map<CellKey, model::FormulaRef, CellKeyHash>;
+using RunFormulas = CellFormulaMap;
 
 class RecalcContext;
 
@@ -103,9 +76,9 @@ inline constexpr std::uint64_t kRangeCacheMaxEntryCells = 524'288;
 // The state of a recalculation run that the run loop keeps up to date; this
 // module only reads it (one-off evaluation leaves it empty).
 struct RunState {
-  std::unordered_set<CellKey, CellKeyHash> pending;
-  std::unordered_map<CellKey, core::Value, CellKeyHash> computed;
-  std::unordered_set<CellKey, CellKeyHash> in_progress;
+  CellSet pending;
+  CellValueMap computed;
+  CellSet in_progress;
   // Anchor -> Array value of every result larger than 1 x 1 of this run,
   // and the index of their rectangles (kept in step by the run loop).
   std::map<CellKey, core::Value> spills;

@@ -181,6 +181,17 @@ std::optional<std::string> binding_name_of_reference(const formula::RefExpr& ref
   return name;
 }
 
+formula::RefTarget Evaluator::placed_target(const formula::RefExpr& ref) const {
+  if (tree_row_offset == 0 && tree_col_offset == 0) return ref.target;
+  return formula::offset_relative_target(ref.target, tree_row_offset, tree_col_offset);
+}
+
+std::optional<std::string> Evaluator::binding_name(const formula::RefExpr& ref) const {
+  if (tree_row_offset == 0 && tree_col_offset == 0) return binding_name_of_reference(ref);
+  if (!ref.sheet.is_none()) return std::nullopt;
+  return binding_name_of_reference(formula::RefExpr{formula::RefSheet{}, placed_target(ref)});
+}
+
 const Binding* Evaluator::find_binding(std::string_view name) const {
   for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
     if (formula::names_equal_ignore_case(it->name, name)) return &*it;
@@ -190,7 +201,7 @@ const Binding* Evaluator::find_binding(std::string_view name) const {
 
 EvalResult Evaluator::evaluate_ref_node(const formula::RefExpr& ref) {
   if (!bindings.empty()) {
-    if (std::optional<std::string> name = binding_name_of_reference(ref)) {
+    if (std::optional<std::string> name = binding_name(ref)) {
       if (const Binding* b = find_binding(*name)) return b->value;
     }
   }
@@ -201,7 +212,9 @@ EvalResult Evaluator::evaluate_ref_node(const formula::RefExpr& ref) {
 
 core::CellResult<Reference> Evaluator::resolve_reference(const formula::RefExpr& ref) {
   if (ref.sheet.is_external()) raise_external_seen();
-  const RangeRef rect = ref.to_range();
+  const RangeRef rect = tree_row_offset == 0 && tree_col_offset == 0
+                            ? ref.to_range()
+                            : formula::RefExpr{formula::RefSheet{}, placed_target(ref)}.to_range();
   const model::Workbook& wb = workbook();
   Reference out;
   switch (ref.sheet.kind) {
@@ -415,6 +428,7 @@ EvalResult Evaluator::evaluate_name(std::string_view name) {
       tree = formula::rebase_relative_refs(std::move(tree), row, col);
     const std::uint64_t saved = sheet;
     sheet = eval_sheet;
+    const OwnTreeScope own_tree(*this);
     EvalResult result = evaluate(tree);
     sheet = saved;
     return result;

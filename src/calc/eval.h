@@ -126,6 +126,11 @@ class Evaluator {
   // cells of the range within the used range for a large one.
   std::uint64_t read_charge(const SheetRange& area);
   std::optional<core::CellRef> implicit_intersection(const core::RangeRef& range) const;
+  // The reference as it stands at this cell: the node's relative parts moved
+  // by the tree offset.
+  formula::RefTarget placed_target(const formula::RefExpr& ref) const;
+  // The binding name of a reference node as it stands at this cell.
+  std::optional<std::string> binding_name(const formula::RefExpr& ref) const;
   [[gnu::noinline]] EvalResult evaluate_name(std::string_view name);
   [[gnu::noinline]] EvalResult evaluate_structured_reference(const formula::StructuredRef& ref);
   const Binding* find_binding(std::string_view name) const;
@@ -158,6 +163,12 @@ class Evaluator {
   std::uint64_t cell_budget = kArrayCellBudget;
   std::uintptr_t stack_mark = 0;
   bool intersect_mode = false;
+  // How far the tree being evaluated stands from this cell: a formula that
+  // shares its tree with others of the same relative form is read in place,
+  // its relative references moved by this much. Zero for trees of their
+  // own: defined names' formulas and lambda bodies.
+  std::int32_t tree_row_offset = 0;
+  std::int32_t tree_col_offset = 0;
 
  private:
   EvalResult evaluate_node(const formula::Expr& expr);
@@ -173,6 +184,28 @@ class Evaluator {
   RecalcContext& context_;
   EvalShared own_shared_;
   EvalShared* shared_;
+};
+
+// Zeroes an evaluator's tree offset for as long as it lives, for a tree whose
+// references are its own (a defined name's formula, a lambda's body).
+class OwnTreeScope {
+ public:
+  explicit OwnTreeScope(Evaluator& evaluator)
+      : evaluator_(evaluator), rows_(evaluator.tree_row_offset), cols_(evaluator.tree_col_offset) {
+    evaluator.tree_row_offset = 0;
+    evaluator.tree_col_offset = 0;
+  }
+  ~OwnTreeScope() {
+    evaluator_.tree_row_offset = rows_;
+    evaluator_.tree_col_offset = cols_;
+  }
+  OwnTreeScope(const OwnTreeScope&) = delete;
+  OwnTreeScope& operator=(const OwnTreeScope&) = delete;
+
+ private:
+  Evaluator& evaluator_;
+  std::int32_t rows_;
+  std::int32_t cols_;
 };
 
 // The A1 text under which a reference can name a LET or lambda binding: a

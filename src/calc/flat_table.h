@@ -4,13 +4,14 @@
 // per entry) so that graphs of millions of formulas stay compact.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "calc/context.h"
+#include "calc/cell_key.h"
 
 namespace tabloom::calc::detail {
 
@@ -81,11 +82,12 @@ class FlatTable {
     }
     slots_[hole] = Slot{};
     --size_;
+    if (slots_.size() <= floor_) return;
     if (size_ == 0) {
       slots_ = std::vector<Slot>();
       bits_ = 0;
     } else if (slots_.size() > 64 && size_ * 16 < slots_.size()) {
-      resize(slots_.size() / 4);
+      resize(std::max(slots_.size() / 4, floor_));
     }
   }
 
@@ -103,6 +105,16 @@ class FlatTable {
     slots_ = std::vector<Slot>();
     size_ = 0;
     bits_ = 0;
+    floor_ = 0;
+  }
+
+  // Room for n entries without growing, kept while entries are erased (a
+  // table that fills and empties for every formula then allocates once).
+  void reserve(std::size_t n) {
+    std::size_t capacity = 16;
+    while (capacity * 3 < (n + 1) * 4) capacity *= 2;
+    floor_ = capacity;
+    if (capacity > slots_.size()) resize(capacity);
   }
 
  private:
@@ -127,6 +139,7 @@ class FlatTable {
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
   unsigned bits_ = 0;
+  std::size_t floor_ = 0;
 };
 
 struct U32Slot {
@@ -212,6 +225,7 @@ class CellKeyTable {
     return true;
   }
   std::size_t size() const { return table_.size() + overflow_.size(); }
+  void reserve(std::size_t n) { table_.reserve(n); }
   std::size_t memory_bytes() const {
     return table_.memory_bytes() + overflow_.size() * (sizeof(CellKey) + 4 * sizeof(void*));
   }

@@ -461,7 +461,7 @@ std::optional<SheetRange> literal_single_area(Evaluator& evaluator, const Expr& 
   if (ref == nullptr || ref->sheet.is_external()) return std::nullopt;
   // A LET or lambda binding named like the reference stands for it.
   if (!evaluator.bindings.empty()) {
-    const std::optional<std::string> name = binding_name_of_reference(*ref);
+    const std::optional<std::string> name = evaluator.binding_name(*ref);
     if (name && evaluator.find_binding(*name) != nullptr) return std::nullopt;
   }
   core::CellResult<Reference> resolved = evaluator.resolve_reference(*ref);

@@ -190,9 +190,9 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
 
 void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState& run) {
   for (const CellKey& key : dirty) {
-    auto computed = run.computed.find(key);
-    if (computed == run.computed.end()) continue;
-    const Value& value = computed->second;
+    const Value* computed = run.computed.find(key);
+    if (computed == nullptr) continue;
+    const Value& value = *computed;
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
     if (sheet == nullptr) continue;
     std::optional<model::CellView> cell = sheet->cell(key.row, key.col);

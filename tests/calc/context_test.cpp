@@ -44,7 +44,7 @@ class FakeRun final : public CellEvaluation {
   int evaluations = 0;
 
   Value evaluate_cell(RecalcContext& context, const CellKey& key) override {
-    if (auto it = context.run.computed.find(key); it != context.run.computed.end()) return it->second;
+    if (const Value* computed = context.run.computed.find(key)) return *computed;
     ++evaluations;
     Value v = results.at(key);
     context.run.pending.erase(key);
@@ -54,7 +54,7 @@ class FakeRun final : public CellEvaluation {
       context.clear_range_cache();
       v = v.array_value().values().front();
     }
-    context.run.computed[key] = v;
+    context.run.computed.insert_or_assign(key, v);
     return v;
   }
 };

@@ -50,10 +50,10 @@ constexpr PairsFunction kPairsFunctions[] = {
 // Literals, parentheses, arithmetic, text and comparison operators and
 // references to one cell of one sheet: evaluating such an expression reads
 // at most the cells it names and draws no random numbers.
-bool is_simple_criterion(const Expr& arg) {
+bool is_simple_criterion(const Evaluator& evaluator, const Expr& arg) {
   if (arg.is(Expr::Kind::Missing)) return false;
   bool simple = true;
-  arg.walk([&simple](const Expr& e) {
+  arg.walk([&simple, &evaluator](const Expr& e) {
     switch (e.kind()) {
       case Expr::Kind::Number:
       case Expr::Kind::Text:
@@ -75,7 +75,11 @@ bool is_simple_criterion(const Expr& arg) {
       }
       case Expr::Kind::Ref: {
         const auto* ref = e.get_if<formula::RefExpr>();
-        if (ref->sheet.is_span() || ref->sheet.is_external() || !ref->to_range().is_single_cell()) simple = false;
+        if (ref->sheet.is_span() || ref->sheet.is_external()) {
+          simple = false;
+        } else if (!formula::RefExpr{formula::RefSheet{}, evaluator.placed_target(*ref)}.to_range().is_single_cell()) {
+          simple = false;
+        }
         return;
       }
       default:
@@ -161,7 +165,7 @@ std::uint32_t blank_tail_rows(Evaluator& evaluator, std::span<const AggArea> are
   const std::optional<CallShape> shape = call_shape(fn->layout, args.size());
   if (!shape || shape->pairs > kCriteriaMaxPairs) return std::nullopt;
   for (std::size_t k = 0; k < shape->pairs; ++k) {
-    if (!is_simple_criterion(args[shape->first_pair + 2 * k + 1])) return std::nullopt;
+    if (!is_simple_criterion(evaluator, args[shape->first_pair + 2 * k + 1])) return std::nullopt;
   }
 
   // The areas: the pairs' ranges, then the target.

@@ -13,6 +13,7 @@
 
 #include "calc/internal/special.h"
 #include "core/unicode.h"
+#include "formula/adjust.h"
 #include "formula/language.h"
 #include "functions/registry.h"
 #include "model/workbook.h"
@@ -139,12 +140,16 @@ EvalResult evaluate_lambda_literal(Evaluator& evaluator, std::string_view, std::
     if (!name) return error_result(CellError::Value);
     params.push_back(std::move(*name));
   }
-  return make_lambda(std::move(params), visible_bindings(evaluator.bindings), args.back());
+  // The body keeps references of its own, as they stand at this cell.
+  Expr body = evaluator.tree_row_offset == 0 && evaluator.tree_col_offset == 0
+                  ? args.back()
+                  : formula::offset_relative_refs(args.back(), evaluator.tree_row_offset, evaluator.tree_col_offset);
+  return make_lambda(std::move(params), visible_bindings(evaluator.bindings), std::move(body));
 }
 
-std::optional<std::string> let_name(const Expr& arg) {
+std::optional<std::string> let_name(const Evaluator& evaluator, const Expr& arg) {
   if (const auto* name = arg.get_if<formula::NameNode>()) return name->name;
-  if (const auto* ref = arg.get_if<formula::RefExpr>()) return binding_name_of_reference(*ref);
+  if (const auto* ref = arg.get_if<formula::RefExpr>()) return evaluator.binding_name(*ref);
   return std::nullopt;
 }
 
@@ -152,7 +157,7 @@ EvalResult evaluate_let(Evaluator& evaluator, std::string_view, std::span<const 
   if (args.size() < 3 || args.size() % 2 == 0) return error_result(CellError::Value);
   const BindingMark mark(evaluator);
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    std::optional<std::string> name = let_name(args[i]);
+    std::optional<std::string> name = let_name(evaluator, args[i]);
     if (!name) return error_result(CellError::Value);
     const auto& bound = evaluator.bindings;
     const bool repeated = std::any_of(bound.begin() + static_cast<std::ptrdiff_t>(mark.length()), bound.end(),
@@ -384,6 +389,7 @@ core::CellResult<std::vector<Binding>> bind_lambda_args(Evaluator& evaluator, co
 
 EvalResult invoke_lambda(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
   const CallerBindings caller(evaluator);
+  const OwnTreeScope own_tree(evaluator);
   LambdaRef current = lambda;
   for (std::size_t pass = 0; pass < kMaxTailChain; ++pass) {
     if (evaluator.lambda_calls_left == 0) return error_result(CellError::Calc);

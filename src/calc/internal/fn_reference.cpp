@@ -301,6 +301,8 @@ EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
   const bool accepted = tree.is(Expr::Kind::Name) || tree.is(Expr::Kind::Structured) ||
                         (plain_reference_allowed && tree.is(Expr::Kind::Ref));
   if (!accepted) return EvalResult::error(CellError::Ref);
+  // The text's references are its own, not the calling formula's.
+  const OwnTreeScope own_tree(ev);
   EvalResult result = ev.evaluate(tree);
   if (!result.is_reference()) return EvalResult::error(CellError::Ref);
   return result;

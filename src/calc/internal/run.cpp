@@ -109,13 +109,13 @@ Value Sweep::circular_reference(const CellKey& key) {
 }
 
 Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
-  if (auto it = run_.computed.find(key); it != run_.computed.end()) {
+  if (const Value* computed = run_.computed.find(key)) {
     if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
-    return it->second;
+    return *computed;
   }
   const RunFormulas& formulas = context_.run_formulas();
-  auto formula = formulas.find(key);
-  if (formula == formulas.end() || formula->second == nullptr) return stored_value(key);
+  const model::FormulaRef* formula = formulas.find(key);
+  if (formula == nullptr || *formula == nullptr) return stored_value(key);
   if (run_.in_progress.count(key) != 0 || run_.depth >= kMaxNestedCells ||
       (!waiting_.empty() && waiting_.count(key) != 0)) {
     return circular_reference(key);
@@ -139,9 +139,18 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   Value value;
   bool external = false;
   std::uint64_t cells_charged = 0;
-  const model::ExprRef tree = formula->second->expr_view();
+  // A shared tree is evaluated in place, its references moved by the
+  // formula's offset, rather than copied moved for every cell.
+  const model::SavedFormula& saved = **formula;
+  model::ExprRef tree = saved.cached_expr();
+  const bool in_place = tree != nullptr;
+  if (!in_place) tree = saved.expr_view();
   {
     Evaluator evaluator(context_, key.sheet, key.row, key.col);
+    if (in_place) {
+      evaluator.tree_row_offset = saved.row_offset();
+      evaluator.tree_col_offset = saved.col_offset();
+    }
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
     value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
@@ -326,9 +335,9 @@ std::uint64_t Sweep::iterate(std::span<const CellKey> sorted_dirty, std::uint32_
   while (passes < limit && !members.empty()) {
     bool converged = true;
     for (const CellKey& key : cyclic_) {
-      auto it = run_.computed.find(key);
-      if (it == run_.computed.end()) continue;
-      const Value& a = it->second;
+      const Value* computed = run_.computed.find(key);
+      if (computed == nullptr) continue;
+      const Value& a = *computed;
       const Value b = iteration_value(key);
       bool unchanged;
       if (a.is_number() && b.is_number()) {
@@ -345,10 +354,10 @@ std::uint64_t Sweep::iterate(std::span<const CellKey> sorted_dirty, std::uint32_
     if (converged) break;
     previous_pass_.clear();
     for (const CellKey& key : members) {
-      auto node = run_.computed.extract(key);
-      if (!node.empty()) previous_pass_.emplace(key, std::move(node.mapped()));
+      if (std::optional<Value> taken = run_.computed.take(key)) previous_pass_.emplace(key, std::move(*taken));
     }
-    run_.pending = member_set;
+    run_.pending.clear();
+    for (const CellKey& key : members) run_.pending.insert(key);
     for (const CellKey& key : members) {
       run_.spills.erase(key);
       run_.new_spills.remove(key);

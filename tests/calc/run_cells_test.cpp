@@ -1,0 +1,99 @@
+// The per-run cell tables against the standard containers they stand in
+// for: random insertions, overwrites, removals and reused value slots give
+// the same contents.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "calc/run_cells.h"
+
+namespace tabloom::calc {
+namespace {
+
+CellKey random_cell(std::mt19937& rng) {
+  // Few distinct keys, so that overwrites and removals of present keys are common.
+  return CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 40), static_cast<std::uint32_t>(rng() % 5)};
+}
+
+TEST(RunCellsTest, ValueMapAndSetMatchStandardContainers) {
+  std::mt19937 rng(7);
+  CellValueMap values;
+  CellSet cells;
+  std::unordered_map<CellKey, double, CellKeyHash> expected_values;
+  std::unordered_set<CellKey, CellKeyHash> expected_cells;
+  for (int step = 0; step < 20000; ++step) {
+    const CellKey key = random_cell(rng);
+    const double number = static_cast<double>(step);
+    switch (rng() % 4) {
+      case 0:
+      case 1:
+        values.insert_or_assign(key, core::Value::number(number));
+        expected_values[key] = number;
+        EXPECT_EQ(cells.insert(key), expected_cells.insert(key).second);
+        break;
+      case 2: {
+        const std::optional<core::Value> taken = values.take(key);
+        const auto it = expected_values.find(key);
+        ASSERT_EQ(taken.has_value(), it != expected_values.end());
+        if (taken) {
+          EXPECT_EQ(*taken, core::Value::number(it->second));
+          expected_values.erase(it);
+        }
+        break;
+      }
+      default:
+        EXPECT_EQ(cells.erase(key), expected_cells.erase(key));
+        break;
+    }
+    ASSERT_EQ(values.size(), expected_values.size());
+    ASSERT_EQ(cells.size(), expected_cells.size());
+  }
+  for (std::uint64_t s = 0; s < 3; ++s) {
+    for (std::uint32_t r = 0; r < 40; ++r) {
+      for (std::uint32_t c = 0; c < 5; ++c) {
+        const CellKey key{s, r, c};
+        const core::Value* found = values.find(key);
+        const auto it = expected_values.find(key);
+        ASSERT_EQ(found != nullptr, it != expected_values.end());
+        if (found != nullptr) {
+          EXPECT_EQ(*found, core::Value::number(it->second));
+        }
+        EXPECT_EQ(cells.count(key), expected_cells.count(key));
+      }
+    }
+  }
+  std::size_t visited = 0;
+  cells.for_each([&](const CellKey& key) {
+    ++visited;
+    EXPECT_EQ(expected_cells.count(key), 1u);
+  });
+  EXPECT_EQ(visited, expected_cells.size());
+}
+
+TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
+  CellFormulaMap formulas;
+  const model::FormulaRef first = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1"));
+  const model::FormulaRef second = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("2+2"));
+  const std::vector<CellKey> keys{{0, 9, 1}, {1, 0, 0}, {0, 2, 3}};
+  for (const CellKey& key : keys) formulas.emplace(key, first);
+  formulas.emplace(keys[0], second);
+  formulas.emplace(CellKey{0, 5, 5}, nullptr);
+  EXPECT_EQ(formulas.size(), 4u);
+  ASSERT_NE(formulas.find(keys[0]), nullptr);
+  EXPECT_EQ(*formulas.find(keys[0]), first);
+  ASSERT_NE(formulas.find(CellKey{0, 5, 5}), nullptr);
+  EXPECT_EQ(*formulas.find(CellKey{0, 5, 5}), nullptr);
+  EXPECT_EQ(formulas.find(CellKey{0, 5, 6}), nullptr);
+  std::vector<CellKey> order;
+  formulas.for_each_key([&](const CellKey& key) { order.push_back(key); });
+  const std::vector<CellKey> stored{keys[0], keys[1], keys[2], CellKey{0, 5, 5}};
+  EXPECT_EQ(order, stored);
+}
+
+}  // namespace
+}  // namespace tabloom::calc
