@@ -341,30 +341,67 @@ std::vector<std::uint32_t> sort_permutation(const model::Workbook& workbook, con
     std::iota(perm.begin(), perm.end(), 0u);
     return perm;
   }
-  // The lines are sorted as items that carry the entries of their first
-  // two keys, so most comparisons read neighbouring memory; further keys
-  // are looked up.
+  // The lines are sorted as small items that carry, for their first two
+  // keys, what most comparisons need (a number, or a text's collation key)
+  // as plain bytes, so items move without touching the values' reference
+  // counts and compare without reading the entries; any other comparison
+  // goes to the entries themselves.
   constexpr std::size_t kInline = 2;
   std::vector<bool> by_values(k);
-  for (std::size_t j = 0; j < k; ++j) by_values[j] = keys[j].by == "values";
+  std::vector<bool> plain_key(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    by_values[j] = keys[j].by == "values";
+    plain_key[j] = by_values[j] && !keys[j].custom_list && !match_case;
+  }
+  enum class Quick : std::uint8_t { None, Number, WholeText };
+  struct QuickKey {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    double number = 0;
+    Quick kind = Quick::None;
+  };
   struct Item {
-    SortEntry inline_entries[kInline];
+    QuickKey quick[kInline];
     std::uint32_t line;
   };
   std::vector<Item> items(n);
   for (std::uint32_t line = 0; line < n; ++line) {
     items[line].line = line;
     for (std::size_t j = 0; j < std::min(k, kInline); ++j) {
-      items[line].inline_entries[j] = std::move(entries[static_cast<std::size_t>(line) * k + j]);
+      const SortEntry& e = entries[static_cast<std::size_t>(line) * k + j];
+      QuickKey& q = items[line].quick[j];
+      if (e.value.is_number()) {
+        q.kind = Quick::Number;
+        q.number = e.value.number_value();
+      } else if (e.has_text_key && e.key_whole) {
+        q.kind = Quick::WholeText;
+        q.hi = e.key_hi;
+        q.lo = e.key_lo;
+      }
     }
   }
   std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     for (std::size_t j = 0; j < k; ++j) {
-      const SortEntry& ea =
-          j < kInline ? a.inline_entries[j] : entries[static_cast<std::size_t>(a.line) * k + j];
-      const SortEntry& eb =
-          j < kInline ? b.inline_entries[j] : entries[static_cast<std::size_t>(b.line) * k + j];
-      const Ordering o = key_order(keys[j], by_values[j], ea, eb, match_case);
+      Ordering o = Ordering::Equal;
+      const bool quick = j < kInline && plain_key[j] && a.quick[j].kind != Quick::None &&
+                         a.quick[j].kind == b.quick[j].kind;
+      if (quick && a.quick[j].kind == Quick::Number) {
+        o = core::compare_numbers(a.quick[j].number, b.quick[j].number);
+        if (keys[j].descending) o = reversed(o);
+      } else if (quick) {
+        // Whole ASCII texts: equal collation keys are equal texts.
+        const QuickKey& qa = a.quick[j];
+        const QuickKey& qb = b.quick[j];
+        if (qa.hi != qb.hi) {
+          o = qa.hi < qb.hi ? Ordering::Less : Ordering::Greater;
+        } else if (qa.lo != qb.lo) {
+          o = qa.lo < qb.lo ? Ordering::Less : Ordering::Greater;
+        }
+        if (keys[j].descending) o = reversed(o);
+      } else {
+        o = key_order(keys[j], by_values[j], entries[static_cast<std::size_t>(a.line) * k + j],
+                      entries[static_cast<std::size_t>(b.line) * k + j], match_case);
+      }
       if (o != Ordering::Equal) return o == Ordering::Less;
     }
     return false;
