@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../package/vba/vba_test_support.h"
 #include "engine/scripts/vba_review.h"
 #include "engine_test_util.h"
 
@@ -109,6 +110,42 @@ TEST(VbaReview, FindsProceduresDeclarationsAndIndicators) {
 TEST_F(ScriptObjectsTest, AWorkbookWithoutAProjectSaysSo) {
   EXPECT_NE(run("automate.vbaSource", R"({"module":"Module1"})").find("This workbook has no preserved VBA project."),
             std::string::npos);
+}
+
+// A preserved project is listed, one module's source is reviewed, and nothing
+// of it runs: not through the inspector, not as the "(VBA)" script.
+TEST_F(ScriptObjectsTest, APreservedProjectIsListedAndReviewedNeverRun) {
+  namespace pt = package::testing;
+  const std::string source = "Attribute VB_Name = \"Module1\"\r\nSub Auto_Open()\r\n  Shell \"calc\"\r\nEnd Sub\r\n";
+  const pt::TestBytes bin = pt::one_module_project("Module1", source);
+  prepare([&bin](model::Workbook& w, model::Sheet&) {
+    w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(bin.begin(), bin.end());
+  });
+  const JsonValue listing = js(run("automate.vbaSource", "{}"));
+  ASSERT_TRUE(listing.is_object()) << run("automate.vbaSource", "{}");
+  EXPECT_FALSE(listing.find("executed")->as_bool());
+  EXPECT_EQ(listing.find("source"), nullptr);
+  ASSERT_EQ(listing.find("modules")->items().size(), 1u);
+  const JsonValue& entry = listing.find("modules")->items()[0];
+  EXPECT_EQ(entry.find("name")->as_string(), "Module1");
+  EXPECT_EQ(core::json::to_string(*entry.find("sourceBytes")), std::to_string(source.size()));
+
+  const JsonValue one = js(run("automate.vbaSource", R"({"module":"MODULE1"})"));
+  EXPECT_EQ(one.find("module")->as_string(), "Module1");  // the name as stored
+  EXPECT_EQ(one.find("source")->as_string(), source);
+  EXPECT_EQ(core::json::to_string(*one.find("review")->find("autoMacros")), R"(["auto_open"])");
+  EXPECT_NE(core::json::to_string(*one.find("review")->find("indicators")).find("shell"), std::string::npos);
+  EXPECT_NE(run("automate.vbaSource", R"({"module":"Nope"})").find("No such VBA module."), std::string::npos);
+
+  EXPECT_NE(run("view.macros", "{}").find(R"j("name":"(VBA)")j"), std::string::npos);
+  EXPECT_NE(run("automate.runScript", R"j({"name":"(VBA)"})j").find("does not yet execute VBA"), std::string::npos);
+
+  // A damaged project is reported with the reader's text, not listed.
+  prepare([](model::Workbook& w, model::Sheet&) {
+    w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'P', 'K'});
+  });
+  const std::string damaged = run("automate.vbaSource", "{}");
+  EXPECT_EQ(damaged.rfind("error: invalid parameters for `automate.vbaSource`: ", 0), 0u) << damaged;
 }
 
 }  // namespace

@@ -18,13 +18,7 @@ namespace {
 namespace pt = package::testing;
 
 model::SharedBytes project_with(const std::string& source) {
-  pt::TestDir dir;
-  pt::TestModule module;
-  module.name = "Module1";
-  module.stream = "Module1";
-  dir.modules = {module};
-  pt::TestBytes bin = pt::vba_project_bin(dir, {{"Module1", pt::cfb_bytes(source)}});
-  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bin));
+  return std::make_shared<const std::vector<std::uint8_t>>(pt::one_module_project("Module1", source));
 }
 
 class VbaRun : public test_util::CommandTest {

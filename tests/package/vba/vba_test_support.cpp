@@ -125,4 +125,13 @@ TestBytes vba_project_bin(const TestDir& dir, const std::vector<std::pair<std::s
   return builder.build().bytes;
 }
 
+TestBytes one_module_project(const std::string& name, const std::string& source) {
+  TestDir dir;
+  TestModule module;
+  module.name = name;
+  module.stream = name;
+  dir.modules = {module};
+  return vba_project_bin(dir, {{name, cfb_bytes(source)}});
+}
+
 }  // namespace tabloom::package::testing

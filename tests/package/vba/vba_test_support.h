@@ -48,4 +48,8 @@ TestBytes utf16(const std::string& ascii);
 // after `text_offset` bytes of padding taken from the matching module.
 TestBytes vba_project_bin(const TestDir& dir, const std::vector<std::pair<std::string, TestBytes>>& sources);
 
+// The vbaProject.bin of one procedural module whose stream has its name,
+// holding the source as given.
+TestBytes one_module_project(const std::string& name, const std::string& source);
+
 }  // namespace tabloom::package::testing
