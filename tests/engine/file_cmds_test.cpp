@@ -627,6 +627,21 @@ TEST(FileCommandTable, PasswordsStayOutOfTheJournal) {
   EXPECT_NE(engine.journal[0].args.find("name"), nullptr);
 }
 
+// Gnumeric writes some standard functions behind a prefix of its own; they
+// calculate as the functions they name, and Calculate Now keeps them so.
+TEST_F(FileCommandsTest, GnumericPrefixedFunctionsCalculate) {
+  Engine engine;
+  const std::string file = std::string(YXO_FIXTURES_DIR) + "/xlsx/gnumeric_prefixed_functions.xlsx";
+  ASSERT_EQ(run(engine, "file.open", with_path("path", file)).substr(0, 1), "{");
+  ASSERT_EQ(run(engine, "formulas.calculateNow").substr(0, 1), "{");
+  const model::Sheet& sheet = *engine.active_document()->workbook->sheet(0);
+  // A1 holds 6: BITAND(6,3), GAMMA(6), ISOWEEKNUM(6) and their sum.
+  EXPECT_EQ(sheet.value_at(1, 0), Value::number(2));
+  EXPECT_EQ(sheet.value_at(2, 0), Value::number(120));
+  EXPECT_EQ(sheet.value_at(3, 0), Value::number(1));
+  EXPECT_EQ(sheet.value_at(4, 0), Value::number(123));
+}
+
 }  // namespace
 }  // namespace file_cmds_test
 }  // namespace tabloom::engine

@@ -23,6 +23,9 @@ constexpr std::size_t kMaxHiddenFormulaBytes = 8192;
 constexpr std::size_t kMaxExaminedFormulaBytes = 8192;
 constexpr std::string_view kPlaceholderFunction = "__xludf.DUMMYFUNCTION";
 constexpr std::string_view kStoredParameterPrefix = "_xlpm.";
+// Gnumeric stores some standard functions (BITAND, GAMMA, ISOWEEKNUM, ...)
+// behind a prefix of its own; the bare name is the function it means.
+constexpr std::string_view kGnumericFunctionPrefix = "_xlfngnumeric.";
 
 bool contains_ascii_ci(std::string_view text, std::string_view needle) {
   if (needle.size() > text.size()) return false;
@@ -128,6 +131,18 @@ Expr strip_parameter_prefixes(Expr tree) {
   });
 }
 
+Expr strip_gnumeric_prefixes(Expr tree) {
+  return Expr::rewrite(std::move(tree), [](Expr node) -> Expr {
+    if (auto* call = node.get_if<FunctionNode>()) {
+      if (core::starts_with_ascii_ci(call->name, kGnumericFunctionPrefix) &&
+          call->name.size() > kGnumericFunctionPrefix.size()) {
+        call->name.erase(0, kGnumericFunctionPrefix.size());
+      }
+    }
+    return node;
+  });
+}
+
 // The converted tree, or none when the text does not parse.
 std::optional<Expr> converted_tree(std::string_view text, IsLocalFunction is_supported) {
   auto parsed = formula::parse_formula(text);
@@ -136,6 +151,7 @@ std::optional<Expr> converted_tree(std::string_view text, IsLocalFunction is_sup
   if (is_supported) tree = restore_hidden_formulas(std::move(tree), is_supported);
   // Only a name spelled with the prefix can change; most formulas skip the rebuild.
   if (contains_ascii_ci(text, kStoredParameterPrefix)) tree = strip_parameter_prefixes(std::move(tree));
+  if (contains_ascii_ci(text, kGnumericFunctionPrefix)) tree = strip_gnumeric_prefixes(std::move(tree));
   return tree;
 }
 

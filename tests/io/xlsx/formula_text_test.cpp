@@ -42,6 +42,10 @@ TEST(CellFormulaFromOoxml, RemovesPrefixesAndRecordsOnlyDifferingOnes) {
       {"_xlfn.LET(_XLPM.y,2,_XlPm.y*2)", "LET(y,2,y*2)", {}},
       {"=SUM(A1:A3)", "SUM(A1:A3)", {}},
       {"SUM(", "SUM(", {}},
+      // Gnumeric's own prefix before standard functions.
+      {"_xlfngnumeric.BITAND(1,3)", "BITAND(1,3)", {}},
+      {"1+_XLFNGNUMERIC.GAMMA(A1)*_xlfngnumeric.ISOWEEKNUM(B1)", "1+GAMMA(A1)*ISOWEEKNUM(B1)", {}},
+      {"CONCAT(\"_xlfngnumeric.GAMMA(\",A1)", "CONCAT(\"_xlfngnumeric.GAMMA(\",A1)", {}},
   };
   for (const Case& c : cases) {
     const model::SavedFormula formula = cell_formula_from_ooxml(c.stored, supported);
