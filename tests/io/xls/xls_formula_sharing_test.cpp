@@ -4,6 +4,7 @@
 // shared formulas whose references wrap around the 65,536-row grid.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "formula/printer.h"
@@ -130,6 +131,49 @@ TEST(XlsFormulaSharing, FilledFormulasShareOneTree) {
   EXPECT_NE(body(0, 1), body(0, 2));
   // Wrapping makes the two cells of that group differ in relative form.
   EXPECT_NE(body(1, 3), body(0, 3));
+}
+
+// Random shared groups and plain filled formulas near the grid's edges,
+// where relative references wrap around: every cell gets the formula of its
+// own decode.
+TEST(XlsFormulaSharing, RandomGroupsNearTheGridEdgesMatchTheirOwnDecode) {
+  std::mt19937 rng(43);
+  auto pick = [&](std::initializer_list<int> from) { return *(from.begin() + rng() % from.size()); };
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    B records;
+    std::vector<FormulaCell> cells;
+    const auto first_row = static_cast<std::uint16_t>(pick({0, 1, 3, 40, 65'520, 65'530}));
+    const auto col = static_cast<std::uint8_t>(pick({0, 1, 2, 100, 250}));
+    const std::uint16_t count = static_cast<std::uint16_t>(2 + rng() % 6);
+    const Bytes tokens = cat({ref_n(static_cast<std::int16_t>(pick({-3, -1, 0, 2, 7, -32'000, 32'000})),
+                                    static_cast<std::int8_t>(pick({-2, -1, 0, 1, 5, 127, -128}))),
+                              ref_n(static_cast<std::int16_t>(pick({-5, 0, 1, 65})),
+                                    static_cast<std::int8_t>(pick({0, 3, -4}))),
+                              B().u8(0x03)});
+    for (std::uint16_t i = 0; i < count && first_row + i < 65'536; ++i) {
+      const auto row = static_cast<std::uint16_t>(first_row + i);
+      records.raw(testing::formula(row, col, 0, testing::ptg_exp(first_row, col)));
+      if (i == 0) records.raw(shrfmla(first_row, static_cast<std::uint16_t>(first_row + count - 1), col, col, tokens));
+      cells.push_back({row, col, tokens, FormulaContext::Shared});
+      // A plain formula beside it pointing a random distance up or down.
+      const auto target = static_cast<std::uint16_t>((row + pick({0, 1, 65'535})) % 65'536);
+      const Bytes plain = cat({ref(target, static_cast<std::uint16_t>((col + 1) % 256)), B().u8(0x1E).u16(3),
+                               B().u8(0x05)});
+      const auto beside = static_cast<std::uint16_t>((col + 3) % 256);
+      records.raw(testing::formula(row, beside, 0, plain));
+      cells.push_back({row, beside, plain, FormulaContext::Cell});
+    }
+    const model::Workbook wb = read_workload(records);
+    for (const FormulaCell& cell : cells) {
+      SCOPED_TRACE(core::CellRef(cell.row, cell.col).to_a1());
+      const auto stored = wb.sheet(0)->cell(cell.row, cell.col);
+      ASSERT_TRUE(stored && stored->has_formula());
+      const model::SavedFormula alone = decoded_alone(cell);
+      EXPECT_EQ(stored->formula()->text(), alone.text());
+      EXPECT_TRUE(*stored->formula() == alone);
+    }
+  }
 }
 
 // Saving gives the bytes of the same workbook with every formula parsed on
