@@ -1,6 +1,7 @@
 // Engine command benchmarks: cell.set of one cell in workbooks of growing
-// size (the cost must not grow with the workbook), undo and redo of that
-// edit, and range.setValues of 100,000 cells.
+// size and beside growing numbers of notes and links (the cost must not grow
+// with the workbook), undo and redo of that edit, and range.setValues of
+// 100,000 cells.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "model/comment.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -52,6 +54,30 @@ void BM_CellSet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CellSet)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// cell.set of one cell on a sheet that also holds `notes` notes and as many
+// links: the edit's copy of the sheet and its undo snapshot must not copy
+// them.
+void BM_CellSetBesideNotes(benchmark::State& state) {
+  Engine engine = engine_with_cells(10'000);
+  {
+    tabloom::model::Workbook wb = engine.active_document()->workbook->duplicate();
+    tabloom::model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+      const tabloom::core::CellRef at{static_cast<std::uint32_t>(i / 10), static_cast<std::uint32_t>(100 + i % 10)};
+      sheet.comments[at] = tabloom::model::Comment::note("Ann", "note " + std::to_string(i));
+      sheet.hyperlinks[at] = tabloom::model::Hyperlink{"https://example.com/" + std::to_string(i), std::nullopt, true};
+    }
+    engine.active_document_mut()->workbook = make_workbook_ref(std::move(wb));
+  }
+  int n = 0;
+  for (auto _ : state) {
+    CommandResult<JsonValue> r = dispatch_command(engine, "cell.set", set_params(++n));
+    if (!r.ok()) state.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CellSetBesideNotes)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // Undo (redo = false) or redo of one cell.set, the edit itself untimed.
 void undo_or_redo(benchmark::State& state, bool redo) {

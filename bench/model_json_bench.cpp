@@ -1,8 +1,8 @@
 // Benchmarks of the JSON workbook file: writing and reading a workbook of
 // 1,000,000 cells (numbers, texts, booleans and formulas over four sheets),
 // whole or streamed in chunks, and opened from a file (read whole, then
-// parsed; or parsed as it streams in), reported in bytes per second of JSON
-// text.
+// parsed; or parsed as it streams in), and the peer workloads' texts read
+// as they stream in, reported in bytes per second of JSON text.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -157,6 +157,50 @@ void BM_WorkbookJsonReadStreamed(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_WorkbookJsonReadStreamed)->Unit(benchmark::kMillisecond);
+
+// The numbers and rows-of-formulas workloads of the comparison with other
+// programs (bench/peer_workloads), as their JSON text: 1,100,000 numbers in
+// 100,000 rows of 11; 100,000 rows of four numbers and four filled formulas.
+const std::string& peer_text(bool formulas) {
+  static const auto make = [](bool with_formulas) {
+    model::Workbook w = model::Workbook::without_sheets();
+    model::Sheet sheet = model::Sheet::new_named("Sheet1");
+    for (std::uint32_t r = 0; r < 100000; ++r) {
+      if (!with_formulas) {
+        for (std::uint32_t c = 0; c < 11; ++c) sheet.set_cell(r, c, model::Cell::from_value(core::Value::number(r * 11.0 + c + 0.5)));
+        continue;
+      }
+      for (std::uint32_t c = 0; c < 4; ++c)
+        sheet.set_cell(r, c, model::Cell::from_value(core::Value::number((r % 97) + c * 1.5)));
+      const std::string n = std::to_string(r + 1);
+      const std::string texts[4] = {"=A" + n + "+B" + n, "=C" + n + "*D" + n, "=E" + n + "-F" + n,
+                                    "=IF(G" + n + ">0,G" + n + ",-G" + n + ")"};
+      for (std::uint32_t c = 0; c < 4; ++c) sheet.set_cell(r, 4 + c, model::Cell::with_formula(model::SavedFormula::from_text(texts[c])));
+    }
+    w.push_sheet(std::move(sheet));
+    return w.to_json_bytes();
+  };
+  static const std::string numbers = make(false);
+  static const std::string rows_of_formulas = make(true);
+  return formulas ? rows_of_formulas : numbers;
+}
+
+// Reads a peer workload's text streamed in chunks, as `convert` opens it.
+void BM_PeerWorkloadJsonReadStreamed(benchmark::State& state) {
+  const std::string& text = peer_text(state.range(0) != 0);
+  for (auto _ : state) {
+    ChunkedText chunks(text);
+    auto wb = core::json::read_document(chunks, [](core::json::Source& src) { return model::Workbook::read_json(src); });
+    if (!wb.ok()) {
+      state.SkipWithError(wb.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(wb->sheets.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(state.range(0) != 0 ? "rows_of_formulas" : "numbers");
+}
+BENCHMARK(BM_PeerWorkloadJsonReadStreamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The big text as a file, written once and removed when the program ends.
 struct BenchFile {

@@ -1,7 +1,7 @@
 // The sheet-feature records a Sheet holds (tables, filters, drawings,
 // charts, comments, validations, conditional formats, PivotTables,
-// protection, page setup) gathered in one header, plus the cell-keyed map
-// type they share.
+// protection, page setup) gathered in one header, plus the in-cell picture
+// and the cell-keyed map types they share.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "model/pivot_table.h"
 #include "model/print_settings.h"
 #include "model/shared.h"
+#include "model/shared_cell_map.h"
 #include "model/sheet_protection.h"
 #include "model/sparkline.h"
 #include "model/table.h"
@@ -35,16 +36,6 @@ class Source;
 }  // namespace tabloom::core::json
 
 namespace tabloom::model {
-
-// Row-major order of cell positions, for maps keyed by cell.
-struct CellOrder {
-  bool operator()(const core::CellRef& a, const core::CellRef& b) const {
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
-  }
-};
-
-template <class T>
-using CellMap = std::map<core::CellRef, T, CellOrder>;
 
 // A picture shown inside a cell. The bytes are shared: copying a sheet never
 // copies them.

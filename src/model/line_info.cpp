@@ -4,7 +4,6 @@
 #include "model/line_info.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -46,44 +45,6 @@ std::uint32_t index_from(std::uint64_t base, double edge, double x, double d, st
 }  // namespace
 
 // ---- LineMap ----
-
-const LineMap::Map& LineMap::empty_map() {
-  static const Map none;
-  return none;
-}
-
-LineMap::Map& LineMap::mut() {
-  if (!map_) {
-    map_ = std::make_shared<Map>();
-  } else if (map_.use_count() > 1) {
-    map_ = std::make_shared<Map>(*map_);
-  } else {
-    // The last other holder may have let go on another thread: its reads
-    // happen before the writes that follow.
-    std::atomic_thread_fence(std::memory_order_acquire);
-  }
-  return *map_;
-}
-
-LineMap::size_type LineMap::erase(std::uint32_t index) {
-  if (!contains(index)) return 0;
-  return mut().erase(index);
-}
-
-LineMap::const_iterator LineMap::erase(const_iterator it) {
-  const std::uint32_t index = it->first;
-  Map& map = mut();
-  return map.erase(map.find(index));
-}
-
-LineMap::const_iterator LineMap::erase(const_iterator first, const_iterator last) {
-  if (first == last) return last;
-  const std::uint32_t from = first->first;
-  const bool to_end = last == end();
-  const std::uint32_t to = to_end ? 0 : last->first;
-  Map& map = mut();
-  return map.erase(map.lower_bound(from), to_end ? map.end() : map.lower_bound(to));
-}
 
 float effective_size(float size) {
   if (!(size >= 0.0f)) return 0.0f;  // negative or not a number

@@ -18,6 +18,7 @@
 
 #include "core/addr.h"
 #include "core/result.h"
+#include "model/shared_map.h"
 
 namespace tabloom::core::json {
 class Writer;
@@ -58,74 +59,8 @@ struct LineInfo {
 // Records of one axis keyed by 0-based row or column index, ordered. The
 // records are one block shared between copies (a sheet copied for an edit,
 // an undo snapshot), so a formatted range of a million rows is not copied
-// again by every later edit of the sheet: reads never copy, and the first
-// change of a shared block copies it. Iterators are read-only; changes go
-// through the mutators below or through mut().
-class LineMap {
- public:
-  using Map = std::map<std::uint32_t, LineInfo>;
-  using key_type = Map::key_type;
-  using mapped_type = Map::mapped_type;
-  using value_type = Map::value_type;
-  using size_type = Map::size_type;
-  using const_iterator = Map::const_iterator;
-  using iterator = const_iterator;
-  using const_reverse_iterator = Map::const_reverse_iterator;
-
-  LineMap() = default;
-  LineMap(std::initializer_list<value_type> init) : map_(std::make_shared<Map>(init)) {}
-  explicit LineMap(Map map) : map_(std::make_shared<Map>(std::move(map))) {}
-
-  const_iterator begin() const { return view().begin(); }
-  const_iterator end() const { return view().end(); }
-  const_iterator cbegin() const { return view().begin(); }
-  const_iterator cend() const { return view().end(); }
-  const_reverse_iterator rbegin() const { return view().rbegin(); }
-  const_reverse_iterator rend() const { return view().rend(); }
-  const_iterator find(std::uint32_t index) const { return view().find(index); }
-  const_iterator lower_bound(std::uint32_t index) const { return view().lower_bound(index); }
-  const_iterator upper_bound(std::uint32_t index) const { return view().upper_bound(index); }
-  size_type count(std::uint32_t index) const { return view().count(index); }
-  bool contains(std::uint32_t index) const { return view().contains(index); }
-  size_type size() const { return view().size(); }
-  bool empty() const { return view().empty(); }
-  const LineInfo& at(std::uint32_t index) const { return view().at(index); }
-  // The whole map, read-only.
-  const Map& view() const { return map_ ? *map_ : empty_map(); }
-
-  // Write access to the records; the block is copied first when shared.
-  Map& mut();
-  LineInfo& operator[](std::uint32_t index) { return mut()[index]; }
-  template <class... Args>
-  std::pair<const_iterator, bool> emplace(Args&&... args) {
-    return mut().emplace(std::forward<Args>(args)...);
-  }
-  template <class... Args>
-  std::pair<const_iterator, bool> try_emplace(std::uint32_t index, Args&&... args) {
-    return mut().try_emplace(index, std::forward<Args>(args)...);
-  }
-  template <class V>
-  std::pair<const_iterator, bool> insert_or_assign(std::uint32_t index, V&& info) {
-    return mut().insert_or_assign(index, std::forward<V>(info));
-  }
-  std::pair<const_iterator, bool> insert(const value_type& entry) { return mut().insert(entry); }
-  size_type erase(std::uint32_t index);
-  // Erases the entry an iterator of this map (taken before or after the
-  // block was copied) points at; the iterator after it.
-  const_iterator erase(const_iterator it);
-  // Erases the entries [first, last) of this map.
-  const_iterator erase(const_iterator first, const_iterator last);
-  void clear() { map_.reset(); }
-
-  // Whether two maps hold the very same block (for tests of sharing).
-  bool shares_with(const LineMap& other) const { return map_ && map_ == other.map_; }
-
-  bool operator==(const LineMap& other) const { return map_ == other.map_ || view() == other.view(); }
-
- private:
-  static const Map& empty_map();
-  std::shared_ptr<Map> map_;
-};
+// again by every later edit of the sheet.
+using LineMap = SharedMap<std::uint32_t, LineInfo>;
 
 // A size as laid out: not a number or negative gives 0, above the largest
 // 32-bit float (infinity) gives the largest 32-bit float.

@@ -51,7 +51,7 @@ struct Sheet {
   std::optional<std::string> code_name;
   CellStore cells;
   // Each position also holds a #VALUE! cell.
-  CellMap<CellPicture> cell_pictures;
+  SharedCellMap<CellPicture> cell_pictures;
   LineMap cols;
   LineMap rows;
   float default_col_width = kDefaultColWidth;
@@ -75,8 +75,8 @@ struct Sheet {
   std::vector<Validation> validations;
   std::vector<Table> tables;
   std::optional<AutoFilter> autofilter;
-  CellMap<Comment> comments;
-  CellMap<Hyperlink> hyperlinks;
+  SharedCellMap<Comment> comments;
+  SharedCellMap<Hyperlink> hyperlinks;
   std::vector<Chart> charts;
   std::vector<Image> images;
   std::vector<Shape> shapes;
@@ -113,7 +113,8 @@ struct Sheet {
   Sheet() = default;
   explicit Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}
   static Sheet new_named(std::string_view sheet_name) { return Sheet(std::string(sheet_name)); }
-  // Copying a sheet copies every record; the cell store shares its blocks.
+  // Copying a sheet copies every record; the cell store, the row and column
+  // records and the cell-keyed feature maps share their blocks.
 
   std::optional<CellView> cell(std::uint32_t row, std::uint32_t col) const { return cells.get(row, col); }
   std::optional<CellView> cell(core::CellRef pos) const { return cells.get(pos); }

@@ -141,11 +141,12 @@ struct Width {
 };
 
 struct CellPictures {
-  static Status read(Source& s, CellMap<CellPicture>& v) {
-    YXO_ASSIGN_OR_RETURN(v, read_cell_pictures_json(s));
+  static Status read(Source& s, SharedCellMap<CellPicture>& v) {
+    YXO_ASSIGN_OR_RETURN(CellMap<CellPicture> read, read_cell_pictures_json(s));
+    v = SharedCellMap<CellPicture>(std::move(read));
     return core::ok_status();
   }
-  static void write(Writer& w, const CellMap<CellPicture>& v) { write_cell_pictures_json(w, v); }
+  static void write(Writer& w, const SharedCellMap<CellPicture>& v) { write_cell_pictures_json(w, v.view()); }
 };
 
 struct Lines {
@@ -159,13 +160,14 @@ struct Lines {
 // Records keyed by the A1 text of their cell.
 struct ByCell {
   template <class T>
-  static Status read(Source& s, CellMap<T>& v) {
-    YXO_ASSIGN_OR_RETURN(v, read_cell_map_json<T>(s, [](Source& in) { return T::read_json(in); }));
+  static Status read(Source& s, SharedCellMap<T>& v) {
+    YXO_ASSIGN_OR_RETURN(CellMap<T> read, read_cell_map_json<T>(s, [](Source& in) { return T::read_json(in); }));
+    v = SharedCellMap<T>(std::move(read));
     return core::ok_status();
   }
   template <class T>
-  static void write(Writer& w, const CellMap<T>& v) {
-    write_cell_map_json(w, v, [](Writer& ww, const T& record) { record.write_json(ww); });
+  static void write(Writer& w, const SharedCellMap<T>& v) {
+    write_cell_map_json(w, v.view(), [](Writer& ww, const T& record) { record.write_json(ww); });
   }
 };
 

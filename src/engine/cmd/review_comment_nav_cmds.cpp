@@ -111,7 +111,10 @@ ReviewResult convert_notes_to_comments(Engine& engine, const JsonValue&) {
     YXO_CMD_TRY(run_edit(engine, [&](EditContext& ctx) -> EditResult {
       for (std::size_t index : sheets) {
         YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, index));
-        for (auto& [cell, comment] : sheet->comments) {
+        const auto notes = std::count_if(sheet->comments.begin(), sheet->comments.end(),
+                                         [](const auto& entry) { return !entry.second.threaded; });
+        if (notes == 0) continue;
+        for (auto& [cell, comment] : sheet->comments.mut()) {
           if (comment.threaded) continue;
           comment.threaded = true;
           comment.visible = false;

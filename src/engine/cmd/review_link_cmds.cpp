@@ -53,8 +53,9 @@ CommandResult<JsonValue> change_comment(Engine& engine, const JsonValue& params,
   YXO_CMD_TRY(check_comments_changeable(engine, at.sheet));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, at.sheet));
-    auto it = sheet->comments.find(at.cell);
-    return change(it == sheet->comments.end() ? nullptr : &it->second);
+    // Only a comment that is there is written (and its map unshared).
+    if (!sheet->comments.contains(at.cell)) return change(nullptr);
+    return change(&sheet->comments.mut().at(at.cell));
   });
 }
 
@@ -119,7 +120,7 @@ CommandResult<JsonValue> delete_comment_command(Engine& engine, const JsonValue&
   YXO_CMD_TRY(check_comments_changeable(engine, sheet_index));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
-    std::erase_if(sheet->comments, [&](const auto& entry) {
+    sheet->comments.erase_if([&](const auto& entry) {
       for (const RangeRef& r : ranges) {
         if (r.contains(entry.first)) return true;
       }

@@ -47,8 +47,9 @@ void mark_visible_note(const XmlElement& shape, model::Sheet& sheet) {
   const auto row = vml_number(data->child("Row"));
   const auto col = vml_number(data->child("Column"));
   if (!row || !col) return;
-  const auto found = sheet.comments.find(core::CellRef{*row, *col});
-  if (found != sheet.comments.end() && !found->second.threaded) found->second.visible = true;
+  model::CellMap<model::Comment>& comments = sheet.comments.mut();
+  const auto found = comments.find(core::CellRef{*row, *col});
+  if (found != comments.end() && !found->second.threaded) found->second.visible = true;
 }
 
 struct PendingReply {
@@ -106,8 +107,9 @@ void read_threaded_comments_part(WorkbookReadContext& context, const XmlElement&
   for (PendingReply& reply : replies) {
     const auto thread = threads.find(reply.parent_id);
     if (thread == threads.end()) continue;
-    const auto found = sheet.comments.find(thread->second);
-    if (found == sheet.comments.end()) continue;
+    model::CellMap<model::Comment>& comments = sheet.comments.mut();
+    const auto found = comments.find(thread->second);
+    if (found == comments.end()) continue;
     model::Comment& comment = found->second;
     if (!reply.date.empty()) {
       if (comment.dates.size() < comment.replies.size() + 1) comment.dates.resize(comment.replies.size() + 1);

@@ -33,7 +33,7 @@ bool is_checkbox(const model::Workbook& wb, model::StyleId style) {
 }
 
 template <class T>
-bool any_in_area(const model::CellMap<T>& map, const RangeRef& range,
+bool any_in_area(const model::SharedCellMap<T>& map, const RangeRef& range,
                  std::span<const std::uint32_t> filtered) {
   for (auto it = map.lower_bound(range.start); it != map.end() && it->first.row <= range.end.row; ++it) {
     if (in_clear_area(range, filtered, it->first)) return true;
@@ -42,7 +42,10 @@ bool any_in_area(const model::CellMap<T>& map, const RangeRef& range,
 }
 
 template <class T>
-void erase_in_area(model::CellMap<T>& map, const RangeRef& range, std::span<const std::uint32_t> filtered) {
+void erase_in_area(model::SharedCellMap<T>& shared, const RangeRef& range, std::span<const std::uint32_t> filtered) {
+  // A map with nothing in the area stays shared with the snapshots.
+  if (!any_in_area(shared, range, filtered)) return;
+  model::CellMap<T>& map = shared.mut();
   for (auto it = map.lower_bound(range.start); it != map.end() && it->first.row <= range.end.row;) {
     it = in_clear_area(range, filtered, it->first) ? map.erase(it) : std::next(it);
   }

@@ -193,14 +193,20 @@ void shift_range_lists(std::vector<T>& items, const formula::RefEdit& edit, std:
 }
 
 template <class T, class Shift>
-void rekey_cell_map(model::CellMap<T>& map, Shift&& shift) {
-  if (map.empty()) return;
+void rekey_cell_map(model::SharedCellMap<T>& map, Shift&& shift) {
+  // A map none of whose cells moves stays shared with the snapshots.
+  const bool moves = std::any_of(map.begin(), map.end(), [&](const auto& entry) {
+    const std::optional<CellRef> moved = shift(entry.first);
+    return !moved || *moved != entry.first;
+  });
+  if (!moves) return;
+  model::CellMap<T>& items = map.mut();
   model::CellMap<T> out;
-  for (auto& [pos, item] : map) {
+  for (auto& [pos, item] : items) {
     std::optional<CellRef> moved = shift(pos);
     if (moved && moved->is_valid()) out.insert_or_assign(*moved, std::move(item));
   }
-  map = std::move(out);
+  items = std::move(out);
 }
 
 // Merges, rule and validation ranges, edit ranges, tables, the AutoFilter

@@ -42,18 +42,28 @@ bool XlsSheetContext::put_formula(std::uint32_t row, std::uint32_t col, const Pa
     warn(decoded.error());
     return true;
   }
-  model::SavedFormula saved = model::SavedFormula::from_text(formula::print_formula(*decoded));
-  if (!saved.cached_expr()) {
-    warn("syntax Tabloom can't parse yet");
-    return true;
+  const std::string text = formula::print_formula(*decoded);
+  const core::CellRef at{row, col};
+  // Only plain formulas are shared, and every plain formula of this reader
+  // carries the same flags, so a moved tree that prints the same text is
+  // the formula a parse would give.
+  std::optional<model::SavedFormula> moved = array ? std::nullopt : sharer.find_text(text, at);
+  std::size_t text_size = text.size();
+  if (!moved) {
+    model::SavedFormula saved = model::SavedFormula::from_text(text);
+    if (!saved.cached_expr()) {
+      warn("syntax Tabloom can't parse yet");
+      return true;
+    }
+    text_size = saved.text_size();
+    saved = saved.with_flags(array, !array.has_value());
+    moved = array ? std::move(saved) : sharer.share_tree(std::move(saved), at);
   }
   // A long token array can print as a short text; charging the larger of
   // the two keeps the work of expanding one shared formula over many cells
   // bounded as well as the text it adds.
-  if (budget && !budget->try_charge_text(std::max(saved.text().size(), formula.rgce.size()))) return false;
-  saved = saved.with_array(array);
-  saved = saved.with_legacy_implicit(!array.has_value());
-  auto shared = std::make_shared<const model::SavedFormula>(std::move(saved));
+  if (budget && !budget->try_charge_text(std::max(text_size, formula.rgce.size()))) return false;
+  auto shared = std::make_shared<const model::SavedFormula>(std::move(*moved));
   if (auto cell = sheet.cells.get_mut(row, col)) {
     cell->set_formula(std::move(shared));
   } else {

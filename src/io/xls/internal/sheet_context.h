@@ -50,6 +50,9 @@ class XlsSheetContext {
   std::map<CellKey, ParsedFormulaBytes> shared_formulas;
   std::map<CellKey, std::pair<core::RangeRef, ParsedFormulaBytes>> array_formulas;
   std::vector<PendingSharedCell> pending_shared;
+  // One parsed tree per relative form: filled formulas (shared groups or
+  // not) take an earlier tree moved to their cell instead of a parse.
+  model::FormulaSharer sharer;
   std::vector<std::string> messages;
   std::uint64_t cells_outside_grid = 0;
 

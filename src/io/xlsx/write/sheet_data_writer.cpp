@@ -135,7 +135,7 @@ SheetCellInput cell_input(const model::Sheet& sheet, const SheetDataPlan& plan, 
   input.row = at.row;
   input.col = at.col;
   input.cell = stream.cell();
-  input.picture = find_in(sheet.cell_pictures, at);
+  input.picture = find_in(sheet.cell_pictures.view(), at);
   input.header_text = find_in(plan.header_texts, at);
   input.spilled_value = find_in(plan.spilled_values, at);
   if (const core::RangeRef* anchor = find_in(plan.spill_anchors, at)) {
