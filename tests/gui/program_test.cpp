@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/internal/font_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"
@@ -76,6 +77,17 @@ Image screenshot(mcp::ControlClient& client) {
   return image.value_or(Image{});
 }
 
+constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
+
+// The top-left corner of the grid's cells once the window has drawn them.
+std::optional<std::pair<float, float>> drawn_grid_origin(mcp::ControlClient& client) {
+  const JsonValue report = test::inspect_when_drawn(client);
+  const JsonValue* grid = report.find("grid");
+  if (grid == nullptr || !grid->is_array() || grid->items().size() < 2) return std::nullopt;
+  return std::make_pair(static_cast<float>(grid->items()[0].as_number().as_f64()),
+                        static_cast<float>(grid->items()[1].as_number().as_f64()));
+}
+
 TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   test::ScratchDir dir("program");
   test::StartedProgram started = test::start_program(dir);
@@ -85,12 +97,11 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   const std::string token_file = program.token_file();
   mcp::ControlClient& client = *started.client;
 
+  const std::optional<std::pair<float, float>> origin = drawn_grid_origin(client);
+  ASSERT_TRUE(origin.has_value()) << program.log();
+  const float gx = origin->first;
+  const float gy = origin->second;
   const JsonValue report = call(client, "ui.inspect", "{}");
-  const JsonValue* grid = report.find("grid");
-  ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
-  const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());
-  const float gy = static_cast<float>(grid->items()[1].as_number().as_f64());
-  constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
   const Image before = screenshot(client);
   ASSERT_GT(before.width, 0u);
   EXPECT_EQ(before.width, static_cast<std::uint32_t>(report.find("window")->items()[0].as_number().as_f64()));
@@ -163,6 +174,62 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   // The token file goes with the program, so the next start is not blocked.
   EXPECT_FALSE(std::filesystem::exists(token_file));
   EXPECT_NE(program.log().find("first frame painted"), std::string::npos);
+}
+
+// Japanese text drawn with the interface font: missing glyphs ("?") in the
+// English interface, the Japanese glyphs once the interface is Japanese,
+// and "?" again back in English. B1 holds as many "?" as A1 has characters.
+TEST(Program, JapaneseInterfaceDrawsJapaneseGlyphs) {
+  if (!first_japanese_font([](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+    GTEST_SKIP() << "no Japanese font is installed";
+  }
+  test::ScratchDir dir("program-japanese");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const std::optional<std::pair<float, float>> origin = drawn_grid_origin(client);
+  ASSERT_TRUE(origin.has_value()) << started.program->log();
+  const float gx = origin->first, gy = origin->second;
+
+  call(client, "ui.text", "{\"text\":\"\u65e5\u672c\u8a9e\"}");  // 日本語, typed into A1
+  call(client, "ui.key", R"({"key":"Tab"})");
+  call(client, "ui.text", R"({"text":"???"})");
+  call(client, "ui.key", R"({"key":"Enter"})");
+  // The ink of A1 and B1 in the next screenshot that shows both cells filled
+  // and, when `differ`, with A1 drawn unlike B1.
+  auto ink = [&](bool differ) {
+    std::pair<int, int> inks{0, 0};
+    for (int i = 0; i < 100; ++i) {
+      const Image shot = screenshot(client);
+      inks = {dark_pixels(shot, gx, gy, kCellW, kCellH), dark_pixels(shot, gx + kCellW, gy, kCellW, kCellH)};
+      if (inks.first > 0 && inks.second > 0 && (inks.first != inks.second) == differ) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return inks;
+  };
+  const std::pair<int, int> english = ink(false);
+  ASSERT_GT(english.second, 10) << started.program->log();
+  EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's "???"
+
+  call(client, "command", R"({"command":"app.language.japanese"})");
+  const std::pair<int, int> japanese = ink(true);
+  // Ideographs carry far more ink than question marks.
+  EXPECT_GT(japanese.first, 2 * japanese.second) << started.program->log();
+  EXPECT_EQ(japanese.second, english.second);  // B1 unchanged
+  EXPECT_NE(started.program->log().find("interface fonts built for Japanese"), std::string::npos);
+  const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
+  call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+
+  call(client, "command", R"({"command":"app.language.english"})");
+  const std::pair<int, int> back = ink(false);
+  EXPECT_EQ(back.first, back.second);
+  EXPECT_EQ(back.second, english.second);
+
+  call(client, "app.quit", "{}");
+  const std::optional<int> code = started.program->wait_exit(10000);
+  ASSERT_TRUE(code.has_value()) << started.program->log();
+  EXPECT_EQ(*code, 0) << started.program->log();
 }
 
 }  // namespace

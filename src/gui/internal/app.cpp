@@ -72,6 +72,7 @@ GuiApp::~GuiApp() {
 
 void GuiApp::begin_frame(double now_ms) {
   ui_state.keytip_menu.reset();
+  update_fonts();
   poll_desktop_theme(*this);
   poll_background_jobs(*this);
   control_pump(now_ms);
@@ -82,9 +83,44 @@ void GuiApp::begin_frame(double now_ms) {
       outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
   row_outline_gutter = row_gutter;
   col_outline_gutter = col_gutter;
-  check_workbook_fonts();
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
+}
+
+void GuiApp::update_fonts() {
+  const bool japanese = ui_state.language == "ja";
+  if (fonts_japanese && *fonts_japanese != japanese) {
+    fonts_ready = false;
+    fonts_applied = false;
+  }
+  if (fonts_ready) {
+    if (fonts_settling) {
+      fonts_settling = false;
+    } else {
+      check_workbook_fonts();
+    }
+  } else if (fonts_applied) {
+    // In use from this frame; the next one compares the workbook's
+    // families at once rather than at the next input.
+    fonts_ready = true;
+    window.repaint = true;
+  } else {
+    // The interface fonts for the language alone; the workbook's families
+    // are added once these are in use.
+    window.fonts = FontBuild{japanese, {}};
+    fonts_applied = true;
+    workbook_fonts.clear();
+    font_check_key.reset();
+    font_check_workbook = nullptr;
+    fonts_japanese = japanese;
+    window.repaint = true;
+  }
+}
+
+bool GuiApp::frame_draws() {
+  if (fonts_ready && !fonts_settling) return true;
+  window.repaint = true;
+  return false;
 }
 
 void GuiApp::inject_queued_input(InputBatch& frame_events) {

@@ -119,7 +119,23 @@ struct MessageBox {
   std::string text;
 };
 
-// What the frame asks of the window; the shell carries it out after the frame.
+// The interface fonts the frame asks the shell to build before it draws:
+// for the Japanese interface the interface fonts carry Japanese glyphs too,
+// and every family of `families` that is installed is loaded for cells.
+struct FontBuild {
+  bool japanese = false;
+  std::set<std::string> families;
+};
+
+// What the toolkit showed and held when the last frame ended, as the shell
+// hands it to the application before the frame's input.
+struct ToolkitKeyboard {
+  bool popup_open = false;      // a popup or menu of the toolkit is open
+  bool widget_focused = false;  // a toolkit widget holds the keyboard
+};
+
+// What the frame asks of the window; the shell carries it out after the
+// frame, except `fonts`, which it builds before this frame draws.
 struct WindowRequests {
   std::vector<std::uint64_t> screenshots;  // serials of screenshots of the next frame
   std::optional<std::pair<float, float>> resize;
@@ -130,6 +146,7 @@ struct WindowRequests {
   bool repaint_soon = false;  // run another frame after 16 ms
   // The active editor's caret, where the input method shows its candidates.
   std::optional<Rect> text_input_caret;
+  std::optional<FontBuild> fonts;
 };
 
 struct PendingScreenshot {
@@ -211,12 +228,22 @@ class GuiApp {
   // first unfrozen row and column.
   std::map<SheetKey, std::pair<float, float>> sheet_scroll;
   std::pair<float, float> scratch_scroll{0, 0};
-  // The font families the interface fonts were last built for, the sheet
-  // they were compared for, and whether the shell must build them again.
+  // The interface fonts: built for the language (`fonts_applied`), in use
+  // from the next frame (`fonts_ready`), and built again for the workbook's
+  // families in the frame marked `fonts_settling`; nothing is drawn until
+  // they are ready and settled. `fonts_japanese`: whether they were built
+  // for the Japanese interface (unknown before the first build).
+  bool fonts_ready = false;
+  bool fonts_applied = false;
+  bool fonts_settling = false;
+  std::optional<bool> fonts_japanese;
+  // The font families the interface fonts were last built for, and the
+  // sheet and workbook snapshot they were compared for.
   std::set<std::string> workbook_fonts;
   std::optional<SheetKey> font_check_key;
   const void* font_check_workbook = nullptr;  // the snapshot seen at that check
-  bool fonts_dirty = false;
+  // The toolkit's popups and keyboard focus as the shell saw them.
+  ToolkitKeyboard toolkit_keyboard;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -282,8 +309,15 @@ class GuiApp {
   std::uint64_t engine_commands_run = 0;
 
   // ---- frame cycle ----
-  // Frame logic at time `now_ms`: the control pump, then a workbook when none is open.
+  // Frame logic at time `now_ms`: fonts, the control pump, then a workbook when none is open.
   void begin_frame(double now_ms);
+  // The fonts' step of the frame: a change of the interface language to or
+  // from Japanese builds the interface fonts again; once they are in use,
+  // the workbook's families are compared.
+  void update_fonts();
+  // Whether this frame draws: not before the fonts are ready and settled
+  // (another frame is asked for then).
+  bool frame_draws();
   // The oldest injected batch, appended to the frame's own events.
   void inject_queued_input(InputBatch& frame_events);
   // The frame's input as the grid and cell editor see it.
@@ -312,6 +346,10 @@ class GuiApp {
   // Keytip mode takes its keys out of the frame's events (only while nothing
   // else holds the keyboard) and the actions of complete sequences run.
   void run_queued_key_actions(InputBatch& events);
+  // Whether keytips and shortcuts may take this frame's keys: no editor,
+  // dialog, message, text entry or toolkit popup is open, and a sequence is
+  // under way or no toolkit widget holds the keyboard.
+  bool keytips_may_act() const;
   // Tabs, commands, dialogs and ribbon menus asked for by keytips.
   void run_key_action(const QueuedKeyAction& action);
 
@@ -382,7 +420,8 @@ class GuiApp {
   std::set<std::string> workbook_font_families() const;
   // Once the system font scan has finished: when the active sheet or its
   // document changed and the workbook names other font families, asks for
-  // new fonts (a font applied to a cell shows without a change of sheet).
+  // new fonts and lets them settle for a frame (a font applied to a cell
+  // shows without a change of sheet).
   void check_workbook_fonts();
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an

@@ -228,6 +228,28 @@ std::vector<std::string> register_interface_families(
   return registered;
 }
 
+const std::vector<FontFace>& japanese_font_candidates() {
+  // Gothic (sans-serif) faces to match the interface font: Noto Sans CJK
+  // (its collection holds the Japanese face first), the IPA and VL faces,
+  // and Droid Sans Fallback, which most desktops carry.
+  static const std::vector<FontFace> candidates = {
+      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 400, false},
+      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0, 400, false},
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/takao-gothic/TakaoPGothic.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0, 400, false},
+  };
+  return candidates;
+}
+
+std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists) {
+  for (const FontFace& face : japanese_font_candidates()) {
+    if (exists(face.path)) return face;
+  }
+  return std::nullopt;
+}
+
 void set_loaded_font_families(std::set<std::string> names) {
   std::lock_guard<std::mutex> lock(g_loaded_mutex);
   g_loaded = std::move(names);

@@ -77,6 +77,12 @@ const std::vector<InterfaceFontFamily>& interface_font_families();
 std::vector<std::string> register_interface_families(
     const std::function<bool(std::string_view family, const std::string& path)>& try_load);
 
+// The fonts that give the Japanese interface its glyphs (kana, the common
+// ideographs, full-width forms), best first; `exists` says whether a file
+// is installed. None when the system has none of them.
+const std::vector<FontFace>& japanese_font_candidates();
+std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists);
+
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);
 

@@ -13,8 +13,9 @@ inline constexpr float kNameBoxWidth = 110.0f;
 
 inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The interface font: DejaVu Sans when the system has it, else the toolkit's own.
-void load_interface_fonts();
+// The interface font: DejaVu Sans when the system has it, else the toolkit's
+// own; its size in pixels.
+float load_interface_fonts();
 // Records the grid's rectangles in the app and draws everything.
 void draw_frame(GuiApp& app);
 

@@ -1,11 +1,15 @@
-// Loading the workbook's font families into the toolkit's atlas.
+// Building the toolkit's font atlas: the interface fonts for the interface
+// language and the workbook's font families.
 #include "gui/shell/internal/fonts.h"
 
 #include <imgui.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/draw.h"
@@ -22,14 +26,55 @@ std::map<std::string, ImFont*, std::less<>> g_interface_families;
 
 constexpr float kCellFontPixels = 14.0f;
 
+// The Japanese glyph font's bytes, read at its first use and kept for the
+// life of the process (the atlas refers to them); none when the system has
+// no Japanese font.
+struct JapaneseGlyphFont {
+  std::shared_ptr<const std::string> bytes;
+  std::uint32_t index = 0;
+};
+
+const JapaneseGlyphFont* japanese_glyph_font() {
+  static bool looked = false;
+  static std::optional<JapaneseGlyphFont> font;
+  if (looked) return font ? &*font : nullptr;
+  looked = true;
+  const std::optional<FontFace> face =
+      first_japanese_font([](const std::string& path) { return platform::path_exists(path); });
+  core::Result<std::string> bytes = face ? platform::read_file(face->path) : core::make_error("none installed");
+  if (!bytes.ok()) {
+    log_record(LogLevel::Warn, "tabloom", "no Japanese font found: Japanese text shows as missing glyphs");
+    return nullptr;
+  }
+  font = JapaneseGlyphFont{std::make_shared<const std::string>(std::move(bytes.value())), face->index};
+  log_record(LogLevel::Info, "tabloom", "Japanese glyphs from " + face->path);
+  return &*font;
+}
+
+// Merges the Japanese glyphs into the font added last; the glyphs that font
+// has of its own stay.
+void merge_japanese_glyphs(float pixels) {
+  const JapaneseGlyphFont* jp = japanese_glyph_font();
+  if (jp == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;
+  config.FontNo = static_cast<int>(jp->index);
+  config.MergeMode = true;
+  io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(jp->bytes->data()), static_cast<int>(jp->bytes->size()), pixels,
+                                 &config, io.Fonts->GetGlyphRangesJapanese());
+}
+
 }  // namespace
 
-void rebuild_toolkit_fonts(const std::set<std::string>& families) {
+void rebuild_toolkit_fonts(const FontBuild& build) {
+  const auto started = std::chrono::steady_clock::now();
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   g_fonts.clear();
-  load_interface_fonts();
-  load_interface_families();
+  const float interface_pixels = load_interface_fonts();
+  if (build.japanese) merge_japanese_glyphs(interface_pixels);
+  load_interface_families(build.japanese);
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (core::Result<std::string> ui = platform::read_file(kInterfaceFontPath); ui.ok()) {
@@ -37,6 +82,7 @@ void rebuild_toolkit_fonts(const std::set<std::string>& families) {
     defs.proportional = {"ui"};
   }
   std::set<std::string> loaded;
+  const std::set<std::string>& families = build.families;
   for (const std::string& name : installed_names_for(std::vector<std::string>(families.begin(), families.end()))) {
     if (!register_installed_family(defs, name).empty()) loaded.insert(name);
   }
@@ -54,23 +100,30 @@ void rebuild_toolkit_fonts(const std::set<std::string>& families) {
                                                      &config);
       if (font == nullptr) font = added;
     }
+    if (font != nullptr && build.japanese) merge_japanese_glyphs(kCellFontPixels);
     if (font != nullptr) g_fonts[family] = font;
   }
+  // Rasterised here rather than when the renderer asks for the texture, so
+  // that the log tells what a build costs.
+  io.Fonts->Build();
   g_definitions = std::move(defs);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   log_record(LogLevel::Info, "tabloom",
-             "interface fonts built with " + std::to_string(loaded.size()) + " of the workbook's " +
-                 std::to_string(families.size()) + " font families");
+             std::string("interface fonts built") + (build.japanese ? " for Japanese" : "") + " with " +
+                 std::to_string(loaded.size()) + " of the workbook's " + std::to_string(families.size()) +
+                 " font families in " + std::to_string(ms.count()) + " ms");
   set_loaded_font_families(std::move(loaded));
 }
 
-void load_interface_families() {
+void load_interface_families(bool japanese) {
   g_interface_families.clear();
   ImGuiIO& io = ImGui::GetIO();
   const std::vector<std::string> loaded =
-      register_interface_families([&io](std::string_view family, const std::string& path) {
+      register_interface_families([&io, japanese](std::string_view family, const std::string& path) {
         if (!platform::path_exists(path)) return false;
         ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), kCellFontPixels);
         if (font == nullptr) return false;
+        if (japanese) merge_japanese_glyphs(kCellFontPixels);
         g_interface_families[std::string(family)] = font;
         return true;
       });
