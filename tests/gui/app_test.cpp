@@ -166,6 +166,14 @@ TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   h.app.begin_cell_edit(std::string("4"), false);
   h.frames(200);
   EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
+  // Nor while a text box's text is being edited.
+  h.app.cancel_cell_edit();
+  h.app.text_box_edit = TextBoxEdit{};
+  h.frames(200);
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
+  h.app.text_box_edit.reset();
+  h.frames(200);
+  EXPECT_FALSE(h.app.engine.active_document()->is_dirty());
 }
 
 TEST(GuiApp, ClickingTheFormulaBarEditsTheCellThere) {

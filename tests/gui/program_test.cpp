@@ -176,6 +176,27 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   EXPECT_NE(program.log().find("first frame painted"), std::string::npos);
 }
 
+// A status bar hidden by the interface state file: the grid reaches the
+// bottom of the window, and no status text is drawn there.
+TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
+  test::ScratchDir dir("program-status");
+  std::filesystem::create_directories(dir.path() / "config" / "YXOSheets");
+  std::ofstream(dir.str("config/YXOSheets/ui.json")) << R"({"statusBar": false})";
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const JsonValue* grid = report.find("grid");
+  ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
+  EXPECT_FALSE(report.find("ui")->find("statusBar")->as_bool());
+  const double bottom = grid->items()[1].as_number().as_f64() + grid->items()[3].as_number().as_f64();
+  const double window_height = report.find("window")->items()[1].as_number().as_f64();
+  EXPECT_DOUBLE_EQ(bottom, window_height);
+  call(client, "app.quit", "{}");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
 // Japanese text drawn with the interface font: missing glyphs ("?") in the
 // English interface, the Japanese glyphs once the interface is Japanese,
 // and "?" again back in English. B1 holds as many "?" as A1 has characters.

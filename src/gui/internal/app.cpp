@@ -327,7 +327,7 @@ void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
 }
 
 void GuiApp::run_auto_save(double now_ms) {
-  if (!auto_save || cell_editor || now_ms - auto_save_checked_at <= 2000) return;
+  if (!auto_save || cell_editor || text_box_edit || now_ms - auto_save_checked_at <= 2000) return;
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
   const std::string& path = *doc->path;

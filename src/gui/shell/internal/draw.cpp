@@ -264,10 +264,13 @@ void draw_frame(GuiApp& app) {
   const float top = top_bar_height(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, top, dark);
-  const Rect shared{0, top + notice, width, height - top - notice - kStatusBarHeight};
+  // The status bar shows unless the interface state hides it; the grid
+  // then reaches the bottom of the window.
+  const float status = app.ui_state.status_bar ? kStatusBarHeight : 0.0f;
+  const Rect shared{0, top + notice, width, height - top - notice - status};
   const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
-  draw_status_bar(app, dl, width, height);
+  if (app.ui_state.status_bar) draw_status_bar(app, dl, width, height);
   draw_dialog(app);
   show_message_box(app);
   show_toast(app, app.frame_started_at);
