@@ -143,6 +143,61 @@ TEST(GuiApp, NameBoxGoesToReferencesAndNamesAndDefinesNewOnes) {
   EXPECT_EQ(h.app.message_box->text.rfind("formulas.defineName", 0), std::string::npos);
 }
 
+TEST(GuiApp, NameBoxArrowListsTheNamesAndGoesToTheOneChosen) {
+  Harness h;
+  h.app.name_box_area = Rect{4, 4, 110, 22};
+  const Rect arrow = h.app.name_box_arrow().value();
+  auto press = [&h](float x, float y) {
+    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
+    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.frames(2);
+  };
+  // No names: one row, which does nothing when pressed.
+  press(arrow.x + 7, arrow.y + 8);
+  ASSERT_TRUE(h.app.name_box_list_open);
+  EXPECT_TRUE(h.app.name_box_names().empty());
+  Rect list = h.app.name_box_list_rect().value();
+  EXPECT_FLOAT_EQ(list.h, kNameBoxListRow);
+  std::uint64_t commands = h.app.engine_commands_run;
+  press(list.x + 20, list.y + 5);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+
+  // Names in the workbook's order, a sheet-level hidden one too.
+  ASSERT_TRUE(engine::execute(h.app.engine, "formulas.defineName",
+                              object_of(R"({"name":"Sales","refersTo":"=Sheet1!$B$2:$C$4"})"))
+                  .ok());
+  ASSERT_TRUE(engine::execute(h.app.engine, "formulas.defineName",
+                              object_of(R"({"name":"Rate","refersTo":"=Sheet1!$E$9"})"))
+                  .ok());
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.names.push_back(model::DefinedName{"Hidden", 0, "=Sheet1!$D$1", {}, true});
+  doc.install_view_change(std::move(wb));
+  EXPECT_EQ(h.app.name_box_names(), (std::vector<std::string>{"Sales", "Rate", "Hidden"}));
+
+  // A press on the second row goes to Rate and asks the grid to show it.
+  press(arrow.x + 7, arrow.y + 8);
+  list = h.app.name_box_list_rect().value();
+  EXPECT_FLOAT_EQ(list.h, 3 * kNameBoxListRow);
+  h.app.scroll_to_active = false;
+  press(list.x + 20, list.y + kNameBoxListRow * 1.5f);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine.active_document()->selection.active, (core::CellRef{8, 4}));
+  EXPECT_TRUE(h.app.scroll_to_active);
+
+  // Escape closes the list; so does the arrow again; nothing runs.
+  commands = h.app.engine_commands_run;
+  press(arrow.x + 7, arrow.y + 8);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.frame();
+  EXPECT_FALSE(h.app.name_box_list_open);
+  press(arrow.x + 7, arrow.y + 8);
+  press(arrow.x + 7, arrow.y + 8);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+}
+
 TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   io::install_builtin_codecs();
   test::ScratchDir dir("autosave");

@@ -133,9 +133,27 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 
 void GuiApp::pointer_input(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
-    const bool on_name_box = name_box_area && e.x >= name_box_area->x &&
-                             e.x < name_box_area->x + name_box_area->w && e.y >= name_box_area->y &&
-                             e.y < name_box_area->y + name_box_area->h;
+    const std::optional<Rect> arrow = name_box_arrow();
+    const bool on_arrow = arrow && arrow->contains(e.x, e.y);
+    if (name_box_list_open) {
+      // Any press closes the list; one on a name goes to it, one on the
+      // arrow only closes it, one elsewhere also does what it does there.
+      name_box_list_open = false;
+      const std::optional<Rect> list = name_box_list_rect();
+      if (list && list->contains(e.x, e.y)) {
+        const std::vector<std::string> names = name_box_names();
+        const auto row = static_cast<std::size_t>((e.y - list->y) / kNameBoxListRow);
+        if (row < names.size()) choose_name_box_entry(names[row]);
+        return;
+      }
+      if (on_arrow) return;
+    } else if (on_arrow) {
+      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      name_box_draft.reset();
+      name_box_list_open = true;
+      return;
+    }
+    const bool on_name_box = name_box_area && name_box_area->contains(e.x, e.y);
     if (on_name_box) {
       if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
       name_box_draft = name_box_text();
@@ -237,6 +255,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
+      name_box_list_open = false;  // Escape closes the list of names
+      continue;
+    }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
       pointer_input(e);
       continue;
@@ -584,6 +606,36 @@ void GuiApp::submit_name_box(std::string_view typed) {
     done = execute_tracking_clipboard("formulas.defineName", std::move(p));
   }
   if (!done.ok()) message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  scroll_to_active = true;
+}
+
+std::optional<Rect> GuiApp::name_box_arrow() const {
+  if (!name_box_area) return std::nullopt;
+  const Rect& box = *name_box_area;
+  return Rect{box.x + box.w - 16, box.y + (box.h - 16) / 2, 14, 16};
+}
+
+std::optional<Rect> GuiApp::name_box_list_rect() const {
+  if (!name_box_area) return std::nullopt;
+  const Rect& box = *name_box_area;
+  const std::size_t rows = std::max<std::size_t>(name_box_names().size(), 1);
+  return Rect{box.x, box.y + box.h + 2, std::max(box.w, kNameBoxListWidth),
+              static_cast<float>(rows) * kNameBoxListRow};
+}
+
+std::vector<std::string> GuiApp::name_box_names() const {
+  std::vector<std::string> names;
+  if (const engine::Document* doc = engine.active_document()) {
+    for (const model::DefinedName& name : doc->workbook->names) names.push_back(name.name);
+  }
+  return names;
+}
+
+void GuiApp::choose_name_box_entry(std::string_view name) {
+  JsonValue p = JsonValue::object();
+  p.set("reference", std::string(name));
+  (void)execute_tracking_clipboard("edit.goTo", std::move(p));
+  scroll_to_active = true;
 }
 
 std::string GuiApp::name_box_text() const {

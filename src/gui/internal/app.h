@@ -36,6 +36,7 @@ std::string_view edit_mode_name(EditMode mode);
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
 // One sheet of one open document: the document's id and the sheet's identity.
@@ -175,6 +176,9 @@ inline constexpr float kColumnWidth = 64.0f;
 inline constexpr float kRowHeight = 20.0f;
 inline constexpr float kRowHeaderWidth = 44.0f;
 inline constexpr float kColumnHeaderHeight = 20.0f;
+// The rows of the name box's list of names, and its least width.
+inline constexpr float kNameBoxListRow = 20.0f;
+inline constexpr float kNameBoxListWidth = 180.0f;
 
 // One cached engine query of a side pane.
 struct PaneQuery {
@@ -205,6 +209,7 @@ class GuiApp {
   std::optional<std::string> name_box_draft;
   bool name_box_fresh = false;
   std::optional<Rect> name_box_area;     // recorded by the frame
+  bool name_box_list_open = false;       // the arrow's list of defined names is shown
   // The editors as the last frame drew them, in the bar and over the cell,
   // and whether the primary button is selecting text in one of them.
   std::optional<EditorLayout> bar_editor_layout;
@@ -429,6 +434,15 @@ class GuiApp {
   void submit_name_box(std::string_view text);
   // The text names a defined name visible from the active sheet, or a table.
   bool is_existing_name(std::string_view text) const;
+  // The name box's arrow at its right end, and the list it opens below the
+  // box: one row per defined name of the active workbook, in the
+  // workbook's order (sheet-level and hidden ones too), or one row saying
+  // there are none. None before the frame has placed the name box.
+  std::optional<Rect> name_box_arrow() const;
+  std::optional<Rect> name_box_list_rect() const;
+  std::vector<std::string> name_box_names() const;
+  // A name chosen in the list is gone to; a failure is not reported.
+  void choose_name_box_entry(std::string_view name);
   // The centre of the cell in window points as laid out in the last frame.
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's rectangle in the grid at the current scale (no scrolling yet).

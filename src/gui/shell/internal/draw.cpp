@@ -82,7 +82,13 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
                     pal().field);
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
               pal().bar_line);
-  text_in(dl, name_box, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  const Rect name_text{name_box.x, name_box.y, name_box.w - 18, name_box.h};
+  text_in(dl, name_text, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  if (const std::optional<Rect> arrow = app.name_box_arrow()) {
+    DrawListIconPainter arrow_painter(dl);
+    paint_icon(arrow_painter, IconRect{arrow->x, arrow->y, arrow->w, arrow->h}, Icon::ChevronDown,
+               icon_colour(pal().header_text));
+  }
   if (app.name_box_draft) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 kAccent);
@@ -104,6 +110,31 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
                        Rect{0, 0, app.window_size.first, app.window_size.second});
   }
   dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
+}
+
+// The list of defined names that the name box's arrow opened, over
+// everything else; the row under the pointer is marked.
+void draw_name_box_list(GuiApp& app) {
+  if (!app.name_box_list_open) return;
+  const std::optional<Rect> list = app.name_box_list_rect();
+  if (!list) return;
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  dl->AddRectFilled(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().field);
+  dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
+  const std::vector<std::string> names = app.name_box_names();
+  if (names.empty()) {
+    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, translate(app.ui_state.language, "No names defined"),
+            pal().header_text, false);
+    return;
+  }
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Rect row{list->x, list->y + static_cast<float>(i) * kNameBoxListRow, list->w, kNameBoxListRow};
+    if (row.contains(pointer.x, pointer.y)) {
+      dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().header_fill);
+    }
+    text_in(dl, row, names[i], pal().text, false);
+  }
 }
 
 // The outline gutters' buttons: a level's number, or a group's + (collapsed) or −.
@@ -271,6 +302,7 @@ void draw_frame(GuiApp& app) {
   const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
   if (app.ui_state.status_bar) draw_status_bar(app, dl, width, height);
+  draw_name_box_list(app);
   draw_dialog(app);
   show_message_box(app);
   show_toast(app, app.frame_started_at);
