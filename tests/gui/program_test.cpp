@@ -77,6 +77,17 @@ Image screenshot(mcp::ControlClient& client) {
   return image.value_or(Image{});
 }
 
+// Until the cell editor holds the text (typed text reaches it a frame or
+// two after the request), at most 2 s.
+void wait_for_editor_text(mcp::ControlClient& client, std::string_view text) {
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = call(client, "ui.inspect", "{}");
+    const JsonValue* editor = report.find("editor");
+    if (editor != nullptr && editor->is_object() && editor->find("text")->as_string() == text) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
 
 // The top-left corner of the grid's cells once the window has drawn them.
@@ -145,11 +156,7 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   // The formula editor over A2 draws each reference in its own colour: A1
   // blue, B1 red; the plain text A2 showed before has neither.
   call(client, "ui.text", R"({"text":"=A1+B1"})");
-  for (int i = 0; i < 50; ++i) {
-    const JsonValue* editor = call(client, "ui.inspect", "{}").find("editor");
-    if (editor != nullptr && editor->is_object() && editor->find("text")->as_string() == "=A1+B1") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  wait_for_editor_text(client, "=A1+B1");
   const Image editing = screenshot(client);
   EXPECT_FALSE(has_colour_near(after, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
   EXPECT_TRUE(has_colour_near(editing, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
@@ -176,6 +183,38 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   EXPECT_NE(program.log().find("first frame painted"), std::string::npos);
 }
 
+// Asks the program to quit and expects it to end with status 0.
+void quit_cleanly(test::StartedProgram& started) {
+  call(*started.client, "app.quit", "{}");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// A program started for one test, its grid drawn at (gx, gy); skipped where
+// Xvfb or OpenGL is missing.
+class DrawnProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    const std::optional<std::pair<float, float>> origin = drawn_grid_origin(*started_.client);
+    ASSERT_TRUE(origin.has_value()) << started_.program->log();
+    gx = origin->first;
+    gy = origin->second;
+  }
+  void TearDown() override {
+    if (started_.client && !HasFatalFailure()) quit_cleanly(started_);
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+  std::string log() const { return started_.program->log(); }
+
+  float gx = 0, gy = 0;
+
+ private:
+  test::ScratchDir dir_{std::string("program-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
 // A status bar hidden by the interface state file: the grid reaches the
 // bottom of the window, and no status text is drawn there.
 TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
@@ -193,26 +232,34 @@ TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
   const double bottom = grid->items()[1].as_number().as_f64() + grid->items()[3].as_number().as_f64();
   const double window_height = report.find("window")->items()[1].as_number().as_f64();
   EXPECT_DOUBLE_EQ(bottom, window_height);
-  call(client, "app.quit", "{}");
-  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+  quit_cleanly(started);
+}
+
+// The argument hint below the cell editor: a LAMBDA name of the workbook
+// shows its parameters there; a name nothing knows shows no hint.
+TEST_F(DrawnProgram, LambdaNamesGetAnArgumentHint) {
+  mcp::ControlClient& client = this->client();
+  call(client, "formulas.defineName", R"j({"name":"ADDTAX","refersTo":"=LAMBDA(price, rate, price*(1+rate))"})j");
+  // The ink of the rows below A1 while A1's editor holds the text.
+  auto hint_ink = [&](const std::string& text) {
+    call(client, "ui.text", R"({"text":")" + text + R"("})");
+    wait_for_editor_text(client, text);
+    const int ink = dark_pixels(screenshot(client), gx, gy + kCellH, 3 * kCellW, 2 * kCellH);
+    call(client, "ui.key", R"({"key":"Escape"})");
+    return ink;
+  };
+  EXPECT_EQ(hint_ink("=NOSUCH("), 0);
+  EXPECT_GT(hint_ink("=ADDTAX("), 20);
 }
 
 // Japanese text drawn with the interface font: missing glyphs ("?") in the
 // English interface, the Japanese glyphs once the interface is Japanese,
 // and "?" again back in English. B1 holds as many "?" as A1 has characters.
-TEST(Program, JapaneseInterfaceDrawsJapaneseGlyphs) {
+TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   if (!first_japanese_font([](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
     GTEST_SKIP() << "no Japanese font is installed";
   }
-  test::ScratchDir dir("program-japanese");
-  test::StartedProgram started = test::start_program(dir);
-  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
-  ASSERT_TRUE(started.client) << started.program->log();
-  mcp::ControlClient& client = *started.client;
-  const std::optional<std::pair<float, float>> origin = drawn_grid_origin(client);
-  ASSERT_TRUE(origin.has_value()) << started.program->log();
-  const float gx = origin->first, gy = origin->second;
-
+  mcp::ControlClient& client = this->client();
   call(client, "ui.text", "{\"text\":\"\u65e5\u672c\u8a9e\"}");  // 日本語, typed into A1
   call(client, "ui.key", R"({"key":"Tab"})");
   call(client, "ui.text", R"({"text":"???"})");
@@ -230,15 +277,15 @@ TEST(Program, JapaneseInterfaceDrawsJapaneseGlyphs) {
     return inks;
   };
   const std::pair<int, int> english = ink(false);
-  ASSERT_GT(english.second, 10) << started.program->log();
+  ASSERT_GT(english.second, 10) << log();
   EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's "???"
 
   call(client, "command", R"({"command":"app.language.japanese"})");
   const std::pair<int, int> japanese = ink(true);
   // Ideographs carry far more ink than question marks.
-  EXPECT_GT(japanese.first, 2 * japanese.second) << started.program->log();
+  EXPECT_GT(japanese.first, 2 * japanese.second) << log();
   EXPECT_EQ(japanese.second, english.second);  // B1 unchanged
-  EXPECT_NE(started.program->log().find("interface fonts built for Japanese"), std::string::npos);
+  EXPECT_NE(log().find("interface fonts built for Japanese"), std::string::npos);
   const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
   call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
 
@@ -246,11 +293,6 @@ TEST(Program, JapaneseInterfaceDrawsJapaneseGlyphs) {
   const std::pair<int, int> back = ink(false);
   EXPECT_EQ(back.first, back.second);
   EXPECT_EQ(back.second, english.second);
-
-  call(client, "app.quit", "{}");
-  const std::optional<int> code = started.program->wait_exit(10000);
-  ASSERT_TRUE(code.has_value()) << started.program->log();
-  EXPECT_EQ(*code, 0) << started.program->log();
 }
 
 }  // namespace

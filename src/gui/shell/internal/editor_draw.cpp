@@ -13,6 +13,7 @@
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/app.h"
+#include "gui/internal/completion.h"
 
 namespace tabloom::gui {
 
@@ -175,11 +176,14 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   if (!ed.completions.empty()) {
     lines = ed.completions;
     highlighted = ed.completion_index;
-  } else if (const auto hint = argument_hint(ed)) {
+  } else if (const auto hint = argument_hint(ed); hint && app.engine.active_document() != nullptr) {
+    // A LAMBDA name of the workbook has its own hint; worksheet functions
+    // theirs in the formula language.
     const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
-    if (std::optional<std::string> signature = localized_function_signature(hint->first, lang)) {
+    const model::Workbook& wb = *app.engine.active_document()->workbook;
+    if (std::optional<std::string> signature = hint_signature(wb, ed.sheet, hint->first, lang)) {
       lines.push_back(std::move(*signature));
-      if (std::optional<std::string> about = localized_function_description(hint->first, lang)) {
+      if (std::optional<std::string> about = hint_description(wb, ed.sheet, hint->first, lang)) {
         lines.push_back(std::move(*about));
       }
     }
