@@ -252,6 +252,36 @@ TEST_F(DrawnProgram, LambdaNamesGetAnArgumentHint) {
   EXPECT_GT(hint_ink("=ADDTAX("), 20);
 }
 
+// The toolkit's own windows follow the theme: the message box is light on
+// the light theme, with the light visuals' dark shade over the grid behind
+// it, and dark on the dark theme.
+TEST_F(DrawnProgram, MessageBoxFollowsTheTheme) {
+  mcp::ControlClient& client = this->client();
+  call(client, "ui.set", R"({"dark":false})");
+  call(client, "ui.text", R"({"text":"=1+"})");
+  call(client, "ui.key", R"({"key":"Enter"})");  // a formula that cannot be stored: the message box
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = call(client, "ui.inspect", "{}");
+    if (report.find("message") != nullptr && report.find("message")->is_object()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The brightness of the message box below its text, and of the grid far from it.
+  auto shades = [&](const Image& image) {
+    const std::span<const std::uint8_t> box = image.pixel(image.width / 2, image.height / 2 + 24);
+    const std::span<const std::uint8_t> grid = image.pixel(static_cast<std::uint32_t>(gx + 14.5f * kCellW),
+                                                           static_cast<std::uint32_t>(gy + 30.5f * kCellH));
+    return std::make_pair(box[0] + box[1] + box[2], grid[0] + grid[1] + grid[2]);
+  };
+  const std::pair<int, int> light = shades(screenshot(client));
+  EXPECT_GT(light.first, 3 * 200);
+  EXPECT_LT(light.second, 3 * 215);  // white cells under a dark shade
+  call(client, "ui.set", R"({"dark":true})");
+  const std::pair<int, int> dark = shades(screenshot(client));
+  EXPECT_LT(dark.first, 3 * 80);
+  call(client, "ui.message.dismiss", "{}");
+  call(client, "ui.edit.cancel", "{}");
+}
+
 // Japanese text drawn with the interface font: missing glyphs ("?") in the
 // English interface, the Japanese glyphs once the interface is Japanese,
 // and "?" again back in English. B1 holds as many "?" as A1 has characters.

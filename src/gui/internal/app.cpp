@@ -74,6 +74,7 @@ void GuiApp::begin_frame(double now_ms) {
   ui_state.keytip_menu.reset();
   update_fonts();
   poll_desktop_theme(*this);
+  update_visuals();
   poll_background_jobs(*this);
   control_pump(now_ms);
   open_queued_workbooks();
@@ -115,6 +116,14 @@ void GuiApp::update_fonts() {
     fonts_japanese = japanese;
     window.repaint = true;
   }
+}
+
+void GuiApp::update_visuals() {
+  const bool dark = effective_dark(*this);
+  if (toolkit_dark == dark) return;
+  window.visuals_dark = dark;
+  toolkit_dark = dark;
+  window.repaint = true;
 }
 
 bool GuiApp::frame_draws() {

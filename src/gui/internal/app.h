@@ -148,6 +148,8 @@ struct WindowRequests {
   // The active editor's caret, where the input method shows its candidates.
   std::optional<Rect> text_input_caret;
   std::optional<FontBuild> fonts;
+  // The toolkit's visuals to install before this frame draws: dark or light.
+  std::optional<bool> visuals_dark;
 };
 
 struct PendingScreenshot {
@@ -306,6 +308,8 @@ class GuiApp {
   // (none until it has said), and the watcher's channel.
   std::shared_ptr<DesktopThemeChannel> desktop_theme;
   std::optional<bool> desktop_dark;
+  // The visuals the toolkit was last given: dark or light (none before the first frame).
+  std::optional<bool> toolkit_dark;
 
   // Keytip mode: on, and the sequence typed so far.
   KeytipMode keytip_mode;
@@ -320,6 +324,9 @@ class GuiApp {
   // from Japanese builds the interface fonts again; once they are in use,
   // the workbook's families are compared.
   void update_fonts();
+  // The frame's dark-mode step: the toolkit's visuals follow the theme
+  // setting (or the desktop's, when the setting follows the system).
+  void update_visuals();
   // Whether this frame draws: not before the fonts are ready and settled
   // (another frame is asked for then).
   bool frame_draws();

@@ -446,6 +446,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
           ImGui_ImplOpenGL2_CreateFontsTexture();
       }
     }
+    if (app.window.visuals_dark) apply_toolkit_visuals(*app.window.visuals_dark);
     if (w.modern)
       ImGui_ImplOpenGL3_NewFrame();
     else

@@ -282,6 +282,21 @@ float load_interface_fonts() {
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
 
+void apply_toolkit_visuals(bool dark) {
+  ImGuiStyle& style = ImGui::GetStyle();
+  if (dark) {
+    ImGui::StyleColorsDark(&style);
+  } else {
+    ImGui::StyleColorsLight(&style);
+  }
+  const Palette& p = dark ? kDark : kLight;
+  const ImVec4 window = ImGui::ColorConvertU32ToFloat4(p.bar_fill);
+  style.Colors[ImGuiCol_WindowBg] = window;
+  style.Colors[ImGuiCol_PopupBg] = window;
+  style.Colors[ImGuiCol_Text] = ImGui::ColorConvertU32ToFloat4(p.text);
+  style.Colors[ImGuiCol_Border] = ImGui::ColorConvertU32ToFloat4(p.bar_line);
+}
+
 void draw_frame(GuiApp& app) {
   g_palette = effective_dark(app) ? &kDark : &kLight;
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);

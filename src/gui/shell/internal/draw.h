@@ -16,6 +16,9 @@ inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dej
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
 // own; its size in pixels.
 float load_interface_fonts();
+// Installs the toolkit's dark or light visuals (its windows, popups and
+// widgets), with the window and text colours of the program's palette.
+void apply_toolkit_visuals(bool dark);
 // Records the grid's rectangles in the app and draws everything.
 void draw_frame(GuiApp& app);
 
