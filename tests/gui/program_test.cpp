@@ -294,13 +294,14 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   call(client, "ui.key", R"({"key":"Tab"})");
   call(client, "ui.text", R"({"text":"???"})");
   call(client, "ui.key", R"({"key":"Enter"})");
-  // The ink of A1 and B1 in the next screenshot that shows both cells filled
-  // and, when `differ`, with A1 drawn unlike B1.
-  auto ink = [&](bool differ) {
+  // The ink of column A and B of the row in the next screenshot that shows
+  // both cells filled and, when `differ`, with A drawn unlike B.
+  auto ink = [&](bool differ, int row = 0) {
     std::pair<int, int> inks{0, 0};
+    const float y = gy + static_cast<float>(row) * kCellH;
     for (int i = 0; i < 100; ++i) {
       const Image shot = screenshot(client);
-      inks = {dark_pixels(shot, gx, gy, kCellW, kCellH), dark_pixels(shot, gx + kCellW, gy, kCellW, kCellH)};
+      inks = {dark_pixels(shot, gx, y, kCellW, kCellH), dark_pixels(shot, gx + kCellW, y, kCellW, kCellH)};
       if (inks.first > 0 && inks.second > 0 && (inks.first != inks.second) == differ) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -318,6 +319,19 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   EXPECT_NE(log().find("interface fonts built for Japanese"), std::string::npos);
   const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
   call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+
+  // A cell whose font family is installed is drawn in that family, which
+  // takes the Japanese glyphs too.
+  call(client, "cell.set", "{\"cell\":\"A2\",\"input\":\"\u65e5\u672c\u8a9e\"}");
+  call(client, "cell.set", R"({"cell":"B2","input":"???"})");
+  call(client, "home.fontName", R"({"range":"A2:B2","name":"DejaVu Serif"})");
+  for (int i = 0; i < 250 && log().find("for Japanese with 1 of the workbook") == std::string::npos; ++i) {
+    (void)call(client, "ui.inspect", "{}");  // frames go on while the font scan runs
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(log().find("for Japanese with 1 of the workbook"), std::string::npos) << log();
+  const std::pair<int, int> family = ink(true, 1);
+  EXPECT_GT(family.first, 2 * family.second) << log();
 
   call(client, "command", R"({"command":"app.language.english"})");
   const std::pair<int, int> back = ink(false);

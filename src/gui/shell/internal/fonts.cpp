@@ -74,7 +74,9 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts();
   if (build.japanese) merge_japanese_glyphs(interface_pixels);
-  load_interface_families(build.japanese);
+  // The named families draw the icons' fixed Latin letters only: they need
+  // no Japanese glyphs.
+  load_interface_families();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
   if (core::Result<std::string> ui = platform::read_file(kInterfaceFontPath); ui.ok()) {
@@ -115,15 +117,14 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   set_loaded_font_families(std::move(loaded));
 }
 
-void load_interface_families(bool japanese) {
+void load_interface_families() {
   g_interface_families.clear();
   ImGuiIO& io = ImGui::GetIO();
   const std::vector<std::string> loaded =
-      register_interface_families([&io, japanese](std::string_view family, const std::string& path) {
+      register_interface_families([&io](std::string_view family, const std::string& path) {
         if (!platform::path_exists(path)) return false;
         ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), kCellFontPixels);
         if (font == nullptr) return false;
-        if (japanese) merge_japanese_glyphs(kCellFontPixels);
         g_interface_families[std::string(family)] = font;
         return true;
       });

@@ -15,13 +15,12 @@ struct FontBuild;
 
 // Builds the atlas again with the interface font first and every installed
 // family of `build.families` in its four styles; marks those families
-// loaded. For the Japanese interface every font also takes the Japanese
-// glyphs of the first installed Japanese font. The caller recreates the
-// renderer's font texture.
+// loaded. For the Japanese interface the interface font and the families
+// also take the Japanese glyphs of the first installed Japanese font. The
+// caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
-// Adds the interface's named families ("ui", "cell-bold" ...) to the atlas,
-// with the Japanese glyphs when `japanese`.
-void load_interface_families(bool japanese);
+// Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
+void load_interface_families();
 // The font of a named interface family, none when no file of it loaded.
 ImFont* interface_family_font(std::string_view family);
 // The loaded font of a cell style, none (the interface font) otherwise.
