@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/internal/control_methods.h"
@@ -196,6 +198,44 @@ TEST(GuiApp, NameBoxArrowListsTheNamesAndGoesToTheOneChosen) {
   press(arrow.x + 7, arrow.y + 8);
   EXPECT_FALSE(h.app.name_box_list_open);
   EXPECT_EQ(h.app.engine_commands_run, commands);
+}
+
+TEST(GuiApp, FormulaBarButtonsCancelEnterInsertFunctionAndExpand) {
+  Harness h;
+  h.app.name_box_area = Rect{4, 4, 110, 22};
+  h.app.formula_bar_area = Rect{200, 4, 1000, 22};
+  std::map<FormulaBarButton, Rect> at;
+  for (const auto& [button, rect] : h.app.formula_bar_buttons()) at[button] = rect;
+  ASSERT_EQ(at.size(), 4u);
+  auto press = [&h, &at](FormulaBarButton b) {
+    const Rect& r = at[b];
+    h.app.injected_input.push_back({InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary,
+                                                             true, {})});
+    h.frame();
+  };
+  // Without an edit Cancel and Enter do nothing.
+  const std::uint64_t commands = h.app.engine_commands_run;
+  press(FormulaBarButton::Cancel);
+  press(FormulaBarButton::Enter);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  // Cancel drops the draft; Enter stores it and stays on the cell.
+  h.app.begin_cell_edit(std::string("5"), false);
+  press(FormulaBarButton::Cancel);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(input_at(h.app, 0, 0), "");
+  h.app.begin_cell_edit(std::string("6"), false);
+  press(FormulaBarButton::Enter);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(input_at(h.app, 0, 0), "6");
+  EXPECT_EQ(h.app.name_box_text(), "A1");
+  press(FormulaBarButton::InsertFunction);
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "insertFunction");
+  h.app.dialog.reset();
+  press(FormulaBarButton::Expand);
+  EXPECT_TRUE(h.app.ui_state.formula_bar_expanded);
+  press(FormulaBarButton::Expand);
+  EXPECT_FALSE(h.app.ui_state.formula_bar_expanded);
 }
 
 TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {

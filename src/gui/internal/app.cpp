@@ -162,6 +162,12 @@ void GuiApp::pointer_input(const InputEvent& e) {
       name_box_list_open = true;
       return;
     }
+    for (const auto& [button, rect] : formula_bar_buttons()) {
+      if (!rect.contains(e.x, e.y)) continue;
+      name_box_draft.reset();
+      press_formula_bar_button(button);
+      return;
+    }
     const bool on_name_box = name_box_area && name_box_area->contains(e.x, e.y);
     if (on_name_box) {
       if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
@@ -638,6 +644,36 @@ std::vector<std::string> GuiApp::name_box_names() const {
     for (const model::DefinedName& name : doc->workbook->names) names.push_back(name.name);
   }
   return names;
+}
+
+std::vector<std::pair<FormulaBarButton, Rect>> GuiApp::formula_bar_buttons() const {
+  std::vector<std::pair<FormulaBarButton, Rect>> buttons;
+  if (!name_box_area || !formula_bar_area) return buttons;
+  const Rect& box = *name_box_area;
+  const float x = box.x + box.w + 4;
+  buttons.emplace_back(FormulaBarButton::Cancel, Rect{x, box.y, 22, 22});
+  buttons.emplace_back(FormulaBarButton::Enter, Rect{x + 26, box.y, 22, 22});
+  buttons.emplace_back(FormulaBarButton::InsertFunction, Rect{x + 52, box.y, 26, 22});
+  const Rect& bar = *formula_bar_area;
+  buttons.emplace_back(FormulaBarButton::Expand, Rect{bar.x + bar.w + 4, box.y, 20, 22});
+  return buttons;
+}
+
+void GuiApp::press_formula_bar_button(FormulaBarButton button) {
+  switch (button) {
+    case FormulaBarButton::Cancel:
+      if (cell_editor) cancel_cell_edit();
+      return;
+    case FormulaBarButton::Enter:
+      if (cell_editor) (void)commit_cell_edit(0, 0, false, false);
+      return;
+    case FormulaBarButton::InsertFunction:
+      run_command("insertFunction", JsonValue::object());
+      return;
+    case FormulaBarButton::Expand:
+      ui_state.formula_bar_expanded = !ui_state.formula_bar_expanded;
+      return;
+  }
 }
 
 void GuiApp::choose_name_box_entry(std::string_view name) {

@@ -46,6 +46,10 @@ struct SheetKey {
   auto operator<=>(const SheetKey&) const = default;
 };
 
+// The buttons of the formula bar's row: beside the name box Cancel, Enter
+// and Insert Function, and at the right end the expand button.
+enum class FormulaBarButton : std::uint8_t { Cancel, Enter, InsertFunction, Expand };
+
 // The open in-place edit of a text box's text.
 struct TextBoxEdit {
   std::string text;
@@ -450,6 +454,12 @@ class GuiApp {
   std::vector<std::string> name_box_names() const;
   // A name chosen in the list is gone to; a failure is not reported.
   void choose_name_box_entry(std::string_view name);
+  // The formula bar's buttons where the last frame placed the name box and
+  // the editor area; none before it has.
+  std::vector<std::pair<FormulaBarButton, Rect>> formula_bar_buttons() const;
+  // Cancel and Enter end an open edit (Enter stores it without moving),
+  // Insert Function opens its dialog, the expand button toggles the bar's height.
+  void press_formula_bar_button(FormulaBarButton button);
   // The centre of the cell in window points as laid out in the last frame.
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's rectangle in the grid at the current scale (no scrolling yet).

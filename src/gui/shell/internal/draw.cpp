@@ -93,12 +93,40 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 kAccent);
   }
-  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, bar_h - 8};
+  // Cancel, Enter and Insert Function (86 points with their gaps) between
+  // the name box and the editor area, the expand button (24) at the right.
+  const float bar_x = name_box.x + name_box.w + 4 + 86;
+  const Rect bar{bar_x, 4, width - bar_x - 4 - 24, bar_h - 8};
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{bar.x - 26, bar.y, 22, bar.h}, Icon::FormulaBarFunction, icon_colour(pal().header_text));
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  for (const auto& [button, r] : app.formula_bar_buttons()) {
+    Icon icon = Icon::FormulaBarFunction;
+    bool live = true;  // Cancel and Enter are dimmed without an edit
+    switch (button) {
+      case FormulaBarButton::Cancel:
+        icon = Icon::Close;
+        live = app.cell_editor.has_value();
+        break;
+      case FormulaBarButton::Enter:
+        icon = Icon::Check;
+        live = app.cell_editor.has_value();
+        break;
+      case FormulaBarButton::InsertFunction:
+        break;
+      case FormulaBarButton::Expand:
+        icon = app.ui_state.formula_bar_expanded ? Icon::ChevronUp : Icon::ChevronDown;
+        break;
+    }
+    if (live && r.contains(pointer.x, pointer.y)) {
+      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().header_fill, 4.0f);
+    }
+    const ImU32 colour = live ? pal().text : pal().grid_line;
+    const float side = std::min(r.w, r.h) - 6;
+    paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
+  }
   if (app.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
