@@ -46,7 +46,10 @@ struct FontDefinitions {
 const std::vector<std::string>& builtin_font_names();
 
 // Runs the system scan on a background thread, once per process.
-void start_font_scan();
+// `on_done` runs when the scan's families are there: at once when they
+// already are, else on the scan's thread when it ends (the window asks for
+// a frame from it, so the workbook's families show without waiting for input).
+void start_font_scan(std::function<void()> on_done = {});
 // Stores a scan's result; the first call wins (the scan, or a test).
 void set_installed_font_families(std::vector<FontFamily> families);
 bool font_scan_done();

@@ -482,7 +482,11 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
       log_record(LogLevel::Info, "tabloom", text);
       // The font pickers' installed families are looked for once the window shows.
-      start_font_scan();
+      start_font_scan([repaint_type] {
+        SDL_Event e{};
+        e.type = repaint_type;
+        SDL_PushEvent(&e);  // thread-safe; refused once the window has gone
+      });
     }
 
     if (app.window.title)
