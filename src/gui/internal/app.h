@@ -149,6 +149,7 @@ struct WindowRequests {
   std::optional<std::string> title;
   bool repaint = false;       // run another frame at once
   bool repaint_soon = false;  // run another frame after 16 ms
+  std::optional<double> repaint_after_ms;  // run another frame after this long
   // The active editor's caret, where the input method shows its candidates.
   std::optional<Rect> text_input_caret;
   std::optional<FontBuild> fonts;

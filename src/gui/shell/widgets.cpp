@@ -364,7 +364,8 @@ void show_toast(GuiApp& app, double now_ms) {
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
   ImGui::TextUnformatted(app.toast->first.c_str());
   ImGui::End();
-  app.window.repaint_soon = true;
+  // Often enough to take it away on time; a toast has nothing to animate.
+  app.window.repaint_after_ms = 200;
 }
 
 }  // namespace tabloom::gui

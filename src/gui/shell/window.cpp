@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -384,6 +385,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   bool renderer_ready = false;  // the renderer has made its font texture
   bool wants_frame = true;
   bool soon = false;
+  int later_ms = 1000;  // the wait of an idle window
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -393,7 +395,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
-    const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
+    const int wait_ms = wants_frame ? 0 : (soon ? 16 : later_ms);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
       translate(ev, events, close_requested, dropped);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
@@ -507,6 +509,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     wants_frame =
         app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
     soon = app.window.repaint_soon;
+    later_ms = app.window.repaint_after_ms
+                   ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))
+                   : 1000;
   }
 
   if (w.modern)
