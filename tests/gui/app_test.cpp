@@ -238,6 +238,20 @@ TEST(GuiApp, FormulaBarButtonsCancelEnterInsertFunctionAndExpand) {
   EXPECT_FALSE(h.app.ui_state.formula_bar_expanded);
 }
 
+TEST(GuiApp, EscapeLeavesTheFileView) {
+  Harness h;
+  h.app.open_backstage("print");
+  ASSERT_TRUE(h.app.backstage.has_value());
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.frame();
+  EXPECT_FALSE(h.app.backstage.has_value());
+  // Back on the sheet, typing edits the cell again.
+  h.app.injected_input.push_back({InputEvent::text_event("7")});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "7");
+}
+
 TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   io::install_builtin_codecs();
   test::ScratchDir dir("autosave");

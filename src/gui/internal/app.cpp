@@ -270,6 +270,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
+      backstage.reset();  // Escape leaves the File view for the sheet
+      continue;
+    }
     if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       name_box_list_open = false;  // Escape closes the list of names
       continue;
