@@ -207,6 +207,19 @@ class DrawnProgram : public ::testing::Test {
   }
   mcp::ControlClient& client() { return *started_.client; }
   std::string log() const { return started_.program->log(); }
+  // The ink of columns A and B of the row in the next screenshot that shows
+  // both cells filled and, when `differ`, with A drawn unlike B (at most 2 s).
+  std::pair<int, int> row_inks(bool differ, int row = 0) {
+    std::pair<int, int> inks{0, 0};
+    const float y = gy + static_cast<float>(row) * kCellH;
+    for (int i = 0; i < 100; ++i) {
+      const Image shot = screenshot(client());
+      inks = {dark_pixels(shot, gx, y, kCellW, kCellH), dark_pixels(shot, gx + kCellW, y, kCellW, kCellH)};
+      if (inks.first > 0 && inks.second > 0 && (inks.first != inks.second) == differ) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return inks;
+  }
 
   float gx = 0, gy = 0;
 
@@ -282,9 +295,21 @@ TEST_F(DrawnProgram, MessageBoxFollowsTheTheme) {
   call(client, "ui.edit.cancel", "{}");
 }
 
-// Japanese text drawn with the interface font: missing glyphs ("?") in the
-// English interface, the Japanese glyphs once the interface is Japanese,
-// and "?" again back in English. B1 holds as many "?" as A1 has characters.
+// Signs beyond Latin-1 that cells and interface texts use are drawn, not
+// replaced by "?": the euro, Greek and Cyrillic letters, the ellipsis.
+TEST_F(DrawnProgram, EuroGreekCyrillicAndPunctuationAreDrawn) {
+  mcp::ControlClient& client = this->client();
+  call(client, "cell.set", "{\"cell\":\"A1\",\"input\":\"\u20ac\u03bb\u0436\u2026\"}");  // €λж…
+  call(client, "cell.set", R"({"cell":"B1","input":"????"})");
+  const std::pair<int, int> inks = row_inks(true);
+  EXPECT_NE(inks.first, inks.second);
+  EXPECT_GT(inks.first, 10);
+}
+
+// Japanese text drawn with the interface font: missing glyphs (the
+// replacement character) in the English interface, the Japanese glyphs once
+// the interface is Japanese, and missing glyphs again back in English. B1
+// holds as many replacement characters as A1 has characters.
 TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   if (!first_japanese_font([](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
     GTEST_SKIP() << "no Japanese font is installed";
@@ -292,29 +317,18 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   mcp::ControlClient& client = this->client();
   call(client, "ui.text", "{\"text\":\"\u65e5\u672c\u8a9e\"}");  // 日本語, typed into A1
   call(client, "ui.key", R"({"key":"Tab"})");
-  call(client, "ui.text", R"({"text":"???"})");
+  call(client, "ui.text", "{\"text\":\"\ufffd\ufffd\ufffd\"}");  // three replacement characters
   call(client, "ui.key", R"({"key":"Enter"})");
-  // The ink of column A and B of the row in the next screenshot that shows
-  // both cells filled and, when `differ`, with A drawn unlike B.
-  auto ink = [&](bool differ, int row = 0) {
-    std::pair<int, int> inks{0, 0};
-    const float y = gy + static_cast<float>(row) * kCellH;
-    for (int i = 0; i < 100; ++i) {
-      const Image shot = screenshot(client);
-      inks = {dark_pixels(shot, gx, y, kCellW, kCellH), dark_pixels(shot, gx + kCellW, y, kCellW, kCellH)};
-      if (inks.first > 0 && inks.second > 0 && (inks.first != inks.second) == differ) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return inks;
-  };
-  const std::pair<int, int> english = ink(false);
+  const std::pair<int, int> english = row_inks(false);
   ASSERT_GT(english.second, 10) << log();
-  EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's "???"
+  EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's
 
   call(client, "command", R"({"command":"app.language.japanese"})");
-  const std::pair<int, int> japanese = ink(true);
-  // Ideographs carry far more ink than question marks.
-  EXPECT_GT(japanese.first, 2 * japanese.second) << log();
+  const std::pair<int, int> japanese = row_inks(true);
+  // Ink, and not the missing glyphs' (B1 and A1 before).
+  EXPECT_GT(japanese.first, 10) << log();
+  EXPECT_NE(japanese.first, japanese.second) << log();
+  EXPECT_NE(japanese.first, english.first) << log();
   EXPECT_EQ(japanese.second, english.second);  // B1 unchanged
   EXPECT_NE(log().find("interface fonts built for Japanese"), std::string::npos);
   const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
@@ -323,18 +337,19 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   // A cell whose font family is installed is drawn in that family, which
   // takes the Japanese glyphs too.
   call(client, "cell.set", "{\"cell\":\"A2\",\"input\":\"\u65e5\u672c\u8a9e\"}");
-  call(client, "cell.set", R"({"cell":"B2","input":"???"})");
+  call(client, "cell.set", "{\"cell\":\"B2\",\"input\":\"\ufffd\ufffd\ufffd\"}");
   call(client, "home.fontName", R"({"range":"A2:B2","name":"DejaVu Serif"})");
   for (int i = 0; i < 250 && log().find("for Japanese with 1 of the workbook") == std::string::npos; ++i) {
     (void)call(client, "ui.inspect", "{}");  // frames go on while the font scan runs
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_NE(log().find("for Japanese with 1 of the workbook"), std::string::npos) << log();
-  const std::pair<int, int> family = ink(true, 1);
-  EXPECT_GT(family.first, 2 * family.second) << log();
+  const std::pair<int, int> family = row_inks(true, 1);
+  EXPECT_GT(family.first, 10) << log();
+  EXPECT_NE(family.first, family.second) << log();
 
   call(client, "command", R"({"command":"app.language.english"})");
-  const std::pair<int, int> back = ink(false);
+  const std::pair<int, int> back = row_inks(false);
   EXPECT_EQ(back.first, back.second);
   EXPECT_EQ(back.second, english.second);
 }

@@ -302,14 +302,6 @@ void draw_dialog(GuiApp& app) {
 
 }  // namespace
 
-float load_interface_fonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  const std::string dejavu = kInterfaceFontPath;
-  if (platform::path_exists(dejavu) && io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f) != nullptr) return 14.0f;
-  io.Fonts->AddFontDefault();
-  return 13.0f;  // the toolkit's own font is drawn at 13 pixels
-}
-
 void apply_toolkit_visuals(bool dark) {
   ImGuiStyle& style = ImGui::GetStyle();
   if (dark) {

@@ -65,7 +65,38 @@ void merge_japanese_glyphs(float pixels) {
                                  &config, io.Fonts->GetGlyphRangesJapanese());
 }
 
+// The characters the interface font and the workbook's families are built
+// with: Latin with its extensions, Greek, Cyrillic, punctuation, currency
+// signs, arrows, mathematical operators, box drawing and shapes (the
+// toolkit's default is Latin-1 alone, which draws € or Cyrillic as "?").
+const ImWchar* text_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
+      0x0370, 0x03FF,  // Greek
+      0x0400, 0x052F,  // Cyrillic and its supplement
+      0x2000, 0x206F,  // general punctuation (dashes, quotes, the ellipsis)
+      0x20A0, 0x20CF,  // currency signs
+      0x2100, 0x214F,  // letterlike symbols
+      0x2190, 0x22FF,  // arrows, mathematical operators
+      0x2500, 0x25FF,  // box drawing, block elements, geometric shapes
+      0xFFFD, 0xFFFD,  // the replacement character, drawn for what a font lacks
+      0,
+  };
+  return ranges;
+}
+
 }  // namespace
+
+float load_interface_fonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  const std::string dejavu = kInterfaceFontPath;
+  if (platform::path_exists(dejavu) &&
+      io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f, nullptr, text_glyph_ranges()) != nullptr) {
+    return 14.0f;
+  }
+  io.Fonts->AddFontDefault();
+  return 13.0f;  // the toolkit's own font is drawn at 13 pixels
+}
 
 void rebuild_toolkit_fonts(const FontBuild& build) {
   const auto started = std::chrono::steady_clock::now();
@@ -99,7 +130,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
       config.MergeMode = font != nullptr;  // later faces fill in missing glyphs
       ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(data->second.bytes->data()),
                                                      static_cast<int>(data->second.bytes->size()), kCellFontPixels,
-                                                     &config);
+                                                     &config, text_glyph_ranges());
       if (font == nullptr) font = added;
     }
     if (font != nullptr && build.japanese) merge_japanese_glyphs(kCellFontPixels);

@@ -19,6 +19,9 @@ struct FontBuild;
 // also take the Japanese glyphs of the first installed Japanese font. The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
+// The interface font: DejaVu Sans when the system has it, else the toolkit's
+// own; its size in pixels.
+float load_interface_fonts();
 // Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
 void load_interface_families();
 // The font of a named interface family, none when no file of it loaded.
