@@ -22,7 +22,6 @@
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "model/drawing.h"
-#include "platform/files.h"
 
 namespace tabloom::gui {
 
