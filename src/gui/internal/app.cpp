@@ -141,6 +141,10 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
+      press_on_completion(*this, e.x, e.y)) {
+    return;  // the list lies over the grid and the bar
+  }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
     const std::optional<Rect> arrow = name_box_arrow();
     const bool on_arrow = arrow && arrow->contains(e.x, e.y);

@@ -221,6 +221,8 @@ class GuiApp {
   // and whether the primary button is selecting text in one of them.
   std::optional<EditorLayout> bar_editor_layout;
   std::optional<EditorLayout> cell_editor_layout;
+  // The rows of the completion list as the last frame drew them, for clicks.
+  std::vector<Rect> completion_rows;
   bool editor_drag = false;
   std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;

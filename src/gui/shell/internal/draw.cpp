@@ -324,6 +324,7 @@ void draw_frame(GuiApp& app) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
+  app.completion_rows.clear();
   draw_top_bar(app, dl, width);
   const bool dark = effective_dark(app);
   const float top = top_bar_height(app);
