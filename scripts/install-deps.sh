@@ -35,6 +35,8 @@ PACKAGES=(
   xauth
   libgl1-mesa-dri
   libegl-mesa0
+  # the Japanese glyphs of the Japanese interface (kana, ideographs, full-width forms)
+  fonts-droid-fallback
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/internal/control_methods.h"
@@ -143,6 +145,113 @@ TEST(GuiApp, NameBoxGoesToReferencesAndNamesAndDefinesNewOnes) {
   EXPECT_EQ(h.app.message_box->text.rfind("formulas.defineName", 0), std::string::npos);
 }
 
+TEST(GuiApp, NameBoxArrowListsTheNamesAndGoesToTheOneChosen) {
+  Harness h;
+  h.app.name_box_area = Rect{4, 4, 110, 22};
+  const Rect arrow = h.app.name_box_arrow().value();
+  auto press = [&h](float x, float y) {
+    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
+    h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.frames(2);
+  };
+  // No names: one row, which does nothing when pressed.
+  press(arrow.x + 7, arrow.y + 8);
+  ASSERT_TRUE(h.app.name_box_list_open);
+  EXPECT_TRUE(h.app.name_box_names().empty());
+  Rect list = h.app.name_box_list_rect().value();
+  EXPECT_FLOAT_EQ(list.h, kNameBoxListRow);
+  std::uint64_t commands = h.app.engine_commands_run;
+  press(list.x + 20, list.y + 5);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+
+  // Names in the workbook's order, a sheet-level hidden one too.
+  ASSERT_TRUE(engine::execute(h.app.engine, "formulas.defineName",
+                              object_of(R"({"name":"Sales","refersTo":"=Sheet1!$B$2:$C$4"})"))
+                  .ok());
+  ASSERT_TRUE(engine::execute(h.app.engine, "formulas.defineName",
+                              object_of(R"({"name":"Rate","refersTo":"=Sheet1!$E$9"})"))
+                  .ok());
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  wb.names.push_back(model::DefinedName{"Hidden", 0, "=Sheet1!$D$1", {}, true});
+  doc.install_view_change(std::move(wb));
+  EXPECT_EQ(h.app.name_box_names(), (std::vector<std::string>{"Sales", "Rate", "Hidden"}));
+
+  // A press on the second row goes to Rate and asks the grid to show it.
+  press(arrow.x + 7, arrow.y + 8);
+  list = h.app.name_box_list_rect().value();
+  EXPECT_FLOAT_EQ(list.h, 3 * kNameBoxListRow);
+  h.app.scroll_to_active = false;
+  press(list.x + 20, list.y + kNameBoxListRow * 1.5f);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine.active_document()->selection.active, (core::CellRef{8, 4}));
+  EXPECT_TRUE(h.app.scroll_to_active);
+
+  // Escape closes the list; so does the arrow again; nothing runs.
+  commands = h.app.engine_commands_run;
+  press(arrow.x + 7, arrow.y + 8);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.frame();
+  EXPECT_FALSE(h.app.name_box_list_open);
+  press(arrow.x + 7, arrow.y + 8);
+  press(arrow.x + 7, arrow.y + 8);
+  EXPECT_FALSE(h.app.name_box_list_open);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+}
+
+TEST(GuiApp, FormulaBarButtonsCancelEnterInsertFunctionAndExpand) {
+  Harness h;
+  h.app.name_box_area = Rect{4, 4, 110, 22};
+  h.app.formula_bar_area = Rect{200, 4, 1000, 22};
+  std::map<FormulaBarButton, Rect> at;
+  for (const auto& [button, rect] : h.app.formula_bar_buttons()) at[button] = rect;
+  ASSERT_EQ(at.size(), 4u);
+  auto press = [&h, &at](FormulaBarButton b) {
+    const Rect& r = at[b];
+    h.app.injected_input.push_back({InputEvent::button_event(r.x + r.w / 2, r.y + r.h / 2, PointerButton::Primary,
+                                                             true, {})});
+    h.frame();
+  };
+  // Without an edit Cancel and Enter do nothing.
+  const std::uint64_t commands = h.app.engine_commands_run;
+  press(FormulaBarButton::Cancel);
+  press(FormulaBarButton::Enter);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  // Cancel drops the draft; Enter stores it and stays on the cell.
+  h.app.begin_cell_edit(std::string("5"), false);
+  press(FormulaBarButton::Cancel);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(input_at(h.app, 0, 0), "");
+  h.app.begin_cell_edit(std::string("6"), false);
+  press(FormulaBarButton::Enter);
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  EXPECT_EQ(input_at(h.app, 0, 0), "6");
+  EXPECT_EQ(h.app.name_box_text(), "A1");
+  press(FormulaBarButton::InsertFunction);
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "insertFunction");
+  h.app.dialog.reset();
+  press(FormulaBarButton::Expand);
+  EXPECT_TRUE(h.app.ui_state.formula_bar_expanded);
+  press(FormulaBarButton::Expand);
+  EXPECT_FALSE(h.app.ui_state.formula_bar_expanded);
+}
+
+TEST(GuiApp, EscapeLeavesTheFileView) {
+  Harness h;
+  h.app.open_backstage("print");
+  ASSERT_TRUE(h.app.backstage.has_value());
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.frame();
+  EXPECT_FALSE(h.app.backstage.has_value());
+  // Back on the sheet, typing edits the cell again.
+  h.app.injected_input.push_back({InputEvent::text_event("7")});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "7");
+}
+
 TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   io::install_builtin_codecs();
   test::ScratchDir dir("autosave");
@@ -166,6 +275,14 @@ TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
   h.app.begin_cell_edit(std::string("4"), false);
   h.frames(200);
   EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
+  // Nor while a text box's text is being edited.
+  h.app.cancel_cell_edit();
+  h.app.text_box_edit = TextBoxEdit{};
+  h.frames(200);
+  EXPECT_TRUE(h.app.engine.active_document()->is_dirty());
+  h.app.text_box_edit.reset();
+  h.frames(200);
+  EXPECT_FALSE(h.app.engine.active_document()->is_dirty());
 }
 
 TEST(GuiApp, ClickingTheFormulaBarEditsTheCellThere) {

@@ -189,6 +189,27 @@ TEST_F(CellEditTest, CompletionListTakesTabArrowsAndEscapeFirst) {
   EXPECT_TRUE(h.app.message_box.has_value() || !input_at("A1").empty());
 }
 
+TEST_F(CellEditTest, PressOnACompletionRowTakesThatName) {
+  type("=SUMI");
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  ASSERT_GE(h.app.cell_editor->completions.size(), 2u);
+  const std::string second = h.app.cell_editor->completions[1];
+  // The rows as the frame drew them, over the grid below the editor.
+  h.app.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
+  const std::uint64_t commands = h.app.engine_commands_run;
+  h.app.injected_input.push_back({InputEvent::button_event(100, 94, PointerButton::Primary, true, {})});
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=" + second + "(");
+  EXPECT_TRUE(h.app.cell_editor->completions.empty());
+  EXPECT_EQ(h.app.engine_commands_run, commands);  // the cell under the list was not selected
+  // Rows left from an earlier frame take nothing once the list is gone.
+  h.app.completion_rows = {Rect{44, 70, 220, 16}, Rect{44, 86, 220, 16}};
+  type("1)");
+  EXPECT_FALSE(press_on_completion(h.app, 100, 94));
+  EXPECT_EQ(h.app.cell_editor->text, "=" + second + "(1)");
+}
+
 TEST_F(CellEditTest, LineBreaksArrayEntryFillAndF4) {
   type("a");
   key(Key::Enter, Modifiers{.alt = true});

@@ -45,12 +45,20 @@ TEST(Completion, CandidatesAndHints) {
   EXPECT_EQ(std::find(words.begin(), words.end(), "ADDTAX"), words.end());
   EXPECT_EQ(std::find(words.begin(), words.end(), "Secret"), words.end());
   EXPECT_EQ(std::find(words.begin(), words.end(), "Other"), words.end());
-  EXPECT_EQ(hint_signature(wb, 0, "ADDTAX"), "addtax(amount)");
-  EXPECT_EQ(hint_signature(wb, 1, "ADDTAX"), "ADDTAX(price, rate)");
-  EXPECT_EQ(hint_description(wb, 1, "ADDTAX"), std::nullopt);  // blank comment
-  ASSERT_TRUE(hint_signature(wb, 0, "sum").has_value());
-  EXPECT_EQ(hint_signature(wb, 0, "sum")->rfind("SUM(", 0), 0u);
-  EXPECT_TRUE(hint_description(wb, 0, "SUM").has_value());
+  using formula::FormulaLanguage;
+  EXPECT_EQ(hint_signature(wb, 0, "ADDTAX", FormulaLanguage::English), "addtax(amount)");
+  EXPECT_EQ(hint_signature(wb, 1, "ADDTAX", FormulaLanguage::English), "ADDTAX(price, rate)");
+  EXPECT_EQ(hint_description(wb, 1, "ADDTAX", FormulaLanguage::English), std::nullopt);  // blank comment
+  ASSERT_TRUE(hint_signature(wb, 0, "sum", FormulaLanguage::English).has_value());
+  EXPECT_EQ(hint_signature(wb, 0, "sum", FormulaLanguage::English)->rfind("SUM(", 0), 0u);
+  EXPECT_TRUE(hint_description(wb, 0, "SUM", FormulaLanguage::English).has_value());
+  // A formula language that separates arguments with ";" writes LAMBDA
+  // hints and the worksheet functions' signatures with it.
+  EXPECT_EQ(hint_signature(wb, 1, "ADDTAX", FormulaLanguage::German), "ADDTAX(price; rate)");
+  const std::optional<std::string> summe = hint_signature(wb, 0, "SUMME", FormulaLanguage::German);
+  ASSERT_TRUE(summe.has_value());
+  EXPECT_NE(summe->find(';'), std::string::npos) << *summe;
+  EXPECT_EQ(summe->find(','), std::string::npos) << *summe;
 }
 
 TEST(Completion, MatchingByWordsAndParts) {

@@ -129,6 +129,24 @@ TEST(ControlMethods, InspectReportsEditorAndMode) {
   EXPECT_TRUE(reply_ok(h.call("ui.edit.commit", object_of(R"({"move":"sideways"})"))));
   EXPECT_EQ(h.app.name_box_text(), "A2");  // an unknown move text moves down
   EXPECT_EQ(reply_error(h.call("ui.edit.text")), "not editing");
+  // "point": a reference may be inserted at the caret, also in an edit of
+  // the cell's own content once the caret stands after a separator.
+  ASSERT_TRUE(reply_ok(h.call("cell.set", object_of(R"j({"cell":"A2","input":"=SUM(1,2)"})j"))));
+  ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"F2"})"))));
+  h.frames(2);
+  auto point = [&h] { return h.call("ui.inspect").find("result")->find("editor")->find("point")->as_bool(); };
+  EXPECT_FALSE(point());  // after ")"
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(reply_ok(h.call("ui.key", object_of(R"({"key":"ArrowLeft"})"))));
+  h.frames(2);
+  EXPECT_TRUE(point());  // after ","
+  ASSERT_TRUE(reply_ok(h.call("ui.edit.cancel")));
+  // The active sheet's scroll offset.
+  h.app.active_sheet_scroll_mut() = {128.0f, 60.0f};
+  report = h.call("ui.inspect");
+  const JsonValue* scroll = report.find("result")->find("scroll");
+  ASSERT_TRUE(scroll != nullptr && scroll->is_array());
+  EXPECT_EQ(scroll->items()[0].as_number().as_f64(), 128.0);
+  EXPECT_EQ(scroll->items()[1].as_number().as_f64(), 60.0);
 }
 
 TEST(ControlMethods, ParametersOfAnotherTypeCountAsAbsent) {

@@ -73,5 +73,30 @@ TEST(DesktopTheme, AnswersAndFormulaLanguages) {
     EXPECT_EQ(formula_language_for(other), formula::FormulaLanguage::English) << other;
 }
 
+TEST(DesktopTheme, ToolkitVisualsFollowTheThemeInForce) {
+  test::Harness h;
+  h.app.desktop_theme = std::make_shared<DesktopThemeChannel>();
+  h.app.ui_state.system_theme = true;
+  h.app.ui_state.dark = false;
+  h.frame();
+  EXPECT_EQ(h.app.window.visuals_dark, std::optional<bool>(false));  // the first frame installs them
+  h.frame();
+  EXPECT_FALSE(h.app.window.visuals_dark.has_value());  // unchanged: nothing to install
+  // The desktop turns dark while the setting follows it.
+  h.app.desktop_theme->send(DesktopDarkMode::Dark);
+  h.frame();
+  EXPECT_EQ(h.app.window.visuals_dark, std::optional<bool>(true));
+  EXPECT_TRUE(h.app.window.repaint);
+  // A light theme of its own (as "ui.set" with dark false makes it).
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("dark", false);
+  EXPECT_TRUE(test::reply_ok(h.call("ui.set", std::move(p))));
+  h.frame();
+  EXPECT_EQ(h.app.window.visuals_dark, std::optional<bool>(false));
+  EXPECT_EQ(h.app.toolkit_dark, std::optional<bool>(false));
+  h.frame();
+  EXPECT_FALSE(h.app.window.visuals_dark.has_value());
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "scratch_dir.h"
 
@@ -30,6 +33,18 @@ TEST(FontRegistry, PickerOffersBuiltInNamesThenInstalledOnesOnce) {
   const std::vector<FontFace> faces = installed_family_faces("Alpha");
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(faces.front().weight, 400);  // sorted by weight
+}
+
+TEST(FontRegistry, TheScanTellsWhoWaitsForItsEnd) {
+  auto ended = std::make_shared<std::promise<bool>>();
+  std::future<bool> end = ended->get_future();
+  start_font_scan([ended] { ended->set_value(font_scan_done()); });
+  ASSERT_EQ(end.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_TRUE(end.get());  // the families are there when the waiter runs
+  // Once they are, a waiter runs at once.
+  bool ran = false;
+  start_font_scan([&ran] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST(FontRegistry, FaceForEachStyle) {

@@ -111,6 +111,39 @@ TEST(KeytipActions, RunInTheFrameWithoutTypingIntoCells) {
   EXPECT_EQ(h.app.cell_editor->text, "xh");
 }
 
+TEST(KeytipActions, ToolkitPopupsAndFocusKeepTheKeysFromKeytips) {
+  struct Case {
+    const char* name;
+    ToolkitKeyboard before;  // while Alt is tapped and the tab's key typed
+    ToolkitKeyboard during;  // while the command's key is typed
+    bool tab_opened;
+    bool command_ran;
+  };
+  const ToolkitKeyboard free{};
+  const ToolkitKeyboard popup{true, false};
+  const ToolkitKeyboard focused{false, true};
+  const std::vector<Case> cases = {
+      {"nothing of the toolkit's", free, free, true, true},
+      {"a popup stops a new sequence", popup, free, false, false},
+      {"a popup ends a sequence under way", free, popup, true, false},
+      {"a focused widget keeps its keys", focused, free, false, false},
+      {"a sequence under way goes on past a focused widget", free, focused, true, true},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.app.ui_state.ribbon_tab = "Data";
+    h.app.toolkit_keyboard = c.before;
+    frame_with(h, alt_tap());
+    frame_with(h, {InputEvent::text_event("h")});
+    EXPECT_EQ(h.app.ui_state.ribbon_tab == "Home", c.tab_opened) << c.name;
+    h.app.toolkit_keyboard = c.during;
+    const std::uint64_t before = h.app.engine_commands_run;
+    frame_with(h, {InputEvent::text_event("1")});  // Home, Bold
+    EXPECT_EQ(h.app.engine_commands_run > before, c.command_ran) << c.name;
+    EXPECT_FALSE(h.app.keytip_mode.active) << c.name;
+  }
+}
+
 TEST(KeytipActions, CopyGoesToTheSystemClipboardAndDialogsOpen) {
   Harness h;
   std::optional<std::string> system_text;

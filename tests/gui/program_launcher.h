@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/json.h"
 #include "mcp/control_client.h"
 #include "platform/tcp_listener.h"
 #include "scratch_dir.h"
@@ -121,6 +122,22 @@ class LaunchedProgram {
   std::string log_;
   std::string token_file_;
 };
+
+// The `ui.inspect` report once the window has drawn its grid: the first
+// frames build the interface fonts and draw nothing, so a report asked for
+// at once may have no grid yet. The last report after 10 s otherwise.
+inline core::json::JsonValue inspect_when_drawn(mcp::ControlClient& client) {
+  core::json::JsonValue report;
+  for (int waited = 0; waited < 10000; waited += 20) {
+    core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
+    if (!r.ok()) return report;
+    report = std::move(r).value();
+    const core::json::JsonValue* grid = report.find("grid");
+    if (grid != nullptr && grid->is_array()) return report;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return report;
+}
 
 // A started program and its control client; `skip` says why the test
 // cannot run on this machine (no Xvfb, no display or no OpenGL).

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/internal/font_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "mcp/control_client.h"
@@ -76,6 +77,28 @@ Image screenshot(mcp::ControlClient& client) {
   return image.value_or(Image{});
 }
 
+// Until the cell editor holds the text (typed text reaches it a frame or
+// two after the request), at most 2 s.
+void wait_for_editor_text(mcp::ControlClient& client, std::string_view text) {
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = call(client, "ui.inspect", "{}");
+    const JsonValue* editor = report.find("editor");
+    if (editor != nullptr && editor->is_object() && editor->find("text")->as_string() == text) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
+
+// The top-left corner of the grid's cells once the window has drawn them.
+std::optional<std::pair<float, float>> drawn_grid_origin(mcp::ControlClient& client) {
+  const JsonValue report = test::inspect_when_drawn(client);
+  const JsonValue* grid = report.find("grid");
+  if (grid == nullptr || !grid->is_array() || grid->items().size() < 2) return std::nullopt;
+  return std::make_pair(static_cast<float>(grid->items()[0].as_number().as_f64()),
+                        static_cast<float>(grid->items()[1].as_number().as_f64()));
+}
+
 TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   test::ScratchDir dir("program");
   test::StartedProgram started = test::start_program(dir);
@@ -85,12 +108,11 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   const std::string token_file = program.token_file();
   mcp::ControlClient& client = *started.client;
 
+  const std::optional<std::pair<float, float>> origin = drawn_grid_origin(client);
+  ASSERT_TRUE(origin.has_value()) << program.log();
+  const float gx = origin->first;
+  const float gy = origin->second;
   const JsonValue report = call(client, "ui.inspect", "{}");
-  const JsonValue* grid = report.find("grid");
-  ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
-  const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());
-  const float gy = static_cast<float>(grid->items()[1].as_number().as_f64());
-  constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
   const Image before = screenshot(client);
   ASSERT_GT(before.width, 0u);
   EXPECT_EQ(before.width, static_cast<std::uint32_t>(report.find("window")->items()[0].as_number().as_f64()));
@@ -134,11 +156,7 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   // The formula editor over A2 draws each reference in its own colour: A1
   // blue, B1 red; the plain text A2 showed before has neither.
   call(client, "ui.text", R"({"text":"=A1+B1"})");
-  for (int i = 0; i < 50; ++i) {
-    const JsonValue* editor = call(client, "ui.inspect", "{}").find("editor");
-    if (editor != nullptr && editor->is_object() && editor->find("text")->as_string() == "=A1+B1") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  wait_for_editor_text(client, "=A1+B1");
   const Image editing = screenshot(client);
   EXPECT_FALSE(has_colour_near(after, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
   EXPECT_TRUE(has_colour_near(editing, gx, gy + kCellH, kCellW, kCellH, 46, 111, 216));
@@ -163,6 +181,177 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   // The token file goes with the program, so the next start is not blocked.
   EXPECT_FALSE(std::filesystem::exists(token_file));
   EXPECT_NE(program.log().find("first frame painted"), std::string::npos);
+}
+
+// Asks the program to quit and expects it to end with status 0.
+void quit_cleanly(test::StartedProgram& started) {
+  call(*started.client, "app.quit", "{}");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+// A program started for one test, its grid drawn at (gx, gy); skipped where
+// Xvfb or OpenGL is missing.
+class DrawnProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    const std::optional<std::pair<float, float>> origin = drawn_grid_origin(*started_.client);
+    ASSERT_TRUE(origin.has_value()) << started_.program->log();
+    gx = origin->first;
+    gy = origin->second;
+  }
+  void TearDown() override {
+    if (started_.client && !HasFatalFailure()) quit_cleanly(started_);
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+  std::string log() const { return started_.program->log(); }
+  // The ink of columns A and B of the row in the next screenshot that shows
+  // both cells filled and, when `differ`, with A drawn unlike B (at most 2 s).
+  std::pair<int, int> row_inks(bool differ, int row = 0) {
+    std::pair<int, int> inks{0, 0};
+    const float y = gy + static_cast<float>(row) * kCellH;
+    for (int i = 0; i < 100; ++i) {
+      const Image shot = screenshot(client());
+      inks = {dark_pixels(shot, gx, y, kCellW, kCellH), dark_pixels(shot, gx + kCellW, y, kCellW, kCellH)};
+      if (inks.first > 0 && inks.second > 0 && (inks.first != inks.second) == differ) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return inks;
+  }
+
+  float gx = 0, gy = 0;
+
+ private:
+  test::ScratchDir dir_{std::string("program-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
+// A status bar hidden by the interface state file: the grid reaches the
+// bottom of the window, and no status text is drawn there.
+TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
+  test::ScratchDir dir("program-status");
+  std::filesystem::create_directories(dir.path() / "config" / "YXOSheets");
+  std::ofstream(dir.str("config/YXOSheets/ui.json")) << R"({"statusBar": false})";
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const JsonValue* grid = report.find("grid");
+  ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
+  EXPECT_FALSE(report.find("ui")->find("statusBar")->as_bool());
+  const double bottom = grid->items()[1].as_number().as_f64() + grid->items()[3].as_number().as_f64();
+  const double window_height = report.find("window")->items()[1].as_number().as_f64();
+  EXPECT_DOUBLE_EQ(bottom, window_height);
+  quit_cleanly(started);
+}
+
+// The argument hint below the cell editor: a LAMBDA name of the workbook
+// shows its parameters there; a name nothing knows shows no hint.
+TEST_F(DrawnProgram, LambdaNamesGetAnArgumentHint) {
+  mcp::ControlClient& client = this->client();
+  call(client, "formulas.defineName", R"j({"name":"ADDTAX","refersTo":"=LAMBDA(price, rate, price*(1+rate))"})j");
+  // The ink of the rows below A1 while A1's editor holds the text.
+  auto hint_ink = [&](const std::string& text) {
+    call(client, "ui.text", R"({"text":")" + text + R"("})");
+    wait_for_editor_text(client, text);
+    const int ink = dark_pixels(screenshot(client), gx, gy + kCellH, 3 * kCellW, 2 * kCellH);
+    call(client, "ui.key", R"({"key":"Escape"})");
+    return ink;
+  };
+  EXPECT_EQ(hint_ink("=NOSUCH("), 0);
+  EXPECT_GT(hint_ink("=ADDTAX("), 20);
+}
+
+// The toolkit's own windows follow the theme: the message box is light on
+// the light theme, with the light visuals' dark shade over the grid behind
+// it, and dark on the dark theme.
+TEST_F(DrawnProgram, MessageBoxFollowsTheTheme) {
+  mcp::ControlClient& client = this->client();
+  call(client, "ui.set", R"({"dark":false})");
+  call(client, "ui.text", R"({"text":"=1+"})");
+  call(client, "ui.key", R"({"key":"Enter"})");  // a formula that cannot be stored: the message box
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = call(client, "ui.inspect", "{}");
+    if (report.find("message") != nullptr && report.find("message")->is_object()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The brightness of the message box below its text, and of the grid far from it.
+  auto shades = [&](const Image& image) {
+    const std::span<const std::uint8_t> box = image.pixel(image.width / 2, image.height / 2 + 24);
+    const std::span<const std::uint8_t> grid = image.pixel(static_cast<std::uint32_t>(gx + 14.5f * kCellW),
+                                                           static_cast<std::uint32_t>(gy + 30.5f * kCellH));
+    return std::make_pair(box[0] + box[1] + box[2], grid[0] + grid[1] + grid[2]);
+  };
+  const std::pair<int, int> light = shades(screenshot(client));
+  EXPECT_GT(light.first, 3 * 200);
+  EXPECT_LT(light.second, 3 * 215);  // white cells under a dark shade
+  call(client, "ui.set", R"({"dark":true})");
+  const std::pair<int, int> dark = shades(screenshot(client));
+  EXPECT_LT(dark.first, 3 * 80);
+  call(client, "ui.message.dismiss", "{}");
+  call(client, "ui.edit.cancel", "{}");
+}
+
+// Signs beyond Latin-1 that cells and interface texts use are drawn, not
+// replaced by "?": the euro, Greek and Cyrillic letters, the ellipsis.
+TEST_F(DrawnProgram, EuroGreekCyrillicAndPunctuationAreDrawn) {
+  mcp::ControlClient& client = this->client();
+  call(client, "cell.set", "{\"cell\":\"A1\",\"input\":\"\u20ac\u03bb\u0436\u2026\"}");  // €λж…
+  call(client, "cell.set", R"({"cell":"B1","input":"????"})");
+  const std::pair<int, int> inks = row_inks(true);
+  EXPECT_NE(inks.first, inks.second);
+  EXPECT_GT(inks.first, 10);
+}
+
+// Japanese text drawn with the interface font: missing glyphs (the
+// replacement character) in the English interface, the Japanese glyphs once
+// the interface is Japanese, and missing glyphs again back in English. B1
+// holds as many replacement characters as A1 has characters.
+TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
+  if (!first_japanese_font([](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+    GTEST_SKIP() << "no Japanese font is installed";
+  }
+  mcp::ControlClient& client = this->client();
+  call(client, "ui.text", "{\"text\":\"\u65e5\u672c\u8a9e\"}");  // 日本語, typed into A1
+  call(client, "ui.key", R"({"key":"Tab"})");
+  call(client, "ui.text", "{\"text\":\"\ufffd\ufffd\ufffd\"}");  // three replacement characters
+  call(client, "ui.key", R"({"key":"Enter"})");
+  const std::pair<int, int> english = row_inks(false);
+  ASSERT_GT(english.second, 10) << log();
+  EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's
+
+  call(client, "command", R"({"command":"app.language.japanese"})");
+  const std::pair<int, int> japanese = row_inks(true);
+  // Ink, and not the missing glyphs' (B1 and A1 before).
+  EXPECT_GT(japanese.first, 10) << log();
+  EXPECT_NE(japanese.first, japanese.second) << log();
+  EXPECT_NE(japanese.first, english.first) << log();
+  EXPECT_EQ(japanese.second, english.second);  // B1 unchanged
+  EXPECT_NE(log().find("interface fonts built for Japanese"), std::string::npos);
+  const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
+  call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+
+  // A cell whose font family is installed is drawn in that family, which
+  // takes the Japanese glyphs too.
+  call(client, "cell.set", "{\"cell\":\"A2\",\"input\":\"\u65e5\u672c\u8a9e\"}");
+  call(client, "cell.set", "{\"cell\":\"B2\",\"input\":\"\ufffd\ufffd\ufffd\"}");
+  call(client, "home.fontName", R"({"range":"A2:B2","name":"DejaVu Serif"})");
+  for (int i = 0; i < 250 && log().find("for Japanese with 1 of the workbook") == std::string::npos; ++i) {
+    (void)call(client, "ui.inspect", "{}");  // frames go on while the font scan runs
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(log().find("for Japanese with 1 of the workbook"), std::string::npos) << log();
+  const std::pair<int, int> family = row_inks(true, 1);
+  EXPECT_GT(family.first, 10) << log();
+  EXPECT_NE(family.first, family.second) << log();
+
+  call(client, "command", R"({"command":"app.language.english"})");
+  const std::pair<int, int> back = row_inks(false);
+  EXPECT_EQ(back.first, back.second);
+  EXPECT_EQ(back.second, english.second);
 }
 
 }  // namespace

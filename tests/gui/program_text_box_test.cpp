@@ -73,7 +73,7 @@ TEST(ProgramTextBox, DrawnAtItsAnchorAndEditedAfterADoubleClick) {
   ASSERT_TRUE(opened) << program.log();
   mcp::ControlClient& client = *opened;
 
-  const JsonValue report = call_program(client, "ui.inspect", "{}");
+  const JsonValue report = test::inspect_when_drawn(client);
   const JsonValue* grid = report.find("grid");
   ASSERT_TRUE(grid != nullptr && grid->is_array());
   const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());

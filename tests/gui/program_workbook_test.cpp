@@ -91,7 +91,7 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   std::unique_ptr<mcp::ControlClient>& client = started.client;
 
   EXPECT_EQ(ask_program(*client, "cell.get", R"({"cell":"B4"})").find("value")->as_number().as_f64(), 19.0);
-  const JsonValue report = ask_program(*client, "ui.inspect", "{}");
+  const JsonValue report = test::inspect_when_drawn(*client);
   const JsonValue* grid = report.find("grid");
   ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
   const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());

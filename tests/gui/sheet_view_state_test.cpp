@@ -58,19 +58,28 @@ TEST_F(SheetViewStateTest, FontsAreAskedForAgainOnlyWhenTheWorkbookNamesOthers) 
   // Before the scan nothing is asked; the scan's result is whatever the
   // system has (or what another test of this process set).
   set_installed_font_families({});
+  // The first frames build the interface fonts alone and put them in use;
+  // the next one asks for the workbook's families and lets them settle.
+  h.frames(2);
+  ASSERT_TRUE(h.app.fonts_ready);
   h.frame();
-  EXPECT_TRUE(h.app.fonts_dirty);
+  ASSERT_TRUE(h.app.window.fonts.has_value());
+  EXPECT_EQ(h.app.window.fonts->families, h.app.workbook_fonts);
+  EXPECT_TRUE(h.app.fonts_settling);
   const std::set<std::string> first = h.app.workbook_fonts;
-  h.app.fonts_dirty = false;
-  h.frames(3);
-  EXPECT_FALSE(h.app.fonts_dirty);  // idle frames compare nothing new
+  for (int i = 0; i < 3; ++i) {
+    h.frame();
+    EXPECT_FALSE(h.app.window.fonts.has_value());  // idle frames compare nothing new
+  }
+  EXPECT_FALSE(h.app.fonts_settling);
   run("cell.set", R"({"cell":"A1","input":"1"})");
   h.frame();
-  EXPECT_FALSE(h.app.fonts_dirty);  // a change that names no other family
+  EXPECT_FALSE(h.app.window.fonts.has_value());  // a change that names no other family
   run("home.fontName", R"({"range":"A1","name":"Georgia"})");
   h.frame();
-  EXPECT_TRUE(h.app.fonts_dirty);
+  ASSERT_TRUE(h.app.window.fonts.has_value());
   EXPECT_EQ(h.app.workbook_fonts.count("Georgia"), 1u);
+  EXPECT_EQ(h.app.window.fonts->families.count("Georgia"), 1u);
   EXPECT_NE(h.app.workbook_fonts, first);
 }
 

@@ -287,6 +287,23 @@ std::string completion_word(const CellEditor& editor) {
   return word;
 }
 
+bool press_on_completion(GuiApp& app, float x, float y) {
+  if (!app.cell_editor || app.cell_editor->completions.empty()) return false;
+  for (std::size_t i = 0; i < app.completion_rows.size() && i < app.cell_editor->completions.size(); ++i) {
+    if (!app.completion_rows[i].contains(x, y)) continue;
+    app.cell_editor->completion_index = i;
+    accept_completion(*app.cell_editor);
+    editor_text_changed(app);
+    app.cell_editor->completions.clear();
+    // The keys go on into the editor, its caret after the name's parenthesis.
+    app.cell_editor->wants_focus = true;
+    app.cell_editor->wants_cursor_move = true;
+    app.completion_rows.clear();
+    return true;
+  }
+  return false;
+}
+
 void accept_completion(CellEditor& editor) {
   if (editor.completions.empty()) return;
   const std::string word = completion_word(editor);

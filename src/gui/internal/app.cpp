@@ -72,7 +72,9 @@ GuiApp::~GuiApp() {
 
 void GuiApp::begin_frame(double now_ms) {
   ui_state.keytip_menu.reset();
+  update_fonts();
   poll_desktop_theme(*this);
+  update_visuals();
   poll_background_jobs(*this);
   control_pump(now_ms);
   open_queued_workbooks();
@@ -82,9 +84,52 @@ void GuiApp::begin_frame(double now_ms) {
       outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
   row_outline_gutter = row_gutter;
   col_outline_gutter = col_gutter;
-  check_workbook_fonts();
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
+}
+
+void GuiApp::update_fonts() {
+  const bool japanese = ui_state.language == "ja";
+  if (fonts_japanese && *fonts_japanese != japanese) {
+    fonts_ready = false;
+    fonts_applied = false;
+  }
+  if (fonts_ready) {
+    if (fonts_settling) {
+      fonts_settling = false;
+    } else {
+      check_workbook_fonts();
+    }
+  } else if (fonts_applied) {
+    // In use from this frame; the next one compares the workbook's
+    // families at once rather than at the next input.
+    fonts_ready = true;
+    window.repaint = true;
+  } else {
+    // The interface fonts for the language alone; the workbook's families
+    // are added once these are in use.
+    window.fonts = FontBuild{japanese, {}};
+    fonts_applied = true;
+    workbook_fonts.clear();
+    font_check_key.reset();
+    font_check_workbook = nullptr;
+    fonts_japanese = japanese;
+    window.repaint = true;
+  }
+}
+
+void GuiApp::update_visuals() {
+  const bool dark = effective_dark(*this);
+  if (toolkit_dark == dark) return;
+  window.visuals_dark = dark;
+  toolkit_dark = dark;
+  window.repaint = true;
+}
+
+bool GuiApp::frame_draws() {
+  if (fonts_ready && !fonts_settling) return true;
+  window.repaint = true;
+  return false;
 }
 
 void GuiApp::inject_queued_input(InputBatch& frame_events) {
@@ -96,10 +141,38 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
+      press_on_completion(*this, e.x, e.y)) {
+    return;  // the list lies over the grid and the bar
+  }
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
-    const bool on_name_box = name_box_area && e.x >= name_box_area->x &&
-                             e.x < name_box_area->x + name_box_area->w && e.y >= name_box_area->y &&
-                             e.y < name_box_area->y + name_box_area->h;
+    const std::optional<Rect> arrow = name_box_arrow();
+    const bool on_arrow = arrow && arrow->contains(e.x, e.y);
+    if (name_box_list_open) {
+      // Any press closes the list; one on a name goes to it, one on the
+      // arrow only closes it, one elsewhere also does what it does there.
+      name_box_list_open = false;
+      const std::optional<Rect> list = name_box_list_rect();
+      if (list && list->contains(e.x, e.y)) {
+        const std::vector<std::string> names = name_box_names();
+        const auto row = static_cast<std::size_t>((e.y - list->y) / kNameBoxListRow);
+        if (row < names.size()) choose_name_box_entry(names[row]);
+        return;
+      }
+      if (on_arrow) return;
+    } else if (on_arrow) {
+      if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+      name_box_draft.reset();
+      name_box_list_open = true;
+      return;
+    }
+    for (const auto& [button, rect] : formula_bar_buttons()) {
+      if (!rect.contains(e.x, e.y)) continue;
+      name_box_draft.reset();
+      press_formula_bar_button(button);
+      return;
+    }
+    const bool on_name_box = name_box_area && name_box_area->contains(e.x, e.y);
     if (on_name_box) {
       if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
       name_box_draft = name_box_text();
@@ -201,6 +274,14 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
+      backstage.reset();  // Escape leaves the File view for the sheet
+      continue;
+    }
+    if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
+      name_box_list_open = false;  // Escape closes the list of names
+      continue;
+    }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
       pointer_input(e);
       continue;
@@ -291,7 +372,7 @@ void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
 }
 
 void GuiApp::run_auto_save(double now_ms) {
-  if (!auto_save || cell_editor || now_ms - auto_save_checked_at <= 2000) return;
+  if (!auto_save || cell_editor || text_box_edit || now_ms - auto_save_checked_at <= 2000) return;
   const engine::Document* doc = engine.active_document();
   if (doc == nullptr || !doc->is_dirty() || !doc->path) return;
   const std::string& path = *doc->path;
@@ -548,6 +629,66 @@ void GuiApp::submit_name_box(std::string_view typed) {
     done = execute_tracking_clipboard("formulas.defineName", std::move(p));
   }
   if (!done.ok()) message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  scroll_to_active = true;
+}
+
+std::optional<Rect> GuiApp::name_box_arrow() const {
+  if (!name_box_area) return std::nullopt;
+  const Rect& box = *name_box_area;
+  return Rect{box.x + box.w - 16, box.y + (box.h - 16) / 2, 14, 16};
+}
+
+std::optional<Rect> GuiApp::name_box_list_rect() const {
+  if (!name_box_area) return std::nullopt;
+  const Rect& box = *name_box_area;
+  const std::size_t rows = std::max<std::size_t>(name_box_names().size(), 1);
+  return Rect{box.x, box.y + box.h + 2, std::max(box.w, kNameBoxListWidth),
+              static_cast<float>(rows) * kNameBoxListRow};
+}
+
+std::vector<std::string> GuiApp::name_box_names() const {
+  std::vector<std::string> names;
+  if (const engine::Document* doc = engine.active_document()) {
+    for (const model::DefinedName& name : doc->workbook->names) names.push_back(name.name);
+  }
+  return names;
+}
+
+std::vector<std::pair<FormulaBarButton, Rect>> GuiApp::formula_bar_buttons() const {
+  std::vector<std::pair<FormulaBarButton, Rect>> buttons;
+  if (!name_box_area || !formula_bar_area) return buttons;
+  const Rect& box = *name_box_area;
+  const float x = box.x + box.w + 4;
+  buttons.emplace_back(FormulaBarButton::Cancel, Rect{x, box.y, 22, 22});
+  buttons.emplace_back(FormulaBarButton::Enter, Rect{x + 26, box.y, 22, 22});
+  buttons.emplace_back(FormulaBarButton::InsertFunction, Rect{x + 52, box.y, 26, 22});
+  const Rect& bar = *formula_bar_area;
+  buttons.emplace_back(FormulaBarButton::Expand, Rect{bar.x + bar.w + 4, box.y, 20, 22});
+  return buttons;
+}
+
+void GuiApp::press_formula_bar_button(FormulaBarButton button) {
+  switch (button) {
+    case FormulaBarButton::Cancel:
+      if (cell_editor) cancel_cell_edit();
+      return;
+    case FormulaBarButton::Enter:
+      if (cell_editor) (void)commit_cell_edit(0, 0, false, false);
+      return;
+    case FormulaBarButton::InsertFunction:
+      run_command("insertFunction", JsonValue::object());
+      return;
+    case FormulaBarButton::Expand:
+      ui_state.formula_bar_expanded = !ui_state.formula_bar_expanded;
+      return;
+  }
+}
+
+void GuiApp::choose_name_box_entry(std::string_view name) {
+  JsonValue p = JsonValue::object();
+  p.set("reference", std::string(name));
+  (void)execute_tracking_clipboard("edit.goTo", std::move(p));
+  scroll_to_active = true;
 }
 
 std::string GuiApp::name_box_text() const {

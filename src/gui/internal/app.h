@@ -36,6 +36,7 @@ std::string_view edit_mode_name(EditMode mode);
 
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
 // One sheet of one open document: the document's id and the sheet's identity.
@@ -44,6 +45,10 @@ struct SheetKey {
   std::uint64_t sheet = 0;
   auto operator<=>(const SheetKey&) const = default;
 };
+
+// The buttons of the formula bar's row: beside the name box Cancel, Enter
+// and Insert Function, and at the right end the expand button.
+enum class FormulaBarButton : std::uint8_t { Cancel, Enter, InsertFunction, Expand };
 
 // The open in-place edit of a text box's text.
 struct TextBoxEdit {
@@ -119,7 +124,23 @@ struct MessageBox {
   std::string text;
 };
 
-// What the frame asks of the window; the shell carries it out after the frame.
+// The interface fonts the frame asks the shell to build before it draws:
+// for the Japanese interface the interface fonts carry Japanese glyphs too,
+// and every family of `families` that is installed is loaded for cells.
+struct FontBuild {
+  bool japanese = false;
+  std::set<std::string> families;
+};
+
+// What the toolkit showed and held when the last frame ended, as the shell
+// hands it to the application before the frame's input.
+struct ToolkitKeyboard {
+  bool popup_open = false;      // a popup or menu of the toolkit is open
+  bool widget_focused = false;  // a toolkit widget holds the keyboard
+};
+
+// What the frame asks of the window; the shell carries it out after the
+// frame, except `fonts`, which it builds before this frame draws.
 struct WindowRequests {
   std::vector<std::uint64_t> screenshots;  // serials of screenshots of the next frame
   std::optional<std::pair<float, float>> resize;
@@ -128,8 +149,12 @@ struct WindowRequests {
   std::optional<std::string> title;
   bool repaint = false;       // run another frame at once
   bool repaint_soon = false;  // run another frame after 16 ms
+  std::optional<double> repaint_after_ms;  // run another frame after this long
   // The active editor's caret, where the input method shows its candidates.
   std::optional<Rect> text_input_caret;
+  std::optional<FontBuild> fonts;
+  // The toolkit's visuals to install before this frame draws: dark or light.
+  std::optional<bool> visuals_dark;
 };
 
 struct PendingScreenshot {
@@ -158,6 +183,9 @@ inline constexpr float kColumnWidth = 64.0f;
 inline constexpr float kRowHeight = 20.0f;
 inline constexpr float kRowHeaderWidth = 44.0f;
 inline constexpr float kColumnHeaderHeight = 20.0f;
+// The rows of the name box's list of names, and its least width.
+inline constexpr float kNameBoxListRow = 20.0f;
+inline constexpr float kNameBoxListWidth = 180.0f;
 
 // One cached engine query of a side pane.
 struct PaneQuery {
@@ -188,10 +216,13 @@ class GuiApp {
   std::optional<std::string> name_box_draft;
   bool name_box_fresh = false;
   std::optional<Rect> name_box_area;     // recorded by the frame
+  bool name_box_list_open = false;       // the arrow's list of defined names is shown
   // The editors as the last frame drew them, in the bar and over the cell,
   // and whether the primary button is selecting text in one of them.
   std::optional<EditorLayout> bar_editor_layout;
   std::optional<EditorLayout> cell_editor_layout;
+  // The rows of the completion list as the last frame drew them, for clicks.
+  std::vector<Rect> completion_rows;
   bool editor_drag = false;
   std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;
@@ -211,12 +242,22 @@ class GuiApp {
   // first unfrozen row and column.
   std::map<SheetKey, std::pair<float, float>> sheet_scroll;
   std::pair<float, float> scratch_scroll{0, 0};
-  // The font families the interface fonts were last built for, the sheet
-  // they were compared for, and whether the shell must build them again.
+  // The interface fonts: built for the language (`fonts_applied`), in use
+  // from the next frame (`fonts_ready`), and built again for the workbook's
+  // families in the frame marked `fonts_settling`; nothing is drawn until
+  // they are ready and settled. `fonts_japanese`: whether they were built
+  // for the Japanese interface (unknown before the first build).
+  bool fonts_ready = false;
+  bool fonts_applied = false;
+  bool fonts_settling = false;
+  std::optional<bool> fonts_japanese;
+  // The font families the interface fonts were last built for, and the
+  // sheet and workbook snapshot they were compared for.
   std::set<std::string> workbook_fonts;
   std::optional<SheetKey> font_check_key;
   const void* font_check_workbook = nullptr;  // the snapshot seen at that check
-  bool fonts_dirty = false;
+  // The toolkit's popups and keyboard focus as the shell saw them.
+  ToolkitKeyboard toolkit_keyboard;
   bool drag_selecting = false;
   std::optional<core::CellRef> drag_anchor;
   std::optional<core::CellRef> drag_last;
@@ -274,6 +315,8 @@ class GuiApp {
   // (none until it has said), and the watcher's channel.
   std::shared_ptr<DesktopThemeChannel> desktop_theme;
   std::optional<bool> desktop_dark;
+  // The visuals the toolkit was last given: dark or light (none before the first frame).
+  std::optional<bool> toolkit_dark;
 
   // Keytip mode: on, and the sequence typed so far.
   KeytipMode keytip_mode;
@@ -282,8 +325,18 @@ class GuiApp {
   std::uint64_t engine_commands_run = 0;
 
   // ---- frame cycle ----
-  // Frame logic at time `now_ms`: the control pump, then a workbook when none is open.
+  // Frame logic at time `now_ms`: fonts, the control pump, then a workbook when none is open.
   void begin_frame(double now_ms);
+  // The fonts' step of the frame: a change of the interface language to or
+  // from Japanese builds the interface fonts again; once they are in use,
+  // the workbook's families are compared.
+  void update_fonts();
+  // The frame's dark-mode step: the toolkit's visuals follow the theme
+  // setting (or the desktop's, when the setting follows the system).
+  void update_visuals();
+  // Whether this frame draws: not before the fonts are ready and settled
+  // (another frame is asked for then).
+  bool frame_draws();
   // The oldest injected batch, appended to the frame's own events.
   void inject_queued_input(InputBatch& frame_events);
   // The frame's input as the grid and cell editor see it.
@@ -312,6 +365,10 @@ class GuiApp {
   // Keytip mode takes its keys out of the frame's events (only while nothing
   // else holds the keyboard) and the actions of complete sequences run.
   void run_queued_key_actions(InputBatch& events);
+  // Whether keytips and shortcuts may take this frame's keys: no editor,
+  // dialog, message, text entry or toolkit popup is open, and a sequence is
+  // under way or no toolkit widget holds the keyboard.
+  bool keytips_may_act() const;
   // Tabs, commands, dialogs and ribbon menus asked for by keytips.
   void run_key_action(const QueuedKeyAction& action);
 
@@ -382,7 +439,8 @@ class GuiApp {
   std::set<std::string> workbook_font_families() const;
   // Once the system font scan has finished: when the active sheet or its
   // document changed and the workbook names other font families, asks for
-  // new fonts (a font applied to a cell shows without a change of sheet).
+  // new fonts and lets them settle for a frame (a font applied to a cell
+  // shows without a change of sheet).
   void check_workbook_fonts();
   std::string name_box_text() const;
   // What Enter in the name box does with its text: go to a reference or an
@@ -390,6 +448,21 @@ class GuiApp {
   void submit_name_box(std::string_view text);
   // The text names a defined name visible from the active sheet, or a table.
   bool is_existing_name(std::string_view text) const;
+  // The name box's arrow at its right end, and the list it opens below the
+  // box: one row per defined name of the active workbook, in the
+  // workbook's order (sheet-level and hidden ones too), or one row saying
+  // there are none. None before the frame has placed the name box.
+  std::optional<Rect> name_box_arrow() const;
+  std::optional<Rect> name_box_list_rect() const;
+  std::vector<std::string> name_box_names() const;
+  // A name chosen in the list is gone to; a failure is not reported.
+  void choose_name_box_entry(std::string_view name);
+  // The formula bar's buttons where the last frame placed the name box and
+  // the editor area; none before it has.
+  std::vector<std::pair<FormulaBarButton, Rect>> formula_bar_buttons() const;
+  // Cancel and Enter end an open edit (Enter stores it without moving),
+  // Insert Function opens its dialog, the expand button toggles the bar's height.
+  void press_formula_bar_button(FormulaBarButton button);
   // The centre of the cell in window points as laid out in the last frame.
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
   // The cell's rectangle in the grid at the current scale (no scrolling yet).

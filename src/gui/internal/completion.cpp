@@ -5,6 +5,7 @@
 
 #include "core/unicode.h"
 #include "functions/catalog.h"
+#include "gui/editor/internal/formula_language.h"
 #include "model/names.h"
 #include "model/workbook.h"
 
@@ -133,34 +134,31 @@ std::vector<std::string> matching_completions(const std::vector<std::string>& ca
 }
 
 std::optional<std::pair<std::string, std::string>> lambda_signature(const model::Workbook& wb,
-                                                                    std::uint64_t sheet,
-                                                                    std::string_view name) {
+                                                                    std::uint64_t sheet, std::string_view name,
+                                                                    formula::FormulaLanguage lang) {
   const model::DefinedName* n = visible_lambda(wb, sheet, name);
   if (n == nullptr) return std::nullopt;
   const std::vector<std::string> params = *lambda_parameters(n->formula);
+  const std::string separator = std::string(1, formula::argument_separator(lang)) + " ";
   std::string sig = n->name + "(";
-  for (std::size_t i = 0; i < params.size(); ++i) sig += (i == 0 ? "" : ", ") + params[i];
+  for (std::size_t i = 0; i < params.size(); ++i) sig += (i == 0 ? "" : separator) + params[i];
   sig += ")";
   return std::make_pair(sig, std::string(n->comment.view()));
 }
 
-std::optional<std::string> hint_signature(const model::Workbook& wb, std::uint64_t sheet,
-                                          std::string_view name) {
-  if (auto lambda = lambda_signature(wb, sheet, name)) return lambda->first;
-  const functions::CatalogRow* row = functions::find_catalog_row(core::to_ascii_upper(name));
-  if (row == nullptr) return std::nullopt;
-  return std::string(row->signature);
+std::optional<std::string> hint_signature(const model::Workbook& wb, std::uint64_t sheet, std::string_view name,
+                                          formula::FormulaLanguage lang) {
+  if (auto lambda = lambda_signature(wb, sheet, name, lang)) return lambda->first;
+  return localized_function_signature(name, lang);
 }
 
 std::optional<std::string> hint_description(const model::Workbook& wb, std::uint64_t sheet,
-                                            std::string_view name) {
-  if (auto lambda = lambda_signature(wb, sheet, name)) {
+                                            std::string_view name, formula::FormulaLanguage lang) {
+  if (auto lambda = lambda_signature(wb, sheet, name, lang)) {
     if (trim(lambda->second).empty()) return std::nullopt;
     return lambda->second;
   }
-  const functions::CatalogRow* row = functions::find_catalog_row(core::to_ascii_upper(name));
-  if (row == nullptr) return std::nullopt;
-  return std::string(row->description);
+  return localized_function_description(name, lang);
 }
 
 }  // namespace tabloom::gui

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "formula/language.h"
+
 namespace tabloom::model {
 struct Workbook;
 struct DefinedName;
@@ -30,14 +32,16 @@ std::vector<std::string> completion_candidates(const model::Workbook& workbook, 
 // between characters that are neither letters nor digits, begins with the word.
 std::vector<std::string> matching_completions(const std::vector<std::string>& candidates,
                                               std::string_view word);
-// "NAME(a, b)" and the comment of a LAMBDA name; none for other names.
+// "NAME(a, b)" ("NAME(a; b)" where the formula language separates
+// arguments with ";") and the comment of a LAMBDA name; none for other names.
 std::optional<std::pair<std::string, std::string>> lambda_signature(const model::Workbook& workbook,
-                                                                    std::uint64_t sheet,
-                                                                    std::string_view name);
-// The hint of a function or LAMBDA name: its signature and its description.
+                                                                    std::uint64_t sheet, std::string_view name,
+                                                                    formula::FormulaLanguage lang);
+// The hint of a function or LAMBDA name in the formula language: its
+// signature and its description (none for a LAMBDA name's blank comment).
 std::optional<std::string> hint_signature(const model::Workbook& workbook, std::uint64_t sheet,
-                                          std::string_view name);
+                                          std::string_view name, formula::FormulaLanguage lang);
 std::optional<std::string> hint_description(const model::Workbook& workbook, std::uint64_t sheet,
-                                            std::string_view name);
+                                            std::string_view name, formula::FormulaLanguage lang);
 
 }  // namespace tabloom::gui

@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
 #include "gui/control_protocol.h"
 #include "gui/internal/params.h"
@@ -499,7 +500,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     e.set("cell", core::CellRef{app.cell_editor->row, app.cell_editor->col}.to_a1());
     e.set("formulaBar", app.cell_editor->formula_bar);
     e.set("label", app.cell_editor->formula_bar ? "Formula bar" : "Cell editor");
-    e.set("point", app.edit_mode == EditMode::Point);
+    e.set("point", can_insert_reference(*app.cell_editor));
     e.set("text", app.cell_editor->text);
     r.set("editor", std::move(e));
   } else {
@@ -532,8 +533,9 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("gridMs", app.sheet_view_ms);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
-  scroll.push_back(0.0);
-  scroll.push_back(0.0);
+  const auto [scroll_x, scroll_y] = app.active_sheet_scroll();
+  scroll.push_back(static_cast<double>(scroll_x));
+  scroll.push_back(static_cast<double>(scroll_y));
   r.set("scroll", std::move(scroll));
   r.set("selectedChart",
         app.selected_chart ? JsonValue(static_cast<std::uint64_t>(*app.selected_chart)) : JsonValue());

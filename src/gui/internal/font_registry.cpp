@@ -20,6 +20,9 @@ std::once_flag g_installed_once;
 std::atomic<const std::vector<FontFamily>*> g_installed{nullptr};
 std::once_flag g_scan_started;
 std::mutex g_loaded_mutex;
+// Who waits for the scan's end (the window, to draw again).
+std::mutex g_scan_waiters_mutex;
+std::vector<std::function<void()>> g_scan_waiters;
 std::set<std::string> g_loaded;
 
 bool less_ignoring_case(const std::string& a, const std::string& b) {
@@ -60,9 +63,26 @@ void set_installed_font_families(std::vector<FontFamily> families) {
   });
 }
 
-void start_font_scan() {
+void start_font_scan(std::function<void()> on_done) {
+  if (on_done) {
+    std::unique_lock<std::mutex> lock(g_scan_waiters_mutex);
+    if (font_scan_done()) {
+      lock.unlock();
+      on_done();
+    } else {
+      g_scan_waiters.push_back(std::move(on_done));
+    }
+  }
   std::call_once(g_scan_started, [] {
-    std::thread([] { set_installed_font_families(group_faces(platform::list_installed_faces())); }).detach();
+    std::thread([] {
+      set_installed_font_families(group_faces(platform::list_installed_faces()));
+      std::vector<std::function<void()>> waiters;
+      {
+        std::lock_guard<std::mutex> lock(g_scan_waiters_mutex);
+        waiters.swap(g_scan_waiters);
+      }
+      for (const std::function<void()>& waiter : waiters) waiter();
+    }).detach();
   });
 }
 
@@ -226,6 +246,28 @@ std::vector<std::string> register_interface_families(
     }
   }
   return registered;
+}
+
+const std::vector<FontFace>& japanese_font_candidates() {
+  // Gothic (sans-serif) faces to match the interface font: Noto Sans CJK
+  // (its collection holds the Japanese face first), the IPA and VL faces,
+  // and Droid Sans Fallback, which most desktops carry.
+  static const std::vector<FontFace> candidates = {
+      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 400, false},
+      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0, 400, false},
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/takao-gothic/TakaoPGothic.ttf", 0, 400, false},
+      {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0, 400, false},
+  };
+  return candidates;
+}
+
+std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists) {
+  for (const FontFace& face : japanese_font_candidates()) {
+    if (exists(face.path)) return face;
+  }
+  return std::nullopt;
 }
 
 void set_loaded_font_families(std::set<std::string> names) {

@@ -46,7 +46,10 @@ struct FontDefinitions {
 const std::vector<std::string>& builtin_font_names();
 
 // Runs the system scan on a background thread, once per process.
-void start_font_scan();
+// `on_done` runs when the scan's families are there: at once when they
+// already are, else on the scan's thread when it ends (the window asks for
+// a frame from it, so the workbook's families show without waiting for input).
+void start_font_scan(std::function<void()> on_done = {});
 // Stores a scan's result; the first call wins (the scan, or a test).
 void set_installed_font_families(std::vector<FontFamily> families);
 bool font_scan_done();
@@ -76,6 +79,12 @@ const std::vector<InterfaceFontFamily>& interface_font_families();
 // loads; the families that got a font, in table order.
 std::vector<std::string> register_interface_families(
     const std::function<bool(std::string_view family, const std::string& path)>& try_load);
+
+// The fonts that give the Japanese interface its glyphs (kana, the common
+// ideographs, full-width forms), best first; `exists` says whether a file
+// is installed. None when the system has none of them.
+const std::vector<FontFace>& japanese_font_candidates();
+std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists);
 
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);

@@ -97,11 +97,22 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   return result;
 }
 
+bool GuiApp::keytips_may_act() const {
+  // Not while an editor, dialog, message or text entry of the interface
+  // holds the keyboard, nor under a toolkit popup (a menu, the palette).
+  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit || toolkit_keyboard.popup_open) {
+    return false;
+  }
+  // A sequence already under way goes on; a new one does not start while a
+  // toolkit widget holds the keyboard (its keys are its own).
+  if (keytip_mode.active && !keytip_mode.typed.empty()) return true;
+  return !toolkit_keyboard.widget_focused;
+}
+
 void GuiApp::run_queued_key_actions(InputBatch& events) {
-  // Keytips act only while no editor, dialog, message or text entry holds
-  // the keyboard; the toolkit's own widgets hold none of it in this shell.
-  const bool may_act = !cell_editor && !dialog && !message_box && !name_box_draft && !text_box_edit;
-  for (const QueuedKeyAction& action : keytip_mode_input(keytip_mode, events, may_act)) run_key_action(action);
+  for (const QueuedKeyAction& action : keytip_mode_input(keytip_mode, events, keytips_may_act())) {
+    run_key_action(action);
+  }
 }
 
 void GuiApp::run_key_action(const QueuedKeyAction& action) {

@@ -98,7 +98,8 @@ void GuiApp::check_workbook_fonts() {
   std::set<std::string> families = workbook_font_families();
   if (families == workbook_fonts) return;
   workbook_fonts = std::move(families);
-  fonts_dirty = true;
+  window.fonts = FontBuild{fonts_japanese.value_or(false), workbook_fonts};
+  fonts_settling = true;
   window.repaint = true;
 }
 

@@ -1,6 +1,8 @@
 // The program's input events handed to Dear ImGui, and a headless toolkit frame.
 #include "gui/shell/internal/toolkit_input.h"
 
+#include "gui/internal/app.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -74,14 +76,20 @@ void feed_toolkit(const InputBatch& events) {
   }
 }
 
-bool toolkit_owns_keyboard(bool message_box_shown) {
-  if (ImGui::GetCurrentContext() == nullptr) return false;
+ToolkitKeyboard toolkit_keyboard_state() {
+  ToolkitKeyboard state;
+  if (ImGui::GetCurrentContext() == nullptr) return state;
   // The active item as the last frame left it: the toolkit's own text-input
   // flag lags a frame, which would hand the key after Enter to a field
   // that has just closed.
-  if (ImGui::IsAnyItemActive()) return true;
-  const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  return popup_open && !message_box_shown;
+  state.widget_focused = ImGui::IsAnyItemActive();
+  state.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  return state;
+}
+
+bool toolkit_owns_keyboard(bool message_box_shown) {
+  const ToolkitKeyboard state = toolkit_keyboard_state();
+  return state.widget_focused || (state.popup_open && !message_box_shown);
 }
 
 InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard) {

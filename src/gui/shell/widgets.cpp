@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <vector>
 
 #include "core/json.h"
@@ -11,6 +12,7 @@
 #include "gui/internal/palette.h"
 #include "model/color.h"
 #include "gui/internal/widget_rules.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 
 namespace tabloom::gui {
@@ -330,12 +332,18 @@ void show_message_box(GuiApp& app) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddCircleFilled(ImVec2(at.x + 18, at.y + 18), 16, IM_COL32(242, 195, 46, 255));
-    const ImVec2 bang = ImGui::CalcTextSize("!");
-    dl->AddText(ImVec2(at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2), IM_COL32(255, 255, 255, 255), "!");
+    // The badge's "!" and the title in the bold interface family when it loaded.
+    ImFont* bold = interface_family_font("ui-bold");
+    ImFont* strong = bold != nullptr ? bold : ImGui::GetFont();
+    const ImVec2 bang = strong->CalcTextSizeA(20.0f, FLT_MAX, 0.0f, "!");
+    dl->AddText(strong, 20.0f, ImVec2(at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2), IM_COL32(255, 255, 255, 255),
+                "!");
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine();
     ImGui::BeginGroup();
+    if (bold != nullptr) ImGui::PushFont(bold);
     ImGui::TextUnformatted(app.message_box->title.c_str());
+    if (bold != nullptr) ImGui::PopFont();
     ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + 640);
     ImGui::TextUnformatted(app.message_box->text.c_str());
     ImGui::PopTextWrapPos();
@@ -364,7 +372,8 @@ void show_toast(GuiApp& app, double now_ms) {
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
   ImGui::TextUnformatted(app.toast->first.c_str());
   ImGui::End();
-  app.window.repaint_soon = true;
+  // Often enough to take it away on time; a toast has nothing to animate.
+  app.window.repaint_after_ms = 200;
 }
 
 }  // namespace tabloom::gui

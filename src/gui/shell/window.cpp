@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -351,8 +352,6 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the program keeps its own settings files
   map_toolkit_keys();
-  load_interface_fonts();
-  load_interface_families();
   GlWindow w = start_renderer(options, choose_renderer(override), override);
   if (w.window == nullptr) {
     ShellResult failed{ShellResult::Kind::NoOpenGL, std::string("OpenGL is not available: ") + SDL_GetError()};
@@ -382,9 +381,11 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   }
 
   const double started = options.started_at_ms > 0 ? options.started_at_ms : now_ms();
-  bool first_frame = true;
+  bool first_frame = true;     // no frame drawn yet
+  bool renderer_ready = false;  // the renderer has made its font texture
   bool wants_frame = true;
   bool soon = false;
+  int later_ms = 1000;  // the wait of an idle window
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -394,7 +395,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     bool close_requested = false;
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
-    const int wait_ms = wants_frame ? 0 : (soon ? 16 : 1000);
+    const int wait_ms = wants_frame ? 0 : (soon ? 16 : later_ms);
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
       translate(ev, events, close_requested, dropped);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
@@ -425,49 +426,69 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // A toolkit widget that held the keyboard when the last frame ended
     // (a text field, the colour palette) gets this frame's keys; the grid
     // and the application's own editors get them otherwise.
+    app.toolkit_keyboard = toolkit_keyboard_state();
     const bool toolkit_keys = toolkit_owns_keyboard(app.message_box.has_value());
     feed_toolkit(events);
     app.handle_input(events_for_app(events, toolkit_keys));
-    if (app.fonts_dirty) {
-      // The workbook names other font families: the atlas is built again.
-      app.fonts_dirty = false;
-      if (w.modern)
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-      else
-        ImGui_ImplOpenGL2_DestroyFontsTexture();
-      rebuild_toolkit_fonts(app.workbook_fonts);
-      if (w.modern)
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-      else
-        ImGui_ImplOpenGL2_CreateFontsTexture();
+    if (app.window.fonts) {
+      // The frame asked for the interface fonts of another language or the
+      // workbook's families: the atlas is built again before it draws. The
+      // renderer makes its first texture itself at its first frame.
+      if (renderer_ready) {
+        if (w.modern)
+          ImGui_ImplOpenGL3_DestroyFontsTexture();
+        else
+          ImGui_ImplOpenGL2_DestroyFontsTexture();
+      }
+      rebuild_toolkit_fonts(*app.window.fonts);
+      if (renderer_ready) {
+        if (w.modern)
+          ImGui_ImplOpenGL3_CreateFontsTexture();
+        else
+          ImGui_ImplOpenGL2_CreateFontsTexture();
+      }
     }
+    if (app.window.visuals_dark) apply_toolkit_visuals(*app.window.visuals_dark);
     if (w.modern)
       ImGui_ImplOpenGL3_NewFrame();
     else
       ImGui_ImplOpenGL2_NewFrame();
+    renderer_ready = true;
     ImGui::NewFrame();
-    draw_frame(app);
+    // Until the fonts are in use and settled nothing is drawn, and the
+    // window keeps showing the last frame it drew.
+    const bool draws = app.frame_draws();
+    if (draws) draw_frame(app);
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
     ImGui::Render();
-    glViewport(0, 0, fb_width, fb_height);
-    glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (w.modern)
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    else
-      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    // Screenshots asked for by the previous frame show this finished frame.
-    for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
-    capture_serials = app.window.screenshots;
-    SDL_GL_SwapWindow(w.window);
-    if (first_frame) {
+    if (draws) {
+      glViewport(0, 0, fb_width, fb_height);
+      glClearColor(8.0f / 255, 8.0f / 255, 8.0f / 255, 180.0f / 255);
+      glClear(GL_COLOR_BUFFER_BIT);
+      if (w.modern)
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      else
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      // Screenshots asked for by the previous frame show this finished frame.
+      for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
+      capture_serials = app.window.screenshots;
+      SDL_GL_SwapWindow(w.window);
+    } else {
+      // Screenshots wait for the next frame that draws.
+      capture_serials.insert(capture_serials.end(), app.window.screenshots.begin(), app.window.screenshots.end());
+    }
+    if (first_frame && draws) {
       first_frame = false;
       char text[64];
       std::snprintf(text, sizeof text, "first frame painted %.0f ms after start", now_ms() - started);
       log_record(LogLevel::Info, "tabloom", text);
       // The font pickers' installed families are looked for once the window shows.
-      start_font_scan();
+      start_font_scan([repaint_type] {
+        SDL_Event e{};
+        e.type = repaint_type;
+        SDL_PushEvent(&e);  // thread-safe; refused once the window has gone
+      });
     }
 
     if (app.window.title)
@@ -488,6 +509,9 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     wants_frame =
         app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
     soon = app.window.repaint_soon;
+    later_ms = app.window.repaint_after_ms
+                   ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))
+                   : 1000;
   }
 
   if (w.modern)

@@ -164,14 +164,18 @@ core::Status X11Clipboard::set(std::string html, std::string text) {
 }
 
 std::optional<std::string> X11Clipboard::read(bool want_html) {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    if (state_->owned) return want_html ? state_->html_data : state_->text_data;
-  }
   Display* d = state_->read;
   const Atom target = want_html ? x11_atom(d, "text/html") : x11_atom(d, "UTF8_STRING");
   const Atom clipboard = x11_atom(d, "CLIPBOARD");
-  if (XGetSelectionOwner(d, clipboard) == None) return std::nullopt;
+  // The server says who owns the clipboard now: the serving thread learns
+  // that another program took it only when it gets round to the event, and
+  // until then our own flag would hand back our old content.
+  const Window owner = XGetSelectionOwner(d, clipboard);
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->owned && owner == state_->serve_window) return want_html ? state_->html_data : state_->text_data;
+  }
+  if (owner == None || owner == state_->serve_window) return std::nullopt;
   XConvertSelection(d, clipboard, target, state_->property, state_->read_window, CurrentTime);
   XFlush(d);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

@@ -64,6 +64,9 @@ std::size_t caret_index_at(const EditorLayout& layout, float x, float y);
 // A press of the primary button in an editor drawn with `layout`: the caret
 // goes there (Shift extends the selection) and a drag selects from there.
 void press_in_editor(GuiApp& app, const std::optional<EditorLayout>& layout, const InputEvent& e);
+// A press on a row of the completion list takes that name into the formula,
+// as Tab takes the highlighted one; false when the press was elsewhere.
+bool press_on_completion(GuiApp& app, float x, float y);
 void drag_in_editor(GuiApp& app, const InputEvent& e);
 
 // One event while a cell is being edited; true when the editor used it.

@@ -22,7 +22,6 @@
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "model/drawing.h"
-#include "platform/files.h"
 
 namespace tabloom::gui {
 
@@ -82,17 +81,51 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
                     pal().field);
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
               pal().bar_line);
-  text_in(dl, name_box, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  const Rect name_text{name_box.x, name_box.y, name_box.w - 18, name_box.h};
+  text_in(dl, name_text, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  if (const std::optional<Rect> arrow = app.name_box_arrow()) {
+    DrawListIconPainter arrow_painter(dl);
+    paint_icon(arrow_painter, IconRect{arrow->x, arrow->y, arrow->w, arrow->h}, Icon::ChevronDown,
+               icon_colour(pal().header_text));
+  }
   if (app.name_box_draft) {
     dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                 kAccent);
   }
-  const Rect bar{name_box.x + name_box.w + 30, 4, width - name_box.w - 40, bar_h - 8};
+  // Cancel, Enter and Insert Function (86 points with their gaps) between
+  // the name box and the editor area, the expand button (24) at the right.
+  const float bar_x = name_box.x + name_box.w + 4 + 86;
+  const Rect bar{bar_x, 4, width - bar_x - 4 - 24, bar_h - 8};
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
   DrawListIconPainter icons(dl);
-  paint_icon(icons, IconRect{bar.x - 26, bar.y, 22, bar.h}, Icon::FormulaBarFunction, icon_colour(pal().header_text));
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  for (const auto& [button, r] : app.formula_bar_buttons()) {
+    Icon icon = Icon::FormulaBarFunction;
+    bool live = true;  // Cancel and Enter are dimmed without an edit
+    switch (button) {
+      case FormulaBarButton::Cancel:
+        icon = Icon::Close;
+        live = app.cell_editor.has_value();
+        break;
+      case FormulaBarButton::Enter:
+        icon = Icon::Check;
+        live = app.cell_editor.has_value();
+        break;
+      case FormulaBarButton::InsertFunction:
+        break;
+      case FormulaBarButton::Expand:
+        icon = app.ui_state.formula_bar_expanded ? Icon::ChevronUp : Icon::ChevronDown;
+        break;
+    }
+    if (live && r.contains(pointer.x, pointer.y)) {
+      dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), pal().header_fill, 4.0f);
+    }
+    const ImU32 colour = live ? pal().text : pal().grid_line;
+    const float side = std::min(r.w, r.h) - 6;
+    paint_icon(icons, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
+  }
   if (app.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
@@ -104,6 +137,31 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
                        Rect{0, 0, app.window_size.first, app.window_size.second});
   }
   dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
+}
+
+// The list of defined names that the name box's arrow opened, over
+// everything else; the row under the pointer is marked.
+void draw_name_box_list(GuiApp& app) {
+  if (!app.name_box_list_open) return;
+  const std::optional<Rect> list = app.name_box_list_rect();
+  if (!list) return;
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  dl->AddRectFilled(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().field);
+  dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
+  const std::vector<std::string> names = app.name_box_names();
+  if (names.empty()) {
+    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, translate(app.ui_state.language, "No names defined"),
+            pal().header_text, false);
+    return;
+  }
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Rect row{list->x, list->y + static_cast<float>(i) * kNameBoxListRow, list->w, kNameBoxListRow};
+    if (row.contains(pointer.x, pointer.y)) {
+      dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().header_fill);
+    }
+    text_in(dl, row, names[i], pal().text, false);
+  }
 }
 
 // The outline gutters' buttons: a level's number, or a group's + (collapsed) or −.
@@ -243,11 +301,19 @@ void draw_dialog(GuiApp& app) {
 
 }  // namespace
 
-void load_interface_fonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  const std::string dejavu = kInterfaceFontPath;
-  if (platform::path_exists(dejavu) && io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f) != nullptr) return;
-  io.Fonts->AddFontDefault();
+void apply_toolkit_visuals(bool dark) {
+  ImGuiStyle& style = ImGui::GetStyle();
+  if (dark) {
+    ImGui::StyleColorsDark(&style);
+  } else {
+    ImGui::StyleColorsLight(&style);
+  }
+  const Palette& p = dark ? kDark : kLight;
+  const ImVec4 window = ImGui::ColorConvertU32ToFloat4(p.bar_fill);
+  style.Colors[ImGuiCol_WindowBg] = window;
+  style.Colors[ImGuiCol_PopupBg] = window;
+  style.Colors[ImGuiCol_Text] = ImGui::ColorConvertU32ToFloat4(p.text);
+  style.Colors[ImGuiCol_Border] = ImGui::ColorConvertU32ToFloat4(p.bar_line);
 }
 
 void draw_frame(GuiApp& app) {
@@ -258,15 +324,20 @@ void draw_frame(GuiApp& app) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
+  app.completion_rows.clear();
   draw_top_bar(app, dl, width);
   const bool dark = effective_dark(app);
   const float top = top_bar_height(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, top, dark);
-  const Rect shared{0, top + notice, width, height - top - notice - kStatusBarHeight};
+  // The status bar shows unless the interface state hides it; the grid
+  // then reaches the bottom of the window.
+  const float status = app.ui_state.status_bar ? kStatusBarHeight : 0.0f;
+  const Rect shared{0, top + notice, width, height - top - notice - status};
   const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
-  draw_status_bar(app, dl, width, height);
+  if (app.ui_state.status_bar) draw_status_bar(app, dl, width, height);
+  draw_name_box_list(app);
   draw_dialog(app);
   show_message_box(app);
   show_toast(app, app.frame_started_at);

@@ -13,8 +13,9 @@ inline constexpr float kNameBoxWidth = 110.0f;
 
 inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The interface font: DejaVu Sans when the system has it, else the toolkit's own.
-void load_interface_fonts();
+// Installs the toolkit's dark or light visuals (its windows, popups and
+// widgets), with the window and text colours of the program's palette.
+void apply_toolkit_visuals(bool dark);
 // Records the grid's rectangles in the app and draws everything.
 void draw_frame(GuiApp& app);
 

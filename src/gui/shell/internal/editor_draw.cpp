@@ -13,6 +13,7 @@
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/app.h"
+#include "gui/internal/completion.h"
 
 namespace tabloom::gui {
 
@@ -170,26 +171,34 @@ void draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::stri
 void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
   if (!app.cell_editor) return;
   const CellEditor& ed = *app.cell_editor;
+  const engine::Document* doc = app.engine.active_document();
+  const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
+  // The completion rows ("ƒ  NAME", the highlighted one marked) with the
+  // highlighted name's signature below them, or the argument hint: the
+  // signature with the description below. A LAMBDA name of the workbook
+  // has its own hint; worksheet functions theirs in the formula language.
   std::vector<std::string> lines;
+  std::size_t rows = 0;
   std::optional<std::size_t> highlighted;
+  std::optional<std::string> footer;
   if (!ed.completions.empty()) {
-    lines = ed.completions;
-    highlighted = ed.completion_index;
-  } else if (const auto hint = argument_hint(ed)) {
-    const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
-    if (std::optional<std::string> signature = localized_function_signature(hint->first, lang)) {
+    for (const std::string& c : ed.completions) lines.push_back("\u0192  " + c);
+    rows = lines.size();
+    highlighted = std::min(ed.completion_index, ed.completions.size() - 1);
+    if (doc != nullptr) footer = hint_signature(*doc->workbook, ed.sheet, ed.completions[*highlighted], lang);
+  } else if (const auto hint = argument_hint(ed); hint && doc != nullptr) {
+    if (std::optional<std::string> signature = hint_signature(*doc->workbook, ed.sheet, hint->first, lang)) {
       lines.push_back(std::move(*signature));
-      if (std::optional<std::string> about = localized_function_description(hint->first, lang)) {
-        lines.push_back(std::move(*about));
-      }
+      footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
     }
   }
   if (lines.empty()) return;
   const float line_h = ImGui::GetTextLineHeight();
-  float w = 0;
-  for (const std::string& l : lines) w = std::max(w, text_width(l));
-  w += 8;
-  const float h = line_h * static_cast<float>(lines.size()) + 8;
+  float w = 220;
+  for (const std::string& l : lines) w = std::max(w, text_width(l) + 8);
+  if (footer) w = std::max(w, text_width(*footer) + 8);
+  const float footer_h = footer ? line_h + 5 : 0;
+  const float h = line_h * static_cast<float>(lines.size()) + footer_h + 8;
   float x = editor.x;
   float y = editor.y + editor.h + 4;
   if (x + w > bounds.x + bounds.w) x = std::max(bounds.x, bounds.x + bounds.w - w);
@@ -198,11 +207,15 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), IM_COL32(209, 209, 209, 255), 3.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ImVec2 at(x + 4, y + 4 + line_h * static_cast<float>(i));
-    if (highlighted && *highlighted == i) {
-      dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
-    }
     const bool on = highlighted && *highlighted == i;
+    if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
+    if (i < rows) app.completion_rows.push_back(Rect{x, at.y, w, line_h});
     dl->AddText(at, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255), lines[i].c_str());
+  }
+  if (footer) {
+    const float sep = y + 4 + line_h * static_cast<float>(lines.size()) + 2;
+    dl->AddLine(ImVec2(x + 4, sep), ImVec2(x + w - 4, sep), IM_COL32(224, 224, 224, 255));
+    dl->AddText(ImVec2(x + 4, sep + 3), IM_COL32(97, 97, 97, 255), footer->c_str());
   }
 }
 

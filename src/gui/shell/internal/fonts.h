@@ -11,10 +11,17 @@ struct ImFont;
 
 namespace tabloom::gui {
 
+struct FontBuild;
+
 // Builds the atlas again with the interface font first and every installed
-// family of `families` in its four styles; marks those families loaded. The
+// family of `build.families` in its four styles; marks those families
+// loaded. For the Japanese interface the interface font and the families
+// also take the Japanese glyphs of the first installed Japanese font. The
 // caller recreates the renderer's font texture.
-void rebuild_toolkit_fonts(const std::set<std::string>& families);
+void rebuild_toolkit_fonts(const FontBuild& build);
+// The interface font: DejaVu Sans when the system has it, else the toolkit's
+// own; its size in pixels.
+float load_interface_fonts();
 // Adds the interface's named families ("ui", "cell-bold" ...) to the atlas.
 void load_interface_families();
 // The font of a named interface family, none when no file of it loaded.

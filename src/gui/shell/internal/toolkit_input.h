@@ -10,6 +10,8 @@
 
 namespace tabloom::gui {
 
+struct ToolkitKeyboard;
+
 // Tells the toolkit which of the program's keys are its navigation and
 // editing keys; once per toolkit context.
 void map_toolkit_keys();
@@ -18,6 +20,11 @@ void map_toolkit_keys();
 // key pressed and released within one batch (injected input does that) is
 // released at the next call, so the toolkit still sees the press.
 void feed_toolkit(const InputBatch& events);
+
+// The toolkit's popups and keyboard focus when the last frame ended: an open
+// popup (menus, the colour palette, the modal message box) and an active
+// widget (a text field being edited, a button held down).
+ToolkitKeyboard toolkit_keyboard_state();
 
 // Whether a toolkit widget held the keyboard when the last frame ended: an
 // active item (a text field being edited, a button held down), or an open
