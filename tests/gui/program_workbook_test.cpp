@@ -130,6 +130,26 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   EXPECT_GT(ink(0, 1), 2 * ink(1, 2));
   EXPECT_GT(ink(1, 3), ink(1, 2));
 
+  // The open's note stays as a notice bar; its text is longer than the row,
+  // so it ends in an ellipsis before the close button instead of running
+  // under it: the rows of the bar (its fill at the left edge) have text ink
+  // at the left and none just before the button.
+  int notice_rows = 0;
+  int text_ink = 0;
+  int ink_before_button = 0;
+  for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(gy); ++y) {
+    const std::span<const std::uint8_t> edge = shot->pixel(4, y);
+    if (std::abs(edge[0] - 234) >= 4 || std::abs(edge[1] - 242) >= 4 || std::abs(edge[2] - 251) >= 4) continue;
+    ++notice_rows;
+    for (std::uint32_t x = 40; x < 400; ++x) text_ink += shot->pixel(x, y)[0] < 128 ? 1 : 0;
+    for (std::uint32_t x = shot->width - 56; x < shot->width - 46; ++x) {
+      ink_before_button += shot->pixel(x, y)[0] < 128 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(notice_rows, 10);
+  EXPECT_GT(text_ink, 50);
+  EXPECT_EQ(ink_before_button, 0);
+
   // Ctrl+C on A2 and Ctrl+V on D6 go through the desktop's clipboard (HTML
   // beside the text): D6 receives the copied cell.
   ask_program(*client, "selection.set", R"({"range":"A2"})");

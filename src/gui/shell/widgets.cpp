@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "gui/internal/app.h"
 #include "gui/internal/palette.h"
 #include "model/color.h"
@@ -70,6 +71,24 @@ void widget_text(float x, float cy, std::string_view text, IconColor colour) {
   const float h = ImGui::GetTextLineHeight();
   ImGui::GetWindowDrawList()->AddText(ImVec2(x, cy - h / 2), im_colour(colour), text.data(),
                                       text.data() + text.size());
+}
+
+// The longest start of the text that fits the width with an ellipsis after
+// it; the whole text when it fits.
+std::string elided_text(std::string_view text, float max_width) {
+  if (widget_text_width(text) <= max_width) return std::string(text);
+  std::size_t low = 0;
+  std::size_t high = text.size();
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    const std::string candidate = std::string(core::utf8_prefix(text, mid)) + "\u2026";
+    if (widget_text_width(candidate) <= max_width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return std::string(core::utf8_prefix(text, low)) + "\u2026";
 }
 
 }  // namespace
@@ -302,15 +321,24 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
   dl->AddRect(ImVec2(12, y + 2), ImVec2(width - 12, y + kNoticeBarHeight - 2), im_colour(stroke));
   const float cy = y + kNoticeBarHeight / 2;
   widget_icon(app.notice->warning ? Icon::Lock : Icon::Note, 26, cy, 16, stroke);
-  widget_text(40, cy, app.notice->text, p.text);
   bool run_action = false;
   bool dismiss = false;
   ImGui::SetCursorScreenPos(ImVec2(width - 40, y + 5));
   dismiss = icon_button(Icon::Close, p.secondary_text, "Dismiss", 20, 20, dark).clicked;
+  float text_end = width - 48;
   if (app.notice->action) {
     const std::string& label = app.notice->action->first;
-    ImGui::SetCursorScreenPos(ImVec2(width - 52 - widget_text_width(label) - 2 * ImGui::GetStyle().FramePadding.x, y + 3));
+    text_end = width - 52 - widget_text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SetCursorScreenPos(ImVec2(text_end, y + 3));
     run_action = ImGui::Button(label.c_str());
+  }
+  // A notice longer than the row ends in an ellipsis before the buttons and
+  // shows whole under the pointer.
+  const std::string shown = elided_text(app.notice->text, std::max(0.0f, text_end - 8 - 40));
+  widget_text(40, cy, shown, p.text);
+  if (shown.size() != app.notice->text.size() &&
+      ImGui::IsMouseHoveringRect(ImVec2(40, y), ImVec2(text_end, y + kNoticeBarHeight))) {
+    ImGui::SetTooltip("%s", app.notice->text.c_str());
   }
   ImGui::End();
   ImGui::PopStyleColor();
