@@ -69,10 +69,15 @@ void append_cell_text(std::string& out, const model::Workbook& workbook, General
   out += model::format_cell_value(workbook, value, workbook.styles.get(style).num_fmt.code());
 }
 
+// The text goes straight to its place; the rare field that needs quotes is
+// taken back and written again quoted.
 void append_field_of_cell(std::string& out, std::string& scratch, const model::Workbook& workbook,
                           GeneralStyleMemo& memo, const core::Value& value, model::StyleId style, char delimiter) {
-  scratch.clear();
-  append_cell_text(scratch, workbook, memo, value, style);
+  const std::size_t start = out.size();
+  append_cell_text(out, workbook, memo, value, style);
+  if (!needs_quotes(std::string_view(out).substr(start), delimiter)) return;
+  scratch.assign(out, start);
+  out.resize(start);
   append_field(out, scratch, delimiter);
 }
 
@@ -108,52 +113,69 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
   out.reserve(static_cast<std::size_t>(least));
   std::string scratch;
   GeneralStyleMemo memo(workbook);
-  // The stored cells and the spilled values are walked in row order side by
-  // side, one step per cell, instead of a lookup per position of the range.
-  model::CellCursor stored = sheet.cells.iter_range(*used).cursor();
-  auto spilled = sheet.spill_values.lower_bound(used->start);
-  const auto spilled_end = sheet.spill_values.end();
   const std::uint32_t first_col = used->start.col;
   const std::uint32_t last_col = used->end.col;
-  for (std::uint32_t row = used->start.row; row <= used->end.row; ++row) {
-    std::uint32_t at_col = first_col;  // the column of the last field begun
-    const auto put_field = [&](std::uint32_t col, const core::Value& value, model::StyleId style) {
-      out.append(col - at_col, delimiter);
-      at_col = col;
-      append_field_of_cell(out, scratch, workbook, memo, value, style, delimiter);
-    };
-    for (;;) {
-      while (spilled != spilled_end && spilled->first.row == row &&
-             (spilled->first.col < first_col || spilled->first.col > last_col))
-        ++spilled;
-      const bool has_stored = !stored.done() && stored.pos().row == row;
-      const bool has_spilled = spilled != spilled_end && spilled->first.row == row;
-      if (!has_stored && !has_spilled) break;
-      const std::uint32_t stored_col = has_stored ? stored.pos().col : core::kMaxCols;
-      const std::uint32_t spilled_col = has_spilled ? spilled->first.col : core::kMaxCols;
-      if (stored_col <= spilled_col) {
-        const model::CellView cell = stored.cell();
-        // A stored cell that holds only a style shows the value spilled there.
-        if (cell.is_filled())
-          put_field(stored_col, cell.value(), cell.style());
-        else if (spilled_col == stored_col)
-          put_field(stored_col, spilled->second, cell.style());
-        if (spilled_col == stored_col) ++spilled;
-        stored.next();
-      } else {
-        put_field(spilled_col, spilled->second, sheet.style_at(row, spilled_col));
-        ++spilled;
+  std::uint32_t row = used->start.row;  // the row being written
+  std::uint32_t at_col = first_col;     // the column of its last field begun
+  bool too_long = false;
+  // Ends the rows before `next_row`; false once the text has passed the limit.
+  const auto end_rows_before = [&](std::uint32_t next_row) {
+    while (row < next_row && row <= used->end.row) {
+      out.append(last_col - at_col, delimiter);
+      out += "\r\n";
+      if (out.size() > limit) {
+        too_long = true;
+        return false;
       }
+      ++row;
+      at_col = first_col;
     }
-    // Spilled values of rows before this one (outside the range) are passed.
-    while (spilled != spilled_end && spilled->first.row <= row) ++spilled;
-    out.append(last_col - at_col, delimiter);
-    out += "\r\n";
-    if (out.size() > limit) {
-      return core::make_error("the CSV would be more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " +
-                              std::to_string(row + 1) + "), over the limit of " + std::to_string(limit / kMiB) +
-                              " MiB; export a smaller range");
+    return true;
+  };
+  const auto put_field = [&](core::CellRef at, const core::Value& value, model::StyleId style) {
+    if (!end_rows_before(at.row)) return false;
+    out.append(at.col - at_col, delimiter);
+    at_col = at.col;
+    append_field_of_cell(out, scratch, workbook, memo, value, style, delimiter);
+    return true;
+  };
+  // The stored cells in row order (each inside the used range), with the
+  // spilled values merged in: one step per cell, no lookup per position.
+  auto spilled = sheet.spill_values.lower_bound(used->start);
+  const auto spilled_end = sheet.spill_values.end();
+  const auto put_spills_before = [&](core::CellRef at) {
+    const model::CellOrder before;
+    for (; spilled != spilled_end && before(spilled->first, at); ++spilled) {
+      const core::CellRef p = spilled->first;
+      if (p.row > used->end.row) break;
+      if (p.col < first_col || p.col > last_col) continue;
+      // No stored cell stands there: the row's or the column's style decides.
+      if (!put_field(p, spilled->second, sheet.style_at(p.row, p.col))) return false;
     }
+    return true;
+  };
+  sheet.cells.for_each_cell_while([&](const model::CellEntry& entry) {
+    if (!put_spills_before(entry.pos)) return false;
+    const bool spill_here = spilled != spilled_end && spilled->first == entry.pos;
+    const core::Value* value = nullptr;
+    // A stored cell that holds only a style shows the value spilled there.
+    if (entry.cell.is_filled())
+      value = &entry.cell.value();
+    else if (spill_here)
+      value = &spilled->second;
+    if (spill_here) ++spilled;
+    return value == nullptr || put_field(entry.pos, *value, entry.cell.style());
+  });
+  if (!too_long && put_spills_before(core::CellRef{core::kLastRow, core::kLastCol})) {
+    if (spilled != spilled_end && spilled->first.row <= used->end.row &&
+        spilled->first.col >= first_col && spilled->first.col <= last_col)
+      put_field(spilled->first, spilled->second, sheet.style_at(spilled->first.row, spilled->first.col));
+    end_rows_before(used->end.row + 1);
+  }
+  if (too_long) {
+    return core::make_error("the CSV would be more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " +
+                            std::to_string(row + 1) + "), over the limit of " + std::to_string(limit / kMiB) +
+                            " MiB; export a smaller range");
   }
   return out;
 }
