@@ -167,12 +167,14 @@ struct FormulaSharer::Shapes {
     }
     const std::int64_t rows = std::int64_t{at.row} - e.at.row;
     const std::int64_t cols = std::int64_t{at.col} - e.at.col;
-    std::optional<SavedFormula> moved = e.base.moved_by(rows, cols);
-    if (!moved) return std::nullopt;
     if (e.moves == Moves::Unknown && !by_printing) decide_moves(e);
+    // Every moved coordinate is then an address of the text, so on the
+    // sheet: the base (never itself moved) needs no walk to show it.
     if (e.moves == Moves::ByCoordinates && scan.plain && !(e.rows_fixed && rows != 0) &&
         !(e.cols_fixed && cols != 0))
-      return moved;
+      return SavedFormula(e.base.body_, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
+    std::optional<SavedFormula> moved = e.base.moved_by(rows, cols);
+    if (!moved) return std::nullopt;
     printed.clear();
     moved->append_text(printed);
     if (printed != text) return std::nullopt;
