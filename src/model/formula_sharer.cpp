@@ -1,5 +1,6 @@
 // FormulaSharer: one shared formula body per relative form while a sheet is
 // read, found by a key made from the text without parsing it.
+#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -30,7 +31,11 @@ bool sharer_is_word_char(char c) {
          c == '\\' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-void sharer_append_number(std::string& out, std::int64_t n) { out += std::to_string(n); }
+void sharer_append_number(std::string& out, std::int64_t n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, r.ptr);
+}
 
 // Appends the relative form of `word` when it reads as an A1 cell address
 // (uppercase letters, "$" flags); false when it does not.
@@ -68,6 +73,8 @@ void sharer_relative_key(std::string_view text, core::CellRef at, std::string& o
   out.clear();
   scan.cells.clear();
   scan.plain = text.find_first_of(std::string_view("\x01\x02", 2)) == std::string_view::npos;
+  // Text that is not a cell address is copied in runs: [run, i) is pending.
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -85,24 +92,28 @@ void sharer_relative_key(std::string_view text, core::CellRef at, std::string& o
         }
         ++j;
       }
-      out.append(text, i, j - i);
       i = j;
     } else if (sharer_is_word_char(c)) {
       std::size_t j = i;
       while (j < text.size() && sharer_is_word_char(text[j])) ++j;
-      const std::string_view word = text.substr(i, j - i);
       // A word before "(" names a function (LOG10), never a cell.
       const bool call = j < text.size() && text[j] == '(';
-      if (call || sharer_is_digit(c) || !sharer_append_cell(out, word, at))
-        out.append(word);
-      else
-        scan.cells.emplace_back(i, j);
+      if (!call && !sharer_is_digit(c)) {
+        const std::size_t kept = out.size();
+        out.append(text, run, i - run);
+        if (sharer_append_cell(out, text.substr(i, j - i), at)) {
+          scan.cells.emplace_back(i, j);
+          run = j;
+        } else {
+          out.resize(kept);
+        }
+      }
       i = j;
     } else {
-      out += c;
       ++i;
     }
   }
+  out.append(text, run, text.size() - run);
 }
 
 }  // namespace
