@@ -130,12 +130,24 @@ Ordering compare_numbers(double x, double y) {
 }
 
 std::string shortest_plain_decimal(double x) {
-  if (x == 0) return "0";
+  std::string out;
+  append_shortest_plain_decimal(out, x);
+  return out;
+}
+
+void append_shortest_plain_decimal(std::string& out, double x) {
+  if (x == 0) {
+    out += '0';
+    return;
+  }
   // Fixed notation of a double needs at most 309 integer and 1,074 fraction digits.
   char buf[1100];
   const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  if (r.ec != std::errc()) return "0";
-  return std::string(buf, r.ptr);
+  if (r.ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  out.append(buf, r.ptr);
 }
 
 }  // namespace tabloom::core

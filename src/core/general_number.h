@@ -14,6 +14,8 @@ std::string format_general_number(double x);
 // exponent ("100000000000000000000", "0.00000015"); "0" for either zero.
 // x must be finite.
 std::string shortest_plain_decimal(double x);
+// Appends shortest_plain_decimal(x) to `out`.
+void append_shortest_plain_decimal(std::string& out, double x);
 // Exponent text with up to n significant digits: "1.5E+20", "1E-10".
 std::string format_exponent(double x, int n);
 // Trailing fraction zeros and a trailing point removed; "-0" becomes "0".

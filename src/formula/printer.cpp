@@ -67,8 +67,9 @@ constexpr int kRangeRightPower = 91;
 
 class Printer {
  public:
-  explicit Printer(std::string& out, std::int64_t rows = 0, std::int64_t cols = 0)
-      : out_(out), rows_(rows), cols_(cols) {}
+  explicit Printer(std::string& out, std::int64_t rows = 0, std::int64_t cols = 0,
+                   PrintedCoords* coords = nullptr)
+      : out_(out), rows_(rows), cols_(cols), coords_(coords) {}
 
   void print(const Expr& root) {
     stack_.push_back(Piece{&root, {}, 0});
@@ -339,21 +340,29 @@ class Printer {
   void write_target(const RefSheet& sheet, const RefTarget& target, std::string_view separator) {
     write_sheet(sheet);
     if (const auto* c = std::get_if<RefCoord>(&target)) {
-      detail::write_coord(out_, *c);
+      write_noted_coord(*c);
     } else if (const auto* r = std::get_if<RangeTarget>(&target)) {
-      detail::write_coord(out_, r->start);
+      write_noted_coord(r->start);
       out_.append(separator);
-      detail::write_coord(out_, r->end);
+      write_noted_coord(r->end);
     } else if (const auto* rows = std::get_if<RowsTarget>(&target)) {
+      if (coords_ && (!rows->first_absolute || !rows->last_absolute)) coords_->relative_rows = true;
       detail::write_row(out_, rows->first, rows->first_absolute);
       out_.append(separator);
       detail::write_row(out_, rows->last, rows->last_absolute);
     } else {
       const auto& cols = std::get<ColumnsTarget>(target);
+      if (coords_ && (!cols.first_absolute || !cols.last_absolute)) coords_->relative_cols = true;
       detail::write_column(out_, cols.first, cols.first_absolute);
       out_.append(separator);
       detail::write_column(out_, cols.last, cols.last_absolute);
     }
+  }
+
+  void write_noted_coord(const RefCoord& c) {
+    const std::size_t begin = out_.size();
+    detail::write_coord(out_, c);
+    if (coords_) coords_->spans.emplace_back(begin, out_.size());
   }
 
   void write_name(const Expr& e, const std::string& name) {
@@ -371,6 +380,7 @@ class Printer {
   std::string& out_;
   std::int64_t rows_;
   std::int64_t cols_;
+  PrintedCoords* coords_;
   std::vector<Piece> stack_;
   std::vector<Piece> sequence_;
   std::vector<const BinaryNode*> links_;
@@ -407,6 +417,13 @@ void write_formula(const Expr& tree, std::string& out) { write_expr(out, tree); 
 
 void write_formula_moved(const Expr& tree, std::int64_t rows, std::int64_t cols, std::string& out) {
   Printer(out, rows, cols).print(tree);
+}
+
+std::string print_formula_noting_coords(const Expr& tree, PrintedCoords& coords) {
+  coords = PrintedCoords{};
+  std::string out;
+  Printer(out, 0, 0, &coords).print(tree);
+  return out;
 }
 
 std::string print_formula(const Expr& tree) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formula/ast.h"
 
@@ -22,6 +24,20 @@ void write_expr(std::string& out, const Expr& tree);
 // that would leave the sheet wrap around it.
 void write_formula_moved(const Expr& tree, std::int64_t rows, std::int64_t cols, std::string& out);
 
+// Where print_formula_noting_coords wrote the coordinates of the references:
+// the only parts of the text that write_formula_moved changes, besides whole
+// rows and columns with a relative part.
+struct PrintedCoords {
+  // [begin, end) byte offsets of every cell coordinate written for a
+  // reference (a cell, or a corner of a range), in text order.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  // A whole-row (whole-column) reference with a relative part was written:
+  // its text changes when the formula moves by rows (columns).
+  bool relative_rows = false;
+  bool relative_cols = false;
+};
+// print_formula, noting where the references' coordinates stand.
+std::string print_formula_noting_coords(const Expr& tree, PrintedCoords& coords);
 // The name as it must stand before "!" in a formula: unchanged when no quotes
 // are needed, else in apostrophes with every apostrophe doubled.
 std::string quote_sheet_name(std::string_view name);

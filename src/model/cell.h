@@ -170,7 +170,12 @@ struct SavedFormula::Body {
 // that formula's body instead of a parse of its own. One per sheet read.
 class FormulaSharer {
  public:
-  FormulaSharer();
+  // How a body found by its key is confirmed: by the shortcut where it
+  // gives the answer without printing, or always by printing (the plain
+  // reading that the shortcut is tested against).
+  enum class Confirm : std::uint8_t { Shortcut, Printing };
+
+  explicit FormulaSharer(Confirm confirm = Confirm::Shortcut);
   ~FormulaSharer();
   FormulaSharer(const FormulaSharer&) = delete;
   FormulaSharer& operator=(const FormulaSharer&) = delete;

@@ -1,12 +1,26 @@
 // FormulaSharer: one shared formula body per relative form while a sheet is
 // read, found by a key made from the text without parsing it.
+#include <charconv>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/addr.h"
+#include "formula/printer.h"
 #include "model/cell.h"
 
 namespace tabloom::model {
+
+// What the scan of a formula text found besides its key.
+struct FormulaSharerScan {
+  // [begin, end) of every word of the text that reads as a cell address.
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  // No byte of the text is one of the key's own markers (1 and 2), so the
+  // key splits back into the text's other parts and its cell addresses in
+  // exactly one way.
+  bool plain = true;
+};
 
 namespace {
 
@@ -17,7 +31,11 @@ bool sharer_is_word_char(char c) {
          c == '\\' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-void sharer_append_number(std::string& out, std::int64_t n) { out += std::to_string(n); }
+void sharer_append_number(std::string& out, std::int64_t n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, r.ptr);
+}
 
 // Appends the relative form of `word` when it reads as an A1 cell address
 // (uppercase letters, "$" flags); false when it does not.
@@ -35,7 +53,10 @@ bool sharer_append_cell(std::string& out, std::string_view word, core::CellRef a
   std::uint64_t row = 0;
   std::size_t digits = 0;
   for (; i < word.size() && sharer_is_digit(word[i]); ++i, ++digits) row = row * 10 + static_cast<unsigned>(word[i] - '0');
+  // A row written with a leading zero is not how a reference prints, so it
+  // never counts as one.
   if (digits == 0 || digits > 7 || i != word.size() || row == 0 || row > core::kMaxRows) return false;
+  if (word[i - digits] == '0') return false;
   out += '\x01';
   out += col_abs ? 'C' : 'c';
   sharer_append_number(out, col_abs ? std::int64_t{col} - 1 : std::int64_t{col} - 1 - at.col);
@@ -47,9 +68,13 @@ bool sharer_append_cell(std::string& out, std::string_view word, core::CellRef a
 
 // The text with every word that reads as a cell address replaced by its
 // place relative to `at`. Texts of formulas that are the same in relative
-// form give the same key; the key is only a guess, checked by printing.
-void sharer_relative_key(std::string_view text, core::CellRef at, std::string& out) {
+// form give the same key; the key alone is only a guess (see Shapes).
+void sharer_relative_key(std::string_view text, core::CellRef at, std::string& out, FormulaSharerScan& scan) {
   out.clear();
+  scan.cells.clear();
+  scan.plain = text.find_first_of(std::string_view("\x01\x02", 2)) == std::string_view::npos;
+  // Text that is not a cell address is copied in runs: [run, i) is pending.
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -67,48 +92,99 @@ void sharer_relative_key(std::string_view text, core::CellRef at, std::string& o
         }
         ++j;
       }
-      out.append(text, i, j - i);
       i = j;
     } else if (sharer_is_word_char(c)) {
       std::size_t j = i;
       while (j < text.size() && sharer_is_word_char(text[j])) ++j;
-      const std::string_view word = text.substr(i, j - i);
       // A word before "(" names a function (LOG10), never a cell.
       const bool call = j < text.size() && text[j] == '(';
-      if (call || sharer_is_digit(c) || !sharer_append_cell(out, word, at)) out.append(word);
+      if (!call && !sharer_is_digit(c)) {
+        const std::size_t kept = out.size();
+        out.append(text, run, i - run);
+        if (sharer_append_cell(out, text.substr(i, j - i), at)) {
+          scan.cells.emplace_back(i, j);
+          run = j;
+        } else {
+          out.resize(kept);
+        }
+      }
       i = j;
     } else {
-      out += c;
       ++i;
     }
   }
+  out.append(text, run, text.size() - run);
 }
 
 }  // namespace
 
+// Finding a formula's shape: the key of its text (above) picks the earlier
+// body it may share, and the body is taken only when printing it at the new
+// cell gives back exactly the text read.
+//
+// That printing is skipped where its answer is known without it. The printer
+// changes nothing but the coordinates of references when it prints a tree
+// moved (whole rows and columns aside), so when a body's own text is its
+// printed tree and its cell addresses (as the key's scan finds them) are
+// exactly the coordinates the printer wrote, the body moved to the new cell
+// prints as the body's text with each address moved. A text with the same
+// key, its addresses written as the printer writes them (the scan takes no
+// other spelling for an address) and no marker bytes of its own, is then
+// that text: equal keys give equal other parts and addresses at the same
+// relative places.
 struct FormulaSharer::Shapes {
+  enum class Moves : std::uint8_t { Unknown, ByCoordinates, ByPrinting };
   struct Entry {
     SavedFormula base;
     core::CellRef at;
+    // Decided at the first text that finds this entry.
+    Moves moves = Moves::Unknown;
+    bool rows_fixed = false;  // a whole-row reference moves with the rows
+    bool cols_fixed = false;  // a whole-column reference moves with the columns
   };
   std::unordered_map<std::string, Entry> by_key;
   std::string key;
+  FormulaSharerScan scan;
   std::string printed;
   std::size_t bodies = 0;
+  bool by_printing = false;
+
+  void scan_text(std::string_view text, core::CellRef at) { sharer_relative_key(text, at, key, scan); }
+
+  // Whether the entry's text moves by its coordinates alone (see above).
+  static void decide_moves(Entry& e) {
+    const SavedFormula::Body& body = e.base.body();
+    formula::PrintedCoords coords;
+    const std::string printed = formula::print_formula_noting_coords(*body.tree, coords);
+    std::string key;
+    FormulaSharerScan scan;
+    sharer_relative_key(body.text, e.at, key, scan);
+    const bool direct = scan.plain && printed == body.text && coords.spans == scan.cells;
+    e.moves = direct ? Moves::ByCoordinates : Moves::ByPrinting;
+    e.rows_fixed = coords.relative_rows;
+    e.cols_fixed = coords.relative_cols;
+  }
 
   // The formula of the entry for the current key moved to `at`, when its
   // text there is `text` and (with `want`) its other fields are want's.
   std::optional<SavedFormula> moved_match(std::string_view text, core::CellRef at, const SavedFormula::Body* want) {
     const auto it = by_key.find(key);
     if (it == by_key.end()) return std::nullopt;
-    const Entry& e = it->second;
+    Entry& e = it->second;
     if (want != nullptr) {
       const SavedFormula::Body& have = e.base.body();
       if (have.legacy_implicit != want->legacy_implicit || have.file_functions != want->file_functions)
         return std::nullopt;
     }
-    std::optional<SavedFormula> moved = e.base.moved_by(std::int64_t{at.row} - e.at.row,
-                                                        std::int64_t{at.col} - e.at.col);
+    const std::int64_t rows = std::int64_t{at.row} - e.at.row;
+    const std::int64_t cols = std::int64_t{at.col} - e.at.col;
+    if (e.moves == Moves::Unknown && !by_printing) decide_moves(e);
+    // Every moved coordinate is then an address of the text, so on the
+    // sheet: the base (never itself moved) needs no walk to show it.
+    if (e.moves == Moves::ByCoordinates && scan.plain && !(e.rows_fixed && rows != 0) &&
+        !(e.cols_fixed && cols != 0))
+      return SavedFormula(e.base.body_, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
+    std::optional<SavedFormula> moved = e.base.moved_by(rows, cols);
     if (!moved) return std::nullopt;
     printed.clear();
     moved->append_text(printed);
@@ -122,12 +198,14 @@ struct FormulaSharer::Shapes {
   }
 };
 
-FormulaSharer::FormulaSharer() : shapes_(std::make_unique<Shapes>()) {}
+FormulaSharer::FormulaSharer(Confirm confirm) : shapes_(std::make_unique<Shapes>()) {
+  shapes_->by_printing = confirm == Confirm::Printing;
+}
 FormulaSharer::~FormulaSharer() = default;
 
 SavedFormula FormulaSharer::share(SavedFormula fields, core::CellRef at) {
   if (!fields.body_ || fields.body_->array || fields.shifted()) return std::move(fields).with_parsed_tree();
-  sharer_relative_key(fields.body_->text, at, shapes_->key);
+  shapes_->scan_text(fields.body_->text, at);
   if (auto moved = shapes_->moved_match(fields.body_->text, at, fields.body_.get())) return std::move(*moved);
   SavedFormula parsed = std::move(fields).with_parsed_tree();
   shapes_->remember(parsed, at);
@@ -136,14 +214,14 @@ SavedFormula FormulaSharer::share(SavedFormula fields, core::CellRef at) {
 
 SavedFormula FormulaSharer::share_tree(SavedFormula parsed, core::CellRef at) {
   if (!parsed.body_ || parsed.body_->array || parsed.shifted()) return parsed;
-  sharer_relative_key(parsed.body_->text, at, shapes_->key);
+  shapes_->scan_text(parsed.body_->text, at);
   if (auto moved = shapes_->moved_match(parsed.body_->text, at, parsed.body_.get())) return std::move(*moved);
   shapes_->remember(parsed, at);
   return parsed;
 }
 
 std::optional<SavedFormula> FormulaSharer::find_text(std::string_view text, core::CellRef at) {
-  sharer_relative_key(text, at, shapes_->key);
+  shapes_->scan_text(text, at);
   return shapes_->moved_match(text, at, nullptr);
 }
 

@@ -206,6 +206,25 @@ class CellStore {
     }
   }
 
+  // Calls visit(CellEntry) for every stored cell, row-major, as iter() would
+  // meet them, while it returns true: one step per cell, without the
+  // cursor's range checks.
+  template <class Visit>
+  void for_each_cell_while(Visit&& visit) const {
+    for (const cellmap::BandSlot& slot : bands_) {
+      const std::uint32_t first_row = slot.number << cellmap::kBandShift;
+      for (const cellmap::Ref<cellmap::Chunk>& chunk : slot.band->chunks) {
+        const cellmap::Chunk& c = *chunk;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+          const std::uint32_t key = c.keys[i];
+          if (!visit(CellEntry{core::CellRef{first_row + cellmap::key_row_offset(key), cellmap::key_col(key)},
+                               CellView(&c.values[i], &c.formula_at(i), c.style_at(i))}))
+            return;
+        }
+      }
+    }
+  }
+
   // The smallest range holding every stored cell; none when empty.
   std::optional<core::RangeRef> bounds() const;
 

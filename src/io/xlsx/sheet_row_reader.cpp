@@ -48,10 +48,49 @@ class RowReader {
     Role role;
     std::uint32_t cell;  // the cell (index into cells_) a Cell, Value or Formula belongs to
   };
+  // The character data of a value or formula. Most are one run of plain
+  // characters, which is used where it stands in the document (it outlives
+  // the row); anything else is gathered as the element tree would gather it.
+  struct CellText {
+    std::string owned;
+    std::string_view seen;
+    bool in_document = false;
+
+    void clear() {
+      owned.clear();
+      in_document = false;
+    }
+    std::string_view text() const { return in_document ? seen : std::string_view(owned); }
+
+    XlsxResult<void> append(const XmlReader& reader, std::size_t max_text_bytes) {
+      if (reader.kind() == XmlEventKind::Text && owned.empty() && !in_document &&
+          reader.content().size() <= max_text_bytes && is_plain_run(reader.content())) {
+        seen = reader.content();
+        in_document = true;
+        return {};
+      }
+      if (in_document) {
+        owned.assign(seen);
+        in_document = false;
+      }
+      return package::append_xml_character_data(owned, reader, max_text_bytes);
+    }
+
+    // Printable ASCII, tab and line feed: valid UTF-8 with no line end to
+    // normalise, so the gathered text would be the same bytes.
+    static bool is_plain_run(std::string_view raw) {
+      for (const char c : raw) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b >= 0x7F) return false;
+      }
+      return true;
+    }
+  };
+
   struct CellRecord {
     std::optional<std::string_view> reference;  // r
-    std::string value;
-    std::string formula_text;
+    CellText value;
+    CellText formula_text;
     bool has_value = false;
     bool has_inline_string = false;
     bool has_formula = false;
@@ -191,10 +230,10 @@ class RowReader {
 
   XlsxResult<void> append_text(const XmlReader& reader, const XmlStreamBudget& budget) {
     const Open& element = open_.back();
-    std::string& text = element.role == Role::Value     ? cells_[element.cell].value
-                        : element.role == Role::Formula ? cells_[element.cell].formula_text
-                                                        : text_of(open_.size() - 1);
-    return package::append_xml_character_data(text, reader, budget.limits.max_text_bytes);
+    if (element.role == Role::Value) return cells_[element.cell].value.append(reader, budget.limits.max_text_bytes);
+    if (element.role == Role::Formula)
+      return cells_[element.cell].formula_text.append(reader, budget.limits.max_text_bytes);
+    return package::append_xml_character_data(text_of(open_.size() - 1), reader, budget.limits.max_text_bytes);
   }
 
   // Completes the innermost element inside the row: it joins its parent, so
@@ -217,10 +256,10 @@ class RowReader {
       CellRecord& cell = cells_[i];
       const auto at = cell_position(state_, *index, next_col, cell.reference);
       if (!at) continue;
-      if (cell.has_value) cell.fields.value = cell.value;
+      if (cell.has_value) cell.fields.value = cell.value.text();
       if (cell.has_inline_string) cell.fields.inline_string = &cell.inline_string;
       if (cell.has_formula) {
-        cell.formula.text = cell.formula_text;
+        cell.formula.text = cell.formula_text.text();
         cell.fields.formula = &cell.formula;
       }
       read_cell_fields(context_, sheet_, state_, cell.fields, at->row, at->col);

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "core/value.h"
+#include "core/general_number.h"
+#include "core/unicode.h"
 #include "io/csv/csv_import.h"
+#include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -155,6 +158,96 @@ TEST(WriteDelimitedText, NumbersReadBackExactly) {
     EXPECT_EQ(r.ptr, field.data() + field.size()) << field;
     EXPECT_EQ(back, numbers[row] == 0 ? 0.0 : numbers[row]) << field;
     start = end + 2;
+  }
+}
+
+// The text of the sheet position by position, each cell looked up on its
+// own: the plain reading the writer's walk over the stored cells must match.
+std::string csv_by_lookups(const model::Workbook& wb, char delimiter) {
+  const model::Sheet& sheet = *wb.sheet(0);
+  const std::optional<RangeRef> used = sheet.used_range();
+  if (!used) return {};
+  std::string out;
+  for (std::uint32_t row = used->start.row; row <= used->end.row; ++row) {
+    for (std::uint32_t col = used->start.col; col <= used->end.col; ++col) {
+      if (col != used->start.col) out += delimiter;
+      const Value* value = sheet.value_ref(row, col);
+      if (value == nullptr) continue;
+      std::string text;
+      if (value->is_number() && std::isfinite(value->number_value()) &&
+          core::equals_ascii_ci(wb.styles.get(sheet.style_at(row, col)).num_fmt.code(), "General"))
+        text = core::shortest_plain_decimal(value->number_value());
+      else
+        text = model::display_text(wb, sheet, row, col);
+      const bool quote = text.find_first_of(std::string{delimiter, '"', '\n', '\r'}) != std::string::npos;
+      if (quote) out += '"';
+      for (char c : text) {
+        if (quote && c == '"') out += '"';
+        out += c;
+      }
+      if (quote) out += '"';
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+TEST(WriteDelimitedText, TheWalkOverStoredCellsGivesWhatLookupsGive) {
+  std::mt19937 random(4321);
+  const auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  for (int round = 0; round < 60; ++round) {
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    const std::vector<model::StyleId> styles = [&wb] {
+      std::vector<model::StyleId> ids = {0};
+      for (std::string_view code : {"0.00", "general", "0%", "@", "yyyy-mm-dd"}) {
+        model::Style style = wb.styles.get(0);
+        style.num_fmt = model::NumFmt(code);
+        ids.push_back(wb.styles.intern(style));
+      }
+      return ids;
+    }();
+    const std::uint32_t rows = 1 + pick(140);  // past the store's 64-row bands
+    const std::uint32_t cols = 1 + pick(12);
+    const int cells = static_cast<int>(pick(rows * cols + 1));
+    for (int i = 0; i < cells; ++i) {
+      const std::uint32_t row = pick(rows), col = pick(cols);
+      Value value;
+      switch (pick(6)) {
+        case 0: value = Value::number(static_cast<double>(static_cast<int>(pick(2001)) - 1000) / 8); break;
+        case 1: value = Value::text(pick(2) ? "a,\"b\"" : "plain"); break;
+        case 2: value = Value::boolean(pick(2) == 1); break;
+        case 3: value = Value::error(CellError::NA); break;
+        case 4: value = Value::number(1e20 * (pick(2) ? 1 : -1)); break;
+        default: break;  // a style alone
+      }
+      model::Cell cell = model::Cell::from_value(value);
+      cell.style = styles[pick(static_cast<std::uint32_t>(styles.size()))];
+      sheet.set_cell(row, col, std::move(cell));
+    }
+    // Row and column styles decide for spilled values with no stored cell.
+    for (int i = 0; i < 3; ++i) {
+      model::LineInfo line;
+      line.style = styles[pick(static_cast<std::uint32_t>(styles.size()))];
+      if (pick(2)) sheet.rows[pick(rows + 2)] = line;
+      else sheet.cols[pick(cols + 2)] = line;
+    }
+    // Spills over empty, style-only and filled cells, some outside the stored
+    // block, and a stray value outside every spill range.
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t row = pick(rows + 3), col = pick(cols + 3);
+      const std::uint32_t height = 1 + pick(4), width = 1 + pick(3);
+      const RangeRef range{CellRef{row, col}, CellRef{row + height - 1, col + width - 1}};
+      sheet.spill_ranges[range.start] = range;
+      for (std::uint32_t r = row; r < row + height; ++r)
+        for (std::uint32_t c = col; c < col + width; ++c)
+          if (pick(4) != 0) sheet.spill_values[CellRef{r, c}] = Value::number(static_cast<double>(pick(100)) / 4);
+    }
+    if (pick(2)) sheet.spill_values[CellRef{pick(rows), cols + 20}] = Value::number(7);
+    for (char delimiter : {',', ';'}) {
+      ASSERT_EQ(csv(wb, static_cast<std::uint8_t>(delimiter), 1 << 24), csv_by_lookups(wb, delimiter))
+          << "round " << round;
+    }
   }
 }
 

@@ -147,6 +147,33 @@ TEST(SheetRowReader, DamageReadsAsThroughTheElementTree) {
   }
 }
 
+// Values and formulas are most often one run of plain characters, taken
+// where they stand; every other make-up of their character data must give
+// what the element tree gathers.
+TEST(SheetRowReader, CharacterDataOfValuesAndFormulasReadsAsThroughTheElementTree) {
+  const char* const texts[] = {
+      "12.5", "", "a\tb\nc", "a\r\nb", "a\rb", "x&amp;y", "&amp;x", "x&amp;", "<![CDATA[1]]>2", "1<![CDATA[2]]>",
+      "1<!-- c -->2", "caf\xc3\xa9", "del\x7f", "bad\xff", "&#65;&#66;", "  7  ", "1e400", "&unknown;z",
+  };
+  std::string rows;
+  std::uint32_t row = 1;
+  for (const char* text : texts) {
+    const std::string r = std::to_string(row++);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"str\"><v>" + text + "</v></c><c r=\"B" + r + "\"><v>" +
+            text + "</v></c><c r=\"C" + r + "\"><f>" + text + "</f><v>1</v></c><c r=\"D" + r + "\"><f>A" + r +
+            "&amp;\"" + text + "\"</f><v>2</v></c></row>";
+  }
+  // One sheet for all, and each text on its own (a damaged one ends the read).
+  expect_same(worksheet("<sheetData>" + rows + "</sheetData>"), "all");
+  row = 1;
+  for (const char* text : texts) {
+    const std::string r = std::to_string(row++);
+    expect_same(worksheet("<sheetData><row><c t=\"str\"><v>" + std::string(text) + "</v></c><c><f>" + text +
+                          "</f></c><c><v>" + text + "</v><v>9</v></c></row></sheetData>"),
+                text);
+  }
+}
+
 TEST(SheetRowReader, DeepNestingInsideARowFailsAsTheTreeDoes) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<x>";

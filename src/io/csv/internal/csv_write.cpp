@@ -35,17 +35,62 @@ void append_field(std::string& out, std::string_view text, char delimiter) {
   out += '"';
 }
 
+// The General test of the last style met: a sheet's cells mostly share a
+// handful of styles, and comparing the code text for each cell costs more
+// than the number it decides about.
+class GeneralStyleMemo {
+ public:
+  explicit GeneralStyleMemo(const model::Workbook& workbook) : workbook_(workbook) {}
+
+  bool is_general(model::StyleId style) {
+    if (!known_ || style != style_) {
+      style_ = style;
+      general_ = core::equals_ascii_ci(workbook_.styles.get(style).num_fmt.code(), "General");
+      known_ = true;
+    }
+    return general_;
+  }
+
+ private:
+  const model::Workbook& workbook_;
+  model::StyleId style_ = 0;
+  bool general_ = false;
+  bool known_ = false;
+};
+
+// Appends the text of a cell whose value and style in force are known.
+void append_cell_text(std::string& out, const model::Workbook& workbook, GeneralStyleMemo& memo,
+                      const core::Value& value, model::StyleId style) {
+  if (value.is_number() && std::isfinite(value.number_value()) && memo.is_general(style)) {
+    // A CSV reader must not take 1E+20 for text, so no exponent.
+    core::append_shortest_plain_decimal(out, value.number_value());
+    return;
+  }
+  out += model::format_cell_value(workbook, value, workbook.styles.get(style).num_fmt.code());
+}
+
+// The text goes straight to its place; the rare field that needs quotes is
+// taken back and written again quoted.
+void append_field_of_cell(std::string& out, std::string& scratch, const model::Workbook& workbook,
+                          GeneralStyleMemo& memo, const core::Value& value, model::StyleId style, char delimiter) {
+  const std::size_t start = out.size();
+  append_cell_text(out, workbook, memo, value, style);
+  if (!needs_quotes(std::string_view(out).substr(start), delimiter)) return;
+  scratch.assign(out, start);
+  out.resize(start);
+  append_field(out, scratch, delimiter);
+}
+
 }  // namespace
 
 std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                           std::uint32_t col) {
   const core::Value* value = sheet.value_ref(row, col);
-  if (value != nullptr && value->is_number() && std::isfinite(value->number_value()) &&
-      core::equals_ascii_ci(workbook.styles.get(sheet.style_at(row, col)).num_fmt.code(), "General")) {
-    // A CSV reader must not take 1E+20 for text, so no exponent.
-    return core::shortest_plain_decimal(value->number_value());
-  }
-  return model::display_text(workbook, sheet, row, col);
+  if (value == nullptr) return model::display_text(workbook, sheet, row, col);
+  GeneralStyleMemo memo(workbook);
+  std::string out;
+  append_cell_text(out, workbook, memo, *value, sheet.style_at(row, col));
+  return out;
 }
 
 core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet_index,
@@ -66,18 +111,71 @@ core::Result<std::string> write_delimited_text(const model::Workbook& workbook, 
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(least));
-  for (std::uint32_t row = used->start.row; row <= used->end.row; ++row) {
-    for (std::uint32_t col = used->start.col; col <= used->end.col; ++col) {
-      if (col != used->start.col) out += delimiter;
-      if (sheet.value_ref(row, col) == nullptr) continue;
-      append_field(out, csv_cell_text(workbook, sheet, row, col), delimiter);
+  std::string scratch;
+  GeneralStyleMemo memo(workbook);
+  const std::uint32_t first_col = used->start.col;
+  const std::uint32_t last_col = used->end.col;
+  std::uint32_t row = used->start.row;  // the row being written
+  std::uint32_t at_col = first_col;     // the column of its last field begun
+  bool too_long = false;
+  // Ends the rows before `next_row`; false once the text has passed the limit.
+  const auto end_rows_before = [&](std::uint32_t next_row) {
+    while (row < next_row && row <= used->end.row) {
+      out.append(last_col - at_col, delimiter);
+      out += "\r\n";
+      if (out.size() > limit) {
+        too_long = true;
+        return false;
+      }
+      ++row;
+      at_col = first_col;
     }
-    out += "\r\n";
-    if (out.size() > limit) {
-      return core::make_error("the CSV would be more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " +
-                              std::to_string(row + 1) + "), over the limit of " + std::to_string(limit / kMiB) +
-                              " MiB; export a smaller range");
+    return true;
+  };
+  const auto put_field = [&](core::CellRef at, const core::Value& value, model::StyleId style) {
+    if (!end_rows_before(at.row)) return false;
+    out.append(at.col - at_col, delimiter);
+    at_col = at.col;
+    append_field_of_cell(out, scratch, workbook, memo, value, style, delimiter);
+    return true;
+  };
+  // The stored cells in row order (each inside the used range), with the
+  // spilled values merged in: one step per cell, no lookup per position.
+  auto spilled = sheet.spill_values.lower_bound(used->start);
+  const auto spilled_end = sheet.spill_values.end();
+  const auto put_spills_before = [&](core::CellRef at) {
+    const model::CellOrder before;
+    for (; spilled != spilled_end && before(spilled->first, at); ++spilled) {
+      const core::CellRef p = spilled->first;
+      if (p.row > used->end.row) break;
+      if (p.col < first_col || p.col > last_col) continue;
+      // No stored cell stands there: the row's or the column's style decides.
+      if (!put_field(p, spilled->second, sheet.style_at(p.row, p.col))) return false;
     }
+    return true;
+  };
+  sheet.cells.for_each_cell_while([&](const model::CellEntry& entry) {
+    if (!put_spills_before(entry.pos)) return false;
+    const bool spill_here = spilled != spilled_end && spilled->first == entry.pos;
+    const core::Value* value = nullptr;
+    // A stored cell that holds only a style shows the value spilled there.
+    if (entry.cell.is_filled())
+      value = &entry.cell.value();
+    else if (spill_here)
+      value = &spilled->second;
+    if (spill_here) ++spilled;
+    return value == nullptr || put_field(entry.pos, *value, entry.cell.style());
+  });
+  if (!too_long && put_spills_before(core::CellRef{core::kLastRow, core::kLastCol})) {
+    if (spilled != spilled_end && spilled->first.row <= used->end.row &&
+        spilled->first.col >= first_col && spilled->first.col <= last_col)
+      put_field(spilled->first, spilled->second, sheet.style_at(spilled->first.row, spilled->first.col));
+    end_rows_before(used->end.row + 1);
+  }
+  if (too_long) {
+    return core::make_error("the CSV would be more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " +
+                            std::to_string(row + 1) + "), over the limit of " + std::to_string(limit / kMiB) +
+                            " MiB; export a smaller range");
   }
   return out;
 }
