@@ -272,8 +272,10 @@ void CalcState::sync_dependencies(const model::Workbook& workbook) {
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const CellRef pos = entry.pos;
+      // Cells come row by row, so a formula filled down a column joins the
+      // run of the cell above it.
       if (auto record = collect_precedents(*entry.cell.formula(), workbook, s, pos.row, pos.col)) {
-        graph.add_formula(CellKey{s, pos.row, pos.col}, *record);
+        graph.add_formula_in_run(CellKey{s, pos.row, pos.col}, *record);
       }
     });
   }

@@ -1,0 +1,251 @@
+// The dependency graph's runs: formulas of one column recorded once under a
+// shape of precedents relative to their rows, joined as they are added row
+// by row, split when a member is replaced or removed, indexed by one span per
+// distinct precedent, and their members found by arithmetic.
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "calc/dep_graph.h"
+
+namespace tabloom::calc {
+
+using detail::kNoValue;
+using detail::RectPayload;
+using detail::RowPayload;
+using detail::RunRange;
+using detail::Span;
+
+void DependencyGraph::append_run_members(const Run& run, std::vector<CellKey>& out) {
+  for (std::uint32_t row = run.first_row;; ++row) {
+    out.push_back(CellKey{run.sheet, row, run.col});
+    if (row == run.last_row) break;
+  }
+}
+
+std::uint32_t DependencyGraph::find_run(const CellKey& key) const {
+  auto column = column_runs_.find({key.sheet, key.col});
+  if (column == column_runs_.end()) return kNoValue;
+  auto it = column->second.upper_bound(key.row);
+  if (it == column->second.begin()) return kNoValue;
+  const std::uint32_t run = std::prev(it)->second;
+  return runs_[run].last_row >= key.row ? run : kNoValue;
+}
+
+std::uint32_t DependencyGraph::new_run(std::uint64_t sheet, std::uint32_t col, std::uint32_t first_row,
+                                       std::uint32_t last_row, bool is_volatile, std::vector<RunRange> shape) {
+  std::uint32_t run;
+  if (!free_runs_.empty()) {
+    run = free_runs_.back();
+    free_runs_.pop_back();
+  } else {
+    if (runs_.size() >= kMaxRuns) return kNoValue;
+    run = static_cast<std::uint32_t>(runs_.size());
+    runs_.emplace_back();
+  }
+  Run& r = runs_[run];
+  r.sheet = sheet;
+  r.col = col;
+  r.first_row = first_row;
+  r.last_row = last_row;
+  r.indexed_last = last_row;
+  r.live = true;
+  r.is_volatile = is_volatile;
+  r.grown = false;
+  r.shape = std::move(shape);
+  column_runs_[{sheet, col}][first_row] = run;
+  const std::size_t members = std::size_t{last_row} - first_row + 1;
+  run_members_ += members;
+  if (is_volatile) volatile_run_members_ += members;
+  index_run(run, true);
+  return run;
+}
+
+void DependencyGraph::drop_run(std::uint32_t run) {
+  index_run(run, false);
+  Run& r = runs_[run];
+  if (auto column = column_runs_.find({r.sheet, r.col}); column != column_runs_.end()) {
+    column->second.erase(r.first_row);
+    if (column->second.empty()) column_runs_.erase(column);
+  }
+  const std::size_t members = std::size_t{r.last_row} - r.first_row + 1;
+  run_members_ -= members;
+  if (r.is_volatile) volatile_run_members_ -= members;
+  r.live = false;
+  r.shape = {};
+  free_runs_.push_back(run);
+  if (free_runs_.size() == runs_.size()) {
+    runs_ = {};
+    free_runs_ = {};
+    grown_runs_ = {};
+  }
+}
+
+void DependencyGraph::index_run(std::uint32_t run, bool add) {
+  const Run& r = runs_[run];
+  for (std::size_t i = 0; i < r.shape.size(); ++i) {
+    const RunRange& p = r.shape[i];
+    // A precedent named twice is indexed once.
+    if (std::find(r.shape.begin(), r.shape.begin() + static_cast<std::ptrdiff_t>(i), p) !=
+        r.shape.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;
+    }
+    const auto lo = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p.start_at(r.first_row), 0, core::kLastRow));
+    const auto hi = static_cast<std::uint32_t>(std::clamp<std::int64_t>(p.end_at(r.indexed_last), 0, core::kLastRow));
+    const std::uint32_t payload = kRunBit | (run << kRunRangeBits) | static_cast<std::uint32_t>(i);
+    if (p.col_end - p.col_start < kMaxBandColumns) {
+      const std::uint32_t band = add ? band_for(BandEntry{p.sheet, p.col_start, p.col_end, lo, hi})
+                                     : find_band(p.sheet, p.col_start, p.col_end);
+      if (band == kNoValue) continue;
+      const Span<RowPayload> span{lo, hi, RowPayload{payload}};
+      if (add) {
+        bands_[band].index.add(span);
+      } else {
+        bands_[band].index.remove(span);
+      }
+      touch_band(band);
+    } else {
+      const Span<RectPayload> span{lo, hi, RectPayload{p.col_start, p.col_end, payload}};
+      if (add) {
+        rect_spans_[p.sheet].add(span);
+      } else if (auto it = rect_spans_.find(p.sheet); it != rect_spans_.end()) {
+        it->second.remove(span);
+      } else {
+        continue;
+      }
+      touch_sheet(p.sheet);
+    }
+  }
+}
+
+void DependencyGraph::restore_members(const Run& run, std::uint32_t first, std::uint32_t last) {
+  if (first > last) return;
+  if (first < last && new_run(run.sheet, run.col, first, last, run.is_volatile, run.shape) != kNoValue) return;
+  FormulaPrecedents precedents;
+  precedents.is_volatile = run.is_volatile;
+  for (std::uint32_t row = first;; ++row) {
+    precedents.ranges.clear();
+    for (const RunRange& p : run.shape) precedents.ranges.push_back(p.at(row));
+    add_formula(CellKey{run.sheet, row, run.col}, precedents);
+    if (row == last) break;
+  }
+}
+
+void DependencyGraph::split_run(std::uint32_t run, std::uint32_t row) {
+  Run old = runs_[run];
+  drop_run(run);
+  if (row > old.first_row) restore_members(old, old.first_row, row - 1);
+  if (row < old.last_row) restore_members(old, row + 1, old.last_row);
+}
+
+void DependencyGraph::extend_run(std::uint32_t run) {
+  Run& r = runs_[run];
+  ++r.last_row;
+  ++run_members_;
+  if (r.is_volatile) ++volatile_run_members_;
+  if (r.last_row <= r.indexed_last) return;
+  // Re-indexed at each doubling only; flush trims the spans to the members.
+  index_run(run, false);
+  r.indexed_last = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{r.last_row} + (r.last_row - r.first_row), core::kLastRow));
+  index_run(run, true);
+  if (!r.grown) {
+    r.grown = true;
+    grown_runs_.push_back(run);
+  }
+}
+
+void DependencyGraph::tighten_runs() {
+  std::vector<std::uint32_t> grown = std::move(grown_runs_);
+  grown_runs_ = {};
+  for (std::uint32_t run : grown) {
+    if (run >= runs_.size()) continue;
+    Run& r = runs_[run];
+    if (!r.grown) continue;
+    r.grown = false;
+    if (!r.live || r.indexed_last == r.last_row) continue;
+    index_run(run, false);
+    r.indexed_last = r.last_row;
+    index_run(run, true);
+  }
+}
+
+bool DependencyGraph::try_join_above(const CellKey& key, const FormulaPrecedents& precedents) {
+  if (key.row == 0 || precedents.ranges.size() > kRunRangeMask + 1) return false;
+  const CellKey above{key.sheet, key.row - 1, key.col};
+  if (const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(above); run != kNoValue) {
+    const Run& r = runs_[run];
+    if (r.last_row != above.row || r.is_volatile != precedents.is_volatile ||
+        !detail::run_shape_matches(r.shape, key.row, precedents.ranges)) {
+      return false;
+    }
+    extend_run(run);
+    return true;
+  }
+  const std::uint32_t id = find_id(above);
+  if (id == kNoValue || ((flags_[id] & kVolatile) != 0) != precedents.is_volatile) return false;
+  if (free_runs_.empty() && runs_.size() >= kMaxRuns) return false;
+  load_ranges(id, scratch_ranges_);
+  std::optional<std::vector<RunRange>> shape = detail::derive_run_shape(scratch_ranges_, above.row, precedents.ranges);
+  if (!shape) return false;
+  remove_formula(above);
+  new_run(key.sheet, key.col, above.row, key.row, precedents.is_volatile, std::move(*shape));
+  return true;
+}
+
+void DependencyGraph::add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents) {
+  if (find_id(key) != kNoValue || (run_members_ != 0 && find_run(key) != kNoValue)) remove_formula(key);
+  if (!try_join_above(key, precedents)) add_formula(key, precedents);
+}
+
+void DependencyGraph::append_payload(std::uint32_t payload, std::uint32_t lo, std::uint32_t hi,
+                                     std::vector<CellKey>& out) const {
+  if ((payload & kRunBit) == 0) {
+    out.push_back(keys_[payload]);
+    return;
+  }
+  const Run& run = runs_[(payload & ~kRunBit) >> kRunRangeBits];
+  std::int64_t first = run.first_row;
+  std::int64_t last = run.last_row;
+  run.shape[payload & kRunRangeMask].members_meeting(lo, hi, first, last);
+  for (std::int64_t row = first; row <= last; ++row) {
+    out.push_back(CellKey{run.sheet, static_cast<std::uint32_t>(row), run.col});
+  }
+}
+
+bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks,
+                                          std::vector<CellKey>& out) const {
+  if ((payload & kRunBit) == 0) {
+    out.push_back(keys_[payload]);
+    return true;
+  }
+  const std::uint32_t id = (payload & ~kRunBit) >> kRunRangeBits;
+  const Run& run = runs_[id];
+  std::int64_t first = run.first_row;
+  std::int64_t last = run.last_row;
+  run.shape[payload & kRunRangeMask].members_meeting(row, row, first, last);
+  // The rows reported so far, as disjoint intervals that never touch.
+  std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[id];
+  auto emit = [&](std::int64_t a, std::int64_t b) {
+    for (std::int64_t r = a; r <= b; ++r) out.push_back(CellKey{run.sheet, static_cast<std::uint32_t>(r), run.col});
+  };
+  if (first <= last) {
+    std::int64_t merged_first = first;
+    std::int64_t merged_last = last;
+    std::int64_t cursor = first;
+    auto it = done.upper_bound(static_cast<std::uint32_t>(first));
+    if (it != done.begin() && std::int64_t{std::prev(it)->second} + 1 >= first) it = std::prev(it);
+    while (it != done.end() && std::int64_t{it->first} <= last + 1) {
+      emit(cursor, std::min<std::int64_t>(last, std::int64_t{it->first} - 1));
+      cursor = std::max<std::int64_t>(cursor, std::int64_t{it->second} + 1);
+      merged_first = std::min<std::int64_t>(merged_first, it->first);
+      merged_last = std::max<std::int64_t>(merged_last, it->second);
+      it = done.erase(it);
+    }
+    emit(cursor, last);
+    done.emplace(static_cast<std::uint32_t>(merged_first), static_cast<std::uint32_t>(merged_last));
+  }
+  return done.size() == 1 && done.begin()->first <= run.first_row && done.begin()->second >= run.last_row;
+}
+
+}  // namespace tabloom::calc
