@@ -89,8 +89,15 @@ class DependencyGraph {
   // The same, except that the formula joins the run of the cell just above
   // (or forms one with it) when its precedents are that cell's moved down
   // one row: fixed rows the same, relative ones one more. Cells added in
-  // row order down a column thus share one record.
-  void add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents);
+  // row order down a column thus share one record. True when the formula
+  // shares the record of the cell above.
+  bool add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents);
+  // Adds `key` to the run ending just above it, with that run's precedents
+  // taken at key's row, when they are all on the sheet there; false
+  // (nothing recorded) otherwise. For a caller who knows the formula reads
+  // exactly those; `key` must hold no record. `hint` caches the run between
+  // calls (start with detail::kNoValue).
+  bool extend_run_below(const CellKey& key, std::uint32_t& hint);
   // Forgets the formula at `key`; no-op without a record.
   void remove_formula(const CellKey& key);
   // Compacts the indexes changed since the last flush. Queries are correct

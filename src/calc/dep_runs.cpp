@@ -193,9 +193,30 @@ bool DependencyGraph::try_join_above(const CellKey& key, const FormulaPrecedents
   return true;
 }
 
-void DependencyGraph::add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents) {
+bool DependencyGraph::add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents) {
   if (find_id(key) != kNoValue || (run_members_ != 0 && find_run(key) != kNoValue)) remove_formula(key);
-  if (!try_join_above(key, precedents)) add_formula(key, precedents);
+  if (try_join_above(key, precedents)) return true;
+  add_formula(key, precedents);
+  return false;
+}
+
+bool DependencyGraph::extend_run_below(const CellKey& key, std::uint32_t& hint) {
+  if (key.row == 0) return false;
+  const auto ends_above = [&](std::uint32_t run) {
+    const Run& r = runs_[run];
+    return r.live && r.sheet == key.sheet && r.col == key.col && r.last_row + 1 == key.row;
+  };
+  if (hint >= runs_.size() || !ends_above(hint)) {
+    hint = find_run(CellKey{key.sheet, key.row - 1, key.col});
+    if (hint == kNoValue || !ends_above(hint)) return false;
+  }
+  for (const RunRange& p : runs_[hint].shape) {
+    const std::int64_t start = p.start_at(key.row);
+    const std::int64_t end = p.end_at(key.row);
+    if (start < 0 || start > end || end > core::kLastRow) return false;
+  }
+  extend_run(hint);
+  return true;
 }
 
 void DependencyGraph::append_payload(std::uint32_t payload, std::uint32_t lo, std::uint32_t hi,

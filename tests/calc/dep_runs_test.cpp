@@ -223,6 +223,52 @@ struct Template {
   }
 };
 
+// Every question asked of both graphs gets the same answer: records,
+// precedents, volatile marks, dependents of cells and ranges over rows
+// 0..rows-1 of both sheets, and closures under one set of marks.
+// `first_col` is where the formulas start, for the `contains` probes.
+void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& plain, std::mt19937& rnd,
+                         std::uint32_t rows, std::uint32_t first_col) {
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  ASSERT_EQ(runs.formula_count(), plain.formula_count());
+  ASSERT_EQ(runs.formula_keys(), plain.formula_keys());
+  ASSERT_EQ(runs.volatile_keys(), plain.volatile_keys());
+  ASSERT_EQ(runs.volatile_count(), plain.volatile_count());
+  for (const CellKey& k : plain.formula_keys()) {
+    ASSERT_EQ(runs.precedents_of(k), plain.precedents_of(k)) << text(k);
+    ASSERT_EQ(runs.is_volatile(k), plain.is_volatile(k)) << text(k);
+  }
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c : {0u, 1u, 2u, 3u, 7u, 8u, 21u, 75u}) {
+        ASSERT_EQ(runs.contains(CellKey{sheet, r, c + first_col}), plain.contains(CellKey{sheet, r, c + first_col}));
+        std::vector<CellKey> a, b;
+        runs.dependents_of(sheet, r, c, a);
+        plain.dependents_of(sheet, r, c, b);
+        ASSERT_EQ(texts(a), texts(b)) << sheet << "/" << r << "/" << c;
+      }
+    }
+    for (int probe = 0; probe < 30; ++probe) {
+      const core::RangeRef area = core::RangeRef::make(pick(rows), pick(10), pick(rows), pick(90));
+      std::vector<CellKey> a, b;
+      runs.dependents_of_range(sheet, area, a);
+      plain.dependents_of_range(sheet, area, b);
+      ASSERT_EQ(texts(a), texts(b)) << area.to_a1();
+    }
+  }
+  ClosureMarks ma, mb;
+  std::vector<CellKey> a, b, seeds;
+  for (int probe = 0; probe < 40; ++probe) {
+    const CellKey k{pick(2), pick(rows), pick(10)};
+    seeds.push_back(k);
+    runs.collect_dependents_once(k.sheet, k.row, k.col, ma, a);
+    plain.collect_dependents_once(k.sheet, k.row, k.col, mb, b);
+    ASSERT_EQ(texts(a), texts(b));
+  }
+  const model::Workbook none;
+  ASSERT_EQ(texts(dirty_closure(runs, none, seeds, {})), texts(dirty_closure(plain, none, seeds, {})));
+}
+
 // A graph built with runs and one with a record per formula must answer
 // every question alike, through fills, single edits, clears and flushes.
 TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
@@ -261,44 +307,7 @@ TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
 
   auto compare = [&](int round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(runs.formula_count(), plain.formula_count());
-    ASSERT_EQ(runs.formula_keys(), plain.formula_keys());
-    ASSERT_EQ(runs.volatile_keys(), plain.volatile_keys());
-    ASSERT_EQ(runs.volatile_count(), plain.volatile_count());
-    for (const CellKey& k : plain.formula_keys()) {
-      ASSERT_EQ(runs.precedents_of(k), plain.precedents_of(k)) << text(k);
-      ASSERT_EQ(runs.is_volatile(k), plain.is_volatile(k)) << text(k);
-    }
-    for (std::uint64_t sheet : {0u, 1u}) {
-      for (std::uint32_t r = 0; r < 70; ++r) {
-        for (std::uint32_t c : {0u, 1u, 3u, 7u, 8u, 21u, 75u}) {
-          ASSERT_EQ(runs.contains(CellKey{sheet, r, c + 19}), plain.contains(CellKey{sheet, r, c + 19}));
-          std::vector<CellKey> a, b;
-          runs.dependents_of(sheet, r, c, a);
-          plain.dependents_of(sheet, r, c, b);
-          ASSERT_EQ(texts(a), texts(b)) << sheet << "/" << r << "/" << c;
-        }
-      }
-      for (int probe = 0; probe < 30; ++probe) {
-        const core::RangeRef area = core::RangeRef::make(pick(70), pick(10), pick(70), pick(90));
-        std::vector<CellKey> a, b;
-        runs.dependents_of_range(sheet, area, a);
-        plain.dependents_of_range(sheet, area, b);
-        ASSERT_EQ(texts(a), texts(b)) << area.to_a1();
-      }
-    }
-    // One closure's marks over a sequence of changed cells, and the closure itself.
-    ClosureMarks ma, mb;
-    std::vector<CellKey> a, b, seeds;
-    for (int probe = 0; probe < 40; ++probe) {
-      const CellKey k{pick(2), pick(70), pick(10)};
-      seeds.push_back(k);
-      runs.collect_dependents_once(k.sheet, k.row, k.col, ma, a);
-      plain.collect_dependents_once(k.sheet, k.row, k.col, mb, b);
-      ASSERT_EQ(texts(a), texts(b));
-    }
-    const model::Workbook none;
-    ASSERT_EQ(texts(dirty_closure(runs, none, seeds, {})), texts(dirty_closure(plain, none, seeds, {})));
+    expect_same_answers(runs, plain, rnd, 70, 19);
   };
   compare(-1);
   for (int round = 0; round < 30; ++round) {
@@ -333,6 +342,79 @@ TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
     compare(round);
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// Formula texts for a cell at 0-based row r; filled down, equal relative
+// forms share one tree, as a file reader stores them.
+std::string fill_text(std::uint32_t kind, std::uint32_t r) {
+  const auto n = [](std::int64_t row) { return std::to_string(row + 1); };  // A1 row number
+  switch (kind % 9) {
+    case 0: return "A" + n(r == 0 ? 0 : r - 1) + "+1";
+    case 1: return "$B$5*2+C" + n(r);
+    case 2: return "SUM(A$10:A" + n(r) + ")";
+    case 3: return "SUM(C" + n(r) + ":D" + n(r + 2) + ")";
+    case 4: return "Sheet2!A" + n(r) + "+B" + n(r);
+    case 5: return "SUMIF(A" + n(r) + ":A" + n(r + 3) + ",\">0\",B" + n(r) + ")";
+    case 6: return "SUM((A" + n(r) + ":B" + n(r) + "):C" + n(r) + ")";
+    case 7: return "rate*A" + n(r);
+    default: return "SUM(A1:CZ" + n(r) + ")";
+  }
+}
+
+// The graph that sync_dependencies fills (runs, and a run's further cells of
+// one tree added without walking their trees) answers like a graph of one
+// record per formula made from each cell's own precedents.
+TEST(DependencyRuns, FilledGraphMatchesOneRecordPerFormula) {
+  std::mt19937 rnd(913);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  model::Workbook wb = testing::workbook_with_sheets({"Sheet1", "Sheet2"});
+  testing::define(wb, "rate", std::nullopt, "Sheet1!$A$1");
+  std::map<CellKey, std::string> texts_at;
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t col = 20; col < 26; ++col) {
+      for (std::uint32_t row = 0; row < 80;) {
+        const std::uint32_t len = 1 + pick(30);
+        const std::uint32_t kind = pick(9);
+        for (std::uint32_t r = row; r < std::min(row + len, 80u); ++r) texts_at[CellKey{sheet, r, col}] = fill_text(kind, r);
+        row += len + pick(2);
+      }
+    }
+  }
+  // Two trees whose precedents meet: a fixed A12 and, from the next row on,
+  // the cell one row below.
+  texts_at[CellKey{0, 9, 26}] = "$A$12";
+  for (std::uint32_t r = 10; r < 30; ++r) texts_at[CellKey{0, r, 26}] = "A" + std::to_string(r + 2);
+  // References that reach the last row and go on from the first one:
+  // A1048527 ... A1048576, then A1, A2 ...
+  for (std::uint32_t r = 20; r < 70; ++r) {
+    const std::uint32_t target = r < 50 ? core::kLastRow - 49 + r : r - 50;
+    texts_at[CellKey{0, r, 27}] = "A" + std::to_string(target + 1);
+  }
+  for (std::uint64_t sheet : {0u, 1u}) {
+    model::FormulaSharer sharer;
+    for (const auto& [k, formula_text] : texts_at) {
+      if (k.sheet != sheet) continue;
+      model::SavedFormula shared =
+          sharer.share(model::SavedFormula(formula_text, {}, std::nullopt, false), core::CellRef{k.row, k.col});
+      wb.sheet_mut(sheet)->set_cell(k.row, k.col, model::Cell::with_formula(std::move(shared)));
+    }
+    EXPECT_LT(sharer.body_count(), texts_at.size() / 4);
+  }
+
+  CalcState state;
+  state.sync_dependencies(wb);
+  DependencyGraph plain;
+  for (std::uint64_t s = 0; s < wb.sheet_count(); ++s) {
+    wb.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      if (auto record = collect_precedents(*entry.cell.formula(), wb, s, entry.pos.row, entry.pos.col)) {
+        plain.add_formula(CellKey{s, entry.pos.row, entry.pos.col}, *record);
+      }
+    });
+  }
+  plain.flush();
+  EXPECT_GT(state.graph.run_count(), 20u);
+  EXPECT_EQ(plain.formula_count(), texts_at.size());
+  expect_same_answers(state.graph, plain, rnd, 90, 19);
 }
 
 using RunRecalcTest = testing::RecalcTest;
