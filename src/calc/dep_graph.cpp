@@ -423,17 +423,43 @@ void DependencyGraph::dependents_of(std::uint64_t sheet, std::uint32_t row, std:
 
 void DependencyGraph::collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                               ClosureMarks& marks, std::vector<CellKey>& out) const {
-  for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) { out.push_back(keys_[id]); });
+  collect_once(sheet, row, col, marks, false, out);
+}
+
+void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                                             ClosureMarks& marks, std::vector<CellKey>& out) const {
+  collect_once(sheet, row, col, marks, true, out);
+}
+
+bool DependencyGraph::claim_id(std::uint32_t id, ClosureMarks& marks) const {
+  if (marks.formulas_.size() < keys_.size()) marks.formulas_.resize(keys_.size(), 0);
+  if (marks.formulas_[id] != 0) return false;
+  marks.formulas_[id] = 1;
+  return true;
+}
+
+bool DependencyGraph::claim_once(const CellKey& key, ClosureMarks& marks) const {
+  if (const std::uint32_t id = find_id(key); id != kNoValue) return claim_id(id, marks);
+  const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(key);
+  if (run == kNoValue) return false;
+  return report_run_rows(run, key.row, key.row, marks, nullptr) != 0;
+}
+
+void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                                   bool claim, std::vector<CellKey>& out) const {
+  for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) {
+    if (!claim || claim_id(id, marks)) out.push_back(keys_[id]);
+  });
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
       bands_[band].index.visit_once(row, col, marks.bands_[band], [&](const Span<RowPayload>& s) {
-        return append_payload_once(s.payload.id, row, marks, out);
+        return append_payload_once(s.payload.id, row, marks, claim, out);
       });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_once(row, col, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
-      return append_payload_once(s.payload.id, row, marks, out);
+      return append_payload_once(s.payload.id, row, marks, claim, out);
     });
   }
 }

@@ -64,6 +64,9 @@ class ClosureMarks {
   std::unordered_map<std::uint64_t, detail::IndexMarks<detail::RectPayload>, detail::SheetIndexHash> sheets_;
   // Per run, the member rows reported so far: first row -> last row.
   std::unordered_map<std::uint32_t, std::map<std::uint32_t, std::uint32_t>> runs_;
+  // Per formula id, whether claimed (DependencyGraph::claim_once and
+  // collect_new_dependents); sized on first use.
+  std::vector<std::uint8_t> formulas_;
 };
 
 // Counts of the graph's indexes, for tests and measurements.
@@ -118,6 +121,14 @@ class DependencyGraph {
   // most once per `marks`.
   void collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
                                std::vector<CellKey>& out) const;
+  // The same, except that every formula is appended at most once per
+  // `marks` over all calls, and counts as claimed: the visited set of a
+  // dirty closure.
+  void collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                              std::vector<CellKey>& out) const;
+  // True when `key` holds a formula not yet claimed or appended under
+  // `marks` by collect_new_dependents; it is claimed now.
+  bool claim_once(const CellKey& key, ClosureMarks& marks) const;
   // The formulas that read any cell of the range.
   void dependents_of_range(std::uint64_t sheet, const core::RangeRef& range, std::vector<CellKey>& out) const;
 
@@ -236,8 +247,16 @@ class DependencyGraph {
   void append_payload(std::uint32_t payload, std::uint32_t lo, std::uint32_t hi, std::vector<CellKey>& out) const;
   // The same within a closure: a run's members once per `marks`. True when
   // nothing of the payload is left to report under `marks`.
-  bool append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks,
+  // With `claim`, a plain formula is appended only when not yet claimed.
+  bool append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks, bool claim,
                            std::vector<CellKey>& out) const;
+  bool claim_id(std::uint32_t id, ClosureMarks& marks) const;
+  // Appends (when `out` is given) the rows of first..last of the run not
+  // yet reported under `marks` and records them reported; their number.
+  std::size_t report_run_rows(std::uint32_t run, std::int64_t first, std::int64_t last, ClosureMarks& marks,
+                              std::vector<CellKey>* out) const;
+  void collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks, bool claim,
+                    std::vector<CellKey>& out) const;
 
   // ---- runs (dep_runs.cpp) ----
   static void append_run_members(const Run& run, std::vector<CellKey>& out);

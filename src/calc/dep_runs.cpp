@@ -234,10 +234,10 @@ void DependencyGraph::append_payload(std::uint32_t payload, std::uint32_t lo, st
   }
 }
 
-bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks,
+bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks, bool claim,
                                           std::vector<CellKey>& out) const {
   if ((payload & kRunBit) == 0) {
-    out.push_back(keys_[payload]);
+    if (!claim || claim_id(payload, marks)) out.push_back(keys_[payload]);
     return true;
   }
   const std::uint32_t id = (payload & ~kRunBit) >> kRunRangeBits;
@@ -245,28 +245,45 @@ bool DependencyGraph::append_payload_once(std::uint32_t payload, std::uint32_t r
   std::int64_t first = run.first_row;
   std::int64_t last = run.last_row;
   run.shape[payload & kRunRangeMask].members_meeting(row, row, first, last);
-  // The rows reported so far, as disjoint intervals that never touch.
-  std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[id];
-  auto emit = [&](std::int64_t a, std::int64_t b) {
-    for (std::int64_t r = a; r <= b; ++r) out.push_back(CellKey{run.sheet, static_cast<std::uint32_t>(r), run.col});
-  };
-  if (first <= last) {
-    std::int64_t merged_first = first;
-    std::int64_t merged_last = last;
-    std::int64_t cursor = first;
-    auto it = done.upper_bound(static_cast<std::uint32_t>(first));
-    if (it != done.begin() && std::int64_t{std::prev(it)->second} + 1 >= first) it = std::prev(it);
-    while (it != done.end() && std::int64_t{it->first} <= last + 1) {
-      emit(cursor, std::min<std::int64_t>(last, std::int64_t{it->first} - 1));
-      cursor = std::max<std::int64_t>(cursor, std::int64_t{it->second} + 1);
-      merged_first = std::min<std::int64_t>(merged_first, it->first);
-      merged_last = std::max<std::int64_t>(merged_last, it->second);
-      it = done.erase(it);
-    }
-    emit(cursor, last);
-    done.emplace(static_cast<std::uint32_t>(merged_first), static_cast<std::uint32_t>(merged_last));
-  }
+  report_run_rows(id, first, last, marks, &out);
+  const std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[id];
   return done.size() == 1 && done.begin()->first <= run.first_row && done.begin()->second >= run.last_row;
+}
+
+std::size_t DependencyGraph::report_run_rows(std::uint32_t run_id, std::int64_t first, std::int64_t last,
+                                             ClosureMarks& marks, std::vector<CellKey>* out) const {
+  if (first > last) return 0;
+  const Run& run = runs_[run_id];
+  // The rows reported so far, as disjoint intervals that never touch.
+  std::map<std::uint32_t, std::uint32_t>& done = marks.runs_[run_id];
+  std::size_t reported = 0;
+  auto emit = [&](std::int64_t a, std::int64_t b) {
+    if (a > b) return;
+    reported += static_cast<std::size_t>(b - a + 1);
+    if (out == nullptr) return;
+    for (std::int64_t r = a; r <= b; ++r) out->push_back(CellKey{run.sheet, static_cast<std::uint32_t>(r), run.col});
+  };
+  // The interval that absorbs first..last: one that touches it from the
+  // left, grown in place, else a new one.
+  auto it = done.upper_bound(static_cast<std::uint32_t>(first));
+  std::map<std::uint32_t, std::uint32_t>::iterator host;
+  std::int64_t cursor = first;
+  if (it != done.begin() && std::int64_t{std::prev(it)->second} + 1 >= first) {
+    host = std::prev(it);
+    cursor = std::max<std::int64_t>(cursor, std::int64_t{host->second} + 1);
+  } else {
+    host = done.emplace_hint(it, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first));
+  }
+  // Swallow the intervals that start inside or just after first..last.
+  std::int64_t end = std::max<std::int64_t>(last, host->second);
+  for (it = std::next(host); it != done.end() && std::int64_t{it->first} <= last + 1; it = done.erase(it)) {
+    emit(cursor, std::min<std::int64_t>(last, std::int64_t{it->first} - 1));
+    cursor = std::max<std::int64_t>(cursor, std::int64_t{it->second} + 1);
+    end = std::max<std::int64_t>(end, it->second);
+  }
+  emit(cursor, last);
+  host->second = static_cast<std::uint32_t>(end);
+  return reported;
 }
 
 }  // namespace tabloom::calc

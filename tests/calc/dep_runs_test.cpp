@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,8 +266,29 @@ void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& pla
     plain.collect_dependents_once(k.sheet, k.row, k.col, mb, b);
     ASSERT_EQ(texts(a), texts(b));
   }
+  // Closures from cells and formulas, against a plain search over dependents_of.
+  const std::vector<CellKey> keys = plain.formula_keys();
+  for (int probe = 0; probe < 8 && !keys.empty(); ++probe) seeds.push_back(keys[pick(static_cast<std::uint32_t>(keys.size()))]);
+  std::set<CellKey> expected;
+  std::vector<CellKey> step(seeds.begin(), seeds.end());
+  for (const CellKey& k : seeds) {
+    if (plain.contains(k)) expected.insert(k);
+  }
+  for (const CellKey& k : plain.volatile_keys()) {
+    if (expected.insert(k).second) step.push_back(k);
+  }
+  for (std::size_t head = 0; head < step.size(); ++head) {
+    std::vector<CellKey> found;
+    plain.dependents_of(step[head].sheet, step[head].row, step[head].col, found);
+    for (const CellKey& f : found) {
+      if (expected.insert(f).second) step.push_back(f);
+    }
+  }
   const model::Workbook none;
-  ASSERT_EQ(texts(dirty_closure(runs, none, seeds, {})), texts(dirty_closure(plain, none, seeds, {})));
+  const std::vector<CellKey> with_runs = dirty_closure(runs, none, seeds, {});
+  ASSERT_EQ(with_runs.size(), expected.size());  // each key once
+  ASSERT_EQ(texts(with_runs), texts(std::vector<CellKey>(expected.begin(), expected.end())));
+  ASSERT_EQ(texts(dirty_closure(plain, none, seeds, {})), texts(with_runs));
 }
 
 // A graph built with runs and one with a record per formula must answer
