@@ -138,6 +138,15 @@ void BM_ChainDirtyClosure(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainDirtyClosure)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Every formula key in order (what a full recalculation starts from). Arg 1:
+// the chain as one run.
+void BM_ChainFormulaKeys(benchmark::State& state) {
+  const DependencyGraph g = chain(1'000'000, state.range(0) == 1);
+  for (auto _ : state) benchmark::DoNotOptimize(g.formula_keys().size());
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ChainFormulaKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ChainEvaluationOrder(benchmark::State& state) {
   const DependencyGraph g = chain(static_cast<std::uint32_t>(state.range(0)));
   std::vector<CellKey> dirty = g.formula_keys();

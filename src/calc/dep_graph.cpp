@@ -56,10 +56,8 @@ std::vector<CellKey> DependencyGraph::formula_keys() const {
   std::vector<CellKey> out;
   out.reserve(formula_count());
   key_index_.for_each([&](const IdSlot& s) { out.push_back(keys_[s.id]); });
-  for (const Run& run : runs_) {
-    if (run.live) append_run_members(run, out);
-  }
   std::sort(out.begin(), out.end());
+  merge_run_members(false, out);
   return out;
 }
 
@@ -130,12 +128,8 @@ std::vector<CellKey> DependencyGraph::volatile_keys() const {
   std::vector<CellKey> out;
   out.reserve(volatile_count());
   volatile_.for_each([&](std::uint32_t id) { out.push_back(keys_[id]); });
-  if (volatile_run_members_ != 0) {
-    for (const Run& run : runs_) {
-      if (run.live && run.is_volatile) append_run_members(run, out);
-    }
-  }
   std::sort(out.begin(), out.end());
+  if (volatile_run_members_ != 0) merge_run_members(true, out);
   return out;
 }
 

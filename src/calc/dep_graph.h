@@ -259,7 +259,9 @@ class DependencyGraph {
                     std::vector<CellKey>& out) const;
 
   // ---- runs (dep_runs.cpp) ----
-  static void append_run_members(const Run& run, std::vector<CellKey>& out);
+  // Merges the members of every run (or of the volatile ones) into the
+  // sorted keys.
+  void merge_run_members(bool volatile_only, std::vector<CellKey>& sorted) const;
   std::uint32_t find_run(const CellKey& key) const;
   std::uint32_t new_run(std::uint64_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
                         bool is_volatile, std::vector<detail::RunRange> shape);

@@ -4,6 +4,7 @@
 // distinct precedent, and their members found by arithmetic.
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "calc/dep_graph.h"
@@ -16,11 +17,41 @@ using detail::RowPayload;
 using detail::RunRange;
 using detail::Span;
 
-void DependencyGraph::append_run_members(const Run& run, std::vector<CellKey>& out) {
-  for (std::uint32_t row = run.first_row;; ++row) {
-    out.push_back(CellKey{run.sheet, row, run.col});
-    if (row == run.last_row) break;
+void DependencyGraph::merge_run_members(bool volatile_only, std::vector<CellKey>& sorted) const {
+  std::vector<const Run*> order;
+  for (const Run& run : runs_) {
+    if (run.live && (run.is_volatile || !volatile_only)) order.push_back(&run);
   }
+  if (order.empty()) return;
+  std::sort(order.begin(), order.end(), [](const Run* a, const Run* b) {
+    return std::tie(a->sheet, a->first_row, a->col) < std::tie(b->sheet, b->first_row, b->col);
+  });
+  // A sweep down the rows: the runs over the current row, by column (runs
+  // of one column never overlap), give that row's keys in order.
+  std::vector<CellKey> members;
+  members.reserve(volatile_only ? volatile_run_members_ : run_members_);
+  std::vector<const Run*> active;
+  std::size_t next = 0;
+  std::uint64_t sheet = 0;
+  std::uint32_t row = 0;
+  while (next < order.size() || !active.empty()) {
+    if (active.empty()) {
+      sheet = order[next]->sheet;
+      row = order[next]->first_row;
+    }
+    for (; next < order.size() && order[next]->sheet == sheet && order[next]->first_row == row; ++next) {
+      const Run* run = order[next];
+      active.insert(std::upper_bound(active.begin(), active.end(), run,
+                                     [](const Run* a, const Run* b) { return a->col < b->col; }),
+                    run);
+    }
+    for (const Run* run : active) members.push_back(CellKey{sheet, row, run->col});
+    std::erase_if(active, [row](const Run* run) { return run->last_row == row; });
+    ++row;
+  }
+  const std::size_t plain = sorted.size();
+  sorted.insert(sorted.end(), members.begin(), members.end());
+  std::inplace_merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(plain), sorted.end());
 }
 
 std::uint32_t DependencyGraph::find_run(const CellKey& key) const {
