@@ -156,6 +156,29 @@ TEST(DependencyRuns, EditsSplitTheRun) {
   EXPECT_EQ(deps(g, "A3"), std::vector<std::string>{});
 }
 
+TEST(DependencyRuns, RunsOnAHugeSheetIndex) {
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 40;
+  DependencyGraph g;
+  for (std::uint32_t r = 1; r <= 20; ++r) {
+    g.add_formula_in_run(CellKey{kHuge, r, 3}, prec_of({rows_of(r - 1, r - 1, 0, kHuge), rows_of(0, 0, 100, 0)}));
+  }
+  g.flush();
+  EXPECT_EQ(g.run_count(), 1u);
+  std::vector<CellKey> out;
+  g.dependents_of(kHuge, 4, 0, out);
+  EXPECT_EQ(out, (std::vector<CellKey>{CellKey{kHuge, 5, 3}}));
+  out.clear();
+  g.dependents_of(0, 0, 100, out);
+  EXPECT_EQ(out.size(), 20u);
+  g.remove_formula(CellKey{kHuge, 10, 3});
+  out.clear();
+  g.dependents_of(kHuge, 9, 0, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(g.formula_count(), 19u);
+  EXPECT_EQ(g.precedents_of(CellKey{kHuge, 15, 3}),
+            (std::vector<SheetRange>{rows_of(14, 14, 0, kHuge), rows_of(0, 0, 100, 0)}));
+}
+
 TEST(DependencyRuns, AddingTheSameFormulaAgainKeepsItsRun) {
   DependencyGraph g;
   add_chain(g, 1, 9);
