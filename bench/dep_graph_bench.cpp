@@ -1,7 +1,9 @@
 // Dependency graph and spill index benchmarks: a wide SUM filled down a
 // million rows (time and heap bytes per formula), dependents of a changed
-// cell, dirty closure and evaluation order of a million-long chain, running
-// totals over one column, precedent collection, and spill lookups.
+// cell, dirty closure and evaluation order of a million-long chain (one
+// record per formula, and one run), running totals over one column,
+// precedent collection, the graph of a whole workbook filled as on open
+// (runs against one record per formula), and spill lookups.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +15,7 @@
 #include "calc/dep_graph.h"
 #include "calc/dep_order.h"
 #include "calc/spill_index.h"
+#include "calc/state.h"
 #include "formula/parser.h"
 #include "model/workbook.h"
 
@@ -107,27 +110,42 @@ void BM_DependentsOfWideSums(benchmark::State& state) {
 }
 BENCHMARK(BM_DependentsOfWideSums);
 
-// A(r+1) = A(r) for a million rows, changed at A1.
-DependencyGraph chain(std::uint32_t length) {
+// A(r+1) = A(r) for a million rows, changed at A1: one record per formula,
+// or (as_run) the whole chain as one run.
+DependencyGraph chain(std::uint32_t length, bool as_run = false) {
   DependencyGraph g;
   FormulaPrecedents p;
   p.ranges.resize(1);
   for (std::uint32_t r = 1; r <= length; ++r) {
     p.ranges[0] = SheetRange{RangeRef::make(r - 1, 0, r - 1, 0), 0};
-    g.add_formula(CellKey{0, r, 0}, p);
+    if (as_run) {
+      g.add_formula_in_run(CellKey{0, r, 0}, p);
+    } else {
+      g.add_formula(CellKey{0, r, 0}, p);
+    }
   }
   g.flush();
   return g;
 }
 
+// Arg 1: the chain as one run.
 void BM_ChainDirtyClosure(benchmark::State& state) {
-  const DependencyGraph g = chain(static_cast<std::uint32_t>(state.range(0)));
+  const DependencyGraph g = chain(1'000'000, state.range(0) == 1);
   const tabloom::model::Workbook wb;
   const std::vector<CellKey> seeds = {CellKey{0, 0, 0}};
   for (auto _ : state) benchmark::DoNotOptimize(tabloom::calc::dirty_closure(g, wb, seeds, {}).size());
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
-BENCHMARK(BM_ChainDirtyClosure)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainDirtyClosure)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every formula key in order (what a full recalculation starts from). Arg 1:
+// the chain as one run.
+void BM_ChainFormulaKeys(benchmark::State& state) {
+  const DependencyGraph g = chain(1'000'000, state.range(0) == 1);
+  for (auto _ : state) benchmark::DoNotOptimize(g.formula_keys().size());
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ChainFormulaKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChainEvaluationOrder(benchmark::State& state) {
   const DependencyGraph g = chain(static_cast<std::uint32_t>(state.range(0)));
@@ -167,6 +185,76 @@ void BM_CollectPrecedents(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tabloom::calc::collect_precedents(*tree, wb, 0, 0, 70));
 }
 BENCHMARK(BM_CollectPrecedents);
+
+// Workbooks as a file reader stores them (filled formulas share one tree):
+// 0, the chain A1 = 1, A(n) = A(n-1) + 1 over 1,000,000 rows; 1, 100,000
+// rows of 4 inputs and 4 formulas over them.
+const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
+  static const auto make = [](std::int64_t kind) {
+    using namespace tabloom;
+    model::Workbook wb;
+    model::Sheet& s = *wb.sheet_mut(0);
+    model::FormulaSharer sharer;
+    auto put = [&](std::uint32_t row, std::uint32_t col, const std::string& text) {
+      s.set_cell(row, col, model::Cell::with_formula(sharer.share(
+                               model::SavedFormula(text, {}, std::nullopt, false), core::CellRef{row, col})));
+    };
+    if (kind == 0) {
+      s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
+      for (std::uint32_t r = 1; r < 1'000'000; ++r) put(r, 0, "A" + std::to_string(r) + "+1");
+    } else {
+      for (std::uint32_t r = 0; r < 100'000; ++r) {
+        const std::string n = std::to_string(r + 1);
+        for (std::uint32_t c = 0; c < 4; ++c) s.set_cell(r, c, model::Cell::from_value(core::Value::number(r + c)));
+        put(r, 4, "A" + n + "+B" + n);
+        put(r, 5, "C" + n + "*D" + n);
+        put(r, 6, "E" + n + "-F" + n);
+        put(r, 7, "IF(G" + n + ">0,G" + n + ",-G" + n + ")");
+      }
+    }
+    return wb;
+  };
+  static const tabloom::model::Workbook chain_wb = make(0);
+  static const tabloom::model::Workbook rows_wb = make(1);
+  return which == 0 ? chain_wb : rows_wb;
+}
+
+// The graph CalcState::sync_dependencies fills on open, with the heap it
+// holds per formula.
+void BM_SyncDependencies(benchmark::State& state) {
+  const tabloom::model::Workbook& wb = filled_workbook(state.range(0));
+  double bytes = 0;
+  std::size_t formulas = 0;
+  for (auto _ : state) {
+    tabloom::calc::CalcState calc;
+    calc.sync_dependencies(wb);
+    formulas = calc.graph.formula_count();
+    bytes = static_cast<double>(calc.graph.memory_bytes()) / static_cast<double>(formulas);
+  }
+  state.counters["graph_bytes/formula"] = bytes;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
+}
+BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same graph with one record per formula, each cell's tree walked.
+void BM_SyncDependenciesPerFormula(benchmark::State& state) {
+  const tabloom::model::Workbook& wb = filled_workbook(state.range(0));
+  double bytes = 0;
+  std::size_t formulas = 0;
+  for (auto _ : state) {
+    DependencyGraph g;
+    wb.sheet(0)->cells.for_each_formula([&](const tabloom::model::CellEntry& entry) {
+      if (auto record = tabloom::calc::collect_precedents(*entry.cell.formula(), wb, 0, entry.pos.row, entry.pos.col))
+        g.add_formula(CellKey{0, entry.pos.row, entry.pos.col}, *record);
+    });
+    g.flush();
+    formulas = g.formula_count();
+    bytes = static_cast<double>(g.memory_bytes()) / static_cast<double>(formulas);
+  }
+  state.counters["graph_bytes/formula"] = bytes;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
+}
+BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Cell lookups and 10 x 10 range queries among 10,000 small spills.
 void BM_SpillIndexLookups(benchmark::State& state) {

@@ -48,18 +48,27 @@ std::uint32_t DependencyGraph::allocate_id(const CellKey& key) {
   return id;
 }
 
+bool DependencyGraph::contains(const CellKey& key) const {
+  return find_id(key) != kNoValue || (run_members_ != 0 && find_run(key) != kNoValue);
+}
+
 std::vector<CellKey> DependencyGraph::formula_keys() const {
   std::vector<CellKey> out;
-  out.reserve(key_index_.size());
+  out.reserve(formula_count());
   key_index_.for_each([&](const IdSlot& s) { out.push_back(keys_[s.id]); });
   std::sort(out.begin(), out.end());
+  merge_run_members(false, out);
   return out;
 }
 
 std::vector<SheetRange> DependencyGraph::precedents_of(const CellKey& key) const {
   const std::uint32_t id = find_id(key);
   std::vector<SheetRange> out;
-  if (id != kNoValue) load_ranges(id, out);
+  if (id != kNoValue) {
+    load_ranges(id, out);
+  } else if (const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(key); run != kNoValue) {
+    for (const detail::RunRange& r : runs_[run].shape) out.push_back(r.at(key.row));
+  }
   return out;
 }
 
@@ -110,14 +119,17 @@ void DependencyGraph::load_ranges(std::uint32_t id, std::vector<SheetRange>& out
 
 bool DependencyGraph::is_volatile(const CellKey& key) const {
   const std::uint32_t id = find_id(key);
-  return id != kNoValue && (flags_[id] & kVolatile) != 0;
+  if (id != kNoValue) return (flags_[id] & kVolatile) != 0;
+  const std::uint32_t run = volatile_run_members_ == 0 ? kNoValue : find_run(key);
+  return run != kNoValue && runs_[run].is_volatile;
 }
 
 std::vector<CellKey> DependencyGraph::volatile_keys() const {
   std::vector<CellKey> out;
-  out.reserve(volatile_.size());
+  out.reserve(volatile_count());
   volatile_.for_each([&](std::uint32_t id) { out.push_back(keys_[id]); });
   std::sort(out.begin(), out.end());
+  if (volatile_run_members_ != 0) merge_run_members(true, out);
   return out;
 }
 
@@ -148,6 +160,9 @@ void DependencyGraph::classify(const std::vector<SheetRange>& ranges, Classified
 void DependencyGraph::add_formula(const CellKey& key, const FormulaPrecedents& precedents) {
   std::uint32_t id = find_id(key);
   if (id == kNoValue) {
+    if (run_members_ != 0) {
+      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, key.row);
+    }
     id = allocate_id(key);
   } else {
     // The same id is kept, so unchanged precedents revive their tombstones.
@@ -176,7 +191,12 @@ void DependencyGraph::remove_formula(const CellKey& key) {
   const std::uint32_t tag = tag_of(h);
   const std::size_t slot =
       key_index_.find(h, [&](const IdSlot& s) { return s.tag == tag && keys_[s.id] == key; });
-  if (slot == key_index_.npos) return;
+  if (slot == key_index_.npos) {
+    if (run_members_ != 0) {
+      if (const std::uint32_t run = find_run(key); run != kNoValue) split_run(run, key.row);
+    }
+    return;
+  }
   const std::uint32_t id = key_index_.at(slot).id;
   remove_edges(id);
   key_index_.erase_at(slot);
@@ -355,6 +375,7 @@ void DependencyGraph::touch_sheet(std::uint64_t sheet) {
 }
 
 void DependencyGraph::flush() {
+  tighten_runs();
   std::vector<std::uint32_t> bands = std::move(touched_bands_);
   touched_bands_ = {};
   for (std::uint32_t band : bands) {
@@ -384,28 +405,56 @@ void DependencyGraph::dependents_of(std::uint64_t sheet, std::uint32_t row, std:
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
       bands_[band].index.visit_overlapping(
-          row, row, [&](const Span<RowPayload>& s) { out.push_back(keys_[s.payload.id]); });
+          row, row, [&](const Span<RowPayload>& s) { append_payload(s.payload.id, row, row, out); });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_overlapping(row, row, [&](const Span<RectPayload>& s) {
-      if (s.payload.contains_col(col)) out.push_back(keys_[s.payload.id]);
+      if (s.payload.contains_col(col)) append_payload(s.payload.id, row, row, out);
     });
   }
 }
 
 void DependencyGraph::collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
                                               ClosureMarks& marks, std::vector<CellKey>& out) const {
-  for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) { out.push_back(keys_[id]); });
+  collect_once(sheet, row, col, marks, false, out);
+}
+
+void DependencyGraph::collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                                             ClosureMarks& marks, std::vector<CellKey>& out) const {
+  collect_once(sheet, row, col, marks, true, out);
+}
+
+bool DependencyGraph::claim_id(std::uint32_t id, ClosureMarks& marks) const {
+  if (marks.formulas_.size() < keys_.size()) marks.formulas_.resize(keys_.size(), 0);
+  if (marks.formulas_[id] != 0) return false;
+  marks.formulas_[id] = 1;
+  return true;
+}
+
+bool DependencyGraph::claim_once(const CellKey& key, ClosureMarks& marks) const {
+  if (const std::uint32_t id = find_id(key); id != kNoValue) return claim_id(id, marks);
+  const std::uint32_t run = run_members_ == 0 ? kNoValue : find_run(key);
+  if (run == kNoValue) return false;
+  return report_run_rows(run, key.row, key.row, marks, nullptr) != 0;
+}
+
+void DependencyGraph::collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                                   bool claim, std::vector<CellKey>& out) const {
+  for_each_cell_dependent(CellKey{sheet, row, col}, [&](std::uint32_t id) {
+    if (!claim || claim_id(id, marks)) out.push_back(keys_[id]);
+  });
   if (auto it = column_bands_.find({sheet, col}); it != column_bands_.end()) {
     for (std::uint32_t band : it->second) {
-      bands_[band].index.visit_once(row, col, marks.bands_[band],
-                                    [&](const Span<RowPayload>& s) { out.push_back(keys_[s.payload.id]); });
+      bands_[band].index.visit_once(row, col, marks.bands_[band], [&](const Span<RowPayload>& s) {
+        return append_payload_once(s.payload.id, row, marks, claim, out);
+      });
     }
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
-    it->second.visit_once(row, col, marks.sheets_[sheet],
-                          [&](const Span<RectPayload>& s) { out.push_back(keys_[s.payload.id]); });
+    it->second.visit_once(row, col, marks.sheets_[sheet], [&](const Span<RectPayload>& s) {
+      return append_payload_once(s.payload.id, row, marks, claim, out);
+    });
   }
 }
 
@@ -427,8 +476,9 @@ void DependencyGraph::dependents_of_range(std::uint64_t sheet, const core::Range
   // Bands: through the per-column lists when there are at least as many
   // bands as the range has columns, else by scanning the bands.
   auto query_band = [&](std::uint32_t band) {
-    bands_[band].index.visit_overlapping(range.start.row, range.end.row,
-                                         [&](const Span<RowPayload>& s) { out.push_back(keys_[s.payload.id]); });
+    bands_[band].index.visit_overlapping(range.start.row, range.end.row, [&](const Span<RowPayload>& s) {
+      append_payload(s.payload.id, range.start.row, range.end.row, out);
+    });
   };
   if (band_ids_.size() >= range.col_count()) {
     for (std::uint32_t c = range.start.col;; ++c) {
@@ -447,7 +497,9 @@ void DependencyGraph::dependents_of_range(std::uint64_t sheet, const core::Range
   }
   if (auto it = rect_spans_.find(sheet); it != rect_spans_.end()) {
     it->second.visit_overlapping(range.start.row, range.end.row, [&](const Span<RectPayload>& s) {
-      if (s.payload.meets_cols(range.start.col, range.end.col)) out.push_back(keys_[s.payload.id]);
+      if (s.payload.meets_cols(range.start.col, range.end.col)) {
+        append_payload(s.payload.id, range.start.row, range.end.row, out);
+      }
     });
   }
 }
@@ -483,6 +535,11 @@ std::size_t DependencyGraph::memory_bytes() const {
   for (const auto& [key, list] : column_bands_) bytes += kNode + sizeof(key) + sizeof(list) + list.capacity() * 4;
   bytes += column_bands_.bucket_count() * sizeof(void*);
   for (const auto& [sheet, index] : rect_spans_) bytes += kNode + sizeof(sheet) + sizeof(index) + index.memory_bytes();
+  // Runs, and per column a red-black tree node (three pointers, a colour, two ids) per run.
+  bytes += runs_.capacity() * sizeof(Run) + free_runs_.capacity() * 4 + grown_runs_.capacity() * 4;
+  for (const Run& run : runs_) bytes += run.shape.capacity() * sizeof(detail::RunRange);
+  for (const auto& [key, list] : column_runs_) bytes += kNode + sizeof(key) + sizeof(list) + list.size() * 40;
+  bytes += column_runs_.bucket_count() * sizeof(void*);
   return bytes;
 }
 

@@ -1,18 +1,21 @@
 // The dependency graph of the calculation engine: the precedents recorded
 // for every formula cell, the indexes that find the formulas reading a cell
 // or a range (single-cell edges, row spans per column band, rectangles per
-// sheet), volatile marks, and collect_precedents, which turns a formula into
-// the ranges it reads.
+// sheet), runs of same-shape formulas in one column recorded once, volatile
+// marks, and collect_precedents, which turns a formula into the ranges it
+// reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "calc/context.h"
 #include "calc/flat_table.h"
+#include "calc/run_shape.h"
 #include "calc/span_index.h"
 #include "core/addr.h"
 
@@ -59,6 +62,11 @@ class ClosureMarks {
   friend class DependencyGraph;
   std::unordered_map<std::uint32_t, detail::IndexMarks<detail::RowPayload>> bands_;
   std::unordered_map<std::uint64_t, detail::IndexMarks<detail::RectPayload>, detail::SheetIndexHash> sheets_;
+  // Per run, the member rows reported so far: first row -> last row.
+  std::unordered_map<std::uint32_t, std::map<std::uint32_t, std::uint32_t>> runs_;
+  // Per formula id, whether claimed (DependencyGraph::claim_once and
+  // collect_new_dependents); sized on first use.
+  std::vector<std::uint8_t> formulas_;
 };
 
 // Counts of the graph's indexes, for tests and measurements.
@@ -69,20 +77,38 @@ using SpanIndexStats = detail::SpanIndexStats;
 // column band (every column lists the bands over it), so a 64-column SUM
 // filled down a million rows costs one span per formula, not 64; a wider
 // one is a rectangle in its sheet's index, filtered by column when queried.
+//
+// Formulas added with add_formula_in_run may share one run record: a block of
+// rows of one column whose precedents are the same ranges relative to each
+// row (a formula filled down). A run costs one span per distinct precedent,
+// whatever its length, and its members are found by arithmetic; editing a
+// member splits the run.
 class DependencyGraph {
  public:
   DependencyGraph() = default;
 
   // Records the formula at `key`, replacing any earlier record.
   void add_formula(const CellKey& key, const FormulaPrecedents& precedents);
+  // The same, except that the formula joins the run of the cell just above
+  // (or forms one with it) when its precedents are that cell's moved down
+  // one row: fixed rows the same, relative ones one more. Cells added in
+  // row order down a column thus share one record. True when the formula
+  // shares the record of the cell above.
+  bool add_formula_in_run(const CellKey& key, const FormulaPrecedents& precedents);
+  // Adds `key` to the run ending just above it, with that run's precedents
+  // taken at key's row, when they are all on the sheet there; false
+  // (nothing recorded) otherwise. For a caller who knows the formula reads
+  // exactly those; `key` must hold no record. `hint` caches the run between
+  // calls (start with detail::kNoValue).
+  bool extend_run_below(const CellKey& key, std::uint32_t& hint);
   // Forgets the formula at `key`; no-op without a record.
   void remove_formula(const CellKey& key);
   // Compacts the indexes changed since the last flush. Queries are correct
   // without it; it keeps them fast.
   void flush();
 
-  bool contains(const CellKey& key) const { return find_id(key) != detail::kNoValue; }
-  std::size_t formula_count() const { return key_index_.size(); }
+  bool contains(const CellKey& key) const;
+  std::size_t formula_count() const { return key_index_.size() + run_members_; }
   // Every formula key, ascending.
   std::vector<CellKey> formula_keys() const;
 
@@ -95,6 +121,14 @@ class DependencyGraph {
   // most once per `marks`.
   void collect_dependents_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
                                std::vector<CellKey>& out) const;
+  // The same, except that every formula is appended at most once per
+  // `marks` over all calls, and counts as claimed: the visited set of a
+  // dirty closure.
+  void collect_new_dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks,
+                              std::vector<CellKey>& out) const;
+  // True when `key` holds a formula not yet claimed or appended under
+  // `marks` by collect_new_dependents; it is claimed now.
+  bool claim_once(const CellKey& key, ClosureMarks& marks) const;
   // The formulas that read any cell of the range.
   void dependents_of_range(std::uint64_t sheet, const core::RangeRef& range, std::vector<CellKey>& out) const;
 
@@ -102,7 +136,7 @@ class DependencyGraph {
   std::vector<SheetRange> precedents_of(const CellKey& key) const;
 
   bool is_volatile(const CellKey& key) const;
-  std::size_t volatile_count() const { return volatile_.size(); }
+  std::size_t volatile_count() const { return volatile_.size() + volatile_run_members_; }
   // Every volatile formula key, ascending.
   std::vector<CellKey> volatile_keys() const;
 
@@ -115,6 +149,9 @@ class DependencyGraph {
   std::size_t rect_index_count() const { return rect_spans_.size(); }
   // Number of (cell, formula) single-cell edges.
   std::size_t cell_edge_count() const { return cell_edge_count_; }
+  // Number of run records, and of the formulas they hold.
+  std::size_t run_count() const { return runs_.size() - free_runs_.size(); }
+  std::size_t run_member_count() const { return run_members_; }
   // Heap bytes held by the graph (by capacity; ordered-set nodes estimated).
   std::size_t memory_bytes() const;
 
@@ -154,6 +191,21 @@ class DependencyGraph {
           fx_hash_add(fx_hash_add(fx_hash_add(0, k.sheet), k.col_start), k.col_end));
     }
   };
+  // Rows first_row..last_row of one column, each a formula whose precedents
+  // are `shape` at its row. Its spans in the indexes cover the members up to
+  // indexed_last (at or past last_row; past it while the run grows, so that
+  // growing re-indexes only at every doubling; flush makes it exact).
+  struct Run {
+    std::uint64_t sheet = 0;
+    std::uint32_t col = 0;
+    std::uint32_t first_row = 0;
+    std::uint32_t last_row = 0;
+    std::uint32_t indexed_last = 0;
+    bool live = false;
+    bool is_volatile = false;
+    bool grown = false;  // listed in grown_runs_
+    std::vector<detail::RunRange> shape;
+  };
   struct IdSlot {  // key_index_: the key itself lives in keys_[id]
     std::uint32_t id = detail::kNoValue;
     std::uint32_t tag = 0;
@@ -166,6 +218,12 @@ class DependencyGraph {
   static constexpr std::uint8_t kWideSheets = 4;                // ranges kept in wide_ranges_
   static constexpr std::uint32_t kListBit = 0x80000000u;        // in cell_edges_ values
   static constexpr std::uint32_t kSingleCellBit = 0x80000000u;  // in range_words_
+  // A span payload with this bit names precedent (payload & kRunRangeMask)
+  // of run ((payload & ~kRunBit) >> kRunRangeBits), not a formula id.
+  static constexpr std::uint32_t kRunBit = 0x80000000u;
+  static constexpr std::uint32_t kRunRangeBits = 6;
+  static constexpr std::uint32_t kRunRangeMask = (1u << kRunRangeBits) - 1;
+  static constexpr std::uint32_t kMaxRuns = 1u << (31 - kRunRangeBits);
 
   std::uint32_t find_id(const CellKey& key) const;
   std::uint32_t allocate_id(const CellKey& key);
@@ -184,6 +242,42 @@ class DependencyGraph {
   void compact_ranges();
   template <class F>
   void for_each_cell_dependent(const CellKey& cell, F&& f) const;
+  // Appends the formulas of a span's payload whose precedent meets rows
+  // [lo, hi] (a run's members found by arithmetic).
+  void append_payload(std::uint32_t payload, std::uint32_t lo, std::uint32_t hi, std::vector<CellKey>& out) const;
+  // The same within a closure: a run's members once per `marks`. True when
+  // nothing of the payload is left to report under `marks`.
+  // With `claim`, a plain formula is appended only when not yet claimed.
+  bool append_payload_once(std::uint32_t payload, std::uint32_t row, ClosureMarks& marks, bool claim,
+                           std::vector<CellKey>& out) const;
+  bool claim_id(std::uint32_t id, ClosureMarks& marks) const;
+  // Appends (when `out` is given) the rows of first..last of the run not
+  // yet reported under `marks` and records them reported; their number.
+  std::size_t report_run_rows(std::uint32_t run, std::int64_t first, std::int64_t last, ClosureMarks& marks,
+                              std::vector<CellKey>* out) const;
+  void collect_once(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, ClosureMarks& marks, bool claim,
+                    std::vector<CellKey>& out) const;
+
+  // ---- runs (dep_runs.cpp) ----
+  // Merges the members of every run (or of the volatile ones) into the
+  // sorted keys.
+  void merge_run_members(bool volatile_only, std::vector<CellKey>& sorted) const;
+  std::uint32_t find_run(const CellKey& key) const;
+  std::uint32_t new_run(std::uint64_t sheet, std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
+                        bool is_volatile, std::vector<detail::RunRange> shape);
+  void drop_run(std::uint32_t run);
+  // Records rows first..last of a column under one shape again: one run, or
+  // a plain record for a single row.
+  void restore_members(const Run& run, std::uint32_t first, std::uint32_t last);
+  // Adds or removes the run's spans for members first_row..indexed_last.
+  void index_run(std::uint32_t run, bool add);
+  // Takes the member at `row` out of its run; what is left above and below
+  // stays a run, or becomes a plain record when one formula is left.
+  void split_run(std::uint32_t run, std::uint32_t row);
+  void extend_run(std::uint32_t run);
+  // Re-indexes the runs grown since the last flush to their exact rows.
+  void tighten_runs();
+  bool try_join_above(const CellKey& key, const FormulaPrecedents& precedents);
 
   // Formula records by 32-bit id. The ranges of formula `id` are the words
   // range_words_[range_begin_[id]] onwards, range_size_[id] of them: per
@@ -220,6 +314,16 @@ class DependencyGraph {
   std::unordered_map<std::uint64_t, detail::SpanIndex<detail::RectPayload>, detail::SheetIndexHash>
       rect_spans_;
   std::vector<std::uint64_t> touched_sheets_;
+
+  // Runs by id, and per (sheet, column) the runs there by first row.
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> free_runs_;
+  std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::map<std::uint32_t, std::uint32_t>,
+                     detail::SheetColumnHash>
+      column_runs_;
+  std::vector<std::uint32_t> grown_runs_;
+  std::size_t run_members_ = 0;
+  std::size_t volatile_run_members_ = 0;
 
   Classified scratch_;
   std::vector<SheetRange> scratch_ranges_;

@@ -15,38 +15,32 @@ namespace tabloom::calc {
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds,
                                    std::span<const SheetRange> spill_changes) {
-  detail::CellKeyTable visited;
+  // The marks are the visited set: each formula is claimed once.
+  ClosureMarks marks;
   std::vector<CellKey> queue;  // also the result: every key added, in order
   auto add = [&](const CellKey& key) {
-    if (visited.emplace(key, 0).second) queue.push_back(key);
+    if (graph.claim_once(key, marks)) queue.push_back(key);
   };
-  ClosureMarks marks;
   std::vector<CellKey> found;
-  auto add_found = [&] {
-    for (const CellKey& key : found) add(key);
-    found.clear();
-  };
 
   for (const CellKey& seed : seeds) {
-    if (graph.contains(seed)) add(seed);
-    graph.collect_dependents_once(seed.sheet, seed.row, seed.col, marks, found);
-    add_found();
+    add(seed);
+    graph.collect_new_dependents(seed.sheet, seed.row, seed.col, marks, queue);
   }
   for (const SheetRange& change : spill_changes) {
     const model::Sheet* sheet = workbook.sheet(change.sheet);
     if (sheet == nullptr) continue;
     for (const model::CellEntry& entry : sheet->cells.iter_range(change.range)) {
-      const CellKey key{change.sheet, entry.pos.row, entry.pos.col};
-      if (graph.contains(key)) add(key);
+      add(CellKey{change.sheet, entry.pos.row, entry.pos.col});
     }
     graph.dependents_of_range(change.sheet, change.range, found);
-    add_found();
+    for (const CellKey& key : found) add(key);
+    found.clear();
   }
   for (const CellKey& key : graph.volatile_keys()) add(key);
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const CellKey key = queue[head];
-    graph.collect_dependents_once(key.sheet, key.row, key.col, marks, found);
-    add_found();
+    graph.collect_new_dependents(key.sheet, key.row, key.col, marks, queue);
   }
   return queue;
 }

@@ -11,6 +11,7 @@
 
 #include "calc/dep_graph.h"
 #include "calc/dispatch.h"
+#include "calc/internal/graph_fill.h"
 #include "core/unicode.h"
 #include "formula/adjust.h"
 #include "formula/ast.h"
@@ -47,6 +48,13 @@ class PrecedentWalk {
                 std::int64_t row_offset = 0, std::int64_t col_offset = 0)
       : wb_(workbook), sheet_(sheet), row_(row), col_(col), row_offset_(row_offset), col_offset_(col_offset) {}
 
+  // Whether the ranges found move with the formula's row: recorded from
+  // references only, so that the same tree one row further down reads the
+  // same ranges with their relative rows one more (names, structured
+  // references, range operators over other operands and SUMIF's resized
+  // range may not).
+  bool moves_with_row() const { return moves_with_row_; }
+
   FormulaPrecedents run(const Expr& root) {
     // A null entry marks the end of the innermost open range-operator subtree.
     std::vector<const Expr*> stack;
@@ -60,6 +68,7 @@ class PrecedentWalk {
       }
       visit(*node);
       if (opens_group(*node)) {
+        moves_with_row_ = false;
         enter_group();
         stack.push_back(nullptr);
       }
@@ -194,6 +203,7 @@ class PrecedentWalk {
       case Expr::Kind::Name: visit_name(e.get_if<formula::NameNode>()->name); break;
       case Expr::Kind::Structured: {
         is_volatile_ = true;
+        moves_with_row_ = false;
         auto area = resolve_structured_reference(wb_, sheet_, row_, col_, *e.get_if<formula::StructuredRef>());
         if (area.ok()) record(area.value().sheet, area.value().range);
         break;
@@ -205,6 +215,7 @@ class PrecedentWalk {
 
   void visit_name(const std::string& name) {
     is_volatile_ = true;
+    moves_with_row_ = false;
     if (name.find('[') != std::string::npos || name.find('!') != std::string::npos) return;
     if (wb_.defined_name(name, sheet_) != nullptr) return;
     const auto found = wb_.table_by_name(name);
@@ -225,6 +236,7 @@ class PrecedentWalk {
       }
     }
     if (call.args.size() == 3 && (name == "SUMIF" || name == "AVERAGEIF")) {
+      moves_with_row_ = false;
       const auto* criteria_range = call.args[0].get_if<formula::RefExpr>();
       const auto* sum_range = call.args[2].get_if<formula::RefExpr>();
       if (criteria_range != nullptr && sum_range != nullptr) {
@@ -281,12 +293,45 @@ class PrecedentWalk {
   std::int64_t row_offset_;
   std::int64_t col_offset_;
   bool is_volatile_ = false;
+  bool moves_with_row_ = true;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
   std::vector<std::uint32_t> open_;
 };
 
 }  // namespace
+
+bool GraphFiller::add(std::uint64_t sheet, core::CellRef pos, const model::SavedFormula& formula) {
+  const CellKey key{sheet, pos.row, pos.col};
+  Tail& tail = tails_[{sheet, pos.col}];
+  const model::ExprRef& shared = formula.cached_expr();
+  const bool follows = shared != nullptr && tail.body == formula.body_id() && pos.row != 0 &&
+                       tail.row + 1 == pos.row && std::int64_t{tail.row_offset} + 1 == formula.row_offset() &&
+                       tail.col_offset == formula.col_offset();
+  // Two cells above of the same tree in one run pin down which rows of the
+  // run's shape are relative: this cell's precedents are that shape here.
+  if (follows && tail.moves_with_row && tail.streak >= 2 && graph_.extend_run_below(key, tail.run_hint)) {
+    ++tail.row;
+    ++tail.row_offset;
+    ++tail.streak;
+    return true;
+  }
+  bool moves_with_row = false;
+  if (shared != nullptr) {
+    PrecedentWalk walk(workbook_, sheet, pos.row, pos.col, formula.row_offset(), formula.col_offset());
+    record_ = walk.run(*shared);
+    moves_with_row = walk.moves_with_row();
+  } else if (const model::ExprRef tree = formula.expr_view()) {
+    record_ = collect_precedents(*tree, workbook_, sheet, pos.row, pos.col);
+  } else {
+    tail = Tail{};
+    return false;
+  }
+  const bool joined = graph_.add_formula_in_run(key, record_);
+  tail = Tail{formula.body_id(),      pos.row, formula.row_offset(), formula.col_offset(),
+              joined && follows ? tail.streak + 1 : 1, detail::kNoValue, moves_with_row};
+  return true;
+}
 
 FormulaPrecedents collect_precedents(const formula::Expr& tree, const model::Workbook& workbook, std::uint64_t sheet,
                                      std::uint32_t row, std::uint32_t col) {

@@ -158,13 +158,14 @@ class SpanIndex {
 
   // The spans covering (row, col) not yet reported under `marks`. A subtree
   // whose spans were all reported (or removed) is flagged and never walked
-  // again with the same marks.
+  // again with the same marks. `visit` returns whether the span is done
+  // with (false keeps it reachable for later queries under `marks`).
   template <class F>
   void visit_once(std::uint32_t row, std::uint32_t col, IndexMarks<P>& marks, F&& visit) const {
     for (const SpanT& span : pending_) {
       if (span.row_start <= row && span.row_end >= row && span.payload.contains_col(col) &&
-          marks.reported_pending.insert(span).second) {
-        visit(span);
+          marks.reported_pending.count(span) == 0 && visit(span)) {
+        marks.reported_pending.insert(span);
       }
     }
     if (tree_.empty()) return;
@@ -213,8 +214,7 @@ class SpanIndex {
         if (removed_[f.a] != 0) {
           complete = true;
         } else if (tree_[f.slot] >= row && payloads_[f.a].contains_col(col)) {
-          visit(span_at(f.a));
-          complete = true;
+          complete = visit(span_at(f.a));
         }
       }
       finish(complete);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calc/internal/graph_fill.h"
 #include "calc/internal/run.h"
 #include "calc/internal/util.h"
 #include "calc/spill_index.h"
@@ -269,13 +270,10 @@ void CalcState::recalc_all(model::Workbook& workbook) {
 void CalcState::sync_dependencies(const model::Workbook& workbook) {
   graph = DependencyGraph();
   rebuild_spill_blocked(workbook);
+  GraphFiller filler(graph, workbook);
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
-    workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      const CellRef pos = entry.pos;
-      if (auto record = collect_precedents(*entry.cell.formula(), workbook, s, pos.row, pos.col)) {
-        graph.add_formula(CellKey{s, pos.row, pos.col}, *record);
-      }
-    });
+    workbook.sheet(s)->cells.for_each_formula(
+        [&](const model::CellEntry& entry) { filler.add(s, entry.pos, *entry.cell.formula()); });
   }
   graph.flush();
 }

@@ -1,0 +1,514 @@
+// Runs of the dependency graph: formulas filled down a column recorded once
+// and found by arithmetic, which shapes join and which do not, edits that
+// split a run, a randomized comparison with a graph of one record per
+// formula, and recalculation after edits compared with a full one.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/dep_graph.h"
+#include "calc/dep_order.h"
+#include "dep_test_util.h"
+#include "run_test_util.h"
+
+namespace tabloom::calc {
+namespace dep_runs_test {
+namespace {
+
+using namespace testutil;
+using testing::num;
+
+FormulaPrecedents prec_of(std::initializer_list<SheetRange> ranges, bool is_volatile = false) {
+  return FormulaPrecedents{std::vector<SheetRange>(ranges), is_volatile};
+}
+
+SheetRange rows_of(std::uint32_t first, std::uint32_t last, std::uint32_t col, std::uint64_t sheet = 0) {
+  return SheetRange{core::RangeRef::make(first, col, last, col), sheet};
+}
+
+std::vector<std::string> deps(const DependencyGraph& g, std::string_view a1) {
+  const CellKey k = key(a1);
+  std::vector<CellKey> out;
+  g.dependents_of(k.sheet, k.row, k.col, out);
+  return texts(out);
+}
+
+// Each formula of rows first_row..last_row (0-based) of column `col` reads
+// the cell above it in column `read_col`: =A(n-1) one column over, or the
+// chain A(n) = A(n-1) + 1 when both columns are the same.
+void add_chain(DependencyGraph& g, std::uint32_t first_row, std::uint32_t last_row, std::uint32_t col = 1,
+               std::uint32_t read_col = 0) {
+  for (std::uint32_t r = first_row; r <= last_row; ++r) {
+    g.add_formula_in_run(CellKey{0, r, col}, prec_of({rows_of(r - 1, r - 1, read_col)}));
+  }
+}
+
+TEST(DependencyRuns, FilledDownFormulasShareOneRecord) {
+  DependencyGraph g;
+  add_chain(g, 1, 999);
+  g.flush();
+  EXPECT_EQ(g.run_count(), 1u);
+  EXPECT_EQ(g.formula_count(), 999u);
+  EXPECT_EQ(g.cell_edge_count(), 0u);
+  EXPECT_EQ(deps(g, "A1"), key_texts({"B2"}));
+  EXPECT_EQ(deps(g, "A500"), key_texts({"B501"}));
+  EXPECT_EQ(deps(g, "A999"), key_texts({"B1000"}));
+  EXPECT_EQ(deps(g, "A1000"), std::vector<std::string>{});
+  EXPECT_EQ(deps(g, "B5"), std::vector<std::string>{});
+  EXPECT_TRUE(g.contains(key("B2")));
+  EXPECT_TRUE(g.contains(key("B1000")));
+  EXPECT_FALSE(g.contains(key("B1")));
+  EXPECT_FALSE(g.contains(key("B1001")));
+  EXPECT_EQ(range_texts(g.precedents_of(key("B700"))), std::vector<std::string>{"A699"});
+  std::vector<CellKey> out;
+  g.dependents_of_range(0, rng("A10:C12"), out);
+  EXPECT_EQ(texts(out), key_texts({"B11", "B12", "B13"}));
+  const std::vector<CellKey> keys = g.formula_keys();
+  ASSERT_EQ(keys.size(), 999u);
+  EXPECT_EQ(keys.front(), key("B2"));
+  EXPECT_EQ(keys.back(), key("B1000"));
+}
+
+// Each case fills rows 1..20 (0-based) of column E with the precedents the
+// function gives and states how many runs that makes.
+TEST(DependencyRuns, WhichShapesJoin) {
+  struct Case {
+    const char* name;
+    FormulaPrecedents (*at)(std::uint32_t row);
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"same row, two columns", [](std::uint32_t r) { return prec_of({rows_of(r, r, 0), rows_of(r, r, 1)}); }, 1},
+      {"fixed cell", [](std::uint32_t) { return prec_of({rows_of(0, 0, 0)}); }, 1},
+      {"growing total", [](std::uint32_t r) { return prec_of({rows_of(0, r, 0)}); }, 1},
+      {"moving window", [](std::uint32_t r) { return prec_of({rows_of(r - 1, r + 3, 0)}); }, 1},
+      {"no precedents, volatile", [](std::uint32_t) { return prec_of({}, true); }, 1},
+      {"wide rectangle",
+       [](std::uint32_t r) { return prec_of({SheetRange{core::RangeRef::make(r, 0, r, 99), 1}}); }, 1},
+      {"same cell twice", [](std::uint32_t r) { return prec_of({rows_of(r, r, 0), rows_of(r, r, 0)}); }, 1},
+      // A$10:A(r) flips its corners at row 10: two shapes.
+      {"range that flips", [](std::uint32_t r) { return prec_of({rows_of(std::min(r, 9u), std::max(r, 9u), 0)}); }, 2},
+      // Moving two rows per row never lines up.
+      {"two rows per row", [](std::uint32_t r) { return prec_of({rows_of(2 * r, 2 * r, 0)}); }, 0},
+      {"volatile every other row", [](std::uint32_t r) { return prec_of({rows_of(r, r, 0)}, r % 2 == 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DependencyGraph joined, plain;
+    for (std::uint32_t r = 1; r <= 20; ++r) {
+      joined.add_formula_in_run(CellKey{0, r, 4}, c.at(r));
+      plain.add_formula(CellKey{0, r, 4}, c.at(r));
+    }
+    joined.flush();
+    EXPECT_EQ(joined.run_count(), c.runs);
+    EXPECT_EQ(joined.formula_count(), 20u);
+    for (std::uint32_t r = 1; r <= 20; ++r) {
+      const CellKey k{0, r, 4};
+      EXPECT_EQ(joined.precedents_of(k), plain.precedents_of(k)) << r;
+      EXPECT_EQ(joined.is_volatile(k), plain.is_volatile(k)) << r;
+    }
+    for (std::uint32_t r = 0; r < 45; ++r) {
+      for (std::uint32_t col : {0u, 1u, 50u}) {
+        for (std::uint64_t sheet : {0u, 1u}) {
+          std::vector<CellKey> a, b;
+          joined.dependents_of(sheet, r, col, a);
+          plain.dependents_of(sheet, r, col, b);
+          EXPECT_EQ(texts(a), texts(b)) << sheet << "/" << r << "/" << col;
+        }
+      }
+    }
+    EXPECT_EQ(joined.volatile_keys(), plain.volatile_keys());
+  }
+}
+
+TEST(DependencyRuns, EditsSplitTheRun) {
+  DependencyGraph g;
+  add_chain(g, 1, 9);  // B2:B10 read A1:A9
+  g.flush();
+  ASSERT_EQ(g.run_count(), 1u);
+
+  // A different formula typed in the middle.
+  g.add_formula(key("B5"), prec_of({sr("C1")}));
+  EXPECT_EQ(g.run_count(), 2u);
+  EXPECT_EQ(deps(g, "A4"), std::vector<std::string>{});
+  EXPECT_EQ(deps(g, "C1"), key_texts({"B5"}));
+  EXPECT_EQ(deps(g, "A3"), key_texts({"B4"}));
+  EXPECT_EQ(deps(g, "A5"), key_texts({"B6"}));
+
+  // Cleared next to the end: the single formula left below becomes a plain record.
+  g.remove_formula(key("B9"));
+  EXPECT_EQ(g.run_count(), 2u);
+  EXPECT_EQ(g.formula_count(), 8u);
+  EXPECT_EQ(deps(g, "A8"), std::vector<std::string>{});
+  EXPECT_EQ(deps(g, "A9"), key_texts({"B10"}));
+  EXPECT_EQ(range_texts(g.precedents_of(key("B10"))), std::vector<std::string>{"A9"});
+
+  // Removing the rest of each part empties the graph's runs.
+  for (const char* a1 : {"B2", "B3", "B4", "B6", "B7", "B8", "B10", "B5"}) g.remove_formula(key(a1));
+  g.flush();
+  EXPECT_EQ(g.formula_count(), 0u);
+  EXPECT_EQ(g.run_count(), 0u);
+  EXPECT_EQ(g.band_index_count(), 0u);
+  EXPECT_EQ(deps(g, "A3"), std::vector<std::string>{});
+}
+
+TEST(DependencyRuns, RunsOnAHugeSheetIndex) {
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 40;
+  DependencyGraph g;
+  for (std::uint32_t r = 1; r <= 20; ++r) {
+    g.add_formula_in_run(CellKey{kHuge, r, 3}, prec_of({rows_of(r - 1, r - 1, 0, kHuge), rows_of(0, 0, 100, 0)}));
+  }
+  g.flush();
+  EXPECT_EQ(g.run_count(), 1u);
+  std::vector<CellKey> out;
+  g.dependents_of(kHuge, 4, 0, out);
+  EXPECT_EQ(out, (std::vector<CellKey>{CellKey{kHuge, 5, 3}}));
+  out.clear();
+  g.dependents_of(0, 0, 100, out);
+  EXPECT_EQ(out.size(), 20u);
+  g.remove_formula(CellKey{kHuge, 10, 3});
+  out.clear();
+  g.dependents_of(kHuge, 9, 0, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(g.formula_count(), 19u);
+  EXPECT_EQ(g.precedents_of(CellKey{kHuge, 15, 3}),
+            (std::vector<SheetRange>{rows_of(14, 14, 0, kHuge), rows_of(0, 0, 100, 0)}));
+}
+
+TEST(DependencyRuns, AddingTheSameFormulaAgainKeepsItsRun) {
+  DependencyGraph g;
+  add_chain(g, 1, 9);
+  g.add_formula_in_run(key("B10"), prec_of({sr("A9")}));
+  g.flush();
+  EXPECT_EQ(g.formula_count(), 9u);
+  EXPECT_EQ(deps(g, "A9"), key_texts({"B10"}));
+  // A formula re-added in the middle splits and the part below stays a run.
+  g.add_formula_in_run(key("B5"), prec_of({sr("A4")}));
+  EXPECT_EQ(g.formula_count(), 9u);
+  EXPECT_EQ(deps(g, "A4"), key_texts({"B5"}));
+  EXPECT_EQ(deps(g, "A5"), key_texts({"B6"}));
+}
+
+TEST(DependencyRuns, ClosureWalksTheChainAndReportsEachMemberOnce) {
+  DependencyGraph g;
+  add_chain(g, 1, 5000, 1, 1);  // B2:B5001, each reading the cell above
+  // Every one of C1:C5000 reads B2:B5001.
+  for (std::uint32_t r = 0; r < 5000; ++r) g.add_formula_in_run(CellKey{0, r, 2}, prec_of({rows_of(1, 5000, 1)}));
+  g.flush();
+  EXPECT_EQ(g.run_count(), 2u);
+  const CellKey seed = key("B1");
+  const std::vector<CellKey> closure = dirty_closure(g, model::Workbook(), std::span<const CellKey>(&seed, 1), {});
+  EXPECT_EQ(closure.size(), 10000u);
+  EXPECT_EQ(texts(closure).size(), 10000u);
+
+  // Under one set of marks, each member is reported once, whatever the
+  // number of changed cells of B: the 5,000 of C, and B3:B5001 from the
+  // cells above them.
+  ClosureMarks marks;
+  std::vector<CellKey> out;
+  for (std::uint32_t r = 1; r <= 5000; ++r) g.collect_dependents_once(0, r, 1, marks, out);
+  EXPECT_EQ(out.size(), 9999u);
+  EXPECT_EQ(texts(out).size(), 9999u);
+}
+
+// Precedent shapes for a formula at a given row; a formula holds up to
+// three and is filled down a block of rows of one column.
+struct Shape {
+  int kind = 0;
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+};
+
+SheetRange shape_at(const Shape& s, std::uint32_t row) {
+  switch (s.kind) {
+    case 0: return rows_of(row == 0 ? 0 : row - 1, row == 0 ? 0 : row - 1, s.a % 8);
+    case 1: return rows_of(row, row, s.a % 8);
+    case 2: return rows_of(s.a % 40, s.a % 40, s.b % 8);
+    case 3: return SheetRange{core::RangeRef::make(row > s.a % 3 ? row - s.a % 3 : 0, s.b % 8, row + s.b % 3, s.b % 8 + 1), 0};
+    case 4: return rows_of(std::min(row, s.a % 40), std::max(row, s.a % 40), s.b % 8);
+    case 5: return SheetRange{core::RangeRef::whole_columns(s.b % 8, s.b % 8 + 1), 0};
+    case 6: return SheetRange{core::RangeRef::make(row, 0, row + s.a % 4, 70 + s.b % 10), 0};
+    default: return SheetRange{core::RangeRef::make(row, s.b % 8, row + 2, s.b % 8), 1};
+  }
+}
+
+struct Template {
+  std::vector<Shape> shapes;
+  bool is_volatile = false;
+  FormulaPrecedents at(std::uint32_t row) const {
+    FormulaPrecedents p;
+    p.is_volatile = is_volatile;
+    for (const Shape& s : shapes) p.ranges.push_back(shape_at(s, row));
+    return p;
+  }
+};
+
+// Every question asked of both graphs gets the same answer: records,
+// precedents, volatile marks, dependents of cells and ranges over rows
+// 0..rows-1 of both sheets, and closures under one set of marks.
+// `first_col` is where the formulas start, for the `contains` probes.
+void expect_same_answers(const DependencyGraph& runs, const DependencyGraph& plain, std::mt19937& rnd,
+                         std::uint32_t rows, std::uint32_t first_col) {
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  ASSERT_EQ(runs.formula_count(), plain.formula_count());
+  ASSERT_EQ(runs.formula_keys(), plain.formula_keys());
+  ASSERT_EQ(runs.volatile_keys(), plain.volatile_keys());
+  ASSERT_EQ(runs.volatile_count(), plain.volatile_count());
+  for (const CellKey& k : plain.formula_keys()) {
+    ASSERT_EQ(runs.precedents_of(k), plain.precedents_of(k)) << text(k);
+    ASSERT_EQ(runs.is_volatile(k), plain.is_volatile(k)) << text(k);
+  }
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      for (std::uint32_t c : {0u, 1u, 2u, 3u, 7u, 8u, 21u, 75u}) {
+        ASSERT_EQ(runs.contains(CellKey{sheet, r, c + first_col}), plain.contains(CellKey{sheet, r, c + first_col}));
+        std::vector<CellKey> a, b;
+        runs.dependents_of(sheet, r, c, a);
+        plain.dependents_of(sheet, r, c, b);
+        ASSERT_EQ(texts(a), texts(b)) << sheet << "/" << r << "/" << c;
+      }
+    }
+    for (int probe = 0; probe < 30; ++probe) {
+      const core::RangeRef area = core::RangeRef::make(pick(rows), pick(10), pick(rows), pick(90));
+      std::vector<CellKey> a, b;
+      runs.dependents_of_range(sheet, area, a);
+      plain.dependents_of_range(sheet, area, b);
+      ASSERT_EQ(texts(a), texts(b)) << area.to_a1();
+    }
+  }
+  ClosureMarks ma, mb;
+  std::vector<CellKey> a, b, seeds;
+  for (int probe = 0; probe < 40; ++probe) {
+    const CellKey k{pick(2), pick(rows), pick(10)};
+    seeds.push_back(k);
+    runs.collect_dependents_once(k.sheet, k.row, k.col, ma, a);
+    plain.collect_dependents_once(k.sheet, k.row, k.col, mb, b);
+    ASSERT_EQ(texts(a), texts(b));
+  }
+  // Closures from cells and formulas, against a plain search over dependents_of.
+  const std::vector<CellKey> keys = plain.formula_keys();
+  for (int probe = 0; probe < 8 && !keys.empty(); ++probe) seeds.push_back(keys[pick(static_cast<std::uint32_t>(keys.size()))]);
+  std::set<CellKey> expected;
+  std::vector<CellKey> step(seeds.begin(), seeds.end());
+  for (const CellKey& k : seeds) {
+    if (plain.contains(k)) expected.insert(k);
+  }
+  for (const CellKey& k : plain.volatile_keys()) {
+    if (expected.insert(k).second) step.push_back(k);
+  }
+  for (std::size_t head = 0; head < step.size(); ++head) {
+    std::vector<CellKey> found;
+    plain.dependents_of(step[head].sheet, step[head].row, step[head].col, found);
+    for (const CellKey& f : found) {
+      if (expected.insert(f).second) step.push_back(f);
+    }
+  }
+  const model::Workbook none;
+  const std::vector<CellKey> with_runs = dirty_closure(runs, none, seeds, {});
+  ASSERT_EQ(with_runs.size(), expected.size());  // each key once
+  ASSERT_EQ(texts(with_runs), texts(std::vector<CellKey>(expected.begin(), expected.end())));
+  ASSERT_EQ(texts(dirty_closure(plain, none, seeds, {})), texts(with_runs));
+}
+
+// A graph built with runs and one with a record per formula must answer
+// every question alike, through fills, single edits, clears and flushes.
+TEST(DependencyRuns, RandomEditsMatchAGraphWithoutRuns) {
+  std::mt19937 rnd(4302);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  auto random_template = [&] {
+    Template t;
+    for (std::uint32_t n = pick(4); n > 0; --n) t.shapes.push_back(Shape{static_cast<int>(pick(8)), pick(100), pick(100)});
+    t.is_volatile = pick(8) == 0;
+    return t;
+  };
+  DependencyGraph runs, plain;
+  // Fills of a template down rows of one column, added row by row.
+  auto fill = [&](std::uint32_t col, std::uint32_t first, std::uint32_t last, bool joined) {
+    const Template t = random_template();
+    for (std::uint32_t r = first; r <= last; ++r) {
+      const CellKey k{0, r, col};
+      if (joined) {
+        runs.add_formula_in_run(k, t.at(r));
+      } else {
+        runs.add_formula(k, t.at(r));
+      }
+      plain.add_formula(k, t.at(r));
+    }
+  };
+  for (std::uint32_t col = 20; col < 26; ++col) {
+    for (std::uint32_t row = 0; row < 60;) {
+      const std::uint32_t len = 1 + pick(25);
+      fill(col, row, std::min(row + len, 59u), true);
+      row += len + 1 + pick(2);
+    }
+  }
+  runs.flush();
+  plain.flush();
+  ASSERT_GT(runs.run_count(), 5u);
+
+  auto compare = [&](int round) {
+    SCOPED_TRACE(round);
+    expect_same_answers(runs, plain, rnd, 70, 19);
+  };
+  compare(-1);
+  for (int round = 0; round < 30; ++round) {
+    for (int edit = 0; edit < 12; ++edit) {
+      const std::uint32_t col = 20 + pick(6);
+      const std::uint32_t row = pick(62);
+      switch (pick(5)) {
+        case 0: {
+          const CellKey k{0, row, col};
+          runs.remove_formula(k);
+          plain.remove_formula(k);
+          break;
+        }
+        case 1: fill(col, row, std::min(row + pick(15), 65u), true); break;
+        case 2: fill(col, row, std::min(row + pick(4), 65u), false); break;
+        default: {
+          const Template t = random_template();
+          const CellKey k{0, row, col};
+          if (pick(2) == 0) {
+            runs.add_formula(k, t.at(row));
+          } else {
+            runs.add_formula_in_run(k, t.at(row));
+          }
+          plain.add_formula(k, t.at(row));
+        }
+      }
+    }
+    if (round % 3 != 1) {
+      runs.flush();
+      plain.flush();
+    }
+    compare(round);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Formula texts for a cell at 0-based row r; filled down, equal relative
+// forms share one tree, as a file reader stores them.
+std::string fill_text(std::uint32_t kind, std::uint32_t r) {
+  const auto n = [](std::int64_t row) { return std::to_string(row + 1); };  // A1 row number
+  switch (kind % 9) {
+    case 0: return "A" + n(r == 0 ? 0 : r - 1) + "+1";
+    case 1: return "$B$5*2+C" + n(r);
+    case 2: return "SUM(A$10:A" + n(r) + ")";
+    case 3: return "SUM(C" + n(r) + ":D" + n(r + 2) + ")";
+    case 4: return "Sheet2!A" + n(r) + "+B" + n(r);
+    case 5: return "SUMIF(A" + n(r) + ":A" + n(r + 3) + ",\">0\",B" + n(r) + ")";
+    case 6: return "SUM((A" + n(r) + ":B" + n(r) + "):C" + n(r) + ")";
+    case 7: return "rate*A" + n(r);
+    default: return "SUM(A1:CZ" + n(r) + ")";
+  }
+}
+
+// The graph that sync_dependencies fills (runs, and a run's further cells of
+// one tree added without walking their trees) answers like a graph of one
+// record per formula made from each cell's own precedents.
+TEST(DependencyRuns, FilledGraphMatchesOneRecordPerFormula) {
+  std::mt19937 rnd(913);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  model::Workbook wb = testing::workbook_with_sheets({"Sheet1", "Sheet2"});
+  testing::define(wb, "rate", std::nullopt, "Sheet1!$A$1");
+  std::map<CellKey, std::string> texts_at;
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t col = 20; col < 26; ++col) {
+      for (std::uint32_t row = 0; row < 80;) {
+        const std::uint32_t len = 1 + pick(30);
+        const std::uint32_t kind = pick(9);
+        for (std::uint32_t r = row; r < std::min(row + len, 80u); ++r) texts_at[CellKey{sheet, r, col}] = fill_text(kind, r);
+        row += len + pick(2);
+      }
+    }
+  }
+  // Two trees whose precedents meet: a fixed A12 and, from the next row on,
+  // the cell one row below.
+  texts_at[CellKey{0, 9, 26}] = "$A$12";
+  for (std::uint32_t r = 10; r < 30; ++r) texts_at[CellKey{0, r, 26}] = "A" + std::to_string(r + 2);
+  // References that reach the last row and go on from the first one:
+  // A1048527 ... A1048576, then A1, A2 ...
+  for (std::uint32_t r = 20; r < 70; ++r) {
+    const std::uint32_t target = r < 50 ? core::kLastRow - 49 + r : r - 50;
+    texts_at[CellKey{0, r, 27}] = "A" + std::to_string(target + 1);
+  }
+  for (std::uint64_t sheet : {0u, 1u}) {
+    model::FormulaSharer sharer;
+    for (const auto& [k, formula_text] : texts_at) {
+      if (k.sheet != sheet) continue;
+      model::SavedFormula shared =
+          sharer.share(model::SavedFormula(formula_text, {}, std::nullopt, false), core::CellRef{k.row, k.col});
+      wb.sheet_mut(sheet)->set_cell(k.row, k.col, model::Cell::with_formula(std::move(shared)));
+    }
+    EXPECT_LT(sharer.body_count(), texts_at.size() / 4);
+  }
+
+  CalcState state;
+  state.sync_dependencies(wb);
+  DependencyGraph plain;
+  for (std::uint64_t s = 0; s < wb.sheet_count(); ++s) {
+    wb.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+      if (auto record = collect_precedents(*entry.cell.formula(), wb, s, entry.pos.row, entry.pos.col)) {
+        plain.add_formula(CellKey{s, entry.pos.row, entry.pos.col}, *record);
+      }
+    });
+  }
+  plain.flush();
+  EXPECT_GT(state.graph.run_count(), 20u);
+  EXPECT_EQ(plain.formula_count(), texts_at.size());
+  expect_same_answers(state.graph, plain, rnd, 90, 19);
+}
+
+using RunRecalcTest = testing::RecalcTest;
+
+// Incremental recalculation over a graph of runs against a full
+// recalculation of a copy, through edits of inputs and of formulas inside
+// runs.
+TEST_F(RunRecalcTest, EditsInsideRunsRecalculateLikeAFullRecalculation) {
+  constexpr std::uint32_t kRows = 120;
+  std::mt19937 rnd(77);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  auto a1 = [](char col, std::uint32_t row) { return std::string(1, col) + std::to_string(row); };
+  for (std::uint32_t r = 1; r <= kRows; ++r) {
+    set(a1('A', r), num(r));
+    formula(a1('B', r), "=A" + std::to_string(r) + "*2");
+    formula(a1('C', r), r == 1 ? "=B1" : "=C" + std::to_string(r - 1) + "+B" + std::to_string(r));
+    formula(a1('D', r), "=SUM($A$1:A" + std::to_string(r) + ")");
+    formula(a1('E', r), "=$A$3+A" + std::to_string(r));
+  }
+  state.recalc_all(wb);
+  EXPECT_GE(state.graph.run_count(), 4u);
+  // Typed formulas read column A only, which never holds one: no cycles.
+  const std::vector<std::string> texts_of_formulas = {"=A{}+1", "=A{}*3", "=SUM(A1:A5)", "=7"};
+  for (int round = 0; round < 40; ++round) {
+    const std::uint32_t row = 1 + pick(kRows);
+    const char col = static_cast<char>('A' + pick(5));
+    switch (col == 'A' ? pick(2) : pick(3)) {
+      case 0: clear(a1(col, row)); break;
+      case 1: set(a1(col, row), num(pick(1000))); break;
+      default: {
+        std::string text = texts_of_formulas[pick(4)];
+        if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, std::to_string(1 + pick(kRows)));
+        formula(a1(col, row), text);
+      }
+    }
+    changed({a1(col, row)});
+    model::Workbook copy = wb;
+    CalcState fresh;
+    fresh.evaluation_thread = state.evaluation_thread;
+    fresh.recalc_all(copy);
+    for (std::uint32_t r = 1; r <= kRows; ++r) {
+      for (char c = 'A'; c <= 'E'; ++c) {
+        ASSERT_EQ(at(a1(c, r)), copy.sheet(0)->value_at(r - 1, static_cast<std::uint32_t>(c - 'A')))
+            << "round " << round << " at " << a1(c, r);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dep_runs_test
+}  // namespace tabloom::calc

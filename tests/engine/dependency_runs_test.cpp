@@ -1,0 +1,69 @@
+// Formulas filled down columns, whose dependency records are shared runs,
+// through the commands that break runs (rows inserted and deleted inside
+// them, another formula typed in the middle, cells cleared, a fill over
+// part of a column, a sort): after each command the values equal those of
+// a full recalculation of the same workbook.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/state.h"
+#include "engine/executor.h"
+#include "model/workbook.h"
+#include "engine_test_util.h"
+
+namespace tabloom::engine {
+namespace {
+
+class DependencyRunsTest : public test_util::CommandTest {};
+
+TEST_F(DependencyRunsTest, CommandsThatBreakRunsRecalculateLikeAFullRecalculation) {
+  constexpr std::uint32_t kRows = 150;
+  // Read back from the JSON form, so that each column's formulas share one tree.
+  model::Workbook built;
+  model::Sheet& s = *built.sheet_mut(0);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    s.set_cell(r, 0, model::Cell::from_value(core::Value::number((r * 37) % 101)));
+    s.set_cell(r, 1, model::Cell::with_formula(model::SavedFormula::from_text("=A" + n + "*2")));
+    s.set_cell(r, 2, model::Cell::with_formula(
+                         model::SavedFormula::from_text(r == 0 ? "=B1" : "=C" + std::to_string(r) + "+B" + n)));
+    s.set_cell(r, 3, model::Cell::with_formula(model::SavedFormula::from_text("=SUM($A$1:A" + n + ")")));
+    s.set_cell(r, 4, model::Cell::with_formula(model::SavedFormula::from_text("=$A$7-C" + n)));
+  }
+  auto read = model::Workbook::from_json_bytes(built.to_json_bytes());
+  ASSERT_TRUE(read.ok()) << read.error();
+  model::Workbook calculated = std::move(read).value();
+  calc::CalcState().recalc_all(calculated);
+  prepare([&](model::Workbook& w, model::Sheet&) { w = std::move(calculated); });
+  EXPECT_GE(doc().calc.graph.run_count(), 4u);
+
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"cell.set", R"({"cell":"A3","input":"500"})"},
+      {"home.insertRows", R"({"rows":"40:41"})"},
+      {"cell.set", R"({"cell":"A45","input":"-3"})"},
+      {"cell.set", R"({"cell":"C60","input":"=A60*10"})"},
+      {"cell.set", R"({"cell":"A59","input":"8"})"},
+      {"edit.clearContents", R"({"range":"B70:B71"})"},
+      {"cell.set", R"({"cell":"A70","input":"9"})"},
+      {"home.deleteRows", R"({"rows":"20"})"},
+      {"cell.set", R"({"cell":"A7","input":"1000"})"},
+      {"edit.fillDown", R"({"range":"C59:C65"})"},
+      {"cell.set", R"({"cell":"A61","input":"2"})"},
+      {"data.sort", R"({"range":"A100:A140","header":false,"keys":[{"column":"A","order":"desc"}]})"},
+      {"cell.set", R"({"cell":"A120","input":"4"})"},
+  };
+  for (const auto& [id, params] : commands) {
+    SCOPED_TRACE(id + " " + params);
+    const std::string result = run(id, params);
+    ASSERT_NE(result.rfind("error", 0), 0u) << result;
+    model::Workbook full = doc().workbook->duplicate();
+    calc::CalcState fresh;
+    fresh.recalc_all(full);
+    EXPECT_EQ(doc().workbook->to_json_bytes(), full.to_json_bytes());
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::engine
