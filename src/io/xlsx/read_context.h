@@ -63,6 +63,14 @@ struct WorkbookReadContext {
   // Conditional-format extension id -> position in the sheet's cond_formats;
   // emptied before each worksheet's element walk.
   std::unordered_map<std::string, std::size_t> extension_ids;
+  // The extension records of each worksheet part, scanned while its bytes
+  // were in memory for reading its cells, so that keeping them neither
+  // inflates the part again nor fails on a part too large to read twice.
+  struct ScannedExtensions {
+    std::optional<std::vector<std::string>> records;  // none: the part could not be scanned
+    std::size_t passed_over = 0;
+  };
+  std::unordered_map<std::string, ScannedExtensions> scanned_extensions;
   IsLocalFunction function_support = nullptr;
   std::uint64_t kept_chart_style_bytes = 0;
   // Bytes of chart user-shape pictures read so far, bounded per workbook.

@@ -11,6 +11,7 @@
 #include "io/xlsx/internal/sheet_features.h"
 #include "io/xlsx/internal/sheet_settings.h"
 #include "io/xlsx/internal/sheet_views.h"
+#include "io/xlsx/preserve/internal/scan.h"
 #include "io/xlsx/sheet_data.h"
 #include "package/opc/xml_part.h"
 
@@ -194,6 +195,14 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
     context.warnings.push(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
                                                         std::to_string(state.rows_seen) + " rows"));
   }
+  // Most sheets have no extension list: one search spares the scan.
+  WorkbookReadContext::ScannedExtensions extensions;
+  if (text.find("extLst") == std::string_view::npos) {
+    extensions.records.emplace();
+  } else {
+    extensions.records = scan_extension_records(text, &extensions.passed_over);
+  }
+  context.scanned_extensions.insert_or_assign(std::string(part_name), std::move(extensions));
   // The rows are stored; the part's bytes are no longer needed.
   bytes->reset();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/xlsx/internal/shared_strings.h"
+#include "io/xlsx/write/xlsx_writer.h"
 #include "model/sheet.h"
 #include "xlsx_test_util.h"
 
@@ -226,6 +227,43 @@ TEST(WorkbookReader, ATooLargePartEndsTheRead) {
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, package::XlsxErrorKind::TooLarge);
   EXPECT_TRUE(outcome.error().message().starts_with("the file is too large: "));
+}
+
+// A worksheet part larger than the limit for reading an owner part a second
+// time: its extension records are kept from the one read of its cells, and a
+// sheet without any raises no warning about them.
+TEST(WorkbookReader, ExtensionRecordsOfALargeWorksheetAreKept) {
+  std::string rows;
+  for (std::uint32_t r = 1; rows.size() <= 17'000'000; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r % 97) +
+            "</v></c></row>";
+  }
+  const std::string ext = "<ext uri=\"{K}\"><k:mark xmlns:k=\"urn:k\"/></ext>";
+  for (const bool with_extensions : {false, true}) {
+    PartList parts = basic_parts(sheet_entry("Big", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"));
+    parts[3].second = std::string(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)") +
+                      "<sheetData>" + rows + "</sheetData>" +
+                      (with_extensions ? "<extLst>" + ext + "</extLst>" : "") + "</worksheet>";
+    // Records are kept only from a package that declares its content types.
+    parts.push_back({"[Content_Types].xml",
+                     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                     R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"});
+    auto outcome = read(parts);
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+    for (const std::string& warning : outcome->warnings.texts()) {
+      EXPECT_EQ(warning.find("could not be preserved"), std::string::npos) << warning;
+    }
+    const model::Sheet& sheet = *outcome->workbook.sheet(0);
+    EXPECT_EQ(sheet.value_at(2, 0), core::Value::number(3));
+    const core::Result<std::string> saved = write_xlsx(outcome->workbook, PackageKind::Xlsx);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const PartList written = testing::unzip_package(as_bytes(*saved));
+    const auto sheet_part = std::find_if(written.begin(), written.end(), [](const auto& part) {
+      return part.first == "xl/worksheets/sheet1.xml";
+    });
+    ASSERT_NE(sheet_part, written.end());
+    EXPECT_EQ(sheet_part->second.find("{K}") != std::string::npos, with_extensions);
+  }
 }
 
 TEST(WorkbookSettings, CalculationProtectionAndViewFlags) {

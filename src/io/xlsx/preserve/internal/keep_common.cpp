@@ -36,17 +36,25 @@ void keep_extension_records(PassthroughBudget& budget, WorkbookReadContext& cont
                             const std::vector<Relationship>& owner_relationships,
                             const ExtensionRecordWarnings& warnings,
                             const std::function<bool(const XmlElement&)>& modelled) {
-  auto bytes = package::read_package_part(context.package, part_name, kOwnerScanLimit);
-  if (!bytes.ok()) {
-    context.warnings.push(warnings.read_failed + bytes.error().text);
-    return;
-  }
-  if (!bytes->has_value()) {
-    context.warnings.push(warnings.unavailable);
-    return;
-  }
   std::size_t passed_over = 0;
-  const auto records = scan_extension_records(bytes_view(**bytes), &passed_over);
+  std::optional<std::vector<std::string>> records;
+  const auto scanned = context.scanned_extensions.find(std::string(part_name));
+  if (scanned != context.scanned_extensions.end()) {
+    records = std::move(scanned->second.records);
+    passed_over = scanned->second.passed_over;
+    context.scanned_extensions.erase(scanned);
+  } else {
+    auto bytes = package::read_package_part(context.package, part_name, kOwnerScanLimit);
+    if (!bytes.ok()) {
+      context.warnings.push(warnings.read_failed + bytes.error().text);
+      return;
+    }
+    if (!bytes->has_value()) {
+      context.warnings.push(warnings.unavailable);
+      return;
+    }
+    records = scan_extension_records(bytes_view(**bytes), &passed_over);
+  }
   if (!records) {
     context.warnings.push(warnings.scan_failed);
     return;
