@@ -1,11 +1,13 @@
-// The per-run tables of a recalculation keyed by cell: a set of cells and a
-// map from a cell to its computed value, both over one flat open-addressing
-// table (no node, no allocation per entry), which a run probes several
-// times for every formula it evaluates.
+// The per-run tables of a recalculation keyed by cell, over one flat
+// open-addressing table each (no node, no allocation per entry): a set of
+// cells, a map from a cell to a value, and the run's formulas with their
+// progress, which a run probes for every cell it reads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,39 +91,103 @@ class CellValueMap {
   std::vector<std::uint32_t> free_;
 };
 
-// A map from a cell to its formula: the formulas a run evaluates.
-class CellFormulaMap {
+// One formula of a run with its progress: under evaluation, and once
+// computed, its value. A run formula not computed is still pending.
+struct RunCell {
+  model::FormulaRef formula;  // may be null: the cell then reads as stored
+  core::Value value;          // valid when computed
+  bool computed = false;
+  bool in_progress = false;
+};
+
+// The formulas a run evaluates, each with its progress, behind one table:
+// a cell read during the run costs one probe, whatever it asks (a run
+// cell? computed? under evaluation?). Cells are stored before the run
+// starts; pointers to them stay valid while no cell is stored.
+class RunCells {
  public:
   // Stores the formula unless the cell has one already.
   void emplace(const CellKey& key, model::FormulaRef formula) {
-    if (table_.emplace(key, static_cast<std::uint32_t>(entries_.size())).second) {
-      entries_.emplace_back(key, std::move(formula));
+    if (table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) {
+      keys_.push_back(key);
+      cells_.push_back(RunCell{std::move(formula), core::Value(), false, false});
     }
   }
-  // The cell's formula entry (which may hold null), or null when the cell
-  // has none; valid while the map is not changed.
-  const model::FormulaRef* find(const CellKey& key) const {
+  // The cell's entry, or null when the cell is not a run formula.
+  RunCell* find(const CellKey& key) {
     const std::uint32_t* index = table_.find(key);
-    return index == nullptr ? nullptr : &entries_[*index].second;
+    return index == nullptr ? nullptr : &cells_[*index];
   }
+  const RunCell* find(const CellKey& key) const { return const_cast<RunCells*>(this)->find(key); }
   std::size_t count(const CellKey& key) const { return table_.find(key) != nullptr ? 1 : 0; }
-  std::size_t size() const { return table_.size(); }
-  bool empty() const { return table_.size() == 0; }
+  std::size_t size() const { return cells_.size(); }
+  bool empty() const { return cells_.empty(); }
   void reserve(std::size_t n) {
     table_.reserve(n);
-    entries_.reserve(n);
+    keys_.reserve(n);
+    cells_.reserve(n);
   }
+
+  // The computed value of the cell, or null.
+  const core::Value* computed_value(const CellKey& key) const {
+    const RunCell* cell = find(key);
+    return cell != nullptr && cell->computed ? &cell->value : nullptr;
+  }
+  bool is_computed(const CellKey& key) const { return computed_value(key) != nullptr; }
+  std::size_t computed_count() const { return computed_; }
+  void set_computed(RunCell& cell, core::Value value) {
+    cell.value = std::move(value);
+    if (!cell.computed) ++computed_;
+    cell.computed = true;
+  }
+  // Makes the cell pending again and hands back the value it had computed.
+  std::optional<core::Value> take_computed(const CellKey& key) {
+    RunCell* cell = find(key);
+    if (cell == nullptr || !cell->computed) return std::nullopt;
+    cell->computed = false;
+    --computed_;
+    return std::exchange(cell->value, core::Value());
+  }
+
+  // Evaluations nest, so the cells under evaluation come and go as a stack.
+  void begin_evaluation(RunCell& cell, const CellKey& key) {
+    cell.in_progress = true;
+    in_progress_.push_back(key);
+  }
+  void end_evaluation(RunCell& cell, const CellKey& key) {
+    cell.in_progress = false;
+    if (!in_progress_.empty() && in_progress_.back() == key) {
+      in_progress_.pop_back();
+    } else if (auto it = std::find(in_progress_.rbegin(), in_progress_.rend(), key); it != in_progress_.rend()) {
+      in_progress_.erase(std::next(it).base());
+    }
+  }
+  bool in_progress(const CellKey& key) const {
+    const RunCell* cell = find(key);
+    return cell != nullptr && cell->in_progress;
+  }
+  // The cells under evaluation, outermost first.
+  const std::vector<CellKey>& in_progress_keys() const { return in_progress_; }
+
   // f(key) for every cell, in the order they were stored. (Walking the
   // table's slots instead would hand another table of the same hash its
   // keys in home order, which linear probing turns quadratic.)
   template <class F>
   void for_each_key(F&& f) const {
-    for (const auto& entry : entries_) f(entry.first);
+    for (const CellKey& key : keys_) f(key);
+  }
+  // f(key, cell) for every cell, in the order they were stored.
+  template <class F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) f(keys_[i], cells_[i]);
   }
 
  private:
   detail::CellKeyTable table_;
-  std::vector<std::pair<CellKey, model::FormulaRef>> entries_;
+  std::vector<CellKey> keys_;
+  std::vector<RunCell> cells_;
+  std::vector<CellKey> in_progress_;
+  std::size_t computed_ = 0;
 };
 
 }  // namespace tabloom::calc

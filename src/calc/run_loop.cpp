@@ -97,7 +97,7 @@ class SweepRunner {
 
  private:
   void clear_stale_spills(const std::vector<CellKey>& dirty);
-  void write_values(const std::vector<CellKey>& dirty, const RunState& run);
+  void write_values(const RunState& run);
   void write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next);
   // The bounding range of the cells whose shown value the new spill changes.
   std::optional<RangeRef> changed_area(const CellKey& key, const RangeRef& rect,
@@ -183,20 +183,21 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
     found_.clear();
     state_.graph.dependents_of_range(key.sheet, *area, found_);
     for (const CellKey& f : found_) {
-      if (f != key && run.computed.count(f) == 0) next.seeds.push_back(f);
+      if (f != key && !run.cells.is_computed(f)) next.seeds.push_back(f);
     }
   }
 }
 
-void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState& run) {
-  for (const CellKey& key : dirty) {
-    const Value* computed = run.computed.find(key);
-    if (computed == nullptr) continue;
-    const Value& value = *computed;
+// The run's cells were stored in dirty order, so they are written back in
+// that order without a probe each.
+void SweepRunner::write_values(const RunState& run) {
+  run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
+    if (!run_cell.computed) return;
+    const Value& value = run_cell.value;
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
-    if (sheet == nullptr) continue;
+    if (sheet == nullptr) return;
     std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-    if (!cell) continue;
+    if (!cell) return;
     if (!(cell->value() == value)) {
       workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
     }
@@ -206,7 +207,7 @@ void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState
     } else if (!state_.spill_blocked.empty()) {
       state_.spill_blocked.erase(key);
     }
-  }
+  });
 }
 
 void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next) {
@@ -316,13 +317,13 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   }
   state_.random_state = random;
   if (profile) {
-    std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", context.run.computed.size(), wall_millis() - start);
+    std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", context.run.cells.computed_count(), wall_millis() - start);
   }
 
   const double write_start = profile ? wall_millis() : 0.0;
-  state_.last_run_count = context.run.computed.size();
+  state_.last_run_count = context.run.cells.computed_count();
   state_.circular_cells = sweep.cycle_hits();
-  write_values(dirty, context.run);
+  write_values(context.run);
   for (const CellKey& key : dirty) {
     if (context.run.spills.empty()) {
       const model::Sheet* sheet = workbook_.sheet(key.sheet);
