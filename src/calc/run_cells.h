@@ -100,30 +100,43 @@ struct RunCell {
   bool in_progress = false;
 };
 
-// The formulas a run evaluates, each with its progress, behind one table:
-// a cell read during the run costs one probe, whatever it asks (a run
+// The formulas a run evaluates, each with its progress, behind one lookup:
+// a cell read during the run costs one search, whatever it asks (a run
 // cell? computed? under evaluation?). Cells are stored before the run
 // starts; pointers to them stay valid while no cell is stored.
+//
+// A run stores its cells in row order and reads them mostly in that order,
+// each formula near the one before: a search looks beside the last cell
+// found first, then skips columns that hold no run cell, and only then
+// searches the stored order by halves (cells stored in order) or a hash
+// table, built when the cells came out of order or the searches by halves
+// grow many.
 class RunCells {
  public:
   // Stores the formula unless the cell has one already.
   void emplace(const CellKey& key, model::FormulaRef formula) {
-    if (table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) {
-      keys_.push_back(key);
-      cells_.push_back(RunCell{std::move(formula), core::Value(), false, false});
+    if (in_order_ && !keys_.empty() && !(keys_.back() < key)) {
+      if (keys_.back() == key) return;
+      in_order_ = false;
     }
+    if (!in_order_) {
+      build_table();
+      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
+    }
+    keys_.push_back(key);
+    cells_.push_back(RunCell{std::move(formula), core::Value(), false, false});
+    note_column(key);
   }
   // The cell's entry, or null when the cell is not a run formula.
   RunCell* find(const CellKey& key) {
-    const std::uint32_t* index = table_.find(key);
-    return index == nullptr ? nullptr : &cells_[*index];
+    const std::uint32_t index = locate(key);
+    return index == detail::kNoValue ? nullptr : &cells_[index];
   }
   const RunCell* find(const CellKey& key) const { return const_cast<RunCells*>(this)->find(key); }
-  std::size_t count(const CellKey& key) const { return table_.find(key) != nullptr ? 1 : 0; }
+  std::size_t count(const CellKey& key) const { return find(key) != nullptr ? 1 : 0; }
   std::size_t size() const { return cells_.size(); }
   bool empty() const { return cells_.empty(); }
   void reserve(std::size_t n) {
-    table_.reserve(n);
     keys_.reserve(n);
     cells_.reserve(n);
   }
@@ -183,9 +196,73 @@ class RunCells {
   }
 
  private:
-  detail::CellKeyTable table_;
+  // Sheets past this index skip the column filter.
+  static constexpr std::uint64_t kFilteredSheets = 65536;
+
+  std::uint32_t locate(const CellKey& key) {
+    const std::size_t n = keys_.size();
+    const std::size_t h = hint_;
+    if (h < n) {
+      if (keys_[h] == key) return static_cast<std::uint32_t>(h);
+      if (h + 1 < n && keys_[h + 1] == key) {
+        hint_ = h + 1;
+        return static_cast<std::uint32_t>(h + 1);
+      }
+      // The cell before the last one found: the hint stays, so that the
+      // next formula in order is found beside it.
+      if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
+    }
+    if (!may_hold_column(key)) return detail::kNoValue;
+    std::uint32_t index = detail::kNoValue;
+    if (!table_built_ && in_order_ && halving_searches_ < kHalvingBudget + n / 4) {
+      ++halving_searches_;
+      const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+      if (it != keys_.end() && *it == key) index = static_cast<std::uint32_t>(it - keys_.begin());
+    } else {
+      build_table();
+      if (const std::uint32_t* found = table_.find(key)) index = *found;
+    }
+    if (index != detail::kNoValue) hint_ = index;
+    return index;
+  }
+
+  void build_table() {
+    if (table_built_) return;
+    table_built_ = true;
+    table_.reserve(keys_.capacity());
+    for (std::size_t i = 0; i < keys_.size(); ++i) table_.emplace(keys_[i], static_cast<std::uint32_t>(i));
+  }
+
+  void note_column(const CellKey& key) {
+    if (key.sheet >= kFilteredSheets) {
+      far_sheets_ = true;
+      return;
+    }
+    if (columns_.size() <= key.sheet) columns_.resize(key.sheet + 1);
+    std::vector<std::uint64_t>& bits = columns_[key.sheet];
+    if (bits.size() <= key.col / 64) bits.resize(key.col / 64 + 1, 0);
+    bits[key.col / 64] |= std::uint64_t{1} << (key.col % 64);
+  }
+  bool may_hold_column(const CellKey& key) const {
+    if (key.sheet >= kFilteredSheets) return far_sheets_;
+    if (key.sheet >= columns_.size()) return false;
+    const std::vector<std::uint64_t>& bits = columns_[key.sheet];
+    return key.col / 64 < bits.size() && (bits[key.col / 64] >> (key.col % 64) & 1) != 0;
+  }
+
+  // Searches by halves allowed before the hash table is built instead.
+  static constexpr std::size_t kHalvingBudget = 64;
+
   std::vector<CellKey> keys_;
   std::vector<RunCell> cells_;
+  bool in_order_ = true;
+  bool table_built_ = false;
+  detail::CellKeyTable table_;
+  std::size_t hint_ = 0;
+  std::size_t halving_searches_ = 0;
+  // Per sheet, a bit for each column that holds a run cell.
+  std::vector<std::vector<std::uint64_t>> columns_;
+  bool far_sheets_ = false;
   std::vector<CellKey> in_progress_;
   std::size_t computed_ = 0;
 };

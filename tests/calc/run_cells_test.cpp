@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <random>
@@ -102,6 +103,38 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
     EXPECT_FALSE(cell.in_progress);
   });
   EXPECT_EQ(walked, stored);
+}
+
+// Cells stored in row order are found by every route a search may take
+// (beside the last cell found, by halves, by the hash table built once the
+// searches by halves grow many), and cells not stored are not found, also
+// in columns and on sheets that hold no run cell.
+TEST(RunCellsTest, CellsStoredInOrderAreFoundAsAStandardSetFindsThem) {
+  std::mt19937 rng(5);
+  std::set<CellKey> stored;
+  for (int i = 0; i < 3000; ++i) {
+    stored.insert(CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 2000), static_cast<std::uint32_t>(rng() % 70)});
+  }
+  RunCells cells;
+  for (const CellKey& key : stored) cells.emplace(key, nullptr);
+  cells.emplace(*stored.begin(), nullptr);  // already there
+  ASSERT_EQ(cells.size(), stored.size());
+  std::vector<CellKey> order;
+  cells.for_each_key([&](const CellKey& key) { order.push_back(key); });
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), stored.begin(), stored.end()));
+  auto check = [&](const CellKey& key) {
+    ASSERT_EQ(cells.count(key), stored.count(key)) << key.sheet << " " << key.row << " " << key.col;
+  };
+  // In order, as a run reads its formulas, each with the one before it.
+  for (const CellKey& key : stored) {
+    check(key);
+    check(CellKey{key.sheet, key.row == 0 ? 0 : key.row - 1, key.col});
+  }
+  // At random, far past the searches by halves allowed.
+  for (int i = 0; i < 20000; ++i) {
+    check(CellKey{rng() % 5, static_cast<std::uint32_t>(rng() % 2100), static_cast<std::uint32_t>(rng() % 200)});
+  }
+  check(CellKey{1'000'000, 0, 0});
 }
 
 // The progress of run formulas (pending, under evaluation as a stack,
