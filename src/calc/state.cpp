@@ -285,12 +285,18 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   rebuild_spill_blocked(workbook);
   std::vector<std::pair<CellKey, Value>> saved_arrays;
   std::vector<CellKey> unparsable;
+  // When every formula goes into the graph here (a file saved without
+  // results), the graph is already the one a rebuild would give.
+  bool every_formula_recorded = true;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
       const CellRef pos = entry.pos;
       const bool legacy_array = cell.formula()->array().has_value();
-      if (!cell.value().is_empty() && !legacy_array) return;
+      if (!cell.value().is_empty() && !legacy_array) {
+        every_formula_recorded = false;
+        return;
+      }
       const CellKey key{s, pos.row, pos.col};
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
       if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
@@ -322,7 +328,11 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     }
   }
   std::vector<CellKey> met = std::move(circular_cells);
-  sync_dependencies(workbook);
+  if (every_formula_recorded) {
+    rebuild_spill_blocked(workbook);
+  } else {
+    sync_dependencies(workbook);
+  }
   circular_cells.clear();
   std::unordered_set<CellKey, CellKeyHash> seen;
   for (const CellKey& key : met) {
@@ -333,10 +343,29 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
 void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   if (graph.formula_count() == 0) sync_dependencies(workbook);
   std::vector<CellKey> keys;
+  // Whether a formula asks for the file name does not hang on where its
+  // references point, so formulas sharing a body share the answer: the
+  // text is looked at once per body, not once per cell.
+  std::unordered_map<const void*, bool> asks_by_body;
+  const void* last_body = nullptr;
+  bool last_asks = false;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      if (asks_for_file_name(entry.cell.formula()->text()))
-        keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
+      const model::SavedFormula& formula = *entry.cell.formula();
+      const void* body = formula.body_id();
+      bool asks = false;
+      if (body == nullptr) {
+        asks = asks_for_file_name(formula.text());
+      } else if (body == last_body) {
+        asks = last_asks;
+      } else {
+        auto [it, fresh] = asks_by_body.try_emplace(body, false);
+        if (fresh) it->second = asks_for_file_name(formula.text());
+        asks = it->second;
+        last_body = body;
+        last_asks = asks;
+      }
+      if (asks) keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
     });
   }
   if (keys.empty()) return;
