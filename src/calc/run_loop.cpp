@@ -75,6 +75,70 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
+// The formula cells of one sheet's stretch [begin, end) of the sorted dirty
+// list, found by one walk over the sheet's formulas beside the list: the
+// index of each in the list and its formula. False, with nothing found,
+// when the walk does not meet the formulas in row order.
+bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
+                         std::size_t end, std::vector<std::pair<std::size_t, const model::FormulaRef*>>& found) {
+  found.clear();
+  std::size_t i = begin;
+  bool ordered = true;
+  std::optional<CellRef> last;
+  sheet.cells.for_each_formula([&](const model::CellEntry& entry) {
+    if (!ordered || i == end) return;
+    const CellRef pos = entry.pos;
+    if (last && !(last->row < pos.row || (last->row == pos.row && last->col < pos.col))) {
+      ordered = false;
+      return;
+    }
+    last = pos;
+    while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
+    if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
+      found.emplace_back(i, &entry.cell.formula());
+      ++i;
+    }
+  });
+  if (!ordered) found.clear();
+  return ordered;
+}
+
+// The run's formulas (those with a tree) among the sorted, duplicate-free
+// dirty list, in its order. A stretch of the list that covers much of its
+// sheet is matched by a walk over the sheet's formulas rather than looked up
+// cell by cell, which costs a search of the store each.
+void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
+                          RunFormulas& formulas, LegacyFormulas& legacy) {
+  formulas.reserve(dirty.size());
+  auto take = [&](const CellKey& key, const model::FormulaRef& ref) {
+    const model::SavedFormula& saved = *ref;
+    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
+    formulas.emplace(key, ref);
+    if (saved.array() || saved.legacy_implicit()) {
+      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
+    }
+  };
+  std::vector<std::pair<std::size_t, const model::FormulaRef*>> found;
+  for (std::size_t begin = 0; begin < dirty.size();) {
+    const std::uint64_t sheet_index = dirty[begin].sheet;
+    std::size_t end = begin;
+    while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
+    const model::Sheet* sheet = workbook.sheet(sheet_index);
+    if (sheet != nullptr) {
+      if ((end - begin) * 4 >= sheet->cells.len() && walk_dirty_formulas(*sheet, dirty, begin, end, found)) {
+        for (const auto& [index, ref] : found) take(dirty[index], *ref);
+      } else {
+        for (std::size_t i = begin; i < end; ++i) {
+          const CellKey& key = dirty[i];
+          const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+          if (cell && cell->has_formula()) take(key, cell->formula());
+        }
+      }
+    }
+    begin = end;
+  }
+}
+
 // What a dirty anchor's stored spill showed before the sweep recomputed it.
 struct OldSpill {
   Value anchor_value;
@@ -276,19 +340,7 @@ void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Swe
 void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled) {
   RunFormulas formulas;
   LegacyFormulas legacy;
-  formulas.reserve(dirty.size());
-  for (const CellKey& key : dirty) {
-    const model::Sheet* sheet = workbook_.sheet(key.sheet);
-    if (sheet == nullptr) continue;
-    const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-    if (!cell || !cell->has_formula()) continue;
-    const model::SavedFormula& saved = *cell->formula();
-    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) continue;
-    formulas.emplace(key, cell->formula());
-    if (saved.array() || saved.legacy_implicit()) {
-      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
-    }
-  }
+  collect_run_formulas(workbook_, dirty, formulas, legacy);
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
   std::uint64_t random = state_.random_state;
   const double start = profile ? wall_millis() : 0.0;

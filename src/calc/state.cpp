@@ -263,7 +263,15 @@ void CalcState::recalc_all(model::Workbook& workbook) {
     target->spill_ranges.clear();
   }
   carried_over.clear();  // every formula is evaluated anyway
-  run(workbook, graph.formula_keys());
+  // Every formula cell in row order, as the walk meets them: the run skips
+  // those that do not parse, as the graph does, without a sort of the graph's keys.
+  std::vector<CellKey> keys;
+  keys.reserve(graph.formula_count());
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    workbook.sheet(s)->cells.for_each_formula(
+        [&](const model::CellEntry& entry) { keys.push_back(CellKey{s, entry.pos.row, entry.pos.col}); });
+  }
+  run(workbook, std::move(keys));
 }
 
 void CalcState::sync_dependencies(const model::Workbook& workbook) {
@@ -285,6 +293,8 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   rebuild_spill_blocked(workbook);
   std::vector<std::pair<CellKey, Value>> saved_arrays;
   std::vector<CellKey> unparsable;
+  // The graph's formulas in row order, as the walk met them.
+  std::vector<CellKey> recorded;
   // When every formula goes into the graph here (a file saved without
   // results), the graph is already the one a rebuild would give.
   bool every_formula_recorded = true;
@@ -301,6 +311,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
       if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
         graph.add_formula(key, *record);
+        recorded.push_back(key);
       } else {
         unparsable.push_back(key);
       }
@@ -314,7 +325,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     update_spill_blocked(workbook, key);
   }
   circular_cells.clear();
-  run(workbook, graph.formula_keys());
+  run(workbook, std::move(recorded));
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved
   // with the file.

@@ -302,7 +302,8 @@ std::span<const CellKey> Sweep::completed_during(const CellKey& anchor) const {
 // allows would defer around the ring for ever. Every deferred key is new to
 // the stack, so the stack never holds more keys than the sweep has formulas.
 void Sweep::evaluate_from_top(const CellKey& key) {
-  std::vector<CellKey> work{key};
+  std::vector<CellKey>& work = top_work_;
+  work.assign(1, key);
   while (!work.empty()) {
     const CellKey k = work.back();
     work.pop_back();
