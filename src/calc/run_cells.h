@@ -94,7 +94,11 @@ class CellValueMap {
 // One formula of a run with its progress: under evaluation, and once
 // computed, its value. A run formula not computed is still pending.
 struct RunCell {
-  model::FormulaRef formula;  // may be null: the cell then reads as stored
+  // Owned by the cell in the workbook, whose formulas a run does not change
+  // (its write-back changes values only); may be null: the cell then reads
+  // as stored. Held without a count, so storing a run's cells touches no
+  // counter of a million formulas.
+  const model::SavedFormula* formula = nullptr;
   core::Value value;          // valid when computed
   bool computed = false;
   bool in_progress = false;
@@ -114,7 +118,7 @@ struct RunCell {
 class RunCells {
  public:
   // Stores the formula unless the cell has one already.
-  void emplace(const CellKey& key, model::FormulaRef formula) {
+  void emplace(const CellKey& key, const model::SavedFormula* formula) {
     if (in_order_ && !keys_.empty() && !(keys_.back() < key)) {
       if (keys_.back() == key) return;
       in_order_ = false;
@@ -124,7 +128,7 @@ class RunCells {
       if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
     }
     keys_.push_back(key);
-    cells_.push_back(RunCell{std::move(formula), core::Value(), false, false});
+    cells_.push_back(RunCell{formula, core::Value(), false, false});
     note_column(key);
   }
   // The cell's entry, or null when the cell is not a run formula.
@@ -189,6 +193,9 @@ class RunCells {
   void for_each_key(F&& f) const {
     for (const CellKey& key : keys_) f(key);
   }
+  // The i-th cell stored and its key.
+  const CellKey& key_at(std::size_t i) const { return keys_[i]; }
+  const RunCell& at(std::size_t i) const { return cells_[i]; }
   // f(key, cell) for every cell, in the order they were stored.
   template <class F>
   void for_each(F&& f) const {

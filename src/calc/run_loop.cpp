@@ -113,7 +113,7 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
   auto take = [&](const CellKey& key, const model::FormulaRef& ref) {
     const model::SavedFormula& saved = *ref;
     if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
-    formulas.emplace(key, ref);
+    formulas.emplace(key, ref.get());
     if (saved.array() || saved.legacy_implicit()) {
       legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
     }
@@ -126,7 +126,13 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
     const model::Sheet* sheet = workbook.sheet(sheet_index);
     if (sheet != nullptr) {
       if ((end - begin) * 4 >= sheet->cells.len() && walk_dirty_formulas(*sheet, dirty, begin, end, found)) {
-        for (const auto& [index, ref] : found) take(dirty[index], *ref);
+        // Each formula is a block of its own on the heap: the ones a few
+        // steps ahead are fetched while this one is looked at.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          if (k + kAhead < found.size()) __builtin_prefetch(found[k + kAhead].second->get());
+          take(dirty[found[k].first], *found[k].second);
+        }
       } else {
         for (std::size_t i = begin; i < end; ++i) {
           const CellKey& key = dirty[i];
@@ -136,6 +142,23 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
       }
     }
     begin = end;
+  }
+}
+
+// Each formula of a run, its body and its tree are blocks of their own on
+// the heap, reached one through the other: they are fetched in stages a
+// few formulas ahead of the one evaluated, each stage reading what the one
+// before fetched.
+void prefetch_run_formulas(const RunCells& cells, std::size_t i) {
+  constexpr std::size_t kFormulaAhead = 12;
+  constexpr std::size_t kBodyAhead = 8;
+  constexpr std::size_t kTreeAhead = 4;
+  if (i + kFormulaAhead < cells.size()) __builtin_prefetch(cells.at(i + kFormulaAhead).formula);
+  if (i + kBodyAhead < cells.size()) {
+    if (const model::SavedFormula* f = cells.at(i + kBodyAhead).formula) __builtin_prefetch(f->body_id());
+  }
+  if (i + kTreeAhead < cells.size()) {
+    if (const model::SavedFormula* f = cells.at(i + kTreeAhead).formula) __builtin_prefetch(f->cached_expr().get());
   }
 }
 
@@ -358,7 +381,13 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   }
   std::uint64_t passes = 0;
   run_evaluation(state_.evaluation_thread, [&] {
-    for (const CellKey& key : dirty) sweep.evaluate_from_top(key);
+    // The dirty cells without a run formula would read as stored: only the
+    // run's formulas are evaluated, in the same order.
+    const RunCells& cells = context.run.cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      prefetch_run_formulas(cells, i);
+      sweep.evaluate_from_top(cells.key_at(i));
+    }
     if (settings.iterative && !sweep.cyclic().empty()) {
       passes = sweep.iterate(dirty, settings.iteration_limit(), settings.change_limit());
     }

@@ -83,12 +83,12 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
   const model::FormulaRef first = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1"));
   const model::FormulaRef second = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("2+2"));
   const std::vector<CellKey> keys{{0, 9, 1}, {1, 0, 0}, {0, 2, 3}};
-  for (const CellKey& key : keys) formulas.emplace(key, first);
-  formulas.emplace(keys[0], second);
+  for (const CellKey& key : keys) formulas.emplace(key, first.get());
+  formulas.emplace(keys[0], second.get());
   formulas.emplace(CellKey{0, 5, 5}, nullptr);
   EXPECT_EQ(formulas.size(), 4u);
   ASSERT_NE(formulas.find(keys[0]), nullptr);
-  EXPECT_EQ(formulas.find(keys[0])->formula, first);
+  EXPECT_EQ(formulas.find(keys[0])->formula, first.get());
   ASSERT_NE(formulas.find(CellKey{0, 5, 5}), nullptr);
   EXPECT_EQ(formulas.find(CellKey{0, 5, 5})->formula, nullptr);
   EXPECT_EQ(formulas.find(CellKey{0, 5, 6}), nullptr);
