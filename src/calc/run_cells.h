@@ -218,6 +218,21 @@ class RunCells {
       // The cell before the last one found: the hint stays, so that the
       // next formula in order is found beside it.
       if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
+      // Cells stored in order: a cell near the last one found (the same row
+      // of a block of formulas) is found, or known absent, among its
+      // neighbours.
+      if (in_order_) {
+        const std::size_t lo = h > kNear ? h - kNear : 0;
+        const std::size_t hi = std::min(n, h + kNear + 1);
+        if (!(key < keys_[lo]) && !(keys_[hi - 1] < key)) {
+          const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(lo);
+          const auto it = std::lower_bound(first, keys_.begin() + static_cast<std::ptrdiff_t>(hi), key);
+          if (*it != key) return detail::kNoValue;
+          const std::size_t found = static_cast<std::size_t>(it - keys_.begin());
+          if (found > h) hint_ = found;
+          return static_cast<std::uint32_t>(found);
+        }
+      }
     }
     if (!may_hold_column(key)) return detail::kNoValue;
     std::uint32_t index = detail::kNoValue;
@@ -257,6 +272,8 @@ class RunCells {
     return key.col / 64 < bits.size() && (bits[key.col / 64] >> (key.col % 64) & 1) != 0;
   }
 
+  // How far around the last cell found a search looks first.
+  static constexpr std::size_t kNear = 16;
   // Searches by halves allowed before the hash table is built instead.
   static constexpr std::size_t kHalvingBudget = 64;
 

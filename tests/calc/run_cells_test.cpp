@@ -106,18 +106,19 @@ TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
 }
 
 // Cells stored in row order are found by every route a search may take
-// (beside the last cell found, by halves, by the hash table built once the
-// searches by halves grow many), and cells not stored are not found, also
+// (beside or near the last cell found, by halves, by the hash table built
+// once the searches by halves grow many), and cells not stored are not found, also
 // in columns and on sheets that hold no run cell.
 TEST(RunCellsTest, CellsStoredInOrderAreFoundAsAStandardSetFindsThem) {
   std::mt19937 rng(5);
   std::set<CellKey> stored;
+  // Dense blocks of formulas, about one cell in three filled.
   for (int i = 0; i < 3000; ++i) {
-    stored.insert(CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 2000), static_cast<std::uint32_t>(rng() % 70)});
+    stored.insert(CellKey{rng() % 2, static_cast<std::uint32_t>(rng() % 300), static_cast<std::uint32_t>(rng() % 12)});
   }
   RunCells cells;
   for (const CellKey& key : stored) cells.emplace(key, nullptr);
-  cells.emplace(*stored.begin(), nullptr);  // already there
+  cells.emplace(*stored.rbegin(), nullptr);  // already there, and still in order
   ASSERT_EQ(cells.size(), stored.size());
   std::vector<CellKey> order;
   cells.for_each_key([&](const CellKey& key) { order.push_back(key); });
@@ -129,10 +130,13 @@ TEST(RunCellsTest, CellsStoredInOrderAreFoundAsAStandardSetFindsThem) {
   for (const CellKey& key : stored) {
     check(key);
     check(CellKey{key.sheet, key.row == 0 ? 0 : key.row - 1, key.col});
+    // Cells of the same row a few columns either side, stored or not.
+    check(CellKey{key.sheet, key.row, key.col + 3});
+    check(CellKey{key.sheet, key.row, key.col > 2 ? key.col - 2 : 0});
   }
   // At random, far past the searches by halves allowed.
   for (int i = 0; i < 20000; ++i) {
-    check(CellKey{rng() % 5, static_cast<std::uint32_t>(rng() % 2100), static_cast<std::uint32_t>(rng() % 200)});
+    check(CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 320), static_cast<std::uint32_t>(rng() % 40)});
   }
   check(CellKey{1'000'000, 0, 0});
 }

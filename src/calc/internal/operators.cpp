@@ -88,7 +88,10 @@ std::pair<std::size_t, std::size_t> broadcast_shape(const Value& left, const Val
 }
 
 Value operand_value(Evaluator& ev, const Expr& e) {
-  if (std::optional<Value> v = ev.value_shortcut(e)) return std::move(*v);
+  // Outside a call, evaluate_value tries the shortcut itself.
+  if (ev.call_depth > 0) {
+    if (std::optional<Value> v = ev.value_shortcut(e)) return std::move(*v);
+  }
   return ev.evaluate_value(e);
 }
 
