@@ -63,20 +63,31 @@ void set_stored_value(model::Workbook& workbook, const CellKey& key, const Value
     cell->set_value(value);
 }
 
-// The formula text without white space, in upper case.
-std::string squeezed_upper(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends the formula text without white space, in upper case, to `out`.
+// ASCII, the common case, is handled byte by byte.
+void append_squeezed_upper(std::string_view text, std::string& out) {
   for (std::size_t pos = 0; pos < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) continue;
+      out.push_back(byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : static_cast<char>(byte));
+      continue;
+    }
     const char32_t cp = core::decode_utf8(text, pos);
     if (!core::is_white_space(cp)) core::append_upper_full(out, cp);
   }
-  return out;
 }
 
-bool asks_for_file_name(std::string_view formula_text) {
-  const std::string t = squeezed_upper(formula_text);
-  return t.find("CELL(\"FILENAME\"") != std::string::npos || t.find("CELL(FILENAME") != std::string::npos;
+// Whether the formula asks for the file name; `text` and `squeezed` are
+// buffers kept between calls.
+bool asks_for_file_name(const model::SavedFormula& formula, std::string& text, std::string& squeezed) {
+  text.clear();
+  formula.append_text(text);
+  squeezed.clear();
+  append_squeezed_upper(text, squeezed);
+  return squeezed.find("CELL(\"FILENAME\"") != std::string::npos ||
+         squeezed.find("CELL(FILENAME") != std::string::npos;
 }
 
 // The seeds an edit produces besides the changed cells themselves.
@@ -355,26 +366,30 @@ void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   if (graph.formula_count() == 0) sync_dependencies(workbook);
   std::vector<CellKey> keys;
   // Whether a formula asks for the file name does not hang on where its
-  // references point, so formulas sharing a body share the answer: the
-  // text is looked at once per body, not once per cell.
-  std::unordered_map<const void*, bool> asks_by_body;
-  const void* last_body = nullptr;
-  bool last_asks = false;
+  // references point, so formulas sharing a body share the answer. The
+  // answers of recent bodies are kept in a small table (bodies stay alive
+  // through the walk, so an address names one body), which serves filled
+  // columns and rows of a few formulas repeated; a workbook of distinct
+  // formulas costs one look at each text and no memory per formula.
+  struct BodyAnswer {
+    const void* body = nullptr;
+    bool asks = false;
+  };
+  constexpr std::size_t kRecentBodies = 256;
+  std::vector<BodyAnswer> recent(kRecentBodies);
+  std::string text;
+  std::string squeezed;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::SavedFormula& formula = *entry.cell.formula();
       const void* body = formula.body_id();
       bool asks = false;
       if (body == nullptr) {
-        asks = asks_for_file_name(formula.text());
-      } else if (body == last_body) {
-        asks = last_asks;
+        asks = asks_for_file_name(formula, text, squeezed);
       } else {
-        auto [it, fresh] = asks_by_body.try_emplace(body, false);
-        if (fresh) it->second = asks_for_file_name(formula.text());
-        asks = it->second;
-        last_body = body;
-        last_asks = asks;
+        BodyAnswer& slot = recent[(reinterpret_cast<std::uintptr_t>(body) / 16) % kRecentBodies];
+        if (slot.body != body) slot = BodyAnswer{body, asks_for_file_name(formula, text, squeezed)};
+        asks = slot.asks;
       }
       if (asks) keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
     });

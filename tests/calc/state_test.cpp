@@ -280,6 +280,36 @@ TEST_F(StateTest, FileNameFormulasSharingABodyAreAllFound) {
   }
 }
 
+// Which stored texts count as asking for the file name: white space of any
+// kind is dropped and letters are compared in full upper case, also inside
+// text literals.
+TEST_F(StateTest, FileNameAskedInAnyCaseAndSpacing) {
+  struct Case {
+    const char* text;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"TICK(1)+LEN(CELL(\"filename\"))", true},
+      {"TICK(1)+LEN( cell ( \"FileName\" ) )", true},
+      {"TICK(1)&\"cell(filename\"", true},
+      {"TICK(1)&\"CELL(\u3000fi\u00A0LE\tNAME\"", true},  // ideographic and no-break spaces
+      {"TICK(1)&\"cell(\uFB01lename\"", true},              // the "fi" ligature upper-cases to FI
+      {"TICK(1)+LEN(CELL(\"address\"))", false},
+      {"TICK(1)&\"CELL(FILE\"", false},
+      {"TICK(1)&\"CELL(\u00E9FILENAME\"", false},
+  };
+  for (const Case& c : cases) {
+    model::Workbook book = workbook_with_sheets({"Sheet1"});
+    book.file_path = "/a/b.json";
+    saved_formula(book, "A1", model::SavedFormula(c.text, {}, std::nullopt, false), Value());
+    CalcState fresh;
+    fresh.recalc_all(book);
+    tick_count() = 0;
+    fresh.recalc_filename_cells(book);
+    EXPECT_EQ(tick_count(), c.asks ? 1u : 0u) << c.text;
+  }
+}
+
 TEST_F(StateTest, FileNameFormulasOnAFreshState) {
   wb.file_path = "/x/y.json";
   formula("A1", "=CELL(\"filename\",A1)");
