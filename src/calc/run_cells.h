@@ -99,7 +99,13 @@ struct RunCell {
   // as stored. Held without a count, so storing a run's cells touches no
   // counter of a million formulas.
   const model::SavedFormula* formula = nullptr;
-  core::Value value;          // valid when computed
+  // The cell's stored value as the run found it, in the workbook's store
+  // (whose cells a run does not add or remove, and whose blocks a write
+  // copies rather than changes while another workbook shares them); null
+  // when not known. The write-back compares with it instead of searching
+  // the store once more.
+  const core::Value* stored = nullptr;
+  core::Value value;  // valid when computed
   bool computed = false;
   bool in_progress = false;
 };
@@ -118,7 +124,7 @@ struct RunCell {
 class RunCells {
  public:
   // Stores the formula unless the cell has one already.
-  void emplace(const CellKey& key, const model::SavedFormula* formula) {
+  void emplace(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored = nullptr) {
     if (in_order_ && !keys_.empty() && !(keys_.back() < key)) {
       if (keys_.back() == key) return;
       in_order_ = false;
@@ -128,7 +134,7 @@ class RunCells {
       if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
     }
     keys_.push_back(key);
-    cells_.push_back(RunCell{formula, core::Value(), false, false});
+    cells_.push_back(RunCell{formula, stored, core::Value(), false, false});
     note_column(key);
   }
   // The cell's entry, or null when the cell is not a run formula.

@@ -80,7 +80,7 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
 // index of each in the list and its formula. False, with nothing found,
 // when the walk does not meet the formulas in row order.
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
-                         std::size_t end, std::vector<std::pair<std::size_t, const model::FormulaRef*>>& found) {
+                         std::size_t end, std::vector<std::pair<std::size_t, model::CellView>>& found) {
   found.clear();
   std::size_t i = begin;
   bool ordered = true;
@@ -95,7 +95,7 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
     last = pos;
     while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
     if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
-      found.emplace_back(i, &entry.cell.formula());
+      found.emplace_back(i, entry.cell);
       ++i;
     }
   });
@@ -110,15 +110,15 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
 void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
                           RunFormulas& formulas, LegacyFormulas& legacy) {
   formulas.reserve(dirty.size());
-  auto take = [&](const CellKey& key, const model::FormulaRef& ref) {
-    const model::SavedFormula& saved = *ref;
+  auto take = [&](const CellKey& key, const model::CellView& cell) {
+    const model::SavedFormula& saved = *cell.formula();
     if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
-    formulas.emplace(key, ref.get());
+    formulas.emplace(key, &saved, &cell.value());
     if (saved.array() || saved.legacy_implicit()) {
       legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
     }
   };
-  std::vector<std::pair<std::size_t, const model::FormulaRef*>> found;
+  std::vector<std::pair<std::size_t, model::CellView>> found;
   for (std::size_t begin = 0; begin < dirty.size();) {
     const std::uint64_t sheet_index = dirty[begin].sheet;
     std::size_t end = begin;
@@ -130,14 +130,14 @@ void collect_run_formulas(const model::Workbook& workbook, const std::vector<Cel
         // steps ahead are fetched while this one is looked at.
         constexpr std::size_t kAhead = 8;
         for (std::size_t k = 0; k < found.size(); ++k) {
-          if (k + kAhead < found.size()) __builtin_prefetch(found[k + kAhead].second->get());
-          take(dirty[found[k].first], *found[k].second);
+          if (k + kAhead < found.size()) __builtin_prefetch(found[k + kAhead].second.formula().get());
+          take(dirty[found[k].first], found[k].second);
         }
       } else {
         for (std::size_t i = begin; i < end; ++i) {
           const CellKey& key = dirty[i];
           const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-          if (cell && cell->has_formula()) take(key, cell->formula());
+          if (cell && cell->has_formula()) take(key, *cell);
         }
       }
     }
@@ -283,10 +283,16 @@ void SweepRunner::write_values(const RunState& run) {
     const Value& value = run_cell.value;
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
     if (sheet == nullptr) return;
-    std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-    if (!cell) return;
-    if (!(cell->value() == value)) {
-      workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+    if (run_cell.stored != nullptr) {
+      if (!(*run_cell.stored == value)) {
+        if (auto cell = workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->set_value(value);
+      }
+    } else {
+      std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+      if (!cell) return;
+      if (!(cell->value() == value)) {
+        workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+      }
     }
     // The stored cell of a run formula has a formula and now this value.
     if (value.is_error() && value.error_value() == CellError::Spill) {

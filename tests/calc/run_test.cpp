@@ -345,6 +345,32 @@ TEST_F(RunTest, UnchangedResultsLeaveSheetBlocksShared) {
   EXPECT_EQ(wb.sheets[0].get(), snapshot.sheets[0].get());  // nothing written
 }
 
+// The write-back compares each result with the stored value the run found.
+// With a snapshot sharing the sheet's blocks, the blocks written are copied
+// part way through; results that changed land in the workbook only, those
+// that did not leave their cells alone, and the snapshot keeps its values.
+TEST_F(RunTest, WriteBackBesideASnapshotSharingTheBlocks) {
+  set("A1", num(1));
+  for (int r = 1; r <= 300; ++r) {
+    const std::string n = std::to_string(r);
+    formula("B" + n, "=A$1*0+ROW()");  // unchanged by the edit
+    formula("C" + n, "=A$1+ROW()");    // changed by it
+  }
+  state.recalc_all(wb);
+  const model::Workbook snapshot = wb.duplicate();
+  edit("A1", num(5));
+  for (int r = 1; r <= 300; ++r) {
+    const std::string n = std::to_string(r);
+    EXPECT_EQ(at("B" + n), num(r)) << r;
+    EXPECT_EQ(at("C" + n), num(5 + r)) << r;
+    EXPECT_EQ(snapshot.sheet(0)->value_at(static_cast<std::uint32_t>(r - 1), 2), num(1 + r)) << r;
+  }
+  // A second run over unchanged results writes nothing.
+  const model::Workbook again = wb.duplicate();
+  state.recalc_all(wb);
+  EXPECT_EQ(wb.sheets[0].get(), again.sheets[0].get());
+}
+
 TEST_F(RunTest, FaultOnTheEvaluationThreadReachesTheCaller) {
   formula("A1", "=FAIL()");
   EXPECT_THROW(state.recalc_all(wb), std::runtime_error);
