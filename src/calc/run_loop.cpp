@@ -75,13 +75,25 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
-// The formula cells of one sheet's stretch [begin, end) of the sorted dirty
-// list, found by one walk over the sheet's formulas beside the list: the
-// index of each in the list and its formula. False, with nothing found,
-// when the walk does not meet the formulas in row order.
+// A formula cell met by a walk over a sheet: its index in the dirty list and
+// its value and formula in the store.
+struct WalkedFormula {
+  std::size_t index = 0;
+  const Value* value = nullptr;
+  const model::FormulaRef* formula = nullptr;
+};
+
+// Hands the formula cells of one sheet's stretch [begin, end) of the sorted
+// dirty list to `take`, found by one walk over the sheet's formulas beside
+// the list. Each is handed on a few cells after it was met, its formula
+// fetched meanwhile (each is a block of its own on the heap). False when the
+// walk does not meet the formulas in row order; some may have been handed on.
+template <class Take>
 bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
-                         std::size_t end, std::vector<std::pair<std::size_t, model::CellView>>& found) {
-  found.clear();
+                         std::size_t end, Take&& take) {
+  constexpr std::size_t kAhead = 8;
+  WalkedFormula ring[kAhead];
+  std::size_t met = 0;
   std::size_t i = begin;
   bool ordered = true;
   std::optional<CellRef> last;
@@ -95,12 +107,17 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
     last = pos;
     while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
     if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
-      found.emplace_back(i, entry.cell);
+      __builtin_prefetch(entry.cell.formula().get());
+      WalkedFormula& slot = ring[met % kAhead];
+      if (met >= kAhead) take(slot);
+      slot = WalkedFormula{i, &entry.cell.value(), &entry.cell.formula()};
+      ++met;
       ++i;
     }
   });
-  if (!ordered) found.clear();
-  return ordered;
+  if (!ordered) return false;
+  for (std::size_t k = met > kAhead ? met - kAhead : 0; k < met; ++k) take(ring[k % kAhead]);
+  return true;
 }
 
 // The run's formulas (those with a tree) among the sorted, duplicate-free
@@ -109,39 +126,42 @@ bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& 
 // cell by cell, which costs a search of the store each.
 void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
                           RunFormulas& formulas, LegacyFormulas& legacy) {
-  formulas.reserve(dirty.size());
-  auto take = [&](const CellKey& key, const model::CellView& cell) {
-    const model::SavedFormula& saved = *cell.formula();
+  auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
+    const model::SavedFormula& saved = *formula;
     if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
-    formulas.emplace(key, &saved, &cell.value());
+    formulas.emplace(key, &saved, &stored);
     if (saved.array() || saved.legacy_implicit()) {
       legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
     }
   };
-  std::vector<std::pair<std::size_t, model::CellView>> found;
-  for (std::size_t begin = 0; begin < dirty.size();) {
-    const std::uint64_t sheet_index = dirty[begin].sheet;
-    std::size_t end = begin;
-    while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
-    const model::Sheet* sheet = workbook.sheet(sheet_index);
-    if (sheet != nullptr) {
-      if ((end - begin) * 4 >= sheet->cells.len() && walk_dirty_formulas(*sheet, dirty, begin, end, found)) {
-        // Each formula is a block of its own on the heap: the ones a few
-        // steps ahead are fetched while this one is looked at.
-        constexpr std::size_t kAhead = 8;
-        for (std::size_t k = 0; k < found.size(); ++k) {
-          if (k + kAhead < found.size()) __builtin_prefetch(found[k + kAhead].second.formula().get());
-          take(dirty[found[k].first], found[k].second);
-        }
-      } else {
-        for (std::size_t i = begin; i < end; ++i) {
-          const CellKey& key = dirty[i];
-          const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-          if (cell && cell->has_formula()) take(key, *cell);
+  auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
+  // False when a walk found the formulas out of row order.
+  auto collect = [&](bool may_walk) {
+    formulas.reserve(dirty.size());
+    for (std::size_t begin = 0; begin < dirty.size();) {
+      const std::uint64_t sheet_index = dirty[begin].sheet;
+      std::size_t end = begin;
+      while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
+      const model::Sheet* sheet = workbook.sheet(sheet_index);
+      if (sheet != nullptr) {
+        if (may_walk && (end - begin) * 4 >= sheet->cells.len()) {
+          if (!walk_dirty_formulas(*sheet, dirty, begin, end, take_walked)) return false;
+        } else {
+          for (std::size_t i = begin; i < end; ++i) {
+            const CellKey& key = dirty[i];
+            const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+            if (cell && cell->has_formula()) take(key, cell->formula(), cell->value());
+          }
         }
       }
+      begin = end;
     }
-    begin = end;
+    return true;
+  };
+  if (!collect(true)) {
+    formulas = RunFormulas();
+    legacy.clear();
+    collect(false);
   }
 }
 
