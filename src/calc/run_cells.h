@@ -1,7 +1,7 @@
-// The per-run tables of a recalculation keyed by cell, over one flat
-// open-addressing table each (no node, no allocation per entry): a set of
-// cells, a map from a cell to a value, and the run's formulas with their
-// progress, which a run probes for every cell it reads.
+// The per-run tables of a recalculation keyed by cell, without a node or an
+// allocation per entry: a set of cells and a map from a cell to a value over
+// one flat open-addressing table each, and the run's formulas with their
+// progress, which a run searches for every cell it reads.
 #pragma once
 
 #include <algorithm>
