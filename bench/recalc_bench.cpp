@@ -1,5 +1,7 @@
 // Recalculation throughput, the headline calculation figures: full and
-// incremental recalculation of a 1,000,000-cell chain, 100,000 rows x 10
+// incremental recalculation of a 1,000,000-cell chain, its opening from a
+// file saved without results and the search for its file-name formulas,
+// 100,000 rows x 10
 // columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
 // 100,000 two-criteria SUMIFS and COUNTIFS over such a table, a
 // 100,000-row running total and 50,000 exact VLOOKUPs into a 100,000-row table. Items are formulas evaluated (per second of
@@ -229,6 +231,36 @@ bool needs(benchmark::State& st, const char* text, double expected, const char* 
 
 void BM_Recalc_Chain_Full(benchmark::State& st) { full_recalc(st, "chain", build_chain); }
 void BM_Recalc_Chain_Incremental(benchmark::State& st) { incremental_recalc(st, "chain", build_chain); }
+// Opening the chain as a file saved without results: every formula is
+// evaluated and the graph is built once. Each iteration opens a copy that
+// shares the never-calculated cells.
+void BM_Recalc_Chain_OpenWithoutResults(benchmark::State& st) {
+  Case& c = prepared("chain-open", build_chain);
+  std::uint64_t formulas = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    model::Workbook copy = c.workbook.duplicate();
+    calc::CalcState state;
+    st.ResumeTiming();
+    state.recalc_on_open(copy);
+    formulas += state.last_run_count;
+    st.PauseTiming();
+    const Value last = copy.sheet(0)->value_at(kChainCells - 1, 0);
+    if (!last.is_number() || last.number_value() != kChainCells) st.SkipWithError("the chain's last value is wrong");
+    st.ResumeTiming();
+  }
+  finish(st, formulas);
+}
+// Looking for the file-name formulas of the calculated chain, which has none.
+void BM_Recalc_Chain_FileNameCells(benchmark::State& st) {
+  Case& c = prepared("chain", build_chain);
+  if (!c.calculated) {
+    c.state.recalc_all(c.workbook);
+    c.calculated = true;
+  }
+  for (auto _ : st) c.state.recalc_filename_cells(c.workbook);
+  finish(st, 0);
+}
 void BM_Recalc_Arithmetic_Full(benchmark::State& st) { full_recalc(st, "arith", build_arithmetic); }
 void BM_Recalc_Arithmetic_Incremental(benchmark::State& st) {
   incremental_recalc(st, "arith", build_arithmetic);
@@ -277,6 +309,8 @@ void BM_Recalc_VlookupExactNumber_Incremental(benchmark::State& st) {
 
 BENCHMARK(BM_Recalc_Chain_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Chain_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Chain_OpenWithoutResults)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Recalc_Chain_FileNameCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_Arithmetic_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_Sumifs_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

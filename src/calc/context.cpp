@@ -19,15 +19,11 @@ using core::Value;
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, RunFormulas run_formulas, std::uint64_t& random_state,
                              double now)
-    : workbook_(workbook), run_formulas_(std::move(run_formulas)), random_state_(random_state), now_(now) {
-  run.pending.reserve(run_formulas_.size());
-  // Cells in progress come and go for every formula evaluated.
-  run.in_progress.reserve(64);
-  run_formulas_.for_each_key([this](const CellKey& key) { run.pending.insert(key); });
-  run.computed.reserve(run_formulas_.size());
+    : workbook_(workbook), random_state_(random_state), now_(now) {
+  run.cells = std::move(run_formulas);
   for (std::uint64_t s = 0; s < workbook_.sheet_count(); ++s) {
     for (const auto& entry : workbook_.sheet(s)->spill_ranges) {
-      if (run_formulas_.count(CellKey{s, entry.first.row, entry.first.col}) != 0) {
+      if (run.cells.count(CellKey{s, entry.first.row, entry.first.col}) != 0) {
         stale_spill_sheets_.insert(s);
         break;
       }
@@ -75,7 +71,7 @@ Value RecalcContext::stored_value(std::uint64_t sheet_index, std::uint32_t row, 
 
 Value RecalcContext::evaluate_run_cell(const CellKey& key) {
   if (cell_evaluation_ != nullptr) return cell_evaluation_->evaluate_cell(*this, key);
-  if (const Value* computed = run.computed.find(key)) return *computed;
+  if (const Value* computed = run.cells.computed_value(key)) return *computed;
   return stored_value(key.sheet, key.row, key.col);
 }
 
@@ -107,7 +103,15 @@ Value RecalcContext::spill_element(const CellKey& anchor, std::uint32_t row, std
 
 Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, std::uint32_t col) {
   const CellKey key{sheet_index, row, col};
-  if (is_run_cell(key)) return evaluate_run_cell(key);
+  if (const RunCell* cell = run.cells.find(key)) {
+    // A computed run cell reads as its value, as every per-cell evaluation
+    // gives it; a circular read in iterative calculation is noted.
+    if (cell->computed) {
+      if (run.iterative && !run.tainted.empty() && run.tainted.count(key) != 0) run.read_cyclic = true;
+      return cell->value;
+    }
+    return evaluate_run_cell(key);
+  }
   if (!run.spills.empty()) {
     if (std::optional<CellKey> anchor = spill_anchor_at(sheet_index, row, col)) {
       if (run.iterative && run.tainted.count(*anchor) != 0) run.read_cyclic = true;
@@ -115,13 +119,13 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
     }
   }
   const model::Sheet* s = sheet(sheet_index);
-  if (run.iterative || s == nullptr || run_formulas_.empty()) return stored_value(sheet_index, row, col);
+  if (run.iterative || s == nullptr || run.cells.empty()) return stored_value(sheet_index, row, col);
   for (const auto& [anchor_cell, rect] : s->spill_ranges) {
     if (anchor_cell.row > row) break;
     if ((anchor_cell.row == row && anchor_cell.col == col) || !rect.contains(row, col)) continue;
     const CellKey anchor{sheet_index, anchor_cell.row, anchor_cell.col};
     if (!is_run_cell(anchor)) continue;
-    if (run.in_progress.count(anchor) != 0) return evaluate_run_cell(anchor);
+    if (run.cells.in_progress(anchor)) return evaluate_run_cell(anchor);
     (void)evaluate_run_cell(anchor);
     return spill_element(anchor, row, col);
   }
@@ -166,7 +170,7 @@ std::optional<RangeRef> RecalcContext::spill_range(std::uint64_t sheet_index, st
 std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const RangeRef& range) {
   const std::size_t rows = range.row_count();
   const std::size_t cols = range.col_count();
-  if (cols == 1 && rows >= 2 && !run_formulas_.empty()) {
+  if (cols == 1 && rows >= 2 && !run.cells.empty()) {
     auto run_spill = [this](std::uint64_t s) { return sheet_spills_may_change(s); };
     const WorkbookCellSource source(workbook_, run.iterative, run_spill);
     if (auto cached = aggregation_caches_.column_values(source, sheet_index, range)) return std::move(*cached);
@@ -190,11 +194,11 @@ std::vector<Value> RecalcContext::range_values(std::uint64_t sheet_index, const 
     // anchors are brought up to date and their cells take the new arrays
     // below, as single-cell reads do.
     std::vector<RangeRef> stale;
-    if (!run_formulas_.empty() && !run.iterative) {
+    if (!run.cells.empty() && !run.iterative) {
       for (const auto& [anchor_cell, rect] : s->spill_ranges) {
         if (anchor_cell.row > range.end.row) break;
         const CellKey anchor{sheet_index, anchor_cell.row, anchor_cell.col};
-        if (!rect.intersects(range) || !is_run_cell(anchor) || run.in_progress.count(anchor) != 0) continue;
+        if (!rect.intersects(range) || !is_run_cell(anchor) || run.cells.in_progress(anchor)) continue;
         stale.push_back(rect);
         (void)evaluate_run_cell(anchor);
       }
@@ -254,9 +258,9 @@ std::optional<Value> RecalcContext::range_array(std::uint64_t sheet_index, const
   const std::uint64_t cells = range.cell_count();
   bool cacheable = !run.iterative && !run.deferred && cells <= kRangeCacheMaxEntryCells;
   if (cacheable) {
-    run.in_progress.for_each([&](const CellKey& k) {
+    for (const CellKey& k : run.cells.in_progress_keys()) {
       if (k.sheet == sheet_index && range.contains(k.row, k.col)) cacheable = false;
-    });
+    }
   }
   if (cacheable) {
     if (range_cache_cells_ + cells > kRangeCacheMaxCells) clear_range_cache();
@@ -278,7 +282,7 @@ bool RecalcContext::visit_stored_cells(std::uint64_t sheet_index, const RangeRef
                                        formula::FunctionRef<bool(const Value&)> visitor) {
   const model::Sheet* s = sheet(sheet_index);
   if (s == nullptr) return false;
-  if (!run_formulas_.empty()) {
+  if (!run.cells.empty()) {
     for (auto [pos, cell] : s->cells.iter_range(range)) {
       if (cell.has_formula()) (void)cell_value(sheet_index, pos.row, pos.col);
     }

@@ -54,9 +54,10 @@ struct SheetRangeHash {
 };
 
 // The formulas (each with a tree) of the cells a recalculation run must
-// evaluate. A formula that shares its tree with others gives its own tree
-// only while it is evaluated, so a run never holds a tree per cell.
-using RunFormulas = CellFormulaMap;
+// evaluate, with their progress. A formula that shares its tree with others
+// gives its own tree only while it is evaluated, so a run never holds a tree
+// per cell.
+using RunFormulas = RunCells;
 
 class RecalcContext;
 
@@ -76,9 +77,8 @@ inline constexpr std::uint64_t kRangeCacheMaxEntryCells = 524'288;
 // The state of a recalculation run that the run loop keeps up to date; this
 // module only reads it (one-off evaluation leaves it empty).
 struct RunState {
-  CellSet pending;
-  CellValueMap computed;
-  CellSet in_progress;
+  // The run's formulas: pending, under evaluation or computed.
+  RunCells cells;
   // Anchor -> Array value of every result larger than 1 x 1 of this run,
   // and the index of their rectangles (kept in step by the run loop).
   std::map<CellKey, core::Value> spills;
@@ -109,7 +109,7 @@ class RecalcContext {
   void set_cell_evaluation(CellEvaluation* evaluation) { cell_evaluation_ = evaluation; }
 
   const model::Workbook& workbook() const { return workbook_; }
-  const RunFormulas& run_formulas() const { return run_formulas_; }
+  const RunFormulas& run_formulas() const { return run.cells; }
   // The workbook's file-name text, none for a workbook without one.
   std::optional<std::string> file_name() const;
   bool pivot_is_current(std::uint64_t sheet, std::size_t pivot);
@@ -173,15 +173,12 @@ class RecalcContext {
   RunState run;
 
  private:
-  bool is_run_cell(const CellKey& key) const {
-    return run.pending.count(key) != 0 || run.computed.count(key) != 0;
-  }
+  bool is_run_cell(const CellKey& key) const { return run.cells.count(key) != 0; }
   core::Value evaluate_run_cell(const CellKey& key);
   core::Value stored_value(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const;
   core::Value spill_element(const CellKey& anchor, std::uint32_t row, std::uint32_t col) const;
 
   const model::Workbook& workbook_;
-  RunFormulas run_formulas_;
   std::uint64_t& random_state_;
   double now_;
   CellEvaluation* cell_evaluation_ = nullptr;

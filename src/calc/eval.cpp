@@ -94,7 +94,7 @@ bool Evaluator::charge_cells(std::uint64_t n) {
 
 // ---- evaluate ----
 
-EvalResult Evaluator::evaluate(const Expr& expr) {
+inline bool Evaluator::node_guard_fails() {
   const std::uintptr_t here = current_stack_position();
   if (eval_depth == 0) {
     const auto [nested, origin] = context_.stack_origin();
@@ -103,9 +103,13 @@ EvalResult Evaluator::evaluate(const Expr& expr) {
   const std::uintptr_t used = stack_mark > here ? stack_mark - here : here - stack_mark;
   if (used > kMaxStackBytes) {
     context_.report_stack_exhausted();
-    return EvalResult::error(CellError::Num);
+    return true;
   }
-  if (eval_depth >= kMaxEvalDepth) return EvalResult::error(CellError::Num);
+  return eval_depth >= kMaxEvalDepth;
+}
+
+EvalResult Evaluator::evaluate(const Expr& expr) {
+  if (node_guard_fails()) return EvalResult::error(CellError::Num);
   ++eval_depth;
   EvalResult result = evaluate_node(expr);
   --eval_depth;
@@ -256,11 +260,27 @@ Value Evaluator::to_value(const EvalResult& result) {
   return Value::error(CellError::Value);
 }
 
+std::optional<CellRef> Evaluator::own_sheet_cell(const Expr& expr) const {
+  const auto* ref = expr.get_if<formula::RefExpr>();
+  if (ref == nullptr || !ref->sheet.is_none() || !bindings.empty()) return std::nullopt;
+  const auto* coord = std::get_if<formula::RefCoord>(&ref->target);
+  if (coord == nullptr) return std::nullopt;
+  if (tree_row_offset == 0 && tree_col_offset == 0) return CellRef{coord->row, coord->col};
+  return formula::offset_relative_cell(*coord, tree_row_offset, tree_col_offset);
+}
+
 Value Evaluator::evaluate_value(const Expr& expr) {
   if (call_depth == 0) {
     if (std::optional<Value> v = value_shortcut(expr)) return std::move(*v);
   }
-  Value v = to_value(evaluate(expr));
+  Value v;
+  if (const std::optional<CellRef> at = own_sheet_cell(expr)) {
+    // What evaluating the reference and reading it gives, without the
+    // reference built on the heap: the most common operand of all.
+    v = node_guard_fails() ? Value::error(CellError::Num) : context_.cell_value(sheet, at->row, at->col);
+  } else {
+    v = to_value(evaluate(expr));
+  }
   if (intersect_mode && call_depth == 0 && v.is_array()) return v.to_scalar();
   return v;
 }

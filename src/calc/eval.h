@@ -171,6 +171,12 @@ class Evaluator {
   std::int32_t tree_col_offset = 0;
 
  private:
+  // The guards every node evaluation passes first (stack room, nesting
+  // depth); true when the node gives #NUM! instead.
+  bool node_guard_fails();
+  // The cell a plain reference to one cell of the formula's own sheet
+  // stands for here; none for every other node.
+  std::optional<core::CellRef> own_sheet_cell(const formula::Expr& expr) const;
   EvalResult evaluate_node(const formula::Expr& expr);
   [[gnu::noinline]] EvalResult evaluate_array_literal(const formula::ArrayNode& node);
   [[gnu::noinline]] EvalResult evaluate_ref_node(const formula::RefExpr& ref);

@@ -1,11 +1,13 @@
-// The per-run tables of a recalculation keyed by cell: a set of cells and a
-// map from a cell to its computed value, both over one flat open-addressing
-// table (no node, no allocation per entry), which a run probes several
-// times for every formula it evaluates.
+// The per-run tables of a recalculation keyed by cell, without a node or an
+// allocation per entry: a set of cells and a map from a cell to a value over
+// one flat open-addressing table each, and the run's formulas with their
+// progress, which a run searches for every cell it reads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -89,39 +91,210 @@ class CellValueMap {
   std::vector<std::uint32_t> free_;
 };
 
-// A map from a cell to its formula: the formulas a run evaluates.
-class CellFormulaMap {
+// One formula of a run with its progress: under evaluation, and once
+// computed, its value. A run formula not computed is still pending.
+struct RunCell {
+  // Owned by the cell in the workbook, whose formulas a run does not change
+  // (its write-back changes values only); may be null: the cell then reads
+  // as stored. Held without a count, so storing a run's cells touches no
+  // counter of a million formulas.
+  const model::SavedFormula* formula = nullptr;
+  // The cell's stored value as the run found it, in the workbook's store
+  // (whose cells a run does not add or remove, and whose blocks a write
+  // copies rather than changes while another workbook shares them); null
+  // when not known. The write-back compares with it instead of searching
+  // the store once more.
+  const core::Value* stored = nullptr;
+  core::Value value;  // valid when computed
+  bool computed = false;
+  bool in_progress = false;
+};
+
+// The formulas a run evaluates, each with its progress, behind one lookup:
+// a cell read during the run costs one search, whatever it asks (a run
+// cell? computed? under evaluation?). Cells are stored before the run
+// starts; pointers to them stay valid while no cell is stored.
+//
+// A run stores its cells in row order and reads them mostly in that order,
+// each formula near the one before: a search looks beside the last cell
+// found first, then skips columns that hold no run cell, and only then
+// searches the stored order by halves (cells stored in order) or a hash
+// table, built when the cells came out of order or the searches by halves
+// grow many.
+class RunCells {
  public:
   // Stores the formula unless the cell has one already.
-  void emplace(const CellKey& key, model::FormulaRef formula) {
-    if (table_.emplace(key, static_cast<std::uint32_t>(entries_.size())).second) {
-      entries_.emplace_back(key, std::move(formula));
+  void emplace(const CellKey& key, const model::SavedFormula* formula, const core::Value* stored = nullptr) {
+    if (in_order_ && !keys_.empty() && !(keys_.back() < key)) {
+      if (keys_.back() == key) return;
+      in_order_ = false;
+    }
+    if (!in_order_) {
+      build_table();
+      if (!table_.emplace(key, static_cast<std::uint32_t>(cells_.size())).second) return;
+    }
+    keys_.push_back(key);
+    cells_.push_back(RunCell{formula, stored, core::Value(), false, false});
+    note_column(key);
+  }
+  // The cell's entry, or null when the cell is not a run formula.
+  RunCell* find(const CellKey& key) {
+    const std::uint32_t index = locate(key);
+    return index == detail::kNoValue ? nullptr : &cells_[index];
+  }
+  const RunCell* find(const CellKey& key) const { return const_cast<RunCells*>(this)->find(key); }
+  std::size_t count(const CellKey& key) const { return find(key) != nullptr ? 1 : 0; }
+  std::size_t size() const { return cells_.size(); }
+  bool empty() const { return cells_.empty(); }
+  void reserve(std::size_t n) {
+    keys_.reserve(n);
+    cells_.reserve(n);
+  }
+
+  // The computed value of the cell, or null.
+  const core::Value* computed_value(const CellKey& key) const {
+    const RunCell* cell = find(key);
+    return cell != nullptr && cell->computed ? &cell->value : nullptr;
+  }
+  bool is_computed(const CellKey& key) const { return computed_value(key) != nullptr; }
+  std::size_t computed_count() const { return computed_; }
+  void set_computed(RunCell& cell, core::Value value) {
+    cell.value = std::move(value);
+    if (!cell.computed) ++computed_;
+    cell.computed = true;
+  }
+  // Makes the cell pending again and hands back the value it had computed.
+  std::optional<core::Value> take_computed(const CellKey& key) {
+    RunCell* cell = find(key);
+    if (cell == nullptr || !cell->computed) return std::nullopt;
+    cell->computed = false;
+    --computed_;
+    return std::exchange(cell->value, core::Value());
+  }
+
+  // Evaluations nest, so the cells under evaluation come and go as a stack.
+  void begin_evaluation(RunCell& cell, const CellKey& key) {
+    cell.in_progress = true;
+    in_progress_.push_back(key);
+  }
+  void end_evaluation(RunCell& cell, const CellKey& key) {
+    cell.in_progress = false;
+    if (!in_progress_.empty() && in_progress_.back() == key) {
+      in_progress_.pop_back();
+    } else if (auto it = std::find(in_progress_.rbegin(), in_progress_.rend(), key); it != in_progress_.rend()) {
+      in_progress_.erase(std::next(it).base());
     }
   }
-  // The cell's formula entry (which may hold null), or null when the cell
-  // has none; valid while the map is not changed.
-  const model::FormulaRef* find(const CellKey& key) const {
-    const std::uint32_t* index = table_.find(key);
-    return index == nullptr ? nullptr : &entries_[*index].second;
+  bool in_progress(const CellKey& key) const {
+    const RunCell* cell = find(key);
+    return cell != nullptr && cell->in_progress;
   }
-  std::size_t count(const CellKey& key) const { return table_.find(key) != nullptr ? 1 : 0; }
-  std::size_t size() const { return table_.size(); }
-  bool empty() const { return table_.size() == 0; }
-  void reserve(std::size_t n) {
-    table_.reserve(n);
-    entries_.reserve(n);
-  }
+  // The cells under evaluation, outermost first.
+  const std::vector<CellKey>& in_progress_keys() const { return in_progress_; }
+
   // f(key) for every cell, in the order they were stored. (Walking the
   // table's slots instead would hand another table of the same hash its
   // keys in home order, which linear probing turns quadratic.)
   template <class F>
   void for_each_key(F&& f) const {
-    for (const auto& entry : entries_) f(entry.first);
+    for (const CellKey& key : keys_) f(key);
+  }
+  // The i-th cell stored and its key.
+  const CellKey& key_at(std::size_t i) const { return keys_[i]; }
+  const RunCell& at(std::size_t i) const { return cells_[i]; }
+  // f(key, cell) for every cell, in the order they were stored.
+  template <class F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) f(keys_[i], cells_[i]);
   }
 
  private:
+  // Sheets past this index skip the column filter.
+  static constexpr std::uint64_t kFilteredSheets = 65536;
+
+  std::uint32_t locate(const CellKey& key) {
+    const std::size_t n = keys_.size();
+    const std::size_t h = hint_;
+    if (h < n) {
+      if (keys_[h] == key) return static_cast<std::uint32_t>(h);
+      if (h + 1 < n && keys_[h + 1] == key) {
+        hint_ = h + 1;
+        return static_cast<std::uint32_t>(h + 1);
+      }
+      // The cell before the last one found: the hint stays, so that the
+      // next formula in order is found beside it.
+      if (h > 0 && keys_[h - 1] == key) return static_cast<std::uint32_t>(h - 1);
+      // Cells stored in order: a cell near the last one found (the same row
+      // of a block of formulas) is found, or known absent, among its
+      // neighbours.
+      if (in_order_) {
+        const std::size_t lo = h > kNear ? h - kNear : 0;
+        const std::size_t hi = std::min(n, h + kNear + 1);
+        if (!(key < keys_[lo]) && !(keys_[hi - 1] < key)) {
+          const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(lo);
+          const auto it = std::lower_bound(first, keys_.begin() + static_cast<std::ptrdiff_t>(hi), key);
+          if (*it != key) return detail::kNoValue;
+          const std::size_t found = static_cast<std::size_t>(it - keys_.begin());
+          if (found > h) hint_ = found;
+          return static_cast<std::uint32_t>(found);
+        }
+      }
+    }
+    if (!may_hold_column(key)) return detail::kNoValue;
+    std::uint32_t index = detail::kNoValue;
+    if (!table_built_ && in_order_ && halving_searches_ < kHalvingBudget + n / 4) {
+      ++halving_searches_;
+      const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+      if (it != keys_.end() && *it == key) index = static_cast<std::uint32_t>(it - keys_.begin());
+    } else {
+      build_table();
+      if (const std::uint32_t* found = table_.find(key)) index = *found;
+    }
+    if (index != detail::kNoValue) hint_ = index;
+    return index;
+  }
+
+  void build_table() {
+    if (table_built_) return;
+    table_built_ = true;
+    table_.reserve(keys_.capacity());
+    for (std::size_t i = 0; i < keys_.size(); ++i) table_.emplace(keys_[i], static_cast<std::uint32_t>(i));
+  }
+
+  void note_column(const CellKey& key) {
+    if (key.sheet >= kFilteredSheets) {
+      far_sheets_ = true;
+      return;
+    }
+    if (columns_.size() <= key.sheet) columns_.resize(key.sheet + 1);
+    std::vector<std::uint64_t>& bits = columns_[key.sheet];
+    if (bits.size() <= key.col / 64) bits.resize(key.col / 64 + 1, 0);
+    bits[key.col / 64] |= std::uint64_t{1} << (key.col % 64);
+  }
+  bool may_hold_column(const CellKey& key) const {
+    if (key.sheet >= kFilteredSheets) return far_sheets_;
+    if (key.sheet >= columns_.size()) return false;
+    const std::vector<std::uint64_t>& bits = columns_[key.sheet];
+    return key.col / 64 < bits.size() && (bits[key.col / 64] >> (key.col % 64) & 1) != 0;
+  }
+
+  // How far around the last cell found a search looks first.
+  static constexpr std::size_t kNear = 16;
+  // Searches by halves allowed before the hash table is built instead.
+  static constexpr std::size_t kHalvingBudget = 64;
+
+  std::vector<CellKey> keys_;
+  std::vector<RunCell> cells_;
+  bool in_order_ = true;
+  bool table_built_ = false;
   detail::CellKeyTable table_;
-  std::vector<std::pair<CellKey, model::FormulaRef>> entries_;
+  std::size_t hint_ = 0;
+  std::size_t halving_searches_ = 0;
+  // Per sheet, a bit for each column that holds a run cell.
+  std::vector<std::vector<std::uint64_t>> columns_;
+  bool far_sheets_ = false;
+  std::vector<CellKey> in_progress_;
+  std::size_t computed_ = 0;
 };
 
 }  // namespace tabloom::calc

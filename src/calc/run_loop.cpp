@@ -75,6 +75,113 @@ bool has_spilled_value_in(const model::Sheet& sheet, const RangeRef& rect) {
   return false;
 }
 
+// A formula cell met by a walk over a sheet: its index in the dirty list and
+// its value and formula in the store.
+struct WalkedFormula {
+  std::size_t index = 0;
+  const Value* value = nullptr;
+  const model::FormulaRef* formula = nullptr;
+};
+
+// Hands the formula cells of one sheet's stretch [begin, end) of the sorted
+// dirty list to `take`, found by one walk over the sheet's formulas beside
+// the list. Each is handed on a few cells after it was met, its formula
+// fetched meanwhile (each is a block of its own on the heap). False when the
+// walk does not meet the formulas in row order; some may have been handed on.
+template <class Take>
+bool walk_dirty_formulas(const model::Sheet& sheet, const std::vector<CellKey>& dirty, std::size_t begin,
+                         std::size_t end, Take&& take) {
+  constexpr std::size_t kAhead = 8;
+  WalkedFormula ring[kAhead];
+  std::size_t met = 0;
+  std::size_t i = begin;
+  bool ordered = true;
+  std::optional<CellRef> last;
+  sheet.cells.for_each_formula([&](const model::CellEntry& entry) {
+    if (!ordered || i == end) return;
+    const CellRef pos = entry.pos;
+    if (last && !(last->row < pos.row || (last->row == pos.row && last->col < pos.col))) {
+      ordered = false;
+      return;
+    }
+    last = pos;
+    while (i < end && (dirty[i].row < pos.row || (dirty[i].row == pos.row && dirty[i].col < pos.col))) ++i;
+    if (i < end && dirty[i].row == pos.row && dirty[i].col == pos.col) {
+      __builtin_prefetch(entry.cell.formula().get());
+      WalkedFormula& slot = ring[met % kAhead];
+      if (met >= kAhead) take(slot);
+      slot = WalkedFormula{i, &entry.cell.value(), &entry.cell.formula()};
+      ++met;
+      ++i;
+    }
+  });
+  if (!ordered) return false;
+  for (std::size_t k = met > kAhead ? met - kAhead : 0; k < met; ++k) take(ring[k % kAhead]);
+  return true;
+}
+
+// The run's formulas (those with a tree) among the sorted, duplicate-free
+// dirty list, in its order. A stretch of the list that covers much of its
+// sheet is matched by a walk over the sheet's formulas rather than looked up
+// cell by cell, which costs a search of the store each.
+void collect_run_formulas(const model::Workbook& workbook, const std::vector<CellKey>& dirty,
+                          RunFormulas& formulas, LegacyFormulas& legacy) {
+  auto take = [&](const CellKey& key, const model::FormulaRef& formula, const Value& stored) {
+    const model::SavedFormula& saved = *formula;
+    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) return;
+    formulas.emplace(key, &saved, &stored);
+    if (saved.array() || saved.legacy_implicit()) {
+      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
+    }
+  };
+  auto take_walked = [&](const WalkedFormula& walked) { take(dirty[walked.index], *walked.formula, *walked.value); };
+  // False when a walk found the formulas out of row order.
+  auto collect = [&](bool may_walk) {
+    formulas.reserve(dirty.size());
+    for (std::size_t begin = 0; begin < dirty.size();) {
+      const std::uint64_t sheet_index = dirty[begin].sheet;
+      std::size_t end = begin;
+      while (end < dirty.size() && dirty[end].sheet == sheet_index) ++end;
+      const model::Sheet* sheet = workbook.sheet(sheet_index);
+      if (sheet != nullptr) {
+        if (may_walk && (end - begin) * 4 >= sheet->cells.len()) {
+          if (!walk_dirty_formulas(*sheet, dirty, begin, end, take_walked)) return false;
+        } else {
+          for (std::size_t i = begin; i < end; ++i) {
+            const CellKey& key = dirty[i];
+            const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+            if (cell && cell->has_formula()) take(key, cell->formula(), cell->value());
+          }
+        }
+      }
+      begin = end;
+    }
+    return true;
+  };
+  if (!collect(true)) {
+    formulas = RunFormulas();
+    legacy.clear();
+    collect(false);
+  }
+}
+
+// Each formula of a run, its body and its tree are blocks of their own on
+// the heap, reached one through the other: they are fetched in stages a
+// few formulas ahead of the one evaluated, each stage reading what the one
+// before fetched.
+void prefetch_run_formulas(const RunCells& cells, std::size_t i) {
+  constexpr std::size_t kFormulaAhead = 12;
+  constexpr std::size_t kBodyAhead = 8;
+  constexpr std::size_t kTreeAhead = 4;
+  if (i + kFormulaAhead < cells.size()) __builtin_prefetch(cells.at(i + kFormulaAhead).formula);
+  if (i + kBodyAhead < cells.size()) {
+    if (const model::SavedFormula* f = cells.at(i + kBodyAhead).formula) __builtin_prefetch(f->body_id());
+  }
+  if (i + kTreeAhead < cells.size()) {
+    if (const model::SavedFormula* f = cells.at(i + kTreeAhead).formula) __builtin_prefetch(f->cached_expr().get());
+  }
+}
+
 // What a dirty anchor's stored spill showed before the sweep recomputed it.
 struct OldSpill {
   Value anchor_value;
@@ -97,7 +204,7 @@ class SweepRunner {
 
  private:
   void clear_stale_spills(const std::vector<CellKey>& dirty);
-  void write_values(const std::vector<CellKey>& dirty, const RunState& run);
+  void write_values(const RunState& run);
   void write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next);
   // The bounding range of the cells whose shown value the new spill changes.
   std::optional<RangeRef> changed_area(const CellKey& key, const RangeRef& rect,
@@ -183,22 +290,29 @@ void SweepRunner::seed_readers_of_same_spill(const CellKey& key, const RangeRef&
     found_.clear();
     state_.graph.dependents_of_range(key.sheet, *area, found_);
     for (const CellKey& f : found_) {
-      if (f != key && run.computed.count(f) == 0) next.seeds.push_back(f);
+      if (f != key && !run.cells.is_computed(f)) next.seeds.push_back(f);
     }
   }
 }
 
-void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState& run) {
-  for (const CellKey& key : dirty) {
-    const Value* computed = run.computed.find(key);
-    if (computed == nullptr) continue;
-    const Value& value = *computed;
+// The run's cells were stored in dirty order, so they are written back in
+// that order without a probe each.
+void SweepRunner::write_values(const RunState& run) {
+  run.cells.for_each([&](const CellKey& key, const RunCell& run_cell) {
+    if (!run_cell.computed) return;
+    const Value& value = run_cell.value;
     const model::Sheet* sheet = workbook_.sheet(key.sheet);
-    if (sheet == nullptr) continue;
-    std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-    if (!cell) continue;
-    if (!(cell->value() == value)) {
-      workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+    if (sheet == nullptr) return;
+    if (run_cell.stored != nullptr) {
+      if (!(*run_cell.stored == value)) {
+        if (auto cell = workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->set_value(value);
+      }
+    } else {
+      std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
+      if (!cell) return;
+      if (!(cell->value() == value)) {
+        workbook_.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)->set_value(value);
+      }
     }
     // The stored cell of a run formula has a formula and now this value.
     if (value.is_error() && value.error_value() == CellError::Spill) {
@@ -206,7 +320,7 @@ void SweepRunner::write_values(const std::vector<CellKey>& dirty, const RunState
     } else if (!state_.spill_blocked.empty()) {
       state_.spill_blocked.erase(key);
     }
-  }
+  });
 }
 
 void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next) {
@@ -275,19 +389,7 @@ void SweepRunner::write_spill(const CellKey& key, const RunState& run, const Swe
 void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSweep& next, bool& spilled) {
   RunFormulas formulas;
   LegacyFormulas legacy;
-  formulas.reserve(dirty.size());
-  for (const CellKey& key : dirty) {
-    const model::Sheet* sheet = workbook_.sheet(key.sheet);
-    if (sheet == nullptr) continue;
-    const std::optional<model::CellView> cell = sheet->cell(key.row, key.col);
-    if (!cell || !cell->has_formula()) continue;
-    const model::SavedFormula& saved = *cell->formula();
-    if (saved.cached_expr() == nullptr && saved.expr_view() == nullptr) continue;
-    formulas.emplace(key, cell->formula());
-    if (saved.array() || saved.legacy_implicit()) {
-      legacy.emplace(key, LegacyFormulaInfo{saved.array(), saved.legacy_implicit()});
-    }
-  }
+  collect_run_formulas(workbook_, dirty, formulas, legacy);
   const double now = state_.fixed_now ? *state_.fixed_now : current_datetime_serial();
   std::uint64_t random = state_.random_state;
   const double start = profile ? wall_millis() : 0.0;
@@ -305,7 +407,13 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   }
   std::uint64_t passes = 0;
   run_evaluation(state_.evaluation_thread, [&] {
-    for (const CellKey& key : dirty) sweep.evaluate_from_top(key);
+    // The dirty cells without a run formula would read as stored: only the
+    // run's formulas are evaluated, in the same order.
+    const RunCells& cells = context.run.cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      prefetch_run_formulas(cells, i);
+      sweep.evaluate_from_top(cells.key_at(i));
+    }
     if (settings.iterative && !sweep.cyclic().empty()) {
       passes = sweep.iterate(dirty, settings.iteration_limit(), settings.change_limit());
     }
@@ -316,13 +424,13 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
   }
   state_.random_state = random;
   if (profile) {
-    std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", context.run.computed.size(), wall_millis() - start);
+    std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", context.run.cells.computed_count(), wall_millis() - start);
   }
 
   const double write_start = profile ? wall_millis() : 0.0;
-  state_.last_run_count = context.run.computed.size();
+  state_.last_run_count = context.run.cells.computed_count();
   state_.circular_cells = sweep.cycle_hits();
-  write_values(dirty, context.run);
+  write_values(context.run);
   for (const CellKey& key : dirty) {
     if (context.run.spills.empty()) {
       const model::Sheet* sheet = workbook_.sheet(key.sheet);

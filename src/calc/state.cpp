@@ -64,20 +64,31 @@ void set_stored_value(model::Workbook& workbook, const CellKey& key, const Value
     cell->set_value(value);
 }
 
-// The formula text without white space, in upper case.
-std::string squeezed_upper(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends the formula text without white space, in upper case, to `out`.
+// ASCII, the common case, is handled byte by byte.
+void append_squeezed_upper(std::string_view text, std::string& out) {
   for (std::size_t pos = 0; pos < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      ++pos;
+      if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) continue;
+      out.push_back(byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : static_cast<char>(byte));
+      continue;
+    }
     const char32_t cp = core::decode_utf8(text, pos);
     if (!core::is_white_space(cp)) core::append_upper_full(out, cp);
   }
-  return out;
 }
 
-bool asks_for_file_name(std::string_view formula_text) {
-  const std::string t = squeezed_upper(formula_text);
-  return t.find("CELL(\"FILENAME\"") != std::string::npos || t.find("CELL(FILENAME") != std::string::npos;
+// Whether the formula asks for the file name; `text` and `squeezed` are
+// buffers kept between calls.
+bool asks_for_file_name(const model::SavedFormula& formula, std::string& text, std::string& squeezed) {
+  text.clear();
+  formula.append_text(text);
+  squeezed.clear();
+  append_squeezed_upper(text, squeezed);
+  return squeezed.find("CELL(\"FILENAME\"") != std::string::npos ||
+         squeezed.find("CELL(FILENAME") != std::string::npos;
 }
 
 // The seeds an edit produces besides the changed cells themselves.
@@ -264,7 +275,15 @@ void CalcState::recalc_all(model::Workbook& workbook) {
     target->spill_ranges.clear();
   }
   carried_over.clear();  // every formula is evaluated anyway
-  run(workbook, graph.formula_keys());
+  // Every formula cell in row order, as the walk meets them: the run skips
+  // those that do not parse, as the graph does, without a sort of the graph's keys.
+  std::vector<CellKey> keys;
+  keys.reserve(graph.formula_count());
+  for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
+    workbook.sheet(s)->cells.for_each_formula(
+        [&](const model::CellEntry& entry) { keys.push_back(CellKey{s, entry.pos.row, entry.pos.col}); });
+  }
+  run(workbook, std::move(keys));
 }
 
 void CalcState::sync_dependencies(const model::Workbook& workbook) {
@@ -283,16 +302,25 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   rebuild_spill_blocked(workbook);
   std::vector<std::pair<CellKey, Value>> saved_arrays;
   std::vector<CellKey> unparsable;
+  // The graph's formulas in row order, as the walk met them.
+  std::vector<CellKey> recorded;
+  // When every formula goes into the graph here (a file saved without
+  // results), the graph is already the one a rebuild would give.
+  bool every_formula_recorded = true;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
       const CellRef pos = entry.pos;
       const bool legacy_array = cell.formula()->array().has_value();
-      if (!cell.value().is_empty() && !legacy_array) return;
+      if (!cell.value().is_empty() && !legacy_array) {
+        every_formula_recorded = false;
+        return;
+      }
       const CellKey key{s, pos.row, pos.col};
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
       if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
         graph.add_formula(key, *record);
+        recorded.push_back(key);
       } else {
         unparsable.push_back(key);
       }
@@ -306,7 +334,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     update_spill_blocked(workbook, key);
   }
   circular_cells.clear();
-  run(workbook, graph.formula_keys());
+  run(workbook, std::move(recorded));
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved
   // with the file.
@@ -320,7 +348,11 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     }
   }
   std::vector<CellKey> met = std::move(circular_cells);
-  sync_dependencies(workbook);
+  if (every_formula_recorded) {
+    rebuild_spill_blocked(workbook);
+  } else {
+    sync_dependencies(workbook);
+  }
   circular_cells.clear();
   std::unordered_set<CellKey, CellKeyHash> seen;
   for (const CellKey& key : met) {
@@ -331,10 +363,33 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
 void CalcState::recalc_filename_cells(model::Workbook& workbook) {
   if (graph.formula_count() == 0) sync_dependencies(workbook);
   std::vector<CellKey> keys;
+  // Whether a formula asks for the file name does not hang on where its
+  // references point, so formulas sharing a body share the answer. The
+  // answers of recent bodies are kept in a small table (bodies stay alive
+  // through the walk, so an address names one body), which serves filled
+  // columns and rows of a few formulas repeated; a workbook of distinct
+  // formulas costs one look at each text and no memory per formula.
+  struct BodyAnswer {
+    const void* body = nullptr;
+    bool asks = false;
+  };
+  constexpr std::size_t kRecentBodies = 256;
+  std::vector<BodyAnswer> recent(kRecentBodies);
+  std::string text;
+  std::string squeezed;
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
-      if (asks_for_file_name(entry.cell.formula()->text()))
-        keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
+      const model::SavedFormula& formula = *entry.cell.formula();
+      const void* body = formula.body_id();
+      bool asks = false;
+      if (body == nullptr) {
+        asks = asks_for_file_name(formula, text, squeezed);
+      } else {
+        BodyAnswer& slot = recent[(reinterpret_cast<std::uintptr_t>(body) / 16) % kRecentBodies];
+        if (slot.body != body) slot = BodyAnswer{body, asks_for_file_name(formula, text, squeezed)};
+        asks = slot.asks;
+      }
+      if (asks) keys.push_back(CellKey{s, entry.pos.row, entry.pos.col});
     });
   }
   if (keys.empty()) return;

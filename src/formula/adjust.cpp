@@ -452,4 +452,9 @@ RefTarget offset_relative_target(const RefTarget& target, std::int64_t row_delta
   return moved ? std::move(*moved) : target;
 }
 
+core::CellRef offset_relative_cell(const RefCoord& cell, std::int64_t row_delta, std::int64_t col_delta) {
+  return core::CellRef{*rebase_index(cell.row, cell.row_absolute, row_delta, kMaxRows),
+                       *rebase_index(cell.col, cell.col_absolute, col_delta, kMaxCols)};
+}
+
 }  // namespace tabloom::formula

@@ -116,5 +116,7 @@ bool relative_refs_stay_on_sheet(const Expr& tree, std::int64_t row_delta, std::
 // The target with its relative parts moved by the deltas; a part that would
 // leave the sheet wraps around it (as rebase_relative_refs does).
 RefTarget offset_relative_target(const RefTarget& target, std::int64_t row_delta, std::int64_t col_delta);
+// The same for one cell coordinate, as a cell.
+core::CellRef offset_relative_cell(const RefCoord& cell, std::int64_t row_delta, std::int64_t col_delta);
 
 }  // namespace tabloom::formula

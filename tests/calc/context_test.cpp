@@ -44,17 +44,16 @@ class FakeRun final : public CellEvaluation {
   int evaluations = 0;
 
   Value evaluate_cell(RecalcContext& context, const CellKey& key) override {
-    if (const Value* computed = context.run.computed.find(key)) return *computed;
+    if (const Value* computed = context.run.cells.computed_value(key)) return *computed;
     ++evaluations;
     Value v = results.at(key);
-    context.run.pending.erase(key);
     if (v.is_array() && v.array_value().values().size() > 1) {
       context.run.spills[key] = v;
       context.run.new_spills.insert_array(key, v.array_value().rows(), v.array_value().cols());
       context.clear_range_cache();
       v = v.array_value().values().front();
     }
-    context.run.computed.insert_or_assign(key, v);
+    context.run.cells.set_computed(*context.run.cells.find(key), v);
     return v;
   }
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/dispatch.h"
+#include "calc/state.h"
 #include "calc_test_util.h"
 #include "case_workbooks.h"
 
@@ -87,6 +88,76 @@ TEST_F(CalcTest, NamePredicates) {
   EXPECT_TRUE(is_known_function("len"));
   EXPECT_TRUE(is_known_function("lambda"));
   EXPECT_FALSE(is_known_function("NOSUCH"));
+}
+
+// A reference to one cell of the formula's own sheet is read as a value
+// without building the reference. For every kind of cell, "$" form, tree
+// offset (shared trees read in place) and nesting depth up to the limit,
+// that read gives what evaluating the reference and reading it gives.
+TEST_F(CalcTest, PlainCellReadsGiveWhatTheReferencePathGives) {
+  model::Workbook wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+  put(wb, 0, "A1", num(4));
+  put(wb, 0, "A2", txt("ab"));
+  put(wb, 0, "A3", err(CellError::Div0));
+  put(wb, 0, "A5", Value::boolean(true));
+  put(wb, 0, "A6", arr({{num(7), num(8)}}));
+  put(wb, 0, "C2", num(-1));
+  put(wb, 1, "A1", num(100));
+  std::uint64_t random = kOneOffRandomState;
+  RecalcContext context(wb, random, 45000.0);
+  int compared = 0;
+  for (const char* text : {"A1", "A2", "A3", "A4", "A5", "A6", "$A$1", "A$2", "$A3", "B1", "C2", "$C$2"}) {
+    auto parsed = formula::parse_formula(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    const formula::Expr& tree = parsed.value();
+    for (const auto& [rows, cols] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 2}, std::pair{3, 1}}) {
+      for (const std::uint64_t depth : {0u, 1u, 398u, 399u, 400u}) {
+        Evaluator fast(context, 0, 5, 5);
+        Evaluator plain(context, 0, 5, 5);
+        for (Evaluator* ev : {&fast, &plain}) {
+          ev->tree_row_offset = rows;
+          ev->tree_col_offset = cols;
+          ev->eval_depth = depth;
+          ev->stack_mark = current_stack_position();  // as the outer levels would have set it
+        }
+        const Value expected = plain.to_value(plain.evaluate(tree));
+        EXPECT_EQ(fast.evaluate_value(tree), expected) << text << " moved " << rows << "," << cols << " at depth " << depth;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 12 * 4 * 5);
+}
+
+// Formulas sharing one tree read their single-cell references moved to
+// their own place, with "$" parts kept, as formulas with trees of their own.
+TEST_F(CalcTest, SharedTreeCellReadsMoveAsOwnTreesDo) {
+  model::Workbook wb = workbook_with_sheets({"Shared", "Own"});
+  for (std::uint32_t r = 0; r < 12; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      const Value v = num(static_cast<double>(r * 10 + c));
+      wb.sheet_mut(0)->set_cell(r, c, model::Cell::from_value(v));
+      wb.sheet_mut(1)->set_cell(r, c, model::Cell::from_value(v));
+    }
+  }
+  const model::SavedFormula base = model::SavedFormula::from_text("=$A1+B$1*10+C2-$D$3");
+  for (std::uint32_t r = 0; r < 8; ++r) {
+    for (std::uint32_t c = 5; c < 8; ++c) {
+      const std::optional<model::SavedFormula> moved = base.moved_by(r, c - 5);
+      ASSERT_TRUE(moved);
+      wb.sheet_mut(0)->set_cell(r, c, model::Cell::with_formula(*moved));
+      wb.sheet_mut(1)->set_cell(r, c, model::Cell::with_formula(model::SavedFormula::from_text("=" + moved->text())));
+    }
+  }
+  CalcState state;
+  state.evaluation_thread = EvaluationThread::Caller;
+  state.recalc_all(wb);
+  for (std::uint32_t r = 0; r < 8; ++r) {
+    for (std::uint32_t c = 5; c < 8; ++c) {
+      EXPECT_EQ(wb.sheet(0)->value_at(r, c), wb.sheet(1)->value_at(r, c)) << r << "," << c;
+      EXPECT_TRUE(wb.sheet(0)->value_at(r, c).is_number());
+    }
+  }
 }
 
 }  // namespace

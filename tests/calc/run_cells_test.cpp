@@ -3,6 +3,9 @@
 // the same contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <random>
@@ -76,23 +79,134 @@ TEST(RunCellsTest, ValueMapAndSetMatchStandardContainers) {
 }
 
 TEST(RunCellsTest, FormulaMapKeepsTheFirstFormulaAndTheOrderOfStoring) {
-  CellFormulaMap formulas;
+  RunCells formulas;
   const model::FormulaRef first = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("1+1"));
   const model::FormulaRef second = std::make_shared<const model::SavedFormula>(model::SavedFormula::from_text("2+2"));
   const std::vector<CellKey> keys{{0, 9, 1}, {1, 0, 0}, {0, 2, 3}};
-  for (const CellKey& key : keys) formulas.emplace(key, first);
-  formulas.emplace(keys[0], second);
+  for (const CellKey& key : keys) formulas.emplace(key, first.get());
+  formulas.emplace(keys[0], second.get());
   formulas.emplace(CellKey{0, 5, 5}, nullptr);
   EXPECT_EQ(formulas.size(), 4u);
   ASSERT_NE(formulas.find(keys[0]), nullptr);
-  EXPECT_EQ(*formulas.find(keys[0]), first);
+  EXPECT_EQ(formulas.find(keys[0])->formula, first.get());
   ASSERT_NE(formulas.find(CellKey{0, 5, 5}), nullptr);
-  EXPECT_EQ(*formulas.find(CellKey{0, 5, 5}), nullptr);
+  EXPECT_EQ(formulas.find(CellKey{0, 5, 5})->formula, nullptr);
   EXPECT_EQ(formulas.find(CellKey{0, 5, 6}), nullptr);
   std::vector<CellKey> order;
   formulas.for_each_key([&](const CellKey& key) { order.push_back(key); });
   const std::vector<CellKey> stored{keys[0], keys[1], keys[2], CellKey{0, 5, 5}};
   EXPECT_EQ(order, stored);
+  std::vector<CellKey> walked;
+  formulas.for_each([&](const CellKey& key, const RunCell& cell) {
+    walked.push_back(key);
+    EXPECT_FALSE(cell.computed);
+    EXPECT_FALSE(cell.in_progress);
+  });
+  EXPECT_EQ(walked, stored);
+}
+
+// Cells stored in row order are found by every route a search may take
+// (beside or near the last cell found, by halves, by the hash table built
+// once the searches by halves grow many), and cells not stored are not found, also
+// in columns and on sheets that hold no run cell.
+TEST(RunCellsTest, CellsStoredInOrderAreFoundAsAStandardSetFindsThem) {
+  std::mt19937 rng(5);
+  std::set<CellKey> stored;
+  // Dense blocks of formulas, about one cell in three filled.
+  for (int i = 0; i < 3000; ++i) {
+    stored.insert(CellKey{rng() % 2, static_cast<std::uint32_t>(rng() % 300), static_cast<std::uint32_t>(rng() % 12)});
+  }
+  RunCells cells;
+  for (const CellKey& key : stored) cells.emplace(key, nullptr);
+  cells.emplace(*stored.rbegin(), nullptr);  // already there, and still in order
+  ASSERT_EQ(cells.size(), stored.size());
+  std::vector<CellKey> order;
+  cells.for_each_key([&](const CellKey& key) { order.push_back(key); });
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), stored.begin(), stored.end()));
+  auto check = [&](const CellKey& key) {
+    ASSERT_EQ(cells.count(key), stored.count(key)) << key.sheet << " " << key.row << " " << key.col;
+  };
+  // In order, as a run reads its formulas, each with the one before it.
+  for (const CellKey& key : stored) {
+    check(key);
+    check(CellKey{key.sheet, key.row == 0 ? 0 : key.row - 1, key.col});
+    // Cells of the same row a few columns either side, stored or not.
+    check(CellKey{key.sheet, key.row, key.col + 3});
+    check(CellKey{key.sheet, key.row, key.col > 2 ? key.col - 2 : 0});
+  }
+  // At random, far past the searches by halves allowed.
+  for (int i = 0; i < 20000; ++i) {
+    check(CellKey{rng() % 3, static_cast<std::uint32_t>(rng() % 320), static_cast<std::uint32_t>(rng() % 40)});
+  }
+  check(CellKey{1'000'000, 0, 0});
+}
+
+// The progress of run formulas (pending, under evaluation as a stack,
+// computed, made pending again) against a plain model kept beside it.
+TEST(RunCellsTest, ProgressMatchesAPlainModel) {
+  struct Expected {
+    bool computed = false;
+    double value = 0;
+  };
+  std::mt19937 rng(11);
+  RunCells cells;
+  std::map<CellKey, Expected> expected;
+  for (int i = 0; i < 60; ++i) {
+    const CellKey key = random_cell(rng);
+    cells.emplace(key, nullptr);
+    expected.emplace(key, Expected{});
+  }
+  std::vector<CellKey> stack;
+  std::size_t computed = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const CellKey key = random_cell(rng);
+    RunCell* cell = cells.find(key);
+    const auto it = expected.find(key);
+    ASSERT_EQ(cell != nullptr, it != expected.end());
+    if (cell == nullptr) {
+      EXPECT_FALSE(cells.is_computed(key));
+      EXPECT_FALSE(cells.in_progress(key));
+      continue;
+    }
+    switch (rng() % 4) {
+      case 0:
+        if (std::find(stack.begin(), stack.end(), key) == stack.end()) {
+          cells.begin_evaluation(*cell, key);
+          stack.push_back(key);
+        }
+        break;
+      case 1:
+        if (!stack.empty()) {
+          const CellKey top = stack.back();
+          stack.pop_back();
+          cells.end_evaluation(*cells.find(top), top);
+          if (!expected[top].computed) ++computed;
+          expected[top] = Expected{true, static_cast<double>(step)};
+          cells.set_computed(*cells.find(top), core::Value::number(step));
+        }
+        break;
+      case 2: {
+        const std::optional<core::Value> taken = cells.take_computed(key);
+        ASSERT_EQ(taken.has_value(), it->second.computed);
+        if (taken) {
+          EXPECT_EQ(*taken, core::Value::number(it->second.value));
+          it->second.computed = false;
+          --computed;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    ASSERT_EQ(cells.computed_count(), computed);
+    ASSERT_EQ(cells.in_progress_keys(), stack);
+    const core::Value* value = cells.computed_value(key);
+    ASSERT_EQ(value != nullptr, it->second.computed);
+    if (value != nullptr) {
+      EXPECT_EQ(*value, core::Value::number(it->second.value));
+    }
+    EXPECT_EQ(cells.in_progress(key), std::find(stack.begin(), stack.end(), key) != stack.end());
+  }
 }
 
 }  // namespace

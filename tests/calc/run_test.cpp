@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <regex>
 
 #include "functions/args.h"
@@ -260,6 +261,68 @@ TEST_F(RunTest, DirtyCellsWithoutParsableFormulaAreNotEvaluated) {
   EXPECT_EQ(state.last_run_count, 0u);
 }
 
+// A run finds its formulas by a walk over a sheet's formulas when the dirty
+// list covers much of the sheet, else one by one. Random workbooks, once
+// alone and once with many unread value cells beside them (which turn the
+// walk into lookups), calculate to the same values and counts, including
+// on shared formula bodies, text that does not parse, legacy arrays and
+// cycles.
+TEST(RunFormulaCollectionTest, WalkAndLookupsFindTheSameFormulas) {
+  functions::ScopedRegistryOverride registry_override(recalc_registry());
+  static const char* const kShapes[] = {"=A{}+1",   "=B{}*2-A{}", "=SUM(A1:B{})", "=IF(A{}>3,C{},7)",
+                                        "=SUM(",    "=C{}&\"x\"", "=Sheet1!A{}+Sheet2!B{}", "={1,2}"};
+  std::mt19937 rng(3);
+  for (int round = 0; round < 12; ++round) {
+    model::Workbook plain = workbook_with_sheets({"Sheet1", "Sheet2"});
+    const model::SavedFormula shared = model::SavedFormula::from_text("=A1*3+C1");
+    for (std::uint64_t s = 0; s < 2; ++s) {
+      for (std::uint32_t r = 0; r < 30; ++r) {
+        for (std::uint32_t c = 0; c < 4; ++c) {
+          const unsigned pick = rng() % 12;
+          model::Sheet& sheet = *plain.sheet_mut(s);
+          if (pick < 3) {
+            sheet.set_cell(r, c, model::Cell::from_value(Value::number(static_cast<double>(rng() % 9))));
+          } else if (pick == 3 && r > 0) {
+            sheet.set_cell(r, c, model::Cell::with_formula(*shared.moved_by(r, 0)));
+          } else if (pick < 11) {
+            std::string text = kShapes[rng() % 8];
+            for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+              text.replace(at, 2, std::to_string(rng() % 30 + 1));
+            }
+            model::SavedFormula f = model::SavedFormula::from_text(text);
+            if (rng() % 10 == 0) f = f.with_array(core::RangeRef::make(r, c, r, c));
+            sheet.set_cell(r, c, model::Cell::with_formula(std::move(f)));
+          }
+        }
+      }
+    }
+    model::Workbook padded = plain.duplicate();
+    for (std::uint64_t s = 0; s < 2; ++s) {
+      for (std::uint32_t r = 0; r < 2000; ++r) {
+        padded.sheet_mut(s)->set_cell(5000 + r, 20, model::Cell::from_value(Value::number(r)));
+      }
+    }
+    CalcState walked;
+    CalcState looked_up;
+    walked.evaluation_thread = looked_up.evaluation_thread = EvaluationThread::Caller;
+    walked.recalc_all(plain);
+    looked_up.recalc_all(padded);
+    std::vector<CellKey> every_cell;
+    for (std::uint64_t s = 0; s < 2; ++s) {
+      for (std::uint32_t r = 0; r < 30; ++r) {
+        for (std::uint32_t c = 0; c < 4; ++c) every_cell.push_back(CellKey{s, r, c});
+      }
+    }
+    EXPECT_EQ(walked.last_run_count, looked_up.last_run_count) << round;
+    EXPECT_EQ(walked.circular_cells, looked_up.circular_cells) << round;
+    for (const CellKey& key : every_cell) {
+      const Value expected = plain.sheet(key.sheet)->value_at(key.row, key.col);
+      EXPECT_EQ(padded.sheet(key.sheet)->value_at(key.row, key.col), expected)
+          << round << " " << key.sheet << "!" << key.row << "," << key.col;
+    }
+  }
+}
+
 TEST_F(RunTest, EmptyDirtyListChangesNothing) {
   formula("A1", "=1+1");
   const model::Workbook before = wb.duplicate();
@@ -280,6 +343,32 @@ TEST_F(RunTest, UnchangedResultsLeaveSheetBlocksShared) {
   state.run(wb, {key_of("A1")});
   EXPECT_EQ(state.last_run_count, 1u);
   EXPECT_EQ(wb.sheets[0].get(), snapshot.sheets[0].get());  // nothing written
+}
+
+// The write-back compares each result with the stored value the run found.
+// With a snapshot sharing the sheet's blocks, the blocks written are copied
+// part way through; results that changed land in the workbook only, those
+// that did not leave their cells alone, and the snapshot keeps its values.
+TEST_F(RunTest, WriteBackBesideASnapshotSharingTheBlocks) {
+  set("A1", num(1));
+  for (int r = 1; r <= 300; ++r) {
+    const std::string n = std::to_string(r);
+    formula("B" + n, "=A$1*0+ROW()");  // unchanged by the edit
+    formula("C" + n, "=A$1+ROW()");    // changed by it
+  }
+  state.recalc_all(wb);
+  const model::Workbook snapshot = wb.duplicate();
+  edit("A1", num(5));
+  for (int r = 1; r <= 300; ++r) {
+    const std::string n = std::to_string(r);
+    EXPECT_EQ(at("B" + n), num(r)) << r;
+    EXPECT_EQ(at("C" + n), num(5 + r)) << r;
+    EXPECT_EQ(snapshot.sheet(0)->value_at(static_cast<std::uint32_t>(r - 1), 2), num(1 + r)) << r;
+  }
+  // A second run over unchanged results writes nothing.
+  const model::Workbook again = wb.duplicate();
+  state.recalc_all(wb);
+  EXPECT_EQ(wb.sheets[0].get(), again.sheets[0].get());
 }
 
 TEST_F(RunTest, FaultOnTheEvaluationThreadReachesTheCaller) {

@@ -197,6 +197,38 @@ TEST_F(StateTest, OpenEvaluatesOnlyMissingResultsAndArrayFormulas) {
   EXPECT_TRUE(state.graph.contains(key_of("A1")));
 }
 
+// A file saved without results: every formula is evaluated on open, and
+// the graph left behind is the one a rebuild from the workbook gives.
+TEST_F(StateTest, OpenWithoutResultsLeavesTheGraphARebuildGives) {
+  set("A1", num(2));
+  saved_formula(wb, "A2", model::SavedFormula::from_text("=A1*2"), Value());
+  saved_formula(wb, "A3", model::SavedFormula::from_text("=SUM(A1:A2)+Sheet2!B1"), Value());
+  saved_formula(wb, "A4", model::SavedFormula::from_text("=RAND()*0+A3"), Value());
+  saved_formula(wb, "A5", model::SavedFormula("SUM(", {}, std::nullopt, false), Value());
+  saved_formula(wb, "A6", array_formula("={5,6}", "A6:B6"), Value());
+  saved_formula(wb, "D1", model::SavedFormula::from_text("={1;2;3}"), Value());
+  set("D3", num(1));  // blocks D1's spill
+  put_formula(wb, 1, "B1", "=Sheet1!A2+1");
+  state.recalc_on_open(wb);
+  EXPECT_EQ(at("A3"), num(11));
+  EXPECT_EQ(at("D1"), err(CellError::Spill));
+
+  CalcState rebuilt;
+  rebuilt.sync_dependencies(wb);
+  EXPECT_EQ(state.graph.formula_keys(), rebuilt.graph.formula_keys());
+  for (const CellKey& key : rebuilt.graph.formula_keys()) {
+    EXPECT_EQ(state.graph.precedents_of(key), rebuilt.graph.precedents_of(key)) << key.row << "," << key.col;
+  }
+  EXPECT_EQ(state.graph.volatile_keys(), rebuilt.graph.volatile_keys());
+  EXPECT_EQ(state.spill_blocked, rebuilt.spill_blocked);
+
+  edit("A1", num(3));
+  EXPECT_EQ(at("A2"), num(6));
+  EXPECT_EQ(at("B1", 1), num(7));
+  EXPECT_EQ(at("A3"), num(16));
+  EXPECT_EQ(at("A4"), num(16));
+}
+
 TEST_F(StateTest, FileNameFormulasAndTheirDependents) {
   wb.file_path = "/data/first.json";
   // Stored as a file holds them: white space and letter case as written.
@@ -223,6 +255,59 @@ TEST_F(StateTest, FileNameFormulasAndTheirDependents) {
   EXPECT_EQ(at("B1"), num(30));
   EXPECT_EQ(tick_count(), 1u);
   EXPECT_EQ(at("D1"), num(2));
+}
+
+// Formulas filled down share one body; whether they ask for the file name
+// is the same at every offset, and bodies that ask and bodies that do not
+// take turns cell by cell.
+TEST_F(StateTest, FileNameFormulasSharingABodyAreAllFound) {
+  wb.file_path = "/data/one.json";
+  const model::SavedFormula asks = model::SavedFormula::from_text("=CELL(\"filename\",C1)&C1");
+  const model::SavedFormula reads = model::SavedFormula::from_text("=LEN(A1)");
+  for (std::uint32_t r = 0; r < 6; ++r) {
+    set("C" + std::to_string(r + 1), num(r));
+    wb.sheet_mut(0)->set_cell(r, 0, model::Cell::with_formula(*asks.moved_by(r, 0)));
+    wb.sheet_mut(0)->set_cell(r, 1, model::Cell::with_formula(*reads.moved_by(r, 0)));
+  }
+  state.recalc_all(wb);
+  EXPECT_EQ(at("A6"), txt("/data/[one.json]Sheet15"));
+  wb.file_path = "/data/other-name.json";
+  state.recalc_filename_cells(wb);
+  for (std::uint32_t r = 0; r < 6; ++r) {
+    const std::string expected = "/data/[other-name.json]Sheet1" + std::to_string(r);
+    EXPECT_EQ(at("A" + std::to_string(r + 1)), txt(expected)) << r;
+    EXPECT_EQ(at("B" + std::to_string(r + 1)), num(static_cast<double>(expected.size()))) << r;
+  }
+}
+
+// Which stored texts count as asking for the file name: white space of any
+// kind is dropped and letters are compared in full upper case, also inside
+// text literals.
+TEST_F(StateTest, FileNameAskedInAnyCaseAndSpacing) {
+  struct Case {
+    const char* text;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"TICK(1)+LEN(CELL(\"filename\"))", true},
+      {"TICK(1)+LEN( cell ( \"FileName\" ) )", true},
+      {"TICK(1)&\"cell(filename\"", true},
+      {"TICK(1)&\"CELL(\u3000fi\u00A0LE\tNAME\"", true},  // ideographic and no-break spaces
+      {"TICK(1)&\"cell(\uFB01lename\"", true},              // the "fi" ligature upper-cases to FI
+      {"TICK(1)+LEN(CELL(\"address\"))", false},
+      {"TICK(1)&\"CELL(FILE\"", false},
+      {"TICK(1)&\"CELL(\u00E9FILENAME\"", false},
+  };
+  for (const Case& c : cases) {
+    model::Workbook book = workbook_with_sheets({"Sheet1"});
+    book.file_path = "/a/b.json";
+    saved_formula(book, "A1", model::SavedFormula(c.text, {}, std::nullopt, false), Value());
+    CalcState fresh;
+    fresh.recalc_all(book);
+    tick_count() = 0;
+    fresh.recalc_filename_cells(book);
+    EXPECT_EQ(tick_count(), c.asks ? 1u : 0u) << c.text;
+  }
 }
 
 TEST_F(StateTest, FileNameFormulasOnAFreshState) {

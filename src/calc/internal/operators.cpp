@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,10 @@ std::pair<std::size_t, std::size_t> broadcast_shape(const Value& left, const Val
 }
 
 Value operand_value(Evaluator& ev, const Expr& e) {
-  if (std::optional<Value> v = ev.value_shortcut(e)) return std::move(*v);
+  // Outside a call, evaluate_value tries the shortcut itself.
+  if (ev.call_depth > 0) {
+    if (std::optional<Value> v = ev.value_shortcut(e)) return std::move(*v);
+  }
   return ev.evaluate_value(e);
 }
 
@@ -161,17 +165,30 @@ EvalResult evaluate_reference_chain(Evaluator& ev, const Expr& expr) {
 }
 
 // A chain of value operators along its left spine: the leftmost operand,
-// then each right operand just before its operator.
+// then each right operand just before its operator. Chains are short: their
+// operators are kept on the stack unless there are many.
 EvalResult evaluate_value_chain(Evaluator& ev, const Expr& expr) {
-  std::vector<std::pair<BinaryOp, const Expr*>> pending;
+  using Step = std::pair<BinaryOp, const Expr*>;
+  constexpr std::size_t kInlineSteps = 8;
+  Step inline_steps[kInlineSteps];
+  std::vector<Step> more_steps;
+  std::size_t count = 0;
   const Expr* cur = &expr;
   for (;;) {
     const Expr* inner = strip_parens(cur);
     const auto* b = inner->get_if<formula::BinaryNode>();
     if (b == nullptr || !is_value_operator(b->op)) break;
-    pending.emplace_back(b->op, b->right.get());
+    if (count < kInlineSteps) {
+      inline_steps[count] = Step{b->op, b->right.get()};
+    } else {
+      if (more_steps.empty()) more_steps.assign(inline_steps, inline_steps + kInlineSteps);
+      more_steps.emplace_back(b->op, b->right.get());
+    }
+    ++count;
     cur = b->left.get();
   }
+  const std::span<const Step> pending = more_steps.empty() ? std::span<const Step>(inline_steps, count)
+                                                           : std::span<const Step>(more_steps);
   const core::DateSystem ds = ev.date_system();
   Value running = operand_value(ev, *cur);
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) {

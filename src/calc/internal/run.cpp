@@ -109,22 +109,21 @@ Value Sweep::circular_reference(const CellKey& key) {
 }
 
 Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
-  if (const Value* computed = run_.computed.find(key)) {
+  RunCell* cell = run_.cells.find(key);
+  if (cell == nullptr) return stored_value(key);
+  if (cell->computed) {
     if (run_.iterative && run_.tainted.count(key) != 0) run_.read_cyclic = true;
-    return *computed;
+    return cell->value;
   }
-  const RunFormulas& formulas = context_.run_formulas();
-  const model::FormulaRef* formula = formulas.find(key);
-  if (formula == nullptr || *formula == nullptr) return stored_value(key);
-  if (run_.in_progress.count(key) != 0 || run_.depth >= kMaxNestedCells ||
-      (!waiting_.empty() && waiting_.count(key) != 0)) {
+  if (cell->formula == nullptr) return stored_value(key);
+  if (cell->in_progress || run_.depth >= kMaxNestedCells || (!waiting_.empty() && waiting_.count(key) != 0)) {
     return circular_reference(key);
   }
 
   if (run_.depth == 0) run_.stack_origin = current_stack_position();
   const bool tracked = !tracked_.empty() && tracked_.count(key) != 0;
   if (tracked && tracked_start_.emplace(key, completion_log_.size()).second) ++open_tracked_;
-  run_.in_progress.insert(key);
+  run_.cells.begin_evaluation(*cell, key);
   ++run_.depth;
   const bool saved_read_cyclic = run_.read_cyclic;
   run_.read_cyclic = false;
@@ -141,7 +140,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   std::uint64_t cells_charged = 0;
   // A shared tree is evaluated in place, its references moved by the
   // formula's offset, rather than copied moved for every cell.
-  const model::SavedFormula& saved = **formula;
+  const model::SavedFormula& saved = *cell->formula;
   model::ExprRef tree = saved.cached_expr();
   const bool in_place = tree != nullptr;
   if (!in_place) tree = saved.expr_view();
@@ -163,7 +162,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     // Abandoned: the deferred formula is evaluated from the top level first
     // and this one retried after it; nothing is recorded.
     --run_.depth;
-    run_.in_progress.erase(key);
+    run_.cells.end_evaluation(*cell, key);
     if (run_.iterative) eval_stack_.pop_back();
     run_.read_cyclic = saved_read_cyclic;
     return Value::error(CellError::Calc);
@@ -183,8 +182,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   }
 
   --run_.depth;
-  run_.in_progress.erase(key);
-  run_.pending.erase(key);
+  run_.cells.end_evaluation(*cell, key);
   if (run_.iterative) {
     eval_stack_.pop_back();
     if (run_.read_cyclic) {
@@ -201,7 +199,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   if (open_tracked_ > 0) completion_log_.push_back(key);
 
   value = finish_value(key, shape_result(std::move(value), tree != nullptr && keeps_empty_elements(*tree)), cells_charged);
-  run_.computed.insert_or_assign(key, value);
+  run_.cells.set_computed(*cell, value);
   return value;
 }
 
@@ -304,7 +302,8 @@ std::span<const CellKey> Sweep::completed_during(const CellKey& anchor) const {
 // allows would defer around the ring for ever. Every deferred key is new to
 // the stack, so the stack never holds more keys than the sweep has formulas.
 void Sweep::evaluate_from_top(const CellKey& key) {
-  std::vector<CellKey> work{key};
+  std::vector<CellKey>& work = top_work_;
+  work.assign(1, key);
   while (!work.empty()) {
     const CellKey k = work.back();
     work.pop_back();
@@ -335,7 +334,7 @@ std::uint64_t Sweep::iterate(std::span<const CellKey> sorted_dirty, std::uint32_
   while (passes < limit && !members.empty()) {
     bool converged = true;
     for (const CellKey& key : cyclic_) {
-      const Value* computed = run_.computed.find(key);
+      const Value* computed = run_.cells.computed_value(key);
       if (computed == nullptr) continue;
       const Value& a = *computed;
       const Value b = iteration_value(key);
@@ -354,10 +353,8 @@ std::uint64_t Sweep::iterate(std::span<const CellKey> sorted_dirty, std::uint32_
     if (converged) break;
     previous_pass_.clear();
     for (const CellKey& key : members) {
-      if (std::optional<Value> taken = run_.computed.take(key)) previous_pass_.emplace(key, std::move(*taken));
+      if (std::optional<Value> taken = run_.cells.take_computed(key)) previous_pass_.emplace(key, std::move(*taken));
     }
-    run_.pending.clear();
-    for (const CellKey& key : members) run_.pending.insert(key);
     for (const CellKey& key : members) {
       run_.spills.erase(key);
       run_.new_spills.remove(key);

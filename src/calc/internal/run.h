@@ -85,6 +85,8 @@ class Sweep final : public CellEvaluation {
   std::vector<CellKey> cycle_hits_;
   std::unordered_set<CellKey, CellKeyHash> cycle_seen_;
   std::vector<CellKey> eval_stack_;
+  // evaluate_from_top's work stack, kept between calls (never nested).
+  std::vector<CellKey> top_work_;
   // Formulas abandoned for lack of stack and waiting, in evaluate_from_top,
   // for the formula they were deferred to: still in progress.
   std::unordered_set<CellKey, CellKeyHash> waiting_;
