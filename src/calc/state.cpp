@@ -307,6 +307,9 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   // When every formula goes into the graph here (a file saved without
   // results), the graph is already the one a rebuild would give.
   bool every_formula_recorded = true;
+  // The same filling as a rebuild, so that formulas filled down a column
+  // are recorded as runs here too.
+  GraphFiller filler(graph, workbook);
   for (std::uint64_t s = 0; s < workbook.sheet_count(); ++s) {
     workbook.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
       const model::CellView& cell = entry.cell;
@@ -318,8 +321,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
       }
       const CellKey key{s, pos.row, pos.col};
       if (legacy_array && !cell.value().is_empty()) saved_arrays.emplace_back(key, cell.value());
-      if (auto record = collect_precedents(*cell.formula(), workbook, s, pos.row, pos.col)) {
-        graph.add_formula(key, *record);
+      if (filler.add(s, pos, *cell.formula())) {
         recorded.push_back(key);
       } else {
         unparsable.push_back(key);
