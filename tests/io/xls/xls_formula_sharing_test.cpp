@@ -100,7 +100,7 @@ TEST(XlsFormulaSharing, CellsGetTheFormulaOfTheirOwnDecode) {
   const model::Workbook wb = read_workload(w.records);
   const model::Sheet& sheet = *wb.sheet(0);
   for (const FormulaCell& cell : w.cells) {
-    SCOPED_TRACE(core::CellRef(cell.row, cell.col).to_a1());
+    SCOPED_TRACE((core::CellRef{cell.row, cell.col}.to_a1()));
     const auto stored = sheet.cell(cell.row, cell.col);
     ASSERT_TRUE(stored && stored->has_formula());
     const model::SavedFormula alone = decoded_alone(cell);
@@ -166,7 +166,7 @@ TEST(XlsFormulaSharing, RandomGroupsNearTheGridEdgesMatchTheirOwnDecode) {
     }
     const model::Workbook wb = read_workload(records);
     for (const FormulaCell& cell : cells) {
-      SCOPED_TRACE(core::CellRef(cell.row, cell.col).to_a1());
+      SCOPED_TRACE((core::CellRef{cell.row, cell.col}.to_a1()));
       const auto stored = wb.sheet(0)->cell(cell.row, cell.col);
       ASSERT_TRUE(stored && stored->has_formula());
       const model::SavedFormula alone = decoded_alone(cell);
