@@ -278,6 +278,7 @@ void BM_RecalcChangedFill(benchmark::State& state) {
     state.PauseTiming();
     tabloom::model::Workbook wb = filled.duplicate();
     tabloom::calc::CalcState calc;
+    if (state.range(1) != 0) calc.sync_dependencies(wb);
     state.ResumeTiming();
     calc.recalc_changed(wb, changed);
     bytes = static_cast<double>(calc.graph.memory_bytes()) / static_cast<double>(calc.graph.formula_count());
@@ -287,7 +288,13 @@ void BM_RecalcChangedFill(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(changed.size()));
 }
-BENCHMARK(BM_RecalcChangedFill)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Second argument 1: the same cells entered again over their own records.
+BENCHMARK(BM_RecalcChangedFill)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Cell lookups and 10 x 10 range queries among 10,000 small spills.
 void BM_SpillIndexLookups(benchmark::State& state) {
