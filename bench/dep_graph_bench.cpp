@@ -3,7 +3,8 @@
 // cell, dirty closure and evaluation order of a million-long chain (one
 // record per formula, and one run), running totals over one column,
 // precedent collection, the graph of a whole workbook filled as on open
-// (runs against one record per formula), and spill lookups.
+// (runs against one record per formula) or entered as one edit, and spill
+// lookups.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -188,7 +189,8 @@ BENCHMARK(BM_CollectPrecedents);
 
 // Workbooks as a file reader stores them (filled formulas share one tree):
 // 0, the chain A1 = 1, A(n) = A(n-1) + 1 over 1,000,000 rows; 1, 100,000
-// rows of 4 inputs and 4 formulas over them.
+// rows of 4 inputs and 4 formulas over them; 2, B(n) = A(n)*2+$C$1 filled
+// down 1,000,000 rows.
 const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
   static const auto make = [](std::int64_t kind) {
     using namespace tabloom;
@@ -202,6 +204,8 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
     if (kind == 0) {
       s.set_cell(0, 0, model::Cell::from_value(core::Value::number(1)));
       for (std::uint32_t r = 1; r < 1'000'000; ++r) put(r, 0, "A" + std::to_string(r) + "+1");
+    } else if (kind == 2) {
+      for (std::uint32_t r = 0; r < 1'000'000; ++r) put(r, 1, "A" + std::to_string(r + 1) + "*2+$C$1");
     } else {
       for (std::uint32_t r = 0; r < 100'000; ++r) {
         const std::string n = std::to_string(r + 1);
@@ -214,6 +218,10 @@ const tabloom::model::Workbook& filled_workbook(std::int64_t which) {
     }
     return wb;
   };
+  if (which == 2) {
+    static const tabloom::model::Workbook fill_wb = make(2);
+    return fill_wb;
+  }
   static const tabloom::model::Workbook chain_wb = make(0);
   static const tabloom::model::Workbook rows_wb = make(1);
   return which == 0 ? chain_wb : rows_wb;
@@ -234,7 +242,7 @@ void BM_SyncDependencies(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependencies)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same graph with one record per formula, each cell's tree walked.
 void BM_SyncDependenciesPerFormula(benchmark::State& state) {
@@ -254,7 +262,39 @@ void BM_SyncDependenciesPerFormula(benchmark::State& state) {
   state.counters["graph_bytes/formula"] = bytes;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(formulas));
 }
-BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncDependenciesPerFormula)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same formulas entered as one edit (a fill down, a paste): the graph
+// CalcState::recalc_changed records, with the heap it holds per formula;
+// the time includes the recalculation of the edited cells.
+void BM_RecalcChangedFill(benchmark::State& state) {
+  const tabloom::model::Workbook& filled = filled_workbook(state.range(0));
+  std::vector<CellKey> changed;
+  filled.sheet(0)->cells.for_each_formula(
+      [&](const tabloom::model::CellEntry& entry) { changed.push_back(CellKey{0, entry.pos.row, entry.pos.col}); });
+  double bytes = 0;
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tabloom::model::Workbook wb = filled.duplicate();
+    tabloom::calc::CalcState calc;
+    if (state.range(1) != 0) calc.sync_dependencies(wb);
+    state.ResumeTiming();
+    calc.recalc_changed(wb, changed);
+    bytes = static_cast<double>(calc.graph.memory_bytes()) / static_cast<double>(calc.graph.formula_count());
+    runs = calc.graph.run_count();
+  }
+  state.counters["graph_bytes/formula"] = bytes;
+  state.counters["runs"] = static_cast<double>(runs);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(changed.size()));
+}
+// Second argument 1: the same cells entered again over their own records.
+BENCHMARK(BM_RecalcChangedFill)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Cell lookups and 10 x 10 range queries among 10,000 small spills.
 void BM_SpillIndexLookups(benchmark::State& state) {

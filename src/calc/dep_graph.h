@@ -101,6 +101,12 @@ class DependencyGraph {
   // exactly those; `key` must hold no record. `hint` caches the run between
   // calls (start with detail::kNoValue).
   bool extend_run_below(const CellKey& key, std::uint32_t& hint);
+  // Joins the record at `key` (a plain formula or the last member of a run)
+  // with the one just below it (a plain formula or the first member of a
+  // run) when the lower one's precedents are the upper one's moved down row
+  // by row, as filling down would give. For an edited block of rows whose
+  // cells below were recorded earlier. True when joined.
+  bool join_with_below(const CellKey& key);
   // Forgets the formula at `key`; no-op without a record.
   void remove_formula(const CellKey& key);
   // Compacts the indexes changed since the last flush. Queries are correct

@@ -231,6 +231,40 @@ bool DependencyGraph::add_formula_in_run(const CellKey& key, const FormulaPreced
   return false;
 }
 
+bool DependencyGraph::join_with_below(const CellKey& key) {
+  if (key.row >= core::kLastRow) return false;
+  const CellKey below{key.sheet, key.row + 1, key.col};
+  const std::uint32_t lower_run = run_members_ == 0 ? kNoValue : find_run(below);
+  if (lower_run == kNoValue) {
+    // A plain formula below joins as if added after the one at `key`.
+    const std::uint32_t id = find_id(below);
+    if (id == kNoValue || !contains(key)) return false;
+    FormulaPrecedents precedents;
+    precedents.is_volatile = (flags_[id] & kVolatile) != 0;
+    load_ranges(id, precedents.ranges);
+    return add_formula_in_run(below, precedents);
+  }
+  if (runs_[lower_run].first_row != below.row) return false;
+  // Copied: dropping runs may release the run table.
+  Run lower = runs_[lower_run];
+  std::uint32_t first_row = key.row;
+  if (const std::uint32_t upper_run = find_run(key); upper_run != kNoValue) {
+    const Run& upper = runs_[upper_run];
+    if (upper.is_volatile != lower.is_volatile || upper.shape != lower.shape) return false;
+    first_row = upper.first_row;
+    drop_run(upper_run);
+  } else {
+    const std::uint32_t id = find_id(key);
+    if (id == kNoValue || ((flags_[id] & kVolatile) != 0) != lower.is_volatile) return false;
+    load_ranges(id, scratch_ranges_);
+    if (!detail::run_shape_matches(lower.shape, key.row, scratch_ranges_)) return false;
+    remove_formula(key);
+  }
+  drop_run(lower_run);
+  new_run(lower.sheet, lower.col, first_row, lower.last_row, lower.is_volatile, std::move(lower.shape));
+  return true;
+}
+
 bool DependencyGraph::extend_run_below(const CellKey& key, std::uint32_t& hint) {
   if (key.row == 0) return false;
   const auto ends_above = [&](std::uint32_t run) {

@@ -207,17 +207,28 @@ void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
 
 void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<SheetRange> freed;
-  for (const CellKey& key : changed) {
+  // Recorded row by row, as a rebuild fills the graph, so that a block of
+  // formulas filled or pasted down a column shares one run record and joins
+  // the runs it touches above and below.
+  std::vector<CellKey> in_order(changed.begin(), changed.end());
+  std::sort(in_order.begin(), in_order.end());
+  in_order.erase(std::unique(in_order.begin(), in_order.end()), in_order.end());
+  GraphFiller filler(graph, workbook);
+  std::vector<CellKey> block_ends;  // recorded formulas whose cell below was not changed
+  for (const CellKey& key : in_order) {
+    graph.remove_formula(key);
     const model::Sheet* sheet = workbook.sheet(key.sheet);
     if (sheet != nullptr) {
       if (auto cell = sheet->cell(key.row, key.col); cell && cell->has_formula()) {
-        if (auto record = collect_precedents(*cell->formula(), workbook, key.sheet, key.row, key.col)) {
-          graph.add_formula(key, *record);
+        if (filler.add(key.sheet, CellRef{key.row, key.col}, *cell->formula())) {
+          if (key.row < core::kLastRow &&
+              !std::binary_search(in_order.begin(), in_order.end(), CellKey{key.sheet, key.row + 1, key.col})) {
+            block_ends.push_back(key);
+          }
           continue;
         }
       }
     }
-    graph.remove_formula(key);
     if (sheet == nullptr) continue;
     if (auto rect = remove_spill(workbook, key.sheet, CellRef{key.row, key.col})) {
       freed.push_back(SheetRange{*rect, key.sheet});
@@ -226,6 +237,7 @@ void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKe
       set_stored_value(workbook, key, Value::error(CellError::Name));
     }
   }
+  for (const CellKey& key : block_ends) graph.join_with_below(key);
   graph.flush();
   for (const CellKey& key : changed) update_spill_blocked(workbook, key);
 

@@ -60,7 +60,8 @@ struct CalcState {
 
   // ---- entry points ----
   // Updates the graph for the changed cells (any order, duplicates allowed,
-  // cleared cells included) and recalculates what depends on them.
+  // cleared cells included) and recalculates what depends on them. Formulas
+  // filled or pasted down a column share run records, as a rebuild gives.
   void recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed);
   // Rebuilds the graph and evaluates every formula of the workbook.
   void recalc_all(model::Workbook& workbook);

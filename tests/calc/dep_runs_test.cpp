@@ -4,9 +4,11 @@
 // formula, and recalculation after edits compared with a full one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -460,6 +462,124 @@ TEST(DependencyRuns, FilledGraphMatchesOneRecordPerFormula) {
   EXPECT_GT(state.graph.run_count(), 20u);
   EXPECT_EQ(plain.formula_count(), texts_at.size());
   expect_same_answers(state.graph, plain, rnd, 90, 19);
+}
+
+// Formulas entered by edits (blocks filled or pasted down columns, with
+// shared or separate trees, in any order of the changed cells; single
+// formulas typed inside runs; cells cleared or given numbers) are recorded
+// so that the graph answers like one rebuilt from the whole workbook, keeps
+// no more plain records than it, and the values equal a full recalculation.
+TEST(DependencyRuns, EditedFormulasJoinRunsLikeARebuild) {
+  std::mt19937 rnd(4343);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rnd() % n); };
+  model::Workbook wb = testing::workbook_with_sheets({"Sheet1", "Sheet2"});
+  testing::define(wb, "rate", std::nullopt, "Sheet1!$A$1");
+  for (std::uint64_t sheet : {0u, 1u}) {
+    for (std::uint32_t r = 0; r < 90; ++r) {
+      for (std::uint32_t c = 0; c < 4; ++c) {
+        wb.sheet_mut(sheet)->set_cell(r, c, model::Cell::from_value(core::Value::number((r * 7 + c * 3) % 23)));
+      }
+    }
+  }
+  CalcState state;
+  state.recalc_all(wb);
+  // Kinds 0..7 of fill_text read columns A:D and Sheet2 only: no cycles.
+  auto write_block = [&](std::uint64_t sheet, std::uint32_t col, std::uint32_t first, std::uint32_t last,
+                         std::uint32_t kind, bool shared, std::vector<CellKey>& changed) {
+    model::FormulaSharer sharer;
+    for (std::uint32_t r = first; r <= last; ++r) {
+      model::SavedFormula f(fill_text(kind % 8, r), {}, std::nullopt, false);
+      if (shared) f = sharer.share(std::move(f), core::CellRef{r, col});
+      wb.sheet_mut(sheet)->set_cell(r, col, model::Cell::with_formula(std::move(f)));
+      changed.push_back(CellKey{sheet, r, col});
+    }
+  };
+  auto plain_records = [](const DependencyGraph& g) { return g.formula_count() - g.run_member_count(); };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<CellKey> changed;
+    for (int edit = 1 + static_cast<int>(pick(3)); edit > 0; --edit) {
+      const std::uint64_t sheet = pick(4) == 0 ? 1 : 0;
+      const std::uint32_t col = 20 + pick(4);
+      const std::uint32_t row = pick(80);
+      switch (pick(6)) {
+        case 0:
+        case 1: {  // a block filled or pasted, maybe over several columns
+          const std::uint32_t last = std::min(row + pick(40), 85u);
+          const std::uint32_t kind = pick(8);
+          const bool shared = pick(3) != 0;
+          for (std::uint32_t c = col; c <= col + pick(2); ++c) write_block(sheet, c, row, last, kind, shared, changed);
+          break;
+        }
+        case 2: write_block(sheet, col, row, row, pick(8), pick(2) == 0, changed); break;
+        case 3:
+          for (std::uint32_t r = row; r <= std::min(row + pick(3), 85u); ++r) {
+            wb.sheet_mut(sheet)->remove_cell(r, col);
+            changed.push_back(CellKey{sheet, r, col});
+          }
+          break;
+        case 4: {
+          const std::uint32_t input_col = pick(4);
+          wb.sheet_mut(sheet)->set_cell(row, input_col, model::Cell::from_value(core::Value::number(pick(50))));
+          changed.push_back(CellKey{sheet, row, input_col});
+          break;
+        }
+        default:
+          wb.sheet_mut(sheet)->set_cell(row, col, model::Cell::from_value(core::Value::number(pick(50))));
+          changed.push_back(CellKey{sheet, row, col});
+      }
+    }
+    std::shuffle(changed.begin(), changed.end(), rnd);
+    state.recalc_changed(wb, changed);
+
+    CalcState rebuilt;
+    rebuilt.sync_dependencies(wb);
+    expect_same_answers(state.graph, rebuilt.graph, rnd, 90, 19);
+    ASSERT_LE(plain_records(state.graph), plain_records(rebuilt.graph));
+    model::Workbook full = wb.duplicate();
+    CalcState().recalc_all(full);
+    ASSERT_EQ(wb.to_json_bytes(), full.to_json_bytes());
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(state.graph.run_count(), 10u);
+}
+
+// A fill down entered as one edit is one run record, a different formula
+// typed inside it splits it, and typing the filled formula back joins the
+// parts again.
+TEST(DependencyRuns, FilledBlockSplitsAndJoinsAgain) {
+  constexpr std::uint32_t kRows = 5000;
+  model::Workbook wb = testing::workbook_with_sheets({"Sheet1"});
+  std::vector<CellKey> changed;
+  model::FormulaSharer sharer;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    wb.sheet_mut(0)->set_cell(r, 0, model::Cell::from_value(core::Value::number(r)));
+    wb.sheet_mut(0)->set_cell(
+        r, 3,
+        model::Cell::with_formula(sharer.share(model::SavedFormula(fill_text(1, r), {}, std::nullopt, false),
+                                               core::CellRef{r, 3})));
+    changed.push_back(CellKey{0, r, 3});
+  }
+  std::reverse(changed.begin(), changed.end());
+  CalcState state;
+  state.recalc_changed(wb, changed);
+  EXPECT_EQ(state.graph.run_count(), 1u);
+  EXPECT_EQ(state.graph.run_member_count(), kRows);
+  EXPECT_EQ(state.graph.cell_edge_count(), 0u);
+
+  auto type = [&](std::uint32_t row, const std::string& text) {
+    wb.sheet_mut(0)->set_cell(row, 3, model::Cell::with_formula(model::SavedFormula::from_text("=" + text)));
+    const CellKey k{0, row, 3};
+    state.recalc_changed(wb, std::span<const CellKey>(&k, 1));
+  };
+  type(2500, "A1*5");
+  EXPECT_EQ(state.graph.run_count(), 2u);
+  EXPECT_EQ(state.graph.run_member_count(), kRows - 1);
+  EXPECT_EQ(range_texts(state.graph.precedents_of(key("D2501"))), std::vector<std::string>{"A1"});
+  type(2500, fill_text(1, 2500));
+  EXPECT_EQ(state.graph.run_count(), 1u);
+  EXPECT_EQ(state.graph.run_member_count(), kRows);
+  EXPECT_EQ(range_texts(state.graph.precedents_of(key("D2501"))), (std::vector<std::string>{"B5", "C2501"}));
 }
 
 using RunRecalcTest = testing::RecalcTest;

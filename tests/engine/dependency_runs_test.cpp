@@ -65,5 +65,49 @@ TEST_F(DependencyRunsTest, CommandsThatBreakRunsRecalculateLikeAFullRecalculatio
   }
 }
 
+// Formulas entered by commands (a fill of a column, a copied block of
+// formulas pasted below it, a formula typed inside the filled column, and
+// the same formula typed back) are recorded as the graph rebuilt from the
+// workbook records them: the same run records and plain records, the same
+// precedents, and the values of a full recalculation.
+TEST_F(DependencyRunsTest, FormulasEnteredByCommandsShareRunsAsARebuildDoes) {
+  prepare([](model::Workbook&, model::Sheet& s) {
+    for (std::uint32_t r = 0; r < 3000; ++r) s.set_cell(r, 0, model::Cell::from_value(core::Value::number(r % 17)));
+  });
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"selection.set", R"({"range":"B1:B2000","active":"B1"})"},
+      {"range.fill", R"({"range":"B1:B2000","input":"=A1*2+$A$1"})"},
+      {"selection.set", R"({"range":"C2:C1000","active":"C2"})"},
+      {"range.fill", R"({"range":"C2:C1000","input":"=C1+B2"})"},
+      {"cell.set", R"({"cell":"C1","input":"=B1"})"},
+      {"edit.copy", R"({"range":"B900:C1000"})"},
+      {"edit.paste", R"({"at":"B1001"})"},
+      {"cell.set", R"({"cell":"B1500","input":"=A3"})"},
+      {"cell.set", R"({"cell":"B1500","input":"=A1500*2+$A$1"})"},
+      {"edit.clearContents", R"({"range":"C700:C701"})"},
+  };
+  for (const auto& [id, params] : commands) {
+    SCOPED_TRACE(id + " " + params);
+    const std::string result = run(id, params);
+    ASSERT_NE(result.rfind("error", 0), 0u) << result;
+    const calc::DependencyGraph& graph = doc().calc.graph;
+    model::Workbook full = doc().workbook->duplicate();
+    calc::CalcState rebuilt;
+    rebuilt.recalc_all(full);
+    EXPECT_EQ(doc().workbook->to_json_bytes(), full.to_json_bytes());
+    ASSERT_EQ(graph.formula_keys(), rebuilt.graph.formula_keys());
+    EXPECT_EQ(graph.run_count(), rebuilt.graph.run_count());
+    EXPECT_EQ(graph.run_member_count(), rebuilt.graph.run_member_count());
+    for (const calc::CellKey& k : rebuilt.graph.formula_keys()) {
+      ASSERT_EQ(graph.precedents_of(k), rebuilt.graph.precedents_of(k)) << k.row << "/" << k.col;
+    }
+  }
+  // Column B is one run of 2,000 formulas again; column C a plain =B1 and
+  // two runs around the cleared cells.
+  EXPECT_EQ(doc().calc.graph.run_count(), 3u);
+  EXPECT_EQ(doc().calc.graph.run_member_count(), 2000u + 1098u);
+  EXPECT_EQ(doc().calc.graph.formula_count(), 2000u + 1099u);
+}
+
 }  // namespace
 }  // namespace tabloom::engine
