@@ -223,6 +223,20 @@ std::optional<std::vector<Value>> AggregationCaches::column_values(const AggCell
   return std::vector<Value>(slice->begin(), slice->end());
 }
 
+std::optional<Value> AggregationCaches::plain_column_cell(const AggCellSource& source, std::uint64_t sheet,
+                                                          const RangeRef& column, std::uint32_t row) {
+  if (column.col_count() != 1 || row < column.start.row || row > column.end.row || source.iterative() ||
+      source.sheet_has_run_spill(sheet)) {
+    return std::nullopt;
+  }
+  const std::uint32_t col = column.start.col;
+  if (auto slice = cached_column_slice(sheet, col, row, row)) return slice->front();
+  if (column_cell_requests_[ColumnKey{sheet, col}]++ == 0) return std::nullopt;
+  if (!extend_column_cache(source, sheet, col, column.start.row, column.end.row)) return std::nullopt;
+  if (auto slice = cached_column_slice(sheet, col, row, row)) return slice->front();
+  return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 // Running totals
 

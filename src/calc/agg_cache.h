@@ -168,6 +168,13 @@ class AggregationCaches {
   // spills.
   std::optional<std::vector<core::Value>> column_values(const AggCellSource& source, std::uint64_t sheet,
                                                         const core::RangeRef& range);
+  // The cell at `row` of the one-column range from the column cache, which
+  // takes in the whole range at the second request for its column (a single
+  // read is cheaper served alone); none when the cell must be read the
+  // ordinary way: the column holds formulas or spilled values, an array of
+  // this run spills on the sheet, or the budget is spent.
+  std::optional<core::Value> plain_column_cell(const AggCellSource& source, std::uint64_t sheet,
+                                               const core::RangeRef& column, std::uint32_t row);
 
   std::uint64_t column_cache_cells() const { return column_cache_cells_; }
   std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
@@ -238,6 +245,8 @@ class AggregationCaches {
   std::unordered_map<TotalKey, std::map<std::uint32_t, Total>, TotalKeyHash> running_totals_;
   std::unordered_map<ColumnKey, ColumnEntry, ColumnKeyHash> column_cache_;
   std::uint64_t column_cache_cells_ = 0;
+  // Single-cell requests of columns not yet cached, by column.
+  std::unordered_map<ColumnKey, std::uint32_t, ColumnKeyHash> column_cell_requests_;
   std::unordered_map<CriteriaKey, std::vector<std::uint32_t>, CriteriaKeyHash> criteria_cache_;
   std::uint64_t criteria_cache_rows_ = 0;
   std::unordered_map<CriteriaKey, RowSet, CriteriaKeyHash> row_sets_;

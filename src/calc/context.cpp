@@ -132,6 +132,20 @@ Value RecalcContext::cell_value(std::uint64_t sheet_index, std::uint32_t row, st
   return stored_value(sheet_index, row, col);
 }
 
+Value RecalcContext::column_cell_value(std::uint64_t sheet_index, const RangeRef& column, std::uint32_t row) {
+  const model::Sheet* s = sheet(sheet_index);
+  // A stored spill may be recomputed by this run, which single-cell reads
+  // bring up to date: such sheets keep those reads.
+  if (s != nullptr && !run.iterative && !run.cells.empty() && s->spill_ranges.empty() && s->spill_values.empty()) {
+    auto run_spill = [this](std::uint64_t i) { return sheet_spills_may_change(i); };
+    const WorkbookCellSource source(workbook_, run.iterative, run_spill);
+    if (std::optional<Value> v = aggregation_caches_.plain_column_cell(source, sheet_index, column, row)) {
+      return std::move(*v);
+    }
+  }
+  return cell_value(sheet_index, row, column.start.col);
+}
+
 bool spill_blocked_by(const model::Sheet& sheet, const RangeRef& rect, CellRef anchor) {
   for (auto [pos, cell] : sheet.cells.iter_range(rect)) {
     if (pos == anchor) continue;

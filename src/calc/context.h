@@ -114,6 +114,10 @@ class RecalcContext {
   std::optional<std::string> file_name() const;
   bool pivot_is_current(std::uint64_t sheet, std::size_t pivot);
   core::Value cell_value(std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
+  // cell_value of the cell at `row` of a one-column range that many calls
+  // read one cell of (the result column of a lookup): from the run's column
+  // cache when the column holds plain values, else read the ordinary way.
+  core::Value column_cell_value(std::uint64_t sheet, const core::RangeRef& column, std::uint32_t row);
   double now_serial() const { return now_; }
   double next_random();
   // Volatility is decided from formula texts elsewhere; nothing to do here.

@@ -129,6 +129,8 @@ struct VlookupContext {
   Value keys;
   bool vertical = true;
   SheetRange table;
+  // The last row of the table within the sheet's used range.
+  std::uint32_t held_last_row = 0;
   const FunctionSpec* match = nullptr;
 };
 
@@ -159,8 +161,14 @@ Value vlookup_step(Evaluator& evaluator, const VlookupContext& ctx, const Value&
   const std::uint64_t col = std::uint64_t{t.start.col} + (ctx.vertical ? k : *p);
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
   if (row > kMax || col > kMax) return Value::error(CellError::Ref);
-  return evaluator.context().cell_value(ctx.table.sheet, static_cast<std::uint32_t>(row),
-                                        static_cast<std::uint32_t>(col));
+  const auto at_row = static_cast<std::uint32_t>(row);
+  const auto at_col = static_cast<std::uint32_t>(col);
+  if (ctx.vertical) {
+    // Calls over the same table read their results from one column of the run.
+    const RangeRef column = RangeRef::make(t.start.row, at_col, ctx.held_last_row, at_col);
+    return evaluator.context().column_cell_value(ctx.table.sheet, column, at_row);
+  }
+  return evaluator.context().cell_value(ctx.table.sheet, at_row, at_col);
 }
 
 // The element of a broadcast argument at (r, c).
@@ -174,6 +182,7 @@ Value broadcast_element(const Value& v, std::size_t r, std::size_t c) {
   VlookupContext ctx;
   ctx.vertical = vertical;
   ctx.table = table;
+  ctx.held_last_row = evaluator.clip_to_used_range(table).end.row;
   const SheetRange key_range{vertical ? first_column_of(table.range) : first_row_of(table.range),
                              table.sheet};
   ctx.keys = evaluator.read_area(key_range, false);

@@ -2,6 +2,7 @@
 #include "core/value.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -336,6 +337,23 @@ class ExactIndex {
   // The numbers in ascending order (ties by position) beside their positions.
   std::vector<double> numbers_;
   std::vector<std::uint32_t> number_positions_;
+  // Open addressing over the distinct numbers, each slot holding a number
+  // and its run in number_positions_ (count 0: a free slot), so that a probe
+  // touches one slot. Empty when a NaN is among the numbers (no order holds
+  // them, so the search keeps to the sorted list).
+  struct NumberSlot {
+    double x = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<NumberSlot> slots_;
+  int slot_shift_ = 64;  // 64 less the bits of a slot number
+
+  void hash_numbers();
+  // The top bits of a multiplicative hash, which all the bits of x stir.
+  std::size_t slot_of(double x) const {
+    return static_cast<std::size_t>((std::bit_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull) >> slot_shift_);
+  }
 };
 
 namespace {
@@ -382,7 +400,34 @@ std::unique_ptr<ExactIndex> ExactIndex::build(const std::vector<Value>& data) {
     index->numbers_.push_back(x);
     index->number_positions_.push_back(at);
   }
+  index->hash_numbers();
   return index;
+}
+
+void ExactIndex::hash_numbers() {
+  if (numbers_.empty()) return;
+  for (double x : numbers_) {
+    if (std::isnan(x)) return;
+  }
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < numbers_.size(); ++i) {
+    if (i == 0 || numbers_[i] != numbers_[i - 1]) ++runs;
+  }
+  std::size_t size = 16;
+  slot_shift_ = 60;
+  while (size < runs * 2) {
+    size *= 2;
+    --slot_shift_;
+  }
+  slots_.assign(size, NumberSlot{});
+  for (std::size_t i = 0; i < numbers_.size();) {
+    std::size_t end = i + 1;
+    while (end < numbers_.size() && numbers_[end] == numbers_[i]) ++end;
+    std::size_t at = slot_of(numbers_[i]);
+    while (slots_[at].count != 0) at = (at + 1) & (size - 1);
+    slots_[at] = NumberSlot{numbers_[i], static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end - i)};
+    i = end;
+  }
 }
 
 const std::vector<std::uint32_t>* ExactIndex::text_positions(std::string_view text) const {
@@ -394,6 +439,14 @@ const std::vector<std::uint32_t>* ExactIndex::text_positions(std::string_view te
 
 std::span<const std::uint32_t> ExactIndex::number_positions(double x) const {
   if (x == 0) x = 0.0;
+  if (!slots_.empty() && !std::isnan(x)) {
+    const std::span<const std::uint32_t> all(number_positions_);
+    for (std::size_t at = slot_of(x);; at = (at + 1) & (slots_.size() - 1)) {
+      const NumberSlot& slot = slots_[at];
+      if (slot.count == 0) return all.subspan(0, 0);
+      if (slot.x == x) return all.subspan(slot.first, slot.count);
+    }
+  }
   const auto [first, last] = std::equal_range(numbers_.begin(), numbers_.end(), x);
   return std::span<const std::uint32_t>(number_positions_)
       .subspan(static_cast<std::size_t>(first - numbers_.begin()), static_cast<std::size_t>(last - first));
