@@ -119,25 +119,20 @@ Expr restore_hidden_formulas(Expr tree, IsLocalFunction is_supported) {
   return rebuilt;
 }
 
-void strip_parameter_prefix(std::string& name) {
-  if (core::starts_with_ascii_ci(name, kStoredParameterPrefix)) name.erase(0, kStoredParameterPrefix.size());
+void strip_prefix(std::string& name, std::string_view prefix) {
+  if (name.size() > prefix.size() && core::starts_with_ascii_ci(name, prefix)) name.erase(0, prefix.size());
 }
 
-Expr strip_parameter_prefixes(Expr tree) {
-  return Expr::rewrite(std::move(tree), [](Expr node) -> Expr {
-    if (auto* name = node.get_if<formula::NameNode>()) strip_parameter_prefix(name->name);
-    if (auto* call = node.get_if<FunctionNode>()) strip_parameter_prefix(call->name);
-    return node;
-  });
-}
-
-Expr strip_gnumeric_prefixes(Expr tree) {
-  return Expr::rewrite(std::move(tree), [](Expr node) -> Expr {
+// One pass over the tree for the stored prefixes that only the file spells:
+// LAMBDA parameters behind "_xlpm." and Gnumeric's own function prefix.
+Expr strip_stored_prefixes(Expr tree, bool parameters, bool gnumeric) {
+  return Expr::rewrite(std::move(tree), [parameters, gnumeric](Expr node) -> Expr {
+    if (auto* name = node.get_if<formula::NameNode>(); name && parameters) {
+      strip_prefix(name->name, kStoredParameterPrefix);
+    }
     if (auto* call = node.get_if<FunctionNode>()) {
-      if (core::starts_with_ascii_ci(call->name, kGnumericFunctionPrefix) &&
-          call->name.size() > kGnumericFunctionPrefix.size()) {
-        call->name.erase(0, kGnumericFunctionPrefix.size());
-      }
+      if (parameters) strip_prefix(call->name, kStoredParameterPrefix);
+      if (gnumeric) strip_prefix(call->name, kGnumericFunctionPrefix);
     }
     return node;
   });
@@ -150,8 +145,9 @@ std::optional<Expr> converted_tree(std::string_view text, IsLocalFunction is_sup
   Expr tree = std::move(parsed).value();
   if (is_supported) tree = restore_hidden_formulas(std::move(tree), is_supported);
   // Only a name spelled with the prefix can change; most formulas skip the rebuild.
-  if (contains_ascii_ci(text, kStoredParameterPrefix)) tree = strip_parameter_prefixes(std::move(tree));
-  if (contains_ascii_ci(text, kGnumericFunctionPrefix)) tree = strip_gnumeric_prefixes(std::move(tree));
+  const bool parameters = contains_ascii_ci(text, kStoredParameterPrefix);
+  const bool gnumeric = contains_ascii_ci(text, kGnumericFunctionPrefix);
+  if (parameters || gnumeric) tree = strip_stored_prefixes(std::move(tree), parameters, gnumeric);
   return tree;
 }
 
