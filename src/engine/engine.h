@@ -30,6 +30,7 @@ namespace tabloom::engine {
 struct ClipboardPayload;
 // The confinement of an automated session (automation.h).
 class AutomationPolicy;
+class ProgressSink;
 
 // A workbook snapshot: never written while shared; every edit installs a
 // new handle, so an old handle is a complete, cheap snapshot.
@@ -210,6 +211,9 @@ class Engine {
   // The session's automation policy, shared read-only and carried by
   // clones; none: unconfined. Set through install_automation_policy.
   std::shared_ptr<const AutomationPolicy> automation_policy;
+  // Where long commands report progress and learn that the host asked them
+  // to stop; none: nobody listens and nothing asks to stop. Carried by clones.
+  std::shared_ptr<ProgressSink> progress;
   // Commands running right now (a handler may run others); only the
   // outermost one journals and records undo, so one action is one step.
   std::uint32_t dispatch_depth = 0;

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "engine/command_error.h"
+#include "engine/param_spec.h"
 
 namespace tabloom::engine {
 
@@ -59,6 +60,8 @@ struct CommandDescriptor {
   std::optional<std::string_view> shortcut{};
   std::optional<std::string_view> shortcut_mac{};
   std::string_view params{};  // the parameter synopsis shown in listings
+  // The typed parameters, in the order listings show them.
+  std::vector<ParamSpec> param_specs{};
   EnabledPredicate enabled = enabled_with_workbook;
   CommandHandler handler = nullptr;
   CommandFlags flags = CommandFlags::None;
