@@ -28,6 +28,7 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"pivot", {"core", "formula", "numfmt", "model", "calc"}},
       {"package", {"core", "platform", "model"}},
       {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
+      {"view", {"core", "formula", "numfmt", "platform", "model"}},
       {"engine",
        {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
       {"mcp",
@@ -35,10 +36,10 @@ const std::map<std::string, std::set<std::string>>& allowed() {
         "engine"}},
       {"gui",
        {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-        "engine", "mcp"}},
+        "engine", "mcp", "view"}},
       {"apps",
        {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-        "engine", "mcp", "gui"}},
+        "engine", "mcp", "view", "gui"}},
   };
   return table;
 }

@@ -1,0 +1,134 @@
+// Where a sheet's cells lie: the row and column axes of a sheet
+// (SheetGeometry), and one view of it on the screen (ViewportGeometry): zoom,
+// scroll, frozen panes, right-to-left mirroring, hit tests and the visible
+// rows and columns. Page breaks, manual and automatic, along one axis.
+//
+// Two units meet here. Sheet units are the unit of row heights and column
+// widths (default column 64, default row 20); points are the screen's
+// logical pixels; `zoom` is points per sheet unit. Positions are computed
+// left to right; a right-to-left sheet is mirrored at the end through
+// mirror_x and mirror_rect.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/addr.h"
+#include "view/axis_geometry.h"
+#include "view/types.h"
+
+namespace tabloom::model {
+struct Sheet;
+}
+
+namespace tabloom::view {
+
+// The two axes of one sheet, built once per sheet revision and updated in
+// place when a height or width changes.
+struct SheetGeometry {
+  AxisGeometry rows;
+  AxisGeometry columns;
+
+  static SheetGeometry of_sheet(const model::Sheet& sheet);
+  // Row heights and column widths, in sheet units.
+  float row_height(std::uint32_t row) const { return rows.size(row); }
+  float column_width(std::uint32_t column) const { return columns.size(column); }
+};
+
+// The scale of the sheet view: clamp(sheet zoom / 100 × clamp(grid scale,
+// 0.5, 3), 0.1, 4), grid scale being the interface's grid size as a factor.
+float sheet_view_scale(std::uint16_t sheet_zoom_percent, float grid_scale);
+// Points per sheet unit of the normal view: 0.8 × sheet_view_scale.
+float view_zoom(std::uint16_t sheet_zoom_percent, float grid_scale);
+
+// One rectangular pane of a frame: its rows and columns (inclusive) and the
+// screen rectangle it is painted into.
+struct GridPane {
+  std::uint32_t first_row = 0;
+  std::uint32_t last_row = 0;
+  std::uint32_t first_column = 0;
+  std::uint32_t last_column = 0;
+  RectF rect;
+};
+
+struct ViewportSpec {
+  RectF view_rect;   // the whole view, for mirroring
+  RectF cells_rect;  // the cell area
+  float scroll_x = 0.0f;  // sheet units from the first unfrozen column
+  float scroll_y = 0.0f;  // sheet units from the first unfrozen row
+  float zoom = 0.8f;
+  std::uint32_t frozen_rows = 0;
+  std::uint32_t frozen_columns = 0;
+  bool right_to_left = false;
+};
+
+// The geometry of one frame of a sheet view. It borrows the SheetGeometry,
+// which must outlive it; building one copies nothing of the axes.
+class ViewportGeometry {
+ public:
+  struct Edge {
+    float pos;       // screen position, points
+    float distance;  // scaled distance from the pane origin
+  };
+
+  ViewportGeometry(const SheetGeometry& geometry, const ViewportSpec& spec);
+
+  const SheetGeometry& geometry() const { return *geometry_; }
+  const ViewportSpec& spec() const { return spec_; }
+  float zoom() const { return spec_.zoom; }
+  const RectF& cells_rect() const { return spec_.cells_rect; }
+  float frozen_width() const { return frozen_width_; }
+  float frozen_height() const { return frozen_height_; }
+
+  Edge column_left(std::uint32_t column) const;
+  Edge row_top(std::uint32_t row) const;
+  // Hit tests; a point on the frozen boundary belongs to the scrolled pane;
+  // positions outside the sheet clamp to its first or last line.
+  std::uint32_t column_at(float x) const;
+  std::uint32_t row_at(float y) const;
+  core::CellRef cell_at(PointF p) const;
+
+  // Unmirrored rectangles.
+  RectF cell_rect(std::uint32_t row, std::uint32_t column) const;
+  RectF range_rect(const core::RangeRef& range) const;
+  RectF screen_cell_rect(std::uint32_t row, std::uint32_t column) const { return mirror_rect(cell_rect(row, column)); }
+
+  // First and last row (column) of the scrolled pane; frozen lines excluded.
+  std::pair<std::uint32_t, std::uint32_t> visible_rows() const;
+  std::pair<std::uint32_t, std::uint32_t> visible_columns() const;
+  std::vector<std::uint32_t> visible_row_indices(std::uint32_t first, std::uint32_t last) const {
+    return geometry_->rows.visible_in(first, last);
+  }
+  std::vector<std::uint32_t> visible_column_indices(std::uint32_t first, std::uint32_t last) const {
+    return geometry_->columns.visible_in(first, last);
+  }
+  // The panes of the frame, frozen first: corner, frozen rows, frozen
+  // columns, then the scrolled pane (one pane without frozen lines).
+  std::vector<GridPane> panes() const;
+  // True when the cell is in the scrolled part but wholly covered by the
+  // frozen rows or columns.
+  bool is_under_frozen_panes(std::uint32_t row, std::uint32_t column) const;
+  // Largest scroll offsets (sheet units) that still fill the cell area.
+  std::pair<float, float> max_scroll() const;
+
+  float mirror_x(float x) const;
+  PointF mirror_point(PointF p) const { return PointF{mirror_x(p.x), p.y}; }
+  RectF mirror_rect(const RectF& r) const;
+
+ private:
+  const SheetGeometry* geometry_;
+  ViewportSpec spec_;
+  float frozen_width_ = 0.0f;
+  float frozen_height_ = 0.0f;
+};
+
+// The first line of every page along one axis from `first` to `last`: a page
+// holds the lines that end within `page_extent` sheet units of its start,
+// at least one line; a manual break (a line that begins a page) ends the page
+// before it. Hidden lines take no room.
+std::vector<std::uint32_t> page_starts(const AxisGeometry& axis, std::uint32_t first, std::uint32_t last,
+                                       double page_extent, std::span<const std::uint32_t> manual_breaks);
+
+}  // namespace tabloom::view
