@@ -1,0 +1,134 @@
+// The plain forms of the painter's compound shapes, built from its
+// rectangles, polygons and line segments.
+#include "view/painter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace tabloom::view {
+
+namespace {
+
+// Walks the segment a→b in pieces of `on` points every `period` points.
+template <typename F>
+void along_segment(PointF a, PointF b, float on, float period, F&& piece) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  const float len = std::hypot(dx, dy);
+  if (!(len > 0.0f) || !(period > 0.0f) || !std::isfinite(len)) return;
+  const float ux = dx / len;
+  const float uy = dy / len;
+  // Bounded by the segment length over the period: a hair-thin period on a
+  // huge segment still stops, at 100,000 pieces.
+  const int count = static_cast<int>(std::min(std::ceil(len / period), 100000.0f));
+  for (int i = 0; i < count; ++i) {
+    const float s = static_cast<float>(i) * period;
+    const float e = std::min(s + on, len);
+    piece(PointF{a.x + ux * s, a.y + uy * s}, PointF{a.x + ux * e, a.y + uy * e});
+  }
+}
+
+Rgba mix(Rgba a, Rgba b, float f) {
+  auto ch = [f](std::uint8_t x, std::uint8_t y) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(x + (y - x) * f), 0L, 255L));
+  };
+  return Rgba{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+}  // namespace
+
+void Painter::stroke_rect(const RectF& r, const Stroke& s) {
+  const float w = s.width;
+  fill_rect(RectF{r.left, r.top, r.right, r.top + w}, s.color);
+  fill_rect(RectF{r.left, r.bottom - w, r.right, r.bottom}, s.color);
+  fill_rect(RectF{r.left, r.top + w, r.left + w, r.bottom - w}, s.color);
+  fill_rect(RectF{r.right - w, r.top + w, r.right, r.bottom - w}, s.color);
+}
+
+void Painter::dashed_line(PointF a, PointF b, const Stroke& stroke, float dash, float gap) {
+  along_segment(a, b, dash, dash + gap, [&](PointF p, PointF q) { line(p, q, stroke); });
+}
+
+void Painter::dotted_line(PointF a, PointF b, float radius, float spacing, Rgba color) {
+  along_segment(a, b, 0.0f, spacing, [&](PointF p, PointF) { fill_circle(p, radius, color); });
+}
+
+void Painter::fill_circle(PointF c, float radius, Rgba color) {
+  if (!(radius > 0.0f)) return;
+  // Enough sides that the polygon stays within a tenth of a point of the circle.
+  const int sides = std::clamp(static_cast<int>(std::ceil(std::numbers::pi_v<float> / std::acos(std::max(0.0f, 1.0f - 0.1f / radius)))), 6, 64);
+  std::vector<PointF> pts;
+  pts.reserve(static_cast<std::size_t>(sides));
+  for (int i = 0; i < sides; ++i) {
+    const float t = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
+    pts.push_back(PointF{c.x + radius * std::cos(t), c.y + radius * std::sin(t)});
+  }
+  fill_polygon(pts, color);
+}
+
+void Painter::fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) {
+  // Without pixels of its own a back-end shows the hatch's average colour.
+  int set = 0;
+  for (std::uint8_t row : pattern.rows) set += std::popcount(row);
+  fill_rect(rect, mix(bg, fg, static_cast<float>(set) / 64.0f));
+}
+
+Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t) {
+  if (stops.empty()) return kBlack;
+  t = std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f);
+  std::size_t i = 0;
+  while (i < stops.size() && stops[i].t < t) ++i;
+  if (i == stops.size()) return stops.back().color;
+  if (i == 0) return stops[0].color;
+  const auto& lo = stops[i - 1];
+  const auto& hi = stops[i];
+  const float span = hi.t - lo.t;
+  return span > 0.0f ? mix(lo.color, hi.color, (t - lo.t) / span) : hi.color;
+}
+
+std::vector<PointF> clip_polygon_to_half_plane(std::span<const PointF> polygon, PointF normal, float offset,
+                                               bool keep_greater) {
+  std::vector<PointF> out;
+  if (polygon.empty()) return out;
+  auto dot = [&](PointF p) { return normal.x * p.x + normal.y * p.y; };
+  auto inside = [&](PointF p) { return keep_greater ? dot(p) >= offset : dot(p) <= offset; };
+  PointF prev = polygon.back();
+  for (const PointF cur : polygon) {
+    const float dp = dot(prev);
+    const float dc = dot(cur);
+    if (inside(prev) != inside(cur) && std::fabs(dc - dp) > 1.1920929e-7f) {
+      const float t = std::clamp((offset - dp) / (dc - dp), 0.0f, 1.0f);
+      out.push_back(PointF{prev.x + (cur.x - prev.x) * t, prev.y + (cur.y - prev.y) * t});
+    }
+    if (inside(cur)) out.push_back(cur);
+    prev = cur;
+  }
+  return out;
+}
+
+void Painter::fill_linear_gradient(const RectF& r, float angle_degrees, std::span<const GradientStopColor> stops) {
+  const float a = angle_degrees * std::numbers::pi_v<float> / 180.0f;
+  const PointF dir{std::cos(a), std::sin(a)};
+  const PointF corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  float pmin = INFINITY;
+  float pmax = -INFINITY;
+  for (const PointF& c : corners) {
+    const float p = dir.x * c.x + dir.y * c.y;
+    pmin = std::min(pmin, p);
+    pmax = std::max(pmax, p);
+  }
+  const float span = pmax - pmin;
+  if (!std::isfinite(span) || !(span > 1.1920929e-7f)) return;
+  const int n = std::clamp(static_cast<int>(std::ceil(span * 0.5f)), 2, 64);
+  for (int k = 0; k < n; ++k) {
+    const float t0 = static_cast<float>(k) / static_cast<float>(n);
+    const float t1 = static_cast<float>(k + 1) / static_cast<float>(n);
+    auto band = clip_polygon_to_half_plane(corners, dir, pmin + span * t0, true);
+    band = clip_polygon_to_half_plane(band, dir, pmin + span * t1, false);
+    if (band.size() >= 3) fill_polygon(band, gradient_color_at(stops, (t0 + t1) / 2.0f));
+  }
+}
+
+}  // namespace tabloom::view

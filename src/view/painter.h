@@ -1,0 +1,118 @@
+// The one painter interface that sheet painting draws through, whatever the
+// back-end: the window's draw lists, a PDF page's content stream, or the
+// software raster of the tests. Positions are points (the back-end's unit),
+// y downwards. Back-ends keep no state between frames except their clip
+// stack.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/types.h"
+
+namespace tabloom::view {
+
+struct Stroke {
+  float width = 1.0f;
+  Rgba color = kBlack;
+};
+
+// The eight-by-eight hatch of a patterned fill, one bit per pixel, row 0 at
+// the top and bit 7 at the left: set bits take the foreground colour.
+struct FillPattern {
+  std::uint8_t rows[8] = {};
+};
+
+struct GradientStopColor {
+  float t = 0.0f;  // 0..1 along the gradient
+  Rgba color;
+};
+
+// A font as the painter's text needs it: a family name as the workbook names
+// it, the size in points on the page or screen, and the style flags.
+struct FontSpec {
+  std::string family = "Calibri";
+  float size = 14.6667f;
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+// One run of text in one font, already laid out: its pen starts at `origin`
+// on the baseline, and the whole run turns by `angle` radians about that
+// point (positive turns counter-clockwise on the screen, so text rises).
+// `width` is the run's advance as measured when it was laid out; a back-end
+// with other font metrics (a PDF page) may scale its own glyphs to it.
+struct TextRun {
+  std::string_view text;
+  FontSpec font;
+  PointF origin;
+  float angle = 0.0f;
+  float width = 0.0f;
+  Rgba color = kBlack;
+};
+
+// Pixels of a picture, 8-bit RGBA rows without padding, borrowed.
+struct ImageView {
+  const std::uint8_t* rgba = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  virtual void fill_rect(const RectF& rect, Rgba color) = 0;
+  // A convex polygon.
+  virtual void fill_polygon(std::span<const PointF> points, Rgba color) = 0;
+  // A solid line segment of the stroke's width centred on the segment.
+  virtual void line(PointF a, PointF b, const Stroke& stroke) = 0;
+  virtual void draw_text(const TextRun& run) = 0;
+  virtual void draw_image(const RectF& dest, const ImageView& image) = 0;
+  // Clipping: the new clip is the current one intersected with the rectangle.
+  virtual void push_clip(const RectF& rect) = 0;
+  virtual void pop_clip() = 0;
+  virtual RectF clip() const = 0;
+
+  // Shapes with a plain form over the primitives above; back-ends with a
+  // native form (a PDF dash array, a shading) override them.
+
+  // A stroke drawn inside the rectangle's edge.
+  virtual void stroke_rect(const RectF& rect, const Stroke& stroke);
+  // Dashes of `dash` points with gaps of `gap` along the segment.
+  virtual void dashed_line(PointF a, PointF b, const Stroke& stroke, float dash, float gap);
+  // Round dots of the given radius every `spacing` points along the segment.
+  virtual void dotted_line(PointF a, PointF b, float radius, float spacing, Rgba color);
+  virtual void fill_circle(PointF centre, float radius, Rgba color);
+  // A hatch in screen pixels of the back-end (one pattern bit per pixel).
+  virtual void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg);
+  // Parallel bands along the direction of `angle_degrees` (0: left to right,
+  // 90: top to bottom), at most 64 of them; stops ascending in t.
+  virtual void fill_linear_gradient(const RectF& rect, float angle_degrees, std::span<const GradientStopColor> stops);
+};
+
+// The colour of a gradient at t (0..1) between its stops; black without stops.
+Rgba gradient_color_at(std::span<const GradientStopColor> stops, float t);
+
+// Keeps the part of a closed convex polygon where normal·p ≥ offset
+// (keep_greater) or ≤ offset.
+std::vector<PointF> clip_polygon_to_half_plane(std::span<const PointF> polygon, PointF normal, float offset,
+                                               bool keep_greater);
+
+// Pushes a clip for the life of the object.
+class ClipScope {
+ public:
+  ClipScope(Painter& painter, const RectF& rect) : painter_(painter) { painter_.push_clip(rect); }
+  ~ClipScope() { painter_.pop_clip(); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  Painter& painter_;
+};
+
+}  // namespace tabloom::view
