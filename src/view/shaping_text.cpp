@@ -1,0 +1,187 @@
+// The screen's text measure and glyph rasterizer: fontconfig finds a face
+// for the family, weight and slant, HarfBuzz shapes the run over the
+// FreeType face, and FreeType renders each glyph (turned with the run) into
+// the raster with its coverage.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "view/text_measure.h"
+
+namespace tabloom::view {
+
+namespace {
+
+struct LoadedFace {
+  FT_Face face = nullptr;
+  hb_font_t* font = nullptr;
+};
+
+// Shaped glyphs of one run at one pixel size: ids and pen offsets in 26.6.
+struct ShapedGlyph {
+  unsigned id;
+  FT_Pos x;
+  FT_Pos y;
+};
+
+class FreeTypeShapingText final : public ShapingText {
+ public:
+  FreeTypeShapingText() {
+    config_ = FcInitLoadConfigAndFonts();
+    ok_ = config_ != nullptr && FT_Init_FreeType(&library_) == 0;
+  }
+  ~FreeTypeShapingText() override {
+    for (auto& [key, f] : faces_) {
+      if (f.font != nullptr) hb_font_destroy(f.font);
+      if (f.face != nullptr) FT_Done_Face(f.face);
+    }
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+  FreeTypeShapingText(const FreeTypeShapingText&) = delete;
+  FreeTypeShapingText& operator=(const FreeTypeShapingText&) = delete;
+
+  bool has_fonts() const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    return face_for(FontSpec{}) != nullptr;
+  }
+
+  float advance(std::string_view text, const FontSpec& font) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const LoadedFace* f = sized(font, font.size);
+    if (f == nullptr) return fallback_.advance(text, font);
+    FT_Pos pen = 0;
+    shape(*f, text, [&](const ShapedGlyph&, FT_Pos advance) { pen += advance; });
+    return static_cast<float>(pen) / 64.0f;
+  }
+
+  FontMetrics metrics(const FontSpec& font) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const LoadedFace* f = sized(font, font.size);
+    if (f == nullptr) return fallback_.metrics(font);
+    const FT_Size_Metrics& m = f->face->size->metrics;
+    return FontMetrics{static_cast<float>(m.ascender) / 64.0f, static_cast<float>(-m.descender) / 64.0f,
+                       static_cast<float>(m.height) / 64.0f};
+  }
+
+  void draw_run(RasterImage& image, const TextRun& run, float scale, const RectF& clip) const override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const LoadedFace* f = sized(run.font, run.font.size * scale);
+    if (f == nullptr) return;
+    const double c = std::cos(run.angle);
+    const double s = std::sin(run.angle);
+    FT_Matrix matrix{static_cast<FT_Fixed>(c * 0x10000), static_cast<FT_Fixed>(-s * 0x10000),
+                     static_cast<FT_Fixed>(s * 0x10000), static_cast<FT_Fixed>(c * 0x10000)};
+    const float ox = run.origin.x * scale;
+    const float oy = run.origin.y * scale;
+    // The pen starts at the origin's fraction of a pixel, so glyphs land
+    // where the layout put them.
+    const float fx = std::floor(ox);
+    const float fy = std::floor(oy);
+    shape(*f, run.text, [&](const ShapedGlyph& g, FT_Pos) {
+      // Pen offset (x right, y up) turned by the angle, in 26.6.
+      const double px = static_cast<double>(g.x) + (ox - fx) * 64.0;
+      const double py = static_cast<double>(g.y) - (oy - fy) * 64.0;
+      FT_Vector delta{static_cast<FT_Pos>(px * c - py * s), static_cast<FT_Pos>(px * s + py * c)};
+      FT_Set_Transform(f->face, &matrix, &delta);
+      if (FT_Load_Glyph(f->face, g.id, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) return;
+      const FT_GlyphSlot slot = f->face->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+      const int left = static_cast<int>(fx) + slot->bitmap_left;
+      const int top = static_cast<int>(fy) - slot->bitmap_top;
+      for (unsigned row = 0; row < bm.rows; ++row) {
+        const int y = top + static_cast<int>(row);
+        if (static_cast<float>(y) < clip.top || static_cast<float>(y) + 1.0f > clip.bottom + 0.5f) continue;
+        for (unsigned col = 0; col < bm.width; ++col) {
+          const int x = left + static_cast<int>(col);
+          if (static_cast<float>(x) < clip.left || static_cast<float>(x) + 1.0f > clip.right + 0.5f) continue;
+          const std::uint8_t a = bm.buffer[static_cast<std::ptrdiff_t>(row) * bm.pitch + col];
+          if (a != 0) blend_pixel(image, x, y, run.color, static_cast<float>(a) / 255.0f);
+        }
+      }
+    });
+    FT_Set_Transform(f->face, nullptr, nullptr);
+  }
+
+ private:
+  template <typename F>
+  void shape(const LoadedFace& f, std::string_view text, F&& each) const {
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20)), 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(f.font, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    FT_Pos x = 0;
+    FT_Pos y = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      each(ShapedGlyph{info[i].codepoint, x + pos[i].x_offset, y + pos[i].y_offset}, pos[i].x_advance);
+      x += pos[i].x_advance;
+      y += pos[i].y_advance;
+    }
+    hb_buffer_destroy(buf);
+  }
+
+  const LoadedFace* sized(const FontSpec& font, float pixels) const {
+    if (!(pixels > 0.0f) || !std::isfinite(pixels) || pixels > 4096.0f) return nullptr;
+    LoadedFace* f = face_for(font);
+    if (f == nullptr) return nullptr;
+    const auto size = static_cast<FT_F26Dot6>(std::lround(pixels * 64.0f));
+    if (FT_Set_Char_Size(f->face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72) != 0) return nullptr;
+    hb_ft_font_changed(f->font);
+    return f;
+  }
+
+  LoadedFace* face_for(const FontSpec& font) const {
+    if (!ok_) return nullptr;
+    const auto key = std::make_tuple(font.family, font.bold, font.italic);
+    if (auto it = faces_.find(key); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
+    LoadedFace& slot = faces_[key];
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FT_Face face = nullptr;
+      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) == 0) {
+        slot.face = face;
+        slot.font = hb_ft_font_create_referenced(face);
+      }
+    }
+    FcPatternDestroy(match);
+    return slot.face != nullptr ? &slot : nullptr;
+  }
+
+  mutable std::mutex lock_;
+  FcConfig* config_ = nullptr;
+  FT_Library library_ = nullptr;
+  bool ok_ = false;
+  mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace> faces_;
+  FixedAdvanceMeasure fallback_{0.55f};
+};
+
+}  // namespace
+
+std::unique_ptr<ShapingText> ShapingText::create() { return std::make_unique<FreeTypeShapingText>(); }
+
+}  // namespace tabloom::view

@@ -1,0 +1,261 @@
+// Cell text layout with a fixed-advance measure (exact arithmetic): display
+// text, alignment, "#" fill, overflow, wrapping, rotation, stacking and the
+// layout cache; and the shaping measure and glyphs over the system fonts.
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <set>
+
+#include "core/value.h"
+#include "view/cell_layout.h"
+#include "view/raster_painter.h"
+
+namespace tabloom::view {
+namespace {
+
+// Columns 64 and rows 20 units at zoom 1; columns listed in `taken` hold values.
+class Row final : public RowNeighbours {
+ public:
+  explicit Row(std::set<std::uint32_t> taken) : taken_(std::move(taken)) {}
+  bool is_free(std::uint32_t c) const override { return !taken_.count(c); }
+  bool centers_across(std::uint32_t c) const override { return across_.count(c) > 0; }
+  std::set<std::uint32_t> taken_;
+  std::set<std::uint32_t> across_;
+};
+
+struct Fixture {
+  SheetGeometry geometry{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
+  ViewportGeometry vp{geometry, [] {
+                        ViewportSpec s;
+                        s.cells_rect = {0, 0, 640, 400};
+                        s.view_rect = s.cells_rect;
+                        s.zoom = 1.0f;
+                        return s;
+                      }()};
+  FixedAdvanceMeasure measure{0.5f};  // 5 points a character at size 10
+  LayoutCache cache;
+
+  CellTextInput input(std::string text, ValueClass cls, std::uint32_t column = 2) {
+    CellTextInput in;
+    in.display.text = std::move(text);
+    in.display.numeric = cls == ValueClass::Number;
+    in.value_class = cls;
+    in.font.size = 10.0f;
+    in.row = 1;
+    in.column = column;
+    in.rect = vp.cell_rect(1, column);
+    in.column_first = 0;
+    in.column_last = 9;
+    return in;
+  }
+  CellTextLayout lay(const CellTextInput& in, const RowNeighbours* nb = nullptr) {
+    return layout_cell_text(in, vp, nb, measure, cache);
+  }
+};
+
+TEST(CellLayout, GeneralAlignmentByValueKind) {
+  Fixture f;
+  // Cell C2 spans x 128..192, y 20..40; pad 2.5.
+  const auto number = f.lay(f.input("123", ValueClass::Number));
+  ASSERT_EQ(number.runs.size(), 1u);
+  EXPECT_FLOAT_EQ(number.runs[0].origin.x, 192 - 2.5f - 15);
+  // Bottom alignment: y = bottom − height − 0.5 = 40 − 12 − 0.5; baseline + ascent 8.
+  EXPECT_FLOAT_EQ(number.runs[0].origin.y, 40 - 12 - 0.5f + 8);
+  const auto text = f.lay(f.input("abc", ValueClass::Text));
+  EXPECT_FLOAT_EQ(text.runs[0].origin.x, 128 + 2.5f);
+  const auto error = f.lay(f.input("#N/A", ValueClass::BoolOrError));
+  EXPECT_FLOAT_EQ(error.runs[0].origin.x, 160 - 10);
+  auto indented = f.input("abc", ValueClass::Text);
+  indented.align.indent = 2;
+  EXPECT_FLOAT_EQ(f.lay(indented).runs[0].origin.x, 128 + 2.5f + 18);
+  auto rtl = f.input("abc", ValueClass::Text);
+  rtl.align.h = model::HAlign::Left;
+  rtl.sheet_right_to_left = true;  // explicit Left becomes Right on a right-to-left sheet
+  EXPECT_FLOAT_EQ(f.lay(rtl).runs[0].origin.x, 192 - 2.5f - 15);
+  // Hebrew text under General aligns right.
+  EXPECT_FLOAT_EQ(f.lay(f.input("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", ValueClass::Text)).runs[0].origin.x,
+                  192 - 2.5f - 20);
+}
+
+TEST(CellLayout, NumbersTooWideBecomeHashesAndNeverOverflow) {
+  Fixture f;
+  auto in = f.input("1234567890123", ValueClass::Number);  // 65 points > 64 − 5
+  const auto out = f.lay(in, nullptr);
+  ASSERT_EQ(out.runs.size(), 1u);
+  EXPECT_TRUE(out.hash_filled);
+  EXPECT_EQ(out.runs[0].text, "###########");  // floor(59 / 5)
+  EXPECT_EQ(out.clip, in.rect);
+  in.align.h = model::HAlign::Fill;  // a Fill-aligned cell keeps its digits
+  EXPECT_EQ(f.lay(in).runs[0].text, "1234567890123");
+}
+
+TEST(CellLayout, TextOverflowsIntoFreeNeighbours) {
+  Fixture f;
+  const Row empty({});
+  auto in = f.input(std::string(30, 'x'), ValueClass::Text);  // 150 points from x = 128
+  auto out = f.lay(in, &empty);
+  EXPECT_EQ(out.clip.left, 128);
+  EXPECT_EQ(out.clip.right, 320);  // columns D and E taken over
+  ASSERT_EQ(out.covers.size(), 1u);
+  EXPECT_EQ(out.covers[0], (RectF{191, 20.5f, 319, 39}));
+  const Row blocked({3});
+  EXPECT_EQ(f.lay(in, &blocked).clip.right, 192);
+  in.has_fill = true;
+  EXPECT_TRUE(f.lay(in, &empty).covers.empty());
+  in.align.h = model::HAlign::Right;  // right-aligned text grows to the left
+  out = f.lay(in, &empty);
+  EXPECT_EQ(out.clip.left, 0);
+  EXPECT_EQ(out.clip.right, 192);
+  in.align.h = model::HAlign::Center;  // centred text grows both ways, each side until the text fits
+  out = f.lay(in, &empty);
+  EXPECT_EQ(out.clip.left, 0);
+  EXPECT_EQ(out.clip.right, 320);
+  EXPECT_FLOAT_EQ(out.runs[0].origin.x, 160 - 75);
+  in.align.h = model::HAlign::Left;
+  in.button_width = 16;  // a filter button stops overflow
+  EXPECT_EQ(f.lay(in, &empty).clip.right, 176);
+}
+
+TEST(CellLayout, CenterAcrossRunsOverTheMarkedFreeCells) {
+  Fixture f;
+  Row row({});
+  row.across_ = {3, 4};
+  auto in = f.input("ab", ValueClass::Text);
+  in.align.h = model::HAlign::CenterAcross;
+  const auto out = f.lay(in, &row);
+  EXPECT_EQ(out.clip.right, 320);
+  EXPECT_FLOAT_EQ(out.runs[0].origin.x, (128 + 320) / 2.0f - 5);
+}
+
+TEST(CellLayout, WrappingAndTopAlignedWholeLines) {
+  Fixture f;
+  auto in = f.input("aaaa bbbb cccc dddd", ValueClass::Text);
+  in.align.wrap = true;
+  in.align.v = model::VAlign::Top;
+  in.rect.bottom = in.rect.top + 30;  // room for two 12-point lines
+  const auto out = f.lay(in);
+  ASSERT_EQ(out.runs.size(), 2u);  // "aaaa bbbb" fits 64 − 5; then "cccc dddd"
+  EXPECT_EQ(out.runs[0].text, "aaaa bbbb");
+  EXPECT_EQ(out.runs[1].text, "cccc dddd");
+  EXPECT_FLOAT_EQ(out.runs[1].origin.y - out.runs[0].origin.y, 12);
+  // The third line would be cut: the clip ends after two whole lines.
+  EXPECT_FLOAT_EQ(out.clip.bottom, 20 + 1.5f + 24);
+  auto one_line = f.input("first\nsecond", ValueClass::Text);  // not wrapping: first line only
+  EXPECT_EQ(f.lay(one_line).runs[0].text, "first");
+  auto word = f.input(std::string(20, 'w'), ValueClass::Text);
+  word.align.wrap = true;  // a word wider than the cell breaks between characters
+  const auto broken = f.lay(word);
+  ASSERT_EQ(broken.runs.size(), 2u);
+  EXPECT_EQ(broken.runs[0].text.size(), 11u);
+}
+
+TEST(CellLayout, RotationStackingAndShrinking) {
+  Fixture f;
+  auto up = f.input("abcd", ValueClass::Text);
+  up.rect.bottom = up.rect.top + 60;
+  up.align.rotation = 90;
+  const auto out = f.lay(up);
+  ASSERT_EQ(out.runs.size(), 1u);
+  EXPECT_FLOAT_EQ(out.angle, std::numbers::pi_v<float> / 2);
+  // Rising text at the bottom: the run starts near the bottom and stays inside the cell.
+  EXPECT_NEAR(out.runs[0].origin.y, up.rect.bottom - 2.5f, 0.01f);
+  EXPECT_GT(out.runs[0].origin.x, up.rect.left);
+  EXPECT_LT(out.runs[0].origin.x, up.rect.right);
+  auto stacked = f.input("abc", ValueClass::Text);
+  stacked.align.rotation = 255;
+  const auto s = f.lay(stacked);
+  ASSERT_EQ(s.runs.size(), 3u);
+  EXPECT_EQ(s.runs[2].text, "c");
+  EXPECT_FLOAT_EQ(s.runs[0].origin.x, s.runs[1].origin.x);  // one column of characters
+  auto shrink = f.input(std::string(20, 's'), ValueClass::Text);  // 100 points into 59
+  shrink.align.shrink = true;
+  const auto sh = f.lay(shrink);
+  EXPECT_TRUE(sh.shrunk);
+  EXPECT_FLOAT_EQ(sh.font.size, 59.0f * 10.0f / 100.0f * 0.97f);
+  EXPECT_EQ(sh.clip, shrink.rect);
+}
+
+TEST(CellLayout, UnderlineStrikeAndTheRepeatCharacter) {
+  Fixture f;
+  auto in = f.input("abc", ValueClass::Text);
+  in.underline = model::Underline::Double;
+  in.strike = true;
+  EXPECT_EQ(f.lay(in).rules.size(), 3u);
+  auto rep = f.input("$5", ValueClass::Number);
+  rep.display.repeat_char = U' ';
+  rep.display.repeat_at = 1;  // "$" at the left, the number at the right
+  const auto out = f.lay(rep);
+  EXPECT_EQ(out.runs[0].text, "$" + std::string(9, ' ') + "5");  // floor((59 − 10) / 5)
+}
+
+TEST(CellDisplay, NumberFormatsZerosAndFormulas) {
+  DisplayOptions opt;
+  EXPECT_EQ(cell_display_text(core::Value::number(3.25), "0.0", nullptr, opt, 60, 7).text, "3.3");
+  const auto red = cell_display_text(core::Value::number(-2), "0;[Red]-0", nullptr, opt, 60, 7);
+  EXPECT_EQ(red.text, "-2");
+  EXPECT_EQ(red.color, (Rgba{255, 0, 0, 255}));
+  const auto general = cell_display_text(core::Value::number(3.14159265358979), "General", nullptr, opt, 46, 7);
+  EXPECT_EQ(general.text, "3.1416");  // floor((46 − 4) / 7) = 6 characters
+  EXPECT_TRUE(general.numeric);
+  EXPECT_EQ(cell_display_text(core::Value::number(1e300), "General", nullptr, opt, 12, 7).text, "#");
+  opt.show_zeros = false;
+  EXPECT_EQ(cell_display_text(core::Value::number(0), "General", nullptr, opt, 60, 7).text, "");
+  EXPECT_EQ(cell_display_text(core::Value::text("0"), "General", nullptr, opt, 60, 7).text, "0");
+  opt.show_formulas = true;
+  const std::string formula = "SUM(A1:A3)";
+  EXPECT_EQ(cell_display_text(core::Value::number(6), "General", &formula, opt, 60, 7).text, "=SUM(A1:A3)");
+  EXPECT_EQ(cell_display_text(core::Value::boolean(true), "checkbox", nullptr, DisplayOptions{}, 60, 7).text, "");
+}
+
+TEST(LayoutCache, RepeatedLayoutsMeasureOnceAndTheCacheStaysBounded) {
+  Fixture f;
+  const auto in = f.input("cached text", ValueClass::Text);
+  f.lay(in);
+  const std::size_t misses = f.cache.misses();
+  f.lay(in);
+  EXPECT_EQ(f.cache.misses(), misses);
+  LayoutCache small(8);
+  for (int i = 0; i < 100; ++i) small.get(std::to_string(i), FontSpec{}, 0, f.measure);
+  EXPECT_LE(small.size(), 8u);
+  small.get("99", FontSpec{}, 0, f.measure);  // the newest stays
+  EXPECT_EQ(small.misses(), 100u);
+}
+
+TEST(ShapingText, MeasuresAndDrawsWithTheSystemFonts) {
+  const auto text = ShapingText::create();
+  if (!text->has_fonts()) GTEST_SKIP() << "no system fonts";
+  FontSpec font;
+  font.family = "DejaVu Sans";
+  font.size = 20;
+  EXPECT_LT(text->advance("iiii", font), text->advance("WWWW", font));
+  EXPECT_NEAR(text->advance("ab", font), text->advance("a", font) + text->advance("b", font), 1.0f);
+  const FontMetrics m = text->metrics(font);
+  EXPECT_GT(m.ascent, 10.0f);
+  EXPECT_GT(m.line_height, m.ascent);
+  FontSpec bold = font;
+  bold.bold = true;
+  EXPECT_GT(text->advance("Heading", bold), text->advance("Heading", font));
+  // The glyphs land where the measure says: ink between the pen start and
+  // its advance, above the baseline by at most the ascent.
+  RasterImage img(200, 60, kWhite);
+  RasterPainter p(img, 1.0f, text.get());
+  const float w = text->advance("Hxy", font);
+  p.draw_text(TextRun{"Hxy", font, PointF{20, 40}, 0.0f, w, kBlack});
+  int minx = 1000, maxx = -1, miny = 1000;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (img.pixel(x, y).r < 128) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+      }
+  ASSERT_LE(minx, maxx) << "no ink";
+  EXPECT_GE(minx, 20);
+  EXPECT_LE(minx, 24);
+  EXPECT_LE(static_cast<float>(maxx), 20 + w + 1);
+  EXPECT_GE(static_cast<float>(miny), 40 - m.ascent - 1);
+  EXPECT_LE(miny, 27);  // the H is about 15 points tall
+}
+
+}  // namespace
+}  // namespace tabloom::view
