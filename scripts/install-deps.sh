@@ -37,6 +37,9 @@ PACKAGES=(
   libegl-mesa0
   # the Japanese glyphs of the Japanese interface (kana, ideographs, full-width forms)
   fonts-droid-fallback
+  # a face with the widths of the workbooks' default font, which fontconfig
+  # substitutes for it, so that cells lay out as their authors saw them
+  fonts-crosextra-carlito
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -1,0 +1,69 @@
+// A cell's effective look, and the per-snapshot cache of conditional results.
+#include "view/cell_visual.h"
+
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/decorations.h"
+
+namespace tabloom::view {
+
+void ConditionalCache::begin_frame(std::uint64_t snapshot) {
+  if (started_ && snapshot == snapshot_) return;
+  results_.clear();
+  snapshot_ = snapshot;
+  started_ = true;
+}
+
+std::optional<ConditionalVisual> ConditionalCache::conditional(std::uint32_t row, std::uint32_t column) {
+  const std::uint64_t key = (std::uint64_t{row} << 32) | column;
+  if (auto it = results_.find(key); it != results_.end()) return it->second;
+  ++evaluations_;
+  auto result = evaluate_ ? evaluate_(row, column) : std::nullopt;
+  results_.emplace(key, result);
+  return result;
+}
+
+namespace {
+
+void overlay(model::Style& style, const model::Style& d) {
+  if (d.fill.pattern != model::PatternType::None || d.fill.gradient) style.fill = d.fill;
+  if (!d.font.name.empty()) style.font.name = d.font.name;
+  style.font.bold = style.font.bold || d.font.bold;
+  style.font.italic = style.font.italic || d.font.italic;
+  style.font.strike = style.font.strike || d.font.strike;
+  if (d.font.color.kind != model::ColorKind::Auto) style.font.color = d.font.color;
+  if (d.num_fmt.code() != "General") style.num_fmt = d.num_fmt;
+  for (auto [to, from] : {std::pair{&style.borders.left, &d.borders.left}, std::pair{&style.borders.right, &d.borders.right},
+                          std::pair{&style.borders.top, &d.borders.top}, std::pair{&style.borders.bottom, &d.borders.bottom}})
+    if (!from->is_none()) *to = *from;
+}
+
+}  // namespace
+
+CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                       std::uint32_t column, CellVisualSource* source) {
+  CellVisual v;
+  v.style = workbook.styles.get(sheet.style_at(row, column));
+  if (source != nullptr) v.cf = source->conditional(row, column);
+  if (v.cf && v.cf->style) overlay(v.style, *v.cf->style);
+  const model::Fill& fill = v.style.fill;
+  const model::Theme& theme = workbook.theme;
+  if (fill.pattern == model::PatternType::Solid) {
+    const Rgba c = resolve_color_or(fill.fg, theme, Rgba{0, 0, 0, 0});
+    if (c.a != 0) v.fill = c;
+  } else if (fill.pattern != model::PatternType::None) {
+    v.fill = resolve_color_or(fill.bg, theme, kWhite);
+    v.pattern = pattern_bits(fill.pattern);
+    v.pattern_fg = resolve_color_or(fill.fg, theme, kBlack);
+  }
+  if (v.cf && v.cf->scale_color) {
+    v.fill = v.cf->scale_color;
+    v.pattern.reset();
+  } else {
+    v.gradient = fill.gradient;
+  }
+  v.text_color = resolve_color_or(v.style.font.color, theme, kBlack);
+  return v;
+}
+
+}  // namespace tabloom::view

@@ -1,0 +1,306 @@
+// The cell painter: visible cells only, in layers (gridlines, fills,
+// contents, borders), merged areas painted once from their first visible
+// cell.
+#include "view/sheet_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/decorations.h"
+
+namespace tabloom::view {
+
+namespace {
+
+struct PaintRecord {
+  CellVisual visual;
+  std::uint32_t row;
+  std::uint32_t column;
+  RectF rect;
+  const core::RangeRef* merge;
+};
+
+const core::RangeRef* merge_containing(const std::vector<const core::RangeRef*>& merges, std::uint32_t row,
+                                       std::uint32_t column) {
+  for (const auto* m : merges)
+    if (m->contains(row, column)) return m;
+  return nullptr;
+}
+
+class SheetRow final : public RowNeighbours {
+ public:
+  SheetRow(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<const core::RangeRef*>& merges,
+           std::uint32_t row)
+      : wb_(wb), sheet_(sheet), merges_(merges), row_(row) {}
+  bool is_free(std::uint32_t column) const override {
+    const core::Value* v = sheet_.value_ref(row_, column);
+    return (v == nullptr || v->is_empty()) && merge_containing(merges_, row_, column) == nullptr;
+  }
+  bool centers_across(std::uint32_t column) const override {
+    return wb_.styles.get(sheet_.style_at(row_, column)).align.h == model::HAlign::CenterAcross;
+  }
+
+ private:
+  const model::Workbook& wb_;
+  const model::Sheet& sheet_;
+  const std::vector<const core::RangeRef*>& merges_;
+  std::uint32_t row_;
+};
+
+ValueClass class_of(const core::Value& v) {
+  if (v.is_empty()) return ValueClass::Empty;
+  if (v.is_number()) return ValueClass::Number;
+  if (v.is_bool() || v.is_error()) return ValueClass::BoolOrError;
+  return ValueClass::Text;
+}
+
+void paint_fill(Painter& painter, const PaintRecord& rec, const model::Theme& theme) {
+  const CellVisual& v = rec.visual;
+  if (v.gradient) {
+    paint_gradient_fill(painter, rec.rect, *v.gradient, theme);
+  } else if (v.pattern && v.fill) {
+    painter.fill_pattern(rec.rect, *v.pattern, v.pattern_fg, *v.fill);
+  } else if (v.fill) {
+    painter.fill_rect(rec.rect, *v.fill);
+  } else if (rec.merge != nullptr) {
+    // A merged area without a fill hides the gridlines inside it.
+    painter.fill_rect(rec.rect.shrunk(0.5f), kWhite);
+  }
+}
+
+void paint_data_bar(Painter& painter, const RectF& r, const DataBarVisual& bar) {
+  const float f = std::clamp(std::isfinite(bar.fraction) ? bar.fraction : 0.0f, 0.0f, 1.0f);
+  const RectF b{r.left + 2.0f, r.top + 2.0f, r.left + 2.0f + (r.width() - 4.0f) * f, r.bottom - 2.0f};
+  Rgba c = bar.color;
+  c.a = 255;
+  if (!bar.gradient) {
+    painter.fill_rect(b, c);
+    return;
+  }
+  const Rgba light{static_cast<std::uint8_t>((c.r + 765) / 4), static_cast<std::uint8_t>((c.g + 765) / 4),
+                   static_cast<std::uint8_t>((c.b + 765) / 4), 255};
+  const GradientStopColor stops[] = {{0.0f, c}, {1.0f, light}};
+  painter.fill_linear_gradient(b, 0.0f, stops);
+  painter.stroke_rect(b, Stroke{1.0f, c});
+}
+
+void paint_checkbox(Painter& painter, const RectF& r, bool checked, float zoom) {
+  const float side = std::clamp(zoom * 11.0f * 1.2f, 8.0f, 24.0f);
+  const float cx = (r.left + r.right) / 2.0f;
+  const float cy = (r.top + r.bottom) / 2.0f;
+  const RectF box{cx - side / 2.0f, cy - side / 2.0f, cx + side / 2.0f, cy + side / 2.0f};
+  const Rgba green{16, 124, 65, 255};
+  painter.fill_rect(box, checked ? green : kWhite);
+  painter.stroke_rect(box, Stroke{1.0f, checked ? green : Rgba{110, 110, 110, 255}});
+  if (!checked) return;
+  const RectF in = box.shrunk(1.5f);
+  const Stroke tick{std::max(1.5f, side / 8.0f), kWhite};
+  const PointF a{in.left + in.width() * 0.2f, in.top + in.height() * 0.55f};
+  const PointF b{in.left + in.width() * 0.42f, in.top + in.height() * 0.78f};
+  const PointF c{in.left + in.width() * 0.82f, in.top + in.height() * 0.25f};
+  painter.line(a, b, tick);
+  painter.line(b, c, tick);
+}
+
+void paint_gridlines(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r0, std::uint32_t r1,
+                     std::uint32_t c0, std::uint32_t c1) {
+  const ViewportGeometry& vp = ctx.viewport;
+  const Stroke grid{1.0f, ctx.gridline};
+  const float top = vp.row_top(r0).pos;
+  const float bottom = vp.row_top(r1 + 1).pos;
+  const float left = vp.column_left(c0).pos;
+  const float right = vp.column_left(c1 + 1).pos;
+  auto columns = vp.visible_column_indices(c0, c1);
+  columns.push_back(c1 + 1);
+  for (std::uint32_t c : columns) {
+    const float x = std::round(vp.column_left(c).pos) - 0.5f;
+    painter.line(PointF{x, top}, PointF{x, bottom}, grid);
+  }
+  auto rows = vp.visible_row_indices(r0, r1);
+  rows.push_back(r1 + 1);
+  for (std::uint32_t r : rows) {
+    const float y = std::round(vp.row_top(r).pos) - 0.5f;
+    painter.line(PointF{left, y}, PointF{right, y}, grid);
+  }
+}
+
+void paint_borders(Painter& painter, const PaintRecord& rec, const model::Workbook& wb) {
+  const RectF& r = rec.rect;
+  const model::Borders& b = rec.visual.style.borders;
+  const model::Theme& theme = wb.theme;
+  auto edge = [&](const model::BorderLine& line, PointF p, PointF q) {
+    if (!line.is_none()) paint_border_line(painter, p, q, line.style, resolve_color_or(line.color, theme, kBlack));
+  };
+  edge(b.top, {r.left, r.top}, {r.right, r.top});
+  edge(b.bottom, {r.left, r.bottom}, {r.right, r.bottom});
+  edge(b.left, {r.left, r.top}, {r.left, r.bottom});
+  edge(b.right, {r.right, r.top}, {r.right, r.bottom});
+  edge(b.diag_down, {r.left, r.top}, {r.right, r.bottom});
+  edge(b.diag_up, {r.left, r.bottom}, {r.right, r.top});
+}
+
+}  // namespace
+
+void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon) {
+  std::string name = icon.set;
+  for (char& ch : name) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  const std::uint32_t n = std::clamp<std::uint32_t>(name.empty() ? 3u : static_cast<std::uint32_t>(name[0] - '0'), 3u, 5u);
+  const Rgba red{209, 59, 47, 255}, amber{242, 184, 46, 255}, green{46, 158, 79, 255};
+  Rgba color{160, 160, 160, 255};
+  if (n == 3) {
+    if (icon.index < 3) color = icon.index == 0 ? red : icon.index == 1 ? amber : green;
+  } else {
+    const float f = static_cast<float>(icon.index) / static_cast<float>(std::max<std::uint32_t>(n - 1, 1));
+    auto ch = [f](std::uint8_t a, std::uint8_t b) {
+      return static_cast<std::uint8_t>(std::clamp(static_cast<float>(a) * (1 - f) + static_cast<float>(b) * f, 0.0f, 255.0f));
+    };
+    color = Rgba{ch(red.r, green.r), ch(red.g, green.g), ch(red.b, green.b), 255};
+  }
+  const float cx = (box.left + box.right) / 2.0f;
+  const float cy = (box.top + box.bottom) / 2.0f;
+  const float v = box.width() / 2.0f;
+  const float w = 0.1f * v;
+  if (name.find("arrow") != std::string::npos) {
+    if (icon.index + 1 == n) {
+      const PointF up[] = {{cx, cy - v}, {cx + v, cy + w}, {cx - v, cy + w}};
+      painter.fill_polygon(up, color);
+    } else if (icon.index == 0) {
+      const PointF down[] = {{cx, cy + v}, {cx - v, cy - w}, {cx + v, cy - w}};
+      painter.fill_polygon(down, color);
+    } else {
+      const PointF right[] = {{cx + v, cy}, {cx - w, cy - v}, {cx - w, cy + v}};
+      painter.fill_polygon(right, color);
+    }
+  } else if (name.find("rating") != std::string::npos || name.find("quarter") != std::string::npos) {
+    const Rgba grey{160, 160, 160, 255};
+    painter.fill_circle(PointF{cx, cy}, v - 0.5f, grey);
+    painter.fill_circle(PointF{cx, cy}, v - 1.5f, kWhite);
+    const float e = (box.height() - 4.0f) * static_cast<float>(icon.index) / static_cast<float>(std::max<std::uint32_t>(n - 1, 1));
+    painter.fill_rect(RectF{box.left + 2.0f, box.bottom - 2.0f - e, box.right - 2.0f, box.bottom - 2.0f},
+                      Rgba{43, 124, 211, 255});
+  } else {
+    painter.fill_circle(PointF{cx, cy}, v - 0.5f, color);
+  }
+}
+
+void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r0, std::uint32_t r1,
+                 std::uint32_t c0, std::uint32_t c1) {
+  if (r1 < r0 || c1 < c0) return;
+  const model::Sheet& sheet = ctx.sheet;
+  const model::Workbook& wb = ctx.workbook;
+  const ViewportGeometry& vp = ctx.viewport;
+  const float zoom = vp.zoom();
+  if (sheet.show_gridlines) paint_gridlines(painter, ctx, r0, r1, c0, c1);
+
+  const core::RangeRef block{core::CellRef{r0, c0}, core::CellRef{r1, c1}};
+  std::vector<const core::RangeRef*> merges;
+  for (const auto& m : sheet.merges)
+    if (m.intersects(block)) merges.push_back(&m);
+
+  // Fills, listing the painted cells (a merged area once).
+  const auto rows = vp.visible_row_indices(r0, r1);
+  const auto columns = vp.visible_column_indices(c0, c1);
+  std::vector<PaintRecord> records;
+  records.reserve(std::min<std::size_t>(rows.size() * columns.size(), 20000));
+  for (std::uint32_t row : rows) {
+    for (std::uint32_t column : columns) {
+      const core::RangeRef* merge = merge_containing(merges, row, column);
+      std::uint32_t cr = row;
+      std::uint32_t cc = column;
+      RectF rect;
+      if (merge != nullptr) {
+        const bool first_visible = row == std::max(r0, merge->start.row) && column == std::max(c0, merge->start.col);
+        if (!(row == merge->start.row && column == merge->start.col) && !first_visible) continue;
+        cr = merge->start.row;
+        cc = merge->start.col;
+        rect = vp.range_rect(*merge);
+      } else {
+        rect = vp.cell_rect(row, column);
+      }
+      PaintRecord rec{cell_visual(wb, sheet, cr, cc, ctx.visuals), cr, cc, rect, merge};
+      paint_fill(painter, rec, wb.theme);
+      records.push_back(std::move(rec));
+    }
+  }
+
+  // Contents.
+  DisplayOptions display = ctx.display;
+  display.show_formulas = sheet.show_formulas;
+  display.show_zeros = sheet.show_zeros;
+  display.date_system = wb.date_system;
+  for (const PaintRecord& rec : records) {
+    const CellVisual& v = rec.visual;
+    const core::Value value = sheet.value_at(rec.row, rec.column);
+    float icon_inset = 0.0f;
+    if (v.cf && v.cf->bar) paint_data_bar(painter, rec.rect, *v.cf->bar);
+    if (v.cf && v.cf->icon) {
+      const float my = (rec.rect.top + rec.rect.bottom) / 2.0f;
+      paint_icon_glyph(painter, RectF{rec.rect.left + 2.0f, my - 6.0f * zoom, rec.rect.left + 2.0f + 12.0f * zoom, my + 6.0f * zoom},
+                       *v.cf->icon);
+      icon_inset = 15.0f * zoom;
+    }
+    const std::string_view code = v.style.num_fmt.code();
+    if (code == "checkbox" && (value.is_empty() || value.is_bool())) {
+      paint_checkbox(painter, rec.rect, value.is_bool() && value.bool_value(), zoom);
+      continue;
+    }
+    if (value.is_empty() || (v.cf && v.cf->hide_value)) continue;
+    CellTextInput in;
+    in.font = cell_font(v.style.font, zoom);
+    in.align = v.style.align;
+    in.color = v.text_color;
+    in.underline = v.style.font.underline;
+    in.strike = v.style.font.strike;
+    in.value_class = class_of(value);
+    in.row = rec.row;
+    in.column = rec.column;
+    in.rect = rec.rect;
+    in.merged = rec.merge != nullptr;
+    in.has_fill = v.fill.has_value() || v.gradient.has_value();
+    in.button_width = sheet.filter_button_width(rec.row, rec.column) * zoom;
+    in.icon_inset = icon_inset;
+    in.sheet_right_to_left = sheet.right_to_left;
+    in.column_first = c0;
+    in.column_last = c1;
+    const float available = rec.rect.right - in.button_width - rec.rect.left - icon_inset;
+    const float digit = std::max(ctx.measure.advance("0", in.font), 1.0f);
+    std::string formula;
+    const std::string* formula_ptr = nullptr;
+    if (sheet.show_formulas) {
+      if (auto cell = sheet.cell(rec.row, rec.column); cell && cell->has_formula()) {
+        formula = cell->input_text();
+        if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+        formula_ptr = &formula;
+      }
+    }
+    in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
+    const SheetRow neighbours(wb, sheet, merges, rec.row);
+    paint_cell_text(painter, layout_cell_text(in, vp, &neighbours, ctx.measure, ctx.cache), ctx.background);
+  }
+
+  // Borders and comment markers over everything else.
+  for (const PaintRecord& rec : records) {
+    paint_borders(painter, rec, wb);
+    const auto comment = sheet.comments.find(core::CellRef{rec.row, rec.column});
+    if (comment != sheet.comments.end()) {
+      const float s = std::max(zoom, 0.7f) * 6.0f;
+      const PointF tri[] = {{rec.rect.right, rec.rect.top}, {rec.rect.right, rec.rect.top + s}, {rec.rect.right - s, rec.rect.top}};
+      painter.fill_polygon(tri, comment->second.threaded ? Rgba{136, 85, 200, 255} : Rgba{208, 46, 46, 255});
+    }
+  }
+}
+
+void paint_viewport(Painter& painter, const SheetPaintContext& ctx) {
+  for (const GridPane& pane : ctx.viewport.panes()) {
+    if (pane.rect.empty()) continue;
+    ClipScope clip(painter, pane.rect);
+    painter.fill_rect(pane.rect, ctx.background);
+    paint_cells(painter, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
+  }
+}
+
+}  // namespace tabloom::view

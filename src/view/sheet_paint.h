@@ -1,0 +1,50 @@
+// Painting a sheet through the Painter: one block of cells (gridlines,
+// fills, data bars, icons, checkboxes, text with overflow, borders, comment
+// markers), and a whole frame as its panes. Only the rows and columns the
+// viewport shows are visited, so a frame costs the same on a sheet of a
+// million rows as on one of a hundred.
+#pragma once
+
+#include <cstdint>
+
+#include "view/cell_display.h"
+#include "view/cell_layout.h"
+#include "view/cell_visual.h"
+#include "view/layout_cache.h"
+#include "view/painter.h"
+#include "view/sheet_geometry.h"
+#include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Sheet;
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::view {
+
+struct SheetPaintContext {
+  const model::Workbook& workbook;
+  const model::Sheet& sheet;
+  const ViewportGeometry& viewport;
+  const TextMeasure& measure;
+  LayoutCache& cache;
+  CellVisualSource* visuals = nullptr;  // conditional formats; none: stored styles only
+  DisplayOptions display;               // show_formulas and show_zeros are taken from the sheet
+  Rgba gridline = Rgba{225, 225, 225, 255};
+  Rgba background = kWhite;
+};
+
+// Paints rows row_first..row_last and columns column_first..column_last
+// (inclusive) into the painter, which the caller has clipped to the pane.
+void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t row_first, std::uint32_t row_last,
+                 std::uint32_t column_first, std::uint32_t column_last);
+
+// The frame's cell area: each pane of the viewport (frozen ones first),
+// filled with the background and painted clipped to its rectangle.
+void paint_viewport(Painter& painter, const SheetPaintContext& ctx);
+
+// The glyph of an icon-set icon in its box: arrows up, right and down;
+// ratings and quarters as a rising bar; anything else a coloured circle.
+void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon);
+
+}  // namespace tabloom::view

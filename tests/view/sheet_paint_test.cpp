@@ -1,0 +1,338 @@
+// Painting a formatted block of a sheet: what is drawn where (recorded text
+// runs and pixels at known places), conditional results asked only for the
+// painted cells and once per snapshot, merged areas painted once, and the
+// pictures of the block (block glyphs against a golden file; real glyphs
+// written to the build folder for a person to look at).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/raster_painter.h"
+#include "view/sheet_paint.h"
+
+namespace tabloom::view {
+namespace {
+
+// Forwards to a painter and records the text runs with the clip in force.
+class Recorder final : public Painter {
+ public:
+  explicit Recorder(Painter& inner) : inner_(inner) {}
+  struct Run {
+    std::string text;
+    PointF origin;
+    float angle;
+    RectF clip;
+  };
+  std::vector<Run> runs;
+
+  void fill_rect(const RectF& r, Rgba c) override { inner_.fill_rect(r, c); }
+  void fill_polygon(std::span<const PointF> p, Rgba c) override { inner_.fill_polygon(p, c); }
+  void line(PointF a, PointF b, const Stroke& s) override { inner_.line(a, b, s); }
+  void draw_text(const TextRun& run) override {
+    runs.push_back(Run{std::string(run.text), run.origin, run.angle, inner_.clip()});
+    inner_.draw_text(run);
+  }
+  void draw_image(const RectF& d, const ImageView& i) override { inner_.draw_image(d, i); }
+  void push_clip(const RectF& r) override { inner_.push_clip(r); }
+  void pop_clip() override { inner_.pop_clip(); }
+  RectF clip() const override { return inner_.clip(); }
+  void fill_pattern(const RectF& r, const FillPattern& p, Rgba fg, Rgba bg) override { inner_.fill_pattern(r, p, fg, bg); }
+
+  const Run* find(const std::string& text) const {
+    for (const Run& r : runs)
+      if (r.text == text) return &r;
+    return nullptr;
+  }
+  std::size_t count(const std::string& text) const {
+    std::size_t n = 0;
+    for (const Run& r : runs) n += r.text == text;
+    return n;
+  }
+
+ private:
+  Painter& inner_;
+};
+
+const Rgba kHeaderBlue{68, 114, 196, 255};
+
+struct Block {
+  model::Workbook wb;
+  model::Sheet* sheet = nullptr;
+
+  model::StyleId style(const std::function<void(model::Style&)>& edit) {
+    model::Style s;
+    edit(s);
+    return wb.styles.intern(s);
+  }
+  void put(std::uint32_t r, std::uint32_t c, core::Value v, model::StyleId st = 0) {
+    model::Cell cell = model::Cell::from_value(std::move(v));
+    cell.style = st;
+    sheet->set_cell(r, c, std::move(cell));
+  }
+
+  Block() {
+    wb = model::Workbook::without_sheets();
+    wb.push_sheet(model::Sheet("Sales"));
+    sheet = wb.sheet_mut(0);
+    auto width = [&](std::uint32_t c, float w) {
+      model::LineInfo info;
+      info.size = w;
+      sheet->cols.insert_or_assign(c, info);
+    };
+    width(0, 120);
+    for (std::uint32_t c = 1; c <= 4; ++c) width(c, 84);
+    width(5, 44);
+    model::LineInfo tall;
+    tall.size = 64;
+    sheet->rows.insert_or_assign(10, tall);
+    model::LineInfo title_row;
+    title_row.size = 30;
+    sheet->rows.insert_or_assign(0, title_row);
+
+    const model::BorderLine thin{model::BorderStyle::Thin, model::Color::rgb(140, 140, 140)};
+    const auto title = style([](model::Style& s) {
+      s.font.size = 15;
+      s.font.bold = true;
+      s.font.color = model::Color::rgb(31, 56, 100);
+      s.align.h = model::HAlign::Center;
+      s.align.v = model::VAlign::Center;
+      s.fill = model::Fill::solid(model::Color::rgb(221, 235, 247));
+    });
+    const auto header = style([&](model::Style& s) {
+      s.font.bold = true;
+      s.font.color = model::Color::rgb(255, 255, 255);
+      s.fill = model::Fill::solid(model::Color::rgb(68, 114, 196));
+      s.align.h = model::HAlign::Center;
+      s.borders.left = s.borders.right = s.borders.top = s.borders.bottom = thin;
+    });
+    const auto label = style([&](model::Style& s) { s.borders.left = s.borders.right = s.borders.bottom = thin; });
+    const auto money = style([&](model::Style& s) {
+      s.num_fmt = model::NumFmt("#,##0.00");
+      s.borders.left = s.borders.right = s.borders.bottom = thin;
+    });
+    const auto banded = style([&](model::Style& s) {
+      s.num_fmt = model::NumFmt("#,##0.00");
+      s.fill = model::Fill::solid(model::Color::rgb(242, 242, 242));
+      s.borders.left = s.borders.right = s.borders.bottom = thin;
+    });
+    const auto total_label = style([&](model::Style& s) {
+      s.font.bold = true;
+      s.borders.top = thin;
+      s.borders.bottom = model::BorderLine{model::BorderStyle::Double, model::Color::rgb(0, 0, 0)};
+    });
+    const auto total = style([&](model::Style& s) {
+      s.font.bold = true;
+      s.num_fmt = model::NumFmt("#,##0.00");
+      s.borders.top = thin;
+      s.borders.bottom = model::BorderLine{model::BorderStyle::Double, model::Color::rgb(0, 0, 0)};
+    });
+
+    put(0, 0, core::Value::text("Quarterly sales by region"), title);
+    sheet->merges.push_back(core::RangeRef{core::CellRef{0, 0}, core::CellRef{0, 4}});
+    const char* heads[] = {"Region", "Q1", "Q2", "Q3", "Q4"};
+    for (std::uint32_t c = 0; c < 5; ++c) put(1, c, core::Value::text(heads[c]), header);
+    const char* regions[] = {"North", "South", "East", "West", "Central"};
+    double totals[4] = {};
+    for (std::uint32_t r = 0; r < 5; ++r) {
+      put(2 + r, 0, core::Value::text(regions[r]), label);
+      for (std::uint32_t c = 0; c < 4; ++c) {
+        const double v = 1200.5 * (r + 1) + 315.25 * c * (r % 3 + 1);
+        totals[c] += v;
+        put(2 + r, 1 + c, core::Value::number(v), r % 2 ? banded : money);
+      }
+    }
+    put(7, 0, core::Value::text("Total"), total_label);
+    for (std::uint32_t c = 0; c < 4; ++c) put(7, 1 + c, core::Value::number(totals[c]), total);
+    sheet->comments.emplace(core::CellRef{3, 1}, model::Comment::note("Ana", "Checked"));
+
+    put(9, 0, core::Value::text("Notes: figures are in thousands and overflow into empty cells"));
+    const auto wrap = style([](model::Style& s) {
+      s.align.wrap = true;
+      s.align.v = model::VAlign::Top;
+      s.borders.left = s.borders.right = s.borders.top = s.borders.bottom =
+          model::BorderLine{model::BorderStyle::Medium, model::Color::rgb(112, 48, 160)};
+    });
+    put(10, 0, core::Value::text("Wrapped text stays inside its cell"), wrap);
+    const auto slanted = style([](model::Style& s) {
+      s.align.rotation = 45;
+      s.align.h = model::HAlign::Center;
+      s.font.italic = true;
+    });
+    put(10, 1, core::Value::text("Rotated"), slanted);
+    const auto upright = style([](model::Style& s) {
+      s.align.rotation = 90;
+      s.align.h = model::HAlign::Center;
+      s.align.v = model::VAlign::Center;
+    });
+    put(10, 2, core::Value::text("Upward"), upright);
+    const auto hatch = style([](model::Style& s) {
+      s.fill = model::Fill{model::PatternType::LightDown, model::Color::rgb(237, 125, 49), model::Color::rgb(255, 242, 204),
+                           std::nullopt};
+      s.borders.bottom = model::BorderLine{model::BorderStyle::DashDot, model::Color::rgb(237, 125, 49)};
+    });
+    put(10, 3, core::Value::text("Hatched"), hatch);
+    const model::GradientStop stops[] = {{0, model::Color::rgb(255, 255, 255)}, {100000, model::Color::rgb(112, 173, 71)}};
+    const auto gradient = style([&](model::Style& s) {
+      s.fill = model::Fill::with_gradient(*model::LinearGradient::linear(90 * 60000, stops));
+      s.align.h = model::HAlign::Center;
+      s.align.v = model::VAlign::Center;
+    });
+    put(10, 4, core::Value::text("Gradient"), gradient);
+    put(10, 5, core::Value::number(123456789.125), money);  // too wide for 44 units
+  }
+};
+
+// Data bars on Q1 and icons on Q4, from a stand-in for the engine's evaluation.
+std::optional<ConditionalVisual> sales_formats(std::uint32_t row, std::uint32_t column) {
+  if (row < 2 || row > 6) return std::nullopt;
+  ConditionalVisual cf;
+  if (column == 1) cf.bar = DataBarVisual{0.2f + 0.16f * static_cast<float>(row - 2), Rgba{99, 142, 198, 255}, true};
+  if (column == 4) cf.icon = IconVisual{"3Arrows", (row - 2) % 3};
+  if (column != 1 && column != 4) return std::nullopt;
+  return cf;
+}
+
+ViewportSpec block_spec() {
+  ViewportSpec spec;
+  spec.cells_rect = {0, 0, 560, 340};
+  spec.view_rect = spec.cells_rect;
+  spec.zoom = 1.0f;
+  return spec;
+}
+
+struct Painted {
+  RasterImage image{560, 340, kWhite};
+  std::vector<Recorder::Run> runs;
+};
+
+Painted paint_block(const Block& b, const TextMeasure& measure, const GlyphRasterizer* glyphs, ConditionalCache* cf,
+                    ViewportSpec spec = block_spec()) {
+  Painted out;
+  const SheetGeometry geometry = SheetGeometry::of_sheet(*b.sheet);
+  const ViewportGeometry vp(geometry, spec);
+  LayoutCache cache;
+  RasterPainter raster(out.image, 1.0f, glyphs);
+  Recorder rec(raster);
+  SheetPaintContext ctx{b.wb, *b.sheet, vp, measure, cache, cf, DisplayOptions{}};
+  paint_viewport(rec, ctx);
+  out.runs = rec.runs;
+  return out;
+}
+
+const Recorder::Run* find_run(const Painted& p, const std::string& text) {
+  for (const auto& r : p.runs)
+    if (r.text == text) return &r;
+  return nullptr;
+}
+
+TEST(SheetPaint, FormattedBlockDrawsWhatItsStylesSay) {
+  const Block b;
+  const FixedAdvanceMeasure measure(0.5f);
+  ConditionalCache cf(sales_formats);
+  cf.begin_frame(1);
+  const Painted p = paint_block(b, measure, nullptr, &cf);
+  // The header fill, the gridline colour, and the banded fill of row 4.
+  EXPECT_EQ(p.image.pixel(123, 33), kHeaderBlue);
+  // Column edges 0, 120, 204, 288, 372, 456, 500; row 11 spans y 274..294.
+  EXPECT_EQ(p.image.pixel(499, 285), (Rgba{225, 225, 225, 255}));
+  EXPECT_EQ(p.image.pixel(520, 293), (Rgba{225, 225, 225, 255}));
+  EXPECT_EQ(p.image.pixel(520, 285), kWhite);
+  EXPECT_EQ(p.image.pixel(210, 75), (Rgba{242, 242, 242, 255}));
+  // The comment marker in the top-right corner of B4, red for a note.
+  EXPECT_EQ(p.image.pixel(202, 71), (Rgba{208, 46, 46, 255}));
+  // Money is formatted and right-aligned; the number too wide shows "#".
+  const auto* money = find_run(p, "1,200.50");
+  ASSERT_NE(money, nullptr);
+  EXPECT_FLOAT_EQ(money->origin.x, 204 - 2.5f - 8 * 0.5f * 11 * 96 / 72);
+  EXPECT_EQ(find_run(p, "123456789.1"), nullptr);
+  bool hashes = false;
+  for (const auto& r : p.runs) hashes = hashes || (!r.text.empty() && r.text.find_first_not_of('#') == std::string::npos);
+  EXPECT_TRUE(hashes);
+  // The long note overflows across the empty cells to its right.
+  const auto* note = find_run(p, "Notes: figures are in thousands and overflow into empty cells");
+  ASSERT_NE(note, nullptr);
+  EXPECT_GT(note->clip.right, 120 + 84 * 2);
+  // The merged title is painted once; rotated runs carry their angle.
+  EXPECT_EQ(std::count_if(p.runs.begin(), p.runs.end(), [](const auto& r) { return r.text == "Quarterly sales by region"; }), 1);
+  const auto* rotated = find_run(p, "Rotated");
+  ASSERT_NE(rotated, nullptr);
+  EXPECT_NEAR(rotated->angle, 0.785398f, 1e-5f);
+  // Wrapped text keeps inside its cell.
+  const auto* wrapped = find_run(p, "Wrapped text");
+  ASSERT_NE(wrapped, nullptr);
+  EXPECT_EQ(wrapped->clip.right, 120);
+  // The double bottom border of the totals: two dark lines 3 points apart.
+  const int y = 170;  // bottom of row 8
+  EXPECT_LT(p.image.pixel(60, y - 2).r, 60);
+  EXPECT_LT(p.image.pixel(60, y + 1).r, 60);
+  EXPECT_GT(p.image.pixel(60, y).r, 200);
+  EXPECT_GT(p.image.pixel(60, y - 1).r, 200);
+}
+
+TEST(SheetPaint, ConditionalResultsOnlyForPaintedCellsOncePerSnapshot) {
+  const Block b;
+  const FixedAdvanceMeasure measure(0.5f);
+  ConditionalCache cf(sales_formats);
+  cf.begin_frame(7);
+  paint_block(b, measure, nullptr, &cf);
+  const std::size_t first = cf.evaluations();
+  // Columns A..G (G partly) and rows 1..17 (ends at 340) are visible, less
+  // the merged title's covered cells.
+  const SheetGeometry g = SheetGeometry::of_sheet(*b.sheet);
+  const ViewportGeometry vp(g, block_spec());
+  const auto [r0, r1] = vp.visible_rows();
+  const auto [c0, c1] = vp.visible_columns();
+  EXPECT_EQ(first, static_cast<std::size_t>((r1 - r0 + 1) * (c1 - c0 + 1) - 4));
+  cf.begin_frame(7);
+  paint_block(b, measure, nullptr, &cf);
+  EXPECT_EQ(cf.evaluations(), first);  // the same snapshot: nothing evaluated again
+  cf.begin_frame(8);
+  paint_block(b, measure, nullptr, &cf);
+  EXPECT_EQ(cf.evaluations(), 2 * first);
+}
+
+TEST(SheetPaint, AMergedAreaScrolledPastItsTopLeftIsStillPaintedOnce) {
+  const Block b;
+  const FixedAdvanceMeasure measure(0.5f);
+  ViewportSpec spec = block_spec();
+  spec.scroll_x = 150;  // column A and part of B out of view
+  const Painted p = paint_block(b, measure, nullptr, nullptr, spec);
+  EXPECT_EQ(std::count_if(p.runs.begin(), p.runs.end(), [](const auto& r) { return r.text == "Quarterly sales by region"; }), 1);
+  EXPECT_EQ(p.image.pixel(300, 5), (Rgba{221, 235, 247, 255}));
+}
+
+TEST(SheetPaint, FrozenRowsStayWhileTheRestScrolls) {
+  const Block b;
+  const FixedAdvanceMeasure measure(0.5f);
+  ViewportSpec spec = block_spec();
+  spec.frozen_rows = 2;
+  spec.scroll_y = 100;  // rows 3..7 scrolled away under the frozen title and header
+  const Painted p = paint_block(b, measure, nullptr, nullptr, spec);
+  EXPECT_NE(find_run(p, "Region"), nullptr);
+  EXPECT_EQ(find_run(p, "North"), nullptr);
+  EXPECT_NE(find_run(p, "Total"), nullptr);
+  const auto* total = find_run(p, "Total");
+  EXPECT_GT(total->origin.y, 50);  // below the frozen band
+  EXPECT_LT(total->origin.y, 80);
+}
+
+TEST(SheetPaint, PictureOfTheFormattedBlock) {
+  const Block b;
+  ConditionalCache cf(sales_formats);
+  cf.begin_frame(1);
+  // Block glyphs are the same on every machine: that picture is the golden one.
+  const FixedAdvanceMeasure fixed(0.5f);
+  EXPECT_TRUE(testing::matches_golden("formatted_block", paint_block(b, fixed, nullptr, &cf).image));
+  // Real glyphs, for a person to look at.
+  const auto shaping = ShapingText::create();
+  if (!shaping->has_fonts()) GTEST_SKIP() << "no system fonts";
+  const Painted p = paint_block(b, *shaping, shaping.get(), &cf);
+  EXPECT_FALSE(testing::write_picture("formatted_block_glyphs", p.image).empty());
+}
+
+}  // namespace
+}  // namespace tabloom::view
