@@ -14,45 +14,103 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What each module may include besides itself: the layering drawn in
-// ARCHITECTURE.md. A new module gets its row here.
-const std::map<std::string, std::set<std::string>>& allowed() {
-  static const std::map<std::string, std::set<std::string>> table = {
-      {"core", {}},
-      {"platform", {"core"}},
-      {"formula", {"core"}},
-      {"numfmt", {"core"}},
-      {"model", {"core", "formula", "numfmt", "platform"}},
-      {"functions", {"core"}},
-      {"calc", {"core", "formula", "numfmt", "platform", "model", "functions"}},
-      {"pivot", {"core", "formula", "numfmt", "model", "calc"}},
-      {"package", {"core", "platform", "model"}},
-      {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
-      {"view", {"core", "formula", "numfmt", "platform", "model"}},
-      {"engine",
-       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
-      {"mcp",
-       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-        "engine"}},
-      {"gui",
-       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-        "engine", "mcp", "view"}},
-      {"apps",
-       {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io",
-        "engine", "mcp", "view", "gui"}},
-  };
+// ---- the layering table, read from ARCHITECTURE.md ----
+
+// The names in backticks of a table cell, a trailing "/" dropped.
+std::vector<std::string> backticked(const std::string& cell) {
+  std::vector<std::string> names;
+  std::size_t at = cell.find('`');
+  while (at != std::string::npos) {
+    const std::size_t close = cell.find('`', at + 1);
+    if (close == std::string::npos) break;
+    std::string name = cell.substr(at + 1, close - at - 1);
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    names.push_back(name);
+    at = cell.find('`', close + 1);
+  }
+  return names;
+}
+
+// The cells of a Markdown table row ("| a | b |" gives "a", "b").
+std::vector<std::string> table_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t at = line.find('|');
+  while (at != std::string::npos) {
+    const std::size_t next = line.find('|', at + 1);
+    if (next == std::string::npos) break;
+    cells.push_back(line.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  return cells;
+}
+
+// The first table whose header is "| module | stands on |": each row names
+// modules in backticks in its first cell and, in its second cell before the
+// first ":", the modules they stand on (a module name in backticks; other
+// words are prose). A module may include what it stands on and everything
+// below that.
+std::map<std::string, std::set<std::string>> read_layers(std::istream& in) {
+  std::vector<std::pair<std::vector<std::string>, std::string>> rows;
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    const auto cells = table_cells(line);
+    if (!inside) {
+      inside = cells.size() >= 2 && cells[0].find("module") != std::string::npos &&
+               cells[1].find("stands on") != std::string::npos;
+      continue;
+    }
+    if (cells.size() < 2) break;  // the table ended
+    if (cells[0].find("---") != std::string::npos) continue;
+    const std::string below = cells[1].substr(0, cells[1].find(':'));
+    rows.push_back({backticked(cells[0]), below});
+  }
+  std::set<std::string> modules;
+  for (const auto& [names, unused] : rows) modules.insert(names.begin(), names.end());
+  std::map<std::string, std::set<std::string>> direct;
+  for (const auto& [names, below] : rows) {
+    std::set<std::string> stands_on;
+    for (const std::string& name : backticked(below))
+      if (modules.count(name)) stands_on.insert(name);
+    for (const std::string& name : names) direct[name] = stands_on;
+  }
+  // Everything below, by walking down with an explicit stack; a cycle stops
+  // the walk (the cycle test reports it).
+  std::map<std::string, std::set<std::string>> table;
+  for (const auto& [name, unused] : direct) {
+    std::set<std::string>& all = table[name];
+    std::vector<std::string> stack(direct[name].begin(), direct[name].end());
+    while (!stack.empty()) {
+      const std::string next = stack.back();
+      stack.pop_back();
+      if (next == name || !all.insert(next).second) continue;
+      for (const std::string& more : direct[next]) stack.push_back(more);
+    }
+  }
   return table;
 }
 
-// The first folder of a quoted include ("model/sheet.h" gives model), or "".
+// What each module may include besides itself: ARCHITECTURE.md's table.
+const std::map<std::string, std::set<std::string>>& allowed() {
+  static const std::map<std::string, std::set<std::string>> table = [] {
+    std::ifstream in(fs::path(YXO_SOURCE_ROOT) / "ARCHITECTURE.md");
+    return read_layers(in);
+  }();
+  return table;
+}
+
+// The first folder of an include of one of our modules: "model/sheet.h" and
+// <model/sheet.h> give model; a library's header (<gtest/gtest.h>) gives "".
 std::string included_module(const std::string& line) {
-  const std::string prefix = "#include \"";
-  if (line.rfind(prefix, 0) != 0) return "";
-  const std::size_t start = prefix.size();
+  const bool quoted = line.rfind("#include \"", 0) == 0;
+  if (!quoted && line.rfind("#include <", 0) != 0) return "";
+  const std::size_t start = std::string("#include \"").size();
   const std::size_t slash = line.find('/', start);
-  const std::size_t quote = line.find('"', start);
-  if (slash == std::string::npos || slash > quote) return "";
-  return line.substr(start, slash - start);
+  const std::size_t close = line.find(quoted ? '"' : '>', start);
+  if (slash == std::string::npos || slash > close) return "";
+  std::string name = line.substr(start, slash - start);
+  if (!quoted && !allowed().count(name)) return "";
+  return name;
 }
 
 struct Violation {
@@ -241,10 +299,85 @@ TEST(Layering, IncludedModuleReadsTheFirstFolder) {
   EXPECT_EQ(included_module("#include \"model/sheet.h\""), "model");
   EXPECT_EQ(included_module("#include \"local.h\""), "");
   EXPECT_EQ(included_module("#include <gtest/gtest.h>"), "");
+  EXPECT_EQ(included_module("#include <engine/engine.h>"), "engine");
   EXPECT_EQ(included_module("// #include \"engine/engine.h\""), "");
   EXPECT_EQ(internal_header_module("#include \"engine/edit/internal/edit.h\""), "engine");
   EXPECT_EQ(internal_header_module("#include \"engine/engine.h\""), "");
   EXPECT_EQ(internal_header_module("#include <internal/x.h>"), "");
+}
+
+
+// Headers of the window system and the toolkit (SDL, Dear ImGui and its
+// back-ends, OpenGL).
+bool includes_toolkit(const std::string& line) {
+  for (const char* prefix : {"#include <SDL", "#include <imgui", "#include <backends/", "#include <GL/"})
+    if (line.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// Headers of the font libraries (FreeType, HarfBuzz, fontconfig).
+bool includes_font_library(const std::string& line) {
+  for (const char* prefix : {"#include <ft2build", "#include <freetype", "#include <hb.h", "#include <hb-", "#include <fontconfig"})
+    if (line.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// Only the window shell (src/gui/shell/, where the toolkit back-end of the
+// view painter lives) includes the toolkit; and no header anywhere includes
+// the toolkit or a font library, so that neither reaches the files that
+// include it.
+TEST(Layering, OnlyTheShellIncludesTheToolkitAndNoHeaderDoes) {
+  const fs::path root(YXO_SOURCE_ROOT);
+  std::ostringstream report;
+  for (const char* top : {"src", "apps", "tests", "bench", "fuzz"}) {
+    if (!fs::exists(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      const std::string relative = entry.path().lexically_relative(root).generic_string();
+      const bool in_shell = relative.rfind("src/gui/shell/", 0) == 0;
+      const bool header = ext == ".h";
+      std::ifstream in(entry.path());
+      std::string text;
+      int number = 0;
+      while (std::getline(in, text)) {
+        ++number;
+        const bool toolkit = includes_toolkit(text);
+        if ((toolkit && (!in_shell || header)) || (header && includes_font_library(text)))
+          report << relative << ":" << number << " " << text << "\n";
+      }
+    }
+  }
+  EXPECT_TRUE(report.str().empty()) << report.str();
+}
+
+TEST(Layering, TheTableIsReadFromItsMarkdown) {
+  std::istringstream doc(
+      "# Title\n\n| module | stands on |\n|---|---|\n| `core` | nothing of ours |\n"
+      "| `a`, `b` | `core` |\n| `c` | `a` and `b` (and what they stand on): mentions `core/` and `x` |\n"
+      "| `apps/` | the engine, `c` |\n\nText after.\n| module | holds |\n|---|---|\n| `z` | `c` |\n");
+  const auto table = read_layers(doc);
+  ASSERT_EQ(table.size(), 5u);
+  EXPECT_TRUE(table.at("core").empty());
+  EXPECT_EQ(table.at("b"), (std::set<std::string>{"core"}));
+  EXPECT_EQ(table.at("c"), (std::set<std::string>{"a", "b", "core"}));
+  EXPECT_EQ(table.at("apps"), (std::set<std::string>{"a", "b", "c", "core"}));
+  EXPECT_FALSE(table.count("z"));
+  // The project's own table has a row for every module folder and the programs.
+  for (const char* m : {"core", "model", "view", "engine", "gui", "apps"}) EXPECT_TRUE(allowed().count(m)) << m;
+  EXPECT_FALSE(allowed().at("view").count("engine"));
+  EXPECT_TRUE(allowed().at("gui").count("view"));
+}
+
+TEST(Layering, ToolkitAndFontLibraryIncludesAreRecognised) {
+  EXPECT_TRUE(includes_toolkit("#include <imgui.h>"));
+  EXPECT_TRUE(includes_toolkit("#include <SDL2/SDL.h>"));
+  EXPECT_TRUE(includes_toolkit("#include <SDL.h>"));
+  EXPECT_FALSE(includes_toolkit("// #include <imgui.h>"));
+  EXPECT_TRUE(includes_font_library("#include <hb-ft.h>"));
+  EXPECT_TRUE(includes_font_library("#include <ft2build.h>"));
+  EXPECT_FALSE(includes_font_library("#include <hbx.h>"));
 }
 
 }  // namespace
