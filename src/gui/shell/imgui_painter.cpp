@@ -1,0 +1,154 @@
+// The view painter over draw lists: rectangles, polygons, lines and circles
+// as the toolkit's shapes, text through its fonts (turned runs by rotating
+// the glyph vertices about the pen origin), clipping through its clip stack.
+#include "gui/shell/internal/imgui_painter.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+ImU32 im_rgba(view::Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+view::Rgba view_rgba(ImU32 c) {
+  return view::Rgba{static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                    static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
+}
+
+ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec) {
+  ImFont* f = fonts ? fonts(spec) : nullptr;
+  return f != nullptr ? f : ImGui::GetFont();
+}
+
+}  // namespace
+
+ImGuiPainter::ImGuiPainter(ImDrawList* list, ImFontResolver fonts, ImTextureResolver textures)
+    : list_(list), fonts_(std::move(fonts)), textures_(std::move(textures)) {}
+
+ImGuiPainter::~ImGuiPainter() {
+  while (pushed_ > 0) pop_clip();
+}
+
+ImFont* ImGuiPainter::font_for(const view::FontSpec& font) const { return resolve_font(fonts_, font); }
+
+void ImGuiPainter::fill_rect(const view::RectF& r, view::Rgba color) {
+  if (r.empty()) return;
+  list_->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), im_rgba(color));
+}
+
+void ImGuiPainter::fill_polygon(std::span<const view::PointF> points, view::Rgba color) {
+  if (points.size() < 3) return;
+  std::vector<ImVec2> v;
+  v.reserve(points.size());
+  for (const view::PointF& p : points) v.emplace_back(p.x, p.y);
+  list_->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), im_rgba(color));
+}
+
+void ImGuiPainter::line(view::PointF a, view::PointF b, const view::Stroke& stroke) {
+  list_->AddLine(ImVec2(a.x, a.y), ImVec2(b.x, b.y), im_rgba(stroke.color), stroke.width);
+}
+
+void ImGuiPainter::fill_circle(view::PointF c, float radius, view::Rgba color) {
+  if (radius > 0.0f) list_->AddCircleFilled(ImVec2(c.x, c.y), radius, im_rgba(color));
+}
+
+void ImGuiPainter::draw_text(const view::TextRun& run) {
+  if (run.text.empty() || !(run.font.size > 0.0f)) return;
+  ImFont* font = font_for(run.font);
+  const float scale = run.font.size / font->FontSize;
+  // The toolkit places text by its top-left corner: the baseline less the ascent.
+  const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
+  const char* begin = run.text.data();
+  const char* end = begin + run.text.size();
+  list_->PushTextureID(font->ContainerAtlas->TexID);
+  if (run.angle == 0.0f) {
+    list_->AddText(font, run.font.size, top_left, im_rgba(run.color), begin, end);
+  } else {
+    // Glyphs are laid out unclipped, then turned about the pen origin; the
+    // command's clip rectangle still clips the turned glyphs.
+    const int first = list_->VtxBuffer.Size;
+    font->RenderText(list_, run.font.size, top_left, im_rgba(run.color), ImVec4(-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX),
+                     begin, end);
+    const float c = std::cos(-run.angle);
+    const float s = std::sin(-run.angle);
+    for (int i = first; i < list_->VtxBuffer.Size; ++i) {
+      ImVec2& p = list_->VtxBuffer[i].pos;
+      const float dx = p.x - run.origin.x;
+      const float dy = p.y - run.origin.y;
+      p = ImVec2(run.origin.x + dx * c - dy * s, run.origin.y + dx * s + dy * c);
+    }
+  }
+  list_->PopTextureID();
+}
+
+void ImGuiPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {
+  void* texture = textures_ ? textures_(image) : nullptr;
+  if (texture == nullptr) {
+    fill_rect(dest, view::Rgba{220, 220, 220, 255});
+    return;
+  }
+  list_->AddImage(static_cast<ImTextureID>(texture), ImVec2(dest.left, dest.top), ImVec2(dest.right, dest.bottom));
+}
+
+void ImGuiPainter::push_clip(const view::RectF& r) {
+  list_->PushClipRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), true);
+  ++pushed_;
+}
+
+void ImGuiPainter::pop_clip() {
+  if (pushed_ == 0) return;
+  list_->PopClipRect();
+  --pushed_;
+}
+
+view::RectF ImGuiPainter::clip() const {
+  const ImVec2 a = list_->GetClipRectMin();
+  const ImVec2 b = list_->GetClipRectMax();
+  return view::RectF{a.x, a.y, b.x, b.y};
+}
+
+float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
+  if (text.empty() || !(font.size > 0.0f)) return 0.0f;
+  ImFont* f = resolve_font(fonts_, font);
+  return f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+view::FontMetrics ImGuiTextMeasure::metrics(const view::FontSpec& font) const {
+  ImFont* f = resolve_font(fonts_, font);
+  const float scale = font.size / f->FontSize;
+  return view::FontMetrics{f->Ascent * scale, -f->Descent * scale, font.size};
+}
+
+DrawListCopy paint_into_headless_draw_list(float width, float height,
+                                           const std::function<void(view::Painter&, const view::TextMeasure&)>& paint) {
+  HeadlessToolkit toolkit(width, height);
+  DrawListCopy copy;
+  toolkit.frame(InputBatch{}, [&] {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int first_vertex = list->VtxBuffer.Size;
+    const int first_command = list->CmdBuffer.Size;
+    {
+      ImGuiPainter painter(list);
+      const ImGuiTextMeasure measure;
+      paint(painter, measure);
+    }
+    for (int i = first_vertex; i < list->VtxBuffer.Size; ++i) {
+      const ImDrawVert& v = list->VtxBuffer[i];
+      copy.vertices.push_back(DrawListCopy::Vertex{v.pos.x, v.pos.y, view_rgba(v.col)});
+    }
+    for (int i = std::max(first_command - 1, 0); i < list->CmdBuffer.Size; ++i) {
+      const ImDrawCmd& c = list->CmdBuffer[i];
+      copy.commands.push_back(DrawListCopy::Command{view::RectF{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
+                                                    c.ElemCount});
+    }
+  });
+  return copy;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,86 @@
+// The view module's painter over the toolkit's draw lists, and a text
+// measure over the toolkit's fonts, so that the grid measures text with the
+// glyphs it draws. The toolkit's header stays in the shell's sources: fonts
+// and textures are passed as opaque pointers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace tabloom::gui {
+
+// The toolkit font that draws a view font (family, bold, italic); the size is
+// applied when drawing. None gives the toolkit's current font.
+using ImFontResolver = std::function<ImFont*(const view::FontSpec&)>;
+// The toolkit texture of a picture, or null when it has none (the picture is
+// then drawn as a light grey box).
+using ImTextureResolver = std::function<void*(const view::ImageView&)>;
+
+class ImGuiPainter final : public view::Painter {
+ public:
+  // Paints into `list`; its clip stack starts at the list's current clip.
+  explicit ImGuiPainter(ImDrawList* list, ImFontResolver fonts = {}, ImTextureResolver textures = {});
+  ~ImGuiPainter() override;
+  ImGuiPainter(const ImGuiPainter&) = delete;
+  ImGuiPainter& operator=(const ImGuiPainter&) = delete;
+
+  void fill_rect(const view::RectF& rect, view::Rgba color) override;
+  void fill_polygon(std::span<const view::PointF> points, view::Rgba color) override;
+  void line(view::PointF a, view::PointF b, const view::Stroke& stroke) override;
+  void draw_text(const view::TextRun& run) override;
+  void draw_image(const view::RectF& dest, const view::ImageView& image) override;
+  void push_clip(const view::RectF& rect) override;
+  void pop_clip() override;
+  view::RectF clip() const override;
+  void fill_circle(view::PointF centre, float radius, view::Rgba color) override;
+
+ private:
+  ImFont* font_for(const view::FontSpec& font) const;
+
+  ImDrawList* list_;
+  ImFontResolver fonts_;
+  ImTextureResolver textures_;
+  int pushed_ = 0;
+};
+
+// Widths and metrics of the toolkit's fonts (no shaping: the toolkit draws
+// code point by code point).
+class ImGuiTextMeasure final : public view::TextMeasure {
+ public:
+  explicit ImGuiTextMeasure(ImFontResolver fonts = {}) : fonts_(std::move(fonts)) {}
+  float advance(std::string_view text, const view::FontSpec& font) const override;
+  view::FontMetrics metrics(const view::FontSpec& font) const override;
+
+ private:
+  ImFontResolver fonts_;
+};
+
+// A plain copy of what a painter put into a draw list, for tests: each
+// command's clip rectangle and element count, and the vertices.
+struct DrawListCopy {
+  struct Vertex {
+    float x;
+    float y;
+    view::Rgba color;
+  };
+  struct Command {
+    view::RectF clip;
+    unsigned elements;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<Command> commands;
+};
+
+// Runs one headless toolkit frame of the given size, paints through an
+// ImGuiPainter over the frame's window draw list, and copies the list.
+DrawListCopy paint_into_headless_draw_list(float width, float height,
+                                           const std::function<void(view::Painter&, const view::TextMeasure&)>& paint);
+
+}  // namespace tabloom::gui
