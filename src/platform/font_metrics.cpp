@@ -81,8 +81,24 @@ class FontLibrary {
   }
 
   FaceHandle load(const std::string& family, bool bold, bool italic) {
+    const auto file = match_file(family, bold, italic);
+    if (!file) return nullptr;
+    FT_Face raw = nullptr;
+    if (FT_New_Face(library_, file->path.c_str(), file->index, &raw) != 0) return nullptr;
+    return FaceHandle(raw);
+  }
+
+ public:
+  std::optional<FontFile> find_file(std::string_view family, bool bold, bool italic) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!ok_) return std::nullopt;
+    return match_file(std::string(family), bold, italic);
+  }
+
+ private:
+  std::optional<FontFile> match_file(const std::string& family, bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return nullptr;
+    if (pattern == nullptr) return std::nullopt;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -91,17 +107,15 @@ class FontLibrary {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config_, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return nullptr;
+    if (match == nullptr) return std::nullopt;
+    std::optional<FontFile> out;
     FcChar8* file = nullptr;
-    int index = 0;
-    FaceHandle face;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FT_Face raw = nullptr;
-      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &raw) == 0) face.reset(raw);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+      out = FontFile{reinterpret_cast<const char*>(file), 0};
+      FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
     }
     FcPatternDestroy(match);
-    return face;
+    return out;
   }
 
   std::mutex lock_;
@@ -120,6 +134,10 @@ FontLibrary& font_library() {
 
 std::optional<float> measure_text_width(std::string_view utf8, const FontRequest& font) {
   return font_library().measure(utf8, font);
+}
+
+std::optional<FontFile> find_font_file(std::string_view family, bool bold, bool italic) {
+  return font_library().find_file(family, bold, italic);
 }
 
 }  // namespace tabloom::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tabloom::platform {
@@ -19,5 +20,14 @@ struct FontRequest {
 // the size is not a positive finite number. Malformed UTF-8 measures as
 // U+FFFD; characters the font lacks take its missing-glyph advance.
 std::optional<float> measure_text_width(std::string_view utf8, const FontRequest& font);
+
+// The font file (and face index within it) that the family, weight and slant
+// resolve to on this system; the system may substitute another family. None
+// when no font is configured at all.
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+std::optional<FontFile> find_font_file(std::string_view family, bool bold, bool italic);
 
 }  // namespace tabloom::platform

@@ -1,8 +1,7 @@
-// The screen's text measure and glyph rasterizer: fontconfig finds a face
-// for the family, weight and slant, HarfBuzz shapes the run over the
-// FreeType face, and FreeType renders each glyph (turned with the run) into
-// the raster with its coverage.
-#include <fontconfig/fontconfig.h>
+// The screen's text measure and glyph rasterizer: the platform finds the
+// font file for the family, weight and slant, HarfBuzz shapes the run over
+// the FreeType face, and FreeType renders each glyph (turned with the run)
+// into the raster with its coverage.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/font_metrics.h"
 #include "view/text_measure.h"
 
 namespace tabloom::view {
@@ -35,17 +35,13 @@ struct ShapedGlyph {
 
 class FreeTypeShapingText final : public ShapingText {
  public:
-  FreeTypeShapingText() {
-    config_ = FcInitLoadConfigAndFonts();
-    ok_ = config_ != nullptr && FT_Init_FreeType(&library_) == 0;
-  }
+  FreeTypeShapingText() { ok_ = FT_Init_FreeType(&library_) == 0; }
   ~FreeTypeShapingText() override {
     for (auto& [key, f] : faces_) {
       if (f.font != nullptr) hb_font_destroy(f.font);
       if (f.face != nullptr) FT_Done_Face(f.face);
     }
     if (library_ != nullptr) FT_Done_FreeType(library_);
-    if (config_ != nullptr) FcConfigDestroy(config_);
   }
   FreeTypeShapingText(const FreeTypeShapingText&) = delete;
   FreeTypeShapingText& operator=(const FreeTypeShapingText&) = delete;
@@ -147,33 +143,17 @@ class FreeTypeShapingText final : public ShapingText {
     if (!ok_) return nullptr;
     const auto key = std::make_tuple(font.family, font.bold, font.italic);
     if (auto it = faces_.find(key); it != faces_.end()) return it->second.face != nullptr ? &it->second : nullptr;
-    LoadedFace& slot = faces_[key];
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config_, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FT_Face face = nullptr;
-      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) == 0) {
-        slot.face = face;
-        slot.font = hb_ft_font_create_referenced(face);
-      }
+    LoadedFace& slot = faces_[key];  // a failed lookup is remembered as empty
+    const auto file = platform::find_font_file(font.family, font.bold, font.italic);
+    FT_Face face = nullptr;
+    if (file && FT_New_Face(library_, file->path.c_str(), file->index, &face) == 0) {
+      slot.face = face;
+      slot.font = hb_ft_font_create_referenced(face);
     }
-    FcPatternDestroy(match);
     return slot.face != nullptr ? &slot : nullptr;
   }
 
   mutable std::mutex lock_;
-  FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
   bool ok_ = false;
   mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace> faces_;

@@ -39,8 +39,8 @@ class FixedAdvanceMeasure final : public TextMeasure {
   float em_;
 };
 
-// Text shaped with HarfBuzz over the system's FreeType faces (found by
-// fontconfig from the family, weight and slant), which also draws the shaped
+// Text shaped with HarfBuzz over the system's FreeType faces (the platform
+// finds them from the family, weight and slant), which also draws the shaped
 // glyphs into a raster. Faces are loaded once and kept; thread-safe. Where no
 // font can be found at all it measures as a FixedAdvanceMeasure of 0.55 em.
 class ShapingText : public TextMeasure, public GlyphRasterizer {

@@ -3,6 +3,7 @@
 // a wide one), and refused sizes. Skipped where the machine has no font.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "platform/font_metrics.h"
@@ -33,6 +34,18 @@ TEST(FontMetrics, RefusesSizesThatAreNotPositive) {
   for (float size : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     EXPECT_FALSE(measure_text_width("Hello", {"DejaVu Sans", size, false, false}).has_value()) << size;
   }
+}
+
+// The file behind a family is a readable font file, bold resolves to another
+// face than regular, and an unknown family still gets the system's substitute.
+TEST(FontMetrics, FindsTheFontFileOfAFamily) {
+  const auto regular = find_font_file("DejaVu Sans", false, false);
+  if (!regular) GTEST_SKIP() << "no system font";
+  EXPECT_TRUE(std::filesystem::is_regular_file(regular->path)) << regular->path;
+  const auto bold = find_font_file("DejaVu Sans", true, false);
+  ASSERT_TRUE(bold);
+  EXPECT_NE(bold->path, regular->path);
+  EXPECT_TRUE(find_font_file("No Such Family 12345", false, false));
 }
 
 }  // namespace
