@@ -52,7 +52,8 @@ std::unique_ptr<model::Workbook> formatted_sheet(std::uint32_t rows) {
     model::Cell label = model::Cell::from_value(core::Value::text(r % 2 ? "Widget" : "Gadget"));
     sheet.set_cell(r, 0, std::move(label));
     for (std::uint32_t c = 1; c <= 3; ++c) {
-      model::Cell cell = model::Cell::from_value(core::Value::number(r * 1.25 + c));
+      // The same texts at every height, so that both sheets show alike cells.
+      model::Cell cell = model::Cell::from_value(core::Value::number((r % 1000) * 12.25 + c));
       cell.style = r % 2 ? b : m;
       sheet.set_cell(r, c, std::move(cell));
     }

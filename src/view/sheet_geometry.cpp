@@ -150,6 +150,35 @@ RectF ViewportGeometry::mirror_rect(const RectF& r) const {
   return RectF{mirror_x(r.right), r.top, mirror_x(r.left), r.bottom};
 }
 
+std::vector<ViewportGeometry> split_viewports(const SheetGeometry& geometry, const ViewportSpec& base,
+                                              const SplitSpec& split) {
+  const RectF& c = base.cells_rect;
+  const bool by_x = split.split_x > 0.0f && split.split_x < c.width();
+  const bool by_y = split.split_y > 0.0f && split.split_y < c.height();
+  struct Band {
+    float from;
+    float to;
+    float scroll;
+  };
+  std::vector<Band> columns{{c.left, by_x ? c.left + split.split_x : c.right, base.scroll_x}};
+  if (by_x) columns.push_back({c.left + split.split_x, c.right, split.second_scroll_x});
+  std::vector<Band> rows{{c.top, by_y ? c.top + split.split_y : c.bottom, base.scroll_y}};
+  if (by_y) rows.push_back({c.top + split.split_y, c.bottom, split.second_scroll_y});
+  std::vector<ViewportGeometry> out;
+  for (const Band& r : rows) {
+    for (const Band& col : columns) {
+      ViewportSpec spec = base;
+      spec.cells_rect = RectF{col.from, r.from, col.to, r.to};
+      spec.scroll_x = col.scroll;
+      spec.scroll_y = r.scroll;
+      spec.frozen_rows = 0;
+      spec.frozen_columns = 0;
+      out.emplace_back(geometry, spec);
+    }
+  }
+  return out;
+}
+
 std::vector<std::uint32_t> page_starts(const AxisGeometry& axis, std::uint32_t first, std::uint32_t last,
                                        double page_extent, std::span<const std::uint32_t> manual_breaks) {
   std::vector<std::uint32_t> out;

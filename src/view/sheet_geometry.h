@@ -124,6 +124,25 @@ class ViewportGeometry {
   float frozen_height_ = 0.0f;
 };
 
+// A window split into two or four independently scrolled panes (without
+// frozen lines): split_x and split_y are the divider positions in points
+// from the cell area's left and top edge (0: no split on that axis). The
+// panes left of the divider scroll horizontally with the base spec's
+// scroll_x, those right of it with second_scroll_x; likewise above and below
+// for rows.
+struct SplitSpec {
+  float split_x = 0.0f;
+  float split_y = 0.0f;
+  float second_scroll_x = 0.0f;
+  float second_scroll_y = 0.0f;
+};
+
+// The panes of a split view, top-left first, row by row; each is a frame
+// geometry of its own over the same sheet geometry. A divider outside the
+// cell area counts as no split; frozen lines of the base spec are dropped.
+std::vector<ViewportGeometry> split_viewports(const SheetGeometry& geometry, const ViewportSpec& base,
+                                              const SplitSpec& split);
+
 // The first line of every page along one axis from `first` to `last`: a page
 // holds the lines that end within `page_extent` sheet units of its start,
 // at least one line; a manual break (a line that begins a page) ends the page

@@ -208,3 +208,35 @@ TEST(PageStarts, AutomaticAndManualBreaks) {
 
 }  // namespace
 }  // namespace tabloom::view
+
+namespace tabloom::view {
+namespace {
+
+TEST(SplitViewports, FourPanesScrollIndependently) {
+  const SheetGeometry g{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
+  ViewportSpec base;
+  base.cells_rect = RectF{0, 0, 640, 400};
+  base.zoom = 1.0f;
+  base.frozen_rows = 3;  // a split view has no frozen lines
+  SplitSpec split;
+  split.split_x = 256;
+  split.split_y = 100;
+  split.second_scroll_x = 6400;  // column 100 at the right pane's left edge
+  split.second_scroll_y = 2000;  // row 100 at the lower panes' top edge
+  const auto panes = split_viewports(g, base, split);
+  ASSERT_EQ(panes.size(), 4u);
+  EXPECT_EQ(panes[0].cells_rect(), (RectF{0, 0, 256, 100}));
+  EXPECT_EQ(panes[3].cells_rect(), (RectF{256, 100, 640, 400}));
+  EXPECT_EQ(panes[0].cell_at({10, 10}), (core::CellRef{0, 0}));
+  EXPECT_EQ(panes[1].cell_at({260, 10}), (core::CellRef{0, 100}));
+  EXPECT_EQ(panes[2].cell_at({10, 105}), (core::CellRef{100, 0}));
+  EXPECT_EQ(panes[3].cell_at({260, 105}), (core::CellRef{100, 100}));
+  EXPECT_EQ(panes[3].visible_columns().first, 100u);
+  EXPECT_EQ(panes[0].visible_rows(), (std::pair<std::uint32_t, std::uint32_t>{0, 5}));
+  split.split_y = 0;
+  split.split_x = 9999;  // outside the cell area: no split at all
+  EXPECT_EQ(split_viewports(g, base, split).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tabloom::view

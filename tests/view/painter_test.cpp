@@ -1,11 +1,13 @@
 // The painter's shapes through the software raster: exact coverage and
-// clipping, every border line style, hatches and gradients, and a golden
-// picture of them all.
+// clipping, every border line style, hatches, gradients and pictures, a
+// golden picture of them all, and the mirroring painter of right-to-left
+// sheets.
 #include <gtest/gtest.h>
 
 #include "golden.h"
 #include "model/theme.h"
 #include "view/decorations.h"
+#include "view/mirror_painter.h"
 #include "view/raster_painter.h"
 
 namespace tabloom::view {
@@ -171,6 +173,58 @@ TEST(Golden, BorderStylesAndFills) {
   const PointF tri[] = {{160, 128}, {185, 100}, {210, 128}};
   p.fill_polygon(tri, Rgba{209, 59, 47, 255});
   EXPECT_TRUE(testing::matches_golden("border_styles_and_fills", img));
+}
+
+}  // namespace
+}  // namespace tabloom::view
+
+namespace tabloom::view {
+namespace {
+
+TEST(MirrorPainter, MovesShapesAndTextToTheirMirroredPlaces) {
+  RasterImage img(1000, 40, kWhite);
+  RasterPainter raster(img);
+  MirrorPainter p(raster, 1000.0f);
+  p.fill_rect(RectF{100, 0, 150, 10}, kBlack);  // lands at 850..900
+  EXPECT_EQ(img.pixel(860, 5), kBlack);
+  EXPECT_EQ(img.pixel(120, 5), kWhite);
+  {
+    ClipScope clip(p, RectF{0, 0, 500, 40});  // the left half, mirrored to the right half
+    EXPECT_EQ(raster.clip(), (RectF{500, 0, 1000, 40}));
+    EXPECT_EQ(p.clip(), (RectF{0, 0, 500, 40}));
+  }
+  // A run spanning 100..140 reads left to right from 860.
+  struct Runs : Painter {
+    std::vector<TextRun> runs;
+    void fill_rect(const RectF&, Rgba) override {}
+    void fill_polygon(std::span<const PointF>, Rgba) override {}
+    void line(PointF, PointF, const Stroke&) override {}
+    void draw_text(const TextRun& r) override { runs.push_back(r); }
+    void draw_image(const RectF&, const ImageView&) override {}
+    void push_clip(const RectF&) override {}
+    void pop_clip() override {}
+    RectF clip() const override { return {}; }
+  } runs;
+  MirrorPainter m(runs, 1000.0f);
+  m.draw_text(TextRun{"abcd", FontSpec{}, PointF{100, 20}, 0.0f, 40.0f, kBlack});
+  ASSERT_EQ(runs.runs.size(), 1u);
+  EXPECT_FLOAT_EQ(runs.runs[0].origin.x, 860.0f);
+  EXPECT_FLOAT_EQ(runs.runs[0].width, 40.0f);
+}
+
+TEST(RasterPainter, PicturesAreScaledIntoTheirRectangle) {
+  // A 2×2 picture (red, green / blue, white) drawn into 20×20 points.
+  const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  RasterImage img(40, 40, Rgba{0, 0, 0, 255});
+  RasterPainter p(img);
+  p.draw_image(RectF{10, 10, 30, 30}, ImageView{px, 2, 2});
+  EXPECT_EQ(img.pixel(12, 12), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(img.pixel(28, 12), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(img.pixel(12, 28), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(img.pixel(28, 28), kWhite);
+  EXPECT_EQ(img.pixel(9, 9), (Rgba{0, 0, 0, 255}));
+  p.draw_image(RectF{0, 0, 5, 5}, ImageView{nullptr, 2, 2});  // no pixels: nothing
+  EXPECT_EQ(img.pixel(2, 2), (Rgba{0, 0, 0, 255}));
 }
 
 }  // namespace
