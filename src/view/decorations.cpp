@@ -37,9 +37,11 @@ void paint_border_line(Painter& painter, PointF a, PointF b, model::BorderStyle 
     case BorderStyle::MediumDashDot:
     case BorderStyle::DashDotDot:
     case BorderStyle::MediumDashDotDot:
-    case BorderStyle::SlantDashDot:
-      painter.dashed_line(a, b, Stroke{w, color}, 4.0f, 2.0f);
+    case BorderStyle::SlantDashDot: {
+      static constexpr float kDash[] = {4.0f, 2.0f};
+      painter.dashed_line(a, b, Stroke{w, color}, kDash);
       return;
+    }
   }
 }
 

@@ -47,8 +47,27 @@ void Painter::stroke_rect(const RectF& r, const Stroke& s) {
   fill_rect(RectF{r.right - w, r.top + w, r.right, r.bottom - w}, s.color);
 }
 
-void Painter::dashed_line(PointF a, PointF b, const Stroke& stroke, float dash, float gap) {
-  along_segment(a, b, dash, dash + gap, [&](PointF p, PointF q) { line(p, q, stroke); });
+void Painter::dashed_line(PointF a, PointF b, const Stroke& stroke, std::span<const float> pattern) {
+  float period = 0.0f;
+  for (float v : pattern) period += std::max(v, 0.0f);
+  if (!(period > 0.0f) || !std::isfinite(period)) {
+    line(a, b, stroke);
+    return;
+  }
+  // One walk per "on" piece of the pattern, each repeating every period.
+  float offset = 0.0f;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const float len = std::max(pattern[i], 0.0f);
+    if (i % 2 == 0 && len > 0.0f) {
+      const float dx = b.x - a.x;
+      const float dy = b.y - a.y;
+      const float total = std::hypot(dx, dy);
+      if (!(total > offset)) break;
+      const PointF start{a.x + dx / total * offset, a.y + dy / total * offset};
+      along_segment(start, b, len, period, [&](PointF p, PointF q) { line(p, q, stroke); });
+    }
+    offset += len;
+  }
 }
 
 void Painter::dotted_line(PointF a, PointF b, float radius, float spacing, Rgba color) {

@@ -83,8 +83,10 @@ class Painter {
 
   // A stroke drawn inside the rectangle's edge.
   virtual void stroke_rect(const RectF& rect, const Stroke& stroke);
-  // Dashes of `dash` points with gaps of `gap` along the segment.
-  virtual void dashed_line(PointF a, PointF b, const Stroke& stroke, float dash, float gap);
+  // A dash pattern along the segment: on and off lengths in points, taking
+  // turns from an "on" (4, 2 is a plain dash; 4, 1.5, 1, 1.5 a dash-dot). A
+  // pattern without a positive length draws a solid line.
+  virtual void dashed_line(PointF a, PointF b, const Stroke& stroke, std::span<const float> pattern);
   // Round dots of the given radius every `spacing` points along the segment.
   virtual void dotted_line(PointF a, PointF b, float radius, float spacing, Rgba color);
   virtual void fill_circle(PointF centre, float radius, Rgba color);

@@ -85,6 +85,19 @@ TEST(BorderLines, EveryStyleDrawsItsWidthAndDashes) {
   }
 }
 
+TEST(Painter, DashPatternsTakeTurnsAndAnEmptyPatternIsSolid) {
+  RasterImage img(60, 10, kWhite);
+  RasterPainter p(img);
+  const float dash_dot[] = {4, 2, 2, 2};  // on 4, off 2, on 2, off 2
+  p.dashed_line(PointF{2, 2.5f}, PointF{42, 2.5f}, Stroke{1, kBlack}, dash_dot);
+  for (int x = 2; x < 42; ++x) {
+    const int k = (x - 2) % 10;
+    EXPECT_EQ(inked(img, x, 2), k < 4 || (k >= 6 && k < 8)) << x;
+  }
+  p.dashed_line(PointF{2, 6.5f}, PointF{42, 6.5f}, Stroke{1, kBlack}, {});
+  for (int x = 2; x < 42; ++x) EXPECT_TRUE(inked(img, x, 6)) << x;
+}
+
 TEST(BorderLines, DotsAndVerticalDoubles) {
   RasterImage img(30, 30, kWhite);
   RasterPainter p(img);
