@@ -24,6 +24,14 @@ float view_zoom(std::uint16_t sheet_zoom_percent, float grid_scale) {
   return sheet_view_scale(sheet_zoom_percent, grid_scale) * 0.8f;
 }
 
+float column_header_height(float scale) { return std::round(21.0f * std::max(scale, 0.75f)); }
+
+float row_header_width(float scale, std::uint32_t last_row_number) {
+  int digits = 1;
+  for (std::uint32_t n = last_row_number; n >= 10; n /= 10) ++digits;
+  return std::round(static_cast<float>(7 * std::max(digits, 2) + 14) * std::max(scale, 0.75f));
+}
+
 ViewportGeometry::ViewportGeometry(const SheetGeometry& geometry, const ViewportSpec& spec)
     : geometry_(&geometry), spec_(spec) {
   if (!(spec_.zoom > 0.0f) || !std::isfinite(spec_.zoom)) spec_.zoom = 0.8f;
@@ -123,6 +131,32 @@ std::vector<GridPane> ViewportGeometry::panes() const {
   if (fc) out.push_back({r0, r1, 0, spec_.frozen_columns - 1, RectF{c.left, fy, fx, c.bottom}});
   out.push_back({r0, r1, c0, c1, RectF{fx, fy, c.right, c.bottom}});
   return out;
+}
+
+std::vector<RectF> ViewportGeometry::pane_rects(const core::RangeRef& range) const {
+  const RectF& c = spec_.cells_rect;
+  const float fx = c.left + frozen_width_;
+  const float fy = c.top + frozen_height_;
+  std::vector<std::pair<float, float>> columns;
+  if (range.start.col < spec_.frozen_columns) columns.emplace_back(c.left, fx);
+  if (range.end.col >= spec_.frozen_columns) columns.emplace_back(fx, c.right);
+  std::vector<std::pair<float, float>> rows;
+  if (range.start.row < spec_.frozen_rows) rows.emplace_back(c.top, fy);
+  if (range.end.row >= spec_.frozen_rows) rows.emplace_back(fy, c.bottom);
+  std::vector<RectF> out;
+  for (const auto& [top, bottom] : rows)
+    for (const auto& [left, right] : columns) out.push_back(RectF{left, top, right, bottom});
+  return out;
+}
+
+PointF ViewportGeometry::sheet_point_to_screen(PointF p) const {
+  const AxisGeometry& cols = geometry_->columns;
+  const AxisGeometry& rows = geometry_->rows;
+  const std::uint32_t c = cols.index_at(std::max(static_cast<double>(p.x), 0.0));
+  const std::uint32_t r = rows.index_at(std::max(static_cast<double>(p.y), 0.0));
+  const float x = column_left(c).pos + static_cast<float>(static_cast<double>(p.x) - cols.offset(c)) * spec_.zoom;
+  const float y = row_top(r).pos + static_cast<float>(static_cast<double>(p.y) - rows.offset(r)) * spec_.zoom;
+  return mirror_point(PointF{x, y});
 }
 
 bool ViewportGeometry::is_under_frozen_panes(std::uint32_t row, std::uint32_t column) const {

@@ -43,6 +43,14 @@ float sheet_view_scale(std::uint16_t sheet_zoom_percent, float grid_scale);
 // Points per sheet unit of the normal view: 0.8 × sheet_view_scale.
 float view_zoom(std::uint16_t sheet_zoom_percent, float grid_scale);
 
+// Header sizes of the normal view, in points, for the view scale
+// (sheet_view_scale): the column header is round(21 × max(scale, 0.75)) high;
+// the row header is wide enough for the decimal digits of the last row
+// number that may show (at least two): round((7 × digits + 14) × max(scale,
+// 0.75)).
+float column_header_height(float scale);
+float row_header_width(float scale, std::uint32_t last_row_number);
+
 // One rectangular pane of a frame: its rows and columns (inclusive) and the
 // screen rectangle it is painted into.
 struct GridPane {
@@ -104,6 +112,12 @@ class ViewportGeometry {
   std::vector<std::uint32_t> visible_column_indices(std::uint32_t first, std::uint32_t last) const {
     return geometry_->columns.visible_in(first, last);
   }
+  // The pane rectangles that a range touches (frozen bands first), for
+  // clipping overlays; one rectangle, the cell area, without frozen lines.
+  std::vector<RectF> pane_rects(const core::RangeRef& range) const;
+  // An absolute sheet-space point (sheet units from A1's top-left corner) on
+  // the screen, mirrored on a right-to-left sheet.
+  PointF sheet_point_to_screen(PointF p) const;
   // The panes of the frame, frozen first: corner, frozen rows, frozen
   // columns, then the scrolled pane (one pane without frozen lines).
   std::vector<GridPane> panes() const;

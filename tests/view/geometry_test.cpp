@@ -240,3 +240,37 @@ TEST(SplitViewports, FourPanesScrollIndependently) {
 
 }  // namespace
 }  // namespace tabloom::view
+
+namespace tabloom::view {
+namespace {
+
+TEST(ViewportGeometry, HeaderSizesFollowTheScaleAndTheRowNumbers) {
+  EXPECT_EQ(column_header_height(1.0f), 21.0f);
+  EXPECT_EQ(column_header_height(0.1f), 16.0f);  // sized for 0.75
+  EXPECT_EQ(row_header_width(1.0f, 42), 28.0f);  // two digits at least
+  EXPECT_EQ(row_header_width(1.0f, 1048576), 63.0f);
+  EXPECT_EQ(row_header_width(2.0f, 100), 70.0f);
+}
+
+TEST(ViewportGeometry, PaneRectanglesAndSheetPoints) {
+  const SheetGeometry g{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
+  ViewportSpec spec;
+  spec.cells_rect = RectF{0, 0, 400, 300};
+  spec.view_rect = spec.cells_rect;
+  spec.zoom = 1.0f;
+  spec.frozen_rows = 1;
+  spec.frozen_columns = 1;
+  spec.scroll_y = 40;
+  const ViewportGeometry vp(g, spec);
+  const auto across = vp.pane_rects(core::RangeRef{core::CellRef{0, 0}, core::CellRef{5, 5}});
+  ASSERT_EQ(across.size(), 4u);
+  EXPECT_EQ(across[0], (RectF{0, 0, 64, 20}));
+  EXPECT_EQ(across[3], (RectF{64, 20, 400, 300}));
+  EXPECT_EQ(vp.pane_rects(core::RangeRef{core::CellRef{4, 4}, core::CellRef{5, 5}}).size(), 1u);
+  // (100, 70) in sheet units is 36 units into column B and 10 into row D,
+  // which starts at 20 + (60 − 20 − 40) on the screen.
+  EXPECT_EQ(vp.sheet_point_to_screen(PointF{100, 70}), (PointF{100, 30}));
+}
+
+}  // namespace
+}  // namespace tabloom::view
