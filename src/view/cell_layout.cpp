@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/unicode.h"
+
 namespace tabloom::view {
 
 namespace {
@@ -15,15 +17,6 @@ using model::VAlign;
 
 constexpr std::uint32_t kLastColumn = 16383;
 constexpr std::uint32_t kOverflowReach = 20;
-
-char32_t decode_at(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i++]);
-  if (b0 < 0x80) return b0;
-  const int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
-  char32_t cp = b0 & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return cp;
-}
 
 bool is_rtl_letter(char32_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -46,26 +39,6 @@ std::string repeated(std::string_view unit, std::size_t n) {
   out.reserve(unit.size() * n);
   for (std::size_t i = 0; i < n; ++i) out.append(unit);
   return out;
-}
-
-std::string utf8_of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return s;
 }
 
 bool on_char_boundary(std::string_view s, std::size_t at) {
@@ -126,8 +99,8 @@ bool text_is_right_to_left(std::optional<model::ReadingOrder> order, bool sheet_
   std::size_t i = 0;
   char32_t first = 0;
   while (i < text.size()) {
-    const char32_t c = decode_at(text, i);
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != 0xA0) {
+    const char32_t c = core::decode_utf8(text, i);
+    if (!core::is_white_space(c)) {
       first = c;
       break;
     }
@@ -136,7 +109,7 @@ bool text_is_right_to_left(std::optional<model::ReadingOrder> order, bool sheet_
   if (is_rtl_letter(first)) return true;
   if (is_digit_class(first)) {
     for (std::size_t k = 0; k < text.size();) {
-      const char32_t c = decode_at(text, k);
+      const char32_t c = core::decode_utf8(text, k);
       if (is_rtl_letter(c) || is_ltr_letter(c)) return false;
     }
     return sheet_rtl;
@@ -187,7 +160,7 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
       std::string one_per_line;
       for (std::size_t i = 0; i < source.size();) {
         const std::size_t at = i;
-        const char32_t c = decode_at(source, i);
+        const char32_t c = core::decode_utf8(source, i);
         if (c == '\n') continue;
         if (!one_per_line.empty()) one_per_line.push_back('\n');
         one_per_line.append(source, at, i - at);
@@ -252,7 +225,8 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
     out.hash_filled = true;
   } else if (in.display.repeat_char && in.display.repeat_at <= text.size() &&
              on_char_boundary(text, in.display.repeat_at)) {
-    const std::string unit = utf8_of(*in.display.repeat_char);
+    std::string unit;
+    core::append_utf8(unit, *in.display.repeat_char);
     const float c = std::max(measure.advance(unit, font), 1.0f);
     const float k = std::floor((available - 2.0f * pad - text_width) / c);
     if (k >= 1.0f && std::isfinite(k)) {

@@ -5,14 +5,17 @@
 #include <functional>
 #include <utility>
 
+#include "core/unicode.h"
+
 namespace tabloom::view {
 
 namespace {
 
+// Bytes of the (possibly malformed) UTF-8 character at i, at least one.
 std::size_t utf8_length_at(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  return std::min(n, s.size() - i);
+  std::size_t next = i;
+  core::decode_utf8(s, next);
+  return std::max<std::size_t>(next - i, 1);
 }
 
 void add_line(MeasuredText& out, std::string_view text, const FontSpec& font, const TextMeasure& measure) {
