@@ -143,6 +143,72 @@ void paint_borders(Painter& painter, const PaintRecord& rec, const model::Workbo
   edge(b.diag_up, {r.left, r.bottom}, {r.right, r.top});
 }
 
+// The picture fitted into the rectangle less a 2-point inset, keeping its
+// aspect ratio, centred.
+void paint_fitted_picture(Painter& painter, const RectF& r, const ImageView& image) {
+  if (image.width <= 0 || image.height <= 0) return;
+  const RectF box = r.shrunk(2.0f);
+  if (box.empty()) return;
+  const float k = std::min(box.width() / static_cast<float>(image.width), box.height() / static_cast<float>(image.height));
+  const float w = static_cast<float>(image.width) * k;
+  const float h = static_cast<float>(image.height) * k;
+  const float x = box.left + (box.width() - w) / 2.0f;
+  const float y = box.top + (box.height() - h) / 2.0f;
+  painter.draw_image(RectF{x, y, x + w, y + h}, image);
+}
+
+// The AutoFilter and table filter buttons of the block: a grey square in the
+// header cell's bottom-right corner with a funnel when the column is
+// filtered, else a drop-down chevron.
+void paint_filter_buttons(Painter& painter, const SheetPaintContext& ctx, const core::RangeRef& block) {
+  const model::Sheet& sheet = ctx.sheet;
+  const ViewportGeometry& vp = ctx.viewport;
+  const float zoom = vp.zoom();
+  auto button = [&](std::uint32_t row, std::uint32_t column, bool active) {
+    if (!block.contains(row, column)) return;
+    const RectF cell = vp.cell_rect(row, column);
+    const float m = 2.0f * zoom;
+    const float side = std::min(std::clamp(cell.height() - 4.0f, 10.0f, 18.0f),
+                                std::max(sheet.filter_button_width(row, column) * zoom - m, 0.0f));
+    if (!(side > 0.0f)) return;
+    const RectF sq{cell.right - m - side, cell.bottom - m - side, cell.right - m, cell.bottom - m};
+    painter.fill_rect(sq, Rgba{250, 250, 250, 255});
+    painter.stroke_rect(sq, Stroke{1.0f, Rgba{170, 170, 170, 255}});
+    const RectF in = sq.shrunk(1.5f);
+    const Rgba ink{70, 70, 70, 255};
+    const float cx = (in.left + in.right) / 2.0f;
+    if (active) {
+      const PointF funnel[] = {{in.left + in.width() * 0.15f, in.top + in.height() * 0.25f},
+                               {in.right - in.width() * 0.15f, in.top + in.height() * 0.25f},
+                               {cx + in.width() * 0.08f, in.top + in.height() * 0.55f},
+                               {cx - in.width() * 0.08f, in.top + in.height() * 0.55f}};
+      painter.fill_polygon(funnel, ink);
+      painter.fill_rect(RectF{cx - in.width() * 0.08f, in.top + in.height() * 0.55f, cx + in.width() * 0.08f,
+                              in.top + in.height() * 0.8f},
+                        ink);
+    } else {
+      const PointF chevron[] = {{in.left + in.width() * 0.25f, in.top + in.height() * 0.4f},
+                                {in.right - in.width() * 0.25f, in.top + in.height() * 0.4f},
+                                {cx, in.top + in.height() * 0.68f}};
+      painter.fill_polygon(chevron, ink);
+    }
+  };
+  if (sheet.autofilter) {
+    const core::RangeRef& r = sheet.autofilter->range;
+    for (std::uint32_t c = std::max(r.start.col, block.start.col); c <= std::min(r.end.col, block.end.col); ++c) {
+      const bool active = std::any_of(sheet.autofilter->criteria.begin(), sheet.autofilter->criteria.end(),
+                                      [&](const model::FilterPair& p) { return r.start.col + p.first == c; });
+      button(r.start.row, c, active);
+    }
+  }
+  for (const model::Table& t : sheet.tables) {
+    if (!t.header_row || !t.filter_button) continue;
+    for (std::uint32_t c = std::max(t.range.start.col, block.start.col); c <= std::min(t.range.end.col, block.end.col);
+         ++c)
+      button(t.range.start.row, c, false);
+  }
+}
+
 }  // namespace
 
 void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon) {
@@ -234,6 +300,12 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
   display.date_system = wb.date_system;
   for (const PaintRecord& rec : records) {
     const CellVisual& v = rec.visual;
+    if (ctx.pictures != nullptr) {
+      if (const auto picture = ctx.pictures->picture(rec.row, rec.column)) {
+        paint_fitted_picture(painter, rec.rect, *picture);
+        continue;
+      }
+    }
     const core::Value value = sheet.value_at(rec.row, rec.column);
     float icon_inset = 0.0f;
     if (v.cf && v.cf->bar) paint_data_bar(painter, rec.rect, *v.cf->bar);
@@ -292,6 +364,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
       painter.fill_polygon(tri, comment->second.threaded ? Rgba{136, 85, 200, 255} : Rgba{208, 46, 46, 255});
     }
   }
+  paint_filter_buttons(painter, ctx, block);
 }
 
 void paint_viewport(Painter& painter, const SheetPaintContext& ctx) {

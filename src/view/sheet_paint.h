@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "view/cell_display.h"
 #include "view/cell_layout.h"
@@ -22,6 +23,15 @@ struct Workbook;
 
 namespace tabloom::view {
 
+// The decoded pixels of a cell's in-cell picture: view cannot decode
+// pictures, so the caller (which holds a picture cache) supplies them. The
+// pixels must stay valid for the paint call.
+class CellPictureSource {
+ public:
+  virtual ~CellPictureSource() = default;
+  virtual std::optional<ImageView> picture(std::uint32_t row, std::uint32_t column) = 0;
+};
+
 struct SheetPaintContext {
   const model::Workbook& workbook;
   const model::Sheet& sheet;
@@ -32,6 +42,7 @@ struct SheetPaintContext {
   DisplayOptions display;               // show_formulas and show_zeros are taken from the sheet
   Rgba gridline = Rgba{225, 225, 225, 255};
   Rgba background = kWhite;
+  CellPictureSource* pictures = nullptr;  // in-cell pictures; none: not drawn
 };
 
 // Paints rows row_first..row_last and columns column_first..column_last

@@ -183,6 +183,11 @@ struct Block {
     });
     put(10, 4, core::Value::text("Gradient"), gradient);
     put(10, 5, core::Value::number(123456789.125), money);  // too wide for 44 units
+    // Filter buttons on the header row; column Q2 holds a criterion.
+    model::AutoFilter filter;
+    filter.range = core::RangeRef{core::CellRef{1, 0}, core::CellRef{7, 4}};
+    filter.criteria.push_back(model::FilterPair{2, model::FilterCriterion{}});
+    sheet->autofilter = filter;
   }
 };
 
@@ -209,6 +214,18 @@ struct Painted {
   std::vector<Recorder::Run> runs;
 };
 
+// A 2 × 2 picture (red, green / blue, white) in A13.
+class Pictures final : public CellPictureSource {
+ public:
+  std::optional<ImageView> picture(std::uint32_t row, std::uint32_t column) override {
+    if (row != 12 || column != 0) return std::nullopt;
+    return ImageView{pixels_, 2, 2};
+  }
+
+ private:
+  const std::uint8_t pixels_[16] = {220, 40, 40, 255, 40, 160, 60, 255, 40, 90, 200, 255, 250, 250, 250, 255};
+};
+
 Painted paint_block(const Block& b, const TextMeasure& measure, const GlyphRasterizer* glyphs, ConditionalCache* cf,
                     ViewportSpec spec = block_spec()) {
   Painted out;
@@ -217,7 +234,9 @@ Painted paint_block(const Block& b, const TextMeasure& measure, const GlyphRaste
   LayoutCache cache;
   RasterPainter raster(out.image, 1.0f, glyphs);
   Recorder rec(raster);
+  Pictures pictures;
   SheetPaintContext ctx{b.wb, *b.sheet, vp, measure, cache, cf, DisplayOptions{}};
+  ctx.pictures = &pictures;
   paint_viewport(rec, ctx);
   out.runs = rec.runs;
   return out;
@@ -271,6 +290,16 @@ TEST(SheetPaint, FormattedBlockDrawsWhatItsStylesSay) {
   EXPECT_LT(p.image.pixel(60, y + 1).r, 60);
   EXPECT_GT(p.image.pixel(60, y).r, 200);
   EXPECT_GT(p.image.pixel(60, y - 1).r, 200);
+  // Filter buttons: a light square at the bottom-right of each header cell,
+  // its ink a chevron at B2 and a funnel's stem at D2 (filtered).
+  EXPECT_EQ(p.image.pixel(204 - 4, 50 - 15), (Rgba{250, 250, 250, 255}));
+  EXPECT_EQ(p.image.pixel(278, 42), (Rgba{70, 70, 70, 255}));  // the funnel's stem
+  EXPECT_EQ(p.image.pixel(194, 45), (Rgba{250, 250, 250, 255}));  // below the chevron's point
+  EXPECT_EQ(p.image.pixel(194, 40), (Rgba{70, 70, 70, 255}));
+  // The picture of A13 (y 294..314) fitted into its cell: 16 × 16 centred.
+  EXPECT_EQ(p.image.pixel(56, 298), (Rgba{220, 40, 40, 255}));
+  EXPECT_EQ(p.image.pixel(64, 310), (Rgba{250, 250, 250, 255}));
+  EXPECT_EQ(p.image.pixel(30, 304), kWhite);
 }
 
 TEST(SheetPaint, ConditionalResultsOnlyForPaintedCellsOncePerSnapshot) {
