@@ -11,6 +11,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/decorations.h"
+#include "view/mirror_painter.h"
 
 namespace tabloom::view {
 
@@ -368,11 +369,16 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
 }
 
 void paint_viewport(Painter& painter, const SheetPaintContext& ctx) {
+  // A right-to-left sheet is laid out left to right and mirrored about the
+  // view's vertical axis as it is painted.
+  const ViewportSpec& spec = ctx.viewport.spec();
+  MirrorPainter mirror(painter, spec.view_rect.left + spec.view_rect.right);
+  Painter& target = spec.right_to_left ? static_cast<Painter&>(mirror) : painter;
   for (const GridPane& pane : ctx.viewport.panes()) {
     if (pane.rect.empty()) continue;
-    ClipScope clip(painter, pane.rect);
-    painter.fill_rect(pane.rect, ctx.background);
-    paint_cells(painter, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
+    ClipScope clip(target, pane.rect);
+    target.fill_rect(pane.rect, ctx.background);
+    paint_cells(target, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
   }
 }
 

@@ -51,7 +51,8 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
                  std::uint32_t column_first, std::uint32_t column_last);
 
 // The frame's cell area: each pane of the viewport (frozen ones first),
-// filled with the background and painted clipped to its rectangle.
+// filled with the background and painted clipped to its rectangle; mirrored
+// about the view's vertical axis when the viewport is right to left.
 void paint_viewport(Painter& painter, const SheetPaintContext& ctx);
 
 // The glyph of an icon-set icon in its box: arrows up, right and down;

@@ -349,6 +349,24 @@ TEST(SheetPaint, FrozenRowsStayWhileTheRestScrolls) {
   EXPECT_LT(total->origin.y, 80);
 }
 
+TEST(SheetPaint, RightToLeftSheetsAreMirroredWithTextStillReadable) {
+  Block b;
+  b.sheet->right_to_left = true;
+  const FixedAdvanceMeasure measure(0.5f);
+  ViewportSpec spec = block_spec();
+  spec.right_to_left = true;
+  const Painted p = paint_block(b, measure, nullptr, nullptr, spec);
+  // The header row's blue runs from the right edge: A2 spans 440..560.
+  EXPECT_EQ(p.image.pixel(556, 33), kHeaderBlue);
+  EXPECT_EQ(p.image.pixel(80, 33), kWhite);
+  // Text keeps its direction: "Region" starts right of where it ends mirrored.
+  const auto* region = find_run(p, "Region");
+  ASSERT_NE(region, nullptr);
+  EXPECT_GT(region->origin.x, 440);
+  EXPECT_FLOAT_EQ(region->angle, 0.0f);
+  EXPECT_FALSE(testing::write_picture("formatted_block_right_to_left", p.image).empty());
+}
+
 TEST(SheetPaint, PictureOfTheFormattedBlock) {
   const Block b;
   ConditionalCache cf(sales_formats);
