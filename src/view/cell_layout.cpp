@@ -157,8 +157,11 @@ CellTextLayout layout_cell_text(const CellTextInput& in, const ViewportGeometry&
   if (!rotated && (stacked || in.align.wrap || in.align.h == HAlign::Justify)) {
     std::string source = in.display.text;
     if (stacked) {
+      // At most 500 characters are stacked, so a long text costs no more
+      // than a cell can show.
       std::string one_per_line;
-      for (std::size_t i = 0; i < source.size();) {
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < source.size() && count < 500; ++count) {
         const std::size_t at = i;
         const char32_t c = core::decode_utf8(source, i);
         if (c == '\n') continue;

@@ -24,39 +24,62 @@ void add_line(MeasuredText& out, std::string_view text, const FontSpec& font, co
   out.width = std::max(out.width, w);
 }
 
-// Greedy breaking of one paragraph. Every step either ends a line or moves
-// forward, so the loop ends after at most one pass per character.
+// Breaks a word wider than the line between characters: as many as fit on
+// each line, at least one. The measured prefixes never pass one line, so
+// the cost follows the word's length.
+std::string_view break_long_word(MeasuredText& out, std::string_view word, const FontSpec& font, float width,
+                                 const TextMeasure& measure) {
+  while (!word.empty()) {
+    std::size_t end = utf8_length_at(word, 0);
+    while (end < word.size()) {
+      const std::size_t step = utf8_length_at(word, end);
+      if (measure.advance(word.substr(0, end + step), font) > width) break;
+      end += step;
+    }
+    if (end == word.size()) return word;  // the rest fits: it starts the next line
+    add_line(out, word.substr(0, end), font, measure);
+    word.remove_prefix(end);
+  }
+  return word;
+}
+
+// Greedy breaking of one paragraph at spaces. Words are measured one at a
+// time and their widths added (with the width of a space between), so a long
+// paragraph costs one measure per word, not one per line of the whole rest;
+// each finished line is measured again whole for its exact width.
 void wrap_paragraph(MeasuredText& out, std::string_view para, const FontSpec& font, float width,
                     const TextMeasure& measure) {
-  while (!para.empty()) {
-    if (measure.advance(para, font) <= width) {
-      add_line(out, para, font, measure);
-      return;
+  const float space = measure.advance(" ", font);
+  std::size_t line_start = std::string_view::npos;  // start of the open line
+  std::size_t line_end = 0;
+  float x = 0.0f;
+  std::size_t i = 0;
+  while (i < para.size()) {
+    if (para[i] == ' ') {
+      ++i;
+      continue;
     }
-    // The longest prefix ending before a space that fits.
-    std::size_t cut = std::string_view::npos;
-    for (std::size_t sp = para.find(' '); sp != std::string_view::npos; sp = para.find(' ', sp + 1)) {
-      if (measure.advance(para.substr(0, sp), font) > width) break;
-      cut = sp;
-    }
-    std::size_t next = 0;
-    if (cut != std::string_view::npos && cut > 0) {
-      next = cut + 1;
+    const std::size_t j = std::min(para.find(' ', i), para.size());
+    std::string_view word = para.substr(i, j - i);
+    const float w = measure.advance(word, font);
+    if (line_start != std::string_view::npos && x + space + w <= width) {
+      x += space + w;
+      line_end = j;
     } else {
-      // No space fits: as many characters as fit, at least one.
-      std::size_t end = utf8_length_at(para, 0);
-      while (end < para.size()) {
-        const std::size_t step = utf8_length_at(para, end);
-        if (para[end] == ' ' || measure.advance(para.substr(0, end + step), font) > width) break;
-        end += step;
+      if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
+      line_start = i;
+      line_end = j;
+      x = w;
+      if (w > width) {
+        // The word's last piece stays open: the next word may join it.
+        const std::string_view rest = break_long_word(out, word, font, width, measure);
+        line_start = j - rest.size();
+        x = measure.advance(rest, font);
       }
-      cut = end;
-      next = end;
     }
-    add_line(out, para.substr(0, cut), font, measure);
-    para.remove_prefix(next);
-    while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
+    i = j;
   }
+  if (line_start != std::string_view::npos) add_line(out, para.substr(line_start, line_end - line_start), font, measure);
 }
 
 }  // namespace

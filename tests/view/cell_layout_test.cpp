@@ -259,3 +259,54 @@ TEST(ShapingText, MeasuresAndDrawsWithTheSystemFonts) {
 
 }  // namespace
 }  // namespace tabloom::view
+
+namespace tabloom::view {
+namespace {
+
+// Counts the measures it answers.
+class CountingMeasure final : public TextMeasure {
+ public:
+  mutable std::size_t calls = 0;
+  float advance(std::string_view text, const FontSpec& font) const override {
+    ++calls;
+    return inner_.advance(text, font);
+  }
+  FontMetrics metrics(const FontSpec& font) const override { return inner_.metrics(font); }
+
+ private:
+  FixedAdvanceMeasure inner_{0.5f};
+};
+
+TEST(MeasureText, LongParagraphsWrapInOnePassAndKeepEveryWord) {
+  std::string text;
+  std::vector<std::string> words;
+  for (int i = 0; i < 3000; ++i) {
+    words.push_back(std::string(static_cast<std::size_t>(1 + (i * 7) % 9), static_cast<char>('a' + i % 26)));
+    text += (i ? " " : "") + words.back();
+  }
+  words.push_back(std::string(45, 'z'));  // wider than a line: broken between characters
+  text += " " + words.back();
+  const CountingMeasure measure;
+  FontSpec font;
+  font.size = 10;  // 5 points a character
+  const MeasuredText m = measure_text(text, font, 100.0f, measure);
+  // One measure per word and about two per line, never one per line of the whole rest.
+  EXPECT_LT(measure.calls, words.size() + 3 * m.lines.size() + 100);
+  std::string joined;
+  for (const auto& line : m.lines) {
+    EXPECT_LE(line.width, 100.0f) << line.text;
+    joined += (joined.empty() ? "" : " ") + line.text;
+  }
+  std::string expected;
+  for (const auto& w : words) expected += (expected.empty() ? "" : " ") + w;
+  // The long word's pieces are joined by spaces where it broke.
+  std::string unbroken = joined;
+  std::string z_run = std::string(20, 'z') + " " + std::string(20, 'z') + " " + std::string(5, 'z');
+  const auto at = unbroken.rfind(z_run);
+  ASSERT_NE(at, std::string::npos);
+  unbroken.replace(at, z_run.size(), std::string(45, 'z'));
+  EXPECT_EQ(unbroken, expected);
+}
+
+}  // namespace
+}  // namespace tabloom::view
