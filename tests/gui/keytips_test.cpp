@@ -1,6 +1,6 @@
 // The keytip table and its queries: the table's shape, the prefix and scope
 // rules, and the badge choices of the ribbon.
-#include "gui/internal/keytips.h"
+#include "gui/keytips/internal/keytips.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
 #include "model/display.h"
 

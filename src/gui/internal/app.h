@@ -21,8 +21,8 @@
 #include "engine/engine.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
-#include "gui/internal/keytip_mode.h"
-#include "gui/internal/print_panel.h"
+#include "gui/keytips/internal/keytip_mode.h"
+#include "gui/print/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
 
 namespace tabloom::gui {

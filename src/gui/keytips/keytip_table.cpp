@@ -1,5 +1,5 @@
 // The keytip sequences of the ribbon, in the order the queries scan them.
-#include "gui/internal/keytips.h"
+#include "gui/keytips/internal/keytips.h"
 
 namespace tabloom::gui {
 

@@ -1,5 +1,5 @@
 // Which side pane shows, and the cached engine queries behind the panes.
-#include "gui/internal/task_panes.h"
+#include "gui/panes/internal/task_panes.h"
 
 #include "formula/printer.h"
 #include "gui/internal/app.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "gui/internal/task_panes.h"
+#include "gui/panes/internal/task_panes.h"
 #include "model/chart.h"
 #include "model/comment.h"
 

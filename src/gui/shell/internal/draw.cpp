@@ -13,7 +13,7 @@
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
