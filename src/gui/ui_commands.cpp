@@ -11,15 +11,14 @@
 #include "gui/internal/font_registry.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/views/handoffs/handoffs.h"
+#include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
 
 using core::json::JsonValue;
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
-                                                             "saveAs", "print", "export", "options"};
 
 core::Result<JsonValue> on_result(bool on) {
   JsonValue r = JsonValue::object();
@@ -157,9 +156,7 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     if (page == "close" || page == "none" || page.empty()) {
       app.backstage.reset();
     } else {
-      bool known = false;
-      for (std::string_view p : kBackstagePages) known = known || p == page;
-      if (!known) {
+      if (!is_file_view_page(page)) {
         return core::Result<JsonValue>(
             core::make_error("unknown File page " + page +
                              " (use home, new, open, info, saveAs, print, export, options or close)"));
@@ -169,7 +166,9 @@ std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string
     return single("page", app.backstage ? JsonValue(*app.backstage) : JsonValue());
   }
   if (id == "ui.dialog") {
-    app.run_command(text_param(params, "name").value_or(""), params);
+    const std::string name = text_param(params, "name").value_or("");
+    if (!name.empty() && find_view(name) == nullptr) return core::Result<JsonValue>(core::make_error(unknown_view_text(name)));
+    app.run_command(name, params);
     return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
   }
   if (id == "ui.message.dismiss") {
@@ -204,69 +203,14 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params) {
     return;
   }
   if (id.empty()) return;
-  if (id == "open") {
-    if (host.open_workbook_handler) {
-      host.open_workbook_handler();
-    } else if (host.pick_workbook_file) {
-      if (std::optional<std::string> path = host.pick_workbook_file()) open_workbook_payload(*path);
-    }
-    return;
-  }
-  if (id == "saveAs") {
-    save_as();
-    return;
-  }
-  if (id == "options" || id == "backstage") {
-    std::string page = id == "options" ? "options" : text_param(params, "page").value_or("home");
-    bool known = false;
-    for (std::string_view p : kBackstagePages) known = known || p == page;
-    open_backstage(known ? page : "home");
-    return;
-  }
-  DialogState d;
-  d.kind = std::string(id);
-  d.title = std::string(id);
-  if (params.is_object()) {
-    for (const JsonValue::Member& m : params.members()) {
-      if (m.first != "name") d.values.set(m.first, m.second);
-    }
-  }
-  dialog = std::move(d);
+  core::Status opened = open_view(*this, id, params);
+  if (!opened.ok()) message_box = MessageBox{"YXO Sheets", opened.error()};
 }
 
 void GuiApp::open_backstage(std::string page) {
   if (!backstage_enabled) return;
   if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
   backstage = std::move(page);
-}
-
-core::Result<JsonValue> GuiApp::answer_invalid_draft_prompt(std::string_view choice) {
-  if (!dialog || dialog->kind != "invalidDraftClose") {
-    return core::make_error("the invalid-draft close prompt is no longer open");
-  }
-  if (choice == "edit") {
-    dialog.reset();
-    if (cell_editor) {
-      cell_editor->wants_focus = true;
-      edit_mode = EditMode::Edit;
-    }
-    window.repaint = true;
-    JsonValue r = JsonValue::object();
-    r.set("closed", false);
-    r.set("editing", true);
-    return r;
-  }
-  if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
-  const std::string action = text_param(dialog->values, "action").value_or("file.close");
-  cell_editor.reset();
-  edit_mode = EditMode::Ready;
-  dialog.reset();
-  if (action == "quit") {
-    close_confirmed = true;
-    window.close = true;
-    return single("quit", true);
-  }
-  return execute_tracking_clipboard("file.close", JsonValue::object());
 }
 
 }  // namespace tabloom::gui

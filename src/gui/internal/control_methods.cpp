@@ -7,10 +7,12 @@
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
-#include "gui/control_protocol.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/view_registry.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
 
@@ -149,6 +151,15 @@ constexpr std::array<UiCatalogRow, 19> kUiCatalog = {{
      "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
 }};
 
+// Interface commands the listing leaves out: the formula bar's height and
+// the message and notice bar's own answers.
+constexpr std::array<UiCatalogRow, 4> kUnlistedUiCommands = {{
+    {"view.expandFormulaBar", "Expand Formula Bar", ""},
+    {"ui.message.dismiss", "Dismiss Message", ""},
+    {"ui.notice", "Notice", ""},
+    {"ui.notice.dismiss", "Dismiss Notice", ""},
+}};
+
 JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   std::vector<JsonValue> entries;
   for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
@@ -208,7 +219,9 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
 
 ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   if (method == "ui.dialog") {
-    app.run_command(text_param(params, "name").value_or(""), params);
+    const std::string name = text_param(params, "name").value_or("");
+    if (!name.empty() && find_view(name) == nullptr) return fail(unknown_view_text(name));
+    app.run_command(name, params);
     JsonValue r = JsonValue::object();
     r.set("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
     return ok(std::move(r));
@@ -228,34 +241,16 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
   }
   if (method == "ui.dialog.confirm") {
     if (!app.dialog) return fail("no dialog is open");
-    if (app.dialog->kind == "invalidDraftClose") {
-      const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
-      if (!choice) return fail("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
-      return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
-    }
-    DialogState d = std::move(*app.dialog);
-    app.dialog.reset();
-    if (!d.submit_command) {
-      app.dialog = std::move(d);
-      return fail("this dialog has no OK command; drive it with its own commands");
-    }
-    core::Result<JsonValue> r = app.execute_tracking_clipboard(*d.submit_command, d.values);
-    if (!r.ok()) app.dialog = std::move(d);
-    return now(control_reply_from_result(r));
+    return now(control_reply_from_result(confirm_open_dialog(app)));
   }
   if (method == "ui.draftClose.resolve") {
     const std::optional<std::string> choice = text_param(params, "choice");
     if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
     if (!app.dialog) return fail("no dialog is open");
-    return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+    return now(control_reply_from_result(answer_invalid_draft_prompt(app, *choice)));
   }
   // ui.dialog.cancel
-  if (app.dialog && app.dialog->kind == "invalidDraftClose") {
-    core::Result<JsonValue> answered = app.answer_invalid_draft_prompt("edit");
-    if (!answered.ok()) return fail(answered.error());
-    return ok();
-  }
-  app.dialog.reset();
+  if (core::Status cancelled = cancel_open_dialog(app); !cancelled.ok()) return fail(cancelled.error());
   return ok();
 }
 
@@ -359,6 +354,18 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
 
 }  // namespace
 
+std::optional<std::string_view> interface_command_label(std::string_view id) {
+  for (const UiCatalogRow& row : kUiCatalog) {
+    if (row.id == id) return row.label;
+  }
+  for (const UiCatalogRow& row : kUnlistedUiCommands) {
+    if (row.id == id) return row.label;
+  }
+  return std::nullopt;
+}
+
+bool is_interface_command(std::string_view id) { return interface_command_label(id).has_value(); }
+
 JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
   if (result.ok()) return control_ok_reply(result.value());
   return control_error_reply(result.error());
@@ -422,8 +429,8 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.click" ||
-      method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
+      method == "ui.click" || method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
   if (method == "ui.resize") {
@@ -458,7 +465,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
   }
   if (method == "app.quit") {
     if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-      app.open_invalid_draft_prompt("quit");
+      open_invalid_draft_prompt(app, "quit");
       JsonValue r = JsonValue::object();
       r.set("pending", true);
       return ok(std::move(r));

@@ -31,6 +31,10 @@ core::json::JsonValue control_reply_from_result(const core::Result<core::json::J
 // password are never reported.
 core::json::JsonValue inspect_ui(const GuiApp& app);
 
+// The id is one of the interface's own commands (which never reach the engine).
+bool is_interface_command(std::string_view id);
+// The label of an interface command; none for any other id.
+std::optional<std::string_view> interface_command_label(std::string_view id);
 // The interface's own command ids; none when the id is the engine's.
 std::optional<core::Result<core::json::JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                                     const core::json::JsonValue& params);
