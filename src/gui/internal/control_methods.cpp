@@ -2,8 +2,6 @@
 // would, or hands a command to the router.
 #include "gui/internal/control_methods.h"
 
-#include <array>
-
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
@@ -112,59 +110,12 @@ JsonValue redact_secrets(const JsonValue& value) {
   return out;
 }
 
-struct UiCatalogRow {
-  std::string_view id;
-  std::string_view label;
-  std::string_view params;
-};
-constexpr std::array<UiCatalogRow, 19> kUiCatalog = {{
-    {"ui.ribbonTab", "Ribbon Tab", ""},
-    {"view.collapseRibbon", "Collapse Ribbon", ""},
-    {"view.darkMode", "Dark Mode", ""},
-    {"view.theme", "Display Theme", ""},
-    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.autoComplete", "Enable AutoComplete for cell values",
-     "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.csvAsText", "Import CSV/TSV/TXT fields as text",
-     "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
-    {"view.gridScale", "Cell Grid Size",
-     "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)"},
-    {"ui.dialog", "Open Dialog", ""},
-    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}"},
-    {"ui.backstage", "File (Backstage view)",
-     "{page?: home|new|open|info|saveAs|print|export|options|close}"},
-    {"ui.printSettings", "Print Settings",
-     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
-     "grayscale?: bool, refresh?: bool} \u2192 "
-     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
-     "status,detail}; {} inspects without submitting"},
-    {"ui.printSubmit", "Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
-     "dialog"},
-    {"app.language.set", "Interface Language",
-     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
-    {"app.language.english", "Interface Language: English", ""},
-    {"app.language.japanese", "Interface Language: Japanese", ""},
-    {"app.region.get", "Regional Format", "\u2192 {region}"},
-    {"app.region.set", "Regional Format",
-     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
-}};
-
-// Interface commands the listing leaves out: the formula bar's height and
-// the message and notice bar's own answers.
-constexpr std::array<UiCatalogRow, 4> kUnlistedUiCommands = {{
-    {"view.expandFormulaBar", "Expand Formula Bar", ""},
-    {"ui.message.dismiss", "Dismiss Message", ""},
-    {"ui.notice", "Notice", ""},
-    {"ui.notice.dismiss", "Dismiss Notice", ""},
-}};
-
 JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   std::vector<JsonValue> entries;
   for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
     entries.push_back(info.to_json());
-  for (const UiCatalogRow& row : kUiCatalog) {
+  for (const InterfaceCommand& row : interface_commands()) {
+    if (!row.listed) continue;
     JsonValue e = JsonValue::object();
     e.set("enabled", true);
     e.set("id", std::string(row.id));
@@ -218,14 +169,7 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
 }
 
 ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
-  if (method == "ui.dialog") {
-    const std::string name = text_param(params, "name").value_or("");
-    if (!name.empty() && find_view(name) == nullptr) return fail(unknown_view_text(name));
-    app.run_command(name, params);
-    JsonValue r = JsonValue::object();
-    r.set("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
-    return ok(std::move(r));
-  }
+  if (method == "ui.dialog") return now(control_reply_from_result(*apply_ui_command(app, method, params)));
   if (method == "ui.dialog.set") {
     if (!app.dialog) return fail("no dialog is open");
     const std::optional<std::string> field = text_param(params, "field");
@@ -353,18 +297,6 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
 }
 
 }  // namespace
-
-std::optional<std::string_view> interface_command_label(std::string_view id) {
-  for (const UiCatalogRow& row : kUiCatalog) {
-    if (row.id == id) return row.label;
-  }
-  for (const UiCatalogRow& row : kUnlistedUiCommands) {
-    if (row.id == id) return row.label;
-  }
-  return std::nullopt;
-}
-
-bool is_interface_command(std::string_view id) { return interface_command_label(id).has_value(); }
 
 JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
   if (result.ok()) return control_ok_reply(result.value());
