@@ -3,7 +3,12 @@
 // Cancel go through the row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app_harness.h"
 #include "gui/actions/internal/actions.h"
@@ -101,6 +106,33 @@ TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {
   EXPECT_TRUE(h.app.dialog.has_value());
   EXPECT_TRUE(reply_ok(h.call("ui.dialog.cancel")));
   EXPECT_FALSE(h.app.dialog.has_value());
+}
+
+// The ids in `marker("...")` calls of the sources under `folder`.
+std::vector<std::string> ids_named_in(const std::string& folder, const std::string& marker) {
+  std::vector<std::string> ids;
+  const std::filesystem::path root = std::filesystem::path(YXO_SOURCE_ROOT) / "src" / folder;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+      const std::size_t start = at + marker.size();
+      const std::size_t end = text.find('"', start);
+      if (end != std::string::npos) ids.push_back(text.substr(start, end - start));
+    }
+  }
+  return ids;
+}
+
+TEST(ViewRegistry, EveryDialogTheEngineOrTheInterfaceAsksForIsRegistered) {
+  const std::vector<std::string> engine_ids = ids_named_in("engine", "open_dialog(\"");
+  const std::vector<std::string> gui_ids = ids_named_in("gui", "run_command(\"");
+  EXPECT_FALSE(engine_ids.empty());
+  EXPECT_FALSE(gui_ids.empty());
+  for (const std::vector<std::string>* ids : {&engine_ids, &gui_ids}) {
+    for (const std::string& id : *ids) EXPECT_NE(find_view(id), nullptr) << id;
+  }
 }
 
 TEST(ViewRegistry, EveryDialogTheActionsOpenIsRegistered) {
