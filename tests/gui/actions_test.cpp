@@ -19,6 +19,7 @@ namespace tabloom::gui {
 namespace {
 
 using test::Harness;
+using test::object_of;
 
 // Commands the ribbon offers before they are built: each row naming one is
 // marked pending, and nothing else may be.
@@ -190,6 +191,11 @@ TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
   ASSERT_TRUE(h.app.run_engine_command("selection.move", std::move(move)).ok());
   (void)states.state(h.app, "home.bold");
   EXPECT_EQ(states.refreshes(), once + 2);
+
+  // Whether comments show is the engine's, beside the snapshot.
+  EXPECT_FALSE(states.state(h.app, "review.showComments").checked);
+  ASSERT_TRUE(h.app.run_engine_command("review.showComments", object_of(R"({"on":true})")).ok());
+  EXPECT_TRUE(states.state(h.app, "review.showComments").checked);
 
   // Pending commands and catalog commands the registry lacks are disabled;
   // interface commands and registered dialogs are enabled.

@@ -99,6 +99,7 @@ std::optional<std::string> pending_command_text(std::string_view command_id) {
 ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {
   const engine::Document* doc = app.engine.active_document();
   Key key;
+  key.commands_run = app.engine_commands_run;
   if (doc != nullptr) {
     key.document = doc->id;
     key.revision = doc->revision;

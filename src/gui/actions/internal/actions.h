@@ -130,8 +130,9 @@ KeyAction key_action_of(const UiAction& action);
 std::optional<std::string> pending_command_text(std::string_view command_id);
 
 // Enabled and checked for every action, computed together for one
-// workbook snapshot, revision and selection and kept until they change, so
-// surfaces that draw every frame ask nothing of the engine on an idle frame.
+// workbook snapshot, revision and selection and kept until they change or
+// an engine command runs, so surfaces that draw every frame ask nothing of
+// the engine on an idle frame.
 struct ActionState {
   bool enabled = false;
   bool checked = false;
@@ -144,11 +145,15 @@ class ActionStates {
   std::uint64_t refreshes() const { return refreshes_; }
 
  private:
+  // What the states depend on: the snapshot, the selection, and the
+  // engine's state beside them (clipboard, undo, comments shown), which
+  // only an engine command changes.
   struct Key {
     std::uint64_t document = 0;
     std::uint64_t revision = 0;
     const void* workbook = nullptr;
     std::uint64_t selection = 0;
+    std::uint64_t commands_run = 0;
     bool operator==(const Key&) const = default;
   };
   void refresh(const GuiApp& app, const Key& key);
