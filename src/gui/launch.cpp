@@ -13,7 +13,7 @@
 #include "gui/internal/log.h"
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
-#include "gui/internal/startup_helpers.h"
+#include "gui/chrome/internal/startup_helpers.h"
 #include "io/builtin_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"

@@ -1,6 +1,5 @@
-// The interface's own command ids: they change the interface state, never a
-// workbook, and never reach the engine.
-#include <array>
+// The interface's own commands, one row each: they change the interface state,
+// never a workbook, and never reach the engine.
 #include <cmath>
 
 #include "core/unicode.h"
@@ -11,15 +10,14 @@
 #include "gui/internal/font_registry.h"
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/views/handoffs/handoffs.h"
+#include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
 
 using core::json::JsonValue;
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
-                                                             "saveAs", "print", "export", "options"};
 
 core::Result<JsonValue> on_result(bool on) {
   JsonValue r = JsonValue::object();
@@ -69,133 +67,240 @@ core::Result<JsonValue> font_choices_json() {
   const std::vector<FontFamily>* installed = installed_font_families();
   JsonValue r = JsonValue::object();
   r.set("families", text_list(font_name_choices()));
-  r.set("installed", text_list(installed != nullptr ? installed_family_names(*installed) : std::vector<std::string>()));
+  r.set("installed",
+        text_list(installed != nullptr ? installed_family_names(*installed) : std::vector<std::string>()));
   r.set("scanning", installed == nullptr);
   return r;
 }
 
+core::Result<JsonValue> toggle(bool& flag, const JsonValue& params) {
+  const std::optional<bool> on = flag_param(params, "on");
+  flag = on ? *on : !flag;
+  return on_result(flag);
+}
+
+core::Result<JsonValue> nothing() { return core::Result<JsonValue>(JsonValue()); }
+
+// ---- the commands, one function each ----
+
+core::Result<JsonValue> ribbon_tab(GuiApp& app, const JsonValue& params) {
+  app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
+  return nothing();
+}
+
+core::Result<JsonValue> collapse_ribbon(GuiApp& app, const JsonValue&) {
+  app.ui_state.ribbon_collapsed = !app.ui_state.ribbon_collapsed;
+  return nothing();
+}
+
+core::Result<JsonValue> dark_mode(GuiApp& app, const JsonValue& params) {
+  const std::optional<bool> on = flag_param(params, "on");
+  app.ui_state.dark = on ? *on : !effective_dark(app);
+  app.ui_state.system_theme = false;
+  return on_result(app.ui_state.dark);
+}
+
+core::Result<JsonValue> display_theme(GuiApp& app, const JsonValue& params) {
+  UiState& ui = app.ui_state;
+  const std::string mode = text_param(params, "mode").value_or("");
+  if (mode == "system") {
+    ui.system_theme = true;
+  } else if (mode == "light" || mode == "dark") {
+    ui.dark = mode == "dark";
+    ui.system_theme = false;
+  } else {
+    return core::Result<JsonValue>(core::make_error("theme mode must be system, light, or dark"));
+  }
+  return single("mode", std::string(theme_mode_name(ui)));
+}
+
+core::Result<JsonValue> animations(GuiApp& app, const JsonValue& params) {
+  return toggle(app.ui_state.animations, params);
+}
+core::Result<JsonValue> auto_complete(GuiApp& app, const JsonValue& params) {
+  return toggle(app.ui_state.autocomplete, params);
+}
+core::Result<JsonValue> csv_as_text(GuiApp& app, const JsonValue& params) {
+  return toggle(app.ui_state.csv_as_text, params);
+}
+core::Result<JsonValue> expand_formula_bar(GuiApp& app, const JsonValue& params) {
+  return toggle(app.ui_state.formula_bar_expanded, params);
+}
+
+core::Result<JsonValue> interface_scale(GuiApp& app, const JsonValue& params) {
+  return set_percent(params, "auto", 75, 200, 100, app.ui_state.interface_scale,
+                     "missing `percent` (75\u2013200, or \"auto\")");
+}
+
+core::Result<JsonValue> grid_scale(GuiApp& app, const JsonValue& params) {
+  return set_percent(params, "default", 50, 300, 100, app.ui_state.grid_scale,
+                     "missing `percent` (50\u2013300, or \"default\")");
+}
+
+core::Result<JsonValue> open_dialog_command(GuiApp& app, const JsonValue& params) {
+  const std::string name = text_param(params, "name").value_or("");
+  if (!name.empty() && find_view(name) == nullptr) {
+    return core::Result<JsonValue>(core::make_error(unknown_view_text(name)));
+  }
+  app.run_command(name, params);
+  return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
+}
+
+core::Result<JsonValue> fonts(GuiApp&, const JsonValue&) { return font_choices_json(); }
+
+core::Result<JsonValue> file_view(GuiApp& app, const JsonValue& params) {
+  const std::optional<std::string> given = text_param(params, "page");
+  const std::string page(given ? core::trim_white_space(*given) : std::string_view("home"));
+  if (page == "close" || page == "none" || page.empty()) {
+    app.backstage.reset();
+  } else {
+    if (!is_file_view_page(page)) {
+      return core::Result<JsonValue>(
+          core::make_error("unknown File page " + page +
+                           " (use home, new, open, info, saveAs, print, export, options or close)"));
+    }
+    app.open_backstage(page);
+  }
+  return single("page", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+}
+
+core::Result<JsonValue> print_settings(GuiApp& app, const JsonValue& params) {
+  return apply_print_settings_json(app.print_panel, params, app.host);
+}
+
+core::Result<JsonValue> print_submit(GuiApp& app, const JsonValue& params) {
+  return print_to_worker(app, params);
+}
+
+core::Result<JsonValue> set_language(GuiApp& app, const JsonValue& params) {
+  std::optional<std::string> code = text_param(params, "language");
+  if (!code) code = text_param(params, "code");
+  const std::string language = code ? language_from_code(core::trim_white_space(*code)) : std::string();
+  if (language.empty()) {
+    return core::Result<JsonValue>(
+        core::make_error("unknown language " + code.value_or("") +
+                         " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")"));
+  }
+  app.ui_state.language = language;
+  return single("language", language);
+}
+
+core::Result<JsonValue> english(GuiApp& app, const JsonValue&) {
+  app.ui_state.language = "en";
+  return single("language", app.ui_state.language);
+}
+
+core::Result<JsonValue> japanese(GuiApp& app, const JsonValue&) {
+  app.ui_state.language = "ja";
+  return single("language", app.ui_state.language);
+}
+
+core::Result<JsonValue> get_region(GuiApp& app, const JsonValue&) {
+  return single("region", std::string(core::tag(app.ui_state.format_region)));
+}
+
+core::Result<JsonValue> set_region(GuiApp& app, const JsonValue& params) {
+  std::optional<std::string> tag = text_param(params, "region");
+  if (!tag) tag = text_param(params, "tag");
+  const std::optional<core::Region> region = tag ? core::region_from_tag(*tag) : std::nullopt;
+  if (!region) return core::Result<JsonValue>(core::make_error("unknown region " + tag.value_or("")));
+  app.ui_state.format_region = *region;
+  app.engine.set_format_region(*region);
+  return single("region", std::string(core::tag(*region)));
+}
+
+core::Result<JsonValue> dismiss_message(GuiApp& app, const JsonValue&) {
+  app.message_box.reset();
+  return nothing();
+}
+
+core::Result<JsonValue> notice(GuiApp& app, const JsonValue&) {
+  if (!app.notice) return nothing();
+  JsonValue r = JsonValue::object();
+  if (app.notice->action) {
+    JsonValue action = JsonValue::array();
+    action.push_back(app.notice->action->first);
+    action.push_back(app.notice->action->second);
+    r.set("action", std::move(action));
+  } else {
+    r.set("action", JsonValue());
+  }
+  r.set("kind", app.notice->warning ? "warning" : "info");
+  r.set("text", app.notice->text);
+  return core::Result<JsonValue>(std::move(r));
+}
+
+core::Result<JsonValue> dismiss_notice(GuiApp& app, const JsonValue&) {
+  app.notice.reset();
+  return nothing();
+}
+
+// In the order `app.commands` lists them; the unlisted ones last.
+constexpr InterfaceCommand kInterfaceCommands[] = {
+    {"ui.ribbonTab", "Ribbon Tab", "", true, ribbon_tab},
+    {"view.collapseRibbon", "Collapse Ribbon", "", true, collapse_ribbon},
+    {"view.darkMode", "Dark Mode", "", true, dark_mode},
+    {"view.theme", "Display Theme", "", true, display_theme},
+    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}", true, animations},
+    {"options.autoComplete", "Enable AutoComplete for cell values",
+     "{on?: bool} (toggles without it) \u2192 {on}", true, auto_complete},
+    {"options.csvAsText", "Import CSV/TSV/TXT fields as text", "{on?: bool} (toggles without it) \u2192 {on}",
+     true, csv_as_text},
+    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)", true,
+     interface_scale},
+    {"view.gridScale", "Cell Grid Size",
+     "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)", true,
+     grid_scale},
+    {"ui.dialog", "Open Dialog", "", true, open_dialog_command},
+    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}", true, fonts},
+    {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}",
+     true, file_view},
+    {"ui.printSettings", "Print Settings",
+     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
+     "grayscale?: bool, refresh?: bool} \u2192 "
+     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
+     "status,detail}; {} inspects without submitting",
+     true, print_settings},
+    {"ui.printSubmit", "Submit Print Job",
+     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
+     "dialog",
+     true, print_submit},
+    {"app.language.set", "Interface Language",
+     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)", true, set_language},
+    {"app.language.english", "Interface Language: English", "", true, english},
+    {"app.language.japanese", "Interface Language: Japanese", "", true, japanese},
+    {"app.region.get", "Regional Format", "\u2192 {region}", true, get_region},
+    {"app.region.set", "Regional Format",
+     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)", true, set_region},
+    {"view.expandFormulaBar", "Expand Formula Bar", "", false, expand_formula_bar},
+    {"ui.message.dismiss", "Dismiss Message", "", false, dismiss_message},
+    {"ui.notice", "Notice", "", false, notice},
+    {"ui.notice.dismiss", "Dismiss Notice", "", false, dismiss_notice},
+};
+
+const InterfaceCommand* find_interface_command(std::string_view id) {
+  for (const InterfaceCommand& c : kInterfaceCommands) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::span<const InterfaceCommand> interface_commands() { return kInterfaceCommands; }
+
+std::optional<std::string_view> interface_command_label(std::string_view id) {
+  const InterfaceCommand* c = find_interface_command(id);
+  return c != nullptr ? std::optional<std::string_view>(c->label) : std::nullopt;
+}
+
+bool is_interface_command(std::string_view id) { return find_interface_command(id) != nullptr; }
 
 std::optional<core::Result<JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                         const JsonValue& params) {
-  UiState& ui = app.ui_state;
-  auto toggle = [&params](bool& flag) {
-    const std::optional<bool> on = flag_param(params, "on");
-    flag = on ? *on : !flag;
-    return on_result(flag);
-  };
-  if (id == "ui.printSettings") return apply_print_settings_json(app.print_panel, params, app.host);
-  if (id == "ui.printSubmit") return print_to_worker(app, params);
-  if (id == "ui.ribbonTab") {
-    ui.ribbon_tab = text_param(params, "tab").value_or("Home");
-    return core::Result<JsonValue>(JsonValue());
-  }
-  if (id == "view.collapseRibbon") {
-    ui.ribbon_collapsed = !ui.ribbon_collapsed;
-    return core::Result<JsonValue>(JsonValue());
-  }
-  if (id == "view.expandFormulaBar") return toggle(ui.formula_bar_expanded);
-  if (id == "view.darkMode") {
-    const std::optional<bool> on = flag_param(params, "on");
-    ui.dark = on ? *on : !effective_dark(app);
-    ui.system_theme = false;
-    return on_result(ui.dark);
-  }
-  if (id == "view.theme") {
-    const std::string mode = text_param(params, "mode").value_or("");
-    if (mode == "system") {
-      ui.system_theme = true;
-    } else if (mode == "light" || mode == "dark") {
-      ui.dark = mode == "dark";
-      ui.system_theme = false;
-    } else {
-      return core::Result<JsonValue>(core::make_error("theme mode must be system, light, or dark"));
-    }
-    return single("mode", std::string(theme_mode_name(ui)));
-  }
-  if (id == "view.animations") return toggle(ui.animations);
-  if (id == "options.autoComplete") return toggle(ui.autocomplete);
-  if (id == "options.csvAsText") return toggle(ui.csv_as_text);
-  if (id == "view.interfaceScale") {
-    return set_percent(params, "auto", 75, 200, 100, ui.interface_scale,
-                       "missing `percent` (75\u2013200, or \"auto\")");
-  }
-  if (id == "view.gridScale") {
-    return set_percent(params, "default", 50, 300, 100, ui.grid_scale,
-                       "missing `percent` (50\u2013300, or \"default\")");
-  }
-  if (id == "app.language.set") {
-    std::optional<std::string> code = text_param(params, "language");
-    if (!code) code = text_param(params, "code");
-    const std::string language = code ? language_from_code(core::trim_white_space(*code)) : std::string();
-    if (language.empty()) {
-      return core::Result<JsonValue>(
-          core::make_error("unknown language " + code.value_or("") +
-                           " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")"));
-    }
-    ui.language = language;
-    return single("language", language);
-  }
-  if (id == "app.region.set") {
-    std::optional<std::string> tag = text_param(params, "region");
-    if (!tag) tag = text_param(params, "tag");
-    const std::optional<core::Region> region = tag ? core::region_from_tag(*tag) : std::nullopt;
-    if (!region) return core::Result<JsonValue>(core::make_error("unknown region " + tag.value_or("")));
-    ui.format_region = *region;
-    app.engine.set_format_region(*region);
-    return single("region", std::string(core::tag(*region)));
-  }
-  if (id == "app.region.get") return single("region", std::string(core::tag(ui.format_region)));
-  if (id == "app.language.english" || id == "app.language.japanese") {
-    ui.language = id == "app.language.english" ? "en" : "ja";
-    return single("language", ui.language);
-  }
-  if (id == "ui.fonts") return font_choices_json();
-  if (id == "ui.backstage") {
-    const std::optional<std::string> given = text_param(params, "page");
-    const std::string page(given ? core::trim_white_space(*given) : std::string_view("home"));
-    if (page == "close" || page == "none" || page.empty()) {
-      app.backstage.reset();
-    } else {
-      bool known = false;
-      for (std::string_view p : kBackstagePages) known = known || p == page;
-      if (!known) {
-        return core::Result<JsonValue>(
-            core::make_error("unknown File page " + page +
-                             " (use home, new, open, info, saveAs, print, export, options or close)"));
-      }
-      app.open_backstage(page);
-    }
-    return single("page", app.backstage ? JsonValue(*app.backstage) : JsonValue());
-  }
-  if (id == "ui.dialog") {
-    app.run_command(text_param(params, "name").value_or(""), params);
-    return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
-  }
-  if (id == "ui.message.dismiss") {
-    app.message_box.reset();
-    return core::Result<JsonValue>(JsonValue());
-  }
-  if (id == "ui.notice") {
-    if (!app.notice) return core::Result<JsonValue>(JsonValue());
-    JsonValue r = JsonValue::object();
-    if (app.notice->action) {
-      JsonValue action = JsonValue::array();
-      action.push_back(app.notice->action->first);
-      action.push_back(app.notice->action->second);
-      r.set("action", std::move(action));
-    } else {
-      r.set("action", JsonValue());
-    }
-    r.set("kind", app.notice->warning ? "warning" : "info");
-    r.set("text", app.notice->text);
-    return core::Result<JsonValue>(std::move(r));
-  }
-  if (id == "ui.notice.dismiss") {
-    app.notice.reset();
-    return core::Result<JsonValue>(JsonValue());
-  }
-  return std::nullopt;
+  const InterfaceCommand* c = find_interface_command(id);
+  if (c == nullptr) return std::nullopt;
+  return c->run(app, params);
 }
 
 void GuiApp::run_command(std::string_view id, const JsonValue& params) {
@@ -204,69 +309,14 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params) {
     return;
   }
   if (id.empty()) return;
-  if (id == "open") {
-    if (host.open_workbook_handler) {
-      host.open_workbook_handler();
-    } else if (host.pick_workbook_file) {
-      if (std::optional<std::string> path = host.pick_workbook_file()) open_workbook_payload(*path);
-    }
-    return;
-  }
-  if (id == "saveAs") {
-    save_as();
-    return;
-  }
-  if (id == "options" || id == "backstage") {
-    std::string page = id == "options" ? "options" : text_param(params, "page").value_or("home");
-    bool known = false;
-    for (std::string_view p : kBackstagePages) known = known || p == page;
-    open_backstage(known ? page : "home");
-    return;
-  }
-  DialogState d;
-  d.kind = std::string(id);
-  d.title = std::string(id);
-  if (params.is_object()) {
-    for (const JsonValue::Member& m : params.members()) {
-      if (m.first != "name") d.values.set(m.first, m.second);
-    }
-  }
-  dialog = std::move(d);
+  core::Status opened = open_view(*this, id, params);
+  if (!opened.ok()) message_box = MessageBox{"YXO Sheets", opened.error()};
 }
 
 void GuiApp::open_backstage(std::string page) {
   if (!backstage_enabled) return;
   if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
   backstage = std::move(page);
-}
-
-core::Result<JsonValue> GuiApp::answer_invalid_draft_prompt(std::string_view choice) {
-  if (!dialog || dialog->kind != "invalidDraftClose") {
-    return core::make_error("the invalid-draft close prompt is no longer open");
-  }
-  if (choice == "edit") {
-    dialog.reset();
-    if (cell_editor) {
-      cell_editor->wants_focus = true;
-      edit_mode = EditMode::Edit;
-    }
-    window.repaint = true;
-    JsonValue r = JsonValue::object();
-    r.set("closed", false);
-    r.set("editing", true);
-    return r;
-  }
-  if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
-  const std::string action = text_param(dialog->values, "action").value_or("file.close");
-  cell_editor.reset();
-  edit_mode = EditMode::Ready;
-  dialog.reset();
-  if (action == "quit") {
-    close_confirmed = true;
-    window.close = true;
-    return single("quit", true);
-  }
-  return execute_tracking_clipboard("file.close", JsonValue::object());
 }
 
 }  // namespace tabloom::gui

@@ -1,6 +1,6 @@
 // The icon painter: placement of the design grid, stroke widths, the mirror
 // of Undo and Redo, shared pictures, colour roles and the names of Icon shapes.
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 
 #include <gtest/gtest.h>
 

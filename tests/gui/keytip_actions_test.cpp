@@ -1,7 +1,7 @@
 // Keytip mode in the frame: Alt alone turns it on, typed sequences run
 // tabs, commands, dialogs and ribbon menus, and the keys it takes never
 // reach the grid or the cell editor.
-#include "gui/internal/keytip_mode.h"
+#include "gui/keytips/internal/keytip_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The keytip table and its queries: the table's shape, the prefix and scope
 // rules, and the badge choices of the ribbon.
-#include "gui/internal/keytips.h"
+#include "gui/keytips/internal/keytips.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,10 @@ TEST(Keytips, TableShape) {
     }
     EXPECT_EQ(row.target.empty(), row.kind == KeytipKind::Prefix) << row.keys;
   }
-  EXPECT_EQ(kinds[KeytipKind::Command], 257);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 56);
+  // Four sequences named commands that exist nowhere (MSP, AFC, AWT, DT):
+  // they open the Paste Name, Forecast Sheet and Data Table dialogs.
+  EXPECT_EQ(kinds[KeytipKind::Command], 253);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 60);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 23);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);

@@ -1,6 +1,6 @@
 // The outline gutters: which button a press lands on, and the command the
 // button runs, checked against the engine's outline commands.
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 
 #include <gtest/gtest.h>
 

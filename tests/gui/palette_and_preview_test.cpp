@@ -4,8 +4,8 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "gui/internal/palette.h"
-#include "gui/internal/preview_helpers.h"
+#include "gui/widgets/internal/palette.h"
+#include "gui/chrome/internal/preview_helpers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -1,6 +1,6 @@
 // Print jobs and printer discovery on their own threads with a fake
 // spooler: one result per job, copies held in range, the exit wait.
-#include "gui/internal/print_jobs.h"
+#include "gui/print/internal/print_jobs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The print panel: its settings over "ui.printSettings", printer discovery
 // and readiness, a job's outcome told to the user once, and the errors of a
 // submission that cannot go ahead.
-#include "gui/internal/print_panel.h"
+#include "gui/print/internal/print_panel.h"
 
 #include <gtest/gtest.h>
 

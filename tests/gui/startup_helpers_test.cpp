@@ -1,6 +1,6 @@
 // Start-up pieces: the window icon, workbooks opened by path in order (from
 // the command line or dropped on the window), and the fault hook's report.
-#include "gui/internal/startup_helpers.h"
+#include "gui/chrome/internal/startup_helpers.h"
 
 #include <gtest/gtest.h>
 

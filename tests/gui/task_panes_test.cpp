@@ -1,7 +1,7 @@
 // The side panes: the PivotTable under the active cell, which task pane
 // shows and how it moves in and out of the comments flag, the watch
 // reference, and pane queries that idle frames do not repeat.
-#include "gui/internal/task_panes.h"
+#include "gui/panes/internal/task_panes.h"
 
 #include <gtest/gtest.h>
 

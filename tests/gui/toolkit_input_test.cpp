@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_harness.h"
-#include "gui/internal/palette.h"
+#include "gui/widgets/internal/palette.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/theme.h"
 

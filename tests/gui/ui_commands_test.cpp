@@ -2,6 +2,8 @@
 // cannot be stored at close.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app_harness.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
@@ -59,6 +61,23 @@ TEST(UiCommands, ThemeScaleLanguageRegionAndBackstage) {
       run(h, "ui.backstage", R"({"page":"nope"})").as_string().rfind("error: unknown File page nope", 0), 0u);
   EXPECT_EQ(h.app.backstage, "print");  // a failure changes nothing
   EXPECT_EQ(h.call("ui.inspect").find("result")->find("backstage")->as_string(), "print");
+}
+
+TEST(UiCommands, TheListingShowsTheListedOnesOnceAndNoOthers) {
+  Harness h;
+  const JsonValue reply = h.call("engine.commands");
+  ASSERT_TRUE(reply_ok(reply));
+  std::map<std::string, int> shown;
+  for (const JsonValue& e : reply.find("result")->items()) {
+    if (e.find("ui") != nullptr) ++shown[e.find("id")->as_string()];
+  }
+  for (const InterfaceCommand& c : interface_commands()) {
+    EXPECT_EQ(shown[std::string(c.id)], c.listed ? 1 : 0) << c.id;
+    EXPECT_TRUE(is_interface_command(c.id));
+    EXPECT_EQ(interface_command_label(c.id), c.label);
+  }
+  EXPECT_FALSE(is_interface_command("cell.set"));
+  EXPECT_FALSE(interface_command_label("UI.dialog"));
 }
 
 TEST(InvalidDraftPrompt, QuitWithABadDraftAsksAndExitAnywayCloses) {

@@ -1,7 +1,7 @@
 // The common widgets' measures and rules: ribbon button sizes, the toast's
 // life and place, the end of a draft edit, the palette roles, and Enter on
 // the message box.
-#include "gui/internal/widget_rules.h"
+#include "gui/widgets/internal/widget_rules.h"
 
 #include <gtest/gtest.h>
 

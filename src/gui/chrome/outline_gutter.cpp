@@ -1,5 +1,5 @@
 // The outline gutters' buttons, their hit-test and their commands.
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The print preview's measures and keytip mode's pairing of typed text
 // with the key that typed it.
-#include "gui/internal/preview_helpers.h"
+#include "gui/chrome/internal/preview_helpers.h"
 
 #include <algorithm>
 #include <cmath>

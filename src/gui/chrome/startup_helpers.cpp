@@ -1,5 +1,5 @@
 // The window icon, opening workbooks by path and the fault hook.
-#include "gui/internal/startup_helpers.h"
+#include "gui/chrome/internal/startup_helpers.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/unicode.h"
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 
 namespace tabloom::gui {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 
 namespace tabloom::gui {
 

@@ -15,8 +15,9 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/display.h"
 
 namespace tabloom::gui {
@@ -403,19 +404,10 @@ core::Result<JsonValue> GuiApp::execute_tracking_clipboard(std::string_view id, 
   return result;
 }
 
-void GuiApp::open_invalid_draft_prompt(std::string_view action) {
-  std::optional<MessageBox> box = std::move(message_box);
-  message_box.reset();
-  JsonValue p = JsonValue::object();
-  p.set("action", std::string(action));
-  p.set("reason", box ? box->text : std::string("The cell draft is invalid."));
-  run_command("invalidDraftClose", p);
-}
-
 bool GuiApp::allow_close() {
   if (close_confirmed || !cell_editor) return true;
   if (commit_cell_edit(0, 0, false, false)) return true;
-  open_invalid_draft_prompt("quit");
+  open_invalid_draft_prompt(*this, "quit");
   return false;
 }
 

@@ -19,11 +19,13 @@
 #include "core/result.h"
 #include "engine/automation.h"
 #include "engine/engine.h"
+#include "gui/actions/internal/actions.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
-#include "gui/internal/keytip_mode.h"
-#include "gui/internal/print_panel.h"
+#include "gui/keytips/internal/keytip_mode.h"
+#include "gui/print/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
+#include "gui/views/internal/dialog_state.h"
 
 namespace tabloom::gui {
 
@@ -101,15 +103,6 @@ struct EditorLayout {
   Rect area;
   float line_height = 0;
   std::vector<std::pair<float, float>> carets;
-};
-
-// The one open dialog; the dialog builders come later.
-struct DialogState {
-  std::string kind;
-  std::string title;
-  core::json::JsonValue values = core::json::JsonValue::object();
-  std::string tab;
-  std::optional<std::string> submit_command;
 };
 
 // The notice bar's one message, with an optional action (label, command id).
@@ -320,6 +313,9 @@ class GuiApp {
 
   // Keytip mode: on, and the sequence typed so far.
   KeytipMode keytip_mode;
+  // Whether each action of the action table is enabled and checked, kept
+  // for the active snapshot and selection.
+  ActionStates action_states;
 
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;
@@ -377,15 +373,12 @@ class GuiApp {
   void paste_into_selection();
   void paste_text(const std::string& text);
   std::optional<std::string> read_clipboard_text() const;
-  // Opens a dialog by its id; the dialog builders come with the dialogs.
+  // Opens the dialog, pane or File-view page that the view registry names
+  // `id` (after storing an open text-box edit); an unknown id or a view
+  // that cannot open is told to the user in the message box.
   void run_command(std::string_view id, const core::json::JsonValue& params);
   // Shows the File view on a page, after storing an open cell draft.
   void open_backstage(std::string page);
-  // The answer to the prompt about a cell draft that cannot be stored
-  // when the window or the workbook closes: "edit" or "exitAnyway".
-  core::Result<core::json::JsonValue> answer_invalid_draft_prompt(std::string_view choice);
-  // After a failed commit: the message box's text becomes the prompt's reason.
-  void open_invalid_draft_prompt(std::string_view action);
   // The window was asked to close: false when it has to stay open (a draft
   // that cannot be stored; the prompt is then shown).
   bool allow_close();

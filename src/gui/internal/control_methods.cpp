@@ -2,15 +2,15 @@
 // would, or hands a command to the router.
 #include "gui/internal/control_methods.h"
 
-#include <array>
-
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/internal/app.h"
-#include "gui/control_protocol.h"
 #include "gui/internal/params.h"
+#include "gui/views/internal/view_registry.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
 
@@ -110,50 +110,12 @@ JsonValue redact_secrets(const JsonValue& value) {
   return out;
 }
 
-struct UiCatalogRow {
-  std::string_view id;
-  std::string_view label;
-  std::string_view params;
-};
-constexpr std::array<UiCatalogRow, 19> kUiCatalog = {{
-    {"ui.ribbonTab", "Ribbon Tab", ""},
-    {"view.collapseRibbon", "Collapse Ribbon", ""},
-    {"view.darkMode", "Dark Mode", ""},
-    {"view.theme", "Display Theme", ""},
-    {"view.animations", "Animations", "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.autoComplete", "Enable AutoComplete for cell values",
-     "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"options.csvAsText", "Import CSV/TSV/TXT fields as text",
-     "{on?: bool} (toggles without it) \u2192 {on}"},
-    {"view.interfaceScale", "Interface Size", "{percent: 75\u2013200 | \"auto\"} (100 = auto; clamped)"},
-    {"view.gridScale", "Cell Grid Size",
-     "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)"},
-    {"ui.dialog", "Open Dialog", ""},
-    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}"},
-    {"ui.backstage", "File (Backstage view)",
-     "{page?: home|new|open|info|saveAs|print|export|options|close}"},
-    {"ui.printSettings", "Print Settings",
-     "{printer?: discovered name, copies?: 1..999, duplex?: printerDefault|off|longEdge|shortEdge|null, "
-     "grayscale?: bool, refresh?: bool} \u2192 "
-     "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
-     "status,detail}; {} inspects without submitting"},
-    {"ui.printSubmit", "Submit Print Job",
-     "existing file.print sheet/pagination params \u2192 {printing,bytes,pending}; submits without opening a "
-     "dialog"},
-    {"app.language.set", "Interface Language",
-     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
-    {"app.language.english", "Interface Language: English", ""},
-    {"app.language.japanese", "Interface Language: Japanese", ""},
-    {"app.region.get", "Regional Format", "\u2192 {region}"},
-    {"app.region.set", "Regional Format",
-     "{region: supported locale tag, e.g. en-US, de-DE, fr-CH} (alias: locale)"},
-}};
-
 JsonValue command_list(GuiApp& app, const std::optional<std::string>& search) {
   std::vector<JsonValue> entries;
   for (const engine::CommandInfo& info : engine::list_command_infos(app.engine))
     entries.push_back(info.to_json());
-  for (const UiCatalogRow& row : kUiCatalog) {
+  for (const InterfaceCommand& row : interface_commands()) {
+    if (!row.listed) continue;
     JsonValue e = JsonValue::object();
     e.set("enabled", true);
     e.set("id", std::string(row.id));
@@ -207,12 +169,7 @@ ControlOutcome serve_app_open(GuiApp& app, const JsonValue& params) {
 }
 
 ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const JsonValue& params) {
-  if (method == "ui.dialog") {
-    app.run_command(text_param(params, "name").value_or(""), params);
-    JsonValue r = JsonValue::object();
-    r.set("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
-    return ok(std::move(r));
-  }
+  if (method == "ui.dialog") return now(control_reply_from_result(*apply_ui_command(app, method, params)));
   if (method == "ui.dialog.set") {
     if (!app.dialog) return fail("no dialog is open");
     const std::optional<std::string> field = text_param(params, "field");
@@ -228,34 +185,16 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
   }
   if (method == "ui.dialog.confirm") {
     if (!app.dialog) return fail("no dialog is open");
-    if (app.dialog->kind == "invalidDraftClose") {
-      const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
-      if (!choice) return fail("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
-      return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
-    }
-    DialogState d = std::move(*app.dialog);
-    app.dialog.reset();
-    if (!d.submit_command) {
-      app.dialog = std::move(d);
-      return fail("this dialog has no OK command; drive it with its own commands");
-    }
-    core::Result<JsonValue> r = app.execute_tracking_clipboard(*d.submit_command, d.values);
-    if (!r.ok()) app.dialog = std::move(d);
-    return now(control_reply_from_result(r));
+    return now(control_reply_from_result(confirm_open_dialog(app)));
   }
   if (method == "ui.draftClose.resolve") {
     const std::optional<std::string> choice = text_param(params, "choice");
     if (!choice) return fail("missing `choice` (`edit` or `exitAnyway`)");
     if (!app.dialog) return fail("no dialog is open");
-    return now(control_reply_from_result(app.answer_invalid_draft_prompt(*choice)));
+    return now(control_reply_from_result(answer_invalid_draft_prompt(app, *choice)));
   }
   // ui.dialog.cancel
-  if (app.dialog && app.dialog->kind == "invalidDraftClose") {
-    core::Result<JsonValue> answered = app.answer_invalid_draft_prompt("edit");
-    if (!answered.ok()) return fail(answered.error());
-    return ok();
-  }
-  app.dialog.reset();
+  if (core::Status cancelled = cancel_open_dialog(app); !cancelled.ok()) return fail(cancelled.error());
   return ok();
 }
 
@@ -422,8 +361,8 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.click" ||
-      method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
+      method == "ui.click" || method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
   if (method == "ui.resize") {
@@ -458,7 +397,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
   }
   if (method == "app.quit") {
     if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) {
-      app.open_invalid_draft_prompt("quit");
+      open_invalid_draft_prompt(app, "quit");
       JsonValue r = JsonValue::object();
       r.set("pending", true);
       return ok(std::move(r));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,21 @@ core::json::JsonValue control_reply_from_result(const core::Result<core::json::J
 // password are never reported.
 core::json::JsonValue inspect_ui(const GuiApp& app);
 
+// One of the interface's own commands, which change the interface state and
+// never reach the engine: its id, label and parameter synopsis, whether
+// `app.commands` lists it, and what it does.
+struct InterfaceCommand {
+  std::string_view id;
+  std::string_view label;
+  std::string_view params;
+  bool listed = true;
+  core::Result<core::json::JsonValue> (*run)(GuiApp& app, const core::json::JsonValue& params) = nullptr;
+};
+// In listing order.
+std::span<const InterfaceCommand> interface_commands();
+bool is_interface_command(std::string_view id);
+// The label of an interface command; none for any other id.
+std::optional<std::string_view> interface_command_label(std::string_view id);
 // The interface's own command ids; none when the id is the engine's.
 std::optional<core::Result<core::json::JsonValue>> apply_ui_command(GuiApp& app, std::string_view id,
                                                                     const core::json::JsonValue& params);

@@ -5,7 +5,7 @@
 
 #include "core/unicode.h"
 #include "gui/internal/app.h"
-#include "gui/internal/print_panel.h"
+#include "gui/print/internal/print_panel.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/internal/workbook_payloads.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "gui/internal/print_jobs.h"
+#include "gui/print/internal/print_jobs.h"
 
 namespace tabloom::gui {
 

@@ -7,9 +7,11 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/actions/internal/actions.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
 
@@ -51,7 +53,7 @@ std::optional<std::string_view> unavailable_command_text(std::string_view id) {
 
 core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
   if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
-    open_invalid_draft_prompt("file.close");
+    open_invalid_draft_prompt(*this, "file.close");
     JsonValue r = JsonValue::object();
     r.set("closed", false);
     r.set("draft", true);
@@ -67,6 +69,7 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   if (std::optional<std::string_view> missing = unavailable_command_text(id)) {
     return core::make_error(std::string(*missing));
   }
+  if (std::optional<std::string> pending = pending_command_text(id)) return core::make_error(*pending);
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
   if (result.ok() && id == "data.circleInvalid") {
     if (std::optional<SheetKey> key = active_sheet_key()) {

@@ -1,4 +1,5 @@
-// The shortcut table and its actions.
+// The worksheet's shortcut map, a view of the action table, and carrying
+// its actions out.
 #include "gui/internal/shortcuts.h"
 
 #include <algorithm>
@@ -16,141 +17,6 @@
 namespace tabloom::gui {
 
 namespace {
-
-// Modifier classes of the table; shift is tested apart.
-enum class Mods : std::uint8_t { Cmd, Ctrl, Alt, CtrlAlt, Plain, CmdOrCtrl, CtrlWithoutCmd, CtrlAndCmd };
-enum class Tri : std::uint8_t { Any, Yes, No };
-
-bool class_holds(Mods c, const Modifiers& m) {
-  switch (c) {
-    case Mods::Cmd:
-      return m.command && !m.alt;
-    case Mods::Ctrl:
-      return m.ctrl && !m.alt;
-    case Mods::Alt:
-      return m.alt && !m.ctrl && !m.command;
-    case Mods::CtrlAlt:
-      return m.alt && (m.ctrl || m.command);
-    case Mods::Plain:
-      return !m.ctrl && !m.command && !m.alt;
-    case Mods::CmdOrCtrl:
-      return (m.command || m.ctrl) && !m.alt;
-    case Mods::CtrlWithoutCmd:
-      return m.ctrl && !m.command && !m.alt;
-    case Mods::CtrlAndCmd:
-      return m.ctrl && m.command;
-  }
-  return false;
-}
-
-bool tri_holds(Tri t, bool v) { return t == Tri::Any || (t == Tri::Yes) == v; }
-
-struct Row {
-  Key key;
-  Mods mods;
-  Tri shift;
-  Tri mac;
-  KeyAction action;
-};
-
-using K = KeyAction::Kind;
-constexpr KeyAction cmd(std::string_view id, std::string_view args = "{}") {
-  return {K::Command, id, args, 0};
-}
-constexpr KeyAction dlg(std::string_view id, std::string_view args = "{}") {
-  return {K::Dialog, id, args, 0};
-}
-constexpr KeyAction act(K kind, std::int32_t delta = 0) { return {kind, {}, "{}", delta}; }
-
-constexpr Tri A = Tri::Any, Y = Tri::Yes, N = Tri::No;
-
-// In the order the rows are tried; the first that holds decides.
-constexpr Row kRows[] = {
-    {Key::ArrowDown, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"bottom"})")},
-    {Key::ArrowDown, Mods::Alt, N, A, act(K::OpenDropDown)},
-    {Key::ArrowLeft, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"left"})")},
-    {Key::ArrowLeft, Mods::Alt, Y, N, cmd("data.ungroup")},
-    {Key::ArrowLeft, Mods::Alt, N, Y, cmd("sheet.previous")},
-    {Key::ArrowRight, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"right"})")},
-    {Key::ArrowRight, Mods::Alt, Y, N, cmd("data.group")},
-    {Key::ArrowRight, Mods::Alt, N, Y, cmd("sheet.next")},
-    {Key::ArrowUp, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"top"})")},
-    {Key::Space, Mods::Cmd, Y, A, cmd("edit.selectAll")},
-    {Key::Space, Mods::Plain, Y, A, cmd("selection.row")},
-    {Key::Space, Mods::Cmd, N, N, cmd("selection.column")},
-    {Key::Space, Mods::CtrlWithoutCmd, N, Y, cmd("selection.column")},
-    {Key::Home, Mods::Cmd, Y, A, act(K::ExtendToSheetStart)},
-    {Key::Home, Mods::Plain, Y, A, act(K::ExtendToRowStart)},
-    {Key::End, Mods::Cmd, Y, A, act(K::ExtendToLastCell)},
-    {Key::PageUp, Mods::Alt, A, A, act(K::PageLeft)},
-    {Key::PageDown, Mods::Alt, A, A, act(K::PageRight)},
-    {Key::Comma, Mods::Cmd, Y, A, cmd("home.decreaseFontSize")},
-    {Key::Backtick, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"format":"General"})")},
-    {Key::Minus, Mods::Ctrl, Y, A, cmd("home.borders", R"({"preset":"none"})")},
-    {Key::Minus, Mods::CtrlAlt, A, N, act(K::Zoom, -10)},
-    {Key::Minus, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"none"})")},
-    {Key::Period, Mods::Cmd, Y, A, cmd("home.increaseFontSize")},
-    {Key::Plus, Mods::CtrlAlt, A, A, act(K::Zoom, 10)},
-    {Key::Equals, Mods::CtrlAlt, A, A, act(K::Zoom, 10)},
-    {Key::Equals, Mods::Alt, N, N, cmd("formulas.autoSum")},
-    {Key::Semicolon, Mods::Ctrl, Y, A, act(K::InsertTime)},
-    {Key::Semicolon, Mods::Ctrl, A, Y, act(K::InsertDate)},
-    {Key::Semicolon, Mods::Cmd, N, Y, act(K::InsertTime)},
-    {Key::Quote, Mods::Ctrl, Y, A, act(K::CopyValueFromAbove)},
-    {Key::Quote, Mods::Ctrl, A, A, act(K::CopyTextFromAbove)},
-    {Key::Num0, Mods::CtrlAlt, A, Y, cmd("home.borders", R"({"preset":"outside"})")},
-    {Key::Num1, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"#,##0.00"})")},
-    {Key::Num2, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"h:mm AM/PM"})")},
-    {Key::Num2, Mods::Ctrl, A, N, cmd("home.bold")},
-    {Key::Num3, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"d-mmm-yy"})")},
-    {Key::Num3, Mods::Ctrl, A, N, cmd("home.italic")},
-    {Key::Num4, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"x({"code":"$#,##0.00_);($#,##0.00)"})x")},
-    {Key::Num4, Mods::Ctrl, A, N, cmd("home.underline")},
-    {Key::Num5, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"0%"})")},
-    {Key::Num5, Mods::Ctrl, A, N, cmd("home.strikethrough")},
-    {Key::Num6, Mods::Ctrl, Y, A, cmd("home.numberFormat", R"({"code":"0.00E+00"})")},
-    {Key::Num7, Mods::Ctrl, Y, A, cmd("home.borders", R"({"preset":"outside"})")},
-    {Key::Num8, Mods::Ctrl, Y, A, cmd("selection.currentRegion")},
-    {Key::Num8, Mods::Ctrl, A, A, cmd("view.showOutlineSymbols")},
-    {Key::E, Mods::Cmd, N, Y, cmd("home.alignCenter")},
-    {Key::E, Mods::Ctrl, N, Y, cmd("edit.flashFill")},
-    {Key::F, Mods::Cmd, Y, N, dlg("formatCells", R"({"tab":"Font"})")},
-    {Key::G, Mods::Cmd, Y, N, dlg("statistics")},
-    {Key::H, Mods::Cmd, Y, Y, dlg("find", R"({"replace":true})")},
-    {Key::J, Mods::Cmd, Y, Y, cmd("data.ungroup")},
-    {Key::K, Mods::Cmd, Y, Y, cmd("data.group")},
-    {Key::L, Mods::CmdOrCtrl, Y, A, cmd("data.filter")},
-    {Key::L, Mods::Cmd, A, Y, cmd("home.alignLeft")},
-    {Key::L, Mods::Ctrl, A, Y, dlg("defineName")},
-    {Key::L, Mods::Cmd, A, A, cmd("insert.table")},
-    {Key::P, Mods::Cmd, N, A, cmd("file.print")},
-    {Key::R, Mods::Cmd, Y, Y, dlg("sort")},
-    {Key::R, Mods::CtrlAlt, A, Y, cmd("view.collapseRibbon")},
-    {Key::U, Mods::Ctrl, Y, A, cmd("view.expandFormulaBar")},
-    {Key::U, Mods::Ctrl, N, Y, act(K::EditActiveCell)},
-    {Key::V, Mods::CtrlAlt, A, A, dlg("pasteSpecial")},
-    {Key::V, Mods::CtrlAndCmd, A, Y, dlg("pasteSpecial")},
-    {Key::F1, Mods::Alt, Y, A, cmd("home.insertSheet")},
-    {Key::F1, Mods::Alt, A, A, cmd("insert.chart")},
-    {Key::F1, Mods::Cmd, N, A, cmd("view.collapseRibbon")},
-    {Key::F2, Mods::CmdOrCtrl, Y, A, dlg("comment", R"({"threaded":true})")},
-    {Key::F2, Mods::Plain, Y, A, dlg("comment", R"({"threaded":false})")},
-    {Key::F3, Mods::Cmd, Y, A, cmd("formulas.createFromSelection")},
-    {Key::F3, Mods::Cmd, A, Y, dlg("defineName")},
-    {Key::F3, Mods::Cmd, A, A, dlg("nameManager")},
-    {Key::F3, Mods::Plain, Y, A, dlg("insertFunction")},
-    {Key::F3, Mods::Plain, A, A, dlg("pasteName")},
-    {Key::F4, Mods::Cmd, N, A, cmd("file.close")},
-    {Key::F5, Mods::Plain, Y, A, dlg("find")},
-    {Key::F5, Mods::Plain, A, A, dlg("goTo")},
-    {Key::F7, Mods::Plain, N, A, dlg("spelling")},
-    {Key::F9, Mods::CtrlAlt, A, A, cmd("formulas.calculateNow")},
-    {Key::F9, Mods::Plain, Y, A, cmd("formulas.calculateSheet")},
-    {Key::F10, Mods::Alt, Y, A, dlg("errorChecking")},
-    {Key::F10, Mods::Plain, Y, A, act(K::OpenContextMenu)},
-    {Key::F11, Mods::Plain, Y, A, cmd("home.insertSheet")},
-    {Key::F12, Mods::Plain, N, A, cmd("file.saveAs")},
-};
 
 // Arrows and the navigation keys as the layout gives them; every other key
 // by its place when the window system reports one.
@@ -202,10 +68,13 @@ std::optional<KeyAction> shortcut_action(Key key, std::optional<Key> physical, M
                                          bool mac_layout) {
   const Key k = shortcut_table_key(key, physical);
   if (k > Key::F12 && k <= Key::F35) return std::nullopt;
-  for (const Row& row : kRows) {
-    if (row.key == k && class_holds(row.mods, modifiers) && tri_holds(row.shift, modifiers.shift) &&
-        tri_holds(row.mac, mac_layout)) {
-      return row.action;
+  // The shortcuts of one scope never claim the same press, so the first
+  // that holds is the only one.
+  for (const UiAction& action : ui_actions()) {
+    for (const Shortcut& shortcut : action.shortcuts) {
+      if (shortcut.scope == ShortcutScope::Worksheet && shortcut.holds(k, modifiers, mac_layout)) {
+        return key_action_of(action);
+      }
     }
   }
   return std::nullopt;
@@ -251,6 +120,7 @@ std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet)
 
 bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical,
                         bool text_this_frame) {
+  using K = KeyAction::Kind;
   const bool mac = mac_keyboard_layout();
   // Ctrl+Alt with typed text is AltGr producing a character.
   if (!mac && modifiers.alt && modifiers.ctrl && text_this_frame) return false;

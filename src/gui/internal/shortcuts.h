@@ -6,36 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "gui/actions/internal/actions.h"
 #include "gui/internal/events.h"
 
 namespace tabloom::gui {
 
 class GuiApp;
-
-struct KeyAction {
-  enum class Kind : std::uint8_t {
-    Command,
-    Dialog,
-    InsertDate,
-    InsertTime,
-    CopyTextFromAbove,
-    CopyValueFromAbove,
-    ExtendToSheetStart,
-    ExtendToLastCell,
-    ExtendToRowStart,
-    PageRight,
-    PageLeft,
-    EditActiveCell,
-    OpenContextMenu,
-    OpenDropDown,
-    Zoom,
-  };
-  Kind kind = Kind::Command;
-  std::string_view id;     // command id or dialog kind
-  std::string_view args;   // JSON object text ("{}" when empty)
-  std::int32_t delta = 0;  // Zoom: percentage points
-  bool operator==(const KeyAction&) const = default;
-};
 
 // The action of a key press; none when the map does not claim it. The
 // physical key (the key at the same place on a US layout) decides for every

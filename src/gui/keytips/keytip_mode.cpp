@@ -1,8 +1,8 @@
 // Keytip mode over the frame's events: turning it on and off with Alt, the
 // typed sequence, and the actions of complete sequences.
-#include "gui/internal/keytip_mode.h"
+#include "gui/keytips/internal/keytip_mode.h"
 
-#include "gui/internal/keytips.h"
+#include "gui/keytips/internal/keytips.h"
 
 namespace tabloom::gui {
 

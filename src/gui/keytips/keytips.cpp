@@ -2,7 +2,7 @@
 // enough to run for every visible control on every frame.
 #include <algorithm>
 
-#include "gui/internal/keytips.h"
+#include "gui/keytips/internal/keytips.h"
 
 namespace tabloom::gui {
 

@@ -1,8 +1,9 @@
 // Which side pane shows, and the cached engine queries behind the panes.
-#include "gui/internal/task_panes.h"
+#include "gui/panes/internal/task_panes.h"
 
 #include "formula/printer.h"
 #include "gui/internal/app.h"
+#include "gui/views/internal/view_registry.h"
 #include "model/pivot_table.h"
 
 namespace tabloom::gui {
@@ -34,6 +35,11 @@ std::optional<std::string> decide_task_pane(GuiApp& app) {
   return std::nullopt;
 }
 
+core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue&) {
+  app.open_pane = std::string(row.pane);
+  return core::ok_status();
+}
+
 std::optional<std::string> watch_reference(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
@@ -41,7 +47,8 @@ std::optional<std::string> watch_reference(const GuiApp& app) {
   return formula::quote_sheet_name(sheet->name) + "!" + doc->selection.active.to_a1();
 }
 
-const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command, const core::json::JsonValue& params) {
+const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command,
+                                        const core::json::JsonValue& params) {
   const engine::Document* doc = app.engine.active_document();
   const std::string key = std::string(command) + " " + core::json::to_string(params);
   const std::uint64_t doc_id = doc != nullptr ? doc->id : 0;

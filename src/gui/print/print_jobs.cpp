@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "gui/internal/log.h"
-#include "gui/internal/print_jobs.h"
+#include "gui/print/internal/print_jobs.h"
 
 namespace tabloom::gui {
 

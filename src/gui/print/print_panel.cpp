@@ -1,5 +1,5 @@
 // The print panel's state, its JSON form and the submission of a job.
-#include "gui/internal/print_panel.h"
+#include "gui/print/internal/print_panel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "core/json.h"
 #include "core/unicode.h"
 #include "gui/internal/app.h"
-#include "gui/internal/palette.h"
+#include "gui/widgets/internal/palette.h"
 #include "model/color.h"
-#include "gui/internal/widget_rules.h"
+#include "gui/widgets/internal/widget_rules.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 

@@ -14,7 +14,7 @@
 #include "gui/internal/log.h"
 #include "gui/internal/open_link.h"
 #include "gui/internal/renderer_choice.h"
-#include "gui/internal/startup_helpers.h"
+#include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"

@@ -1,7 +1,7 @@
 // The colour palette's swatches and its keyboard focus.
 #include <cstdio>
 
-#include "gui/internal/palette.h"
+#include "gui/widgets/internal/palette.h"
 #include "model/color.h"
 
 namespace tabloom::gui {

@@ -1,5 +1,5 @@
 // The common widgets' palette roles and measures.
-#include "gui/internal/widget_rules.h"
+#include "gui/widgets/internal/widget_rules.h"
 
 #include <algorithm>
 

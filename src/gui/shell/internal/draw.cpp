@@ -13,11 +13,12 @@
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
-#include "gui/internal/outline_gutter.h"
+#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
@@ -273,30 +274,6 @@ void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_fill);
   dl->AddLine(ImVec2(0, bar.y), ImVec2(width, bar.y), pal().bar_line);
   text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
-}
-
-// The one open dialog. The invalid-draft prompt is answered here; the other
-// dialogs get their forms with the dialog issues, until then only Cancel.
-void draw_dialog(GuiApp& app) {
-  if (!app.dialog) return;
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  const std::string title =
-      (app.dialog->kind == "invalidDraftClose" ? std::string("YXO Sheets") : app.dialog->title) +
-      "###tabloom.dialog";
-  ImGui::Begin(
-      title.c_str(), nullptr,
-      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  if (app.dialog->kind == "invalidDraftClose") {
-    const core::json::JsonValue* reason = app.dialog->values.find("reason");
-    ImGui::TextUnformatted(reason != nullptr && reason->is_string() ? reason->as_string().c_str() : "");
-    if (ImGui::Button("Edit")) (void)app.answer_invalid_draft_prompt("edit");
-    ImGui::SameLine();
-    if (ImGui::Button("Exit anyway")) (void)app.answer_invalid_draft_prompt("exitAnyway");
-  } else if (ImGui::Button("Cancel")) {
-    app.dialog.reset();
-  }
-  ImGui::End();
 }
 
 }  // namespace

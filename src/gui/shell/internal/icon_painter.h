@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 
 struct ImDrawList;
 

@@ -11,4 +11,9 @@ namespace tabloom::gui {
 // returns what is left of it for the grid.
 Rect show_side_panes(GuiApp& app, Rect area, bool dark);
 
+// A pane's note in the dimmed text colour ("No comments on this sheet yet...").
+void pane_label(std::string_view text);
+// A value of an engine reply as a pane shows it: text as it is, else its JSON.
+std::string pane_value_text(const core::json::JsonValue& v);
+
 }  // namespace tabloom::gui

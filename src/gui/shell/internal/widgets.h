@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 #include "model/theme.h"
 
 namespace tabloom::gui {

@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/result.h"
 
 namespace tabloom::gui {
 
 class GuiApp;
+struct ViewRow;
 
 inline constexpr std::string_view kPaneNoChart = "Select a chart to format it.";
 inline constexpr std::string_view kPaneChartGone = "The chart no longer exists.";
@@ -31,6 +33,10 @@ std::optional<std::string> pivot_at_active_cell(const GuiApp& app);
 // "selection") or none. Opening "comments" moves into the engine's comments
 // flag; opening another pane while comments show hides them.
 std::optional<std::string> decide_task_pane(GuiApp& app);
+
+// Makes the row's pane the open task pane, in place of any other (the
+// registry's opening of the Watch Window, Selection and Format Chart panes).
+core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 
 // "'My Sheet'!B2": the active sheet's quoted name and the active cell.
 std::optional<std::string> watch_reference(const GuiApp& app);

@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
-#include "gui/internal/print_jobs.h"
+#include "gui/print/internal/print_jobs.h"
 
 namespace tabloom::gui {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "gui/internal/icons.h"
+#include "gui/icons/internal/icons.h"
 
 namespace tabloom::gui {
 

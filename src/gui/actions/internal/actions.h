@@ -1,0 +1,165 @@
+// The interface's action table: one row of data per action the user can
+// take (a command with its parameters, a dialog or pane, a ribbon tab or
+// picker, a grid action of the keyboard), with what every surface needs to
+// offer it: the label (also the translation key), icon and tooltip, the
+// keytip sequences, the keyboard shortcuts with their scope, and the
+// enabled and checked queries. The keytip table and the shortcut map are
+// views of it, and the ribbon, menus, command search and status bar read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/icons/internal/icons.h"
+#include "gui/internal/events.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// What an action runs. Command, Dialog, CatalogCommand, Picker and Tab
+// targets mean what the keytip kinds of the same names mean; Grid actions
+// are the shortcut map's own moves over the grid and the cell editor.
+enum class ActionKind : std::uint8_t { Command, Dialog, CatalogCommand, Picker, Tab, Grid };
+
+// The shortcut map's actions: a command or dialog with its parameters, or
+// one of the grid's own moves.
+struct KeyAction {
+  enum class Kind : std::uint8_t {
+    Command,
+    Dialog,
+    InsertDate,
+    InsertTime,
+    CopyTextFromAbove,
+    CopyValueFromAbove,
+    ExtendToSheetStart,
+    ExtendToLastCell,
+    ExtendToRowStart,
+    PageRight,
+    PageLeft,
+    EditActiveCell,
+    OpenContextMenu,
+    OpenDropDown,
+    Zoom,
+  };
+  Kind kind = Kind::Command;
+  std::string_view id{};     // command id or dialog kind
+  std::string_view args{};   // JSON object text ("{}" when empty)
+  std::int32_t delta = 0;  // Zoom: percentage points
+  bool operator==(const KeyAction&) const = default;
+};
+
+// Where a shortcut applies. The worksheet's map acts while no editor,
+// dialog or text entry holds the keyboard.
+enum class ShortcutScope : std::uint8_t { Worksheet };
+
+// Modifier classes of a shortcut; shift and the layout are tested apart.
+// "Cmd" is the primary modifier (Command on the Mac layout, Ctrl elsewhere).
+enum class ShortcutMods : std::uint8_t {
+  Cmd,             // command, no alt
+  Ctrl,            // ctrl, no alt
+  Alt,             // alt alone
+  CtrlAlt,         // alt with ctrl or command
+  Plain,           // no ctrl, command or alt
+  CmdOrCtrl,       // command or ctrl, no alt
+  CtrlWithoutCmd,  // ctrl, neither command nor alt
+  CmdWithoutCtrl,  // command, neither ctrl nor alt
+  CtrlAndCmd,      // ctrl and command, no alt
+};
+enum class Tri : std::uint8_t { Any, Yes, No };
+
+// One key chord class. No two shortcuts of one scope hold for the same
+// press on the same layout, so the map needs no row order.
+struct Shortcut {
+  Key key = Key::None;
+  ShortcutMods mods = ShortcutMods::Plain;
+  Tri shift = Tri::Any;
+  Tri mac = Tri::Any;
+  ShortcutScope scope = ShortcutScope::Worksheet;
+
+  bool holds(Key pressed, const Modifiers& modifiers, bool mac_layout) const;
+};
+
+// A cheap query of the interface's state, asked at most once per workbook
+// snapshot and selection (see ActionStates).
+using ActionQuery = bool (*)(const GuiApp& app);
+
+struct UiAction {
+  std::string_view id{};
+  ActionKind kind = ActionKind::Command;
+  // Command or catalog command id, dialog or pane id, picker id, tab caption;
+  // empty for Grid actions.
+  std::string_view target{};
+  std::string_view args = "{}";                     // JSON object text handed to the command or dialog
+  KeyAction::Kind grid = KeyAction::Kind::Command;  // Grid actions: which move
+  std::int32_t delta = 0;                           // Grid zoom: percentage points
+  // The English label, which is also its translation key; empty: the
+  // label of the command it runs (or the title of its dialog).
+  std::string_view label{};
+  std::optional<Icon> icon{};
+  std::string_view tooltip{};
+  std::vector<std::string_view> keytips{};  // complete keytip sequences
+  std::vector<Shortcut> shortcuts{};
+  ActionQuery enabled = nullptr;  // none: the command's own availability
+  ActionQuery checked = nullptr;  // none: never shown checked
+  // The command it names is specified but not built yet: running it says
+  // so until the command is registered.
+  bool pending = false;
+};
+
+// Every action; ids are unique.
+std::span<const UiAction> ui_actions();
+const UiAction* find_ui_action(std::string_view id);
+// The sequences that only lead to longer ones (the ribbon's drop-down
+// openers); they run nothing, so no action holds them.
+std::span<const std::string_view> keytip_prefix_steps();
+
+// The label shown for an action: its own, else its command's label or its
+// dialog's title; the id when neither is known.
+std::string action_label(const UiAction& action);
+// The action as the shortcut map carries it out.
+KeyAction key_action_of(const UiAction& action);
+// What the user is told when a command that a pending action names runs
+// before the registry has it: "<label> is not available yet."; none for
+// every other command.
+std::optional<std::string> pending_command_text(std::string_view command_id);
+
+// Enabled and checked for every action, computed together for one
+// workbook snapshot, revision and selection and kept until they change or
+// an engine command runs, so surfaces that draw every frame ask nothing of
+// the engine on an idle frame.
+struct ActionState {
+  bool enabled = false;
+  bool checked = false;
+};
+class ActionStates {
+ public:
+  ActionState state(const GuiApp& app, std::size_t action_index);
+  ActionState state(const GuiApp& app, std::string_view action_id);
+  // Times the states were computed (for tests of the cache).
+  std::uint64_t refreshes() const { return refreshes_; }
+
+ private:
+  // What the states depend on: the snapshot, the selection, and the
+  // engine's state beside them (clipboard, undo, comments shown), which
+  // only an engine command changes.
+  struct Key {
+    std::uint64_t document = 0;
+    std::uint64_t revision = 0;
+    const void* workbook = nullptr;
+    std::uint64_t selection = 0;
+    std::uint64_t commands_run = 0;
+    bool operator==(const Key&) const = default;
+  };
+  void refresh(const GuiApp& app, const Key& key);
+  std::optional<Key> key_;
+  std::vector<ActionState> states_{};
+  std::uint64_t refreshes_ = 0;
+};
+
+}  // namespace tabloom::gui

@@ -1,0 +1,12 @@
+// The window of the one open dialog. Included only by the shell's sources.
+#pragma once
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// Draws the open dialog, if any: a window titled as the dialog is, centred
+// in the window, with the body its registry row draws.
+void draw_dialog(GuiApp& app);
+
+}  // namespace tabloom::gui

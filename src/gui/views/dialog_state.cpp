@@ -1,0 +1,205 @@
+// Dialog state: fields derived from a command's typed parameters, their
+// prefill, checks and submit.
+#include "gui/views/internal/dialog_state.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/unicode.h"
+#include "engine/executor.h"
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "gui/internal/app.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+// "sort order" → "Sort order"; the parameter's name when it has no description.
+std::string field_label(const engine::ParamSpec& spec) {
+  std::string label(spec.description.empty() ? spec.name : spec.description);
+  if (!label.empty() && label.front() >= 'a' && label.front() <= 'z')
+    label.front() = static_cast<char>(label.front() - 32);
+  return label;
+}
+
+bool is_blank(const JsonValue* v) {
+  return v == nullptr || v->is_null() || (v->is_string() && core::trim_white_space(v->as_string()).empty());
+}
+
+std::string number_text(double x) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+// The problem with one field's value, as a sentence; none when it is fine.
+std::optional<std::string> field_problem(const DialogField& f, const JsonValue* v) {
+  if (is_blank(v)) {
+    if (f.required) return "Enter a value for " + f.label + ".";
+    return std::nullopt;
+  }
+  switch (f.kind) {
+    case FieldKind::Number: {
+      if (!v->is_number()) return f.label + " must be a number.";
+      const double x = v->as_number().as_f64();
+      if (!std::isfinite(x)) return f.label + " must be a number.";
+      if (f.integer && x != std::floor(x)) return f.label + " must be a whole number.";
+      if ((f.min && x < *f.min) || (f.max && x > *f.max)) {
+        std::string range = f.min && f.max ? "between " + number_text(*f.min) + " and " + number_text(*f.max)
+                            : f.min        ? "at least " + number_text(*f.min)
+                                           : "at most " + number_text(*f.max);
+        return f.label + " must be " + range + ".";
+      }
+      return std::nullopt;
+    }
+    case FieldKind::Check:
+      if (!v->is_bool()) return f.label + " must be on or off.";
+      return std::nullopt;
+    case FieldKind::Choice:
+    case FieldKind::SheetList: {
+      if (!v->is_string()) return "Choose one of the options for " + f.label + ".";
+      for (const std::string& o : f.options) {
+        if (o == v->as_string()) return std::nullopt;
+      }
+      return "Choose one of the options for " + f.label + ".";
+    }
+    case FieldKind::Reference: {
+      if (!v->is_string()) return f.label + " must be a cell reference.";
+      return std::nullopt;
+    }
+    case FieldKind::Text:
+    case FieldKind::Password:
+      if (!v->is_string()) return f.label + " must be text.";
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DialogState DialogState::custom(std::string_view kind, std::string_view title, const JsonValue& params) {
+  DialogState d;
+  d.kind = std::string(kind);
+  d.title = std::string(title);
+  if (params.is_object()) {
+    for (const JsonValue::Member& m : params.members()) d.values.set(m.first, m.second);
+  }
+  return d;
+}
+
+std::optional<DialogField> field_from_spec(const engine::ParamSpec& spec) {
+  DialogField f;
+  f.key = std::string(spec.name);
+  f.label = field_label(spec);
+  f.required = spec.required;
+  switch (spec.type) {
+    case engine::ParamType::Cell:
+      f.kind = FieldKind::Reference;
+      f.single_cell = true;
+      break;
+    case engine::ParamType::Range:
+      f.kind = FieldKind::Reference;
+      break;
+    case engine::ParamType::Sheet:
+      f.kind = FieldKind::SheetList;
+      break;
+    case engine::ParamType::Text:
+    case engine::ParamType::Path:
+      f.kind = engine::is_password_key(spec.name) ? FieldKind::Password : FieldKind::Text;
+      break;
+    case engine::ParamType::Number:
+    case engine::ParamType::Integer:
+      f.kind = FieldKind::Number;
+      f.integer = spec.type == engine::ParamType::Integer;
+      f.min = spec.min;
+      f.max = spec.max;
+      break;
+    case engine::ParamType::Boolean:
+      f.kind = FieldKind::Check;
+      break;
+    case engine::ParamType::Choice:
+      f.kind = FieldKind::Choice;
+      for (std::string_view c : spec.choices) f.options.emplace_back(c);
+      break;
+    case engine::ParamType::Any:
+    case engine::ParamType::Object:
+    case engine::ParamType::Array:
+      return std::nullopt;
+  }
+  return f;
+}
+
+std::vector<DialogField> fields_from_specs(std::span<const engine::ParamSpec> specs) {
+  std::vector<DialogField> fields;
+  for (const engine::ParamSpec& spec : specs) {
+    if (std::optional<DialogField> f = field_from_spec(spec)) fields.push_back(std::move(*f));
+  }
+  return fields;
+}
+
+DialogState command_dialog(const engine::CommandDescriptor& command, std::string_view kind,
+                           std::string_view title, const JsonValue& params) {
+  DialogState d = DialogState::custom(kind, title, params);
+  d.fields = fields_from_specs(command.param_specs);
+  d.submit_command = std::string(command.id);
+  for (const engine::ParamSpec& spec : command.param_specs) {
+    if (spec.default_json.empty() || d.values.find(spec.name) != nullptr) continue;
+    core::Result<JsonValue> v = core::json::parse(spec.default_json);
+    if (v.ok()) d.values.set(std::string(spec.name), std::move(v).value());
+  }
+  return d;
+}
+
+void prefill_from_selection(DialogState& dialog, const engine::Document* document) {
+  if (document == nullptr) return;
+  const model::Workbook& wb = *document->workbook;
+  for (DialogField& f : dialog.fields) {
+    if (f.kind == FieldKind::SheetList) {
+      f.options.clear();
+      for (const auto& sheet : wb.sheets) f.options.push_back(sheet->name);
+      if (is_blank(dialog.values.find(f.key)) && wb.active() != nullptr)
+        dialog.values.set(f.key, wb.active()->name);
+      continue;
+    }
+    if (f.kind != FieldKind::Reference || !is_blank(dialog.values.find(f.key))) continue;
+    const engine::Selection& sel = document->selection;
+    dialog.values.set(f.key, f.single_cell ? sel.active.to_a1() : sel.primary_range().to_a1());
+  }
+}
+
+std::optional<std::string> dialog_problem(const DialogState& dialog) {
+  for (const DialogField& f : dialog.fields) {
+    if (std::optional<std::string> problem = field_problem(f, dialog.values.find(f.key))) return problem;
+  }
+  return std::nullopt;
+}
+
+JsonValue dialog_command_params(const DialogState& dialog) {
+  JsonValue params = JsonValue::object();
+  for (const JsonValue::Member& m : dialog.values.members()) {
+    bool optional_and_blank = false;
+    for (const DialogField& f : dialog.fields) {
+      if (f.key == m.first) optional_and_blank = !f.required && is_blank(&m.second);
+    }
+    if (!optional_and_blank) params.set(m.first, m.second);
+  }
+  return params;
+}
+
+core::Result<JsonValue> submit_dialog(GuiApp& app) {
+  if (!app.dialog) return core::make_error("no dialog is open");
+  if (!app.dialog->submit_command)
+    return core::make_error("this dialog has no OK command; drive it with its own commands");
+  if (std::optional<std::string> problem = dialog_problem(*app.dialog)) return core::make_error(*problem);
+  DialogState d = std::move(*app.dialog);
+  app.dialog.reset();
+  core::Result<JsonValue> r = app.execute_tracking_clipboard(*d.submit_command, dialog_command_params(d));
+  if (!r.ok()) app.dialog = std::move(d);
+  return r;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,19 @@
+// The Format Chart pane's registry row.
+#include "gui/views/format_chart/format_chart.h"
+
+#include "gui/panes/internal/task_panes.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+const ViewRow& format_chart_pane_view() {
+  static const ViewRow row{.id = "formatChart",
+                           .kind = ViewKind::Pane,
+                           .title = "Format Chart",
+                           .pane = "formatChart",
+                           .open = open_task_pane,
+                           .draw = draw_format_chart_pane};
+  return row;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,57 @@
+// Open, Save As and the File view's pages as registry rows.
+#include "gui/views/handoffs/handoffs.h"
+
+#include <array>
+
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kBackstagePages = {"home",   "new",   "open",   "info",
+                                                             "saveAs", "print", "export", "options"};
+
+core::Status open_file(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
+  if (app.host.open_workbook_handler) {
+    app.host.open_workbook_handler();
+  } else if (app.host.pick_workbook_file) {
+    if (std::optional<std::string> path = app.host.pick_workbook_file()) app.open_workbook_payload(*path);
+  }
+  return core::ok_status();
+}
+
+core::Status save_file_as(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
+  app.save_as();
+  return core::ok_status();
+}
+
+// "options" opens the Options page; "backstage" the page its parameters
+// name, the Home page for one the File view lacks.
+core::Status open_file_view(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params) {
+  const std::string page = row.id == "options" ? "options" : text_param(params, "page").value_or("home");
+  app.open_backstage(is_file_view_page(page) ? page : "home");
+  return core::ok_status();
+}
+
+}  // namespace
+
+bool is_file_view_page(std::string_view page) {
+  for (std::string_view p : kBackstagePages) {
+    if (p == page) return true;
+  }
+  return false;
+}
+
+std::vector<ViewRow> handoff_views() {
+  return {
+      ViewRow{.id = "open", .kind = ViewKind::Handoff, .title = "Open", .open = open_file},
+      ViewRow{.id = "saveAs", .kind = ViewKind::Handoff, .title = "Save As", .open = save_file_as},
+      ViewRow{.id = "options", .kind = ViewKind::Handoff, .title = "Options", .open = open_file_view},
+      ViewRow{.id = "backstage", .kind = ViewKind::Handoff, .title = "File", .open = open_file_view},
+  };
+}
+
+}  // namespace tabloom::gui

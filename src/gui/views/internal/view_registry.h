@@ -1,0 +1,66 @@
+// The registry of dialogs and panes: one row per view, naming how it opens
+// (its toolkit-free state, built from the opener's parameters), how the
+// control channel confirms and cancels it, and the toolkit body that draws
+// it. Each view keeps its state and row in a folder of its own under
+// views/; its drawing lives beside the shell (shell/views/), the one place
+// that may use the toolkit. Opening an id that no row names is an error
+// that names it, never an empty window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// Handoff rows open what is drawn elsewhere: the File view, or the
+// desktop's own file dialogs.
+enum class ViewKind : std::uint8_t { Dialog, Pane, Handoff };
+
+struct ViewRow {
+  std::string_view id{};
+  ViewKind kind = ViewKind::Dialog;
+  // The English window title (a pane's caption), translated when drawn.
+  std::string_view title{};
+  // The command that OK runs with the dialog's values; empty: none.
+  std::string_view submit{};
+  // A pane: the name the pane host shows it under (`GuiApp::open_pane`).
+  std::string_view pane{};
+  // Builds the view's state from the opener's parameters: a dialog goes into
+  // the app's dialog slot, a pane becomes the open pane. An error is what
+  // the user is told, and nothing opens.
+  core::Status (*open)(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params) = nullptr;
+  // OK from the control channel; none: run `submit` with the dialog's values.
+  core::Result<core::json::JsonValue> (*confirm)(GuiApp& app) = nullptr;
+  // Cancel from the control channel or the window; none: the dialog closes.
+  core::Status (*cancel)(GuiApp& app) = nullptr;
+  // Draws the view's body with the toolkit, inside the frame the shell
+  // gives it (the dialog window or the pane's docked frame).
+  void (*draw)(GuiApp& app) = nullptr;
+  // A dialog whose form is not built yet: it shows its id and Cancel.
+  bool placeholder = false;
+};
+
+// Every row; ids are unique.
+std::span<const ViewRow> view_registry();
+// Exact, case-sensitive; none for an unknown id.
+const ViewRow* find_view(std::string_view id);
+// The pane row shown under a pane name; none for an unknown name.
+const ViewRow* find_pane(std::string_view pane);
+
+// "There is no dialog or pane named “X”."
+std::string unknown_view_text(std::string_view id);
+
+// Opens the view `id` names; an unknown id is an error naming it.
+core::Status open_view(GuiApp& app, std::string_view id, const core::json::JsonValue& params);
+// The open dialog's OK and Cancel as the control channel asks for them.
+core::Result<core::json::JsonValue> confirm_open_dialog(GuiApp& app);
+core::Status cancel_open_dialog(GuiApp& app);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,85 @@
+// The invalid-draft prompt's state, answers and registry row.
+#include "gui/views/invalid_draft/invalid_draft.h"
+
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+core::Status open_prompt(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+  app.dialog = DialogState::custom(row.id, row.title, params);
+  return core::ok_status();
+}
+
+core::Result<JsonValue> confirm_prompt(GuiApp& app) {
+  const std::optional<std::string> choice = text_param(app.dialog->values, "choice");
+  if (!choice)
+    return core::make_error("set dialog field `choice` to `edit` or `exitAnyway` before confirming");
+  return answer_invalid_draft_prompt(app, *choice);
+}
+
+core::Status cancel_prompt(GuiApp& app) {
+  core::Result<JsonValue> answered = answer_invalid_draft_prompt(app, "edit");
+  if (!answered.ok()) return core::make_error(answered.error());
+  return core::ok_status();
+}
+
+}  // namespace
+
+void open_invalid_draft_prompt(GuiApp& app, std::string_view action) {
+  std::optional<MessageBox> box = std::move(app.message_box);
+  app.message_box.reset();
+  JsonValue p = JsonValue::object();
+  p.set("action", std::string(action));
+  p.set("reason", box ? box->text : std::string("The cell draft is invalid."));
+  app.run_command(kInvalidDraftDialog, p);
+}
+
+core::Result<JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_view choice) {
+  if (!app.dialog || app.dialog->kind != kInvalidDraftDialog) {
+    return core::make_error("the invalid-draft close prompt is no longer open");
+  }
+  if (choice == "edit") {
+    app.dialog.reset();
+    if (app.cell_editor) {
+      app.cell_editor->wants_focus = true;
+      app.edit_mode = EditMode::Edit;
+    }
+    app.window.repaint = true;
+    JsonValue r = JsonValue::object();
+    r.set("closed", false);
+    r.set("editing", true);
+    return r;
+  }
+  if (choice != "exitAnyway") return core::make_error("choice must be `edit` or `exitAnyway`");
+  const std::string action = text_param(app.dialog->values, "action").value_or("file.close");
+  app.cell_editor.reset();
+  app.edit_mode = EditMode::Ready;
+  app.dialog.reset();
+  if (action == "quit") {
+    app.close_confirmed = true;
+    app.window.close = true;
+    JsonValue r = JsonValue::object();
+    r.set("quit", true);
+    return r;
+  }
+  return app.execute_tracking_clipboard("file.close", JsonValue::object());
+}
+
+const ViewRow& invalid_draft_view() {
+  static const ViewRow row{.id = kInvalidDraftDialog,
+                           .kind = ViewKind::Dialog,
+                           .title = "YXO Sheets",
+                           .open = open_prompt,
+                           .confirm = confirm_prompt,
+                           .cancel = cancel_prompt,
+                           .draw = draw_invalid_draft_prompt};
+  return row;
+}
+
+}  // namespace tabloom::gui

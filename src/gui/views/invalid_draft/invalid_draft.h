@@ -1,0 +1,28 @@
+// The prompt about a cell draft that cannot be stored when the window or the
+// workbook closes: Edit goes back to the draft, Exit anyway drops it and
+// carries the close out.
+#pragma once
+
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct ViewRow;
+
+inline constexpr std::string_view kInvalidDraftDialog = "invalidDraftClose";
+
+// Opens the prompt for `action` ("file.close" or "quit"); the message box's
+// text, when one is shown, becomes the prompt's reason.
+void open_invalid_draft_prompt(GuiApp& app, std::string_view action);
+// The answer: "edit" or "exitAnyway".
+core::Result<core::json::JsonValue> answer_invalid_draft_prompt(GuiApp& app, std::string_view choice);
+
+const ViewRow& invalid_draft_view();
+// The prompt's body, drawn by the shell.
+void draw_invalid_draft_prompt(GuiApp& app);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,83 @@
+// The registry's rows, gathered from the views' folders, and the operations
+// every view shares: opening by id, OK and Cancel.
+#include "gui/views/internal/view_registry.h"
+
+#include <unordered_map>
+
+#include "gui/internal/app.h"
+#include "gui/views/comments/comments.h"
+#include "gui/views/format_chart/format_chart.h"
+#include "gui/views/handoffs/handoffs.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
+#include "gui/views/pivot_fields/pivot_fields.h"
+#include "gui/views/placeholder/placeholder.h"
+#include "gui/views/selection_pane/selection_pane.h"
+#include "gui/views/watch/watch.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+const std::vector<ViewRow>& rows() {
+  static const std::vector<ViewRow> all = [] {
+    std::vector<ViewRow> r = {invalid_draft_view(),  comments_pane_view(),     watch_pane_view(),
+                              selection_pane_view(), format_chart_pane_view(), pivot_fields_pane_view()};
+    for (std::vector<ViewRow> group : {handoff_views(), placeholder_dialog_views()}) {
+      r.insert(r.end(), group.begin(), group.end());
+    }
+    return r;
+  }();
+  return all;
+}
+
+}  // namespace
+
+std::span<const ViewRow> view_registry() { return rows(); }
+
+const ViewRow* find_view(std::string_view id) {
+  static const std::unordered_map<std::string_view, const ViewRow*> by_id = [] {
+    std::unordered_map<std::string_view, const ViewRow*> m;
+    for (const ViewRow& row : rows()) m.emplace(row.id, &row);
+    return m;
+  }();
+  const auto it = by_id.find(id);
+  return it == by_id.end() ? nullptr : it->second;
+}
+
+const ViewRow* find_pane(std::string_view pane) {
+  for (const ViewRow& row : rows()) {
+    if (row.kind == ViewKind::Pane && row.pane == pane) return &row;
+  }
+  return nullptr;
+}
+
+std::string unknown_view_text(std::string_view id) {
+  return "There is no dialog or pane named \u201c" + std::string(id) + "\u201d.";
+}
+
+core::Status open_view(GuiApp& app, std::string_view id, const JsonValue& params) {
+  const ViewRow* row = find_view(id);
+  if (row == nullptr) return core::make_error(unknown_view_text(id));
+  // A pane replaces the open dialog, as any other dialog would.
+  if (row->kind == ViewKind::Pane) app.dialog.reset();
+  return row->open(app, *row, params);
+}
+
+core::Result<JsonValue> confirm_open_dialog(GuiApp& app) {
+  if (!app.dialog) return core::make_error("no dialog is open");
+  const ViewRow* row = find_view(app.dialog->kind);
+  if (row != nullptr && row->confirm != nullptr) return row->confirm(app);
+  return submit_dialog(app);
+}
+
+core::Status cancel_open_dialog(GuiApp& app) {
+  if (!app.dialog) return core::ok_status();
+  const ViewRow* row = find_view(app.dialog->kind);
+  if (row != nullptr && row->cancel != nullptr) return row->cancel(app);
+  app.dialog.reset();
+  return core::ok_status();
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,218 @@
+// The action table's consistency: every row runs something that exists,
+// shortcuts never compete for a press, keytip sequences are unique; the
+// keytip table and the shortcut map read it; its states are cached per
+// snapshot; a command not built yet says so.
+#include "gui/actions/internal/actions.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app_harness.h"
+#include "engine/registry.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/shortcuts.h"
+#include "gui/keytips/internal/keytips.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+namespace {
+
+using test::Harness;
+using test::object_of;
+
+// Commands the ribbon offers before they are built: each row naming one is
+// marked pending, and nothing else may be.
+const std::set<std::string_view> kPendingCommands = {"data.consolidate", "data.advancedFilter",
+                                                     "data.scenarioManager"};
+
+// The problem with a row's target, or empty when it resolves.
+std::string unresolved(const UiAction& a) {
+  switch (a.kind) {
+    case ActionKind::Command:
+      if (engine::find_command(a.target) != nullptr || is_interface_command(a.target)) return {};
+      // A command this build may lack, with the sentence that says so.
+      if (unavailable_command_text(a.target)) return {};
+      if (a.pending && kPendingCommands.count(a.target) != 0) return {};
+      return "no command " + std::string(a.target);
+    case ActionKind::Dialog:
+      return find_view(a.target) != nullptr ? std::string() : "no dialog or pane " + std::string(a.target);
+    case ActionKind::CatalogCommand:  // runs only once the registry lists it
+    case ActionKind::Picker:          // a control of the ribbon
+    case ActionKind::Tab:
+      return a.target.empty() ? "no target" : std::string();
+    case ActionKind::Grid:
+      return a.target.empty() && a.grid != KeyAction::Kind::Command && a.grid != KeyAction::Kind::Dialog
+                 ? std::string()
+                 : "a grid action names a target";
+  }
+  return "unknown kind";
+}
+
+TEST(ActionTable, EveryRowResolvesToACommandDialogOrControl) {
+  std::set<std::string_view> ids;
+  for (const UiAction& a : ui_actions()) {
+    EXPECT_TRUE(ids.insert(a.id).second) << "duplicate id " << a.id;
+    EXPECT_EQ(unresolved(a), "") << a.id;
+    EXPECT_NE(action_label(a), a.id) << a.id << " has no label";
+    // Keytips run their target without parameters.
+    if (!a.keytips.empty()) {
+      EXPECT_EQ(a.args, "{}") << a.id;
+    }
+    if (a.pending) {
+      EXPECT_EQ(a.kind, ActionKind::Command) << a.id;
+      EXPECT_EQ(kPendingCommands.count(a.target), 1u) << a.id;
+    }
+    const core::Result<core::json::JsonValue> args = core::json::parse(a.args);
+    EXPECT_TRUE(args.ok() && args.value().is_object()) << a.id;
+  }
+  EXPECT_NE(find_ui_action("home.bold"), nullptr);
+  EXPECT_EQ(find_ui_action("home.Bold"), nullptr);
+}
+
+TEST(ActionTable, NoTwoShortcutsOfAScopeClaimTheSamePress) {
+  // Every press of every key with every modifier set, on both layouts.
+  for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::F35); ++k) {
+    for (int bits = 0; bits < 16; ++bits) {
+      const Modifiers m{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, false, (bits & 8) != 0};
+      for (bool mac : {false, true}) {
+        std::vector<std::string_view> claims;
+        for (const UiAction& a : ui_actions()) {
+          for (const Shortcut& s : a.shortcuts) {
+            if (s.scope == ShortcutScope::Worksheet && s.holds(static_cast<Key>(k), m, mac))
+              claims.push_back(a.id);
+          }
+        }
+        EXPECT_LE(claims.size(), 1u) << "key " << k << " modifiers " << bits << " mac " << mac << ": "
+                                     << (claims.size() > 1
+                                             ? std::string(claims[0]) + ", " + std::string(claims[1])
+                                             : std::string());
+      }
+    }
+  }
+}
+
+TEST(ActionTable, KeytipPathsAreUniqueAndPrefixStepsLeadOn) {
+  std::set<std::string_view> paths;
+  for (const UiAction& a : ui_actions()) {
+    for (std::string_view keys : a.keytips) EXPECT_TRUE(paths.insert(keys).second) << keys << " twice";
+  }
+  for (std::string_view step : keytip_prefix_steps()) {
+    EXPECT_TRUE(paths.insert(step).second) << step << " is both a step and a sequence";
+    bool leads_on = false;
+    for (const UiAction& a : ui_actions()) {
+      for (std::string_view keys : a.keytips)
+        leads_on = leads_on || (keys.size() > step.size() && keys.starts_with(step));
+    }
+    EXPECT_TRUE(leads_on) << step;
+  }
+}
+
+TEST(ActionTable, TheKeytipTableAndShortcutMapAreViewsOfIt) {
+  // A row added to the table shows in both: its keytip and its shortcut.
+  const UiAction* bold = find_ui_action("home.bold");
+  ASSERT_NE(bold, nullptr);
+  ASSERT_FALSE(bold->keytips.empty());
+  ASSERT_FALSE(bold->shortcuts.empty());
+  EXPECT_EQ(keytip_target(bold->keytips.front())->target, "home.bold");
+  std::size_t rows = 0;
+  for (const UiAction& a : ui_actions()) rows += a.keytips.size();
+  EXPECT_EQ(keytip_table().size(), rows + keytip_prefix_steps().size());
+  // Every shortcut of the table gives its own action.
+  for (const UiAction& a : ui_actions()) {
+    for (const Shortcut& s : a.shortcuts) {
+      Modifiers m;
+      m.shift = s.shift == Tri::Yes;
+      switch (s.mods) {
+        case ShortcutMods::Cmd:
+        case ShortcutMods::CmdOrCtrl:
+        case ShortcutMods::CmdWithoutCtrl:
+          m.command = true;
+          break;
+        case ShortcutMods::Ctrl:
+        case ShortcutMods::CtrlWithoutCmd:
+          m.ctrl = true;
+          break;
+        case ShortcutMods::Alt:
+          m.alt = true;
+          break;
+        case ShortcutMods::CtrlAlt:
+          m.ctrl = m.alt = true;
+          break;
+        case ShortcutMods::CtrlAndCmd:
+          m.ctrl = m.command = true;
+          break;
+        case ShortcutMods::Plain:
+          break;
+      }
+      const bool mac = s.mac == Tri::Yes;
+      ASSERT_TRUE(s.holds(s.key, m, mac)) << a.id;
+      EXPECT_EQ(shortcut_action(s.key, m, mac), key_action_of(a)) << a.id;
+    }
+  }
+}
+
+TEST(ActionTable, RowsWhoseCommandsExistNowhereOpenTheirDialogs) {
+  // Paste Name, Forecast Sheet and the data table are dialogs; their old
+  // command ids were never commands.
+  EXPECT_EQ(keytip_target("MSP")->kind, KeytipKind::Dialog);
+  EXPECT_EQ(keytip_target("MSP")->target, "pasteName");
+  EXPECT_EQ(keytip_target("AFC")->target, "forecastSheet");
+  EXPECT_EQ(keytip_target("AWT")->target, "dataTable");
+  EXPECT_EQ(keytip_target("DT")->target, "dataTable");
+}
+
+TEST(ActionTable, APendingCommandSaysItIsNotAvailableYet) {
+  Harness h;
+  if (engine::find_command("data.consolidate") != nullptr) GTEST_SKIP() << "data.consolidate is built now";
+  h.app.execute_and_report("data.consolidate", core::json::JsonValue::object());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Consolidate is not available yet.");
+  EXPECT_EQ(pending_command_text("data.consolidate"), "Consolidate is not available yet.");
+  EXPECT_FALSE(pending_command_text("home.bold"));
+}
+
+TEST(ActionStates, ComputedOncePerSnapshotAndSelection) {
+  Harness h;
+  ActionStates& states = h.app.action_states;
+  EXPECT_TRUE(states.state(h.app, "view.gridlines").checked);
+  EXPECT_TRUE(states.state(h.app, "home.bold").enabled);
+  const std::uint64_t once = states.refreshes();
+  for (int i = 0; i < 5; ++i) (void)states.state(h.app, "view.gridlines");
+  EXPECT_EQ(states.refreshes(), once);  // an idle frame asks nothing again
+
+  ASSERT_TRUE(h.app.run_engine_command("view.gridlines", core::json::JsonValue::object()).ok());
+  EXPECT_FALSE(states.state(h.app, "view.gridlines").checked);
+  EXPECT_EQ(states.refreshes(), once + 1);
+
+  core::json::JsonValue move = core::json::JsonValue::object();
+  move.set("dr", 1);
+  move.set("dc", 0);
+  ASSERT_TRUE(h.app.run_engine_command("selection.move", std::move(move)).ok());
+  (void)states.state(h.app, "home.bold");
+  EXPECT_EQ(states.refreshes(), once + 2);
+
+  // Whether comments show is the engine's, beside the snapshot.
+  EXPECT_FALSE(states.state(h.app, "review.showComments").checked);
+  ASSERT_TRUE(h.app.run_engine_command("review.showComments", object_of(R"({"on":true})")).ok());
+  EXPECT_TRUE(states.state(h.app, "review.showComments").checked);
+
+  // Pending commands and catalog commands the registry lacks are disabled;
+  // interface commands and registered dialogs are enabled.
+  EXPECT_EQ(states.state(h.app, "data.consolidate").enabled,
+            engine::find_command("data.consolidate") != nullptr);
+  EXPECT_FALSE(states.state(h.app, "insert.wordArt").enabled);
+  EXPECT_TRUE(states.state(h.app, "view.collapseRibbon").enabled);
+  EXPECT_TRUE(states.state(h.app, "dialog:pasteSpecial").enabled);
+  EXPECT_FALSE(states.state(h.app, "no.such.action").enabled);
+}
+
+TEST(ActionStates, CommandsThatNeedAWorkbookAreDisabledWithoutOne) {
+  GuiApp app{engine::Engine{}};
+  EXPECT_FALSE(app.action_states.state(app, "home.bold").enabled);
+  EXPECT_FALSE(app.action_states.state(app, "view.gridlines").checked);
+  EXPECT_TRUE(app.action_states.state(app, "file.new").enabled);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,147 @@
+// The view registry: every row can open and be drawn, an unknown id is an
+// error naming it, panes open as panes, and the control channel's OK and
+// Cancel go through the row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_harness.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+using test::reply_error;
+using test::reply_ok;
+
+TEST(ViewRegistry, RowsAreCompleteAndUnique) {
+  std::set<std::string_view> ids;
+  std::set<std::string_view> panes;
+  for (const ViewRow& row : view_registry()) {
+    EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+    EXPECT_FALSE(row.title.empty()) << row.id;
+    EXPECT_NE(row.open, nullptr) << row.id;
+    // Only what is drawn elsewhere has no body.
+    EXPECT_EQ(row.draw == nullptr, row.kind == ViewKind::Handoff) << row.id;
+    EXPECT_EQ(row.pane.empty(), row.kind != ViewKind::Pane) << row.id;
+    if (row.kind == ViewKind::Pane) {
+      EXPECT_TRUE(panes.insert(row.pane).second) << row.pane;
+      EXPECT_EQ(find_pane(row.pane), &row);
+    }
+    EXPECT_EQ(find_view(row.id), &row);
+  }
+  EXPECT_EQ(find_view("FormatCells"), nullptr);  // ids are exact
+  EXPECT_EQ(find_pane("formatChart")->id, "formatChart");
+  EXPECT_EQ(find_pane("selection")->id, "selectionPane");
+}
+
+TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
+  Harness h;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Dialog) continue;
+    h.app.dialog.reset();
+    ASSERT_TRUE(open_view(h.app, row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
+    ASSERT_TRUE(h.app.dialog.has_value()) << row.id;
+    EXPECT_EQ(h.app.dialog->kind, row.id);
+    EXPECT_EQ(h.app.dialog->title, row.title);
+  }
+}
+
+TEST(ViewRegistry, AnUnknownIdIsAnErrorNamingIt) {
+  Harness h;
+  h.app.run_command("pasteSpecial", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  h.app.run_command("FormatCells", JsonValue::object());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "There is no dialog or pane named \u201cFormatCells\u201d.");
+  // The dialog that was open is not replaced by an empty window.
+  EXPECT_EQ(h.app.dialog->kind, "pasteSpecial");
+
+  Harness c;
+  const JsonValue reply = c.call("ui.dialog", object_of(R"({"name":"fromatCells"})"));
+  EXPECT_EQ(reply_error(reply), "There is no dialog or pane named \u201cfromatCells\u201d.");
+  EXPECT_FALSE(c.app.dialog.has_value());
+  EXPECT_FALSE(c.app.message_box.has_value());
+}
+
+TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
+  struct Case {
+    std::string_view id;
+    std::optional<std::string> pane;
+  };
+  for (const Case& c : {Case{"watch", "watch"}, Case{"selectionPane", "selection"},
+                        Case{"formatChart", "formatChart"}, Case{"comments", std::nullopt}}) {
+    Harness h;
+    h.app.run_command("find", JsonValue::object());
+    h.app.run_command(c.id, JsonValue::object());
+    EXPECT_FALSE(h.app.dialog.has_value()) << c.id;
+    EXPECT_EQ(h.app.open_pane, c.pane) << c.id;
+  }
+  Harness h;
+  h.app.run_command("comments", JsonValue::object());
+  EXPECT_TRUE(h.app.engine.show_comments);
+  // The PivotTable Fields pane follows the active cell; asked for by id it says so.
+  h.app.run_command("pivotFields", JsonValue::object());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_NE(h.app.message_box->text.find("active cell is in a PivotTable"), std::string::npos);
+}
+
+TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"zoom","percent":150})"))));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->values, object_of(R"({"percent":150})"));
+  // A placeholder has no OK command; Cancel closes it.
+  EXPECT_EQ(reply_error(h.call("ui.dialog.confirm")),
+            "this dialog has no OK command; drive it with its own commands");
+  EXPECT_TRUE(h.app.dialog.has_value());
+  EXPECT_TRUE(reply_ok(h.call("ui.dialog.cancel")));
+  EXPECT_FALSE(h.app.dialog.has_value());
+}
+
+// The ids in `marker("...")` calls of the sources under `folder`.
+std::vector<std::string> ids_named_in(const std::string& folder, const std::string& marker) {
+  std::vector<std::string> ids;
+  const std::filesystem::path root = std::filesystem::path(YXO_SOURCE_ROOT) / "src" / folder;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+      const std::size_t start = at + marker.size();
+      const std::size_t end = text.find('"', start);
+      if (end != std::string::npos) ids.push_back(text.substr(start, end - start));
+    }
+  }
+  return ids;
+}
+
+TEST(ViewRegistry, EveryDialogTheEngineOrTheInterfaceAsksForIsRegistered) {
+  const std::vector<std::string> engine_ids = ids_named_in("engine", "open_dialog(\"");
+  const std::vector<std::string> gui_ids = ids_named_in("gui", "run_command(\"");
+  EXPECT_FALSE(engine_ids.empty());
+  EXPECT_FALSE(gui_ids.empty());
+  for (const std::vector<std::string>* ids : {&engine_ids, &gui_ids}) {
+    for (const std::string& id : *ids) EXPECT_NE(find_view(id), nullptr) << id;
+  }
+}
+
+TEST(ViewRegistry, EveryDialogTheActionsOpenIsRegistered) {
+  for (const UiAction& a : ui_actions()) {
+    if (a.kind == ActionKind::Dialog) {
+      EXPECT_NE(find_view(a.target), nullptr) << a.id;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
