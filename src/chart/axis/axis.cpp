@@ -9,7 +9,7 @@ namespace tabloom::chart {
 
 namespace {
 
-constexpr std::size_t kMeasuredCategories = 2000;
+constexpr std::size_t kMeasuredAxisTexts = 2000;
 
 double safe_input(double v) { return std::isfinite(v) ? std::clamp(v, -1e300, 1e300) : 0.0; }
 
@@ -22,7 +22,7 @@ std::vector<std::string> tick_texts(const std::vector<std::pair<double, std::str
 
 float widest_category(const SceneBuilder& b, const std::vector<std::string>& texts, const ChartFont& font) {
   float w = 0;
-  for (std::size_t i = 0; i < texts.size() && i < kMeasuredCategories; ++i) w = std::max(w, b.text_width(texts[i], font));
+  for (std::size_t i = 0; i < texts.size() && i < kMeasuredAxisTexts; ++i) w = std::max(w, b.text_width(texts[i], font));
   return w;
 }
 

@@ -14,7 +14,6 @@ using model::ChartKind;
 
 constexpr std::size_t kMaxCategories = 20'000;
 constexpr std::size_t kMaxLabelledCategories = 200;
-constexpr std::size_t kMaxErrorBarsDrawn = 20'000;
 constexpr std::size_t kAreaThinLimit = 4000;
 
 enum class SeriesStyle : std::uint8_t {
@@ -59,8 +58,6 @@ std::optional<double> point_value(const model::Chart& chart, const std::vector<s
   if (chart.empty_cells == model::ChartEmptyCells::Zero) return 0.0;
   return std::nullopt;
 }
-
-double keep_finite(double v) { return std::isfinite(v) ? std::clamp(v, -1e300, 1e300) : 0.0; }
 
 struct AreaLabel {
   Point at;

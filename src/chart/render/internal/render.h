@@ -2,6 +2,8 @@
 // the shared mark routines and one renderer per chart family.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@
 #include "model/chart.h"
 
 namespace tabloom::chart {
+
+// Error bars drawn per chart, and category texts measured for a label column.
+inline constexpr std::size_t kMaxErrorBarsDrawn = 20'000;
+inline constexpr std::size_t kMeasuredCategories = 2000;
+// A running sum kept finite: not a number becomes 0, huge values are clamped.
+inline double keep_finite(double v) { return std::isfinite(v) ? std::clamp(v, -1e300, 1e300) : 0.0; }
 
 // ---- frame ----
 std::optional<std::string> chart_title(const model::Chart& chart, const ResolvedChart& resolved);
