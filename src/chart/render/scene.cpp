@@ -13,6 +13,9 @@ namespace {
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
 constexpr std::size_t kTruncationChars = 400;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+// Widths are computed as (text + gap) - gap in places, which can come out an
+// ulp short of the text's own width: a text that fits to within this slack fits.
+constexpr float kFitSlack = 1e-3f;
 
 bool finite(float v) { return std::isfinite(v); }
 
@@ -104,6 +107,7 @@ std::string SceneBuilder::fit_plain_text(std::string_view text, float size, floa
 }
 
 std::string SceneBuilder::truncate_to_width(std::string_view text, float size, bool bold, float max_width) const {
+  max_width += kFitSlack;
   if (measure_text(text, size, bold) <= max_width) return std::string(text);
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < text.size() && starts.size() < kTruncationChars; i += utf8_step(text, i)) {
