@@ -92,6 +92,9 @@ ResolvedChart resolve_chart(const model::Workbook& workbook, std::size_t sheet_i
 
 // The chart type of one series, for the chart commands.
 model::ChartKind series_kind(const model::Chart& chart, std::size_t index);
+// Kinds that can show trend lines, and kinds that can show error bars.
+bool supports_trendlines(model::ChartKind kind);
+bool supports_error_bars(model::ChartKind kind);
 
 Rgba accent_color(const model::Theme& theme, std::size_t index);
 Rgba series_palette_color(const model::Theme& theme, std::uint32_t style, std::size_t index, std::size_t count);

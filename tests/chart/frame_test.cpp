@@ -31,13 +31,23 @@ ResolvedChart resolved(std::vector<ResolvedSeries> s) {
   return r;
 }
 
+bool point_inside(Point q, float W, float H) { return q.x >= 0 && q.x <= W && q.y >= 0 && q.y <= H; }
+
 bool all_inside(const ChartScene& scene, float W, float H) {
   for (const ChartPrim& p : scene) {
+    if (const auto* g = std::get_if<Polygon>(&p)) {
+      for (const Point& q : g->points) {
+        if (!point_inside(q, W, H)) return false;
+      }
+    } else if (const auto* w = std::get_if<Wedge>(&p)) {
+      if (!std::isfinite(w->start) || !std::isfinite(w->end) || w->inner < 0 || w->inner > w->outer) return false;
+      if (w->cx - w->outer < 0 || w->cx + w->outer > W || w->cy - w->outer < 0 || w->cy + w->outer > H) return false;
+    }
     if (const auto* r = std::get_if<Rect>(&p)) {
       if (r->x < 0 || r->y < 0 || r->x + r->w > W || r->y + r->h > H) return false;
     } else if (const auto* l = std::get_if<Polyline>(&p)) {
       for (const Point& q : l->points) {
-        if (!(q.x >= 0 && q.x <= W && q.y >= 0 && q.y <= H)) return false;
+        if (!point_inside(q, W, H)) return false;
       }
     } else if (const auto* t = std::get_if<Text>(&p)) {
       if (!(t->x >= 0 && t->x <= W && t->y >= 0 && t->y <= H)) return false;

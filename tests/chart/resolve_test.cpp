@@ -250,3 +250,43 @@ TEST(ChartResolveTest, PaletteAndKinds) {
 
 }  // namespace
 }  // namespace tabloom::chart
+
+namespace tabloom::chart {
+namespace {
+
+TEST(ChartResolveBudgetTest, CustomErrorValuesShareOneBudget) {
+  model::Workbook wb;
+  put_numbers(wb, 0, 0, {1});
+  for (std::uint32_t r = 0; r < 60'000; ++r) put(wb, r, 1, core::Value::number(1));
+  model::Series s;
+  s.values = "A1";
+  model::ErrorBars e;
+  e.amount = model::ErrorAmount::custom("Sheet1!$B$1:$B$60000", "Sheet1!$B$1:$B$60000");
+  s.error_bars = {e};
+  model::Chart c;
+  c.series = {s, s};
+  const ResolvedChart r = resolve_chart(wb, 0, c);
+  EXPECT_EQ(r.series[0].error_bars[0].plus.size(), 60'000u);
+  EXPECT_EQ(r.series[1].error_bars[0].plus.size(), 40'000u);
+  EXPECT_EQ(r.series[1].error_bars[0].minus.size(), 40'000u);
+}
+
+TEST(ChartResolveBudgetTest, UpDownBarOpacityIsAPercentage) {
+  model::Workbook wb;
+  put_numbers(wb, 0, 0, {1});
+  model::Chart c;
+  model::Series s;
+  s.values = "A1";
+  c.series = {s};
+  c.up_down_bars = model::ChartUpDownBars{};
+  c.up_down_bars->up_opacity = 100;
+  c.up_down_bars->down_opacity = 50;
+  c.up_down_bars->gap_width = 900;
+  const ResolvedChart r = resolve_chart(wb, 0, c);
+  EXPECT_EQ(r.up_down_bars->up, (Rgba{249, 249, 249, 255}));
+  EXPECT_EQ(r.up_down_bars->down, (Rgba{63, 63, 63, 128}));
+  EXPECT_EQ(r.up_down_bars->gap_width, 500);
+}
+
+}  // namespace
+}  // namespace tabloom::chart

@@ -177,7 +177,11 @@ ResolvedUpDownBars resolve_up_down_bars(const model::ChartUpDownBars& bars, cons
   out.gap_width = static_cast<float>(std::min<std::uint16_t>(bars.gap_width, 500));
   out.up = resolve_colour(bars.up, theme).value_or(Rgba{249, 249, 249, 255});
   out.down = resolve_colour(bars.down, theme).value_or(Rgba{63, 63, 63, 255});
-  auto alpha = [](std::optional<std::uint8_t> pct) -> std::uint8_t { return pct ? *pct : 255; };
+  // The stored opacity is a percentage: 100 (and above) is opaque.
+  auto alpha = [](std::optional<std::uint8_t> pct) -> std::uint8_t {
+    if (!pct) return 255;
+    return static_cast<std::uint8_t>((std::min<unsigned>(*pct, 100) * 255 + 50) / 100);
+  };
   out.up.a = alpha(bars.up_opacity);
   out.down.a = alpha(bars.down_opacity);
   return out;

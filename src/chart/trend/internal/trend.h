@@ -37,9 +37,6 @@ std::string trendline_legend_text(const model::Trendline& trendline, std::string
 // Forecast distance: finite and above 0, capped at 1e9; else 0.
 double forecast_length(double v);
 
-bool supports_trendlines(model::ChartKind kind);
-bool supports_error_bars(model::ChartKind kind);
-
 struct PointErrorAmount {
   std::optional<double> centre;  // StdDev bars: the mean
   double minus = 0;
