@@ -3,7 +3,9 @@
 // scripts, then saving and printing), with the command-line form of one
 // command.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "cli_text.h"
 #include "core/unicode.h"
 #include "engine/file/file_io.h"
+#include "engine/progress.h"
+#include "platform/process.h"
 
 namespace tabloom::cli {
 
@@ -158,6 +162,33 @@ class StepRunner {
   std::uint64_t counter_ = 0;
 };
 
+// While a run is going, the first Ctrl+C asks the running command to stop
+// (a stopped command changes nothing and fails); a second one ends the
+// program as usual.
+std::atomic<engine::StopFlagSink*> interrupt_sink{nullptr};
+
+void stop_on_interrupt() {
+  if (engine::StopFlagSink* sink = interrupt_sink.load()) sink->request_stop();
+}
+
+class StopOnInterrupt {
+ public:
+  explicit StopOnInterrupt(engine::Engine& engine) : sink_(std::make_shared<engine::StopFlagSink>()) {
+    engine.progress = sink_;
+    interrupt_sink.store(sink_.get());
+    platform::call_on_first_interrupt(stop_on_interrupt);
+  }
+  ~StopOnInterrupt() {
+    platform::restore_default_interrupt();
+    interrupt_sink.store(nullptr);
+  }
+  StopOnInterrupt(const StopOnInterrupt&) = delete;
+  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+ private:
+  std::shared_ptr<engine::StopFlagSink> sink_;
+};
+
 core::Status save_output(engine::Engine& engine, const std::string& out) {
   JsonValue params = JsonValue::object();
   params.set_ordered("path", out);
@@ -208,6 +239,7 @@ core::Status cmd_run(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_TRY(parsed.no_extra_positionals(0));
   YXO_ASSIGN_OR_RETURN(const std::unique_ptr<engine::Engine> engine, run_engine(parsed));
+  const StopOnInterrupt interrupt_guard(*engine);
   StepRunner runner(*engine, parsed.has_flag("quiet"));
   for (const auto& [name, value] : parsed.options()) {
     if (name == "cmd") {

@@ -206,6 +206,19 @@ void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
 }
 
 void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+  const bool profile = profiling();
+  const double t0 = profile ? wall_millis() : 0.0;
+  std::vector<CellKey> closure = prepare_changed(workbook, changed);
+  const std::size_t closure_size = closure.size();
+  const double t1 = profile ? wall_millis() : 0.0;
+  run(workbook, std::move(closure));
+  if (profile) {
+    std::fprintf(stderr, "recalc: %zu changed, closure %zu cells %.1f ms, run %.1f ms\n", changed.size(),
+                 closure_size, t1 - t0, wall_millis() - t1);
+  }
+}
+
+std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
   std::vector<SheetRange> freed;
   // Recorded row by row, as a rebuild fills the graph, so that a block of
   // formulas filled or pasted down a column shares one run record and joins
@@ -246,8 +259,7 @@ void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKe
     for (const CellKey& key : changed) {
       if (graph.contains(key)) dirty.push_back(key);
     }
-    run(workbook, std::move(dirty));
-    return;
+    return dirty;
   }
 
   std::vector<CellKey> seeds(changed.begin(), changed.end());
@@ -265,16 +277,7 @@ void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKe
     }
   }
 
-  const bool profile = profiling();
-  const double t0 = profile ? wall_millis() : 0.0;
-  std::vector<CellKey> closure = dirty_closure(workbook, seeds, spill_changes);
-  const std::size_t closure_size = closure.size();
-  const double t1 = profile ? wall_millis() : 0.0;
-  run(workbook, std::move(closure));
-  if (profile) {
-    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds.size(),
-                 closure_size, t1 - t0, wall_millis() - t1);
-  }
+  return dirty_closure(workbook, seeds, spill_changes);
 }
 
 void CalcState::recalc_all(model::Workbook& workbook) {

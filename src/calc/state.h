@@ -63,6 +63,12 @@ struct CalcState {
   // cleared cells included) and recalculates what depends on them. Formulas
   // filled or pasted down a column share run records, as a rebuild gives.
   void recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed);
+  // The first half of recalc_changed: updates the graph, the spill
+  // bookkeeping and the workbook for the changed cells and returns the
+  // cells a run must evaluate, without running it. recalc_changed is this
+  // followed by run; a caller that repeats the same edit with other values
+  // may keep the list and run it again.
+  std::vector<CellKey> prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed);
   // Rebuilds the graph and evaluates every formula of the workbook.
   void recalc_all(model::Workbook& workbook);
   // Rebuilds the graph and spill_blocked from the workbook; evaluates nothing.

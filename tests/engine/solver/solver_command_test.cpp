@@ -1,0 +1,194 @@
+// data.solver end to end: solving linear, integer and nonlinear models on
+// a workbook, what is written back and what is not, the host request of
+// the dialog, stopping, and the reports (atomic with the write-back).
+#include <gtest/gtest.h>
+
+#include "engine/progress.h"
+#include "engine/solver/reports.h"
+#include "solver_test_fixture.h"
+
+namespace tabloom::engine::solver_test {
+namespace {
+
+using core::json::JsonValue;
+
+class SolverCommandTest : public SolverFixture {
+ protected:
+  // Maximise 3x + 2y with x + y <= 4, x + 3y <= 6, x <= 3.
+  void product_mix() {
+    set("A2", "Chairs");
+    set("A3", "Tables");
+    set("B1", "Made");
+    set("B2", "0");
+    set("B3", "0");
+    set("B5", "=B2+B3");
+    set("B6", "=B2+3*B3");
+    set("B10", "=3*B2+2*B3");
+  }
+  static constexpr std::string_view kMix =
+      R"({"objective":"B10","variables":"B2:B3","method":"simplex","constraints":["B5 <= 4","B6 <= 6","B2 <= 3"])";
+  std::string params(std::string_view extra = "") { return std::string(kMix) + std::string(extra) + "}"; }
+};
+
+TEST_F(SolverCommandTest, SimplexSolvesWritesBackAndSavesTheModel) {
+  product_mix();
+  const std::size_t undo_before = doc().undo.size();
+  CommandResult<JsonValue> r = run("data.solver", params());
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  const JsonValue& v = r.value();
+  EXPECT_EQ(text(v, "status"), "optimal");
+  EXPECT_EQ(field(v, "objective"), 11);
+  EXPECT_EQ(field(v, "evaluations"), 4);  // two unit steps, the base and one check point
+  EXPECT_EQ(v.find("changed")->as_bool(), true);
+  EXPECT_EQ(num("B2"), 3);
+  EXPECT_EQ(num("B3"), 1);
+  EXPECT_EQ(num("B10"), 11);  // dependents recalculated
+  EXPECT_EQ(field(*v.find("values"), "B2"), 3);
+  EXPECT_EQ(field(*v.find("original"), "B2"), 0);
+  EXPECT_TRUE(v.find("sensitivityAvailable")->as_bool());
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  bool saved = false;
+  for (const model::DefinedName& n : book().names) saved = saved || (n.name == "solver_opt" && n.scope == 0u);
+  EXPECT_TRUE(saved);
+  // The saved model solves again through `saved`.
+  set("B2", "0");
+  r = run("data.solver", R"({"saved":true})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "optimal");
+  EXPECT_EQ(num("B2"), 3);
+}
+
+TEST_F(SolverCommandTest, OutcomesThatWriteNothing) {
+  product_mix();
+  struct Case {
+    const char* name;
+    std::string params;
+    std::string status;
+    double evaluations;
+  };
+  const std::vector<Case> cases = {
+      {"crossed bounds", R"({"objective":"B10","variables":"B2","constraints":["B2 >= 5","B2 <= 3"]})", "infeasible", 0},
+      {"product", R"({"objective":"B11","variables":"B2:B3","method":"simplex"})", "notLinear", 4},
+      {"unbounded", R"({"objective":"B10","variables":"B2:B3","method":"simplex"})", "unbounded", 4},
+      {"short budget", R"({"objective":"B10","variables":"B2:B3","method":"simplex","maxEvaluations":3})",
+       "iterationLimit", 3},
+  };
+  set("B11", "=B2*B3");
+  for (const Case& c : cases) {
+    CommandResult<JsonValue> r = run("data.solver", c.params);
+    ASSERT_TRUE(r.ok()) << c.name << r.error().text();
+    EXPECT_EQ(text(r.value(), "status"), c.status) << c.name;
+    EXPECT_EQ(field(r.value(), "evaluations"), c.evaluations) << c.name;
+    EXPECT_FALSE(r.value().find("changed")->as_bool()) << c.name;
+    EXPECT_TRUE(r.value().find("objective")->is_null()) << c.name;
+    EXPECT_TRUE(r.value().find("values")->members().empty()) << c.name;
+    EXPECT_EQ(num("B2"), 0) << c.name;
+  }
+}
+
+TEST_F(SolverCommandTest, NoObjectiveAsksTheHostForTheDialog) {
+  const WorkbookRef before = doc().workbook;
+  for (std::string_view p : {"{}", R"({"objective":"   "})", R"({"objective":5})"}) {
+    engine.take_host_requests();
+    CommandResult<JsonValue> r = run("data.solver", p);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().find("model")->is_null());
+    const std::vector<HostRequest> requests = engine.take_host_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, "solver");
+  }
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_EQ(run("data.solver", R"({"saved":true})").error().text(), "This sheet has no saved Solver model.");
+}
+
+TEST_F(SolverCommandTest, KeepFalseAndNoSaveLeaveTheWorkbookAlone) {
+  product_mix();
+  const WorkbookRef before = doc().workbook;
+  CommandResult<JsonValue> r = run("data.solver", params(R"(,"keep":false,"saveModel":false)"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r.value().find("changed")->as_bool());
+  EXPECT_EQ(field(*r.value().find("values"), "B2"), 3);
+  EXPECT_EQ(doc().workbook, before);
+}
+
+TEST_F(SolverCommandTest, IntegerAndNonlinearModels) {
+  set("B2", "0");
+  set("B10", "=B2");
+  set("B11", "=2*B2");
+  CommandResult<JsonValue> r =
+      run("data.solver", R"({"objective":"B10","variables":"B2","method":"simplex","constraints":["B11 <= 3","B2 int"]})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "optimal");
+  EXPECT_EQ(num("B2"), 1);
+  set("C2", "0");
+  set("C10", "=(C2-3)^2+1");
+  r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","constraints":["C2 <= 10"]})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "converged");
+  EXPECT_NEAR(num("C2"), 3, 1e-4);
+  set("C2", "0");
+  r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                             "constraints":["C2 <= 10"],"randomSeed":3})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  const double first = num("C2");
+  const double evaluations = field(r.value(), "evaluations");
+  EXPECT_NEAR(first, 3, 1e-3);
+  set("C2", "0");
+  r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                             "constraints":["C2 <= 10"],"randomSeed":3})");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(num("C2"), first);
+  EXPECT_EQ(field(r.value(), "evaluations"), evaluations);
+  EXPECT_EQ(run("data.solver", R"({"objective":"C10","variables":"C2","method":"evolutionary","nonNegative":false})")
+                .error()
+                .text(),
+            "The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
+            "\"A1:A3 <= 10\"), or requireBounds: false.");
+}
+
+TEST_F(SolverCommandTest, AStoppedSolveWritesNothing) {
+  set("C2", "0");
+  set("C10", "=(C2-3)^2+1");
+  auto sink = std::make_shared<StopFlagSink>();
+  sink->request_stop();
+  engine.progress = sink;
+  const WorkbookRef before = doc().workbook;
+  const std::size_t undo_before = doc().undo.size();
+  CommandResult<JsonValue> r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2"})");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "Solver was stopped; nothing was changed.");
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_EQ(doc().undo.size(), undo_before);
+}
+
+TEST_F(SolverCommandTest, FailedReportsRollTheWriteBackBack) {
+  product_mix();
+  // A protected workbook structure refuses the report sheets after the
+  // solution has been written: the whole command must change nothing.
+  model::Workbook wb = book().duplicate();
+  wb.protected_structure = true;
+  doc().workbook = make_workbook_ref(std::move(wb));
+  const WorkbookRef before = doc().workbook;
+  const std::size_t undo_before = doc().undo.size();
+  const std::size_t journal_before = engine.journal.size();
+  CommandResult<JsonValue> r = run("data.solver", params(R"(,"reports":["answer"])"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "The workbook is protected and cannot be changed.");
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_EQ(num("B2"), 0);
+  EXPECT_EQ(doc().undo.size(), undo_before);
+  EXPECT_EQ(engine.journal.size(), journal_before);
+}
+
+TEST_F(SolverCommandTest, ReportsParameterErrors) {
+  product_mix();
+  EXPECT_EQ(run("data.solver", params(R"(,"reports":"answer")")).error().text(),
+            "invalid parameters for `data.solver`: `reports` must be an array of answer, sensitivity, and limits");
+  EXPECT_EQ(run("data.solver", params(R"(,"reports":["answer",3])")).error().text(),
+            "invalid parameters for `data.solver`: unknown report 3 (answer, sensitivity, or limits)");
+  EXPECT_EQ(run("data.solver", R"({"objective":"B10","variables":"B2:B3","reports":["sensitivity"]})").error().text(),
+            "The Sensitivity report currently requires the Simplex LP method.");
+}
+
+}  // namespace
+}  // namespace tabloom::engine::solver_test

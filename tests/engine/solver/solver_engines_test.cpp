@@ -1,0 +1,332 @@
+// The Solver engines driven without a workbook: the simplex (pivots,
+// phases, degenerate runs, budgets), branch and bound (node order, node
+// limits, all-different groups), GRG Nonlinear (convergence, and never a
+// point outside the tolerance reported as satisfying the constraints) and
+// the Evolutionary search (seeded runs repeat exactly; duplicates in an
+// all-different group are never feasible).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/solver/branch_bound.h"
+#include "engine/solver/dispatch.h"
+#include "engine/solver/evolutionary.h"
+#include "engine/solver/grg.h"
+#include "engine/solver/simplex.h"
+
+namespace tabloom::engine::solver {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+using Kind = SolveOutcome::Kind;
+
+TEST(SimplexTest, TwoVariableMaximumUsesThirtyBudgetUnits) {
+  const std::vector<double> costs = {-3, -2};
+  const std::vector<LinearRow> rows = {{{1, 1}, RowSense::Le, 4}, {{1, 3}, RowSense::Le, 6}};
+  std::uint64_t budget = 1000;
+  const SimplexResult r = simplex_solve(costs, rows, std::vector<double>{0, 0}, std::vector<double>{kInf, kInf}, budget);
+  ASSERT_EQ(r.outcome.kind, Kind::Solved);
+  EXPECT_EQ(r.outcome.x, (std::vector<double>{4, 0}));
+  EXPECT_EQ(r.outcome.score, -12);
+  EXPECT_EQ(budget, 1000u - 30u);
+  ASSERT_TRUE(r.tableau.has_value());
+}
+
+struct LpCase {
+  const char* name;
+  std::vector<double> costs;
+  std::vector<LinearRow> rows;
+  std::vector<double> lower, upper;
+  Kind kind;
+  std::vector<double> x;
+};
+
+TEST(SimplexTest, TableOfModels) {
+  const std::vector<LpCase> cases = {
+      {"no rows, zero costs", {0, 0}, {}, {-kInf, -kInf}, {kInf, kInf}, Kind::Solved, {0, 0}},
+      {"free variable with a cost", {1}, {}, {-kInf}, {kInf}, Kind::Unbounded, {}},
+      {"equal bounds", {1}, {}, {3}, {3}, Kind::Solved, {3}},
+      {"upper bound only", {-1}, {}, {-kInf}, {5}, Kind::Solved, {5}},
+      {"free variable below a row", {1}, {{{1}, RowSense::Ge, -2}}, {-kInf}, {kInf}, Kind::Solved, {-2}},
+      {"negative rhs flips the sense", {1, 2}, {{{-1, -1}, RowSense::Le, -3}}, {0, 0}, {kInf, kInf}, Kind::Solved, {3, 0}},
+      {"two identical equalities", {1, 2}, {{{1, 1}, RowSense::Eq, 2}, {{1, 1}, RowSense::Eq, 2}}, {0, 0},
+       {kInf, kInf}, Kind::Solved, {2, 0}},
+      {"contradictory rows", {1}, {{{1}, RowSense::Ge, 5}, {{1}, RowSense::Le, 3}}, {0}, {kInf}, Kind::Infeasible, {}},
+      {"crossed bounds", {1}, {}, {5}, {3}, Kind::Infeasible, {}},
+      {"unbounded ray", {-1, 0}, {{{1, -1}, RowSense::Le, 1}}, {0, 0}, {kInf, kInf}, Kind::Unbounded, {}},
+  };
+  for (const LpCase& c : cases) {
+    std::uint64_t budget = simplex_work_budget(c.rows.size(), c.costs.size());
+    const SolveOutcome o = simplex_relaxation(c.costs, c.rows, c.lower, c.upper, budget);
+    EXPECT_EQ(o.kind, c.kind) << c.name;
+    if (c.kind == Kind::Solved) {
+      ASSERT_EQ(o.x.size(), c.x.size()) << c.name;
+      for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_NEAR(o.x[i], c.x[i], 1e-9) << c.name;
+    }
+  }
+}
+
+TEST(SimplexTest, TinyBudgetIsExhaustedEvenAtAnOptimalStart) {
+  std::uint64_t budget = 1;
+  const SolveOutcome o = simplex_relaxation(std::vector<double>{1}, std::vector<LinearRow>{{{1}, RowSense::Le, 1}},
+                                            std::vector<double>{0}, std::vector<double>{kInf}, budget);
+  EXPECT_EQ(o.kind, Kind::Exhausted);
+}
+
+TEST(SimplexTest, WorkBudgetHasItsFloorAndGrowsWithTheModel) {
+  EXPECT_EQ(simplex_work_budget(3, 2), 2'000'000'000u);
+  // 1,000 rows and 200 variables: (1000 + 400 + 1) × (2000 + 800 + 1).
+  EXPECT_EQ(simplex_work_budget(1000, 200), 2'000'000'000u);
+  EXPECT_EQ(simplex_work_budget(100000, 200), std::uint64_t{100401} * 200801);
+}
+
+// A degenerate vertex (many rows through the origin) that cycles under
+// most-negative pricing without the switch to first-index pricing: the
+// classic cycling example still ends optimal.
+TEST(SimplexTest, DegenerateCyclingExampleTerminates) {
+  const std::vector<double> costs = {-0.75, 20, -0.5, 6};
+  const std::vector<LinearRow> rows = {{{0.25, -8, -1, 9}, RowSense::Le, 0},
+                                       {{0.5, -12, -0.5, 3}, RowSense::Le, 0},
+                                       {{0, 0, 1, 0}, RowSense::Le, 1}};
+  std::uint64_t budget = simplex_work_budget(rows.size(), costs.size());
+  const SolveOutcome o = simplex_relaxation(costs, rows, std::vector<double>(4, 0), std::vector<double>(4, kInf), budget);
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_NEAR(o.score, -1.25, 1e-9);
+}
+
+SolveOutcome lp_relax(const std::vector<double>& costs, const std::vector<LinearRow>& rows, std::span<const double> lo,
+                      std::span<const double> hi) {
+  std::uint64_t budget = simplex_work_budget(rows.size(), costs.size());
+  return simplex_relaxation(costs, rows, lo, hi, budget);
+}
+
+TEST(BranchAndBoundTest, HalfFractionSolvesTheUpChildFirst) {
+  // Maximise x with 2x <= 3, x integer.
+  const std::vector<double> costs = {-1};
+  const std::vector<LinearRow> rows = {{{2}, RowSense::Le, 3}};
+  std::vector<std::vector<double>> order;
+  const Relaxation relax = [&](std::span<const double> lo, std::span<const double> hi) {
+    order.push_back({lo[0], hi[0]});
+    return lp_relax(costs, rows, lo, hi);
+  };
+  BranchAndBoundStats stats;
+  const std::vector<bool> integer = {true};
+  const SolveOutcome o = branch_and_bound_solve(std::vector<double>{0}, std::vector<double>{kInf}, integer, {}, 10000,
+                                                0.0, relax, &stats);
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_EQ(o.x, std::vector<double>{1});
+  EXPECT_TRUE(o.complete);
+  EXPECT_EQ(stats.nodes, 3u);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[1], (std::vector<double>{2, kInf}));  // the up child first
+  EXPECT_EQ(order[2], (std::vector<double>{0, 1}));
+}
+
+TEST(BranchAndBoundTest, NodeLimitStopsAtItsEdge) {
+  // A knapsack whose search needs many nodes; each limit is honoured exactly.
+  const std::vector<double> costs = {-5, -4, -3, -7, -6, -2};
+  const std::vector<LinearRow> rows = {{{2.1, 3.3, 1.7, 4.2, 3.9, 1.1}, RowSense::Le, 7.5}};
+  const std::vector<bool> integer(6, true);
+  const std::vector<double> lo(6, 0.0);
+  const std::vector<double> hi(6, 1.0);
+  const Relaxation relax = [&](std::span<const double> l, std::span<const double> h) { return lp_relax(costs, rows, l, h); };
+  BranchAndBoundStats full;
+  const SolveOutcome best = branch_and_bound_solve(lo, hi, integer, {}, 10000, 0.0, relax, &full);
+  ASSERT_EQ(best.kind, Kind::Solved);
+  ASSERT_TRUE(best.complete);
+  ASSERT_GT(full.nodes, 3u);
+  BranchAndBoundStats at_edge;
+  EXPECT_TRUE(branch_and_bound_solve(lo, hi, integer, {}, full.nodes, 0.0, relax, &at_edge).complete);
+  EXPECT_EQ(at_edge.nodes, full.nodes);
+  BranchAndBoundStats short_by_one;
+  const SolveOutcome cut = branch_and_bound_solve(lo, hi, integer, {}, full.nodes - 1, 0.0, relax, &short_by_one);
+  EXPECT_EQ(short_by_one.nodes, full.nodes - 1);
+  EXPECT_TRUE(cut.kind == Kind::Exhausted || (cut.kind == Kind::Solved && !cut.complete));
+}
+
+TEST(BranchAndBoundTest, AllDifferentGroupsAreExactEvenWithLargeRightSides) {
+  // Two variables in [1, 3], minimise x + y, all different; a row whose
+  // right side is 2,000,000 makes the scaled tolerance exceed 1.
+  const std::vector<double> costs = {1, 1};
+  const std::vector<LinearRow> rows = {{{1, 1}, RowSense::Le, 2'000'000}};
+  const std::vector<bool> integer = {true, true};
+  const std::vector<std::vector<std::size_t>> groups = {{0, 1}};
+  const Relaxation relax = [&](std::span<const double> l, std::span<const double> h) { return lp_relax(costs, rows, l, h); };
+  const SolveOutcome o =
+      branch_and_bound_solve(std::vector<double>{1, 1}, std::vector<double>{3, 3}, integer, groups, 10000, 0.0, relax);
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_NE(o.x[0], o.x[1]);
+  EXPECT_EQ(o.x[0] + o.x[1], 3);
+}
+
+// ---- evaluators over plain functions ----
+
+FunctionEvaluator quadratic(std::uint64_t limit) {
+  // Minimise (x - 3)^2 + (y + 1)^2, no rows.
+  return FunctionEvaluator({}, {}, limit, [](std::span<const double> x) {
+    return PointEvaluation{{}, (x[0] - 3) * (x[0] - 3) + (x[1] + 1) * (x[1] + 1)};
+  });
+}
+
+TEST(EvaluatorTest, LimitRefusesTheNextEvaluation) {
+  FunctionEvaluator e = quadratic(5);
+  const std::vector<double> x = {0, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(e.evaluate_point(x).has_value());
+  EXPECT_FALSE(e.evaluate_point(x).has_value());
+  EXPECT_EQ(e.evaluations(), 5u);
+}
+
+TEST(EvaluatorTest, ScoresViolationsAndTrialValues) {
+  const std::vector<RowSense> senses = {RowSense::Ge, RowSense::Le, RowSense::Eq};
+  const PointEvaluation p{{-3, -3, -0.5}, 7};
+  const ScoredPoint s = score_point(p, senses, SolverGoal{GoalKind::Value, 10});
+  EXPECT_EQ(s.score, 9);
+  EXPECT_EQ(s.violations, (std::vector<double>{3, -3, -0.5}));
+  EXPECT_EQ(max_violation(s.violations, senses), 3);
+  // A constraint value that is not a number is the worst violation, not none.
+  EXPECT_EQ(max_violation(std::vector<double>{std::nan("")}, senses), kInf);
+  EXPECT_EQ(solver_trial_value(-0.0), core::Value::number(0));
+  EXPECT_EQ(solver_trial_value(std::nan("")), core::Value::error(core::CellError::Num));
+  EXPECT_EQ(solver_trial_value(kInf), core::Value::error(core::CellError::Num));
+}
+
+TEST(GrgTest, FindsTheMinimumOfAConvexQuadraticInsideBounds) {
+  FunctionEvaluator e = quadratic(20000);
+  const SolveOutcome o = grg_solve(e, std::vector<double>{0, 0}, std::vector<double>{-10, 0},
+                                   std::vector<double>{10, 10}, SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_TRUE(o.complete);
+  EXPECT_NEAR(o.x[0], 3, 1e-4);
+  EXPECT_NEAR(o.x[1], 0, 1e-9);  // on its lower bound
+}
+
+TEST(GrgTest, ZeroGradientAtTheStartEndsAtOnce) {
+  FunctionEvaluator e({}, {}, 100, [](std::span<const double>) { return PointEvaluation{{}, 5}; });
+  const SolveOutcome o = grg_solve(e, std::vector<double>{1}, std::vector<double>{-kInf}, std::vector<double>{kInf},
+                                   SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_TRUE(o.complete);
+  EXPECT_EQ(o.x, std::vector<double>{1});
+}
+
+TEST(GrgTest, NeverReportsAPointOutsideTheTolerance) {
+  // x >= 1 and x <= 1 - 4e-6 cannot both hold: the closest points violate
+  // by about 2e-6, above the tolerance 1e-6 but below ten times it.
+  const std::vector<RowSense> senses = {RowSense::Ge, RowSense::Le};
+  for (std::uint64_t limit : {40u, 20000u}) {
+    FunctionEvaluator e(senses, {1, 1 - 4e-6}, limit, [](std::span<const double> x) {
+      return PointEvaluation{{x[0] - 1, x[0] - (1 - 4e-6)}, x[0]};
+    });
+    const SolveOutcome o = grg_solve(e, std::vector<double>{0}, std::vector<double>{-kInf},
+                                     std::vector<double>{kInf}, SolverGoal{GoalKind::Min, 0});
+    EXPECT_NE(o.kind, Kind::Solved) << limit;
+    EXPECT_EQ(o.kind, e.exhausted() ? Kind::Exhausted : Kind::Infeasible) << limit;
+  }
+}
+
+TEST(GrgTest, ConstrainedMinimumMeetsItsRow) {
+  // Minimise x^2 + y^2 with x + y >= 2.
+  FunctionEvaluator e({RowSense::Ge}, {2}, 20000, [](std::span<const double> x) {
+    return PointEvaluation{{x[0] + x[1] - 2}, x[0] * x[0] + x[1] * x[1]};
+  });
+  const SolveOutcome o = grg_solve(e, std::vector<double>{0, 0}, std::vector<double>{-kInf, -kInf},
+                                   std::vector<double>{kInf, kInf}, SolverGoal{GoalKind::Min, 0});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_NEAR(o.x[0], 1, 1e-3);
+  EXPECT_NEAR(o.x[1], 1, 1e-3);
+  EXPECT_GE(o.x[0] + o.x[1], 2 - 2e-6);
+}
+
+TEST(EvolutionaryTest, SameSeedRepeatsExactlyAndAnotherSeedDiffers) {
+  auto run = [](std::uint64_t seed) {
+    FunctionEvaluator e = quadratic(3000);
+    SolverOptions options;
+    options.random_seed = seed;
+    SolveOutcome o = evolutionary_solve(e, std::vector<double>{0, 0}, std::vector<double>{-10, -10},
+                                        std::vector<double>{10, 10}, {}, {}, SolverGoal{GoalKind::Min, 0}, options);
+    return std::pair{o, e.evaluations()};
+  };
+  const auto [a, ea] = run(7);
+  const auto [b, eb] = run(7);
+  const auto [c, ec] = run(8);
+  ASSERT_EQ(a.kind, Kind::Solved);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(ea, eb);
+  EXPECT_NE(a.x, c.x);
+  EXPECT_NEAR(a.x[0], 3, 1e-2);
+  EXPECT_NEAR(a.x[1], -1, 1e-2);
+}
+
+TEST(EvolutionaryTest, RandomStreamStartsFromTheSeed) {
+  SolverRandom r(0);
+  SolverRandom again(0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(r.next(), again.next());
+  SolverRandom other(1);
+  EXPECT_NE(SolverRandom(0).next(), other.next());
+  EXPECT_EQ(SolverRandom(5).index(0), 0u);
+}
+
+TEST(EvolutionaryTest, DuplicatesInAnAllDifferentGroupAreNeverFeasible) {
+  // Two integer variables in [1, 2] that must differ; the row's right side
+  // of 5,000,000 makes the tolerance 5, far above a violation of 1.
+  const std::vector<RowSense> senses = {RowSense::Le};
+  FunctionEvaluator e(senses, {5'000'000}, 5000, [](std::span<const double> x) {
+    return PointEvaluation{{x[0] + x[1] - 5'000'000}, x[0] + x[1]};
+  });
+  const std::vector<bool> integer = {true, true};
+  const std::vector<std::vector<std::size_t>> groups = {{0, 1}};
+  const SolveOutcome o = evolutionary_solve(e, std::vector<double>{1, 1}, std::vector<double>{1, 1},
+                                            std::vector<double>{2, 2}, integer, groups, SolverGoal{GoalKind::Min, 0},
+                                            SolverOptions{});
+  ASSERT_EQ(o.kind, Kind::Solved);
+  EXPECT_NE(o.x[0], o.x[1]);
+}
+
+TEST(EvolutionaryTest, IntegerBoxWithoutAnIntegerIsInfeasibleWithoutEvaluating) {
+  FunctionEvaluator e = quadratic(100);
+  const std::vector<bool> integer = {true, false};
+  const SolveOutcome o = evolutionary_solve(e, std::vector<double>{0, 0}, std::vector<double>{0.5, 0},
+                                            std::vector<double>{0.7, 1}, integer, {}, SolverGoal{GoalKind::Min, 0},
+                                            SolverOptions{});
+  EXPECT_EQ(o.kind, Kind::Infeasible);
+  EXPECT_EQ(e.evaluations(), 0u);
+}
+
+TEST(DispatchTest, ProbeCountsAndFailures) {
+  struct ProbeCase {
+    const char* name;
+    std::size_t n;
+    FunctionEvaluator::Fn fn;
+    bool linear;
+    std::uint64_t evaluations;
+  };
+  const std::vector<ProbeCase> cases = {
+      {"linear, three variables", 3,
+       [](std::span<const double> x) { return PointEvaluation{{}, 2 * x[0] - x[1] + 4 * x[2] + 1}; }, true, 5},
+      {"product", 2, [](std::span<const double> x) { return PointEvaluation{{}, x[0] * x[1]}; }, false, 4},
+      {"square", 1, [](std::span<const double> x) { return PointEvaluation{{}, x[0] * x[0]}; }, false, 3},
+      {"error at the start", 2, [](std::span<const double>) { return PointEvaluation{{}, std::nan("")}; }, false, 1},
+  };
+  for (const ProbeCase& c : cases) {
+    FunctionEvaluator e({}, {}, 100, c.fn);
+    const auto probe = check_model_linear(e, std::vector<double>(c.n, 0.0));
+    EXPECT_EQ(std::holds_alternative<LinearModel>(probe), c.linear) << c.name;
+    EXPECT_EQ(e.evaluations(), c.evaluations) << c.name;
+  }
+  FunctionEvaluator short_budget({}, {}, 3, cases[1].fn);
+  EXPECT_EQ(std::get<ProbeFailure>(check_model_linear(short_budget, std::vector<double>{0, 0})),
+            ProbeFailure::BudgetExhausted);
+}
+
+TEST(DispatchTest, ValueGoalAddsATargetRow) {
+  LinearModel lm{{3}, 5, {}};
+  auto [costs, rows] = linear_program(lm, {}, SolverGoal{GoalKind::Value, 50});
+  EXPECT_EQ(costs, std::vector<double>{0});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].sense, RowSense::Eq);
+  EXPECT_EQ(rows[0].rhs, 45);
+}
+
+}  // namespace
+}  // namespace tabloom::engine::solver
