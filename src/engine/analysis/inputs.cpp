@@ -8,6 +8,7 @@
 #include "engine/analysis/internal/analysis.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/progress.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -175,11 +176,14 @@ CommandResult<std::vector<LabelledGroup>> read_labelled_groups(const Engine& eng
   const std::uint32_t groups = by_rows ? r.row_count() : r.col_count();
   const std::uint32_t length = by_rows ? r.col_count() : r.row_count();
   std::vector<LabelledGroup> out(groups);
+  ProgressTracker progress(engine, "Reading the input range", r.cell_count());
+  std::uint64_t read = 0;
   for (std::uint32_t g = 0; g < groups; ++g) {
     LabelledGroup& group = out[g];
     group.name = default_name(g);
     group.values.reserve(length);
-    for (std::uint32_t i = 0; i < length; ++i) {
+    for (std::uint32_t i = 0; i < length; ++i, ++read) {
+      if ((read & 0xFFFF) == 0 && !progress.update(read)) return analysis_stopped();
       const std::uint32_t row = by_rows ? r.start.row + g : r.start.row + i;
       const std::uint32_t col = by_rows ? r.start.col + i : r.start.col + g;
       group.values.push_back(sheet->value_at(row, col));
@@ -191,6 +195,14 @@ CommandResult<std::vector<LabelledGroup>> read_labelled_groups(const Engine& eng
     }
   }
   return out;
+}
+
+CommandResult<std::vector<LabelledGroup>> read_range_groups(const Engine& engine, const JsonValue& params,
+                                                            const DefaultName& default_name) {
+  static constexpr std::string_view kKeys[] = {"range", "input"};
+  YXO_CMD_ASSIGN_OR_RETURN(InputRange input, input_range_param(engine, params, kKeys));
+  const bool by_rows = grouped_by_rows(params);
+  return read_labelled_groups(engine, input, by_rows, flag_param(params, "labels"), default_name);
 }
 
 CommandResult<LabelledGroup> read_single_series(const Engine& engine, const JsonValue& params, std::string_view key,

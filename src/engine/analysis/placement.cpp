@@ -8,6 +8,7 @@
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
+#include "engine/progress.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -125,7 +126,11 @@ CommandResult<JsonValue> place_analysis_report(Engine& engine, const JsonValue& 
       sheet->set_cell(pos.row, pos.col, std::move(blank));
       ctx.note_changed_cell(target.sheet, pos.row, pos.col);
     }
+    ProgressTracker progress(engine, "Writing the report", report.cells().size());
+    std::uint64_t written = 0;
     for (const auto& [pos, value] : report.cells()) {
+      // A stop fails the transaction, so nothing of the report is installed.
+      if ((written++ & 0xFFFF) == 0 && !progress.update(written)) return analysis_stopped();
       const std::uint32_t row = target.top_left.row + pos.first;
       const std::uint32_t col = target.top_left.col + pos.second;
       model::Cell cell = model::Cell::from_value(value);

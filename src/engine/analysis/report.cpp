@@ -1,11 +1,9 @@
 // The report block of the analysis tools, its writers, and the statistics
 // and worksheet-function calls that more than one tool uses.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "engine/analysis/internal/analysis.h"
 #include "functions/args.h"
@@ -130,13 +128,31 @@ Value median_value(std::span<const double> sorted) {
 }
 
 Value mode_value(std::span<const double> xs) {
-  std::unordered_map<std::uint64_t, std::uint64_t> counts;
-  counts.reserve(xs.size());
-  std::uint64_t best = 0;
-  for (double x : xs) best = std::max(best, ++counts[std::bit_cast<std::uint64_t>(x)]);
+  std::vector<double> sorted(xs.begin(), xs.end());
+  std::sort(sorted.begin(), sorted.end());
+  return mode_value(xs, sorted);
+}
+
+// Cell numbers are finite and never -0, so equal doubles have equal bit
+// patterns and the sorted copy groups each value's occurrences together.
+Value mode_value(std::span<const double> xs, std::span<const double> sorted) {
+  std::size_t best = 1;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    best = std::max(best, j - i);
+    i = j;
+  }
   if (best < 2) return Value::error(CellError::NA);
+  std::vector<double> most;  // ascending, as the runs are met
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i == best) most.push_back(sorted[i]);
+    i = j;
+  }
   for (double x : xs) {
-    if (counts[std::bit_cast<std::uint64_t>(x)] == best) return Value::number(x);
+    if (std::binary_search(most.begin(), most.end(), x)) return Value::number(x);
   }
   return Value::error(CellError::NA);
 }

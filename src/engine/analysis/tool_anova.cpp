@@ -81,11 +81,7 @@ CommandResult<std::size_t> rows_per_sample(const Params& params, std::size_t dat
 
 ToolResult anova_single_factor_tool(const Engine& engine, const Params& params) {
   YXO_CMD_ASSIGN_OR_RETURN(double alpha, alpha_param(params));
-  YXO_CMD_ASSIGN_OR_RETURN(InputRange input, input_range_param(engine, params, kRangeKeys));
-  const bool by_rows = grouped_by_rows(params);
-  const bool labels = flag_param(params, "labels");
-  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups,
-                           read_labelled_groups(engine, input, by_rows, labels, column_name_spaced));
+  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups, read_range_groups(engine, params, column_name_spaced));
   std::vector<std::vector<double>> numbers;
   std::vector<double> pooled;
   for (const LabelledGroup& g : groups) {

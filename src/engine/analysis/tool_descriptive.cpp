@@ -36,7 +36,7 @@ void write_summary(AnalysisReport& report, std::uint32_t& row, std::uint32_t c, 
   write_labelled_row(report, row, c, "Mean", number_or_div0(m));
   write_labelled_row(report, row, c, "Standard Error", std_error);
   write_labelled_row(report, row, c, "Median", median_value(sorted));
-  write_labelled_row(report, row, c, "Mode", mode_value(xs));
+  write_labelled_row(report, row, c, "Mode", mode_value(xs, sorted));
   write_labelled_row(report, row, c, "Standard Deviation", number_or_div0(s));
   write_labelled_row(report, row, c, "Sample Variance", number_or_div0(v));
   write_labelled_row(report, row, c, "Kurtosis", kurtosis_value(xs));
@@ -53,11 +53,7 @@ void write_summary(AnalysisReport& report, std::uint32_t& row, std::uint32_t c, 
 }  // namespace
 
 ToolResult descriptive_statistics_tool(const Engine& engine, const Params& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(InputRange input, input_range_param(engine, params, kRangeKeys));
-  const bool by_rows = grouped_by_rows(params);
-  const bool labels = flag_param(params, "labels");
-  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups,
-                           read_labelled_groups(engine, input, by_rows, labels, column_name_tight));
+  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups, read_range_groups(engine, params, column_name_tight));
   const bool summary = param_member(params, "summary") == nullptr || flag_param(params, "summary");
   YXO_CMD_ASSIGN_OR_RETURN(std::optional<double> confidence, confidence_param(params, "confidence"));
   const std::optional<std::uint64_t> kth_largest = kth_param(params, "kthLargest");
@@ -186,11 +182,7 @@ ToolResult histogram_tool(const Engine& engine, const Params& params) {
 }
 
 ToolResult rank_percentile_tool(const Engine& engine, const Params& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(InputRange input, input_range_param(engine, params, kRangeKeys));
-  const bool by_rows = grouped_by_rows(params);
-  const bool labels = flag_param(params, "labels");
-  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups,
-                           read_labelled_groups(engine, input, by_rows, labels, column_name_tight));
+  YXO_CMD_ASSIGN_OR_RETURN(std::vector<LabelledGroup> groups, read_range_groups(engine, params, column_name_tight));
   AnalysisReport report;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const auto c = static_cast<std::uint32_t>(4 * i);

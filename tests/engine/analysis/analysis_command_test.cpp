@@ -237,5 +237,22 @@ TEST_F(AnalysisTest, StopRequestWritesNothing) {
             std::string::npos);
 }
 
+TEST_F(AnalysisTest, StopWhileReadingOrWritingWritesNothing) {
+  column("A1", {1, 2, 3});
+  for (std::string_view phase : {"Reading the input range", "Writing the report"}) {
+    StopFlagSink* raw = nullptr;
+    auto sink = std::make_shared<StopFlagSink>([&](std::uint64_t, std::uint64_t, std::string_view text) {
+      if (text == phase) raw->request_stop();
+    });
+    raw = sink.get();
+    engine.progress = sink;
+    const auto before = doc().workbook;
+    EXPECT_EQ(analyze(R"({"tool": "descriptive", "range": "A1:A3", "output": "D1"})"),
+              "error: Data Analysis was stopped; nothing was written.")
+        << phase;
+    EXPECT_EQ(doc().workbook, before);
+  }
+}
+
 }  // namespace
 }  // namespace tabloom::engine

@@ -90,6 +90,15 @@ TEST_F(AnalysisTest, FourierTransformsAndTheirChecks) {
             "Input range must hold numbers or complex numbers such as 3+4i.");
 }
 
+TEST_F(AnalysisTest, FourierTakesUpTo4096Values) {
+  std::vector<std::vector<core::Value>> rows(4096, std::vector<core::Value>{num(1)});
+  put("H1", rows);
+  auto r = fourier_tool(engine, js(R"({"range": "H1:H4096"})"));
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(cell_text(r.value(), 0, 0), "4096");
+  EXPECT_EQ(cell_text(r.value(), 4095, 0), "0");
+}
+
 TEST(FourierTransform, RoundTripOfTheLargestInput) {
   std::vector<Complex> x(4096);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] = Complex{std::sin(0.01 * static_cast<double>(i * i)), 0.0};

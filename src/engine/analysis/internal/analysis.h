@@ -84,6 +84,8 @@ core::Value pearson_r(std::span<const double> xs, std::span<const double> ys);
 std::array<core::Value, 4> summary_values(std::span<const double> xs);
 core::Value median_value(std::span<const double> sorted);
 core::Value mode_value(std::span<const double> xs);
+// The same with xs already sorted ascending in `sorted`.
+core::Value mode_value(std::span<const double> xs, std::span<const double> sorted);
 core::Value kurtosis_value(std::span<const double> xs);
 core::Value skewness_value(std::span<const double> xs);
 // The worksheet function of that name on plain values: #NAME? for an unknown
@@ -133,6 +135,10 @@ CommandResult<InputRange> input_range_param(const Engine& engine, const core::js
 CommandResult<std::vector<LabelledGroup>> read_labelled_groups(const Engine& engine, const InputRange& input,
                                                                bool by_rows, bool labels,
                                                                const DefaultName& default_name);
+// The groups of the range under `range` (or `input`): columns, or rows when
+// `groupedBy` says so, each named by its first cell when `labels` is on.
+CommandResult<std::vector<LabelledGroup>> read_range_groups(const Engine& engine, const core::json::JsonValue& params,
+                                                            const DefaultName& default_name);
 CommandResult<LabelledGroup> read_single_series(const Engine& engine, const core::json::JsonValue& params,
                                                 std::string_view key, std::string_view default_name);
 CommandResult<std::vector<double>> numbers_of(std::span<const core::Value> values, bool skip_blanks);
