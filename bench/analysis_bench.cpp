@@ -1,8 +1,9 @@
 // Speed of the Data Analysis tools on large inputs: descriptive statistics
 // of up to a million cells, a sixteen-column regression (the fit on 100,000
 // rows, and the whole tool on the largest sixteen-column range the input cap
-// admits), and a million normal draws. Each should grow linearly with its
-// input and stay under half a second.
+// admits), and a million normal draws, alone and placed on a new sheet by
+// the whole command. Each should grow linearly with its input; the tools
+// stay under half a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -99,6 +100,24 @@ void BM_NormalDraws(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_NormalDraws)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The whole command: draws, the checks of placement and the one edit
+// transaction that writes the column onto a new sheet.
+void BM_NormalDrawsCommand(benchmark::State& state) {
+  const std::string text = R"({"tool": "randomNumberGeneration", "distribution": "normal", "seed": 5, "count": )" +
+                           std::to_string(state.range(0)) + "}";
+  const auto p = params(text);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine;
+    engine.new_workbook();
+    state.ResumeTiming();
+    auto r = run_analysis_tool(engine, p);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NormalDrawsCommand)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace analysis_bench

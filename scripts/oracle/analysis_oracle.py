@@ -8,7 +8,8 @@ statistics libraries (numpy, scipy, statsmodels) on small fixtures.
 Each case lists the cells to fill (on the first sheet of a new workbook), the
 command's parameters and the expected report cells, relative to the report's
 top-left cell, each with the tolerance it is compared with:
-|got - want| <= tol * max(1, |want|). Test-only: nothing here is shipped.
+|got - want| <= tol * max(1, |want|), or tol * |want| for the probabilities
+marked relative. Test-only: nothing here is shipped.
 """
 import argparse
 import json
@@ -127,7 +128,12 @@ def column_block(*columns):
 def cell(row, col, value, tol=TIGHT):
     if isinstance(value, (np.floating, np.integer)):
         value = float(value)
-    return {"row": row, "col": col, "value": value, "tol": tol}
+    out = {"row": row, "col": col, "value": value, "tol": tol}
+    if tol == TAIL:
+        # Probabilities are compared relative to their own size, so that a
+        # tail of 1e-11 is checked as closely as one of 0.3.
+        out["relative"] = True
+    return out
 
 
 def case(name, params, data, expect):
@@ -515,7 +521,8 @@ def compare(committed, fresh):
                     continue
                 pairs = zip(va, vb) if isinstance(vb, list) else [(va, vb)]
                 for x, y in pairs:
-                    if abs(x - y) > b["tol"] * max(1.0, abs(y)):
+                    scale = abs(y) if b.get("relative") else max(1.0, abs(y))
+                    if abs(x - y) > b["tol"] * scale:
                         out.append("%s: %r drifted to %r" % (c["name"], x, y))
     return out
 

@@ -37,7 +37,12 @@ core::Value cell_value(const JsonValue& v) {
   return core::Value();
 }
 
-bool close(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
+// Within the tolerance of the value's size, at least 1 unless the value is
+// compared relative to itself (probabilities).
+bool close(double got, double want, double tol, bool relative = false) {
+  const double scale = relative ? std::fabs(want) : std::max(1.0, std::fabs(want));
+  return std::fabs(got - want) <= tol * scale;
+}
 
 // The Kolmogorov-Smirnov distance of the numbers from the standard normal distribution.
 double ks_normal(std::vector<double> xs) {
@@ -100,7 +105,8 @@ class AnalysisOracle : public test_util::AnalysisTest {
         EXPECT_EQ(got.to_text(), want.as_string()) << where;
       } else {
         ASSERT_TRUE(got.is_number()) << where << " holds " << got.to_text();
-        EXPECT_TRUE(close(got.number_value(), want.as_number().as_f64(), tol))
+        const JsonValue* relative = e.find("relative");
+        EXPECT_TRUE(close(got.number_value(), want.as_number().as_f64(), tol, relative != nullptr && relative->as_bool()))
             << where << ": " << got.number_value() << " vs " << want.as_number().as_f64();
       }
     }

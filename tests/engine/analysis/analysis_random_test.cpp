@@ -85,6 +85,17 @@ TEST_F(AnalysisTest, BinomialAndPoissonLimits) {
   EXPECT_NEAR(sum / 2000, 3, 0.2);
 }
 
+TEST(AnalysisTables, ProbabilitiesAtTheModeHoldAtTheLargestSizes) {
+  // The reference values are scipy.stats' binom.pmf and poisson.pmf.
+  using core::Value;
+  const Value binom[] = {Value::number(500000), Value::number(1000000), Value::number(0.5), Value::boolean(false)};
+  EXPECT_NEAR(value_to_f64(call_stat_function("BINOM.DIST", binom)), 0.0007978843613317499, 1e-9 * 0.0008);
+  const Value skew[] = {Value::number(300000), Value::number(1000000), Value::number(0.3), Value::boolean(false)};
+  EXPECT_NEAR(value_to_f64(call_stat_function("BINOM.DIST", skew)), 0.0008705631546113439, 1e-9 * 0.0009);
+  const Value poisson[] = {Value::number(100000), Value::number(100000), Value::boolean(false)};
+  EXPECT_NEAR(value_to_f64(call_stat_function("POISSON.DIST", poisson)), 0.0012615652099855362, 1e-9 * 0.0013);
+}
+
 TEST(AnalysisTables, TabulationWalksBothWaysFromTheMode) {
   // Poisson with λ = 2 from its mode 2.
   const double pmf2 = 2 * std::exp(-2.0);
