@@ -50,6 +50,9 @@ fi
 # (headless conversion needs them); the tests that use them are skipped when
 # they are missing, so a failed install only warns.
 PEERS=(libreoffice-calc-nogui gnumeric)
+# Reference statistics libraries that compute the expected values of the
+# Data Analysis tests (scripts/oracle/); test-only, never linked or shipped.
+PEERS+=(python3-numpy python3-scipy python3-statsmodels)
 
 missing_of() {
   for p in "$@"; do

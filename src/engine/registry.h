@@ -142,6 +142,7 @@ std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
 std::vector<CommandDescriptor> extra_commands();
 std::vector<CommandDescriptor> data_commands();
+std::vector<CommandDescriptor> analysis_commands();
 std::vector<CommandDescriptor> format_commands();
 std::vector<CommandDescriptor> insert_commands();
 std::vector<CommandDescriptor> draw_commands();

@@ -1,0 +1,81 @@
+// The command table of the Data Analysis tools: one command that runs any of
+// the nineteen tools (handlers in engine/analysis/).
+#include <vector>
+
+#include "engine/analysis/internal/analysis.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+namespace {
+
+constexpr std::string_view kSynopsis =
+    "{tool: anovaSingle|anovaTwoFactorWith|anovaTwoFactorWithout|correlation|covariance|descriptive|"
+    "exponentialSmoothing|fTest|fourierAnalysis|histogram|movingAverage|randomNumberGeneration|rankPercentile|"
+    "regression|sampling|tTestPaired|tTestEqual|tTestUnequal|zTest (or the tool's label), output?: \"E1\" "
+    "(top-left of the report; default a new sheet), newSheet?: name, outputTo?: range|newSheet (picks between "
+    "the two), overwrite?: bool (else non-empty output cells are refused), labels?: bool (first row/column holds "
+    "names), groupedBy?: columns|rows, \u2026tool params} \u2014 range tools take `range`; descriptive: summary? "
+    "(default true), confidence?: 95, kthLargest?, kthSmallest?; histogram: bins?: range (default evenly "
+    "spaced), pareto?, cumulative?; regression: inputY, inputX, constantZero?, confidence?: 95, residuals?, "
+    "standardizedResiduals?, normalProbability?; movingAverage: interval? (3), standardErrors?; "
+    "exponentialSmoothing: damping? (0.3), standardErrors?; t-tests and fTest: range1, range2, alpha? (0.05), "
+    "hypothesizedDifference? (0); anovaSingle: alpha?; anovaTwoFactorWithout: range, labels? (the first row "
+    "holds column names and the first column row names), alpha?; anovaTwoFactorWith: range (first row and "
+    "column hold labels), rowsPerSample, alpha?; zTest: range1, range2, variance1, variance2 (known variances), "
+    "alpha?, hypothesizedDifference?; fourierAnalysis: range (one row or column of 2^k numbers or complex text, "
+    "at most 4096), inverse?; randomNumberGeneration: variables? (1), count (per variable; not for patterned), "
+    "distribution: uniform{from, to} | normal{mean, standardDeviation} | bernoulli{p} | binomial{p, trials} | "
+    "poisson{lambda} | patterned{from, to, step, repeatEach, repeatSequence} | discrete{valueRange: two columns "
+    "of value and probability}, seed? (whole number, not for patterned; the same seed repeats the numbers; the "
+    "result reports the seed used), at most 1,000,000 numbers; sampling: range, method?: periodic|random, period "
+    "(periodic), samples (random, with replacement), seed?. Writes static values. No `tool` \u2192 {tools} (the "
+    "menu opens the dialog).";
+
+}  // namespace
+
+std::vector<CommandDescriptor> analysis_commands() {
+  using enum CommandFlags;
+  using enum ParamType;
+  return built_commands({
+      {.id = "data.analysisToolPak",
+       .label = "Data Analysis\u2026",
+       .menu = {"Data", "Analysis"},
+       .params = kSynopsis,
+       .param_specs =
+           {
+               {.name = "tool", .type = Text, .description = "tool id or label; none lists the tools"},
+               {.name = "output", .type = Cell, .description = "top-left cell of the report"},
+               {.name = "outputRange", .type = Cell, .description = "alias of output"},
+               {.name = "outputTo", .type = Text, .description = "range or newSheet"},
+               {.name = "newSheet", .type = Sheet, .description = "name of the new sheet"},
+               {.name = "overwrite", .type = Boolean, .default_json = "false",
+                .description = "write over cells that hold data"},
+               {.name = "labels", .type = Boolean, .default_json = "false",
+                .description = "the first row or column holds names"},
+               {.name = "groupedBy", .type = Text, .default_json = "\"columns\"",
+                .description = "columns or rows"},
+               {.name = "range", .type = Range, .description = "the input range"},
+               {.name = "input", .type = Range, .description = "alias of range"},
+               {.name = "range1", .type = Range, .description = "first sample"},
+               {.name = "range2", .type = Range, .description = "second sample"},
+               {.name = "inputY", .type = Range, .description = "regression: the Y column"},
+               {.name = "inputX", .type = Range, .description = "regression: up to 16 X columns"},
+               {.name = "bins", .type = Range, .description = "histogram: bin upper bounds"},
+               {.name = "valueRange", .type = Range, .description = "discrete distribution: values and probabilities"},
+               {.name = "alpha", .type = Number, .min = 0.0, .max = 1.0, .default_json = "0.05",
+                .description = "significance level"},
+               {.name = "confidence", .type = Number, .description = "confidence level in percent"},
+               {.name = "seed", .type = Integer, .min = 0.0, .max = 9007199254740991.0,
+                .description = "seed of the random tools"},
+               {.name = "distribution", .type = Text, .default_json = "\"uniform\"",
+                .description = "uniform, normal, bernoulli, binomial, poisson, patterned or discrete"},
+               {.name = "count", .type = Number, .description = "numbers per variable"},
+               {.name = "variables", .type = Number, .default_json = "1", .description = "columns of numbers"},
+           },
+       .handler = run_analysis_tool,
+       .flags = Recordable | Undoable | OpenParams},
+  });
+}
+
+}  // namespace tabloom::engine
