@@ -88,7 +88,6 @@ struct RunState {
   bool read_cyclic = false;
   std::optional<CellKey> deferred;
   std::uint64_t depth = 0;
-  std::uintptr_t stack_origin = 0;
   bool stack_exhausted = false;
   std::uint64_t lambda_budget = kLambdaStepsPerCell;
   std::uint64_t lambda_budget_initial = kLambdaStepsPerCell;
@@ -156,8 +155,6 @@ class RecalcContext {
   // The per-run aggregation caches, for inspection.
   const AggregationCaches& aggregation_caches() const { return aggregation_caches_; }
   bool take_lambda_step();
-  // (nested inside another cell's evaluation, the outermost one's stack position).
-  std::pair<bool, std::uintptr_t> stack_origin() const { return {run.depth > 1, run.stack_origin}; }
   void report_stack_exhausted() { run.stack_exhausted = true; }
 
   // Helpers shared with the run loop and the aggregation caches.

@@ -12,6 +12,7 @@
 #include "formula/language.h"
 #include "formula/parser.h"
 #include "model/workbook.h"
+#include "platform/thread.h"
 
 namespace tabloom::calc {
 
@@ -73,7 +74,6 @@ Evaluator::Evaluator(Evaluator& parent, std::uint64_t sheet_index, std::uint32_t
       array_arg_depth(parent.array_arg_depth),
       lambda_calls_left(parent.lambda_calls_left),
       cell_budget(parent.cell_budget),
-      stack_mark(parent.stack_mark),
       intersect_mode(parent.intersect_mode),
       context_(parent.context_),
       shared_(parent.shared_) {}
@@ -95,15 +95,16 @@ bool Evaluator::charge_cells(std::uint64_t n) {
 // ---- evaluate ----
 
 inline bool Evaluator::node_guard_fails() {
-  const std::uintptr_t here = current_stack_position();
-  if (eval_depth == 0) {
-    const auto [nested, origin] = context_.stack_origin();
-    stack_mark = nested ? origin : here;
-  }
-  const std::uintptr_t used = stack_mark > here ? stack_mark - here : here - stack_mark;
-  if (used > kMaxStackBytes) {
-    context_.report_stack_exhausted();
-    return true;
+  // The room actually left on this thread's stack, not a budget from where
+  // the evaluation started: frames differ in size from build to build, and
+  // the stack a thread has is what the guard protects.
+  static thread_local const std::optional<std::uintptr_t> limit = platform::stack_limit();
+  if (limit) {
+    const std::uintptr_t here = current_stack_position();
+    if (here < *limit || here - *limit < kStackReserveBytes) {
+      context_.report_stack_exhausted();
+      return true;
+    }
   }
   return eval_depth >= kMaxEvalDepth;
 }

@@ -84,7 +84,10 @@ LambdaRef make_lambda(std::vector<std::string> params, std::vector<Binding> capt
 
 // ---- limits of one formula evaluation ----
 inline constexpr std::uint64_t kMaxEvalDepth = 400;
-inline constexpr std::uintptr_t kMaxStackBytes = 524'288;
+// The native stack an evaluation leaves free below its deepest node, for the
+// work a node does without passing the guards again (function bodies, the
+// parser of INDIRECT's text, sorting), in every build.
+inline constexpr std::uintptr_t kStackReserveBytes = std::uintptr_t{1} << 20;
 inline constexpr std::uint64_t kArrayCellBudget = 128'000'000;
 inline constexpr std::uint64_t kMaxArrayLiteralCells = 16'000'000;
 inline constexpr std::uint64_t kMaxRangeReadCells = 16'000'000;
@@ -102,8 +105,8 @@ class Evaluator {
  public:
   Evaluator(RecalcContext& context, std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
   // A nested evaluator sharing `parent`'s context, external flag and array
-  // cell counter, starting from copies of its depths, budgets, stack mark
-  // and implicit-intersection mode.
+  // cell counter, starting from copies of its depths, budgets and
+  // implicit-intersection mode.
   Evaluator(Evaluator& parent, std::uint64_t sheet, std::uint32_t row, std::uint32_t col);
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
@@ -142,6 +145,13 @@ class Evaluator {
 
   // Charges n array cells; false (nothing charged) when over the budget.
   bool charge_cells(std::uint64_t n);
+  // Charges a text held in an array against the same budget, its bytes
+  // counted in cells of the size of a value: an array of long texts costs
+  // what its cells hold, not only how many there are.
+  bool charge_text(std::uint64_t bytes) { return charge_cells(bytes / sizeof(core::Value)); }
+  bool charge_texts_of(const core::Value& element) {
+    return !element.is_text() || charge_text(element.text_value().size());
+  }
   // The workbook's date system.
   core::DateSystem date_system() const;
 
@@ -161,7 +171,6 @@ class Evaluator {
   std::uint64_t array_arg_depth = 0;
   std::uint64_t lambda_calls_left = kLambdaCallBudget;
   std::uint64_t cell_budget = kArrayCellBudget;
-  std::uintptr_t stack_mark = 0;
   bool intersect_mode = false;
   // How far the tree being evaluated stands from this cell: a formula that
   // shares its tree with others of the same relative form is read in place,

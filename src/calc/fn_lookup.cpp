@@ -425,11 +425,25 @@ bool collect_stored_cells(Evaluator& evaluator, const SubtotalRules& rules, cons
   collect_cells(evaluator, rules, *sheet, area.sheet, range, values);
 }
 
+// Whether the argument is an OFFSET or INDIRECT call: over an array of
+// positions they answer the values of the cells they reach, one per
+// element, and those stand for the cells.
+bool is_cells_of_positions(const Expr& arg) {
+  const Expr* e = &arg;
+  while (const auto* paren = e->get_if<formula::ParenNode>()) e = paren->inner.get();
+  const auto* call = e->get_if<formula::FunctionNode>();
+  return call != nullptr && (call->name == "OFFSET" || call->name == "INDIRECT");
+}
+
 // Adds one evaluated data argument; an error value ends the call.
 [[gnu::noinline]] std::optional<Value> take_data(Evaluator& evaluator, const SubtotalRules& rules,
-                                                 const EvalResult& r, std::vector<Value>& values) {
+                                                 const Expr& arg, const EvalResult& r, std::vector<Value>& values) {
   if (r.is_reference()) {
     for (const SheetRange& area : r.reference()) collect_area(evaluator, rules, area, values);
+    return std::nullopt;
+  }
+  if (r.is_value() && r.value().is_array() && is_cells_of_positions(arg)) {
+    for (const Value& e : r.value().array_value().values()) append_cell_value(rules, e, values);
     return std::nullopt;
   }
   if (r.is_lambda() || !rules.aggregate) return Value::error(CellError::Value);
@@ -476,7 +490,7 @@ EvalResult evaluate_subtotal(Evaluator& evaluator, std::string_view name, std::s
   std::vector<Value> values;
   for (std::size_t i = first_data; i < end_data; ++i) {
     const EvalResult r = evaluator.evaluate(args[i]);
-    if (std::optional<Value> ended = take_data(evaluator, rules, r, values)) return std::move(*ended);
+    if (std::optional<Value> ended = take_data(evaluator, rules, args[i], r, values)) return std::move(*ended);
   }
   return functions::aggregate_by_number(function_number, values, k);
 }

@@ -24,7 +24,8 @@ inline constexpr std::uint64_t kInitialRandomState = 0x9E3779B97F4A7C15ULL;
 // At most this many sweeps per run; what is still dirty after the last one
 // is kept in CalcState::carried_over for the next run.
 inline constexpr std::size_t kMaxSweeps = 8;
-// A cell evaluation nested inside this many others counts as circular.
+// A cell evaluation nested inside this many others is put off and taken up
+// again from the top, as one that finds the stack short is.
 inline constexpr std::uint64_t kMaxNestedCells = 2001;
 // Formula evaluations allowed to iterative calculation in one sweep.
 inline constexpr std::uint64_t kIterationEvaluationBudget = 10'000'000;

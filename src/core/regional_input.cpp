@@ -150,12 +150,15 @@ struct DatePieces {
   std::size_t count = 0;
 };
 
-DatePieces cut_date_pieces(std::string_view t, Region region) {
+// `dots`: '.' separates pieces too.
+DatePieces cut_date_pieces(std::string_view t, Region region, bool dots) {
   DatePieces p;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= t.size(); ++i) {
     // Every date separator is ASCII, so bytes of longer characters never match.
-    if (i < t.size() && !accepts_date_separator(region, static_cast<unsigned char>(t[i]))) continue;
+    if (i < t.size() && !(dots && t[i] == '.') &&
+        !accepts_date_separator(region, static_cast<unsigned char>(t[i])))
+      continue;
     if (p.count < p.piece.size()) p.piece[p.count] = t.substr(start, i - start);
     if (++p.count > p.piece.size()) break;
     start = i + 1;
@@ -166,7 +169,11 @@ DatePieces cut_date_pieces(std::string_view t, Region region) {
 // Steps after the date-and-time reading: regional dates, then regional
 // numbers, then the en-US reading of the text as typed.
 ParsedInput read_dates_and_numbers(std::string_view typed, std::string_view t, DateSystem ds, Region region) {
-  const DatePieces p = cut_date_pieces(t, region);
+  const std::optional<std::string> canonical = canonicalize_region_number(t, region);
+  // German users write dates with dots (31.12.2024) whatever the region's
+  // separator; a text that is a number by the three-digit groups
+  // (1.234.567) stays a number.
+  const DatePieces p = cut_date_pieces(t, region, region == Region::DeDE && !canonical);
   if (p.count == 3) {
     const auto a = parse_integer_token(p.piece[0]);
     const auto b = parse_integer_token(p.piece[1]);
@@ -191,7 +198,7 @@ ParsedInput read_dates_and_numbers(std::string_view typed, std::string_view t, D
       if (digit_pieces) return text_result(typed);
     }
   }
-  if (const std::optional<std::string> canonical = canonicalize_region_number(t, region)) {
+  if (canonical) {
     ParsedInput read = parse_typed_input_basic(*canonical, ds);
     if (!read.value.is_empty() && !read.value.is_text()) return read;
   }

@@ -175,8 +175,10 @@ struct Visit {
 };
 
 // Adds one value (not an array) to the visit; false when it ends the visit.
-bool visit_one(const Value& v, Visit& visit) {
-  if (v.is_error()) {
+// Counting takes an error as a value that is not a number, as COUNT and
+// COUNTA do; every other statistic ends on it.
+bool visit_one(const Value& v, Visit& visit, bool counting) {
+  if (v.is_error() && !counting) {
     visit.error = v.error_value();
     return false;
   }
@@ -185,14 +187,14 @@ bool visit_one(const Value& v, Visit& visit) {
   return true;
 }
 
-Visit visit_values(std::span<const Value> values) {
+Visit visit_values(std::span<const Value> values, bool counting) {
   Visit visit;
   for (const Value& v : values) {
     if (v.is_array()) {
       for (const Value& e : v.array_value().values()) {
-        if (!visit_one(e, visit)) return visit;
+        if (!visit_one(e, visit, counting)) return visit;
       }
-    } else if (!visit_one(v, visit)) {
+    } else if (!visit_one(v, visit, counting)) {
       return visit;
     }
   }
@@ -241,7 +243,7 @@ ArgResult<double> compute(std::uint32_t n, const Visit& visit, double k) {
 Value aggregate_by_number(std::uint32_t function_number, std::span<const Value> values,
                           const std::optional<Value>& k) {
   const std::uint32_t n = function_number >= 101 && function_number <= 111 ? function_number - 100 : function_number;
-  const Visit visit = visit_values(values);
+  const Visit visit = visit_values(values, n == 2 || n == 3);
   if (visit.error) return Value::error(*visit.error);
   double k_number = 0.0;
   if (n >= 14 && n <= 19) {

@@ -18,7 +18,8 @@ namespace tabloom::functions {
 // 7 STDEV.S, 8 STDEV.P, 9 SUM, 10 VAR.S, 11 VAR.P, 12 MEDIAN, 13 MODE.SNGL,
 // 14 LARGE, 15 SMALL, 16 PERCENTILE.INC, 17 QUARTILE.INC, 18 PERCENTILE.EXC,
 // 19 QUARTILE.EXC; 101 to 111 stand for 1 to 11. Arrays among the values
-// are visited element by element; the first error value is the result.
+// are visited element by element; the first error value is the result,
+// except for 2 and 3, which count an error as COUNT and COUNTA do.
 // Numbers 14 to 19 need k (absent: #VALUE!). Any other number: #VALUE!.
 core::Value aggregate_by_number(std::uint32_t function_number, std::span<const core::Value> values,
                                 const std::optional<core::Value>& k);

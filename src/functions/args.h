@@ -39,7 +39,7 @@ using FunctionResult = core::CellResult<core::Value>;
 template <class T>
 using ArgResult = core::CellResult<T>;
 
-// The seven services a worksheet function may ask of the calculation that
+// The services a worksheet function may ask of the calculation that
 // runs it. Implemented by the evaluator for each registered-function call.
 class EvalContext {
  public:
@@ -60,6 +60,13 @@ class EvalContext {
   virtual bool has_lambda() const = 0;
   // None without a lambda; otherwise its one-argument result.
   virtual std::optional<core::Value> call_lambda(const core::Value& argument) = 0;
+  // Charges the bytes of a text put into an array result against the
+  // calculation's array budget; false when the budget is spent (the result
+  // is then #CALC!). Without a running calculation nothing is charged.
+  virtual bool charge_text(std::size_t bytes) {
+    (void)bytes;
+    return true;
+  }
 
   core::DateSystem date_system() const { return date_1904() ? core::DateSystem::D1904 : core::DateSystem::D1900; }
 };

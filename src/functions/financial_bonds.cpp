@@ -56,7 +56,12 @@ std::pair<double, double> bond_price(const CouponTerms& t, double rate, double y
   const double v = 1.0 + yld / t.frequency;
   const double d = t.days_to_next / t.period_days;
   double price = redemption / std::pow(v, t.coupon_count - 1.0 + d);
-  for (double m = 1.0; m <= t.coupon_count; m += 1.0) price += c / std::pow(v, m - 1.0 + d);
+  // Near the lowest yield v^m underflows to 0: a coupon then adds +inf, as
+  // the redemption does, but no coupon must add nothing rather than 0/0,
+  // which would leave the solver's bracket without a sign.
+  if (c != 0.0) {
+    for (double m = 1.0; m <= t.coupon_count; m += 1.0) price += c / std::pow(v, m - 1.0 + d);
+  }
   return {price - accrued, accrued};
 }
 

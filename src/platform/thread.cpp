@@ -30,4 +30,23 @@ core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>
   return core::ok_status();
 }
 
+std::optional<std::uintptr_t> stack_limit() {
+  // 0: not looked up yet; 1: the system did not tell.
+  thread_local std::uintptr_t limit = 0;
+  if (limit == 0) {
+    limit = 1;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* low = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr) {
+        limit = reinterpret_cast<std::uintptr_t>(low);
+      }
+      pthread_attr_destroy(&attr);
+    }
+  }
+  if (limit == 1) return std::nullopt;
+  return limit;
+}
+
 }  // namespace tabloom::platform

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/result.h"
@@ -15,5 +17,9 @@ inline constexpr std::size_t kEvaluationStackBytes = std::size_t{8} << 20;
 // Runs `work` on a new thread whose stack holds at least `stack_bytes`, and
 // waits for it. Fails only when the thread cannot be started.
 core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>& work);
+
+// The lowest address of the calling thread's stack (stacks grow down here),
+// looked up once per thread; none when the system does not tell.
+std::optional<std::uintptr_t> stack_limit();
 
 }  // namespace tabloom::platform

@@ -118,7 +118,6 @@ TEST_F(CalcTest, PlainCellReadsGiveWhatTheReferencePathGives) {
           ev->tree_row_offset = rows;
           ev->tree_col_offset = cols;
           ev->eval_depth = depth;
-          ev->stack_mark = current_stack_position();  // as the outer levels would have set it
         }
         const Value expected = plain.to_value(plain.evaluate(tree));
         EXPECT_EQ(fast.evaluate_value(tree), expected) << text << " moved " << rows << "," << cols << " at depth " << depth;

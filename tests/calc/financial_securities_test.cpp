@@ -116,6 +116,27 @@ TEST(FinancialSecuritiesTest, PriceAndYieldOfARegularBond) {
 
 }
 
+TEST(FinancialSecuritiesTest, YieldRecoversThePriceOfLongZeroAndLowCouponBonds) {
+  // The long zero-coupon bond that once gave #NUM!: its yield per 25.
+  expect_close("=YIELD(" + s(2024, 1, 15) + "," + s(2054, 1, 15) + ",0,25,100,2,0)", 0.0467477839935497L, 1e-12);
+  // Whatever the term and the frequency, YIELD finds the yield its PRICE was
+  // given, also where the lowest yields make v^n underflow to 0.
+  for (int years : {1, 2, 5, 10, 30, 50, 75, 100}) {
+    const std::string dates = s(2024, 1, 15) + "," + s(2024 + years, 1, 15);
+    for (const char* rate : {"0", "0.0001", "0.005"}) {
+      for (const char* yield : {"0.001", "0.0467", "0.12"}) {
+        for (const char* frequency : {"1", "2", "4"}) {
+          const std::string price =
+              "PRICE(" + dates + "," + rate + "," + yield + ",100," + frequency + ",0)";
+          SCOPED_TRACE(price);
+          expect_close("=YIELD(" + dates + "," + rate + "," + price + ",100," + frequency + ",0)",
+                       std::stold(yield), 1e-9);
+        }
+      }
+    }
+  }
+}
+
 TEST(FinancialSecuritiesTest, Durations) {
   // Settlement on the coupon date 2008-01-01, maturity 2016-01-01,
   // half-yearly: 16 cash flows at 1, 2, ... 16 half-years.

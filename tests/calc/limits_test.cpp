@@ -1,10 +1,11 @@
-// The limits of one formula evaluation: nesting depth, native stack budget,
+// The limits of one formula evaluation: nesting depth, the native stack left,
 // array-cell budget, range reads, the 255-argument limit, long operator
 // chains and the release of deep structures.
 #include <gtest/gtest.h>
 
 #include "calc/dispatch.h"
 #include "calc_test_util.h"
+#include "platform/thread.h"
 
 namespace tabloom::calc {
 namespace limits_test {
@@ -43,32 +44,42 @@ TEST_F(LimitsTest, NestingDepthIs400Evaluations) {
   EXPECT_EQ(once(wb, nested_parens(100000)), err(CellError::Num));
 }
 
-TEST_F(LimitsTest, NestedCallsStayWithinTheStackBudgetUpToTheDepthLimit) {
-  // 399 nested registered calls need 400 nested evaluations: in an
-  // optimised build the stack budget of 512 KiB must not be what stops them.
-  // Unoptimised and sanitizer builds have larger frames and may stop earlier.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+TEST_F(LimitsTest, NestedCallsStayWithinTheStackUpToTheDepthLimit) {
+  // 399 nested registered calls need 400 nested evaluations: the stack guard
+  // measures the room a thread has, so in every build it is the depth limit
+  // that stops them.
   EXPECT_EQ(once(wb, nested_calls("ECHO", 399)), num(1));
   EXPECT_EQ(once(wb, nested_calls("SUM", 399)), num(1));
-#endif
   EXPECT_EQ(once(wb, nested_calls("ECHO", 100)), num(1));
   EXPECT_EQ(once(wb, nested_calls("ECHO", 400)), err(CellError::Num));
   EXPECT_EQ(once(wb, nested_calls("ECHO", 50000)), err(CellError::Num));
 }
 
-TEST_F(LimitsTest, StackBudgetIsMeasuredFromTheOutermostCellEvaluation) {
-  std::uint64_t state = kOneOffRandomState;
-  RecalcContext context(wb, state, 0);
-  context.run.depth = 2;
-  context.run.stack_origin = current_stack_position() + 2 * kMaxStackBytes;
-  Evaluator ev(context, 0, 0, 0);
-  EXPECT_EQ(ev.evaluate_value(Expr::binary(BinaryOp::Add, Expr::number(1), Expr::number(2))), err(CellError::Num));
-  EXPECT_TRUE(context.run.stack_exhausted);
-
-  RecalcContext fresh(wb, state, 0);
-  Evaluator ev2(fresh, 0, 0, 0);
-  EXPECT_EQ(ev2.evaluate_value(Expr::binary(BinaryOp::Add, Expr::number(1), Expr::number(2))), num(3));
-  EXPECT_FALSE(fresh.run.stack_exhausted);
+TEST_F(LimitsTest, StackGuardMeasuresTheStackLeftOnTheThread) {
+  // The same formula on a thread whose stack leaves too little room below
+  // the reserve gives #NUM! and says why; on the evaluation thread's stack
+  // it gives its value.
+  const Expr deep = nested_calls("ECHO", 300);
+  const auto evaluate_on = [&](std::size_t stack_bytes, Value& out, bool& exhausted) {
+    ASSERT_TRUE(platform::run_with_stack(stack_bytes, [&] {
+                  const functions::ScopedRegistryOverride registry(test_registry());
+                  std::uint64_t state = kOneOffRandomState;
+                  RecalcContext context(wb, state, 0);
+                  Evaluator ev(context, 0, 0, 0);
+                  out = ev.evaluate_value(deep);
+                  exhausted = context.run.stack_exhausted;
+                }).ok());
+  };
+  Value small;
+  bool small_exhausted = false;
+  evaluate_on(kStackReserveBytes + (std::size_t{64} << 10), small, small_exhausted);
+  EXPECT_EQ(small, err(CellError::Num));
+  EXPECT_TRUE(small_exhausted);
+  Value large;
+  bool large_exhausted = true;
+  evaluate_on(platform::kEvaluationStackBytes, large, large_exhausted);
+  EXPECT_EQ(large, num(1));
+  EXPECT_FALSE(large_exhausted);
 }
 
 TEST_F(LimitsTest, LongLeftChainsNeedNoNesting) {
@@ -228,6 +239,44 @@ TEST_F(LimitsTest, BindingsNameCellLikeReferences) {
 TEST_F(LimitsTest, InvocationOfANonLambda) {
   EXPECT_EQ(once(wb, Expr::invoke(Expr::number(1), {})), err(CellError::Value));
   EXPECT_EQ(once(wb, Expr::invoke(Expr::error(CellError::NA), {})), err(CellError::NA));
+}
+
+// Texts held in arrays count their bytes against the array budget, in cells
+// of the size of a value (a text of 32,767 bytes is about 2,047 cells), so
+// no formula builds more text than the budget, however it builds it. The
+// program's own functions; a budget of a million cells.
+TEST(ArrayTextBudgetTest, TextsInArraysChargeTheirBytes) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const auto with_budget = [&](std::string_view text) {
+    auto parsed = formula::parse_formula(text);
+    EXPECT_TRUE(parsed.ok()) << text;
+    std::uint64_t state = kOneOffRandomState;
+    RecalcContext context(wb, state, 0);
+    Evaluator ev(context, 0, 5, 5);
+    ev.cell_budget = 1'000'000;
+    return ev.evaluate_value(parsed.value());
+  };
+  struct Case {
+    const char* formula;
+    Value expected;
+  };
+  const Case cases[] = {
+      // 100 long texts fit; 10,000 do not, built by each kind of builder.
+      {"=ROWS(MAKEARRAY(10,10,LAMBDA(r,c,REPT(\"x\",32767))))", num(10)},
+      {"=ROWS(MAKEARRAY(100,100,LAMBDA(r,c,REPT(\"x\",32767))))", err(CellError::Calc)},
+      {"=ROWS(MAP(SEQUENCE(10000),LAMBDA(v,REPT(\"x\",32767))))", err(CellError::Calc)},
+      {"=ROWS(BYROW(SEQUENCE(10000),LAMBDA(v,REPT(\"x\",32767))))", err(CellError::Calc)},
+      {"=ROWS(SCAN(\"\",SEQUENCE(10000),LAMBDA(a,v,REPT(\"x\",32767))))", err(CellError::Calc)},
+      // a function lifted over an array, and "&" over an array
+      {"=ROWS(REPT(\"x\",SEQUENCE(100,1,32767,0)))", num(100)},
+      {"=ROWS(REPT(\"x\",SEQUENCE(10000,1,32767,0)))", err(CellError::Calc)},
+      {"=ROWS(SEQUENCE(10000)&REPT(\"x\",32760))", err(CellError::Calc)},
+      {"=ROWS(REPT(\"x\",32760)&SEQUENCE(100))", num(100)},
+      // Short texts cost what their cells cost.
+      {"=ROWS(MAKEARRAY(1000,100,LAMBDA(r,c,\"abc\")))", num(1000)},
+      {"=ROWS(SEQUENCE(100000)&\"abc\")", num(100000)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(with_budget(c.formula), c.expected) << c.formula;
 }
 
 }  // namespace

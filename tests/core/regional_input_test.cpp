@@ -118,8 +118,17 @@ TEST(RegionalInput, DayFirstDates) {
       {Region::EnGB, "5/3/2", num(serial(2002, 5, 3), "m/d/yyyy")},
       {Region::EnGB, "1/2", num(serial(year, 1, 2), "d-mmm")},
       {Region::EnGB, "2024-03-05", num(serial(2024, 3, 5), "yyyy-mm-dd")},
-      // '.' is no date separator in de-DE: the en-US rules read it month first.
-      {Region::DeDE, "1.2.2024", num(serial(2024, 1, 2), "m/d/yyyy")},
+      // de-DE reads '.' as a date separator too, unless the text is a number
+      // by its three-digit groups.
+      {Region::DeDE, "1.2.2024", num(feb1, "dd/mm/yyyy")},
+      {Region::DeDE, "31.12.2024", num(serial(2024, 12, 31), "dd/mm/yyyy")},
+      {Region::DeDE, "31.02.2024", text("31.02.2024")},
+      {Region::DeDE, "1.2.24", text("1.2.24")},
+      {Region::DeDE, "1.234.567", num(1234567, "#,##0")},
+      {Region::DeDE, "12.345.678", num(12345678, "#,##0")},
+      {Region::DeDE, "1.234", num(1234, "#,##0")},
+      {Region::DeDE, "1.2", num(1.2)},
+      {Region::FrFR, "1.2.2024", num(serial(2024, 1, 2), "m/d/yyyy")},
       {Region::DeDE, "5/3/2024", num(serial(2024, 3, 5), "dd/mm/yyyy")},
       {Region::UkUA, "1.2.2024", num(feb1, "dd.mm.yyyy")},
       {Region::UkUA, "1/2/2024", num(feb1, "dd.mm.yyyy")},
@@ -162,6 +171,7 @@ TEST(RegionalInput, DatesWithTimes) {
       {Region::ZhCN, "3/5/2024 9:30", num(mar5 + 9.5 / 24, "m/d/yyyy h:mm")},
       {Region::KoKR, "2024-03-05 9:30", num(mar5 + 9.5 / 24, "dd/mm/yyyy h:mm")},
       {Region::DeDE, "5/3/2024  9:30", num(mar5 + 9.5 / 24, "dd/mm/yyyy h:mm")},
+      {Region::DeDE, "5.3.2024 9:30", num(mar5 + 9.5 / 24, "dd/mm/yyyy h:mm")},
   });
 }
 

@@ -78,12 +78,19 @@ TEST(AggregateTest, VisitOfMixedValues) {
       Value::from_array(*core::Array::create(1, 3, {n(4), Value::text("x"), n(6)})), n(10)};
   EXPECT_EQ(agg(9, nested), n(20));
   EXPECT_EQ(agg(3, nested), n(4));
-  // The first error in visit order is the result for every function number.
+  // The first error in visit order is the result for every function number
+  // but the counts, which take an error as a value that is no number, as
+  // COUNT and COUNTA do.
   const std::vector<Value> errors = {n(1), e(CellError::Div0), n(2), e(CellError::NA)};
-  for (std::uint32_t f = 1; f <= 19; ++f) EXPECT_EQ(agg(f, errors, n(1)), e(CellError::Div0)) << f;
+  for (std::uint32_t f = 1; f <= 19; ++f) {
+    const Value expected = f == 2 ? n(2) : f == 3 ? n(4) : e(CellError::Div0);
+    EXPECT_EQ(agg(f, errors, n(1)), expected) << f;
+  }
   const std::vector<Value> in_array = {
       n(1), Value::from_array(*core::Array::create(1, 2, {n(2), e(CellError::Ref)})), e(CellError::NA)};
-  EXPECT_EQ(agg(3, in_array), e(CellError::Ref));
+  EXPECT_EQ(agg(3, in_array), n(4));
+  EXPECT_EQ(agg(2, in_array), n(2));
+  EXPECT_EQ(agg(9, in_array), e(CellError::Ref));
   // The error wins over a bad function number and a missing k.
   EXPECT_EQ(agg(50, errors), e(CellError::Div0));
   EXPECT_EQ(agg(14, errors), e(CellError::Div0));

@@ -42,9 +42,12 @@ TEST(StatDescAggregateByNumberTest, Cases) {
       // Arrays are visited element by element, row by row.
       {9, {row({n(1), n(2)}), n(3)}, std::nullopt, n(6)},
       {5, {row({n(4), Value::text("x"), n(-2)})}, std::nullopt, n(-2)},
-      // The first error wins over everything, also the count and a bad number.
-      {3, {n(1), e(CellError::Div0), n(2)}, std::nullopt, e(CellError::Div0)},
-      {3, {row({n(1), e(CellError::Ref)}), e(CellError::NA)}, std::nullopt, e(CellError::Ref)},
+      // The first error wins over everything, also a bad number, but the
+      // counts: an error is a value that is no number.
+      {3, {n(1), e(CellError::Div0), n(2)}, std::nullopt, n(3)},
+      {2, {n(1), e(CellError::Div0), n(2)}, std::nullopt, n(2)},
+      {3, {row({n(1), e(CellError::Ref)}), e(CellError::NA)}, std::nullopt, n(3)},
+      {1, {row({n(1), e(CellError::Ref)}), e(CellError::NA)}, std::nullopt, e(CellError::Ref)},
       {50, {e(CellError::NA)}, std::nullopt, e(CellError::NA)},
       {14, {e(CellError::Div0)}, std::nullopt, e(CellError::Div0)},
       // k: required from 14 on, its first element, converted.

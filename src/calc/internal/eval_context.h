@@ -34,6 +34,7 @@ class FunctionContext final : public functions::EvalContext {
                                                  std::uint64_t record) override;
   bool has_lambda() const override { return lambda_ != nullptr; }
   std::optional<core::Value> call_lambda(const core::Value& argument) override;
+  bool charge_text(std::size_t bytes) override { return evaluator_.charge_text(bytes); }
 
  private:
   Evaluator& evaluator_;

@@ -224,9 +224,13 @@ bool within_cell_budget(const Evaluator& evaluator, std::uint64_t n) {
   return n <= evaluator.cell_budget && evaluator.cells_charged() <= evaluator.cell_budget - n;
 }
 
-// One element of a builder's result: the call's value reduced to its first element.
-Value call_for_element(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
-  return evaluator.to_value(invoke_lambda(evaluator, lambda, std::move(params))).to_scalar();
+// One element of a builder's result: the call's value reduced to its first
+// element; none when its text is beyond the evaluation's budget, which ends
+// the builder in #CALC!.
+std::optional<Value> call_for_element(Evaluator& evaluator, const LambdaRef& lambda, std::vector<Binding> params) {
+  Value v = evaluator.to_value(invoke_lambda(evaluator, lambda, std::move(params))).to_scalar();
+  if (!evaluator.charge_texts_of(v)) return std::nullopt;
+  return v;
 }
 
 EvalResult finish_array(std::size_t rows, std::size_t cols, std::vector<Value> values) {
@@ -261,7 +265,9 @@ EvalResult evaluate_map(Evaluator& evaluator, std::span<const Expr> args) {
       std::vector<Binding> params;
       params.reserve(bound);
       for (std::size_t i = 0; i < bound; ++i) params.push_back(Binding{names[i], grids[i].broadcast(r, c)});
-      out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+      std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
+      if (!element) return error_result(CellError::Calc);
+      out.push_back(std::move(*element));
     }
   }
   return finish_array(rows, cols, std::move(out));
@@ -279,7 +285,9 @@ EvalResult evaluate_by_line(Evaluator& evaluator, std::span<const Expr> args, bo
   for (std::size_t i = 0; i < lines; ++i) {
     std::vector<Binding> params;
     params.push_back(Binding{(*fn)->params.front(), by_row ? grid.row(i) : grid.column(i)});
-    out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+    std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
+    if (!element) return error_result(CellError::Calc);
+    out.push_back(std::move(*element));
   }
   return Value::from_array(by_row ? core::Array::from_column(std::move(out)) : core::Array::from_row(std::move(out)));
 }
@@ -312,7 +320,10 @@ EvalResult evaluate_fold(Evaluator& evaluator, std::span<const Expr> args, bool 
     params.push_back(Binding{names[0], acc});
     params.push_back(Binding{names[1], grid.at(i)});
     acc = evaluator.to_value(invoke_lambda(evaluator, *fn, std::move(params)));
-    if (scan) out.push_back(acc.to_scalar());
+    if (scan) {
+      out.push_back(acc.to_scalar());
+      if (!evaluator.charge_texts_of(out.back())) return error_result(CellError::Calc);
+    }
   }
   if (!scan) return acc;
   return finish_array(grid.rows(), grid.cols(), std::move(out));
@@ -345,7 +356,9 @@ EvalResult evaluate_makearray(Evaluator& evaluator, std::span<const Expr> args) 
       params.reserve(2);
       params.push_back(Binding{names[0], Value::number(static_cast<double>(r))});
       params.push_back(Binding{names[1], Value::number(static_cast<double>(c))});
-      out.push_back(call_for_element(evaluator, *fn, std::move(params)));
+      std::optional<Value> element = call_for_element(evaluator, *fn, std::move(params));
+      if (!element) return error_result(CellError::Calc);
+      out.push_back(std::move(*element));
     }
   }
   return finish_array(rows, cols, std::move(out));

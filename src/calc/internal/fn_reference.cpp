@@ -38,22 +38,51 @@ core::CellResult<std::int64_t> index_number(const std::optional<Value>& v) {
   return truncate_to_i64(x.value());
 }
 
+// One element of a broadcast reference function: the value of the one cell
+// picked. A selection of several cells cannot fill one element; answering
+// before reading keeps a whole-line selection from depending on how far the
+// used range reaches.
+Value element_value(Evaluator& ev, const EvalResult& picked) {
+  if (picked.is_reference() && picked.reference().size() == 1 &&
+      picked.reference().front().range.cell_count() >= 2) {
+    return Value::error(CellError::Calc);
+  }
+  const Value v = ev.to_value(picked);
+  if (v.is_array() && v.array_value().cell_count() >= 2) return Value::error(CellError::Calc);
+  return v.to_scalar();
+}
+
+// The shape of a broadcast over the operands (each a 1x1 array, a row, a
+// column or a block), or an error when it is beyond the limits or the
+// evaluation's cell budget.
+core::CellResult<std::pair<std::uint64_t, std::uint64_t>> broadcast_shape(Evaluator& ev,
+                                                                         std::span<const core::Array* const> operands) {
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  for (const core::Array* a : operands) {
+    rows = std::max(rows, a->rows());
+    cols = std::max(cols, a->cols());
+  }
+  if (cols != 0 && rows > kMaxBroadcastCells / cols) return CellError::Num;
+  const std::uint64_t n = rows * cols;
+  if (n > kMaxBroadcastCells) return CellError::Num;
+  if (n > ev.cell_budget || ev.cells_charged() > ev.cell_budget - n) return CellError::Calc;
+  return std::pair{rows, cols};
+}
+
 EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::optional<Value>& row_arg,
                            const std::optional<Value>& col_arg, std::int64_t area, bool two_args) {
   const Value rows_v = broadcast_operand(row_arg);
   const Value cols_v = broadcast_operand(col_arg);
   const core::Array& ra = rows_v.array_value();
   const core::Array& ca = cols_v.array_value();
-  const std::uint64_t rows = std::max(ra.rows(), ca.rows());
-  const std::uint64_t cols = std::max(ra.cols(), ca.cols());
-  if (cols != 0 && rows > kMaxBroadcastCells / cols) return EvalResult::error(CellError::Num);
-  const std::uint64_t n = rows * cols;
-  if (n > kMaxBroadcastCells) return EvalResult::error(CellError::Num);
-  if (n > ev.cell_budget || ev.cells_charged() > ev.cell_budget - n)
-    return EvalResult::error(CellError::Calc);
+  const core::Array* operands[] = {&ra, &ca};
+  const auto shape = broadcast_shape(ev, operands);
+  if (!shape.ok()) return EvalResult::error(shape.error());
+  const auto [rows, cols] = shape.value();
 
   std::vector<Value> cells;
-  cells.reserve(n);
+  cells.reserve(rows * cols);
   for (std::uint64_t i = 0; i < rows; ++i) {
     for (std::uint64_t j = 0; j < cols; ++j) {
       const core::CellResult<std::int64_t> r = index_number(ra.get_broadcast(i, j));
@@ -62,21 +91,7 @@ EvalResult broadcast_index(Evaluator& ev, const EvalResult& target, const std::o
         cells.push_back(Value::error(!r.ok() ? r.error() : c.error()));
         continue;
       }
-      const EvalResult picked = index_into(target, r.value(), c.value(), area, two_args);
-      // A selection of several cells cannot fill one element; answering
-      // before reading keeps a whole-line selection from depending on how
-      // far the used range reaches.
-      if (picked.is_reference() && picked.reference().size() == 1 &&
-          picked.reference().front().range.cell_count() >= 2) {
-        cells.push_back(Value::error(CellError::Calc));
-        continue;
-      }
-      const Value v = ev.to_value(picked);
-      if (v.is_array() && v.array_value().cell_count() >= 2) {
-        cells.push_back(Value::error(CellError::Calc));
-      } else {
-        cells.push_back(v.to_scalar());
-      }
+      cells.push_back(element_value(ev, index_into(target, r.value(), c.value(), area, two_args)));
     }
   }
   std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
@@ -222,29 +237,17 @@ EvalResult evaluate_index(Evaluator& ev, std::span<const Expr> args) {
 
 // ---- OFFSET ----
 
-EvalResult evaluate_offset(Evaluator& ev, std::span<const Expr> args) {
-  ev.context().note_volatile();
-  if (args.size() < 3 || args.size() > 5) return EvalResult::error(CellError::Value);
-  const EvalResult base = ev.evaluate(args[0]);
-  if (!base.is_reference() || base.reference().size() != 1) {
-    if (std::optional<CellError> e = base.value_error()) return EvalResult::error(*e);
-    return EvalResult::error(CellError::Value);
-  }
-  const SheetRange origin = base.reference().front();
-  const double fallbacks[4] = {0.0, 0.0, static_cast<double>(origin.range.row_count()),
-                               static_cast<double>(origin.range.col_count())};
-  std::int64_t numbers[4] = {};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const core::CellResult<double> x = ev.optional_number_arg(args, i + 1, fallbacks[i]);
-    if (!x.ok()) return EvalResult::error(x.error());
-    numbers[i] = truncate_to_i64(x.value());
-  }
+namespace {
+
+// The area OFFSET picks: rows and columns moved, then height and width
+// (negative ones reach up and left), all checked against the sheet.
+core::CellResult<RangeRef> offset_area(const RangeRef& origin, const std::int64_t (&numbers)[4]) {
   const std::int64_t height = numbers[2];
   const std::int64_t width = numbers[3];
-  if (height == 0 || width == 0) return EvalResult::error(CellError::Ref);
+  if (height == 0 || width == 0) return CellError::Ref;
 
-  std::int64_t top = saturating_add(origin.range.start.row, numbers[0]);
-  std::int64_t left = saturating_add(origin.range.start.col, numbers[1]);
+  std::int64_t top = saturating_add(std::int64_t{origin.start.row}, numbers[0]);
+  std::int64_t left = saturating_add(std::int64_t{origin.start.col}, numbers[1]);
   std::int64_t bottom = top;
   std::int64_t right = left;
   if (height > 0) {
@@ -257,29 +260,103 @@ EvalResult evaluate_offset(Evaluator& ev, std::span<const Expr> args) {
   } else {
     left = saturating_add(left, width + 1);
   }
-  if (top < 0 || left < 0 || bottom > core::kLastRow || right > core::kLastCol) {
-    return EvalResult::error(CellError::Ref);
+  if (top < 0 || left < 0 || bottom > core::kLastRow || right > core::kLastCol) return CellError::Ref;
+  return RangeRef::make(static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(left),
+                        static_cast<std::uint32_t>(bottom), static_cast<std::uint32_t>(right));
+}
+
+// Whether any operand is an array of several elements: then the function
+// answers one value per element.
+bool any_many(std::span<const std::optional<Value>> operands) {
+  return std::any_of(operands.begin(), operands.end(), [](const std::optional<Value>& v) {
+    return v && v->is_array() && v->array_value().cell_count() >= 2;
+  });
+}
+
+// OFFSET over arrays of positions or sizes: each element's area is read as
+// that element's value, so N, SUBTOTAL and the aggregates reduce them.
+EvalResult broadcast_offset(Evaluator& ev, const SheetRange& origin, const std::optional<Value> (&operands)[4],
+                            const double (&fallbacks)[4]) {
+  Value arrays[4];
+  const core::Array* shapes[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    arrays[i] = operands[i] ? broadcast_operand(operands[i]) : broadcast_operand(Value::number(fallbacks[i]));
+    shapes[i] = &arrays[i].array_value();
   }
-  const RangeRef range =
-      RangeRef::make(static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(left),
-                     static_cast<std::uint32_t>(bottom), static_cast<std::uint32_t>(right));
-  return Reference{SheetRange{range, origin.sheet}};
+  const auto shape = broadcast_shape(ev, shapes);
+  if (!shape.ok()) return EvalResult::error(shape.error());
+  const auto [rows, cols] = shape.value();
+  std::vector<Value> cells;
+  cells.reserve(rows * cols);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    for (std::uint64_t j = 0; j < cols; ++j) {
+      std::int64_t numbers[4] = {};
+      std::optional<CellError> error;
+      for (std::size_t k = 0; k < 4 && !error; ++k) {
+        const core::CellResult<double> x = shapes[k]->get_broadcast(i, j).to_number();
+        if (!x.ok()) {
+          error = x.error();
+        } else {
+          numbers[k] = truncate_to_i64(x.value());
+        }
+      }
+      if (error) {
+        cells.push_back(Value::error(*error));
+        continue;
+      }
+      const core::CellResult<RangeRef> area = offset_area(origin.range, numbers);
+      if (!area.ok()) {
+        cells.push_back(Value::error(area.error()));
+        continue;
+      }
+      cells.push_back(element_value(ev, Reference{SheetRange{area.value(), origin.sheet}}));
+    }
+  }
+  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
+  if (!out) return EvalResult::error(CellError::Value);
+  return Value::from_array(std::move(*out));
+}
+
+}  // namespace
+
+EvalResult evaluate_offset(Evaluator& ev, std::span<const Expr> args) {
+  ev.context().note_volatile();
+  if (args.size() < 3 || args.size() > 5) return EvalResult::error(CellError::Value);
+  const EvalResult base = ev.evaluate(args[0]);
+  if (!base.is_reference() || base.reference().size() != 1) {
+    if (std::optional<CellError> e = base.value_error()) return EvalResult::error(*e);
+    return EvalResult::error(CellError::Value);
+  }
+  const SheetRange origin = base.reference().front();
+  const double fallbacks[4] = {0.0, 0.0, static_cast<double>(origin.range.row_count()),
+                               static_cast<double>(origin.range.col_count())};
+  std::optional<Value> operands[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (is_given(args, i + 1)) operands[i] = ev.evaluate_value(args[i + 1]);
+  }
+  if (any_many(operands)) return broadcast_offset(ev, origin, operands, fallbacks);
+
+  std::int64_t numbers[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const core::CellResult<double> x = operands[i] ? operands[i]->to_scalar().to_number()
+                                                   : core::CellResult<double>(fallbacks[i]);
+    if (!x.ok()) return EvalResult::error(x.error());
+    numbers[i] = truncate_to_i64(x.value());
+  }
+  const core::CellResult<RangeRef> area = offset_area(origin.range, numbers);
+  if (!area.ok()) return EvalResult::error(area.error());
+  return Reference{SheetRange{area.value(), origin.sheet}};
 }
 
 // ---- INDIRECT ----
 
-EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
-  ev.context().note_volatile();
-  if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
-  const core::CellResult<std::string> shown = ev.evaluate_value(args[0]).to_scalar().display_text();
+namespace {
+
+// The reference one INDIRECT text names, or #REF!.
+EvalResult indirect_reference(Evaluator& ev, const Value& operand, bool a1) {
+  const core::CellResult<std::string> shown = operand.display_text();
   if (!shown.ok()) return EvalResult::error(shown.error());
   std::string text = shown.value();
-
-  bool a1 = true;
-  if (is_given(args, 1)) {
-    const core::CellResult<bool> flag = ev.evaluate_value(args[1]).to_scalar().to_bool();
-    a1 = !flag.ok() || flag.value();
-  }
   bool plain_reference_allowed = true;
   if (!a1) {
     ReferenceTextResult converted = parse_reference_text(text, ev.row, ev.col);
@@ -306,6 +383,39 @@ EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
   EvalResult result = ev.evaluate(tree);
   if (!result.is_reference()) return EvalResult::error(CellError::Ref);
   return result;
+}
+
+}  // namespace
+
+EvalResult evaluate_indirect(Evaluator& ev, std::span<const Expr> args) {
+  ev.context().note_volatile();
+  if (args.empty() || args.size() > 2) return EvalResult::error(CellError::Value);
+  const Value operand = ev.evaluate_value(args[0]);
+
+  bool a1 = true;
+  if (is_given(args, 1)) {
+    const core::CellResult<bool> flag = ev.evaluate_value(args[1]).to_scalar().to_bool();
+    a1 = !flag.ok() || flag.value();
+  }
+  if (!operand.is_array() || operand.array_value().cell_count() < 2) {
+    return indirect_reference(ev, operand.to_scalar(), a1);
+  }
+  // Several texts: one value per text, as the cells they name hold.
+  const core::Array& texts = operand.array_value();
+  const core::Array* shapes[] = {&texts};
+  const auto shape = broadcast_shape(ev, shapes);
+  if (!shape.ok()) return EvalResult::error(shape.error());
+  const auto [rows, cols] = shape.value();
+  std::vector<Value> cells;
+  cells.reserve(rows * cols);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    for (std::uint64_t j = 0; j < cols; ++j) {
+      cells.push_back(element_value(ev, indirect_reference(ev, texts.get_broadcast(i, j), a1)));
+    }
+  }
+  std::optional<core::Array> out = core::Array::create(rows, cols, std::move(cells));
+  if (!out) return EvalResult::error(CellError::Value);
+  return Value::from_array(std::move(*out));
 }
 
 // ---- R1C1 texts ----

@@ -197,7 +197,7 @@ EvalResult evaluate_value_chain(Evaluator& ev, const Expr& expr) {
       running = Value::error(CellError::Calc);
       continue;
     }
-    running = apply_binary(it->first, running, right, ds);
+    running = apply_binary(it->first, running, right, ds, &ev);
   }
   return running;
 }
@@ -335,10 +335,18 @@ Value binary_scalar(BinaryOp op, const Value& left, const Value& right, core::Da
   }
 }
 
-Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::DateSystem ds) {
+Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::DateSystem ds, Evaluator* charged) {
   const bool la = left.is_array();
   const bool ra = right.is_array();
   if (!la && !ra) return binary_scalar(op, left, right, ds);
+  if (op != BinaryOp::Concat) charged = nullptr;
+  // An element joined past the budget ends the whole array.
+  bool spent = false;
+  const auto element = [&](const Value& l, const Value& r) {
+    Value v = binary_scalar(op, l, r, ds);
+    if (charged != nullptr && !spent && !charged->charge_texts_of(v)) spent = true;
+    return v;
+  };
   const auto [rows, cols] = broadcast_shape(left, right);
   if (rows != 0 && cols > std::numeric_limits<std::size_t>::max() / rows) return Value::error(CellError::Value);
   const Value* operands[] = {&left, &right};
@@ -347,10 +355,12 @@ Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::Dat
     block.reserve(plan->rows * plan->cols);
     for (std::size_t i = 0; i < plan->rows; ++i) {
       for (std::size_t j = 0; j < plan->cols; ++j) {
-        block.push_back(binary_scalar(op, internal::element_at(left, i, j), internal::element_at(right, i, j), ds));
+        block.push_back(element(internal::element_at(left, i, j), internal::element_at(right, i, j)));
+        if (spent) return Value::error(CellError::Calc);
       }
     }
-    const Value fill = binary_scalar(op, internal::outside_value(left), internal::outside_value(right), ds);
+    const Value fill = element(internal::outside_value(left), internal::outside_value(right));
+    if (spent) return Value::error(CellError::Calc);
     std::optional<core::Array> array =
         core::Array::create_lazy(rows, cols, plan->rows, plan->cols, std::move(block), fill);
     if (!array) return Value::error(CellError::Value);
@@ -360,14 +370,18 @@ Value apply_binary(BinaryOp op, const Value& left, const Value& right, core::Dat
   if (la != ra) {
     const core::Array& a = la ? left.array_value() : right.array_value();
     out.reserve(a.values().size());
-    for (const Value& e : a.values()) out.push_back(la ? binary_scalar(op, e, right, ds) : binary_scalar(op, left, e, ds));
+    for (const Value& e : a.values()) {
+      out.push_back(la ? element(e, right) : element(left, e));
+      if (spent) return Value::error(CellError::Calc);
+    }
   } else {
     const core::Array& l = left.array_value();
     const core::Array& r = right.array_value();
     out.reserve(rows * cols);
     for (std::size_t i = 0; i < rows; ++i) {
       for (std::size_t j = 0; j < cols; ++j) {
-        out.push_back(binary_scalar(op, l.get_broadcast(i, j), r.get_broadcast(i, j), ds));
+        out.push_back(element(l.get_broadcast(i, j), r.get_broadcast(i, j)));
+        if (spent) return Value::error(CellError::Calc);
       }
     }
   }

@@ -17,9 +17,11 @@ EvalResult evaluate_binary(Evaluator& evaluator, const formula::Expr& expr);
 
 // Negation, plus or percent of a value, element by element over arrays.
 core::Value map_unary_numeric(const core::Value& value, formula::UnaryOp op, core::DateSystem ds);
-// A value operator with array broadcasting.
+// A value operator with array broadcasting. With an evaluator, the texts
+// that "&" puts into an array are charged against its budget (#CALC! once
+// spent).
 core::Value apply_binary(formula::BinaryOp op, const core::Value& left, const core::Value& right,
-                         core::DateSystem ds);
+                         core::DateSystem ds, Evaluator* charged = nullptr);
 // A value operator on two non-array values.
 core::Value binary_scalar(formula::BinaryOp op, const core::Value& left, const core::Value& right,
                           core::DateSystem ds);

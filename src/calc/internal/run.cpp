@@ -116,11 +116,14 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     return cell->value;
   }
   if (cell->formula == nullptr) return stored_value(key);
-  if (cell->in_progress || run_.depth >= kMaxNestedCells || (!waiting_.empty() && waiting_.count(key) != 0)) {
-    return circular_reference(key);
+  if (cell->in_progress || (!waiting_.empty() && waiting_.count(key) != 0)) return circular_reference(key);
+  if (run_.depth >= kMaxNestedCells) {
+    // As deep as the stack may go whatever the build: the chain is taken up
+    // again from here, as when the stack runs short, not called circular.
+    context_.report_stack_exhausted();
+    return Value::error(CellError::Calc);
   }
 
-  if (run_.depth == 0) run_.stack_origin = current_stack_position();
   const bool tracked = !tracked_.empty() && tracked_.count(key) != 0;
   if (tracked && tracked_start_.emplace(key, completion_log_.size()).second) ++open_tracked_;
   run_.cells.begin_evaluation(*cell, key);

@@ -26,9 +26,24 @@ std::size_t saturating_mul(std::size_t a, std::size_t b) {
   return a * b;
 }
 
+// Charges the texts of an array result (or one element of it) against the
+// calculation's budget; false when it is spent.
+bool charge_texts(EvalContext& context, const Value& v) {
+  if (v.is_text()) return context.charge_text(v.text_value().size());
+  if (!v.is_array()) return true;
+  const core::Array& a = v.array_value();
+  std::size_t bytes = 0;
+  for (const Value& e : a.stored()) {
+    if (e.is_text()) bytes += e.text_value().size();
+  }
+  if (a.fill().is_text()) bytes += a.fill().text_value().size();
+  return bytes == 0 || context.charge_text(bytes);
+}
+
 // One call with the lifted arguments replaced by their values at (r, c),
-// reduced to a scalar; `outside` takes each lazy array's fill instead.
-Value lifted_call(const FunctionSpec& spec, std::vector<FunctionArg>& working, ArgList args,
+// reduced to a scalar; `outside` takes each lazy array's fill instead. None
+// when its text is beyond the calculation's budget.
+std::optional<Value> lifted_call(const FunctionSpec& spec, std::vector<FunctionArg>& working, ArgList args,
                   std::span<const std::size_t> lifted, EvalContext& context, std::size_t r, std::size_t c,
                   bool outside) {
   for (std::size_t i : lifted) {
@@ -38,7 +53,9 @@ Value lifted_call(const FunctionSpec& spec, std::vector<FunctionArg>& working, A
     working[i].value = std::move(element);
   }
   Value v = spec.implementation(working, context);
-  return v.is_array() ? v.to_scalar() : v;
+  if (v.is_array()) v = v.to_scalar();
+  if (!charge_texts(context, v)) return std::nullopt;
+  return v;
 }
 
 // The lazy result of lifting over lazy arrays, or none when the call must
@@ -60,10 +77,15 @@ std::optional<Value> lift_lazily(const FunctionSpec& spec, ArgList args, EvalCon
   std::vector<Value> cells;
   cells.reserve(block.rows * block.cols);
   for (std::size_t r = 0; r < block.rows; ++r) {
-    for (std::size_t c = 0; c < block.cols; ++c) cells.push_back(lifted_call(spec, working, args, lifted, context, r, c, false));
+    for (std::size_t c = 0; c < block.cols; ++c) {
+      std::optional<Value> v = lifted_call(spec, working, args, lifted, context, r, c, false);
+      if (!v) return Value::error(core::CellError::Calc);
+      cells.push_back(std::move(*v));
+    }
   }
-  Value fill = lifted_call(spec, working, args, lifted, context, 0, 0, true);
-  std::optional<core::Array> array = core::Array::create_lazy(rows, cols, block.rows, block.cols, std::move(cells), std::move(fill));
+  std::optional<Value> fill = lifted_call(spec, working, args, lifted, context, 0, 0, true);
+  if (!fill) return Value::error(core::CellError::Calc);
+  std::optional<core::Array> array = core::Array::create_lazy(rows, cols, block.rows, block.cols, std::move(cells), std::move(*fill));
   if (!array) return Value::error(core::CellError::Calc);
   return Value::from_array(std::move(*array));
 }
@@ -81,7 +103,11 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
     cols = std::max(cols, a.cols());
     lifted.push_back(i);
   }
-  if (lifted.empty()) return spec.implementation(args, context);
+  if (lifted.empty()) {
+    Value v = spec.implementation(args, context);
+    if (v.is_array() && !charge_texts(context, v)) return Value::error(core::CellError::Calc);
+    return v;
+  }
 
   const std::size_t cells = saturating_mul(rows, cols);
   if (cells > kMaxResultCells) return Value::error(core::CellError::Num);
@@ -102,7 +128,9 @@ Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& cont
   results.reserve(cells);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
-      results.push_back(lifted_call(spec, working, args, lifted, context, r, c, false));
+      std::optional<Value> v = lifted_call(spec, working, args, lifted, context, r, c, false);
+      if (!v) return Value::error(core::CellError::Calc);
+      results.push_back(std::move(*v));
     }
   }
   if (rows == 1 && cols == 1) return std::move(results.front());
