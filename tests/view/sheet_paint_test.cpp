@@ -271,13 +271,14 @@ TEST(SheetPaint, ConditionalResultsOnlyForPaintedCellsOncePerSnapshot) {
   cf.begin_frame(7);
   paint_block(b, measure, nullptr, &cf);
   const std::size_t first = cf.evaluations();
-  // Columns A..G (G partly) and rows 1..17 (ends at 340) are visible, less
-  // the merged title's covered cells.
+  // Columns A..G (G partly) and rows 1..17 (ends at 340) are visible: each
+  // is evaluated once, the cells under the merged title too (its outline
+  // takes their borders).
   const SheetGeometry g = SheetGeometry::of_sheet(*b.sheet);
   const ViewportGeometry vp(g, block_spec());
   const auto [r0, r1] = vp.visible_rows();
   const auto [c0, c1] = vp.visible_columns();
-  EXPECT_EQ(first, static_cast<std::size_t>((r1 - r0 + 1) * (c1 - c0 + 1) - 4));
+  EXPECT_EQ(first, static_cast<std::size_t>((r1 - r0 + 1) * (c1 - c0 + 1)));
   cf.begin_frame(7);
   paint_block(b, measure, nullptr, &cf);
   EXPECT_EQ(cf.evaluations(), first);  // the same snapshot: nothing evaluated again
@@ -341,6 +342,91 @@ TEST(SheetPaint, PictureOfTheFormattedBlock) {
   if (!shaping->has_fonts()) GTEST_SKIP() << "no system fonts";
   const Painted p = paint_block(b, *shaping, shaping.get(), &cf);
   EXPECT_FALSE(testing::write_picture("formatted_block_glyphs", p.image).empty());
+}
+
+}  // namespace
+}  // namespace tabloom::view
+
+namespace tabloom::view {
+namespace {
+
+// A plain sheet painted at zoom 1 into a recorder: columns 64, rows 20.
+struct Plain {
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet* sheet;
+  Plain() {
+    wb.push_sheet(model::Sheet("S"));
+    sheet = wb.sheet_mut(0);
+  }
+  void styled(std::uint32_t r, std::uint32_t c, const std::function<void(model::Style&)>& edit) {
+    model::Style s;
+    edit(s);
+    model::Cell cell = model::Cell::from_value(core::Value::text("x"));
+    cell.style = wb.styles.intern(s);
+    sheet->set_cell(r, c, std::move(cell));
+  }
+  RecordingPainter paint(CellVisualSource* visuals = nullptr) {
+    const SheetGeometry g = SheetGeometry::of_sheet(*sheet);
+    ViewportSpec spec;
+    spec.cells_rect = {0, 0, 400, 200};
+    spec.view_rect = spec.cells_rect;
+    spec.zoom = 1.0f;
+    const ViewportGeometry vp(g, spec);
+    const FixedAdvanceMeasure measure;
+    LayoutCache cache;
+    RecordingPainter rec;
+    paint_viewport(rec, SheetPaintContext{wb, *sheet, vp, measure, cache, visuals, DisplayOptions{}});
+    return rec;
+  }
+};
+
+std::vector<const PaintedShape*> lines_of(const RecordingPainter& rec, float width, Rgba color) {
+  std::vector<const PaintedShape*> out;
+  for (const auto& s : rec.shapes)
+    if (s.kind == PaintedShape::Kind::Line && s.width == width && s.color == color) out.push_back(&s);
+  return out;
+}
+
+TEST(SheetPaint, AMergedAreaTakesItsOutlineFromTheCellsUnderIt) {
+  Plain p;
+  const Rgba red{255, 0, 0, 255};
+  // B2:C3 merged; its top-left has a thick bottom border, which the area's
+  // bottom edge does not show; C3 (bottom row) has a medium red bottom border.
+  p.styled(1, 1, [](model::Style& s) { s.borders.bottom = {model::BorderStyle::Thick, model::Color::rgb(0, 0, 0)}; });
+  p.styled(2, 2, [](model::Style& s) { s.borders.bottom = {model::BorderStyle::Medium, model::Color::rgb(255, 0, 0)}; });
+  p.sheet->merges.push_back(core::RangeRef{core::CellRef{1, 1}, core::CellRef{2, 2}});
+  const RecordingPainter rec = p.paint();
+  EXPECT_TRUE(lines_of(rec, 3.0f, kBlack).empty());
+  const auto medium = lines_of(rec, 2.0f, red);
+  ASSERT_EQ(medium.size(), 1u);  // under C3 only, on the area's bottom edge
+  EXPECT_EQ(medium[0]->points[0], (PointF{128, 60}));
+  EXPECT_EQ(medium[0]->points[1], (PointF{192, 60}));
+}
+
+// Table looks come from the caller: a blue header fill for the table's cells.
+class TableLooks final : public CellVisualSource {
+ public:
+  std::optional<ConditionalVisual> conditional(std::uint32_t, std::uint32_t) override { return std::nullopt; }
+  std::optional<model::Style> table_style(std::uint32_t, std::uint32_t) override {
+    model::Style s;
+    s.fill = model::Fill::solid(model::Color::rgb(10, 20, 200));
+    return s;
+  }
+};
+
+TEST(SheetPaint, TableCellsTakeTheLookTheCallerGives) {
+  Plain p;
+  model::Table t;
+  t.name = "T";
+  t.range = core::RangeRef{core::CellRef{0, 0}, core::CellRef{3, 1}};
+  p.sheet->tables.push_back(t);
+  p.styled(5, 0, [](model::Style&) {});
+  TableLooks looks;
+  const RecordingPainter rec = p.paint(&looks);
+  std::size_t blue = 0;
+  for (const auto& s : rec.shapes)
+    if (s.kind == PaintedShape::Kind::Rect && s.color == Rgba{10, 20, 200, 255}) ++blue;
+  EXPECT_EQ(blue, 8u);  // A1:B4, and nothing outside the table
 }
 
 }  // namespace
