@@ -20,13 +20,17 @@ RecordingPainter::RecordingPainter(Painter* inner) : inner_(inner) {
   clips_.push_back(inner != nullptr ? inner->clip() : RectF{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX});
 }
 
+void RecordingPainter::add(PaintedShape shape) {
+  shape.clip = clip();
+  shapes.push_back(std::move(shape));
+}
+
 void RecordingPainter::fill_rect(const RectF& rect, Rgba color) {
   PaintedShape s;
   s.kind = PaintedShape::Kind::Rect;
   s.rect = rect;
   s.color = color;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_rect(rect, color);
 }
 
@@ -36,8 +40,7 @@ void RecordingPainter::fill_polygon(std::span<const PointF> points, Rgba color) 
   s.points.assign(points.begin(), points.end());
   s.rect = bounds_of(points);
   s.color = color;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_polygon(points, color);
 }
 
@@ -48,8 +51,7 @@ void RecordingPainter::line(PointF a, PointF b, const Stroke& stroke) {
   s.rect = bounds_of(s.points);
   s.color = stroke.color;
   s.width = stroke.width;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->line(a, b, stroke);
 }
 
@@ -63,8 +65,7 @@ void RecordingPainter::draw_text(const TextRun& run) {
   s.text = std::string(run.text);
   s.font = run.font;
   s.angle = run.angle;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->draw_text(run);
 }
 
@@ -72,8 +73,7 @@ void RecordingPainter::draw_image(const RectF& dest, const ImageView& image) {
   PaintedShape s;
   s.kind = PaintedShape::Kind::Image;
   s.rect = dest;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->draw_image(dest, image);
 }
 
@@ -82,8 +82,7 @@ void RecordingPainter::fill_pattern(const RectF& rect, const FillPattern& patter
   s.kind = PaintedShape::Kind::Pattern;
   s.rect = rect;
   s.color = fg;
-  s.clip = clip();
-  shapes.push_back(std::move(s));
+  add(std::move(s));
   if (inner_ != nullptr) inner_->fill_pattern(rect, pattern, fg, bg);
 }
 

@@ -47,6 +47,8 @@ class RecordingPainter final : public Painter {
   std::size_t count(PaintedShape::Kind kind) const;
 
  private:
+  void add(PaintedShape shape);
+
   Painter* inner_;
   std::vector<RectF> clips_;
 };

@@ -189,11 +189,6 @@ TEST(Golden, BorderStylesAndFills) {
   EXPECT_TRUE(testing::matches_golden("border_styles_and_fills", img));
 }
 
-}  // namespace
-}  // namespace tabloom::view
-
-namespace tabloom::view {
-namespace {
 
 TEST(MirrorPainter, MovesShapesAndTextToTheirMirroredPlaces) {
   RasterImage img(1000, 40, kWhite);

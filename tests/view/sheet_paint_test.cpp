@@ -344,11 +344,6 @@ TEST(SheetPaint, PictureOfTheFormattedBlock) {
   EXPECT_FALSE(testing::write_picture("formatted_block_glyphs", p.image).empty());
 }
 
-}  // namespace
-}  // namespace tabloom::view
-
-namespace tabloom::view {
-namespace {
 
 // A plain sheet painted at zoom 1 into a recorder: columns 64, rows 20.
 struct Plain {
