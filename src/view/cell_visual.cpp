@@ -44,7 +44,12 @@ CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& shee
                        std::uint32_t column, CellVisualSource* source) {
   CellVisual v;
   v.style = workbook.styles.get(sheet.style_at(row, column));
-  if (source != nullptr) v.cf = source->conditional(row, column);
+  if (source != nullptr) {
+    if (sheet.table_at(row, column) != nullptr) {
+      if (auto table = source->table_style(row, column)) v.style = std::move(*table);
+    }
+    v.cf = source->conditional(row, column);
+  }
   if (v.cf && v.cf->style) overlay(v.style, *v.cf->style);
   const model::Fill& fill = v.style.fill;
   const model::Theme& theme = workbook.theme;

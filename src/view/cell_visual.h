@@ -48,6 +48,14 @@ class CellVisualSource {
   // The conditional outcome at a cell of the painted sheet; none where no
   // format applies. Called only for cells that are painted.
   virtual std::optional<ConditionalVisual> conditional(std::uint32_t row, std::uint32_t column) = 0;
+  // The style a table's look gives the cell in place of its stored one
+  // (header, banded rows, totals); none outside tables. The engine computes
+  // table looks, so the caller supplies them too.
+  virtual std::optional<model::Style> table_style(std::uint32_t row, std::uint32_t column) {
+    (void)row;
+    (void)column;
+    return std::nullopt;
+  }
 };
 
 // A CellVisualSource over an evaluation function, remembering each cell's
@@ -80,7 +88,8 @@ struct CellVisual {
   std::optional<ConditionalVisual> cf;
 };
 
-// The cell's stored style with the conditional outcome laid over it: a
+// The cell's stored style (or its table's look) with the conditional
+// outcome laid over it: a
 // differential fill (with a pattern or gradient), font name, bold, italic,
 // strike, colour, number format and each set border replace the stored ones;
 // a colour-scale colour replaces fill and gradient.

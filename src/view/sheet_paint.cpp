@@ -129,19 +129,53 @@ void paint_gridlines(Painter& painter, const SheetPaintContext& ctx, std::uint32
   }
 }
 
-void paint_borders(Painter& painter, const PaintRecord& rec, const model::Workbook& wb) {
+void paint_edge(Painter& painter, const model::BorderLine& line, PointF p, PointF q, const model::Theme& theme) {
+  if (!line.is_none()) paint_border_line(painter, p, q, line.style, resolve_color_or(line.color, theme, kBlack));
+}
+
+// A merged area's outline takes, part by part, the border of the cell under
+// it: the top and bottom edges per visible column from the area's first and
+// last row, the left and right edges per visible row from its first and last
+// column.
+void paint_merged_edges(Painter& painter, const SheetPaintContext& ctx, const PaintRecord& rec, std::uint32_t r0,
+                        std::uint32_t r1, std::uint32_t c0, std::uint32_t c1) {
+  const core::RangeRef& m = *rec.merge;
+  const ViewportGeometry& vp = ctx.viewport;
+  const RectF& r = rec.rect;
+  const model::Theme& theme = ctx.workbook.theme;
+  auto look = [&](std::uint32_t row, std::uint32_t column) {
+    return cell_visual(ctx.workbook, ctx.sheet, row, column, ctx.visuals).style.borders;
+  };
+  for (std::uint32_t c : vp.visible_column_indices(std::max(m.start.col, c0), std::min(m.end.col, c1))) {
+    const float x1 = vp.column_left(c).pos;
+    const float x2 = vp.column_left(c + 1).pos;
+    paint_edge(painter, look(m.start.row, c).top, {x1, r.top}, {x2, r.top}, theme);
+    paint_edge(painter, look(m.end.row, c).bottom, {x1, r.bottom}, {x2, r.bottom}, theme);
+  }
+  for (std::uint32_t row : vp.visible_row_indices(std::max(m.start.row, r0), std::min(m.end.row, r1))) {
+    const float y1 = vp.row_top(row).pos;
+    const float y2 = vp.row_top(row + 1).pos;
+    paint_edge(painter, look(row, m.start.col).left, {r.left, y1}, {r.left, y2}, theme);
+    paint_edge(painter, look(row, m.end.col).right, {r.right, y1}, {r.right, y2}, theme);
+  }
+}
+
+void paint_borders(Painter& painter, const SheetPaintContext& ctx, const PaintRecord& rec, std::uint32_t r0,
+                   std::uint32_t r1, std::uint32_t c0, std::uint32_t c1) {
   const RectF& r = rec.rect;
   const model::Borders& b = rec.visual.style.borders;
-  const model::Theme& theme = wb.theme;
-  auto edge = [&](const model::BorderLine& line, PointF p, PointF q) {
-    if (!line.is_none()) paint_border_line(painter, p, q, line.style, resolve_color_or(line.color, theme, kBlack));
-  };
-  edge(b.top, {r.left, r.top}, {r.right, r.top});
-  edge(b.bottom, {r.left, r.bottom}, {r.right, r.bottom});
-  edge(b.left, {r.left, r.top}, {r.left, r.bottom});
-  edge(b.right, {r.right, r.top}, {r.right, r.bottom});
-  edge(b.diag_down, {r.left, r.top}, {r.right, r.bottom});
-  edge(b.diag_up, {r.left, r.bottom}, {r.right, r.top});
+  const model::Theme& theme = ctx.workbook.theme;
+  if (rec.merge != nullptr) {
+    paint_merged_edges(painter, ctx, rec, r0, r1, c0, c1);
+  } else {
+    paint_edge(painter, b.top, {r.left, r.top}, {r.right, r.top}, theme);
+    paint_edge(painter, b.bottom, {r.left, r.bottom}, {r.right, r.bottom}, theme);
+    paint_edge(painter, b.left, {r.left, r.top}, {r.left, r.bottom}, theme);
+    paint_edge(painter, b.right, {r.right, r.top}, {r.right, r.bottom}, theme);
+  }
+  // Diagonals cross the whole area, from the top-left cell's style.
+  paint_edge(painter, b.diag_down, {r.left, r.top}, {r.right, r.bottom}, theme);
+  paint_edge(painter, b.diag_up, {r.left, r.bottom}, {r.right, r.top}, theme);
 }
 
 // The picture fitted into the rectangle less a 2-point inset, keeping its
@@ -357,7 +391,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
 
   // Borders and comment markers over everything else.
   for (const PaintRecord& rec : records) {
-    paint_borders(painter, rec, wb);
+    paint_borders(painter, ctx, rec, r0, r1, c0, c1);
     const auto comment = sheet.comments.find(core::CellRef{rec.row, rec.column});
     if (comment != sheet.comments.end()) {
       const float s = std::max(zoom, 0.7f) * 6.0f;

@@ -257,11 +257,6 @@ TEST(ShapingText, MeasuresAndDrawsWithTheSystemFonts) {
   EXPECT_LE(miny, 27);  // the H is about 15 points tall
 }
 
-}  // namespace
-}  // namespace tabloom::view
-
-namespace tabloom::view {
-namespace {
 
 // Counts the measures it answers.
 class CountingMeasure final : public TextMeasure {

@@ -12,6 +12,17 @@
 namespace tabloom::view {
 namespace {
 
+// A sheet of default sizes (rows 20, columns 64), and a frame over it at
+// zoom 1 with the cell area at the given rectangle.
+SheetGeometry default_sheet() { return SheetGeometry{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)}; }
+ViewportSpec unit_spec(RectF cells) {
+  ViewportSpec spec;
+  spec.cells_rect = cells;
+  spec.view_rect = cells;
+  spec.zoom = 1.0f;
+  return spec;
+}
+
 model::LineMap random_lines(std::mt19937& rng, std::uint32_t count, int records) {
   model::LineMap lines;
   std::uniform_int_distribution<std::uint32_t> pos(0, count - 1);
@@ -206,17 +217,10 @@ TEST(PageStarts, AutomaticAndManualBreaks) {
   EXPECT_EQ(page_starts(hidden, 0, 9, 100.0, {}), (std::vector<std::uint32_t>{0, 8}));
 }
 
-}  // namespace
-}  // namespace tabloom::view
-
-namespace tabloom::view {
-namespace {
 
 TEST(SplitViewports, FourPanesScrollIndependently) {
-  const SheetGeometry g{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
-  ViewportSpec base;
-  base.cells_rect = RectF{0, 0, 640, 400};
-  base.zoom = 1.0f;
+  const SheetGeometry g = default_sheet();
+  ViewportSpec base = unit_spec(RectF{0, 0, 640, 400});
   base.frozen_rows = 3;  // a split view has no frozen lines
   SplitSpec split;
   split.split_x = 256;
@@ -238,11 +242,18 @@ TEST(SplitViewports, FourPanesScrollIndependently) {
   EXPECT_EQ(split_viewports(g, base, split).size(), 1u);
 }
 
-}  // namespace
-}  // namespace tabloom::view
 
-namespace tabloom::view {
-namespace {
+TEST(ViewportGeometry, FrozenPanesLargerThanTheViewVisitOnlyWhatShows) {
+  const SheetGeometry g = default_sheet();
+  ViewportSpec spec = unit_spec(RectF{0, 0, 640, 400});
+  spec.frozen_rows = 100000;
+  spec.frozen_columns = 3;
+  const auto panes = ViewportGeometry(g, spec).panes();
+  ASSERT_EQ(panes.size(), 4u);
+  EXPECT_EQ(panes[0].last_row, 20u);  // rows 0..19 fill 400 points; row 20 starts on the edge
+  EXPECT_EQ(panes[0].last_column, 2u);
+  EXPECT_EQ(panes[1].last_row, 20u);
+}
 
 TEST(ViewportGeometry, HeaderSizesFollowTheScaleAndTheRowNumbers) {
   EXPECT_EQ(column_header_height(1.0f), 21.0f);
@@ -253,11 +264,8 @@ TEST(ViewportGeometry, HeaderSizesFollowTheScaleAndTheRowNumbers) {
 }
 
 TEST(ViewportGeometry, PaneRectanglesAndSheetPoints) {
-  const SheetGeometry g{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
-  ViewportSpec spec;
-  spec.cells_rect = RectF{0, 0, 400, 300};
-  spec.view_rect = spec.cells_rect;
-  spec.zoom = 1.0f;
+  const SheetGeometry g = default_sheet();
+  ViewportSpec spec = unit_spec(RectF{0, 0, 400, 300});
   spec.frozen_rows = 1;
   spec.frozen_columns = 1;
   spec.scroll_y = 40;

@@ -12,50 +12,11 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/raster_painter.h"
+#include "view/recording_painter.h"
 #include "view/sheet_paint.h"
 
 namespace tabloom::view {
 namespace {
-
-// Forwards to a painter and records the text runs with the clip in force.
-class Recorder final : public Painter {
- public:
-  explicit Recorder(Painter& inner) : inner_(inner) {}
-  struct Run {
-    std::string text;
-    PointF origin;
-    float angle;
-    RectF clip;
-  };
-  std::vector<Run> runs;
-
-  void fill_rect(const RectF& r, Rgba c) override { inner_.fill_rect(r, c); }
-  void fill_polygon(std::span<const PointF> p, Rgba c) override { inner_.fill_polygon(p, c); }
-  void line(PointF a, PointF b, const Stroke& s) override { inner_.line(a, b, s); }
-  void draw_text(const TextRun& run) override {
-    runs.push_back(Run{std::string(run.text), run.origin, run.angle, inner_.clip()});
-    inner_.draw_text(run);
-  }
-  void draw_image(const RectF& d, const ImageView& i) override { inner_.draw_image(d, i); }
-  void push_clip(const RectF& r) override { inner_.push_clip(r); }
-  void pop_clip() override { inner_.pop_clip(); }
-  RectF clip() const override { return inner_.clip(); }
-  void fill_pattern(const RectF& r, const FillPattern& p, Rgba fg, Rgba bg) override { inner_.fill_pattern(r, p, fg, bg); }
-
-  const Run* find(const std::string& text) const {
-    for (const Run& r : runs)
-      if (r.text == text) return &r;
-    return nullptr;
-  }
-  std::size_t count(const std::string& text) const {
-    std::size_t n = 0;
-    for (const Run& r : runs) n += r.text == text;
-    return n;
-  }
-
- private:
-  Painter& inner_;
-};
 
 const Rgba kHeaderBlue{68, 114, 196, 255};
 
@@ -211,7 +172,7 @@ ViewportSpec block_spec() {
 
 struct Painted {
   RasterImage image{560, 340, kWhite};
-  std::vector<Recorder::Run> runs;
+  std::vector<PaintedShape> runs;  // the text shapes
 };
 
 // A 2 × 2 picture (red, green / blue, white) in A13.
@@ -233,16 +194,17 @@ Painted paint_block(const Block& b, const TextMeasure& measure, const GlyphRaste
   const ViewportGeometry vp(geometry, spec);
   LayoutCache cache;
   RasterPainter raster(out.image, 1.0f, glyphs);
-  Recorder rec(raster);
+  RecordingPainter rec(&raster);
   Pictures pictures;
   SheetPaintContext ctx{b.wb, *b.sheet, vp, measure, cache, cf, DisplayOptions{}};
   ctx.pictures = &pictures;
   paint_viewport(rec, ctx);
-  out.runs = rec.runs;
+  for (const PaintedShape& shape : rec.shapes)
+    if (shape.kind == PaintedShape::Kind::Text) out.runs.push_back(shape);
   return out;
 }
 
-const Recorder::Run* find_run(const Painted& p, const std::string& text) {
+const PaintedShape* find_run(const Painted& p, const std::string& text) {
   for (const auto& r : p.runs)
     if (r.text == text) return &r;
   return nullptr;
@@ -266,7 +228,7 @@ TEST(SheetPaint, FormattedBlockDrawsWhatItsStylesSay) {
   // Money is formatted and right-aligned; the number too wide shows "#".
   const auto* money = find_run(p, "1,200.50");
   ASSERT_NE(money, nullptr);
-  EXPECT_FLOAT_EQ(money->origin.x, 204 - 2.5f - 8 * 0.5f * 11 * 96 / 72);
+  EXPECT_FLOAT_EQ(money->points[0].x, 204 - 2.5f - 8 * 0.5f * 11 * 96 / 72);
   EXPECT_EQ(find_run(p, "123456789.1"), nullptr);
   bool hashes = false;
   for (const auto& r : p.runs) hashes = hashes || (!r.text.empty() && r.text.find_first_not_of('#') == std::string::npos);
@@ -309,13 +271,14 @@ TEST(SheetPaint, ConditionalResultsOnlyForPaintedCellsOncePerSnapshot) {
   cf.begin_frame(7);
   paint_block(b, measure, nullptr, &cf);
   const std::size_t first = cf.evaluations();
-  // Columns A..G (G partly) and rows 1..17 (ends at 340) are visible, less
-  // the merged title's covered cells.
+  // Columns A..G (G partly) and rows 1..17 (ends at 340) are visible: each
+  // is evaluated once, the cells under the merged title too (its outline
+  // takes their borders).
   const SheetGeometry g = SheetGeometry::of_sheet(*b.sheet);
   const ViewportGeometry vp(g, block_spec());
   const auto [r0, r1] = vp.visible_rows();
   const auto [c0, c1] = vp.visible_columns();
-  EXPECT_EQ(first, static_cast<std::size_t>((r1 - r0 + 1) * (c1 - c0 + 1) - 4));
+  EXPECT_EQ(first, static_cast<std::size_t>((r1 - r0 + 1) * (c1 - c0 + 1)));
   cf.begin_frame(7);
   paint_block(b, measure, nullptr, &cf);
   EXPECT_EQ(cf.evaluations(), first);  // the same snapshot: nothing evaluated again
@@ -345,8 +308,8 @@ TEST(SheetPaint, FrozenRowsStayWhileTheRestScrolls) {
   EXPECT_EQ(find_run(p, "North"), nullptr);
   EXPECT_NE(find_run(p, "Total"), nullptr);
   const auto* total = find_run(p, "Total");
-  EXPECT_GT(total->origin.y, 50);  // below the frozen band
-  EXPECT_LT(total->origin.y, 80);
+  EXPECT_GT(total->points[0].y, 50);  // below the frozen band
+  EXPECT_LT(total->points[0].y, 80);
 }
 
 TEST(SheetPaint, RightToLeftSheetsAreMirroredWithTextStillReadable) {
@@ -362,7 +325,7 @@ TEST(SheetPaint, RightToLeftSheetsAreMirroredWithTextStillReadable) {
   // Text keeps its direction: "Region" starts right of where it ends mirrored.
   const auto* region = find_run(p, "Region");
   ASSERT_NE(region, nullptr);
-  EXPECT_GT(region->origin.x, 440);
+  EXPECT_GT(region->points[0].x, 440);
   EXPECT_FLOAT_EQ(region->angle, 0.0f);
   EXPECT_FALSE(testing::write_picture("formatted_block_right_to_left", p.image).empty());
 }
@@ -379,6 +342,86 @@ TEST(SheetPaint, PictureOfTheFormattedBlock) {
   if (!shaping->has_fonts()) GTEST_SKIP() << "no system fonts";
   const Painted p = paint_block(b, *shaping, shaping.get(), &cf);
   EXPECT_FALSE(testing::write_picture("formatted_block_glyphs", p.image).empty());
+}
+
+
+// A plain sheet painted at zoom 1 into a recorder: columns 64, rows 20.
+struct Plain {
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet* sheet;
+  Plain() {
+    wb.push_sheet(model::Sheet("S"));
+    sheet = wb.sheet_mut(0);
+  }
+  void styled(std::uint32_t r, std::uint32_t c, const std::function<void(model::Style&)>& edit) {
+    model::Style s;
+    edit(s);
+    model::Cell cell = model::Cell::from_value(core::Value::text("x"));
+    cell.style = wb.styles.intern(s);
+    sheet->set_cell(r, c, std::move(cell));
+  }
+  RecordingPainter paint(CellVisualSource* visuals = nullptr) {
+    const SheetGeometry g = SheetGeometry::of_sheet(*sheet);
+    ViewportSpec spec;
+    spec.cells_rect = {0, 0, 400, 200};
+    spec.view_rect = spec.cells_rect;
+    spec.zoom = 1.0f;
+    const ViewportGeometry vp(g, spec);
+    const FixedAdvanceMeasure measure;
+    LayoutCache cache;
+    RecordingPainter rec;
+    paint_viewport(rec, SheetPaintContext{wb, *sheet, vp, measure, cache, visuals, DisplayOptions{}});
+    return rec;
+  }
+};
+
+std::vector<const PaintedShape*> lines_of(const RecordingPainter& rec, float width, Rgba color) {
+  std::vector<const PaintedShape*> out;
+  for (const auto& s : rec.shapes)
+    if (s.kind == PaintedShape::Kind::Line && s.width == width && s.color == color) out.push_back(&s);
+  return out;
+}
+
+TEST(SheetPaint, AMergedAreaTakesItsOutlineFromTheCellsUnderIt) {
+  Plain p;
+  const Rgba red{255, 0, 0, 255};
+  // B2:C3 merged; its top-left has a thick bottom border, which the area's
+  // bottom edge does not show; C3 (bottom row) has a medium red bottom border.
+  p.styled(1, 1, [](model::Style& s) { s.borders.bottom = {model::BorderStyle::Thick, model::Color::rgb(0, 0, 0)}; });
+  p.styled(2, 2, [](model::Style& s) { s.borders.bottom = {model::BorderStyle::Medium, model::Color::rgb(255, 0, 0)}; });
+  p.sheet->merges.push_back(core::RangeRef{core::CellRef{1, 1}, core::CellRef{2, 2}});
+  const RecordingPainter rec = p.paint();
+  EXPECT_TRUE(lines_of(rec, 3.0f, kBlack).empty());
+  const auto medium = lines_of(rec, 2.0f, red);
+  ASSERT_EQ(medium.size(), 1u);  // under C3 only, on the area's bottom edge
+  EXPECT_EQ(medium[0]->points[0], (PointF{128, 60}));
+  EXPECT_EQ(medium[0]->points[1], (PointF{192, 60}));
+}
+
+// Table looks come from the caller: a blue header fill for the table's cells.
+class TableLooks final : public CellVisualSource {
+ public:
+  std::optional<ConditionalVisual> conditional(std::uint32_t, std::uint32_t) override { return std::nullopt; }
+  std::optional<model::Style> table_style(std::uint32_t, std::uint32_t) override {
+    model::Style s;
+    s.fill = model::Fill::solid(model::Color::rgb(10, 20, 200));
+    return s;
+  }
+};
+
+TEST(SheetPaint, TableCellsTakeTheLookTheCallerGives) {
+  Plain p;
+  model::Table t;
+  t.name = "T";
+  t.range = core::RangeRef{core::CellRef{0, 0}, core::CellRef{3, 1}};
+  p.sheet->tables.push_back(t);
+  p.styled(5, 0, [](model::Style&) {});
+  TableLooks looks;
+  const RecordingPainter rec = p.paint(&looks);
+  std::size_t blue = 0;
+  for (const auto& s : rec.shapes)
+    if (s.kind == PaintedShape::Kind::Rect && s.color == Rgba{10, 20, 200, 255}) ++blue;
+  EXPECT_EQ(blue, 8u);  // A1:B4, and nothing outside the table
 }
 
 }  // namespace
