@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "engine/executor.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"

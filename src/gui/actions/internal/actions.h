@@ -48,9 +48,9 @@ struct KeyAction {
     Zoom,
   };
   Kind kind = Kind::Command;
-  std::string_view id{};     // command id or dialog kind
-  std::string_view args{};   // JSON object text ("{}" when empty)
-  std::int32_t delta = 0;  // Zoom: percentage points
+  std::string_view id{};    // command id or dialog kind
+  std::string_view args{};  // JSON object text ("{}" when empty)
+  std::int32_t delta = 0;   // Zoom: percentage points
   bool operator==(const KeyAction&) const = default;
 };
 
