@@ -46,6 +46,10 @@ struct KeyAction {
     OpenContextMenu,
     OpenDropDown,
     Zoom,
+    // By what the selection holds: whole rows, whole columns, or cells
+    // (then the dialog); inserting rows or columns needs one range.
+    DeleteBySelection,
+    InsertBySelection,
   };
   Kind kind = Kind::Command;
   std::string_view id{};    // command id or dialog kind
@@ -55,8 +59,10 @@ struct KeyAction {
 };
 
 // Where a shortcut applies. The worksheet's map acts while no editor,
-// dialog or text entry holds the keyboard.
-enum class ShortcutScope : std::uint8_t { Worksheet };
+// dialog or text entry holds the keyboard; the ribbon's map takes a press
+// with the command modifier that nothing before it took (the ribbon's
+// buttons' own shortcuts).
+enum class ShortcutScope : std::uint8_t { Worksheet, Ribbon };
 
 // Modifier classes of a shortcut; shift and the layout are tested apart.
 // "Cmd" is the primary modifier (Command on the Mac layout, Ctrl elsewhere).
