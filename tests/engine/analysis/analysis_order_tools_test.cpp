@@ -2,6 +2,8 @@
 // small fixtures whose answers are known by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {

@@ -2,6 +2,8 @@
 // and the checks of their parameters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {
