@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"calc", {"core", "formula", "numfmt", "platform", "model", "functions"}},
       {"pivot", {"core", "formula", "numfmt", "model", "calc"}},
       {"package", {"core", "platform", "model"}},
-      {"io", {"core", "formula", "numfmt", "platform", "model", "package"}},
+      {"io", {"core", "formula", "numfmt", "platform", "model", "functions", "package"}},
       {"engine",
        {"core", "formula", "numfmt", "platform", "model", "functions", "calc", "pivot", "package", "io"}},
       {"mcp",
