@@ -96,6 +96,34 @@ std::string formula_text(const model::Sheet& sheet, core::CellRef pos) {
   return f.array() ? "{=" + f.text() + "}" : "=" + f.text();
 }
 
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The formula text with every reference to a whole table written as the
+// bare table name: the writer must store `tbl` as `tbl[]`, which means the
+// same, so the two spellings compare equal. Text in quotes is left alone.
+std::string bare_table_names(std::string text, const model::Workbook& workbook) {
+  if (text.find("[]") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    out.push_back(c);
+    if (quoted || c != '[' || i + 1 >= text.size() || text[i + 1] != ']') continue;
+    std::size_t start = out.size() - 1;
+    while (start > 0 && is_name_char(out[start - 1])) --start;
+    const std::string name = out.substr(start, out.size() - 1 - start);
+    if (name.empty() || !workbook.table_by_name(name)) continue;
+    out.pop_back();  // the "[" goes, and the "]" after it
+    ++i;
+  }
+  return out;
+}
+
 std::string_view number_format(const model::Workbook& workbook, const model::Sheet& sheet,
                                core::CellRef pos) {
   const std::optional<model::CellView> cell = sheet.cell(pos);
@@ -132,7 +160,7 @@ void compare_cell(const SheetPair& p, core::CellRef pos, std::vector<FindingSect
   }
   const std::string fa = formula_text(p.a, pos);
   const std::string fb = formula_text(p.b, pos);
-  if (fa != fb) {
+  if (fa != fb && bare_table_names(fa, p.wa) != bare_table_names(fb, p.wb)) {
     sections[kFormulas].push_with(
         [&] { return p.label + "!" + pos.to_a1() + ": " + fa + std::string(kArrow) + fb; });
   }

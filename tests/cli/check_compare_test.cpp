@@ -43,6 +43,37 @@ TEST(CheckCompare, IdenticalWorkbooksGiveThirteenEmptySections) {
                                              "pivots", "names"}));
 }
 
+// The writer must store a bare table name as `tbl[]`; the two spellings mean
+// the same and are no finding, while other differences still are.
+TEST(CheckCompare, BareTableNamesAndWholeTableReferencesCompareEqual) {
+  model::Workbook a;
+  model::Table table;
+  table.name = "Sales";
+  table.range = *core::RangeRef::parse_a1("D1:E5");
+  table.header_row = true;
+  table.columns.resize(2);
+  table.columns[0].name = "Item";
+  table.columns[1].name = "Amount";
+  a.sheet_mut(0)->tables.push_back(table);
+  model::Workbook b = a.duplicate();
+  const auto formula = [](model::Workbook& wb, std::string_view a1, std::string_view text) {
+    const core::CellRef pos = *core::CellRef::parse_a1(a1);
+    wb.sheet_mut(0)->set_cell(pos.row, pos.col, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  };
+  formula(a, "A1", "ROWS(Sales)");
+  formula(b, "A1", "ROWS(Sales[])");
+  formula(a, "A2", "ROWS(sales)+LEN(\"Sales[]\")");
+  formula(b, "A2", "ROWS(sales[])+LEN(\"Sales[]\")");
+  formula(a, "A3", "ROWS(Sales)");
+  formula(b, "A3", "COLUMNS(Sales[])");
+  formula(a, "A4", "LEN(\"Sales\")");
+  formula(b, "A4", "LEN(\"Sales[]\")");
+  const FindingSection& formulas = section(compare_workbooks(a, b, 20), "formulas");
+  EXPECT_EQ(formulas.examples(), (std::vector<std::string>{
+                                     "Sheet1!A3: =ROWS(Sales) \u2192 =COLUMNS(Sales[])",
+                                     "Sheet1!A4: =LEN(\"Sales\") \u2192 =LEN(\"Sales[]\")"}));
+}
+
 TEST(CheckCompare, ValueFindingsUseComparableErrorsAndTheCheckValueText) {
   model::Workbook a;
   model::Workbook b;
