@@ -9,6 +9,7 @@
 #include "cli_output.h"
 #include "core/json.h"
 #include "formula/printer.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {
@@ -149,6 +150,24 @@ struct SheetPair {
   std::string label;
 };
 
+// A PivotTable's definition as one text: its name, its source, then its row,
+// column, value and filter fields (with their items, groups and order), its
+// calculated fields and its layout.
+std::string pivot_text(const model::PivotTable& pivot) {
+  return "\"" + pivot.name + "\" " + pivot.source + " " + model::pivot_definition_key(pivot).value_or("?");
+}
+
+// The PivotTables of the two sheets in order, definition by definition.
+void compare_pivots(const SheetPair& p, FindingSection& section) {
+  const std::size_t pairs = std::min(p.a.pivots.size(), p.b.pivots.size());
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const std::string a = pivot_text(p.a.pivots[i]);
+    const std::string b = pivot_text(p.b.pivots[i]);
+    if (a == b) continue;
+    section.push_with([&] { return p.label + ": " + a + std::string(kArrow) + b; });
+  }
+}
+
 void compare_cell(const SheetPair& p, core::CellRef pos, std::vector<FindingSection>& sections) {
   const Value va = comparable(shown_value(p.a, pos));
   const Value vb = comparable(shown_value(p.b, pos));
@@ -251,6 +270,7 @@ void compare_sheet_pair(const SheetPair& p, std::vector<FindingSection>& section
   compare_counts(sections[kComments], p.label, p.a.comments.size(), p.b.comments.size());
   compare_counts(sections[kHyperlinks], p.label, p.a.hyperlinks.size(), p.b.hyperlinks.size());
   compare_counts(sections[kPivots], p.label, p.a.pivots.size(), p.b.pivots.size());
+  compare_pivots(p, sections[kPivots]);
 }
 
 std::set<std::string> name_texts(const model::Workbook& workbook) {
