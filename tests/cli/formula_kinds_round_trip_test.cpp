@@ -13,7 +13,9 @@
 #include "check.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_open.h"
+#include "calc/once.h"
 #include "functions/catalog.h"
+#include "io/xlsx/write/array_formula.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {
@@ -113,6 +115,39 @@ TEST(FormulaKindsRoundTrip, EveryCatalogFunctionKeepsItsResultInBothKinds) {
       if (differing > 20) return;
     }
   }
+}
+
+// One formula per catalog function, ranges where it takes them whole and
+// single cells elsewhere: a formula whose value is one value is never
+// stored as an array formula (one that spills is, from its spill range).
+TEST(FormulaKindsRoundTrip, TheArrayFlagFollowsTheResult) {
+  model::Workbook workbook;
+  put_data(*workbook.sheet_mut(0));
+  calc::CalcState state;
+  state.recalc_all(workbook);
+  io::xlsx::ArrayNameCache cache;
+  std::size_t checked = 0;
+  for (const functions::CatalogRow& row : functions::function_catalog()) {
+    if (!worth_a_formula(row)) continue;
+    std::string text = std::string(row.name) + "(";
+    bool any_range = false;
+    for (std::uint64_t i = 0; i < std::max<std::uint64_t>(row.min_args, 1) && i < row.max_args; ++i) {
+      if (i > 0) text += ",";
+      const bool whole = functions::takes_argument_whole(row, i);
+      text += whole ? "$B$1:$B$3" : "$D$1";
+      any_range = any_range || whole;
+    }
+    text += ")";
+    if (!any_range) continue;
+    const Value value = calc::evaluate_formula_text(workbook, 0, 20, 5, text);
+    const bool spills = value.is_array() && (value.array_value().rows() > 1 || value.array_value().cols() > 1);
+    const bool flagged = io::xlsx::is_dynamic_array_formula(workbook, 0, 20, 5, model::SavedFormula::from_text(text), cache);
+    // An error (arguments of the wrong shape here) says nothing of the kind.
+    if (spills || value.is_error()) continue;
+    EXPECT_FALSE(flagged) << text << " gives one value";
+    ++checked;
+  }
+  EXPECT_GT(checked, 80u);
 }
 
 }  // namespace
