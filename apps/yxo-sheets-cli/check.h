@@ -98,10 +98,21 @@ struct RoundTripResult {
   std::optional<std::string> error;
 };
 
+// The producer's cached values against the opened workbook.
+struct CachedValueReport {
+  std::uint64_t checked = 0;
+  std::uint64_t differing = 0;
+  std::vector<std::string> examples;  // "Sheet1!A2: cached 2, opened (blank)"
+};
+
 struct FileReport {
   std::string path;
   std::optional<std::string> error;
   std::uint64_t warnings = 0;
+  // What the open skipped as damaged: a file that lost content on reading
+  // fails the check, whatever its round trip.
+  std::vector<std::string> read_losses;
+  CachedValueReport cached_values;
   CalcReport calc;
   RoundTripResult round_trip;
 };
@@ -159,6 +170,11 @@ FileReport check_one_path(const std::string& path, const CheckOptions& options);
 FileReport check_file(const std::string& path, std::string_view bytes, const CheckOptions& options);
 CheckTotals compute_totals(std::span<const FileReport> reports);
 bool file_passed(const FileReport& report);
+// Every value the source package cached against the value `opened` (the
+// workbook as the program opens it) shows at that cell; nothing for bytes
+// that are no package.
+CachedValueReport compare_cached_values(std::string_view bytes, const model::Workbook& opened,
+                                        const CheckOptions& options);
 // The arguments after `check`; the exit status 0, 1 or 2.
 int check_main(std::span<const std::string> args);
 

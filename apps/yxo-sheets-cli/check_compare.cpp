@@ -9,6 +9,7 @@
 #include "cli_output.h"
 #include "core/json.h"
 #include "formula/printer.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {
@@ -96,6 +97,34 @@ std::string formula_text(const model::Sheet& sheet, core::CellRef pos) {
   return f.array() ? "{=" + f.text() + "}" : "=" + f.text();
 }
 
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The formula text with every reference to a whole table written as the
+// bare table name: the writer must store `tbl` as `tbl[]`, which means the
+// same, so the two spellings compare equal. Text in quotes is left alone.
+std::string bare_table_names(std::string text, const model::Workbook& workbook) {
+  if (text.find("[]") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    out.push_back(c);
+    if (quoted || c != '[' || i + 1 >= text.size() || text[i + 1] != ']') continue;
+    std::size_t start = out.size() - 1;
+    while (start > 0 && is_name_char(out[start - 1])) --start;
+    const std::string name = out.substr(start, out.size() - 1 - start);
+    if (name.empty() || !workbook.table_by_name(name)) continue;
+    out.pop_back();  // the "[" goes, and the "]" after it
+    ++i;
+  }
+  return out;
+}
+
 std::string_view number_format(const model::Workbook& workbook, const model::Sheet& sheet,
                                core::CellRef pos) {
   const std::optional<model::CellView> cell = sheet.cell(pos);
@@ -121,6 +150,24 @@ struct SheetPair {
   std::string label;
 };
 
+// A PivotTable's definition as one text: its name, its source, then its row,
+// column, value and filter fields (with their items, groups and order), its
+// calculated fields and its layout.
+std::string pivot_text(const model::PivotTable& pivot) {
+  return "\"" + pivot.name + "\" " + pivot.source + " " + model::pivot_definition_key(pivot).value_or("?");
+}
+
+// The PivotTables of the two sheets in order, definition by definition.
+void compare_pivots(const SheetPair& p, FindingSection& section) {
+  const std::size_t pairs = std::min(p.a.pivots.size(), p.b.pivots.size());
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const std::string a = pivot_text(p.a.pivots[i]);
+    const std::string b = pivot_text(p.b.pivots[i]);
+    if (a == b) continue;
+    section.push_with([&] { return p.label + ": " + a + std::string(kArrow) + b; });
+  }
+}
+
 void compare_cell(const SheetPair& p, core::CellRef pos, std::vector<FindingSection>& sections) {
   const Value va = comparable(shown_value(p.a, pos));
   const Value vb = comparable(shown_value(p.b, pos));
@@ -132,7 +179,7 @@ void compare_cell(const SheetPair& p, core::CellRef pos, std::vector<FindingSect
   }
   const std::string fa = formula_text(p.a, pos);
   const std::string fb = formula_text(p.b, pos);
-  if (fa != fb) {
+  if (fa != fb && bare_table_names(fa, p.wa) != bare_table_names(fb, p.wb)) {
     sections[kFormulas].push_with(
         [&] { return p.label + "!" + pos.to_a1() + ": " + fa + std::string(kArrow) + fb; });
   }
@@ -223,6 +270,7 @@ void compare_sheet_pair(const SheetPair& p, std::vector<FindingSection>& section
   compare_counts(sections[kComments], p.label, p.a.comments.size(), p.b.comments.size());
   compare_counts(sections[kHyperlinks], p.label, p.a.hyperlinks.size(), p.b.hyperlinks.size());
   compare_counts(sections[kPivots], p.label, p.a.pivots.size(), p.b.pivots.size());
+  compare_pivots(p, sections[kPivots]);
 }
 
 std::set<std::string> name_texts(const model::Workbook& workbook) {

@@ -256,6 +256,15 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
   }
   const model::Workbook& cached = opened.value().workbook;
   report.warnings = opened.value().warnings.size();
+  report.read_losses = opened.value().losses;
+  {
+    // The workbook as an open shows it: results missing from the file and
+    // legacy array formulas computed.
+    model::Workbook shown = cached.duplicate();
+    calc::CalcState open_state;
+    open_state.recalc_on_open(shown);
+    report.cached_values = compare_cached_values(bytes, shown, options);
+  }
   model::Workbook recalculated = cached.duplicate();
   calc::CalcState state;
   state.recalc_all(recalculated);
@@ -266,7 +275,9 @@ FileReport check_file(const std::string& path, std::string_view bytes, const Che
 }
 
 bool file_passed(const FileReport& report) {
-  return !report.error && report.calc.mismatched == 0 && round_trip_clean(report.round_trip);
+  return !report.error && report.read_losses.empty() && report.cached_values.differing == 0 &&
+         report.calc.mismatched == 0 &&
+         round_trip_clean(report.round_trip);
 }
 
 CheckTotals compute_totals(std::span<const FileReport> reports) {

@@ -113,6 +113,12 @@ JsonValue file_report_json(const FileReport& report) {
   out.set("error", report.error ? JsonValue(*report.error) : JsonValue());
   out.set("opened", !report.error.has_value());
   out.set("path", report.path);
+  out.set("readLosses", texts_json(report.read_losses));
+  JsonValue cached = JsonValue::object();
+  cached.set("checked", report.cached_values.checked);
+  cached.set("differing", report.cached_values.differing);
+  cached.set("examples", texts_json(report.cached_values.examples));
+  out.set("cachedValues", std::move(cached));
   out.set("roundTrip", round_trip_json(report.round_trip));
   out.set("warnings", report.warnings);
   return out;
@@ -196,6 +202,15 @@ void file_section(const FileReport& r, const Sink& out) {
     out("  can't open: " + *r.error);
     return;
   }
+  for (const std::string& loss : r.read_losses) out("  lost on reading: " + escape_line_breaks(loss));
+  const CachedValueReport& cv = r.cached_values;
+  if (cv.differing != 0) {
+    out("  cached values: " + std::to_string(cv.differing) + " of " + std::to_string(cv.checked) +
+        " differ after open");
+    for (const std::string& example : cv.examples) out("    " + escape_line_breaks(example));
+    if (cv.differing > cv.examples.size())
+      out("    \u2026 " + std::to_string(cv.differing - cv.examples.size()) + " more");
+  }
   const CalcReport& c = r.calc;
   out("  formulas " + std::to_string(c.formula_cells) + ": " + std::to_string(c.checked) + " checked, " +
       std::to_string(c.matched) + " matched, " + std::to_string(c.mismatched) + " mismatched, " +
@@ -257,7 +272,9 @@ void file_table(std::span<const FileReport> reports, const Sink& out) {
         shown, width,
         {std::to_string(c.formula_cells), std::to_string(c.checked), std::to_string(c.matched),
          std::to_string(c.mismatched), std::to_string(c.no_oracle), std::to_string(c.volatile_cells)},
-        round_trip_status(r.round_trip)));
+        !r.read_losses.empty()             ? "lost on reading"
+        : r.cached_values.differing != 0 ? "cached values"
+                                         : round_trip_status(r.round_trip)));
   }
 }
 

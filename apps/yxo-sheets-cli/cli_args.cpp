@@ -25,6 +25,8 @@ const std::string_view kUsage =
     "  yxo-sheets-cli send <port> <method> [json]\n"
     "  yxo-sheets-cli version";
 
+bool quiet_warnings = false;
+
 std::string version_text() { return std::string("yxo-sheets-cli ") + YXO_VERSION; }
 
 namespace {
@@ -56,7 +58,10 @@ core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
         inline_value = args[++i];
       }
       parsed.options_.emplace_back(name, std::move(*inline_value));
-    } else if (listed(flags, name) && !inline_value) {
+    } else if ((listed(flags, name) || name == "quiet") && !inline_value) {
+      // Every subcommand takes --quiet: warnings that are not about lost
+      // data stay unsaid.
+      if (name == "quiet") quiet_warnings = true;
       parsed.flags_.push_back(name);
     } else {
       return core::make_error("unknown option --" + name);

@@ -48,9 +48,13 @@ class ParsedArgs {
   std::vector<std::string> flags_;
 };
 
+// Set by --quiet, which every subcommand takes: only warnings about lost
+// data are printed.
+extern bool quiet_warnings;
+
 // Reads the arguments after the subcommand name against the subcommand's
-// value options and flags (names without "--"). The first problem ends
-// parsing with its message.
+// value options and flags (names without "--", --quiet always among them).
+// The first problem ends parsing with its message.
 core::Result<ParsedArgs> parse_cli_args(std::span<const std::string> args,
                                         std::span<const std::string_view> value_options,
                                         std::span<const std::string_view> flags);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "cli_args.h"
 #include "cli_output.h"
 #include "cli_text.h"
 #include "engine/command_error.h"
@@ -38,9 +39,11 @@ bool asks_for_file_dialog(const std::vector<engine::HostRequest>& requests) {
   });
 }
 
-// Each warning names the file it is about.
+// Each warning names the file it is about; with --quiet only those about
+// content the open had to skip are printed.
 void print_warnings(const JsonValue& result, std::string_view file) {
-  const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  const char* key = quiet_warnings ? "losses" : "warnings";
+  const JsonValue* warnings = result.is_object() ? result.find(key) : nullptr;
   if (warnings == nullptr || !warnings->is_array()) return;
   for (const JsonValue& w : warnings->items()) {
     if (w.is_string()) print_err("Warning: " + std::string(file) + ": " + w.as_string());

@@ -141,7 +141,7 @@ core::Status cmd_info(std::span<const std::string> args) {
 
 core::Status cmd_convert(std::span<const std::string> args) {
   static constexpr std::array<std::string_view, 2> kOptions = {"sheet", "password-file"};
-  static constexpr std::array<std::string_view, 1> kFlags = {"text"};
+  static constexpr std::array<std::string_view, 2> kFlags = {"text", "force"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
@@ -153,6 +153,10 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
   engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
   if (!doc.ok()) return core::make_error(doc.error().text());
+  if (!parsed.has_flag("force")) {
+    const engine::CommandStatus source = engine::check_not_salvage_source(*doc.value(), out);
+    if (!source.ok()) return core::make_error(source.error().text() + " (--force replaces it)");
+  }
   // The JSON form and packages go into the file as they are made, never held whole.
   const std::optional<io::FileFormat> format = io::file_format_for_extension(out);
   std::vector<std::string> warnings;

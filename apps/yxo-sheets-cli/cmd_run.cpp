@@ -189,9 +189,10 @@ class StopOnInterrupt {
   std::shared_ptr<engine::StopFlagSink> sink_;
 };
 
-core::Status save_output(engine::Engine& engine, const std::string& out) {
+core::Status save_output(engine::Engine& engine, const std::string& out, bool force) {
   JsonValue params = JsonValue::object();
   params.set_ordered("path", out);
+  if (force) params.set_ordered("overwrite", true);
   YXO_ASSIGN_OR_RETURN(const JsonValue saved, print_cli_warnings(engine, "file.save", std::move(params)));
   const JsonValue* bytes = saved.is_object() ? saved.find("bytes") : nullptr;
   print_err("wrote " + out + " (" + cli_compact_json(bytes != nullptr ? *bytes : JsonValue()) + " bytes)");
@@ -235,7 +236,7 @@ core::Status cmd_eval(std::span<const std::string> args) {
 core::Status cmd_run(std::span<const std::string> args) {
   static constexpr std::array<std::string_view, 8> kOptions = {"in",    "sample", "cmd",  "script",
                                                                "out",   "print",  "sheet", "password-file"};
-  static constexpr std::array<std::string_view, 4> kFlags = {"quiet", "csv", "formulas", "text"};
+  static constexpr std::array<std::string_view, 5> kFlags = {"quiet", "csv", "formulas", "text", "force"};
   YXO_ASSIGN_OR_RETURN(const ParsedArgs parsed, parse_cli_args(args, kOptions, kFlags));
   YXO_TRY(parsed.no_extra_positionals(0));
   YXO_ASSIGN_OR_RETURN(const std::unique_ptr<engine::Engine> engine, run_engine(parsed));
@@ -251,7 +252,7 @@ core::Status cmd_run(std::span<const std::string> args) {
       YXO_TRY(script.for_each_step([&runner](const RunStep& step) { return runner.run(step); }));
     }
   }
-  if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out));
+  if (const std::optional<std::string> out = parsed.option("out")) YXO_TRY(save_output(*engine, *out, parsed.has_flag("force")));
   const std::optional<std::string> sheet = parsed.option("sheet");
   for (const auto& [name, value] : parsed.options()) {
     if (name != "print") continue;

@@ -5,6 +5,7 @@
 #include "calc/eval.h"
 #include "core/date.h"
 #include "formula/parser.h"
+#include "functions/catalog.h"
 
 namespace tabloom::calc {
 
@@ -60,18 +61,9 @@ std::optional<std::string> implied_number_format(const Expr& formula) {
     }
   }
   if (call == nullptr) return std::nullopt;
-  const std::string& name = call->name;
-  if (name == "NOW") return std::string("m/d/yyyy h:mm");
-  if (name == "DATE" || name == "TODAY" || name == "EDATE" || name == "EOMONTH" || name == "WORKDAY" ||
-      name == "TO_DATE") {
-    return std::string("m/d/yyyy");
-  }
-  if (name == "TIME") return std::string("h:mm AM/PM");
-  if (name == "EPOCHTODATE") return std::string("m/d/yyyy h:mm:ss");
-  if (name == "TO_DOLLARS") return std::string("\"$\"#,##0.00");
-  if (name == "TO_PERCENT") return std::string("0%");
-  if (name == "TO_PURE_NUMBER") return std::string("General");
-  return std::nullopt;
+  const functions::CatalogRow* row = functions::find_catalog_row(call->name);
+  if (row == nullptr || row->facts.implied_format.empty()) return std::nullopt;
+  return std::string(row->facts.implied_format);
 }
 
 }  // namespace tabloom::calc

@@ -116,7 +116,12 @@ CommandResult<WriteFolder> checked_destination(std::string_view path, platform::
     return CommandError::failed(rejected("a link that leads nowhere", path));
   if (existing->kind != platform::NodeKind::Regular)
     return CommandError::failed(rejected("not a regular file", path));
-  target.mode = existing->mode;
+  // A file the user protected (or may not write) is never replaced, though
+  // the folder would allow the rename.
+  if (const int err = platform::may_replace_at(target.folder, target.name)) return os_failure(path, err);
+  // The new file is the saver's: it keeps the permission bits, never the
+  // set-user-ID and set-group-ID bits of a file that may have had another owner.
+  target.mode = existing->mode & ~std::uint32_t{06000};
   return target;
 }
 

@@ -101,6 +101,11 @@ struct Document {
   std::uint64_t revision = 1;
   std::uint64_t id = 0;
   bool scripts_trusted = true;
+  // The file this workbook was read from when its open had to skip damaged
+  // content, and what was skipped: saving over that file is refused unless
+  // the caller asks for it, since the salvaged copy would replace the whole.
+  std::optional<std::filesystem::path> salvaged_from;
+  std::vector<std::string> salvage_losses;
 
   // A workbook made in memory, or opened and to be recalculated whole.
   static Document make_new(model::Workbook workbook, std::optional<std::string> path, std::string name);

@@ -28,6 +28,15 @@ std::string_view category_text(FunctionCategory category) {
   return "";
 }
 
+std::string_view file_prefix_text(FilePrefix prefix) {
+  switch (prefix) {
+    case FilePrefix::None: return "";
+    case FilePrefix::Future: return "_xlfn.";
+    case FilePrefix::FutureWorksheet: return "_xlfn._xlws.";
+  }
+  return "";
+}
+
 const CatalogRow* find_catalog_row(std::string_view name) {
   static const std::unordered_map<std::string_view, const CatalogRow*> index = [] {
     std::unordered_map<std::string_view, const CatalogRow*> map;
@@ -59,6 +68,19 @@ std::vector<ArgKind> expand_arg_kinds(std::string_view pattern) {
   if (group.empty()) return kinds;
   for (std::size_t i = 0; kinds.size() < kMaxKinds; ++i) kinds.push_back(kind_of(group[i % group.size()]));
   return kinds;
+}
+
+bool takes_argument_whole(const CatalogRow& row, std::size_t position) {
+  const std::string_view pattern = row.arg_kinds;
+  if (pattern.empty()) return true;
+  const std::size_t open = pattern.find('(');
+  const std::string_view fixed = pattern.substr(0, open);
+  if (position < fixed.size()) return kind_of(fixed[position]) == ArgKind::Array;
+  if (open == std::string_view::npos) return kind_of(fixed.back()) == ArgKind::Array;
+  std::string_view group = pattern.substr(open + 1);
+  if (group.ends_with(')')) group.remove_suffix(1);
+  if (group.empty()) return fixed.empty() || kind_of(fixed.back()) == ArgKind::Array;
+  return kind_of(group[(position - fixed.size()) % group.size()]) == ArgKind::Array;
 }
 
 }  // namespace tabloom::functions

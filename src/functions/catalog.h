@@ -4,6 +4,7 @@
 // evaluator's own name lists and the function listings all read it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -65,6 +66,29 @@ constexpr bool is_registry_family(FunctionFamily family) { return family < Funct
 // external-provider name (recognised in any letter case).
 enum class CallRoute : std::uint8_t { Registry = 0, Evaluator, External };
 
+// The prefix a workbook file stores before a function's name: none, "_xlfn."
+// for the functions newer than the file format's first edition, or
+// "_xlfn._xlws." for the two worksheet functions stored so (FILTER, SORT).
+enum class FilePrefix : std::uint8_t { None = 0, Future, FutureWorksheet };
+
+// "", "_xlfn." or "_xlfn._xlws.".
+std::string_view file_prefix_text(FilePrefix prefix);
+
+// What the formula readers and writers, the lifting of arguments and the
+// cell input need to know of a function beyond its signature.
+struct CatalogFacts {
+  // The implementation takes lazy arrays as they are (it counts, matches or
+  // skips the implicit cells all at once), so whole-column ranges stay lazy.
+  bool lazy_arrays = false;
+  // One of the lookups, whose element-by-element calls are each a search:
+  // their lifting is bounded by the work of all the searches together.
+  bool lookup_family = false;
+  FilePrefix file_prefix = FilePrefix::None;
+  // The number format a cell without one takes when its formula is a call
+  // of this function ("m/d/yyyy" for DATE); empty for none.
+  std::string_view implied_format;
+};
+
 inline constexpr std::uint64_t kUnboundedArgs = std::numeric_limits<std::uint64_t>::max();
 
 // One function. Texts are static, program-lifetime strings.
@@ -82,6 +106,7 @@ struct CatalogRow {
   CallRoute route;
   std::string_view signature;
   std::string_view description;
+  CatalogFacts facts{};
 
   bool evaluator_handled() const { return route != CallRoute::Registry; }
 };
@@ -95,5 +120,11 @@ const CatalogRow* find_catalog_row(std::string_view name);
 
 // The kinds a row's pattern stands for (see CatalogRow::arg_kinds).
 std::vector<ArgKind> expand_arg_kinds(std::string_view pattern);
+
+// Whether a row takes its argument at `position` (from 0) whole, as an array
+// or range, rather than calling itself once per element of an array given
+// there. A row without argument kinds (one the evaluator computes from its
+// unevaluated arguments) takes every argument whole.
+bool takes_argument_whole(const CatalogRow& row, std::size_t position);
 
 }  // namespace tabloom::functions

@@ -76,23 +76,6 @@ const FunctionSpec* FunctionRegistry::lookup(std::string_view name) const {
 
 namespace {
 
-// The functions whose implementations take lazy arrays as they are: the
-// aggregations, the conditional aggregations and the lookups, which count,
-// match or skip the implicit cells all at once, and TAKE and DROP, whose
-// window of a lazy array stays lazy.
-constexpr std::string_view kLazyArrayFunctions[] = {
-    "SUM",     "COUNT",    "COUNTA",  "COUNTBLANK", "AVERAGE",   "MIN",        "MAX",    "SUMPRODUCT",
-    "COUNTIF", "COUNTIFS", "SUMIF",   "SUMIFS",     "AVERAGEIF", "AVERAGEIFS", "MINIFS", "MAXIFS",
-    "MATCH",   "XMATCH",   "XLOOKUP", "VLOOKUP",    "HLOOKUP",   "LOOKUP",     "TAKE",   "DROP",
-};
-
-bool takes_lazy_arrays(std::string_view name) {
-  for (std::string_view lazy : kLazyArrayFunctions) {
-    if (lazy == name) return true;
-  }
-  return false;
-}
-
 // A registry family's catalog row joined to its implementation by name;
 // none when no group implements it.
 std::optional<FunctionSpec> spec_of(const CatalogRow& row) {
@@ -107,7 +90,7 @@ std::optional<FunctionSpec> spec_of(const CatalogRow& row) {
   spec.max_args = row.max_args;
   spec.implementation = implementation;
   spec.category = row.category;
-  spec.lazy_arrays = takes_lazy_arrays(row.name);
+  spec.lazy_arrays = row.facts.lazy_arrays;
   spec.is_volatile = row.is_volatile;
   return spec;
 }

@@ -31,6 +31,8 @@ namespace tabloom::io {
 struct ImportedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  // The warnings that say damaged content was skipped (a salvaged copy).
+  std::vector<std::string> losses = {};
 };
 
 // The options of the delimited-text import: 0 as delimiter means detect it

@@ -16,6 +16,11 @@ void ImportWarnings::push(std::string text) {
   texts_.push_back(std::move(text));
 }
 
+void ImportWarnings::push_loss(std::string text) {
+  if (losses_.size() < kMaxWarnings) losses_.push_back(text);
+  push(std::move(text));
+}
+
 }  // namespace tabloom::io
 
 namespace tabloom::io {

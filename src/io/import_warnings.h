@@ -19,6 +19,11 @@ class ImportWarnings {
   // Adds the sentence unless it is already listed or the list is full.
   void push(std::string text);
   void push_str(std::string_view text) { push(std::string(text)); }
+  // A warning that damaged content was skipped: the workbook read is a
+  // salvaged copy, not the whole file. Also listed among the warnings.
+  void push_loss(std::string text);
+  // The loss warnings, in order.
+  const std::vector<std::string>& losses() const { return losses_; }
 
   const std::vector<std::string>& texts() const { return texts_; }
   std::vector<std::string> take() && {
@@ -31,6 +36,7 @@ class ImportWarnings {
 
  private:
   std::vector<std::string> texts_;
+  std::vector<std::string> losses_;
   // The same sentences, so that a reader warning once per cell stays cheap.
   std::unordered_set<std::string> seen_;
 };

@@ -179,6 +179,19 @@ std::optional<NodeInfo> node_info_at(const FileHandle& folder, std::string_view 
   return info_of(st);
 }
 
+int may_replace_at(const FileHandle& folder, std::string_view name) {
+  const std::string entry(name);
+  if (::geteuid() == 0) {
+    // The super-user passes every access check: the owner's write bit is
+    // what says that the file is not to be changed.
+    struct stat st {};
+    if (::fstatat(folder.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    return (st.st_mode & S_IWUSR) != 0 ? 0 : EACCES;
+  }
+  if (::faccessat(folder.get(), entry.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+  return errno == ENOENT ? 0 : errno;
+}
+
 std::optional<std::string> real_path_of(const FileHandle& handle) {
   const std::string link = "/proc/self/fd/" + std::to_string(handle.get());
   std::string buf(4096, '\0');

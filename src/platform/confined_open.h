@@ -78,6 +78,10 @@ std::optional<NodeInfo> node_info(const FileHandle& handle);
 // The metadata of `name` in the folder without following a final link;
 // none when nothing is there (or it cannot be read).
 std::optional<NodeInfo> node_info_at(const FileHandle& folder, std::string_view name);
+// 0 when the user may replace `name` in the folder (or nothing is there),
+// else the system error number (EACCES for a file the user may not write).
+// The super-user may replace only a file whose owner may write it.
+int may_replace_at(const FileHandle& folder, std::string_view name);
 // Where the handle's file really is, from the kernel's view of the descriptor.
 std::optional<std::string> real_path_of(const FileHandle& handle);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check.h"
+#include "model/pivot_table.h"
 #include "model/workbook.h"
 
 namespace tabloom::cli {
@@ -41,6 +42,68 @@ TEST(CheckCompare, IdenticalWorkbooksGiveThirteenEmptySections) {
   EXPECT_EQ(names, (std::vector<std::string>{"sheets", "values", "formulas", "numFmts", "merges", "tables",
                                              "condFormats", "validations", "charts", "comments", "hyperlinks",
                                              "pivots", "names"}));
+}
+
+// The writer must store a bare table name as `tbl[]`; the two spellings mean
+// the same and are no finding, while other differences still are.
+TEST(CheckCompare, BareTableNamesAndWholeTableReferencesCompareEqual) {
+  model::Workbook a;
+  model::Table table;
+  table.name = "Sales";
+  table.range = *core::RangeRef::parse_a1("D1:E5");
+  table.header_row = true;
+  table.columns.resize(2);
+  table.columns[0].name = "Item";
+  table.columns[1].name = "Amount";
+  a.sheet_mut(0)->tables.push_back(table);
+  model::Workbook b = a.duplicate();
+  const auto formula = [](model::Workbook& wb, std::string_view a1, std::string_view text) {
+    const core::CellRef pos = *core::CellRef::parse_a1(a1);
+    wb.sheet_mut(0)->set_cell(pos.row, pos.col, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  };
+  formula(a, "A1", "ROWS(Sales)");
+  formula(b, "A1", "ROWS(Sales[])");
+  formula(a, "A2", "ROWS(sales)+LEN(\"Sales[]\")");
+  formula(b, "A2", "ROWS(sales[])+LEN(\"Sales[]\")");
+  formula(a, "A3", "ROWS(Sales)");
+  formula(b, "A3", "COLUMNS(Sales[])");
+  formula(a, "A4", "LEN(\"Sales\")");
+  formula(b, "A4", "LEN(\"Sales[]\")");
+  const std::vector<FindingSection> sections = compare_workbooks(a, b, 20);
+  const FindingSection& formulas = section(sections, "formulas");
+  EXPECT_EQ(formulas.examples(), (std::vector<std::string>{
+                                     "Sheet1!A3: =ROWS(Sales) \u2192 =COLUMNS(Sales[])",
+                                     "Sheet1!A4: =LEN(\"Sales\") \u2192 =LEN(\"Sales[]\")"}));
+}
+
+// PivotTables are compared definition by definition: a field that moved from
+// the rows to the values is a finding even though the count is the same.
+TEST(CheckCompare, PivotTableDefinitionsAreCompared) {
+  model::Workbook a;
+  model::PivotTable pivot;
+  pivot.name = "Sales";
+  pivot.source = "Sheet1!$A$1:$C$9";
+  model::PivotField region;
+  region.source_col = "Region";
+  model::PivotField month;
+  month.source_col = "Date";
+  month.date_group = model::PivotDateGroup::Months;
+  pivot.rows = {region, month};
+  a.sheet_mut(0)->pivots.push_back(pivot);
+  model::Workbook same = a.duplicate();
+  const std::vector<FindingSection> unchanged = compare_workbooks(a, same, 20);
+  EXPECT_EQ(section(unchanged, "pivots").diffs(), 0u);
+  model::Workbook regrouped = a.duplicate();
+  regrouped.sheet_mut(0)->pivots[0].rows[1].date_group = model::PivotDateGroup::Quarters;
+  model::Workbook reordered = a.duplicate();
+  std::swap(reordered.sheet_mut(0)->pivots[0].rows[0], reordered.sheet_mut(0)->pivots[0].rows[1]);
+  for (const model::Workbook* changed : {&regrouped, &reordered}) {
+    const std::vector<FindingSection> sections = compare_workbooks(a, *changed, 20);
+    const FindingSection& pivots = section(sections, "pivots");
+    EXPECT_EQ(pivots.diffs(), 1u);
+    ASSERT_EQ(pivots.examples().size(), 1u);
+    EXPECT_TRUE(pivots.examples()[0].starts_with("Sheet1: \"Sales\" Sheet1!$A$1:$C$9 ")) << pivots.examples()[0];
+  }
 }
 
 TEST(CheckCompare, ValueFindingsUseComparableErrorsAndTheCheckValueText) {

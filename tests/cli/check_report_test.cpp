@@ -198,11 +198,12 @@ TEST(CheckReport, JsonFilesRankFunctionsAndCarryEveryMember) {
             "{\"diffs\":1,\"equal\":false,\"examples\":[\"x\"]}");
 
   EXPECT_EQ(cli_compact_json(files[1]),
-            "{\"calc\":{\"boolAsNumber\":0,\"checked\":0,\"formulaCells\":0,\"functions\":[],\"matched\":0,"
+            "{\"cachedValues\":{\"checked\":0,\"differing\":0,\"examples\":[]},"
+            "\"calc\":{\"boolAsNumber\":0,\"checked\":0,\"formulaCells\":0,\"functions\":[],\"matched\":0,"
             "\"mismatched\":0,\"mismatches\":[],\"noOracle\":0,\"signatures\":{},\"staleCache\":false,"
             "\"volatile\":0},"
-            "\"error\":\"missing\",\"opened\":false,\"path\":\"gone.xlsx\",\"roundTrip\":{\"categories\":{},"
-            "\"differing\":[],\"error\":null},\"warnings\":0}");
+            "\"error\":\"missing\",\"opened\":false,\"path\":\"gone.xlsx\",\"readLosses\":[],"
+            "\"roundTrip\":{\"categories\":{},\"differing\":[],\"error\":null},\"warnings\":0}");
   EXPECT_TRUE(files[2].find("opened")->as_bool());
   EXPECT_EQ(cli_compact_json(*files[2].find("roundTrip")),
             "{\"categories\":{},\"differing\":[],\"error\":\"write failed: no\"}");

@@ -445,6 +445,8 @@ FormatCodecs fake_packages() {
     model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text("=1+1"));
     cell.value = Value::number(2);
     wb.sheet_mut(0)->set_cell(0, 0, cell);
+    // A formula the file saved no result for: calculated on open.
+    wb.sheet_mut(0)->set_cell(1, 0, model::Cell::with_formula(model::SavedFormula::from_text("=A1*3")));
     return ImportedWorkbook{wb, {}};
   };
   c.write_xlsx = [](const model::Workbook&, PackageKind kind,
@@ -477,12 +479,17 @@ TEST_F(FileCommandsTest, ImportedFilesOpenUnderANewNameWithoutAPath) {
   ScopedFormatCodecsOverride scoped(codecs);
   Engine engine;
   spit(path("Budget.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1W\0o\0r\0k\0b\0o\0o\0k\0\0\0", 26));
+  // Results kept beside results calculated on open: the note counts the latter.
+  const std::string note =
+      "Saved formula results were kept and may be out of date: 1 formula had no saved result and was calculated "
+      "with YXO Sheets' supported functions.";
   EXPECT_EQ(run(engine, "file.open", with_path("path", path("Budget.xls"))),
-            R"({"index":0,"sheets":["Sheet1"],"title":"Budget (imported).xlsx","warnings":[)" + json_text(kFormulaNote) +
+            R"({"index":0,"sheets":["Sheet1"],"title":"Budget (imported).xlsx","warnings":[)" + json_text(note) +
                 "]}");
   EXPECT_EQ(engine.active_document()->path, std::nullopt);
+  EXPECT_EQ(engine.active_document()->workbook->sheet(0)->value_at(1, 0), Value::number(6));
   EXPECT_EQ(run(engine, "file.save"), "null");
-  EXPECT_EQ(requests(engine), (std::vector<std::string>{"message: " + kFormulaNote, "dialog saveAs {}"}));
+  EXPECT_EQ(requests(engine), (std::vector<std::string>{"message: " + note, "dialog saveAs {}"}));
 }
 
 TEST_F(FileCommandsTest, AWorkbookUnderAnUnknownExtensionSavesBackInItsFormat) {

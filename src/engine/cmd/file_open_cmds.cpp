@@ -3,6 +3,7 @@
 // replacing an untouched blank window.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,36 @@ constexpr std::string_view kFormulaNote =
     "unsupported results can become errors.";
 constexpr std::size_t kShownWarnings = 5;
 
-bool holds_saved_formula_results(const model::Workbook& workbook) {
+// How many formulas the file saved a result for, and how many it did not.
+struct SavedResultCounts {
+  std::uint64_t kept = 0;
+  std::uint64_t missing = 0;
+};
+
+SavedResultCounts count_saved_results(const model::Workbook& workbook) {
+  SavedResultCounts counts;
   for (const model::SheetBlock& sheet : workbook.sheets) {
-    for (const auto& [pos, cell] : sheet->cells.iter()) {
-      if (cell.has_formula() && !cell.value().is_empty()) return true;
-    }
+    sheet->cells.for_each_formula([&](const model::CellEntry& entry) {
+      if (entry.cell.value().is_empty()) {
+        ++counts.missing;
+      } else {
+        ++counts.kept;
+      }
+    });
   }
-  return false;
+  return counts;
+}
+
+// Saved results stand beside results this build calculated only when the
+// file lacked some: those are named, since the kept ones may be out of date
+// against them. A file with every result saved (or none) needs no note.
+std::optional<std::string> kept_results_note(const SavedResultCounts& counts) {
+  if (counts.kept == 0 || counts.missing == 0) return std::nullopt;
+  const std::string count = std::to_string(counts.missing);
+  return "Saved formula results were kept and may be out of date: " + count +
+         (counts.missing == 1 ? " formula had" : " formulas had") +
+         " no saved result and " + (counts.missing == 1 ? "was" : "were") +
+         " calculated with YXO Sheets' supported functions.";
 }
 
 struct SavedResult {
@@ -153,6 +177,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   std::string bytes;
   std::optional<OpenedWorkbook> streamed;
   std::optional<std::string> file_path;
+  std::optional<std::string> source_path;
   if (base64) {
     std::optional<std::string> decoded = io::decode_base64_limited(*base64, kOpenBase64Limit);
     if (!decoded) {
@@ -167,6 +192,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
       engine.push_host_request(HostRequest::open_dialog("open", JsonValue::object()));
       return JsonValue();
     }
+    source_path = path;
     const std::filesystem::path wanted(*path);
     for (std::size_t i = 0; i < engine.documents().size(); ++i) {
       const Document& doc = engine.documents()[i];
@@ -212,11 +238,13 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   if (recalc_json) saved_results = formula_results(opened.workbook);
 
   // 5. The note about kept formula results.
-  if (!recalculate && !recalc_json && holds_saved_formula_results(opened.workbook)) {
-    if (ext == io::FileFormat::Xlsx || det == io::WorkbookFormat::Xlsx) {
-      opened.warnings.insert(opened.warnings.begin(), std::string(kFormulaNote));
-    } else {
-      opened.warnings.emplace_back(kFormulaNote);
+  if (!recalculate && !recalc_json) {
+    if (std::optional<std::string> note = kept_results_note(count_saved_results(opened.workbook))) {
+      if (ext == io::FileFormat::Xlsx || det == io::WorkbookFormat::Xlsx) {
+        opened.warnings.insert(opened.warnings.begin(), std::move(*note));
+      } else {
+        opened.warnings.push_back(std::move(*note));
+      }
     }
   }
 
@@ -237,6 +265,12 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     opened.warnings.emplace_back(kFormulaNote);
   }
   if (has_scripts) doc.scripts_trusted = false;
+  if (!opened.losses.empty() && source_path) {
+    if (core::Result<std::filesystem::path> source = resolve_destination_path(*source_path); source.ok()) {
+      doc.salvaged_from = std::move(source).value();
+      doc.salvage_losses = opened.losses;
+    }
+  }
   if (!ext && det == io::WorkbookFormat::Xlsx)
     doc.save_format = static_cast<std::uint8_t>(io::FileFormat::Xlsx);
   const std::size_t index = engine.add_document(std::move(doc));
@@ -250,6 +284,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
   out.set_ordered("sheets", string_list(sheets));
   out.set_ordered("title", engine.active_document()->display_name());
   out.set_ordered("warnings", string_list(opened.warnings));
+  if (!opened.losses.empty()) out.set_ordered("losses", string_list(opened.losses));
   return out;
 }
 

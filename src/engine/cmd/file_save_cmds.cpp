@@ -75,6 +75,9 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   }
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   const bool own_path = same_path(*dest, doc->path);
+  // 3. A salvaged copy never replaces the file it was read from unasked.
+  const bool overwrite = arg_bool(params, "overwrite").value_or(false);
+  if (doc->salvaged_from && !overwrite) YXO_CMD_TRY(check_not_salvage_source(*doc, *dest));
 
   // 4. The format: the extension, else the one remembered for the own path.
   std::optional<io::FileFormat> format = io::file_format_for_extension(*dest);
@@ -127,6 +130,10 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     doc->calc = std::move(calc);
     doc->path = *dest;
     doc->file_target = written;
+  }
+  if (doc->salvaged_from && *doc->salvaged_from == written) {
+    doc->salvaged_from.reset();
+    doc->salvage_losses.clear();
   }
 
   JsonValue out = JsonValue::object();

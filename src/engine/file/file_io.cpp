@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/automation.h"
+#include "engine/engine.h"
 #include "platform/confined_open.h"
 #include "platform/fd_file.h"
 #include "platform/files.h"
@@ -145,6 +146,18 @@ CommandStatus write_export_file(std::string_view path, std::string_view bytes) {
   CommandResult<std::filesystem::path> written = save_workbook_file(path, bytes, std::nullopt);
   if (!written.ok()) return std::move(written).take_error();
   return CommandOk{};
+}
+
+CommandStatus check_not_salvage_source(const Document& doc, std::string_view dest) {
+  if (!doc.salvaged_from) return CommandOk{};
+  const core::Result<std::filesystem::path> resolved = resolve_destination_path(dest);
+  if (!resolved.ok() || resolved.value() != *doc.salvaged_from) return CommandOk{};
+  std::string lost = doc.salvage_losses.empty() ? std::string("damaged content") : doc.salvage_losses.front();
+  if (doc.salvage_losses.size() > 1) lost += "; and " + std::to_string(doc.salvage_losses.size() - 1) + " more";
+  return CommandError::failed(std::string(dest) +
+                              ": this workbook is a salvaged copy of the file, read with damaged content "
+                              "skipped (" + lost + "); saving would replace the whole file with it. Save it "
+                              "under another name, or save with overwrite: true to replace the file.");
 }
 
 }  // namespace tabloom::engine

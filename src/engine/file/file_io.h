@@ -85,4 +85,10 @@ CommandResult<std::filesystem::path> save_workbook_file_with(std::string_view pa
 // save_workbook_file without an expected destination (exports).
 CommandStatus write_export_file(std::string_view path, std::string_view bytes);
 
+struct Document;
+// Refuses `dest` when it is the file the document was read from with damaged
+// content skipped (Document::salvaged_from): the salvaged copy would replace
+// the whole file.
+CommandStatus check_not_salvage_source(const Document& doc, std::string_view dest);
+
 }  // namespace tabloom::engine

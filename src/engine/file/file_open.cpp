@@ -45,7 +45,7 @@ CommandError not_available(std::string_view name, std::string_view what) {
 }
 
 OpenedWorkbook opened_from(ImportedWorkbook imported) {
-  return OpenedWorkbook{std::move(imported.workbook), std::move(imported.warnings)};
+  return OpenedWorkbook{std::move(imported.workbook), std::move(imported.warnings), std::move(imported.losses)};
 }
 
 CommandResult<OpenedWorkbook> from_reader(core::Result<ImportedWorkbook> read, std::string_view prefix,

@@ -19,6 +19,9 @@ namespace tabloom::engine {
 struct OpenedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  // The warnings that say damaged content was skipped: the workbook is a
+  // salvaged copy of the file.
+  std::vector<std::string> losses = {};
 };
 
 inline constexpr std::string_view kPasswordNote =

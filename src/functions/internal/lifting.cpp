@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "functions/catalog.h"
 #include "functions/registry.h"
 
 namespace tabloom::functions {
@@ -15,8 +16,8 @@ namespace tabloom::functions {
 using core::Value;
 
 bool is_lookup_family(std::string_view name) {
-  return name == "VLOOKUP" || name == "HLOOKUP" || name == "LOOKUP" || name == "MATCH" || name == "XLOOKUP" ||
-         name == "XMATCH";
+  const CatalogRow* row = find_catalog_row(name);
+  return row != nullptr && row->facts.lookup_family;
 }
 
 namespace {

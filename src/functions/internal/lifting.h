@@ -18,7 +18,8 @@ struct FunctionSpec;
 // block and once for all the other cells, whose answer is the result's fill.
 core::Value lift_over_arrays(const FunctionSpec& spec, ArgList args, EvalContext& context);
 
-// VLOOKUP, HLOOKUP, LOOKUP, MATCH, XLOOKUP, XMATCH (byte for byte).
+// True for the catalog's lookup family (VLOOKUP, HLOOKUP, LOOKUP, MATCH,
+// XLOOKUP, XMATCH), the name compared byte for byte.
 bool is_lookup_family(std::string_view name);
 
 // Most units of estimated work of one lifted lookup call.

@@ -14,9 +14,14 @@ void place_shared_formulas(XlsSheetContext& ctx, ImportBudget& budget) {
   for (const PendingSharedCell& cell : ctx.pending_shared) {
     const CellKey anchor{cell.anchor_row, cell.anchor_col};
     if (auto array = ctx.array_formulas.find(anchor); array != ctx.array_formulas.end()) {
-      if (cell.row == cell.anchor_row && cell.col == cell.anchor_col &&
-          !ctx.put_formula(cell.row, cell.col, array->second.second, FormulaContext::Cell,
-                           array->second.first, &budget))
+      if (cell.row != cell.anchor_row || cell.col != cell.anchor_col) {
+        // A covered cell's cached value is the array's, computed again on
+        // open: kept as a plain value it would block the array's range.
+        if (auto covered = ctx.sheet.cells.get_mut(cell.row, cell.col)) covered->set_value(core::Value());
+        continue;
+      }
+      if (!ctx.put_formula(cell.row, cell.col, array->second.second, FormulaContext::Cell, array->second.first,
+                           &budget))
         ctx.warn("formula text beyond the 256 MB text budget");
       continue;
     }

@@ -11,6 +11,8 @@
 #include "formula/lexer.h"
 #include "formula/parser.h"
 #include "formula/printer.h"
+#include "functions/catalog.h"
+#include "io/xlsx/write/array_formula.h"
 
 namespace tabloom::io::xlsx {
 
@@ -227,6 +229,77 @@ model::SavedFormula cell_formula_from_ooxml(std::string_view stored, IsLocalFunc
   if (stored.size() > kMaxExaminedFormulaBytes || !contains_ascii_ci(text, "_xlfn.")) return formula;
   formula = formula.with_file_functions(differing_file_functions(text));
   return formula;
+}
+
+bool intersection_may_change(const formula::Expr& tree) {
+  using formula::Expr;
+  // Each node with whether it stands where a function takes a reference
+  // whole (a range given to SUM is summed whole in either reading).
+  std::vector<std::pair<const Expr*, bool>> stack{{&tree, false}};
+  while (!stack.empty()) {
+    const auto [node, whole] = stack.back();
+    stack.pop_back();
+    switch (node->kind()) {
+      case Expr::Kind::Ref: {
+        const auto* ref = node->get_if<formula::RefExpr>();
+        if (!whole && (!ref->to_range().is_single_cell() || ref->sheet.is_span())) return true;
+        break;
+      }
+      case Expr::Kind::Name:
+      case Expr::Kind::Structured:
+        if (!whole) return true;
+        break;
+      case Expr::Kind::Array:
+      case Expr::Kind::Invoke: return true;
+      case Expr::Kind::Unary: {
+        const auto* unary = node->get_if<formula::UnaryNode>();
+        if (unary->op == formula::UnaryOp::SpillRef || unary->op == formula::UnaryOp::Trim) return true;
+        stack.emplace_back(unary->operand.get(), false);
+        break;
+      }
+      case Expr::Kind::Binary: {
+        const auto* binary = node->get_if<formula::BinaryNode>();
+        if (binary->op == formula::BinaryOp::Range || binary->op == formula::BinaryOp::Union ||
+            binary->op == formula::BinaryOp::Intersect) {
+          if (!whole) return true;
+          break;
+        }
+        stack.emplace_back(binary->left.get(), false);
+        stack.emplace_back(binary->right.get(), false);
+        break;
+      }
+      case Expr::Kind::Paren: stack.emplace_back(node->get_if<formula::ParenNode>()->inner.get(), whole); break;
+      case Expr::Kind::Function: {
+        const auto* call = node->get_if<formula::FunctionNode>();
+        const functions::CatalogRow* row = functions::find_catalog_row(call->name);
+        // Unknown names, the newer functions (which may give arrays from
+        // single values) and the calls that build references from values.
+        if (row == nullptr || row->facts.file_prefix != functions::FilePrefix::None || call->name == "OFFSET" ||
+            call->name == "INDIRECT" || call->name == "INDEX") {
+          return true;
+        }
+        for (std::size_t i = 0; i < call->args.size(); ++i) {
+          const bool takes_whole = !row->arg_kinds.empty() && functions::takes_argument_whole(*row, i);
+          stack.emplace_back(&call->args[i], takes_whole);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  return false;
+}
+
+model::SavedFormula legacy_cell_formula(model::SavedFormula formula) {
+  const model::ExprRef tree = formula.expr_view();
+  if (!tree) return formula;
+  // The writer's analysis adds the calls that give arrays from whole ranges
+  // (TRANSPOSE, LINEST and their kin), which the intersection then cuts to
+  // their first value.
+  thread_local const model::Workbook kNoNames;
+  ArrayNameCache cache;
+  if (!intersection_may_change(*tree) && !is_dynamic_array_formula(kNoNames, 0, 0, 0, formula, cache)) return formula;
+  return formula.with_legacy_implicit(true);
 }
 
 }  // namespace tabloom::io::xlsx

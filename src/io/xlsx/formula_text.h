@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formula/ast.h"
 #include "io/codecs.h"
 #include "model/cell.h"
 
@@ -29,5 +30,14 @@ std::string formula_from_ooxml_with(std::string_view stored, IsLocalFunction is_
 // The stored formula of a cell, with the file prefixes that differ from the
 // default spelling recorded in `file_functions`; `array` is left empty.
 model::SavedFormula cell_formula_from_ooxml(std::string_view stored, IsLocalFunction is_supported);
+
+// Whether reading the formula as a file written before dynamic arrays does,
+// with implicit intersection, may give another result than reading it as a
+// dynamic-array formula: it holds a range, a name or an array where one
+// value is expected, or a call that may give an array.
+bool intersection_may_change(const formula::Expr& tree);
+// A formula stored without dynamic-array metadata: flagged for implicit
+// intersection where that may change its result.
+model::SavedFormula legacy_cell_formula(model::SavedFormula formula);
 
 }  // namespace tabloom::io::xlsx

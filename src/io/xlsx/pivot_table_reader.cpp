@@ -74,20 +74,26 @@ std::optional<ResolvedField> resolve_loaded_field(WorkbookReadContext& context, 
   const LoadedCacheField& field = cache.fields[static_cast<std::size_t>(index)];
   if (field.formula) {
     context.warnings.push_str("calculated PivotTable fields are not supported");
+    context.pivot_inexact = true;
     return std::nullopt;
   }
   if (!field.group) {
     if (field.database_field) return ResolvedField{field.name, model::PivotDateGroup::None};
     context.warnings.push("PivotTable field \"" + field.name + "\" (grouped items) is not supported");
+    context.pivot_inexact = true;
     return std::nullopt;
   }
   model::PivotDateGroup grouping = field.group->group_by;
-  if (grouping == model::PivotDateGroup::None)
-    context.warnings.push("PivotTable grouping of \"" + field.name +
-                          "\" is not supported; the field is ungrouped");
+  if (grouping == model::PivotDateGroup::None) {
+    context.warnings.push("PivotTable grouping of \"" + field.name + "\" is not supported");
+    context.pivot_inexact = true;
+  }
   if (field.database_field) return ResolvedField{field.name, grouping};
   const auto base = field.group->base;
-  if (!base || *base >= cache.fields.size()) return std::nullopt;
+  if (!base || *base >= cache.fields.size()) {
+    context.pivot_inexact = true;
+    return std::nullopt;
+  }
   return ResolvedField{cache.fields[*base].name, grouping};
 }
 
@@ -196,6 +202,9 @@ std::optional<model::PivotValue> read_data_field(WorkbookReadContext& context, c
   const auto fld = data_field.attr_u32("fld");
   if (!fld || *fld >= cache.fields.size()) return std::nullopt;
   const LoadedCacheField& field = cache.fields[*fld];
+  // A value over a grouped field that is not in the source has no column to
+  // aggregate in the model.
+  if (field.group && !field.database_field) context.pivot_inexact = true;
   model::PivotValue value;
   if (const auto subtotal = data_field.attr("subtotal")) {
     if (const auto func = model::pivot_func_from_ooxml(*subtotal)) {
@@ -283,6 +292,7 @@ std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext
                                                              const XmlElement& root,
                                                              const LoadedPivotCache& cache,
                                                              std::uint32_t id) {
+  context.pivot_inexact = false;
   model::PivotTable pivot;
   pivot.id = id;
   pivot.cache_id = cache.cache_id;
@@ -357,6 +367,12 @@ std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext
   }
   pivot.last_range = last;
   pivot.report = read_report(context, root, pivot.name);
+  if (context.pivot_inexact) {
+    context.warnings.push("PivotTable \"" + pivot.name +
+                          "\" uses fields YXO Sheets cannot represent; its cells are kept as plain values and "
+                          "it is not saved as a PivotTable");
+    return std::nullopt;
+  }
   return pivot;
 }
 

@@ -98,7 +98,7 @@ XlsxResult<std::vector<Relationship>> read_relationships_or_warn(WorkbookReadCon
   auto read = package::read_part_relationships(context.package, part_name);
   if (read.ok()) return read;
   if (is_too_large(read.error())) return std::move(read).take_error();
-  context.warnings.push(std::string(subject) + " could not be read (" + read.error().message() + "); " +
+  context.warnings.push_loss(std::string(subject) + " could not be read (" + read.error().message() + "); " +
                         std::string(consequence));
   return std::vector<Relationship>{};
 }

@@ -42,6 +42,11 @@ struct WorkbookReadContext {
 
   Package& package;
   ImportWarnings warnings;
+  // Set while one PivotTable definition is read when one of its fields is
+  // one the model cannot represent exactly (grouped items, an unsupported
+  // grouping): such a PivotTable is kept as plain cells, never saved with its
+  // fields renumbered around the one left out.
+  bool pivot_inexact = false;
   // Shared-string texts in part order, as values so that every cell holding
   // the same string shares one text block.
   std::vector<core::Value> shared_strings;

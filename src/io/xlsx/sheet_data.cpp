@@ -156,10 +156,11 @@ model::FormulaRef share(model::SavedFormula formula) {
 std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& context, SheetDataState& state,
                                                         std::string_view text,
                                                         std::optional<std::uint32_t> index, std::uint32_t row,
-                                                        std::uint32_t col) {
+                                                        std::uint32_t col, bool dynamic) {
   if (!index) return std::nullopt;
   if (!text.empty()) {
     model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
+    if (!dynamic) formula = legacy_cell_formula(std::move(formula));
     state.shared_masters[*index] = SharedFormulaMaster{share(formula), row, col};
     return formula;
   }
@@ -173,14 +174,12 @@ std::optional<model::SavedFormula> shared_group_formula(WorkbookReadContext& con
   const std::int64_t col_delta = std::int64_t{col} - m.col;
   // The cells of a group share the master's tree, moved to each cell, unless
   // a reference would leave the sheet there.
-  if (!m.formula->legacy_implicit()) {
-    if (std::optional<model::SavedFormula> moved = m.formula->moved_by(row_delta, col_delta)) return moved;
-  }
+  if (std::optional<model::SavedFormula> moved = m.formula->moved_by(row_delta, col_delta)) return moved;
   const model::ExprRef tree = m.formula->expr_view();
   // Without relative parts every cell of the group holds the master's formula.
   if (!tree || !formula::formula_has_relative_refs(*tree)) return *m.formula;
-  return model::SavedFormula::with_expr(*m.formula,
-                                        formula::offset_relative_refs(*tree, row_delta, col_delta));
+  return model::SavedFormula::with_expr(*m.formula, formula::offset_relative_refs(*tree, row_delta, col_delta))
+      .with_legacy_implicit(m.formula->legacy_implicit());
 }
 
 std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, SheetDataState& state,
@@ -190,9 +189,11 @@ std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, S
   std::optional<core::RangeRef> range;
   if (f.ref) range = core::RangeRef::parse_a1(*f.ref);
   if (!range) range = core::RangeRef::from_cell(core::CellRef{row, col});
-  const bool accepted = range->is_single_cell() || register_array_range(context, state, *range);
+  const bool accepted = range->is_single_cell() || register_array_range(context, state, *range, dynamic);
   model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
   if (!dynamic && accepted) formula = formula.with_array(*range);
+  if (dynamic && accepted && !range->is_single_cell() && range->start == core::CellRef{row, col})
+    state.spill = *range;
   return formula;
 }
 
@@ -235,11 +236,12 @@ std::optional<double> parse_cell_date(std::string_view text, core::DateSystem sy
   return serial;
 }
 
-bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range) {
+bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range,
+                          bool dynamic) {
   const std::uint64_t cells = range.cell_count();
   if (state.array_ranges.size() < kMaxArrayRanges && cells <= kMaxArrayCells &&
       state.array_cells + cells <= kMaxArrayCells) {
-    state.array_ranges.push_back(range);
+    state.array_ranges.push_back(ArrayRange{range, dynamic});
     state.array_cells += cells;
     return true;
   }
@@ -250,20 +252,21 @@ bool register_array_range(WorkbookReadContext& context, SheetDataState& state, c
   return false;
 }
 
-bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, std::uint32_t row,
-                           std::uint32_t col) {
-  if (state.scan_limit_reached) return false;
+// The array range that covers the cell (other than at its anchor), if any.
+const ArrayRange* covering_array_range(WorkbookReadContext& context, SheetDataState& state, std::uint32_t row,
+                                       std::uint32_t col) {
+  if (state.scan_limit_reached) return nullptr;
   const core::CellRef here{row, col};
-  for (const core::RangeRef& range : state.array_ranges) {
+  for (const ArrayRange& entry : state.array_ranges) {
     if (state.scan_count >= kMaxArrayScans) {
       state.scan_limit_reached = true;
       context.warnings.push_str(kScanLimit);
-      return false;
+      return nullptr;
     }
     ++state.scan_count;
-    if (range.contains(here) && range.start != here) return true;
+    if (entry.range.contains(here) && entry.range.start != here) return &entry;
   }
-  return false;
+  return nullptr;
 }
 
 void FormulaFields::take(std::string_view name, std::string_view value) {
@@ -284,7 +287,7 @@ std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& contex
   const std::string_view type = f.type.value_or("normal");
   if (type == "shared") {
     const auto index = f.shared_index ? package::parse_xml_u32(*f.shared_index) : std::nullopt;
-    return shared_group_formula(context, state, text, index, row, col);
+    return shared_group_formula(context, state, text, index, row, col, dynamic);
   }
   if (type == "array") return array_formula(context, state, f, text, row, col, dynamic);
   if (type == "dataTable") {
@@ -296,7 +299,11 @@ std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& contex
   // relative form.
   const core::CellRef at{row, col};
   if (std::optional<model::SavedFormula> moved = state.sharer.find_text(text, at)) return moved;
-  return state.sharer.share_tree(cell_formula_from_ooxml(text, context.function_support), at);
+  model::SavedFormula formula = cell_formula_from_ooxml(text, context.function_support);
+  // A formula stored without dynamic-array metadata was written for implicit
+  // intersection, as every file from before dynamic arrays was.
+  if (!dynamic) formula = legacy_cell_formula(std::move(formula));
+  return state.sharer.share_tree(std::move(formula), at);
 }
 
 void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
@@ -305,7 +312,15 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
   core::Value value = cached_value(context, cell);
   const package::SharedCellPicture picture = cell_picture(context, cell.value_metadata);
   std::optional<model::SavedFormula> formula;
+  state.spill.reset();
   if (cell.formula) formula = read_cell_formula(context, state, *cell.formula, row, col, cell.dynamic);
+  // The spill's other cells follow with their cached values, which stay the
+  // spill's values until the anchor is computed again.
+  if (formula && state.spill) sheet.spill_ranges.insert_or_assign(core::CellRef{row, col}, *state.spill);
+  // Files store a blocked spill as #VALUE!: a dynamic-array formula's error
+  // is computed again on open, so that a blocked spill is known as one and
+  // spills once the cells in its way are cleared.
+  if (formula && cell.dynamic && value.is_error()) value = core::Value();
   if (picture) {
     sheet.set_cell_picture(row, col, *picture);
     sheet.set_style_at(row, col, style);
@@ -314,7 +329,13 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
     return;
   }
   if (!formula) {
-    if (!value.is_empty() && !state.array_ranges.empty() && in_cached_array_range(context, state, row, col)) {
+    const ArrayRange* covering = nullptr;
+    if (!value.is_empty() && !state.array_ranges.empty())
+      covering = covering_array_range(context, state, row, col);
+    if (covering != nullptr && covering->dynamic) {
+      sheet.spill_values.insert_or_assign(core::CellRef{row, col}, std::move(value));
+      value = core::Value();
+    } else if (covering != nullptr) {
       value = core::Value();
     }
     store_cell(sheet, row, col, model::Cell{std::move(value), nullptr, style});

@@ -23,10 +23,20 @@ struct SharedFormulaMaster {
   std::uint32_t col = 0;
 };
 
+// An array formula's range as the file gave it: a legacy array formula's,
+// whose covered cells are computed again on open, or a dynamic array's
+// spill, whose covered cells keep their cached values as the spill.
+struct ArrayRange {
+  core::RangeRef range;
+  bool dynamic = false;
+};
+
 // What one worksheet read carries from row to row.
 struct SheetDataState {
   // Array and spill ranges registered so far, in order.
-  std::vector<core::RangeRef> array_ranges;
+  std::vector<ArrayRange> array_ranges;
+  // The spill of the dynamic array formula just read, for its cell's reader.
+  std::optional<core::RangeRef> spill;
   std::unordered_map<std::uint32_t, SharedFormulaMaster> shared_masters;
   // One shared tree per relative form among the sheet's own formulas.
   model::FormulaSharer sharer;
@@ -101,11 +111,12 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
 std::optional<model::SavedFormula> read_cell_formula(WorkbookReadContext& context, SheetDataState& state,
                                                      const FormulaFields& f, std::uint32_t row, std::uint32_t col,
                                                      bool dynamic);
-// Whether the range joins the ranges whose cached values are dropped.
-bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range);
-// Whether a cell's cached value lies inside a registered range (not at its start).
-bool in_cached_array_range(WorkbookReadContext& context, SheetDataState& state, std::uint32_t row,
-                           std::uint32_t col);
+// Whether the range joins the registered array ranges, within the limits.
+bool register_array_range(WorkbookReadContext& context, SheetDataState& state, const core::RangeRef& range,
+                          bool dynamic);
+// The registered range a cell's cached value lies inside (not at its start).
+const ArrayRange* covering_array_range(WorkbookReadContext& context, SheetDataState& state, std::uint32_t row,
+                                       std::uint32_t col);
 // An ISO 8601 date, date-time or time to a serial; none when any part fails.
 std::optional<double> parse_cell_date(std::string_view text, core::DateSystem system);
 // The cached number of a cell: none for text that is not a finite number.

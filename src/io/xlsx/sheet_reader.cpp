@@ -192,7 +192,7 @@ XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::
   if (parsed.ok()) {
     root = std::move(parsed).value();
   } else {
-    context.warnings.push(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
+    context.warnings.push_loss(sheet_warning(sheet_name, "is damaged (" + parsed.error().text + "); kept " +
                                                         std::to_string(state.rows_seen) + " rows"));
   }
   // Most sheets have no extension list: one search spares the scan.

@@ -179,6 +179,25 @@ std::string unique_sheet_name(std::unordered_set<std::string>& taken,
   return result;
 }
 
+namespace {
+
+// Whether an element or any below it carries a relationship id (r:id,
+// r:embed, r:link, read under their local names).
+bool refers_to_relationships(const XmlElement& root) {
+  std::vector<const XmlElement*> pending{&root};
+  while (!pending.empty()) {
+    const XmlElement* element = pending.back();
+    pending.pop_back();
+    for (const package::XmlAttribute& attribute : element->attributes) {
+      if (attribute.name == "id" || attribute.name == "embed" || attribute.name == "link") return true;
+    }
+    for (const XmlElement& child : element->children) pending.push_back(&child);
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string> scan_workbook_extensions(const Package& package, const XmlElement& workbook_root) {
   static const std::pair<std::string_view, std::string_view> kPrefixes[] = {
       {"xl/slicers/", "slicers"},
@@ -198,15 +217,13 @@ std::vector<std::string> scan_workbook_extensions(const Package& package, const 
   for (std::string_view label : labels)
     warnings.push_back("Unsupported " + std::string(label) +
                        " package parts were detected; they may be lost when this workbook is saved");
+  // Extension records are kept as they were read; only those that refer to
+  // package parts through relationships may lose what they point at.
   if (const XmlElement* ext_list = workbook_root.child("extLst")) {
     for (const XmlElement& ext : ext_list->children_named("ext")) {
-      if (ext.attr("uri") != std::optional<std::string_view>("{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}")) {
-        warnings.push_back(
-            "Unrecognized workbook extension metadata was detected; relationship-free records are retained, "
-            "but "
-            "records tied to package relationships may be lost");
-        break;
-      }
+      if (!refers_to_relationships(ext)) continue;
+      warnings.push_back("The workbook extension " + std::string(ext.attr("uri").value_or("without a name")) +
+                         " refers to package parts; what it refers to may be lost when this workbook is saved");
     }
   }
   return warnings;
@@ -347,7 +364,8 @@ core::Result<ImportedWorkbook> read_xlsx(std::string_view bytes, IsLocalFunction
   if (!read.ok()) return core::Error{read.error().message()};
   XlsxReadOutcome outcome = std::move(read).value();
   warn_long_texts(outcome.workbook, outcome.warnings);
-  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take()};
+  std::vector<std::string> losses = outcome.warnings.losses();
+  return ImportedWorkbook{std::move(outcome.workbook), std::move(outcome.warnings).take(), std::move(losses)};
 }
 
 }  // namespace tabloom::io::xlsx

@@ -129,6 +129,18 @@ std::string xml_escape_text(std::string_view text) {
   return out;
 }
 
+void format_xml_float_into(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out.push_back('0');
+    return;
+  }
+  char buf[32];
+  const auto written = std::to_chars(buf, buf + sizeof buf, value);
+  double shortest = value;
+  std::from_chars(buf, written.ptr, shortest);
+  format_xml_number_into(out, shortest);
+}
+
 void format_xml_number_into(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out.push_back('0');

@@ -33,6 +33,9 @@ void push_xml_escaped_text(std::string& out, std::string_view text);
 // magnitude is below 1e-4 or at least 1e16.
 std::string format_xml_number(double value);
 void format_xml_number_into(std::string& out, double value);
+// A 32-bit float as the shortest decimal that reads back to it (0.7f as
+// "0.7", not the digits of its double), in format_xml_number_into's forms.
+void format_xml_float_into(std::string& out, float value);
 
 void push_decimal_u64(std::string& out, std::uint64_t value);
 // "A1" text of a 0-based row and column.

@@ -194,7 +194,9 @@ TEST(XlsSheet, SharedFormulaRecordBeforeAnyFormulaIsDropped) {
 
 // The cells an array formula covers keep their saved results: only the
 // anchor holds the formula.
-TEST(XlsSheet, ArrayFormulaKeepsTheResultsOfItsCells) {
+// The covered cells' cached results are the array's: they are computed
+// again on open, and kept as plain values they would block its range.
+TEST(XlsSheet, ArrayFormulaCoversItsCells) {
   const Bytes tokens =
       cat({B().u8(0x25).u16(0).u16(1).u16(0xC000).u16(0xC000), B().u8(0x1E).u16(10), B().u8(0x05)});
   const Opened o = open_sheet(cat({
@@ -214,7 +216,7 @@ TEST(XlsSheet, ArrayFormulaKeepsTheResultsOfItsCells) {
   EXPECT_EQ(anchor->formula()->text(), "A1:A2*10");
   EXPECT_EQ(anchor->formula()->array(), core::RangeRef::parse_a1("B1:B2"));
   EXPECT_FALSE(anchor->formula()->legacy_implicit());
-  EXPECT_EQ(o.value(1, 1), core::Value::number(20));
+  EXPECT_EQ(o.value(1, 1), core::Value());
   EXPECT_EQ(o.formula(1, 1), "");
 }
 

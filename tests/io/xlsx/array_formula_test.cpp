@@ -85,6 +85,36 @@ TEST(DynamicArrayFormula, FunctionTablesAndOperators) {
   EXPECT_FALSE(dynamic(workbook, "[@Col]", cache, core::CellRef{2, 3}));
 }
 
+// Ordinary formulas that give one value are never stored as array formulas:
+// ranges that their functions take whole (as the function catalog says),
+// INDEX at a computed row, and functions whose names are also defined names.
+TEST(DynamicArrayFormula, OrdinaryFormulasStayOrdinary) {
+  model::Workbook workbook = sample_workbook();
+  workbook.names.push_back(model::DefinedName{"Rate", std::nullopt, "=Sheet1!$A$1:$A$3", {}, false});
+  workbook.names.push_back(model::DefinedName{"NPer", std::nullopt, "=Sheet1!$B$1:$B$3", {}, false});
+  const std::vector<std::string> no = {"WORKDAY(A1,5,B1:B3)",
+                                       "WORKDAY.INTL(A1,5,1,B1:B3)",
+                                       "NETWORKDAYS(A1,A2,B1:B3)",
+                                       "NETWORKDAYS.INTL(A1,A2,11,B1:B3)",
+                                       "DSUM(A1:C9,2,E1:E2)",
+                                       "DCOUNT(A1:C9,\"x\",E1:E2)",
+                                       "PERCENTRANK(A1:A9,3)",
+                                       "T.TEST(A1:A9,B1:B9,2,1)",
+                                       "TRIMMEAN(A1:A9,0.2)",
+                                       "GCD(A1:A3)",
+                                       "LCM(A1:A3,6)",
+                                       "INDEX(A1:C9,MATCH(1,A1:A9,0),2)",
+                                       "INDEX(A1:A9,MATCH(1,B1:B9,0))",
+                                       "INDEX(A1:C9,MATCH(1,A1:A9,0),MATCH(2,A1:C1,0))",
+                                       "RATE(A1,B1,C1)",
+                                       "NPER(0.1,-100,1000)"};
+  ArrayNameCache cache;
+  for (const std::string& text : no) EXPECT_FALSE(dynamic(workbook, text, cache)) << text;
+  EXPECT_TRUE(dynamic(workbook, "Rate*2", cache));
+  EXPECT_TRUE(dynamic(workbook, "INDEX(A1:C9,MATCH(1,A1:A9,0),0)", cache));
+  EXPECT_TRUE(dynamic(workbook, "GCD(A1:A3*2)", cache));
+}
+
 TEST(DynamicArrayFormula, LimitsMakeAFormulaDynamic) {
   const model::Workbook workbook;
   ArrayNameCache cache;
@@ -121,6 +151,7 @@ TEST(DynamicArrayFormula, DefinedNamesAreCachedPerSheet) {
   EXPECT_EQ(cache.entries.size(), 2u);
 }
 
+// The positions come from the function catalog; names it does not know lift.
 TEST(LiftsArrayArgument, Positions) {
   EXPECT_FALSE(lifts_array_argument("SUM", 0));
   EXPECT_TRUE(lifts_array_argument("SUMIF", 1));
@@ -131,7 +162,7 @@ TEST(LiftsArrayArgument, Positions) {
   EXPECT_FALSE(lifts_array_argument("VLOOKUP", 1));
   EXPECT_TRUE(lifts_array_argument("VLOOKUP", 0));
   EXPECT_FALSE(lifts_array_argument("XLOOKUP", 2));
-  EXPECT_TRUE(lifts_array_argument("FILTER", 2));
+  EXPECT_FALSE(lifts_array_argument("FILTER", 2));  // the catalog: FILTER takes every argument whole
   EXPECT_TRUE(lifts_array_argument("TEXTJOIN", 1));
   EXPECT_FALSE(lifts_array_argument("TEXTJOIN", 2));
   EXPECT_TRUE(lifts_array_argument("ABS", 0));

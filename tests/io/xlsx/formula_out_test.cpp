@@ -80,26 +80,15 @@ TEST(CellFormulaToOoxml, BareTableNames) {
             "Sales[[#This Row],[Total]]*2");
 }
 
-TEST(CellFormulaToOoxml, LegacyImplicitIntersections) {
-  const std::vector<Case> cases = {
-      {"A1:A10*2", "_xlfn.SINGLE(A1:A10)*2"},
-      {"SUM(A1:A10*2)", "SUM(_xlfn.SINGLE(A1:A10)*2)"},
-      {"A1:A10", "_xlfn.SINGLE(A1:A10)"},
-      {"INDEX(A1:B5,2,0)", "_xlfn.SINGLE(INDEX(A1:B5,2,0))"},
-      {"SUM(A1:A10)", "SUM(A1:A10)"},
-      {"A1+B1", "A1+B1"},
-      {"SUMPRODUCT(A1:A10*B1:B10)", "SUMPRODUCT(A1:A10*B1:B10)"},
-      {"MyName+1", "_xlfn.SINGLE(MyName)+1"},
-      {"-(A1:A3)", "-_xlfn.SINGLE((A1:A3))"},
-  };
+// A legacy formula is stored as it stands: stored without dynamic-array
+// metadata, it reads back with implicit intersection, here and elsewhere.
+TEST(CellFormulaToOoxml, LegacyFormulasAreStoredAsTheyStand) {
+  const std::vector<std::string> cases = {"A1:A10*2", "SUM(A1:A10*2)", "A1:A10", "INDEX(A1:B5,2,0)",
+                                          "SUM(A1:A10)", "A1+B1", "MyName+1", "-(A1:A3)"};
   const model::Workbook workbook;
-  for (const Case& c : cases) {
-    model::SavedFormula formula = model::SavedFormula::from_text(c.program);
-    EXPECT_EQ(cell_text(formula, workbook), c.program) << "not legacy: " << c.program;
-    formula = formula.with_legacy_implicit(true);
-    EXPECT_EQ(cell_text(formula, workbook), c.stored) << c.program;
-    formula = formula.with_array(*core::RangeRef::parse_a1("A1:A3"));
-    EXPECT_EQ(cell_text(formula, workbook), c.program) << "array: " << c.program;
+  for (const std::string& text : cases) {
+    const model::SavedFormula formula = model::SavedFormula::from_text(text).with_legacy_implicit(true);
+    EXPECT_EQ(cell_text(formula, workbook), text) << text;
   }
 }
 

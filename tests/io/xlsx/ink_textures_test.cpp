@@ -173,7 +173,7 @@ TEST(WriteInkTextures, WritesTexturesThenStrokesInKeyOrder) {
       brush.id + "\" name=\"Brush &amp; &quot;co&quot;\" mime=\"image/png\" width=\"1\" height=\"1\"><data>" +
       model::base64_encode(brush.data) + "</data></texture><stroke key=\"" + low + "\" texture=\"" +
       brush.id + "\" scale=\"1.5\"/><stroke key=\"" + high + "\" texture=\"" + brush.id +
-      "\" scale=\"0.30000001192092896\"/></inkTextures>";
+      "\" scale=\"0.3\"/></inkTextures>";
   EXPECT_EQ(written(wb), expected);
 }
 

@@ -375,7 +375,7 @@ TEST(PivotTableRead, HiddenItemsBecomeFiltersOnce) {
       R"(<pivotFields><pivotField sortType="descending"><items><item x="0" h="1"/><item x="1"/><item x="2" h="1"/>)"
       R"(<item x="3" sd="0"/><item x="4"/><item x="9" h="0" sd="0"/><item t="default" h="1"/></items></pivotField>)"
       R"(<pivotField><items><item x="0" h="1"/><item x="1" h="true"/></items></pivotField></pivotFields>)"
-      R"(<rowFields><field x="0"/><field x="7"/><field x="4"/><field x="3"/></rowFields>)"
+      R"(<rowFields><field x="0"/><field x="3"/></rowFields>)"
       R"(<colFields><field x="0"/><field/><field x="-1"/></colFields>)"
       R"(<pageFields><pageField fld="1"/><pageField fld="-1"/></pageFields>)";
   const auto read = read_definition(body);
@@ -388,19 +388,45 @@ TEST(PivotTableRead, HiddenItemsBecomeFiltersOnce) {
   EXPECT_EQ(read.pivot->filters,
             (std::vector<model::PivotFilter>{{"Product", std::vector<std::string>{}},
                                              {"Region", std::vector<std::string>{"West", "South", "Mid"}}}));
-  EXPECT_EQ(read.warnings,
-            (std::vector<std::string>{"PivotTable field \"Odd\" (grouped items) is not supported",
-                                      "calculated PivotTable fields are not supported"}));
+  EXPECT_EQ(read.warnings, std::vector<std::string>{});
 }
 
 TEST(PivotTableRead, GroupedFieldsResolveToTheirSourceColumn) {
-  const auto read = read_definition(kLocation + R"(<rowFields><field x="5"/><field x="6"/></rowFields>)");
+  const auto read = read_definition(kLocation + R"(<rowFields><field x="5"/><field x="3"/></rowFields>)");
   ASSERT_TRUE(read.pivot);
-  EXPECT_EQ(read.pivot->rows, (std::vector<model::PivotField>{
-                                  axis_field("Date", model::PivotSort::None, model::PivotDateGroup::Quarters),
-                                  axis_field("Bins", model::PivotSort::None)}));
-  EXPECT_EQ(read.warnings, std::vector<std::string>{
-                               "PivotTable grouping of \"Bins\" is not supported; the field is ungrouped"});
+  EXPECT_EQ(read.pivot->rows,
+            (std::vector<model::PivotField>{
+                axis_field("Date", model::PivotSort::None, model::PivotDateGroup::Quarters),
+                axis_field("Date", model::PivotSort::None, model::PivotDateGroup::Months)}));
+  EXPECT_EQ(read.warnings, std::vector<std::string>{});
+}
+
+// A PivotTable with a field the model cannot represent (a discrete group,
+// grouped items, a calculated field on an axis, a value over a grouped
+// field) is never read with that field left out, which would renumber the
+// others when it is saved: its cells stay as plain values.
+TEST(PivotTableRead, FieldsTheModelCannotRepresentKeepThePivotAsCells) {
+  const std::string kept = "PivotTable \"P\" uses fields YXO Sheets cannot represent; its cells are kept as "
+                           "plain values and it is not saved as a PivotTable";
+  const struct {
+    std::string body;
+    std::string first_warning;
+  } cases[] = {
+      {R"(<rowFields><field x="6"/><field x="0"/></rowFields>)", "PivotTable grouping of \"Bins\" is not supported"},
+      {R"(<rowFields><field x="0"/><field x="7"/></rowFields>)",
+       "PivotTable field \"Odd\" (grouped items) is not supported"},
+      {R"(<colFields><field x="4"/></colFields>)", "calculated PivotTable fields are not supported"},
+      {R"(<rowFields><field x="0"/></rowFields><dataFields><dataField fld="5"/></dataFields>)", kept},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_definition(kLocation + c.body);
+    EXPECT_FALSE(read.pivot) << c.body;
+    ASSERT_FALSE(read.warnings.empty()) << c.body;
+    EXPECT_EQ(read.warnings.front(), c.first_warning) << c.body;
+    EXPECT_EQ(read.warnings.back(), kept) << c.body;
+  }
+  // The same fields' neighbours read as before once the PivotTable uses none of them.
+  EXPECT_TRUE(read_definition(kLocation + R"(<rowFields><field x="0"/></rowFields>)").pivot);
 }
 
 TEST(PivotTableRead, DataFields) {

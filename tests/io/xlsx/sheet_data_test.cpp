@@ -194,6 +194,56 @@ TEST(ReadCellFormula, ArrayFormulasDropCachedValuesInTheirRange) {
   EXPECT_EQ(fixture.warnings(), (std::vector<std::string>{"what-if data tables are not supported; kept their values"}));
 }
 
+// A dynamic array's covered cells keep their cached values as its spill, and
+// the sheet knows the spill's range; a legacy array's are computed again.
+TEST(ReadCellFormula, DynamicArraysKeepTheirSpill) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="A1" cm="1"><f t="array" ref="A1:B2">_xlfn.SEQUENCE(2,2)</f><v>1</v></c>)"
+      R"(<c r="B1"><v>2</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="B2"><v>4</v></c></row>)"
+      R"(<row r="4"><c r="A4" cm="1" t="e"><f t="array" ref="A4">_xlfn.SEQUENCE(2)</f><v>#VALUE!</v></c></row>)"
+      R"(<row r="5"><c r="A5"><v>9</v></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  const auto spill = sheet.spill_ranges.find(*core::CellRef::parse_a1("A1"));
+  ASSERT_NE(spill, sheet.spill_ranges.end());
+  EXPECT_EQ(spill->second, *core::RangeRef::parse_a1("A1:B2"));
+  EXPECT_EQ(sheet.spill_ranges.size(), 1u);
+  EXPECT_EQ(value_at(sheet, "A1"), Value::number(1));
+  const std::pair<std::string_view, double> covered[] = {{"B1", 2.0}, {"A2", 3.0}, {"B2", 4.0}};
+  for (const auto& [a1, number] : covered) {
+    const auto found = sheet.spill_values.find(*core::CellRef::parse_a1(a1));
+    ASSERT_NE(found, sheet.spill_values.end()) << a1;
+    EXPECT_EQ(found->second, Value::number(number)) << a1;
+    EXPECT_EQ(value_at(sheet, a1), Value()) << a1;
+  }
+  // A blocked spill is stored as #VALUE!: the anchor is computed again.
+  EXPECT_EQ(value_at(sheet, "A4"), Value());
+  EXPECT_EQ(value_at(sheet, "A5"), Value::number(9));
+}
+
+// Formulas stored without dynamic-array metadata are legacy formulas where
+// implicit intersection can change their result.
+TEST(ReadCellFormula, FormulasWithoutMetadataAreLegacy) {
+  auto fixture = SheetFixture::of(sheet_data(
+      R"(<row r="1"><c r="A1"><f>B1:B3*2</f></c><c r="B1"><f>SUM(IF(C1:C3&gt;15,1,0))</f></c>)"
+      R"(<c r="C1"><f>SUM(C2:C9)</f></c><c r="D1"><f>A1+B1</f></c><c r="E1" cm="1"><f>C1:C3*2</f></c>)"
+      R"(<c r="F1"><f t="shared" ref="F1:F2" si="0">Rate*2</f></c><c r="G1"><f>VLOOKUP(A1,C1:D9,2,FALSE)</f></c></row>)"
+      R"(<row r="2"><c r="F2"><f t="shared" si="0"/></c></row>)"));
+  const model::Sheet sheet = fixture.sheet();
+  const auto legacy = [&](std::string_view a1) {
+    const auto cell = sheet.cell(*core::CellRef::parse_a1(a1));
+    EXPECT_TRUE(cell && cell->has_formula()) << a1;
+    return cell && cell->has_formula() && cell->formula()->legacy_implicit();
+  };
+  EXPECT_TRUE(legacy("A1"));
+  EXPECT_TRUE(legacy("B1"));
+  EXPECT_FALSE(legacy("C1"));  // a range SUM takes whole means the same either way
+  EXPECT_FALSE(legacy("D1"));
+  EXPECT_FALSE(legacy("E1"));  // dynamic-array metadata
+  EXPECT_TRUE(legacy("F1"));
+  EXPECT_TRUE(legacy("F2"));
+  EXPECT_FALSE(legacy("G1"));
+}
+
 TEST(ReadCellFormula, OversizedArrayRangesAreRefusedOncePerSheet) {
   auto fixture = SheetFixture::of(sheet_data(
       R"(<row r="1"><c r="A1"><f t="array" ref="A1:ALL1000">1</f></c>)"

@@ -216,6 +216,25 @@ TEST(WorkbookReader, WarnsOfUnsupportedPartsOncePerLabelInOrder) {
   for (const std::string& text : w) EXPECT_FALSE(text.starts_with("Unrecognized workbook extension")) << text;
 }
 
+// An extension of records alone (as every file of some producers carries)
+// loses nothing; one that refers to package parts is named in the warning.
+TEST(WorkbookReader, WarnsOnlyOfExtensionsThatReferToParts) {
+  PartList plain = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"),
+                               R"(<extLst><ext uri="{7626C862-2A13-11E5-B345-FEFF819CDC9F}">)"
+                               R"(<loext:extCalcPr xmlns:loext="urn:x" stringRefSyntax="CalcA1"/></ext></extLst>)");
+  auto quiet = read(plain);
+  ASSERT_TRUE(quiet.ok());
+  for (const std::string& text : quiet->warnings.texts()) EXPECT_EQ(text.find("extension"), std::string::npos) << text;
+
+  PartList linked = basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml"),
+                                R"(<extLst><ext uri="{BBE1A952-AA13-448e-AADC-164F8A28A991}"><x14:slicerCaches )"
+                                R"(xmlns:x14="urn:y"><x14:slicerCache r:id="rId9"/></x14:slicerCaches></ext></extLst>)");
+  auto warned = read(linked);
+  ASSERT_TRUE(warned.ok());
+  EXPECT_TRUE(has_warning(*warned, "The workbook extension {BBE1A952-AA13-448e-AADC-164F8A28A991} refers to package "
+                                   "parts; what it refers to may be lost when this workbook is saved"));
+}
+
 TEST(WorkbookReader, ATooLargePartEndsTheRead) {
   PartList parts =
       basic_parts(sheet_entry("S", "rId1"), rel("rId1", "worksheet", "worksheets/sheet1.xml") +

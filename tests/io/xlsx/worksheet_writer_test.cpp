@@ -28,8 +28,8 @@ constexpr std::string_view kStart =
 constexpr std::string_view kDefaultViews =
     "<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>";
 constexpr std::string_view kDefaultPage =
-    "<pageMargins left=\"0.699999988079071\" right=\"0.699999988079071\" top=\"0.75\" bottom=\"0.75\" "
-    "header=\"0.30000001192092896\" footer=\"0.30000001192092896\"/><pageSetup orientation=\"portrait\"/>";
+    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+    "header=\"0.3\" footer=\"0.3\"/><pageSetup orientation=\"portrait\"/>";
 
 RangeRef range(std::string_view a1) { return *RangeRef::parse_a1(a1); }
 CellRef at(std::string_view a1) { return *CellRef::parse_a1(a1); }

@@ -80,6 +80,26 @@ TEST(XmlText, NumberText) {
   EXPECT_EQ(buffer, "v=3.5");
 }
 
+// Floats are written as the shortest decimal that reads back to them, so a
+// margin of 0.7 says "0.7" rather than the digits of its double.
+TEST(XmlText, FloatsAsTheirShortestDecimal) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.7f, "0.7"}, {0.3f, "0.3"}, {0.75f, "0.75"}, {1.0f, "1"}, {-2.1f, "-2.1"},
+               {1e-7f, "1E-7"}, {std::numeric_limits<float>::infinity(), "0"}};
+  for (const auto& c : cases) {
+    std::string out;
+    format_xml_float_into(out, c.value);
+    EXPECT_EQ(out, c.text) << c.text;
+  }
+  for (float value = 0.01f; value < 3.0f; value += 0.37f) {
+    std::string out;
+    format_xml_float_into(out, value);
+    EXPECT_EQ(std::stof(out), value) << out;
+  }
+}
+
 TEST(XmlText, DecimalsAndCellReferences) {
   std::string s;
   push_decimal_u64(s, 0);

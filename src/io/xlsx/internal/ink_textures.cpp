@@ -66,7 +66,7 @@ void push_stroke_element(std::string& out, const InkTextureAssignment& assignmen
   out += "\" texture=\"";
   package::push_xml_escaped_attr(out, assignment.texture);
   out += "\" scale=\"";
-  package::format_xml_number_into(out, static_cast<double>(assignment.scale));
+  package::format_xml_float_into(out, assignment.scale);
   out += "\"/>";
 }
 

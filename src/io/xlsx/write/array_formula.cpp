@@ -1,7 +1,7 @@
 // The dynamic-array analysis of cell formulas: a walk over the syntax tree,
 // bounded by a depth of 64 levels and a budget of 4,096 nodes per formula,
-// with the function tables that decide which calls give arrays and which
-// arguments lift an array into an element-by-element evaluation.
+// with the calls that give arrays; which arguments lift an array into an
+// element-by-element evaluation comes from the function catalog.
 #include "io/xlsx/write/array_formula.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "core/unicode.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
+#include "functions/catalog.h"
 
 namespace tabloom::io::xlsx {
 
@@ -48,16 +49,6 @@ bool is_one_of(std::string_view name, std::initializer_list<std::string_view> na
 bool is_literal_one(const Expr& node) {
   const auto* number = node.get_if<formula::NumberNode>();
   return number != nullptr && number->value == 1.0;
-}
-
-bool is_literal_at_least_one(const Expr& node) {
-  const auto* number = node.get_if<formula::NumberNode>();
-  return number != nullptr && number->value >= 1.0;
-}
-
-bool is_single_column_ref(const Expr& node) {
-  const auto* ref = node.get_if<formula::RefExpr>();
-  return ref != nullptr && ref->to_range().col_count() == 1;
 }
 
 std::uint32_t depth_above_base(const Context& ctx, std::uint32_t depth) {
@@ -197,6 +188,24 @@ bool indirect_yields_array(Context& ctx, const std::vector<Expr>& args, std::siz
   return analyze_array_expr(ctx, parsed.value(), sheet, in_array_context, depth).yields_array;
 }
 
+bool is_literal_zero(const Expr& node) {
+  const auto* number = node.get_if<formula::NumberNode>();
+  return number != nullptr && number->value == 0.0;
+}
+
+// INDEX gives a whole row or column when its row or column is 0 or left out
+// where the reference has more than one; a computed position (the usual
+// MATCH) is taken as one cell, which is what it is unless it computes 0.
+bool index_yields_array(const std::vector<Expr>& args) {
+  if (args.size() < 2) return true;
+  if (is_literal_zero(args[1])) return true;
+  if (args.size() >= 3) return is_literal_zero(args[2]);
+  const auto* ref = args[0].get_if<formula::RefExpr>();
+  if (ref == nullptr) return false;
+  const core::RangeRef range = ref->to_range();
+  return range.row_count() > 1 && range.col_count() > 1;
+}
+
 bool xlookup_yields_array(const std::vector<Expr>& args) {
   if (args.size() < 3) return true;
   const auto* lookup = args[1].get_if<formula::RefExpr>();
@@ -239,13 +248,7 @@ ArrayAnalysis analyze_array_call(Context& ctx, const std::string& name, const st
       yields = args.size() < 5 ? first_array : !is_literal_one(args[4]);
     }
   } else if (name == "INDEX") {
-    if (args.size() < 2 || !is_literal_at_least_one(args[1])) {
-      yields = true;
-    } else if (args.size() >= 3) {
-      yields = !is_literal_at_least_one(args[2]);
-    } else {
-      yields = !is_single_column_ref(args[0]);
-    }
+    yields = lifted || index_yields_array(args);
   } else if (name == "ROW" || name == "COLUMN") {
     yields = first_array;
     lifting = lifting || (first_array && !in_array_context);
@@ -261,7 +264,9 @@ ArrayAnalysis analyze_array_call(Context& ctx, const std::string& name, const st
                               "BYCOL",     "MAKEARRAY", "ANCHORARRAY"})) {
     yields = true;
   } else {
-    yields = lifted || ctx.workbook.defined_name(name, sheet) != nullptr;
+    // A call of a name the catalog does not know may be a defined name that
+    // holds a LAMBDA; a catalog function stays itself whatever names exist.
+    yields = lifted || (functions::find_catalog_row(name) == nullptr && ctx.workbook.defined_name(name, sheet) != nullptr);
   }
   return {yields, lifting};
 }
@@ -319,67 +324,11 @@ ArrayAnalysis analyze_array_expr(Context& ctx, const Expr& node, std::size_t she
   }
 }
 
-enum class LiftRule : std::uint8_t { None, One, EvenFromTwo, OddFromOne, NotZero, NotOne, NotOneOrTwo, FromTwo,
-                                     ZeroAndOne, Zero };
-
-using LiftRules = std::unordered_map<std::string_view, LiftRule>;
-
-LiftRules make_lift_rules() {
-  LiftRules map;
-  {
-    const auto add = [&](LiftRule rule, std::initializer_list<std::string_view> names) {
-      for (std::string_view name : names) map.emplace(name, rule);
-    };
-    add(LiftRule::None,
-        {"SUM",      "AVERAGE",  "AVERAGEA",     "MIN",          "MINA",         "MAX",       "MAXA",     "COUNT",
-         "COUNTA",   "COUNTBLANK", "PRODUCT",    "SUMSQ",        "MEDIAN",       "MODE",      "MODE.SNGL", "STDEV",
-         "STDEV.S",  "STDEV.P",  "STDEVP",       "VAR",          "VAR.S",        "VAR.P",     "VARP",     "AVEDEV",
-         "DEVSQ",    "GEOMEAN",  "HARMEAN",      "KURT",         "SKEW",         "SKEW.P",    "AND",      "OR",
-         "XOR",      "SUMPRODUCT", "SUMX2MY2",   "SUMX2PY2",     "SUMXMY2",      "CORREL",    "COVAR",
-         "COVARIANCE.P", "COVARIANCE.S", "PEARSON", "RSQ",       "SLOPE",        "INTERCEPT", "STEYX",    "ROWS",
-         "COLUMNS",  "AREAS",    "ROW",          "COLUMN",       "TRANSPOSE",    "ISREF",     "MMULT",    "MINVERSE",
-         "MDETERM",  "FREQUENCY", "CONCAT",      "VSTACK",       "HSTACK",       "ANCHORARRAY"});
-    add(LiftRule::One, {"SUMIF", "AVERAGEIF"});
-    add(LiftRule::EvenFromTwo, {"SUMIFS", "AVERAGEIFS", "MINIFS", "MAXIFS"});
-    add(LiftRule::OddFromOne, {"COUNTIFS"});
-    add(LiftRule::NotZero, {"COUNTIF", "INDEX", "LARGE", "SMALL", "PERCENTILE", "PERCENTILE.INC", "PERCENTILE.EXC",
-                            "QUARTILE", "QUARTILE.INC", "QUARTILE.EXC", "IRR", "MIRR", "OFFSET", "SORT", "UNIQUE",
-                            "TAKE", "DROP", "CHOOSECOLS", "CHOOSEROWS", "TOROW", "TOCOL", "WRAPROWS", "WRAPCOLS",
-                            "EXPAND"});
-    add(LiftRule::NotOne, {"RANK", "RANK.EQ", "RANK.AVG", "VLOOKUP", "HLOOKUP", "MATCH", "XMATCH"});
-    add(LiftRule::NotOneOrTwo, {"XLOOKUP", "FORECAST.ETS", "FORECAST.ETS.CONFINT"});
-    add(LiftRule::FromTwo, {"XIRR", "FILTER", "SORTBY", "LINEST", "LOGEST", "TREND", "GROWTH",
-                            "FORECAST.ETS.SEASONALITY", "FORECAST.ETS.STAT"});
-    add(LiftRule::ZeroAndOne, {"AGGREGATE", "TEXTJOIN"});
-    add(LiftRule::Zero, {"LOOKUP", "NPV", "XNPV", "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"});
-  }
-  return map;
-}
-
-const LiftRules& lift_rules() {
-  static const LiftRules rules = make_lift_rules();
-  return rules;
-}
-
 }  // namespace
 
 bool lifts_array_argument(std::string_view name, std::size_t position) {
-  const auto& rules = lift_rules();
-  const auto found = rules.find(name);
-  if (found == rules.end()) return true;
-  switch (found->second) {
-    case LiftRule::None: return false;
-    case LiftRule::One: return position == 1;
-    case LiftRule::EvenFromTwo: return position >= 2 && position % 2 == 0;
-    case LiftRule::OddFromOne: return position % 2 == 1;
-    case LiftRule::NotZero: return position != 0;
-    case LiftRule::NotOne: return position != 1;
-    case LiftRule::NotOneOrTwo: return position != 1 && position != 2;
-    case LiftRule::FromTwo: return position >= 2;
-    case LiftRule::ZeroAndOne: return position <= 1;
-    case LiftRule::Zero: return position == 0;
-  }
-  return true;
+  const functions::CatalogRow* row = functions::find_catalog_row(name);
+  return row == nullptr || !functions::takes_argument_whole(*row, position);
 }
 
 bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,

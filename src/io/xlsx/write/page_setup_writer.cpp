@@ -29,7 +29,7 @@ void write_page_margins(std::string& out, const model::PageMargins& margins) {
     out += ' ';
     out += kNames[i];
     out += "=\"";
-    package::format_xml_number_into(out, static_cast<double>(margins[i]));
+    package::format_xml_float_into(out, margins[i]);
     out += '"';
   }
   out += "/>";

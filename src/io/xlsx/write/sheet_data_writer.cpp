@@ -141,6 +141,7 @@ SheetCellInput cell_input(const model::Sheet& sheet, const SheetDataPlan& plan, 
   if (const core::RangeRef* anchor = find_in(plan.spill_anchors, at)) {
     input.array_range = *anchor;
   } else if (input.cell && input.cell->has_formula() && !input.cell->formula()->array() &&
+             !input.cell->formula()->legacy_implicit() &&
              is_dynamic_array_formula(context.workbook, context.sheet_index, at.row, at.col,
                                       *input.cell->formula(), array_cache)) {
     input.array_range = core::RangeRef::from_cell(at);
@@ -181,7 +182,7 @@ SheetDataPlan plan_sheet_data(const model::Sheet& sheet, const std::vector<Prepa
     if (range.is_single_cell()) continue;
     add_spilled_values(sheet, anchor, range, plan.spilled_values);
     const auto stored = sheet.cells.get(anchor);
-    if (stored && stored->has_formula() && !stored->formula()->array())
+    if (stored && stored->has_formula() && !stored->formula()->array() && !stored->formula()->legacy_implicit())
       plan.spill_anchors.emplace(anchor, range);
   }
   return plan;

@@ -184,93 +184,6 @@ bool has_table_name_reference(const Expr& tree, const model::Workbook& workbook,
   return found;
 }
 
-// ---- legacy implicit intersection ----
-
-bool is_call_named(const Expr& node, std::initializer_list<std::string_view> names) {
-  const auto* call = node.get_if<FunctionNode>();
-  if (call == nullptr) return false;
-  for (std::string_view name : names) {
-    if (call->name == name) return true;
-  }
-  return false;
-}
-
-bool may_yield_range(const Expr& start) {
-  const Expr* node = &start;
-  while (const auto* paren = node->get_if<formula::ParenNode>()) node = paren->inner.get();
-  switch (node->kind()) {
-    case Expr::Kind::Ref: return !node->get_if<formula::RefExpr>()->to_range().is_single_cell();
-    case Expr::Kind::Name: return true;
-    case Expr::Kind::Structured: {
-      const auto& items = node->get_if<formula::StructuredRef>()->items;
-      return std::find(items.begin(), items.end(), formula::StructuredItem::ThisRow) == items.end();
-    }
-    case Expr::Kind::Unary: {
-      const UnaryOp op = node->get_if<UnaryNode>()->op;
-      return op == UnaryOp::SpillRef || op == UnaryOp::Trim;
-    }
-    case Expr::Kind::Binary: {
-      const BinaryOp op = node->get_if<BinaryNode>()->op;
-      return op == BinaryOp::Range || op == BinaryOp::Union || op == BinaryOp::Intersect;
-    }
-    case Expr::Kind::Function: return is_call_named(*node, {"INDEX", "INDIRECT", "OFFSET"});
-    default: return false;
-  }
-}
-
-bool is_intersection(const Expr& node) {
-  const auto* unary = node.get_if<UnaryNode>();
-  return unary != nullptr && unary->op == UnaryOp::ImplicitIntersection;
-}
-
-void wrap_in_implicit_intersection(std::unique_ptr<Expr>& operand) {
-  if (!may_yield_range(*operand) || is_intersection(*operand)) return;
-  *operand = Expr::unary(UnaryOp::ImplicitIntersection, std::move(*operand));
-}
-
-bool takes_array_arguments(std::string_view name) {
-  const std::string upper = core::to_ascii_upper(name);
-  return upper == "ROWS" || upper == "COLUMNS" || upper == "SUMPRODUCT" || upper == "FREQUENCY" || upper == "MMULT";
-}
-
-// Wraps, top-down on an explicit stack, every operand that may yield a range
-// where a single value is expected; wrapping never changes whether the
-// wrapped operand's own operands qualify, so the order does not matter.
-void explicit_legacy_intersections(Expr& tree) {
-  std::vector<std::pair<Expr*, bool>> stack{{&tree, false}};
-  while (!stack.empty()) {
-    auto [node, array_context] = stack.back();
-    stack.pop_back();
-    if (auto* unary = node->get_if<UnaryNode>()) {
-      const bool arithmetic = unary->op == UnaryOp::Neg || unary->op == UnaryOp::Plus || unary->op == UnaryOp::Percent;
-      if (arithmetic && !array_context) wrap_in_implicit_intersection(unary->operand);
-      stack.emplace_back(unary->operand.get(), array_context);
-    } else if (auto* binary = node->get_if<BinaryNode>()) {
-      const bool reference_op =
-          binary->op == BinaryOp::Range || binary->op == BinaryOp::Union || binary->op == BinaryOp::Intersect;
-      if (!reference_op && !array_context) {
-        wrap_in_implicit_intersection(binary->left);
-        wrap_in_implicit_intersection(binary->right);
-      }
-      stack.emplace_back(binary->left.get(), array_context);
-      stack.emplace_back(binary->right.get(), array_context);
-    } else if (auto* call = node->get_if<FunctionNode>()) {
-      const bool inner = array_context || takes_array_arguments(call->name);
-      for (Expr& arg : call->args) stack.emplace_back(&arg, inner);
-    } else if (auto* invoke = node->get_if<formula::InvokeNode>()) {
-      stack.emplace_back(invoke->callee.get(), true);
-      for (Expr& arg : invoke->args) stack.emplace_back(&arg, true);
-    } else if (auto* array = node->get_if<formula::ArrayNode>()) {
-      for (auto& row : array->rows) {
-        for (Expr& element : row) stack.emplace_back(&element, true);
-      }
-    } else if (auto* paren = node->get_if<formula::ParenNode>()) {
-      stack.emplace_back(paren->inner.get(), array_context);
-    }
-  }
-  if (may_yield_range(tree)) tree = Expr::unary(UnaryOp::ImplicitIntersection, std::move(tree));
-}
-
 // ---- prefixes recorded when the file was read ----
 
 std::string restore_file_prefixes(std::string text, const model::FileFunctions& file_functions) {
@@ -355,15 +268,15 @@ void cell_formula_to_ooxml(const model::SavedFormula& formula, const model::Work
     formula.append_text(out);
     return;
   }
-  const bool legacy = formula.legacy_implicit() && !formula.array();
-  if (formula.file_functions().empty() && !legacy && !needs_ooxml_rewrite(*tree) &&
+  // A legacy formula (one read from a file written before dynamic arrays)
+  // is stored as it was, without dynamic-array metadata: readers then give it
+  // implicit intersection again.
+  if (formula.file_functions().empty() && !needs_ooxml_rewrite(*tree) &&
       !has_table_name_reference(*tree, workbook, sheet_index)) {
     formula::write_expr(out, *tree);
     return;
   }
-  Expr copy = tree->clone_tree();
-  if (legacy) explicit_legacy_intersections(copy);
-  out += restore_file_prefixes(expr_to_ooxml(std::move(copy), &workbook, sheet_index), formula.file_functions());
+  out += restore_file_prefixes(expr_to_ooxml(tree->clone_tree(), &workbook, sheet_index), formula.file_functions());
 }
 
 }  // namespace tabloom::io::xlsx
