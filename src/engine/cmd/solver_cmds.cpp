@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "calc/eval_stack.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
@@ -71,10 +72,7 @@ SolveRun run_solve(const Engine& engine, const Document& doc, const SolverModel&
     if (has_solution && !run.stopped) run.objective = evaluate_final_objective(evaluator, run.result.outcome.x);
   };
   evaluator.context().set_evaluation_thread(calc::EvaluationThread::Caller);
-  if (!run_on_evaluation_stack(work).ok()) {
-    evaluator.context().set_evaluation_thread(calc::EvaluationThread::LargeStack);
-    work();
-  }
+  calc::run_on_evaluation_stack(work);
   tracker.update(model.max_evaluations);
   return run;
 }
