@@ -28,6 +28,7 @@ set(YXO_FUZZ_TARGETS
   control
   vba_review
   local_query
+  solver_model
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -55,3 +56,4 @@ set(YXO_FUZZ_LIBS_image yxo_io)
 set(YXO_FUZZ_LIBS_control yxo_gui)
 set(YXO_FUZZ_LIBS_vba_review yxo_engine)
 set(YXO_FUZZ_LIBS_local_query yxo_model)
+set(YXO_FUZZ_LIBS_solver_model yxo_engine)
