@@ -146,6 +146,35 @@ TEST_F(SolverCommandTest, IntegerAndNonlinearModels) {
             "\"A1:A3 <= 10\"), or requireBounds: false.");
 }
 
+TEST_F(SolverCommandTest, ProbeCostsTwoMoreThanTheVariables) {
+  set("B2", "0");
+  set("B3", "0");
+  set("B4", "0");
+  set("B10", "=B2+2*B3+3*B4");
+  CommandResult<JsonValue> r =
+      run("data.solver", R"({"objective":"B10","variables":"B2:B4","method":"simplex","constraints":["B2:B4 <= 1"]})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "optimal");
+  EXPECT_EQ(field(r.value(), "evaluations"), 5);
+  EXPECT_EQ(field(r.value(), "objective"), 6);
+}
+
+TEST_F(SolverCommandTest, EvolutionaryWithoutBoundsSearchesAroundTheStart) {
+  set("C2", "3");
+  set("C10", "=(C2-50)^2");
+  CommandResult<JsonValue> r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                                                     "nonNegative":false,"requireBounds":false,"randomSeed":1})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 50, 1e-3);
+  // The box is 100 either side of the start: a target beyond it is not reached.
+  set("C2", "3");
+  set("C10", "=(C2-500)^2");
+  r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                             "nonNegative":false,"requireBounds":false,"randomSeed":1})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 103, 1e-9);
+}
+
 TEST_F(SolverCommandTest, AStoppedSolveWritesNothing) {
   set("C2", "0");
   set("C10", "=(C2-3)^2+1");
