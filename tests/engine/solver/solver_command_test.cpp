@@ -3,6 +3,8 @@
 // the dialog, stopping, and the reports (atomic with the write-back).
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/progress.h"
 #include "engine/solver/reports.h"
 #include "solver_test_fixture.h"
@@ -173,6 +175,26 @@ TEST_F(SolverCommandTest, EvolutionaryWithoutBoundsSearchesAroundTheStart) {
                              "nonNegative":false,"requireBounds":false,"randomSeed":1})");
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_NEAR(num("C2"), 103, 1e-9);
+}
+
+// A sink bound to the command's thread hears every report there, and the
+// solve still finds its answer.
+TEST_F(SolverCommandTest, ReportsReachASinkOnTheCommandsThread) {
+  set("C2", "0");
+  set("C10", "=(C2-3)^2+1");
+  const std::thread::id command_thread = std::this_thread::get_id();
+  bool elsewhere = false;
+  std::uint64_t reports = 0;
+  engine.progress = std::make_shared<StopFlagSink>([&](std::uint64_t, std::uint64_t, std::string_view text) {
+    elsewhere = elsewhere || std::this_thread::get_id() != command_thread;
+    EXPECT_EQ(text, "Solver");
+    ++reports;
+  });
+  CommandResult<JsonValue> r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","maxEvaluations":300})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 3, 1e-3);
+  EXPECT_GT(reports, 2u);
+  EXPECT_FALSE(elsewhere);
 }
 
 TEST_F(SolverCommandTest, AStoppedSolveWritesNothing) {
