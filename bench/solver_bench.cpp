@@ -56,10 +56,13 @@ std::vector<engine::TrialCell> inputs() {
   return cells;
 }
 
+// Arguments: the dependent formulas, and 1 to run each trial on its own
+// large-stack thread (as when a host's progress sink keeps the solve on the
+// command's thread) rather than in place.
 void BM_TrialContext(benchmark::State& state) {
   const engine::Document& doc = model_of(static_cast<std::uint32_t>(state.range(0)));
   engine::TrialContext ctx(doc, inputs());
-  ctx.set_evaluation_thread(calc::EvaluationThread::Caller);
+  ctx.set_evaluation_thread(state.range(1) != 0 ? calc::EvaluationThread::LargeStack : calc::EvaluationThread::Caller);
   const std::vector<engine::TrialCell> out = {{0, 0, 1}, {0, 9, 1}};
   std::vector<Value> values(kVariables);
   std::vector<Value> read;
@@ -72,7 +75,9 @@ void BM_TrialContext(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TrialContext)->Arg(kFormulas)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrialContext)->Args({kFormulas, 0})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMicrosecond);
+
+
 
 // The old path: a fresh copy of the workbook and of the calculation state per trial.
 void BM_FreshCopyPerTrial(benchmark::State& state) {

@@ -45,11 +45,12 @@ PACKAGES=(
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
-# Independent spreadsheet programs that the tests use as oracles: they open
-# the files this program writes. Installed with their recommended packages
-# (headless conversion needs them); the tests that use them are skipped when
-# they are missing, so a failed install only warns.
-PEERS=(libreoffice-calc-nogui gnumeric)
+# Independent programs that the tests use as oracles: spreadsheet programs
+# open the files this program writes; a linear and a mixed-integer solver and
+# a nonlinear optimiser check the Solver's answers. Installed with their
+# recommended packages (headless conversion needs them); the tests that use
+# them are skipped when they are missing, so a failed install only warns.
+PEERS=(libreoffice-calc-nogui gnumeric glpk-utils coinor-cbc python3-nlopt)
 # Reference statistics libraries that compute the expected values of the
 # Data Analysis tests (scripts/oracle/); test-only, never linked or shipped.
 PEERS+=(python3-numpy python3-scipy python3-statsmodels)

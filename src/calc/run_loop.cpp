@@ -13,6 +13,7 @@
 #include "calc/internal/run.h"
 #include "calc/internal/util.h"
 #include "calc/once.h"
+#include "calc/eval_stack.h"
 #include "calc/state.h"
 #include "core/date.h"
 #include "functions/registry.h"
@@ -43,21 +44,7 @@ void run_evaluation(EvaluationThread where, const std::function<void()>& work) {
     work();
     return;
   }
-  const functions::FunctionRegistry& registry = functions::function_registry();
-  std::exception_ptr failure;
-  const std::function<void()> body = [&] {
-    try {
-      functions::ScopedRegistryOverride same_registry(registry);
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  if (!platform::run_with_stack(platform::kEvaluationStackBytes, body).ok()) {
-    work();  // no thread could be started: the caller's stack has to do
-    return;
-  }
-  if (failure) std::rethrow_exception(failure);
+  run_on_evaluation_stack(work);
 }
 
 void erase_spilled_cells(model::Sheet& sheet, const RangeRef& rect) {
@@ -447,6 +434,24 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
 }
 
 }  // namespace
+
+void run_on_evaluation_stack(const std::function<void()>& work) {
+  const functions::FunctionRegistry& registry = functions::function_registry();
+  std::exception_ptr failure;
+  const std::function<void()> body = [&] {
+    try {
+      functions::ScopedRegistryOverride same_registry(registry);
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  if (!platform::run_with_stack(platform::kEvaluationStackBytes, body).ok()) {
+    work();  // no thread could be started: the caller's stack has to do
+    return;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 std::vector<CellKey> CalcState::dirty_closure(const model::Workbook& workbook, std::span<const CellKey> seeds,
                                               std::span<const SheetRange> spill_changes) const {

@@ -205,20 +205,14 @@ void CalcState::rebuild_spill_blocked(const model::Workbook& workbook) {
   }
 }
 
-void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
-  const bool profile = profiling();
-  const double t0 = profile ? wall_millis() : 0.0;
-  std::vector<CellKey> closure = prepare_changed(workbook, changed);
-  const std::size_t closure_size = closure.size();
-  const double t1 = profile ? wall_millis() : 0.0;
-  run(workbook, std::move(closure));
-  if (profile) {
-    std::fprintf(stderr, "recalc: %zu changed, closure %zu cells %.1f ms, run %.1f ms\n", changed.size(),
-                 closure_size, t1 - t0, wall_millis() - t1);
-  }
-}
+namespace {
 
-std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+// What an edit of the cells does before the run: the graph forgets replaced
+// formulas and records new ones, freed spills and #SPILL! bookkeeping are
+// settled, and the cells to run are listed; `seed_count` is how many cells
+// the closure grew from.
+std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, std::span<const CellKey> changed,
+                                  std::size_t& seed_count) {
   std::vector<SheetRange> freed;
   // Recorded row by row, as a rebuild fills the graph, so that a block of
   // formulas filled or pasted down a column shares one run record and joins
@@ -226,10 +220,10 @@ std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::
   std::vector<CellKey> in_order(changed.begin(), changed.end());
   std::sort(in_order.begin(), in_order.end());
   in_order.erase(std::unique(in_order.begin(), in_order.end()), in_order.end());
-  GraphFiller filler(graph, workbook);
+  GraphFiller filler(state.graph, workbook);
   std::vector<CellKey> block_ends;  // recorded formulas whose cell below was not changed
   for (const CellKey& key : in_order) {
-    graph.remove_formula(key);
+    state.graph.remove_formula(key);
     const model::Sheet* sheet = workbook.sheet(key.sheet);
     if (sheet != nullptr) {
       if (auto cell = sheet->cell(key.row, key.col); cell && cell->has_formula()) {
@@ -250,23 +244,24 @@ std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::
       set_stored_value(workbook, key, Value::error(CellError::Name));
     }
   }
-  for (const CellKey& key : block_ends) graph.join_with_below(key);
-  graph.flush();
-  for (const CellKey& key : changed) update_spill_blocked(workbook, key);
+  for (const CellKey& key : block_ends) state.graph.join_with_below(key);
+  state.graph.flush();
+  for (const CellKey& key : changed) state.update_spill_blocked(workbook, key);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
     std::vector<CellKey> dirty;
     for (const CellKey& key : changed) {
-      if (graph.contains(key)) dirty.push_back(key);
+      if (state.graph.contains(key)) dirty.push_back(key);
     }
+    seed_count = dirty.size();
     return dirty;
   }
 
   std::vector<CellKey> seeds(changed.begin(), changed.end());
-  EditSeeds(*this, workbook, changed).collect(seeds);
+  EditSeeds(state, workbook, changed).collect(seeds);
   // A freed spill may have been what blocked a #SPILL! anchor above-left of it.
   for (const SheetRange& f : freed) {
-    append_blocked_anchors_up_to(*this, workbook, f.sheet, f.range.end.row, f.range.end.col, seeds);
+    append_blocked_anchors_up_to(state, workbook, f.sheet, f.range.end.row, f.range.end.col, seeds);
   }
   std::vector<SheetRange> spill_changes = freed;
   for (const CellKey& key : changed) {
@@ -277,7 +272,30 @@ std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::
     }
   }
 
-  return dirty_closure(workbook, seeds, spill_changes);
+  seed_count = seeds.size();
+  return state.dirty_closure(workbook, seeds, spill_changes);
+}
+
+
+}  // namespace
+
+void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+  const bool profile = profiling();
+  const double t0 = profile ? wall_millis() : 0.0;
+  std::size_t seeds = 0;
+  std::vector<CellKey> closure = prepare_edit(*this, workbook, changed, seeds);
+  const std::size_t closure_size = closure.size();
+  const double t1 = profile ? wall_millis() : 0.0;
+  run(workbook, std::move(closure));
+  if (profile) {
+    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds, closure_size, t1 - t0,
+                 wall_millis() - t1);
+  }
+}
+
+std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+  std::size_t seeds = 0;
+  return prepare_edit(*this, workbook, changed, seeds);
 }
 
 void CalcState::recalc_all(model::Workbook& workbook) {

@@ -21,6 +21,10 @@ class ProgressSink {
   virtual void report(std::uint64_t done, std::uint64_t total, std::string_view text) = 0;
   // Polled by long commands; any thread may make it true.
   virtual bool stop_requested() const = 0;
+  // True when report may be called from a thread other than the command's
+  // (nothing in it is bound to that thread); a long command may then do
+  // its work on a helper thread while the command's thread waits.
+  virtual bool reports_on_any_thread() const { return false; }
 };
 
 // A sink whose stop flag any thread (or a signal handler) may raise; reports
@@ -34,6 +38,8 @@ class StopFlagSink final : public ProgressSink {
 
   void report(std::uint64_t done, std::uint64_t total, std::string_view text) override;
   bool stop_requested() const override { return stop_.load(std::memory_order_relaxed); }
+  // Without a callback a report does nothing, on whatever thread.
+  bool reports_on_any_thread() const override { return !on_report_; }
   // Lock-free, so it may be called from a signal handler.
   void request_stop() { stop_.store(true, std::memory_order_relaxed); }
   void clear_stop() { stop_.store(false, std::memory_order_relaxed); }

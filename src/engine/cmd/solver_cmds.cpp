@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "calc/eval_stack.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"
@@ -54,8 +55,12 @@ struct SolveRun {
   bool stopped = false;
 };
 
-// Runs the solve on a thread with the evaluation stack, so that each trial
-// recalculates in place rather than starting a thread of its own.
+// The solve runs on a thread with the evaluation stack, so that each trial
+// recalculates in place rather than starting a thread of its own. A host
+// whose progress sink must hear from the command's own thread (where a
+// desktop program keeps its window and its Stop button alive) keeps the
+// solve there instead, and each trial evaluates on a large-stack thread as
+// any recalculation does.
 SolveRun run_solve(const Engine& engine, const Document& doc, const SolverModel& model, const BoundAnalysis& bounds,
                    const std::vector<double>& start) {
   SolverEvaluator evaluator(doc, model, bounds);
@@ -70,10 +75,11 @@ SolveRun run_solve(const Engine& engine, const Document& doc, const SolverModel&
     const bool has_solution = run.result.outcome.kind == SolveOutcome::Kind::Solved && !run.result.not_linear;
     if (has_solution && !run.stopped) run.objective = evaluate_final_objective(evaluator, run.result.outcome.x);
   };
-  evaluator.context().set_evaluation_thread(calc::EvaluationThread::Caller);
-  if (!run_on_evaluation_stack(work).ok()) {
-    evaluator.context().set_evaluation_thread(calc::EvaluationThread::LargeStack);
+  if (engine.progress && !engine.progress->reports_on_any_thread()) {
     work();
+  } else {
+    evaluator.context().set_evaluation_thread(calc::EvaluationThread::Caller);
+    calc::run_on_evaluation_stack(work);
   }
   tracker.update(model.max_evaluations);
   return run;

@@ -245,11 +245,7 @@ CommandResult<SolverConstraint> parse_constraint(const model::Workbook& workbook
   return c;
 }
 
-SolverOptions parse_solver_options(const JsonValue& params) {
-  const EvolutionaryOptions o = read_evolutionary_options(params);
-  return SolverOptions{o.population_size, o.mutation_rate, o.random_seed, o.convergence,
-                       o.generations_without_improvement, o.require_bounds};
-}
+SolverOptions parse_solver_options(const JsonValue& params) { return read_evolutionary_options(params); }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/command_error.h"
+#include "engine/extra/internal/service_checks.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -62,15 +63,8 @@ struct SolverConstraint {
   bool operator==(const SolverConstraint&) const = default;
 };
 
-struct SolverOptions {
-  std::uint64_t population_size = 100;
-  double mutation_rate = 0.075;
-  std::uint64_t random_seed = 0;
-  double convergence = 0.0001;
-  std::uint64_t generations_without_improvement = 50;
-  bool require_bounds = true;
-  bool operator==(const SolverOptions&) const = default;
-};
+// The Evolutionary method's options and Require Bounds.
+using SolverOptions = EvolutionaryOptions;
 
 struct SolverModel {
   std::uint64_t sheet = 0;

@@ -333,6 +333,14 @@ struct TableauReader {
   const LpTableau& t;
   double s;
 
+  // The row's own sign: its normalisation (row sign) and, for a >= row,
+  // the surplus column's −1, without which a >= row's shadow price and
+  // ranges would come out with the wrong sign.
+  double row_factor(std::size_t i) const {
+    const double column = i < t.row_column_signs.size() ? t.row_column_signs[i] : 1.0;
+    return t.row_signs[i] * column;
+  }
+
   std::optional<double> row_dual(std::size_t i) const {
     if (i >= t.row_columns.size() || i >= t.row_signs.size()) return std::nullopt;
     const std::size_t c = t.row_columns[i];
@@ -340,7 +348,7 @@ struct TableauReader {
     for (std::size_t k = 0; k < t.rows.size(); ++k) {
       const std::size_t b = t.basis[k];
       if (b >= t.costs.size() || c >= t.rows[k].size()) return std::nullopt;
-      sum += t.costs[b] * t.rows[k][c] * t.row_signs[i];
+      sum += t.costs[b] * t.rows[k][c] * row_factor(i);
     }
     if (!std::isfinite(sum)) return std::nullopt;
     return sum;
@@ -368,7 +376,7 @@ struct TableauReader {
   std::optional<std::pair<double, double>> rhs_range(std::size_t i) const {
     if (i >= t.row_columns.size()) return std::nullopt;
     const std::size_t c = t.row_columns[i];
-    const double sigma = t.row_signs[i];
+    const double sigma = row_factor(i);
     double lo = -kInf;
     double hi = kInf;
     for (std::size_t k = 0; k < t.rows.size(); ++k) {

@@ -164,6 +164,7 @@ SimplexResult simplex_solve(std::span<const double> costs, std::span<const Linea
   std::vector<std::vector<double>> rows(R, std::vector<double>(T + 1, 0.0));
   std::vector<std::size_t> basis(R, 0);
   std::vector<std::size_t> row_columns(R, 0);
+  std::vector<double> row_column_signs(R, 1.0);
   std::size_t next_slack = N;
   std::size_t next_art = N + S;
   for (std::size_t r = 0; r < R; ++r) {
@@ -175,6 +176,7 @@ SimplexResult simplex_solve(std::span<const double> costs, std::span<const Linea
         break;
       case RowSense::Ge:
         rows[r][next_slack] = -1.0;
+        row_column_signs[r] = -1.0;
         row_columns[r] = next_slack++;
         rows[r][next_art] = 1.0;
         basis[r] = next_art++;
@@ -234,7 +236,8 @@ SimplexResult simplex_solve(std::span<const double> costs, std::span<const Linea
   double score = 0.0;
   for (std::size_t i = 0; i < n; ++i) score += costs[i] * x[i];
   LpTableau tableau{std::move(column_map), std::move(basis), std::move(rows), std::move(objective),
-                    std::move(cost_row),   std::move(row_signs), std::move(row_columns), std::move(eligible),
+                    std::move(cost_row),   std::move(row_signs), std::move(row_columns), std::move(row_column_signs),
+                    std::move(eligible),
                     std::move(upper_rows), T};
   return {SolveOutcome::solved(std::move(x), score, true), std::move(tableau)};
 }

@@ -45,6 +45,9 @@ struct LpTableau {
   std::vector<double> costs;
   std::vector<double> row_signs;
   std::vector<std::size_t> row_columns;
+  // The entry of each row in its row column: −1 for a surplus column (a >=
+  // row), else +1; it turns the column's figures into those of the row.
+  std::vector<double> row_column_signs;
   std::vector<bool> eligible;
   std::vector<std::optional<std::size_t>> upper_bound_rows;
   std::size_t column_count = 0;  // T: the index of the right-hand side

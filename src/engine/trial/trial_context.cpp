@@ -1,13 +1,10 @@
 // Trial evaluation on one private working copy of a document's workbook.
 #include "engine/trial/trial_context.h"
 
-#include <exception>
 #include <utility>
 
-#include "functions/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
-#include "platform/thread.h"
 
 namespace tabloom::engine {
 
@@ -110,23 +107,6 @@ std::vector<core::Value> TrialContext::evaluate(std::span<const core::Value> val
   std::vector<core::Value> out;
   evaluate_into(values, outputs, out);
   return out;
-}
-
-core::Status run_on_evaluation_stack(const std::function<void()>& work) {
-  const functions::FunctionRegistry& registry = functions::function_registry();
-  std::exception_ptr failure;
-  const std::function<void()> body = [&] {
-    try {
-      functions::ScopedRegistryOverride same_registry(registry);
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  core::Status status = platform::run_with_stack(platform::kEvaluationStackBytes, body);
-  if (!status.ok()) return status;
-  if (failure) std::rethrow_exception(failure);
-  return status;
 }
 
 }  // namespace tabloom::engine

@@ -11,14 +11,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <unordered_set>
 #include <vector>
 
 #include "calc/cell_key.h"
 #include "calc/state.h"
-#include "core/result.h"
 #include "core/value.h"
 #include "engine/engine.h"
 
@@ -49,7 +47,7 @@ class TrialContext {
                      std::vector<core::Value>& out);
 
   // Where runs evaluate: a caller already on a large stack (see
-  // run_on_evaluation_stack) spares each trial the start of a thread.
+  // calc::run_on_evaluation_stack) spares each trial the start of a thread.
   void set_evaluation_thread(calc::EvaluationThread where);
 
   std::span<const TrialCell> inputs() const { return inputs_; }
@@ -93,10 +91,5 @@ class TrialContext {
   bool work_clean_ = false;
   std::uint64_t trials_ = 0;
 };
-
-// Runs `work` on a thread with the stack a recalculation needs and the
-// caller's function registry, waiting for it; trial contexts used inside
-// may then evaluate in place. Fails only when no thread could be started.
-core::Status run_on_evaluation_stack(const std::function<void()>& work);
 
 }  // namespace tabloom::engine

@@ -3,6 +3,8 @@
 // the dialog, stopping, and the reports (atomic with the write-back).
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/progress.h"
 #include "engine/solver/reports.h"
 #include "solver_test_fixture.h"
@@ -144,6 +146,55 @@ TEST_F(SolverCommandTest, IntegerAndNonlinearModels) {
                 .text(),
             "The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
             "\"A1:A3 <= 10\"), or requireBounds: false.");
+}
+
+TEST_F(SolverCommandTest, ProbeCostsTwoMoreThanTheVariables) {
+  set("B2", "0");
+  set("B3", "0");
+  set("B4", "0");
+  set("B10", "=B2+2*B3+3*B4");
+  CommandResult<JsonValue> r =
+      run("data.solver", R"({"objective":"B10","variables":"B2:B4","method":"simplex","constraints":["B2:B4 <= 1"]})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(text(r.value(), "status"), "optimal");
+  EXPECT_EQ(field(r.value(), "evaluations"), 5);
+  EXPECT_EQ(field(r.value(), "objective"), 6);
+}
+
+TEST_F(SolverCommandTest, EvolutionaryWithoutBoundsSearchesAroundTheStart) {
+  set("C2", "3");
+  set("C10", "=(C2-50)^2");
+  CommandResult<JsonValue> r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                                                     "nonNegative":false,"requireBounds":false,"randomSeed":1})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 50, 1e-3);
+  // The box is 100 either side of the start: a target beyond it is not reached.
+  set("C2", "3");
+  set("C10", "=(C2-500)^2");
+  r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","method":"evolutionary",
+                             "nonNegative":false,"requireBounds":false,"randomSeed":1})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 103, 1e-9);
+}
+
+// A sink bound to the command's thread hears every report there, and the
+// solve still finds its answer.
+TEST_F(SolverCommandTest, ReportsReachASinkOnTheCommandsThread) {
+  set("C2", "0");
+  set("C10", "=(C2-3)^2+1");
+  const std::thread::id command_thread = std::this_thread::get_id();
+  bool elsewhere = false;
+  std::uint64_t reports = 0;
+  engine.progress = std::make_shared<StopFlagSink>([&](std::uint64_t, std::uint64_t, std::string_view text) {
+    elsewhere = elsewhere || std::this_thread::get_id() != command_thread;
+    EXPECT_EQ(text, "Solver");
+    ++reports;
+  });
+  CommandResult<JsonValue> r = run("data.solver", R"({"objective":"C10","goal":"min","variables":"C2","maxEvaluations":300})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_NEAR(num("C2"), 3, 1e-3);
+  EXPECT_GT(reports, 2u);
+  EXPECT_FALSE(elsewhere);
 }
 
 TEST_F(SolverCommandTest, AStoppedSolveWritesNothing) {

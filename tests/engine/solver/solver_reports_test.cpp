@@ -60,6 +60,19 @@ TEST_F(SolverReportsTest, SensitivityWorkedExample) {
   EXPECT_EQ(row(0, 11, 1, 7), (Row{"$B$2 upper bound", "Chairs Made upper bound", "3", "1", "3", "1", "3"}));
 }
 
+// A binding >= row: raising its right side raises the minimum, so its
+// shadow price is positive, and it may fall to 0 (where y reaches 0) or
+// rise without limit.
+TEST_F(SolverReportsTest, SensitivityOfAGreaterOrEqualRow) {
+  set("B2", "0");
+  set("B3", "4");
+  CommandResult<JsonValue> r = run(
+      "data.solverReport",
+      R"({"reports":["sensitivity"],"model":{"objective":"B10","goal":"min","variables":"B2:B3","method":"simplex","constraints":["B4 >= 4"]}})");
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(row(0, 10, 1, 7), (Row{"$B$4", "Made", "4", "2", "4", "1E+30", "4"}));
+}
+
 TEST_F(SolverReportsTest, SensitivityRefusesOtherVertices) {
   EXPECT_EQ(run("data.solverReport", "{\"reports\":[\"sensitivity\"],\"values\":{\"B3\":0}," + model() + "}")
                 .error()

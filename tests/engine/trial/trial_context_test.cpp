@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../format/format_fixture.h"
+#include "calc/eval_stack.h"
 #include "engine/format/internal/what_if.h"
 
 namespace tabloom::engine::format_test {
@@ -145,9 +146,8 @@ TEST_F(TrialContextTest, RunsInPlaceOnTheEvaluationStack) {
   TrialContext ctx(doc(), {{0, 0, 0}});
   ctx.set_evaluation_thread(calc::EvaluationThread::Caller);
   Value got;
-  ASSERT_TRUE(run_on_evaluation_stack([&] {
-                got = ctx.evaluate(std::vector<Value>{Value::number(41)}, std::vector<TrialCell>{{0, 0, 1}})[0];
-              }).ok());
+  calc::run_on_evaluation_stack(
+      [&] { got = ctx.evaluate(std::vector<Value>{Value::number(41)}, std::vector<TrialCell>{{0, 0, 1}})[0]; });
   EXPECT_EQ(got, Value::number(41));
 }
 
