@@ -28,6 +28,8 @@ set(YXO_FUZZ_TARGETS
   control
   vba_review
   local_query
+  theme
+  styles
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -55,3 +57,5 @@ set(YXO_FUZZ_LIBS_image yxo_io)
 set(YXO_FUZZ_LIBS_control yxo_gui)
 set(YXO_FUZZ_LIBS_vba_review yxo_engine)
 set(YXO_FUZZ_LIBS_local_query yxo_model)
+set(YXO_FUZZ_LIBS_theme yxo_package)
+set(YXO_FUZZ_LIBS_styles yxo_io)
