@@ -32,20 +32,33 @@ void check_stream(const core::Result<std::optional<package::Bytes>>& stream, std
              "stream " << quote_bytes(name) << " has " << (*stream)->size() << " bytes, declared " << declared);
 }
 
+// Compound-file names compare with letter case ignored.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 // Every stream among the first entries, by root name and by path through
 // the storages that hold it.
 void check_streams(const CompoundFile& file) {
   const auto& dir = file.directory();
   for (std::size_t id = 0; id < dir.size() && id < kMaxEntriesChecked; ++id) {
     const package::CompoundEntry& entry = dir[id];
+    // Names repeat across storages (and may repeat within one): a lookup
+    // by name from the root finds the root's stream of that name, which
+    // need not be this entry.
     auto found = file.find_root_stream(entry.name);
     FUZZ_CHECK(found.ok() || file.has_stream(entry.name) == false, "has_stream true on a damaged tree");
     if (found.ok() && found->has_value()) {
       const package::CompoundEntry& hit = dir[**found];
-      FUZZ_CHECK(hit.name == entry.name && hit.object_type == 2, "root lookup found another entry");
+      FUZZ_CHECK(same_name(hit.name, entry.name) && hit.object_type == 2, "root lookup found another name");
       check_stream(file.read_stream(entry.name), hit.size, entry.name);
+      check_stream(file.open_stream({entry.name}, 1u << 20), hit.size, entry.name);
     }
-    check_stream(file.open_stream({entry.name}, 1u << 20), entry.size, entry.name);
   }
   // The paths a VBA project and an encrypted workbook use.
   for (const auto& path : std::vector<std::vector<std::string_view>>{

@@ -2,8 +2,7 @@
 // reads without loss of field bytes; text without double quotes reads as the
 // plain split at LF and TAB with CR dropped; a small text passes the size
 // check with the same grid. And the program's own copy of a range reads back
-// as the texts that were copied (but for the one documented exception of a
-// text that looks like a quoted field).
+// as exactly the texts that were copied.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,27 +52,6 @@ void check_outside_text(std::string_view text) {
   FUZZ_CHECK(checked.value() == grid, "the size check reads another grid from " << quote_bytes(text));
 }
 
-// What a cell text reads back as after the program's own copy: unchanged,
-// except that a text left unquoted (no TAB, LF or CR) that reads as a whole
-// quoted field (a double quote, text with its double quotes in pairs, a
-// double quote at the end) loses its outer quotes and halves each pair.
-std::string expected_after_copy(std::string_view text) {
-  if (text.find_first_of("\t\n\r") != std::string_view::npos || text.size() < 2 || text.front() != '"' ||
-      text.back() != '"') {
-    return std::string(text);
-  }
-  const std::string_view inner = text.substr(1, text.size() - 2);
-  std::string out;
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    if (inner[i] == '"') {
-      if (i + 1 == inner.size() || inner[i + 1] != '"') return std::string(text);
-      ++i;
-    }
-    out.push_back(inner[i]);
-  }
-  return out;
-}
-
 void check_own_copy(std::string_view input) {
   const TextRows rows = cut_grid(input);
   const model::Workbook wb = grid_workbook(rows);
@@ -89,7 +67,7 @@ void check_own_copy(std::string_view input) {
                                             << " copied as " << quote_bytes(copied.value()) << ": row " << r
                                             << " reads " << back[r].size() << " fields, not " << width);
     for (std::size_t c = 0; c < width; ++c) {
-      FUZZ_CHECK(back[r][c] == expected_after_copy(grid_text(rows, r, c)),
+      FUZZ_CHECK(back[r][c] == grid_text(rows, r, c),
                  "cell (" << r << "," << c << ") " << quote_bytes(grid_text(rows, r, c)) << " copied as "
                           << quote_bytes(copied.value()) << " reads back as " << quote_bytes(back[r][c]));
     }

@@ -29,7 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const gui::ParsedLine parsed = gui::parse_control_request(line);
   core::json::JsonValue reply;
   if (const auto* request = std::get_if<gui::ControlRequest>(&parsed)) {
-    FUZZ_CHECK(request->params.is_object(), "parameters that are not an object");
+    // The parameters are the line's own, of whatever type (the methods take
+    // those of another type as absent), or an empty object without any.
+    const core::Result<core::json::JsonValue> whole = core::json::parse(line);
+    const core::json::JsonValue* given =
+        whole.ok() && whole.value().is_object() ? whole.value().find("params") : nullptr;
+    FUZZ_CHECK(given != nullptr ? request->params == *given : request->params == core::json::JsonValue::object(),
+               "parameters other than the line's");
     reply = gui::control_ok_reply(request->params);
   } else if (const auto* refused = std::get_if<gui::ProtocolError>(&parsed)) {
     FUZZ_CHECK(!refused->text.empty(), "a refusal without a reason");

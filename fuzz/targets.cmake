@@ -30,6 +30,8 @@ set(YXO_FUZZ_TARGETS
   local_query
   chart
   solver_model
+  theme
+  styles
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -59,3 +61,5 @@ set(YXO_FUZZ_LIBS_vba_review yxo_engine)
 set(YXO_FUZZ_LIBS_local_query yxo_model)
 set(YXO_FUZZ_LIBS_chart yxo_chart)
 set(YXO_FUZZ_LIBS_solver_model yxo_engine)
+set(YXO_FUZZ_LIBS_theme yxo_package)
+set(YXO_FUZZ_LIBS_styles yxo_io)

@@ -15,8 +15,10 @@
 
 namespace tabloom::cli {
 
-// The usage text: 18 lines, no line feed after the last.
+// The usage text: 19 lines, no line feed after the last.
 extern const std::string_view kUsage;
+// One subcommand's usage and options; none for a name that is no subcommand.
+std::optional<std::string> subcommand_usage(std::string_view name);
 
 // "yxo-sheets-cli " and the build's version number.
 std::string version_text();

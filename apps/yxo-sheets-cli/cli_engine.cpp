@@ -6,14 +6,20 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_args.h"
 #include "cli_output.h"
 #include "cli_text.h"
+#include "core/addr.h"
 #include "engine/command_error.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace tabloom::cli {
 
@@ -58,11 +64,6 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-const JsonValue* values_of(const JsonValue& read) {
-  const JsonValue* values = read.is_object() ? read.find("values") : nullptr;
-  return values != nullptr && values->is_array() ? values : nullptr;
 }
 
 bool raw_is_number(const JsonValue* raw_values, std::size_t row, std::size_t col) {
@@ -136,11 +137,21 @@ core::Result<CliOpenOptions> cli_open_options(const ParsedArgs& parsed) {
   options.csv_as_text = parsed.has_flag("text");
   const std::optional<std::string> file = parsed.option("password-file");
   if (!file) return options;
+  // A password file, and a password read from standard input, hold at most
+  // this many bytes: what arrives beyond them is not read.
+  constexpr std::uint64_t kMaxPasswordFileBytes = 65536;
   std::string text;
   if (*file == "-") {
-    std::getline(std::cin, text);
+    // Its first line, read a character at a time so that the bound holds
+    // however much is sent.
+    for (int c = std::cin.get(); c != std::char_traits<char>::eof() && c != '\n'; c = std::cin.get()) {
+      if (text.size() == kMaxPasswordFileBytes) {
+        return core::make_error("the password on standard input is longer than the " +
+                                std::to_string(kMaxPasswordFileBytes) + "-byte limit");
+      }
+      text.push_back(static_cast<char>(c));
+    }
   } else {
-    constexpr std::uint64_t kMaxPasswordFileBytes = 65536;
     engine::CommandResult<std::string> bytes = engine::read_regular_file(*file, kMaxPasswordFileBytes);
     if (!bytes.ok()) return core::make_error(bytes.error().text());
     text = std::move(bytes).value();
@@ -185,30 +196,104 @@ core::Status select_cli_sheet(Engine& engine, const std::optional<std::string>& 
   return core::ok_status();
 }
 
+namespace {
+
+// The most cells one sheet.read answers; a larger range is read in pages.
+constexpr std::uint64_t kReadPageCells = 1'000'000;
+
+// The range a read of `range` (none: the used range) on the sheet covers, as
+// sheet.read resolves it, with the text before its "!" kept; none when the
+// CLI cannot tell (a defined name, an unknown sheet): the engine then says.
+std::optional<std::pair<std::string, core::RangeRef>> read_extent(const Engine& engine,
+                                                                  const std::optional<std::string>& range,
+                                                                  const std::optional<std::string>& sheet) {
+  const engine::Document* doc = engine.active_document();
+  if (doc == nullptr) return std::nullopt;
+  const model::Workbook& wb = *doc->workbook;
+  std::optional<std::size_t> index = wb.active_sheet;
+  std::string prefix;
+  std::string_view body = range ? std::string_view(*range) : std::string_view();
+  if (const std::size_t bang = body.rfind('!'); bang != std::string_view::npos) {
+    prefix = std::string(body.substr(0, bang + 1));
+    std::string name = prefix.substr(0, bang);
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    index = wb.sheet_index_by_name(name);
+    body.remove_prefix(bang + 1);
+  } else if (sheet) {
+    const std::optional<std::uint64_t> number = unsigned_decimal(*sheet);
+    index = number ? std::optional<std::size_t>(*number) : wb.sheet_index_by_name(*sheet);
+  }
+  if (!index || wb.sheet(*index) == nullptr) return std::nullopt;
+  const std::optional<core::RangeRef> used = wb.sheet(*index)->used_range();
+  if (!used) return std::nullopt;
+  if (!range) return std::pair{prefix, *used};
+  std::optional<core::RangeRef> given = core::RangeRef::parse_a1(body);
+  if (!given) return std::nullopt;
+  if (given->is_whole_columns() || given->is_whole_rows()) {
+    core::RangeRef bound = core::RangeRef::make(0, 0, used->end.row, used->end.col);
+    if (given->is_whole_columns()) bound.start.row = used->start.row;
+    if (given->is_whole_rows()) bound.start.col = used->start.col;
+    given = given->intersection(bound).value_or(core::RangeRef::from_cell(given->start));
+  }
+  return std::pair{prefix, *given};
+}
+
+// The read as sheet.read answers it, or page by page (blocks of whole rows
+// within its cell limit) when the range is larger: raw values and the
+// values as shown, row by row.
+core::Status read_rows(Engine& engine, const std::optional<std::string>& range, const std::optional<std::string>& sheet,
+                       bool formulas, JsonValue& raw_rows, JsonValue& shown_rows) {
+  std::vector<std::optional<std::string>> pages{range};
+  if (const auto extent = read_extent(engine, range, sheet); extent && extent->second.cell_count() > kReadPageCells) {
+    const core::RangeRef& whole = extent->second;
+    const std::uint64_t per_page = std::max<std::uint64_t>(1, kReadPageCells / whole.col_count());
+    pages.clear();
+    for (std::uint64_t top = whole.start.row; top <= whole.end.row; top += per_page) {
+      const std::uint64_t bottom = std::min<std::uint64_t>(whole.end.row, top + per_page - 1);
+      pages.push_back(extent->first + core::RangeRef::make(static_cast<std::uint32_t>(top), whole.start.col,
+                                                           static_cast<std::uint32_t>(bottom), whole.end.col)
+                                          .to_a1());
+    }
+  }
+  for (const std::optional<std::string>& page : pages) {
+    JsonValue params = JsonValue::object();
+    if (page) params.set_ordered("range", *page);
+    if (sheet && !(page && page->find('!') != std::string::npos)) params.set_ordered("sheet", *sheet);
+    YXO_ASSIGN_OR_RETURN(JsonValue raw, print_cli_warnings(engine, "sheet.read", params));
+    params.set_ordered("formatted", true);
+    params.set_ordered("formulas", formulas);
+    YXO_ASSIGN_OR_RETURN(JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
+    if (JsonValue* values = raw.is_object() ? raw.find("values") : nullptr) {
+      for (JsonValue& row : values->items()) raw_rows.push_back(std::move(row));
+    }
+    if (JsonValue* values = shown.is_object() ? shown.find("values") : nullptr) {
+      for (JsonValue& row : values->items()) shown_rows.push_back(std::move(row));
+    }
+  }
+  return core::ok_status();
+}
+
+}  // namespace
+
 core::Status read_cli_range(Engine& engine, const std::optional<std::string>& range,
                             const std::optional<std::string>& sheet, bool formulas, bool csv) {
-  JsonValue params = JsonValue::object();
-  if (range) params.set_ordered("range", *range);
-  if (sheet) params.set_ordered("sheet", *sheet);
-  YXO_ASSIGN_OR_RETURN(const JsonValue raw, print_cli_warnings(engine, "sheet.read", params));
-  params.set_ordered("formatted", true);
-  params.set_ordered("formulas", formulas);
-  YXO_ASSIGN_OR_RETURN(const JsonValue shown, print_cli_warnings(engine, "sheet.read", params));
+  JsonValue raw = JsonValue::array();
+  JsonValue shown = JsonValue::array();
+  YXO_TRY(read_rows(engine, range, sheet, formulas, raw, shown));
 
   std::vector<std::vector<std::string>> rows;
-  if (const JsonValue* values = values_of(shown)) {
-    for (const JsonValue& row : values->items()) {
-      std::vector<std::string>& texts = rows.emplace_back();
-      if (!row.is_array()) continue;
-      for (const JsonValue& cell : row.items()) {
-        texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
-      }
+  rows.reserve(shown.items().size());
+  for (const JsonValue& row : shown.items()) {
+    std::vector<std::string>& texts = rows.emplace_back();
+    if (!row.is_array()) continue;
+    for (const JsonValue& cell : row.items()) {
+      texts.push_back(cell.is_string() ? cell.as_string() : format_cli_value(cell));
     }
   }
   if (csv) {
     print_csv(rows);
   } else {
-    print_table(rows, values_of(raw), formulas);
+    print_table(rows, &raw, formulas);
   }
   return core::ok_status();
 }

@@ -1,5 +1,6 @@
 // The entry of the command line: picks the subcommand, runs it and turns
 // its outcome into the exit code and one error line.
+#include <algorithm>
 #include <string_view>
 
 #include "check.h"
@@ -43,13 +44,30 @@ int cli_main(std::span<const std::string> args) {
       outcome = core::make_error(std::string(kUsage));
     } else {
       const std::string_view sub = args.front();
+      // SUBCOMMAND --help (or -h) anywhere among its arguments.
+      const bool asks_help = std::any_of(args.begin() + 1, args.end(),
+                                         [](const std::string& a) { return a == "--help" || a == "-h"; });
+      if (asks_help) {
+        if (const std::optional<std::string> usage = subcommand_usage(sub)) {
+          print_out(*usage);
+          return 0;
+        }
+      }
       if (sub == "--version" || sub == "-V" || sub == "version") {
         print_out(version_text());
         return 0;
       }
       if (sub == "--help" || sub == "-h" || sub == "help") {
-        print_out(kUsage);
-        return 0;
+        if (args.size() < 2) {
+          print_out(kUsage);
+          return 0;
+        }
+        if (const std::optional<std::string> usage = subcommand_usage(args[1])) {
+          print_out(*usage);
+          return 0;
+        }
+        print_err("yxo-sheets-cli: unknown subcommand `" + args[1] + "`\n" + std::string(kUsage));
+        return 1;
       }
       // check has exit statuses of its own (2 for a usage error).
       if (sub == "check") return check_main(args.subspan(1));

@@ -87,7 +87,7 @@ core::Result<std::unique_ptr<mcp::Backend>> connected_backend(const std::string&
   core::Result<std::unique_ptr<mcp::ControlClient>> client = mcp::connect_to_app(address);
   if (!client.ok()) {
     return core::make_error("cannot connect to the YXO Sheets app at " + address + ": " + client.error() +
-                            " (start it with `tabloom --control PORT`)");
+                            " (start it with `yxo-sheets --control PORT`)");
   }
   print_err("yxo-sheets-cli: automation confinement does not apply to a connected server: the app runs what it "
             "is sent, with its own user's access to files");
@@ -162,7 +162,7 @@ core::Status cmd_send(std::span<const std::string> args) {
   core::Result<std::unique_ptr<mcp::ControlClient>> client = mcp::connect_to_app(address);
   if (!client.ok()) {
     return core::make_error("cannot connect to the YXO Sheets app at " + address + ": " + client.error() +
-                            " (start it with `tabloom --control " + args[0] + "`)");
+                            " (start it with `yxo-sheets --control " + args[0] + "`)");
   }
   YXO_ASSIGN_OR_RETURN(JsonValue result, client.value()->call(args[1], std::move(params)));
   print_out(cli_pretty_json(result));

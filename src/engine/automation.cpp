@@ -107,15 +107,20 @@ std::string relative_to(const fs::path& root, const fs::path& candidate) {
 // keeps. A FIFO, a device or a folder is refused, and so is a link there,
 // which after the destination's resolution can only be one that leads
 // nowhere: renaming onto it would replace the link itself.
+// `confined`: an automation policy asked for the check, and the refusal
+// says so; a plain save names only the path and the reason.
 CommandResult<WriteFolder> checked_destination(std::string_view path, platform::FileHandle folder,
-                                               std::string name) {
+                                               std::string name, bool confined) {
+  const auto refuse = [&](std::string_view reason) {
+    return CommandError::failed(confined ? rejected(reason, path)
+                                         : std::string(path) + ": " + std::string(reason) +
+                                               "; only a regular file can be replaced by a save");
+  };
   WriteFolder target{std::move(folder), std::move(name), std::nullopt};
   const std::optional<platform::NodeInfo> existing = platform::node_info_at(target.folder, target.name);
   if (!existing) return target;
-  if (existing->kind == platform::NodeKind::Link)
-    return CommandError::failed(rejected("a link that leads nowhere", path));
-  if (existing->kind != platform::NodeKind::Regular)
-    return CommandError::failed(rejected("not a regular file", path));
+  if (existing->kind == platform::NodeKind::Link) return refuse("a link that leads nowhere");
+  if (existing->kind != platform::NodeKind::Regular) return refuse("not a regular file");
   // A file the user protected (or may not write) is never replaced, though
   // the folder would allow the rename.
   if (const int err = platform::may_replace_at(target.folder, target.name)) return os_failure(path, err);
@@ -282,7 +287,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   if (!policy || !policy->fs_confined()) {
     platform::OpenOutcome opened = platform::open_root_folder(folder.string());
     if (!opened.ok()) return os_failure(path, opened.error);
-    return checked_destination(path, std::move(opened.handle), std::move(name));
+    return checked_destination(path, std::move(opened.handle), std::move(name), policy != nullptr);
   }
   const std::optional<fs::path>& root = policy->write_root();
   if (!root) return CommandError::failed(not_granted(AccessMode::Write, path));
@@ -296,7 +301,7 @@ CommandResult<WriteFolder> automation_open_write_folder(std::string_view path, c
   platform::OpenOutcome opened = platform::open_beneath(
       *policy->root_handle(AccessMode::Write), relative_to(*root, folder), platform::OpenPurpose::Folder);
   if (!opened.ok()) return beneath_failure(path, AccessMode::Write, *root, opened.error);
-  return checked_destination(path, std::move(opened.handle), std::move(name));
+  return checked_destination(path, std::move(opened.handle), std::move(name), true);
 }
 
 bool is_reserved_device_name(std::string_view name) {

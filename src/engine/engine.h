@@ -216,6 +216,10 @@ class Engine {
   // The session's automation policy, shared read-only and carried by
   // clones; none: unconfined. Set through install_automation_policy.
   std::shared_ptr<const AutomationPolicy> automation_policy;
+  // A program drives the engine (an MCP session, a request of the control
+  // channel), confined or not: it cannot give consent that is the user's,
+  // such as trust in a workbook's scripts.
+  bool automation_session = false;
   // Where long commands report progress and learn that the host asked them
   // to stop; none: nobody listens and nothing asks to stop. Carried by clones.
   std::shared_ptr<ProgressSink> progress;

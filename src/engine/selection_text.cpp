@@ -23,7 +23,13 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
                                                            : a + b;
 }
 
-bool needs_quotes(std::string_view text) { return text.find_first_of("\t\n\r") != std::string_view::npos; }
+// A text with a TAB or a line break must be quoted to stay one field; so
+// must a text that starts with a double quote, which a reader could
+// otherwise take for the opening of a quoted field reaching into the next
+// cells ("a and b" copied side by side, or one quote above another).
+bool needs_quotes(std::string_view text) {
+  return text.find_first_of("\t\n\r") != std::string_view::npos || text.starts_with('"');
+}
 
 // The text of one position; a position without value or formula is empty
 // whatever its format (an Empty value always displays as nothing).

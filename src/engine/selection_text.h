@@ -24,7 +24,8 @@ CommandResult<std::string> selection_to_text(const model::Workbook& workbook, st
                                              const core::RangeRef& range);
 
 // One cell text as a field of the plain-text flavour: quoted (with doubled
-// double quotes) when it holds TAB, LF or CR, else unchanged.
+// double quotes) when it holds TAB, LF or CR or starts with a double quote,
+// else unchanged.
 void append_clipboard_field(std::string& out, std::string_view text);
 
 }  // namespace tabloom::engine

@@ -243,7 +243,7 @@ class Parser {
     return false;
   }
   bool fail_here(std::string message) { return fail(error_here(std::move(message))); }
-  bool nested_too_deeply(std::size_t at) { return fail(ParseError{"formula is nested too deeply", at}); }
+  bool nested_too_deeply(std::size_t at) { return fail(ParseError{std::string(kNestedTooDeeply), at}); }
 
   // Whether a node of this height, built at the current depth, stays within
   // the nesting limit.
@@ -654,6 +654,14 @@ int trimrange_code(TrimOp op) {
 
 ParseResult<Expr> parse_formula(std::string_view text) {
   return parse_formula_in(text, FormulaLanguage::English);
+}
+
+std::optional<std::string> formula_limit_error(std::string_view text) {
+  ParseResult<Expr> parsed = parse_formula(text);
+  if (parsed.ok()) return std::nullopt;
+  const std::string& message = parsed.error().message;
+  if (message != kNestedTooDeeply && !message.starts_with("formula is longer than ")) return std::nullopt;
+  return message;
 }
 
 ParseResult<Expr> parse_formula_in(std::string_view text, FormulaLanguage lang) {

@@ -29,6 +29,13 @@ ParseResult<Expr> parse_formula(std::string_view text);
 // every formula language.
 ParseResult<Expr> parse_formula_in(std::string_view text, FormulaLanguage lang);
 
+// The message of a formula nested deeper than kMaxNestingDepth.
+inline constexpr std::string_view kNestedTooDeeply = "formula is nested too deeply";
+// The parse error of a formula beyond the length or nesting limit; none for
+// a formula that parses or fails for any other reason. Readers that keep
+// such a formula (it evaluates to #NAME?) say so with it.
+std::optional<std::string> formula_limit_error(std::string_view text);
+
 // The mode number of a trim operator written as a TRIMRANGE call: 1, 2, 3.
 int trimrange_code(TrimOp op);
 

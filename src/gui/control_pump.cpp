@@ -35,7 +35,9 @@ void GuiApp::control_pump(double now_ms) {
   std::shared_ptr<ControlQueue> queue = control_requests;
   while (std::optional<PendingControlRequest> request = queue->try_pop()) {
     if (control_policy) engine::install_automation_policy(engine, control_policy);
+    engine.automation_session = true;
     ControlOutcome outcome = dispatch_control_method(*this, request->method, request->params);
+    engine.automation_session = false;
     if (control_policy) engine::clear_automation_policy(engine);
     if (outcome.deferred_screenshot) {
       const std::uint64_t serial = ++screenshot_serial;

@@ -75,12 +75,17 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args,
       return o;
     }
   }
-  if (env_port) o.control_port = parse_port(*env_port);
+  const auto take_port = [&o](const std::string& text) {
+    o.control_port = parse_port(text);
+    o.bad_control_port.reset();
+    if (!o.control_port) o.bad_control_port = text;
+  };
+  if (env_port) take_port(*env_port);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_next = i + 1 < args.size();
     if (a == "--control") {
-      o.control_port = has_next ? parse_port(args[i + 1]) : std::nullopt;
+      take_port(has_next ? args[i + 1] : std::string());
       ++i;
     } else if (a == "--sample") {
       o.sample = has_next ? args[i + 1] : std::string("sales");
@@ -138,6 +143,14 @@ int app_main(int argc, char** argv) {
   WindowOptions window;
   window.started_at_ms = started_at_ms;
   const ShellResult result = run_window(app, window, [&app, &options](RepaintHandle repaint) {
+    if (options.bad_control_port) {
+      // Refused as port 0 is: the window runs, the log says why there is no
+      // control channel.
+      log_line("control channel on port \"" + *options.bad_control_port +
+                   "\": not a port; give a port from 1 to 65535",
+               LogLevel::Error);
+      return;
+    }
     if (!options.control_port) return;
     core::Result<ControlServerStart> started =
         start_control_server(*options.control_port, std::move(repaint));

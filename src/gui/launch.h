@@ -14,6 +14,9 @@ inline constexpr std::string_view kVersionText = "YXO Sheets 0.9.0";
 struct LaunchOptions {
   bool version = false;
   std::optional<std::uint16_t> control_port;
+  // The text given for the control port when it is no port (abc, -1,
+  // 65536): the window starts without a control channel and says why.
+  std::optional<std::string> bad_control_port;
   std::optional<std::string> sample;
   std::vector<std::string> files;
   // Confinement of what the control channel may do, as for the headless

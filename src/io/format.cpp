@@ -8,6 +8,7 @@
 
 #include "core/unicode.h"
 #include "io/codecs.h"
+#include "package/cfb/compound_file.h"
 
 namespace tabloom::io {
 
@@ -147,6 +148,50 @@ WorkbookFormat detect_workbook_format(std::string_view bytes) {
     if (b <= 8 || (b >= 14 && b <= 31) || b == 127) ++control;
   }
   return 20 * control > sample.size() ? WorkbookFormat::Unknown : WorkbookFormat::Text;
+}
+
+std::optional<std::string> compound_file_damage(std::string_view bytes) {
+  const core::Result<package::CompoundFile> file = package::CompoundFile::open(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (file.ok()) return std::nullopt;
+  return file.error();
+}
+
+std::string_view binary_content_kind(std::string_view bytes) {
+  struct Signature {
+    std::string_view start;
+    std::string_view kind;
+  };
+  static constexpr Signature kSignatures[] = {
+      {std::string_view("\x89PNG\r\n\x1A\n", 8), "a PNG image"},
+      {"\xFF\xD8\xFF", "a JPEG image"},
+      {"GIF87a", "a GIF image"},
+      {"GIF89a", "a GIF image"},
+      {std::string_view("II*\0", 4), "a TIFF image"},
+      {std::string_view("MM\0*", 4), "a TIFF image"},
+      {"%PDF-", "a PDF document"},
+      {"\x1F\x8B", "a gzip archive"},
+      {"\x7F" "ELF", "a program (an ELF executable)"},
+      {"7z\xBC\xAF\x27\x1C", "a 7-Zip archive"},
+      {"Rar!\x1A\x07", "a RAR archive"},
+      {"BZh", "a bzip2 archive"},
+      {std::string_view("\xFD" "7zXZ\0", 6), "an xz archive"},
+      {"ID3", "an MP3 audio file"},
+      {"OggS", "an Ogg media file"},
+      {"fLaC", "a FLAC audio file"},
+      {"SQLite format 3", "an SQLite database"},
+  };
+  for (const Signature& s : kSignatures) {
+    if (starts_with(bytes, s.start)) return s.kind;
+  }
+  if (starts_with(bytes, "RIFF") && bytes.size() >= 12) {
+    const std::string_view form = bytes.substr(8, 4);
+    if (form == "WEBP") return "a WebP image";
+    if (form == "WAVE") return "a WAV audio file";
+    if (form == "AVI ") return "an AVI video";
+  }
+  if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return "an MP4 or QuickTime media file";
+  return "binary data";
 }
 
 std::string_view format_words(FileFormat format) {

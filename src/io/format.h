@@ -51,6 +51,16 @@ inline constexpr std::size_t kDetectSampleBytes = 4096;
 // probes, which may look at the whole of the bytes.
 WorkbookFormat detect_workbook_format(std::string_view bytes);
 
+// Why a compound file (detect_workbook_format gives OtherCompoundFile) cannot
+// be read at all: "damaged compound file: ..."; none for a sound one, which
+// simply holds no workbook.
+std::optional<std::string> compound_file_damage(std::string_view bytes);
+
+// What bytes that are not text nor a workbook (detect_workbook_format gives
+// Unknown) look like, for the message that refuses them: "a PNG image", "a
+// JPEG image", "a PDF document" ... and "binary data" for anything else.
+std::string_view binary_content_kind(std::string_view bytes);
+
 // "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
 // not-available messages.
 std::string_view format_words(FileFormat format);

@@ -54,7 +54,7 @@ core::Status add_item(engine::CommandAllowList& list, const std::string& item) {
     return core::make_error("bad command pattern `" + item + "`: only a trailing `.*` is allowed");
   }
   if (engine::find_command(item) == nullptr) {
-    return core::make_error("unknown command `" + item + "` (tabloom-cli commands lists them)");
+    return core::make_error("unknown command `" + item + "` (yxo-sheets-cli commands lists them)");
   }
   list.ids.insert(item);
   return core::ok_status();

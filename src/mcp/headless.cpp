@@ -2,6 +2,7 @@
 // engine.journal and command ids run on the owned engine; methods that need
 // a window are refused.
 #include "mcp/headless.h"
+#include "mcp/internal/tools.h"
 
 #include <string>
 #include <utility>
@@ -14,10 +15,6 @@ namespace tabloom::mcp {
 using core::json::JsonValue;
 
 namespace {
-
-constexpr std::string_view kNoUiHint =
-    "no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP server with "
-    "`tabloom-cli mcp --connect 7979`";
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -40,7 +37,9 @@ core::Result<JsonValue> default_runner(engine::Engine& engine, std::string_view 
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(std::unique_ptr<engine::Engine> engine, CommandRunner runner)
-    : engine_(std::move(engine)), runner_(runner ? std::move(runner) : CommandRunner(default_runner)) {}
+    : engine_(std::move(engine)), runner_(runner ? std::move(runner) : CommandRunner(default_runner)) {
+  engine_->automation_session = true;
+}
 
 HeadlessBackend& HeadlessBackend::with_policy(engine::AutomationPolicyRef policy) {
   if (policy) {

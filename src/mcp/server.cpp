@@ -3,6 +3,7 @@
 #include "mcp/server.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,13 @@ std::optional<JsonValue> mcp_handle_message(McpServer& server, const JsonValue& 
       return std::nullopt;
     }
     if (!id->is_string() && !id->is_number()) return error_line(-32600, "`id` must be a string or number");
+    // An integer beyond 64 bits is read as a float that cannot hold it: the
+    // reply would carry another number and could not be matched to its
+    // request.
+    if (id->is_number() && id->as_number().kind == core::json::Number::Kind::F64 &&
+        !(std::fabs(id->as_number().f) < 9007199254740992.0)) {
+      return error_line(-32600, "`id` must be a string or an integer of at most 64 bits");
+    }
     if (params != nullptr && !params->is_object() && !params->is_null()) {
       return jsonrpc_error_response(*id, -32602, "`params` must be an object");
     }

@@ -67,6 +67,10 @@ core::Result<TcpStream> TcpListener::accept() {
   }
 }
 
+void shutdown_stream(TcpStream& stream) {
+  if (stream.valid()) (void)::shutdown(stream.fd_for_setup(), SHUT_RDWR);
+}
+
 core::Status set_read_timeout(TcpStream& stream, int ms) {
   timeval tv{};
   tv.tv_sec = ms / 1000;

@@ -37,5 +37,9 @@ class TcpListener {
 // Bounds every later read of the stream by `ms` milliseconds; 0 removes
 // the bound (reads wait as long as it takes).
 core::Status set_read_timeout(TcpStream& stream, int ms);
+// Shuts the connection down in both directions from another thread: a read
+// or write waiting on it returns at once. The stream stays open until its
+// owner drops it.
+void shutdown_stream(TcpStream& stream);
 
 }  // namespace tabloom::platform

@@ -112,6 +112,30 @@ TEST_F(RunTest, DeepUpwardChainIsEvaluatedWithoutCircOnEitherThread) {
   }
 }
 
+TEST_F(RunTest, ABlockOfWholeColumnReferencesInsideTheirColumnsSettlesAtOnce) {
+  // =S:Y in every cell of S1:Y30, and the same pasted (=T:Z in column T
+  // ...): each reads itself among the others. The circular references are
+  // met and settled in one run: no formula spills (the block is in the way,
+  // and a formula of a cycle never spills), so no read reaches down the
+  // whole columns.
+  for (const bool pasted : {false, true}) {
+    SCOPED_TRACE(pasted);
+    wb = workbook_with_sheets({"Sheet1"});
+    state = CalcState();
+    const std::vector<std::string> columns = {"S", "T", "U", "V", "W", "X", "Y", "Z", "AA", "AB", "AC", "AD", "AE"};
+    for (std::size_t c = 0; c < 7; ++c) {
+      const std::string text = pasted ? "=" + columns[c] + ":" + columns[c + 6] : "=S:Y";
+      for (int row = 1; row <= 30; ++row) formula(columns[c] + std::to_string(row), text);
+    }
+    state.recalc_all(wb);
+    for (const char* cell : {"S1", "V15", "Y30"}) EXPECT_EQ(at(cell), err(CellError::Spill)) << cell;
+    EXPECT_TRUE(wb.sheet(0)->spill_ranges.empty());
+    EXPECT_TRUE(wb.sheet(0)->spill_values.empty());
+    EXPECT_FALSE(state.circular_cells.empty());
+    EXPECT_TRUE(state.carried_over.empty());
+  }
+}
+
 TEST_F(RunTest, LongCycleThroughDeferralsStillShowsCirc) {
   // A 3,000-cell ring: the stack guard defers many times before the
   // evaluation comes back to the first cell.

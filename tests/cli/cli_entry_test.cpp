@@ -35,7 +35,7 @@ TEST(CliEntry, VersionAndHelpInEverySpelling) {
       {{"-V", "extra", "--bogus"}, version_text() + "\n"},
       {{"help"}, kUsageText + "\n"},
       {{"--help"}, kUsageText + "\n"},
-      {{"-h", "info"}, kUsageText + "\n"},
+      {{"-h", "info"}, *subcommand_usage("info") + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -44,6 +44,36 @@ TEST(CliEntry, VersionAndHelpInEverySpelling) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
   }
+}
+
+TEST(CliEntry, EverySubcommandHasItsOwnHelp) {
+  const std::vector<std::string> subcommands = {"info", "convert", "eval",      "cat", "check", "run",
+                                                "commands", "functions", "mcp", "send", "version"};
+  for (const std::string& sub : subcommands) {
+    SCOPED_TRACE(sub);
+    const std::optional<std::string> usage = subcommand_usage(sub);
+    ASSERT_TRUE(usage);
+    EXPECT_TRUE(usage->starts_with("usage: yxo-sheets-cli " + sub)) << *usage;
+    // `SUBCOMMAND --help` (wherever it stands, other arguments or not) and
+    // `help SUBCOMMAND` print it and succeed.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{sub, "--help"},
+                                                 std::vector<std::string>{sub, "x.xlsx", "-h"},
+                                                 std::vector<std::string>{"help", sub}}) {
+      const ProcessResult r = run_cli(args);
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out, *usage + "\n");
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  // The subcommands that open workbooks list the password option the
+  // README's example uses, and so does the general usage.
+  for (const char* sub : {"info", "convert", "eval", "cat", "run"}) {
+    EXPECT_NE(subcommand_usage(sub)->find("--password-file F"), std::string::npos) << sub;
+  }
+  EXPECT_NE(kUsageText.find("--password-file"), std::string::npos);
+  const ProcessResult unknown = run_cli({"help", "bogus"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_EQ(unknown.err, "yxo-sheets-cli: unknown subcommand `bogus`\n" + kUsageText + "\n");
 }
 
 TEST(CliEntry, FailuresAreOneErrorLineAndExitCodeOne) {

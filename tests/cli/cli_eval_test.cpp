@@ -45,6 +45,24 @@ TEST(CliEval, PrintsTheValueOfAFormula) {
   });
 }
 
+TEST(CliEval, FormulasBeyondTheLimitsAreRefused) {
+  std::string deep = "=";
+  for (int i = 0; i < 300; ++i) deep += "(";
+  deep += "1";
+  for (int i = 0; i < 300; ++i) deep += ")";
+  std::string sums = "=";
+  for (int i = 0; i < 10'000; ++i) sums += "SUM(";
+  sums += "1";
+  for (int i = 0; i < 10'000; ++i) sums += ")";
+  for (const auto& [formula, message] : {std::pair{deep, std::string("formula is nested too deeply")},
+                                         std::pair{sums, std::string("formula is longer than 8192 characters")}}) {
+    const ProcessResult r = run_cli({"eval", formula});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
 TEST(CliEval, EvaluatesAgainstAWorkbookFileWithoutChangingIt) {
   ScratchDir dir;
   const std::string book = dir.path("book.json");

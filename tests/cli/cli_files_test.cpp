@@ -132,6 +132,44 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
   EXPECT_FALSE(file_exists(dir.path("out.xls")));
 }
 
+TEST_F(CliFiles, PicturesAndOtherBinaryFilesAreRefusedByWhatTheyLookLike) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      {"photo.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(64, '\0'), "a PNG image"},
+      {"photo.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(64, '\x01'), "a JPEG image"},
+      // The extension of a workbook does not make a picture one.
+      {"photo.csv", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(64, '\x01'), "a JPEG image"},
+      {"photo.xlsx", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(64, '\0'), "a PNG image"},
+      {"blob.bin", std::string(100, '\x02'), "binary data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path(c.name);
+    write_file(path, c.bytes);
+    const std::string expected =
+        "yxo-sheets-cli: We can't open '" + path + "': it looks like " + c.kind + ", not a workbook.\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", path},
+                                                 std::vector<std::string>{"cat", path},
+                                                 std::vector<std::string>{"convert", path, dir.path("out.csv")}}) {
+      const ProcessResult r = run_cli(args);
+      EXPECT_EQ(r.code, 1) << args.front();
+      EXPECT_EQ(r.out, "") << args.front();
+      EXPECT_EQ(r.err, expected) << args.front();
+    }
+  }
+  EXPECT_FALSE(file_exists(dir.path("out.csv")));
+  // Text with a NUL byte past the first 4 KiB is no delimited text either.
+  const std::string nul = dir.path("nul.csv");
+  write_file(nul, std::string(5000, 'a') + std::string(1, '\0') + "b\n");
+  const ProcessResult r = run_cli({"cat", nul});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("it holds NUL bytes, so it is not delimited text"), std::string::npos) << r.err;
+}
+
 // A workbook of three sheets (the second active, the third hidden) and a
 // defined name, saved through the engine.
 std::string save_three_sheet_book(const ScratchDir& dir) {

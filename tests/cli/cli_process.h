@@ -19,6 +19,8 @@ struct RunOptions {
   // The stream is a pipe whose reading end is already closed (as with `| head -c0`).
   bool close_stdout = false;
   bool close_stderr = false;
+  // A file read as standard input (else /dev/null).
+  std::string stdin_path;
 };
 
 ProcessResult run_cli(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -150,8 +150,8 @@ TEST(CliRun, AClosedOutputPipeStopsPrintingButNotTheWork) {
     bool expect_wrote_line;
   };
   const std::vector<Case> cases = {
-      {"stdout closed", {true, false}, true},
-      {"both closed", {true, true}, false},
+      {"stdout closed", {true, false, ""}, true},
+      {"both closed", {true, true, ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -89,11 +89,10 @@ TEST(CliArgs, AccessorsFollowTheirRules) {
 }
 
 TEST(CliArgs, UsageTextHasItsFixedShape) {
-  EXPECT_EQ(kUsage.size(), 1312u);
-  EXPECT_EQ(std::count(kUsage.begin(), kUsage.end(), '\n'), 17);
-  EXPECT_TRUE(kUsage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text]             sheets,"));
-  EXPECT_TRUE(kUsage.ends_with("\n  yxo-sheets-cli version"));
-  EXPECT_EQ(kUsage.find("help"), std::string_view::npos);
+  EXPECT_EQ(kUsage.size(), 1476u);
+  EXPECT_EQ(std::count(kUsage.begin(), kUsage.end(), '\n'), 18);
+  EXPECT_TRUE(kUsage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text] [--password-file F]  sheets,"));
+  EXPECT_TRUE(kUsage.ends_with("\n  yxo-sheets-cli help <subcommand>                          a subcommand's usage and options"));
   EXPECT_TRUE(version_text().starts_with("yxo-sheets-cli "));
 }
 

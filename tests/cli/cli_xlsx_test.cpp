@@ -73,6 +73,22 @@ TEST(CliXlsx, PasswordComesFromAFile) {
 
   const ProcessResult missing = run_cli({"info", book, "--password-file", dir.path("none.txt")});
   EXPECT_EQ(missing.code, 1);
+
+  // Standard input: its first line, within the same 64 KiB bound as a file.
+  RunOptions piped;
+  piped.stdin_path = dir.path("right.txt");
+  const ProcessResult from_stdin = run_cli({"info", book, "--password-file", "-"}, piped);
+  EXPECT_EQ(from_stdin.code, 0) << from_stdin.err;
+  write_file(dir.path("huge.txt"), std::string(1 << 20, 'x') + "\n123\n");
+  piped.stdin_path = dir.path("huge.txt");
+  const ProcessResult huge = run_cli({"info", book, "--password-file", "-"}, piped);
+  EXPECT_EQ(huge.code, 1);
+  EXPECT_NE(huge.err.find("the password on standard input is longer than the 65536-byte limit"), std::string::npos)
+      << huge.err;
+  write_file(dir.path("at_limit.txt"), std::string(65536, 'x') + "\n");
+  piped.stdin_path = dir.path("at_limit.txt");
+  const ProcessResult at_limit = run_cli({"info", book, "--password-file", "-"}, piped);
+  EXPECT_NE(at_limit.err.find("The password is incorrect."), std::string::npos) << at_limit.err;
 }
 
 }  // namespace

@@ -135,9 +135,8 @@ TEST(ClipboardTextRoundTrip, CellTextsComeBackAsWritten) {
   ASSERT_EQ(grid.size(), rows);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ASSERT_EQ(grid[i / 3].size(), 3u);
-    // The one text that changes: an unquoted field that reads as a quoted one.
-    const std::string expected = texts[i] == "\"\"" ? "" : texts[i];
-    EXPECT_EQ(grid[i / 3][i % 3], expected) << i;
+    // Every text, those that look like a quoted field included.
+    EXPECT_EQ(grid[i / 3][i % 3], texts[i]) << i;
   }
 }
 

@@ -205,7 +205,8 @@ TEST_F(FileIoTest, AFolderAtTheDestinationIsRefusedBeforeAnythingIsWritten) {
   write(path("book.json/inside.txt"), "keep");
   CommandStatus r = write_export_file(path("book.json"), "new");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text(), "automation path rejected: not a regular file: " + path("book.json"));
+  EXPECT_EQ(r.error().text(),
+            path("book.json") + ": not a regular file; only a regular file can be replaced by a save");
   EXPECT_EQ(read(path("book.json/inside.txt")), "keep");
   EXPECT_EQ(entries(), std::vector<std::string>{"book.json"});
 }
@@ -217,18 +218,23 @@ TEST_F(FileIoTest, SpecialFilesAndLinksThatLeadNowhereAreNeverReplaced) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
   fs::create_symlink(path("pipe"), path("to_pipe.json"));
   fs::create_symlink(path("missing.json"), path("dangling.json"));
+  // Only a refusal under an automation policy speaks of automation.
+  const auto message_for = [&](const std::string& target, const std::string& reason, bool automated) {
+    return automated ? "automation path rejected: " + reason + ": " + target
+                     : target + ": " + reason + "; only a regular file can be replaced by a save";
+  };
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {path("pipe"), "automation path rejected: not a regular file: " + path("pipe")},
-      {path("to_pipe.json"), "automation path rejected: not a regular file: " + path("to_pipe.json")},
-      {path("dangling.json"),
-       "automation path rejected: a link that leads nowhere: " + path("dangling.json")},
+      {path("pipe"), "not a regular file"},
+      {path("to_pipe.json"), "not a regular file"},
+      {path("dangling.json"), "a link that leads nowhere"},
   };
   core::Result<AutomationPolicy> confined = AutomationPolicy::make(std::nullopt, std::nullopt, dir_.string());
   ASSERT_TRUE(confined.ok()) << confined.error();
   const AutomationPolicyRef policy = std::make_shared<const AutomationPolicy>(std::move(confined).value());
   for (const AutomationPolicyRef& scoped : {AutomationPolicyRef(), policy}) {
     AutomationScope scope(scoped);
-    for (const auto& [target, message] : cases) {
+    for (const auto& [target, reason] : cases) {
+      const std::string message = message_for(target, reason, scoped != nullptr);
       CommandStatus exported = write_export_file(target, "x");
       ASSERT_FALSE(exported.ok()) << target;
       EXPECT_EQ(exported.error().text(), message);

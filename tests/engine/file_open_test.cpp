@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../package/vba/vba_test_support.h"
 #include "core/value.h"
 #include "engine/file/file_io.h"
 #include "io/builtin_codecs.h"
@@ -68,6 +69,11 @@ const std::string kOds = [] {
   return z;
 }();
 const std::string kUnknown("\x01\x02\x03\x04", 4);
+// A sound compound file holding a VBA project and no workbook stream.
+const std::string kSoundCfb = [] {
+  const auto bytes = package::testing::one_module_project("Module1", "Attribute VB_Name = \"Module1\"\r\n");
+  return std::string(bytes.begin(), bytes.end());
+}();
 
 // What the fake readers were asked to do, in order.
 thread_local std::vector<std::string>* g_calls = nullptr;
@@ -118,15 +124,24 @@ TEST(OpenByFormat, TheContentWinsForPackagesAndTheExtensionAmongTexts) {
       {"data.csv", kZip, false, "xlsx", "xlsx"},
       {"Book.xls", kZip, false, "xlsx", "xlsx"},
       {"Book.xlsx", "a;b\n1;2", false, "csv delimiter 0 values", "Book"},
-      {"Book.xlsx", kUnknown, false, "xlsx", "xlsx"},
+      // Bytes that are neither a workbook's nor text are refused by what they
+      // look like, whatever the extension says.
+      {"Book.xlsx", kUnknown, false, "", "We can't open 'Book.xlsx': it looks like binary data, not a workbook."},
       {"Book.xlsx", "", false, "xlsx", "xlsx"},
-      {"Book.xlsb", kUnknown, false, "xlsb", "We can't import 'Book.xlsb': XLSB: missing part"},
+      {"Book.xlsb", kUnknown, false, "", "We can't open 'Book.xlsb': it looks like binary data, not a workbook."},
+      {"photo.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, "",
+       "We can't open 'photo.png': it looks like a PNG image, not a workbook."},
+      {"data.csv", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), false, "",
+       "We can't open 'data.csv': it looks like a JPEG image, not a workbook."},
       {"Book.ods", "", false, "ods", "ods"},
       {"Book.ods", kZip, false, "xlsx", "xlsx"},
       {"data.bin", kOds, false, "ods", "ods"},
       {"data.bin", kXls, false, "xls", "xls"},
       {"Budget.XLSX", kXls, false, "xls", "xls"},
-      {"x.xls", kOtherCfb, false, "",
+      // A compound file that cannot be read is called damaged; a sound one
+      // without a workbook stream is no workbook.
+      {"x.xls", kOtherCfb, false, "", "We can't open 'x.xls': it is a damaged compound file: "},
+      {"x.xls", kSoundCfb, false, "",
        "'x.xls' is a legacy binary file but not a BIFF8 workbook (no workbook stream). YXO Sheets can't open it."},
       {"page.html", "<table></table>", false, "csv delimiter 0 values", "page"},
       {"data.txt", "a;b", false, "csv delimiter 9 values", "data"},
@@ -166,7 +181,7 @@ TEST(OpenByFormat, UnbuiltReadersNameTheirFormat) {
   const std::vector<Case> cases = {
       {"Book.xlsx", kZip, "Book.xlsx: reading OOXML workbooks is not available in this build"},
       {"Book.xls", kXls, "Book.xls: reading 97-2003 (.xls) workbooks is not available in this build"},
-      {"Book.xlsb", kUnknown, "Book.xlsb: reading XLSB workbooks is not available in this build"},
+      {"Book.xlsb", "not a package", "Book.xlsb: reading XLSB workbooks is not available in this build"},
       {"Book.ods", kOds, "Book.ods: reading ODS spreadsheets is not available in this build"},
       {"data.csv", "a,b", "data.csv: reading delimited text is not available in this build"},
       {"Book.xlsx", kEncrypted, "Book.xlsx: reading password-protected workbooks is not available in this build"},
@@ -342,6 +357,33 @@ TEST(FitRowsAfterOpen, AStoredHeightIsAFloor) {
   EXPECT_EQ(after.rows.at(9).size, 33.0f);
 }
 
+TEST(WarnFormulasBeyondLimits, NamesTheFirstCellsAndCountsTheRest) {
+  std::string deep = "=";
+  for (int i = 0; i < 300; ++i) deep += "(";
+  deep += "1";
+  for (int i = 0; i < 300; ++i) deep += ")";
+  model::Workbook wb;
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  const auto put = [&](std::uint32_t row, std::string_view text) {
+    sheet.set_cell(row, 1, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  };
+  put(0, "=SUM(1,2)");
+  put(1, "=1+");  // an ordinary syntax error: no limit
+  put(2, deep);
+  put(3, "=" + std::string(9000, '1'));
+  std::vector<std::string> warnings;
+  warn_formulas_beyond_limits(wb, warnings);
+  const std::string name = sheet.name;
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          name + "!B3: formula is nested too deeply; the cell shows #NAME?",
+                          name + "!B4: formula is longer than 8192 characters; the cell shows #NAME?"}));
+  for (std::uint32_t row = 4; row < 10; ++row) put(row, deep);
+  warnings.clear();
+  warn_formulas_beyond_limits(wb, warnings);
+  ASSERT_EQ(warnings.size(), 6u);
+  EXPECT_EQ(warnings.back(), "3 more formulas are beyond the length or nesting limit and show #NAME?");
+}
+
 TEST(WorkbookHasScripts, NeedsAScriptInTheStore) {
   struct Case {
     std::string formula;
@@ -377,7 +419,8 @@ TEST(OpenReadLimit, TheTextImportBoundsTheReadOfText) {
       {"Book.xlsx", "a;b", text},  // text bytes under an OOXML name are imported
       {"noext", "", text},
       {"data.csv", kZip, kOpenFileLimit},  // the package reader needs the end of the file
-      {"Book.xlsx", kUnknown, kOpenFileLimit},
+      // Binary bytes are refused from their head: read no further than text.
+      {"Book.xlsx", kUnknown, text},
       {"Book.xlsx", "", kOpenFileLimit},
       {"Book.xls", kCfb, kOpenFileLimit},
       {"data.csv", kEncrypted, kOpenFileLimit},

@@ -46,6 +46,20 @@ TEST_F(PasteWholeColumnsTest, WholeColumnsAfterAnUnknownName) {
   EXPECT_TRUE(sheet().spill_values.empty());
 }
 
+TEST_F(PasteWholeColumnsTest, ABlockOfWholeColumnsInsideTheirOwnColumns) {
+  // =S:Y copied from S1 over S1:Y30: every formula reads itself among the
+  // others. The cycles settle in one recalculation and nothing spills.
+  ASSERT_TRUE(runj("cell.set", js(R"({"cell":"S1","input":"=S:Y"})")).ok());
+  ASSERT_TRUE(runj("edit.copy", js(R"({"range":"S1"})")).ok());
+  ASSERT_TRUE(runj("selection.set", js(R"({"range":"S1:Y30"})")).ok());
+  ASSERT_TRUE(runj("edit.paste", JsonValue::object()).ok());
+  EXPECT_EQ(content("T2"), "=T:Z");
+  for (const char* cell : {"S1", "T2", "Y30"}) EXPECT_EQ(shown(cell), "#SPILL!") << cell;
+  EXPECT_TRUE(sheet().spill_values.empty());
+  EXPECT_TRUE(sheet().spill_ranges.empty());
+  EXPECT_FALSE(doc().calc.circular_cells.empty());
+}
+
 }  // namespace
 }  // namespace paste_whole_columns_test
 }  // namespace tabloom::engine

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/edit/internal/edit.h"
+#include "engine/automation.h"
 #include "engine/file/internal/json_store.h"
+#include "engine/file/internal/script_trust.h"
 #include "engine/script_shortcuts.h"
 #include "engine/scripts/internal/run_report.h"
 #include "engine/scripts/internal/script_steps.h"
@@ -269,6 +271,21 @@ TEST_F(ScriptCommandTest, AnUntrustedWorkbookRunsOnlyWhenTheRequestTrustsIt) {
             std::string::npos);
   EXPECT_EQ(run("automate.runScript", R"({"name":"s","trusted":true})"), R"({"atomic":true,"ran":1})");
   EXPECT_FALSE(doc().scripts_trusted);
+}
+
+TEST_F(ScriptCommandTest, AnAutomationSessionCannotTrustOnTheUsersBehalf) {
+  save("s", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}}])");
+  doc().scripts_trusted = false;
+  install_automation_policy(
+      engine, std::make_shared<const AutomationPolicy>(AutomationPolicy::make(std::nullopt, std::nullopt, std::nullopt).value()));
+  const std::string refusal = "error: " + std::string(kTrustNeedsUser);
+  EXPECT_EQ(run("automate.trustScripts", "{}"), refusal);
+  EXPECT_EQ(run("automate.runScript", R"({"name":"s","trusted":true})"), refusal);
+  EXPECT_EQ(run("automate.runVba", R"({"enabled":true,"module":"Module1","procedure":"Go"})"), refusal);
+  EXPECT_EQ(text_at("A1"), "");
+  // Once the user has trusted the workbook, the session runs its scripts.
+  doc().scripts_trusted = true;
+  EXPECT_EQ(run("automate.runScript", R"({"name":"s"})"), R"({"atomic":true,"ran":1})");
 }
 
 TEST_F(ScriptCommandTest, TheDebuggerPausesAtBreakpointsAndStopUndoRestores) {

@@ -48,8 +48,10 @@
   X(control)                    \
   X(vba_review)                 \
   X(local_query)                \
-  X(chart)
-  X(solver_model)
+  X(chart)                      \
+  X(solver_model)               \
+  X(theme)                      \
+  X(styles)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)

@@ -52,6 +52,28 @@ TEST(ControlMethods, CommandSearchIgnoresLetterCaseAndListsInterfaceRows) {
   EXPECT_TRUE(found_ui_row);
 }
 
+TEST(ControlMethods, TheUsersTrustInScriptsIsNotTheChannelsToGive) {
+  Harness h;
+  ASSERT_TRUE(reply_ok(h.call(
+      "engine.execute",
+      object_of(R"({"id":"automate.newScript","params":{"name":"s","commands":[{"command":"cell.set","params":{"cell":"A1","input":"1"}}]}})"))));
+  h.app.engine.active_document_mut()->scripts_trusted = false;
+  const std::string refusal =
+      "Only the user can trust this workbook's scripts: an automation session cannot grant that trust.";
+  for (const char* request : {R"({"id":"automate.trustScripts","params":{}})",
+                              R"({"id":"automate.runScript","params":{"name":"s","trusted":true}})",
+                              R"({"id":"automate.runVba","params":{"enabled":true,"module":"Module1","procedure":"Go"}})"}) {
+    const JsonValue refused = h.call("engine.execute", object_of(request));
+    EXPECT_NE(reply_error(refused).find(refusal), std::string::npos) << request << ": " << reply_error(refused);
+  }
+  EXPECT_FALSE(h.app.engine.active_document()->scripts_trusted);
+  const JsonValue a1 = h.call("cell.get", object_of(R"({"cell":"A1"})"));
+  ASSERT_TRUE(reply_ok(a1));
+  EXPECT_EQ(a1.find("result")->find("input")->as_string(), "");
+  // Between requests the person at the window is no automation session.
+  EXPECT_FALSE(h.app.engine.automation_session);
+}
+
 class ConfinedControl : public ::testing::Test {
  protected:
   void SetUp() override {

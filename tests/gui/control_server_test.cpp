@@ -138,5 +138,51 @@ TEST_F(ServedApp, TheThirtyThirdConnectionIsClosedWithoutAByte) {
   EXPECT_TRUE(served);
 }
 
+// A server whose handshake deadline is short, for the tests of clients that
+// never authenticate.
+class ShortHandshake : public ServedApp {
+ protected:
+  void SetUp() override {
+    test::ScopedEnv token("TABLOOM_CONTROL_TOKEN", kServerToken);
+    port_ = free_port();
+    ASSERT_NE(port_, 0);
+    core::Result<ControlServerStart> s = start_control_server(port_, nullptr, 600);
+    ASSERT_TRUE(s.ok()) << s.error();
+    h_.app.control_requests = s.value().queue;
+    ui_ = std::thread([this] {
+      while (!stop_) {
+        h_.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+};
+
+TEST_F(ShortHandshake, TheDeadlineHoldsForTheWholeHandshake) {
+  // A byte every 150 ms never lets one read time out; the handshake as a
+  // whole still ends at its deadline.
+  platform::TcpStream slow = connect_to(port_);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string line = auth_line(kServerToken);
+  bool closed = false;
+  for (std::size_t i = 0; i < line.size() && !closed; ++i) {
+    closed = !slow.write_all(line.substr(i, 1)).ok() || slow.peer_gone();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(ShortHandshake, IdleConnectionsCannotLockARealClientOut) {
+  std::vector<platform::TcpStream> idle;
+  for (std::uint32_t i = 0; i < kMaxControlConnections; ++i) idle.push_back(connect_to(port_));
+  // Every slot is taken by a connection that has sent nothing: the real
+  // client closes the oldest of them and gets in.
+  platform::TcpStream real = connect_to(port_);
+  EXPECT_EQ(exchange_line(real, auth_line(kServerToken)), "{\"id\":0,\"ok\":true,\"result\":{\"authenticated\":true}}\n");
+  core::Result<std::string> oldest = idle.front().read_line(100);
+  EXPECT_TRUE(!oldest.ok() || oldest.value().empty() || oldest.value().find("authentication required") != std::string::npos);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -109,6 +109,16 @@ TEST(LaunchOptions, CommandLineRules) {
   EXPECT_EQ(o.sample, "--control");
   EXPECT_EQ(o.control_port, 9000);
   EXPECT_EQ(o.files, (std::vector<std::string>{"--foo", "a.xlsx"}));
+  // A value that is no port is kept to be refused, not dropped in silence.
+  for (const char* bad : {"abc", "-1", "65536", ""}) {
+    const LaunchOptions refused = parse({"--control", bad});
+    EXPECT_EQ(refused.control_port, std::nullopt) << bad;
+    EXPECT_EQ(refused.bad_control_port, std::string(bad)) << bad;
+  }
+  EXPECT_EQ(parse({"--control"}).bad_control_port, "");
+  EXPECT_EQ(parse({}, "x1").bad_control_port, "x1");
+  EXPECT_EQ(parse({"--control", "81"}, "x1").bad_control_port, std::nullopt);
+  EXPECT_EQ(parse({"--control", "81"}).bad_control_port, std::nullopt);
 }
 
 }  // namespace

@@ -78,11 +78,23 @@ TEST(ParseClipboardHtml, ClampsColspanAndStopsPaddingAtTheRowLimit) {
   const ClipRows rows =
       parse_clipboard_html("<table><tr><td>a</td><td colspan=20000>b</td><td>c</td></tr></table>");
   ASSERT_EQ(rows.size(), 1u);
-  ASSERT_EQ(rows[0].size(), kMaxClipRowCells + 1);  // the padding stops at 16,384; c follows it
+  // The padding stops at 16,384 cells, and c, past the sheet's width, is dropped.
+  ASSERT_EQ(rows[0].size(), kMaxClipRowCells);
   EXPECT_EQ(rows[0][1].colspan, kMaxClipColspan);
   EXPECT_EQ(rows[0][1].text, "b");
   EXPECT_EQ(rows[0][kMaxClipRowCells - 1].text, "");
-  EXPECT_EQ(rows[0][kMaxClipRowCells].text, "c");
+}
+
+TEST(ParseClipboardHtml, PlainCellsStopAtTheRowLimitToo) {
+  std::string html = "<table><tr>";
+  for (std::size_t i = 0; i < kMaxClipRowCells + 5; ++i) html += "<td>" + std::to_string(i) + "</td>";
+  html += "</tr><tr><td>next</td></tr></table>";
+  const ClipRows rows = parse_clipboard_html(html);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), kMaxClipRowCells);
+  EXPECT_EQ(rows[0].back().text, std::to_string(kMaxClipRowCells - 1));
+  EXPECT_EQ(rows[1].size(), 1u);
+  EXPECT_EQ(rows[1][0].text, "next");
 }
 
 TEST(ParseClipboardHtml, RefusesSpansCoveringMoreThanTheCellBudget) {

@@ -151,7 +151,7 @@ TEST_F(CliMcp, OptionErrorsStopBeforeAnythingRuns) {
       {{"mcp", "--allow-commands", "@" + path("long.txt")},
        "yxo-sheets-cli: --allow-commands: " + path("long.txt") + " is too long (more than 262144 bytes)\n"},
       {{"mcp", "--allow-commands", "cell"},
-       "yxo-sheets-cli: --allow-commands: unknown command `cell` (tabloom-cli commands lists them)\n"},
+       "yxo-sheets-cli: --allow-commands: unknown command `cell` (yxo-sheets-cli commands lists them)\n"},
       {{"mcp", "--automation-read-root", "a", "--automation-read-root", "b"},
        "yxo-sheets-cli: --automation-read-root given twice\n"},
       {{"mcp", "--automation-write-root", ""}, "yxo-sheets-cli: mcp: the write root is empty\n"},
@@ -209,7 +209,7 @@ TEST_F(CliMcp, NothingListeningNamesTheAddressAndThePort) {
   const CliRun run = run_cli({"send", p, "ping"}, "", {"TABLOOM_CONTROL_TOKEN=" + kCliToken});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "yxo-sheets-cli: cannot connect to the YXO Sheets app at 127.0.0.1:" + p +
-                         ": Connection refused (start it with `tabloom --control " + p + "`)\n");
+                         ": Connection refused (start it with `yxo-sheets --control " + p + "`)\n");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(AllowedCommands, ParsesIdsGroupsAndComments) {
 TEST(AllowedCommands, RefusesBadItems) {
   const std::pair<std::string, std::string> cases[] = {
       {" , # only a comment\n,", "the command list is empty"},
-      {"cell", "unknown command `cell` (tabloom-cli commands lists them)"},
+      {"cell", "unknown command `cell` (yxo-sheets-cli commands lists them)"},
       {".*", "bad command group `.*`: use `group.*`"},
       {"ce*ll.*", "bad command group `ce*ll.*`: use `group.*`"},
       {"cell*", "bad command pattern `cell*`: only a trailing `.*` is allowed"},

@@ -112,6 +112,15 @@ TEST(McpEnvelope, ChecksMessagesInOrder) {
       {R"({"id":"a","method":"ping","jsonrpc":"1.0"})", R"({"id":"a","jsonrpc":"2.0","result":{}})"},
       {R"({"id":1e2,"method":"ping"})", R"({"id":100.0,"jsonrpc":"2.0","result":{}})"},
       {R"({"id":-3,"method":"ping"})", R"({"id":-3,"jsonrpc":"2.0","result":{}})"},
+      // The largest 64-bit integers come back as sent; beyond them no number could.
+      {R"({"id":18446744073709551615,"method":"ping"})",
+       R"({"id":18446744073709551615,"jsonrpc":"2.0","result":{}})"},
+      {R"({"id":-9223372036854775808,"method":"ping"})",
+       R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})"},
+      {R"({"id":18446744073709551616,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer of at most 64 bits"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"id":-1e300,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer of at most 64 bits"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"id":1,"method":"nope"})",
        R"({"error":{"code":-32601,"message":"method not found: nope"},"id":1,"jsonrpc":"2.0"})"},
   };

@@ -58,6 +58,40 @@ TEST(ToolCalls, ResultsArePrettyJsonAndFailuresNameTheTool) {
   EXPECT_EQ(failed.text, "open_workbook: no such file");
 }
 
+TEST(ToolCalls, ArgumentsThatWouldActElsewhereAreRefusedBeforeAnyCommand) {
+  struct Case {
+    const char* tool;
+    std::string arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"open_workbook", std::string(R"({"path":"/tmp/ok.xlsx\u0000/../../etc/passwd"})"),
+       "`path` holds a NUL character; no file has such a name"},
+      {"execute_command", R"({"command":"file.saveAs","params":{"path":"a\u0000b.xlsx"}})",
+       "`path` holds a NUL character; no file has such a name"},
+      {"sort_range", R"({"keys":["ZZZZZZZZ"]})", "`column` \"ZZZZZZZZ\" is not a column of the sheet (A to XFD)"},
+      {"sort_range", R"({"keys":[{"column":"XFE","order":"desc"}]})",
+       "`column` \"XFE\" is not a column of the sheet (A to XFD)"},
+      {"filter", R"({"column":"ZZZZZZZZ","values":["a"]})",
+       "`column` \"ZZZZZZZZ\" is not a column of the sheet (A to XFD)"},
+      {"write_range", R"({"range":"XFD1048576","values":[[1,2],[3,4]]})",
+       "`values` (2 x 2) reach past the sheet's last row or column from XFD1048576"},
+      {"write_range", R"({"range":"Sheet1!XFC1","values":[[1,2,3]]})",
+       "`values` (1 x 3) reach past the sheet's last row or column from XFC1"},
+  };
+  for (const Case& c : cases) {
+    FakeBackend backend;
+    const ToolResult r = mcp_call_tool(backend, c.tool, json(c.arguments));
+    EXPECT_TRUE(r.is_error) << c.arguments;
+    EXPECT_EQ(r.text, std::string(c.tool) + ": " + c.error);
+    EXPECT_TRUE(backend.calls.empty()) << c.arguments;
+  }
+  // What fits goes through.
+  FakeBackend backend;
+  EXPECT_FALSE(mcp_call_tool(backend, "write_range", json(R"({"range":"XFC1048575","values":[[1,2],[3,4]]})")).is_error);
+  EXPECT_FALSE(mcp_call_tool(backend, "sort_range", json(R"({"keys":["xfd desc"]})")).is_error);
+}
+
 TEST(ToolCalls, EvaluateFormulaAddsTheEqualsSign) {
   FakeBackend backend;
   backend.replies["formulas.evaluate"] = json("6");
@@ -153,9 +187,8 @@ TEST(ToolCalls, SaveWithoutPathNeedsAFileAndScreenshotNeedsAWindow) {
   FakeBackend headless;
   const ToolResult shot = mcp_call_tool(headless, "screenshot", json(R"({"path":"/tmp/x.png"})"));
   EXPECT_EQ(shot.text,
-            "screenshot: no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP "
-            "server "
-            "with `tabloom-cli mcp --connect 7979`");
+            "screenshot: no UI in headless mode: start the desktop program with `yxo-sheets --control 7979` and run "
+            "the MCP server with `yxo-sheets-cli mcp --connect 7979`");
   EXPECT_TRUE(headless.calls.empty());
   FakeBackend windowed;
   windowed.ui = true;
@@ -220,9 +253,8 @@ TEST_F(HeadlessTools, TheBackendsOwnMethods) {
   for (const char* method : {"ui.focus", "app.screenshot", "app.screenshotWindow"}) {
     EXPECT_EQ(backend_->call(method, JsonValue()).error(),
               std::string(method) +
-                  ": no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP "
-                  "server with "
-                  "`tabloom-cli mcp --connect 7979`");
+                  ": no UI in headless mode: start the desktop program with `yxo-sheets --control 7979` and run "
+                  "the MCP server with `yxo-sheets-cli mcp --connect 7979`");
   }
   EXPECT_EQ(backend_->call("cells.nothing", JsonValue()).error(), "unknown method `cells.nothing`");
   const JsonValue lower = backend_->call("engine.commands", json(R"({"search":"cell."})")).value();

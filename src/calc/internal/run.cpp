@@ -91,6 +91,14 @@ Value Sweep::circular_reference(const CellKey& key) {
     // Each cell once, where first met: formulas reading large ranges that
     // hold one another meet the same cells again and again.
     if (cycle_seen_.insert(key).second) cycle_hits_.push_back(key);
+    // The formulas under way from the one met back to the one reading it
+    // lie on the cycle: each settles once, as #CIRC! (see evaluate_cell).
+    if (const RunCell* met = run_.cells.find(key); met != nullptr && met->in_progress) {
+      for (auto it = eval_stack_.rbegin(); it != eval_stack_.rend(); ++it) {
+        cyclic_.insert(*it);
+        if (*it == key) break;
+      }
+    }
     return Value::error(CellError::Circ);
   }
   run_.read_cyclic = true;
@@ -130,7 +138,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
   ++run_.depth;
   const bool saved_read_cyclic = run_.read_cyclic;
   run_.read_cyclic = false;
-  if (run_.iterative) eval_stack_.push_back(key);
+  eval_stack_.push_back(key);
 
   const LegacyFormulaInfo* legacy = nullptr;
   if (!legacy_.empty()) {
@@ -166,7 +174,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
     // and this one retried after it; nothing is recorded.
     --run_.depth;
     run_.cells.end_evaluation(*cell, key);
-    if (run_.iterative) eval_stack_.pop_back();
+    eval_stack_.pop_back();
     run_.read_cyclic = saved_read_cyclic;
     return Value::error(CellError::Calc);
   }
@@ -186,8 +194,8 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
 
   --run_.depth;
   run_.cells.end_evaluation(*cell, key);
+  eval_stack_.pop_back();
   if (run_.iterative) {
-    eval_stack_.pop_back();
     if (run_.read_cyclic) {
       run_.tainted.insert(key);
     } else {
@@ -248,6 +256,13 @@ Value Sweep::finish_value(const CellKey& key, Value value, std::uint64_t cells_c
   if (spill_is_blocked(key, rect)) {
     drop_spill(key);
     return Value::error(CellError::Spill);
+  }
+  // A formula on a circular path would spill the values of its cycle over
+  // the cells it reads, and every later read of them would reach as far: it
+  // settles as #CIRC!, once, like the other formulas of the cycle.
+  if (!run_.iterative && !cyclic_.empty() && cyclic_.count(key) != 0) {
+    drop_spill(key);
+    return Value::error(CellError::Circ);
   }
   // A spill writes every cell: a lazy array's implicit cells count as a
   // range read's cells would, against the same limits.

@@ -248,6 +248,8 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     }
   }
 
+  warn_formulas_beyond_limits(opened.workbook, opened.warnings);
+
   // 6-7. The document's name and path.
   const std::string doc_name =
       imported ? stem_of(name, "Book") + " (imported).xlsx" : last_component(name, "Book");

@@ -125,6 +125,11 @@ CommandResult<JsonValue> evaluate_formula(Engine& engine, const JsonValue& param
   YXO_CMD_TRY(engine.active_document_or_err());
   const std::optional<std::string> text = arg_str(params, "formula");
   if (!text) return CommandError::invalid_params("formulas.evaluate", "missing `formula`");
+  // A formula beyond the length or nesting limit is refused as typing it
+  // is, not answered with the #NAME? of a formula that does not parse.
+  if (const std::optional<std::string> refused = formula::formula_limit_error(*text)) {
+    return CommandError::invalid_params("formulas.evaluate", *refused);
+  }
   YXO_CMD_ASSIGN_OR_RETURN(const Site site, evaluation_site(engine, params));
   return value_to_json(
       calc::evaluate_formula_text(*site.workbook, site.sheet, site.cell.row, site.cell.col, *text));

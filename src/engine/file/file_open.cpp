@@ -15,6 +15,7 @@
 #include "engine/edit/edit_upkeep.h"
 #include "engine/file/file_io.h"
 #include "engine/file/internal/json_store.h"
+#include "formula/parser.h"
 #include "io/format.h"
 #include "model/sheet.h"
 #include "platform/fd_file.h"
@@ -81,6 +82,7 @@ CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_vie
 // JsonByContent and TextByContent are a workbook format's extension over
 // text: what the content is decides, and the open says so.
 enum class Reader : std::uint8_t {
+  Binary,
   Xls,
   NoWorkbookStream,
   Xlsb,
@@ -108,6 +110,9 @@ Reader choose_reader(std::string_view name, std::string_view bytes) {
   const WorkbookFormat det = io::detect_workbook_format(bytes);
   if (det == WorkbookFormat::Xls) return Reader::Xls;
   if (det == WorkbookFormat::OtherCompoundFile) return Reader::NoWorkbookStream;
+  // Neither a workbook's signature nor text: a picture, an archive, a
+  // program... whatever its extension says.
+  if (det == WorkbookFormat::Unknown && !bytes.empty()) return Reader::Binary;
   if (det == WorkbookFormat::Xlsb ||
       (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods && ext == FileFormat::Xlsb))
     return Reader::Xlsb;
@@ -231,9 +236,16 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
   constexpr std::string_view kImport = "We can't import ";
   const Reader reader = choose_reader(name, bytes);
   switch (reader) {
+    case Reader::Binary:
+      return CommandError::failed(std::string(kOpen) + quoted(name) + ": it looks like " +
+                                  std::string(io::binary_content_kind(bytes)) + ", not a workbook.");
     case Reader::Xls:
       return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
     case Reader::NoWorkbookStream:
+      // A compound file that cannot be read at all is damaged, whatever it held.
+      if (const std::optional<std::string> damage = io::compound_file_damage(bytes)) {
+        return CommandError::failed(std::string(kOpen) + quoted(name) + ": it is a " + *damage + ".");
+      }
       return CommandError::failed(quoted(name) +
                                   " is a legacy binary file but not a BIFF8 workbook (no workbook stream). "
                                   "YXO Sheets can't open it.");
@@ -268,7 +280,9 @@ std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
   if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
   const Reader reader = choose_reader(name, head);
   const std::uint64_t text_limit = io::format_codecs().import_csv_limit;
-  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent) &&
+  // Bytes refused as binary need no more than text would: their head decides.
+  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent ||
+       reader == Reader::Binary) &&
       text_limit != 0)
     return std::min(text_limit, kOpenFileLimit);
   return kOpenFileLimit;
@@ -336,6 +350,28 @@ void fit_rows_after_open(model::Workbook& workbook) {
       const std::optional<float> now = stored_row_size(*workbook.sheet(i), row);
       if (!now || *old - *now > 0.5f) workbook.sheet_mut(i)->rows[row].size = old;
     }
+  }
+}
+
+void warn_formulas_beyond_limits(const model::Workbook& workbook, std::vector<std::string>& warnings) {
+  constexpr std::size_t kNamedCells = 5;
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    const model::Sheet& sheet = *workbook.sheet(i);
+    sheet.cells.for_each_formula([&](const model::CellEntry& entry) {
+      const model::FormulaRef& formula = entry.cell.formula();
+      // A formula that parsed holds its tree; only the others are read again.
+      if (formula->cached_expr()) return;
+      const std::optional<std::string> reason = formula::formula_limit_error(formula->text());
+      if (!reason) return;
+      if (++found <= kNamedCells) {
+        warnings.push_back(sheet.name + "!" + entry.pos.to_a1() + ": " + *reason + "; the cell shows #NAME?");
+      }
+    });
+  }
+  if (found > kNamedCells) {
+    warnings.push_back(std::to_string(found - kNamedCells) +
+                       " more formulas are beyond the length or nesting limit and show #NAME?");
   }
 }
 

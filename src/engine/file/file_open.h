@@ -64,4 +64,9 @@ std::string encryption_error_message(std::string_view name, const io::DecryptErr
 // The `_zq_scripts` store holds at least one script.
 bool workbook_has_scripts(const model::Workbook& workbook);
 
+// Warnings for the formulas of an opened workbook that are beyond the
+// formula length or nesting limit, so that they show #NAME?: the first few
+// by sheet and cell with the reason, then how many more there are.
+void warn_formulas_beyond_limits(const model::Workbook& workbook, std::vector<std::string>& warnings);
+
 }  // namespace tabloom::engine

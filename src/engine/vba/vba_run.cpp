@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
+#include "engine/file/internal/script_trust.h"
 #include "engine/internal/args.h"
 #include "engine/vba/internal/vba_runner.h"
 #include "model/workbook.h"
@@ -300,6 +301,9 @@ CommandResult<JsonValue> run_limited_vba(Engine& engine, const JsonValue& params
   const JsonValue* enabled = params.find("enabled");
   if (enabled == nullptr || !enabled->is_bool() || !enabled->as_bool())
     return refuse_run("explicit opt-in is required: pass `enabled:true` for this run");
+  // The opt-in is the user's to give, like trust in a workbook's scripts:
+  // an automation session cannot give it on the user's behalf.
+  if (under_automation(engine)) return CommandError::failed(std::string(kTrustNeedsUser));
   const std::optional<std::string> module_name = arg_str(params, "module");
   if (!module_name) return refuse_run("missing `module`");
   const std::optional<std::string> procedure = arg_str(params, "procedure");

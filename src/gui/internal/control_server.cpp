@@ -2,6 +2,9 @@
 #include "gui/internal/control_server.h"
 
 #include <chrono>
+#include <deque>
+#include <mutex>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -42,31 +45,76 @@ namespace {
 std::mutex g_token_mutex;
 std::unique_ptr<ServerControlToken> g_token;
 
-bool take_connection_slot(std::atomic<std::uint32_t>& counter) {
-  std::uint32_t n = counter.load(std::memory_order_acquire);
-  while (n < kMaxControlConnections) {
-    if (counter.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+// The connections of one server and which of them have not authenticated
+// yet: a new client that finds every slot taken closes the oldest of those,
+// so connections that never authenticate cannot lock real clients out.
+class ConnectionSlots {
+ public:
+  // A slot for a new connection; false when every slot is held by an
+  // authenticated client. A slot taken from an unauthenticated connection is
+  // handed over at once: that connection's reads fail and its thread ends.
+  bool take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ < kMaxControlConnections) {
+      ++count_;
       return true;
+    }
+    if (waiting_.empty()) return false;
+    platform::shutdown_stream(*waiting_.front().second);
+    waiting_.pop_front();
+    ++count_;
+    return true;
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --count_;
+  }
+  // The connection is authenticating; `id` names it until done() .
+  std::uint64_t waiting(platform::TcpStream& conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.emplace_back(++next_id_, &conn);
+    return next_id_;
+  }
+  // Its handshake is over (either way): it can no longer be closed for
+  // another. Called before the connection's stream goes.
+  void done(std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+      if (it->first == id) {
+        waiting_.erase(it);
+        return;
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::uint32_t count_ = 0;
+  std::uint64_t next_id_ = 0;
+  std::deque<std::pair<std::uint64_t, platform::TcpStream*>> waiting_;  // oldest first
+};
+
+// Reads the authentication line within one deadline for the whole
+// handshake: each read waits at most for the time left, so a client that
+// sends a byte now and then cannot stretch it.
+bool read_auth_line(platform::TcpStream& conn, int handshake_ms, std::string& line) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(handshake_ms);
+  while (line.size() <= kAuthLineLimit) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !platform::set_read_timeout(conn, static_cast<int>(left)).ok()) return false;
+    // One byte a call: each call waits at most once.
+    core::Result<std::string> read = conn.read_line(1);
+    if (!read.ok() || read.value().empty()) return false;
+    if (read.value() == "\n") return true;
+    line += read.value();
   }
   return false;
 }
 
-bool authenticate(platform::TcpStream& conn, const std::string& token) {
-  bool ok = platform::set_read_timeout(conn, kControlAuthTimeoutMs).ok();
+bool authenticate(platform::TcpStream& conn, const std::string& token, int handshake_ms) {
   std::string line;
-  if (ok) {
-    core::Result<std::string> read = conn.read_line(kAuthLineLimit + 1);
-    ok = read.ok() && !read.value().empty();
-    if (ok) {
-      line = std::move(read).value();
-      if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-      } else if (line.size() > kAuthLineLimit) {
-        ok = false;
-      }
-    }
-  }
-  ok = ok && check_auth_request(line, token);
+  const bool ok = read_auth_line(conn, handshake_ms, line) && check_auth_request(line, token);
   if (!ok) {
     (void)conn.write_all(reply_line(auth_reply(false)));
     return false;
@@ -86,9 +134,14 @@ JsonValue wait_for_reply(std::future<JsonValue>& future) {
   return control_error_reply("timed out waiting for the UI (is the window minimised?)");
 }
 
-void serve_connection(platform::TcpStream conn, const std::shared_ptr<ControlQueue>& queue,
-                      const RepaintHandle& repaint, const std::string& token) {
-  if (!authenticate(conn, token)) return;
+// `id`: the connection's entry among those authenticating, made when it
+// was accepted.
+void serve_connection(platform::TcpStream& conn, std::uint64_t id, const std::shared_ptr<ControlQueue>& queue,
+                      const RepaintHandle& repaint, const std::string& token, ConnectionSlots& slots,
+                      int handshake_ms) {
+  const bool authenticated = authenticate(conn, token, handshake_ms);
+  slots.done(id);
+  if (!authenticated) return;
   for (;;) {
     core::Result<std::string> read = conn.read_line(kRequestLineLimit + 1);
     if (!read.ok()) return;  // nothing of a half line can be told apart here
@@ -127,7 +180,8 @@ void serve_connection(platform::TcpStream conn, const std::shared_ptr<ControlQue
 
 }  // namespace
 
-core::Result<ControlServerStart> start_control_server(std::uint16_t port, RepaintHandle repaint) {
+core::Result<ControlServerStart> start_control_server(std::uint16_t port, RepaintHandle repaint,
+                                                      int handshake_ms) {
   if (port == 0) return core::make_error("control port 0 is not allowed; give a port from 1 to 65535");
   YXO_ASSIGN_OR_RETURN(platform::TcpListener listener, platform::TcpListener::bind_loopback(port));
   YXO_ASSIGN_OR_RETURN(ServerControlToken token, server_control_token(port));
@@ -139,24 +193,30 @@ core::Result<ControlServerStart> start_control_server(std::uint16_t port, Repain
     std::lock_guard<std::mutex> lock(g_token_mutex);
     g_token = std::make_unique<ServerControlToken>(std::move(token));
   }
-  auto counter = std::make_shared<std::atomic<std::uint32_t>>(0);
+  auto slots = std::make_shared<ConnectionSlots>();
   std::shared_ptr<ControlQueue> queue = start.queue;
   // The accept thread runs for the life of the process and is never joined.
   try {
-    std::thread([listener = std::move(listener), queue, repaint, secret, counter]() mutable {
+    std::thread([listener = std::move(listener), queue, repaint, secret, slots, handshake_ms]() mutable {
       set_log_thread_name("control");
       for (;;) {
         core::Result<platform::TcpStream> accepted = listener.accept();
         if (!accepted.ok()) continue;
-        if (!take_connection_slot(*counter)) continue;  // closed at once, no byte written
+        if (!slots->take()) continue;  // closed at once, no byte written
+        // Listed as authenticating from the start, so that a later client
+        // can close it even before its thread runs.
+        auto conn = std::make_shared<platform::TcpStream>(std::move(accepted).value());
+        const std::uint64_t id = slots->waiting(*conn);
         try {
-          std::thread([conn = std::move(accepted).value(), queue, repaint, secret, counter]() mutable {
+          std::thread([conn, id, queue, repaint, secret, slots, handshake_ms]() mutable {
             set_log_thread_name("control-conn");
-            serve_connection(std::move(conn), queue, repaint, secret);
-            counter->fetch_sub(1, std::memory_order_acq_rel);
+            serve_connection(*conn, id, queue, repaint, secret, *slots, handshake_ms);
+            conn.reset();
+            slots->release();
           }).detach();
         } catch (const std::system_error&) {
-          counter->fetch_sub(1, std::memory_order_acq_rel);  // no thread: the slot is free again
+          slots->done(id);
+          slots->release();  // no thread: the slot is free again
         }
       }
     }).detach();

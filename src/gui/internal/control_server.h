@@ -1,6 +1,7 @@
 // The control channel's server: a listener on 127.0.0.1, one thread per
-// connection (at most 32), each authenticating its client and handing its
-// requests to the UI thread through a queue that the frame polls.
+// connection (at most 32), each authenticating its client within one
+// deadline and handing its requests to the UI thread through a queue that
+// the frame polls.
 #pragma once
 
 #include <atomic>
@@ -58,8 +59,11 @@ struct ControlServerStart {
 // of a crashed run is replaced only by the program that now owns the port)
 // and starts the accept thread. Port 0 is refused: the clients find the
 // program by its port, so it has to be a known one. The token file is
-// deleted when shutdown_control_server runs at exit.
-core::Result<ControlServerStart> start_control_server(std::uint16_t port, RepaintHandle repaint);
+// deleted when shutdown_control_server runs at exit. A client has
+// `handshake_ms` in all to authenticate; when every slot is taken, a new
+// client closes the oldest connection still authenticating.
+core::Result<ControlServerStart> start_control_server(std::uint16_t port, RepaintHandle repaint,
+                                                      int handshake_ms = kControlAuthTimeoutMs);
 // Deletes the token file of the running server (at exit).
 void shutdown_control_server();
 

@@ -102,13 +102,8 @@ class CsvSheetFiller {
       rows_dropped_ = true;
       return false;
     }
-    for (std::size_t col = 0; col < record.size(); ++col) {
-      if (col >= kMaxCols) {
-        if (std::any_of(record.begin() + static_cast<std::ptrdiff_t>(col), record.end(),
-                        [](const std::string& f) { return !f.empty(); }))
-          columns_dropped_ = true;
-        break;
-      }
+    // The parser keeps no more fields than the sheet has columns.
+    for (std::size_t col = 0; col < record.size() && col < kMaxCols; ++col) {
       if (record[col].empty()) continue;
       model::Cell cell = make_cell(record[col]);
       cell.value = texts_.share(std::move(cell.value));
@@ -118,9 +113,10 @@ class CsvSheetFiller {
     return true;
   }
 
-  void add_warnings(std::vector<std::string>& warnings) const {
+  // `columns_dropped`: the parser left out fields past the last column.
+  void add_warnings(std::vector<std::string>& warnings, bool columns_dropped) const {
     if (rows_dropped_) warnings.emplace_back(kCsvRowsDroppedWarning);
-    if (columns_dropped_) warnings.emplace_back(kCsvColumnsDroppedWarning);
+    if (columns_dropped) warnings.emplace_back(kCsvColumnsDroppedWarning);
     if (text_cut_) warnings.emplace_back(kCsvTextCutWarning);
   }
 
@@ -160,7 +156,6 @@ class CsvSheetFiller {
   model::TextPool texts_;
   std::uint32_t row_ = 0;
   bool rows_dropped_ = false;
-  bool columns_dropped_ = false;
   bool text_cut_ = false;
 };
 
@@ -218,22 +213,38 @@ char32_t detect_csv_delimiter(std::string_view text, char32_t quote) {
   return answer;
 }
 
-void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler) {
+void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
+                       std::size_t max_fields, bool* fields_dropped) {
   const std::string d = utf8_of(delimiter);
   const std::string q = utf8_of(quote);
   std::string field;
   std::vector<std::string> record;
   bool in_quotes = false;
   bool quote_seen = false;
+  // Fields past the cut are read but not kept, so one long record costs
+  // what its kept fields hold.
+  bool past_cut = max_fields == 0;
+  bool field_has_text = false;
+  const auto append = [&](std::string_view bytes) {
+    field_has_text = true;
+    if (!past_cut) {
+      field.append(bytes);
+    } else if (fields_dropped != nullptr) {
+      *fields_dropped = true;
+    }
+  };
   const auto end_field = [&] {
-    record.push_back(std::move(field));
+    if (!past_cut) record.push_back(std::move(field));
     field.clear();
     quote_seen = false;
+    field_has_text = false;
+    past_cut = record.size() >= max_fields;
   };
   const auto end_record = [&] {
     end_field();
     const bool taken = handler(record);
     record.clear();
+    past_cut = max_fields == 0;
     return taken;
   };
   const std::vector<std::string> blank_record(1);
@@ -243,18 +254,18 @@ void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
     if (in_quotes) {
       if (at(text, i, q)) {
         if (i + q.size() < n && at(text, i + q.size(), q)) {
-          field += q;
+          append(q);
           i += 2 * q.size();
         } else {
           in_quotes = false;
           i += q.size();
         }
       } else {
-        field.push_back(text[i++]);
+        append(text.substr(i++, 1));
       }
       continue;
     }
-    if (at(text, i, q) && field.empty() && !quote_seen) {
+    if (at(text, i, q) && !field_has_text && !quote_seen) {
       in_quotes = quote_seen = true;
       i += q.size();
       continue;
@@ -266,7 +277,7 @@ void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
     }
     const char c = text[i++];
     if (c != '\r' && c != '\n') {
-      field.push_back(c);
+      append(std::string_view(&c, 1));
       continue;
     }
     std::size_t blank_records = 0;
@@ -278,7 +289,7 @@ void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote
     for (; blank_records > 0; --blank_records)
       if (!handler(blank_record)) return;
   }
-  if (!field.empty() || !record.empty() || quote_seen) end_record();
+  if (field_has_text || !record.empty() || quote_seen) end_record();
 }
 
 core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options) {
@@ -288,6 +299,11 @@ core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImpor
 core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const CsvImportOptions& options,
                                                  std::size_t max_bytes) {
   if (bytes.size() > max_bytes) return core::make_error(csv_too_large_message(max_bytes));
+  // Text holds no NUL byte unless it is UTF-16, which says so by its mark.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!utf16 && bytes.find('\0') != std::string_view::npos) {
+    return core::make_error("it holds NUL bytes, so it is not delimited text");
+  }
   std::string storage;
   const std::string_view text = csv_text_of(bytes, storage);
   const char32_t quote = options.quote == 0 ? U'"' : options.quote;
@@ -299,8 +315,11 @@ core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const C
   workbook.csv_delimiter = static_cast<std::uint8_t>(delimiter);
   model::Sheet sheet = model::Sheet::new_named("Sheet1");
   CsvSheetFiller filler(options, workbook.date_system, sheet.cells, workbook.styles);
-  parse_csv_records(text, delimiter, quote, [&](const std::vector<std::string>& record) { return filler.take(record); });
-  filler.add_warnings(imported.warnings);
+  bool columns_dropped = false;
+  parse_csv_records(
+      text, delimiter, quote, [&](const std::vector<std::string>& record) { return filler.take(record); }, kMaxCols,
+      &columns_dropped);
+  filler.add_warnings(imported.warnings, columns_dropped);
   workbook.sheets.clear();
   workbook.push_sheet(std::move(sheet));
   return imported;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,17 @@ using CsvRecordHandler = std::function<bool(const std::vector<std::string>& reco
 // Splits UTF-8 text into records of fields. A field that begins with the
 // quote is quoted up to a lone quote (a doubled quote inside stands for one);
 // CR LF, LF, CR and CR CR LF each end a record; an empty line is a record of
-// one empty field; a final line break adds no record.
-void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler);
+// one empty field; a final line break adds no record. A record keeps at
+// most `max_fields` fields: the rest are read without being held, and
+// `fields_dropped` (when given) is set when any of them held something.
+void parse_csv_records(std::string_view text, char32_t delimiter, char32_t quote, const CsvRecordHandler& handler,
+                       std::size_t max_fields = SIZE_MAX, bool* fields_dropped = nullptr);
 
 // The workbook the text makes: one sheet "Sheet1" holding every non-empty
 // field as a cell (typed as a user's entry when `parse_values`, else text;
 // never a formula), `csv_delimiter` the delimiter used. Fails when the input
-// is larger than kMaxCsvImportBytes or the delimiter equals the quote.
+// is larger than kMaxCsvImportBytes, holds a NUL byte without being UTF-16
+// (binary data, not text), or the delimiter equals the quote.
 core::Result<ImportedWorkbook> import_csv(std::string_view bytes, const CsvImportOptions& options);
 // As import_csv with another size bound (tests).
 core::Result<ImportedWorkbook> import_csv_within(std::string_view bytes, const CsvImportOptions& options,

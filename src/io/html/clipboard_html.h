@@ -66,7 +66,8 @@ using ClipRows = std::vector<std::vector<ClipCell>>;
 
 // The rows of the first table with cells. Never fails: input over 16 MiB or
 // over the cell budget gives no rows, unusable input fewer or none. A
-// colspan adds empty cells in its own row; a rowspan adds none.
+// colspan adds empty cells in its own row; a rowspan adds none. A row keeps
+// at most kMaxClipRowCells cells: the rest of it is dropped.
 ClipRows parse_clipboard_html(std::string_view html);
 
 // The raw (undecoded) value of the first attribute of that name (ASCII case

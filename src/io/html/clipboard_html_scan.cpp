@@ -217,8 +217,11 @@ class Scanner {
     if (!open_) return;
     OpenCell open = std::move(*open_);
     open_.reset();
+    // A row holds no more cells than a sheet has columns: plain cells past
+    // them are dropped as a colspan's padding is.
+    const bool past_width = last_width_ >= kMaxClipRowCells;
     last_width_ += 1 + open.padding;
-    if (counting_) return;
+    if (counting_ || past_width) return;
     open.cell.text = decode_html_text(open.raw);
     std::vector<ClipCell>& row = rows_.back();
     row.push_back(std::move(open.cell));

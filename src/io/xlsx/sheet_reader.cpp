@@ -174,7 +174,8 @@ XlsxResult<void> read_comment_parts(WorkbookReadContext& context,
 
 XlsxResult<model::Sheet> read_worksheet_part(WorkbookReadContext& context, std::string_view part_name,
                                              std::string_view sheet_name) {
-  auto bytes = package::read_package_part_default(context.package, part_name);
+  // A text past the XML limit ends the read while the part is inflated.
+  auto bytes = package::read_xml_package_part(context.package, part_name, package::XmlLimits{}.max_text_bytes);
   if (!bytes.ok()) return std::move(bytes).take_error();
   if (!bytes->has_value()) return XlsxError::invalid("missing part " + std::string(part_name));
 

@@ -7,7 +7,7 @@
 
 #include "io/xlsx/internal/colors.h"
 #include "io/xlsx/internal/num_formats.h"
-#include "io/xlsx/internal/styles_part.h"
+#include "io/xlsx/styles_part.h"
 #include "package/richdata/checkbox_bags.h"
 #include "package/styles/style_elements.h"
 

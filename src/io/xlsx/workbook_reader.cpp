@@ -14,7 +14,7 @@
 #include "io/xlsx/internal/pivot_reader.h"
 #include "io/xlsx/internal/preserve.h"
 #include "io/xlsx/internal/shared_strings.h"
-#include "io/xlsx/internal/styles_part.h"
+#include "io/xlsx/styles_part.h"
 #include "io/xlsx/sheet_reader.h"
 #include "model/name_respell.h"
 #include "package/opc/xml_part.h"

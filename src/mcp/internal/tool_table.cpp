@@ -269,7 +269,7 @@ JsonValue steps_tool(std::string_view name, std::string_view title, std::string_
 
 JsonValue screenshot_tool() {
   return make_tool("screenshot", "Screenshot",
-                   "Save a PNG screenshot of the Tabloom window to `path`. Desktop app only (`tabloom-cli mcp "
+                   "Save a PNG screenshot of the Tabloom window to `path`. Desktop app only (`yxo-sheets-cli mcp "
                    "--connect 7979`).",
                    object_schema({{"path", string_schema("Output PNG path")}}, {"path"}), true);
 }

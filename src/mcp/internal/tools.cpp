@@ -2,7 +2,12 @@
 // that a schema cannot express.
 #include "mcp/internal/tools.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/unicode.h"
 
 #include "mcp/internal/json_text.h"
 
@@ -126,6 +131,15 @@ std::vector<std::string> words_of(std::string_view text) {
   return words;
 }
 
+// A column named by its letters must be one of the sheet's (A to XFD): an
+// error naming the given text otherwise, rather than a sort or filter that
+// quietly does nothing.
+core::Status check_column_letters(const JsonValue* column) {
+  if (column == nullptr || !column->is_string()) return core::ok_status();
+  if (core::parse_column_letters(column->as_string())) return core::ok_status();
+  return core::make_error("`column` \"" + column->as_string() + "\" is not a column of the sheet (A to XFD)");
+}
+
 JsonValue sort_level(const JsonValue& key) {
   if (key.is_string()) {
     const std::vector<std::string> words = words_of(key.as_string());
@@ -151,13 +165,18 @@ Outcome sort_range_tool(Backend& backend, const JsonValue& arguments) {
   const JsonValue& keys = *arguments.find("keys");
   if (keys.items().empty()) return core::make_error("`keys` needs at least one sort level");
   JsonValue levels = JsonValue::array();
-  for (const JsonValue& key : keys.items()) levels.push_back(sort_level(key));
+  for (const JsonValue& key : keys.items()) {
+    JsonValue level = sort_level(key);
+    YXO_TRY(check_column_letters(level.is_object() ? level.find("column") : nullptr));
+    levels.push_back(std::move(level));
+  }
   JsonValue params = pick_arguments(arguments, {"range", "header"});
   params.set("keys", std::move(levels));
   return execute_via_backend(backend, "data.sort", std::move(params));
 }
 
 Outcome filter_tool(Backend& backend, const JsonValue& arguments) {
+  YXO_TRY(check_column_letters(arguments.find("column")));
   if (const JsonValue* range = arguments.find("range"); range != nullptr) {
     Outcome selected = execute_via_backend(backend, "selection.set", object_with("range", *range));
     if (!selected.ok()) return selected;
@@ -179,11 +198,54 @@ Outcome save_workbook_tool(Backend& backend, const JsonValue& arguments) {
 
 Outcome screenshot_tool(Backend& backend, const JsonValue& arguments) {
   if (!backend.has_ui()) {
-    return core::make_error(
-        "no UI in headless mode: start the app with `tabloom --control 7979` and run the MCP server with "
-        "`tabloom-cli mcp --connect 7979`");
+    return core::make_error(std::string(kNoUiHint));
   }
   return backend.call("ui.screenshot", object_with("path", JsonValue(required_string_argument(arguments, "path"))));
+}
+
+// The values of write_range must fit on the sheet from the range's first
+// cell: a block reaching past the last row or column is refused, not cut.
+core::Status check_values_fit(const JsonValue& arguments) {
+  const JsonValue* range = arguments.find("range");
+  const JsonValue* values = arguments.find("values");
+  if (range == nullptr || !range->is_string() || values == nullptr || !values->is_array()) return core::ok_status();
+  std::string_view text = range->as_string();
+  if (const std::size_t bang = text.rfind('!'); bang != std::string_view::npos) text.remove_prefix(bang + 1);
+  const std::optional<core::RangeRef> at = core::RangeRef::parse_a1(text);
+  if (!at) return core::ok_status();
+  std::uint64_t rows = values->items().size();
+  std::uint64_t cols = 0;
+  for (const JsonValue& row : values->items()) cols = std::max<std::uint64_t>(cols, row.is_array() ? row.items().size() : 1);
+  if (rows == 0 || cols == 0) return core::ok_status();
+  if (at->start.row + rows - 1 > core::kLastRow || at->start.col + cols - 1 > core::kLastCol) {
+    return core::make_error("`values` (" + std::to_string(rows) + " x " + std::to_string(cols) +
+                            ") reach past the sheet's last row or column from " + std::string(text));
+  }
+  return core::ok_status();
+}
+
+// A path holding a NUL byte names another file than the one given once the
+// system reads it (it stops at the NUL): refused wherever it stands.
+core::Status check_no_nul_in_paths(const JsonValue& arguments) {
+  std::vector<const JsonValue*> work{&arguments};
+  while (!work.empty()) {
+    const JsonValue* v = work.back();
+    work.pop_back();
+    if (v->is_array()) {
+      for (const JsonValue& item : v->items()) work.push_back(&item);
+    } else if (v->is_object()) {
+      for (const auto& [key, value] : v->members()) {
+        if (value.is_string() && value.as_string().find('\0') != std::string::npos) {
+          const std::string lowered = core::to_ascii_lower(key);
+          if (lowered.find("path") != std::string::npos || lowered.find("file") != std::string::npos) {
+            return core::make_error("`" + key + "` holds a NUL character; no file has such a name");
+          }
+        }
+        work.push_back(&value);
+      }
+    }
+  }
+  return core::ok_status();
 }
 
 Outcome evaluate_formula_tool(Backend& backend, const JsonValue& arguments) {
@@ -258,6 +320,8 @@ JsonValue pick_arguments(const JsonValue& arguments, const std::vector<std::stri
 }
 
 Outcome call_tool(Backend& backend, std::string_view name, const JsonValue& arguments) {
+  YXO_TRY(check_no_nul_in_paths(arguments));
+  if (name == "write_range") YXO_TRY(check_values_fit(arguments));
   if (name == "execute_command") {
     const JsonValue* params = arguments.find("params");
     return execute_via_backend(backend, required_string_argument(arguments, "command"),

@@ -12,6 +12,12 @@
 
 namespace tabloom::mcp {
 
+// What a request for the window tells in headless mode: the programs this
+// project installs, and how to connect them.
+inline constexpr std::string_view kNoUiHint =
+    "no UI in headless mode: start the desktop program with `yxo-sheets --control 7979` and run the MCP "
+    "server with `yxo-sheets-cli mcp --connect 7979`";
+
 struct ToolResult {
   std::string text;
   bool is_error = false;

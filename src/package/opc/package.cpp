@@ -3,6 +3,7 @@
 #include "package/opc/package.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/unicode.h"
 
@@ -44,7 +45,8 @@ std::vector<std::string> Package::part_names() const {
   return names;
 }
 
-XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string_view name, std::uint64_t limit) {
+XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string_view name, std::uint64_t limit,
+                                                   const zip::InflateWatch* watch) {
   const auto index = package.entry_of(name);
   if (!index) return std::optional<Bytes>();
   const std::string prefix = std::string(name) + ": ";
@@ -59,7 +61,7 @@ XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string
   const std::uint64_t budget = package.limits_.package_budget;
   const std::uint64_t remaining = package.expanded_bytes_ < budget ? budget - package.expanded_bytes_ : 0;
   const std::uint64_t effective = std::min(part_limit, remaining);
-  auto read = archive.read(*index, effective, package.limits_.first_reserve);
+  auto read = archive.read(*index, effective, package.limits_.first_reserve, watch);
   if (!read.ok()) {
     // A damaged part costs what it declared (inflating never goes further),
     // so one bad picture or part is skipped and the rest of the package
@@ -79,6 +81,30 @@ XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string
 
 XlsxResult<std::optional<Bytes>> read_package_part_default(Package& package, std::string_view name) {
   return read_package_part(package, name, kDefaultPartLimit);
+}
+
+XlsxResult<std::optional<Bytes>> read_xml_package_part(Package& package, std::string_view name,
+                                                       std::uint64_t max_text_bytes) {
+  std::uint64_t run = 0;  // bytes since the last "<"
+  const zip::InflateWatch watch = [&run, max_text_bytes](std::span<const std::uint8_t> bytes) -> std::optional<XlsxError> {
+    const auto too_long = [max_text_bytes] {
+      return XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes) + " bytes");
+    };
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+      const void* found = std::memchr(bytes.data() + pos, '<', bytes.size() - pos);
+      const std::size_t end = found == nullptr ? bytes.size() : static_cast<const std::uint8_t*>(found) - bytes.data();
+      if (run + (end - pos) > max_text_bytes) return too_long();
+      if (found == nullptr) {
+        run += end - pos;
+        break;
+      }
+      run = 0;
+      pos = end + 1;
+    }
+    return std::nullopt;
+  };
+  return read_package_part(package, name, kDefaultPartLimit, &watch);
 }
 
 bool package_has_part(const Package& package, std::string_view name) {

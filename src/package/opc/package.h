@@ -47,7 +47,8 @@ class Package {
 
  private:
   friend XlsxResult<Package> open_package(std::span<const std::uint8_t>, const PackageLimits&);
-  friend XlsxResult<std::optional<Bytes>> read_package_part(Package&, std::string_view, std::uint64_t);
+  friend XlsxResult<std::optional<Bytes>> read_package_part(Package&, std::string_view, std::uint64_t,
+                                                             const zip::InflateWatch*);
 
   zip::ZipArchive archive_;
   std::unordered_map<std::string, std::size_t> part_index_;
@@ -61,8 +62,15 @@ XlsxResult<Package> open_package(std::span<const std::uint8_t> bytes, const Pack
 // None when there is no such part. TooLarge "{name} expands to {S} bytes",
 // "{name} expands to more than {L} bytes" or "package expands to more than
 // 1 GB"; Zip "{name}: ..." for an entry that cannot be read.
-XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string_view name, std::uint64_t limit);
+XlsxResult<std::optional<Bytes>> read_package_part(Package& package, std::string_view name, std::uint64_t limit,
+                                                   const zip::InflateWatch* watch = nullptr);
 XlsxResult<std::optional<Bytes>> read_package_part_default(Package& package, std::string_view name);
+// An XML part under the default limit, refused while it is inflated as soon
+// as it holds a run of more than `max_text_bytes` bytes without markup (no
+// element's text can be longer): memory stays near that bound, not at the
+// part's size.
+XlsxResult<std::optional<Bytes>> read_xml_package_part(Package& package, std::string_view name,
+                                                       std::uint64_t max_text_bytes);
 bool package_has_part(const Package& package, std::string_view name);
 
 // Writing: one deflated entry per part, then the finished archive.

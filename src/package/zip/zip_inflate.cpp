@@ -44,7 +44,7 @@ void prefer_huge_pages(std::vector<std::uint8_t>& buffer) {
 
 XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
                                           std::uint64_t keep, std::uint64_t stop_after,
-                                          std::uint64_t first_reserve) {
+                                          std::uint64_t first_reserve, const InflateWatch* watch) {
   // The stream fields are 32-bit: input and output go in steps of at most 1 GiB.
   constexpr std::uint64_t kStep = std::uint64_t{1} << 30;
   constexpr std::size_t kScratch = 64 * 1024;
@@ -97,6 +97,13 @@ XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, st
     if (rc < 0) {
       out.clear();
       return XlsxError::zip("damaged deflate data");
+    }
+    if (watch != nullptr && keeping && made != 0) {
+      if (std::optional<XlsxError> stop = (*watch)(std::span<const std::uint8_t>(dest, made))) {
+        out.clear();
+        out.shrink_to_fit();
+        return std::move(*stop);
+      }
     }
     if (kept + counted > stop_after) break;
     if (state->block_state == ISAL_BLOCK_FINISH) break;

@@ -198,8 +198,8 @@ XlsxResult<std::span<const std::uint8_t>> ZipArchive::open_entry(std::size_t i) 
   return bytes_.subspan(static_cast<std::size_t>(data), static_cast<std::size_t>(e.compressed_size));
 }
 
-XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit,
-                                       std::uint64_t first_reserve) const {
+XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve,
+                                       const InflateWatch* watch) const {
   auto data_r = open_entry(i);
   YXO_XLSX_TRY(data_r);
   const std::span<const std::uint8_t> data = *data_r;
@@ -208,7 +208,12 @@ XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit,
   std::uint64_t produced = 0;
   if (e.method == kMethodStored) {
     produced = data.size();
-    if (produced <= limit && produced == e.uncompressed_size) result.bytes.assign(data.begin(), data.end());
+    if (produced <= limit && produced == e.uncompressed_size) {
+      if (watch != nullptr) {
+        if (std::optional<XlsxError> stop = (*watch)(data)) return std::move(*stop);
+      }
+      result.bytes.assign(data.begin(), data.end());
+    }
   } else {
     // Keep no more than the declared size: bytes past it only prove the
     // entry lies, so they are counted, not stored. The whole declared size
@@ -220,7 +225,7 @@ XlsxResult<EntryRead> ZipArchive::read(std::size_t i, std::uint64_t limit,
     // than the size it declared.
     const std::uint64_t keep = std::min(e.uncompressed_size, limit);
     const bool plausible = keep / kMaxDeflateRatio <= data.size();
-    auto n = inflate_bounded(data, result.bytes, keep, keep, plausible ? keep : first_reserve);
+    auto n = inflate_bounded(data, result.bytes, keep, keep, plausible ? keep : first_reserve, watch);
     YXO_XLSX_TRY(n);
     produced = *n;
     if (produced > e.uncompressed_size && e.uncompressed_size < limit) {

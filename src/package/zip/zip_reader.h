@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "package/xlsx_error.h"
 
 namespace tabloom::package::zip {
+
+// Looks at an entry's bytes as they are inflated, in order; an error stops
+// the read there, with that error, before the rest is inflated.
+using InflateWatch = std::function<std::optional<XlsxError>(std::span<const std::uint8_t>)>;
 
 // One entry as the central directory describes it.
 struct ZipEntry {
@@ -53,7 +59,9 @@ class ZipArchive {
   // bytes could expand to it, else at most `first_reserve` bytes first; a
   // buffer never grows past the declared size. Damaged data, a size other
   // than declared and a CRC mismatch are Zip errors.
-  XlsxResult<EntryRead> read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve) const;
+  // `watch` (when given) sees the kept bytes as they arrive.
+  XlsxResult<EntryRead> read(std::size_t i, std::uint64_t limit, std::uint64_t first_reserve,
+                             const InflateWatch* watch = nullptr) const;
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -68,6 +76,6 @@ class ZipArchive {
 // or truncated data.
 XlsxResult<std::uint64_t> inflate_bounded(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
                                           std::uint64_t keep, std::uint64_t stop_after,
-                                          std::uint64_t first_reserve);
+                                          std::uint64_t first_reserve, const InflateWatch* watch = nullptr);
 
 }  // namespace tabloom::package::zip

@@ -252,6 +252,16 @@ TEST(ImportCsv, RefusesADelimiterThatIsTheQuote) {
   }
 }
 
+TEST(ImportCsv, NulBytesOutsideUtf16AreNoText) {
+  for (const std::string& text : {std::string("a,b\0c", 5), std::string("\xEF\xBB\xBF" "a\0", 5),
+                                  std::string(1, '\0')}) {
+    core::Result<ImportedWorkbook> r = import_csv(text, options(true, ','));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "it holds NUL bytes, so it is not delimited text");
+  }
+  EXPECT_TRUE(import_csv(std::string("\xFF\xFE" "a\0,\0b\0", 8), options(true, ',')).ok());
+}
+
 TEST(ImportCsv, RowsPastTheSheetEndTheImportWithAWarning) {
   std::string text;
   for (std::uint32_t i = 0; i < 1'048'576; ++i) text += "x\n";
@@ -283,6 +293,52 @@ TEST(ImportCsv, FieldsPastTheLastColumnAreDroppedWithAWarning) {
         c.warned ? std::vector<std::string>{std::string(kCsvColumnsDroppedWarning)} : std::vector<std::string>{};
     EXPECT_EQ(w.warnings, warnings) << c.tail;
   }
+}
+
+TEST(ParseCsvRecords, FieldsPastTheCutAreReadWithoutBeingKept) {
+  struct Case {
+    std::string text;
+    std::vector<std::vector<std::string>> records;
+    bool dropped;
+  };
+  const std::vector<Case> cases = {
+      {"a,b,c,d\ne", {{"a", "b"}, {"e"}}, true},
+      {"a,b,,\n", {{"a", "b"}}, false},
+      // A quoted field past the cut still hides its delimiters and breaks.
+      {"a,b,\"x,\ny\"\nc", {{"a", "b"}, {"c"}}, true},
+      {"a,b,\"\"\nc", {{"a", "b"}, {"c"}}, false},
+      {"a,b,\"\"\"\"", {{"a", "b"}}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> got;
+    bool dropped = false;
+    parse_csv_records(
+        c.text, U',', U'"', [&](const std::vector<std::string>& record) {
+          got.push_back(record);
+          return true;
+        },
+        2, &dropped);
+    EXPECT_EQ(got, c.records) << c.text;
+    EXPECT_EQ(dropped, c.dropped) << c.text;
+  }
+}
+
+TEST(ImportCsv, OneLongRecordKeepsOnlyTheSheetsWidth) {
+  // Four million commas: every field past column XFD is read, none is held.
+  const std::string row = std::string(4'000'000, ',') + "x";
+  std::size_t widest = 0;
+  bool dropped = false;
+  parse_csv_records(
+      row, U',', U'"', [&](const std::vector<std::string>& record) {
+        widest = std::max(widest, record.size());
+        return true;
+      },
+      16'384, &dropped);
+  EXPECT_EQ(widest, 16'384u);
+  EXPECT_TRUE(dropped);
+  const ImportedWorkbook w = imported(row, options(true, ','));
+  EXPECT_TRUE(only_sheet(w).cells.is_empty());
+  EXPECT_EQ(w.warnings, std::vector<std::string>{std::string(kCsvColumnsDroppedWarning)});
 }
 
 TEST(ImportCsv, LongTextsAreCutWithAWarning) {

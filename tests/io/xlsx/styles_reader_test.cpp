@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/xlsx/internal/colors.h"
-#include "io/xlsx/internal/styles_part.h"
+#include "io/xlsx/styles_part.h"
 #include "package/opc/package.h"
 #include "package/opc/xml_part.h"
 

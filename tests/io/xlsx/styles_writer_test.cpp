@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "io/xlsx/internal/styles_part.h"
+#include "io/xlsx/styles_part.h"
 #include "model/workbook.h"
 
 namespace tabloom::io::xlsx {

@@ -172,6 +172,22 @@ TEST(WorkbookReader, SharedStringsStreamAndSurviveDamage) {
       << context.warnings.texts()[0];
   EXPECT_TRUE(context.warnings.texts()[0].ends_with("); kept 4 strings"));
 
+  // More items than the bound end the read, empty ones included.
+  std::string many = "<sst>";
+  for (int i = 0; i < 11; ++i) many += "<si/>";
+  parts.back() = {"xl/sharedStrings.xml", many + "</sst>"};
+  const std::string many_bytes = make_package(parts);
+  auto many_package = package::open_package(as_bytes(many_bytes));
+  ASSERT_TRUE(many_package.ok());
+  WorkbookReadContext bounded(*many_package);
+  EXPECT_TRUE(read_shared_strings(bounded, "xl/sharedStrings.xml", 11).ok());
+  EXPECT_EQ(bounded.shared_strings.size(), 11u);
+  WorkbookReadContext refused(*many_package);
+  const auto over = read_shared_strings(refused, "xl/sharedStrings.xml", 10);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text, "too many shared strings (more than 10)");
+  EXPECT_TRUE(refused.shared_strings.empty());
+
   // A shared-strings relationship whose part is missing warns and goes on.
   parts.pop_back();
   auto outcome = read(parts);

@@ -125,6 +125,21 @@ TEST(Package, ZipBombStopsPastItsDeclaredSize) {
   EXPECT_EQ(text_of(read_package_part_default(*package, "xl/empty.xml")), "");
 }
 
+TEST(Package, XmlTextPastItsLimitStopsTheInflate) {
+  // 400 MiB without a "<", truthfully declared and within the part limit:
+  // refused once 1 MiB of it has arrived, not after all of it.
+  const Bytes bytes = build_raw_zip({testing::zero_bomb("xl/sheet.xml", std::uint64_t{400} << 20, std::uint64_t{400} << 20),
+                                     stored("xl/small.xml", "<a>12345</a><b>123456</b>")});
+  auto package = open_package(bytes);
+  ASSERT_TRUE(package.ok());
+  EXPECT_EQ(read_xml_package_part(*package, "xl/sheet.xml", 1u << 20).error(),
+            XlsxError::xml("xl/sheet.xml: an element's text is longer than 1048576 bytes"));
+  // Runs are counted from one "<" to the next: the longest here, "b>123456", is 8 bytes.
+  EXPECT_EQ(text_of(read_xml_package_part(*package, "xl/small.xml", 8)), "<a>12345</a><b>123456</b>");
+  EXPECT_EQ(read_xml_package_part(*package, "xl/small.xml", 7).error(),
+            XlsxError::xml("xl/small.xml: an element's text is longer than 7 bytes"));
+}
+
 TEST(Package, ZipBombDeclaredLargeStopsAtThePartLimitAndSpendsTheBudget) {
   // 600 MiB of zeros declared as 512 MiB: the part limit stops it.
   const Bytes bytes = build_raw_zip({testing::zero_bomb("xl/bomb.xml", std::uint64_t{600} << 20, 536'870'912),

@@ -7,7 +7,7 @@
 namespace tabloom::engine {
 
 bool under_automation(const Engine& engine) {
-  return engine.automation_policy != nullptr || current_automation_policy() != nullptr;
+  return engine.automation_session || engine.automation_policy != nullptr || current_automation_policy() != nullptr;
 }
 
 CommandStatus grant_script_trust(Engine& engine, std::size_t document) {

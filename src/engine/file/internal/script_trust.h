@@ -18,8 +18,8 @@ inline constexpr std::string_view kTrustNeedsUser =
     "Only the user can trust this workbook's scripts: an automation session cannot grant that trust. Open the "
     "workbook in YXO Sheets and choose to trust its scripts there.";
 
-// True while an automation policy applies: the engine's, or that of the
-// command running on this thread.
+// True for an automation session and while an automation policy applies:
+// the engine's, or that of the command running on this thread.
 bool under_automation(const Engine& engine);
 // Marks the document's scripts trusted; refused under automation
 // (kTrustNeedsUser) and for an index that names no document ("no such

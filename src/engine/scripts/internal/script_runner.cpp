@@ -17,6 +17,7 @@
 #include "engine/executor.h"
 #include "engine/file/file_io.h"
 #include "engine/file/internal/json_store.h"
+#include "engine/file/internal/script_trust.h"
 #include "engine/internal/args.h"
 #include "engine/registry.h"
 #include "engine/scripts/internal/script_steps.h"
@@ -354,9 +355,14 @@ CommandResult<JsonValue> run_script(Engine& engine, const JsonValue& params) {
   const JsonValue* saved = scripts.is_object() ? scripts.find(name) : nullptr;
   if (saved == nullptr || !saved->is_array()) return refuse("no such script");
   YXO_CMD_ASSIGN_OR_RETURN(const bool trusted, read_flag(params, "trusted", "`trusted` must be true or false"));
-  if (workbook_has_scripts(*doc->workbook) && !doc->scripts_trusted && !trusted)
-    return refuse("This workbook contains scripts and is not trusted. Review the script, then run once with "
-                  "trusted:true or use automate.trustScripts to allow scripts for this session.");
+  if (workbook_has_scripts(*doc->workbook) && !doc->scripts_trusted) {
+    if (!trusted)
+      return refuse("This workbook contains scripts and is not trusted. Review the script, then run once with "
+                    "trusted:true or use automate.trustScripts to allow scripts for this session.");
+    // `trusted` stands for the user's review: an automation session cannot
+    // give it on the user's behalf, any more than it can trust the workbook.
+    if (under_automation(engine)) return CommandError::failed(std::string(kTrustNeedsUser));
+  }
   if (saved->items().size() > kMaxScriptSteps)
     return refuse("the recorded script exceeds the 10000-step limit; no steps were run");
 

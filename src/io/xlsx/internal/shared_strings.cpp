@@ -6,8 +6,9 @@
 
 namespace tabloom::io::xlsx {
 
-XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_view part_name) {
-  auto bytes = package::read_package_part_default(context.package, part_name);
+XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_view part_name,
+                                     std::size_t max_strings) {
+  auto bytes = package::read_xml_package_part(context.package, part_name, package::XmlLimits{}.max_text_bytes);
   if (!bytes.ok()) return std::move(bytes).take_error();
   if (!bytes->has_value()) {
     context.warnings.push("missing part " + std::string(part_name));
@@ -16,10 +17,19 @@ XlsxResult<void> read_shared_strings(WorkbookReadContext& context, std::string_v
   const package::Bytes& data = **bytes;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   auto& strings = context.shared_strings;
+  bool too_many = false;
   auto parsed = XmlElement::parse_with_limits(text, {"si"}, [&](XmlElement item) -> XlsxResult<void> {
+    if (strings.size() >= max_strings) {
+      too_many = true;
+      return XlsxError::too_large("too many shared strings");
+    }
     strings.push_back(core::Value::text_from_string(package::rich_text_plain(item)));
     return {};
   });
+  if (too_many) {
+    strings.clear();
+    return XlsxError::too_large("too many shared strings (more than " + std::to_string(max_strings) + ")");
+  }
   if (!parsed.ok()) {
     context.warnings.push("shared strings are damaged (" + parsed.error().text + "); kept " +
                           std::to_string(strings.size()) + " strings");
