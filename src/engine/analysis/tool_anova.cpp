@@ -10,7 +10,6 @@ using core::Value;
 
 namespace {
 
-constexpr std::string_view kRangeKeys[] = {"range", "input"};
 constexpr std::string_view kTableHead[] = {"Source of Variation", "SS", "df", "MS", "F", "P-value", "F crit"};
 
 struct ErrorTerm {

@@ -14,7 +14,6 @@ using core::Value;
 
 namespace {
 
-constexpr std::string_view kRangeKeys[] = {"range", "input"};
 constexpr std::uint64_t kMaxBins = 100'000;
 
 // kthLargest / kthSmallest: a number of at least 1, truncated; else absent.

@@ -13,7 +13,6 @@ using core::Value;
 
 namespace {
 
-constexpr std::string_view kRangeKeys[] = {"range", "input"};
 constexpr std::uint64_t kMaxSamples = 1'000'000;
 constexpr std::uint64_t kMaxNumbers = 1'000'000;
 constexpr double kMaxTrials = 1'000'000;

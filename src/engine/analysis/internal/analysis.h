@@ -23,6 +23,9 @@
 
 namespace tabloom::engine {
 
+// The parameter names under which a tool takes its one input range.
+inline constexpr std::string_view kRangeKeys[] = {"range", "input"};
+
 class Engine;
 
 inline constexpr std::string_view kAnalysisCommand = "data.analysisToolPak";
