@@ -244,7 +244,14 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
     const JsonValue& c = list.value().items()[i];
     const std::string& id = c.find("id")->as_string();
     EXPECT_EQ(lines[2 * i].substr(0, width + 2), id + std::string(width + 2 - id.size(), ' ')) << lines[2 * i];
-    EXPECT_EQ(lines[2 * i + 1], std::string(width + 4, ' ') + c.find("params")->as_string());
+    // The second line is the synopsis made from the typed parameters listed in the JSON form.
+    const std::string& synopsis = lines[2 * i + 1];
+    ASSERT_GE(synopsis.size(), width + 6) << id;
+    EXPECT_EQ(synopsis.substr(0, width + 5), std::string(width + 4, ' ') + "{") << synopsis;
+    EXPECT_EQ(synopsis.back(), '}') << synopsis;
+    for (const JsonValue& p : c.find("parameters")->items()) {
+      EXPECT_NE(synopsis.find(p.find("name")->as_string()), std::string::npos) << synopsis;
+    }
   }
 }
 
