@@ -1,6 +1,7 @@
-// The discovery subcommands: commands (the registered engine commands) and
-// functions (the worksheet functions), as a two-line-per-item text listing
-// with a count on standard error, or as JSON.
+// The discovery subcommands: commands (the registered engine commands, with
+// the typed parameters of their rows) and functions (the worksheet
+// functions), as a two-line-per-item text listing with a count on standard
+// error, or as JSON.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -43,6 +44,7 @@ JsonValue command_json(const engine::CommandInfo& info) {
   out.set_ordered("id", info.id);
   out.set_ordered("label", info.label);
   out.set_ordered("menu", std::move(menu));
+  out.set_ordered("parameters", info.parameters);
   out.set_ordered("params", info.params);
   out.set_ordered("shortcut", info.shortcut ? JsonValue(*info.shortcut) : JsonValue());
   return out;
@@ -102,7 +104,7 @@ core::Status cmd_commands(std::span<const std::string> args) {
   for (const engine::CommandInfo& info : kept) width = std::max(width, info.id.size());
   for (const engine::CommandInfo& info : kept) {
     print_out(command_line(info, width));
-    print_out(std::string(width + 4, ' ') + info.params);
+    print_out(std::string(width + 4, ' ') + info.synopsis);
   }
   print_err(std::to_string(kept.size()) + " commands");
   return core::ok_status();

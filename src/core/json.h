@@ -113,6 +113,13 @@ class JsonValue {
   std::unique_ptr<std::vector<Member>> members_;
 };
 
+// Called with the object and the key of every member lookup (find) when set.
+// Tests set one to learn which parameter names command handlers read;
+// programs never do, and then a lookup costs one untaken branch more. Set it
+// while no other thread reads JSON.
+using LookupObserver = void (*)(const JsonValue& object, std::string_view key);
+void set_lookup_observer(LookupObserver observer);
+
 enum class Layout : std::uint8_t { Compact, Pretty };
 
 // Shortest text that reads back as the same double: positional when the

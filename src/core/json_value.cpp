@@ -169,7 +169,16 @@ JsonValue::~JsonValue() {
   }
 }
 
+namespace {
+
+LookupObserver lookup_observer = nullptr;
+
+}  // namespace
+
+void set_lookup_observer(LookupObserver observer) { lookup_observer = observer; }
+
 const JsonValue* JsonValue::find(std::string_view key) const {
+  if (lookup_observer != nullptr) [[unlikely]] lookup_observer(*this, key);
   if (!members_) return nullptr;
   for (const Member& m : *members_)
     if (m.first == key) return &m.second;

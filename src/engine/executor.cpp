@@ -52,16 +52,27 @@ void record_undo(Engine& engine, const CommandDescriptor& command, const Snapsho
   ++doc->revision;
 }
 
-// Leaves the nesting level on every way out of the handler.
+thread_local RunningCommand running;
+
+// Leaves the nesting level, and the running command, on every way out of the handler.
 struct DepthGuard {
   Engine& engine;
-  explicit DepthGuard(Engine& e) : engine(e) { ++engine.dispatch_depth; }
-  ~DepthGuard() { --engine.dispatch_depth; }
+  RunningCommand outer;
+  DepthGuard(Engine& e, const CommandDescriptor& command, const JsonValue& params) : engine(e), outer(running) {
+    ++engine.dispatch_depth;
+    running = RunningCommand{&command, &params};
+  }
+  ~DepthGuard() {
+    --engine.dispatch_depth;
+    running = outer;
+  }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
 }  // namespace
+
+RunningCommand running_command() { return running; }
 
 bool is_password_key(std::string_view key) {
   const std::string lower = core::to_ascii_lower(key);
@@ -113,19 +124,19 @@ CommandResult<JsonValue> dispatch_command(Engine& engine, std::string_view id, J
   if (const Document* doc = engine.active_document())
     snapshot = Snapshot{doc->id, doc->workbook, doc->selection};
   if (args.is_null()) args = JsonValue::object();
-  YXO_CMD_TRY(check_param_names(*command, args));
+  YXO_CMD_TRY(check_params(*command, args));
   args.order_keys_deep();
 
   std::optional<CommandResult<JsonValue>> result;
   if (!outermost) {
     // A fault inside a nested command leaves through the outermost one, which
     // puts the whole action back.
-    DepthGuard depth(engine);
+    DepthGuard depth(engine, *command, args);
     result.emplace(command->handler(engine, args));
   } else {
     std::string fault;
     try {
-      DepthGuard depth(engine);
+      DepthGuard depth(engine, *command, args);
       result.emplace(command->handler(engine, args));
     } catch (const std::exception& e) {
       fault = e.what();

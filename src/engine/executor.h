@@ -22,6 +22,16 @@ inline constexpr std::size_t kJournalTrim = 5'000;
 inline constexpr std::size_t kUndoDepth = 100;
 inline constexpr std::string_view kRecorderExemptPrefix = "automate.";
 
+struct CommandDescriptor;
+
+// The command whose handler runs on this thread now (the innermost one) and
+// the parameters it was handed; both null between commands.
+struct RunningCommand {
+  const CommandDescriptor* command = nullptr;
+  const core::json::JsonValue* params = nullptr;
+};
+RunningCommand running_command();
+
 CommandResult<core::json::JsonValue> dispatch_command(Engine& engine, std::string_view id,
                                                       core::json::JsonValue args);
 // dispatch_command with a failure turned into its text.

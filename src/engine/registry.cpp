@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "engine/internal/args.h"
 
 namespace tabloom::engine {
 
@@ -118,27 +119,50 @@ std::vector<std::string> synopsis_keys(std::string_view synopsis) {
   return keys;
 }
 
-CommandStatus check_param_names(const CommandDescriptor& command, const JsonValue& params) {
-  // A row without a synopsis (a test's stand-in command) states no names to check against.
-  if (has_flag(command.flags, CommandFlags::OpenParams) || command.params.empty()) return CommandOk{};
+const ParamSpec* find_param_spec(const CommandDescriptor& command, std::string_view name) {
+  const ParamSpec* range = nullptr;
+  for (const ParamSpec& spec : command.param_specs) {
+    if (spec.name == name) return &spec;
+    if (spec.name == "range") range = &spec;
+  }
+  return name == "cell" ? range : nullptr;
+}
+
+CommandStatus check_params(const CommandDescriptor& command, const JsonValue& params) {
+  // A row with neither synopsis nor specs (a test's stand-in command) states nothing to check against.
+  if (command.params.empty() && command.param_specs.empty()) return CommandOk{};
   if (!params.is_object()) {
     return CommandError::invalid_params(std::string(command.id),
                                         "the parameters must be a JSON object of named members");
   }
-  std::vector<std::string> keys = synopsis_keys(command.params);
-  // A command over a range reads a single cell given as `cell` the same way
-  // (the range routines take either), so the one spelling is as good as the other.
-  const bool takes_range = std::find(keys.begin(), keys.end(), "range") != keys.end();
-  if (takes_range && std::find(keys.begin(), keys.end(), "cell") == keys.end()) keys.push_back("cell");
+  const bool open = has_flag(command.flags, CommandFlags::OpenParams);
   for (const JsonValue::Member& member : params.members()) {
-    if (std::find(keys.begin(), keys.end(), member.first) != keys.end()) continue;
-    std::string message = "unknown parameter `" + member.first + "`; `" + std::string(command.id) + "` takes ";
-    if (keys.empty()) {
-      message += "no parameters";
-    } else {
-      for (std::size_t i = 0; i < keys.size(); ++i) message += (i == 0 ? "" : ", ") + keys[i];
+    const ParamSpec* spec = find_param_spec(command, member.first);
+    if (spec == nullptr) {
+      if (open) continue;
+      std::string message = "unknown parameter " + backticked(member.first) + "; " + backticked(command.id) + " takes ";
+      if (command.param_specs.empty()) message += "no parameters";
+      for (std::size_t i = 0; i < command.param_specs.size(); ++i) {
+        message += (i == 0 ? "" : ", ") + std::string(command.param_specs[i].name);
+      }
+      return CommandError::invalid_params(std::string(command.id), std::move(message));
     }
-    return CommandError::invalid_params(std::string(command.id), std::move(message));
+    // Null is left to the handler: for most parameters it means left out, for some "none".
+    if (member.second.is_null() || spec->handler_checks) continue;
+    if (std::optional<std::string> problem = check_param_value(*spec, member.second)) {
+      // The spec of `range` checks `cell` too, under the name the caller used.
+      if (spec->name != member.first) problem = backticked(member.first) + problem->substr(spec->name.size() + 2);
+      return CommandError::invalid_params(std::string(command.id), std::move(*problem));
+    }
+  }
+  for (const ParamSpec& spec : command.param_specs) {
+    if (!spec.required || spec.handler_checks) continue;
+    const JsonValue* given = params.find(spec.name);
+    // A cell given for a required range is that range.
+    if (given == nullptr && spec.name == "range") given = params.find("cell");
+    if (given == nullptr) {
+      return CommandError::invalid_params(std::string(command.id), "missing " + backticked(spec.name));
+    }
   }
   return CommandOk{};
 }
@@ -163,35 +187,50 @@ std::vector<CommandDescriptor> all_command_specs() {
 
 namespace {
 
-thread_local std::optional<std::span<const CommandDescriptor>> registry_override;
+thread_local const ScopedCommandRegistryOverride* registry_override = nullptr;
+
+std::vector<const CommandDescriptor*> sorted_by_id(std::span<const CommandDescriptor> commands) {
+  std::vector<const CommandDescriptor*> out;
+  out.reserve(commands.size());
+  for (const CommandDescriptor& d : commands) out.push_back(&d);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const CommandDescriptor* a, const CommandDescriptor* b) { return a->id < b->id; });
+  return out;
+}
+
+const CommandDescriptor* search_by_id(const std::vector<const CommandDescriptor*>& by_id, std::string_view id) {
+  const auto it = std::lower_bound(by_id.begin(), by_id.end(), id,
+                                   [](const CommandDescriptor* d, std::string_view key) { return d->id < key; });
+  return it != by_id.end() && (*it)->id == id ? *it : nullptr;
+}
+
+struct BuiltRegistry {
+  std::vector<CommandDescriptor> commands = all_command_specs();
+  std::vector<const CommandDescriptor*> by_id = sorted_by_id(commands);
+};
+
+const BuiltRegistry& built_registry() {
+  static const BuiltRegistry registry;
+  return registry;
+}
 
 }  // namespace
 
 ScopedCommandRegistryOverride::ScopedCommandRegistryOverride(std::span<const CommandDescriptor> commands)
-    : previous_(registry_override.value_or(std::span<const CommandDescriptor>())),
-      had_previous_(registry_override.has_value()) {
-  registry_override = commands;
+    : commands_(commands), by_id_(sorted_by_id(commands)), previous_(registry_override) {
+  registry_override = this;
 }
 
-ScopedCommandRegistryOverride::~ScopedCommandRegistryOverride() {
-  if (had_previous_) {
-    registry_override = previous_;
-  } else {
-    registry_override.reset();
-  }
-}
+ScopedCommandRegistryOverride::~ScopedCommandRegistryOverride() { registry_override = previous_; }
 
 std::span<const CommandDescriptor> command_registry() {
-  if (registry_override) return *registry_override;
-  static const std::vector<CommandDescriptor> registry = all_command_specs();
-  return registry;
+  if (registry_override != nullptr) return registry_override->commands_;
+  return built_registry().commands;
 }
 
 const CommandDescriptor* find_command(std::string_view id) {
-  for (const CommandDescriptor& d : command_registry()) {
-    if (d.id == id) return &d;
-  }
-  return nullptr;
+  if (registry_override != nullptr) return search_by_id(registry_override->by_id_, id);
+  return search_by_id(built_registry().by_id, id);
 }
 
 JsonValue CommandInfo::to_json() const {
@@ -203,6 +242,7 @@ JsonValue CommandInfo::to_json() const {
   JsonValue menu_items = JsonValue::array();
   for (const std::string& m : menu) menu_items.push_back(m);
   out.set_ordered("menu", std::move(menu_items));
+  out.set_ordered("parameters", parameters);
   out.set_ordered("params", params);
   out.set_ordered("shortcut", shortcut ? JsonValue(*shortcut) : JsonValue());
   if (shortcut_mac) out.set_ordered("shortcut_mac", *shortcut_mac);
@@ -223,6 +263,8 @@ std::vector<CommandInfo> list_command_infos(const Engine& engine) {
     info.shortcut = owned(d.shortcut);
     info.shortcut_mac = owned(d.shortcut_mac);
     info.params = std::string(d.params);
+    info.parameters = params_listing(d.param_specs);
+    info.synopsis = params_synopsis(d.param_specs);
     info.disabled_reason = d.enabled(engine);
     info.enabled = !info.disabled_reason.has_value();
     out.push_back(std::move(info));

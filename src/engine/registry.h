@@ -76,9 +76,18 @@ struct CommandDescriptor {
 // examples, nested objects) and remarks in parentheses name nothing.
 std::vector<std::string> synopsis_keys(std::string_view synopsis);
 
-// Success, or an InvalidParams error naming the first member of `params`
-// (an object) that the command does not take, with the names it does take.
-CommandStatus check_param_names(const CommandDescriptor& command, const core::json::JsonValue& params);
+// Success, or an InvalidParams error about the first member of `params` (an
+// object) that the command's typed parameters refuse: a name it does not take
+// (with the names it does take), a required one missing, or a value of the
+// wrong type or outside its choices or bounds. A null member is left to the
+// handler (most read it as left out). OpenParams commands take names they do not
+// declare; a row without a synopsis and without specs (a test's stand-in)
+// is not checked.
+CommandStatus check_params(const CommandDescriptor& command, const core::json::JsonValue& params);
+
+// The spec a member name of `command` is read as: its own, or the `range`
+// spec for `cell` (the range routines read either). None when undeclared.
+const ParamSpec* find_param_spec(const CommandDescriptor& command, std::string_view name);
 
 // The rows that have a handler, in their order: what every module returns.
 std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> rows);
@@ -97,11 +106,16 @@ class ScopedCommandRegistryOverride {
   ScopedCommandRegistryOverride& operator=(const ScopedCommandRegistryOverride&) = delete;
 
  private:
-  std::span<const CommandDescriptor> previous_;
-  bool had_previous_;
+  std::span<const CommandDescriptor> commands_;
+  std::vector<const CommandDescriptor*> by_id_;
+  const ScopedCommandRegistryOverride* previous_;
+
+  friend const CommandDescriptor* find_command(std::string_view id);
+  friend std::span<const CommandDescriptor> command_registry();
 };
 
-// Exact, case-sensitive id match; none for an unknown id.
+// Exact, case-sensitive id match by binary search over the ids in byte
+// order; none for an unknown id.
 const CommandDescriptor* find_command(std::string_view id);
 
 struct CommandInfo {
@@ -111,11 +125,14 @@ struct CommandInfo {
   std::optional<std::string> shortcut;
   std::optional<std::string> shortcut_mac;
   std::string params;
+  // The typed parameters: params_listing and params_synopsis of the row's specs.
+  core::json::JsonValue parameters;
+  std::string synopsis;
   bool enabled = false;
   std::optional<std::string> disabled_reason;
 
   // Keys in byte order; "shortcut" null when absent, "shortcut_mac" and
-  // "disabled_reason" left out when absent.
+  // "disabled_reason" left out when absent; "parameters" is the typed list.
   core::json::JsonValue to_json() const;
 };
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "io/format.h"
+
 namespace tabloom::io {
 
 namespace {
@@ -22,6 +24,31 @@ const FormatCodecs& format_codecs() {
 }
 
 void set_format_codecs(const FormatCodecs& codecs) { g_installed.store(&codecs, std::memory_order_release); }
+
+const CodecRow* find_codec_row(std::string_view format) {
+  for (const CodecRow& row : format_codecs().rows) {
+    if (row.format == format) return &row;
+  }
+  return nullptr;
+}
+
+const CodecRow* codec_row_for_path(std::string_view path) {
+  const std::optional<std::string> extension = path_extension(path);
+  if (!extension) return nullptr;
+  for (const CodecRow& row : format_codecs().rows) {
+    for (std::string_view e : row.extensions) {
+      if (e == *extension) return &row;
+    }
+  }
+  return nullptr;
+}
+
+const CodecRow* codec_row_for_bytes(std::string_view bytes) {
+  for (const CodecRow& row : format_codecs().rows) {
+    if (row.probe != nullptr && row.probe(bytes)) return &row;
+  }
+  return nullptr;
+}
 
 ScopedFormatCodecsOverride::ScopedFormatCodecsOverride(const FormatCodecs& codecs) : previous_(t_override) {
   t_override = &codecs;

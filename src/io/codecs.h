@@ -48,7 +48,28 @@ struct CsvImportOptions {
 // reader; may be null).
 using IsLocalFunction = bool (*)(std::string_view name);
 
+// A file format that plugs in as one row keyed by its format name: the
+// extensions that name it, a content probe, a reader and a writer (any may be
+// null). The engine's file commands open and save a path whose extension
+// names none of the formats above through the row that lists the extension,
+// so a new format brings its folder under io/ and one row, and no case in the
+// engine's file commands.
+struct CodecRow {
+  std::string_view format;                   // the key: "pdf"
+  std::vector<std::string_view> extensions;  // ASCII lower case, without the dot
+  std::string_view words;                    // what messages call the files: "PDF documents"
+  // True when the bytes are this format; consulted for a file whose name
+  // names no format and whose bytes hold no other format's signature.
+  bool (*probe)(std::string_view bytes) = nullptr;
+  core::Result<ImportedWorkbook> (*read)(std::string_view bytes) = nullptr;
+  // `warnings` (may be null) receives what the file leaves out.
+  core::Result<std::string> (*write)(const model::Workbook& workbook, std::vector<std::string>* warnings) = nullptr;
+};
+
 struct FormatCodecs {
+  // The formats that plug in as rows, in the order probes are tried.
+  std::vector<CodecRow> rows{};
+
   // Content probes behind detect_workbook_format. Null: a built-in
   // approximation from the bytes is used (see format.cpp).
   bool (*is_ods_package)(std::string_view bytes) = nullptr;
@@ -102,6 +123,13 @@ struct FormatCodecs {
   core::Result<std::uint64_t> (*count_worksheet_elements)(const model::Workbook& workbook, std::size_t sheet,
                                                           std::span<const core::CellRef> cells) = nullptr;
 };
+
+// The row of the format with that key, or none.
+const CodecRow* find_codec_row(std::string_view format);
+// The row whose extensions hold the path's extension, or none.
+const CodecRow* codec_row_for_path(std::string_view path);
+// The first row with a probe that recognises the bytes, or none.
+const CodecRow* codec_row_for_bytes(std::string_view bytes);
 
 // The table in force on this thread: the scoped override, else the table
 // the program installed, else an empty table.

@@ -233,10 +233,14 @@ std::string savable_extensions_text() {
   }
   if (codecs.write_json != nullptr) names.push_back(".json");
   if (codecs.export_html != nullptr) names.push_back(".html");
+  for (const CodecRow& row : codecs.rows) {
+    if (row.write != nullptr && !row.extensions.empty()) names.push_back(row.extensions.front());
+  }
   if (names.empty()) return "nothing (no writer is installed)";
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    if (!names[i].starts_with('.')) text += '.';
     text += names[i];
   }
   return text;

@@ -270,7 +270,13 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
   }
   ASSERT_NE(auto_sum, nullptr);
   EXPECT_EQ(core::json::to_string(*auto_sum),
-            R"j({"id":"formulas.autoSum","label":"AutoSum","menu":["Formulas","Function Library"],"params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Cmd+Shift+T"})j");
+            R"j({"id":"formulas.autoSum","label":"AutoSum","menu":["Formulas","Function Library"],)j"
+            R"j("parameters":[{"choices":["SUM","AVERAGE","COUNT","MAX","MIN"],"default":"SUM","description":"any letter case",)j"
+            R"j("handler_checks":true,"name":"function","required":false,"type":"choice"},)j"
+            R"j({"description":"the cells to work on (default: the selection)","name":"range","required":false,"type":"range"},)j"
+            R"j({"description":"default true; false starts editing the total instead","name":"enter","required":false,)j"
+            R"j("type":"boolean"}],)j"
+            R"j("params":"{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?, enter?: bool (default true; false starts editing the total instead)}","shortcut":"Cmd+Shift+T"})j");
 
   const ProcessResult text = run_cli({"commands"});
   ASSERT_EQ(text.code, 0);
@@ -282,7 +288,14 @@ TEST(CliListings, CommandsListEveryRegisteredCommand) {
     const JsonValue& c = list.value().items()[i];
     const std::string& id = c.find("id")->as_string();
     EXPECT_EQ(lines[2 * i].substr(0, width + 2), id + std::string(width + 2 - id.size(), ' ')) << lines[2 * i];
-    EXPECT_EQ(lines[2 * i + 1], std::string(width + 4, ' ') + c.find("params")->as_string());
+    // The second line is the synopsis made from the typed parameters listed in the JSON form.
+    const std::string& synopsis = lines[2 * i + 1];
+    ASSERT_GE(synopsis.size(), width + 6) << id;
+    EXPECT_EQ(synopsis.substr(0, width + 5), std::string(width + 4, ' ') + "{") << synopsis;
+    EXPECT_EQ(synopsis.back(), '}') << synopsis;
+    for (const JsonValue& p : c.find("parameters")->items()) {
+      EXPECT_NE(synopsis.find(p.find("name")->as_string()), std::string::npos) << synopsis;
+    }
   }
 }
 
@@ -295,14 +308,13 @@ TEST(CliListings, CommandSearchIsCaseInsensitiveAndNarrowsTheColumn) {
   const std::vector<Case> cases = {
       {{"commands", "FORMULAS.EVALUATE"},
        "formulas.evaluateFormula  Evaluate Formula (Formulas > Formula Auditing)\n"
-       "                            {cell?, formula?} \u2192 steps\n"
+       "                            {cell?: cell, formula?: text}\n"
        "formulas.evaluate         Evaluate\n"
-       "                            {formula: \"=SUM(A1:A3)\", cell?} \u2192 value without changing the sheet\n",
+       "                            {formula: text, cell?: cell}\n",
        "2 commands\n"},
       {{"commands", "ignored", "--search", "Insert Function"},
        "formulas.insertFunction  Insert Function (Formulas > Function Library) [Shift+F3]\n"
-       "                           {name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in "
-       "the active cell)\n",
+       "                           {name?: text}\n",
        "1 commands\n"},
       {{"commands", "no-such-command-anywhere"}, "", "0 commands\n"},
   };

@@ -86,7 +86,12 @@ CommandResult<JsonValue> echo(Engine&, const JsonValue& params) { return params;
 
 const std::vector<CommandDescriptor>& test_commands() {
   static const std::vector<CommandDescriptor> commands = {
-      {.id = "t.set", .label = "Set…", .params = "{x?}", .handler = set_a1, .flags = Recordable | Undoable},
+      {.id = "t.set",
+       .label = "Set…",
+       .params = "{x?}",
+       .param_specs = {{.name = "x", .type = ParamType::Any}},
+       .handler = set_a1,
+       .flags = Recordable | Undoable},
       {.id = "t.select", .label = "Select", .handler = move_selection, .flags = Recordable | Undoable},
       {.id = "t.fail", .label = "Fail", .handler = change_then_fail, .flags = Recordable | Undoable},
       {.id = "t.throw", .label = "Throw", .handler = change_then_throw, .flags = Recordable | Undoable},

@@ -492,6 +492,42 @@ TEST_F(FileCommandsTest, ImportedFilesOpenUnderANewNameWithoutAPath) {
   EXPECT_EQ(requests(engine), (std::vector<std::string>{"message: " + note, "dialog saveAs {}"}));
 }
 
+// A format that plugs in as one codec row opens and saves through the
+// ordinary file commands: by its extension, by its probe for a name that
+// names no format, and it joins the extensions a save suggests.
+TEST_F(FileCommandsTest, AFormatAddedAsOneCodecRowOpensAndSavesThroughTheFileCommands) {
+  FormatCodecs codecs = fake_packages();
+  codecs.rows.push_back(io::CodecRow{
+      .format = "pdf",
+      .extensions = {"pdf"},
+      .words = "PDF documents",
+      .probe = [](std::string_view bytes) { return bytes.starts_with("%PDF-"); },
+      .read = [](std::string_view bytes) -> core::Result<io::ImportedWorkbook> {
+        return io::ImportedWorkbook{model::Workbook(), {"read " + std::to_string(bytes.size()) + " bytes"}};
+      },
+      .write = [](const model::Workbook& workbook, std::vector<std::string>*) -> core::Result<std::string> {
+        return "%PDF-1.7 " + workbook.sheet(0)->name;
+      }});
+  ScopedFormatCodecsOverride scoped(codecs);
+  Engine engine;
+  engine.new_workbook();
+  EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("out.pdf"))),
+            R"({"bytes":15,"path":)" + json_text(path("out.pdf")) + "}");
+  EXPECT_EQ(slurp(path("out.pdf")), "%PDF-1.7 Sheet1");
+  EXPECT_EQ(run(engine, "file.open", with_path("path", path("out.pdf"))),
+            R"({"index":0,"sheets":["Sheet1"],"title":"out.pdf","warnings":["read 15 bytes"]})");
+  spit(path("scan"), "%PDF-1.4 x");
+  EXPECT_EQ(run(engine, "file.open", with_path("path", path("scan"))),
+            R"({"index":1,"sheets":["Sheet1"],"title":"scan","warnings":["read 10 bytes"]})");
+  EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("other.bin"))),
+            "other.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json, .html or .pdf.");
+
+  // Without a writer in its row the format cannot be saved, and says so.
+  codecs.rows.front().write = nullptr;
+  EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("again.pdf"))),
+            "again.pdf: saving PDF files is not available in this build");
+}
+
 TEST_F(FileCommandsTest, AWorkbookUnderAnUnknownExtensionSavesBackInItsFormat) {
   const FormatCodecs codecs = fake_packages();
   ScopedFormatCodecsOverride scoped(codecs);

@@ -654,11 +654,13 @@ std::vector<CommandDescriptor> search_registry() {
        .menu = {"Home", "Clipboard"},
        .shortcut = "Ctrl+C",
        .params = "{range?}",
+       .param_specs = {range_param()},
        .handler = nothing,
        .flags = Recordable},
       {.id = "review.\xC3\x84nderungen",
        .label = "\xC3\x84nderungen anzeigen",
        .params = "{zebra?}",
+       .param_specs = {{.name = "zebra", .type = ParamType::Any}},
        .enabled = enabled_always,
        .handler = nothing},
   };
@@ -700,15 +702,20 @@ TEST(InspectCommands, SearchByIdOrLabelOnly) {
   // Without a workbook the listing says why a command is off.
   const JsonValue listed = core::json::parse(run(engine, "app.commands", R"({"search":"copy"})")).value();
   EXPECT_EQ(text_of(listed),
-            R"([{"disabled_reason":"no workbook open","enabled":false,"id":"edit.copy","label":"Copy",)"
-            R"("menu":["Home","Clipboard"],"params":"{range?}","shortcut":"Ctrl+C"}])");
+            R"j([{"disabled_reason":"no workbook open","enabled":false,"id":"edit.copy","label":"Copy",)j"
+            R"j("menu":["Home","Clipboard"],"parameters":[{"description":"the cells to work on (default: the selection)",)j"
+            R"j("name":"range","required":false,"type":"range"}],"params":"{range?}","shortcut":"Ctrl+C"}])j");
 }
 
 TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
   Engine engine;
-  EXPECT_EQ(run(engine, "app.commands", R"({"search":"sheet.read"})"),
-            R"([{"disabled_reason":"no workbook open","enabled":false,"id":"sheet.read","label":"Read Range",)"
-            R"("menu":[],"params":"{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, )"
+  EXPECT_EQ(run(engine, "app.commands", R"j({"search":"sheet.read"})j"),
+            R"j([{"disabled_reason":"no workbook open","enabled":false,"id":"sheet.read","label":"Read Range",)j"
+            R"j("menu":[],"parameters":[{"description":"e.g. \"A1:D10\" (default: used range)","name":"range",)j"
+            R"j("required":false,"type":"range"},{"description":"the sheet, by name or 0-based index (default: the )j"
+            R"j(active sheet)","name":"sheet","required":false,"type":"sheet"},{"handler_checks":true,"name":"formulas",)j"
+            R"j("required":false,"type":"boolean"},{"handler_checks":true,"name":"formatted","required":false,)j"
+            R"("type":"boolean"}],"params":"{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, )"
             "formatted?: bool} \xE2\x86\x92 rows of values\",\"shortcut\":null}]");
   for (std::string_view id : {"document.inspect", "sheet.read", "cell.get", "selection.stats", "history.list"}) {
     EXPECT_EQ(run(engine, id), "command `" + std::string(id) + "` is not available right now: no workbook open");
@@ -717,6 +724,8 @@ TEST(InspectCommands, TheRealRegistryListsTheSixCommands) {
   ASSERT_EQ(self.items().size(), 1u);
   EXPECT_EQ(text_of(self.items()[0]),
             "{\"enabled\":true,\"id\":\"app.commands\",\"label\":\"List Commands\",\"menu\":[],"
+            "\"parameters\":[{\"description\":\"text found in the id, label or menu path (any letter case)\","
+            "\"handler_checks\":true,\"name\":\"search\",\"required\":false,\"type\":\"text\"}],"
             "\"params\":\"{search?} \xE2\x86\x92 ids, labels, params\",\"shortcut\":null}");
 }
 

@@ -33,6 +33,7 @@ const std::vector<CommandDescriptor>& listed() {
        .menu = {"Edit"},
        .shortcut = "Cmd+Z",
        .params = "{steps?: 1}",
+       .param_specs = {{.name = "steps", .type = ParamType::Integer, .min = 0, .default_json = "1"}},
        .enabled = enabled_undo,
        .handler = nothing,
        .flags = Recordable},
@@ -86,13 +87,14 @@ TEST(CommandRegistry, ListingReasonsWithoutAndWithAWorkbook) {
 
   EXPECT_EQ(core::json::to_string(infos[1].to_json()),
             R"({"disabled_reason":"nothing to undo","enabled":false,"id":"edit.undo","label":"Undo",)"
-            R"("menu":["Edit"],"params":"{steps?: 1}","shortcut":"Cmd+Z"})");
+            R"("menu":["Edit"],"parameters":[{"default":1,"min":0,"name":"steps","required":false,"type":"integer"}],)"
+            R"("params":"{steps?: 1}","shortcut":"Cmd+Z"})");
   EXPECT_EQ(core::json::to_string(infos[4].to_json()),
             R"({"disabled_reason":"the clipboard is empty","enabled":false,"id":"home.insertCopiedCells",)"
-            R"("label":"Insert Copied Cells","menu":[],"params":"","shortcut":null})");
+            R"("label":"Insert Copied Cells","menu":[],"parameters":[],"params":"","shortcut":null})");
   EXPECT_EQ(core::json::to_string(infos[3].to_json()),
             R"({"enabled":true,"id":"edit.pasteSpecial","label":"Paste Special…","menu":["Home","Clipboard"],)"
-            R"("params":"{what?}","shortcut":"Ctrl+Alt+V","shortcut_mac":"Ctrl+Cmd+V"})");
+            R"("parameters":[],"params":"{what?}","shortcut":"Ctrl+Alt+V","shortcut_mac":"Ctrl+Cmd+V"})");
 }
 
 TEST(CommandRegistry, DisplayedShortcuts) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "engine/registry.h"
 #include "mcp/internal/json_text.h"
 
 namespace tabloom::mcp {
@@ -81,6 +82,41 @@ TEST(ToolTable, WrittenFormsKeepByteOrderAtEveryDepth) {
       R"({"additionalProperties":false,"properties":{"column":{"description":"Column letter, e.g. \"B\"","type":"string"},"order":{"description":"Sort order","enum":["asc","desc"],"type":"string"}},"required":["column"],"type":"object"}]},"minItems":1,"type":"array"})");
   const std::string evaluate = find_tool(tools, "evaluate_formula")->find("description")->as_string();
   EXPECT_NE(evaluate.find(R"(=VLOOKUP(\"x\",A:B,2,FALSE))"), std::string::npos);
+}
+
+// The closed sets the tools offer are the command rows' own: a value a row
+// adds or drops reaches the tool schemas with no edit here.
+TEST(ToolTable, EnumsAreTheCommandRowsChoices) {
+  auto row_choices = [](std::string_view command, std::string_view param) {
+    const engine::CommandDescriptor* row = engine::find_command(command);
+    EXPECT_NE(row, nullptr) << command;
+    const engine::ParamSpec* spec = row != nullptr ? engine::find_param_spec(*row, param) : nullptr;
+    EXPECT_NE(spec, nullptr) << command << " " << param;
+    JsonValue out = JsonValue::array();
+    if (spec != nullptr) {
+      for (std::string_view c : spec->choices) out.push_back(JsonValue(c));
+    }
+    return compact_json(out);
+  };
+  const std::vector<JsonValue> tools = build_tool_list();
+  auto property = [&](std::string_view tool, std::string_view name) -> const JsonValue& {
+    return *find_tool(tools, tool)->find("inputSchema")->find("properties")->find(name);
+  };
+  const JsonValue& borders = *property("format_range", "borders").find("oneOf");
+  EXPECT_EQ(compact_json(*borders.items()[0].find("enum")), row_choices("home.borders", "preset"));
+  EXPECT_EQ(compact_json(*borders.items()[1].find("properties")->find("preset")->find("enum")),
+            row_choices("home.borders", "preset"));
+  EXPECT_EQ(borders.items()[0].find("enum")->items().size(), 18u);
+  EXPECT_EQ(compact_json(*property("insert_chart", "type").find("enum")), row_choices("insert.chart", "type"));
+  EXPECT_EQ(compact_json(*property("insert_chart", "subtype").find("enum")), row_choices("insert.chart", "subtype"));
+  EXPECT_EQ(compact_json(*property("new_workbook", "sample").find("enum")), row_choices("file.new", "sample"));
+
+  const engine::ParamSpec* keys = engine::find_param_spec(*engine::find_command("data.sort"), "keys");
+  ASSERT_NE(keys, nullptr);
+  const engine::ParamSpec* order = engine::find_member_spec(*keys, "order");
+  ASSERT_NE(order, nullptr);
+  const JsonValue& level = *property("sort_range", "keys").find("items")->find("oneOf");
+  EXPECT_EQ(level.items()[1].find("properties")->find("order")->find("enum")->items().size(), order->choices.size());
 }
 
 }  // namespace

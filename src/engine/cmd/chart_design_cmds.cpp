@@ -223,9 +223,14 @@ CommandResult<JsonValue> select_data_command(Engine& engine, const JsonValue& pa
 }
 
 // Runs the chart-properties handler itself rather than the dispatcher, so
-// the change is journaled and undone once, under this command.
+// the change is journaled and undone once, under this command; it hands on
+// only the members this command takes.
 CommandResult<JsonValue> change_chart_type_command(Engine& engine, const JsonValue& params) {
-  return chart_set_command(engine, params);
+  JsonValue taken = JsonValue::object();
+  for (const JsonValue::Member& member : params.members()) {
+    if (member.first == "chart" || member.first == "type" || member.first == "subtype") taken.set(member.first, member.second);
+  }
+  return chart_set_command(engine, taken);
 }
 
 CommandResult<JsonValue> format_selection_command(Engine& engine, const JsonValue& params) {

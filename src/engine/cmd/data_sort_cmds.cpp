@@ -55,7 +55,13 @@ CommandResult<JsonValue> sort_one_column(Engine& engine, const JsonValue& params
     header = detect_header(*doc->workbook, *sheet, target);
   }
   const std::uint32_t fallback = filter ? target.start.col : doc->selection.active.col;
-  const std::uint32_t column = column_arg(param_value(params, "column"), target.start.col).value_or(fallback);
+  const JsonValue* given = param_value(params, "column");
+  const std::optional<std::uint32_t> named = column_arg(given, target.start.col);
+  if (given != nullptr && !given->is_null() && !named) {
+    return CommandError::invalid_params(
+        id, "`column` " + core::json::to_string(*given) + " is not a column letter or a 0-based offset");
+  }
+  const std::uint32_t column = named.value_or(fallback);
   SortRequest request;
   request.sheet = doc->workbook->active_sheet;
   request.target = target;
@@ -106,6 +112,47 @@ CommandResult<std::optional<std::uint32_t>> key_index(const JsonValue& key, cons
 
 }  // namespace
 
+std::vector<ParamSpec> sort_key_specs() {
+  return {{.name = "column",
+           .type = ParamType::Any,
+           .description = "the key column: a letter (\"B\") or a 0-based offset in the range"},
+          {.name = "row", .type = ParamType::Integer, .min = 1, .description = "the 1-based sheet row of a columns sort"},
+          {.name = "order", .type = ParamType::Choice, .choices = {"asc", "desc"}, .default_json = "\"asc\""},
+          {.name = "by",
+           .type = ParamType::Choice,
+           .choices = {"values", "cellColor", "fontColor"},
+           .default_json = "\"values\""},
+          {.name = "customList",
+           .type = ParamType::Any,
+           .description = "an inline list or a 1-based saved-list index"}};
+}
+
+namespace {
+
+// A key's closed choices and its column: a key whose column (or row) cannot
+// be read, or whose order or kind the sort does not know, is refused rather
+// than skipped or sorted some other way. A column outside the range is a key
+// of its own: the rows are ordered by those cells, which stay.
+CommandStatus check_sort_key(const JsonValue& key, std::size_t i, const std::optional<std::uint32_t>& index,
+                             SortOrientation orientation) {
+  const std::string where = "keys[" + std::to_string(i) + "].";
+  static const std::vector<ParamSpec> kMembers = sort_key_specs();
+  for (const ParamSpec& member : kMembers) {
+    const JsonValue* v = param_value(key, member.name);
+    if (member.type != ParamType::Choice || v == nullptr || v->is_null()) continue;
+    if (check_param_value(member, *v)) {
+      return CommandError::invalid_params("data.sort", choice_error(where + std::string(member.name), member.choices));
+    }
+  }
+  const char* name = orientation == SortOrientation::Columns && param_value(key, "row") != nullptr ? "row" : "column";
+  const JsonValue* given = param_value(key, name);
+  if (given == nullptr || given->is_null() || index) return CommandOk{};
+  return CommandError::invalid_params("data.sort", backticked(where + name) + " " + core::json::to_string(*given) +
+                                                       " is not a column letter or a 0-based offset");
+}
+
+}  // namespace
+
 CommandResult<JsonValue> sort_ascending(Engine& engine, const JsonValue& params) {
   return sort_one_column(engine, params, true);
 }
@@ -127,9 +174,11 @@ CommandResult<JsonValue> sort_command(Engine& engine, const JsonValue& params) {
       arg_str(params, "orientation") == "columns" ? SortOrientation::Columns : SortOrientation::Rows;
   request.match_case = arg_bool(params, "matchCase").value_or(false);
   if (const JsonValue* keys = param_value(params, "keys"); keys != nullptr && keys->is_array()) {
-    for (const JsonValue& item : keys->items()) {
+    for (std::size_t i = 0; i < keys->items().size(); ++i) {
+      const JsonValue& item = keys->items()[i];
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::uint32_t> index,
                                key_index(item, range, request.orientation));
+      YXO_CMD_TRY(check_sort_key(item, i, index, request.orientation));
       YXO_CMD_ASSIGN_OR_RETURN(std::optional<std::vector<std::string>> list,
                                read_custom_list(engine, param_value(item, "customList")));
       if (!index) continue;

@@ -11,6 +11,7 @@
 #include "engine/file/internal/file_commands.h"
 #include "engine/internal/args.h"
 #include "io/base64.h"
+#include "io/codecs.h"
 #include "io/format.h"
 
 namespace tabloom::engine {
@@ -69,8 +70,9 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     engine.push_host_request(HostRequest::open_dialog("saveAs", JsonValue::object()));
     return JsonValue();
   }
-  // 2. A PDF of the active sheet is the page-layout export's work.
-  if (io::path_extension(*dest) == "pdf") {
+  // 2. A PDF of the active sheet is the page-layout export's work, once its codec row is installed.
+  const io::CodecRow* row = io::codec_row_for_path(*dest);
+  if (io::path_extension(*dest) == "pdf" && (row == nullptr || row->write == nullptr)) {
     return CommandError::failed(file_name_of(*dest) + ": saving PDF files is not available in this build");
   }
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());

@@ -101,6 +101,11 @@ CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::
 CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,
                                                 std::vector<std::string>* warnings) {
   const std::optional<FileFormat> format = io::file_format_for_extension(path);
+  const io::CodecRow* row = format ? nullptr : io::codec_row_for_path(path);
+  if (row != nullptr && row->write != nullptr) {
+    if (workbook.sheets.empty()) return no_sheet(path);
+    return from_encoder(row->write(workbook, warnings));
+  }
   if (!format) {
     return CommandError::failed(io::format_message_name(path) +
                                 ": unknown file format. Save as " + io::savable_extensions_text() + ".");

@@ -16,6 +16,7 @@
 #include "engine/file/file_io.h"
 #include "engine/file/internal/json_store.h"
 #include "formula/parser.h"
+#include "io/codecs.h"
 #include "io/format.h"
 #include "model/sheet.h"
 #include "platform/fd_file.h"
@@ -129,6 +130,17 @@ Reader choose_reader(std::string_view name, std::string_view bytes) {
   return looks_like_json_object(bytes) ? Reader::JsonByContent : Reader::TextByContent;
 }
 
+// The row of a format that plugged in as a row: chosen by the name's
+// extension when it names none of the built-in formats, else by the row's
+// probe, for bytes that hold no built-in format's signature.
+const io::CodecRow* plugged_in_reader(std::string_view name, std::string_view bytes) {
+  if (io::file_format_for_extension(name)) return nullptr;
+  const WorkbookFormat det = io::detect_workbook_format(bytes);
+  if (det != WorkbookFormat::Text && det != WorkbookFormat::Unknown) return nullptr;
+  if (const io::CodecRow* row = io::codec_row_for_path(name)) return row;
+  return io::codec_row_for_bytes(bytes);
+}
+
 // How a workbook format's extension is named in messages: ".xlsx".
 std::string extension_of(std::string_view name) {
   return std::filesystem::path(std::string(name)).extension().string();
@@ -234,6 +246,10 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
   const FormatCodecs& codecs = io::format_codecs();
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
+  if (const io::CodecRow* row = plugged_in_reader(name, bytes)) {
+    if (row->read == nullptr) return not_available(name, row->words);
+    return from_reader(row->read(bytes), kOpen, name);
+  }
   const Reader reader = choose_reader(name, bytes);
   switch (reader) {
     case Reader::Binary:

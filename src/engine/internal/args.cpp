@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -27,9 +29,24 @@ core::RangeRef ordered_range(const core::RangeRef& r) {
 
 namespace {
 
+// Whether `name` can be among `params`: false when they are the running
+// command's parameters and its row does not declare the name (the executor
+// refused it), so that the shared routines look up only what a caller can pass.
+bool may_be_given(const JsonValue& params, std::string_view name) {
+  const RunningCommand now = running_command();
+  if (now.command == nullptr || now.params != &params || now.command->param_specs.empty() ||
+      has_flag(now.command->flags, CommandFlags::OpenParams)) {
+    return true;
+  }
+  return find_param_spec(*now.command, name) != nullptr;
+}
+
 // The text of `range`, else of `cell`.
 std::optional<std::string> range_or_cell_text(const JsonValue& params) {
-  if (std::optional<std::string> r = arg_str(params, "range")) return r;
+  if (may_be_given(params, "range")) {
+    if (std::optional<std::string> r = arg_str(params, "range")) return r;
+  }
+  if (!may_be_given(params, "cell")) return std::nullopt;
   return arg_str(params, "cell");
 }
 

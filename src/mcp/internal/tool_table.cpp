@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/registry.h"
+
 namespace tabloom::mcp {
 
 namespace {
@@ -26,12 +28,15 @@ JsonValue typed(JsonValue type, std::string_view description) {
   return s;
 }
 
-const std::vector<std::string_view>& border_presets() {
-  static const std::vector<std::string_view> presets = {
-      "bottom",          "top",           "left",          "right",          "none",          "all",
-      "outside",         "thickOutside",  "thickBottom",   "doubleBottom",   "topBottom",     "topThickBottom",
-      "topDoubleBottom", "insideHorizontal", "insideVertical", "inside",     "diagonalDown",  "diagonalUp"};
-  return presets;
+// The values a command row allows for one of its parameters (or for a
+// member of its items, given `member`): the tools take every closed set from
+// the rows the executor checks against, and restate none.
+std::vector<std::string_view> row_choices(std::string_view command, std::string_view param,
+                                          std::string_view member = {}) {
+  const engine::CommandDescriptor* row = engine::find_command(command);
+  const engine::ParamSpec* spec = row != nullptr ? engine::find_param_spec(*row, param) : nullptr;
+  if (spec != nullptr && !member.empty()) spec = engine::find_member_spec(*spec, member);
+  return spec != nullptr ? spec->choices : std::vector<std::string_view>();
 }
 
 JsonValue execute_command_tool() {
@@ -135,8 +140,9 @@ JsonValue format_range_tool() {
   font_size.set("maximum", JsonValue(409));
   font_size.set("description", JsonValue("Font size in points"));
   JsonValue alternatives = JsonValue::array();
-  alternatives.push_back(enum_schema("Border preset", border_presets()));
-  alternatives.push_back(object_schema({{"preset", enum_schema("Border preset", border_presets())},
+  const std::vector<std::string_view> presets = row_choices("home.borders", "preset");
+  alternatives.push_back(enum_schema("Border preset", presets));
+  alternatives.push_back(object_schema({{"preset", enum_schema("Border preset", presets)},
                                         {"style", string_schema("thin|medium|thick|dashed|dotted|double|hair…")},
                                         {"color", string_schema(R"~(Border color "#RRGGBB")~")}},
                                        {"preset"}));
@@ -169,10 +175,8 @@ JsonValue insert_chart_tool() {
       "style). Returns the chart id.",
       object_schema(
           {{"range", string_schema(R"~(Source data range including headers, e.g. "A1:C6")~")},
-           {"type", enum_schema("Chart type", {"column", "bar", "line", "pie", "doughnut", "area", "scatter", "bubble",
-                                               "radar", "combo", "histogram", "waterfall", "funnel", "treemap",
-                                               "sunburst", "boxWhisker", "stock"})},
-           {"subtype", enum_schema("Variant (optional)", {"clustered", "stacked", "stacked100", "markers"})},
+           {"type", enum_schema("Chart type", row_choices("insert.chart", "type"))},
+           {"subtype", enum_schema("Variant (optional)", row_choices("insert.chart", "subtype"))},
            {"title", string_schema("Chart title")},
            {"at", string_schema("Top-left anchor cell (default: right of the data)")}},
           {"range", "type"}),
@@ -196,7 +200,7 @@ JsonValue sort_range_tool() {
   JsonValue alternatives = JsonValue::array();
   alternatives.push_back(string_schema(R"~(Column letter, e.g. "B" (ascending))~"));
   alternatives.push_back(object_schema({{"column", string_schema(R"~(Column letter, e.g. "B")~")},
-                                        {"order", enum_schema("Sort order", {"asc", "desc"})}},
+                                        {"order", enum_schema("Sort order", row_choices("data.sort", "keys", "order"))}},
                                        {"column"}));
   JsonValue level = JsonValue::object();
   level.set("oneOf", std::move(alternatives));
@@ -258,7 +262,7 @@ JsonValue save_workbook_tool() {
 JsonValue new_workbook_tool() {
   return make_tool("new_workbook", "New workbook",
                    R"~(Create a new workbook and make it active: blank, or a built-in sample ("budget", "sales", "grades").)~",
-                   object_schema({{"sample", enum_schema("Sample workbook", {"budget", "sales", "grades"})}}, {}),
+                   object_schema({{"sample", enum_schema("Sample workbook", row_choices("file.new", "sample"))}}, {}),
                    false);
 }
 

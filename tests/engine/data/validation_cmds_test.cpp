@@ -62,7 +62,7 @@ TEST_F(ValidationTest, WordsForKindOperatorAndAlertStyle) {
     model::ErrorStyle style;
   } cases[] = {
       {R"("type":"any")", model::ValidationKind::Any, model::CfOperator::Between, model::ErrorStyle::Stop},
-      {R"("type":"foo","operator":"foo","errorStyle":"STOP")", model::ValidationKind::Any,
+      {R"("type":"any","operator":"foo","errorStyle":"STOP")", model::ValidationKind::Any,
        model::CfOperator::Between, model::ErrorStyle::Stop},
       {R"("type":"decimal","operator":"greaterThan","errorStyle":"warning")", model::ValidationKind::Decimal,
        model::CfOperator::Greater, model::ErrorStyle::Warning},
@@ -79,6 +79,14 @@ TEST_F(ValidationTest, WordsForKindOperatorAndAlertStyle) {
     EXPECT_EQ(rules()[0].error_style, c.style) << c.params;
     EXPECT_TRUE(rules()[0].show_input && rules()[0].show_error && rules()[0].allow_blank);
   }
+  // A kind the rules do not know is refused, not stored as "any value".
+  for (std::string_view type : {"foo", "wholes", "Whole"}) {
+    EXPECT_EQ(run("data.validation", R"({"range":"D4","type":")" + std::string(type) + R"("})"),
+              "error: invalid parameters for `data.validation`: `type` must be one of any, whole, decimal, list, date, "
+              "time, textLength, custom")
+        << type;
+  }
+  EXPECT_EQ(rules().size(), 1u);
 }
 
 TEST_F(ValidationTest, NewRulesCarveOlderOnesAndMoveTheirFormulas) {

@@ -260,6 +260,10 @@ TEST(SheetBackground, SettingRunsThePictureCommandAtA1WithTheMark) {
   commands.push_back({.id = "insert.picture",
                       .label = "Picture",
                       .params = "{path?, at?, alt?, base64?}",
+                      .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Read},
+                                      {.name = "at", .type = ParamType::Cell},
+                                      {.name = "alt", .type = ParamType::Text},
+                                      {.name = "base64", .type = ParamType::Text}},
                       .handler = stand_in_picture,
                       .flags = CommandFlags::Recordable | CommandFlags::Undoable});
   ScopedCommandRegistryOverride scoped(commands);

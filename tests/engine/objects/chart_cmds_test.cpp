@@ -143,8 +143,13 @@ TEST_F(ChartCommands, TextOnlyBlocks) {
             "error: Select data for the chart first.");
   EXPECT_TRUE(sheet().charts.empty());
   EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "column"})"), R"({"chart":1})");
-  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "pyramid"})"), R"({"chart":2})");
-  EXPECT_EQ(chart(1).kind, ChartKind::ColumnClustered);
+  // A type the program does not draw is refused, not drawn as a column chart.
+  EXPECT_EQ(run("insert.chart", R"({"range": "A1:A2", "type": "pyramid"})"),
+            "error: invalid parameters for `insert.chart`: `type` must be one of column, bar, line, pie, doughnut, "
+            "area, scatter, bubble, radar, combo, histogram, waterfall, funnel, treemap, sunburst, boxWhisker, stock, "
+            "auto");
+  EXPECT_EQ(sheet().charts.size(), 1u);
+  EXPECT_EQ(chart(0).kind, ChartKind::ColumnClustered);
 }
 
 TEST_F(ChartCommands, SingleSeriesTitleComesFromItsName) {

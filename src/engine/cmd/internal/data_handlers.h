@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "engine/command_error.h"
+#include "engine/param_spec.h"
 
 namespace tabloom::engine {
 
@@ -17,6 +18,8 @@ CommandResult<core::json::JsonValue> sort_ascending(Engine& engine, const core::
 CommandResult<core::json::JsonValue> sort_descending(Engine& engine, const core::json::JsonValue& params);
 // data.sort {range?, header?, keys, orientation?, matchCase?}
 CommandResult<core::json::JsonValue> sort_command(Engine& engine, const core::json::JsonValue& params);
+// The members of one sort level of data.sort's `keys`, which sort_command checks.
+std::vector<ParamSpec> sort_key_specs();
 // data.filter {range?}: switches the AutoFilter (or a table's filter) on or off
 CommandResult<core::json::JsonValue> toggle_autofilter(Engine& engine, const core::json::JsonValue& params);
 // The switching-on step of data.filter and data.filterBy

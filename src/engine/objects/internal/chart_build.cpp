@@ -20,6 +20,16 @@ using core::RangeRef;
 using core::json::JsonValue;
 using ChartK = model::ChartKind;
 
+std::vector<std::string_view> chart_type_choices(bool with_auto) {
+  std::vector<std::string_view> out = {"column",  "bar",       "line",      "pie",     "doughnut", "area",
+                                       "scatter", "bubble",    "radar",     "combo",   "histogram", "waterfall",
+                                       "funnel",  "treemap",   "sunburst",  "boxWhisker", "stock"};
+  if (with_auto) out.push_back("auto");
+  return out;
+}
+
+std::vector<std::string_view> chart_subtype_choices() { return {"", "clustered", "stacked", "stacked100", "markers", "lines"}; }
+
 model::ChartKind parse_chart_kind(std::string_view type, std::string_view subtype) {
   auto variant = [&](ChartK plain, ChartK stacked, ChartK stacked100) {
     if (subtype == "stacked") return stacked;

@@ -30,6 +30,11 @@ inline constexpr char kObjectProtected[] = "The cell or chart you're trying to c
 // The chart kind of a type and subtype name (exact texts); never fails:
 // an unknown type is a clustered column, an unknown subtype is ignored.
 model::ChartKind parse_chart_kind(std::string_view type, std::string_view subtype);
+// The type names parse_chart_kind knows, in the order listings show them;
+// with `with_auto`, "auto" too (the commands that pick a recommended type).
+std::vector<std::string_view> chart_type_choices(bool with_auto);
+// The subtype names: "" (the plain variant) and the variants some types have.
+std::vector<std::string_view> chart_subtype_choices();
 
 struct ChartRecommendation {
   std::string type;
