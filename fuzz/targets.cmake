@@ -29,6 +29,7 @@ set(YXO_FUZZ_TARGETS
   vba_review
   local_query
   chart
+  scenario_store
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -57,3 +58,4 @@ set(YXO_FUZZ_LIBS_control yxo_gui)
 set(YXO_FUZZ_LIBS_vba_review yxo_engine)
 set(YXO_FUZZ_LIBS_local_query yxo_model)
 set(YXO_FUZZ_LIBS_chart yxo_chart)
+set(YXO_FUZZ_LIBS_scenario_store yxo_engine)

@@ -48,7 +48,8 @@
   X(control)                    \
   X(vba_review)                 \
   X(local_query)                \
-  X(chart)
+  X(chart)                      \
+  X(scenario_store)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)
