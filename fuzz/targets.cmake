@@ -32,6 +32,7 @@ set(YXO_FUZZ_TARGETS
   solver_model
   theme
   styles
+  scenario_store
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -63,3 +64,4 @@ set(YXO_FUZZ_LIBS_chart yxo_chart)
 set(YXO_FUZZ_LIBS_solver_model yxo_engine)
 set(YXO_FUZZ_LIBS_theme yxo_package)
 set(YXO_FUZZ_LIBS_styles yxo_io)
+set(YXO_FUZZ_LIBS_scenario_store yxo_engine)

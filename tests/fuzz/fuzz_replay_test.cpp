@@ -51,7 +51,8 @@
   X(chart)                      \
   X(solver_model)               \
   X(theme)                      \
-  X(styles)
+  X(styles)                     \
+  X(scenario_store)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)
