@@ -75,15 +75,17 @@ TEST(ActionTable, NoTwoShortcutsOfAScopeClaimTheSamePress) {
   for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::F35); ++k) {
     for (int bits = 0; bits < 16; ++bits) {
       const Modifiers m{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, false, (bits & 8) != 0};
-      for (bool mac : {false, true}) {
+      for (int variant = 0; variant < 4; ++variant) {
+        const ShortcutScope scope = variant < 2 ? ShortcutScope::Worksheet : ShortcutScope::Ribbon;
+        const bool mac = variant % 2 == 1;
         std::vector<std::string_view> claims;
         for (const UiAction& a : ui_actions()) {
           for (const Shortcut& s : a.shortcuts) {
-            if (s.scope == ShortcutScope::Worksheet && s.holds(static_cast<Key>(k), m, mac))
-              claims.push_back(a.id);
+            if (s.scope == scope && s.holds(static_cast<Key>(k), m, mac)) claims.push_back(a.id);
           }
         }
-        EXPECT_LE(claims.size(), 1u) << "key " << k << " modifiers " << bits << " mac " << mac << ": "
+        EXPECT_LE(claims.size(), 1u) << "scope " << variant / 2 << " key " << k << " modifiers " << bits
+                                     << " mac " << mac << ": "
                                      << (claims.size() > 1
                                              ? std::string(claims[0]) + ", " + std::string(claims[1])
                                              : std::string());
@@ -147,9 +149,75 @@ TEST(ActionTable, TheKeytipTableAndShortcutMapAreViewsOfIt) {
       }
       const bool mac = s.mac == Tri::Yes;
       ASSERT_TRUE(s.holds(s.key, m, mac)) << a.id;
-      EXPECT_EQ(shortcut_action(s.key, m, mac), key_action_of(a)) << a.id;
+      const std::optional<KeyAction> found = s.scope == ShortcutScope::Ribbon
+                                                 ? ribbon_shortcut_action(s.key, m, mac)
+                                                 : shortcut_action(s.key, m, mac);
+      EXPECT_EQ(found, key_action_of(a)) << a.id;
     }
   }
+}
+
+TEST(RibbonShortcuts, OnlyShiftChangesWhatTheCommandModifierDoes) {
+  const Modifiers cmd{false, true, false, false, true};
+  const Modifiers cmd_shift{false, true, true, false, true};
+  struct Case {
+    Key key;
+    Modifiers modifiers;
+    std::string_view id;  // "" for none
+  };
+  for (const Case& c :
+       {Case{Key::B, cmd, "home.bold"}, Case{Key::B, cmd_shift, "home.bold"}, Case{Key::Z, cmd, "edit.undo"},
+        Case{Key::Z, cmd_shift, "edit.redo"}, Case{Key::F, cmd, "find"},
+        Case{Key::F, cmd_shift, "data.filter"}, Case{Key::S, cmd_shift, "file.saveAs"},
+        Case{Key::Num1, cmd, "formatCells"}, Case{Key::Equals, cmd, ""}, Case{Key::C, cmd, ""},
+        Case{Key::Num2, cmd, ""}, Case{Key::B, Modifiers{}, ""},
+        Case{Key::B, Modifiers{true, true, false, false, true}, ""}}) {
+    const std::optional<KeyAction> a = ribbon_shortcut_action(c.key, c.modifiers, false);
+    EXPECT_EQ(a ? a->id : std::string_view(), c.id)
+        << static_cast<int>(c.key) << " shift " << c.modifiers.shift;
+  }
+  EXPECT_EQ(ribbon_shortcut_action(Key::Minus, cmd, false)->kind, KeyAction::Kind::DeleteBySelection);
+  EXPECT_EQ(ribbon_shortcut_action(Key::Plus, cmd_shift, false)->kind, KeyAction::Kind::InsertBySelection);
+}
+
+TEST(RibbonShortcuts, DeleteAndInsertFollowTheSelection) {
+  const Modifiers cmd{false, true, false, false, true};
+  const Modifiers cmd_shift{false, true, true, false, true};
+  struct Case {
+    const char* selection;
+    Key key;
+    Modifiers modifiers;
+    std::string_view command;  // the command run, or "" when the dialog opens
+    std::string_view dialog;
+  };
+  const Case cases[] = {
+      {"2:3", Key::Minus, cmd, "home.deleteRows", ""},
+      {"B:C", Key::Minus, cmd, "home.deleteColumns", ""},
+      {"B:B,D:D", Key::Minus, cmd, "home.deleteColumns", ""},
+      {"B2:C3", Key::Minus, cmd, "", "deleteCells"},
+      {"2:2", Key::Equals, cmd_shift, "home.insertRows", ""},
+      {"B:B,D:D", Key::Equals, cmd_shift, "", "insertCells"},
+      {"B2", Key::Plus, cmd_shift, "", "insertCells"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    core::json::JsonValue sel = core::json::JsonValue::object();
+    sel.set("range", c.selection);
+    ASSERT_TRUE(h.app.run_engine_command("selection.set", std::move(sel)).ok()) << c.selection;
+    const std::size_t journal = h.app.engine.journal.size();
+    EXPECT_TRUE(perform_ribbon_shortcut(h.app, c.key, c.modifiers)) << c.selection;
+    if (c.command.empty()) {
+      ASSERT_TRUE(h.app.dialog.has_value()) << c.selection;
+      EXPECT_EQ(h.app.dialog->kind, c.dialog);
+      EXPECT_EQ(h.app.engine.journal.size(), journal);
+    } else {
+      EXPECT_FALSE(h.app.dialog.has_value()) << c.selection;
+      ASSERT_GT(h.app.engine.journal.size(), journal) << c.selection;
+      EXPECT_EQ(h.app.engine.journal.back().id, c.command);
+    }
+  }
+  Harness h;
+  EXPECT_FALSE(perform_ribbon_shortcut(h.app, Key::C, cmd));
 }
 
 TEST(ActionTable, RowsWhoseCommandsExistNowhereOpenTheirDialogs) {

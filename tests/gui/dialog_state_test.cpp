@@ -19,7 +19,7 @@ using test::object_of;
 
 TEST(DialogFields, EachParameterTypeGetsItsWidget) {
   struct Case {
-    ParamSpec spec;
+    ParamSpec param;
     std::optional<FieldKind> kind;
   };
   const Case cases[] = {
@@ -38,10 +38,10 @@ TEST(DialogFields, EachParameterTypeGetsItsWidget) {
       {{.name = "value", .type = ParamType::Any}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<DialogField> f = field_from_spec(c.spec);
-    ASSERT_EQ(f.has_value(), c.kind.has_value()) << c.spec.name;
+    const std::optional<DialogField> f = field_from_spec(c.param);
+    ASSERT_EQ(f.has_value(), c.kind.has_value()) << c.param.name;
     if (f) {
-      EXPECT_EQ(f->kind, *c.kind) << c.spec.name;
+      EXPECT_EQ(f->kind, *c.kind) << c.param.name;
     }
   }
   const DialogField height = *field_from_spec({.name = "height",

@@ -7,6 +7,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
+#include "engine/registry.h"
 
 namespace tabloom::gui {
 namespace {
@@ -161,6 +162,23 @@ TEST(KeytipActions, CopyGoesToTheSystemClipboardAndDialogsOpen) {
   frame_with(h, {InputEvent::text_event("YM")});
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "macros");
+}
+
+TEST(KeytipActions, SequencesOfCommandsNotBuiltSayWhatIsMissing) {
+  Harness h;
+  // Paste Name's sequence opens its dialog.
+  frame_with(h, alt_tap());
+  frame_with(h, {InputEvent::text_event("MSP")});
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "pasteName");
+  h.app.dialog.reset();
+  if (engine::find_command("data.consolidate") != nullptr) GTEST_SKIP() << "data.consolidate is built now";
+  const std::uint64_t before = h.app.engine.journal.size();
+  frame_with(h, alt_tap());
+  frame_with(h, {InputEvent::text_event("AD")});
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Consolidate is not available yet.");
+  EXPECT_EQ(h.app.engine.journal.size(), before);
 }
 
 TEST(KeytipActions, CatalogCommandsRunOnlyWhenTheEngineKnowsThem) {

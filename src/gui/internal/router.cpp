@@ -6,8 +6,8 @@
 
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/editor/internal/text_box_edit.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
@@ -33,6 +33,52 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kCommands
     {"file.print", "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook "
                    "instead."},
 }};
+
+// The cells Circle Invalid Data found, marked on the active sheet.
+void keep_validation_circles(GuiApp& app, const JsonValue& result) {
+  const std::optional<SheetKey> key = app.active_sheet_key();
+  if (!key) return;
+  ValidationCircles circles{*key, {}};
+  if (const JsonValue* invalid = result.find("invalid"); invalid != nullptr && invalid->is_array()) {
+    for (const JsonValue& cell : invalid->items()) {
+      if (!cell.is_string()) continue;
+      if (std::optional<core::CellRef> ref = core::CellRef::parse_a1(cell.as_string())) {
+        circles.cells.push_back(*ref);
+      }
+    }
+  }
+  app.validation_circles = std::move(circles);
+}
+
+void clear_validation_circles(GuiApp& app, const JsonValue&) { app.validation_circles.reset(); }
+
+void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue& result) {
+  const std::optional<bool> closed = flag_param(result, "closed");
+  if (closed && *closed) app.validation_circles.reset();
+}
+
+void select_inserted_chart(GuiApp& app, const JsonValue& result) {
+  if (const JsonValue* chart = result.find("chart"); chart != nullptr && chart->is_number()) {
+    app.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
+  }
+}
+
+void deliver_pdf(GuiApp& app, const JsonValue& result) { app.deliver_exported_pdf(result); }
+
+// What the interface keeps of a successful engine command's result, before
+// or after the requests the command left for the host are carried out.
+struct CommandEcho {
+  std::string_view id;
+  bool before_host_requests;
+  void (*apply)(GuiApp& app, const JsonValue& result);
+};
+constexpr CommandEcho kCommandEchoes[] = {
+    {"data.circleInvalid", true, keep_validation_circles},
+    {"data.clearValidationCircles", true, clear_validation_circles},
+    {"file.close", false, forget_circles_of_closed_workbook},
+    {"insert.chart", false, select_inserted_chart},
+    {"file.exportPdf", false, deliver_pdf},
+};
 
 bool stores_text_box_first(std::string_view id) {
   if (id.substr(0, 5) == "file.") return true;
@@ -71,39 +117,23 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   }
   if (std::optional<std::string> pending = pending_command_text(id)) return core::make_error(*pending);
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));
-  if (result.ok() && id == "data.circleInvalid") {
-    if (std::optional<SheetKey> key = active_sheet_key()) {
-      ValidationCircles circles{*key, {}};
-      if (const JsonValue* invalid = result.value().find("invalid"); invalid != nullptr && invalid->is_array()) {
-        for (const JsonValue& cell : invalid->items()) {
-          if (!cell.is_string()) continue;
-          if (std::optional<core::CellRef> ref = core::CellRef::parse_a1(cell.as_string())) {
-            circles.cells.push_back(*ref);
-          }
-        }
-      }
-      validation_circles = std::move(circles);
+  auto echo = [this, id, &result](bool before_host_requests) {
+    if (!result.ok()) return;
+    for (const CommandEcho& e : kCommandEchoes) {
+      if (e.id == id && e.before_host_requests == before_host_requests) e.apply(*this, result.value());
     }
-  }
-  if (result.ok() && id == "data.clearValidationCircles") validation_circles.reset();
+  };
+  echo(true);
   drain_host_requests();
-  if (result.ok() && id == "file.close") {
-    const std::optional<bool> closed = flag_param(result.value(), "closed");
-    if (closed && *closed) validation_circles.reset();
-  }
-  if (result.ok() && id == "insert.chart") {
-    if (const JsonValue* chart = result.value().find("chart"); chart != nullptr && chart->is_number()) {
-      selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
-    }
-  }
-  if (result.ok() && id == "file.exportPdf") deliver_exported_pdf(result.value());
+  echo(false);
   return result;
 }
 
 bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
-  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit || toolkit_keyboard.popup_open) {
+  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit ||
+      toolkit_keyboard.popup_open) {
     return false;
   }
   // A sequence already under way goes on; a new one does not start while a
@@ -140,7 +170,8 @@ void GuiApp::run_key_action(const QueuedKeyAction& action) {
       run_command(action.target, JsonValue::object());
       return;
     case QueuedKeyAction::Kind::CatalogCommand:
-      if (engine::find_command(action.target) != nullptr) execute_and_report(action.target, JsonValue::object());
+      if (engine::find_command(action.target) != nullptr)
+        execute_and_report(action.target, JsonValue::object());
       return;
     case QueuedKeyAction::Kind::Picker:
       ui_state.keytip_menu = action.target;

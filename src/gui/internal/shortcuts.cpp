@@ -64,20 +64,31 @@ bool mac_keyboard_layout() {
 #endif
 }
 
+namespace {
+
+// The one shortcut of the scope that holds for the press: no two of one
+// scope claim the same press, so the first found is the only one.
+std::optional<KeyAction> scope_action(ShortcutScope scope, Key key, const Modifiers& modifiers,
+                                      bool mac_layout) {
+  for (const UiAction& action : ui_actions()) {
+    for (const Shortcut& shortcut : action.shortcuts) {
+      if (shortcut.scope == scope && shortcut.holds(key, modifiers, mac_layout)) return key_action_of(action);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<KeyAction> shortcut_action(Key key, std::optional<Key> physical, Modifiers modifiers,
                                          bool mac_layout) {
   const Key k = shortcut_table_key(key, physical);
   if (k > Key::F12 && k <= Key::F35) return std::nullopt;
-  // The shortcuts of one scope never claim the same press, so the first
-  // that holds is the only one.
-  for (const UiAction& action : ui_actions()) {
-    for (const Shortcut& shortcut : action.shortcuts) {
-      if (shortcut.scope == ShortcutScope::Worksheet && shortcut.holds(k, modifiers, mac_layout)) {
-        return key_action_of(action);
-      }
-    }
-  }
-  return std::nullopt;
+  return scope_action(ShortcutScope::Worksheet, k, modifiers, mac_layout);
+}
+
+std::optional<KeyAction> ribbon_shortcut_action(Key key, Modifiers modifiers, bool mac_layout) {
+  return scope_action(ShortcutScope::Ribbon, key, modifiers, mac_layout);
 }
 
 namespace {
@@ -116,11 +127,28 @@ std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet)
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(fit / col_width)));
 }
 
+enum class SelectionLines : std::uint8_t { Rows, Columns, Cells };
+
+// Whole rows when every range spans all columns but not all rows; else
+// whole columns when every range spans all rows but not all columns; else cells.
+SelectionLines selection_lines(const engine::Document* doc) {
+  if (doc == nullptr || doc->selection.ranges.empty()) return SelectionLines::Cells;
+  const auto& ranges = doc->selection.ranges;
+  if (std::all_of(ranges.begin(), ranges.end(),
+                  [](const core::RangeRef& r) { return r.is_whole_rows() && !r.is_whole_columns(); })) {
+    return SelectionLines::Rows;
+  }
+  if (std::all_of(ranges.begin(), ranges.end(),
+                  [](const core::RangeRef& r) { return r.is_whole_columns() && !r.is_whole_rows(); })) {
+    return SelectionLines::Columns;
+  }
+  return SelectionLines::Cells;
+}
+
 }  // namespace
 
 bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical,
                         bool text_this_frame) {
-  using K = KeyAction::Kind;
   const bool mac = mac_keyboard_layout();
   // Ctrl+Alt with typed text is AltGr producing a character.
   if (!mac && modifiers.alt && modifiers.ctrl && text_this_frame) return false;
@@ -131,6 +159,20 @@ bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional
   }
   const std::optional<KeyAction> action = shortcut_action(key, physical, modifiers, mac);
   if (!action) return false;
+  carry_out_key_action(app, *action, modifiers);
+  return true;
+}
+
+bool perform_ribbon_shortcut(GuiApp& app, Key key, Modifiers modifiers) {
+  const std::optional<KeyAction> action = ribbon_shortcut_action(key, modifiers, mac_keyboard_layout());
+  if (!action) return false;
+  carry_out_key_action(app, *action, modifiers);
+  return true;
+}
+
+void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifiers& modifiers) {
+  using K = KeyAction::Kind;
+  const KeyAction* action = &key_action;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   const core::CellRef active = doc != nullptr ? doc->selection.active : core::CellRef{};
@@ -226,8 +268,24 @@ bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional
       app.execute_and_report("view.zoom", std::move(p));
       break;
     }
+    case K::DeleteBySelection:
+    case K::InsertBySelection: {
+      const bool remove = action->kind == K::DeleteBySelection;
+      const SelectionLines lines = selection_lines(doc);
+      // Inserting whole rows or columns takes one range; deleting takes them all.
+      const bool whole = remove || (doc != nullptr && doc->selection.ranges.size() == 1);
+      if (whole && lines != SelectionLines::Cells) {
+        const bool rows = lines == SelectionLines::Rows;
+        app.execute_and_report(remove ? (rows ? "home.deleteRows" : "home.deleteColumns")
+                                      : (rows ? "home.insertRows" : "home.insertColumns"),
+                               core::json::JsonValue::object());
+        app.scroll_to_active = true;
+      } else {
+        app.run_command(remove ? "deleteCells" : "insertCells", core::json::JsonValue::object());
+      }
+      break;
+    }
   }
-  return true;
 }
 
 }  // namespace tabloom::gui

@@ -1,5 +1,6 @@
-// The keyboard shortcut map of the worksheet: a pure table from one key
-// press to an action, and carrying the action out against the app.
+// The keyboard shortcut maps of the worksheet and of the ribbon, views of
+// the action table from one key press to an action, and carrying the
+// action out against the app.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ inline std::optional<KeyAction> shortcut_action(Key key, Modifiers modifiers, bo
   return shortcut_action(key, std::nullopt, modifiers, mac_layout);
 }
 
+// The ribbon's shortcut for a press with the command modifier; none when
+// its map does not claim it. Only Shift changes the result.
+std::optional<KeyAction> ribbon_shortcut_action(Key key, Modifiers modifiers, bool mac_layout);
+
 // The program runs with the Mac keyboard layout's shortcuts.
 bool mac_keyboard_layout();
 
@@ -32,5 +37,13 @@ bool mac_keyboard_layout();
 // the frame's input holds typed text, so Ctrl+Alt with it is AltGr typing.
 bool perform_key_action(GuiApp& app, Key key, Modifiers modifiers, std::optional<Key> physical = std::nullopt,
                         bool text_this_frame = false);
+
+// Carries out the ribbon's shortcut for a press that nothing before it
+// took; false when its map does not claim the press.
+bool perform_ribbon_shortcut(GuiApp& app, Key key, Modifiers modifiers);
+
+// Carries out one action of a shortcut map: commands with failures shown,
+// dialogs opened, and the grid's own moves; `modifiers` are the press's.
+void carry_out_key_action(GuiApp& app, const KeyAction& action, const Modifiers& modifiers);
 
 }  // namespace tabloom::gui

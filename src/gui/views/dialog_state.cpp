@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/unicode.h"
-#include "engine/executor.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"
@@ -19,8 +19,8 @@ using core::json::JsonValue;
 namespace {
 
 // "sort order" → "Sort order"; the parameter's name when it has no description.
-std::string field_label(const engine::ParamSpec& spec) {
-  std::string label(spec.description.empty() ? spec.name : spec.description);
+std::string field_label(const engine::ParamSpec& param) {
+  std::string label(param.description.empty() ? param.name : param.description);
   if (!label.empty() && label.front() >= 'a' && label.front() <= 'z')
     label.front() = static_cast<char>(label.front() - 32);
   return label;
@@ -91,12 +91,12 @@ DialogState DialogState::custom(std::string_view kind, std::string_view title, c
   return d;
 }
 
-std::optional<DialogField> field_from_spec(const engine::ParamSpec& spec) {
+std::optional<DialogField> field_from_spec(const engine::ParamSpec& param) {
   DialogField f;
-  f.key = std::string(spec.name);
-  f.label = field_label(spec);
-  f.required = spec.required;
-  switch (spec.type) {
+  f.key = std::string(param.name);
+  f.label = field_label(param);
+  f.required = param.required;
+  switch (param.type) {
     case engine::ParamType::Cell:
       f.kind = FieldKind::Reference;
       f.single_cell = true;
@@ -109,21 +109,21 @@ std::optional<DialogField> field_from_spec(const engine::ParamSpec& spec) {
       break;
     case engine::ParamType::Text:
     case engine::ParamType::Path:
-      f.kind = engine::is_password_key(spec.name) ? FieldKind::Password : FieldKind::Text;
+      f.kind = engine::is_password_key(param.name) ? FieldKind::Password : FieldKind::Text;
       break;
     case engine::ParamType::Number:
     case engine::ParamType::Integer:
       f.kind = FieldKind::Number;
-      f.integer = spec.type == engine::ParamType::Integer;
-      f.min = spec.min;
-      f.max = spec.max;
+      f.integer = param.type == engine::ParamType::Integer;
+      f.min = param.min;
+      f.max = param.max;
       break;
     case engine::ParamType::Boolean:
       f.kind = FieldKind::Check;
       break;
     case engine::ParamType::Choice:
       f.kind = FieldKind::Choice;
-      for (std::string_view c : spec.choices) f.options.emplace_back(c);
+      for (std::string_view c : param.choices) f.options.emplace_back(c);
       break;
     case engine::ParamType::Any:
     case engine::ParamType::Object:
@@ -133,10 +133,10 @@ std::optional<DialogField> field_from_spec(const engine::ParamSpec& spec) {
   return f;
 }
 
-std::vector<DialogField> fields_from_specs(std::span<const engine::ParamSpec> specs) {
+std::vector<DialogField> fields_from_specs(std::span<const engine::ParamSpec> params) {
   std::vector<DialogField> fields;
-  for (const engine::ParamSpec& spec : specs) {
-    if (std::optional<DialogField> f = field_from_spec(spec)) fields.push_back(std::move(*f));
+  for (const engine::ParamSpec& param : params) {
+    if (std::optional<DialogField> f = field_from_spec(param)) fields.push_back(std::move(*f));
   }
   return fields;
 }
@@ -146,10 +146,10 @@ DialogState command_dialog(const engine::CommandDescriptor& command, std::string
   DialogState d = DialogState::custom(kind, title, params);
   d.fields = fields_from_specs(command.param_specs);
   d.submit_command = std::string(command.id);
-  for (const engine::ParamSpec& spec : command.param_specs) {
-    if (spec.default_json.empty() || d.values.find(spec.name) != nullptr) continue;
-    core::Result<JsonValue> v = core::json::parse(spec.default_json);
-    if (v.ok()) d.values.set(std::string(spec.name), std::move(v).value());
+  for (const engine::ParamSpec& param : command.param_specs) {
+    if (param.default_json.empty() || d.values.find(param.name) != nullptr) continue;
+    core::Result<JsonValue> v = core::json::parse(param.default_json);
+    if (v.ok()) d.values.set(std::string(param.name), std::move(v).value());
   }
   return d;
 }

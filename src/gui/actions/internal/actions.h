@@ -46,17 +46,23 @@ struct KeyAction {
     OpenContextMenu,
     OpenDropDown,
     Zoom,
+    // By what the selection holds: whole rows, whole columns, or cells
+    // (then the dialog); inserting rows or columns needs one range.
+    DeleteBySelection,
+    InsertBySelection,
   };
   Kind kind = Kind::Command;
-  std::string_view id{};     // command id or dialog kind
-  std::string_view args{};   // JSON object text ("{}" when empty)
-  std::int32_t delta = 0;  // Zoom: percentage points
+  std::string_view id{};    // command id or dialog kind
+  std::string_view args{};  // JSON object text ("{}" when empty)
+  std::int32_t delta = 0;   // Zoom: percentage points
   bool operator==(const KeyAction&) const = default;
 };
 
 // Where a shortcut applies. The worksheet's map acts while no editor,
-// dialog or text entry holds the keyboard.
-enum class ShortcutScope : std::uint8_t { Worksheet };
+// dialog or text entry holds the keyboard; the ribbon's map takes a press
+// with the command modifier that nothing before it took (the ribbon's
+// buttons' own shortcuts).
+enum class ShortcutScope : std::uint8_t { Worksheet, Ribbon };
 
 // Modifier classes of a shortcut; shift and the layout are tested apart.
 // "Cmd" is the primary modifier (Command on the Mac layout, Ctrl elsewhere).

@@ -65,8 +65,8 @@ struct DialogState {
 
 // The field a typed parameter gets; none for parameters no widget edits
 // (objects, arrays and untyped values, which only callers pass).
-std::optional<DialogField> field_from_spec(const engine::ParamSpec& spec);
-std::vector<DialogField> fields_from_specs(std::span<const engine::ParamSpec> specs);
+std::optional<DialogField> field_from_spec(const engine::ParamSpec& param);
+std::vector<DialogField> fields_from_specs(std::span<const engine::ParamSpec> params);
 
 // A form dialog for a command: its fields from the command's parameters,
 // each value the opener's when it gave one, else the parameter's default.
