@@ -76,6 +76,9 @@ TEST(I18nLookup, FallbackRules) {
     // The result of a miss is the caller's own text, not a copy.
     const std::string text = "Not a key of any table";
     EXPECT_EQ(translate(language, text).data(), text.data());
+    // Longer than any key: past the end of the length index.
+    const std::string long_text(5000, 'x');
+    EXPECT_EQ(translate(language, long_text).data(), long_text.data());
     const std::string prefixed = "Some Context|Not a key";
     EXPECT_EQ(translate(language, prefixed).data(), prefixed.data() + prefixed.find('|') + 1);
   }

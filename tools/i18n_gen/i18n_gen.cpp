@@ -9,6 +9,8 @@
 // lines starting with "#" and empty lines are skipped. A language without a
 // file compiles to an empty table (its texts show in English).
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,6 +26,12 @@ namespace {
 using tabloom::gui::i18n::CatalogueEntry;
 using tabloom::gui::i18n::ExtendedKey;
 using tabloom::gui::i18n::Language;
+
+std::string number_text(std::size_t n) {
+  std::array<char, 24> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), n);
+  return std::string(buf.data(), res.ptr);
+}
 
 std::string unescape(std::string_view text) {
   std::string out;
@@ -58,7 +66,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> read_pairs(const
     }
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) {
-      error = path + ":" + std::to_string(number) + ": a line needs exactly one tab between key and text";
+      error = path + ":" + number_text(number) + ": a line needs exactly one tab between key and text";
       return out;
     }
     out.emplace_back(unescape(line.substr(0, tab)), unescape(line.substr(tab + 1)));
@@ -137,15 +145,32 @@ int main(int argc, char** argv) {
       return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
     });
     std::string src = std::string(kHeader) + "#include \"gui/i18n/internal/tables.h\"\n\nnamespace tabloom::gui::i18n::detail {\n\n";
+    // starts[n] is the first entry whose key is at least n bytes long, for
+    // n up to one past the longest key: the entries of one length are
+    // found without a search.
+    const std::size_t longest = entries.empty() ? 0 : entries.back().key.size();
+    std::string starts = "constexpr std::uint16_t kLengthStarts_" + code + "[] = {";
+    std::size_t at = 0;
+    for (std::size_t n = 0; n <= longest + 1; ++n) {
+      while (at < entries.size() && entries[at].key.size() < n) ++at;
+      starts += (n == 0 ? "" : ", ") + number_text(at);
+    }
+    starts += "};\n";
+    index += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
     if (entries.empty()) {
       src += "extern const std::span<const CatalogueEntry> kTable_" + code + ";\n";
       src += "const std::span<const CatalogueEntry> kTable_" + code + "{};\n";
+      src += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
+      src += "const std::span<const std::uint16_t> kStarts_" + code + "{};\n";
     } else {
       src += "namespace {\nconstexpr CatalogueEntry kEntries_" + code + "[] = {\n";
       for (const CatalogueEntry& e : entries) src += "    {" + literal(e.key) + ", " + literal(e.text) + "},\n";
       src += "};\n}  // namespace\n\n";
       src += "extern const std::span<const CatalogueEntry> kTable_" + code + ";\n";
       src += "const std::span<const CatalogueEntry> kTable_" + code + "{kEntries_" + code + "};\n";
+      src += "namespace {\n" + starts + "}  // namespace\n\n";
+      src += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
+      src += "const std::span<const std::uint16_t> kStarts_" + code + "{kLengthStarts_" + code + "};\n";
     }
     src += "\n}  // namespace tabloom::gui::i18n::detail\n";
     outputs.emplace_back(out_dir + "/table_" + code + ".cpp", std::move(src));
@@ -157,6 +182,13 @@ int main(int argc, char** argv) {
     if (language == Language::en || language == Language::uk) continue;
     const std::string code(tabloom::gui::i18n::code(language));
     index += "    case Language::" + code + ": return kTable_" + code + ";\n";
+  }
+  index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return {};\n}\n\n";
+  index += "std::span<const std::uint16_t> length_starts(Language language) {\n  switch (language) {\n";
+  for (Language language : tabloom::gui::i18n::kAllLanguages) {
+    if (language == Language::en || language == Language::uk) continue;
+    const std::string code(tabloom::gui::i18n::code(language));
+    index += "    case Language::" + code + ": return kStarts_" + code + ";\n";
   }
   index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return {};\n}\n\n";
   index += "namespace {\nconstexpr std::string_view kCommonKeys[] = {\n";

@@ -40,13 +40,17 @@ bool append_within_limit(std::string& out, std::string_view piece) {
 }  // namespace
 
 std::string_view translate(Language language, std::string_view text) {
+  // The tables are sorted by key length, then bytes, and indexed by length:
+  // only the keys as long as the text are searched, by their bytes.
   const std::span<const CatalogueEntry> table = detail::table_for(language);
-  // The tables are sorted by key length, then bytes, so a binary search
-  // compares the length first and the bytes only of keys as long as the text.
-  const auto found = std::lower_bound(table.begin(), table.end(), text, [](const CatalogueEntry& e, std::string_view t) {
-    return e.key.size() != t.size() ? e.key.size() < t.size() : e.key < t;
-  });
-  if (found != table.end() && found->key == text) return found->text;
+  const std::span<const std::uint16_t> starts = detail::length_starts(language);
+  if (text.size() + 1 < starts.size()) {
+    const auto first = table.begin() + starts[text.size()];
+    const auto last = table.begin() + starts[text.size() + 1];
+    const auto found =
+        std::lower_bound(first, last, text, [](const CatalogueEntry& e, std::string_view t) { return e.key < t; });
+    if (found != last && found->key == text) return found->text;
+  }
   const std::size_t bar = text.rfind('|');
   return bar == std::string_view::npos ? text : text.substr(bar + 1);
 }

@@ -3,6 +3,7 @@
 // at build time from the files in catalogue/.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace tabloom::gui::i18n::detail {
 // The language's table; empty for English and Ukrainian, and for a
 // language whose catalogue file has not been written yet.
 std::span<const CatalogueEntry> table_for(Language language);
+// The table's index by key length: entries [starts[n], starts[n + 1]) have
+// keys of n bytes, for n up to the longest key; empty with the table.
+std::span<const std::uint16_t> length_starts(Language language);
 
 // The texts every table translates.
 std::span<const std::string_view> common_keys();
