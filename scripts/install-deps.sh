@@ -37,6 +37,8 @@ PACKAGES=(
   libegl-mesa0
   # the Japanese glyphs of the Japanese interface (kana, ideographs, full-width forms)
   fonts-droid-fallback
+  # the Hangul of the Korean interface, which the fallback font above lacks
+  fonts-nanum
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito

@@ -64,9 +64,12 @@ TEST_F(CellEditTest, APictureWithAltTextShowsItInTheBarInAnyLanguage) {
   // Braces in the alternative text are the user's text, not placeholders.
   wb.sheet_mut(0)->set_cell_picture(0, 0, model::CellPicture{nullptr, "image/png", "Logo {alt}"});
   doc.install_view_change(std::move(wb));
-  for (const char* language : {"en", "de", "uk"}) {
+  // The template is translated, the text filled in stays as the user wrote it.
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "Picture: Logo {alt}"}, {"de", "Bild: Logo {alt}"}, {"uk", "Picture: Logo {alt}"}, {"ja", "画像：Logo {alt}"}};
+  for (const auto& [language, shown] : cases) {
     h.app.ui_state.language = language;
-    EXPECT_EQ(formula_bar_display_text(h.app), "Picture: Logo {alt}") << language;
+    EXPECT_EQ(formula_bar_display_text(h.app), shown) << language;
   }
 }
 

@@ -1,6 +1,7 @@
 // The interface fonts through the frames: built for the language, put in
 // use, then built again for the workbook's families; nothing is drawn until
-// they are settled, and a change to or from Japanese builds them again.
+// they are settled, and a change of the East Asian glyphs the language needs (Japanese,
+// Chinese, Korean or none) builds them again.
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
@@ -45,11 +46,11 @@ TEST(InterfaceFontState, LanguageThenWorkbookFamiliesThenDrawing) {
   Harness h;
   FontFrame f = font_frame(h);
   ASSERT_TRUE(f.build.has_value());
-  EXPECT_FALSE(f.build->japanese);
+  EXPECT_EQ(f.build->glyph_language, "");
   EXPECT_TRUE(f.build->families.empty());  // the interface fonts alone first
   EXPECT_FALSE(f.draws);
   EXPECT_TRUE(h.app.window.repaint);  // the next frame comes without input
-  EXPECT_EQ(h.app.fonts_japanese, std::optional<bool>(false));
+  EXPECT_EQ(h.app.fonts_glyph_language, std::optional<std::string>(""));
 
   f = font_frame(h);  // the fonts are in use
   EXPECT_FALSE(f.build.has_value());
@@ -79,13 +80,13 @@ TEST(InterfaceFontState, ToAndFromJapaneseBuildsTheFontsAgain) {
   ASSERT_TRUE(ui_command(h, "app.language.japanese"));
   FontFrame f = font_frame(h);
   ASSERT_TRUE(f.build.has_value());
-  EXPECT_TRUE(f.build->japanese);
+  EXPECT_EQ(f.build->glyph_language, "ja");
   EXPECT_TRUE(f.build->families.empty());
   EXPECT_FALSE(f.draws);
   EXPECT_FALSE(font_frame(h).build.has_value());
   f = font_frame(h);
   ASSERT_TRUE(f.build.has_value());
-  EXPECT_TRUE(f.build->japanese);
+  EXPECT_EQ(f.build->glyph_language, "ja");
   EXPECT_EQ(f.build->families, h.app.workbook_font_families());
   h.frames(2);
   EXPECT_TRUE(h.app.frame_draws());
@@ -97,14 +98,14 @@ TEST(InterfaceFontState, ToAndFromJapaneseBuildsTheFontsAgain) {
   ASSERT_TRUE(h.app.run_engine_command("home.fontName", std::move(p)).ok());
   f = font_frame(h);
   ASSERT_TRUE(f.build.has_value());
-  EXPECT_TRUE(f.build->japanese);
+  EXPECT_EQ(f.build->glyph_language, "ja");
   h.frames(2);
 
   // Another language that is not Japanese: built again without them.
   ASSERT_TRUE(ui_command(h, "app.language.set", language("de")));
   f = font_frame(h);
   ASSERT_TRUE(f.build.has_value());
-  EXPECT_FALSE(f.build->japanese);
+  EXPECT_EQ(f.build->glyph_language, "");
   h.frames(4);
   ASSERT_TRUE(h.app.frame_draws());
 
@@ -117,16 +118,45 @@ TEST(InterfaceFontState, ToAndFromJapaneseBuildsTheFontsAgain) {
   }
 }
 
-TEST(InterfaceFontState, JapaneseGlyphsComeFromTheFirstInstalledCandidate) {
-  const std::vector<FontFace>& candidates = japanese_font_candidates();
-  ASSERT_GE(candidates.size(), 2u);
-  EXPECT_FALSE(first_japanese_font([](const std::string&) { return false; }).has_value());
-  const std::string second = candidates[1].path;
-  const std::string last = candidates.back().path;
-  std::optional<FontFace> chosen =
-      first_japanese_font([&](const std::string& path) { return path == last || path == second; });
-  ASSERT_TRUE(chosen.has_value());
-  EXPECT_EQ(chosen->path, second);
+// Between two East Asian languages the fonts are built again: each carries
+// only its own language's glyphs.
+TEST(InterfaceFontState, ChineseKoreanAndJapaneseEachBuildTheirOwnGlyphs) {
+  set_installed_font_families({});
+  Harness h;
+  h.frames(4);
+  ASSERT_TRUE(h.app.frame_draws());
+  for (std::string_view code : {"zh", "ko", "ja", "zh"}) {
+    ASSERT_TRUE(ui_command(h, "app.language.set", language(code)));
+    FontFrame f = font_frame(h);
+    ASSERT_TRUE(f.build.has_value()) << code;
+    EXPECT_EQ(f.build->glyph_language, code);
+    EXPECT_FALSE(f.draws);
+    h.frames(4);
+    EXPECT_TRUE(h.app.frame_draws()) << code;
+    EXPECT_EQ(h.app.fonts_glyph_language, std::optional<std::string>(code));
+  }
+  // Locale tags name no glyph language; only the interface codes do.
+  EXPECT_EQ(east_asian_glyph_language("zh-CN"), "");
+  EXPECT_EQ(east_asian_glyph_language("de"), "");
+}
+
+TEST(InterfaceFontState, EastAsianGlyphsComeFromTheFirstInstalledCandidate) {
+  for (std::string_view code : {"ja", "zh", "ko"}) {
+    const std::vector<FontFace>& candidates = east_asian_font_candidates(code);
+    ASSERT_GE(candidates.size(), 2u) << code;
+    EXPECT_FALSE(first_east_asian_font(code, [](const std::string&) { return false; }).has_value());
+    const FontFace second = candidates[1];
+    const std::string last = candidates.back().path;
+    std::optional<FontFace> chosen =
+        first_east_asian_font(code, [&](const std::string& path) { return path == last || path == second.path; });
+    ASSERT_TRUE(chosen.has_value()) << code;
+    EXPECT_EQ(*chosen, second) << code;
+  }
+  // The Noto collection gives each language its own face.
+  EXPECT_EQ(east_asian_font_candidates("ja")[0].path, east_asian_font_candidates("zh")[0].path);
+  EXPECT_NE(east_asian_font_candidates("ja")[0].index, east_asian_font_candidates("zh")[0].index);
+  EXPECT_TRUE(east_asian_font_candidates("de").empty());
+  EXPECT_FALSE(first_east_asian_font("en", [](const std::string&) { return true; }).has_value());
 }
 
 }  // namespace

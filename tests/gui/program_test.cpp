@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/font_registry.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
@@ -311,7 +312,7 @@ TEST_F(DrawnProgram, EuroGreekCyrillicAndPunctuationAreDrawn) {
 // the interface is Japanese, and missing glyphs again back in English. B1
 // holds as many replacement characters as A1 has characters.
 TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
-  if (!first_japanese_font([](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+  if (!first_east_asian_font("ja", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
     GTEST_SKIP() << "no Japanese font is installed";
   }
   mcp::ControlClient& client = this->client();
@@ -352,6 +353,60 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   const std::pair<int, int> back = row_inks(false);
   EXPECT_EQ(back.first, back.second);
   EXPECT_EQ(back.second, english.second);
+}
+
+// Chinese and Korean interfaces draw their own translated texts: each row
+// holds one language's translation of "Paste" in A and as many replacement
+// characters in B. In English both rows show missing glyphs; the Chinese
+// interface draws the Chinese row but not the Korean one (the atlas takes
+// only the interface language's glyphs), the Korean interface the Korean
+// row; back in English both are missing again.
+TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
+  const auto installed = [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; };
+  if (!first_east_asian_font("zh", installed) || !first_east_asian_font("ko", installed)) {
+    GTEST_SKIP() << "no Chinese or no Korean font is installed";
+  }
+  struct Case {
+    i18n::Language language;
+    const char* built;  // the log's words for the build
+  };
+  const Case cases[] = {{i18n::Language::zh, "interface fonts built for Chinese"},
+                        {i18n::Language::ko, "interface fonts built for Korean"}};
+  mcp::ControlClient& client = this->client();
+  std::vector<std::pair<int, int>> english;
+  for (int row = 0; row < 2; ++row) {
+    const std::string_view text = i18n::translate(cases[row].language, "Paste");
+    ASSERT_NE(text, "Paste");
+    std::string missing;
+    for (char c : text) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) missing += "\ufffd";  // one per character
+    }
+    const std::string n = std::to_string(row + 1);
+    call(client, "cell.set", R"({"cell":"A)" + n + R"(","input":")" + std::string(text) + R"("})");
+    call(client, "cell.set", R"({"cell":"B)" + n + R"(","input":")" + missing + R"("})");
+    english.push_back(row_inks(false, row));
+    ASSERT_GT(english.back().second, 10) << log();
+    EXPECT_EQ(english.back().first, english.back().second) << code(cases[row].language);
+  }
+  for (int row = 0; row < 2; ++row) {
+    const std::string code(i18n::code(cases[row].language));
+    call(client, "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    const std::pair<int, int> drawn = row_inks(true, row);
+    EXPECT_GT(drawn.first, 10) << code << log();
+    EXPECT_NE(drawn.first, english[row].first) << code << log();
+    EXPECT_EQ(drawn.second, english[row].second) << code;  // B unchanged
+    EXPECT_NE(log().find(cases[row].built), std::string::npos) << log();
+    const std::pair<int, int> other = row_inks(false, 1 - row);
+    EXPECT_EQ(other.first, other.second) << code << ": the other language's glyphs are not in the atlas";
+    const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / ("gui-program-" + code + ".png");
+    call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+  }
+  call(client, "command", R"({"command":"app.language.english"})");
+  for (int row = 0; row < 2; ++row) {
+    const std::pair<int, int> back = row_inks(false, row);
+    EXPECT_EQ(back.first, back.second);
+    EXPECT_EQ(back.second, english[row].second);
+  }
 }
 
 }  // namespace

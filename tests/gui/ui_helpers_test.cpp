@@ -1,4 +1,4 @@
-// Filling message templates and the region and theme helpers.
+// The region and theme helpers.
 #include "gui/internal/ui_helpers.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +8,6 @@
 
 namespace tabloom::gui {
 namespace {
-
-TEST(UiHelpers, FillPlaceholders) {
-  const std::vector<std::pair<std::string, std::string>> cell = {
-      {"cell", "B3"}, {"cell", "C4"}, {" ", "space"}};
-  EXPECT_EQ(fill_placeholders("Circular References: {cell}", cell), "Circular References: B3");
-  EXPECT_EQ(fill_placeholders("Circular References: {cell}", {}), "Circular References: {cell}");
-  EXPECT_EQ(fill_placeholders("a {} b { } c {x}", cell), "a {} b space c {x}");
-  EXPECT_EQ(fill_placeholders("open {cell and more", cell), "open {cell and more");
-}
-
-TEST(UiHelpers, FilledTextIsCappedWithWholeCharacters) {
-  std::string value;
-  for (int i = 0; i < 9000; ++i) value += "\u00e9";  // two bytes each
-  const std::string out = fill_placeholders("x{v}tail", {{"v", value}});
-  EXPECT_LE(out.size(), kMaxFilledBytes);
-  ASSERT_GE(out.size(), 3u);
-  EXPECT_EQ(out.substr(out.size() - 3), "\u2026");
-  EXPECT_EQ(out.find("tail"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - 5, 2), "\u00e9");  // no character split before the ellipsis
-}
 
 TEST(UiHelpers, RegionThemeAndZoom) {
   {

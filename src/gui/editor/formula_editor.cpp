@@ -12,10 +12,10 @@
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
 #include "gui/internal/events.h"
-#include "gui/internal/ui_helpers.h"
 #include "model/display.h"
 #include "model/workbook.h"
 
@@ -240,8 +240,8 @@ std::string formula_bar_display_text(const GuiApp& app) {
   }
   const auto lang = formula_language_for(app.ui_state.language);
   if (auto pic = sheet->cell_pictures.find(core::CellRef{row, col}); pic != sheet->cell_pictures.end()) {
-    const std::string& ui_language = app.ui_state.language;
-    return pic->second.alt.empty() ? translate(ui_language, "Picture in cell")
+    const i18n::Language ui_language = i18n::language_or_english(app.ui_state.language);
+    return pic->second.alt.empty() ? std::string(translate(ui_language, "Picture in cell"))
                                    : translate_with_args(ui_language, "Picture: {alt}", {{"alt", pic->second.alt}});
   }
   if (const std::optional<model::CellView> cell = sheet->cell(row, col)) {

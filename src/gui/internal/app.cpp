@@ -15,6 +15,7 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
+#include "gui/internal/font_registry.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -90,8 +91,8 @@ void GuiApp::begin_frame(double now_ms) {
 }
 
 void GuiApp::update_fonts() {
-  const bool japanese = ui_state.language == "ja";
-  if (fonts_japanese && *fonts_japanese != japanese) {
+  const std::string glyph_language(east_asian_glyph_language(ui_state.language));
+  if (fonts_glyph_language && *fonts_glyph_language != glyph_language) {
     fonts_ready = false;
     fonts_applied = false;
   }
@@ -109,12 +110,12 @@ void GuiApp::update_fonts() {
   } else {
     // The interface fonts for the language alone; the workbook's families
     // are added once these are in use.
-    window.fonts = FontBuild{japanese, {}};
+    window.fonts = FontBuild{glyph_language, {}};
     fonts_applied = true;
     workbook_fonts.clear();
     font_check_key.reset();
     font_check_workbook = nullptr;
-    fonts_japanese = japanese;
+    fonts_glyph_language = glyph_language;
     window.repaint = true;
   }
 }

@@ -118,10 +118,12 @@ struct MessageBox {
 };
 
 // The interface fonts the frame asks the shell to build before it draws:
-// for the Japanese interface the interface fonts carry Japanese glyphs too,
-// and every family of `families` that is installed is loaded for cells.
+// for a Japanese, Chinese or Korean interface the interface fonts carry that
+// language's glyphs too (`glyph_language`, "ja", "zh" or "ko"; empty for
+// the others), and every family of `families` that is installed is loaded
+// for cells.
 struct FontBuild {
-  bool japanese = false;
+  std::string glyph_language;
   std::set<std::string> families;
 };
 
@@ -238,12 +240,13 @@ class GuiApp {
   // The interface fonts: built for the language (`fonts_applied`), in use
   // from the next frame (`fonts_ready`), and built again for the workbook's
   // families in the frame marked `fonts_settling`; nothing is drawn until
-  // they are ready and settled. `fonts_japanese`: whether they were built
-  // for the Japanese interface (unknown before the first build).
+  // they are ready and settled. `fonts_glyph_language`: the East Asian
+  // language whose glyphs they carry, empty for none (unknown before the
+  // first build).
   bool fonts_ready = false;
   bool fonts_applied = false;
   bool fonts_settling = false;
-  std::optional<bool> fonts_japanese;
+  std::optional<std::string> fonts_glyph_language;
   // The font families the interface fonts were last built for, and the
   // sheet and workbook snapshot they were compared for.
   std::set<std::string> workbook_fonts;
@@ -323,8 +326,9 @@ class GuiApp {
   // ---- frame cycle ----
   // Frame logic at time `now_ms`: fonts, the control pump, then a workbook when none is open.
   void begin_frame(double now_ms);
-  // The fonts' step of the frame: a change of the interface language to or
-  // from Japanese builds the interface fonts again; once they are in use,
+  // The fonts' step of the frame: a change of the interface language that
+  // changes the East Asian glyphs it needs (Japanese, Chinese, Korean or
+  // none) builds the interface fonts again; once they are in use,
   // the workbook's families are compared.
   void update_fonts();
   // The frame's dark-mode step: the toolkit's visuals follow the theme

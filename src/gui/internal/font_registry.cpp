@@ -248,23 +248,48 @@ std::vector<std::string> register_interface_families(
   return registered;
 }
 
-const std::vector<FontFace>& japanese_font_candidates() {
-  // Gothic (sans-serif) faces to match the interface font: Noto Sans CJK
-  // (its collection holds the Japanese face first), the IPA and VL faces,
-  // and Droid Sans Fallback, which most desktops carry.
-  static const std::vector<FontFace> candidates = {
-      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 400, false},
+std::string_view east_asian_glyph_language(std::string_view language) {
+  for (std::string_view code : {"ja", "zh", "ko"}) {
+    if (language == code) return code;
+  }
+  return {};
+}
+
+const std::vector<FontFace>& east_asian_font_candidates(std::string_view language) {
+  constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  // Gothic (sans-serif) faces to match the interface font. Japanese: Noto
+  // Sans CJK, the IPA and VL faces, and Droid Sans Fallback, which most
+  // desktops carry. Chinese: Noto's simplified Chinese face, the WenQuanYi
+  // faces, then Droid Sans Fallback. Korean: Nanum Gothic, Noto's Korean
+  // face, then Droid Sans Fallback (it has the Hangul syllables too).
+  static const std::vector<FontFace> japanese = {
+      {kNotoCjk, 0, 400, false},
       {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 0, 400, false},
       {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0, 400, false},
       {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 0, 400, false},
       {"/usr/share/fonts/truetype/takao-gothic/TakaoPGothic.ttf", 0, 400, false},
-      {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", 0, 400, false},
+      {kDroidFallback, 0, 400, false},
   };
-  return candidates;
+  static const std::vector<FontFace> chinese = {
+      {kNotoCjk, 2, 400, false},
+      {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, 400, false},
+      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0, 400, false},
+      {kDroidFallback, 0, 400, false},
+  };
+  static const std::vector<FontFace> korean = {
+      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0, 400, false},
+      {kNotoCjk, 1, 400, false},
+      {kDroidFallback, 0, 400, false},
+  };
+  static const std::vector<FontFace> none;
+  const std::string_view code = east_asian_glyph_language(language);
+  return code == "ja" ? japanese : code == "zh" ? chinese : code == "ko" ? korean : none;
 }
 
-std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists) {
-  for (const FontFace& face : japanese_font_candidates()) {
+std::optional<FontFace> first_east_asian_font(std::string_view language,
+                                              const std::function<bool(const std::string& path)>& exists) {
+  for (const FontFace& face : east_asian_font_candidates(language)) {
     if (exists(face.path)) return face;
   }
   return std::nullopt;

@@ -80,11 +80,18 @@ const std::vector<InterfaceFontFamily>& interface_font_families();
 std::vector<std::string> register_interface_families(
     const std::function<bool(std::string_view family, const std::string& path)>& try_load);
 
-// The fonts that give the Japanese interface its glyphs (kana, the common
-// ideographs, full-width forms), best first; `exists` says whether a file
-// is installed. None when the system has none of them.
-const std::vector<FontFace>& japanese_font_candidates();
-std::optional<FontFace> first_japanese_font(const std::function<bool(const std::string& path)>& exists);
+// The interface languages whose texts need East Asian glyphs merged into
+// the interface fonts: "ja", "zh" or "ko" for those, empty for the others.
+std::string_view east_asian_glyph_language(std::string_view language);
+// The fonts that give an East Asian interface its glyphs, best first:
+// kana, the common ideographs and full-width forms for "ja", simplified
+// Chinese for "zh", Hangul for "ko"; empty for any other language. The
+// Noto Sans CJK collection holds one face per language (its index).
+const std::vector<FontFace>& east_asian_font_candidates(std::string_view language);
+// The first candidate of the language that `exists` says is installed;
+// none when the system has none of them.
+std::optional<FontFace> first_east_asian_font(std::string_view language,
+                                              const std::function<bool(const std::string& path)>& exists);
 
 void set_loaded_font_families(std::set<std::string> names);
 bool is_font_family_loaded(std::string_view name);

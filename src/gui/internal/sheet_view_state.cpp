@@ -98,7 +98,7 @@ void GuiApp::check_workbook_fonts() {
   std::set<std::string> families = workbook_font_families();
   if (families == workbook_fonts) return;
   workbook_fonts = std::move(families);
-  window.fonts = FontBuild{fonts_japanese.value_or(false), workbook_fonts};
+  window.fonts = FontBuild{fonts_glyph_language.value_or(std::string()), workbook_fonts};
   fonts_settling = true;
   window.repaint = true;
 }

@@ -11,6 +11,7 @@
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/outline_gutter.h"
@@ -151,8 +152,9 @@ void draw_name_box_list(GuiApp& app) {
   dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
   const std::vector<std::string> names = app.name_box_names();
   if (names.empty()) {
-    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, translate(app.ui_state.language, "No names defined"),
-            pal().header_text, false);
+    const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow},
+            std::string(i18n::translate(language, "No names defined")), pal().header_text, false);
     return;
   }
   const ImVec2 pointer = ImGui::GetIO().MousePos;

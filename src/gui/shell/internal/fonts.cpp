@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "gui/i18n/internal/tables.h"
+#include "gui/i18n/language.h"
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
@@ -26,43 +28,76 @@ std::map<std::string, ImFont*, std::less<>> g_interface_families;
 
 constexpr float kCellFontPixels = 14.0f;
 
-// The Japanese glyph font's bytes, read at its first use and kept for the
-// life of the process (the atlas refers to them); none when the system has
-// no Japanese font.
-struct JapaneseGlyphFont {
+// An East Asian language's glyph font and the characters taken from it,
+// made at the language's first use and kept for the life of the process
+// (the atlas refers to the bytes and the ranges); no font when the system
+// has none for the language.
+struct EastAsianGlyphs {
   std::shared_ptr<const std::string> bytes;
   std::uint32_t index = 0;
+  ImVector<ImWchar> ranges;
 };
 
-const JapaneseGlyphFont* japanese_glyph_font() {
-  static bool looked = false;
-  static std::optional<JapaneseGlyphFont> font;
-  if (looked) return font ? &*font : nullptr;
-  looked = true;
-  const std::optional<FontFace> face =
-      first_japanese_font([](const std::string& path) { return platform::path_exists(path); });
-  core::Result<std::string> bytes = face ? platform::read_file(face->path) : core::make_error("none installed");
-  if (!bytes.ok()) {
-    log_record(LogLevel::Warn, "tabloom", "no Japanese font found: Japanese text shows as missing glyphs");
-    return nullptr;
+// The toolkit's ranges for the language's common text, and every character
+// its translation table shows: the menus draw whole, and the atlas keeps
+// far fewer glyphs than the font has.
+void collect_glyph_ranges(std::string_view language, ImVector<ImWchar>& out) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ImFontGlyphRangesBuilder builder;
+  builder.AddRanges(language == "ja"   ? atlas.GetGlyphRangesJapanese()
+                    : language == "zh" ? atlas.GetGlyphRangesChineseSimplifiedCommon()
+                                       : atlas.GetGlyphRangesKorean());
+  if (const std::optional<i18n::Language> lang = i18n::language_from_tag(language)) {
+    for (const i18n::CatalogueEntry& entry : i18n::detail::table_for(*lang)) {
+      builder.AddText(entry.text.data(), entry.text.data() + entry.text.size());
+    }
   }
-  font = JapaneseGlyphFont{std::make_shared<const std::string>(std::move(bytes.value())), face->index};
-  log_record(LogLevel::Info, "tabloom", "Japanese glyphs from " + face->path);
-  return &*font;
+  builder.BuildRanges(&out);
 }
 
-// Merges the Japanese glyphs into the font added last; the glyphs that font
-// has of its own stay.
-void merge_japanese_glyphs(float pixels) {
-  const JapaneseGlyphFont* jp = japanese_glyph_font();
-  if (jp == nullptr) return;
+const EastAsianGlyphs* east_asian_glyphs(std::string_view language) {
+  static std::map<std::string, std::optional<EastAsianGlyphs>, std::less<>> made;
+  if (const auto found = made.find(language); found != made.end()) {
+    return found->second ? &*found->second : nullptr;
+  }
+  std::optional<EastAsianGlyphs>& glyphs = made[std::string(language)];
+  const std::optional<FontFace> face =
+      first_east_asian_font(language, [](const std::string& path) { return platform::path_exists(path); });
+  core::Result<std::string> bytes = face ? platform::read_file(face->path) : core::make_error("none installed");
+  if (!bytes.ok()) {
+    log_record(LogLevel::Warn, "tabloom",
+               "no font found for the " + std::string(language) + " glyphs: that text shows as missing glyphs");
+    return nullptr;
+  }
+  glyphs.emplace();
+  glyphs->bytes = std::make_shared<const std::string>(std::move(bytes.value()));
+  glyphs->index = face->index;
+  collect_glyph_ranges(language, glyphs->ranges);
+  log_record(LogLevel::Info, "tabloom", std::string(language) + " glyphs from " + face->path);
+  return &*glyphs;
+}
+
+// Merges the language's glyphs into the font added last; the glyphs that
+// font has of its own stay.
+void merge_east_asian_glyphs(std::string_view language, float pixels) {
+  if (language.empty()) return;
+  const EastAsianGlyphs* glyphs = east_asian_glyphs(language);
+  if (glyphs == nullptr) return;
   ImGuiIO& io = ImGui::GetIO();
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;
-  config.FontNo = static_cast<int>(jp->index);
+  config.FontNo = static_cast<int>(glyphs->index);
   config.MergeMode = true;
-  io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(jp->bytes->data()), static_cast<int>(jp->bytes->size()), pixels,
-                                 &config, io.Fonts->GetGlyphRangesJapanese());
+  io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(glyphs->bytes->data()), static_cast<int>(glyphs->bytes->size()),
+                                 pixels, &config, glyphs->ranges.Data);
+}
+
+// The log's name of the glyphs a build carries: " for Japanese" ...
+std::string built_for(std::string_view language) {
+  if (language == "ja") return " for Japanese";
+  if (language == "zh") return " for Chinese";
+  if (language == "ko") return " for Korean";
+  return "";
 }
 
 // The characters the interface font and the workbook's families are built
@@ -104,9 +139,9 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   io.Fonts->Clear();
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts();
-  if (build.japanese) merge_japanese_glyphs(interface_pixels);
+  merge_east_asian_glyphs(build.glyph_language, interface_pixels);
   // The named families draw the icons' fixed Latin letters only: they need
-  // no Japanese glyphs.
+  // no East Asian glyphs.
   load_interface_families();
   FontDefinitions defs;
   // Characters a family lacks come from the interface font.
@@ -133,7 +168,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
                                                      &config, text_glyph_ranges());
       if (font == nullptr) font = added;
     }
-    if (font != nullptr && build.japanese) merge_japanese_glyphs(kCellFontPixels);
+    if (font != nullptr) merge_east_asian_glyphs(build.glyph_language, kCellFontPixels);
     if (font != nullptr) g_fonts[family] = font;
   }
   // Rasterised here rather than when the renderer asks for the texture, so
@@ -142,7 +177,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   g_definitions = std::move(defs);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   log_record(LogLevel::Info, "tabloom",
-             std::string("interface fonts built") + (build.japanese ? " for Japanese" : "") + " with " +
+             "interface fonts built" + built_for(build.glyph_language) + " with " +
                  std::to_string(loaded.size()) + " of the workbook's " + std::to_string(families.size()) +
                  " font families in " + std::to_string(ms.count()) + " ms");
   set_loaded_font_families(std::move(loaded));

@@ -15,8 +15,9 @@ struct FontBuild;
 
 // Builds the atlas again with the interface font first and every installed
 // family of `build.families` in its four styles; marks those families
-// loaded. For the Japanese interface the interface font and the families
-// also take the Japanese glyphs of the first installed Japanese font. The
+// loaded. For a Japanese, Chinese or Korean interface the interface font
+// and the families also take that language's glyphs from the first
+// installed font for it. The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
 // The interface font: DejaVu Sans when the system has it, else the toolkit's

@@ -1,0 +1,225 @@
+// Checks of the translation tables against the rules of the catalogue.
+#include "gui/i18n/catalogue_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <set>
+
+namespace tabloom::gui::i18n {
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Per language: of the 60 two-line common keys, how many keep their break,
+// and which keys (common or extended) have a translation equal to the key.
+struct LanguageFacts {
+  Language language;
+  std::size_t two_line_kept;
+  std::vector<std::string_view> equal_to_key;
+};
+
+const std::vector<LanguageFacts>& language_facts() {
+  static const std::vector<LanguageFacts> kFacts = {
+      {Language::es, 60, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Zoom", "Solver", "100%",
+                          "General", "Tabular"}},
+      {Language::zh, 52, {"100%"}},
+      {Language::ja, 6, {"100%"}},
+      {Language::ko, 55, {"{label}: {value}", "100%"}},
+      {Language::ru, 59, {"{label}: {value}", "100%"}},
+      {Language::pt, 59, {"{label}: {value}", "Horizontal", "Normal", "Manual", "Subtotal", "Solver", "Zoom", "100%",
+                          "OK", "Macros", "Linear", "Zeros", "Decimal", "Vertical", "Diagonal \u2198",
+                          "Diagonal \u2197", "Web", "Radar", "Link\u2026", "Zoom\u2026", "\u20ac Euro"}},
+      {Language::de, 60, {"{label}: {value}", "Horizontal", "Format", "PivotTable", "Link", "Symbol", "Sparklines",
+                          "Normal", "Zoom", "Solver", "100%", "Text", "System", "Link\u2026"}},
+      {Language::cs, 60, {"{label}: {value}", "Symbol", "Data", "Text", "\u20ac Euro"}},
+      {Language::fr, 60, {"Horizontal", "Orientation", "Format", "Normal", "Portrait", "Notes", "Zoom", "Animations",
+                          "Point", "Date", "Fraction", "Options", "Description", "PDF (*.pdf)"}},
+      {Language::sr, 60, {"{label}: {value}", "Filter", "100%", "PDF (*.pdf)"}},
+  };
+  return kFacts;
+}
+
+const LanguageFacts* facts_for(Language language) {
+  for (const LanguageFacts& f : language_facts()) {
+    if (f.language == language) return &f;
+  }
+  return nullptr;
+}
+
+std::string number_text(std::size_t n) {
+  std::array<char, 24> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), n);
+  return std::string(buf.data(), res.ptr);
+}
+
+std::size_t count_of(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A key shown with its line break written as "\n", for messages.
+std::string shown(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string fault(Language language, std::string_view key, std::string_view what) {
+  std::string out(code(language));
+  out += ": ";
+  out += shown(key);
+  out += ": ";
+  out += what;
+  return out;
+}
+
+// The closing mark that an extended translation copies from its key.
+std::string_view closing_mark(std::string_view key) {
+  for (std::string_view mark : {std::string_view(":"), kEllipsis, std::string_view("."), std::string_view("?")}) {
+    if (ends_with(key, mark)) return mark;
+  }
+  return {};
+}
+
+// Keys without a break that one language alone shows on two lines.
+bool may_gain_break(Language language, std::string_view key) {
+  return language == Language::cs && (key == "AutoSum" || key == "PivotTable");
+}
+
+}  // namespace
+
+std::vector<std::string_view> placeholders_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while ((pos = text.find('{', pos)) != std::string_view::npos) {
+    const std::size_t close = text.find('}', pos + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back(text.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string_view closing_shortcut_mark(std::string_view text) {
+  if (!ends_with(text, ")")) return {};
+  const std::size_t open = text.rfind('(');
+  if (open == std::string_view::npos) return {};
+  const std::string_view mark = text.substr(open);
+  const std::string_view inner = mark.substr(1, mark.size() - 2);
+  const bool symbol = inner.find("\u2318") != std::string_view::npos || inner.find("\u21e7") != std::string_view::npos ||
+                      inner.find("\u2303") != std::string_view::npos;
+  const bool modifier = inner.starts_with("Alt+") || inner.starts_with("Ctrl+");
+  const bool function_key = inner.size() >= 2 && inner.size() <= 3 && inner[0] == 'F' &&
+                            std::all_of(inner.begin() + 1, inner.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return symbol || modifier || function_key ? mark : std::string_view{};
+}
+
+bool extended_key_in(const ExtendedKey& key, Language language) {
+  std::string_view rest = key.languages;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == code(language)) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+std::vector<std::string> entry_problems(Language language, const CatalogueEntry& entry, bool extended) {
+  std::vector<std::string> out;
+  const std::string_view key = entry.key;
+  const std::string_view text = entry.text;
+  if (text.empty()) out.push_back(fault(language, key, "the translation is empty"));
+  if (placeholders_of(key) != placeholders_of(text)) {
+    out.push_back(fault(language, key, "the translation's placeholders differ from the key's"));
+  }
+  if (const std::string_view mark = closing_shortcut_mark(key); !mark.empty() && !ends_with(text, mark)) {
+    out.push_back(fault(language, key, "the translation does not end with the shortcut mark " + std::string(mark)));
+  }
+  if (ends_with(key, kEllipsis) && !ends_with(text, kEllipsis)) {
+    out.push_back(fault(language, key, "the translation does not end in \u2026 as the key does"));
+  }
+  const std::size_t key_breaks = count_of(key, "\n");
+  const std::size_t text_breaks = count_of(text, "\n");
+  if (text_breaks > 1) out.push_back(fault(language, key, "the translation holds more than one line break"));
+  if (key_breaks == 0 && text_breaks > 0 && !extended && !may_gain_break(language, key)) {
+    out.push_back(fault(language, key, "the translation breaks a one-line key"));
+  }
+  if (text.find('|') != std::string_view::npos) {
+    out.push_back(fault(language, key, "the translation holds a context prefix"));
+  }
+  if (key == "About\nYXO Sheets" && text.find("YXO Sheets") == std::string_view::npos) {
+    out.push_back(fault(language, key, "the product name YXO Sheets must stay as it is"));
+  }
+  if (extended) {
+    if (key_breaks != text_breaks) out.push_back(fault(language, key, "the translation has another number of line breaks"));
+    if (key.starts_with(' ') != text.starts_with(' ')) {
+      out.push_back(fault(language, key, "the translation does not keep the key's leading space"));
+    }
+    if (const std::string_view mark = closing_mark(key); !mark.empty() && !ends_with(text, mark)) {
+      out.push_back(fault(language, key, "the translation does not end with " + std::string(mark) + " as the key does"));
+    }
+    if (count_of(key, "%") != count_of(text, "%")) out.push_back(fault(language, key, "the translation drops or adds a %"));
+  }
+  return out;
+}
+
+std::vector<std::string> table_problems(Language language, std::span<const CatalogueEntry> table,
+                                        std::span<const std::string_view> common_keys,
+                                        std::span<const ExtendedKey> extended_keys) {
+  std::vector<std::string> out;
+  const std::set<std::string_view> common(common_keys.begin(), common_keys.end());
+  std::set<std::string_view> expected = common;
+  for (const ExtendedKey& k : extended_keys) {
+    if (extended_key_in(k, language)) expected.insert(k.key);
+  }
+  std::set<std::string_view> seen;
+  std::set<std::string_view> equal;
+  std::size_t two_line_kept = 0;
+  for (const CatalogueEntry& e : table) {
+    if (!seen.insert(e.key).second) out.push_back(fault(language, e.key, "the key repeats in the table"));
+    if (!expected.contains(e.key)) out.push_back(fault(language, e.key, "the key belongs to no list of this language"));
+    const bool is_common = common.contains(e.key);
+    for (std::string& p : entry_problems(language, e, !is_common)) out.push_back(std::move(p));
+    if (e.key == e.text) equal.insert(e.key);
+    if (is_common && count_of(e.key, "\n") == 1 && count_of(e.text, "\n") == 1) ++two_line_kept;
+  }
+  for (std::string_view k : expected) {
+    if (!seen.contains(k)) out.push_back(fault(language, k, "the table lacks this key"));
+  }
+  if (const LanguageFacts* facts = facts_for(language)) {
+    if (two_line_kept != facts->two_line_kept) {
+      out.push_back(std::string(code(language)) + ": " + number_text(two_line_kept) +
+                    " two-line keys keep their break, not " + number_text(facts->two_line_kept));
+    }
+    const std::set<std::string_view> want(facts->equal_to_key.begin(), facts->equal_to_key.end());
+    for (std::string_view k : equal) {
+      if (!want.contains(k)) out.push_back(fault(language, k, "the translation equals the English text"));
+    }
+    for (std::string_view k : want) {
+      if (!equal.contains(k) && seen.contains(k)) {
+        out.push_back(fault(language, k, "the translation should be the English text itself"));
+      }
+    }
+  } else {
+    out.push_back(std::string(code(language)) + ": the language has no translation table");
+  }
+  return out;
+}
+
+}  // namespace tabloom::gui::i18n
