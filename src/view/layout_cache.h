@@ -33,6 +33,7 @@ MeasuredText measure_text(std::string_view text, const FontSpec& font, float wra
 
 // At most `capacity` entries, in two generations: when the newer one fills
 // half the capacity the older is dropped, so what the last frames used stays.
+// Not thread-safe: one cache per painting thread.
 class LayoutCache {
  public:
   explicit LayoutCache(std::size_t capacity = 4096) : capacity_(std::max<std::size_t>(capacity, 2)) {}

@@ -126,9 +126,15 @@ std::vector<GridPane> ViewportGeometry::panes() const {
   std::vector<GridPane> out;
   const bool fr = spec_.frozen_rows > 0;
   const bool fc = spec_.frozen_columns > 0;
-  if (fr && fc) out.push_back({0, spec_.frozen_rows - 1, 0, spec_.frozen_columns - 1, RectF{c.left, c.top, fx, fy}});
-  if (fr) out.push_back({0, spec_.frozen_rows - 1, c0, c1, RectF{fx, c.top, c.right, fy}});
-  if (fc) out.push_back({r0, r1, 0, spec_.frozen_columns - 1, RectF{c.left, fy, fx, c.bottom}});
+  // Frozen lines past the cell area's edge are not visited.
+  const std::uint32_t fr_last =
+      fr ? std::min(spec_.frozen_rows - 1, geometry_->rows.index_at(static_cast<double>((fy - c.top) / spec_.zoom))) : 0;
+  const std::uint32_t fc_last =
+      fc ? std::min(spec_.frozen_columns - 1, geometry_->columns.index_at(static_cast<double>((fx - c.left) / spec_.zoom)))
+         : 0;
+  if (fr && fc) out.push_back({0, fr_last, 0, fc_last, RectF{c.left, c.top, fx, fy}});
+  if (fr) out.push_back({0, fr_last, c0, c1, RectF{fx, c.top, c.right, fy}});
+  if (fc) out.push_back({r0, r1, 0, fc_last, RectF{c.left, fy, fx, c.bottom}});
   out.push_back({r0, r1, c0, c1, RectF{fx, fy, c.right, c.bottom}});
   return out;
 }

@@ -244,6 +244,20 @@ TEST(SplitViewports, FourPanesScrollIndependently) {
 namespace tabloom::view {
 namespace {
 
+TEST(ViewportGeometry, FrozenPanesLargerThanTheViewVisitOnlyWhatShows) {
+  const SheetGeometry g{AxisGeometry(1048576, 20.0f), AxisGeometry(16384, 64.0f)};
+  ViewportSpec spec;
+  spec.cells_rect = RectF{0, 0, 640, 400};
+  spec.zoom = 1.0f;
+  spec.frozen_rows = 100000;
+  spec.frozen_columns = 3;
+  const auto panes = ViewportGeometry(g, spec).panes();
+  ASSERT_EQ(panes.size(), 4u);
+  EXPECT_EQ(panes[0].last_row, 20u);  // rows 0..19 fill 400 points; row 20 starts on the edge
+  EXPECT_EQ(panes[0].last_column, 2u);
+  EXPECT_EQ(panes[1].last_row, 20u);
+}
+
 TEST(ViewportGeometry, HeaderSizesFollowTheScaleAndTheRowNumbers) {
   EXPECT_EQ(column_header_height(1.0f), 21.0f);
   EXPECT_EQ(column_header_height(0.1f), 16.0f);  // sized for 0.75

@@ -8,6 +8,7 @@
 #include "model/theme.h"
 #include "view/decorations.h"
 #include "view/mirror_painter.h"
+#include "view/recording_painter.h"
 #include "view/raster_painter.h"
 
 namespace tabloom::view {
@@ -223,6 +224,26 @@ TEST(MirrorPainter, MovesShapesAndTextToTheirMirroredPlaces) {
   ASSERT_EQ(runs.runs.size(), 1u);
   EXPECT_FLOAT_EQ(runs.runs[0].origin.x, 860.0f);
   EXPECT_FLOAT_EQ(runs.runs[0].width, 40.0f);
+}
+
+TEST(RecordingPainter, RecordsShapesWithTheirClipAndPassesThemOn) {
+  RasterImage img(50, 50, kWhite);
+  RasterPainter raster(img);
+  RecordingPainter rec(&raster);
+  {
+    ClipScope clip(rec, RectF{10, 10, 40, 40});
+    rec.fill_rect(RectF{0, 0, 50, 50}, kBlack);
+    paint_border_line(rec, PointF{0, 20}, PointF{50, 20}, model::BorderStyle::Dashed, kBlack);
+  }
+  rec.pop_clip();  // below the first clip: ignored, also for the inner painter
+  rec.draw_text(TextRun{"ab", FontSpec{}, PointF{5, 45}, 0.0f, 10.0f, kBlack});
+  ASSERT_EQ(rec.count(PaintedShape::Kind::Rect), 1u);
+  EXPECT_EQ(rec.shapes[0].clip, (RectF{10, 10, 40, 40}));
+  EXPECT_EQ(rec.count(PaintedShape::Kind::Line), 9u);  // 4-point dashes every 6 points over 50
+  ASSERT_EQ(rec.texts("ab").size(), 1u);
+  EXPECT_EQ(rec.texts("ab")[0]->clip, (RectF{0, 0, 50, 50}));
+  EXPECT_EQ(img.pixel(20, 30), kBlack);  // the raster got the fill, clipped
+  EXPECT_EQ(img.pixel(5, 30), kWhite);
 }
 
 TEST(RasterPainter, PicturesAreScaledIntoTheirRectangle) {

@@ -12,50 +12,11 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/raster_painter.h"
+#include "view/recording_painter.h"
 #include "view/sheet_paint.h"
 
 namespace tabloom::view {
 namespace {
-
-// Forwards to a painter and records the text runs with the clip in force.
-class Recorder final : public Painter {
- public:
-  explicit Recorder(Painter& inner) : inner_(inner) {}
-  struct Run {
-    std::string text;
-    PointF origin;
-    float angle;
-    RectF clip;
-  };
-  std::vector<Run> runs;
-
-  void fill_rect(const RectF& r, Rgba c) override { inner_.fill_rect(r, c); }
-  void fill_polygon(std::span<const PointF> p, Rgba c) override { inner_.fill_polygon(p, c); }
-  void line(PointF a, PointF b, const Stroke& s) override { inner_.line(a, b, s); }
-  void draw_text(const TextRun& run) override {
-    runs.push_back(Run{std::string(run.text), run.origin, run.angle, inner_.clip()});
-    inner_.draw_text(run);
-  }
-  void draw_image(const RectF& d, const ImageView& i) override { inner_.draw_image(d, i); }
-  void push_clip(const RectF& r) override { inner_.push_clip(r); }
-  void pop_clip() override { inner_.pop_clip(); }
-  RectF clip() const override { return inner_.clip(); }
-  void fill_pattern(const RectF& r, const FillPattern& p, Rgba fg, Rgba bg) override { inner_.fill_pattern(r, p, fg, bg); }
-
-  const Run* find(const std::string& text) const {
-    for (const Run& r : runs)
-      if (r.text == text) return &r;
-    return nullptr;
-  }
-  std::size_t count(const std::string& text) const {
-    std::size_t n = 0;
-    for (const Run& r : runs) n += r.text == text;
-    return n;
-  }
-
- private:
-  Painter& inner_;
-};
 
 const Rgba kHeaderBlue{68, 114, 196, 255};
 
@@ -211,7 +172,7 @@ ViewportSpec block_spec() {
 
 struct Painted {
   RasterImage image{560, 340, kWhite};
-  std::vector<Recorder::Run> runs;
+  std::vector<PaintedShape> runs;  // the text shapes
 };
 
 // A 2 × 2 picture (red, green / blue, white) in A13.
@@ -233,16 +194,17 @@ Painted paint_block(const Block& b, const TextMeasure& measure, const GlyphRaste
   const ViewportGeometry vp(geometry, spec);
   LayoutCache cache;
   RasterPainter raster(out.image, 1.0f, glyphs);
-  Recorder rec(raster);
+  RecordingPainter rec(&raster);
   Pictures pictures;
   SheetPaintContext ctx{b.wb, *b.sheet, vp, measure, cache, cf, DisplayOptions{}};
   ctx.pictures = &pictures;
   paint_viewport(rec, ctx);
-  out.runs = rec.runs;
+  for (const PaintedShape& shape : rec.shapes)
+    if (shape.kind == PaintedShape::Kind::Text) out.runs.push_back(shape);
   return out;
 }
 
-const Recorder::Run* find_run(const Painted& p, const std::string& text) {
+const PaintedShape* find_run(const Painted& p, const std::string& text) {
   for (const auto& r : p.runs)
     if (r.text == text) return &r;
   return nullptr;
@@ -266,7 +228,7 @@ TEST(SheetPaint, FormattedBlockDrawsWhatItsStylesSay) {
   // Money is formatted and right-aligned; the number too wide shows "#".
   const auto* money = find_run(p, "1,200.50");
   ASSERT_NE(money, nullptr);
-  EXPECT_FLOAT_EQ(money->origin.x, 204 - 2.5f - 8 * 0.5f * 11 * 96 / 72);
+  EXPECT_FLOAT_EQ(money->points[0].x, 204 - 2.5f - 8 * 0.5f * 11 * 96 / 72);
   EXPECT_EQ(find_run(p, "123456789.1"), nullptr);
   bool hashes = false;
   for (const auto& r : p.runs) hashes = hashes || (!r.text.empty() && r.text.find_first_not_of('#') == std::string::npos);
@@ -345,8 +307,8 @@ TEST(SheetPaint, FrozenRowsStayWhileTheRestScrolls) {
   EXPECT_EQ(find_run(p, "North"), nullptr);
   EXPECT_NE(find_run(p, "Total"), nullptr);
   const auto* total = find_run(p, "Total");
-  EXPECT_GT(total->origin.y, 50);  // below the frozen band
-  EXPECT_LT(total->origin.y, 80);
+  EXPECT_GT(total->points[0].y, 50);  // below the frozen band
+  EXPECT_LT(total->points[0].y, 80);
 }
 
 TEST(SheetPaint, RightToLeftSheetsAreMirroredWithTextStillReadable) {
@@ -362,7 +324,7 @@ TEST(SheetPaint, RightToLeftSheetsAreMirroredWithTextStillReadable) {
   // Text keeps its direction: "Region" starts right of where it ends mirrored.
   const auto* region = find_run(p, "Region");
   ASSERT_NE(region, nullptr);
-  EXPECT_GT(region->origin.x, 440);
+  EXPECT_GT(region->points[0].x, 440);
   EXPECT_FLOAT_EQ(region->angle, 0.0f);
   EXPECT_FALSE(testing::write_picture("formatted_block_right_to_left", p.image).empty());
 }

@@ -1,0 +1,54 @@
+// A painter that records what is drawn, for tests of anything that paints:
+// each primitive with its kind, geometry, colour, text and the clip in force,
+// optionally passing everything on to another painter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/painter.h"
+
+namespace tabloom::view {
+
+struct PaintedShape {
+  enum class Kind : std::uint8_t { Rect, Polygon, Line, Text, Image, Pattern };
+  Kind kind = Kind::Rect;
+  RectF rect;                 // Rect, Image, Pattern; the bounding box of the others
+  std::vector<PointF> points; // Polygon; the two ends of a Line; a Text's origin
+  Rgba color;
+  float width = 0.0f;  // a Line's stroke; a Text's advance
+  std::string text;
+  FontSpec font;
+  float angle = 0.0f;
+  RectF clip;
+};
+
+class RecordingPainter final : public Painter {
+ public:
+  // Records into `shapes`; when `inner` is given every call also reaches it.
+  explicit RecordingPainter(Painter* inner = nullptr);
+
+  void fill_rect(const RectF& rect, Rgba color) override;
+  void fill_polygon(std::span<const PointF> points, Rgba color) override;
+  void line(PointF a, PointF b, const Stroke& stroke) override;
+  void draw_text(const TextRun& run) override;
+  void draw_image(const RectF& dest, const ImageView& image) override;
+  void push_clip(const RectF& rect) override;
+  void pop_clip() override;
+  RectF clip() const override;
+  void fill_pattern(const RectF& rect, const FillPattern& pattern, Rgba fg, Rgba bg) override;
+
+  std::vector<PaintedShape> shapes;
+
+  // The text shapes whose text is exactly `text`.
+  std::vector<const PaintedShape*> texts(const std::string& text) const;
+  std::size_t count(PaintedShape::Kind kind) const;
+
+ private:
+  Painter* inner_;
+  std::vector<RectF> clips_;
+};
+
+}  // namespace tabloom::view
