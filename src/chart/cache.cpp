@@ -33,14 +33,15 @@ std::size_t ChartCache::KeyHash::operator()(const Key& k) const {
 }
 
 template <class T>
-std::shared_ptr<const T> ChartCache::Lru<T>::find(const Key& key) {
+std::shared_ptr<const T> ChartCache::Lru<T>::find(const Key& key, const model::Chart& chart) {
   const auto it = index.find(key);
   if (it == index.end()) {
     ++stats.misses;
     return nullptr;
   }
-  // A snapshot that died and whose address was reused is another snapshot.
-  if (it->second->owner.expired()) {
+  // A snapshot that died and whose address was reused is another snapshot;
+  // a chart record edited outside the snapshot is another chart.
+  if (it->second->owner.expired() || !(it->second->chart == chart)) {
     erase(it->second);
     ++stats.misses;
     return nullptr;
@@ -60,7 +61,7 @@ void ChartCache::Lru<T>::erase(typename std::list<Entry>::iterator it) {
 
 template <class T>
 void ChartCache::Lru<T>::insert(const ChartCacheLimits& limits, const Key& key, const WorkbookRef& owner,
-                                std::shared_ptr<const T> value, std::size_t bytes) {
+                                const model::Chart& chart, std::shared_ptr<const T> value, std::size_t bytes) {
   if (bytes > limits.max_entry_bytes || bytes > limits.max_bytes || limits.max_entries == 0) return;
   if (const auto it = index.find(key); it != index.end()) erase(it->second);
   // Entries of snapshots that are gone are dropped first.
@@ -72,7 +73,7 @@ void ChartCache::Lru<T>::insert(const ChartCacheLimits& limits, const Key& key, 
   while (!order.empty() && (order.size() >= limits.max_entries || stats.bytes + bytes > limits.max_bytes)) {
     erase(std::prev(order.end()));
   }
-  order.push_front(Entry{key, owner, std::move(value), bytes});
+  order.push_front(Entry{key, owner, chart, std::move(value), bytes});
   index.emplace(key, order.begin());
   stats.bytes += bytes;
   stats.entries = order.size();
@@ -86,12 +87,12 @@ std::shared_ptr<const ResolvedChart> ChartCache::resolved(const WorkbookRef& wor
   const Key key{workbook.get(), sheet, chart.id, 0, 0, nullptr};
   {
     const std::lock_guard lock(mutex_);
-    if (auto hit = resolved_.find(key)) return hit;
+    if (auto hit = resolved_.find(key, chart)) return hit;
   }
   auto value = std::make_shared<const ResolvedChart>(resolve_chart(*workbook, sheet, chart));
   const std::size_t bytes = value->memory_bytes();
   const std::lock_guard lock(mutex_);
-  resolved_.insert(limits_, key, workbook, value, bytes);
+  resolved_.insert(limits_, key, workbook, chart, value, bytes);
   return value;
 }
 
@@ -101,13 +102,13 @@ std::shared_ptr<const ChartScene> ChartCache::scene(const WorkbookRef& workbook,
   const Key key{workbook.get(), sheet, chart.id, width, height, &measure};
   {
     const std::lock_guard lock(mutex_);
-    if (auto hit = scenes_.find(key)) return hit;
+    if (auto hit = scenes_.find(key, chart)) return hit;
   }
   const auto r = resolved(workbook, sheet, chart);
   auto value = std::make_shared<const ChartScene>(render_chart(chart, *r, width, height, measure));
   const std::size_t bytes = scene_memory_bytes(*value);
   const std::lock_guard lock(mutex_);
-  scenes_.insert(limits_, key, workbook, value, bytes);
+  scenes_.insert(limits_, key, workbook, chart, value, bytes);
   return value;
 }
 

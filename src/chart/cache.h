@@ -1,8 +1,9 @@
 // Caches in front of the pure chart functions: resolved charts keyed by
 // (workbook snapshot, sheet, chart) and scenes keyed by (snapshot, sheet,
 // chart, size, text measure). A new snapshot misses by identity, so nothing
-// needs invalidating; entries are bounded in count and bytes and evicted
-// least recently used. Safe to share between threads.
+// needs invalidating; a chart record that differs from the one cached (a
+// dialog's preview of an edit) misses too. Entries are bounded in count and
+// bytes and evicted least recently used. Safe to share between threads.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "chart/render.h"
 #include "chart/resolve.h"
+#include "model/chart.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -74,6 +76,7 @@ class ChartCache {
     struct Entry {
       Key key;
       std::weak_ptr<const model::Workbook> owner;
+      model::Chart chart;
       std::shared_ptr<const T> value;
       std::size_t bytes = 0;
     };
@@ -81,9 +84,9 @@ class ChartCache {
     std::unordered_map<Key, typename std::list<Entry>::iterator, KeyHash> index;
     ChartCacheStats stats;
 
-    std::shared_ptr<const T> find(const Key& key);
-    void insert(const ChartCacheLimits& limits, const Key& key, const WorkbookRef& owner, std::shared_ptr<const T> value,
-                std::size_t bytes);
+    std::shared_ptr<const T> find(const Key& key, const model::Chart& chart);
+    void insert(const ChartCacheLimits& limits, const Key& key, const WorkbookRef& owner, const model::Chart& chart,
+                std::shared_ptr<const T> value, std::size_t bytes);
     void erase(typename std::list<Entry>::iterator it);
   };
 

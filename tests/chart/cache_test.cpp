@@ -43,6 +43,22 @@ TEST(ChartCacheTest, HitsWithinASnapshotAndMissesAcross) {
   EXPECT_EQ(*first, render_chart(c, resolve_chart(*wb, 0, c), 400, 300, m));
 }
 
+TEST(ChartCacheTest, AnEditedChartRecordMisses) {
+  FixedMeasure m;
+  ChartCache cache;
+  const auto wb = workbook_with(1);
+  model::Chart c = chart_with_id(7);
+  const auto before = cache.scene(wb, 0, c, 400, 300, m);
+  // A dialog previews an edit of the same chart on the same snapshot.
+  c.title = "Edited";
+  const auto after = cache.scene(wb, 0, c, 400, 300, m);
+  EXPECT_NE(before.get(), after.get());
+  const auto texts = testing::texts_of(*after);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Edited"), texts.end());
+  c.series[0].values = "A1:A2";
+  EXPECT_EQ(cache.resolved(wb, 0, c)->series[0].values.size(), 2u);
+}
+
 TEST(ChartCacheTest, BoundsAndEviction) {
   FixedMeasure m;
   ChartCacheLimits limits;

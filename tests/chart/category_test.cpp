@@ -252,3 +252,94 @@ TEST(ChartCategoryTest, NothingWithoutCategories) {
 
 }  // namespace
 }  // namespace tabloom::chart
+
+namespace tabloom::chart {
+namespace {
+
+TEST(ChartCategoryEdgeTest, StackedLineBreaksWhileTheSumGoesOn) {
+  model::Chart chart;
+  chart.kind = ChartKind::LineStacked;
+  ResolvedChart r;
+  r.series = {cat_series({1.0, std::nullopt, 1.0}, kA), cat_series({2.0, 2.0, 2.0}, kB)};
+  const ChartScene s = draw(chart, r);
+  std::vector<const Polyline*> a, b;
+  for (const Polyline* l : prims_of<Polyline>(s)) {
+    if (l->color == kA) a.push_back(l);
+    if (l->color == kB) b.push_back(l);
+  }
+  EXPECT_TRUE(a.empty());  // two single points: no line
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(value_at(s, b[0]->points[0].y), 3.0, 1e-4);
+  EXPECT_NEAR(value_at(s, b[0]->points[1].y), 2.0, 1e-4);
+}
+
+TEST(ChartCategoryEdgeTest, OneCategoryAreaIsABand) {
+  model::Chart chart;
+  chart.kind = ChartKind::Area;
+  ResolvedChart r;
+  r.series = {cat_series({4.0}, kA)};
+  const ChartScene s = draw(chart, r);
+  const auto polys = prims_of<Polygon>(s);
+  ASSERT_EQ(polys.size(), 1u);
+  ASSERT_EQ(polys[0]->points.size(), 4u);
+  // The one slot is the inner plot's width, which the gridlines span.
+  const Polyline* grid = nullptr;
+  for (const Polyline* l : prims_of<Polyline>(s)) {
+    if (l->color == kGridColour) grid = l;
+  }
+  ASSERT_NE(grid, nullptr);
+  const float slot = grid->points[1].x - grid->points[0].x;
+  EXPECT_FLOAT_EQ(polys[0]->points[1].x - polys[0]->points[0].x, 0.6f * slot);
+  EXPECT_FLOAT_EQ((polys[0]->points[0].x + polys[0]->points[1].x) / 2, grid->points[0].x + slot / 2);
+}
+
+TEST(ChartCategoryEdgeTest, ErrorBarsStartAtTheStackedTotal) {
+  model::Chart chart;
+  chart.kind = ChartKind::ColumnStacked;
+  ResolvedChart r;
+  r.series = {cat_series({3.0}, kA), cat_series({2.0}, kB)};
+  ResolvedErrorBars e;
+  e.bars.amount = model::ErrorAmount::fixed(1);
+  e.bars.no_end_cap = true;
+  e.color = Rgba::hex(0x00FF00);
+  r.series[1].error_bars.push_back(e);
+  const ChartScene s = draw(chart, r);
+  const Polyline* bar = nullptr;
+  for (const Polyline* l : prims_of<Polyline>(s)) {
+    if (l->color == Rgba::hex(0x00FF00)) bar = l;
+  }
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NEAR(value_at(s, bar->points[0].y), 4.0, 1e-4);
+  EXPECT_NEAR(value_at(s, bar->points[1].y), 6.0, 1e-4);
+}
+
+TEST(ChartCategoryEdgeTest, ComboStacksColumnsAndLinesApart) {
+  model::Chart chart;
+  chart.kind = ChartKind::Combo;
+  ResolvedChart r;
+  r.series = {cat_series({3.0}, kA, ChartKind::ColumnStacked), cat_series({2.0}, kB, ChartKind::ColumnStacked),
+              cat_series({1.0, 1.0}, kC, ChartKind::LineStacked)};
+  const ChartScene s = draw(chart, r);
+  const Rect* b = rects_in(s, kB)[0];
+  EXPECT_NEAR(value_at(s, b->y + b->h), 3.0, 1e-4);
+  EXPECT_NEAR(value_at(s, b->y), 5.0, 1e-4);
+  const Polyline* line = nullptr;
+  for (const Polyline* l : prims_of<Polyline>(s)) {
+    if (l->color == kC) line = l;
+  }
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(value_at(s, line->points[0].y), 1.0, 1e-4);
+}
+
+TEST(ChartCategoryEdgeTest, NoMarkersOnCrowdedLines) {
+  model::Chart chart;
+  chart.kind = ChartKind::LineMarkers;
+  ResolvedChart r;
+  r.series = {cat_series(std::vector<std::optional<double>>(2000, 1.0), kA)};
+  EXPECT_TRUE(prims_of<Circle>(draw(chart, r)).empty());
+  r.series[0].values.resize(20);
+  EXPECT_EQ(prims_of<Circle>(draw(chart, r)).size(), 20u);
+}
+
+}  // namespace
+}  // namespace tabloom::chart
