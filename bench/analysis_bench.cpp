@@ -1,9 +1,9 @@
-// Speed of the Data Analysis tools on large inputs: descriptive statistics
-// of up to a million cells, a sixteen-column regression (the fit on 100,000
-// rows, and the whole tool on the largest sixteen-column range the input cap
-// admits), and a million normal draws, alone and placed on a new sheet by
-// the whole command. Each should grow linearly with its input; the tools
-// stay under half a second.
+// Speed of the Data Analysis tools on large inputs, each run as the whole
+// command (reading, computing and writing the report in one transaction):
+// descriptive statistics of up to a million cells, the sixteen-column
+// regression on the largest range the input cap admits, and a million normal
+// draws; and the sixteen-column least-squares fit alone on 100,000 rows.
+// Each should grow linearly with its input and stay under half a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,8 +12,9 @@
 
 #include "core/json.h"
 #include "core/value.h"
-#include "engine/analysis/internal/analysis.h"
+#include "engine/analysis/regression_fit.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -39,19 +40,24 @@ Engine engine_with_numbers(std::uint32_t rows, std::uint32_t cols) {
     }
   }
   doc.workbook = make_workbook_ref(std::move(w));
+  doc.calc.sync_dependencies(*doc.workbook);
   return engine;
 }
 
-core::json::JsonValue params(std::string_view text) { return core::json::parse(text).value(); }
+core::json::JsonValue params(const std::string& text) { return core::json::parse(text).value(); }
+
+void run_command(benchmark::State& state, Engine& engine, const core::json::JsonValue& p) {
+  CommandResult<core::json::JsonValue> r = dispatch_command(engine, "data.analysisToolPak", p);
+  if (!r.ok()) state.SkipWithError(r.error().text().c_str());
+  benchmark::DoNotOptimize(r);
+}
 
 void BM_DescriptiveStatistics(benchmark::State& state) {
   const auto rows = static_cast<std::uint32_t>(state.range(0));
-  const Engine engine = engine_with_numbers(rows, 1);
-  const auto p = params(R"({"range": "A1:A)" + std::to_string(rows) + R"(", "confidence": 95, "kthLargest": 3})");
-  for (auto _ : state) {
-    ToolResult r = descriptive_statistics_tool(engine, p);
-    benchmark::DoNotOptimize(r);
-  }
+  Engine engine = engine_with_numbers(rows, 1);
+  const auto p = params(R"({"tool": "descriptive", "range": "A1:A)" + std::to_string(rows) +
+                        R"(", "confidence": 95, "kthLargest": 3, "output": "C1", "overwrite": true})");
+  for (auto _ : state) run_command(state, engine, p);
   state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_DescriptiveStatistics)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -77,47 +83,31 @@ void BM_LeastSquaresSixteenColumns(benchmark::State& state) {
 BENCHMARK(BM_LeastSquaresSixteenColumns)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // 16 x 62,500 = 1,000,000 cells: the largest sixteen-column X range.
-void BM_RegressionToolSixteenColumns(benchmark::State& state) {
-  const Engine engine = engine_with_numbers(62'500, 17);
-  const auto p = params(R"({"inputY": "A1:A62500", "inputX": "B1:Q62500", "residuals": true})");
-  for (auto _ : state) {
-    ToolResult r = regression_tool(engine, p);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(state.iterations() * 62'500 * 17);
+void BM_RegressionSixteenColumns(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  Engine engine = engine_with_numbers(rows, 17);
+  const std::string last = std::to_string(rows);
+  const auto p = params(R"({"tool": "regression", "inputY": "A1:A)" + last + R"(", "inputX": "B1:Q)" + last +
+                        R"(", "output": "S1", "overwrite": true})");
+  for (auto _ : state) run_command(state, engine, p);
+  state.SetItemsProcessed(state.iterations() * rows * 17);
 }
-BENCHMARK(BM_RegressionToolSixteenColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegressionSixteenColumns)->Arg(31'250)->Arg(62'500)->Unit(benchmark::kMillisecond);
 
+// The draws and the one edit transaction that writes them onto a new sheet.
 void BM_NormalDraws(benchmark::State& state) {
-  Engine engine;
-  engine.new_workbook();
-  const auto p = params(R"({"distribution": "normal", "count": )" + std::to_string(state.range(0)) +
-                        R"(, "mean": 10, "standardDeviation": 2})");
-  for (auto _ : state) {
-    ToolResult r = random_number_generation_tool(engine, p, 12345);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_NormalDraws)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
-// The whole command: draws, the checks of placement and the one edit
-// transaction that writes the column onto a new sheet.
-void BM_NormalDrawsCommand(benchmark::State& state) {
-  const std::string text = R"({"tool": "randomNumberGeneration", "distribution": "normal", "seed": 5, "count": )" +
-                           std::to_string(state.range(0)) + "}";
-  const auto p = params(text);
+  const auto p = params(R"({"tool": "randomNumberGeneration", "distribution": "normal", "seed": 5, "count": )" +
+                        std::to_string(state.range(0)) + "}");
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine;
     engine.new_workbook();
     state.ResumeTiming();
-    auto r = run_analysis_tool(engine, p);
-    benchmark::DoNotOptimize(r);
+    run_command(state, engine, p);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_NormalDrawsCommand)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalDraws)->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace analysis_bench

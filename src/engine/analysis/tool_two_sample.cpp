@@ -56,21 +56,24 @@ struct Sample {
   std::vector<double> numbers;
 };
 
-CommandResult<Sample> read_sample(const Engine& engine, const Params& params, std::string_view key,
-                                  std::string_view default_label, bool skip_blanks) {
-  YXO_CMD_ASSIGN_OR_RETURN(LabelledGroup g, read_single_series(engine, params, key, default_label));
-  YXO_CMD_ASSIGN_OR_RETURN(std::vector<double> xs, numbers_of(g.values, skip_blanks));
-  return Sample{std::move(g.name), std::move(xs)};
+// `range1` and then `range2` (one row or column each), then both converted
+// to numbers, so that a bad second range is reported before a bad cell.
+CommandResult<std::pair<Sample, Sample>> read_sample_pair(const Engine& engine, const Params& params,
+                                                          bool skip_blanks) {
+  YXO_CMD_ASSIGN_OR_RETURN(LabelledGroup g1, read_single_series(engine, params, "range1", "Variable 1"));
+  YXO_CMD_ASSIGN_OR_RETURN(LabelledGroup g2, read_single_series(engine, params, "range2", "Variable 2"));
+  YXO_CMD_ASSIGN_OR_RETURN(std::vector<double> x1, numbers_of(g1.values, skip_blanks));
+  YXO_CMD_ASSIGN_OR_RETURN(std::vector<double> x2, numbers_of(g2.values, skip_blanks));
+  return std::pair{Sample{std::move(g1.name), std::move(x1)}, Sample{std::move(g2.name), std::move(x2)}};
 }
 
 CommandResult<std::pair<Sample, Sample>> read_two_samples(const Engine& engine, const Params& params,
                                                           bool skip_blanks) {
-  YXO_CMD_ASSIGN_OR_RETURN(Sample a, read_sample(engine, params, "range1", "Variable 1", skip_blanks));
-  YXO_CMD_ASSIGN_OR_RETURN(Sample b, read_sample(engine, params, "range2", "Variable 2", skip_blanks));
-  if (a.numbers.size() < 2 || b.numbers.size() < 2) {
+  YXO_CMD_ASSIGN_OR_RETURN(auto samples, read_sample_pair(engine, params, skip_blanks));
+  if (samples.first.numbers.size() < 2 || samples.second.numbers.size() < 2) {
     return CommandError::failed("Each input range needs at least two numbers.");
   }
-  return std::pair{std::move(a), std::move(b)};
+  return samples;
 }
 
 // The hypothesized difference of the means: `hypothesizedDifference`, else
@@ -189,8 +192,9 @@ ToolResult z_test_tool(const Engine& engine, const Params& params) {
     }
     known[i] = *v;
   }
-  YXO_CMD_ASSIGN_OR_RETURN(Sample a, read_sample(engine, params, "range1", "Variable 1", true));
-  YXO_CMD_ASSIGN_OR_RETURN(Sample b, read_sample(engine, params, "range2", "Variable 2", true));
+  YXO_CMD_ASSIGN_OR_RETURN(auto samples, read_sample_pair(engine, params, true));
+  const Sample& a = samples.first;
+  const Sample& b = samples.second;
   if (a.numbers.empty() || b.numbers.empty()) {
     return CommandError::failed("Each input range needs at least one number.");
   }

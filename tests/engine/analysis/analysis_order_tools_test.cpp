@@ -2,6 +2,8 @@
 // small fixtures whose answers are known by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {
@@ -64,6 +66,13 @@ TEST_F(AnalysisTest, DescriptiveStatisticsEdgeGroups) {
   ASSERT_TRUE(only_kth.ok());
   EXPECT_EQ(pairs(only_kth.value(), 2, 2), std::vector<std::string>{"Largest(1)=7"});
   EXPECT_EQ(only_kth.value().size(), (AnalysisReport::Pos{3, 2}));
+
+  // A huge k saturates instead of overflowing the conversion.
+  auto huge = descriptive_statistics_tool(engine, js(R"({"range": "A2:A2", "summary": false, "kthLargest": 1e300,
+                                                         "kthSmallest": 0.5})"));
+  ASSERT_TRUE(huge.ok());
+  EXPECT_EQ(pairs(huge.value(), 2, 2), std::vector<std::string>{"Largest(18446744073709551615)=#NUM!"});
+  EXPECT_EQ(huge.value().size(), (AnalysisReport::Pos{3, 2}));  // k below 1 counts as absent
 
   for (std::string_view off : {R"("summary": false)", R"("summary": null)", R"("summary": "no")"}) {
     auto none = descriptive_statistics_tool(

@@ -2,6 +2,8 @@
 // columns, the smallest accepted sizes, and the layout of its tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {

@@ -2,6 +2,8 @@
 // ANOVA tools on small fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {

@@ -2,6 +2,8 @@
 // and the checks of their parameters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analysis_test_util.h"
 
 namespace tabloom::engine {
@@ -108,6 +110,12 @@ TEST_F(TTest, SampleChecks) {
             "Each input range needs at least two numbers.");
   EXPECT_EQ(t_test_tool(engine, js(R"({"range1": "A1:B2", "range2": "B1:B5"})"), "tTestEqual").error().text(),
             "Input range must be a single row or column.");
+  // Both ranges are read before any cell is converted.
+  put("H1", {{txt("x")}, {num(1)}});
+  EXPECT_EQ(t_test_tool(engine, js(R"({"range1": "H1:H2", "range2": "B1:C5"})"), "tTestEqual").error().text(),
+            "Input range must be a single row or column.");
+  EXPECT_EQ(t_test_tool(engine, js(R"({"range1": "H1:H2", "range2": "B1:B5"})"), "tTestEqual").error().text(),
+            "Input range contains non-numeric data.");
   EXPECT_EQ(t("tTestEqual", R"(, "alpha": 1)").error().text(),
             "invalid parameters for `data.analysisToolPak`: alpha must be between 0 and 1");
   put("F1", {{num(3)}, {num(3)}, {num(3)}});

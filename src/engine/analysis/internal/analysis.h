@@ -18,6 +18,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "core/value.h"
+#include "engine/analysis/regression_fit.h"
 #include "engine/command_error.h"
 
 namespace tabloom::engine {
@@ -195,22 +196,6 @@ ToolResult regression_tool(const Engine& engine, const Params& params);
 ToolResult sampling_tool(const Engine& engine, const Params& params, bool random_method, std::uint64_t seed);
 ToolResult t_test_tool(const Engine& engine, const Params& params, std::string_view tool_id);
 ToolResult z_test_tool(const Engine& engine, const Params& params);
-
-// Regression pieces, public for their tests.
-struct RegressionFit {
-  std::vector<double> coefficients;  // intercept first
-  std::vector<double> standard_errors;
-  std::vector<double> predicted;
-  double sse = 0.0;
-  double ssr = 0.0;
-  double k = 0.0;
-  double df_residual = 0.0;
-  double df_total = 0.0;
-};
-using Matrix = std::vector<std::vector<double>>;
-std::optional<Matrix> invert_matrix(Matrix a);
-std::optional<RegressionFit> fit_least_squares(std::span<const double> y,
-                                               std::span<const std::vector<double>> x_columns, bool constant_zero);
 
 // Fourier pieces.
 struct Complex {
