@@ -8,7 +8,7 @@ namespace tabloom::cli {
 const std::string_view kUsage =
     "usage:\n"
     "  yxo-sheets-cli info <file> [--json] [--text]             sheets, used ranges, tables, charts, names\n"
-    "  yxo-sheets-cli convert <in> <out> [--sheet NAME] [--text]  xlsx/csv/tsv/json by extension\n"
+    "  yxo-sheets-cli convert <in> <out> [--sheet NAME] [--text]  xlsx/csv/tsv/json/pdf by extension\n"
     "  yxo-sheets-cli eval <formula> [--in FILE] [--sheet S] [--cell A1] [--json]\n"
     "  yxo-sheets-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv] [--text]\n"
     "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"

@@ -153,7 +153,7 @@ std::vector<CommandDescriptor> all_command_specs() {
   for (auto builder : {file_commands, custom_list_commands, query_commands, edit_commands, sheet_commands, formulas_commands,
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, solver_commands,
                        insert_commands,
-                       draw_commands, view_commands, review_commands, file_extra_commands, extra_commands,
+                       draw_commands, view_commands, review_commands, file_extra_commands, print_commands, extra_commands,
                        data_commands, analysis_commands, format_commands}) {
     std::vector<CommandDescriptor> module = builder();
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));
