@@ -42,6 +42,12 @@ PACKAGES=(
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito
+  # test-only checks of written PDF files: the AFM files the standard fonts'
+  # width tables are generated from and compared with, qpdf's structural
+  # check, and poppler's font list, text extraction and rendering
+  fonts-urw-base35
+  qpdf
+  poppler-utils
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

@@ -8,7 +8,7 @@ namespace tabloom::cli {
 const std::string_view kUsage =
     "usage:\n"
     "  yxo-sheets-cli info <file> [--json] [--text] [--password-file F]  sheets, used ranges, tables, charts, names\n"
-    "  yxo-sheets-cli convert <in> <out> [--sheet NAME] [--text] [--password-file F]  by extension\n"
+    "  yxo-sheets-cli convert <in> <out> [--sheet NAME] [--text] [--password-file F]  xlsx/csv/tsv/json/pdf by extension\n"
     "  yxo-sheets-cli eval <formula> [--in FILE] [--sheet S] [--cell A1] [--json] [--password-file F]\n"
     "  yxo-sheets-cli cat <file> [--range A1:D20] [--sheet S] [--formulas] [--csv] [--text] [--password-file F]\n"
     "  yxo-sheets-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"

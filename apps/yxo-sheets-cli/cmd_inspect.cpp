@@ -14,6 +14,7 @@
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
+#include "engine/print/export.h"
 #include "io/format.h"
 
 namespace tabloom::cli {
@@ -146,6 +147,20 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
   YXO_TRY(parsed.no_extra_positionals(2));
+  if (io::path_extension(out) == "pdf") {
+    // PDF is written by the print export, not by a workbook codec.
+    YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
+    YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
+    engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
+    if (!doc.ok()) return core::make_error(doc.error().text());
+    engine::CommandResult<engine::print::WrittenPdf> pdf =
+        engine::print::write_pdf_file(*doc.value()->workbook, {}, out);
+    if (!pdf.ok()) return core::make_error(pdf.error().text());
+    for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
+    print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
+              std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
+    return core::ok_status();
+  }
   if (!io::file_format_for_extension(out)) {
     return core::make_error(out + ": unknown output format (use " + io::savable_extensions_text() + ")");
   }

@@ -178,7 +178,7 @@ std::vector<CommandDescriptor> all_command_specs() {
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, solver_commands,
                        whatif_commands,
                        insert_commands,
-                       draw_commands, view_commands, review_commands, file_extra_commands, extra_commands,
+                       draw_commands, view_commands, review_commands, file_extra_commands, print_commands, extra_commands,
                        data_commands, analysis_commands, format_commands}) {
     std::vector<CommandDescriptor> module = builder();
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));

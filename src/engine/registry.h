@@ -158,6 +158,7 @@ std::vector<CommandDescriptor> whatif_commands();
 std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
+std::vector<CommandDescriptor> print_commands();
 std::vector<CommandDescriptor> extra_commands();
 std::vector<CommandDescriptor> data_commands();
 std::vector<CommandDescriptor> analysis_commands();

@@ -113,7 +113,7 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {dir.path("out.pdf"), dir.path("out.pdf") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
+      {dir.path("out.pdf"), missing + ": No such file or directory"},
       {dir.path("noext"), dir.path("noext") + ": unknown output format (use .xlsx, .csv, .tsv, .json or .html)"},
       {dir.path("out.XLSX"), missing + ": No such file or directory"},
       {dir.path("out.Tsv"), missing + ": No such file or directory"},
@@ -125,6 +125,11 @@ TEST_F(CliFiles, OutputFormatIsCheckedBeforeTheInputIsRead) {
     EXPECT_EQ(r.err, "yxo-sheets-cli: " + c.err + "\n");
     EXPECT_FALSE(file_exists(c.out));
   }
+  // PDF is written by the print export: the active sheet's pages.
+  const ProcessResult pdf = run_cli({"convert", book, dir.path("out.pdf")});
+  EXPECT_EQ(pdf.code, 0) << pdf.err;
+  EXPECT_EQ(read_file(dir.path("out.pdf")).substr(0, 8), "%PDF-1.7");
+  EXPECT_NE(pdf.err.find("wrote " + dir.path("out.pdf") + " ("), std::string::npos) << pdf.err;
   // An import-only format passes the extension check and is refused by the engine.
   const ProcessResult xls = run_cli({"convert", book, dir.path("out.xls")});
   EXPECT_EQ(xls.code, 1);

@@ -228,7 +228,6 @@ TEST_F(FileCommandsTest, RefusedSavesChangeNothing) {
   };
   const std::vector<Case> cases = {
       {"Book", "Book: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-      {"Book.pdf", "Book.pdf: saving PDF files is not available in this build"},
       {"Book.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"Book.xls", "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
       {"nowhere/Book.json", path("nowhere/Book.json") + ": No such file or directory"},

@@ -10,6 +10,7 @@
 #include "engine/file/file_io.h"
 #include "engine/file/internal/file_commands.h"
 #include "engine/internal/args.h"
+#include "engine/print/export.h"
 #include "io/base64.h"
 #include "io/codecs.h"
 #include "io/format.h"
@@ -70,10 +71,19 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     engine.push_host_request(HostRequest::open_dialog("saveAs", JsonValue::object()));
     return JsonValue();
   }
-  // 2. A PDF of the active sheet is the page-layout export's work, once its codec row is installed.
+  // 2. A PDF of the active sheet is the page-layout export's work, unless a
+  // codec row installed for PDF files takes it.
   const io::CodecRow* row = io::codec_row_for_path(*dest);
   if (io::path_extension(*dest) == "pdf" && (row == nullptr || row->write == nullptr)) {
-    return CommandError::failed(file_name_of(*dest) + ": saving PDF files is not available in this build");
+    YXO_CMD_ASSIGN_OR_RETURN(print::WrittenPdf pdf, print::write_pdf_file(*current->workbook, {}, *dest));
+    JsonValue out = JsonValue::object();
+    out.set_ordered("bytes", pdf.bytes);
+    out.set_ordered("path", *dest);
+    out.set_ordered("pages", pdf.pages);
+    JsonValue warnings = JsonValue::array();
+    for (std::string& w : pdf.warnings) warnings.push_back(JsonValue(std::move(w)));
+    out.set_ordered("warnings", std::move(warnings));
+    return out;
   }
   YXO_CMD_ASSIGN_OR_RETURN(Document * doc, engine.active_document_mut_or_err());
   const bool own_path = same_path(*dest, doc->path);

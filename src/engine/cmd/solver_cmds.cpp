@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calc/eval_stack.h"
+#include "core/unicode.h"
 #include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/internal/args.h"

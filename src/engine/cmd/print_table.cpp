@@ -1,0 +1,36 @@
+// The command table of printing and PDF export.
+#include <vector>
+
+#include "engine/cmd/internal/print_handlers.h"
+#include "engine/registry.h"
+
+namespace tabloom::engine {
+
+std::vector<CommandDescriptor> print_commands() {
+  using enum CommandFlags;
+  return built_commands({
+      {.id = "file.exportPdf",
+       .label = "Export as PDF",
+       .menu = {"File", "Export"},
+       .params = "{path?, sheets?: active|all, range?: \"A1:F40\" (active sheet), fitToPage?: bool} \u2192 {pages, "
+                 "bytes, path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
+       .handler = export_pdf_command,
+       .flags = Recordable},
+      {.id = "file.print",
+       .label = "Print\u2026",
+       .menu = {"File"},
+       .shortcut = "Cmd+P",
+       .params = "{path?, sheets?: active|all, range?, fitToPage?: bool} \u2192 {pages, bytes, base64} \u2014 the PDF "
+                 "the UI hands to the system print dialog",
+       .handler = print_command,
+       .flags = Recordable},
+      {.id = "file.printPreview",
+       .label = "Print Preview",
+       .menu = {"File"},
+       .params = "{page? (1-based), sheets?: active|all, range?, fitToPage?} \u2192 {pages, pageList: [{page, sheet, "
+                 "range, rows, columns, scale, paper, orientation, width, height}]}",
+       .handler = print_preview_command},
+  });
+}
+
+}  // namespace tabloom::engine

@@ -1,0 +1,94 @@
+// The view painter over a PDF page.
+#include "engine/print/pdf_painter.h"
+
+#include "pdf/fill.h"
+#include "pdf/fonts.h"
+
+namespace tabloom::engine::print {
+namespace {
+
+pdf::StandardFont font_of(const view::FontSpec& font) { return pdf::pdf_font_for(font.family, font.bold, font.italic); }
+
+std::vector<pdf::PdfPoint> pdf_points(std::span<const view::PointF> points) {
+  std::vector<pdf::PdfPoint> out;
+  out.reserve(points.size());
+  for (const view::PointF& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+}  // namespace
+
+pdf::PdfColor pdf_color_of(view::Rgba color) {
+  return pdf::flatten_color_on_white(pdf::Rgba{color.r, color.g, color.b, color.a});
+}
+
+float PdfTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
+  return pdf::text_width_points(font_of(font), font.size, text);
+}
+
+view::FontMetrics PdfTextMeasure::metrics(const view::FontSpec& font) const {
+  return {0.75f * font.size, 0.25f * font.size, 1.2f * font.size};
+}
+
+PdfPainter::PdfPainter(pdf::PdfPage& page) : page_(page) {}
+
+void PdfPainter::fill_rect(const view::RectF& rect, view::Rgba color) {
+  if (color.a == 0) return;
+  page_.fill_rect(rect.left, rect.top, rect.width(), rect.height(), pdf_color_of(color));
+}
+
+void PdfPainter::fill_polygon(std::span<const view::PointF> points, view::Rgba color) {
+  if (color.a == 0 || points.size() < 3) return;
+  const std::vector<pdf::PdfPoint> path = pdf_points(points);
+  page_.polygon(path, pdf_color_of(color), std::nullopt);
+}
+
+void PdfPainter::line(view::PointF a, view::PointF b, const view::Stroke& stroke) {
+  if (stroke.color.a == 0) return;
+  page_.line(a.x, a.y, b.x, b.y, pdf_color_of(stroke.color), stroke.width);
+}
+
+void PdfPainter::dashed_line(view::PointF a, view::PointF b, const view::Stroke& stroke,
+                             std::span<const float> pattern) {
+  if (stroke.color.a == 0) return;
+  page_.dashed_line(a.x, a.y, b.x, b.y, pdf_color_of(stroke.color), stroke.width, pattern);
+}
+
+void PdfPainter::fill_circle(view::PointF centre, float radius, view::Rgba color) {
+  if (color.a == 0) return;
+  page_.circle(centre.x, centre.y, radius, pdf_color_of(color), std::nullopt);
+}
+
+void PdfPainter::draw_text(const view::TextRun& run) {
+  if (run.color.a == 0) return;
+  // The view turns positive angles counter-clockwise on the page; the page's text clockwise.
+  page_.rotated_text(run.origin.x, run.origin.y, run.font.size, font_of(run.font), pdf_color_of(run.color), run.text,
+                     -run.angle);
+}
+
+void PdfPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {
+  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) return;
+  const std::size_t bytes = 4 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  page_.draw_image(dest.left, dest.top, dest.width(), dest.height(), std::span(image.rgba, bytes),
+                   static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height));
+}
+
+void PdfPainter::push_clip(const view::RectF& rect) {
+  const view::RectF next = clips_.empty() ? rect : clips_.back().intersect(rect);
+  clips_.push_back(next);
+  page_.save_state();
+  page_.clip_rect(rect.left, rect.top, rect.width(), rect.height());
+}
+
+void PdfPainter::pop_clip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  page_.restore_state();
+}
+
+view::RectF PdfPainter::clip() const {
+  if (!clips_.empty()) return clips_.back();
+  return view::RectF{0, 0, page_.width(), page_.height()};
+}
+
+}  // namespace tabloom::engine::print
