@@ -126,6 +126,11 @@ CommandStatus check_param_names(const CommandDescriptor& command, const JsonValu
                                         "the parameters must be a JSON object of named members");
   }
   std::vector<std::string> keys = synopsis_keys(command.params);
+  // A synopsis written for people may hide a name from the reader above (an
+  // alternative after "|"); the declared parameters are taken as well.
+  for (const ParamSpec& spec : command.param_specs) {
+    if (std::find(keys.begin(), keys.end(), spec.name) == keys.end()) keys.emplace_back(spec.name);
+  }
   // A command over a range reads a single cell given as `cell` the same way
   // (the range routines take either), so the one spelling is as good as the other.
   const bool takes_range = std::find(keys.begin(), keys.end(), "range") != keys.end();
@@ -152,7 +157,7 @@ std::vector<CommandDescriptor> all_command_specs() {
   std::vector<CommandDescriptor> all;
   for (auto builder : {file_commands, custom_list_commands, query_commands, edit_commands, sheet_commands, formulas_commands,
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, solver_commands,
-                       whatif_commands,
+                       whatif_commands, forecast_commands,
                        insert_commands,
                        draw_commands, view_commands, review_commands, file_extra_commands, extra_commands,
                        data_commands, analysis_commands, format_commands}) {
