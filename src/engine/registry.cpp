@@ -176,7 +176,7 @@ std::vector<CommandDescriptor> all_command_specs() {
   std::vector<CommandDescriptor> all;
   for (auto builder : {file_commands, custom_list_commands, query_commands, edit_commands, sheet_commands, formulas_commands,
                        inspect_commands, spelling_commands, pivot_commands, slicer_commands, solver_commands,
-                       whatif_commands,
+                       whatif_commands, forecast_commands,
                        insert_commands,
                        draw_commands, view_commands, review_commands, file_extra_commands, print_commands, extra_commands,
                        data_commands, analysis_commands, format_commands}) {

@@ -155,6 +155,7 @@ std::vector<CommandDescriptor> pivot_commands();
 std::vector<CommandDescriptor> slicer_commands();
 std::vector<CommandDescriptor> solver_commands();
 std::vector<CommandDescriptor> whatif_commands();
+std::vector<CommandDescriptor> forecast_commands();
 std::vector<CommandDescriptor> view_commands();
 std::vector<CommandDescriptor> review_commands();
 std::vector<CommandDescriptor> file_extra_commands();
