@@ -12,7 +12,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "engine/format/internal/what_if.h"
+#include "engine/format/what_if.h"
 #include "engine/trial/trial_context.h"
 #include "model/workbook.h"
 

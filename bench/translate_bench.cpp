@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/i18n/internal/tables.h"
 #include "gui/i18n/translate.h"
 
 namespace {
@@ -16,11 +15,11 @@ using tabloom::gui::i18n::Language;
 // 2,000 texts as a frame passes them: copies of the table's keys (hits),
 // with one in ten a text no table holds (a miss shown in English).
 std::vector<std::string> frame_texts(Language language) {
-  const auto table = tabloom::gui::i18n::detail::table_for(language);
+  const std::vector<std::string_view> table = tabloom::gui::i18n::translated_keys(language);
   std::vector<std::string> texts;
   texts.reserve(2000);
   for (std::size_t i = 0; texts.size() < 2000; ++i) {
-    std::string text(table[(i * 7) % table.size()].key);
+    std::string text(table[(i * 7) % table.size()]);
     if (i % 10 == 9) text += " (cell content)";
     texts.push_back(std::move(text));
   }

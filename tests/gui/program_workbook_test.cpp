@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <span>
 
 #include "core/json.h"
 #include "engine/engine.h"
@@ -12,6 +14,8 @@
 #include "image_fixtures.h"
 #include "io/base64.h"
 #include "io/builtin_codecs.h"
+#include "package/zip/zip_reader.h"
+#include "package/zip/zip_writer.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -60,6 +64,37 @@ Image screenshot_of(mcp::ControlClient& client) {
   return image.value_or(Image{});
 }
 
+// Rewrites the package at `path` with `result` taken out of its first sheet,
+// as a file from a program that saved no result for that formula.
+void drop_saved_result(const std::string& path, std::string_view result) {
+  const std::string bytes = test::read_all(path);
+  const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  auto archive = package::zip::ZipArchive::open(in, 10'000);
+  ASSERT_TRUE(archive.ok());
+  package::zip::ZipWriter writer;
+  bool dropped = false;
+  for (std::size_t i = 0; i < archive->size(); ++i) {
+    const std::string name = archive->entry(i).name;
+    auto read = archive->read(i, 1 << 26, 1 << 16);
+    ASSERT_TRUE(read.ok()) << name;
+    std::string text(read->bytes.begin(), read->bytes.end());
+    if (name == "xl/worksheets/sheet1.xml") {
+      const std::size_t at = text.find(result);
+      ASSERT_NE(at, std::string::npos);
+      text.erase(at, result.size());
+      dropped = true;
+    }
+    ASSERT_TRUE(writer.add(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                               text.size()))
+                    .ok());
+  }
+  ASSERT_TRUE(dropped);
+  auto done = writer.finish();
+  ASSERT_TRUE(done.ok());
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(done->data()), static_cast<std::streamsize>(done->size()));
+}
+
 // The workbook the program opens: texts, numbers and a formula.
 std::string write_small_workbook(const test::ScratchDir& dir) {
   io::install_builtin_codecs();
@@ -74,10 +109,17 @@ std::string write_small_workbook(const test::ScratchDir& dir) {
     p.set("input", input);
     EXPECT_TRUE(engine::execute(e, "cell.set", std::move(p)).ok()) << cell;
   }
+  // A second formula out of view keeps its saved result, while B4's result
+  // is taken out of the file below: the open then notes the kept results.
+  JsonValue far = JsonValue::object();
+  far.set("cell", "Z100");
+  far.set("input", "=B2*2");
+  EXPECT_TRUE(engine::execute(e, "cell.set", std::move(far)).ok());
   JsonValue p = JsonValue::object();
   p.set("path", path);
   core::Result<JsonValue> saved = engine::execute(e, "file.saveAs", std::move(p));
   EXPECT_TRUE(saved.ok()) << saved.error();
+  drop_saved_result(path, "<v>19</v>");
   return path;
 }
 

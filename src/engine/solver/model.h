@@ -14,7 +14,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/command_error.h"
-#include "engine/extra/internal/service_checks.h"
+#include "engine/solver/options.h"
 
 namespace tabloom::model {
 struct Workbook;

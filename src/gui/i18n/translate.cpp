@@ -93,4 +93,10 @@ std::string fill_placeholders(std::string_view text,
   return out;
 }
 
+std::vector<std::string_view> translated_keys(Language language) {
+  std::vector<std::string_view> keys;
+  for (const CatalogueEntry& entry : detail::table_for(language)) keys.push_back(entry.key);
+  return keys;
+}
+
 }  // namespace tabloom::gui::i18n

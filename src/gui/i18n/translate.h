@@ -21,6 +21,9 @@ inline constexpr std::size_t kMaxFilledBytes = 16384;
 // shown), else the text itself. The result is static data or a part of
 // `text`; nothing is allocated, and the call has no side effects.
 std::string_view translate(Language language, std::string_view text);
+// The texts the language's table translates, in the table's order (none for
+// English and Ukrainian).
+std::vector<std::string_view> translated_keys(Language language);
 
 // "{name}" replaced by the value of the first pair with that name; "{}",
 // unknown names and an unclosed "{" stay as written. At most 16,384 bytes:

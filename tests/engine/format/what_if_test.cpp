@@ -1,7 +1,7 @@
 // What-if evaluation: answers for given inputs on copies, the document left
 // as it was, formulas replaced only in the copy, missing sheets, spills,
 // and questions that stay independent of each other.
-#include "engine/format/internal/what_if.h"
+#include "engine/format/what_if.h"
 
 #include <gtest/gtest.h>
 

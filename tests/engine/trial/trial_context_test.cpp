@@ -13,7 +13,7 @@
 
 #include "../format/format_fixture.h"
 #include "calc/eval_stack.h"
-#include "engine/format/internal/what_if.h"
+#include "engine/format/what_if.h"
 
 namespace tabloom::engine::format_test {
 namespace {

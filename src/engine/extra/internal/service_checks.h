@@ -13,6 +13,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/command_error.h"
+#include "engine/solver/options.h"
 
 namespace tabloom::model {
 struct Workbook;
@@ -38,32 +39,6 @@ CommandStatus check_numeric_nesting(std::uint32_t depth);
 // a Rem comment (Rem followed by the end, ASCII white space or a colon)
 // has none.
 std::string_view vba_code_part(std::string_view line);
-
-// ---- Solver ----
-// A finite number given as a JSON number or as a text holding one (trimmed);
-// none otherwise. With `percent`, trailing "%" signs of a text are dropped first.
-std::optional<double> solver_number_option(const core::json::JsonValue& params, std::string_view key,
-                                           bool percent = false);
-struct EvolutionaryOptions {
-  std::uint32_t population_size = 100;
-  double mutation_rate = 0.075;
-  std::uint32_t random_seed = 0;
-  double convergence = 0.0001;
-  std::uint32_t generations_without_improvement = 50;
-  bool require_bounds = true;
-  bool operator==(const EvolutionaryOptions&) const = default;
-};
-// Each option read as solver_number_option, clamped into its range, whole
-// numbers truncated toward zero; absent or unreadable ones keep their default.
-EvolutionaryOptions read_evolutionary_options(const core::json::JsonValue& params);
-// Replaces the model's names on its sheet: every name scoped to `sheet`
-// whose name is one of `names` is removed, then each is added as a hidden
-// name of that sheet with its formula.
-struct SolverName {
-  std::string name;
-  std::string formula;
-};
-void save_solver_model_names(model::Workbook& workbook, std::uint64_t sheet, std::span<const SolverName> names);
 
 // ---- print and PDF options ----
 struct PrintRangeOption {

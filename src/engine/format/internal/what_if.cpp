@@ -1,5 +1,5 @@
 // What-if evaluation on copies of a document's workbook and calculation state.
-#include "engine/format/internal/what_if.h"
+#include "engine/format/what_if.h"
 
 #include "model/sheet.h"
 #include "model/workbook.h"
