@@ -110,6 +110,16 @@ struct PivotCalcField {
   static core::Result<PivotCalcField> read_json(core::json::Source& src);
 };
 
+// A PivotTable of a file that the model cannot represent (a discrete group,
+// a calculated field on an axis...): its definition is kept as it was read
+// for saving and its report stays plain cells, so commands must not rebuild
+// it. Its name and report range let them say so.
+struct KeptPivotReport {
+  std::string name;
+  core::RangeRef range;
+  bool operator==(const KeptPivotReport&) const = default;
+};
+
 // One PivotTable definition. A default-constructed value is the record
 // default that readers and commands start from.
 struct PivotTable {

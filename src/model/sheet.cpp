@@ -173,6 +173,7 @@ bool Sheet::operator==(const Sheet& o) const {
          validations == o.validations && tables == o.tables && autofilter == o.autofilter &&
          comments == o.comments && hyperlinks == o.hyperlinks && charts == o.charts && images == o.images &&
          shapes == o.shapes && sparklines == o.sparklines && slicers == o.slicers && pivots == o.pivots &&
+         kept_pivots == o.kept_pivots &&
          protection == o.protection && edit_ranges == o.edit_ranges && print == o.print &&
          view_active == o.view_active && view_ranges == o.view_ranges && view_top_left == o.view_top_left &&
          view_top_left_frozen == o.view_top_left_frozen && view == o.view && spill_values == o.spill_values &&

@@ -83,6 +83,9 @@ struct Sheet {
   std::vector<Sparkline> sparklines;
   std::vector<Slicer> slicers;
   std::vector<PivotTable> pivots;
+  // Not persisted in the JSON form: the file's own PivotTable parts are
+  // kept with preserved_extensions.
+  std::vector<KeptPivotReport> kept_pivots;
   std::optional<SheetProtection> protection;  // present: the sheet is protected
   std::vector<EditRange> edit_ranges;
   PrintSettings print;

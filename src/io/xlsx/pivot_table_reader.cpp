@@ -368,9 +368,10 @@ std::optional<model::PivotTable> read_pivot_table_definition(WorkbookReadContext
   pivot.last_range = last;
   pivot.report = read_report(context, root, pivot.name);
   if (context.pivot_inexact) {
+    context.inexact_report = model::KeptPivotReport{pivot.name, last};
     context.warnings.push("PivotTable \"" + pivot.name +
                           "\" uses fields YXO Sheets cannot represent; its cells are kept as plain values and "
-                          "it is not saved as a PivotTable");
+                          "its definition is saved as it was read");
     return std::nullopt;
   }
   return pivot;
@@ -422,6 +423,10 @@ XlsxResult<std::vector<model::PivotTable>> read_pivot_table_part(WorkbookReadCon
     if (auto pivot = read_pivot_table_definition(context, root, *loaded->second, state.next_table_id)) {
       take_id(state.next_table_id);
       pivots.push_back(std::move(*pivot));
+    } else if (context.pivot_inexact) {
+      // Kept byte for byte with its cache, so that nothing is renumbered
+      // around the fields the model leaves out.
+      context.kept_pivots.push_back({std::string(sheet_part), rel, *cache_part, context.inexact_report});
     }
   }
   return pivots;

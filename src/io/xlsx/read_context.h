@@ -14,6 +14,7 @@
 #include "core/value.h"
 #include "io/codecs.h"
 #include "io/import_warnings.h"
+#include "model/pivot_table.h"
 #include "model/style.h"
 #include "package/opc/package.h"
 #include "package/opc/relationships.h"
@@ -47,6 +48,16 @@ struct WorkbookReadContext {
   // grouping): such a PivotTable is kept as plain cells, never saved with its
   // fields renumbered around the one left out.
   bool pivot_inexact = false;
+  model::KeptPivotReport inexact_report;  // its name and range, when it is
+  // Such PivotTables, kept as read for saving: the worksheet's relationship
+  // to the PivotTable part and the cache definition part it uses.
+  struct KeptPivotTable {
+    std::string sheet_part;
+    Relationship relationship;
+    std::string cache_part;
+    model::KeptPivotReport report;
+  };
+  std::vector<KeptPivotTable> kept_pivots;
   // Shared-string texts in part order, as values so that every cell holding
   // the same string shares one text block.
   std::vector<core::Value> shared_strings;

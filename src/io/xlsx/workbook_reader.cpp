@@ -329,6 +329,9 @@ XlsxResult<XlsxReadOutcome> read_xlsx_package(std::span<const std::uint8_t> byte
       context.warnings.push("PivotTables on sheet \"" + entry.name +
                             "\" could not be read: " + pivots.error().message());
     }
+    for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
+      if (pivot.sheet_part == rel->target) sheet.kept_pivots.push_back(pivot.report);
+    }
     auto kept = preserve_sheet_unmodelled_parts(budget, context, rel->target, entry.name, sheet);
     if (!kept.ok()) return std::move(kept).take_error();
     sheet.preserved_extensions = std::move(kept).value();

@@ -407,7 +407,7 @@ TEST(PivotTableRead, GroupedFieldsResolveToTheirSourceColumn) {
 // others when it is saved: its cells stay as plain values.
 TEST(PivotTableRead, FieldsTheModelCannotRepresentKeepThePivotAsCells) {
   const std::string kept = "PivotTable \"P\" uses fields YXO Sheets cannot represent; its cells are kept as "
-                           "plain values and it is not saved as a PivotTable";
+                           "plain values and its definition is saved as it was read";
   const struct {
     std::string body;
     std::string first_warning;

@@ -35,6 +35,15 @@ CommandError unavailable_pivot() {
   return CommandError::unavailable("pivot", "select a cell in a PivotTable (or pass `pivot`)");
 }
 
+// A PivotTable read from a file that the model cannot represent keeps its
+// definition as read for saving; rebuilding it here would lose what the
+// model leaves out.
+CommandError kept_pivot_refusal(const model::KeptPivotReport& kept) {
+  return CommandError::failed("PivotTable `" + kept.name +
+                              "` uses fields YXO Sheets cannot represent: it is saved as it was read and cannot be "
+                              "refreshed or edited");
+}
+
 }  // namespace
 
 CommandError pivot_failure(std::string message) { return CommandError::failed(std::move(message)); }
@@ -53,6 +62,11 @@ CommandResult<PivotLocation> resolve_pivot(const Engine& engine, const JsonValue
       for (std::size_t i = 0; i < sheet.pivots.size(); ++i)
         if (pivot_matches(sheet.pivots[i], *wanted)) return PivotLocation{s, i};
     }
+    if (wanted->is_string()) {
+      for (const std::size_t s : order)
+        for (const model::KeptPivotReport& kept : wb.sheet(s)->kept_pivots)
+          if (equals_ascii_ci(kept.name, wanted->as_string())) return kept_pivot_refusal(kept);
+    }
     const std::string shown = wanted->is_string() ? wanted->as_string() : core::json::to_string(*wanted);
     return CommandError::invalid_params("pivot", "no PivotTable `" + shown + "`");
   }
@@ -66,6 +80,8 @@ CommandResult<PivotLocation> resolve_pivot(const Engine& engine, const JsonValue
     const std::optional<core::RangeRef>& r = sheet->pivots[i].last_range;
     if (r && r->contains(cell)) return PivotLocation{wb.active_sheet, i};
   }
+  for (const model::KeptPivotReport& kept : sheet->kept_pivots)
+    if (kept.range.contains(cell)) return kept_pivot_refusal(kept);
   // A cell outside every report names no PivotTable: acting on another one
   // would change a report the user did not point at.
   return unavailable_pivot();

@@ -70,6 +70,8 @@ CommandResult<model::Sheet> clone_for_copy(const model::Workbook& wb, const mode
   clone.renew_identity();
   clone.name = std::move(name);
   clone.tables.clear();
+  // PivotTables kept as read stay with the original sheet.
+  clone.kept_pivots.clear();
   std::set<std::string> keys;
   for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
     for (const model::Shape& s : wb.sheet(i)->shapes)

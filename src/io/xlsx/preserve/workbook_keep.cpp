@@ -151,6 +151,64 @@ void keep_external_links(PassthroughBudget& budget, WorkbookReadContext& context
   context.warnings.push("links to external workbooks were kept; they are not followed or refreshed");
 }
 
+// The workbook's cacheId for the cache definition its relationship `id` reaches.
+std::optional<std::uint32_t> pivot_cache_id(const XmlElement& workbook_root, std::string_view id) {
+  const XmlElement* caches = workbook_root.child("pivotCaches");
+  if (!caches) return std::nullopt;
+  for (const XmlElement& cache : caches->children_named("pivotCache")) {
+    if (cache.attr("id") == id) return cache.attr_u32("cacheId");
+  }
+  return std::nullopt;
+}
+
+// PivotTables the model cannot represent keep their parts and their caches'
+// parts as read; a PivotTable whose cache cannot be kept is not kept either.
+void keep_pivot_tables(PassthroughBudget& budget, WorkbookReadContext& context, Passthrough& record,
+                       KeptNameSet& kept, const XmlElement& workbook_root,
+                       const std::vector<Relationship>& relationships) {
+  static const std::vector<std::string_view> kPivotKinds = {"pivotTable", "pivotCacheDefinition",
+                                                            "pivotCacheRecords"};
+  KeptNameSet kept_caches;
+  KeptNameSet refused_caches;
+  for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
+    const std::string cache_key = kept_part_key(pivot.cache_part);
+    std::string error;
+    if (refused_caches.count(cache_key)) {
+      error = "its pivot cache could not be kept";
+    } else if (!kept_caches.count(cache_key)) {
+      const auto cache_rel = std::find_if(relationships.begin(), relationships.end(), [&](const Relationship& r) {
+        return !r.external && core::equals_ascii_ci(r.kind, "pivotCacheDefinition") &&
+               kept_part_key(r.target) == cache_key;
+      });
+      const std::optional<std::uint32_t> cache_id =
+          cache_rel == relationships.end() ? std::nullopt : pivot_cache_id(workbook_root, cache_rel->id);
+      if (!cache_id) {
+        error = "its pivot cache is not listed in the workbook";
+      } else if (auto kept_cache = keep_related_parts_with(budget, context, record, {*cache_rel}, kept, kPivotKinds);
+                 !kept_cache.ok()) {
+        error = "its pivot cache could not be kept (" + kept_cache.error() + ")";
+      } else {
+        record.pivot_caches.push_back({*cache_id, cache_rel->id});
+        kept_caches.insert(cache_key);
+      }
+      if (!error.empty()) refused_caches.insert(cache_key);
+    }
+    if (error.empty()) {
+      auto parts = walk_related_parts(budget, context, pivot.relationship, kept, kPivotKinds);
+      if (parts.ok()) {
+        for (PassthroughPart& part : *parts) {
+          kept.insert(kept_part_key(part.name));
+          record.parts.push_back(std::move(part));
+        }
+        continue;
+      }
+      error = parts.error();
+    }
+    context.warnings.push("the PivotTable in " + pivot.relationship.target +
+                          " is not saved: " + error);
+  }
+}
+
 }  // namespace
 
 XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
@@ -164,6 +222,9 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
   if (!budget.preserve) {
     for (const ChartSheetCandidate& c : chart_sheets) {
       context.warnings.push("chart sheet \"" + c.name + "\" was skipped and is not kept on save");
+    }
+    for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
+      context.warnings.push("the PivotTable in " + pivot.relationship.target + " is not saved");
     }
     if (budget.strict) {
       context.warnings.push(
@@ -204,6 +265,7 @@ XlsxResult<model::OpaqueRef> preserve_unmodelled_parts(
     record.chart_sheets.push_back(std::move(entry));
   }
 
+  keep_pivot_tables(budget, context, record, kept, workbook_root, relationships);
   keep_external_links(budget, context, record, kept, workbook_root, relationships);
   if (auto fragment = file_version_fragment(workbook_root)) record.fragments.push_back(std::move(*fragment));
   if (auto fragment = calc_features_fragment(workbook_root)) record.fragments.push_back(std::move(*fragment));

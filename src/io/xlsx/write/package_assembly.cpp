@@ -107,6 +107,7 @@ XlsxResult<void> Assembly::write_sheet(std::size_t index, bool all_hidden) {
   if (!written) return std::move(written).take_error();
   WorksheetText text = std::move(written).value();
   write_pivot_parts(pivots, workbook, index, package, text.relationships);
+  add_kept_pivot_relationships(kept, *workbook.sheet(index), text.relationships);
   const std::string number = std::to_string(index + 1);
   const std::string part_name = "xl/worksheets/sheet" + number + ".xml";
   package.add_part(part_name, std::move(text.xml), kWorksheetContentType);
@@ -127,11 +128,14 @@ XlsxResult<void> Assembly::write_sheet(std::size_t index, bool all_hidden) {
 }
 
 std::string Assembly::pivot_caches_element() {
-  if (pivots.caches.empty()) return {};
+  if (pivots.caches.empty() && kept.pivot_caches.empty()) return {};
   std::string out = "<pivotCaches>";
   for (const PivotCacheEntry& cache : pivots.caches) {
     const std::string id = workbook_relationships.add("pivotCacheDefinition", cache.target);
     out += "<pivotCache cacheId=\"" + std::to_string(cache.cache_id) + "\" r:id=\"" + id + "\"/>";
+  }
+  for (const KeptPivotCache& cache : kept.pivot_caches) {
+    out += "<pivotCache cacheId=\"" + std::to_string(cache.cache_id) + "\" r:id=\"" + cache.relationship_id + "\"/>";
   }
   out += "</pivotCaches>";
   return out;
@@ -253,6 +257,7 @@ XlsxResult<void> assemble_package(Assembly& a) {
   a.active = active_sheet_index(workbook);
   a.kept = prepare_workbook_write_back(workbook, a.workbook_relationships, a.package);
   a.sheet_ids = make_sheet_id_allocator(workbook, a.kept);
+  for (const KeptPivotCache& cache : a.kept.pivot_caches) a.pivots.reserved_cache_ids.insert(cache.cache_id);
   if (XlsxResult<void> sheets = a.write_sheets(); !sheets) return sheets.error();
   return a.write_rest();
 }

@@ -49,6 +49,15 @@ struct QueryTableEntry {
   bool operator==(const QueryTableEntry&) const = default;
 };
 
+// A pivot cache kept as read for PivotTables the model cannot represent:
+// its cacheId, which the kept PivotTable parts name, and the workbook's
+// relationship to its definition part.
+struct KeptPivotCache {
+  std::uint32_t cache_id = 0;
+  std::string relationship_id;
+  bool operator==(const KeptPivotCache&) const = default;
+};
+
 // The kept content of one owner. Never changed once stored in the model.
 struct Passthrough final : model::OpaqueBlock {
   std::vector<Relationship> package_relationships;  // workbook only
@@ -58,6 +67,11 @@ struct Passthrough final : model::OpaqueBlock {
   std::vector<ChartSheetEntry> chart_sheets;      // workbook only
   std::vector<QueryTableEntry> query_tables;      // worksheet only
   std::optional<PassthroughPart> legacy_drawing;  // worksheet only
+  // The parts of PivotTables kept as read, with their caches, live in the
+  // workbook's record, which one cache shared by several sheets needs;
+  // a worksheet keeps only its relationships to them.
+  std::vector<KeptPivotCache> pivot_caches;       // workbook only
+  std::vector<Relationship> pivot_tables;         // worksheet only
 
   bool empty() const;
   std::size_t fragment_count(std::string_view element) const;

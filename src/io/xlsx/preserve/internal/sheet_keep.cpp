@@ -239,6 +239,9 @@ XlsxResult<model::OpaqueRef> preserve_sheet_unmodelled_parts(PassthroughBudget& 
   }
   const std::vector<Relationship>& relationships = *sheet_rels;
   Passthrough record;
+  for (const WorkbookReadContext::KeptPivotTable& pivot : context.kept_pivots) {
+    if (pivot.sheet_part == part_name) record.pivot_tables.push_back(pivot.relationship);
+  }
   KeptNameSet kept;
   keep_query_tables(budget, context, record, kept, relationships, sheet_name, sheet);
   for (const Relationship& r : relationships) {

@@ -240,8 +240,13 @@ WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
     if (!dropped_ids.count(r.id)) relationships.push_back(r);
   }
 
-  const PartNameMap part_names = write_kept_parts(writer, parts);
+  out.part_names = write_kept_parts(writer, parts);
+  const PartNameMap& part_names = out.part_names;
   const RelationshipIdMap ids = remap_owner_relationships(workbook_relationships, relationships, part_names);
+  for (const KeptPivotCache& cache : kept->pivot_caches) {
+    if (const auto it = ids.find(cache.relationship_id); it != ids.end())
+      out.pivot_caches.push_back({cache.cache_id, it->second});
+  }
   for (const Relationship& r : kept->package_relationships) {
     if (auto target = kept_relationship_target(r, part_names)) {
       writer.kept_names().package_relationships.push_back({r.type, std::move(*target), r.external});
@@ -267,6 +272,18 @@ std::string workbook_fragments_named(const model::Workbook& workbook, std::strin
     if (fragment.element == element) out += fragment.xml;
   }
   return out;
+}
+
+void add_kept_pivot_relationships(WorkbookWriteBack& write_back, const model::Sheet& sheet,
+                                  Relationships& sheet_relationships) {
+  const Passthrough* kept = passthrough_of(sheet.preserved_extensions);
+  // A copy of the sheet shares its kept record but not its PivotTables.
+  if (!kept || sheet.kept_pivots.empty()) return;
+  for (const Relationship& r : kept->pivot_tables) {
+    auto target = kept_relationship_target(r, write_back.part_names);
+    if (target && write_back.related_pivot_tables.insert(*target).second)
+      sheet_relationships.add_raw(r.type, *target, false);
+  }
 }
 
 void add_kept_package_relationships(Relationships& package_relationships, PackageWriter& writer) {

@@ -66,11 +66,20 @@ struct WorkbookWriteBack {
   std::string external_references;
   std::string extensions;
   std::vector<ChartSheetEntry> chart_sheets;  // relationship_id already the new Id
+  std::vector<KeptPivotCache> pivot_caches;   // relationship_id already the new Id
+  PartNameMap part_names;
+  // Kept PivotTable parts already related to a sheet: a copy of a sheet
+  // shares its kept record, and a PivotTable part has one owner.
+  std::unordered_set<std::string> related_pivot_tables;
 };
 
 WorkbookWriteBack prepare_workbook_write_back(const model::Workbook& workbook,
                                               Relationships& workbook_relationships, PackageWriter& writer);
 std::string workbook_fragments_named(const model::Workbook& workbook, std::string_view element);
+// The sheet's relationships to its PivotTables kept as read, whose parts the
+// workbook's write-back wrote; each part goes to the first sheet that has it.
+void add_kept_pivot_relationships(WorkbookWriteBack& write_back, const model::Sheet& sheet,
+                                  Relationships& sheet_relationships);
 void add_kept_package_relationships(Relationships& package_relationships, PackageWriter& writer);
 
 // ---- chart sheets and sheet ids ----

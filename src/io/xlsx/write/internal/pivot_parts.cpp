@@ -3,6 +3,7 @@
 // its PivotTable part numbered, related and queued.
 #include "io/xlsx/write/internal/pivot_parts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tabloom::io::xlsx {
@@ -22,9 +23,21 @@ std::optional<std::uint32_t> shared_cache(const PivotPartsState& state, const Pi
   return std::nullopt;
 }
 
+std::uint32_t free_cache_id(const PivotPartsState& state) {
+  std::uint32_t id = state.caches.empty() ? 1 : state.caches.back().cache_id + 1;
+  while (state.reserved_cache_ids.count(id)) ++id;
+  return id;
+}
+
+const PivotCacheEntry& cache_entry(const PivotPartsState& state, std::uint32_t cache_id) {
+  return *std::find_if(state.caches.begin(), state.caches.end(),
+                       [&](const PivotCacheEntry& entry) { return entry.cache_id == cache_id; });
+}
+
 std::uint32_t add_cache_parts(PivotPartsState& state, const model::Workbook& workbook, PackageWriter& package,
                               const PivotCachePlan& plan) {
   const std::uint32_t number = static_cast<std::uint32_t>(state.caches.size() + 1);
+  const std::uint32_t cache_id = free_cache_id(state);
   const std::string n = std::to_string(number);
   std::optional<std::string> records_id;
   if (plan.records) {
@@ -37,9 +50,9 @@ std::uint32_t add_cache_parts(PivotPartsState& state, const model::Workbook& wor
   }
   package.add_part("xl/pivotCache/pivotCacheDefinition" + n + ".xml",
                    write_pivot_cache_definition(plan, records_id, workbook.date_system), kDefinitionContentType);
-  state.caches.push_back({number, "pivotCache/pivotCacheDefinition" + n + ".xml"});
+  state.caches.push_back({cache_id, "pivotCache/pivotCacheDefinition" + n + ".xml"});
   state.first_tables.push_back(state.pending.size());
-  return number;
+  return cache_id;
 }
 
 }  // namespace
@@ -60,8 +73,7 @@ void write_pivot_parts(PivotPartsState& state, const model::Workbook& workbook, 
     const std::string m = std::to_string(table_number);
     sheet_relationships.add("pivotTable", "../pivotTables/pivotTable" + m + ".xml");
     Relationships table_relationships;
-    table_relationships.add("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + std::to_string(*cache) +
-                                                        ".xml");
+    table_relationships.add("pivotCacheDefinition", "../" + cache_entry(state, *cache).target);
     package.add_part("xl/pivotTables/_rels/pivotTable" + m + ".xml.rels", table_relationships.to_xml(),
                      std::nullopt);
     state.pending.push_back(

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "io/xlsx/package_writer.h"
@@ -41,6 +42,8 @@ struct PivotPartsState {
   std::vector<std::size_t> first_tables;  // per cache: the pending entry whose plan made it
   std::vector<PendingPivotTablePart> pending;
   std::uint32_t table_count = 0;
+  // Cache ids that PivotTables kept as read name; new caches take others.
+  std::unordered_set<std::uint32_t> reserved_cache_ids;
 };
 
 // Called once per sheet, after its worksheet text is made and before its
