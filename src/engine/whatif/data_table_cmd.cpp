@@ -81,7 +81,7 @@ CommandResult<JsonValue> data_table(Engine& engine, const JsonValue& params) {
   TrialContext context(*doc, inputs);
   ProgressTracker tracker(engine, "Data table", body_cells);
   bool stopped = false;
-  run_trials(context, [&] {
+  run_trials(engine, context, [&] {
     std::vector<core::Value> in;
     std::vector<core::Value> read;
     std::vector<TrialCell> outputs;

@@ -58,7 +58,7 @@ CommandResult<JsonValue> goal_seek(Engine& engine, const JsonValue& params) {
     return !read.empty() && read[0].is_number() ? read[0].number_value() - *to : std::nan("");
   };
   GoalSeekOutcome outcome;
-  run_trials(context, [&] {
+  run_trials(engine, context, [&] {
     outcome = goal_seek_search(start, residual, wb.calc.iteration_limit(), wb.calc.change_limit());
   });
 

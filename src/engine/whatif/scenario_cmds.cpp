@@ -249,7 +249,7 @@ CommandResult<JsonValue> scenario_summary(Engine& engine, const JsonValue& param
     std::vector<TrialCell> outputs;
     for (const core::CellRef& c : result_cells) outputs.push_back(TrialCell{active, c.row, c.col});
     TrialContext context(*doc, inputs);
-    run_trials(context, [&] {
+    run_trials(engine, context, [&] {
       std::vector<core::Value> values;
       std::vector<core::Value> read;
       for (std::size_t s = 0; s < settings.size(); ++s) {
