@@ -89,7 +89,7 @@ TEST(CliArgs, AccessorsFollowTheirRules) {
 }
 
 TEST(CliArgs, UsageTextHasItsFixedShape) {
-  EXPECT_EQ(kUsage.size(), 1476u);
+  EXPECT_EQ(kUsage.size(), 1498u);
   EXPECT_EQ(std::count(kUsage.begin(), kUsage.end(), '\n'), 18);
   EXPECT_TRUE(kUsage.starts_with("usage:\n  yxo-sheets-cli info <file> [--json] [--text] [--password-file F]  sheets,"));
   EXPECT_TRUE(kUsage.ends_with("\n  yxo-sheets-cli help <subcommand>                          a subcommand's usage and options"));

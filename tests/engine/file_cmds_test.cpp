@@ -521,10 +521,11 @@ TEST_F(FileCommandsTest, AFormatAddedAsOneCodecRowOpensAndSavesThroughTheFileCom
   EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("other.bin"))),
             "other.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json, .html or .pdf.");
 
-  // Without a writer in its row the format cannot be saved, and says so.
+  // Without a writer in its row a PDF is the built-in page export's.
   codecs.rows.front().write = nullptr;
-  EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("again.pdf"))),
-            "again.pdf: saving PDF files is not available in this build");
+  const std::string again = run(engine, "file.saveAs", with_path("path", path("again.pdf")));
+  EXPECT_NE(again.find(R"("pages":1)"), std::string::npos) << again;
+  EXPECT_EQ(slurp(path("again.pdf")).substr(0, 5), "%PDF-");
 }
 
 TEST_F(FileCommandsTest, AWorkbookUnderAnUnknownExtensionSavesBackInItsFormat) {

@@ -58,11 +58,15 @@ TEST(ProgramKeytips, TabsAndFilePrintFromTheKeyboard) {
   // Escape out of the tab's keys, then File > Print.
   keytip_call(client, "ui.key", R"({"key":"Escape"})");
   keytip_call(client, "ui.text", R"({"text":"FP"})");
-  report = inspect_until(client, [](const JsonValue& r) { return !r.find("message")->is_null(); });
-  const JsonValue* message = report.find("message");
-  ASSERT_FALSE(message->is_null()) << core::json::to_string(report);
-  EXPECT_NE(core::json::to_string(*message).find("Printing is not available"), std::string::npos)
-      << core::json::to_string(*message);
+  // Printing is built, so File > Print opens the File view's Print page.
+  report = inspect_until(client, [](const JsonValue& r) {
+    const JsonValue* page = r.find("backstage");
+    return page != nullptr && page->is_string() && page->as_string() == "print";
+  });
+  const JsonValue* page = report.find("backstage");
+  ASSERT_TRUE(page != nullptr && page->is_string()) << core::json::to_string(report);
+  EXPECT_EQ(page->as_string(), "print") << core::json::to_string(report);
+  EXPECT_TRUE(report.find("message")->is_null()) << core::json::to_string(report);
   EXPECT_TRUE(report.find("editor")->is_null());
   keytip_call(client, "app.quit", "{}");
 }

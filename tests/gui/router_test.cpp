@@ -2,6 +2,10 @@
 // and export flows around the engine's file commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "command_fixture.h"
 #include "engine/executor.h"
 #include "gui/editor/internal/formula_editor.h"
@@ -198,16 +202,23 @@ TEST_F(RouterTest, PrintingAndPdfExportSayWhatIsUnavailable) {
   EXPECT_EQ(h.app.message_box->text, "Printing is unavailable here; export a PDF instead.");
   h.app.message_box.reset();
   std::string suggested;
+  const std::string target =
+      (std::filesystem::temp_directory_path() / ("yxo-router-export-" + std::to_string(::getpid()) + ".pdf"))
+          .string();
   h.app.host.pick_save_path = [&](const std::string& name) -> std::optional<std::string> {
     suggested = name;
-    return std::string("/tmp/report.txt");
+    return target;
   };
   h.app.begin_cell_edit(std::string("9"), false);
   h.app.execute_and_report("file.exportPdf", JsonValue::object());
   EXPECT_EQ(suggested.substr(suggested.size() - 4), ".pdf");
   EXPECT_FALSE(h.app.cell_editor.has_value());  // the draft was stored first
-  ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_NE(h.app.message_box->text.find("PDF export is not available"), std::string::npos);
+  // The export is built: the chosen file holds a PDF of the sheet.
+  std::ifstream written(target, std::ios::binary);
+  std::string head(5, '\0');
+  written.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  std::filesystem::remove(target);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ std::vector<CommandDescriptor> print_commands() {
        .menu = {"File", "Export"},
        .params = "{path?, sheets?: active|all, range?: \"A1:F40\" (active sheet), fitToPage?: bool} \u2192 {pages, "
                  "bytes, path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
+       .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Write, .description = "the PDF file to write"},
+                       {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet"},
+                       {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print"},
+                       {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page"}},
        .handler = export_pdf_command,
        .flags = Recordable},
       {.id = "file.print",
@@ -22,6 +26,10 @@ std::vector<CommandDescriptor> print_commands() {
        .shortcut = "Cmd+P",
        .params = "{path?, sheets?: active|all, range?, fitToPage?: bool} \u2192 {pages, bytes, base64} \u2014 the PDF "
                  "the UI hands to the system print dialog",
+       .param_specs = {{.name = "path", .type = ParamType::Path, .path_role = PathRole::Write, .description = "the PDF file to write"},
+                       {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet"},
+                       {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print"},
+                       {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page"}},
        .handler = print_command,
        .flags = Recordable},
       {.id = "file.printPreview",
@@ -29,6 +37,10 @@ std::vector<CommandDescriptor> print_commands() {
        .menu = {"File"},
        .params = "{page? (1-based), sheets?: active|all, range?, fitToPage?} \u2192 {pages, pageList: [{page, sheet, "
                  "range, rows, columns, scale, paper, orientation, width, height}]}",
+       .param_specs = {{.name = "page", .type = ParamType::Integer, .min = 1, .description = "the page to preview, from 1"},
+                       {.name = "sheets", .type = ParamType::Choice, .choices = {"active", "all"}, .default_json = "\"active\"", .description = "the active sheet or every sheet"},
+                       {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print"},
+                       {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page"}},
        .handler = print_preview_command},
   });
 }
