@@ -22,7 +22,7 @@ TEST(StandardFonts, FamilyFromName) {
       {"Consolas", FontFamily::Courier},       {"DejaVu Sans Mono", FontFamily::Courier},
       {"Book Antiqua", FontFamily::Times},     {"Times New Roman", FontFamily::Times},
       {"Cambria", FontFamily::Times},          {"Sans Serif", FontFamily::Helvetica},
-      {"Microsoft Sans Serif", FontFamily::Helvetica}, {"Arial", FontFamily::Helvetica},
+      {"Liberation Sans Serif", FontFamily::Helvetica}, {"Arial", FontFamily::Helvetica},
       {"Calibri", FontFamily::Helvetica},      {"", FontFamily::Helvetica},
       {"GEORGIA", FontFamily::Times},
   };
