@@ -1,14 +1,11 @@
-// Printing through the system's spooler (CUPS): a PDF handed to `lp` from a
-// private temporary file, printers listed by `lpstat`; both run with an
-// argument vector, never through a shell.
+// The desktop program's records of a print request and of one printer, as
+// its print workers hand them to the print pipeline (src/print), which
+// prints through CUPS.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "core/result.h"
 
 namespace tabloom::platform {
 
@@ -28,15 +25,5 @@ struct PrinterInfo {
   bool is_default = false;
   bool operator==(const PrinterInfo&) const = default;
 };
-
-// The arguments of `lp` for the options and the file.
-std::vector<std::string> lp_arguments(const PrintOptions& options, const std::string& file);
-// The printers in `lpstat -p -d` output, in its order.
-std::vector<PrinterInfo> parse_lpstat(std::string_view output);
-
-// Sends the PDF; the spooler's receipt ("request id is ...") or the failure.
-core::Result<std::string> print_pdf_file(const std::string& pdf, const PrintOptions& options);
-// The system's printers; empty when there are none or no spooler.
-std::vector<PrinterInfo> list_printers();
 
 }  // namespace tabloom::platform

@@ -50,3 +50,11 @@ std::optional<std::uintptr_t> stack_limit() {
 }
 
 }  // namespace tabloom::platform
+
+namespace tabloom::platform {
+
+void set_current_thread_name(const std::string& name) {
+  ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+}
+
+}  // namespace tabloom::platform

@@ -23,3 +23,10 @@ core::Status run_with_stack(std::size_t stack_bytes, const std::function<void()>
 std::optional<std::uintptr_t> stack_limit();
 
 }  // namespace tabloom::platform
+
+namespace tabloom::platform {
+
+// Names the calling thread for debuggers and the system's tools (at most 15 bytes are kept).
+void set_current_thread_name(const std::string& name);
+
+}  // namespace tabloom::platform

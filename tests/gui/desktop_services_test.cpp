@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "gui/internal/open_link.h"
-#include "platform/printing.h"
 
 namespace tabloom::gui {
 namespace {
@@ -73,25 +72,6 @@ TEST(DesktopServices, DialogHelpersGetArgumentVectors) {
 TEST(DesktopServices, RefusedLinksAreQuotedInTheLog) {
   EXPECT_EQ(quoted_link("file:///etc/passwd"), "\"file:///etc/passwd\"");
   EXPECT_EQ(quoted_link("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u{1}\"");
-}
-
-TEST(Printing, SpoolerArgumentsAndPrinterList) {
-  platform::PrintOptions o;
-  o.document_name = "YXO Sheets document";
-  o.copies = 3;
-  o.printer = "Office -o evil";
-  o.sides = "two-sided-long-edge";
-  o.grayscale = true;
-  const std::vector<std::string> a = platform::lp_arguments(o, "/tmp/job.pdf");
-  EXPECT_EQ(a, (std::vector<std::string>{"lp", "-t", "YXO Sheets document", "-n", "3", "-d", "Office -o evil", "-o",
-                                         "collate=true", "-o", "fit-to-page", "-o", "print-color-mode=monochrome",
-                                         "-o", "sides=two-sided-long-edge", "--", "/tmp/job.pdf"}));
-  const std::vector<platform::PrinterInfo> printers = platform::parse_lpstat(
-      "printer Office is idle.  enabled since Mon 01 Jan\n"
-      "printer Lab_Color disabled since Tue\n\treason unknown\n"
-      "system default destination: Lab_Color\n");
-  EXPECT_EQ(printers, (std::vector<platform::PrinterInfo>{{"Office", false}, {"Lab_Color", true}}));
-  EXPECT_TRUE(platform::parse_lpstat("no system default destination\n").empty());
 }
 
 }  // namespace

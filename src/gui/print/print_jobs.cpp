@@ -7,6 +7,8 @@
 
 #include "gui/internal/log.h"
 #include "gui/print/internal/print_jobs.h"
+#include "platform/print_backend.h"
+#include "print/submit.h"
 
 namespace tabloom::gui {
 
@@ -28,12 +30,30 @@ std::vector<PrintWorker>& print_workers() {
   return list;
 }
 
+// The print pipeline over CUPS.
 class DesktopPrintPipeline final : public PrintPipeline {
  public:
   core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) override {
-    return platform::print_pdf_file(pdf, options);
+    print::PrintOptions o;
+    o.document_name = options.document_name;
+    o.printer = options.printer;
+    o.copies = options.copies;
+    o.collate = options.collate;
+    o.fit_to_paper = options.fit_to_page;
+    o.grayscale = options.grayscale;
+    if (options.sides == "one-sided") o.duplex = print::Duplex::OneSided;
+    if (options.sides == "two-sided-long-edge") o.duplex = print::Duplex::TwoSidedLongEdge;
+    if (options.sides == "two-sided-short-edge") o.duplex = print::Duplex::TwoSidedShortEdge;
+    return print::print_pdf_file(*backend_, pdf, o);
   }
-  std::vector<PrinterEntry> list_printers() override { return platform::list_printers(); }
+  std::vector<PrinterEntry> list_printers() override {
+    std::vector<PrinterEntry> out;
+    for (print::PrinterInfo& p : print::list_printers(*backend_)) out.push_back({std::move(p.name), p.is_default});
+    return out;
+  }
+
+ private:
+  std::shared_ptr<platform::PrintBackend> backend_ = platform::cups_print_backend();
 };
 
 }  // namespace

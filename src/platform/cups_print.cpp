@@ -1,0 +1,309 @@
+// The print backend over libcups: destinations from the scheduler (or by
+// URI), printer attributes from cupsCopyDestInfo, and jobs made with
+// cupsCreateDestJob, sent with cupsStartDestDocument and followed with
+// Get-Job-Attributes. Every connection carries a timeout callback that ends a
+// request which waits too long.
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/print_backend.h"
+
+namespace tabloom::platform {
+
+namespace {
+
+int cups_give_up(http_t*, void*) { return 0; }
+
+std::string cups_error_text() {
+  const char* text = cupsLastErrorString();
+  return text != nullptr && *text != '\0' ? std::string(text) : std::string(ippErrorString(cupsLastError()));
+}
+
+struct DestDeleter {
+  void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
+struct HttpDeleter {
+  void operator()(http_t* h) const { httpClose(h); }
+};
+using HttpPtr = std::unique_ptr<http_t, HttpDeleter>;
+struct InfoDeleter {
+  void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
+};
+using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
+
+// A connection to the printer itself (by URI) or to its queue on the scheduler.
+HttpPtr connect_dest(cups_dest_t* dest, bool by_uri, std::chrono::milliseconds timeout) {
+  char resource[1024];
+  const unsigned flags = by_uri ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
+  HttpPtr http(cupsConnectDest(dest, flags, static_cast<int>(timeout.count()), nullptr, resource, sizeof resource,
+                               nullptr, nullptr));
+  if (http) httpSetTimeout(http.get(), static_cast<double>(timeout.count()) / 1000.0, cups_give_up, nullptr);
+  return http;
+}
+
+class CupsJob final : public PrintJob {
+ public:
+  CupsJob(DestPtr dest, HttpPtr http, InfoPtr info, int id, std::string name, bool by_uri,
+          std::chrono::milliseconds timeout)
+      : dest_(std::move(dest)), http_(std::move(http)), info_(std::move(info)), id_(id), name_(std::move(name)),
+        by_uri_(by_uri), timeout_(timeout) {}
+  ~CupsJob() override {
+    if (!finished_) cancel();
+  }
+
+  std::int32_t id() const override { return id_; }
+  core::Result<void> write(std::string_view bytes) override;
+  core::Result<void> finish() override;
+  core::Result<PrintJobState> state() override;
+  void cancel() override;
+
+ private:
+  http_t* status_connection();
+
+  DestPtr dest_;
+  HttpPtr http_;
+  InfoPtr info_;
+  HttpPtr status_http_;
+  int id_;
+  std::string name_;
+  bool by_uri_;
+  std::chrono::milliseconds timeout_;
+  bool started_ = false;
+  bool finished_ = false;
+  bool cancelled_ = false;
+};
+
+class CupsBackend final : public PrintBackend {
+ public:
+  CupsBackend(std::vector<PrinterDestination> by_uri, std::chrono::milliseconds timeout)
+      : by_uri_(std::move(by_uri)), timeout_(timeout) {}
+
+  core::Result<std::vector<PrinterDestination>> enumerate() override {
+    std::vector<PrinterDestination> out;
+    HttpPtr http = scheduler();
+    if (http) {
+      cups_dest_t* dests = nullptr;
+      const int n = cupsGetDests2(http.get(), &dests);
+      for (int i = 0; i < n; ++i) {
+        if (dests[i].instance != nullptr) continue;  // an lpoptions instance of a queue listed already
+        out.push_back({dests[i].name, "", dests[i].is_default != 0});
+      }
+      cupsFreeDests(n, dests);
+    } else if (by_uri_.empty()) {
+      return core::make_error(cups_error_text());
+    }
+    out.insert(out.end(), by_uri_.begin(), by_uri_.end());
+    return out;
+  }
+
+  std::optional<PrinterDestination> find(std::string_view name) override {
+    for (const PrinterDestination& d : by_uri_) {
+      if (d.name == name) return d;
+    }
+    HttpPtr http = scheduler();
+    if (!http) return std::nullopt;
+    const std::string n(name);
+    cups_dest_t* d = cupsGetNamedDest(http.get(), n.c_str(), nullptr);
+    if (d == nullptr) return std::nullopt;
+    PrinterDestination out{d->name, "", d->is_default != 0};
+    cupsFreeDests(1, d);
+    return out;
+  }
+
+  std::optional<std::string> default_printer_name() override {
+    HttpPtr http = scheduler();
+    if (http) {
+      cups_dest_t* d = cupsGetNamedDest(http.get(), nullptr, nullptr);
+      if (d != nullptr) {
+        std::string name = d->name;
+        cupsFreeDests(1, d);
+        if (!name.empty()) return name;
+      }
+    }
+    for (const PrinterDestination& d : by_uri_) {
+      if (d.is_default) return d.name;
+    }
+    return std::nullopt;
+  }
+
+  core::Result<PrinterAttributes> attributes(const PrinterDestination& printer) override {
+    DestPtr dest = destination(printer);
+    if (!dest) return core::make_error(cups_error_text());
+    HttpPtr http = connect(dest.get(), printer);
+    if (!http) return core::make_error(cups_error_text());
+    InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
+    if (!info) return core::make_error(cups_error_text());
+    PrinterAttributes a;
+    auto strings = [&](const char* option, std::vector<std::string>& supported, std::string* fallback) {
+      if (ipp_attribute_t* s = cupsFindDestSupported(http.get(), dest.get(), info.get(), option)) {
+        for (int i = 0; i < ippGetCount(s); ++i) {
+          if (const char* v = ippGetString(s, i, nullptr)) supported.emplace_back(v);
+        }
+      }
+      if (fallback == nullptr) return;
+      if (ipp_attribute_t* d = cupsFindDestDefault(http.get(), dest.get(), info.get(), option)) {
+        if (const char* v = ippGetString(d, 0, nullptr)) *fallback = v;
+      }
+    };
+    strings(CUPS_SIDES, a.sides, &a.sides_default);
+    strings("print-color-mode", a.color_modes, &a.color_default);
+    strings("multiple-document-handling", a.document_handling, nullptr);
+    if (ipp_attribute_t* c = cupsFindDestSupported(http.get(), dest.get(), info.get(), CUPS_COPIES)) {
+      int upper = 1;
+      if (ippGetValueTag(c) == IPP_TAG_RANGE) {
+        ippGetRange(c, 0, &upper);
+      } else if (ippGetValueTag(c) == IPP_TAG_INTEGER) {
+        upper = ippGetInteger(c, 0);
+      }
+      a.copies_max = std::max(1, upper);
+    }
+    const int count = cupsGetDestMediaCount(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count && i < 1000; ++i) {
+      cups_size_t size{};
+      if (!cupsGetDestMediaByIndex(http.get(), dest.get(), info.get(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      a.media.push_back({size.media, size.width * 10, size.length * 10, size.left * 10, size.right * 10, size.top * 10,
+                         size.bottom * 10});
+    }
+    cups_size_t def{};
+    if (cupsGetDestMediaDefault(http.get(), dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+      a.media_default = def.media;
+    }
+    return a;
+  }
+
+  core::Result<std::unique_ptr<PrintJob>> create_job(const PrinterDestination& printer,
+                                                     const JobAttributes& job) override {
+    DestPtr dest = destination(printer);
+    if (!dest) return core::make_error(cups_error_text());
+    HttpPtr http = connect(dest.get(), printer);
+    if (!http) return core::make_error(cups_error_text());
+    InfoPtr info(cupsCopyDestInfo(http.get(), dest.get()));
+    if (!info) return core::make_error(cups_error_text());
+    cups_option_t* options = nullptr;
+    int n = 0;
+    n = cupsAddIntegerOption(CUPS_COPIES, std::max(1, job.copies), n, &options);
+    auto add = [&](const char* key, const std::string& value) {
+      if (!value.empty()) n = cupsAddOption(key, value.c_str(), n, &options);
+    };
+    add("multiple-document-handling", job.document_handling);
+    add(CUPS_SIDES, job.sides);
+    add("print-color-mode", job.color_mode);
+    add(CUPS_MEDIA, job.media);
+    add("print-scaling", job.print_scaling);
+    if (job.orientation != 0) n = cupsAddIntegerOption(CUPS_ORIENTATION, job.orientation, n, &options);
+    int id = 0;
+    const ipp_status_t status =
+        cupsCreateDestJob(http.get(), dest.get(), info.get(), &id, job.job_name.c_str(), n, options);
+    cupsFreeOptions(n, options);
+    if (status > IPP_STATUS_OK_CONFLICTING || id <= 0) return core::make_error(cups_error_text());
+    return std::unique_ptr<PrintJob>(
+        new CupsJob(std::move(dest), std::move(http), std::move(info), id, job.job_name, !printer.uri.empty(), timeout_));
+  }
+
+  DestPtr destination(const PrinterDestination& printer) const {
+    if (!printer.uri.empty()) return DestPtr(cupsGetDestWithURI(printer.name.c_str(), printer.uri.c_str()));
+    HttpPtr http = scheduler();
+    if (!http) return nullptr;
+    return DestPtr(cupsGetNamedDest(http.get(), printer.name.c_str(), nullptr));
+  }
+
+  HttpPtr connect(cups_dest_t* dest, const PrinterDestination& printer) const {
+    return connect_dest(dest, !printer.uri.empty(), timeout_);
+  }
+
+  HttpPtr scheduler() const {
+    HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              static_cast<int>(timeout_.count()), nullptr));
+    if (http) httpSetTimeout(http.get(), static_cast<double>(timeout_.count()) / 1000.0, cups_give_up, nullptr);
+    return http;
+  }
+
+ private:
+  std::vector<PrinterDestination> by_uri_;
+  std::chrono::milliseconds timeout_;
+};
+
+core::Result<void> CupsJob::write(std::string_view bytes) {
+  if (!started_) {
+    const http_status_t s =
+        cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), id_, name_.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
+    if (s != HTTP_STATUS_CONTINUE) return core::make_error(cups_error_text());
+    started_ = true;
+  }
+  if (bytes.empty()) return {};
+  if (cupsWriteRequestData(http_.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    return core::make_error(cups_error_text());
+  }
+  return {};
+}
+
+core::Result<void> CupsJob::finish() {
+  if (!started_) {
+    core::Result<void> s = write({});
+    if (!s.ok()) return s;
+  }
+  const ipp_status_t status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
+  if (status > IPP_STATUS_OK_CONFLICTING) return core::make_error(cups_error_text());
+  finished_ = true;
+  return {};
+}
+
+http_t* CupsJob::status_connection() {
+  if (!status_http_) status_http_ = connect_dest(dest_.get(), by_uri_, timeout_);
+  return status_http_.get();
+}
+
+core::Result<PrintJobState> CupsJob::state() {
+  http_t* http = status_connection();
+  if (http == nullptr) return core::make_error(cups_error_text());
+  const char* uri = cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+  if (uri == nullptr) uri = cupsGetOption("device-uri", dest_->num_options, dest_->options);
+  if (uri == nullptr) return core::make_error("the printer has no address");
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id_);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  static const char* const kWanted[] = {"job-state"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kWanted);
+  char resource[1024];
+  std::strncpy(resource, "/", sizeof resource);
+  ipp_t* response = cupsDoRequest(http, request, resource);
+  ipp_attribute_t* attr = response != nullptr ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+  const int value = attr != nullptr ? ippGetInteger(attr, 0) : 0;
+  ippDelete(response);
+  switch (value) {
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+      return PrintJobState::Pending;
+    case IPP_JSTATE_PROCESSING:
+      return PrintJobState::Processing;
+    case IPP_JSTATE_STOPPED:
+      return PrintJobState::Stopped;
+    case IPP_JSTATE_CANCELED:
+      return PrintJobState::Canceled;
+    case IPP_JSTATE_ABORTED:
+      return PrintJobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+      return PrintJobState::Completed;
+    default:
+      return core::make_error(cups_error_text());
+  }
+}
+
+void CupsJob::cancel() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  if (http_t* http = status_connection()) cupsCancelDestJob(http, dest_.get(), id_);
+}
+
+}  // namespace
+
+std::shared_ptr<PrintBackend> cups_print_backend(std::vector<PrinterDestination> by_uri,
+                                                 std::chrono::milliseconds request_timeout) {
+  return std::make_shared<CupsBackend>(std::move(by_uri), request_timeout);
+}
+
+}  // namespace tabloom::platform
