@@ -25,6 +25,8 @@ InflateOutcome inflate_bounded(std::span<const std::uint8_t> data, bool zlib, st
                                                                  : data.size() * 2;
   std::size_t length = std::min(limit, std::max<std::size_t>(64, doubled));
   std::size_t made = 0;
+  // Reserved exactly, so the buffer never holds more than the limit.
+  out.output.reserve(length);
   out.output.resize(length);
   while (true) {
     state->next_out = out.output.data() + made;
@@ -45,6 +47,7 @@ InflateOutcome inflate_bounded(std::span<const std::uint8_t> data, bool zlib, st
         return out;
       }
       length = length > limit / 2 ? limit : std::min(limit, length * 2);
+      out.output.reserve(length);
       out.output.resize(length);
       continue;
     }
