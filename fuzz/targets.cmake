@@ -33,6 +33,8 @@ set(YXO_FUZZ_TARGETS
   theme
   styles
   scenario_store
+  pdf_reader
+  print_schema
 )
 set(YXO_FUZZ_LIBS_formula yxo_formula)
 set(YXO_FUZZ_LIBS_json yxo_core)
@@ -65,3 +67,5 @@ set(YXO_FUZZ_LIBS_solver_model yxo_engine)
 set(YXO_FUZZ_LIBS_theme yxo_package)
 set(YXO_FUZZ_LIBS_styles yxo_io)
 set(YXO_FUZZ_LIBS_scenario_store yxo_engine)
+set(YXO_FUZZ_LIBS_pdf_reader yxo_pdf)
+set(YXO_FUZZ_LIBS_print_schema yxo_print)

@@ -35,6 +35,8 @@ void PdfDict::set_last(std::string key, PdfObject value) {
 
 bool PdfDict::operator==(const PdfDict& other) const { return entries_ == other.entries_; }
 
+std::size_t PdfDict::size() const { return entries_.size(); }
+
 PdfObject PdfObject::make_bool(bool b) {
   PdfObject o;
   o.kind = PdfKind::Bool;

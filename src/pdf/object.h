@@ -43,7 +43,7 @@ class PdfDict {
   // Parser form: an earlier entry of the same name is removed first.
   void set_last(std::string key, PdfObject value);
   const std::vector<PdfDictEntry>& entries() const { return entries_; }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const;
   bool operator==(const PdfDict& other) const;
 
  private:

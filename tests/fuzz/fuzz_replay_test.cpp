@@ -52,7 +52,9 @@
   X(solver_model)               \
   X(theme)                      \
   X(styles)                     \
-  X(scenario_store)
+  X(scenario_store)             \
+  X(pdf_reader)                 \
+  X(print_schema)
 
 #define YXO_DECLARE_ENTRY(name) extern "C" int yxo_fuzz_##name(const uint8_t* data, size_t size);
 YXO_FUZZ_TARGET_LIST(YXO_DECLARE_ENTRY)
