@@ -18,6 +18,8 @@ PACKAGES=(
   libpugixml-dev
   wamerican
   libdeflate-dev
+  # printing: printer destinations, attributes and jobs through libcups
+  libcups2-dev
   libisal-dev
   libpng-dev
   libjpeg-dev
@@ -48,6 +50,11 @@ PACKAGES=(
   fonts-urw-base35
   qpdf
   poppler-utils
+  # test-only: a real IPP printer on localhost (ippeveprinter) for the print
+  # tests, and the system bus and DNS-SD daemons it needs
+  cups-ipp-utils
+  dbus
+  avahi-daemon
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then
