@@ -193,6 +193,28 @@ TEST(PrintReadyPdf, NewerSectionsWinAndLoopsEndTheChain) {
   EXPECT_EQ(reason(self), "ok");
 }
 
+// The objects in the oldest of `sections` tables, each newer one empty.
+std::string chain_of(int sections) {
+  PdfBuilder b;
+  b.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+  b.object(2, "<</Type/Pages/Kids[3 0 R]>>");
+  b.object(3, "<</Type/Page>>");
+  std::string data = b.finish_table("/Root 1 0 R");
+  std::size_t previous = data.rfind("\nxref\n") + 1;
+  for (int i = 1; i < sections; ++i) {
+    const std::size_t at = data.size();
+    data += "xref\n0 0\ntrailer\n<</Size 4/Root 1 0 R/Prev " + std::to_string(previous) + ">>\n";
+    previous = at;
+  }
+  data += "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+  return data;
+}
+
+TEST(PrintReadyPdf, AtMost256SectionsAreRead) {
+  EXPECT_EQ(reason(chain_of(256)), "ok");
+  EXPECT_EQ(reason(chain_of(257)), "no document catalog");
+}
+
 TEST(PrintReadyPdf, AStreamWithAWrongLengthIsStillRead) {
   // The object stream's Length is a reference: the search for endstream decides.
   const std::string header = "1 0 2 30 ";

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "support/pdf_builder.h"
 
 namespace tabloom::pdf {
@@ -23,7 +25,10 @@ PrintReadyPdf read(const std::string& data) {
 // True when qpdf is missing or finds the file sound.
 bool qpdf_accepts(const std::string& bytes) {
   if (std::system("command -v qpdf >/dev/null 2>&1") != 0) return true;
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "yxo-rewrite-test.pdf";
+  // Test processes run side by side: each checks its own file.
+  static int count = 0;
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("yxo-rewrite-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".pdf");
   std::ofstream(file, std::ios::binary) << bytes;
   const int rc = std::system(("qpdf --check " + file.string() + " >/dev/null 2>&1").c_str());
   std::filesystem::remove(file);

@@ -297,3 +297,34 @@ TEST(IppPrinter, PrintsThroughCups) {
 
 }  // namespace
 }  // namespace tabloom::print
+
+namespace tabloom::print {
+namespace {
+
+// A printer that accepts the connection and never answers: every request
+// gives up after the backend's timeout instead of waiting for ever.
+TEST(IppTimeouts, APrinterThatNeverAnswersTimesOut) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 8), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const platform::PrinterDestination mute{"Mute", "ipp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/ipp/print",
+                                          true};
+  auto backend = platform::cups_print_backend({mute}, std::chrono::milliseconds(1000));
+  const auto start = std::chrono::steady_clock::now();
+  core::Result<platform::PrinterAttributes> a = backend->attributes(mute);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_FALSE(a.ok());
+  EXPECT_LT(took, std::chrono::seconds(20));
+  core::Result<std::string> r = print_pdf_file(*backend, tabloom::testing::simple_pdf(1), PrintOptions{});
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().starts_with("Failed to open print ticket provider: ")) << r.error();
+}
+
+}  // namespace
+}  // namespace tabloom::print

@@ -181,7 +181,9 @@ TEST(PrintSchemaReader, IntegersAndStrings) {
     SchemaResult<PrintTicketDocument> r = read_print_ticket_document(ticket(
         "<psf:ParameterInit name=\"psk:X\"><psf:Value xsi:type=\"xsd:integer\">" + c.text + "</psf:Value></psf:ParameterInit>"));
     ASSERT_EQ(r.ok(), c.value.has_value()) << c.text;
-    if (r.ok()) EXPECT_EQ(r->parameter_inits.at(0).value.as_integer(), c.value);
+    if (r.ok()) {
+      EXPECT_EQ(r->parameter_inits.at(0).value.as_integer(), c.value);
+    }
   }
   SchemaResult<PrintTicketDocument> ws = read_print_ticket_document(ticket(
       "<psf:ParameterInit name=\"psk:X\"><psf:Value xsi:type=\"xsd:string\">\n  </psf:Value></psf:ParameterInit>"));
