@@ -34,17 +34,7 @@ std::vector<PrintWorker>& print_workers() {
 class DesktopPrintPipeline final : public PrintPipeline {
  public:
   core::Result<std::string> print_pdf(const std::string& pdf, const platform::PrintOptions& options) override {
-    print::PrintOptions o;
-    o.document_name = options.document_name;
-    o.printer = options.printer;
-    o.copies = options.copies;
-    o.collate = options.collate;
-    o.fit_to_paper = options.fit_to_page;
-    o.grayscale = options.grayscale;
-    if (options.sides == "one-sided") o.duplex = print::Duplex::OneSided;
-    if (options.sides == "two-sided-long-edge") o.duplex = print::Duplex::TwoSidedLongEdge;
-    if (options.sides == "two-sided-short-edge") o.duplex = print::Duplex::TwoSidedShortEdge;
-    return print::print_pdf_file(*backend_, pdf, o);
+    return print::print_pdf_file(*backend_, pdf, pipeline_options(options));
   }
   std::vector<PrinterEntry> list_printers() override {
     std::vector<PrinterEntry> out;
@@ -57,6 +47,20 @@ class DesktopPrintPipeline final : public PrintPipeline {
 };
 
 }  // namespace
+
+print::PrintOptions pipeline_options(const platform::PrintOptions& options) {
+  print::PrintOptions o;
+  o.document_name = options.document_name;
+  o.printer = options.printer;
+  o.copies = options.copies;
+  o.collate = options.collate;
+  o.fit_to_paper = options.fit_to_page;
+  o.grayscale = options.grayscale;
+  if (options.sides == "one-sided") o.duplex = print::Duplex::OneSided;
+  if (options.sides == "two-sided-long-edge") o.duplex = print::Duplex::TwoSidedLongEdge;
+  if (options.sides == "two-sided-short-edge") o.duplex = print::Duplex::TwoSidedShortEdge;
+  return o;
+}
 
 platform::PrintOptions print_options_for(const PrintJobRequest& request) {
   platform::PrintOptions o;

@@ -13,6 +13,7 @@
 
 #include "core/result.h"
 #include "platform/printing.h"
+#include "print/options.h"
 
 namespace tabloom::gui {
 
@@ -90,7 +91,10 @@ void stop_print_workers();
 // Print jobs tracked and not yet pruned (for tests).
 std::size_t tracked_print_workers();
 
-// The desktop's pipeline over the platform's printing.
+// The print pipeline's options for a job of the panel.
+print::PrintOptions pipeline_options(const platform::PrintOptions& options);
+
+// The desktop's print pipeline over CUPS.
 std::shared_ptr<PrintPipeline> desktop_print_pipeline();
 
 }  // namespace tabloom::gui
