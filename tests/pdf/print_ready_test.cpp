@@ -168,6 +168,23 @@ TEST(PrintReadyPdf, CrossReferenceStreamsAndObjectStreams) {
   EXPECT_EQ(r->pages[0].media_box.y1, 300);
 }
 
+TEST(PrintReadyPdf, AHybridFileReadsItsStreamEntries) {
+  // Object 2 is free in the table and stands in an object stream that the XRefStm lists.
+  PdfBuilder b;
+  b.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+  b.object(3, "<</Type/Page/CropBox[10 10 300 400]>>");
+  b.stream(4, "/Type/ObjStm/N 1/First 4", "2 0 <</Type/Pages/Kids[3 0 R]/Count 1>>");
+  const std::string row = std::string("\x02\x00\x00\x00\x04\x00\x00", 7);
+  const std::size_t xs = b.text().size();
+  b.text() += "5 0 obj\n<</Type/XRef/Size 6/W[1 4 2]/Index[2 1]/Length 7>>\nstream\n" + row + "\nendstream\nendobj\n";
+  const std::string data = b.finish_table("/Root 1 0 R/XRefStm " + std::to_string(xs));
+  core::Result<PrintReadyPdf> r = parse_print_pdf(data);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->pages.size(), 1u);
+  EXPECT_EQ(r->pages[0].crop_box.x0, 10);
+  EXPECT_FALSE(r->xref_is_stream);
+}
+
 TEST(PrintReadyPdf, NewerSectionsWinAndLoopsEndTheChain) {
   // An update replaces object 3; its Prev points at the first table.
   PdfBuilder b;
