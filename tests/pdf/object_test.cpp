@@ -92,6 +92,36 @@ TEST(PdfObjectParser, DepthAndItemLimits) {
   EXPECT_FALSE(budget.charge(0, 0, 0, 0));  // stays exceeded
 }
 
+TEST(PdfObjectParser, ByteLimitsPerParserAndPerDocument) {
+  const std::string long_string = "(" + std::string(kParserByteLimit, 'a') + ")";
+  ObjectParser p(as_bytes(long_string), 0);
+  EXPECT_FALSE(p.parse_object(0).has_value());
+  EXPECT_TRUE(p.exceeded());
+  // White space counts toward the limit as well.
+  const std::string spaces = std::string(kParserByteLimit + 1, ' ') + "1";
+  ObjectParser q(as_bytes(spaces), 0);
+  EXPECT_FALSE(q.parse_object(0).has_value());
+  EXPECT_TRUE(q.exceeded());
+
+  struct Case {
+    std::uint64_t objects, decoded, items, tokens;
+  } limits[] = {{ParseBudget::kObjects, 0, 0, 0},
+                {0, ParseBudget::kDecodedBytes, 0, 0},
+                {0, 0, ParseBudget::kItems, 0},
+                {0, 0, 0, ParseBudget::kTokenBytes}};
+  for (const Case& c : limits) {
+    ParseBudget budget;
+    EXPECT_TRUE(budget.charge(c.objects, c.decoded, c.items, c.tokens));  // the limits are inclusive
+    EXPECT_FALSE(budget.charge(c.objects ? 1 : 0, c.decoded ? 1 : 0, c.items ? 1 : 0, c.tokens ? 1 : 0));
+    EXPECT_TRUE(budget.exceeded());
+  }
+  ParseBudget nearly;
+  ASSERT_TRUE(nearly.charge(0, 0, 0, ParseBudget::kTokenBytes - 10));
+  const std::string name = "/" + std::string(20, 'n');
+  ObjectParser bounded = bounded_parser(as_bytes(name), 0, nearly);
+  EXPECT_FALSE(bounded.parse_object(0).has_value());
+}
+
 TEST(PdfObjectParser, Accessors) {
   struct Case {
     const char* token;
