@@ -209,3 +209,18 @@ TEST_F(PageSetupTest, OneUndoStepPerCall) {
 
 }  // namespace
 }  // namespace tabloom::engine
+
+namespace tabloom::engine {
+namespace {
+
+TEST_F(PageSetupTest, AtMost1026BreaksAreKept) {
+  std::string rows = "[";
+  for (int r = 2; r <= 1028; ++r) rows += (r > 2 ? "," : "") + std::to_string(r);  // 1,027 breaks
+  const std::string stored = setting(R"({"rowBreaks": )" + rows + "]}", "row_breaks");
+  const core::json::JsonValue list = core::json::parse(stored).value();
+  ASSERT_EQ(list.items().size(), 1026u);
+  EXPECT_EQ(list.items().back().as_number().as_f64(), 1026);
+}
+
+}  // namespace
+}  // namespace tabloom::engine

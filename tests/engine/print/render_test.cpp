@@ -5,6 +5,7 @@
 // across page breaks, and the helpers of text and overflow.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/print/internal/print_job.h"
 #include "engine/print/render.h"
 #include "io/base64.h"
+#include "io/image/image_pixels.h"
 #include "io/image/png_encode.h"
 #include "model/cell.h"
 #include "model/sheet.h"
@@ -252,6 +254,77 @@ TEST(AxisSegments, TitlesBeforeTheSegmentOnly) {
   EXPECT_EQ(axis_segments(titles, {1, 45}), (std::vector<LineSpan>{{0, 0}, {1, 45}}));
   EXPECT_EQ(axis_segments(titles, {39, 80}), (std::vector<LineSpan>{{0, 1}, {39, 80}}));
   EXPECT_EQ(axis_segments(std::nullopt, {39, 80}), (std::vector<LineSpan>{{39, 80}}));
+}
+
+}  // namespace
+}  // namespace tabloom::engine::print
+
+namespace tabloom::engine::print {
+namespace {
+
+TEST_F(RenderTest, HeaderSectionsDrawTwentyLinesAtMostAndSizesUpTo72) {
+  run("cell.set", R"({"cell": "A1", "input": "x"})");
+  std::string lines;
+  for (int i = 1; i <= 25; ++i) lines += (i > 1 ? "\\n" : "") + std::string("Line") + std::to_string(i);
+  run("pageLayout.pageSetup", R"({"header": "&C)" + lines + R"(", "footer": "&R&300Huge"})");
+  const std::string p = page_streams(pdf().bytes)[0];
+  EXPECT_NE(p.find("(Line20) Tj"), std::string::npos);
+  EXPECT_EQ(p.find("(Line21) Tj"), std::string::npos);
+  EXPECT_EQ(count_of(p, ") Tj"), 20u + 1 + 1);  // the lines, the footer and the cell
+  EXPECT_NE(p.find("/F1 72 Tf"), std::string::npos);
+}
+
+TEST_F(RenderTest, EveryPositionUpTo60000IsOfferedToConditionalFormats) {
+  // A format that colours every cell of its range, stored or not.
+  run("cell.set", R"({"cell": "B2", "input": "1"})");
+  run("home.conditionalFormat", R"({"range": "A1:C20001", "rule": {"type": "expression", "formula": "TRUE", "preset": "lightRedFill"}})");
+  run("pageLayout.pageSetup", R"({"fitToPage": true, "printArea": "A1:C20000"})");
+  EXPECT_EQ(count_of(page_streams(pdf().bytes)[0], "1 0.78 0.808 rg\n"), 60000u);
+  // One row more and the block is painted from its stored cells.
+  run("pageLayout.pageSetup", R"({"printArea": "A1:C20001"})");
+  EXPECT_EQ(count_of(page_streams(pdf().bytes)[0], "1 0.78 0.808 rg\n"), 1u);
+}
+
+TEST(PrintHeadings, HeightFollowsTheDefaultRowWithinBounds) {
+  const std::pair<float, float> cases[] = {{5, 10}, {10, 10}, {20, 20}, {60, 60}, {100, 60}};
+  for (const auto& [row_height, heading] : cases) {
+    model::Workbook wb;
+    wb.sheet_mut(0)->default_row_height = row_height;
+    wb.sheet_mut(0)->print.headings = true;
+    wb.sheet_mut(0)->set_cell(99, 0, model::Cell::from_value(core::Value::number(1)));
+    const SheetPages layout = *layout_sheet_pages(wb, 0, {}, std::nullopt);
+    EXPECT_EQ(layout.heading_height, heading) << row_height;
+    EXPECT_EQ(layout.heading_width, 7 * 3 + 10);  // row 100: three digits
+  }
+}
+
+TEST(CellPictureLimits, EncodedSizeAndPixelsAtTheirEdges) {
+  const io::PixelDecodeLimits limits = cell_picture_limits();
+  const std::vector<std::uint8_t> row(8193 * 4, 90);
+  EXPECT_TRUE(io::decode_image_pixels(*io::encode_png_rgba(std::span(row).first(8192 * 4), 8192, 1), limits, 10, 10));
+  EXPECT_FALSE(io::decode_image_pixels(*io::encode_png_rgba(row, 8193, 1), limits, 10, 10));
+  const std::vector<std::uint8_t> big(std::size_t{4000} * 4001 * 4, 90);
+  EXPECT_TRUE(io::decode_image_pixels(*io::encode_png_rgba(std::span(big).first(std::size_t{4000} * 4000 * 4), 4000, 4000),
+                                      limits, 10, 10));
+  EXPECT_FALSE(io::decode_image_pixels(*io::encode_png_rgba(big, 4000, 4001), limits, 10, 10));
+  // 16 MiB of encoded bytes are read; one byte more is not. The picture is
+  // made that large by a private ancillary chunk before its end.
+  const std::vector<std::uint8_t> png = *io::encode_png_rgba(std::span(row).first(4), 1, 1);
+  auto padded_to = [&](std::size_t total) {
+    const std::size_t iend = png.size() - 12;
+    const std::size_t room = total - png.size() - 12;
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<long>(iend));
+    const std::uint8_t head[] = {static_cast<std::uint8_t>(room >> 24), static_cast<std::uint8_t>(room >> 16),
+                                 static_cast<std::uint8_t>(room >> 8), static_cast<std::uint8_t>(room), 'p', 'a', 'd', 'x'};
+    out.insert(out.end(), std::begin(head), std::end(head));
+    out.resize(out.size() + room + 4, 0);  // the chunk's bytes and its check value
+    out.insert(out.end(), png.begin() + static_cast<long>(iend), png.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> at_limit = padded_to(limits.max_encoded_bytes);
+  ASSERT_EQ(at_limit.size(), limits.max_encoded_bytes);
+  EXPECT_TRUE(io::decode_image_pixels(at_limit, limits, 10, 10));
+  EXPECT_FALSE(io::decode_image_pixels(padded_to(limits.max_encoded_bytes + 1), limits, 10, 10));
 }
 
 }  // namespace
