@@ -59,13 +59,6 @@ float PdfChartMeasure::measure(std::string_view text, float size, bool bold) con
 PrintJob::PrintJob(const model::Workbook& wb)
     : workbook(wb), workbook_ref(&wb, [](const model::Workbook*) {}) {}
 
-bool cell_free_for_overflow(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column,
-                            std::span<const core::RangeRef> ranges) {
-  const core::Value* v = sheet.value_ref(row, column);
-  if (v != nullptr && !v->is_empty()) return false;
-  return std::none_of(ranges.begin(), ranges.end(), [&](const core::RangeRef& r) { return r.contains(row, column); });
-}
-
 namespace {
 
 bool utf8_prefix_has_two(std::string_view text) { return core::utf8_prefix(text, 1).size() < text.size(); }

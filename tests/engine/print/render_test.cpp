@@ -22,6 +22,7 @@
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/cell_overflow.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -234,7 +235,7 @@ TEST(CellFreeForOverflow, EmptyAndOutsideTheRanges) {
     std::uint32_t col;
     bool free;
   } cases[] = {{0, true}, {1, false}, {2, true}, {4, false}, {5, false}, {6, true}};
-  for (const auto& c : cases) EXPECT_EQ(cell_free_for_overflow(s, 0, c.col, std::span(&merge, 1)), c.free) << c.col;
+  for (const auto& c : cases) EXPECT_EQ(view::cell_free_for_overflow(s, 0, c.col, std::span(&merge, 1)), c.free) << c.col;
 }
 
 TEST(WrapTextLines, WordsThenCharacters) {

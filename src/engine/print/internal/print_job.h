@@ -88,11 +88,6 @@ struct PageBlock {
   float height = 0;
 };
 
-// True when the cell shows no value and lies in none of the ranges, so text
-// from a neighbour may run over it.
-bool cell_free_for_overflow(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column,
-                            std::span<const core::RangeRef> ranges);
-
 // Lines of text wrapped to `max_width` points in the font: paragraphs at
 // line feeds, words at spaces, an overlong word between characters; at
 // most 2,000 lines.
