@@ -22,6 +22,8 @@
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "pdf/document.h"
+#include "pdf/fonts.h"
 #include "view/cell_overflow.h"
 
 namespace tabloom::engine::print {
@@ -326,6 +328,46 @@ TEST(CellPictureLimits, EncodedSizeAndPixelsAtTheirEdges) {
   ASSERT_EQ(at_limit.size(), limits.max_encoded_bytes);
   EXPECT_TRUE(io::decode_image_pixels(at_limit, limits, 10, 10));
   EXPECT_FALSE(io::decode_image_pixels(padded_to(limits.max_encoded_bytes + 1), limits, 10, 10));
+}
+
+}  // namespace
+}  // namespace tabloom::engine::print
+
+namespace tabloom::engine::print {
+namespace {
+
+TEST_F(RenderTest, SparklinesDrawInTheirCellsInTheirColour) {
+  run("range.setValues", R"({"range": "A1", "values": [[1, 5, 2, 8, 3]]})");
+  run("cell.set", R"({"cell": "G2", "input": "end"})");  // F1 lies in the printed range
+  const std::string without = page_streams(pdf().bytes)[0];
+  run("insert.sparkline", R"({"range": "A1:E1", "location": "F1"})");
+  const std::string with = page_streams(pdf().bytes)[0];
+  const auto c = model::Color::theme(4, 0).resolve(wb().theme);
+  ASSERT_TRUE(c);
+  const std::string stroke = pdf::pdf_color(pdf::PdfColor{c->r, c->g, c->b}, true);
+  EXPECT_EQ(without.find(stroke), std::string::npos);
+  ASSERT_NE(with.find(stroke), std::string::npos);
+  // One line through the five values, starting inside F1 (x 290.4 to 338.4).
+  const std::string path = with.substr(with.find(stroke));
+  EXPECT_EQ(count_of(path.substr(0, path.find(" S")), " l"), 4u) << path.substr(0, 200);
+  const float x = std::stof(path.substr(path.find("1 j\n") + 4));
+  EXPECT_GT(x, 290.4f);
+  EXPECT_LT(x, 338.4f);
+}
+
+TEST_F(RenderTest, ShapeTextsFollowTheirKind) {
+  run("cell.set", R"({"cell": "A1", "input": "x"})");
+  run("insert.shape", R"({"kind": "textBox", "at": "D5", "width": 120, "height": 60, "text": "Note"})");
+  run("insert.shape", R"({"kind": "rectangle", "at": "D10", "width": 120, "height": 60, "text": "Box", "fill": "#00FF00"})");
+  const std::string p = page_streams(pdf().bytes)[0];
+  // The text box from its top-left corner, 2 × 0.75 points in: x = 50.4 + 3 × 48 + 1.5.
+  EXPECT_NE(p.find(" 195.9 "), std::string::npos);
+  EXPECT_NE(p.find("(Note) Tj"), std::string::npos);
+  // The rectangle's text centred across its 90 points.
+  const float box_width = pdf::text_width_points(pdf::StandardFont::Helvetica, 11, "Box");
+  EXPECT_NE(p.find("(Box) Tj"), std::string::npos);
+  EXPECT_NE(p.find("0 1 0 rg"), std::string::npos);
+  EXPECT_NE(p.find(pdf::pdf_number(194.4f + (90 - box_width) / 2) + " "), std::string::npos);
 }
 
 }  // namespace
