@@ -5,6 +5,7 @@
 // across page breaks, and the helpers of text and overflow.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <span>
 #include <string>
 #include <vector>
@@ -368,6 +369,25 @@ TEST_F(RenderTest, ShapeTextsFollowTheirKind) {
   EXPECT_NE(p.find("(Box) Tj"), std::string::npos);
   EXPECT_NE(p.find("0 1 0 rg"), std::string::npos);
   EXPECT_NE(p.find(pdf::pdf_number(194.4f + (90 - box_width) / 2) + " "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabloom::engine::print
+
+namespace tabloom::engine::print {
+namespace {
+
+// Numbers on pages never take the decimal comma of the process's locale.
+TEST_F(RenderTest, PagesAreTheSameUnderAGermanNumericLocale) {
+  run("range.setValues", R"({"range": "A1", "values": [["Region", 1.5], ["North", 42.25]]})");
+  run("pageLayout.pageSetup", R"({"headings": true, "gridlines": true, "scale": 73, "header": "&C&P"})");
+  const std::string plain = page_streams(pdf().bytes)[0];
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated on this machine";
+  const std::string german = page_streams(pdf().bytes)[0];
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(german, plain);
 }
 
 }  // namespace
