@@ -99,13 +99,27 @@ void paint_line_runs(const model::LineMap& lines, std::uint32_t first, std::uint
   if (open) paint(run_start, run_end, run_color);
 }
 
+// Where a block's column and row edges land on the page.
+class BlockEdges {
+ public:
+  BlockEdges(const model::Sheet& sheet, const PageBlock& block)
+      : sheet_(sheet), block_(block), left_(sheet.col_offset(block.cols.first)), top_(sheet.row_offset(block.rows.first)) {}
+  float x(std::uint32_t column) const { return block_.x + static_cast<float>(sheet_.col_offset(column) - left_) * block_.f; }
+  float y(std::uint32_t row) const { return block_.y + static_cast<float>(sheet_.row_offset(row) - top_) * block_.f; }
+
+ private:
+  const model::Sheet& sheet_;
+  const PageBlock& block_;
+  double left_;
+  double top_;
+};
+
 }  // namespace
 
 void paint_block_gridlines(view::Painter& painter, const model::Sheet& sheet, const PageBlock& block, float scale) {
-  const double left = sheet.col_offset(block.cols.first);
-  const double top = sheet.row_offset(block.rows.first);
-  auto col_x = [&](std::uint32_t c) { return block.x + static_cast<float>(sheet.col_offset(c) - left) * block.f; };
-  auto row_y = [&](std::uint32_t r) { return block.y + static_cast<float>(sheet.row_offset(r) - top) * block.f; };
+  const BlockEdges edges(sheet, block);
+  auto col_x = [&](std::uint32_t c) { return edges.x(c); };
+  auto row_y = [&](std::uint32_t r) { return edges.y(r); };
   const float right = block.x + block.width;
   const float bottom = block.y + block.height;
   // One line per edge, except edges that fall within 0.01 point of the last
@@ -135,10 +149,9 @@ void paint_sparse_block(view::Painter& painter, const view::SheetPaintContext& c
                         const pdf::PdfPage& page) {
   const model::Sheet& sheet = ctx.sheet;
   const model::Workbook& wb = ctx.workbook;
-  const double left = sheet.col_offset(block.cols.first);
-  const double top = sheet.row_offset(block.rows.first);
-  auto col_x = [&](std::uint32_t c) { return block.x + static_cast<float>(sheet.col_offset(c) - left) * block.f; };
-  auto row_y = [&](std::uint32_t r) { return block.y + static_cast<float>(sheet.row_offset(r) - top) * block.f; };
+  const BlockEdges edges(sheet, block);
+  auto col_x = [&](std::uint32_t c) { return edges.x(c); };
+  auto row_y = [&](std::uint32_t r) { return edges.y(r); };
   const float right = block.x + block.width;
   const float bottom = block.y + block.height;
 

@@ -40,21 +40,14 @@ bool size_within(std::uint64_t width, std::uint64_t height, const ImageDecodeLim
                                        png_bytep row, std::size_t row_size) {
   PngBudget budget{0, limits.max_bytes};
   PngSource source{bytes.data(), bytes.size(), 0};
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_silent, &budget,
-                                             png_budget_malloc, png_budget_free);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!png_open_reader(budget, png, info)) return false;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &source, png_read_memory);
-  png_set_user_limits(png, limits.max_width, limits.max_height);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(limits.max_bytes));
+  png_read_within(png, source, limits.max_width, limits.max_height, limits.max_bytes);
   png_read_info(png, info);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -73,10 +66,6 @@ bool png_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& l
   return png_decode_rows(bytes, limits, row.data(), row.size());
 }
 
-void jpeg_count_scans(j_common_ptr info) {
-  const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxJpegScans) jpeg_fail(info);
-}
 
 // Only plain C objects live in this frame, so that a jump out of the
 // library leaves nothing to destroy; libjpeg's pools hold the row buffer
@@ -85,18 +74,13 @@ bool jpeg_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
   jpeg_decompress_struct info;
   JpegFailure failure;
   jpeg_progress_mgr progress;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpeg_fail;
-  failure.manager.emit_message = jpeg_silent;
+  jpeg_route_errors(info, failure);
   if (setjmp(failure.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = static_cast<long>(limits.max_bytes);
-  progress.progress_monitor = jpeg_count_scans;
-  info.progress = &progress;
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_from(info, progress, limits.max_bytes, bytes);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
       !size_within(info.image_width, info.image_height, limits)) {
     jpeg_destroy_decompress(&info);

@@ -73,21 +73,14 @@ struct RowShrinker {
                                      std::uint64_t whole_size, RowShrinker* shrink) {
   PngBudget budget{0, limits.max_decoder_bytes};
   PngSource source{bytes.data(), bytes.size(), 0};
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_silent,
-                                             &budget, png_budget_malloc, png_budget_free);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!png_open_reader(budget, png, info)) return false;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &source, png_read_memory);
-  png_set_user_limits(png, limits.max_width, limits.max_height);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(limits.max_decoder_bytes));
+  png_read_within(png, source, limits.max_width, limits.max_height, limits.max_decoder_bytes);
   png_read_info(png, info);
   if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
     png_error(png, "size differs from the header");
@@ -119,27 +112,19 @@ bool png_interlaced(std::span<const std::uint8_t> bytes) {
   return bytes.size() > 28 && bytes[28] != 0;
 }
 
-void pixel_jpeg_scans(j_common_ptr info) {
-  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) jpeg_fail(info);
-}
 
 [[gnu::noinline]] bool jpeg_rows_into(std::span<const std::uint8_t> bytes, const PixelDecodeLimits& limits,
                                       std::uint32_t width, std::uint32_t height, RowShrinker* shrink) {
   jpeg_decompress_struct info;
   JpegFailure failure;
   jpeg_progress_mgr progress;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpeg_fail;
-  failure.manager.emit_message = jpeg_silent;
+  jpeg_route_errors(info, failure);
   if (setjmp(failure.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = static_cast<long>(limits.max_decoder_bytes);
-  progress.progress_monitor = pixel_jpeg_scans;
-  info.progress = &progress;
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_from(info, progress, limits.max_decoder_bytes, bytes);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width != width || info.image_height != height) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -21,6 +21,7 @@
 #include "engine/print/export.h"
 #include "io/base64.h"
 #include "io/image/png_encode.h"
+#include "support/ppm_image.h"
 
 namespace tabloom::engine::print {
 namespace {
@@ -40,26 +41,8 @@ std::pair<int, std::string> shell(const std::string& command) {
   return r;
 }
 
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
-            static_cast<unsigned char>(pixels[i + 2])};
-  }
-};
-
-Ppm read_ppm(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  Ppm img;
-  std::string magic;
-  int max = 0;
-  in >> magic >> img.width >> img.height >> max;
-  in.get();
-  img.pixels.assign(std::istreambuf_iterator<char>(in), {});
-  return img;
-}
+using Ppm = testing::PpmImage;
+using testing::read_ppm;
 
 class PageHarness : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <csetjmp>
 #include <cstring>
+#include <span>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -59,6 +60,26 @@ inline void png_read_memory(png_structp png, png_bytep out, png_size_t length) {
   source->at += length;
 }
 
+// A read struct whose memory counts against `budget`, and its info struct;
+// false, with nothing left to destroy, when either cannot be made.
+inline bool png_open_reader(PngBudget& budget, png_structp& png, png_infop& info) {
+  png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_silent, &budget, png_budget_malloc,
+                                 png_budget_free);
+  if (png == nullptr) return false;
+  info = png_create_info_struct(png);
+  if (info != nullptr) return true;
+  png_destroy_read_struct(&png, nullptr, nullptr);
+  return false;
+}
+
+// After the caller's setjmp: the bytes to read and the size and memory limits.
+inline void png_read_within(png_structp png, PngSource& source, std::uint32_t max_width, std::uint32_t max_height,
+                            std::uint64_t max_bytes) {
+  png_set_read_fn(png, &source, png_read_memory);
+  png_set_user_limits(png, max_width, max_height);
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(max_bytes));
+}
+
 // A progressive JPEG may hold any number of scans, each a pass over the
 // whole image; real files use a dozen or so.
 inline constexpr int kMaxJpegScans = 1000;
@@ -73,5 +94,27 @@ struct JpegFailure {
 }
 
 inline void jpeg_silent(j_common_ptr, int) {}
+
+inline void jpeg_count_scans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) jpeg_fail(info);
+}
+
+// Errors of the decompressor jump to failure.jump (which the caller sets
+// next, in its own frame) and warnings are silent.
+inline void jpeg_route_errors(jpeg_decompress_struct& info, JpegFailure& failure) {
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = jpeg_fail;
+  failure.manager.emit_message = jpeg_silent;
+}
+
+// After jpeg_create_decompress: the memory the pools may take, the bound on
+// scans, and the bytes to read.
+inline void jpeg_read_from(jpeg_decompress_struct& info, jpeg_progress_mgr& progress, std::uint64_t max_memory,
+                           std::span<const std::uint8_t> bytes) {
+  info.mem->max_memory_to_use = static_cast<long>(max_memory);
+  progress.progress_monitor = jpeg_count_scans;
+  info.progress = &progress;
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+}
 
 }  // namespace tabloom::io
