@@ -150,4 +150,46 @@ void Painter::fill_linear_gradient(const RectF& r, float angle_degrees, std::spa
   }
 }
 
+void Painter::fill_simple_polygon(std::span<const PointF> points, Rgba color) {
+  if (points.size() < 3) return;
+  float top = INFINITY, bottom = -INFINITY;
+  for (const PointF& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const RectF box = clip();
+  top = std::max(top, box.top);
+  bottom = std::min(bottom, box.bottom);
+  if (!(bottom > top)) return;
+  // Strips one point high, at most 100,000 of them; in each, the spans
+  // between pairs of edge crossings at the strip's middle.
+  const int strips = static_cast<int>(std::min(std::ceil(bottom - top), 100000.0f));
+  const float step = (bottom - top) / static_cast<float>(strips);
+  std::vector<float> xs;
+  for (int i = 0; i < strips; ++i) {
+    const float y0 = top + step * static_cast<float>(i);
+    const float y = y0 + step / 2.0f;
+    xs.clear();
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const PointF& a = points[k];
+      const PointF& b = points[(k + 1) % points.size()];
+      if ((a.y <= y) == (b.y <= y)) continue;
+      xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) fill_rect(RectF{xs[k], y0, xs[k + 1], y0 + step}, color);
+  }
+}
+
+void Painter::stroke_polyline(std::span<const PointF> points, const Stroke& stroke, std::span<const float> pattern) {
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    if (pattern.empty()) {
+      line(points[k], points[k + 1], stroke);
+    } else {
+      dashed_line(points[k], points[k + 1], stroke, pattern);
+    }
+  }
+}
+
 }  // namespace tabloom::view

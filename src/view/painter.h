@@ -95,6 +95,13 @@ class Painter {
   // Parallel bands along the direction of `angle_degrees` (0: left to right,
   // 90: top to bottom), at most 64 of them; stops ascending in t.
   virtual void fill_linear_gradient(const RectF& rect, float angle_degrees, std::span<const GradientStopColor> stops);
+  // A simple polygon that need not be convex (an area series, a pie slice
+  // past half a turn), filled by the even-odd rule; by default in
+  // horizontal strips one point high.
+  virtual void fill_simple_polygon(std::span<const PointF> points, Rgba color);
+  // Connected segments with the dash pattern of dashed_line (empty: solid);
+  // by default one segment at a time.
+  virtual void stroke_polyline(std::span<const PointF> points, const Stroke& stroke, std::span<const float> pattern);
 };
 
 // The colour of a gradient at t (0..1) between its stops; black without stops.

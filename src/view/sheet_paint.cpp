@@ -10,6 +10,7 @@
 
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/cell_overflow.h"
 #include "view/decorations.h"
 #include "view/mirror_painter.h"
 
@@ -38,8 +39,7 @@ class SheetRow final : public RowNeighbours {
            std::uint32_t row)
       : wb_(wb), sheet_(sheet), merges_(merges), row_(row) {}
   bool is_free(std::uint32_t column) const override {
-    const core::Value* v = sheet_.value_ref(row_, column);
-    return (v == nullptr || v->is_empty()) && merge_containing(merges_, row_, column) == nullptr;
+    return cell_free_for_overflow(sheet_, row_, column, merges_);
   }
   bool centers_across(std::uint32_t column) const override {
     return wb_.styles.get(sheet_.style_at(row_, column)).align.h == model::HAlign::CenterAcross;

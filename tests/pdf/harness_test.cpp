@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdf/document.h"
+#include "support/ppm_image.h"
 
 namespace tabloom::pdf {
 namespace {
@@ -142,26 +143,8 @@ TEST_F(PdfHarness, PdftotextShowsEachPagesTextsInRowsAndColumns) {
   EXPECT_NE(r.out.substr(page_break).find("Second page"), std::string::npos);
 }
 
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
-            static_cast<unsigned char>(pixels[i + 2])};
-  }
-};
-
-Ppm read_ppm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Ppm img;
-  std::string magic;
-  int max = 0;
-  in >> magic >> img.width >> img.height >> max;
-  in.get();
-  img.pixels.assign(std::istreambuf_iterator<char>(in), {});
-  return img;
-}
+using Ppm = testing::PpmImage;
+using testing::read_ppm;
 
 TEST_F(PdfHarness, PdftoppmRendersFillsBordersAndGridlinesWhereDrawn) {
   if (!have_tool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed; rendering is not checked";

@@ -1,6 +1,7 @@
 // The print module's commands: PDF export, printing (the PDF the desktop
 // program hands to its print worker) and the print preview's page list.
 // None of them changes the workbook.
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/file/file_io.h"
 #include "engine/internal/args.h"
 #include "engine/print/export.h"
+#include "engine/print/header_footer_codes.h"
 #include "io/base64.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -26,10 +28,27 @@ JsonValue warnings_json(std::vector<std::string> warnings) {
   return out;
 }
 
+print::PrintDocumentInfo document_info(const Document& doc) {
+  return print::PrintDocumentInfo{doc.display_name(), doc.path.value_or("")};
+}
+
+JsonValue sections_json(const std::array<print::HeaderFooterSection, 3>& sections) {
+  JsonValue out = JsonValue::array();
+  for (const print::HeaderFooterSection& s : sections) {
+    JsonValue entry = JsonValue::object();
+    entry.set_ordered("text", JsonValue(s.text));
+    entry.set_ordered("bold", JsonValue(s.bold));
+    entry.set_ordered("italic", JsonValue(s.italic));
+    entry.set_ordered("size", s.size ? JsonValue(static_cast<double>(*s.size)) : JsonValue());
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 CommandResult<print::RenderedPdf> render_print_job(Engine& engine, const JsonValue& params, std::string_view id) {
   YXO_CMD_ASSIGN_OR_RETURN(print::PrintRequest request, parse_print_request(params, id));
   YXO_CMD_ASSIGN_OR_RETURN(const Document* doc, engine.active_document_or_err());
-  return print::export_pdf(*doc->workbook, request);
+  return print::export_pdf(*doc->workbook, request, document_info(*doc));
 }
 
 // Writes the PDF through the checked writer when a non-empty path is given.
@@ -87,9 +106,15 @@ CommandResult<JsonValue> print_preview_command(Engine& engine, const JsonValue& 
   const model::Workbook& wb = *doc->workbook;
   JsonValue list = JsonValue::array();
   std::size_t n = 0;
-  for (const print::SheetPages& layout : print::build_print_pages(wb, request)) {
+  const std::vector<print::SheetPages> layouts = print::build_print_pages(wb, request);
+  std::uint64_t total = 0;
+  for (const print::SheetPages& layout : layouts) total += layout.pages.size();
+  const print::HeaderFooterClock clock = print::header_footer_context(wb);
+  const print::PrintDocumentInfo info = document_info(*doc);
+  for (const print::SheetPages& layout : layouts) {
     const model::Sheet* sheet = wb.sheet(layout.sheet);
-    for (const print::PrintPage& p : layout.pages) {
+    for (std::size_t k = 0; k < layout.pages.size(); ++k) {
+      const print::PrintPage& p = layout.pages[k];
       const print::LineSpan rows = layout.row_segments[p.row_segment];
       const print::LineSpan cols = layout.col_segments[p.col_segment];
       JsonValue entry = JsonValue::object();
@@ -105,6 +130,15 @@ CommandResult<JsonValue> print_preview_command(Engine& engine, const JsonValue& 
                                                      : "portrait"));
       entry.set_ordered("width", JsonValue(static_cast<double>(layout.page_width)));
       entry.set_ordered("height", JsonValue(static_cast<double>(layout.page_height)));
+      const print::HeaderFooterFields fields{sheet ? sheet->name : std::string(), info.display_name, info.path,
+                                             clock.date, clock.time, static_cast<std::int64_t>(n), total};
+      const model::HeaderFooterPage kind = layout.settings.page_kind(k == 0, n);
+      JsonValue hf = JsonValue::object();
+      hf.set_ordered("header", sections_json(print::format_header_footer_sections(
+                                   layout.settings.header_footer_text(kind, false), fields)));
+      hf.set_ordered("footer", sections_json(print::format_header_footer_sections(
+                                   layout.settings.header_footer_text(kind, true), fields)));
+      entry.set_ordered("headerFooter", std::move(hf));
       list.push_back(std::move(entry));
     }
   }

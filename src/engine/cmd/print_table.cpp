@@ -42,6 +42,47 @@ std::vector<CommandDescriptor> print_commands() {
                        {.name = "range", .type = ParamType::Range, .description = "the cells of the active sheet to print"},
                        {.name = "fitToPage", .type = ParamType::Boolean, .description = "fit each sheet on one page"}},
        .handler = print_preview_command},
+      {.id = "pageLayout.pageSetup",
+       .label = "Page Setup\u2026",
+       .menu = {"Page Layout", "Page Setup"},
+       .params = "{sheet?, orientation?: portrait|landscape, pageOrder?: downThenOver|overThenDown, paper?: "
+                 "Letter|Legal|A4|A3|A5|Tabloid|Executive|Ledger|B5, margins?: {left,right,top,bottom,header,footer} "
+                 "(inches; also accepted as top-level keys), scale?: 10..400, fitWidth?, fitHeight? (pages; 0 = "
+                 "automatic), fitToPage?: bool, centerH?, centerV?, gridlines?, headings?, header?: \"&L&A&RPage &P of "
+                 "&N\", footer?, printArea?: \"A1:F50\" (\"\" clears), titleRows?: \"1:2\", titleCols?: \"A:A\", "
+                 "rowBreaks?: [46, 91], colBreaks?: [\"K\"]} \u2192 the sheet's print settings",
+       .param_specs = {{.name = "sheet", .type = ParamType::Any, .description = "the sheet's index or name; default the active sheet"},
+                       {.name = "orientation", .type = ParamType::Choice, .choices = {"portrait", "landscape"}, .handler_checks = true},
+                       {.name = "pageOrder", .type = ParamType::Choice, .choices = {"downThenOver", "overThenDown"}, .handler_checks = true},
+                       {.name = "paper", .type = ParamType::Text, .description = "Letter, Legal, A4, A3, A5, Tabloid, Executive, Ledger, B4 or B5", .handler_checks = true},
+                       {.name = "margins", .type = ParamType::Object, .description = "inches", .handler_checks = true,
+                        .members = {{.name = "left", .type = ParamType::Number, .min = 0},
+                                    {.name = "right", .type = ParamType::Number, .min = 0},
+                                    {.name = "top", .type = ParamType::Number, .min = 0},
+                                    {.name = "bottom", .type = ParamType::Number, .min = 0},
+                                    {.name = "header", .type = ParamType::Number, .min = 0},
+                                    {.name = "footer", .type = ParamType::Number, .min = 0}}},
+                       {.name = "left", .type = ParamType::Number, .min = 0, .description = "inches", .handler_checks = true},
+                       {.name = "right", .type = ParamType::Number, .min = 0, .description = "inches", .handler_checks = true},
+                       {.name = "top", .type = ParamType::Number, .min = 0, .description = "inches", .handler_checks = true},
+                       {.name = "bottom", .type = ParamType::Number, .min = 0, .description = "inches", .handler_checks = true},
+                       {.name = "header", .type = ParamType::Any, .description = "header codes, or the header margin in inches", .handler_checks = true},
+                       {.name = "footer", .type = ParamType::Any, .description = "footer codes, or the footer margin in inches", .handler_checks = true},
+                       {.name = "scale", .type = ParamType::Number, .min = 10, .max = 400, .description = "percent", .handler_checks = true},
+                       {.name = "fitWidth", .type = ParamType::Integer, .min = 0, .description = "pages across; 0 = automatic", .handler_checks = true},
+                       {.name = "fitHeight", .type = ParamType::Integer, .min = 0, .description = "pages down; 0 = automatic", .handler_checks = true},
+                       {.name = "fitToPage", .type = ParamType::Boolean, .handler_checks = true},
+                       {.name = "centerH", .type = ParamType::Boolean, .handler_checks = true},
+                       {.name = "centerV", .type = ParamType::Boolean, .handler_checks = true},
+                       {.name = "gridlines", .type = ParamType::Boolean, .handler_checks = true},
+                       {.name = "headings", .type = ParamType::Boolean, .handler_checks = true},
+                       {.name = "printArea", .type = ParamType::Any, .description = "a range; \"\" or null clears", .handler_checks = true},
+                       {.name = "titleRows", .type = ParamType::Any, .description = "rows such as \"1:2\"; \"\" or null clears", .handler_checks = true},
+                       {.name = "titleCols", .type = ParamType::Any, .description = "columns such as \"A:A\"; \"\" or null clears", .handler_checks = true},
+                       {.name = "rowBreaks", .type = ParamType::Array, .description = "row numbers that start a new page", .handler_checks = true},
+                       {.name = "colBreaks", .type = ParamType::Array, .description = "column numbers or letters that start a new page", .handler_checks = true}},
+       .handler = page_setup_command,
+       .flags = Recordable | Undoable},
   });
 }
 

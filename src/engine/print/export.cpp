@@ -5,13 +5,13 @@
 
 namespace tabloom::engine::print {
 
-RenderedPdf export_pdf(const model::Workbook& workbook, const PrintRequest& request) {
-  return render_pdf_document(workbook, build_print_pages(workbook, request));
+RenderedPdf export_pdf(const model::Workbook& workbook, const PrintRequest& request, const PrintDocumentInfo& info) {
+  return render_pdf_document(workbook, build_print_pages(workbook, request), info);
 }
 
 CommandResult<WrittenPdf> write_pdf_file(const model::Workbook& workbook, const PrintRequest& request,
-                                         std::string_view path) {
-  RenderedPdf pdf = export_pdf(workbook, request);
+                                         std::string_view path, const PrintDocumentInfo& info) {
+  RenderedPdf pdf = export_pdf(workbook, request, info);
   CommandStatus written = write_export_file(path, pdf.bytes);
   if (!written.ok()) return written.error();
   return WrittenPdf{pdf.bytes.size(), pdf.page_count, std::move(pdf.warnings)};

@@ -16,7 +16,8 @@ struct Workbook;
 
 namespace tabloom::engine::print {
 
-RenderedPdf export_pdf(const model::Workbook& workbook, const PrintRequest& request);
+RenderedPdf export_pdf(const model::Workbook& workbook, const PrintRequest& request,
+                       const PrintDocumentInfo& info = {});
 
 struct WrittenPdf {
   std::size_t bytes = 0;
@@ -26,6 +27,6 @@ struct WrittenPdf {
 
 // Exports the active sheet (or what the request says) to `path`.
 CommandResult<WrittenPdf> write_pdf_file(const model::Workbook& workbook, const PrintRequest& request,
-                                         std::string_view path);
+                                         std::string_view path, const PrintDocumentInfo& info = {});
 
 }  // namespace tabloom::engine::print

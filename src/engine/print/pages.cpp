@@ -46,7 +46,8 @@ float title_size_before(const Axis& axis, std::uint32_t s) {
 
 // Segments past kMaxSegments are not kept, only counted in `*more`, so that
 // the pages they would have made can be reported as left out.
-std::vector<LineSpan> split_into_segments(const Axis& axis, float available, bool manual_breaks, std::size_t* more) {
+std::vector<LineSpan> split_into_segments(const Axis& axis, float available, bool manual_breaks, std::size_t* more,
+                                          std::size_t max_segments = kMaxSegments) {
   std::vector<std::uint32_t> breaks;
   if (manual_breaks && axis.breaks) {
     breaks = *axis.breaks;
@@ -65,7 +66,7 @@ std::vector<LineSpan> split_into_segments(const Axis& axis, float available, boo
     while (next_break != breaks.end() && *next_break < i) ++next_break;
     const bool is_break = next_break != breaks.end() && *next_break == i;
     if (s < i && (is_break || x + used > room + 0.01f)) {
-      if (segments.size() < kMaxSegments) {
+      if (segments.size() < max_segments) {
         segments.emplace_back(s, i - 1);
       } else {
         ++*more;
@@ -77,7 +78,7 @@ std::vector<LineSpan> split_into_segments(const Axis& axis, float available, boo
     used += x;
     if (i == axis.last) break;
   }
-  if (segments.size() < kMaxSegments) {
+  if (segments.size() < max_segments) {
     segments.emplace_back(s, axis.last);
   } else {
     ++*more;
@@ -150,7 +151,42 @@ void fit_to_pages(SheetPages& layout, const Axis& rows, const Axis& cols, std::u
   }
 }
 
+// The two directions of a layout over its print range.
+std::pair<Axis, Axis> layout_axes(const model::Sheet& sheet, const SheetPages& layout) {
+  const model::Sheet* sp = &sheet;
+  Axis rows{[sp](std::uint32_t r) { return sp->row_hidden(r) ? 0.0f : sp->row_height(r); },
+            [sp](std::uint32_t a, std::uint32_t b) { return sum_row_sizes(*sp, a, b); },
+            layout.print_range.start.row,
+            layout.print_range.end.row,
+            layout.heading_height,
+            layout.title_rows,
+            &layout.settings.row_breaks};
+  Axis cols{[sp](std::uint32_t c) { return sp->col_hidden(c) ? 0.0f : sp->col_width(c); },
+            [sp](std::uint32_t a, std::uint32_t b) { return sum_col_sizes(*sp, a, b); },
+            layout.print_range.start.col,
+            layout.print_range.end.col,
+            layout.heading_width,
+            layout.title_cols,
+            &layout.settings.col_breaks};
+  return {std::move(rows), std::move(cols)};
+}
+
 }  // namespace
+
+std::pair<std::vector<LineSpan>, std::vector<LineSpan>> segments_to_extent(const model::Sheet& sheet,
+                                                                           const SheetPages& layout,
+                                                                           std::uint32_t last_row,
+                                                                           std::uint32_t last_col, std::size_t limit) {
+  SheetPages wide = layout;
+  wide.print_range = core::RangeRef::make(0, 0, std::min(std::max(last_row, layout.print_range.end.row), core::kLastRow),
+                                          std::min(std::max(last_col, layout.print_range.end.col), core::kLastCol));
+  const auto [rows, cols] = layout_axes(sheet, wide);
+  const auto [width, height] = wide.printable_size();
+  const float per_unit = wide.units_to_points();
+  std::size_t more = 0;
+  return {split_into_segments(rows, height / per_unit, wide.use_manual_breaks, &more, limit),
+          split_into_segments(cols, width / per_unit, wide.use_manual_breaks, &more, limit)};
+}
 
 std::pair<float, float> SheetPages::printable_size() const {
   return {std::max(page_width - margins[0] - margins[1], 36.0f), std::max(page_height - margins[2] - margins[3], 36.0f)};
@@ -187,7 +223,25 @@ core::RangeRef clip_print_range(const model::Sheet& sheet, const core::RangeRef&
 
 std::optional<core::RangeRef> sheet_print_range(const model::Sheet& sheet) {
   if (sheet.print.print_area) return clip_print_range(sheet, *sheet.print.print_area);
-  return sheet.used_range();
+  std::optional<core::RangeRef> range = sheet.used_range();
+  // Charts, pictures and shapes print too: each from its anchor cell to the
+  // cell under its bottom-right corner.
+  auto widen = [&](const model::Anchor& a) {
+    const std::uint32_t row = sheet.row_at_offset(sheet.row_offset(a.cell.row) + a.dy + std::max(a.height, 0.0f));
+    const std::uint32_t col = sheet.col_at_offset(sheet.col_offset(a.cell.col) + a.dx + std::max(a.width, 0.0f));
+    const core::RangeRef extent = core::RangeRef::make(std::min(a.cell.row, row), std::min(a.cell.col, col),
+                                                       std::max(a.cell.row, row), std::max(a.cell.col, col));
+    if (!range) {
+      range = extent;
+      return;
+    }
+    range = core::RangeRef::make(std::min(range->start.row, extent.start.row), std::min(range->start.col, extent.start.col),
+                                 std::max(range->end.row, extent.end.row), std::max(range->end.col, extent.end.col));
+  };
+  for (const model::Chart& c : sheet.charts) widen(c.anchor);
+  for (const model::Image& i : sheet.images) widen(i.anchor);
+  for (const model::Shape& s : sheet.shapes) widen(s.anchor);
+  return range;
 }
 
 float sum_row_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_t last) {
@@ -244,20 +298,7 @@ std::optional<SheetPages> layout_sheet_pages(const model::Workbook& workbook, st
     fit = std::pair<std::uint16_t, std::uint16_t>{1, 1};
   }
 
-  const Axis rows{[sheet](std::uint32_t r) { return sheet->row_hidden(r) ? 0.0f : sheet->row_height(r); },
-                  [sheet](std::uint32_t a, std::uint32_t b) { return sum_row_sizes(*sheet, a, b); },
-                  layout.print_range.start.row,
-                  layout.print_range.end.row,
-                  layout.heading_height,
-                  layout.title_rows,
-                  &s.row_breaks};
-  const Axis cols{[sheet](std::uint32_t c) { return sheet->col_hidden(c) ? 0.0f : sheet->col_width(c); },
-                  [sheet](std::uint32_t a, std::uint32_t b) { return sum_col_sizes(*sheet, a, b); },
-                  layout.print_range.start.col,
-                  layout.print_range.end.col,
-                  layout.heading_width,
-                  layout.title_cols,
-                  &s.col_breaks};
+  const auto [rows, cols] = layout_axes(*sheet, layout);
   if (fit) {
     fit_to_pages(layout, rows, cols, fit->first, fit->second);
   } else {

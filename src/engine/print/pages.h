@@ -76,6 +76,14 @@ float sum_col_sizes(const model::Sheet& sheet, std::uint32_t first, std::uint32_
 
 std::optional<SheetPages> layout_sheet_pages(const model::Workbook& workbook, std::size_t sheet_index,
                                              const PrintRequest& request, std::optional<core::RangeRef> range);
+// The layout's row and column segments over A1 through (last_row, last_col),
+// widened to the print range, cut as printing cuts them (same scale, breaks,
+// titles and headings) with at most `limit` segments per direction.
+std::pair<std::vector<LineSpan>, std::vector<LineSpan>> segments_to_extent(const model::Sheet& sheet,
+                                                                           const SheetPages& layout,
+                                                                           std::uint32_t last_row,
+                                                                           std::uint32_t last_col, std::size_t limit);
+
 // Never empty unless the workbook has no sheets; at most kMaxPrintPages pages in all.
 std::vector<SheetPages> build_print_pages(const model::Workbook& workbook, const PrintRequest& request);
 

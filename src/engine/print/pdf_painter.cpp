@@ -30,7 +30,7 @@ view::FontMetrics PdfTextMeasure::metrics(const view::FontSpec& font) const {
   return {0.75f * font.size, 0.25f * font.size, 1.2f * font.size};
 }
 
-PdfPainter::PdfPainter(pdf::PdfPage& page) : page_(page) {}
+PdfPainter::PdfPainter(pdf::PdfPage& page, PdfImageShare* images) : page_(page), images_(images) {}
 
 void PdfPainter::fill_rect(const view::RectF& rect, view::Rgba color) {
   if (color.a == 0) return;
@@ -59,6 +59,19 @@ void PdfPainter::fill_circle(view::PointF centre, float radius, view::Rgba color
   page_.circle(centre.x, centre.y, radius, pdf_color_of(color), std::nullopt);
 }
 
+void PdfPainter::fill_simple_polygon(std::span<const view::PointF> points, view::Rgba color) {
+  if (color.a == 0 || points.size() < 3) return;
+  const std::vector<pdf::PdfPoint> path = pdf_points(points);
+  page_.polygon(path, pdf_color_of(color), std::nullopt);
+}
+
+void PdfPainter::stroke_polyline(std::span<const view::PointF> points, const view::Stroke& stroke,
+                                 std::span<const float> pattern) {
+  if (stroke.color.a == 0 || points.size() < 2) return;
+  const std::vector<pdf::PdfPoint> path = pdf_points(points);
+  page_.polyline(path, stroke.width, pdf_color_of(stroke.color), pattern);
+}
+
 void PdfPainter::draw_text(const view::TextRun& run) {
   if (run.color.a == 0) return;
   // The view turns positive angles counter-clockwise on the page; the page's text clockwise.
@@ -69,6 +82,15 @@ void PdfPainter::draw_text(const view::TextRun& run) {
 void PdfPainter::draw_image(const view::RectF& dest, const view::ImageView& image) {
   if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) return;
   const std::size_t bytes = 4 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  if (images_ != nullptr) {
+    std::shared_ptr<const pdf::PdfImage>& shared = (*images_)[image.rgba];
+    if (!shared) {
+      shared = pdf::make_pdf_image(std::span(image.rgba, bytes), static_cast<std::uint32_t>(image.width),
+                                   static_cast<std::uint32_t>(image.height));
+    }
+    if (shared) page_.draw_shared_image(dest.left, dest.top, dest.width(), dest.height(), shared);
+    return;
+  }
   page_.draw_image(dest.left, dest.top, dest.width(), dest.height(), std::span(image.rgba, bytes),
                    static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height));
 }

@@ -3,6 +3,9 @@
 // fonts that lays out cells for those pages.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/document.h"
@@ -19,11 +22,16 @@ class PdfTextMeasure final : public view::TextMeasure {
   view::FontMetrics metrics(const view::FontSpec& font) const override;
 };
 
+// Pictures a job has placed, by the address of their pixels: a picture
+// painted on several pages from the same decoded pixels becomes one image
+// object of the file. The pixels must outlive the job.
+using PdfImageShare = std::unordered_map<const std::uint8_t*, std::shared_ptr<const pdf::PdfImage>>;
+
 // Draws onto one PDF page. Translucent colours are flattened onto white
 // paper; text takes the standard font its family maps to.
 class PdfPainter final : public view::Painter {
  public:
-  explicit PdfPainter(pdf::PdfPage& page);
+  explicit PdfPainter(pdf::PdfPage& page, PdfImageShare* images = nullptr);
 
   void fill_rect(const view::RectF& rect, view::Rgba color) override;
   void fill_polygon(std::span<const view::PointF> points, view::Rgba color) override;
@@ -36,9 +44,13 @@ class PdfPainter final : public view::Painter {
   void dashed_line(view::PointF a, view::PointF b, const view::Stroke& stroke,
                    std::span<const float> pattern) override;
   void fill_circle(view::PointF centre, float radius, view::Rgba color) override;
+  void fill_simple_polygon(std::span<const view::PointF> points, view::Rgba color) override;
+  void stroke_polyline(std::span<const view::PointF> points, const view::Stroke& stroke,
+                       std::span<const float> pattern) override;
 
  private:
   pdf::PdfPage& page_;
+  PdfImageShare* images_;
   std::vector<view::RectF> clips_;
 };
 

@@ -1,125 +1,327 @@
-// Rendering of laid-out pages through the view's sheet painter.
+// Rendering of laid-out pages: blocks of cells through the view's sheet
+// painter, headings, sheet objects, headers and footers, and the job's
+// warnings.
 #include "engine/print/render.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/unicode.h"
+#include "engine/format/cond_format_eval.h"
+#include "engine/print/header_footer_codes.h"
+#include "engine/print/internal/print_job.h"
 #include "engine/print/pdf_painter.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "numfmt/number_format.h"
 #include "pdf/document.h"
-#include "view/layout_cache.h"
 #include "view/sheet_geometry.h"
 #include "view/sheet_paint.h"
 
 namespace tabloom::engine::print {
 namespace {
 
-// What painting one sheet's pages shares: the sheet as printed (gridlines as
-// the page setup says), its axes, the measure and the line-layout cache.
+constexpr pdf::PdfColor kHeadingFill{242, 242, 242};
+constexpr pdf::PdfColor kHeadingLine{160, 160, 160};
+constexpr pdf::PdfColor kHeadingText{64, 64, 64};
+constexpr std::size_t kNamedCells = 3;
+
+// What painting one sheet's pages shares: the sheet as painted (gridlines
+// come from the page setup and are drawn by the job), its axes, its
+// conditional formats and in-cell pictures.
 struct SheetJob {
-  const model::Workbook& workbook;
+  const model::Sheet& original;
   model::Sheet sheet;
   view::SheetGeometry geometry;
-  const PdfTextMeasure& measure;
-  view::LayoutCache& cache;
+  CfStatsCache stats;
+  PrintCellVisuals visuals;
+  PrintCellPictures pictures;
+
+  SheetJob(PrintJob& job, std::size_t index, const model::Sheet& s, float f)
+      : original(s),
+        sheet(s),
+        geometry(view::SheetGeometry::of_sheet(s)),
+        visuals(job.workbook, index, stats),
+        pictures(job, s, f) {
+    sheet.show_gridlines = false;
+  }
 };
 
-// Paints rows r0..r1 and columns c0..c1 with their top-left corner at (x, y).
-void paint_block(view::Painter& painter, SheetJob& job, float units_to_points, float x, float y, LineSpan rows,
-                 LineSpan cols) {
-  const float w = static_cast<float>(job.geometry.columns.offset(cols.second + 1) - job.geometry.columns.offset(cols.first)) *
-                  units_to_points;
-  const float h =
-      static_cast<float>(job.geometry.rows.offset(rows.second + 1) - job.geometry.rows.offset(rows.first)) * units_to_points;
-  if (!(w > 0) || !(h > 0)) return;
+// What the job reports when it is done.
+struct JobNotes {
+  std::size_t replaced = 0;
+  std::vector<std::size_t> replaced_pages;
+  std::vector<std::string> replaced_cells;
+  bool more_cells = false;
+  std::vector<std::size_t> cut_pages;
+  std::size_t left_out = 0;
+};
+
+PageBlock make_block(const SheetJob& sj, LineSpan rows, LineSpan cols, float x, float y, float f) {
+  PageBlock b;
+  b.rows = rows;
+  b.cols = cols;
+  b.x = x;
+  b.y = y;
+  b.f = f;
+  b.width = static_cast<float>(sj.geometry.columns.offset(cols.second + 1) - sj.geometry.columns.offset(cols.first)) * f;
+  b.height = static_cast<float>(sj.geometry.rows.offset(rows.second + 1) - sj.geometry.rows.offset(rows.first)) * f;
+  return b;
+}
+
+void paint_block(view::Painter& painter, const pdf::PdfPage& page, PrintJob& job, SheetJob& sj, const PageBlock& b,
+                 bool gridlines, float scale) {
+  if (!(b.width > 0) || !(b.height > 0)) return;
   view::ViewportSpec spec;
-  spec.cells_rect = view::RectF{x, y, x + w, y + h};
+  spec.cells_rect = view::RectF{b.x, b.y, b.x + b.width, b.y + b.height};
   spec.view_rect = spec.cells_rect;
-  spec.scroll_x = static_cast<float>(job.geometry.columns.offset(cols.first));
-  spec.scroll_y = static_cast<float>(job.geometry.rows.offset(rows.first));
-  spec.zoom = units_to_points;
-  const view::ViewportGeometry viewport(job.geometry, spec);
-  const view::SheetPaintContext ctx{job.workbook,    job.sheet, viewport, job.measure, job.cache, nullptr, {},
-                                    {192, 192, 192, 255}, view::kWhite, nullptr};
+  spec.scroll_x = static_cast<float>(sj.geometry.columns.offset(b.cols.first));
+  spec.scroll_y = static_cast<float>(sj.geometry.rows.offset(b.rows.first));
+  spec.zoom = b.f;
+  const view::ViewportGeometry viewport(sj.geometry, spec);
+  const view::SheetPaintContext ctx{job.workbook, sj.sheet,      viewport,   job.measure, job.layouts,
+                                    &sj.visuals,  {},            kPrintGridline, view::kWhite, &sj.pictures};
   view::ClipScope clip(painter, spec.cells_rect);
-  view::paint_cells(painter, ctx, rows.first, rows.second, cols.first, cols.second);
+  if (gridlines) paint_block_gridlines(painter, sj.sheet, b, scale);
+  const std::uint64_t positions =
+      std::uint64_t{b.rows.second - b.rows.first + 1} * std::uint64_t{b.cols.second - b.cols.first + 1};
+  if (positions > kMaxBlockPositions) {
+    paint_sparse_block(painter, ctx, b, page);
+  } else {
+    view::paint_cells(painter, ctx, b.rows.first, b.rows.second, b.cols.first, b.cols.second);
+  }
 }
 
-// Title lines printed before a segment starting at `start`.
-std::optional<LineSpan> titles_before(const std::optional<LineSpan>& titles, std::uint32_t start) {
-  if (!titles || titles->first >= start) return std::nullopt;
-  return LineSpan{titles->first, std::min(titles->second, start - 1)};
+// Column letters above the block and row numbers left of it, in grey boxes.
+void paint_headings(pdf::PdfPage& page, const SheetJob& sj, const PageBlock& b, bool columns, bool rows, float x0,
+                    float y0, float hw, float hh, float scale) {
+  const float size = 9 * std::max(scale, 0.1f);
+  const float line = std::clamp(scale * 0.35f, 0.1f, 0.5f);
+  const auto font = pdf::StandardFont::Helvetica;
+  auto box = [&](float x, float y, float w, float h, const std::string& label) {
+    page.fill_rect(x, y, w, h, kHeadingFill);
+    page.stroke_rect(x, y, w, h, kHeadingLine, line);
+    const float lw = pdf::text_width_points(font, size, label);
+    page.text(x + (w - lw) * 0.5f, y + h * 0.5f + size * 0.35f, size, font, kHeadingText, label);
+  };
+  const double left = sj.geometry.columns.offset(b.cols.first);
+  const double top = sj.geometry.rows.offset(b.rows.first);
+  if (columns) {
+    for (std::uint32_t c = b.cols.first; c <= b.cols.second; ++c) {
+      const float x1 = b.x + static_cast<float>(sj.geometry.columns.offset(c) - left) * b.f;
+      const float x2 = b.x + static_cast<float>(sj.geometry.columns.offset(c + 1) - left) * b.f;
+      // Boxes too narrow to tell apart (hidden columns among them) are left out.
+      if (!(x2 - x1 >= 0.01f)) continue;
+      box(x1, y0, x2 - x1, hh, core::column_letters(c));
+      if (page.content().size() > pdf::kMaxContentBytes) return;
+    }
+  }
+  if (rows) {
+    for (std::uint32_t r = b.rows.first; r <= b.rows.second; ++r) {
+      const float y1 = b.y + static_cast<float>(sj.geometry.rows.offset(r) - top) * b.f;
+      const float y2 = b.y + static_cast<float>(sj.geometry.rows.offset(r + 1) - top) * b.f;
+      if (!(y2 - y1 >= 0.01f)) continue;
+      box(x0, y1, hw, y2 - y1, std::to_string(r + 1));
+      if (page.content().size() > pdf::kMaxContentBytes) return;
+    }
+  }
 }
 
-float span_size(const view::AxisGeometry& axis, std::optional<LineSpan> span, float units_to_points) {
-  if (!span) return 0;
-  return static_cast<float>(axis.offset(span->second + 1) - axis.offset(span->first)) * units_to_points;
+void paint_header_footer(pdf::PdfPage& page, const SheetPages& layout, model::HeaderFooterPage kind,
+                         const HeaderFooterFields& fields) {
+  for (const bool footer : {false, true}) {
+    const std::string& text = layout.settings.header_footer_text(kind, footer);
+    if (text.empty()) continue;
+    const std::array<HeaderFooterSection, 3> sections = format_header_footer_sections(text, fields);
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+      const HeaderFooterSection& section = sections[s];
+      if (core::trim_white_space(section.text).empty()) continue;
+      const float size = std::clamp(section.size.value_or(10.0f), 1.0f, 72.0f);
+      const pdf::StandardFont font = pdf::standard_font_index(pdf::FontFamily::Helvetica, section.bold, section.italic);
+      std::vector<std::string_view> lines;
+      for (std::size_t start = 0; lines.size() < 20;) {
+        const std::size_t end = std::min(section.text.find('\n', start), section.text.size());
+        lines.push_back(std::string_view(section.text).substr(start, end - start));
+        if (end >= section.text.size()) break;
+        start = end + 1;
+      }
+      const float n = static_cast<float>(lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float w = pdf::text_width_points(font, size, lines[i]);
+        const float x = s == 0 ? layout.margins[0] : s == 1 ? (layout.page_width - w) / 2 : layout.page_width - layout.margins[1] - w;
+        const float fi = static_cast<float>(i);
+        const float y = footer ? layout.page_height - layout.margins[5] - size * 0.22f - (n - 1 - fi) * size * 1.2f
+                               : layout.margins[4] + size * 0.8f + fi * size * 1.2f;
+        page.text(x, y, size, font, pdf::PdfColor{0, 0, 0}, lines[i]);
+      }
+    }
+  }
 }
 
-void render_page(pdf::PdfPage& page, SheetJob& job, const SheetPages& layout, const PrintPage& p) {
-  const LineSpan rows = layout.row_segments[p.row_segment];
-  const LineSpan cols = layout.col_segments[p.col_segment];
-  const float k = layout.units_to_points();
-  const std::optional<LineSpan> title_rows = titles_before(layout.title_rows, rows.first);
-  const std::optional<LineSpan> title_cols = titles_before(layout.title_cols, cols.first);
-  const float title_h = span_size(job.geometry.rows, title_rows, k);
-  const float title_w = span_size(job.geometry.columns, title_cols, k);
-  const float body_w = span_size(job.geometry.columns, cols, k);
-  const float body_h = span_size(job.geometry.rows, rows, k);
-  const auto [printable_w, printable_h] = layout.printable_size();
-  float x = layout.margins[0] + layout.heading_width * k;
-  float y = layout.margins[2] + layout.heading_height * k;
-  const float used_w = layout.heading_width * k + title_w + body_w;
-  const float used_h = layout.heading_height * k + title_h + body_h;
-  if (layout.settings.center_h) x += std::max((printable_w - used_w) / 2, 0.0f);
-  if (layout.settings.center_v) y += std::max((printable_h - used_h) / 2, 0.0f);
+bool shows_in_standard_fonts(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = core::decode_utf8(text, pos);
+    if (cp != U'\n' && cp != U'\r' && !pdf::win_ansi_shows(cp)) return false;
+  }
+  return true;
+}
 
-  PdfPainter painter(page);
-  if (title_rows && title_cols) paint_block(painter, job, k, x, y, *title_rows, *title_cols);
-  if (title_rows) paint_block(painter, job, k, x + title_w, y, *title_rows, cols);
-  if (title_cols) paint_block(painter, job, k, x, y + title_h, rows, *title_cols);
-  paint_block(painter, job, k, x + title_w, y + title_h, rows, cols);
+// Adds the first cells of the blocks whose shown text holds a character the
+// standard fonts cannot show.
+void note_replaced_cells(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<PageBlock>& blocks,
+                         JobNotes& notes) {
+  for (const PageBlock& b : blocks) {
+    const core::RangeRef range = core::RangeRef::make(b.rows.first, b.cols.first, b.rows.second, b.cols.second);
+    for (auto [pos, cell] : sheet.cells.iter_range(range)) {
+      (void)cell;
+      const core::Value v = sheet.value_at(pos.row, pos.col);
+      std::string shown;
+      if (v.is_text()) {
+        shown = std::string(v.text_value());
+      } else if (v.is_number()) {
+        const model::Style& style = wb.styles.get(sheet.style_at(pos.row, pos.col));
+        shown = numfmt::format_value_plain(v, numfmt::NumberFormat::cached(style.num_fmt.code()), wb.date_system).text;
+      }
+      if (shows_in_standard_fonts(shown)) continue;
+      std::string name = sheet.name + "!" + core::CellRef{pos.row, pos.col}.to_a1();
+      if (std::find(notes.replaced_cells.begin(), notes.replaced_cells.end(), name) != notes.replaced_cells.end()) continue;
+      if (notes.replaced_cells.size() == kNamedCells) {
+        notes.more_cells = true;
+        return;
+      }
+      notes.replaced_cells.push_back(std::move(name));
+    }
+  }
+}
+
+std::string joined(const std::vector<std::string>& items, bool more) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += (i + 1 == items.size() && !more) ? " and " : ", ";
+    out += items[i];
+  }
+  if (more) out += " and others";
+  return out;
+}
+
+std::string page_list(const std::vector<std::size_t>& pages) {
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < pages.size() && i < 10; ++i) items.push_back(std::to_string(pages[i]));
+  return (pages.size() == 1 ? "page " : "pages ") + joined(items, pages.size() > 10);
 }
 
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::vector<std::string> job_warnings(const JobNotes& notes, const PrintPictures& pictures) {
+  std::vector<std::string> out;
+  if (notes.replaced > 0) {
+    std::string w = count_text(notes.replaced, "character", "characters") +
+                    " that the standard PDF fonts cannot show printed as \"?\" on " + page_list(notes.replaced_pages);
+    if (!notes.replaced_cells.empty()) w += ", first in " + joined(notes.replaced_cells, notes.more_cells);
+    out.push_back(w + ".");
+  }
+  if (!notes.cut_pages.empty()) {
+    out.push_back(count_text(notes.cut_pages.size(), "page was", "pages were") +
+                  " cut short: a page's content passed 64 MiB (" + page_list(notes.cut_pages) + ").");
+  }
+  if (notes.left_out > 0) {
+    out.push_back(count_text(notes.left_out, "page was", "pages were") + " left out: at most " +
+                  std::to_string(kMaxPrintPages) + " pages are printed.");
+  }
+  if (pictures.unreadable() > 0) {
+    out.push_back(count_text(pictures.unreadable(), "picture was", "pictures were") +
+                  " left out: not a readable PNG or JPEG picture within the size limits.");
+  }
+  if (pictures.over_budget() > 0) {
+    out.push_back(count_text(pictures.over_budget(), "picture was", "pictures were") +
+                  " left out: the pictures of one job may take at most 256 MiB once decoded.");
+  }
+  return out;
+}
+
 }  // namespace
 
-RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts) {
+std::vector<LineSpan> axis_segments(const std::optional<LineSpan>& titles, LineSpan segment) {
+  std::vector<LineSpan> out;
+  if (titles && titles->first < segment.first)
+    out.push_back(LineSpan{titles->first, std::min(titles->second, segment.first - 1)});
+  out.push_back(segment);
+  return out;
+}
+
+RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts,
+                                const PrintDocumentInfo& info) {
   pdf::PdfDocument doc;
-  const PdfTextMeasure measure;
-  view::LayoutCache cache;
-  RenderedPdf out;
-  std::size_t replaced = 0;
-  std::size_t cut_pages = 0;
-  std::size_t left_out = 0;
+  doc.title = workbook.props.title.empty() ? info.display_name : workbook.props.title;
+  doc.author = workbook.props.author;
+  PrintJob job(workbook);
+  JobNotes notes;
+  const HeaderFooterClock clock = header_footer_context(workbook);
+  std::uint64_t total = 0;
+  for (const SheetPages& layout : layouts) total += layout.pages.size();
+  std::size_t page_number = 0;
   for (const SheetPages& layout : layouts) {
-    left_out += layout.pages_left_out;
+    notes.left_out += layout.pages_left_out;
     const model::Sheet* sheet = workbook.sheet(layout.sheet);
     if (sheet == nullptr) continue;
-    SheetJob job{workbook, *sheet, view::SheetGeometry::of_sheet(*sheet), measure, cache};
-    job.sheet.show_gridlines = layout.settings.gridlines;
-    for (const PrintPage& p : layout.pages) {
+    const float f = layout.units_to_points();
+    SheetJob sj(job, layout.sheet, *sheet, f);
+    const auto [pw, ph] = layout.printable_size();
+    const bool headings = layout.settings.headings;
+    const float hw = layout.heading_width * f;
+    const float hh = layout.heading_height * f;
+    for (std::size_t k = 0; k < layout.pages.size(); ++k) {
+      ++page_number;
+      const PrintPage& p = layout.pages[k];
+      if (p.row_segment >= layout.row_segments.size() || p.col_segment >= layout.col_segments.size()) continue;
+      const std::vector<LineSpan> rows = axis_segments(layout.title_rows, layout.row_segments[p.row_segment]);
+      const std::vector<LineSpan> cols = axis_segments(layout.title_cols, layout.col_segments[p.col_segment]);
+      float cw = hw;
+      float ch = hh;
+      for (const LineSpan& c : cols) cw += static_cast<float>(sj.geometry.columns.offset(c.second + 1) - sj.geometry.columns.offset(c.first)) * f;
+      for (const LineSpan& r : rows) ch += static_cast<float>(sj.geometry.rows.offset(r.second + 1) - sj.geometry.rows.offset(r.first)) * f;
+      const float x0 = layout.margins[0] + (layout.settings.center_h ? std::max((pw - cw) * 0.5f, 0.0f) : 0.0f);
+      const float y0 = layout.margins[2] + (layout.settings.center_v ? std::max((ph - ch) * 0.5f, 0.0f) : 0.0f);
       pdf::PdfPage& page = doc.add_page(layout.page_width, layout.page_height);
-      render_page(page, job, layout, p);
-      replaced += page.replaced_characters();
-      if (page.dropped_operations() > 0) ++cut_pages;
+      PdfPainter painter(page, &job.images);
+      std::vector<PageBlock> blocks;
+      float y = y0 + hh;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        float x = x0 + hw;
+        PageBlock b;
+        for (std::size_t j = 0; j < cols.size(); ++j) {
+          b = make_block(sj, rows[i], cols[j], x, y, f);
+          paint_block(painter, page, job, sj, b, layout.settings.gridlines, layout.scale);
+          if (headings) paint_headings(page, sj, b, i == 0, j == 0, x0, y0, hw, hh, layout.scale);
+          blocks.push_back(b);
+          x += b.width;
+        }
+        y += b.height;
+      }
+      paint_sheet_objects(painter, job, layout.sheet, *sheet, blocks.back());
+      if (headings) {
+        page.fill_rect(x0, y0, hw, hh, kHeadingFill);
+        page.stroke_rect(x0, y0, hw, hh, kHeadingLine, 0.3f);
+      }
+      HeaderFooterFields fields{sheet->name, info.display_name, info.path, clock.date, clock.time,
+                                static_cast<std::int64_t>(page_number), total};
+      // A sheet set to number its pages from its own first number does so.
+      if (layout.settings.use_first_page_number && layout.settings.first_page_number)
+        fields.page = static_cast<std::int64_t>(*layout.settings.first_page_number) + static_cast<std::int64_t>(k);
+      paint_header_footer(page, layout, layout.settings.page_kind(k == 0, static_cast<std::uint64_t>(fields.page)), fields);
+      if (page.replaced_characters() > 0) {
+        notes.replaced += page.replaced_characters();
+        notes.replaced_pages.push_back(page_number);
+        if (notes.replaced_cells.size() < kNamedCells && !notes.more_cells)
+          note_replaced_cells(workbook, *sheet, blocks, notes);
+      }
+      if (page.dropped_operations() > 0) notes.cut_pages.push_back(page_number);
     }
   }
-  if (replaced > 0) {
-    out.warnings.push_back(count_text(replaced, "character", "characters") +
-                           " that the standard PDF fonts cannot show printed as \"?\".");
-  }
-  if (cut_pages > 0) {
-    out.warnings.push_back(count_text(cut_pages, "page was", "pages were") +
-                           " cut short: a page's content passed 64 MiB.");
-  }
-  if (left_out > 0) {
-    out.warnings.push_back(count_text(left_out, "page was", "pages were") + " left out: at most " +
-                           std::to_string(kMaxPrintPages) + " pages are printed.");
-  }
+  RenderedPdf out;
+  out.warnings = job_warnings(notes, job.pictures);
   out.page_count = doc.page_count();
   out.bytes = std::move(doc).finish();
   return out;

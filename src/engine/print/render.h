@@ -1,6 +1,7 @@
-// Print pages rendered into a PDF file: each page's block of cells (with its
-// repeated title rows and columns) painted by the view's sheet painter at the
-// layout's scale between the page margins.
+// Print pages rendered into a PDF file: each page's blocks of cells (the
+// repeated title rows and columns, then its own cells) painted by the view's
+// sheet painter at the layout's scale between the margins, the row and
+// column headings, the sheet's objects and the header and footer.
 #pragma once
 
 #include <string>
@@ -14,14 +15,27 @@ struct Workbook;
 
 namespace tabloom::engine::print {
 
+// What headers and footers name: the document's display name (&F) and its
+// file path (&Z, empty for a document never saved).
+struct PrintDocumentInfo {
+  std::string display_name;
+  std::string path;
+};
+
 struct RenderedPdf {
   std::string bytes;
   std::size_t page_count = 0;
-  // Plain sentences: characters printed as "?", content cut at a page's cap,
-  // pages left out by the page limit.
+  // Plain sentences: characters printed as "?" and the first cells holding
+  // them, pages cut short at a page's cap, pages left out by the page limit,
+  // pictures left out.
   std::vector<std::string> warnings;
 };
 
-RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts);
+RenderedPdf render_pdf_document(const model::Workbook& workbook, const std::vector<SheetPages>& layouts,
+                                const PrintDocumentInfo& info = {});
+
+// The cell ranges a page prints along one axis: the title lines before the
+// segment (clipped to end before it), then the segment.
+std::vector<LineSpan> axis_segments(const std::optional<LineSpan>& titles, LineSpan segment);
 
 }  // namespace tabloom::engine::print

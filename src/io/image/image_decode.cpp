@@ -12,15 +12,14 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "io/image/internal/decoder_support.h"
+
 namespace tabloom::io {
 
 namespace {
 
 constexpr std::uint8_t kPngSignature[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint8_t kJpegSignature[] = {0xFF, 0xD8, 0xFF};
-// A progressive JPEG may hold any number of scans, each a pass over the
-// whole image; real files use a dozen or so.
-constexpr int kMaxJpegScans = 1000;
 
 bool has_signature(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
   if (bytes.size() < prefix.size()) return false;
@@ -33,51 +32,6 @@ bool size_within(std::uint64_t width, std::uint64_t height, const ImageDecodeLim
   return width >= 1 && height >= 1 && width <= limits.max_width && height <= limits.max_height;
 }
 
-// libpng's allocations, counted against the budget; each block carries its
-// size in front so that freeing gives it back.
-struct PngBudget {
-  std::uint64_t used = 0;
-  std::uint64_t limit = 0;
-};
-
-constexpr std::size_t kPngBlockHeader = alignof(std::max_align_t);
-
-png_voidp png_budget_malloc(png_structp png, png_alloc_size_t size) {
-  auto* budget = static_cast<PngBudget*>(png_get_mem_ptr(png));
-  if (size > budget->limit || budget->used > budget->limit - size) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kPngBlockHeader));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  budget->used += size;
-  return block + kPngBlockHeader;
-}
-
-void png_budget_free(png_structp png, png_voidp pointer) {
-  if (pointer == nullptr) return;
-  unsigned char* block = static_cast<unsigned char*>(pointer) - kPngBlockHeader;
-  png_alloc_size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  static_cast<PngBudget*>(png_get_mem_ptr(png))->used -= size;
-  std::free(block);
-}
-
-[[noreturn]] void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-void png_silent(png_structp, png_const_charp) {}
-
-struct PngSource {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-  std::size_t at = 0;
-};
-
-void png_read_memory(png_structp png, png_bytep out, png_size_t length) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > source->size - source->at) png_error(png, "read past the end of the data");
-  std::memcpy(out, source->data + source->at, length);
-  source->at += length;
-}
-
 // Row by row into the caller's buffer, overwritten row after row (each pass
 // of an interlaced image too), so only the decoder's own memory counts. Only
 // plain C objects live in this frame, so a jump out of the library leaves
@@ -86,21 +40,14 @@ void png_read_memory(png_structp png, png_bytep out, png_size_t length) {
                                        png_bytep row, std::size_t row_size) {
   PngBudget budget{0, limits.max_bytes};
   PngSource source{bytes.data(), bytes.size(), 0};
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_silent, &budget,
-                                             png_budget_malloc, png_budget_free);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return false;
-  }
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  if (!png_open_reader(budget, png, info)) return false;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &source, png_read_memory);
-  png_set_user_limits(png, limits.max_width, limits.max_height);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(limits.max_bytes));
+  png_read_within(png, source, limits.max_width, limits.max_height, limits.max_bytes);
   png_read_info(png, info);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -119,19 +66,6 @@ bool png_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& l
   return png_decode_rows(bytes, limits, row.data(), row.size());
 }
 
-struct JpegFailure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
-
-void jpeg_silent(j_common_ptr, int) {}
-
-void jpeg_count_scans(j_common_ptr info) {
-  const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxJpegScans) jpeg_fail(info);
-}
 
 // Only plain C objects live in this frame, so that a jump out of the
 // library leaves nothing to destroy; libjpeg's pools hold the row buffer
@@ -140,18 +74,13 @@ bool jpeg_decodes(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
   jpeg_decompress_struct info;
   JpegFailure failure;
   jpeg_progress_mgr progress;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpeg_fail;
-  failure.manager.emit_message = jpeg_silent;
+  jpeg_route_errors(info, failure);
   if (setjmp(failure.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
-  info.mem->max_memory_to_use = static_cast<long>(limits.max_bytes);
-  progress.progress_monitor = jpeg_count_scans;
-  info.progress = &progress;
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_from(info, progress, limits.max_bytes, bytes);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
       !size_within(info.image_width, info.image_height, limits)) {
     jpeg_destroy_decompress(&info);

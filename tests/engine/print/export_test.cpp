@@ -47,7 +47,8 @@ TEST(PdfExport, PaintsCellsAndWarnsAboutReplacedCharacters) {
   EXPECT_NE(pdf.bytes.find("(42) Tj"), std::string::npos);
   EXPECT_NE(pdf.bytes.find("(?" "?) Tj"), std::string::npos);
   ASSERT_EQ(pdf.warnings.size(), 1u);
-  EXPECT_EQ(pdf.warnings[0], "2 characters that the standard PDF fonts cannot show printed as \"?\".");
+  EXPECT_EQ(pdf.warnings[0],
+            "2 characters that the standard PDF fonts cannot show printed as \"?\" on page 1, first in Sales!A3.");
 }
 
 TEST(PdfExport, PagesLeftOutByTheLimitAreWarnedAbout) {
@@ -68,8 +69,8 @@ TEST(PdfExport, GridlinesFollowThePageSetup) {
   const std::string without = export_pdf(wb, {}).bytes;
   wb.sheet_mut(0)->print.gridlines = true;
   const std::string with = export_pdf(wb, {}).bytes;
-  EXPECT_EQ(without.find("0.753 0.753 0.753 RG"), std::string::npos);
-  EXPECT_NE(with.find("0.753 0.753 0.753 RG"), std::string::npos);
+  EXPECT_EQ(without.find("0.69 0.69 0.69 RG"), std::string::npos);
+  EXPECT_NE(with.find("0.69 0.69 0.69 RG"), std::string::npos);
 }
 
 class PdfSaveTest : public ::testing::Test {

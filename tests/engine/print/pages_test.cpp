@@ -2,6 +2,9 @@
 // breaks, hidden lines, print titles, fitting and the page limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/value.h"
 #include "engine/print/pages.h"
 #include "model/cell.h"
@@ -200,6 +203,29 @@ TEST(Pagination, SheetChoice) {
   pages = build_print_pages(wb, {});
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].sheet, 1u);
+}
+
+// Wide title columns repeated on every page leave so little room that four
+// pages across are not reached in 40 attempts: the segments kept are then
+// exactly those the kept scale makes, not those of a scale 3 % smaller.
+TEST(Pagination, AFailedFitKeepsTheSegmentsOfItsScale) {
+  model::Workbook wb = book(1, 11);
+  model::Sheet& s = first(wb);
+  s.cols[0].size = 2200.0f;
+  s.print.title_cols = std::pair<std::uint32_t, std::uint32_t>{0, 0};
+  s.print.print_area = core::RangeRef::make(0, 1, 0, 10);
+  s.print.fit_to = std::pair<std::uint16_t, std::uint16_t>{4, 0};
+  const SheetPages l = layout(wb);
+  ASSERT_GT(l.col_segments.size(), 4u);  // the fit failed
+  const float room = l.printable_size().first / l.units_to_points() - 2200.0f;
+  // Greedy at the kept scale: each segment holds as many 64-unit columns as fit the room.
+  const auto per_page = static_cast<std::uint32_t>(std::max(std::floor((room + 0.01f) / 64.0f), 1.0f));
+  Spans expected;
+  for (std::uint32_t c = 1; c <= 10; c += per_page) expected.push_back({c, std::min(c + per_page - 1, 10u)});
+  EXPECT_EQ(l.col_segments, expected) << "scale " << l.scale;
+  // Two columns a page; one more step of 3 % would have made room for three.
+  EXPECT_EQ(per_page, 2u);
+  EXPECT_GE(l.printable_size().first / (0.75f * l.scale * 0.97f) - 2200.0f, 192.0f);
 }
 
 }  // namespace

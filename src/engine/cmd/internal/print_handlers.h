@@ -19,5 +19,7 @@ CommandResult<print::PrintRequest> parse_print_request(const core::json::JsonVal
 CommandResult<core::json::JsonValue> export_pdf_command(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> print_command(Engine& engine, const core::json::JsonValue& params);
 CommandResult<core::json::JsonValue> print_preview_command(Engine& engine, const core::json::JsonValue& params);
+// pageLayout.pageSetup (page_setup_cmds.cpp).
+CommandResult<core::json::JsonValue> page_setup_command(Engine& engine, const core::json::JsonValue& params);
 
 }  // namespace tabloom::engine

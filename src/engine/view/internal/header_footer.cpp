@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/unicode.h"
+#include "engine/print/header_footer_codes.h"
 
 namespace tabloom::engine {
 
@@ -43,40 +44,7 @@ std::string join_header_footer_text(const std::array<std::string, 3>& sections) 
   return out;
 }
 
-std::string header_footer_fields_to_codes(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kFields = {{
-      {"&[Page]", "&P"},
-      {"&[Pages]", "&N"},
-      {"&[Date]", "&D"},
-      {"&[Time]", "&T"},
-      {"&[Path]", "&Z"},
-      {"&[File]", "&F"},
-      {"&[Tab]", "&A"},
-      {"&[Picture]", "&G"},
-  }};
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    bool replaced = false;
-    if (text[i] == '&') {
-      for (const auto& [field, code] : kFields) {
-        if (text.substr(i, field.size()) == field) {
-          out += code;
-          i += field.size();
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced && i + 1 < text.size()) {
-        out += text.substr(i, 2);  // "&&" and other codes pass whole
-        i += 2;
-        continue;
-      }
-    }
-    if (!replaced) out += text[i++];
-  }
-  return out;
-}
+std::string header_footer_fields_to_codes(std::string_view text) { return print::header_footer_display_to_codes(text); }
 
 bool cut_header_footer_text(std::string& text) {
   std::size_t pos = 0;

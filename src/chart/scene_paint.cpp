@@ -1,0 +1,128 @@
+// Chart scenes through the view painter.
+#include "chart/scene_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace tabloom::chart {
+namespace {
+
+view::Rgba scene_rgba(Rgba c) { return view::Rgba{c.r, c.g, c.b, c.a}; }
+
+view::PointF scene_map(const ScenePlacement& at, float x, float y) { return {at.x + x * at.factor, at.y + y * at.factor}; }
+
+std::vector<view::PointF> scene_map_all(const ScenePlacement& at, const std::vector<Point>& points) {
+  std::vector<view::PointF> out;
+  out.reserve(points.size() + 1);
+  for (const Point& p : points) out.push_back(scene_map(at, p.x, p.y));
+  return out;
+}
+
+view::Stroke scene_stroke(const ScenePlacement& at, Rgba color, float width) {
+  const float w = std::isfinite(width) ? width * at.factor : 0.0f;
+  return view::Stroke{std::max(w, 0.1f), scene_rgba(color)};
+}
+
+void scene_outline(view::Painter& painter, std::vector<view::PointF> points, const view::Stroke& stroke) {
+  if (points.size() < 2) return;
+  points.push_back(points.front());
+  painter.stroke_polyline(points, stroke, {});
+}
+
+void paint_scene_shape(view::Painter& painter, const ScenePlacement& at, const std::vector<Point>& points,
+                 std::optional<Rgba> fill, const std::optional<Stroke>& stroke) {
+  std::vector<view::PointF> mapped = scene_map_all(at, points);
+  if (fill) painter.fill_simple_polygon(mapped, scene_rgba(*fill));
+  if (stroke) scene_outline(painter, std::move(mapped), scene_stroke(at, stroke->color, stroke->width));
+}
+
+void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Text& t, const TextMeasure& measure,
+                std::string_view family) {
+  const float s = t.size * at.factor;
+  if (!(s > 0) || !std::isfinite(s) || t.text.empty()) return;
+  float w = measure.measure(t.text, s, t.bold);
+  if (!std::isfinite(w) || w < 0) w = 0;
+  const float dx = t.halign == HAlign::Left ? 0.0f : t.halign == HAlign::Center ? -w / 2 : -w;
+  const float dy = t.valign == VAlign::Top ? s * 0.78f : t.valign == VAlign::Middle ? s * 0.35f : -s * 0.21f;
+  const bool finite = std::isfinite(t.rotation);
+  const float sn = finite ? std::sin(t.rotation) : 0.0f;
+  const float cs = finite ? std::cos(t.rotation) : 1.0f;
+  const view::PointF anchor = scene_map(at, t.x, t.y);
+  view::TextRun run;
+  run.text = t.text;
+  run.font = view::FontSpec{std::string(family), s, t.bold, t.italic};
+  run.origin = view::PointF{anchor.x + dx * cs - dy * sn, anchor.y + dx * sn + dy * cs};
+  // The scene turns clockwise; the painter's runs counter-clockwise.
+  run.angle = finite ? -t.rotation : 0.0f;
+  run.width = w;
+  run.color = scene_rgba(t.color);
+  painter.draw_text(run);
+}
+
+}  // namespace
+
+std::vector<Point> wedge_outline(const Wedge& w) {
+  const float sweep = w.end - w.start;
+  const double turn = 2 * std::numbers::pi;
+  const double span = std::isfinite(sweep) ? std::min<double>(std::fabs(sweep), turn) : 0.0;
+  const int n = static_cast<int>(std::clamp(std::ceil(span / 0.08726647), 2.0, 400.0));
+  std::vector<Point> points;
+  points.reserve(2 * static_cast<std::size_t>(n) + 2);
+  auto arc_point = [&](float r, int i) {
+    const float a = w.start + sweep * static_cast<float>(i) / static_cast<float>(n);
+    return Point{w.cx + r * std::sin(a), w.cy - r * std::cos(a)};
+  };
+  for (int i = 0; i <= n; ++i) points.push_back(arc_point(w.outer, i));
+  if (w.inner > 0) {
+    for (int i = n; i >= 0; --i) points.push_back(arc_point(w.inner, i));
+  } else {
+    points.push_back(Point{w.cx, w.cy});
+  }
+  return points;
+}
+
+bool paint_chart_scene(view::Painter& painter, const ChartScene& scene, const ScenePlacement& at,
+                       const TextMeasure& measure, std::string_view font_family) {
+  for (const ChartPrim& prim : scene) {
+    if (const auto* r = std::get_if<Rect>(&prim)) {
+      const view::PointF a = scene_map(at, r->x, r->y);
+      const view::RectF rect{a.x, a.y, a.x + r->w * at.factor, a.y + r->h * at.factor};
+      if (r->fill) painter.fill_rect(rect, scene_rgba(*r->fill));
+      if (r->stroke) {
+        scene_outline(painter, {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}},
+                scene_stroke(at, r->stroke->color, r->stroke->width));
+      }
+    } else if (const auto* l = std::get_if<Polyline>(&prim)) {
+      const std::vector<view::PointF> points = scene_map_all(at, l->points);
+      const float dashes[] = {3 * at.factor, 2 * at.factor};
+      painter.stroke_polyline(points, scene_stroke(at, l->color, l->width),
+                              l->dashed ? std::span<const float>(dashes) : std::span<const float>());
+    } else if (const auto* p = std::get_if<Polygon>(&prim)) {
+      paint_scene_shape(painter, at, p->points, p->fill, p->stroke);
+    } else if (const auto* w = std::get_if<Wedge>(&prim)) {
+      paint_scene_shape(painter, at, wedge_outline(*w), w->fill, w->stroke);
+    } else if (const auto* c = std::get_if<Circle>(&prim)) {
+      const view::PointF centre = scene_map(at, c->cx, c->cy);
+      const float radius = c->radius * at.factor;
+      if (!(radius > 0)) continue;
+      if (c->fill) painter.fill_circle(centre, radius, scene_rgba(*c->fill));
+      if (c->stroke) {
+        std::vector<view::PointF> ring;
+        ring.reserve(72);
+        for (int k = 0; k < 72; ++k) {
+          const double a = 2 * std::numbers::pi * k / 72;
+          ring.push_back({centre.x + radius * static_cast<float>(std::cos(a)), centre.y + radius * static_cast<float>(std::sin(a))});
+        }
+        scene_outline(painter, std::move(ring), scene_stroke(at, c->stroke->color, c->stroke->width));
+      }
+    } else if (const auto* t = std::get_if<Text>(&prim)) {
+      paint_scene_text(painter, at, *t, measure, font_family);
+    }
+  }
+  return !scene.empty();
+}
+
+}  // namespace tabloom::chart

@@ -1,0 +1,200 @@
+// Chart scenes through the view painter: placement and scale, wedge
+// outlines (segments per sweep and their bounds, doughnut sectors), text
+// anchors turned with their rotation, minimum stroke widths, and what a
+// primitive without fill or stroke draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "chart/scene_paint.h"
+
+namespace tabloom::chart {
+namespace {
+
+struct Call {
+  std::string kind;
+  std::vector<view::PointF> points;
+  float width = 0;
+  view::Rgba color;
+  std::vector<float> dashes;
+  std::string text;
+  float size = 0;
+  float angle = 0;
+};
+
+Call make_call(std::string kind, std::vector<view::PointF> points, float width, view::Rgba color) {
+  Call c;
+  c.kind = std::move(kind);
+  c.points = std::move(points);
+  c.width = width;
+  c.color = color;
+  return c;
+}
+
+Wedge wedge(float cx, float cy, float outer, float inner, float start, float end) {
+  Wedge w;
+  w.cx = cx;
+  w.cy = cy;
+  w.outer = outer;
+  w.inner = inner;
+  w.start = start;
+  w.end = end;
+  return w;
+}
+
+Text text_at(std::string t, float x, float y, float size, float rotation, HAlign h, VAlign v) {
+  Text out;
+  out.text = std::move(t);
+  out.x = x;
+  out.y = y;
+  out.size = size;
+  out.rotation = rotation;
+  out.halign = h;
+  out.valign = v;
+  return out;
+}
+
+class CallPainter final : public view::Painter {
+ public:
+  void fill_rect(const view::RectF& r, view::Rgba c) override {
+    calls.push_back(make_call("rect", {{r.left, r.top}, {r.right, r.bottom}}, 0, c));
+  }
+  void fill_polygon(std::span<const view::PointF> p, view::Rgba c) override {
+    calls.push_back(make_call("convex", {p.begin(), p.end()}, 0, c));
+  }
+  void line(view::PointF a, view::PointF b, const view::Stroke& s) override { calls.push_back(make_call("line", {a, b}, s.width, s.color)); }
+  void draw_text(const view::TextRun& run) override {
+    Call c = make_call("text", {run.origin}, run.width, run.color);
+    c.text = std::string(run.text);
+    c.size = run.font.size;
+    c.angle = run.angle;
+    calls.push_back(c);
+  }
+  void draw_image(const view::RectF&, const view::ImageView&) override {}
+  void push_clip(const view::RectF&) override {}
+  void pop_clip() override {}
+  view::RectF clip() const override { return {0, 0, 10000, 10000}; }
+  void fill_simple_polygon(std::span<const view::PointF> p, view::Rgba c) override {
+    calls.push_back(make_call("polygon", {p.begin(), p.end()}, 0, c));
+  }
+  void stroke_polyline(std::span<const view::PointF> p, const view::Stroke& s, std::span<const float> d) override {
+    Call c = make_call("polyline", {p.begin(), p.end()}, s.width, s.color);
+    c.dashes.assign(d.begin(), d.end());
+    calls.push_back(c);
+  }
+  std::vector<Call> calls;
+};
+
+class HalfEmMeasure final : public TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool) const override { return static_cast<float>(text.size()) * size / 2; }
+};
+
+TEST(WedgeOutline, OneSegmentPerFiveDegreesWithinBounds) {
+  const struct {
+    float sweep;
+    std::size_t outer_points;
+  } cases[] = {{std::numbers::pi_v<float> / 2, 19}, {2 * std::numbers::pi_v<float>, 73}, {0.001f, 3},
+               {0.0f, 3},                           {100.0f, 73}};
+  for (const auto& c : cases) {
+    const Wedge w = wedge(0, 0, 10, 0, 0, c.sweep);
+    const std::vector<Point> points = wedge_outline(w);
+    ASSERT_EQ(points.size(), c.outer_points + 1) << c.sweep;  // plus the centre
+    EXPECT_EQ(points.back(), (Point{0, 0}));
+  }
+  // Angle 0 points up, angles grow clockwise.
+  const std::vector<Point> q = wedge_outline(wedge(5, 5, 10, 0, 0, std::numbers::pi_v<float> / 2));
+  EXPECT_NEAR(q.front().x, 5, 1e-5);
+  EXPECT_NEAR(q.front().y, -5, 1e-5);
+  EXPECT_NEAR(q[18].x, 15, 1e-4);
+  EXPECT_NEAR(q[18].y, 5, 1e-4);
+}
+
+TEST(WedgeOutline, ADoughnutSectorReturnsAlongTheInnerArc) {
+  const std::vector<Point> p = wedge_outline(wedge(0, 0, 10, 4, 0, 1));
+  ASSERT_EQ(p.size() % 2, 0u);
+  const std::size_t n = p.size() / 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(std::hypot(p[i].x, p[i].y), 10, 1e-4);
+    EXPECT_NEAR(std::hypot(p[n + i].x, p[n + i].y), 4, 1e-4);
+  }
+  EXPECT_NEAR(p[n].x, 4 * std::sin(1.0f), 1e-4);  // the inner arc starts at the end angle
+}
+
+TEST(PaintChartScene, PlacesScalesAndKeepsStrokesVisible) {
+  ChartScene scene;
+  Rect filled;
+  filled.stroke = Stroke{Rgba{0, 0, 0, 255}, 0};
+  filled.x = 10;
+  filled.y = 20;
+  filled.w = 100;
+  filled.h = 50;
+  filled.fill = Rgba{255, 0, 0, 128};
+  scene.push_back(filled);
+  Rect bare;  // neither fill nor stroke
+  bare.w = 5;
+  bare.h = 5;
+  scene.push_back(bare);
+  Polyline dashed;
+  dashed.points = {{0, 0}, {10, 10}};
+  dashed.color = Rgba{0, 0, 255, 255};
+  dashed.width = 2;
+  dashed.dashed = true;
+  scene.push_back(dashed);
+  CallPainter painter;
+  EXPECT_TRUE(paint_chart_scene(painter, scene, {100, 200, 0.5f}, HalfEmMeasure()));
+  ASSERT_EQ(painter.calls.size(), 3u);
+  EXPECT_EQ(painter.calls[0].kind, "rect");
+  EXPECT_EQ(painter.calls[0].points[0], (view::PointF{105, 210}));
+  EXPECT_EQ(painter.calls[0].points[1], (view::PointF{155, 235}));
+  EXPECT_EQ(painter.calls[0].color.a, 128);  // flattening belongs to the back-end
+  EXPECT_EQ(painter.calls[1].kind, "polyline");
+  EXPECT_EQ(painter.calls[1].points.size(), 5u);  // a closed outline
+  EXPECT_FLOAT_EQ(painter.calls[1].width, 0.1f);
+  EXPECT_EQ(painter.calls[2].dashes, (std::vector<float>{1.5f, 1.0f}));
+  EXPECT_FLOAT_EQ(painter.calls[2].width, 1.0f);
+  EXPECT_FALSE(paint_chart_scene(painter, ChartScene{}, {}, HalfEmMeasure()));
+}
+
+TEST(PaintChartScene, TextAnchorsTurnWithTheText) {
+  CallPainter painter;
+  ChartScene scene;
+  // 8 characters at size 10 measure 40: centred, the run starts 20 left of its anchor.
+  scene.push_back(text_at("centered", 100, 100, 10, 0, HAlign::Center, VAlign::Bottom));
+  scene.push_back(text_at("ab", 50, 50, 10, std::numbers::pi_v<float> / 2, HAlign::Right, VAlign::Top));
+  paint_chart_scene(painter, scene, {0, 0, 1}, HalfEmMeasure());
+  ASSERT_EQ(painter.calls.size(), 2u);
+  EXPECT_FLOAT_EQ(painter.calls[0].points[0].x, 80);
+  EXPECT_FLOAT_EQ(painter.calls[0].points[0].y, 100 - 10 * 0.21f);
+  EXPECT_FLOAT_EQ(painter.calls[0].width, 40);
+  // Turned a quarter clockwise: the end anchor's 10 points run downwards, the top offset to the left.
+  EXPECT_NEAR(painter.calls[1].points[0].x, 50 - 7.8f, 1e-4);
+  EXPECT_NEAR(painter.calls[1].points[0].y, 50 - 10, 1e-4);
+  EXPECT_FLOAT_EQ(painter.calls[1].angle, -std::numbers::pi_v<float> / 2);
+}
+
+TEST(PaintChartScene, WedgesAndPolygonsFillAsSimplePolygons) {
+  CallPainter painter;
+  ChartScene scene;
+  Wedge w = wedge(0, 0, 10, 0, 0, 4);
+  w.fill = Rgba{1, 2, 3, 255};
+  scene.push_back(w);
+  Polygon notch;
+  notch.points = {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}};
+  notch.stroke = Stroke{Rgba{}, 1};
+  notch.fill = Rgba{9, 9, 9, 255};
+  scene.push_back(notch);
+  paint_chart_scene(painter, scene, {0, 0, 2}, HalfEmMeasure());
+  ASSERT_EQ(painter.calls.size(), 3u);
+  EXPECT_EQ(painter.calls[0].kind, "polygon");
+  EXPECT_EQ(painter.calls[0].points.size(), 47u + 1);  // ceil(4 / 5°) = 46 segments, 47 points and the centre
+  EXPECT_EQ(painter.calls[1].kind, "polygon");
+  EXPECT_EQ(painter.calls[1].points[3], (view::PointF{20, 20}));
+  EXPECT_EQ(painter.calls[2].kind, "polyline");
+  EXPECT_FLOAT_EQ(painter.calls[2].width, 2);
+}
+
+}  // namespace
+}  // namespace tabloom::chart
