@@ -204,6 +204,35 @@ TEST(I18nLookup, QuotedAnswersOfEveryCompiledTable) {
   }
 }
 
+// French puts a no-break space before ":" (U+00A0) and a narrow one before
+// ";", "!" and "?" (U+202F), so a colon never starts a wrapped line; the
+// status bar's "{label} : {value}", fixed as written, keeps its own space.
+TEST(I18nCatalogue, FrenchSpacesBeforePunctuationDoNotBreak) {
+  constexpr std::string_view kNoBreak = "\u00a0", kNarrowNoBreak = "\u202f";
+  int colons = 0, others = 0;
+  for (const CatalogueEntry& e : detail::table_for(L::fr)) {
+    const std::string_view t = e.text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c != ':' && c != ';' && c != '!' && c != '?') continue;
+      if (i > 0 && t[i - 1] == ' ') {
+        EXPECT_EQ(e.key, "{label}: {value}") << "an ordinary space before \"" << c << "\" in: " << t;
+        continue;
+      }
+      const std::string_view wanted = c == ':' ? kNoBreak : kNarrowNoBreak;
+      if (i >= wanted.size() && t.substr(i - wanted.size(), wanted.size()) == wanted) {
+        ++(c == ':' ? colons : others);
+      } else if (c == ':' || c == ';') {
+        // "12:30" or a colon inside a code is not French prose; none is in the table.
+        ADD_FAILURE() << "no no-break space before \"" << c << "\" in: " << t;
+      }
+    }
+  }
+  EXPECT_GT(colons, 10);
+  EXPECT_GE(others, 1);  // the CSV notice's ";"
+  EXPECT_EQ(translate(L::fr, "Width: {width} ({pixels} pixels)"), "Largeur\u00a0: {width} ({pixels} pixels)");
+}
+
 TEST(I18nLookup, EveryEntryIsFoundAsItsWholeKeyOnly) {
   for (Language language : kAllLanguages) {
     for (const CatalogueEntry& e : detail::table_for(language)) {

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/i18n/shown_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 
 namespace tabloom::gui {
@@ -66,6 +67,9 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
   const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
   const char* begin = run.text.data();
   const char* end = begin + run.text.size();
+  // The sheet painters draw what the workbook holds: cell texts, headers'
+  // numbers and letters. An interface text reaches them already translated.
+  i18n::note_drawn(i18n::as_is(run.text, i18n::AsIs::CellContent));
   list_->PushTextureID(font->ContainerAtlas->TexID);
   if (run.angle == 0.0f) {
     list_->AddText(font, run.font.size, top_left, im_rgba(run.color), begin, end);
