@@ -21,6 +21,9 @@
 
 namespace tabloom::gui::i18n {
 
+// The product's name, which no language translates.
+inline constexpr std::string_view kProductName = "YXO Sheets";
+
 // Why a drawn text is shown as it is, never translated.
 enum class AsIs : std::uint8_t {
   CellContent,  // what cells, text boxes, the formula bar and the editors hold

@@ -22,7 +22,6 @@ namespace tabloom::gui {
 namespace {
 
 constexpr float kNoticeBarHeight = 30.0f;
-constexpr std::string_view kProductName = "YXO Sheets";
 
 WidgetResponse widget_item_response(bool clicked) {
   WidgetResponse r;
@@ -379,7 +378,7 @@ void show_message_box(GuiApp& app) {
     ImGui::BeginGroup();
     if (bold != nullptr) ImGui::PushFont(bold);
     const std::string& title = app.message_box->title;
-    ui::label(title == kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message));
+    ui::label(title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message));
     if (bold != nullptr) ImGui::PopFont();
     ui::label_wrapped(ui::tr_if_key(app.message_box->text, ui::AsIs::Message), ImGui::GetCursorPos().x + 640);
     ImGui::EndGroup();

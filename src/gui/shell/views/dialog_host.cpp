@@ -22,7 +22,9 @@ void draw_dialog(GuiApp& app) {
   // A dialog still to be built shows its id until it has a title of its own.
   const bool placeholder = row == nullptr || row->placeholder;
   const std::string title =
-      ui::window_title(placeholder ? ui::as_is(app.dialog->title, ui::AsIs::Id) : ui::tr(app.dialog->title),
+      ui::window_title(placeholder                              ? ui::as_is(app.dialog->title, ui::AsIs::Id)
+                       : app.dialog->title == i18n::kProductName ? ui::as_is(app.dialog->title, ui::AsIs::Product)
+                                                                 : ui::tr(app.dialog->title),
                        "tabloom.dialog");
   ImGui::Begin(
       title.c_str(), nullptr,
