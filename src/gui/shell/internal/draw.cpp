@@ -246,7 +246,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
             ui::as_is(model::display_text(*doc->workbook, *sheet, row, c), ui::AsIs::CellContent);
         if (shown.shown().empty()) continue;
         const model::Font& f = doc->workbook->styles.get(sheet->style_at(row, c)).font;
-        if (ImFont* font = cell_font(f.name, f.bold, f.italic)) {
+        if (ImFont* font = cell_font_for(f.name, f.bold, f.italic, shown.shown())) {
           // The cell's own font family, once it is loaded.
           const Rect r = app.cell_rect(area, row, c);
           const float px = font->FontSize * ImGui::GetIO().FontGlobalScale;
