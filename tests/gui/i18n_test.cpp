@@ -2,6 +2,7 @@
 // against the catalogue's rules, and template filling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -242,6 +243,14 @@ TEST(I18nLookup, EveryEntryIsFoundAsItsWholeKeyOnly) {
       const std::size_t bar = longer.rfind('|');
       EXPECT_EQ(translate(language, longer).data(),
                 bar == std::string::npos ? longer.data() : longer.data() + bar + 1);
+      // As long, with the same first bytes and another last one: another text.
+      std::string changed(e.key);
+      changed.back() = changed.back() == '~' ? '^' : '~';
+      if (std::find_if(detail::table_for(language).begin(), detail::table_for(language).end(),
+                       [&](const CatalogueEntry& other) { return other.key == changed; }) ==
+          detail::table_for(language).end()) {
+        EXPECT_NE(translate(language, changed).data(), e.text.data()) << code(language) << ": " << changed;
+      }
     }
   }
 }
