@@ -59,7 +59,7 @@ ShownText as_is(std::string_view text, AsIs why) {
   return t;
 }
 
-ShownText as_is(std::string text, AsIs why) {
+ShownText as_is(std::string&& text, AsIs why) {
   ShownText t;
   t.owned_ = true;
   t.text_ = std::move(text);

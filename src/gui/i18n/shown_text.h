@@ -57,7 +57,7 @@ class ShownText {
   friend ShownText tr(std::string_view english);
   friend ShownText tr_args(std::string_view english, const std::vector<std::pair<std::string, std::string>>& pairs);
   friend ShownText as_is(std::string_view text, AsIs why);
-  friend ShownText as_is(std::string text, AsIs why);
+  friend ShownText as_is(std::string&& text, AsIs why);
   friend ShownText tr_if_key(std::string_view text, AsIs otherwise);
   friend ShownText reshown(const ShownText& text, std::string shown);
 
@@ -74,9 +74,10 @@ ShownText tr(std::string_view english);
 // A template translated, then filled (the values are never translated);
 // the key borrows `english` as tr's does.
 ShownText tr_args(std::string_view english, const std::vector<std::pair<std::string, std::string>>& pairs);
-// A text shown as it is; the first borrows `text`, the second keeps it.
+// A text shown as it is; the first borrows `text`, the second keeps a
+// text made for the drawing.
 ShownText as_is(std::string_view text, AsIs why);
-ShownText as_is(std::string text, AsIs why);
+ShownText as_is(std::string&& text, AsIs why);
 inline ShownText as_is(const char* text, AsIs why) { return as_is(std::string_view(text), why); }
 // A text that is sometimes an interface text and sometimes not (a notice or
 // a message, which the program or the engine may have written): translated
