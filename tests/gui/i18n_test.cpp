@@ -2,6 +2,7 @@
 // against the catalogue's rules, and template filling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -204,6 +205,35 @@ TEST(I18nLookup, QuotedAnswersOfEveryCompiledTable) {
   }
 }
 
+// French puts a no-break space before ":" (U+00A0) and a narrow one before
+// ";", "!" and "?" (U+202F), so a colon never starts a wrapped line; the
+// status bar's "{label} : {value}", fixed as written, keeps its own space.
+TEST(I18nCatalogue, FrenchSpacesBeforePunctuationDoNotBreak) {
+  constexpr std::string_view kNoBreak = "\u00a0", kNarrowNoBreak = "\u202f";
+  int colons = 0, others = 0;
+  for (const CatalogueEntry& e : detail::table_for(L::fr)) {
+    const std::string_view t = e.text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c != ':' && c != ';' && c != '!' && c != '?') continue;
+      if (i > 0 && t[i - 1] == ' ') {
+        EXPECT_EQ(e.key, "{label}: {value}") << "an ordinary space before \"" << c << "\" in: " << t;
+        continue;
+      }
+      const std::string_view wanted = c == ':' ? kNoBreak : kNarrowNoBreak;
+      if (i >= wanted.size() && t.substr(i - wanted.size(), wanted.size()) == wanted) {
+        ++(c == ':' ? colons : others);
+      } else if (c == ':' || c == ';') {
+        // "12:30" or a colon inside a code is not French prose; none is in the table.
+        ADD_FAILURE() << "no no-break space before \"" << c << "\" in: " << t;
+      }
+    }
+  }
+  EXPECT_GT(colons, 10);
+  EXPECT_GE(others, 1);  // the CSV notice's ";"
+  EXPECT_EQ(translate(L::fr, "Width: {width} ({pixels} pixels)"), "Largeur\u00a0: {width} ({pixels} pixels)");
+}
+
 TEST(I18nLookup, EveryEntryIsFoundAsItsWholeKeyOnly) {
   for (Language language : kAllLanguages) {
     for (const CatalogueEntry& e : detail::table_for(language)) {
@@ -213,6 +243,14 @@ TEST(I18nLookup, EveryEntryIsFoundAsItsWholeKeyOnly) {
       const std::size_t bar = longer.rfind('|');
       EXPECT_EQ(translate(language, longer).data(),
                 bar == std::string::npos ? longer.data() : longer.data() + bar + 1);
+      // As long, with the same first bytes and another last one: another text.
+      std::string changed(e.key);
+      changed.back() = changed.back() == '~' ? '^' : '~';
+      if (std::find_if(detail::table_for(language).begin(), detail::table_for(language).end(),
+                       [&](const CatalogueEntry& other) { return other.key == changed; }) ==
+          detail::table_for(language).end()) {
+        EXPECT_NE(translate(language, changed).data(), e.text.data()) << code(language) << ": " << changed;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,15 @@ inline core::json::JsonValue inspect_when_drawn(mcp::ControlClient& client) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return report;
+}
+
+// A control call with its parameters as JSON text; a refused call fails the
+// test and gives null.
+inline core::json::JsonValue control_call(mcp::ControlClient& client, std::string_view method,
+                                          std::string_view params = "{}") {
+  core::Result<core::json::JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : core::json::JsonValue();
 }
 
 // A started program and its control client; `skip` says why the test

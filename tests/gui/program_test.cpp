@@ -409,5 +409,63 @@ TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
   }
 }
 
+// A Korean interface keeps its font texture small with several workbook
+// families: the interface font takes every Hangul syllable, the regular
+// style of each family only the 2,350 of the national character set. A
+// cell of such a family holding a rarer syllable (똠) is drawn in the
+// interface font, not as the missing glyph that B1 shows in the same
+// family; 한국어 in another family draws its own glyphs.
+TEST_F(DrawnProgram, KoreanAtlasStaysSmallAndDrawsRareSyllables) {
+  if (!first_east_asian_font("ko", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+    GTEST_SKIP() << "no Korean font is installed";
+  }
+  mcp::ControlClient& client = this->client();
+  call(client, "cell.set", "{\"cell\":\"A1\",\"input\":\"\ub620\"}");  // 똠
+  call(client, "cell.set", "{\"cell\":\"B1\",\"input\":\"\ufffd\"}");
+  call(client, "cell.set", "{\"cell\":\"A2\",\"input\":\"\ud55c\uad6d\uc5b4\"}");  // 한국어
+  call(client, "home.fontName", R"({"range":"A1:B1","name":"DejaVu Serif"})");
+  call(client, "cell.set", "{\"cell\":\"B2\",\"input\":\"\ufffd\ufffd\ufffd\"}");
+  call(client, "home.fontName", R"({"range":"A2:B2","name":"Liberation Sans"})");
+  call(client, "home.fontName", R"({"range":"A3","name":"Liberation Serif"})");
+  call(client, "command", R"({"command":"app.language.set","params":{"language":"ko"}})");
+  // The build with the workbook's families, and the texture it made.
+  const std::string marker = "interface fonts built for Korean with ";
+  std::size_t at = std::string::npos;
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = log();
+    at = text.rfind(marker);
+    if (at != std::string::npos && text.compare(at + marker.size(), 2, "0 ") != 0 &&
+        text.find(" texture", at) != std::string::npos) {
+      break;
+    }
+    at = std::string::npos;
+    (void)call(client, "ui.inspect", "{}");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(at, std::string::npos) << log();
+  const std::string line = log().substr(at, log().find('\n', at) - at);
+  // "... in N ms, WIDTHxHEIGHT texture"
+  const std::size_t size_end = line.rfind(" texture");
+  const std::size_t size_at = line.rfind(' ', size_end - 1) + 1;
+  const std::string size = line.substr(size_at, size_end - size_at);
+  const int width = std::stoi(size.substr(0, size.find('x')));
+  const int height = std::stoi(size.substr(size.find('x') + 1));
+  std::cout << "[ atlas    ] " << line << "\n";
+  EXPECT_GE(std::stoi(line.substr(marker.size())), 3) << line;
+  // Every syllable in each style of each family made 4096 x 32768 here; the
+  // common set in the regular styles keeps it within 4096 x 4096.
+  EXPECT_LE(static_cast<long>(width) * height, 4096L * 4096L) << line;
+  EXPECT_LE(height, 8192) << line;
+  const std::pair<int, int> inks = row_inks(true);
+  EXPECT_GT(inks.first, 10) << log();
+  EXPECT_NE(inks.first, inks.second) << "똠 drawn as the missing glyph";
+  const std::pair<int, int> common = row_inks(true, 1);
+  EXPECT_GT(common.first, 10) << log();
+  EXPECT_NE(common.first, common.second) << "한국어 drawn as missing glyphs";
+  const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-ko-families.png";
+  call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
+  call(client, "command", R"({"command":"app.language.english"})");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -9,13 +9,9 @@
 #include <span>
 
 #include "core/json.h"
-#include "engine/engine.h"
-#include "engine/executor.h"
 #include "image_fixtures.h"
+#include "kept_results_workbook.h"
 #include "io/base64.h"
-#include "io/builtin_codecs.h"
-#include "package/zip/zip_reader.h"
-#include "package/zip/zip_writer.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -64,68 +60,9 @@ Image screenshot_of(mcp::ControlClient& client) {
   return image.value_or(Image{});
 }
 
-// Rewrites the package at `path` with `result` taken out of its first sheet,
-// as a file from a program that saved no result for that formula.
-void drop_saved_result(const std::string& path, std::string_view result) {
-  const std::string bytes = test::read_all(path);
-  const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  auto archive = package::zip::ZipArchive::open(in, 10'000);
-  ASSERT_TRUE(archive.ok());
-  package::zip::ZipWriter writer;
-  bool dropped = false;
-  for (std::size_t i = 0; i < archive->size(); ++i) {
-    const std::string name = archive->entry(i).name;
-    auto read = archive->read(i, 1 << 26, 1 << 16);
-    ASSERT_TRUE(read.ok()) << name;
-    std::string text(read->bytes.begin(), read->bytes.end());
-    if (name == "xl/worksheets/sheet1.xml") {
-      const std::size_t at = text.find(result);
-      ASSERT_NE(at, std::string::npos);
-      text.erase(at, result.size());
-      dropped = true;
-    }
-    ASSERT_TRUE(writer.add(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                               text.size()))
-                    .ok());
-  }
-  ASSERT_TRUE(dropped);
-  auto done = writer.finish();
-  ASSERT_TRUE(done.ok());
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(done->data()), static_cast<std::streamsize>(done->size()));
-}
-
-// The workbook the program opens: texts, numbers and a formula.
-std::string write_small_workbook(const test::ScratchDir& dir) {
-  io::install_builtin_codecs();
-  engine::Engine e;
-  e.new_workbook();
-  const std::string path = dir.str("fruit.xlsx");
-  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
-           {"A1", "Fruit"}, {"B1", "Qty"}, {"A2", "Apples"}, {"B2", "12"}, {"A3", "Pears"}, {"B3", "7"},
-           {"A4", "Total"}, {"B4", "=SUM(B2:B3)"}}) {
-    JsonValue p = JsonValue::object();
-    p.set("cell", cell);
-    p.set("input", input);
-    EXPECT_TRUE(engine::execute(e, "cell.set", std::move(p)).ok()) << cell;
-  }
-  // A second formula out of view keeps its saved result, while B4's result
-  // is taken out of the file below: the open then notes the kept results.
-  JsonValue far = JsonValue::object();
-  far.set("cell", "Z100");
-  far.set("input", "=B2*2");
-  EXPECT_TRUE(engine::execute(e, "cell.set", std::move(far)).ok());
-  JsonValue p = JsonValue::object();
-  p.set("path", path);
-  core::Result<JsonValue> saved = engine::execute(e, "file.saveAs", std::move(p));
-  EXPECT_TRUE(saved.ok()) << saved.error();
-  drop_saved_result(path, "<v>19</v>");
-  return path;
-}
-
 TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   test::ScratchDir dir("program-workbook");
-  const std::string book = write_small_workbook(dir);
+  const std::string book = test::write_kept_results_workbook(dir);
   test::StartedProgram started = test::start_program(dir, {book});
   if (!started.skip.empty()) GTEST_SKIP() << started.skip;
   ASSERT_TRUE(started.client) << started.program->log();

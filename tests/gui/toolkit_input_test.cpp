@@ -81,7 +81,7 @@ TEST(ToolkitInput, PaletteArrowKeysMoveTheFocusAndEnterChooses) {
   const std::vector<InputBatch> script = {{}, key_stroke(Key::ArrowRight), key_stroke(Key::ArrowDown),
                                           key_stroke(Key::ArrowRight), key_stroke(Key::Enter)};
   for (const InputBatch& events : script) {
-    toolkit.frame(events, [&] { chosen.push_back(color_palette_menu(theme, "No Color")); });
+    toolkit.frame(events, [&] { chosen.push_back(color_palette_menu(theme, i18n::tr("No Color"))); });
   }
   for (std::size_t i = 0; i + 1 < chosen.size(); ++i) EXPECT_FALSE(chosen[i].has_value()) << i;
   // Right shows the focus on the second column, Down and Right move it on.

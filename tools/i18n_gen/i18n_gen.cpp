@@ -157,11 +157,17 @@ int main(int argc, char** argv) {
     }
     starts += "};\n";
     index += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
+    index += "extern const std::span<const std::uint64_t> kHeads_" + code + ";\n";
+    index += "extern const CompiledTable kCompiled_" + code + ";\n";
+    src += "extern const CompiledTable kCompiled_" + code + ";\n";
     if (entries.empty()) {
       src += "extern const std::span<const CatalogueEntry> kTable_" + code + ";\n";
       src += "const std::span<const CatalogueEntry> kTable_" + code + "{};\n";
       src += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
       src += "const std::span<const std::uint16_t> kStarts_" + code + "{};\n";
+      src += "extern const std::span<const std::uint64_t> kHeads_" + code + ";\n";
+      src += "const std::span<const std::uint64_t> kHeads_" + code + "{};\n";
+      src += "const CompiledTable kCompiled_" + code + "{};\n";
     } else {
       src += "namespace {\nconstexpr CatalogueEntry kEntries_" + code + "[] = {\n";
       for (const CatalogueEntry& e : entries) src += "    {" + literal(e.key) + ", " + literal(e.text) + "},\n";
@@ -171,6 +177,11 @@ int main(int argc, char** argv) {
       src += "namespace {\n" + starts + "}  // namespace\n\n";
       src += "extern const std::span<const std::uint16_t> kStarts_" + code + ";\n";
       src += "const std::span<const std::uint16_t> kStarts_" + code + "{kLengthStarts_" + code + "};\n";
+      src += "namespace {\nconstexpr auto kKeyHeads_" + code + " = key_heads_of(kEntries_" + code + ");\n}  // namespace\n\n";
+      src += "extern const std::span<const std::uint64_t> kHeads_" + code + ";\n";
+      src += "const std::span<const std::uint64_t> kHeads_" + code + "{kKeyHeads_" + code + "};\n";
+      src += "const CompiledTable kCompiled_" + code + "{kEntries_" + code + ", kLengthStarts_" + code +
+             ", kKeyHeads_" + code + "};\n";
     }
     src += "\n}  // namespace tabloom::gui::i18n::detail\n";
     outputs.emplace_back(out_dir + "/table_" + code + ".cpp", std::move(src));
@@ -189,6 +200,20 @@ int main(int argc, char** argv) {
     if (language == Language::en || language == Language::uk) continue;
     const std::string code(tabloom::gui::i18n::code(language));
     index += "    case Language::" + code + ": return kStarts_" + code + ";\n";
+  }
+  index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return {};\n}\n\n";
+  index += "const CompiledTable& compiled_table(Language language) {\n  static constexpr CompiledTable kNone{};\n  switch (language) {\n";
+  for (Language language : tabloom::gui::i18n::kAllLanguages) {
+    if (language == Language::en || language == Language::uk) continue;
+    const std::string code(tabloom::gui::i18n::code(language));
+    index += "    case Language::" + code + ": return kCompiled_" + code + ";\n";
+  }
+  index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return kNone;\n}\n\n";
+  index += "std::span<const std::uint64_t> key_heads(Language language) {\n  switch (language) {\n";
+  for (Language language : tabloom::gui::i18n::kAllLanguages) {
+    if (language == Language::en || language == Language::uk) continue;
+    const std::string code(tabloom::gui::i18n::code(language));
+    index += "    case Language::" + code + ": return kHeads_" + code + ";\n";
   }
   index += "    case Language::en:\n    case Language::uk: break;\n  }\n  return {};\n}\n\n";
   index += "namespace {\nconstexpr std::string_view kCommonKeys[] = {\n";

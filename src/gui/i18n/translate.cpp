@@ -1,7 +1,7 @@
 // The lookup of interface texts in the compiled tables, and template filling.
 #include "gui/i18n/translate.h"
 
-#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "gui/i18n/internal/tables.h"
@@ -41,15 +41,34 @@ bool append_within_limit(std::string& out, std::string_view piece) {
 
 std::string_view translate(Language language, std::string_view text) {
   // The tables are sorted by key length, then bytes, and indexed by length:
-  // only the keys as long as the text are searched, by their bytes.
-  const std::span<const CatalogueEntry> table = detail::table_for(language);
-  const std::span<const std::uint16_t> starts = detail::length_starts(language);
-  if (text.size() + 1 < starts.size()) {
-    const auto first = table.begin() + starts[text.size()];
-    const auto last = table.begin() + starts[text.size() + 1];
-    const auto found =
-        std::lower_bound(first, last, text, [](const CatalogueEntry& e, std::string_view t) { return e.key < t; });
-    if (found != last && found->key == text) return found->text;
+  // only the keys as long as the text are searched, by the numbers made of
+  // their first eight bytes, and the rest of a key's bytes are compared
+  // only where those are equal.
+  const detail::CompiledTable& table = detail::compiled_table(language);
+  const std::span<const std::uint16_t> starts = table.starts;
+  const std::size_t n = text.size();
+  if (n + 1 < starts.size()) {
+    const std::span<const std::uint64_t> heads = table.heads;
+    const std::uint64_t head = detail::key_head(text);
+    const std::size_t end = starts[n + 1];
+    std::size_t low = starts[n];
+    // The first head not below the text's, halving without branches: the
+    // comparisons of a search are too alike for a branch to be foreseen.
+    if (std::size_t count = end - low; count > 0) {
+      while (count > 1) {
+        const std::size_t half = count / 2;
+        low = heads[low + half] < head ? low + half : low;
+        count -= half;
+      }
+      low += heads[low] < head ? 1 : 0;
+    }
+    if (low < end && heads[low] == head) {
+      const std::span<const CatalogueEntry> entries = table.entries;
+      if (n <= 8) return entries[low].text;
+      for (; low < end && heads[low] == head; ++low) {
+        if (std::memcmp(entries[low].key.data() + 8, text.data() + 8, n - 8) == 0) return entries[low].text;
+      }
+    }
   }
   const std::size_t bar = text.rfind('|');
   return bar == std::string_view::npos ? text : text.substr(bar + 1);

@@ -7,6 +7,7 @@
 #include "engine/registry.h"
 #include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
@@ -296,6 +297,33 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
   return ok();
 }
 
+// {"record": true} starts recording the texts the frames draw (false stops
+// it); without it, the distinct texts drawn since then, each with its
+// screen and either the English key it was translated from or why it is
+// shown as it is, and the record starts again.
+ControlOutcome serve_drawn_texts(const JsonValue& params) {
+  if (const std::optional<bool> record = flag_param(params, "record")) {
+    i18n::record_drawn_texts(*record);
+    JsonValue r = JsonValue::object();
+    r.set("recording", *record);
+    return ok(std::move(r));
+  }
+  if (!i18n::recording_drawn_texts()) return fail("texts are not being recorded; start with {\"record\": true}");
+  JsonValue texts = JsonValue::array();
+  for (const i18n::DrawnText& d : i18n::take_drawn_texts()) {
+    JsonValue t = JsonValue::object();
+    t.set("asIs", d.as_is ? JsonValue(std::string(i18n::as_is_name(*d.as_is))) : JsonValue());
+    t.set("key", d.as_is ? JsonValue() : JsonValue(d.key));
+    t.set("screen", d.screen);
+    t.set("text", d.text);
+    texts.push_back(std::move(t));
+  }
+  JsonValue r = JsonValue::object();
+  r.set("language", std::string(i18n::code(i18n::frame_language())));
+  r.set("texts", std::move(texts));
+  return ok(std::move(r));
+}
+
 }  // namespace
 
 JsonValue control_reply_from_result(const core::Result<JsonValue>& result) {
@@ -328,6 +356,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return now(control_reply_from_result(app.run_engine_command(method, params)));
   }
   if (method == "ui.inspect") return ok(inspect_ui(app));
+  if (method == "ui.drawnTexts") return serve_drawn_texts(params);
   if (method == "ui.ribbon") {
     app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
     app.ui_state.ribbon_collapsed = false;

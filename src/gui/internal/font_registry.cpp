@@ -180,6 +180,8 @@ std::string font_family_key(std::string_view name, bool bold, bool italic) {
   return key;
 }
 
+bool is_regular_family_key(std::string_view key) { return key.starts_with("fnt:") && key.ends_with(":nn"); }
+
 std::vector<std::string> register_font_family(FontDefinitions& defs, std::string_view name,
                                               const std::vector<FontFace>& faces) {
   std::vector<std::string> registered;

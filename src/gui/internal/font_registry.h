@@ -63,6 +63,8 @@ std::optional<FontFace> pick_font_face(const std::vector<FontFace>& faces, bool 
 
 // "fnt:Arial:bn" for Arial bold upright.
 std::string font_family_key(std::string_view name, bool bold, bool italic);
+// Whether a key of font_family_key names a family's regular style.
+bool is_regular_family_key(std::string_view key);
 // Loads the faces' files into the definitions; the family keys registered.
 std::vector<std::string> register_font_family(FontDefinitions& defs, std::string_view name,
                                               const std::vector<FontFace>& faces);

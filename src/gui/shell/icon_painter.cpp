@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
 
@@ -66,8 +67,8 @@ void DrawListIconPainter::text(IconPoint centre, std::string_view text, float si
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, begin, end);
-  list_->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), im_colour(colour), begin,
-                 end);
+  ui::text_at(list_, font, size, centre.x - extent.x / 2, centre.y - extent.y / 2, im_colour(colour),
+              ui::as_is(text, ui::AsIs::Symbol));
 }
 
 }  // namespace tabloom::gui

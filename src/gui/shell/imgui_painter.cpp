@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
 
@@ -66,10 +67,14 @@ void ImGuiPainter::draw_text(const view::TextRun& run) {
   const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
   const char* begin = run.text.data();
   const char* end = begin + run.text.size();
+  // The sheet painters draw what the workbook holds: cell texts, headers'
+  // numbers and letters. An interface text reaches them already translated.
+  const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
   list_->PushTextureID(font->ContainerAtlas->TexID);
   if (run.angle == 0.0f) {
-    list_->AddText(font, run.font.size, top_left, im_rgba(run.color), begin, end);
+    ui::text_at(list_, font, run.font.size, top_left.x, top_left.y, im_rgba(run.color), shown);
   } else {
+    i18n::note_drawn(shown);
     // Glyphs are laid out unclipped, then turned about the pen origin; the
     // command's clip rectangle still clips the turned glyphs.
     const int first = list_->VtxBuffer.Size;

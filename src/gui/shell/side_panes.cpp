@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gui/panes/internal/task_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -41,9 +42,7 @@ Rect pane_at_right(Rect area, PaneFrame& frame, bool dark, Body&& body) {
 
 }  // namespace
 
-void pane_label(std::string_view text) {
-  ImGui::TextDisabled("%.*s", static_cast<int>(text.size()), text.data());
-}
+void pane_label(const i18n::ShownText& text) { ui::label_disabled(text); }
 
 std::string pane_value_text(const core::json::JsonValue& v) {
   return v.is_string() ? v.as_string() : core::json::to_string(v);
@@ -54,7 +53,10 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   static PaneFrame pivot_frame{"pivot_pane", 280};
   if (std::optional<std::string> pane = decide_task_pane(app)) {
     if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
-      area = pane_at_right(area, task_frame, dark, [&app, row] { row->draw(app); });
+      area = pane_at_right(area, task_frame, dark, [&app, row] {
+        const i18n::TextScreen screen("Pane: " + std::string(row->id));
+        row->draw(app);
+      });
     }
   }
   if (std::optional<std::string> pivot = pivot_at_active_cell(app)) {
@@ -62,7 +64,10 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
     p.set("pivot", *pivot);
     const ViewRow* row = find_pane("pivotFields");
     if (row != nullptr && !pane_query(app, "pivot.fields", p).is_null()) {
-      area = pane_at_right(area, pivot_frame, dark, [&app, row] { row->draw(app); });
+      area = pane_at_right(area, pivot_frame, dark, [&app, row] {
+        const i18n::TextScreen screen("Pane: " + std::string(row->id));
+        row->draw(app);
+      });
     }
   }
   return area;

@@ -15,6 +15,7 @@
 #include "gui/widgets/internal/widget_rules.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
 
@@ -35,6 +36,10 @@ WidgetResponse widget_item_response(bool clicked) {
   r.h = max.y - min.y;
   return r;
 }
+
+// A widget's identity: its English key, the same in every language, or
+// the text shown as it is.
+std::string_view identity_of(const ui::ShownText& text) { return text.key().empty() ? text.shown() : text.key(); }
 
 // A click rectangle of the size at the cursor, under an identity of the text and a key.
 WidgetResponse widget_click_rect(std::string_view text, std::string_view key, float w, float h) {
@@ -57,20 +62,15 @@ void widget_icon(Icon icon, float cx, float cy, float side, IconColor colour) {
   paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, colour);
 }
 
-void widget_tooltip(std::string_view tooltip) {
-  if (ImGui::IsItemHovered() && !tooltip.empty()) {
-    ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
-  }
-}
+void widget_tooltip(const ui::ShownText& tooltip) { ui::item_tooltip(tooltip); }
 
 float widget_text_width(std::string_view text) {
   return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
 }
 
-void widget_text(float x, float cy, std::string_view text, IconColor colour) {
+void widget_text(float x, float cy, const ui::ShownText& text, IconColor colour) {
   const float h = ImGui::GetTextLineHeight();
-  ImGui::GetWindowDrawList()->AddText(ImVec2(x, cy - h / 2), im_colour(colour), text.data(),
-                                      text.data() + text.size());
+  ui::text_at(ImGui::GetWindowDrawList(), x, cy - h / 2, im_colour(colour), text);
 }
 
 // The longest start of the text that fits the width with an ellipsis after
@@ -93,9 +93,10 @@ std::string elided_text(std::string_view text, float max_width) {
 
 }  // namespace
 
-WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::string_view tooltip, bool dropdown,
-                                   bool dark) {
+WidgetResponse ribbon_large_button(Icon icon, const ui::ShownText& shown_caption, const ui::ShownText& tooltip,
+                                   bool dropdown, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
+  const std::string_view caption = shown_caption.shown();
   std::vector<std::string_view> lines;
   for (std::size_t start = 0;;) {
     const std::size_t lf = caption.find('\n', start);
@@ -106,7 +107,8 @@ WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::str
   std::vector<float> widths;
   for (std::string_view line : lines) widths.push_back(widget_text_width(line));
   const auto [w, h] = large_button_size(widths, dropdown);
-  const WidgetResponse r = widget_click_rect(caption, "large", w, h);
+  const WidgetResponse r =
+      widget_click_rect(shown_caption.key().empty() ? caption : shown_caption.key(), "large", w, h);
   if (r.pressed) {
     widget_fill(r, p.pressed_fill, 5);
   } else if (r.hovered) {
@@ -118,18 +120,19 @@ WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::str
     const bool last = i + 1 == lines.size();
     const float line_w = widths[i] + (last && dropdown ? 14.0f : 0.0f);
     const float cy = r.y + 38 + 13 * static_cast<float>(i);
-    widget_text(cx - line_w / 2, cy, lines[i], p.text);
+    widget_text(cx - line_w / 2, cy, ui::reshown(shown_caption, std::string(lines[i])), p.text);
     if (last && dropdown) widget_icon(Icon::ChevronDown, cx + line_w / 2 - 5, cy + 1, 10, p.secondary_text);
   }
   widget_tooltip(tooltip);
   return r;
 }
 
-WidgetResponse ribbon_small_menu_button(Icon icon, std::string_view label, std::string_view tooltip, bool dropdown,
-                                        bool dark) {
+WidgetResponse ribbon_small_menu_button(Icon icon, const ui::ShownText& shown_label, const ui::ShownText& tooltip,
+                                        bool dropdown, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
+  const std::string_view label = shown_label.shown();
   const auto [w, h] = small_button_size(label.empty() ? 0 : widget_text_width(label), dropdown);
-  const WidgetResponse r = widget_click_rect(label.empty() ? tooltip : label, "small", w, h);
+  const WidgetResponse r = widget_click_rect(label.empty() ? identity_of(tooltip) : identity_of(shown_label), "small", w, h);
   if (r.pressed) {
     widget_fill(r, p.pressed_fill, 4);
   } else if (r.hovered) {
@@ -137,19 +140,20 @@ WidgetResponse ribbon_small_menu_button(Icon icon, std::string_view label, std::
   }
   const float cy = r.y + r.h / 2;
   widget_icon(icon, r.x + 12, cy, 16, p.text);
-  if (!label.empty()) widget_text(r.x + 24, cy, label, p.text);
+  if (!label.empty()) widget_text(r.x + 24, cy, shown_label, p.text);
   if (dropdown) widget_icon(Icon::ChevronDown, r.x + r.w - 7, cy + 1, 10, p.secondary_text);
   widget_tooltip(tooltip);
   return r;
 }
 
 std::pair<bool, WidgetResponse> ribbon_split_button(Icon icon, std::optional<IconColor> bar,
-                                                    std::string_view tooltip, bool dark) {
+                                                    const ui::ShownText& tooltip, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const WidgetResponse main = widget_click_rect(tooltip, "main", 25, 24);
+  const WidgetResponse main = widget_click_rect(identity_of(tooltip), "main", 25, 24);
+  widget_tooltip(tooltip);
   ImGui::SameLine(0, 0);
-  const WidgetResponse arrow = widget_click_rect(tooltip, "arrow", 13, 24);
+  const WidgetResponse arrow = widget_click_rect(identity_of(tooltip), "arrow", 13, 24);
   if (main.hovered || arrow.hovered) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(origin, ImVec2(origin.x + 38, origin.y + 24), im_colour(p.hover_fill), 4);
@@ -164,16 +168,16 @@ std::pair<bool, WidgetResponse> ribbon_split_button(Icon icon, std::optional<Ico
   return {main.clicked, arrow};
 }
 
-std::pair<bool, WidgetResponse> merge_split_button(Icon icon, std::string_view label, std::string_view tooltip,
-                                                   bool dark) {
+std::pair<bool, WidgetResponse> merge_split_button(Icon icon, const ui::ShownText& label,
+                                                   const ui::ShownText& tooltip, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
-  const float w = widget_text_width(label);
+  const float w = widget_text_width(label.shown());
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const WidgetResponse main = widget_click_rect(label, "main", w + 30, 28);
+  const WidgetResponse main = widget_click_rect(identity_of(label), "main", w + 30, 28);
   widget_tooltip(tooltip);
   ImGui::SameLine(0, 0);
-  const WidgetResponse arrow = widget_click_rect(label, "arrow", 14, 28);
-  widget_tooltip("Merge options");
+  const WidgetResponse arrow = widget_click_rect(identity_of(label), "arrow", 14, 28);
+  widget_tooltip(ui::tr("Merge options"));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(origin.x + w + 44, origin.y + 28);
   if (main.pressed || arrow.pressed) {
@@ -188,9 +192,9 @@ std::pair<bool, WidgetResponse> merge_split_button(Icon icon, std::string_view l
   return {main.clicked, arrow};
 }
 
-WidgetResponse ribbon_toggle_button(Icon icon, bool on, std::string_view tooltip, bool dark) {
+WidgetResponse ribbon_toggle_button(Icon icon, bool on, const ui::ShownText& tooltip, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
-  const WidgetResponse r = widget_click_rect(tooltip, "toggle", 26, 24);
+  const WidgetResponse r = widget_click_rect(identity_of(tooltip), "toggle", 26, 24);
   if (on) {
     widget_fill(r, p.pressed_fill, 4);
     ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), im_colour(p.separator), 4);
@@ -202,9 +206,9 @@ WidgetResponse ribbon_toggle_button(Icon icon, bool on, std::string_view tooltip
   return r;
 }
 
-WidgetResponse icon_button(Icon icon, IconColor colour, std::string_view tooltip, float w, float h, bool dark) {
+WidgetResponse icon_button(Icon icon, IconColor colour, const ui::ShownText& tooltip, float w, float h, bool dark) {
   const WidgetPalette& p = widget_palette(dark);
-  const WidgetResponse r = widget_click_rect(tooltip, "icon", w, h);
+  const WidgetResponse r = widget_click_rect(identity_of(tooltip), "icon", w, h);
   if (r.pressed) {
     widget_fill(r, p.pressed_fill, 4);
   } else if (r.hovered) {
@@ -250,7 +254,7 @@ bool color_swatch(const std::string& text, bool focused) {
     dl->AddRect(ImVec2(r.x - 1.5f, r.y - 1.5f), ImVec2(r.x + r.w + 1.5f, r.y + r.h + 1.5f),
                 IM_COL32(232, 125, 43, 255), 1, 0, 1.5f);
   }
-  if (r.hovered) ImGui::SetTooltip("Color %s", text.c_str());
+  if (r.hovered) ui::tooltip(ui::as_is(text, ui::AsIs::Number));
   return r.clicked;
 }
 
@@ -258,7 +262,7 @@ bool palette_key(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k
 
 }  // namespace
 
-std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label) {
+std::optional<std::string> color_palette_menu(const model::Theme& theme, const ui::ShownText& no_colour_label) {
   ImGui::PushID("__color_palette");
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID focus_key = ImGui::GetID("focus");
@@ -276,9 +280,8 @@ std::optional<std::string> color_palette_menu(const model::Theme& theme, std::st
   const PaletteStep step = palette_keyboard_step(theme, focus, keys);
   focus = step.focus;
   std::optional<std::string> chosen = step.chosen;
-  const std::string label(no_colour_label);
-  if (ImGui::Button(label.c_str())) chosen = "none";
-  ImGui::TextUnformatted("Theme Colors");
+  if (ui::button(no_colour_label)) chosen = "none";
+  ui::label(ui::tr("Theme Colors"));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
   for (std::uint8_t row = 0; row < kPaletteTints.size(); ++row) {
     for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
@@ -289,7 +292,7 @@ std::optional<std::string> color_palette_menu(const model::Theme& theme, std::st
     }
   }
   ImGui::PopStyleVar();
-  ImGui::TextUnformatted("Standard Colors");
+  ui::label(ui::tr("Standard Colors"));
   for (std::uint8_t col = 0; col < kPaletteColumns; ++col) {
     if (col > 0) ImGui::SameLine();
     const PaletteFocus cell{static_cast<std::uint8_t>(kPaletteRows - 1), col};
@@ -305,6 +308,7 @@ float notice_bar_height(const GuiApp& app) { return app.notice ? kNoticeBarHeigh
 
 void show_notice_bar(GuiApp& app, float y, bool dark) {
   if (!app.notice) return;
+  const i18n::TextScreen screen("Notice bar");
   const WidgetPalette& p = widget_palette(dark);
   const IconColor fill = app.notice->warning ? p.warning_fill : p.info_fill;
   const IconColor stroke = app.notice->warning ? p.warning_stroke : p.info_stroke;
@@ -324,21 +328,23 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
   bool run_action = false;
   bool dismiss = false;
   ImGui::SetCursorScreenPos(ImVec2(width - 40, y + 5));
-  dismiss = icon_button(Icon::Close, p.secondary_text, "Dismiss", 20, 20, dark).clicked;
+  dismiss = icon_button(Icon::Close, p.secondary_text, ui::tr("Dismiss"), 20, 20, dark).clicked;
   float text_end = width - 48;
   if (app.notice->action) {
-    const std::string& label = app.notice->action->first;
-    text_end = width - 52 - widget_text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
+    const ui::ShownText label = ui::tr(app.notice->action->first);
+    text_end = width - 52 - ui::text_width(label) - 2 * ImGui::GetStyle().FramePadding.x;
     ImGui::SetCursorScreenPos(ImVec2(text_end, y + 3));
-    run_action = ImGui::Button(label.c_str());
+    run_action = ui::button(label);
   }
   // A notice longer than the row ends in an ellipsis before the buttons and
-  // shows whole under the pointer.
-  const std::string shown = elided_text(app.notice->text, std::max(0.0f, text_end - 8 - 40));
-  widget_text(40, cy, shown, p.text);
-  if (shown.size() != app.notice->text.size() &&
+  // shows whole under the pointer. The program's own notices are interface
+  // texts; a file's warnings are shown as the reader wrote them.
+  const ui::ShownText text = ui::tr_if_key(app.notice->text, ui::AsIs::Message);
+  const std::string shown = elided_text(text.shown(), std::max(0.0f, text_end - 8 - 40));
+  widget_text(40, cy, ui::reshown(text, shown), p.text);
+  if (shown.size() != text.shown().size() &&
       ImGui::IsMouseHoveringRect(ImVec2(40, y), ImVec2(text_end, y + kNoticeBarHeight))) {
-    ImGui::SetTooltip("%s", app.notice->text.c_str());
+    ui::tooltip(text);
   }
   ImGui::End();
   ImGui::PopStyleColor();
@@ -349,6 +355,7 @@ void show_notice_bar(GuiApp& app, float y, bool dark) {
 
 void show_message_box(GuiApp& app) {
   if (!app.message_box) return;
+  const i18n::TextScreen screen("Message box");
   if (!ImGui::IsPopupOpen("message_box")) ImGui::OpenPopup("message_box");
   ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
@@ -364,22 +371,26 @@ void show_message_box(GuiApp& app) {
     ImFont* bold = interface_family_font("ui-bold");
     ImFont* strong = bold != nullptr ? bold : ImGui::GetFont();
     const ImVec2 bang = strong->CalcTextSizeA(20.0f, FLT_MAX, 0.0f, "!");
-    dl->AddText(strong, 20.0f, ImVec2(at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2), IM_COL32(255, 255, 255, 255),
-                "!");
+    ui::text_at(dl, strong, 20.0f, at.x + 18 - bang.x / 2, at.y + 18 - bang.y / 2, IM_COL32(255, 255, 255, 255),
+                ui::as_is("!", ui::AsIs::Symbol));
     ImGui::Dummy(ImVec2(36, 36));
     ImGui::SameLine();
     ImGui::BeginGroup();
     if (bold != nullptr) ImGui::PushFont(bold);
-    ImGui::TextUnformatted(app.message_box->title.c_str());
+    const std::string& title = app.message_box->title;
+    ui::label(title == i18n::kProductName ? ui::as_is(title, ui::AsIs::Product) : ui::tr_if_key(title, ui::AsIs::Message));
     if (bold != nullptr) ImGui::PopFont();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + 640);
-    ImGui::TextUnformatted(app.message_box->text.c_str());
-    ImGui::PopTextWrapPos();
+    ui::label_wrapped(ui::tr_if_key(app.message_box->text, ui::AsIs::Message), ImGui::GetCursorPos().x + 640);
     ImGui::EndGroup();
     ImGui::Dummy(ImVec2(0, 8));
-    const float ok_w = ImGui::CalcTextSize("  OK  ").x + 2 * ImGui::GetStyle().FramePadding.x;
+    // The button is wider than its word, as a dialog's default button is.
+    const ui::ShownText ok = ui::tr("OK");
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.x + ImGui::CalcTextSize("  ").x, padding.y));
+    const float ok_w = ui::text_width(ok) + 2 * ImGui::GetStyle().FramePadding.x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - ok_w));
-    close = ImGui::Button("  OK  ");
+    close = ui::button(ok);
+    ImGui::PopStyleVar();
     if (close) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -395,10 +406,11 @@ void show_toast(GuiApp& app, double now_ms) {
   if (!app.grid_area) return;  // not drawn this frame, but it still expires
   const auto [x, y] = toast_origin(app.grid_area->x, app.grid_area->y, app.grid_area->w, app.grid_area->h);
   ImGui::SetNextWindowPos(ImVec2(x, y));
+  const i18n::TextScreen screen("Toast");
   ImGui::Begin("toast", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
-  ImGui::TextUnformatted(app.toast->first.c_str());
+  ui::label(ui::tr_if_key(app.toast->first, ui::AsIs::Message));
   ImGui::End();
   // Often enough to take it away on time; a toast has nothing to animate.
   app.window.repaint_after_ms = 200;

@@ -11,7 +11,6 @@
 #include "core/addr.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
-#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/outline_gutter.h"
@@ -21,6 +20,7 @@
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/shell/internal/widgets.h"
 #include "model/display.h"
 #include "model/drawing.h"
@@ -53,12 +53,12 @@ std::string column_name(std::uint32_t col) {
   return a1;
 }
 
-void text_in(ImDrawList* dl, const Rect& r, const std::string& text, ImU32 colour, bool centred) {
-  const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-  const float x = centred ? r.x + (r.w - size.x) / 2 : r.x + 4;
-  const float y = r.y + (r.h - size.y) / 2;
+void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred) {
+  const float w = ui::text_width(text);
+  const float x = centred ? r.x + (r.w - w) / 2 : r.x + 4;
+  const float y = r.y + (r.h - ImGui::GetTextLineHeight()) / 2;
   dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
-  dl->AddText(ImVec2(x, y), colour, text.c_str());
+  ui::text_at(dl, x, y, colour, text);
   dl->PopClipRect();
 }
 
@@ -70,6 +70,7 @@ float top_bar_height(const GuiApp& app) {
 }
 
 void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
+  const i18n::TextScreen screen("Formula bar");
   const float bar_h = top_bar_height(app);
   if (bar_h <= 0) {
     app.name_box_area.reset();
@@ -84,7 +85,12 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   dl->AddRect(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
               pal().bar_line);
   const Rect name_text{name_box.x, name_box.y, name_box.w - 18, name_box.h};
-  text_in(dl, name_text, app.name_box_draft ? *app.name_box_draft : app.name_box_text(), pal().text, false);
+  {
+    const i18n::TextScreen screen("Name box");
+    text_in(dl, name_text,
+            ui::as_is(app.name_box_draft ? *app.name_box_draft : app.name_box_text(), ui::AsIs::Reference),
+            pal().text, false);
+  }
   if (const std::optional<Rect> arrow = app.name_box_arrow()) {
     DrawListIconPainter arrow_painter(dl);
     paint_icon(arrow_painter, IconRect{arrow->x, arrow->y, arrow->w, arrow->h}, Icon::ChevronDown,
@@ -131,7 +137,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   if (app.cell_editor) {
     draw_formula_editor(app, dl, bar, true, app.ui_state.formula_bar_expanded, pal().text);
   } else {
-    text_in(dl, bar, formula_bar_display_text(app), pal().text, false);
+    text_in(dl, bar, ui::as_is(formula_bar_display_text(app), ui::AsIs::CellContent), pal().text, false);
   }
   if (app.cell_editor && app.cell_editor->formula_bar) {
     dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), kAccent);
@@ -147,14 +153,14 @@ void draw_name_box_list(GuiApp& app) {
   if (!app.name_box_list_open) return;
   const std::optional<Rect> list = app.name_box_list_rect();
   if (!list) return;
+  const i18n::TextScreen screen("Name box list");
   ImDrawList* dl = ImGui::GetForegroundDrawList();
   dl->AddRectFilled(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().field);
   dl->AddRect(ImVec2(list->x, list->y), ImVec2(list->x + list->w, list->y + list->h), pal().bar_line);
   const std::vector<std::string> names = app.name_box_names();
   if (names.empty()) {
-    const i18n::Language language = i18n::language_or_english(app.ui_state.language);
-    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow},
-            std::string(i18n::translate(language, "No names defined")), pal().header_text, false);
+    text_in(dl, Rect{list->x, list->y, list->w, kNameBoxListRow}, ui::tr("No names defined"), pal().header_text,
+            false);
     return;
   }
   const ImVec2 pointer = ImGui::GetIO().MousePos;
@@ -163,7 +169,7 @@ void draw_name_box_list(GuiApp& app) {
     if (row.contains(pointer.x, pointer.y)) {
       dl->AddRectFilled(ImVec2(row.x + 1, row.y), ImVec2(row.x + row.w - 1, row.y + row.h), pal().header_fill);
     }
-    text_in(dl, row, names[i], pal().text, false);
+    text_in(dl, row, ui::as_is(names[i], ui::AsIs::Name), pal().text, false);
   }
 }
 
@@ -175,7 +181,8 @@ void draw_outline_buttons(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet
     const ImVec2 a(b.rect.x, b.rect.y), c(b.rect.x + b.rect.w, b.rect.y + b.rect.h);
     dl->AddRectFilled(a, c, pal().field);
     dl->AddRect(a, c, pal().header_text);
-    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "-");
+    const ui::ShownText label = b.action.level ? ui::as_is(std::to_string(*b.action.level), ui::AsIs::Number)
+                                               : ui::as_is(b.action.collapsed ? "+" : "-", ui::AsIs::Symbol);
     text_in(dl, b.rect, label, pal().header_text, true);
   }
 }
@@ -183,6 +190,7 @@ void draw_outline_buttons(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet
 // Text boxes float over the cells at their anchors: a frame, and the text
 // wrapped inside it; the box being edited shows the edit's text and caret.
 void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model::Sheet& sheet) {
+  const i18n::TextScreen screen("Text box");
   for (const model::Shape& shape : sheet.shapes) {
     if (shape.kind != model::ShapeKind::TextBox) continue;
     const std::optional<Rect> r = anchor_screen_rect(app, area, shape.anchor);
@@ -201,6 +209,7 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model:
 }
 
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
+  const i18n::TextScreen screen("Grid");
   const auto started = std::chrono::steady_clock::now();
   app.grid_area = area;
   const float z = app.grid_zoom();
@@ -222,27 +231,29 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
     const Rect r = app.cell_rect(area, 0, c);
     const Rect head{r.x, area.y + gutter_h, r.w, header_h - gutter_h};
     dl->AddLine(ImVec2(r.x + r.w, area.y), ImVec2(r.x + r.w, area.y + area.h), pal().grid_line);
-    text_in(dl, head, column_name(c), pal().header_text, true);
+    text_in(dl, head, ui::as_is(column_name(c), ui::AsIs::Number), pal().header_text, true);
   }
   for (std::uint32_t row = 0; row < rows; ++row) {
     const Rect r = app.cell_rect(area, row, 0);
     const Rect head{area.x + gutter_w, r.y, header_w - gutter_w, r.h};
     dl->AddLine(ImVec2(area.x, r.y + r.h), ImVec2(area.x + area.w, r.y + r.h), pal().grid_line);
-    text_in(dl, head, std::to_string(row + 1), pal().header_text, true);
+    text_in(dl, head, ui::as_is(std::to_string(row + 1), ui::AsIs::Number), pal().header_text, true);
   }
   if (sheet != nullptr) {
     for (std::uint32_t row = 0; row < rows; ++row) {
       for (std::uint32_t c = 0; c < cols; ++c) {
-        const std::string shown = model::display_text(*doc->workbook, *sheet, row, c);
-        if (shown.empty()) continue;
+        const ui::ShownText shown =
+            ui::as_is(model::display_text(*doc->workbook, *sheet, row, c), ui::AsIs::CellContent);
+        if (shown.shown().empty()) continue;
         const model::Font& f = doc->workbook->styles.get(sheet->style_at(row, c)).font;
-        if (ImFont* font = cell_font(f.name, f.bold, f.italic)) {
+        if (ImFont* font = cell_font_for(f.name, f.bold, f.italic, shown.shown())) {
           // The cell's own font family, once it is loaded.
           const Rect r = app.cell_rect(area, row, c);
           const float px = font->FontSize * ImGui::GetIO().FontGlobalScale;
-          const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.c_str());
+          const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.shown().data(),
+                                                  shown.shown().data() + shown.shown().size());
           dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
-          dl->AddText(font, px, ImVec2(r.x + 4, r.y + (r.h - size.y) / 2), pal().text, shown.c_str());
+          ui::text_at(dl, font, px, r.x + 4, r.y + (r.h - size.y) / 2, pal().text, shown);
           dl->PopClipRect();
         } else {
           text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
@@ -272,10 +283,11 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
 }
 
 void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
+  const i18n::TextScreen screen("Status bar");
   const Rect bar{0, height - kStatusBarHeight, width, kStatusBarHeight};
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_fill);
   dl->AddLine(ImVec2(0, bar.y), ImVec2(width, bar.y), pal().bar_line);
-  text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
+  text_in(dl, bar, ui::tr(edit_mode_name(app.edit_mode)), pal().text, false);
 }
 
 }  // namespace
@@ -297,6 +309,8 @@ void apply_toolkit_visuals(bool dark) {
 
 void draw_frame(GuiApp& app) {
   g_palette = effective_dark(app) ? &kDark : &kLight;
+  // Every text of the frame is translated into the interface language.
+  i18n::set_frame_language(i18n::language_or_english(app.ui_state.language));
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
   const float width = app.window_size.first;
   const float height = app.window_size.second;

@@ -14,6 +14,7 @@
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
+#include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
 
@@ -63,7 +64,7 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
       if (at >= place.selected.first && at < place.selected.second) {
         dl->AddRectFilled(pen, ImVec2(pen.x + w, pen.y + line_h), IM_COL32(173, 214, 255, 255));
       }
-      dl->AddText(pen, colour, ch.data(), ch.data() + ch.size());
+      ui::text_at(dl, pen.x, pen.y, colour, ui::as_is(ch, ui::AsIs::CellContent));
       if (underline) dl->AddLine(ImVec2(pen.x, pen.y + line_h - 1), ImVec2(pen.x + w, pen.y + line_h - 1), colour, 1.0f);
       pen.x += w;
     }
@@ -77,6 +78,7 @@ ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_
 void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_formula_bar, bool wrap,
                          std::uint32_t text_colour) {
   if (!app.cell_editor) return;
+  const i18n::TextScreen screen(in_formula_bar ? "Formula bar editor" : "Cell editor");
   const CellEditor& ed = *app.cell_editor;
   // The composition shows at the caret, underlined, until the input method commits it.
   std::string shown = ed.text;
@@ -138,7 +140,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
     const std::string rest = ed.suggestion->substr(ed.text.size());
     const float w = text_width(rest);
     dl->AddRectFilled(ImVec2(pen.x, pen.y), ImVec2(pen.x + w, pen.y + line_h), IM_COL32(46, 111, 216, 255));
-    dl->AddText(pen, IM_COL32(255, 255, 255, 255), rest.c_str());
+    ui::text_at(dl, pen.x, pen.y, IM_COL32(255, 255, 255, 255), ui::as_is(rest, ui::AsIs::CellContent));
   }
   const bool active = ed.formula_bar == in_formula_bar;
   if (active) {
@@ -170,6 +172,7 @@ void draw_text_box_text(GuiApp& app, ImDrawList* dl, const Rect& area, std::stri
 
 void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const Rect& bounds) {
   if (!app.cell_editor) return;
+  const i18n::TextScreen screen("Formula completion");
   const CellEditor& ed = *app.cell_editor;
   const engine::Document* doc = app.engine.active_document();
   const auto lang = static_cast<formula::FormulaLanguage>(ed.formula_language);
@@ -210,12 +213,13 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
     if (i < rows) app.completion_rows.push_back(Rect{x, at.y, w, line_h});
-    dl->AddText(at, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255), lines[i].c_str());
+    ui::text_at(dl, at.x, at.y, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255),
+                ui::as_is(lines[i], ui::AsIs::Function));
   }
   if (footer) {
     const float sep = y + 4 + line_h * static_cast<float>(lines.size()) + 2;
     dl->AddLine(ImVec2(x + 4, sep), ImVec2(x + w - 4, sep), IM_COL32(224, 224, 224, 255));
-    dl->AddText(ImVec2(x + 4, sep + 3), IM_COL32(97, 97, 97, 255), footer->c_str());
+    ui::text_at(dl, x + 4, sep + 3, IM_COL32(97, 97, 97, 255), ui::as_is(*footer, ui::AsIs::Function));
   }
 }
 

@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 
+#include "core/unicode.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
 #include "gui/shell/internal/draw.h"
+#include "gui/shell/internal/hangul_syllables.h"
 #include "platform/files.h"
 
 namespace tabloom::gui {
@@ -35,18 +37,30 @@ constexpr float kCellFontPixels = 14.0f;
 struct EastAsianGlyphs {
   std::shared_ptr<const std::string> bytes;
   std::uint32_t index = 0;
-  ImVector<ImWchar> ranges;
+  ImVector<ImWchar> interface_ranges;  // for the interface font
+  ImVector<ImWchar> family_ranges;     // for each of the workbook's families
 };
 
-// The toolkit's ranges for the language's common text, and every character
-// its translation table shows: the menus draw whole, and the atlas keeps
-// far fewer glyphs than the font has.
-void collect_glyph_ranges(std::string_view language, ImVector<ImWchar>& out) {
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+// The characters a font takes for the language: the toolkit's set for its
+// common text, and every character its translation table shows, so the
+// menus draw whole while the atlas keeps far fewer glyphs than the font
+// has. Korean's set is the whole Hangul block, 11,172 syllables: the
+// interface font takes it, but each of the workbook's families (four
+// styles each) takes only the 2,350 syllables of the national character
+// set, and a cell text with a syllable beyond them is drawn in the
+// interface font (`cell_font_for`).
+void collect_glyph_ranges(std::string_view language, GlyphUse use, ImVector<ImWchar>& out) {
+  ImFontAtlas ranges_of;  // only for the toolkit's static range tables
   ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(language == "ja"   ? atlas.GetGlyphRangesJapanese()
-                    : language == "zh" ? atlas.GetGlyphRangesChineseSimplifiedCommon()
-                                       : atlas.GetGlyphRangesKorean());
+  if (language == "ko" && use == GlyphUse::Family) {
+    static const ImWchar kJamoAndLatin[] = {0x0020, 0x00FF, 0x3131, 0x3163, 0};
+    builder.AddRanges(kJamoAndLatin);
+    for (const std::uint16_t syllable : common_hangul_syllables()) builder.AddChar(syllable);
+  } else {
+    builder.AddRanges(language == "ja"   ? ranges_of.GetGlyphRangesJapanese()
+                      : language == "zh" ? ranges_of.GetGlyphRangesChineseSimplifiedCommon()
+                                         : ranges_of.GetGlyphRangesKorean());
+  }
   if (const std::optional<i18n::Language> lang = i18n::language_from_tag(language)) {
     for (const i18n::CatalogueEntry& entry : i18n::detail::table_for(*lang)) {
       builder.AddText(entry.text.data(), entry.text.data() + entry.text.size());
@@ -72,14 +86,15 @@ const EastAsianGlyphs* east_asian_glyphs(std::string_view language) {
   glyphs.emplace();
   glyphs->bytes = std::make_shared<const std::string>(std::move(bytes.value()));
   glyphs->index = face->index;
-  collect_glyph_ranges(language, glyphs->ranges);
+  collect_glyph_ranges(language, GlyphUse::Interface, glyphs->interface_ranges);
+  collect_glyph_ranges(language, GlyphUse::Family, glyphs->family_ranges);
   log_record(LogLevel::Info, "tabloom", std::string(language) + " glyphs from " + face->path);
   return &*glyphs;
 }
 
 // Merges the language's glyphs into the font added last; the glyphs that
 // font has of its own stay.
-void merge_east_asian_glyphs(std::string_view language, float pixels) {
+void merge_east_asian_glyphs(std::string_view language, GlyphUse use, float pixels) {
   if (language.empty()) return;
   const EastAsianGlyphs* glyphs = east_asian_glyphs(language);
   if (glyphs == nullptr) return;
@@ -88,8 +103,9 @@ void merge_east_asian_glyphs(std::string_view language, float pixels) {
   config.FontDataOwnedByAtlas = false;
   config.FontNo = static_cast<int>(glyphs->index);
   config.MergeMode = true;
+  const ImVector<ImWchar>& ranges = use == GlyphUse::Interface ? glyphs->interface_ranges : glyphs->family_ranges;
   io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(glyphs->bytes->data()), static_cast<int>(glyphs->bytes->size()),
-                                 pixels, &config, glyphs->ranges.Data);
+                                 pixels, &config, ranges.Data);
 }
 
 // The log's name of the glyphs a build carries: " for Japanese" ...
@@ -139,7 +155,7 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   io.Fonts->Clear();
   g_fonts.clear();
   const float interface_pixels = load_interface_fonts();
-  merge_east_asian_glyphs(build.glyph_language, interface_pixels);
+  merge_east_asian_glyphs(build.glyph_language, GlyphUse::Interface, interface_pixels);
   // The named families draw the icons' fixed Latin letters only: they need
   // no East Asian glyphs.
   load_interface_families();
@@ -168,7 +184,13 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
                                                      &config, text_glyph_ranges());
       if (font == nullptr) font = added;
     }
-    if (font != nullptr) merge_east_asian_glyphs(build.glyph_language, kCellFontPixels);
+    // The East Asian glyphs go into a family's regular style alone: they
+    // come from one regular face, so its bold and italic styles would only
+    // hold the same pictures again (`cell_font_for` draws a text that needs
+    // them in the regular style).
+    if (font != nullptr && is_regular_family_key(family)) {
+      merge_east_asian_glyphs(build.glyph_language, GlyphUse::Family, kCellFontPixels);
+    }
     if (font != nullptr) g_fonts[family] = font;
   }
   // Rasterised here rather than when the renderer asks for the texture, so
@@ -179,7 +201,8 @@ void rebuild_toolkit_fonts(const FontBuild& build) {
   log_record(LogLevel::Info, "tabloom",
              "interface fonts built" + built_for(build.glyph_language) + " with " +
                  std::to_string(loaded.size()) + " of the workbook's " + std::to_string(families.size()) +
-                 " font families in " + std::to_string(ms.count()) + " ms");
+                 " font families in " + std::to_string(ms.count()) + " ms, " + std::to_string(io.Fonts->TexWidth) +
+                 "x" + std::to_string(io.Fonts->TexHeight) + " texture");
   set_loaded_font_families(std::move(loaded));
 }
 
@@ -209,6 +232,35 @@ ImFont* cell_font(std::string_view name, bool bold, bool italic) {
   if (!is_font_family_loaded(name)) return nullptr;
   const auto found = g_fonts.find(font_family_key(name, bold, italic));
   return found == g_fonts.end() ? nullptr : found->second;
+}
+
+ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string_view text) {
+  // Whether the font lacks a character of the text that the interface font has.
+  const auto lacks = [text](const ImFont* font) {
+    for (std::size_t pos = 0; pos < text.size();) {
+      const char32_t c = core::decode_utf8(text, pos);
+      if (c >= 0x80 && c <= 0xFFFF && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr &&
+          ImGui::GetFont()->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ImFont* font = cell_font(name, bold, italic);
+  if (font == nullptr || !lacks(font)) return font;
+  // The family's regular style holds the East Asian glyphs; the interface
+  // font draws what the family lacks altogether.
+  ImFont* regular = cell_font(name, false, false);
+  return regular != nullptr && !lacks(regular) ? regular : nullptr;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std::string_view language,
+                                                                             GlyphUse use) {
+  ImVector<ImWchar> ranges;
+  collect_glyph_ranges(language, use, ranges);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (int i = 0; i + 1 < ranges.Size && ranges[i] != 0; i += 2) out.emplace_back(ranges[i], ranges[i + 1]);
+  return out;
 }
 
 }  // namespace tabloom::gui

@@ -3,15 +3,27 @@
 // by the shell's sources.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct ImFont;
 
 namespace tabloom::gui {
 
 struct FontBuild;
+
+// Which font a language's East Asian glyphs are merged into: the interface
+// font takes the language's whole set, each style of each workbook family
+// a smaller common set (they differ for Korean only).
+enum class GlyphUse : std::uint8_t { Interface, Family };
+// The characters merged for the language ("ja", "zh", "ko"), as inclusive
+// ranges of code points.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std::string_view language,
+                                                                             GlyphUse use);
 
 // Builds the atlas again with the interface font first and every installed
 // family of `build.families` in its four styles; marks those families
@@ -29,5 +41,9 @@ void load_interface_families();
 ImFont* interface_family_font(std::string_view family);
 // The loaded font of a cell style, none (the interface font) otherwise.
 ImFont* cell_font(std::string_view name, bool bold, bool italic);
+// The same for drawing `text`, none also when the family lacks one of its
+// characters that the interface font has (a Korean syllable beyond the
+// families' common set), so the text draws whole in the interface font.
+ImFont* cell_font_for(std::string_view name, bool bold, bool italic, std::string_view text);
 
 }  // namespace tabloom::gui

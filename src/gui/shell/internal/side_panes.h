@@ -3,6 +3,7 @@
 // by the shell's sources.
 #pragma once
 
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
 
 namespace tabloom::gui {
@@ -12,7 +13,7 @@ namespace tabloom::gui {
 Rect show_side_panes(GuiApp& app, Rect area, bool dark);
 
 // A pane's note in the dimmed text colour ("No comments on this sheet yet...").
-void pane_label(std::string_view text);
+void pane_label(const i18n::ShownText& text);
 // A value of an engine reply as a pane shows it: text as it is, else its JSON.
 std::string pane_value_text(const core::json::JsonValue& v);
 

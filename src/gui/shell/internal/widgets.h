@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gui/i18n/shown_text.h"
 #include "gui/icons/internal/icons.h"
 #include "model/theme.h"
 
@@ -23,17 +24,19 @@ struct WidgetResponse {
   float x = 0, y = 0, w = 0, h = 0;
 };
 
-WidgetResponse ribbon_large_button(Icon icon, std::string_view caption, std::string_view tooltip, bool dropdown,
-                                   bool dark);
-WidgetResponse ribbon_small_menu_button(Icon icon, std::string_view label, std::string_view tooltip, bool dropdown,
-                                        bool dark);
+// Captions, labels and tooltips are interface texts (`i18n::tr`) or texts
+// shown as they are (`i18n::as_is`); see gui/i18n/shown_text.h.
+WidgetResponse ribbon_large_button(Icon icon, const i18n::ShownText& caption, const i18n::ShownText& tooltip,
+                                   bool dropdown, bool dark);
+WidgetResponse ribbon_small_menu_button(Icon icon, const i18n::ShownText& label, const i18n::ShownText& tooltip,
+                                        bool dropdown, bool dark);
 // (main half clicked, arrow half)
 std::pair<bool, WidgetResponse> ribbon_split_button(Icon icon, std::optional<IconColor> bar,
-                                                    std::string_view tooltip, bool dark);
-std::pair<bool, WidgetResponse> merge_split_button(Icon icon, std::string_view label, std::string_view tooltip,
-                                                   bool dark);
-WidgetResponse ribbon_toggle_button(Icon icon, bool on, std::string_view tooltip, bool dark);
-WidgetResponse icon_button(Icon icon, IconColor colour, std::string_view tooltip, float w, float h, bool dark);
+                                                    const i18n::ShownText& tooltip, bool dark);
+std::pair<bool, WidgetResponse> merge_split_button(Icon icon, const i18n::ShownText& label,
+                                                   const i18n::ShownText& tooltip, bool dark);
+WidgetResponse ribbon_toggle_button(Icon icon, bool on, const i18n::ShownText& tooltip, bool dark);
+WidgetResponse icon_button(Icon icon, IconColor colour, const i18n::ShownText& tooltip, float w, float h, bool dark);
 // The committed new text when an edit ends this frame (Escape abandons it).
 std::optional<std::string> draft_text_field(const char* id, const std::string& committed,
                                             std::optional<float> width);
@@ -41,7 +44,7 @@ std::optional<std::string> draft_text_field(const char* id, const std::string& c
 // The colour drop-down's body inside the caller's popup: the no-colour
 // button, the theme colours in six tints and the ten standard colours. The
 // chosen "#RRGGBB", "none" for the no-colour button, or nothing this frame.
-std::optional<std::string> color_palette_menu(const model::Theme& theme, std::string_view no_colour_label);
+std::optional<std::string> color_palette_menu(const model::Theme& theme, const i18n::ShownText& no_colour_label);
 
 // The notice bar's height when a notice is shown, else 0.
 float notice_bar_height(const GuiApp& app);

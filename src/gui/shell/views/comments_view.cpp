@@ -3,6 +3,7 @@
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/comments/comments.h"
 #include "model/comment.h"
 
@@ -13,7 +14,7 @@ void draw_comments_pane(GuiApp& app) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return;
   if (sheet->comments.empty()) {
-    pane_label(kPaneNoComments);
+    pane_label(ui::tr(kPaneNoComments));
     return;
   }
   for (const auto& [cell, comment] : sheet->comments) {
@@ -26,9 +27,11 @@ void draw_comments_pane(GuiApp& app) {
         at, ImVec2(at.x + w, at.y + 2 * ImGui::GetTextLineHeightWithSpacing() + 16),
         IM_COL32(215, 215, 215, 255), 6);
     ImGui::SetCursorScreenPos(ImVec2(at.x + 8, at.y + 8));
-    ImGui::Text("%s  %s", cell.to_a1().c_str(), comment.author.c_str());
+    ui::label(ui::as_is(cell.to_a1(), ui::AsIs::Reference));
+    ImGui::SameLine();
+    ui::label(ui::as_is(comment.author, ui::AsIs::Name));
     ImGui::SetCursorScreenPos(ImVec2(at.x + 8, ImGui::GetCursorScreenPos().y));
-    ImGui::TextUnformatted(comment.text.c_str());
+    ui::label(ui::as_is(comment.text, ui::AsIs::CellContent));
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + 2 * ImGui::GetTextLineHeightWithSpacing() + 16 + 6));
   }
 }

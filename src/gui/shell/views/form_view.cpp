@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/internal/app.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {
@@ -46,18 +47,17 @@ void choice_buttons(DialogState& d, const DialogField& f) {
   const core::json::JsonValue* v = d.values.find(f.key);
   for (const std::string& option : f.options) {
     const bool on = v != nullptr && v->is_string() && v->as_string() == option;
-    const std::string id = option + "##" + f.key;
-    if (ImGui::RadioButton(id.c_str(), on)) d.values.set(f.key, option);
+    // The parameter's own words for its choices.
+    if (ui::radio_button(ui::as_is(option, ui::AsIs::Id), on, option + "##" + f.key)) d.values.set(f.key, option);
   }
 }
 
 void sheet_list(DialogState& d, const DialogField& f) {
   const std::string current = value_text(d.values.find(f.key));
   ImGui::SetNextItemWidth(kFieldWidth);
-  const std::string id = "##" + f.key;
-  if (!ImGui::BeginCombo(id.c_str(), current.c_str())) return;
+  if (!ui::begin_combo(f.key, ui::as_is(current, ui::AsIs::Name))) return;
   for (const std::string& sheet : f.options) {
-    if (ImGui::Selectable(sheet.c_str(), sheet == current)) d.values.set(f.key, sheet);
+    if (ui::selectable(ui::as_is(sheet, ui::AsIs::Name), sheet == current)) d.values.set(f.key, sheet);
   }
   ImGui::EndCombo();
 }
@@ -70,10 +70,10 @@ void draw_form_dialog(GuiApp& app) {
     if (f.kind == FieldKind::Check) {
       const core::json::JsonValue* v = d.values.find(f.key);
       bool on = v != nullptr && v->is_bool() && v->as_bool();
-      if (ImGui::Checkbox(f.label.c_str(), &on)) d.values.set(f.key, on);
+      if (ui::checkbox(ui::tr(f.label), &on, f.key)) d.values.set(f.key, on);
       continue;
     }
-    ImGui::TextUnformatted(f.label.c_str());
+    ui::label(ui::tr(f.label));
     switch (f.kind) {
       case FieldKind::Text:
       case FieldKind::Reference:
@@ -96,12 +96,12 @@ void draw_form_dialog(GuiApp& app) {
     }
   }
   ImGui::Separator();
-  if (ImGui::Button("OK")) {
+  if (ui::button(ui::tr("OK"))) {
     press_form_ok(app);
     return;
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel")) app.dialog.reset();
+  if (ui::button(ui::tr("Cancel"))) app.dialog.reset();
 }
 
 }  // namespace tabloom::gui

@@ -5,6 +5,7 @@
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/format_chart/format_chart.h"
 #include "model/chart.h"
 
@@ -12,7 +13,7 @@ namespace tabloom::gui {
 
 void draw_format_chart_pane(GuiApp& app) {
   if (!app.selected_chart) {
-    pane_label(kPaneNoChart);
+    pane_label(ui::tr(kPaneNoChart));
     return;
   }
   const engine::Document* doc = app.engine.active_document();
@@ -21,12 +22,12 @@ void draw_format_chart_pane(GuiApp& app) {
       sheet != nullptr && std::any_of(sheet->charts.begin(), sheet->charts.end(),
                                       [&app](const model::Chart& c) { return c.id == *app.selected_chart; });
   if (!found) {
-    ImGui::TextUnformatted(kPaneChartGone.data(), kPaneChartGone.data() + kPaneChartGone.size());
+    ui::label(ui::tr(kPaneChartGone));
     return;
   }
   for (const char* section : {"Chart Title", "Chart Type", "Legend", "Elements", "Error Bars", "Series",
                               "Colors & Layout", "Size"}) {
-    ImGui::CollapsingHeader(section);
+    ui::collapsing_header(ui::tr(section));
   }
 }
 

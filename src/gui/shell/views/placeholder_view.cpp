@@ -2,12 +2,13 @@
 #include <imgui.h>
 
 #include "gui/internal/app.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/placeholder/placeholder.h"
 
 namespace tabloom::gui {
 
 void draw_placeholder_dialog(GuiApp& app) {
-  if (ImGui::Button("Cancel")) app.dialog.reset();
+  if (ui::button(ui::tr("Cancel"))) app.dialog.reset();
 }
 
 }  // namespace tabloom::gui

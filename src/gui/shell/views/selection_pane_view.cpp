@@ -3,6 +3,7 @@
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/selection_pane/selection_pane.h"
 
 namespace tabloom::gui {
@@ -11,7 +12,7 @@ void draw_selection_pane(GuiApp& app) {
   const core::json::JsonValue& result =
       pane_query(app, "arrange.selectionPane", core::json::JsonValue::object());
   if (!result.is_array() || result.items().empty()) {
-    pane_label(kPaneNoObjects);
+    pane_label(ui::tr(kPaneNoObjects));
     return;
   }
   const auto& items = result.items();
@@ -21,7 +22,8 @@ void draw_selection_pane(GuiApp& app) {
     const std::string kind_text = kind != nullptr && kind->is_string() ? kind->as_string() : std::string();
     const std::string id_text =
         id != nullptr && id->is_number() ? core::json::to_string(*id) : std::string("0");
-    ImGui::Text("%s %s", kind_text.c_str(), id_text.c_str());
+    // The object's kind as the engine names it, and its number.
+    ui::label(ui::as_is(kind_text + " " + id_text, ui::AsIs::Id));
   }
 }
 

@@ -3,12 +3,13 @@
 
 #include "gui/panes/internal/task_panes.h"
 #include "gui/shell/internal/side_panes.h"
+#include "gui/shell/internal/ui_text.h"
 #include "gui/views/watch/watch.h"
 
 namespace tabloom::gui {
 
 void draw_watch_pane(GuiApp& app) {
-  if (ImGui::Button(kPaneAddWatch.data())) {
+  if (ui::button(ui::tr(kPaneAddWatch))) {
     if (std::optional<std::string> ref = watch_reference(app)) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("add", *ref);
@@ -28,7 +29,8 @@ void draw_watch_pane(GuiApp& app) {
         for (const auto& member : row.members()) {
           if (column == 4) break;
           ImGui::TableSetColumnIndex(column++);
-          ImGui::TextUnformatted(pane_value_text(member.second).c_str());
+          // The watch's book, sheet, name, cell, value and formula.
+          ui::label(ui::as_is(pane_value_text(member.second), ui::AsIs::CellContent));
         }
       }
     }

@@ -1,0 +1,127 @@
+// The texts the interface draws, each made in one of two ways:
+//   tr("Ready")                          an interface text, translated into the
+//                                        frame's language when it is drawn
+//   as_is(name, AsIs::Name)              a text shown as it is in every
+//                                        language (cell contents, names,
+//                                        numbers, file names ...)
+// The shell's text functions (shell/internal/ui_text.h) take only these, so
+// every drawn text says which it is. While a test asks for it, each drawn
+// text is recorded with the screen that drew it (`TextScreen`), and the
+// test checks that every interface text is a key of the catalogue.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gui/i18n/language.h"
+
+namespace tabloom::gui::i18n {
+
+// The product's name, which no language translates.
+inline constexpr std::string_view kProductName = "YXO Sheets";
+
+// Why a drawn text is shown as it is, never translated.
+enum class AsIs : std::uint8_t {
+  CellContent,  // what cells, text boxes, the formula bar and the editors hold
+  Name,         // names the workbook or the user gave: sheets, defined names, authors, PivotTables, fields
+  Number,       // row numbers, column letters, outline levels, counts
+  FileName,     // file names, paths and document titles
+  Reference,    // cell references ("A1", the name box)
+  Function,     // function names, signatures and help, in the formula language
+  Message,      // a message the engine, a file or the system wrote, shown as it came
+  Id,           // an identifier shown where a dialog has no title of its own yet
+  Symbol,       // signs that are not words ("+", "−", "ƒ", an icon's letter)
+  Product,      // the product's name, "YXO Sheets"
+};
+
+// "cellContent", "name", ... (how the record names the reason).
+std::string_view as_is_name(AsIs why);
+
+// A text to draw: what the screen shows and where it came from.
+class ShownText {
+ public:
+  ShownText() = default;
+
+  // What is drawn.
+  std::string_view shown() const { return owned_ ? std::string_view(text_) : view_; }
+  // The English text it was translated from; empty for a text shown as it is.
+  std::string_view key() const { return key_; }
+  // Why it is shown as it is; none for an interface text.
+  std::optional<AsIs> as_is() const { return as_is_; }
+
+ private:
+  friend ShownText tr(std::string_view english);
+  friend ShownText tr_args(std::string_view english, const std::vector<std::pair<std::string, std::string>>& pairs);
+  friend ShownText as_is(std::string_view text, AsIs why);
+  friend ShownText as_is(std::string&& text, AsIs why);
+  friend ShownText tr_if_key(std::string_view text, AsIs otherwise);
+  friend ShownText reshown(const ShownText& text, std::string shown);
+
+  bool owned_ = false;
+  std::string text_;       // the drawn text when this object owns it
+  std::string_view view_;  // otherwise: static data or the caller's text
+  std::string_view key_;  // borrows the English text given to tr or tr_args
+  std::optional<AsIs> as_is_;
+};
+
+// An interface text in the frame's language. The result borrows `english`
+// (and the catalogue): pass a literal or a text that outlives the drawing.
+ShownText tr(std::string_view english);
+// A template translated, then filled (the values are never translated);
+// the key borrows `english` as tr's does.
+ShownText tr_args(std::string_view english, const std::vector<std::pair<std::string, std::string>>& pairs);
+// A text shown as it is; the first borrows `text`, the second keeps a
+// text made for the drawing.
+ShownText as_is(std::string_view text, AsIs why);
+ShownText as_is(std::string&& text, AsIs why);
+inline ShownText as_is(const char* text, AsIs why) { return as_is(std::string_view(text), why); }
+// A text that is sometimes an interface text and sometimes not (a notice or
+// a message, which the program or the engine may have written): translated
+// when it is a key of the catalogue, else shown as it is for `otherwise`.
+ShownText tr_if_key(std::string_view text, AsIs otherwise);
+
+// The same text drawn shorter or otherwise changed for the space it has
+// ("…" at its end): it keeps its key or its reason.
+ShownText reshown(const ShownText& text, std::string shown);
+
+// Whether some table of the catalogue holds the text as a key.
+bool is_catalogue_key(std::string_view text);
+// Every key of the catalogue, each once, sorted.
+const std::vector<std::string_view>& catalogue_keys();
+
+// The language `tr` translates into; the frame sets it before it draws.
+void set_frame_language(Language language);
+Language frame_language();
+
+// One text as a screen drew it.
+struct DrawnText {
+  std::string screen;
+  std::string text;
+  std::string key;             // the English key of an interface text
+  std::optional<AsIs> as_is;   // why a text is shown as it is
+  friend bool operator<(const DrawnText& a, const DrawnText& b);
+};
+
+// Names the screen of the texts drawn while it lives ("Status bar",
+// "Dialog: goalSeek"); screens nest, the innermost names the text.
+class TextScreen {
+ public:
+  explicit TextScreen(std::string name);
+  ~TextScreen();
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
+};
+
+// Recording is off until a test turns it on; turning it on or off clears it.
+void record_drawn_texts(bool on);
+bool recording_drawn_texts();
+// Called by the shell's text functions for every text they draw.
+void note_drawn(const ShownText& text);
+// The distinct texts drawn since recording started or since the last call.
+std::vector<DrawnText> take_drawn_texts();
+
+}  // namespace tabloom::gui::i18n

@@ -1,0 +1,58 @@
+// The shell's one way to draw text: every function here takes a
+// `ShownText` (gui/i18n/shown_text.h), so each text says whether it is an
+// interface text (`tr("Ready")`) or shown as it is (`as_is(name,
+// AsIs::Name)`), and each notes what it drew for the translation check.
+// Sources under shell/ draw no text through the toolkit directly (a test
+// reads them for it). Included only by the shell's sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gui/i18n/shown_text.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace tabloom::gui::ui {
+
+using i18n::AsIs;
+using i18n::ShownText;
+using i18n::as_is;
+using i18n::tr;
+using i18n::tr_args;
+using i18n::reshown;
+using i18n::tr_if_key;
+
+// The toolkit's label for a widget: the shown text, then "###" and an
+// identity that stays the same in every language (the key, or `id`).
+std::string widget_label(const ShownText& text, std::string_view id = {});
+
+// Text at a point of a draw list, in the list's font or the one given.
+void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text);
+void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
+             const ShownText& text);
+// Width and height of the text in the current font.
+float text_width(const ShownText& text);
+
+// The toolkit's items.
+void label(const ShownText& text);
+void label_disabled(const ShownText& text);
+void label_wrapped(const ShownText& text, float wrap_width);
+bool button(const ShownText& text, std::string_view id = {});
+bool checkbox(const ShownText& text, bool* on, std::string_view id = {});
+bool radio_button(const ShownText& text, bool on, std::string_view id = {});
+bool selectable(const ShownText& text, bool selected, std::string_view id = {});
+bool collapsing_header(const ShownText& text, std::string_view id = {});
+// A combo box showing `preview`; true while its list is open (end it with
+// the toolkit's EndCombo).
+bool begin_combo(std::string_view id, const ShownText& preview);
+// The tooltip of the item under the pointer (drawn when it is hovered).
+void item_tooltip(const ShownText& text);
+// A tooltip now.
+void tooltip(const ShownText& text);
+// A window's title with its identity kept across languages.
+std::string window_title(const ShownText& text, std::string_view id);
+
+}  // namespace tabloom::gui::ui

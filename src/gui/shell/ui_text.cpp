@@ -1,0 +1,104 @@
+// The shell's text functions over the toolkit: each draws, then notes what
+// it drew for the translation check.
+#include "gui/shell/internal/ui_text.h"
+
+#include <imgui.h>
+
+namespace tabloom::gui::ui {
+
+namespace {
+
+const char* begin_of(const ShownText& text) { return text.shown().data(); }
+const char* end_of(const ShownText& text) { return text.shown().data() + text.shown().size(); }
+
+}  // namespace
+
+std::string widget_label(const ShownText& text, std::string_view id) {
+  std::string label(text.shown());
+  label += "###";
+  label += id.empty() ? (text.key().empty() ? text.shown() : text.key()) : id;
+  return label;
+}
+
+void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text) {
+  list->AddText(ImVec2(x, y), colour, begin_of(text), end_of(text));
+  i18n::note_drawn(text);
+}
+
+void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
+             const ShownText& text) {
+  list->AddText(font, size, ImVec2(x, y), colour, begin_of(text), end_of(text));
+  i18n::note_drawn(text);
+}
+
+float text_width(const ShownText& text) { return ImGui::CalcTextSize(begin_of(text), end_of(text)).x; }
+
+void label(const ShownText& text) {
+  ImGui::TextUnformatted(begin_of(text), end_of(text));
+  i18n::note_drawn(text);
+}
+
+void label_disabled(const ShownText& text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  label(text);
+  ImGui::PopStyleColor();
+}
+
+void label_wrapped(const ShownText& text, float wrap_width) {
+  ImGui::PushTextWrapPos(wrap_width);
+  label(text);
+  ImGui::PopTextWrapPos();
+}
+
+bool button(const ShownText& text, std::string_view id) {
+  const bool pressed = ImGui::Button(widget_label(text, id).c_str());
+  i18n::note_drawn(text);
+  return pressed;
+}
+
+bool checkbox(const ShownText& text, bool* on, std::string_view id) {
+  const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
+  i18n::note_drawn(text);
+  return changed;
+}
+
+bool radio_button(const ShownText& text, bool on, std::string_view id) {
+  const bool pressed = ImGui::RadioButton(widget_label(text, id).c_str(), on);
+  i18n::note_drawn(text);
+  return pressed;
+}
+
+bool selectable(const ShownText& text, bool selected, std::string_view id) {
+  const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected);
+  i18n::note_drawn(text);
+  return pressed;
+}
+
+bool collapsing_header(const ShownText& text, std::string_view id) {
+  const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
+  i18n::note_drawn(text);
+  return open;
+}
+
+bool begin_combo(std::string_view id, const ShownText& preview) {
+  const std::string hidden = "##" + std::string(id);
+  const std::string shown(preview.shown());
+  i18n::note_drawn(preview);
+  return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
+}
+
+void item_tooltip(const ShownText& text) {
+  if (ImGui::IsItemHovered() && !text.shown().empty()) tooltip(text);
+}
+
+void tooltip(const ShownText& text) {
+  ImGui::SetTooltip("%.*s", static_cast<int>(text.shown().size()), text.shown().data());
+  i18n::note_drawn(text);
+}
+
+std::string window_title(const ShownText& text, std::string_view id) {
+  i18n::note_drawn(text);
+  return widget_label(text, id);
+}
+
+}  // namespace tabloom::gui::ui

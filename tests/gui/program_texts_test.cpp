@@ -1,0 +1,333 @@
+// The real program under Xvfb, driven over its control channel through
+// every screen built so far while it records each text it draws: every
+// interface text must be a key of the translation catalogue, every other
+// text must say why it is shown as it is (cell contents, names, numbers,
+// file names ...). The catalogue's keys that no screen draws yet are
+// listed for the screens still to come. Then the language is switched and
+// the next frame draws the same screens in German and in Japanese.
+//
+// A screen that fails here draws an interface text the catalogue lacks:
+// draw the catalogue's text for it (src/gui/i18n/catalogue/keys_*.txt),
+// or, when it is never translated, draw it with ui::as_is(text, why)
+// (src/gui/shell/internal/ui_text.h). Screens are named by
+// i18n::TextScreen where they are drawn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/font_registry.h"
+#include "gui/views/internal/view_registry.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "kept_results_workbook.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::control_call;
+
+// Interface texts the built screens draw that no table of the catalogue
+// holds: the catalogue's key lists are fixed, so these show in English in
+// every language until their screens draw a catalogue text instead. A text
+// drawn here and not listed fails the test; a listed text that no screen
+// draws any more fails it too, so the list only shrinks.
+const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
+    "Exit anyway",              // the invalid-draft prompt
+    "Add Watch (active cell)",  // the Watch Window pane
+    // The Format Chart pane's sections.
+    "Chart Type",
+    "Legend",
+    "Elements",
+    "Error Bars",
+    "Colors & Layout",
+};
+
+// One text as the program reported it.
+struct Seen {
+  std::string screen, text, key, as_is;
+};
+
+std::vector<Seen> take_texts(mcp::ControlClient& client) {
+  std::vector<Seen> seen;
+  const JsonValue r = control_call(client, "ui.drawnTexts");
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return seen;
+  for (const JsonValue& t : texts->items()) {
+    const JsonValue* key = t.find("key");
+    const JsonValue* as_is = t.find("asIs");
+    seen.push_back(Seen{t.find("screen")->as_string(), t.find("text")->as_string(),
+                        key != nullptr && key->is_string() ? key->as_string() : std::string(),
+                        as_is != nullptr && as_is->is_string() ? as_is->as_string() : std::string()});
+  }
+  return seen;
+}
+
+// Waits for drawn frames: a screenshot is answered a few frames after it
+// is asked for, the first of which takes the injected input.
+void two_frames(mcp::ControlClient& client) { (void)control_call(client, "ui.screenshot"); }
+
+// The program on a workbook whose open leaves a notice, recording texts.
+class ProgramTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string book = test::write_kept_results_workbook(dir_);
+    started_ = test::start_program(dir_, {book});
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    const JsonValue report = test::inspect_when_drawn(client());
+    ASSERT_TRUE(report.find("grid") != nullptr && report.find("grid")->is_array()) << started_.program->log();
+    control_call(client(), "ui.drawnTexts", R"({"record":true})");
+  }
+  void TearDown() override {
+    if (!started_.client || HasFatalFailure()) return;
+    control_call(client(), "app.quit");
+    EXPECT_EQ(started_.program->wait_exit(10000), std::optional<int>(0)) << started_.program->log();
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+  std::string log() const { return started_.program->log(); }
+
+  // Runs a step, lets two frames draw it and keeps what they drew.
+  void step(const std::function<void()>& act) {
+    act();
+    two_frames(client());
+    for (Seen& s : take_texts(client())) seen_.push_back(std::move(s));
+  }
+  void call(std::string_view method, std::string_view params = "{}") { control_call(client(), method, params); }
+
+  std::vector<Seen> seen_;
+
+ private:
+  test::ScratchDir dir_{std::string("program-texts-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
+  // The window as it opens: the grid with the workbook, the notice bar
+  // and the message box with the open's note, the status bar; the notice's
+  // close button under the pointer shows its tooltip.
+  step([] {});
+  step([&] { call("ui.message.dismiss"); });
+  const double width = control_call(client(), "ui.inspect").find("window")->items()[0].as_number().as_f64();
+  step([&] { call("ui.move", R"({"x":)" + std::to_string(width - 30) + R"(,"y":45})"); });
+  // The name box's list with no names, then with one.
+  step([&] { call("ui.click", R"({"x":105,"y":15})"); });
+  step([&] { call("ui.key", R"({"key":"Escape"})"); });
+  call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
+  step([&] { call("ui.click", R"({"x":105,"y":15})"); });
+  step([&] { call("ui.key", R"({"key":"Escape"})"); });
+  // The status bar's modes: typing, editing, pointing; the completion
+  // list, the argument hint and the AutoComplete suggestion.
+  step([&] { call("ui.cell.click", R"({"cell":"D2"})"); });
+  step([&] { call("ui.text", R"({"text":"Ap"})"); });
+  step([&] { call("ui.key", R"({"key":"F2"})"); });
+  step([&] { call("ui.key", R"({"key":"Escape"})"); });
+  step([&] { call("ui.edit.begin", R"({"text":"=SU"})"); });
+  step([&] { call("ui.edit.text", R"({"text":"=SUM("})"); });
+  step([&] { call("ui.key", R"({"key":"Down"})"); });
+  step([&] { call("ui.edit.cancel"); });
+  // A formula that cannot be stored: the message box.
+  step([&] { call("ui.edit.begin", R"({"text":"=1+"})"); });
+  step([&] { call("ui.key", R"({"key":"Enter"})"); });
+  step([&] {
+    call("ui.message.dismiss");
+    call("ui.edit.cancel");
+  });
+  // Quitting with that draft: the invalid-draft prompt.
+  step([&] { call("ui.edit.begin", R"({"text":"=1+"})"); });
+  step([&] { call("app.quit"); });
+  step([&] {
+    call("ui.draftClose.resolve", R"({"choice":"edit"})");
+    call("ui.edit.cancel");
+  });
+  // Objects and panes with something to show.
+  call("review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  call("insert.textBox", R"({"at":"F2","text":"Note to self"})");
+  call("insert.chart", R"({"range":"A1:B3","at":"H2"})");
+  call("formulas.watchWindow", R"({"add":"Sheet1!B2"})");
+  call("insert.pivotTable", R"({"range":"A1:B3","destination":"Sheet1!D8","rows":["Fruit"],"values":["Qty"]})");
+  // Every dialog and pane the registry opens; the file dialogs and the File
+  // view are handed to the desktop and are not drawn here.
+  // The dialogs still to be built share one body: two of them stand for all.
+  int placeholders = 0;
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind == ViewKind::Handoff || (row.placeholder && ++placeholders > 2)) continue;
+    step([&] { call("ui.dialog", R"({"name":")" + std::string(row.id) + R"("})"); });
+    if (row.kind == ViewKind::Dialog) step([&] { call("ui.dialog.cancel"); });
+  }
+  // The PivotTable Fields pane beside the PivotTable.
+  step([&] { call("ui.cell.click", R"({"cell":"D9"})"); });
+  step([&] { call("ui.cell.click", R"({"cell":"A1"})"); });
+
+  // The check, with the screen that drew each text.
+  std::set<std::string, std::less<>> drawn_keys;
+  std::set<std::string, std::less<>> listed_drawn;
+  std::map<std::string, int> screens;
+  std::set<std::pair<std::string, std::string>> told;  // each fault once
+  for (const Seen& s : seen_) {
+    ++screens[s.screen];
+    if (!told.emplace(s.screen, s.key.empty() ? s.text : s.key).second) continue;
+    if (!s.as_is.empty()) continue;
+    if (s.key.empty()) {
+      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d drew \u201c" << s.text
+                    << "\u201d without saying what it is: draw it with ui::tr(...) or ui::as_is(...).";
+      continue;
+    }
+    if (i18n::is_catalogue_key(s.key)) {
+      drawn_keys.insert(s.key);
+    } else if (kInterfaceTextsWithoutKey.contains(s.key)) {
+      listed_drawn.insert(s.key);
+    } else {
+      ADD_FAILURE() << "The screen \u201c" << s.screen << "\u201d draws the interface text \u201c" << s.key
+                    << "\u201d, which no table of the catalogue holds. Draw the catalogue's text for it "
+                       "(src/gui/i18n/catalogue/keys_common.txt, keys_extended.txt), or, when it is never "
+                       "translated (cell contents, names, numbers, file names), draw it with "
+                       "ui::as_is(text, ui::AsIs::...) from src/gui/shell/internal/ui_text.h.";
+    }
+  }
+  for (const std::string& listed : kInterfaceTextsWithoutKey) {
+    EXPECT_TRUE(listed_drawn.contains(listed))
+        << "\u201c" << listed << "\u201d is listed as drawn without a key, but no screen drew it: take it off the list.";
+  }
+  // The screens this drive reached, each with texts of its own.
+  for (const char* screen : {"Grid", "Status bar", "Notice bar", "Name box", "Name box list", "Formula bar",
+                             "Cell editor", "Formula completion", "Message box", "Dialog: invalidDraftClose",
+                             "Text box", "Pane: comments", "Pane: watch", "Pane: selectionPane", "Pane: formatChart",
+                             "Pane: pivotFields"}) {
+    EXPECT_GT(screens[screen], 0) << "no text drawn on the screen \u201c" << screen << "\u201d";
+  }
+  for (const char* key : {"Ready", "Enter", "Edit", "Point", "No names defined", "OK", "Cancel", "Dismiss"}) {
+    EXPECT_TRUE(drawn_keys.contains(key)) << key;
+  }
+
+  // Every text drawn, by screen, for people to read.
+  std::ofstream drawn(std::filesystem::path(YXO_BINARY_DIR) / "i18n-drawn-texts.txt");
+  std::set<std::tuple<std::string, std::string, std::string>> lines;
+  for (const Seen& s : seen_) lines.emplace(s.screen, s.as_is.empty() ? "key" : s.as_is, s.text);
+  for (const auto& [screen, why, text] : lines) drawn << screen << "\t" << why << "\t" << text << "\n";
+
+  // The keys no built screen draws yet, for the screens still to come.
+  const std::vector<std::string_view>& keys = i18n::catalogue_keys();
+  std::vector<std::string_view> waiting;
+  for (std::string_view key : keys) {
+    if (!drawn_keys.contains(key)) waiting.push_back(key);
+  }
+  const std::filesystem::path list = std::filesystem::path(YXO_BINARY_DIR) / "i18n-keys-not-drawn.txt";
+  std::ofstream out(list);
+  out << "# The catalogue's keys that no built screen draws yet (" << waiting.size() << " of " << keys.size()
+      << "), a line break written \\n.\n";
+  for (std::string_view key : waiting) {
+    std::string line(key);
+    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) {
+      line.replace(at, 1, "\\n");
+    }
+    out << line << "\n";
+  }
+  std::cout << "[ texts    ] " << drawn_keys.size() << " catalogue keys drawn, " << waiting.size() << " of "
+            << keys.size() << " not drawn by any built screen yet (listed in " << list.string() << ")\n";
+  EXPECT_LT(waiting.size(), keys.size());
+}
+
+// What the status bar drew in the last frames.
+std::string status_text(const std::vector<Seen>& seen) {
+  for (const Seen& s : seen) {
+    if (s.screen == "Status bar") return s.text;
+  }
+  return {};
+}
+
+using Image = io::testing::DecodedImage;
+
+Image shot(mcp::ControlClient& client, const std::filesystem::path& keep) {
+  const JsonValue r = control_call(client, "ui.screenshot");
+  const std::optional<std::string> png = io::decode_base64(r.find("base64")->as_string());
+  if (png) std::ofstream(keep, std::ios::binary | std::ios::trunc) << *png;
+  std::optional<Image> image = png ? io::testing::decode_png_rgba(std::span<const std::uint8_t>(
+                                         reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
+                                   : std::nullopt;
+  return image.value_or(Image{});
+}
+
+// The dark pixels of the status bar's left part: its mode text.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> status_ink(const Image& image) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ink;
+  for (std::uint32_t y = image.height - 20; y + 2 < image.height; ++y) {
+    for (std::uint32_t x = 2; x < 200; ++x) {
+      const std::span<const std::uint8_t> p = image.pixel(x, y);
+      if (p[0] + p[1] + p[2] < 3 * 110) ink.emplace_back(x, y);
+    }
+  }
+  return ink;
+}
+
+// The invalid-draft prompt over a cell being typed in, in English, German
+// and Japanese: each switch shows at the next frame, the status bar's mode
+// and the prompt's button in the new language, and pictures of both are
+// kept for people to look at.
+TEST_F(ProgramTexts, SwitchingTheLanguageRedrawsTheScreensInIt) {
+  call("ui.cell.click", R"({"cell":"D2"})");
+  call("ui.edit.begin", R"({"text":"=1+"})");
+  two_frames(client());
+  call("app.quit");
+  two_frames(client());
+  (void)take_texts(client());
+  two_frames(client());
+  const std::vector<Seen> english = take_texts(client());
+  EXPECT_EQ(status_text(english), "Edit");
+  const Image english_shot = shot(client(), std::filesystem::path(YXO_BINARY_DIR) / "gui-program-texts-en.png");
+
+  struct Case {
+    i18n::Language language;
+    const char* picture;
+  };
+  for (const Case c : {Case{i18n::Language::de, "gui-program-texts-de.png"},
+                       Case{i18n::Language::ja, "gui-program-texts-ja.png"}}) {
+    const std::string code(i18n::code(c.language));
+    if (c.language == i18n::Language::ja &&
+        !first_east_asian_font("ja", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
+      continue;
+    }
+    call("command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
+    // The Japanese glyphs take a font build of their own first.
+    for (int i = 0; i < 250 && c.language == i18n::Language::ja &&
+                    log().find("interface fonts built for Japanese") == std::string::npos;
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    two_frames(client());
+    (void)take_texts(client());
+    two_frames(client());
+    const std::vector<Seen> seen = take_texts(client());
+    EXPECT_EQ(status_text(seen), i18n::translate(c.language, "Edit")) << code;
+    EXPECT_NE(status_text(seen), "Edit") << code;
+    const bool edit_button = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+      return s.screen == "Dialog: invalidDraftClose" && s.key == "Edit" && s.text == i18n::translate(c.language, "Edit");
+    });
+    EXPECT_TRUE(edit_button) << code;
+    // The mode's word in the picture is another word than English's.
+    const Image picture = shot(client(), std::filesystem::path(YXO_BINARY_DIR) / c.picture);
+    EXPECT_FALSE(status_ink(picture).empty()) << code;
+    EXPECT_NE(status_ink(picture), status_ink(english_shot)) << code;
+  }
+  call("command", R"({"command":"app.language.english"})");
+  call("ui.draftClose.resolve", R"({"choice":"edit"})");
+  call("ui.edit.cancel");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
