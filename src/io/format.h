@@ -64,13 +64,16 @@ std::string_view binary_content_kind(std::string_view bytes);
 // "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
 // not-available messages.
 std::string_view format_words(FileFormat format);
+// The key of the format's codec row: "xlsx", "csv" ...
+std::string_view format_key(FileFormat format);
 
 // The name messages about a path's format use: its final component when
 // that is valid UTF-8 and not empty, else the whole path as given.
 std::string format_message_name(std::string_view path);
 
-// The extensions a save can write with the codecs installed on this thread,
-// as a hint reads them: ".xlsx, .csv, .tsv or .json".
+// The workbook forms a save can write with the codecs installed on this
+// thread (paged exports such as PDF left out), as a hint reads them:
+// ".xlsx, .csv, .tsv or .json".
 std::string savable_extensions_text();
 
 }  // namespace tabloom::io

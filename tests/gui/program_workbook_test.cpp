@@ -13,7 +13,7 @@
 #include "engine/executor.h"
 #include "image_fixtures.h"
 #include "io/base64.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "package/zip/zip_reader.h"
 #include "package/zip/zip_writer.h"
 #include "program_launcher.h"
@@ -97,7 +97,7 @@ void drop_saved_result(const std::string& path, std::string_view result) {
 
 // The workbook the program opens: texts, numbers and a formula.
 std::string write_small_workbook(const test::ScratchDir& dir) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   engine::Engine e;
   e.new_workbook();
   const std::string path = dir.str("fruit.xlsx");
