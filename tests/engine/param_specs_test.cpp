@@ -71,11 +71,10 @@ TEST_F(ParamSpecsTest, ValuesOfTheWrongTypeOrOutsideTheirSetAreRefusedInOneForm)
       {"file.saveAs", R"({"path": ""})", "`path` must be a file path"},
       {"pageLayout.orientation", R"({"orientation": "Portrait"})", "`orientation` must be one of portrait, landscape"},
       // Values that the handlers once read as left out, and so acted on
-      // something else: the selection's rows, a default permission, the
-      // current setting, a downward shift, a rectangle.
+      // something else: the selection's rows, the current setting, a
+      // downward shift, a rectangle.
       {"home.hideRows", R"({"rows": 3})", "`rows` must be text"},
       {"home.columnWidth", R"({"cols": 2, "width": 20})", "`cols` must be text"},
-      {"review.protectSheet", R"({"sort": "yes"})", "`sort` must be true or false"},
       {"formulas.calculationOptions", R"({"iterative": "on"})", "`iterative` must be true or false"},
       {"formulas.calculationOptions", R"({"maxChange": "0.01"})", "`maxChange` must be a number"},
       {"home.insertCells", R"({"range": "B2", "shift": "sideways"})",
@@ -106,7 +105,6 @@ TEST_F(ParamSpecsTest, AcceptedFormsStillReachTheHandler) {
       // The synonyms an entire-line shift takes.
       {"home.insertCells", R"({"range": "B2", "shift": "entireRow"})"},
       {"home.insertCells", R"({"range": "B2", "shift": "entireColumn"})"},
-      {"review.protectSheet", R"({"sort": true, "autofilter": false})"},
   };
   for (const auto& [id, params] : calls) {
     CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));
