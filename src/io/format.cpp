@@ -126,11 +126,6 @@ std::optional<FileFormat> file_format_for_extension(std::string_view path) {
   return std::nullopt;
 }
 
-std::optional<FileFormat> file_format_from_code(std::uint8_t code) {
-  if (code > static_cast<std::uint8_t>(FileFormat::Html)) return std::nullopt;
-  return static_cast<FileFormat>(code);
-}
-
 PackageKind package_kind_for_path(std::string_view path) {
   const std::optional<std::string> ext = path_extension(path);
   if (ext == "xlsm") return PackageKind::Xlsm;
@@ -208,16 +203,6 @@ std::string_view binary_content_kind(std::string_view bytes) {
   }
   if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return "an MP4 or QuickTime media file";
   return "binary data";
-}
-
-std::string_view format_words(FileFormat format) {
-  for (const auto& [key, f] : kFormatKeys) {
-    if (f != format) continue;
-    for (const CodecRow& row : known_rows()) {
-      if (row.format == key) return row.words;
-    }
-  }
-  return "this format";
 }
 
 std::string_view format_key(FileFormat format) {

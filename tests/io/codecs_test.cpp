@@ -60,7 +60,6 @@ TEST(FormatCodecs, EveryTableKnowsTheBuiltInFormatsByTheirRows) {
   EXPECT_EQ(codec_row_for_signature(WorkbookFormat::Ods), none.row("ods"));
   EXPECT_EQ(codec_row_for_signature(WorkbookFormat::Text), nullptr);
   EXPECT_EQ(file_format_for_extension("x.htm"), FileFormat::Html);
-  EXPECT_EQ(format_words(FileFormat::Xlsb), "XLSB workbooks");
   EXPECT_EQ(format_key(FileFormat::Tsv), "tsv");
 }
 
