@@ -38,7 +38,7 @@ void run_csv_write(benchmark::State& state, bool formatted) {
   io::install_builtin_codecs();
   const model::Workbook wb = numbers_workbook(formatted);
   for (auto _ : state) {
-    auto text = io::format_codecs().write_delimited_text(wb, 0, 0, std::size_t{1} << 30);
+    auto text = io::format_codecs().row("csv")->write(wb, {});
     if (!text.ok()) state.SkipWithError(text.error().c_str());
     benchmark::DoNotOptimize(text);
   }

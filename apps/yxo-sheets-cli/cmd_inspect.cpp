@@ -14,7 +14,7 @@
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
 #include "engine/file/file_open.h"
-#include "engine/print/export.h"
+#include "io/codecs.h"
 #include "io/format.h"
 
 namespace tabloom::cli {
@@ -147,21 +147,21 @@ core::Status cmd_convert(std::span<const std::string> args) {
   YXO_ASSIGN_OR_RETURN(const std::string in, parsed.positional(0, "<in>"));
   YXO_ASSIGN_OR_RETURN(const std::string out, parsed.positional(1, "<out>"));
   YXO_TRY(parsed.no_extra_positionals(2));
-  if (io::path_extension(out) == "pdf") {
-    // PDF is written by the print export, not by a workbook codec.
+  const io::CodecRow* row = io::codec_row_for_path(out);
+  if (row != nullptr && row->paged) {
+    // A paged document (PDF) of the chosen sheet, written as an export.
     YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
     YXO_TRY(select_cli_sheet(*engine, parsed.option("sheet")));
     engine::CommandResult<const engine::Document*> doc = engine->active_document_or_err();
     if (!doc.ok()) return core::make_error(doc.error().text());
-    engine::CommandResult<engine::print::WrittenPdf> pdf =
-        engine::print::write_pdf_file(*doc.value()->workbook, {}, out);
+    engine::CommandResult<engine::WrittenPages> pdf = engine::write_paged_file(*doc.value()->workbook, out, *row);
     if (!pdf.ok()) return core::make_error(pdf.error().text());
     for (const std::string& warning : pdf.value().warnings) print_err("Warning: " + out + ": " + warning);
     print_err("wrote " + out + " (" + std::to_string(pdf.value().bytes) + " bytes, " +
               std::to_string(pdf.value().pages) + (pdf.value().pages == 1 ? " page)" : " pages)"));
     return core::ok_status();
   }
-  if (!io::file_format_for_extension(out)) {
+  if (row == nullptr) {
     return core::make_error(out + ": unknown output format (use " + io::savable_extensions_text() + ")");
   }
   YXO_ASSIGN_OR_RETURN(auto engine, open_cli_input(in, parsed));
@@ -173,13 +173,12 @@ core::Status cmd_convert(std::span<const std::string> args) {
     if (!source.ok()) return core::make_error(source.error().text() + " (--force replaces it)");
   }
   // The JSON form and packages go into the file as they are made, never held whole.
-  const std::optional<io::FileFormat> format = io::file_format_for_extension(out);
   std::vector<std::string> warnings;
-  if (format && engine::streams_save(*format)) {
+  if (engine::streams_save(*row)) {
     const core::Result<std::filesystem::path> dest = engine::resolve_destination_path(out);
     if (!dest.ok()) return core::make_error(out + ": " + dest.error());
     engine::CommandResult<engine::StreamedSave> saved =
-        engine::save_streamed(*doc.value()->workbook, out, *format, std::nullopt, &warnings);
+        engine::save_streamed(*doc.value()->workbook, out, *row, std::nullopt, &warnings);
     if (!saved.ok()) return core::make_error(saved.error().text());
     for (const std::string& warning : warnings) print_err("Warning: " + out + ": " + warning);
     print_err("wrote " + out + " (" + std::to_string(saved.value().bytes) + " bytes)");

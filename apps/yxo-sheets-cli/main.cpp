@@ -6,12 +6,12 @@
 
 #include "cli.h"
 #include "console.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "platform/thread.h"
 
 int main(int argc, char** argv) {
   tabloom::cli::ignore_broken_pipe_signal();
-  tabloom::io::install_builtin_codecs();
+  tabloom::engine::install_program_codecs();
   const std::vector<std::string> args(argv + 1, argv + argc);
   int code = 1;
   const tabloom::core::Status started = tabloom::platform::run_with_stack(

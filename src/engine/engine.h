@@ -94,8 +94,8 @@ struct Document {
   std::optional<std::string> path;
   // Where `path` led when the document was made; saving refuses a path that now leads elsewhere.
   std::optional<std::filesystem::path> file_target;
-  // The FileFormat code used when saving back to `path` whose extension names no format.
-  std::optional<std::uint8_t> save_format;
+  // The key of the codec row that saves back to `path` when its extension names no format.
+  std::optional<std::string> save_format;
   WorkbookRef workbook;
   WorkbookRef saved_workbook;
   std::uint64_t revision = 1;

@@ -172,14 +172,6 @@ std::vector<CommandDescriptor> built_commands(std::vector<CommandDescriptor> row
   return rows;
 }
 
-namespace {
-
-void mark_handler_checked(std::vector<ParamSpec>& specs) {
-  for (ParamSpec& spec : specs) spec.handler_checks = true;
-}
-
-}  // namespace
-
 std::vector<CommandDescriptor> all_command_specs() {
   std::vector<CommandDescriptor> all;
   for (auto builder : {file_commands, custom_list_commands, query_commands, edit_commands, sheet_commands, formulas_commands,
@@ -189,13 +181,6 @@ std::vector<CommandDescriptor> all_command_specs() {
                        draw_commands, view_commands, review_commands, file_extra_commands, print_commands, extra_commands,
                        data_commands, analysis_commands, format_commands}) {
     std::vector<CommandDescriptor> module = builder();
-    // These modules' handlers read and refuse every parameter in their own
-    // words, which their callers rely on: the executor leaves those checks
-    // to them, while listings and schemas still show the types.
-    if (builder == solver_commands || builder == whatif_commands || builder == forecast_commands ||
-        builder == print_commands || builder == analysis_commands) {
-      for (CommandDescriptor& command : module) mark_handler_checked(command.param_specs);
-    }
     all.insert(all.end(), std::make_move_iterator(module.begin()), std::make_move_iterator(module.end()));
   }
   return all;

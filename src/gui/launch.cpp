@@ -14,7 +14,7 @@
 #include "gui/internal/settings.h"
 #include "gui/internal/shell.h"
 #include "gui/chrome/internal/startup_helpers.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "mcp/confinement.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -122,7 +122,7 @@ int app_main(int argc, char** argv) {
   (void)program_logger();
   install_fault_hook();
   open_program_log();
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   engine::Engine engine;
   if (options.sample) {
     core::json::JsonValue p = core::json::JsonValue::object();

@@ -5,6 +5,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/unicode.h"
 #include "io/codecs.h"
@@ -78,6 +80,30 @@ bool probe(bool (*hook)(std::string_view), bool (*fallback)(std::string_view), s
   return hook != nullptr ? hook(bytes) : fallback(bytes);
 }
 
+// The probe of the table's row for the format, or null.
+bool (*row_probe(const FormatCodecs& codecs, std::string_view format))(std::string_view) {
+  const CodecRow* row = codecs.row(format);
+  return row != nullptr ? row->probe : nullptr;
+}
+
+const std::vector<CodecRow>& known_rows() {
+  static const std::vector<CodecRow> rows = known_format_rows();
+  return rows;
+}
+
+// The engine's code of each built-in row's format.
+constexpr std::array<std::pair<std::string_view, FileFormat>, 8> kFormatKeys{{
+    {"xlsx", FileFormat::Xlsx}, {"xls", FileFormat::Xls}, {"xlsb", FileFormat::Xlsb}, {"ods", FileFormat::Ods},
+    {"csv", FileFormat::Csv},   {"tsv", FileFormat::Tsv}, {"json", FileFormat::Json}, {"html", FileFormat::Html},
+}};
+
+std::optional<FileFormat> format_of_key(std::string_view key) {
+  for (const auto& [k, f] : kFormatKeys) {
+    if (k == key) return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> path_extension(std::string_view path) {
@@ -90,29 +116,14 @@ std::optional<std::string> path_extension(std::string_view path) {
 }
 
 std::optional<FileFormat> file_format_for_extension(std::string_view path) {
-  struct Entry {
-    std::string_view ext;
-    FileFormat format;
-  };
-  static constexpr std::array<Entry, 16> kTable{{
-      {"xlsx", FileFormat::Xlsx}, {"xlsm", FileFormat::Xlsx}, {"xltx", FileFormat::Xlsx},
-      {"xltm", FileFormat::Xlsx}, {"xls", FileFormat::Xls},   {"xlt", FileFormat::Xls},
-      {"xlsb", FileFormat::Xlsb}, {"ods", FileFormat::Ods},   {"csv", FileFormat::Csv},
-      {"tsv", FileFormat::Tsv},   {"tab", FileFormat::Tsv},   {"txt", FileFormat::Tsv},
-      {"json", FileFormat::Json}, {"zqjson", FileFormat::Json}, {"html", FileFormat::Html},
-      {"htm", FileFormat::Html},
-  }};
   const std::optional<std::string> ext = path_extension(path);
   if (!ext) return std::nullopt;
-  for (const Entry& e : kTable) {
-    if (e.ext == *ext) return e.format;
+  for (const CodecRow& row : known_rows()) {
+    for (std::string_view e : row.extensions) {
+      if (e == *ext) return format_of_key(row.format);
+    }
   }
   return std::nullopt;
-}
-
-std::optional<FileFormat> file_format_from_code(std::uint8_t code) {
-  if (code > static_cast<std::uint8_t>(FileFormat::Html)) return std::nullopt;
-  return static_cast<FileFormat>(code);
 }
 
 PackageKind package_kind_for_path(std::string_view path) {
@@ -127,14 +138,14 @@ WorkbookFormat detect_workbook_format(std::string_view bytes) {
   const FormatCodecs& codecs = format_codecs();
   if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
       ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6) || (bytes[2] == 7 && bytes[3] == 8))) {
-    if (probe(codecs.is_ods_package, approx_is_ods_package, bytes)) return WorkbookFormat::Ods;
-    if (probe(codecs.is_xlsb_package, approx_is_xlsb_package, bytes)) return WorkbookFormat::Xlsb;
+    if (probe(row_probe(codecs, "ods"), approx_is_ods_package, bytes)) return WorkbookFormat::Ods;
+    if (probe(row_probe(codecs, "xlsb"), approx_is_xlsb_package, bytes)) return WorkbookFormat::Xlsb;
     return WorkbookFormat::Xlsx;
   }
   if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
     if (probe(codecs.is_encrypted_ooxml_container, approx_is_encrypted_container, bytes))
       return WorkbookFormat::EncryptedOoxml;
-    if (probe(codecs.is_xls_container, approx_is_xls_container, bytes)) return WorkbookFormat::Xls;
+    if (probe(row_probe(codecs, "xls"), approx_is_xls_container, bytes)) return WorkbookFormat::Xls;
     return WorkbookFormat::OtherCompoundFile;
   }
   if (starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF") || starts_with(bytes, "\xEF\xBB\xBF"))
@@ -194,26 +205,11 @@ std::string_view binary_content_kind(std::string_view bytes) {
   return "binary data";
 }
 
-std::string_view format_words(FileFormat format) {
-  switch (format) {
-    case FileFormat::Xlsx:
-      return "OOXML workbooks";
-    case FileFormat::Xls:
-      return "97-2003 (.xls) workbooks";
-    case FileFormat::Xlsb:
-      return "XLSB workbooks";
-    case FileFormat::Ods:
-      return "ODS spreadsheets";
-    case FileFormat::Csv:
-      return "CSV files";
-    case FileFormat::Tsv:
-      return "tab-separated text files";
-    case FileFormat::Json:
-      return "JSON workbooks";
-    case FileFormat::Html:
-      return "web pages";
+std::string_view format_key(FileFormat format) {
+  for (const auto& [key, f] : kFormatKeys) {
+    if (f == format) return key;
   }
-  return "this format";
+  return {};
 }
 
 std::string format_message_name(std::string_view path) {
@@ -224,23 +220,15 @@ std::string format_message_name(std::string_view path) {
 }
 
 std::string savable_extensions_text() {
-  const FormatCodecs& codecs = format_codecs();
   std::vector<std::string_view> names;
-  if (codecs.write_xlsx != nullptr) names.push_back(".xlsx");
-  if (codecs.write_delimited_text != nullptr) {
-    names.push_back(".csv");
-    names.push_back(".tsv");
-  }
-  if (codecs.write_json != nullptr) names.push_back(".json");
-  if (codecs.export_html != nullptr) names.push_back(".html");
-  for (const CodecRow& row : codecs.rows) {
-    if (row.write != nullptr && !row.extensions.empty()) names.push_back(row.extensions.front());
+  for (const CodecRow& row : format_codecs().rows) {
+    if (row.write != nullptr && !row.paged && !row.extensions.empty()) names.push_back(row.extensions.front());
   }
   if (names.empty()) return "nothing (no writer is installed)";
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    if (!names[i].starts_with('.')) text += '.';
+    text += '.';
     text += names[i];
   }
   return text;

@@ -1,6 +1,7 @@
-// Workbook file formats: the format a file name's extension names, the
-// format recognised from a file's leading bytes (through the codec table's
-// content probes), and the words messages use for each format.
+// Workbook file formats: the built-in format a file name's extension names
+// (from the built-in codec rows), the format recognised from a file's leading
+// bytes (through the codec table's content probes), and the names messages
+// use for files.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@
 
 namespace tabloom::io {
 
-// The format a file extension names; the codes are the engine's own.
+// The built-in format a file extension names, each the row of the same key
+// in the codec table.
 enum class FileFormat : std::uint8_t { Xlsx = 0, Xls = 1, Xlsb = 2, Ods = 3, Csv = 4, Tsv = 5, Json = 6, Html = 7 };
 
 // The format recognised from the bytes themselves.
@@ -36,8 +38,6 @@ std::optional<std::string> path_extension(std::string_view path);
 // xlsx xlsm xltx xltm, xls xlt, xlsb, ods, csv, tsv tab txt, json zqjson,
 // html htm; none for anything else.
 std::optional<FileFormat> file_format_for_extension(std::string_view path);
-// The format with that code; none for any other code.
-std::optional<FileFormat> file_format_from_code(std::uint8_t code);
 // "xlsm" Xlsm, "xltx" Xltx, "xltm" Xltm, anything else Xlsx.
 PackageKind package_kind_for_path(std::string_view path);
 
@@ -61,16 +61,16 @@ std::optional<std::string> compound_file_damage(std::string_view bytes);
 // JPEG image", "a PDF document" ... and "binary data" for anything else.
 std::string_view binary_content_kind(std::string_view bytes);
 
-// "OOXML workbooks", "XLS workbooks", "CSV files" ... for the
-// not-available messages.
-std::string_view format_words(FileFormat format);
+// The key of the format's codec row: "xlsx", "csv" ...
+std::string_view format_key(FileFormat format);
 
 // The name messages about a path's format use: its final component when
 // that is valid UTF-8 and not empty, else the whole path as given.
 std::string format_message_name(std::string_view path);
 
-// The extensions a save can write with the codecs installed on this thread,
-// as a hint reads them: ".xlsx, .csv, .tsv or .json".
+// The workbook forms a save can write with the codecs installed on this
+// thread (paged exports such as PDF left out), as a hint reads them:
+// ".xlsx, .csv, .tsv or .json".
 std::string savable_extensions_text();
 
 }  // namespace tabloom::io

@@ -14,7 +14,7 @@
 
 #include "../io/oracle_programs.h"
 #include "engine_test_util.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "model/chart.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 class ChartRoundTrip : public test_util::CommandTest {
  protected:
   void SetUp() override {
-    io::install_builtin_codecs();
+    engine::install_program_codecs();
     test_util::CommandTest::SetUp();
     std::string templ = (fs::temp_directory_path() / "yxo-chart-trip-XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);

@@ -19,6 +19,7 @@
 #include "engine/executor.h"
 #include "engine/file/file_format.h"
 #include "engine/file/file_io.h"
+#include "engine/print/pdf_codec.h"
 #include "engine/registry.h"
 #include "engine_test_util.h"
 #include "io/base64.h"
@@ -39,7 +40,6 @@ using io::encode_base64;
 using io::FileFormat;
 using io::FormatCodecs;
 using io::ImportedWorkbook;
-using io::IsLocalFunction;
 using io::PackageKind;
 using io::ScopedFormatCodecsOverride;
 using test_util::js;
@@ -433,13 +433,13 @@ FormatCodecs fake_packages() {
   FormatCodecs c = io::builtin_format_codecs();
   // The test's compound files carry only a stream name, which the built-in
   // approximation recognises and the real container test does not.
-  c.is_xls_container = nullptr;
-  c.read_xlsx = [](std::string_view, IsLocalFunction) -> core::Result<ImportedWorkbook> {
+  c.row("xls")->probe = nullptr;
+  c.row("xlsx")->read = [](std::string_view, const io::ReadOptions&) -> core::Result<ImportedWorkbook> {
     ImportedWorkbook w{model::Workbook(), {}};
     for (int i = 1; i <= 7; ++i) w.warnings.push_back("warning " + std::to_string(i));
     return w;
   };
-  c.read_xls = [](std::string_view) -> core::Result<ImportedWorkbook> {
+  c.row("xls")->read = [](std::string_view, const io::ReadOptions&) -> core::Result<ImportedWorkbook> {
     model::Workbook wb;
     model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text("=1+1"));
     cell.value = Value::number(2);
@@ -448,15 +448,17 @@ FormatCodecs fake_packages() {
     wb.sheet_mut(0)->set_cell(1, 0, model::Cell::with_formula(model::SavedFormula::from_text("=A1*3")));
     return ImportedWorkbook{wb, {}};
   };
-  c.write_xlsx = [](const model::Workbook&, PackageKind kind,
-                    std::vector<std::string>*) -> core::Result<std::string> {
-    return "xlsx bytes of kind " + std::to_string(static_cast<int>(kind));
+  c.row("xlsx")->write = [](const model::Workbook&, const io::WriteOptions& options) -> core::Result<std::string> {
+    return "xlsx bytes of kind " + std::to_string(static_cast<int>(options.package));
   };
   // The fake stands for the package writer whether a save streams or not.
-  c.write_xlsx_to = nullptr;
-  c.write_delimited_text = [](const model::Workbook&, std::uint64_t, std::uint8_t,
-                              std::size_t) -> core::Result<std::string> { return std::string("a,b\r\n"); };
-  c.export_html = [](const model::Workbook&, std::size_t, std::size_t) -> core::Result<std::string> {
+  c.row("xlsx")->write_to = nullptr;
+  for (std::string_view text : {"csv", "tsv"}) {
+    c.row(text)->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
+      return std::string("a,b\r\n");
+    };
+  }
+  c.row("html")->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
     return std::string("<table></table>");
   };
   return c;
@@ -501,10 +503,10 @@ TEST_F(FileCommandsTest, AFormatAddedAsOneCodecRowOpensAndSavesThroughTheFileCom
       .extensions = {"pdf"},
       .words = "PDF documents",
       .probe = [](std::string_view bytes) { return bytes.starts_with("%PDF-"); },
-      .read = [](std::string_view bytes) -> core::Result<io::ImportedWorkbook> {
+      .read = [](std::string_view bytes, const io::ReadOptions&) -> core::Result<io::ImportedWorkbook> {
         return io::ImportedWorkbook{model::Workbook(), {"read " + std::to_string(bytes.size()) + " bytes"}};
       },
-      .write = [](const model::Workbook& workbook, std::vector<std::string>*) -> core::Result<std::string> {
+      .write = [](const model::Workbook& workbook, const io::WriteOptions&) -> core::Result<std::string> {
         return "%PDF-1.7 " + workbook.sheet(0)->name;
       }});
   ScopedFormatCodecsOverride scoped(codecs);
@@ -521,8 +523,9 @@ TEST_F(FileCommandsTest, AFormatAddedAsOneCodecRowOpensAndSavesThroughTheFileCom
   EXPECT_EQ(run(engine, "file.saveAs", with_path("path", path("other.bin"))),
             "other.bin: unknown file format. Save as .xlsx, .csv, .tsv, .json, .html or .pdf.");
 
-  // Without a writer in its row a PDF is the built-in page export's.
-  codecs.rows.front().write = nullptr;
+  // The engine's PDF row in its place is a paged export: the save reports
+  // its pages and leaves the document as it was.
+  codecs.rows.back() = print::pdf_codec_row();
   const std::string again = run(engine, "file.saveAs", with_path("path", path("again.pdf")));
   EXPECT_NE(again.find(R"("pages":1)"), std::string::npos) << again;
   EXPECT_EQ(slurp(path("again.pdf")).substr(0, 5), "%PDF-");
@@ -535,7 +538,7 @@ TEST_F(FileCommandsTest, AWorkbookUnderAnUnknownExtensionSavesBackInItsFormat) {
   spit(path("data.bin"), std::string("PK\x03\x04", 4));
   ASSERT_EQ(run(engine, "file.open", with_path("path", path("data.bin"))).substr(0, 52),
             R"({"index":0,"sheets":["Sheet1"],"title":"data.bin","w)");
-  EXPECT_EQ(engine.active_document()->save_format, static_cast<std::uint8_t>(FileFormat::Xlsx));
+  EXPECT_EQ(engine.active_document()->save_format, "xlsx");
   EXPECT_EQ(run(engine, "file.save"), R"({"bytes":20,"path":)" + json_text(path("data.bin")) + "}");
   EXPECT_EQ(slurp(path("data.bin")), "xlsx bytes of kind 0");
   EXPECT_EQ(run(engine, "file.save", with_path("path", path("other.bin"))),

@@ -14,9 +14,7 @@ namespace tabloom::engine {
 namespace file_format_test {
 namespace {
 
-using io::FileFormat;
 using io::FormatCodecs;
-using io::PackageKind;
 using io::ScopedFormatCodecsOverride;
 
 TEST(SaveFormatForPath, RefusesUnknownAndImportOnlyFormats) {
@@ -61,13 +59,15 @@ TEST(SaveFormatForPath, DelimitedTextIsTheActiveSheetWithItsDelimiter) {
 TEST(SaveFormatForPath, TheHintOffersOnlyFormatsThisBuildWrites) {
   const model::Workbook wb;
   FormatCodecs codecs;
-  codecs.write_json = [](const model::Workbook&) -> core::Result<std::string> { return std::string("{}"); };
+  codecs.row("json")->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
+    return std::string("{}");
+  };
   {
     const ScopedFormatCodecsOverride scoped(codecs);
     EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
               "Book.pdf: unknown file format. Save as .json.");
   }
-  codecs.export_html = [](const model::Workbook&, std::size_t, std::size_t) -> core::Result<std::string> {
+  codecs.row("html")->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
     return std::string();
   };
   {
@@ -109,19 +109,20 @@ thread_local WriterLog* g_log = nullptr;
 
 FormatCodecs recording_writers() {
   FormatCodecs c;
-  c.write_xlsx = [](const model::Workbook&, PackageKind kind,
-                    std::vector<std::string>*) -> core::Result<std::string> {
-    g_log->calls.push_back("xlsx kind " + std::to_string(static_cast<int>(kind)));
+  c.row("xlsx")->write = [](const model::Workbook&, const io::WriteOptions& options) -> core::Result<std::string> {
+    g_log->calls.push_back("xlsx kind " + std::to_string(static_cast<int>(options.package)));
     return std::string("PK");
   };
-  c.write_delimited_text = [](const model::Workbook&, std::uint64_t sheet, std::uint8_t delimiter,
-                              std::size_t limit) -> core::Result<std::string> {
-    g_log->calls.push_back("text sheet " + std::to_string(sheet) + " delimiter " +
-                           std::to_string(static_cast<int>(delimiter)) + " limit " + std::to_string(limit));
+  c.row("csv")->write = [](const model::Workbook& wb, const io::WriteOptions&) -> core::Result<std::string> {
+    g_log->calls.push_back("csv sheet " + std::to_string(wb.active_sheet));
     return std::string("a,b\r\n");
   };
-  c.export_html = [](const model::Workbook&, std::size_t limit, std::size_t merged) -> core::Result<std::string> {
-    g_log->calls.push_back("html limit " + std::to_string(limit) + " merged " + std::to_string(merged));
+  c.row("tsv")->write = [](const model::Workbook& wb, const io::WriteOptions&) -> core::Result<std::string> {
+    g_log->calls.push_back("tsv sheet " + std::to_string(wb.active_sheet));
+    return std::string("a\tb\r\n");
+  };
+  c.row("html")->write = [](const model::Workbook&, const io::WriteOptions&) -> core::Result<std::string> {
+    g_log->calls.push_back("html");
     return core::make_error("the page would be too large");
   };
   return c;
@@ -140,16 +141,12 @@ TEST(CheckSaveFormat, HandsEachWritableFormatToItsWriter) {
   EXPECT_TRUE(save_format_for_path(wb, "a.csv").ok());
   EXPECT_TRUE(save_format_for_path(wb, "a.tab").ok());
   EXPECT_TRUE(save_format_for_path(wb, "a.xltm").ok());
-  EXPECT_TRUE(check_save_format(wb, "no-extension", FileFormat::Xlsx).ok());
+  EXPECT_TRUE(check_save_format(wb, "no-extension", *io::find_codec_row("xlsx")).ok());
   CommandResult<std::string> html = save_format_for_path(wb, "a.html");
   ASSERT_FALSE(html.ok());
   EXPECT_EQ(html.error().text(), "the page would be too large");
   const std::vector<std::string> want = {
-      "text sheet 1 delimiter 59 limit 536870912",
-      "text sheet 1 delimiter 9 limit 536870912",
-      "xlsx kind 3",
-      "xlsx kind 0",
-      "html limit 268435456 merged 250000",
+      "csv sheet 1", "tsv sheet 1", "xlsx kind 3", "xlsx kind 0", "html",
   };
   EXPECT_EQ(log.calls, want);
 

@@ -290,7 +290,7 @@ TEST_F(FileIoTest, AStreamedSaveWritesTheInMemoryBytes) {
   ASSERT_GT(expected.size(), 2 * core::json::Writer::kDefaultChunk);
   write(path("book.json"), "original");
   CommandResult<StreamedSave> saved =
-      save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt);
+      save_streamed(wb, path("book.json"), *io::find_codec_row("json"), std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(saved.value().bytes, expected.size());
   EXPECT_EQ(saved.value().destination, dir_ / "book.json");
@@ -299,7 +299,7 @@ TEST_F(FileIoTest, AStreamedSaveWritesTheInMemoryBytes) {
 }
 
 // A writer that hands over part of the file and then fails.
-core::Status write_half_then_fail(const model::Workbook& wb, core::json::Sink& sink) {
+core::Status write_half_then_fail(const model::Workbook& wb, const io::WriteOptions&, core::json::Sink& sink) {
   const std::string text = wb.to_json_bytes();
   if (!sink.write(std::string_view(text).substr(0, text.size() / 2))) return core::make_error("refused");
   return core::make_error("the writer broke down");
@@ -311,10 +311,10 @@ TEST_F(FileIoTest, AStreamedSaveFailingMidwayLeavesTheDestinationAndNoTemporaryF
   {
     // The writer's own failure is its message.
     io::FormatCodecs codecs = io::builtin_format_codecs();
-    codecs.write_json_to = write_half_then_fail;
+    codecs.row("json")->write_to = write_half_then_fail;
     io::ScopedFormatCodecsOverride scoped(codecs);
     CommandResult<StreamedSave> saved =
-        save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt);
+        save_streamed(wb, path("book.json"), *io::find_codec_row("json"), std::nullopt);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().text(), "the writer broke down");
   }
@@ -324,7 +324,7 @@ TEST_F(FileIoTest, AStreamedSaveFailingMidwayLeavesTheDestinationAndNoTemporaryF
   // The file system refusing a chunk midway is the file's error.
   CommandResult<StreamedSave> saved = with_file_size_limit(
       core::json::Writer::kDefaultChunk + 4096,  // within the second chunk
-      [&] { return save_streamed(wb, path("book.json"), io::FileFormat::Json, std::nullopt); });
+      [&] { return save_streamed(wb, path("book.json"), *io::find_codec_row("json"), std::nullopt); });
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().text(), path("book.json") + ": File too large");
   EXPECT_EQ(read(path("book.json")), "original");

@@ -31,7 +31,7 @@ using io::DecryptError;
 using io::DecryptOutcome;
 using io::FormatCodecs;
 using io::ImportedWorkbook;
-using io::IsLocalFunction;
+using io::ReadOptions;
 using io::ScopedFormatCodecsOverride;
 
 const std::string kZip("PK\x03\x04zipped", 10);
@@ -93,18 +93,22 @@ FormatCodecs fake_readers() {
   FormatCodecs c = io::builtin_format_codecs();
   // The test's compound files carry only a stream name, which the built-in
   // approximation recognises and the real container test does not.
-  c.is_xls_container = nullptr;
-  c.read_xlsx = [](std::string_view, IsLocalFunction) { return fake_package("xlsx"); };
-  c.read_xls = [](std::string_view) { return fake_package("xls"); };
-  c.read_xlsb = [](std::string_view) -> core::Result<ImportedWorkbook> {
+  c.row("xls")->probe = nullptr;
+  c.row("xlsx")->read = [](std::string_view, const ReadOptions&) { return fake_package("xlsx"); };
+  c.row("xls")->read = [](std::string_view, const ReadOptions&) { return fake_package("xls"); };
+  c.row("xlsb")->read = [](std::string_view, const ReadOptions&) -> core::Result<ImportedWorkbook> {
     g_calls->push_back("xlsb");
     return core::make_error("XLSB: missing part");
   };
-  c.read_ods = [](std::string_view) { return fake_package("ods"); };
-  c.import_csv = [](std::string_view, const CsvImportOptions& o) -> core::Result<ImportedWorkbook> {
-    g_calls->push_back("csv delimiter " + std::to_string(o.delimiter) + (o.parse_values ? " values" : " text"));
-    return ImportedWorkbook{one_sheet("Sheet1"), {}};
-  };
+  c.row("ods")->read = [](std::string_view, const ReadOptions&) { return fake_package("ods"); };
+  // Every text form goes to the one delimited-text import, with its row's delimiter.
+  for (std::string_view text : {"csv", "tsv", "html"}) {
+    c.row(text)->read = [](std::string_view, const ReadOptions& options) -> core::Result<ImportedWorkbook> {
+      const CsvImportOptions& o = options.text;
+      g_calls->push_back("csv delimiter " + std::to_string(o.delimiter) + (o.parse_values ? " values" : " text"));
+      return ImportedWorkbook{one_sheet("Sheet1"), {}};
+    };
+  }
   return c;
 }
 
@@ -405,7 +409,7 @@ TEST(WorkbookHasScripts, NeedsAScriptInTheStore) {
 }
 
 TEST(OpenReadLimit, TheTextImportBoundsTheReadOfText) {
-  const std::uint64_t text = io::builtin_format_codecs().import_csv_limit;
+  const std::uint64_t text = io::builtin_format_codecs().row("csv")->read_limit;
   ASSERT_EQ(text, 536'870'912u);
   struct Case {
     std::string name;
@@ -430,7 +434,7 @@ TEST(OpenReadLimit, TheTextImportBoundsTheReadOfText) {
   for (const Case& c : cases) EXPECT_EQ(open_read_limit(c.name, c.head), c.limit) << c.name;
   // A table whose text import sets no limit of its own.
   FormatCodecs unlimited = io::builtin_format_codecs();
-  unlimited.import_csv_limit = 0;
+  unlimited.row("csv")->read_limit = 0;
   ScopedFormatCodecsOverride scoped(unlimited);
   EXPECT_EQ(open_read_limit("data.csv", "a,b"), kOpenFileLimit);
 }
@@ -459,7 +463,7 @@ class ReadWorkbookFileTest : public ::testing::Test {
 // comes from the file's size, before its bytes are read.
 TEST_F(ReadWorkbookFileTest, TextBeyondTheImportLimitIsRefusedFromItsSize) {
   FormatCodecs small = io::builtin_format_codecs();
-  small.import_csv_limit = 100;
+  small.row("csv")->read_limit = 100;
   {
     ScopedFormatCodecsOverride scoped(small);
     const std::string text_100 = write("exact.csv", std::string(100, 'a'));

@@ -1,9 +1,6 @@
-// Every parameter name a handler reads is one its row declares: while the
-// engine tests run, each lookup of a member of the parameters a handler was
-// handed is checked against the running command's specs, and a name the row
-// does not declare fails the test that made the call. The executor refuses
-// undeclared names before a handler runs, so a handler reading one reads a
-// parameter no caller can pass.
+// Every parameter name a handler reads is one its row declares: the
+// recorder linked into this program (tests/support/param_read_recorder.cpp)
+// fails a test whose handler reads a name its row does not declare.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -20,26 +17,6 @@ namespace param_reads_test {
 namespace {
 
 using core::json::JsonValue;
-
-void check_lookup(const JsonValue& object, std::string_view key) {
-  const RunningCommand now = running_command();
-  if (now.command == nullptr || &object != now.params) return;
-  const CommandDescriptor& command = *now.command;
-  // Stand-in rows of tests declare nothing; open rows pass members through.
-  if (command.params.empty() && command.param_specs.empty()) return;
-  if (has_flag(command.flags, CommandFlags::OpenParams)) return;
-  if (find_param_spec(command, key) != nullptr) return;
-  ADD_FAILURE() << "`" << command.id << "` reads the parameter `" << key << "`, which its row does not declare";
-}
-
-class ParamReadRecorder : public ::testing::Environment {
- public:
-  void SetUp() override { core::json::set_lookup_observer(check_lookup); }
-  void TearDown() override { core::json::set_lookup_observer(nullptr); }
-};
-
-[[maybe_unused]] ::testing::Environment* const recorder =
-    ::testing::AddGlobalTestEnvironment(new ParamReadRecorder);
 
 CommandResult<JsonValue> reads_undeclared(Engine&, const JsonValue& params) {
   (void)params.find("declared");

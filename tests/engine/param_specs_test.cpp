@@ -70,6 +70,17 @@ TEST_F(ParamSpecsTest, ValuesOfTheWrongTypeOrOutsideTheirSetAreRefusedInOneForm)
       {"home.conditionalFormat", R"({"rule": "cellIs"})", "`rule` must be an object"},
       {"file.saveAs", R"({"path": ""})", "`path` must be a file path"},
       {"pageLayout.orientation", R"({"orientation": "Portrait"})", "`orientation` must be one of portrait, landscape"},
+      // Values that the handlers once read as left out, and so acted on
+      // something else: the selection's rows, the current setting, a
+      // downward shift, a rectangle.
+      {"home.hideRows", R"({"rows": 3})", "`rows` must be text"},
+      {"home.columnWidth", R"({"cols": 2, "width": 20})", "`cols` must be text"},
+      {"formulas.calculationOptions", R"({"iterative": "on"})", "`iterative` must be true or false"},
+      {"formulas.calculationOptions", R"({"maxChange": "0.01"})", "`maxChange` must be a number"},
+      {"home.insertCells", R"({"range": "B2", "shift": "sideways"})",
+       "`shift` must be one of right, down, row, column, entireRow, entireColumn"},
+      {"insert.shape", R"({"kind": "hexagon"})",
+       "`kind` must be one of rectangle, roundedRectangle, ellipse, oval, triangle, line, arrow, textBox"},
       // Names: a required one missing, an unknown one.
       {"sheet.rename", R"({})", "missing `name`"},
       {"edit.undo", R"({"count": 2})", "unknown parameter `count`; `edit.undo` takes steps"},
@@ -91,6 +102,9 @@ TEST_F(ParamSpecsTest, AcceptedFormsStillReachTheHandler) {
       {"selection.set", R"({"cell": "B2"})"},
       {"home.insertRows", R"({"rows": "9:9", "count": 1})"},
       {"insert.chart", R"({"range": "A1:B4", "type": "pie", "subtype": ""})"},
+      // The synonyms an entire-line shift takes.
+      {"home.insertCells", R"({"range": "B2", "shift": "entireRow"})"},
+      {"home.insertCells", R"({"range": "B2", "shift": "entireColumn"})"},
   };
   for (const auto& [id, params] : calls) {
     CommandResult<JsonValue> r = dispatch_command(engine, id, js(params));

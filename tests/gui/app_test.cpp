@@ -9,7 +9,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/internal/control_methods.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -253,7 +253,7 @@ TEST(GuiApp, EscapeLeavesTheFileView) {
 }
 
 TEST(GuiApp, AutoSaveSavesXlsxInPlaceAtMostEveryTwoSeconds) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   test::ScratchDir dir("autosave");
   Harness h;
   const std::string json_path = dir.str("book.json");

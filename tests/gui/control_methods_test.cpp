@@ -11,7 +11,7 @@
 #include "engine/automation.h"
 #include "gui/internal/events.h"
 #include "io/base64.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -77,7 +77,7 @@ TEST(ControlMethods, TheUsersTrustInScriptsIsNotTheChannelsToGive) {
 class ConfinedControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    io::install_builtin_codecs();
+    engine::install_program_codecs();
     std::filesystem::create_directories(dir_.path() / "in");
     std::filesystem::create_directories(dir_.path() / "out");
     engine::CommandAllowList allowed;

@@ -13,7 +13,7 @@
 #include "gui/internal/font_registry.h"
 #include "gui/internal/workbook_payloads.h"
 #include "io/base64.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -23,7 +23,7 @@ using core::json::JsonValue;
 using test::Harness;
 
 std::string saved_workbook_bytes(const std::string& a1) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   engine::Engine e;
   e.new_workbook();
   JsonValue p = JsonValue::object();
@@ -141,7 +141,7 @@ TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
 }
 
 TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   Harness h;
   test::ScratchDir dir("pickers");
   std::vector<platform::FileDialogRequest> asked;

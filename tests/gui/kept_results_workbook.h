@@ -14,7 +14,7 @@
 #include "core/json.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "package/zip/zip_reader.h"
 #include "package/zip/zip_writer.h"
 #include "scratch_dir.h"
@@ -55,7 +55,7 @@ inline void drop_saved_result(const std::string& path, std::string_view result) 
 // A small workbook for the program to open: texts, numbers and a formula,
 // one of whose saved results is missing, so the open notes kept results.
 inline std::string write_kept_results_workbook(const test::ScratchDir& dir) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   engine::Engine e;
   e.new_workbook();
   const std::string path = dir.str("fruit.xlsx");

@@ -164,7 +164,7 @@ TEST(KeytipActions, CopyGoesToTheSystemClipboardAndDialogsOpen) {
   EXPECT_EQ(h.app.dialog->kind, "macros");
 }
 
-TEST(KeytipActions, SequencesOfCommandsNotBuiltSayWhatIsMissing) {
+TEST(KeytipActions, SequencesThatOnceNamedMissingCommandsReachTheirDialogOrCommand) {
   Harness h;
   // Paste Name's sequence opens its dialog.
   frame_with(h, alt_tap());
@@ -172,12 +172,14 @@ TEST(KeytipActions, SequencesOfCommandsNotBuiltSayWhatIsMissing) {
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->kind, "pasteName");
   h.app.dialog.reset();
-  if (engine::find_command("data.consolidate") != nullptr) GTEST_SKIP() << "data.consolidate is built now";
+  // Consolidate's sequence runs the command itself, which asks for its
+  // sources and changes nothing.
   const std::uint64_t before = h.app.engine.journal.size();
   frame_with(h, alt_tap());
   frame_with(h, {InputEvent::text_event("AD")});
   ASSERT_TRUE(h.app.message_box.has_value());
-  EXPECT_EQ(h.app.message_box->text, "Consolidate is not available yet.");
+  EXPECT_NE(h.app.message_box->text.find("give at least one source range in `sources`"), std::string::npos)
+      << h.app.message_box->text;
   EXPECT_EQ(h.app.engine.journal.size(), before);
 }
 

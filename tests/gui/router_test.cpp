@@ -11,7 +11,7 @@
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "model/workbook.h"
 #include "scratch_dir.h"
 
@@ -134,7 +134,7 @@ TEST_F(RouterTest, CopyFromTheRibbonLeavesNoCopiedTextButTheRouterRecordsIt) {
 }
 
 TEST_F(RouterTest, SaveAsAddsXlsxToAPathWithoutExtension) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   test::ScratchDir dir("save-as");
   std::string suggested;
   h.app.host.pick_save_path = [&](const std::string& name) -> std::optional<std::string> {
@@ -159,7 +159,7 @@ TEST_F(RouterTest, SaveAsAddsXlsxToAPathWithoutExtension) {
 }
 
 TEST_F(RouterTest, OpenKeepsRecentFilesAndShowsWhatTheReaderChanged) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   test::ScratchDir dir("open");
   const std::string path = dir.str("a.xlsx");
   run("file.save", std::string(R"({"path":")") + path + R"("})");

@@ -8,7 +8,7 @@
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "io/builtin_codecs.h"
+#include "engine/file/program_codecs.h"
 #include "scratch_dir.h"
 
 namespace tabloom::gui {
@@ -26,7 +26,7 @@ TEST(StartupHelpers, WindowIcon) {
 }
 
 TEST(StartupHelpers, WorkbooksOpenInOrder) {
-  io::install_builtin_codecs();
+  engine::install_program_codecs();
   test::ScratchDir dir("open-paths");
   std::vector<std::string> paths;
   for (const std::string name : {"first.csv", "second.csv"}) {

@@ -274,7 +274,7 @@ FileCommandResult open_workbook_command(Engine& engine, const JsonValue& params)
     }
   }
   if (!ext && det == io::WorkbookFormat::Xlsx)
-    doc.save_format = static_cast<std::uint8_t>(io::FileFormat::Xlsx);
+    doc.save_format = std::string(io::format_key(io::FileFormat::Xlsx));
   const std::size_t index = engine.add_document(std::move(doc));
 
   // 11-12. The message and the result.

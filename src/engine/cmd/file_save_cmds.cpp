@@ -10,7 +10,6 @@
 #include "engine/file/file_io.h"
 #include "engine/file/internal/file_commands.h"
 #include "engine/internal/args.h"
-#include "engine/print/export.h"
 #include "io/base64.h"
 #include "io/codecs.h"
 #include "io/format.h"
@@ -29,10 +28,6 @@ bool same_path(std::string_view a, const std::optional<std::string>& b) {
 std::string file_name_of(std::string_view path) {
   std::string name = std::filesystem::path(std::string(path)).filename().string();
   return name.empty() ? std::string(path) : name;
-}
-
-bool is_full_workbook(std::optional<io::FileFormat> format) {
-  return format == io::FileFormat::Xlsx || format == io::FileFormat::Json;
 }
 
 // The OOXML writer does not write slicers yet: a save that leaves out a
@@ -71,11 +66,11 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
     engine.push_host_request(HostRequest::open_dialog("saveAs", JsonValue::object()));
     return JsonValue();
   }
-  // 2. A PDF of the active sheet is the page-layout export's work, unless a
-  // codec row installed for PDF files takes it.
+  // 2. A paged document (PDF) of the active sheet is an export: the
+  // workbook and its document stay as they are.
   const io::CodecRow* row = io::codec_row_for_path(*dest);
-  if (io::path_extension(*dest) == "pdf" && (row == nullptr || row->write == nullptr)) {
-    YXO_CMD_ASSIGN_OR_RETURN(print::WrittenPdf pdf, print::write_pdf_file(*current->workbook, {}, *dest));
+  if (row != nullptr && row->paged) {
+    YXO_CMD_ASSIGN_OR_RETURN(WrittenPages pdf, write_paged_file(*current->workbook, *dest, *row));
     JsonValue out = JsonValue::object();
     out.set_ordered("bytes", pdf.bytes);
     out.set_ordered("path", *dest);
@@ -91,14 +86,14 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   const bool overwrite = arg_bool(params, "overwrite").value_or(false);
   if (doc->salvaged_from && !overwrite) YXO_CMD_TRY(check_not_salvage_source(*doc, *dest));
 
-  // 4. The format: the extension, else the one remembered for the own path.
-  std::optional<io::FileFormat> format = io::file_format_for_extension(*dest);
-  if (!format && own_path && doc->save_format) format = io::file_format_from_code(*doc->save_format);
+  // 4. The format: the extension's row, else the one remembered for the own path.
+  if (row == nullptr && own_path && doc->save_format) row = io::find_codec_row(*doc->save_format);
+  const bool full_workbook = row != nullptr && row->full_workbook;
 
   // 5. A copy that reports the destination as its file name.
   model::Workbook copy = doc->workbook->duplicate();
   calc::CalcState calc = doc->calc;
-  if (is_full_workbook(format) && copy.file_path != std::filesystem::path(*dest)) {
+  if (full_workbook && copy.file_path != std::filesystem::path(*dest)) {
     copy.file_path = std::filesystem::path(*dest);
     calc.recalc_filename_cells(copy);
   }
@@ -109,20 +104,20 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
   const std::optional<std::filesystem::path> expected = own_path ? doc->file_target : std::nullopt;
   std::filesystem::path written;
   std::uint64_t byte_count = 0;
-  if (format && streams_save(*format)) {
-    YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *format, expected, &warnings));
+  if (row != nullptr && streams_save(*row)) {
+    YXO_CMD_ASSIGN_OR_RETURN(StreamedSave saved, save_streamed(copy, *dest, *row, expected, &warnings));
     written = std::move(saved.destination);
     byte_count = saved.bytes;
   } else {
-    YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, format ? check_save_format(copy, *dest, *format, &warnings)
-                                                       : save_format_for_path(copy, *dest, &warnings));
+    YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, row != nullptr ? check_save_format(copy, *dest, *row, &warnings)
+                                                               : save_format_for_path(copy, *dest, &warnings));
     YXO_CMD_ASSIGN_OR_RETURN(written, save_workbook_file(*dest, bytes, expected));
     byte_count = bytes.size();
   }
 
   // 9. The document follows a full-workbook save; a text save to a new path
   // points it at the text file but keeps its workbook unsaved.
-  if ((format == io::FileFormat::Csv || format == io::FileFormat::Tsv) && !own_path) {
+  if (row != nullptr && row->values_only && !own_path) {
     doc->path = *dest;
     doc->file_target = written;
     doc->save_format.reset();
@@ -130,8 +125,8 @@ FileCommandResult save_workbook_command(Engine& engine, const JsonValue& params)
                                                   " keeps only the active sheet's values. Formatting, "
                                                   "formulas and other sheets stay in this window until "
                                                   "you close it; to keep them, save as a Workbook (.xlsx)."));
-  } else if (is_full_workbook(format)) {
-    if (format == io::FileFormat::Xlsx) {
+  } else if (full_workbook) {
+    if (row->format == "xlsx") {
       if (std::optional<std::string> notice = save_warnings_notice(warnings, file_name_of(*dest)))
         engine.push_host_request(HostRequest::message(std::move(*notice)));
       if (std::optional<std::string> notice = unsaved_slicers_notice(copy, file_name_of(*dest)))

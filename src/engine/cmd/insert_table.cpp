@@ -262,7 +262,7 @@ std::vector<CommandDescriptor> insert_commands() {
        .menu = illustrations,
        .params = "{kind: rectangle|roundedRectangle|ellipse|triangle|line|arrow|textBox, at?, width?, "
                  "height?, text?, fill?, line?, mode?: moveAndSize|moveOnly|absolute}",
-       .param_specs = {{.name = "kind", .type = ParamType::Choice, .required = true, .choices = {"rectangle", "roundedRectangle", "ellipse", "triangle", "line", "arrow", "textBox"}, .description = "also oval; any letter case", .handler_checks = true},
+       .param_specs = {{.name = "kind", .type = ParamType::Choice, .choices = {"rectangle", "roundedRectangle", "ellipse", "oval", "triangle", "line", "arrow", "textBox"}, .default_json = "\"rectangle\"", .description = "the shape drawn; oval is the same as ellipse"},
                        {.name = "at", .type = ParamType::Cell},
                        {.name = "width", .type = ParamType::Number},
                        {.name = "height", .type = ParamType::Number},

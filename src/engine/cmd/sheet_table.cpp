@@ -74,7 +74,7 @@ std::vector<CommandDescriptor> sheet_commands() {
        .params = "{range?, cell?, shift: right|down|row|column, sheet?}",
        .param_specs = {range_param(),
                        cell_param(),
-                       {.name = "shift", .type = ParamType::Choice, .choices = {"right", "down", "row", "column"}, .description = "default: down, or what the selection suggests", .handler_checks = true},
+                       {.name = "shift", .type = ParamType::Choice, .choices = {"right", "down", "row", "column", "entireRow", "entireColumn"}, .description = "default: down, or what the selection suggests"},
                        sheet_param()},
        .handler = insert_cells_command,
        .flags = Recordable | Undoable},

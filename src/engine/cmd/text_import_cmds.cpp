@@ -108,12 +108,12 @@ CommandResult<ImportRows> delimited_rows(std::string_view bytes,
     const std::string_view first_line = bytes.substr(0, bytes.find_first_of("\r\n"));
     if (first_line.find('\t') != std::string_view::npos) delim = '\t';
   }
-  const io::FormatCodecs& codecs = io::format_codecs();
-  if (codecs.import_csv == nullptr)
+  const io::CodecRow* text = io::find_codec_row("csv");
+  if (text == nullptr || text->read == nullptr)
     return CommandError::failed("importing delimited text is not available in this build");
-  io::CsvImportOptions options;
-  options.delimiter = delim;
-  core::Result<io::ImportedWorkbook> read = codecs.import_csv(bytes, options);
+  io::ReadOptions options;
+  options.text.delimiter = delim;
+  core::Result<io::ImportedWorkbook> read = text->read(bytes, options);
   if (!read.ok()) return CommandError::failed(read.error());
   const model::Sheet* sheet = read.value().workbook.sheet(0);
   const std::optional<core::RangeRef> used = sheet == nullptr ? std::nullopt : sheet->used_range();

@@ -1,4 +1,4 @@
-// The encoder choice for a save path, dispatched through the codec table.
+// The encoder choice for a save path: the codec row its extension names.
 #include "engine/file/file_format.h"
 
 #include <cerrno>
@@ -15,15 +15,8 @@ namespace tabloom::engine {
 
 namespace {
 
-using io::FileFormat;
-using io::FormatCodecs;
-
-constexpr std::size_t kCsvOutputLimit = 536'870'912;
-constexpr std::size_t kHtmlOutputLimit = 268'435'456;
-constexpr std::size_t kHtmlMergedCellLimit = 250'000;
-
-CommandError save_not_available(std::string_view path, FileFormat format) {
-  return CommandError::failed(io::format_message_name(path) + ": saving " + std::string(io::format_words(format)) +
+CommandError save_not_available(std::string_view path, const io::CodecRow& row) {
+  return CommandError::failed(io::format_message_name(path) + ": saving " + std::string(row.words) +
                               " is not available in this build");
 }
 
@@ -36,13 +29,6 @@ CommandResult<std::string> from_encoder(core::Result<std::string> encoded) {
 // nothing: such a save is refused rather than reported as written.
 CommandError no_sheet(std::string_view path) {
   return CommandError::failed(io::format_message_name(path) + ": the workbook has no sheet to save; nothing was written");
-}
-
-CommandResult<std::string> delimited(const model::Workbook& workbook, std::string_view path, FileFormat format,
-                                     std::uint8_t delimiter) {
-  const FormatCodecs& codecs = io::format_codecs();
-  if (codecs.write_delimited_text == nullptr) return save_not_available(path, format);
-  return from_encoder(codecs.write_delimited_text(workbook, workbook.active_sheet, delimiter, kCsvOutputLimit));
 }
 
 // Hands a writer's chunks to an open file, keeping the first error number.
@@ -63,28 +49,45 @@ class DescriptorSink final : public core::json::Sink {
   std::uint64_t written_ = 0;
 };
 
-}  // namespace
-
-bool streams_save(FileFormat format) {
-  const FormatCodecs& codecs = io::format_codecs();
-  return (format == FileFormat::Json && codecs.write_json_to != nullptr) ||
-         (format == FileFormat::Xlsx && codecs.write_xlsx_to != nullptr);
+// The refusals every save of the row makes before its writer runs.
+CommandStatus check_savable(const model::Workbook& workbook, std::string_view path, const io::CodecRow& row) {
+  if (!row.save_refusal.empty()) return CommandError::failed(std::string(row.save_refusal));
+  // Every written format holds a sheet; the text and page formats hold the
+  // active one.
+  if (workbook.sheets.empty() || (row.one_sheet && workbook.active() == nullptr)) return no_sheet(path);
+  return CommandOk{};
 }
 
-CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path, FileFormat format,
+io::WriteOptions write_options(std::string_view path, std::vector<std::string>* warnings) {
+  io::WriteOptions options;
+  options.package = io::package_kind_for_path(path);
+  options.warnings = warnings;
+  return options;
+}
+
+CommandResult<std::string> encode(const model::Workbook& workbook, std::string_view path, const io::CodecRow& row,
+                                  const io::WriteOptions& options) {
+  YXO_CMD_TRY(check_savable(workbook, path, row));
+  if (row.write == nullptr) return save_not_available(path, row);
+  return from_encoder(row.write(workbook, options));
+}
+
+}  // namespace
+
+bool streams_save(const io::CodecRow& row) { return row.write_to != nullptr; }
+
+CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path,
+                                          const io::CodecRow& row,
                                           const std::optional<std::filesystem::path>& expected,
                                           std::vector<std::string>* warnings) {
-  const FormatCodecs& codecs = io::format_codecs();
-  if (!streams_save(format)) return save_not_available(path, format);
-  if (workbook.sheets.empty()) return no_sheet(path);
+  if (!streams_save(row)) return save_not_available(path, row);
+  YXO_CMD_TRY(check_savable(workbook, path, row));
+  const io::WriteOptions options = write_options(path, warnings);
   std::optional<std::string> writer_error;
   std::uint64_t written = 0;
   auto write_content = [&](int fd) {
     DescriptorSink sink(fd);
-    const core::Status status =
-        format == FileFormat::Json
-            ? codecs.write_json_to(workbook, sink)
-            : codecs.write_xlsx_to(workbook, io::package_kind_for_path(path), sink, warnings);
+    const core::Status status = row.write_to(workbook, options, sink);
     written = sink.written();
     if (sink.error() != 0) return sink.error();
     if (status.ok()) return 0;
@@ -100,55 +103,30 @@ CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::
 
 CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,
                                                 std::vector<std::string>* warnings) {
-  const std::optional<FileFormat> format = io::file_format_for_extension(path);
-  const io::CodecRow* row = format ? nullptr : io::codec_row_for_path(path);
-  if (row != nullptr && row->write != nullptr) {
-    if (workbook.sheets.empty()) return no_sheet(path);
-    return from_encoder(row->write(workbook, warnings));
-  }
-  if (!format) {
+  const io::CodecRow* row = io::codec_row_for_path(path);
+  // A paged document is an export of pages (write_paged_file), not a form
+  // of the workbook.
+  if (row == nullptr || row->paged) {
     return CommandError::failed(io::format_message_name(path) +
                                 ": unknown file format. Save as " + io::savable_extensions_text() + ".");
   }
-  return check_save_format(workbook, path, *format, warnings);
+  return check_save_format(workbook, path, *row, warnings);
 }
 
 CommandResult<std::string> check_save_format(const model::Workbook& workbook, std::string_view path,
-                                             FileFormat format, std::vector<std::string>* warnings) {
-  const FormatCodecs& codecs = io::format_codecs();
-  switch (format) {
-    case FileFormat::Xls:
-      return CommandError::failed(
-          "97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format.");
-    case FileFormat::Xlsb:
-      return CommandError::failed(
-          "XLSB is supported for data import only. Save as .xlsx or another supported export format.");
-    case FileFormat::Ods:
-      return CommandError::failed(
-          "ODS is supported for data import only. Save as .xlsx or another supported export format.");
-    default:
-      break;
-  }
-  // Every written format holds a sheet; the text and page formats hold the
-  // active one.
-  const bool one_sheet = format == FileFormat::Csv || format == FileFormat::Tsv || format == FileFormat::Html;
-  if (workbook.sheets.empty() || (one_sheet && workbook.active() == nullptr)) return no_sheet(path);
-  switch (format) {
-    case FileFormat::Csv:
-      return delimited(workbook, path, format, workbook.csv_delimiter.value_or(','));
-    case FileFormat::Tsv:
-      return delimited(workbook, path, format, '\t');
-    case FileFormat::Json:
-      if (codecs.write_json == nullptr) return save_not_available(path, format);
-      return from_encoder(codecs.write_json(workbook));
-    case FileFormat::Html:
-      if (codecs.export_html == nullptr) return save_not_available(path, format);
-      return from_encoder(codecs.export_html(workbook, kHtmlOutputLimit, kHtmlMergedCellLimit));
-    default:
-      break;
-  }
-  if (codecs.write_xlsx == nullptr) return save_not_available(path, FileFormat::Xlsx);
-  return from_encoder(codecs.write_xlsx(workbook, io::package_kind_for_path(path), warnings));
+                                             const io::CodecRow& row, std::vector<std::string>* warnings) {
+  return encode(workbook, path, row, write_options(path, warnings));
+}
+
+CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, std::string_view path,
+                                             const io::CodecRow& row) {
+  WrittenPages written;
+  io::WriteOptions options = write_options(path, &written.warnings);
+  options.pages = &written.pages;
+  YXO_CMD_ASSIGN_OR_RETURN(std::string bytes, encode(workbook, path, row, options));
+  YXO_CMD_TRY(write_export_file(path, bytes));
+  written.bytes = bytes.size();
+  return written;
 }
 
 CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,

@@ -1,6 +1,6 @@
-// The encoder choice for a save path: the format its extension names
-// (io/format.h), refusing the formats that are read but never written, and
-// the bytes from the codec table's writer.
+// The encoder choice for a save path: the codec row its extension names,
+// refusing the formats that are read but never written, and the bytes from
+// the row's writer.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/command_error.h"
+#include "io/codecs.h"
 #include "io/format.h"
 
 namespace tabloom::model {
@@ -19,20 +20,21 @@ struct Workbook;
 
 namespace tabloom::engine {
 
-// The bytes to store for a save to `path`, the format following its
-// extension: "{name}: unknown file format. Save as .xlsx, .csv, .tsv, .json
-// or .html." when the extension names none. `warnings`, when given,
-// receives what an OOXML file leaves out of the workbook.
+// The bytes to store for a save to `path`, in the format of the codec row
+// its extension names: "{name}: unknown file format. Save as .xlsx, .csv,
+// .tsv, .json or .html." when it names none. `warnings`, when given,
+// receives what the file leaves out of the workbook.
 CommandResult<std::string> save_format_for_path(const model::Workbook& workbook, std::string_view path,
                                                 std::vector<std::string>* warnings = nullptr);
-// Refuses the import-only formats (xls, xlsb, ods), else encodes the
-// workbook in the format; CSV, TSV and HTML hold the active sheet only.
+// Refuses the import-only formats (their row's refusal), else encodes the
+// workbook with the row's writer; the one-sheet formats hold the active
+// sheet only.
 CommandResult<std::string> check_save_format(const model::Workbook& workbook, std::string_view path,
-                                             io::FileFormat format, std::vector<std::string>* warnings = nullptr);
-// True when a save in `format` can be written into the file as it is made
-// (the codec table streams the JSON form and OOXML packages), never held
+                                             const io::CodecRow& row, std::vector<std::string>* warnings = nullptr);
+// True when a save with the row can be written into the file as it is made
+// (the row streams, as the JSON form and OOXML packages do), never held
 // whole in memory.
-bool streams_save(io::FileFormat format);
+bool streams_save(const io::CodecRow& row);
 // A save written by save_streamed: where it went and how many bytes it holds.
 struct StreamedSave {
   std::filesystem::path destination;
@@ -43,9 +45,18 @@ struct StreamedSave {
 // A failure while writing leaves the destination as it was: the file
 // system's error as a failed write would give it, else the writer's own.
 CommandResult<StreamedSave> save_streamed(const model::Workbook& workbook, std::string_view path,
-                                          io::FileFormat format,
+                                          const io::CodecRow& row,
                                           const std::optional<std::filesystem::path>& expected,
                                           std::vector<std::string>* warnings = nullptr);
+// A paged document (a row marked `paged`, such as PDF) written to `path`
+// as an export: its size, its page count and what its writer warned of.
+struct WrittenPages {
+  std::size_t bytes = 0;
+  std::size_t pages = 0;
+  std::vector<std::string> warnings;
+};
+CommandResult<WrittenPages> write_paged_file(const model::Workbook& workbook, std::string_view path,
+                                             const io::CodecRow& row);
 // For the command-line program: the output path is resolved first (its
 // failure "{path}: {error}"), then save_format_for_path serialises it.
 CommandResult<std::string> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path,

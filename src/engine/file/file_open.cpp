@@ -34,7 +34,6 @@ bool is_supported_function(std::string_view name) {
 
 using io::DecryptError;
 using io::DecryptOutcome;
-using io::FileFormat;
 using io::FormatCodecs;
 using io::ImportedWorkbook;
 using io::WorkbookFormat;
@@ -56,46 +55,6 @@ CommandResult<OpenedWorkbook> from_reader(core::Result<ImportedWorkbook> read, s
   return opened_from(std::move(read).value());
 }
 
-CommandResult<OpenedWorkbook> read_package(core::Result<ImportedWorkbook> (*reader)(std::string_view),
-                                           std::string_view bytes, std::string_view prefix,
-                                           std::string_view name, FileFormat format) {
-  if (reader == nullptr) return not_available(name, io::format_words(format));
-  return from_reader(reader(bytes), prefix, name);
-}
-
-CommandResult<OpenedWorkbook> import_text(std::string_view name, std::string_view bytes, bool csv_as_text,
-                                          std::uint8_t delimiter) {
-  const FormatCodecs& codecs = io::format_codecs();
-  if (codecs.import_csv == nullptr) return not_available(name, "delimited text");
-  io::CsvImportOptions options;
-  options.parse_values = !csv_as_text;
-  options.delimiter = delimiter;
-  options.quote = '"';
-  core::Result<ImportedWorkbook> imported = codecs.import_csv(bytes, options);
-  if (!imported.ok())
-    return CommandError::failed("We can't import " + quoted(name) + ": " + imported.error());
-  OpenedWorkbook opened = opened_from(std::move(imported).value());
-  name_sheet_after_file(opened.workbook, name);
-  return opened;
-}
-
-// The readers of plain bytes, in the order of the rules that choose them.
-// JsonByContent and TextByContent are a workbook format's extension over
-// text: what the content is decides, and the open says so.
-enum class Reader : std::uint8_t {
-  Binary,
-  Xls,
-  NoWorkbookStream,
-  Xlsb,
-  Ods,
-  Xlsx,
-  TabText,
-  Json,
-  JsonByContent,
-  TextByContent,
-  Text
-};
-
 // Text whose first character after a byte-order mark and blanks opens an
 // object: the JSON workbook form, never a delimited table.
 bool looks_like_json_object(std::string_view bytes) {
@@ -104,41 +63,49 @@ bool looks_like_json_object(std::string_view bytes) {
   return first != std::string_view::npos && bytes[first] == '{';
 }
 
-// The signature of the bytes wins for BIFF8, XLSB, ODS and OOXML packages;
-// the extension decides among the text forms.
-Reader choose_reader(std::string_view name, std::string_view bytes) {
-  const std::optional<FileFormat> ext = io::file_format_for_extension(name);
-  const WorkbookFormat det = io::detect_workbook_format(bytes);
-  if (det == WorkbookFormat::Xls) return Reader::Xls;
-  if (det == WorkbookFormat::OtherCompoundFile) return Reader::NoWorkbookStream;
-  // Neither a workbook's signature nor text: a picture, an archive, a
-  // program... whatever its extension says.
-  if (det == WorkbookFormat::Unknown && !bytes.empty()) return Reader::Binary;
-  if (det == WorkbookFormat::Xlsb ||
-      (det != WorkbookFormat::Xlsx && det != WorkbookFormat::Ods && ext == FileFormat::Xlsb))
-    return Reader::Xlsb;
-  if (det == WorkbookFormat::Ods || (det != WorkbookFormat::Xlsx && ext == FileFormat::Ods))
-    return Reader::Ods;
-  if (det == WorkbookFormat::Xlsx || (ext == FileFormat::Xlsx && det != WorkbookFormat::Text))
-    return Reader::Xlsx;
-  if (ext == FileFormat::Tsv) return Reader::TabText;
-  if (ext == FileFormat::Json) return Reader::Json;
-  if (det != WorkbookFormat::Text || ext == FileFormat::Csv || ext == FileFormat::Html) return Reader::Text;
-  // Text under no known extension is delimited text unless it holds an object;
-  // under a workbook format's extension the open says what it found.
-  if (!ext) return looks_like_json_object(bytes) ? Reader::Json : Reader::Text;
-  return looks_like_json_object(bytes) ? Reader::JsonByContent : Reader::TextByContent;
+// The row that reads the bytes, and whether their content chose it over
+// what the name's extension says (the open then says so). No row: the bytes
+// are refused (`refusal`), or the table lacks the text rows.
+struct ReaderChoice {
+  const io::CodecRow* row = nullptr;
+  bool by_content = false;
+  enum class Refusal : std::uint8_t { None, Binary, CompoundFile } refusal = Refusal::None;
+};
+
+// Delimited text under no format's name, or a JSON workbook when the text
+// holds an object.
+ReaderChoice by_text_content(std::string_view bytes, bool by_content) {
+  const bool json = !bytes.empty() && looks_like_json_object(bytes);
+  return {io::find_codec_row(json ? "json" : "csv"), by_content};
 }
 
-// The row of a format that plugged in as a row: chosen by the name's
-// extension when it names none of the built-in formats, else by the row's
-// probe, for bytes that hold no built-in format's signature.
-const io::CodecRow* plugged_in_reader(std::string_view name, std::string_view bytes) {
-  if (io::file_format_for_extension(name)) return nullptr;
+// A package signature wins over any name; the name's row decides among the
+// rest, by the rule the row states; bytes under no row's name open by their
+// probes, else by their content.
+ReaderChoice choose_reader(std::string_view name, std::string_view bytes) {
+  using Refusal = ReaderChoice::Refusal;
   const WorkbookFormat det = io::detect_workbook_format(bytes);
-  if (det != WorkbookFormat::Text && det != WorkbookFormat::Unknown) return nullptr;
-  if (const io::CodecRow* row = io::codec_row_for_path(name)) return row;
-  return io::codec_row_for_bytes(bytes);
+  if (const io::CodecRow* signed_row = io::codec_row_for_signature(det)) return {signed_row};
+  if (det == WorkbookFormat::OtherCompoundFile) return {nullptr, false, Refusal::CompoundFile};
+  const io::CodecRow* named = io::codec_row_for_path(name);
+  const bool binary = det == WorkbookFormat::Unknown && !bytes.empty();
+  if (named != nullptr && named->unsigned_bytes == io::UnsignedBytes::Anything) return {named};
+  if (named == nullptr) {
+    if (const io::CodecRow* probed = io::codec_row_for_bytes(bytes)) return {probed};
+  }
+  // Neither a workbook's signature nor text: a picture, an archive, a
+  // program... whatever its extension says.
+  if (binary) return {nullptr, false, Refusal::Binary};
+  if (named == nullptr) return by_text_content(bytes, false);
+  if (bytes.empty() && named->empty_as_text) return by_text_content(bytes, false);
+  if (named->unsigned_bytes == io::UnsignedBytes::ByContent && det == WorkbookFormat::Text)
+    return by_text_content(bytes, true);
+  return {named};
+}
+
+// What an open with the row's reader says when the row has none.
+CommandError reader_not_available(std::string_view name, const io::CodecRow& row) {
+  return not_available(name, row.read_words.empty() ? row.words : row.read_words);
 }
 
 // How a workbook format's extension is named in messages: ".xlsx".
@@ -243,21 +210,14 @@ CommandResult<OpenedWorkbook> open_workbook_bytes(std::string_view name, std::st
 
 CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_view bytes,
                                              bool csv_as_text) {
-  const FormatCodecs& codecs = io::format_codecs();
   constexpr std::string_view kOpen = "We can't open ";
   constexpr std::string_view kImport = "We can't import ";
-  if (const io::CodecRow* row = plugged_in_reader(name, bytes)) {
-    if (row->read == nullptr) return not_available(name, row->words);
-    return from_reader(row->read(bytes), kOpen, name);
-  }
-  const Reader reader = choose_reader(name, bytes);
-  switch (reader) {
-    case Reader::Binary:
+  const ReaderChoice choice = choose_reader(name, bytes);
+  switch (choice.refusal) {
+    case ReaderChoice::Refusal::Binary:
       return CommandError::failed(std::string(kOpen) + quoted(name) + ": it looks like " +
                                   std::string(io::binary_content_kind(bytes)) + ", not a workbook.");
-    case Reader::Xls:
-      return read_package(codecs.read_xls, bytes, kOpen, name, FileFormat::Xls);
-    case Reader::NoWorkbookStream:
+    case ReaderChoice::Refusal::CompoundFile:
       // A compound file that cannot be read at all is damaged, whatever it held.
       if (const std::optional<std::string> damage = io::compound_file_damage(bytes)) {
         return CommandError::failed(std::string(kOpen) + quoted(name) + ": it is a " + *damage + ".");
@@ -265,49 +225,47 @@ CommandResult<OpenedWorkbook> open_by_format(std::string_view name, std::string_
       return CommandError::failed(quoted(name) +
                                   " is a legacy binary file but not a BIFF8 workbook (no workbook stream). "
                                   "YXO Sheets can't open it.");
-    case Reader::Xlsb:
-      return read_package(codecs.read_xlsb, bytes, kImport, name, FileFormat::Xlsb);
-    case Reader::Ods:
-      return read_package(codecs.read_ods, bytes, kImport, name, FileFormat::Ods);
-    case Reader::Xlsx:
-      if (codecs.read_xlsx == nullptr) return not_available(name, io::format_words(FileFormat::Xlsx));
-      return from_reader(codecs.read_xlsx(bytes, is_supported_function), kOpen, name);
-    case Reader::TabText:
-      return import_text(name, bytes, csv_as_text, '\t');
-    case Reader::Json:
-    case Reader::JsonByContent:
-      if (codecs.read_json == nullptr) return not_available(name, io::format_words(FileFormat::Json));
-      return opened_json(name, reader == Reader::JsonByContent, codecs.read_json(bytes));
-    case Reader::TextByContent: {
-      YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, import_text(name, bytes, csv_as_text, 0));
+    case ReaderChoice::Refusal::None:
+      break;
+  }
+  if (choice.row == nullptr) return not_available(name, "delimited text");
+  const io::CodecRow& row = *choice.row;
+  if (row.read == nullptr) return reader_not_available(name, row);
+  io::ReadOptions options;
+  options.is_local = is_supported_function;
+  options.text.parse_values = !csv_as_text;
+  options.text.delimiter = row.delimiter;
+  options.text.quote = '"';
+  if (row.text_import) {
+    core::Result<ImportedWorkbook> imported = row.read(bytes, options);
+    if (!imported.ok()) return CommandError::failed(std::string(kImport) + quoted(name) + ": " + imported.error());
+    OpenedWorkbook opened = opened_from(std::move(imported).value());
+    name_sheet_after_file(opened.workbook, name);
+    if (choice.by_content) {
       opened.warnings.insert(opened.warnings.begin(),
                              quoted(name) + ": its content is text, not what its extension " +
                                  extension_of(name) + " says: it was imported as delimited text");
-      return opened;
     }
-    case Reader::Text:
-      break;
+    return opened;
   }
-  return import_text(name, bytes, csv_as_text, 0);
+  if (choice.by_content) return opened_json(name, true, row.read(bytes, options));
+  return from_reader(row.read(bytes, options), row.imports ? kImport : kOpen, name);
 }
 
 std::uint64_t open_read_limit(std::string_view name, std::string_view head) {
   // An encrypted package is decrypted whole before a reader is chosen.
   if (io::detect_workbook_format(head) == WorkbookFormat::EncryptedOoxml) return kOpenFileLimit;
-  const Reader reader = choose_reader(name, head);
-  const std::uint64_t text_limit = io::format_codecs().import_csv_limit;
+  const ReaderChoice choice = choose_reader(name, head);
   // Bytes refused as binary need no more than text would: their head decides.
-  if ((reader == Reader::TabText || reader == Reader::Text || reader == Reader::TextByContent ||
-       reader == Reader::Binary) &&
-      text_limit != 0)
-    return std::min(text_limit, kOpenFileLimit);
+  const io::CodecRow* row =
+      choice.refusal == ReaderChoice::Refusal::Binary ? io::find_codec_row("csv") : choice.row;
+  const std::uint64_t limit = row != nullptr ? row->read_limit : 0;
+  if (limit != 0) return std::min(limit, kOpenFileLimit);
   return kOpenFileLimit;
 }
 
 CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string_view path) {
-  const FormatCodecs& codecs = io::format_codecs();
   const std::optional<OpenedWorkbook> not_streamed;
-  if (codecs.read_json_streamed == nullptr || codecs.read_json == nullptr) return not_streamed;
   YXO_CMD_TRY(check_script_file_access(path));
   YXO_CMD_ASSIGN_OR_RETURN(platform::FileHandle file, automation_open_for_read(path));
   // Whatever is unusual about the file is told by the whole read.
@@ -316,14 +274,15 @@ CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string
     return not_streamed;
   const platform::ReadOutcome head = platform::read_head(file, io::kDetectSampleBytes);
   if (!head.ok() || io::detect_workbook_format(head.bytes) == WorkbookFormat::EncryptedOoxml) return not_streamed;
-  const Reader reader = choose_reader(path, head.bytes);
-  if (reader != Reader::Json && reader != Reader::JsonByContent) return not_streamed;
+  const ReaderChoice choice = choose_reader(path, head.bytes);
+  if (choice.row == nullptr || choice.row->read_streamed == nullptr || choice.row->read == nullptr)
+    return not_streamed;
   OpenFileChunks chunks(file);
-  core::Result<ImportedWorkbook> read = codecs.read_json_streamed(chunks);
+  core::Result<ImportedWorkbook> read = choice.row->read_streamed(chunks);
   // A text the strict reader refuses goes through the whole read, with its
   // repairs and its message.
   if (!chunks.complete() || !read.ok()) return not_streamed;
-  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, opened_json(path, reader == Reader::JsonByContent, std::move(read)));
+  YXO_CMD_ASSIGN_OR_RETURN(OpenedWorkbook opened, opened_json(path, choice.by_content, std::move(read)));
   fit_rows_after_open(opened.workbook);
   return std::optional<OpenedWorkbook>(std::move(opened));
 }

@@ -87,13 +87,17 @@ KeyAction key_action_of(const UiAction& action) {
   }
 }
 
-std::optional<std::string> pending_command_text(std::string_view command_id) {
-  for (const UiAction& a : ui_actions()) {
+std::optional<std::string> pending_command_text(std::span<const UiAction> actions, std::string_view command_id) {
+  for (const UiAction& a : actions) {
     if (a.pending && a.target == command_id && engine::find_command(command_id) == nullptr) {
       return action_label(a) + " is not available yet.";
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> pending_command_text(std::string_view command_id) {
+  return pending_command_text(ui_actions(), command_id);
 }
 
 ActionState ActionStates::state(const GuiApp& app, std::size_t action_index) {

@@ -30,7 +30,7 @@ using file_test_util::run;
 int g_streamed_reads = 0;
 core::Result<io::ImportedWorkbook> counting_streamed_read(core::json::ChunkReader& text) {
   ++g_streamed_reads;
-  return io::builtin_format_codecs().read_json_streamed(text);
+  return io::builtin_format_codecs().row("json")->read_streamed(text);
 }
 
 // A workbook whose JSON text spans many read chunks: texts with escapes and
@@ -66,7 +66,7 @@ class JsonStreamOpenTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     dir_ = fs::canonical(templ);
     codecs_ = io::builtin_format_codecs();
-    codecs_.read_json_streamed = counting_streamed_read;
+    codecs_.row("json")->read_streamed = counting_streamed_read;
     g_streamed_reads = 0;
   }
   void TearDown() override {

@@ -31,8 +31,7 @@ std::string slurp_file(const fs::path& path) {
 }
 
 // Writes the start of a package, then fails as a writer would.
-core::Status failing_xlsx_write(const model::Workbook&, io::PackageKind, core::json::Sink& sink,
-                                std::vector<std::string>*) {
+core::Status failing_xlsx_write(const model::Workbook&, const io::WriteOptions&, core::json::Sink& sink) {
   if (!sink.write("PK\x03\x04 partial")) return core::make_error("the sink refused");
   return core::make_error("the package could not be made");
 }
@@ -69,8 +68,8 @@ TEST_F(XlsxStreamSaveTest, TheSavedFileHoldsTheInMemoryPackage) {
   for (const std::string name : {"book.xlsx", "macro.xlsm", "template.xltx"}) {
     const std::string reply = run(engine, "file.save", save_params(name));
     const std::string file = slurp_file(dir_ / name);
-    const core::Result<std::string> expected = io::builtin_format_codecs().write_xlsx(
-        *engine.active_document()->workbook, io::package_kind_for_path(name), nullptr);
+    const core::Result<std::string> expected = io::builtin_format_codecs().row("xlsx")->write(
+        *engine.active_document()->workbook, {.package = io::package_kind_for_path(name)});
     ASSERT_TRUE(expected.ok()) << expected.error();
     EXPECT_TRUE(file == *expected) << name << ": " << file.size() << " bytes saved, " << expected->size()
                                    << " expected";
@@ -81,7 +80,7 @@ TEST_F(XlsxStreamSaveTest, TheSavedFileHoldsTheInMemoryPackage) {
 
 TEST_F(XlsxStreamSaveTest, AWriterFailingPartWayLeavesTheOldFile) {
   io::FormatCodecs codecs = io::builtin_format_codecs();
-  codecs.write_xlsx_to = failing_xlsx_write;
+  codecs.row("xlsx")->write_to = failing_xlsx_write;
   io::ScopedFormatCodecsOverride scoped(codecs);
   Engine engine;
   engine.new_workbook();

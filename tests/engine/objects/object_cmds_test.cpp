@@ -133,8 +133,7 @@ TEST_F(ObjectCommands, ShapesTextBoxesAndIcons) {
   };
   const Case cases[] = {
       {R"({"kind": "oval"})", model::ShapeKind::Ellipse, 96},
-      {R"({"kind": "Rectangle"})", model::ShapeKind::Rectangle, 96},
-      {R"({"kind": "hexagon"})", model::ShapeKind::Rectangle, 96},
+      {R"({})", model::ShapeKind::Rectangle, 96},
       {R"({"kind": "line"})", model::ShapeKind::Line, 0},
       {R"({"kind": "arrow", "height": 3})", model::ShapeKind::Arrow, 3},
   };
@@ -146,7 +145,17 @@ TEST_F(ObjectCommands, ShapesTextBoxesAndIcons) {
     EXPECT_EQ(sheet().shapes.back().fill, model::Color::theme(4, 0));
     EXPECT_EQ(sheet().shapes.back().line, model::Color::theme(4, -250));
   }
-  EXPECT_EQ(run("insert.textBox", R"({"kind": "arrow", "at": "C3"})"), R"({"shape":6})");
+  // A kind the program cannot draw is refused, naming the kinds, rather than
+  // drawn as a rectangle; the comparison is exact.
+  const std::size_t shapes = sheet().shapes.size();
+  for (const char* kind : {"hexagon", "Rectangle", "Ellipse"}) {
+    EXPECT_EQ(run("insert.shape", std::string(R"({"kind": ")") + kind + "\"}"),
+              "error: invalid parameters for `insert.shape`: `kind` must be one of rectangle, roundedRectangle, ellipse, oval, triangle, "
+              "line, arrow, textBox")
+        << kind;
+  }
+  EXPECT_EQ(sheet().shapes.size(), shapes);
+  EXPECT_EQ(run("insert.textBox", R"({"kind": "arrow", "at": "C3"})"), R"({"shape":5})");
   const model::Shape& box = sheet().shapes.back();
   EXPECT_EQ(box.kind, model::ShapeKind::TextBox);
   EXPECT_EQ(box.fill, model::Color::rgb(0xFF, 0xFF, 0xFF));

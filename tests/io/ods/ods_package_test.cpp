@@ -86,7 +86,7 @@ TEST(OdsPackage, DetectedFromContentThroughTheCodecTable) {
   const std::string late = zip_entries({{"content.xml", kOneCell}, {"mimetype", std::string(kMime)}});
   EXPECT_EQ(detect_workbook_format(late), WorkbookFormat::Ods);
   EXPECT_EQ(detect_workbook_format(ods_package(kOneCell)), WorkbookFormat::Ods);
-  auto r = format_codecs().read_ods(late);
+  auto r = format_codecs().row("ods")->read(late, {});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->warnings.front(), std::string(kOdsDataOnlyNotice));
 }

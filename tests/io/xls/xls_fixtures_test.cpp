@@ -107,11 +107,11 @@ TEST(XlsFixtures, TheCodecTableRecognisesAndReadsXlsFiles) {
   EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "issue_385.xls"))), WorkbookFormat::Xls);
   EXPECT_EQ(detect_workbook_format(text(read_file(kFixtures / "capitalized_wbook_stream.xls"))),
             WorkbookFormat::OtherCompoundFile);
-  auto read = format_codecs().read_xls(text(date));
+  auto read = format_codecs().row("xls")->read(text(date), {});
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->warnings.front(), kXlsSummary);
   EXPECT_EQ(read->workbook.sheet(0)->name, "Sheet1");
-  auto encrypted = format_codecs().read_xls(text(read_file(kFixtures / "issue_385.xls")));
+  auto encrypted = format_codecs().row("xls")->read(text(read_file(kFixtures / "issue_385.xls")), {});
   ASSERT_FALSE(encrypted.ok());
   EXPECT_NE(encrypted.error().find("password-protected"), std::string::npos);
 }

@@ -339,7 +339,7 @@ TEST(XlsbDetection, RecognisedFromContentThroughTheCodecTable) {
   ScopedFormatCodecsOverride codecs(builtin_format_codecs());
   const std::string bytes = xlsb_package({{"A", worksheet({{0, row_header(0)}, {2, cell(0, u32_bytes(22))}})}});
   EXPECT_EQ(detect_workbook_format(bytes), WorkbookFormat::Xlsb);
-  auto read = format_codecs().read_xlsb(bytes);
+  auto read = format_codecs().row("xlsb")->read(bytes, {});
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->workbook.sheet(0)->cells.get(0, 0)->value(), core::Value::number(5));
 }
@@ -355,7 +355,7 @@ TEST(XlsbDetection, EncryptedPackageAsksForItsPasswordAndThenOpens) {
   const DecryptOutcome opened = format_codecs().decrypt_ooxml_package(file, "Secret1");
   ASSERT_FALSE(opened.error);
   EXPECT_EQ(detect_workbook_format(opened.plain), WorkbookFormat::Xlsb);
-  EXPECT_TRUE(format_codecs().read_xlsb(opened.plain).ok());
+  EXPECT_TRUE(format_codecs().row("xlsb")->read(opened.plain, {}).ok());
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ std::string action_label(const UiAction& action);
 KeyAction key_action_of(const UiAction& action);
 // What the user is told when a command that a pending action names runs
 // before the registry has it: "<label> is not available yet."; none for
-// every other command.
+// every other command. The first form reads `actions`, the second the
+// action table.
+std::optional<std::string> pending_command_text(std::span<const UiAction> actions, std::string_view command_id);
 std::optional<std::string> pending_command_text(std::string_view command_id);
 
 // Enabled and checked for every action, computed together for one
