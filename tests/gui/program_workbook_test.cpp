@@ -81,7 +81,11 @@ TEST(ProgramWorkbook, OpensAWorkbookAndShowsItsCellsInTheScreenshot) {
   // its gold badge; it is closed so that the grid shows whole.
   const JsonValue* message = report.find("message");
   ASSERT_TRUE(message != nullptr && message->is_object()) << core::json::to_string(report);
-  EXPECT_TRUE(has_colour(screenshot_of(*client), 242, 195, 46));
+  // The box is laid out a frame or two after the first one; a loaded machine
+  // may take a few screenshots to see it.
+  bool badge = false;
+  for (int attempt = 0; attempt < 20 && !badge; ++attempt) badge = has_colour(screenshot_of(*client), 242, 195, 46);
+  EXPECT_TRUE(badge);
   ask_program(*client, "ui.message.dismiss", "{}");
   const std::filesystem::path kept = std::filesystem::path(YXO_BINARY_DIR) / "gui-workbook-screenshot.png";
   std::filesystem::remove(kept);
