@@ -139,6 +139,25 @@ inline core::json::JsonValue inspect_when_drawn(mcp::ControlClient& client) {
   return report;
 }
 
+// A cell's screen rectangle as the program lays it out now (ui.cell.rect).
+struct CellBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool visible = false;
+};
+inline std::optional<CellBox> cell_box(mcp::ControlClient& client, std::string_view cell) {
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("cell", std::string(cell));
+  core::Result<core::json::JsonValue> r = client.call("ui.cell.rect", std::move(p));
+  if (!r.ok()) return std::nullopt;
+  const core::json::JsonValue& v = r.value();
+  auto num = [&](std::string_view k) {
+    const core::json::JsonValue* m = v.find(k);
+    return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
+  };
+  const core::json::JsonValue* vis = v.find("visible");
+  return CellBox{num("x"), num("y"), num("w"), num("h"), vis != nullptr && vis->is_bool() && vis->as_bool()};
+}
+
 // A started program and its control client; `skip` says why the test
 // cannot run on this machine (no Xvfb, no display or no OpenGL).
 struct StartedProgram {

@@ -7,6 +7,7 @@
 #include "engine/registry.h"
 #include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/grid/internal/grid_inspect.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
@@ -257,6 +258,14 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     }
     return ok();
   }
+  if (method == "ui.wheel") {
+    // {"x", "y", "dx", "dy"} in points (dy > 0 scrolls up), or a pinch's {"zoom": factor}.
+    const float factor = number_param(params, "zoom", 1);
+    app.injected_input.push_back({InputEvent::wheel_event(number_param(params, "x", 0), number_param(params, "y", 0),
+                                                          number_param(params, "dx", 0), number_param(params, "dy", 0),
+                                                          mods, factor > 0 ? factor : 1.0f)});
+    return ok();
+  }
   if (method == "ui.move") {
     app.injected_input.push_back(
         {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
@@ -327,7 +336,23 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "selection.stats") {
     return now(control_reply_from_result(app.run_engine_command(method, params)));
   }
-  if (method == "ui.inspect") return ok(inspect_ui(app));
+  if (method == "ui.inspect") {
+    JsonValue r = inspect_ui(app);
+    std::optional<core::RangeRef> range;
+    if (const std::optional<std::string> text = text_param(params, "range")) {
+      range = core::RangeRef::parse_a1(*text);
+      if (!range) return fail("`range` is not a range: " + *text);
+    }
+    r.set("sheetView", grid::grid_inspection(app, range));
+    return ok(std::move(r));
+  }
+  if (method == "ui.cell.rect") {
+    const std::optional<core::CellRef> cell = cell_param(params, "cell");
+    if (!cell) return fail("missing `cell`");
+    std::optional<JsonValue> rect = grid::cell_rect_json(app, *cell);
+    if (!rect) return fail("no grid yet");
+    return ok(std::move(*rect));
+  }
   if (method == "ui.ribbon") {
     app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
     app.ui_state.ribbon_collapsed = false;
@@ -361,7 +386,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" ||
       method == "ui.click" || method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
@@ -444,6 +469,16 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("editor", std::move(e));
   } else {
     r.set("editor", JsonValue());
+  }
+  if (app.grid_area) {
+    JsonValue a = JsonValue::array();
+    a.push_back(static_cast<double>(app.grid_area->x));
+    a.push_back(static_cast<double>(app.grid_area->y));
+    a.push_back(static_cast<double>(app.grid_area->w));
+    a.push_back(static_cast<double>(app.grid_area->h));
+    r.set("sheetArea", std::move(a));
+  } else {
+    r.set("sheetArea", JsonValue());
   }
   if (app.grid_rect) {
     JsonValue g = JsonValue::array();

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "gui/internal/renderer_choice.h"
 #include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -171,6 +173,25 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       break;
     case SDL_MOUSEMOTION:
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+      break;
+    case SDL_MOUSEWHEEL: {
+      // The wheel's notches as points at the pointer; "flipped" devices report the other way.
+      const float sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      int px = 0, py = 0;
+      SDL_GetMouseState(&px, &py);
+      out.push_back(InputEvent::wheel_event(static_cast<float>(px), static_cast<float>(py),
+                                            -sign * ev.wheel.preciseX * grid::kWheelNotch, sign * ev.wheel.preciseY * grid::kWheelNotch,
+                                            modifiers_of(SDL_GetModState())));
+      break;
+    }
+    case SDL_MULTIGESTURE:
+      // A pinch: the fingers' spread grows or shrinks by dDist (of the window's diagonal).
+      if (ev.mgesture.numFingers >= 2 && ev.mgesture.dDist != 0.0f) {
+        int px = 0, py = 0;
+        SDL_GetMouseState(&px, &py);
+        out.push_back(InputEvent::wheel_event(static_cast<float>(px), static_cast<float>(py), 0, 0, Modifiers{},
+                                              std::exp(ev.mgesture.dDist * 4.0f)));
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
