@@ -274,11 +274,12 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   float widest = 0;
   std::size_t lines = 0;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  // The lines of the text (a trailing line break starts no line of its own,
+  // but the box makes room for the caret after it).
+  while (start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     widest = std::max(widest, measure.advance(std::string_view(text).substr(start, end - start), out.font));
     ++lines;
-    if (end >= text.size()) break;
     start = end + 1;
   }
   if (!text.empty() && text.back() == '\n') ++lines;
