@@ -41,12 +41,15 @@ inline bool ended_without_graphics(const std::optional<int>& ended, const std::s
 
 class LaunchedProgram {
  public:
-  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args) : log_(dir.str("launched.log")) {
+  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args)
+      : log_(dir.str("launched.log")), xauthority_(dir.str("xauthority")) {
     core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
     port_ = probe.ok() ? probe.value().port() : 0;
     probe = core::make_error("released");
     token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
-    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
+    // The server's cookie goes to a file of the test's own, so that other X
+    // clients of the test (xdotool) may talk to it.
+    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-f", xauthority_, "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
                                   "--control", std::to_string(port_)};
     for (std::string& a : extra_args) args.push_back(std::move(a));
     const std::string config = dir.str("config"), state = dir.str("state");
@@ -107,6 +110,8 @@ class LaunchedProgram {
   }
 
   const std::string& token_file() const { return token_file_; }
+  // The X authority file of the program's server, whose entry names its display.
+  const std::string& xauthority() const { return xauthority_; }
 
   std::string log() const {
     std::ifstream in(log_);
@@ -121,6 +126,7 @@ class LaunchedProgram {
   std::uint16_t port_ = 0;
   std::string log_;
   std::string token_file_;
+  std::string xauthority_;
 };
 
 // The `ui.inspect` report once the window has drawn its grid: the first

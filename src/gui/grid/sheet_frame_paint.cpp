@@ -40,11 +40,14 @@ std::string letters_of(std::uint32_t column) {
   return a1;
 }
 
-// A text centred in a box, in the interface font.
+// A text centred in a box, in the interface font; a label that does not
+// fit its box (a header at a small zoom) is left out rather than run into
+// its neighbours.
 void centred_text(view::Painter& p, const view::TextMeasure& measure, const view::RectF& box, const std::string& text,
                   const view::FontSpec& font, view::Rgba color) {
   const float w = measure.advance(text, font);
   const view::FontMetrics m = measure.metrics(font);
+  if (w > box.width() - 1.0f || m.ascent + m.descent > box.height() + 2.0f) return;
   view::TextRun run;
   run.text = text;
   run.font = font;
