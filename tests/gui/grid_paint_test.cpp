@@ -176,6 +176,23 @@ TEST_F(GridPaintTest, PageBreakPreviewOutlinesThePagesFromTheWorker) {
   EXPECT_EQ(h.app.grid->page_breaks.layouts_started(), 1u);  // cached for the revision
 }
 
+TEST(PageBreakCacheTest, AFailingPageListIsToldOnce) {
+  const auto wb = std::make_shared<const model::Workbook>(model::Workbook::without_sheets());
+  grid::PageBreakCache cache;
+  const grid::PageListKey key{1, 1, wb.get(), 3};
+  EXPECT_EQ(cache.pages(key, wb), nullptr);  // laid out on the worker
+  cache.wait();
+  const std::vector<grid::PageBox>* pages = cache.pages(key, wb);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(pages->empty());
+  const std::optional<std::string> error = cache.take_error();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_FALSE(error->empty());
+  EXPECT_FALSE(cache.take_error().has_value());  // once
+  EXPECT_NE(cache.pages(key, wb), nullptr);
+  EXPECT_EQ(cache.layouts_started(), 1u);
+}
+
 TEST_F(GridPaintTest, AccessibilityNodesNameTheActiveCellAndSelection) {
   run("cell.set", R"({"cell":"B2","input":"42"})");
   run("selection.set", R"({"range":"A1:C3","active":"B2"})");

@@ -303,7 +303,8 @@ TEST_F(ProgramGrid, TheEditorOpensOverAMergedCell) {
   command(c, "selection.set", R"({"range":"B2"})");
   ask(c, "ui.text", R"({"text":"Typed"})");
   for (int i = 0; i < 50; ++i) {
-    const JsonValue* editor = ask(c, "ui.inspect").find("editor");
+    const JsonValue report = ask(c, "ui.inspect");
+    const JsonValue* editor = report.find("editor");
     if (editor != nullptr && editor->is_object()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -313,6 +314,29 @@ TEST_F(ProgramGrid, TheEditorOpensOverAMergedCell) {
   // The editor's green frame runs along the merged area's right and bottom edges.
   EXPECT_GT(count_colour(image, b2.x + b2.w - 4, b2.y + 4, 5, b2.h - 8, 16, 124, 65, 30), static_cast<int>(b2.h - 8));
   EXPECT_GT(count_colour(image, b2.x + 4, b2.y + b2.h - 4, b2.w - 8, 5, 16, 124, 65, 30), static_cast<int>(b2.w - 8));
+}
+
+TEST_F(ProgramGrid, AnIdleWindowDrawsNothing) {
+  mcp::ControlClient& c = client();
+  auto perf = [&] {
+    const JsonValue report = ask(c, "ui.inspect");
+    const JsonValue* p = report.find("perf");
+    return p != nullptr ? *p : JsonValue::object();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const JsonValue before = perf();
+  // Three wake-ups of the idle timer pass; the state is what was last drawn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  const JsonValue after = perf();
+  const double drawn = after.find("framesDrawn")->as_number().as_f64() - before.find("framesDrawn")->as_number().as_f64();
+  const double skipped =
+      after.find("idleFramesSkipped")->as_number().as_f64() - before.find("idleFramesSkipped")->as_number().as_f64();
+  EXPECT_LE(drawn, 2.0);  // the frames the two requests themselves asked for
+  EXPECT_GE(skipped, 2.0);
+  // A change draws again at once.
+  command(c, "cell.set", R"({"cell":"A1","input":"changed"})");
+  (void)shot(c);
+  EXPECT_GT(perf().find("framesDrawn")->as_number().as_f64(), after.find("framesDrawn")->as_number().as_f64());
 }
 
 }  // namespace

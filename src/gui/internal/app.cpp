@@ -745,6 +745,35 @@ std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t 
   return std::make_pair(r->x + r->w / 2, r->y + r->h / 2);
 }
 
+std::uint64_t GuiApp::idle_signature() const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(engine_commands_run);
+  mix(engine.documents().size());
+  if (const engine::Document* doc = engine.active_document()) {
+    mix(doc->id);
+    mix(doc->revision);
+    mix(reinterpret_cast<std::uintptr_t>(doc->workbook.get()));
+    mix(doc->selection.active.row);
+    mix(doc->selection.active.col);
+    mix(doc->selection.ranges.size());
+  }
+  const auto [sx, sy] = active_sheet_scroll();
+  mix(static_cast<std::uint64_t>(sx * 16));
+  mix(static_cast<std::uint64_t>(sy * 16));
+  mix(static_cast<std::uint64_t>(window_size.first) << 20 | static_cast<std::uint64_t>(window_size.second));
+  mix(dialog.has_value());
+  mix(message_box.has_value());
+  mix(notice ? notice->text.size() + 1 : 0);
+  mix(toast.has_value());
+  mix(backstage ? backstage->size() + 1 : 0);
+  mix(cell_editor ? cell_editor->text.size() + 1 : 0);
+  mix(text_box_edit.has_value());
+  mix(ui_state.grid_scale);
+  mix(toolkit_dark.value_or(false));
+  return h;
+}
+
 bool GuiApp::control_work_waiting() const {
   return (control_requests != nullptr && control_requests->has_waiting()) || !injected_input.empty() ||
          !pending_screenshot_replies.empty();

@@ -180,6 +180,28 @@ struct ScreenshotImage {
 inline constexpr float kNameBoxListRow = 20.0f;
 inline constexpr float kNameBoxListWidth = 180.0f;
 
+// Times of the frames drawn while measuring (ui.perf): the grid's work, the
+// frame's logic and drawing, and the whole frame to the finished picture
+// (the renderer waited for before the swap), milliseconds, the last 1,024.
+struct FrameTimes {
+  bool measuring = false;
+  struct Sample {
+    double grid_ms = 0;
+    double build_ms = 0;
+    double frame_ms = 0;
+  };
+  std::vector<Sample> samples;
+  std::size_t next = 0;
+  void add(const Sample& s) {
+    if (samples.size() < 1024) {
+      samples.push_back(s);
+    } else {
+      samples[next] = s;
+      next = (next + 1) % samples.size();
+    }
+  }
+};
+
 // One cached engine query of a side pane.
 struct PaneQuery {
   bool asked = false;
@@ -279,6 +301,12 @@ class GuiApp {
   grid::AccessibilityPlatform* accessibility_platform = nullptr;
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
+  FrameTimes frame_times;
+  // Frames drawn, and wake-ups of an idle window that drew nothing: a frame
+  // whose state is the one last drawn (idle_signature) is not drawn again.
+  std::uint64_t frames_drawn = 0;
+  std::uint64_t idle_frames_skipped = 0;
+  std::uint64_t last_drawn_signature = 0;
   double frames_per_second = 0;
   double last_frame_at = 0;
   double frame_started_at = 0;
@@ -469,6 +497,9 @@ class GuiApp {
   std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const;
   // The cell under a point of the grid; none outside the cells (headers included).
   std::optional<core::CellRef> cell_at(float x, float y) const;
+  // A digest of what the window shows: a frame with the digest of the last
+  // drawn one, woken only by the idle timer, draws nothing.
+  std::uint64_t idle_signature() const;
   // Control requests are waiting to be served (animations then jump to their end).
   bool control_work_waiting() const;
   grid::AccessibilityPlatform& accessibility();

@@ -2,6 +2,8 @@
 // would, or hands a command to the router.
 #include "gui/internal/control_methods.h"
 
+#include <algorithm>
+
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
@@ -235,6 +237,26 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
   return ok();
 }
 
+// p50 and p95 of each measured time.
+JsonValue frame_time_percentiles(const FrameTimes& times) {
+  JsonValue out = JsonValue::object();
+  out.set("frames", static_cast<std::uint64_t>(times.samples.size()));
+  auto percentiles = [&](const char* name, double FrameTimes::Sample::*field) {
+    std::vector<double> v;
+    for (const FrameTimes::Sample& s : times.samples) v.push_back(s.*field);
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
+    JsonValue o = JsonValue::object();
+    o.set("p50", at(0.5));
+    o.set("p95", at(0.95));
+    out.set(name, std::move(o));
+  };
+  percentiles("gridMs", &FrameTimes::Sample::grid_ms);
+  percentiles("buildMs", &FrameTimes::Sample::build_ms);
+  percentiles("frameMs", &FrameTimes::Sample::frame_ms);
+  return out;
+}
+
 ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   const Modifiers mods = parse_modifiers(params);
   if (method == "ui.key") {
@@ -345,6 +367,15 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     }
     r.set("sheetView", grid::grid_inspection(app, range));
     return ok(std::move(r));
+  }
+  if (method == "ui.perf") {
+    // {"measure": true} starts measuring frames afresh, false stops; the
+    // reply has the percentiles of what was measured.
+    if (const std::optional<bool> measure = flag_param(params, "measure")) {
+      app.frame_times = FrameTimes{};
+      app.frame_times.measuring = *measure;
+    }
+    return ok(frame_time_percentiles(app.frame_times));
   }
   if (method == "ui.cell.rect") {
     const std::optional<core::CellRef> cell = cell_param(params, "cell");
@@ -505,6 +536,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("fps", app.frames_per_second);
   perf.set("frameMs", app.frame_build_ms);
   perf.set("gridMs", app.sheet_view_ms);
+  perf.set("framesDrawn", app.frames_drawn);
+  perf.set("idleFramesSkipped", app.idle_frames_skipped);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();

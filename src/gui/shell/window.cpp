@@ -407,6 +407,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   bool wants_frame = true;
   bool soon = false;
   int later_ms = 1000;  // the wait of an idle window
+  bool asked_later = false;  // the last frame asked for a frame after a delay
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -417,7 +418,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : later_ms);
+    // Only the plain idle timer's wake-up may find nothing to draw; a frame
+    // asked for after a delay (an animation, a worker's result) draws.
+    const bool timer_wake = !wants_frame && !soon && !asked_later;
+    bool woke_by_event = false;
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
+      woke_by_event = true;
       translate(ev, events, close_requested, dropped);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
@@ -478,8 +484,18 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     ImGui::NewFrame();
     // Until the fonts are in use and settled nothing is drawn, and the
     // window keeps showing the last frame it drew.
-    const bool draws = app.frame_draws();
-    if (draws) draw_frame(app);
+    // A wake-up of the idle timer that finds the window's state as it was
+    // last drawn draws nothing.
+    const bool idle = timer_wake && !woke_by_event && events.empty() && !app.window.repaint &&
+                      !app.window.repaint_soon && capture_serials.empty() && app.pending_screenshots.empty() &&
+                      app.idle_signature() == app.last_drawn_signature;
+    if (idle) ++app.idle_frames_skipped;
+    const bool draws = !idle && app.frame_draws();
+    if (draws) {
+      draw_frame(app);
+      ++app.frames_drawn;
+      app.last_drawn_signature = app.idle_signature();
+    }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
     ImGui::Render();
@@ -491,6 +507,11 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       else
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      if (app.frame_times.measuring) {
+        // Measuring: the whole frame lasts until the renderer has finished it.
+        glFinish();
+        app.frame_times.add({app.sheet_view_ms, app.frame_build_ms, now_ms() - t});
+      }
       // Screenshots asked for by the previous frame show this finished frame.
       for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
       capture_serials = app.window.screenshots;
@@ -533,6 +554,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))
                    : 1000;
+    asked_later = app.window.repaint_after_ms.has_value();
   }
 
   if (w.modern)
