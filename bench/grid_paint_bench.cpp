@@ -13,10 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/engine.h"
-#include "gui/grid/internal/grid_state.h"
-#include "gui/grid/internal/sheet_view.h"
-#include "gui/internal/app.h"
+#include "gui/grid/offscreen_sheet_view.h"
 #include "memory_stats.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -97,17 +94,12 @@ model::Workbook grid_fixture(bool empty) {
   return wb;
 }
 
-// One application over the fixture (kept for the process: building it is slow).
-gui::GuiApp& fixture_app(bool empty) {
-  static std::unique_ptr<gui::GuiApp> apps[2];
-  std::unique_ptr<gui::GuiApp>& app = apps[empty ? 1 : 0];
-  if (!app) {
-    engine::Engine e;
-    e.add_document(engine::Document::make_new(grid_fixture(empty), std::nullopt, "Grid"));
-    app = std::make_unique<gui::GuiApp>(std::move(e));
-    app->grid_area = gui::Rect{0, 0, 3840, 2160};
-  }
-  return *app;
+// One sheet view over the fixture (kept for the process: building it is slow).
+gui::grid::OffscreenSheetView& fixture_app(bool empty) {
+  static std::unique_ptr<gui::grid::OffscreenSheetView> views[2];
+  std::unique_ptr<gui::grid::OffscreenSheetView>& view = views[empty ? 1 : 0];
+  if (!view) view = std::make_unique<gui::grid::OffscreenSheetView>(grid_fixture(empty), view::RectF{0, 0, 3840, 2160});
+  return *view;
 }
 
 const view::TextMeasure& bench_measure() {
@@ -136,28 +128,26 @@ class CountingPainter final : public view::Painter {
 
 // One frame: the scroll step, then the sheet view painted into the raster
 // (or only counted without one).
-std::size_t paint_frame(gui::GuiApp& app, view::RasterImage* image, float scroll_y) {
-  app.active_sheet_scroll_mut() = {0.0f, scroll_y};
-  const std::optional<gui::grid::GridViewport> v = gui::grid::update_sheet_view(app, 0);
+std::size_t paint_frame(gui::grid::OffscreenSheetView& app, view::RasterImage* image, float scroll_y) {
   if (image != nullptr) {
     view::RasterPainter painter(*image, 1.0f, nullptr);
-    gui::grid::paint_sheet_view(app, painter, bench_measure(), *v, {});
+    app.paint(painter, bench_measure(), 0.0f, scroll_y);
   } else {
     CountingPainter painter;
-    gui::grid::paint_sheet_view(app, painter, bench_measure(), *v, {});
+    app.paint(painter, bench_measure(), 0.0f, scroll_y);
   }
-  return app.grid->paint_stats.cells;
+  return app.last_stats().cells;
 }
-std::size_t paint_frame(gui::GuiApp& app, view::RasterImage& image, float scroll_y) {
+std::size_t paint_frame(gui::grid::OffscreenSheetView& app, view::RasterImage& image, float scroll_y) {
   return paint_frame(app, &image, scroll_y);
 }
 
 void BM_GridPaint4KCold(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   view::RasterImage image(3840, 2160, view::kWhite);
   std::size_t cells = 0;
   for (auto _ : state) {
-    app.grid = std::make_unique<gui::grid::GridState>();  // line tables, layouts, conditional results
+    app.drop_caches();  // line tables, layouts, conditional results
     cells = paint_frame(app, image, 20.0f * 500000);
   }
   state.counters["cells"] = static_cast<double>(cells);
@@ -165,20 +155,20 @@ void BM_GridPaint4KCold(benchmark::State& state) {
 BENCHMARK(BM_GridPaint4KCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GridPaint4KWarm(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   view::RasterImage image(3840, 2160, view::kWhite);
   (void)paint_frame(app, image, 20.0f * 500000);
   std::size_t cells = 0;
-  const std::uint64_t builds = app.grid->cache.builds();
+  const std::uint64_t builds = app.line_table_builds();
   for (auto _ : state) cells = paint_frame(app, image, 20.0f * 500000);
   state.counters["cells"] = static_cast<double>(cells);
-  state.counters["overflow_cells"] = static_cast<double>(app.grid->paint_stats.overflow_cells);
-  state.counters["table_builds"] = static_cast<double>(app.grid->cache.builds() - builds);
+  state.counters["overflow_cells"] = static_cast<double>(app.last_stats().overflow_cells);
+  state.counters["table_builds"] = static_cast<double>(app.line_table_builds() - builds);
 }
 BENCHMARK(BM_GridPaint4KWarm)->Unit(benchmark::kMillisecond);
 
 void BM_GridPaint4KJumpTo900000(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   view::RasterImage image(3840, 2160, view::kWhite);
   float at = 0;
   for (auto _ : state) {
@@ -192,7 +182,7 @@ void BM_GridPaint4KJumpTo900000(benchmark::State& state) {
 BENCHMARK(BM_GridPaint4KJumpTo900000)->Unit(benchmark::kMillisecond);
 
 void BM_GridPaint4KEmptySheet(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(true);
+  gui::grid::OffscreenSheetView& app = fixture_app(true);
   view::RasterImage image(3840, 2160, view::kWhite);
   for (auto _ : state) (void)paint_frame(app, image, 0);
 }
@@ -200,14 +190,14 @@ BENCHMARK(BM_GridPaint4KEmptySheet)->Unit(benchmark::kMillisecond);
 
 // The grid's work alone (no pixels): warm, after a jump, on an empty sheet.
 void BM_GridWork4KWarm(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   (void)paint_frame(app, nullptr, 20.0f * 500000);
   for (auto _ : state) (void)paint_frame(app, nullptr, 20.0f * 500000);
 }
 BENCHMARK(BM_GridWork4KWarm)->Unit(benchmark::kMillisecond);
 
 void BM_GridWork4KJumpTo900000(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   float at = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -220,7 +210,7 @@ void BM_GridWork4KJumpTo900000(benchmark::State& state) {
 BENCHMARK(BM_GridWork4KJumpTo900000)->Unit(benchmark::kMillisecond);
 
 void BM_GridWork4KEmptySheet(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(true);
+  gui::grid::OffscreenSheetView& app = fixture_app(true);
   for (auto _ : state) (void)paint_frame(app, nullptr, 0);
 }
 BENCHMARK(BM_GridWork4KEmptySheet)->Unit(benchmark::kMillisecond);
@@ -228,7 +218,7 @@ BENCHMARK(BM_GridWork4KEmptySheet)->Unit(benchmark::kMillisecond);
 // Scrolling the whole sheet top to bottom in 400 frames: the resident
 // memory added (caches bounded, nothing kept per row).
 void BM_GridScrollWholeSheet(benchmark::State& state) {
-  gui::GuiApp& app = fixture_app(false);
+  gui::grid::OffscreenSheetView& app = fixture_app(false);
   (void)paint_frame(app, nullptr, 0);
   const double before = bench_memory::status_mib("VmRSS:");
   for (auto _ : state) {

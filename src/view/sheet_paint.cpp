@@ -304,10 +304,19 @@ void paint_overflow_from_outside(Painter& painter, const SheetPaintContext& ctx,
   const model::Sheet& sheet = ctx.sheet;
   const ViewportGeometry& vp = ctx.viewport;
   const std::uint32_t last_column = vp.geometry().columns.line_count() - 1;
+  // The merges beside the block that the search may meet, found once.
+  const std::uint32_t reach_first = c0 > kOverflowReach ? c0 - kOverflowReach : 0;
+  const std::uint32_t reach_last = std::min(c1 + kOverflowReach, last_column);
+  std::vector<const core::RangeRef*> beside;
+  if (!rows.empty()) {
+    const core::RangeRef reach = core::RangeRef::make(rows.front(), reach_first, rows.back(), reach_last);
+    for (const auto& m : sheet.merges)
+      if (m.intersects(reach)) beside.push_back(&m);
+  }
   auto try_cell = [&](std::uint32_t row, std::uint32_t column, bool from_left) {
     const core::Value* value = sheet.value_ref(row, column);
     if (value == nullptr || value->is_empty()) return false;
-    if (merge_containing(merges, row, column) != nullptr || sheet.merge_at(row, column)) return true;
+    if (merge_containing(beside, row, column) != nullptr) return true;
     if (vp.geometry().columns.size(column) <= 0.0f) return true;
     PaintRecord rec{cell_visual(ctx.workbook, sheet, row, column, ctx.visuals), row, column, vp.cell_rect(row, column),
                     nullptr};

@@ -151,24 +151,24 @@ TEST_F(GridViewportTest, RevealScrollsTheCellIntoItsPane) {
 TEST_F(GridViewportTest, ScrollbarsSpanTheUsedRangeAndGrowPastIt) {
   const GridViewport v = viewport();
   const view::RectF strip{1426, 30, 1440, 864};
-  const std::optional<grid::ScrollbarGeometry> empty = grid::vertical_scrollbar(v, strip, sheet(), 0, 1e9f, std::nullopt);
+  const std::optional<grid::ScrollbarGeometry> empty = grid::vertical_scrollbar(v, strip, 0, 1e9f, std::nullopt);
   ASSERT_TRUE(empty.has_value());
   // An empty sheet: the range reaches row 100 less one page.
   EXPECT_NEAR(empty->extent, 100 * 20 - empty->page, 0.01);
   run("cell.set", R"({"cell":"A5000","input":"x"})");
   const GridViewport filled = viewport();
-  const std::optional<grid::ScrollbarGeometry> bar = grid::vertical_scrollbar(filled, strip, sheet(), 0, 1e9f, std::nullopt);
+  const std::optional<grid::ScrollbarGeometry> bar = grid::vertical_scrollbar(filled, strip, 0, 1e9f, std::nullopt);
   EXPECT_NEAR(bar->extent, 5009 * 20 - bar->page, 0.01);
   // Scrolled past the range with the wheel, the range grows and the thumb stays at the end.
   const float far = 200000;
-  const std::optional<grid::ScrollbarGeometry> past = grid::vertical_scrollbar(filled, strip, sheet(), far, 1e9f, std::nullopt);
+  const std::optional<grid::ScrollbarGeometry> past = grid::vertical_scrollbar(filled, strip, far, 1e9f, std::nullopt);
   EXPECT_FLOAT_EQ(past->extent, far);
   EXPECT_FLOAT_EQ(past->thumb.bottom, past->track.bottom);
   // A short track (20 points under the column header): the thumb fills it.
   const GridViewport short_view =
       GridViewport::build(sheet(), grid::GridLineTables::build(sheet()), view::RectF{0, 30, 1440, 30 + 21 + 20}, 0, 0, 1);
   const std::optional<grid::ScrollbarGeometry> tiny =
-      grid::vertical_scrollbar(short_view, view::RectF{1426, 30, 1440, 71}, sheet(), 0, 1e9f, std::nullopt);
+      grid::vertical_scrollbar(short_view, view::RectF{1426, 30, 1440, 71}, 0, 1e9f, std::nullopt);
   ASSERT_TRUE(tiny.has_value());
   EXPECT_FLOAT_EQ(tiny->thumb.height(), tiny->track.height());
 }

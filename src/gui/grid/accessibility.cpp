@@ -30,9 +30,12 @@ std::string node_id(std::string_view kind, std::uint64_t document, std::uint64_t
   return id;
 }
 
-bool covered_by_merge(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column) {
-  const std::optional<core::RangeRef> m = sheet.merge_at(row, column);
-  return m && !(m->start.row == row && m->start.col == column);
+// Inside one of the merges (found once per frame among those the visible
+// blocks meet) but not its top-left cell.
+bool covered_by_merge(const std::vector<const core::RangeRef*>& merges, std::uint32_t row, std::uint32_t column) {
+  for (const core::RangeRef* m : merges)
+    if (m->contains(row, column)) return !(m->start.row == row && m->start.col == column);
+  return false;
 }
 
 // The spans of the visible panes: the scrolled one, then the frozen bands.
@@ -128,7 +131,14 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
   const view::AxisGeometry& columns = v.tables().geometry.columns;
   // Candidates: cells that show something in the visible panes, by row then column.
   std::vector<core::CellRef> candidates;
-  for (const core::RangeRef& block : visible_blocks(v)) {
+  const std::vector<core::RangeRef> blocks = visible_blocks(v);
+  std::vector<const core::RangeRef*> merges;
+  for (const core::RangeRef& m : sheet.merges) {
+    if (m.contains(active.row, active.col) ||
+        std::any_of(blocks.begin(), blocks.end(), [&](const core::RangeRef& b) { return m.intersects(b); }))
+      merges.push_back(&m);
+  }
+  for (const core::RangeRef& block : blocks) {
     for (std::uint32_t r : rows.visible_in(block.start.row, block.end.row)) {
       for (std::uint32_t c : columns.visible_in(block.start.col, block.end.col)) {
         const core::Value* value = sheet.value_ref(r, c);
@@ -137,7 +147,7 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
     }
   }
   std::optional<view::RectF> active_rect;
-  if (rows.size(active.row) > 0 && columns.size(active.col) > 0 && !covered_by_merge(sheet, active.row, active.col)) {
+  if (rows.size(active.row) > 0 && columns.size(active.col) > 0 && !covered_by_merge(merges, active.row, active.col)) {
     const view::RectF r = v.screen_cell_rect(active.row, active.col).intersect(v.mirror_rect(v.cells_rect));
     if (!r.empty()) active_rect = r;
   }
@@ -152,7 +162,7 @@ AccessibilityTree build_grid_accessibility(const GridViewport& v, const model::W
     if (active_late) candidates.insert(std::upper_bound(candidates.begin(), candidates.end(), active, order), active);
   }
   for (const core::CellRef cell : candidates) {
-    if (covered_by_merge(sheet, cell.row, cell.col)) continue;
+    if (covered_by_merge(merges, cell.row, cell.col)) continue;
     const bool is_active = cell == active && active_rect;
     const std::string text = accessible_cell_text(model::display_text(workbook, sheet, cell.row, cell.col));
     if (text.empty() && !is_active) continue;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "model/sheet.h"
 
 namespace tabloom::gui::grid {
 
@@ -18,8 +17,7 @@ void place_thumb(float length, float page, float extent, float position, float& 
 
 }  // namespace
 
-std::optional<ScrollbarGeometry> vertical_scrollbar(const GridViewport& v, const view::RectF& strip,
-                                                    const model::Sheet& sheet, float sy, float max_y,
+std::optional<ScrollbarGeometry> vertical_scrollbar(const GridViewport& v, const view::RectF& strip, float sy, float max_y,
                                                     std::optional<float> drag_extent) {
   const view::RectF track{strip.left, v.cells_rect.top + v.frozen_height, strip.right, v.cells_rect.bottom};
   if (!(track.width() > 0) || !(track.height() > 0)) return std::nullopt;
@@ -36,12 +34,10 @@ std::optional<ScrollbarGeometry> vertical_scrollbar(const GridViewport& v, const
   place_thumb(track.height(), bar.page, bar.extent, sy, thumb, offset, bar.travel);
   bar.thumb = view::RectF{track.left + 3, track.top + offset, track.left + 3 + std::max(track.width() - 6, 0.0f),
                           track.top + offset + thumb};
-  (void)sheet;
   return bar;
 }
 
-std::optional<ScrollbarGeometry> horizontal_scrollbar(const GridViewport& v, const view::RectF& strip,
-                                                      const model::Sheet& sheet, float sx,
+std::optional<ScrollbarGeometry> horizontal_scrollbar(const GridViewport& v, const view::RectF& strip, float sx,
                                                       std::optional<float> drag_extent) {
   if (!(strip.width() > 0) || !(strip.height() > 0)) return std::nullopt;
   ScrollbarGeometry bar;
@@ -56,7 +52,6 @@ std::optional<ScrollbarGeometry> horizontal_scrollbar(const GridViewport& v, con
   place_thumb(strip.width(), bar.page, bar.extent, sx, thumb, offset, bar.travel);
   const float left = v.right_to_left ? strip.right - thumb - offset : strip.left + offset;
   bar.thumb = view::RectF{left, strip.top + 3, left + thumb, strip.top + 3 + std::max(strip.height() - 6, 0.0f)};
-  (void)sheet;
   return bar;
 }
 

@@ -241,13 +241,13 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   g.vertical_bar.reset();
   g.horizontal_bar.reset();
   if (layout.vertical_bar) {
-    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, *sheet, v.scroll_y, g.max_scroll_y, vdrag)) {
+    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.max_scroll_y, vdrag)) {
       paint_scrollbar(base, *bar, colors, vdrag.has_value());
       g.vertical_bar = bar->thumb;
     }
   }
   if (layout.horizontal_bar) {
-    if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, *sheet, v.scroll_x, hdrag)) {
+    if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, v.scroll_x, hdrag)) {
       paint_scrollbar(base, *bar, colors, hdrag.has_value());
       g.horizontal_bar = bar->thumb;
     }

@@ -191,8 +191,8 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
     const std::optional<view::RectF> strip = vertical ? layout.vertical_bar : layout.horizontal_bar;
     if (!strip) continue;
     const std::optional<ScrollbarGeometry> bar =
-        vertical ? vertical_scrollbar(*v, *strip, *a.sheet, scroll.second, v->max_scroll().second, std::nullopt)
-                 : horizontal_scrollbar(*v, *strip, *a.sheet, scroll.first, std::nullopt);
+        vertical ? vertical_scrollbar(*v, *strip, scroll.second, v->max_scroll().second, std::nullopt)
+                 : horizontal_scrollbar(*v, *strip, scroll.first, std::nullopt);
     if (!bar || !bar->track.contains(p)) continue;
     if (bar->thumb.contains(p)) {
       g.scrollbar_drag = ScrollbarDrag{vertical, vertical ? e.y : e.x, vertical ? scroll.second : scroll.first,

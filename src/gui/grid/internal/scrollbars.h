@@ -8,10 +8,6 @@
 #include "gui/grid/internal/grid_viewport.h"
 #include "view/painter.h"
 
-namespace tabloom::model {
-struct Sheet;
-}
-
 namespace tabloom::gui::grid {
 
 struct ScrollbarGeometry {
@@ -24,12 +20,10 @@ struct ScrollbarGeometry {
 
 // The vertical bar in its strip: the track spans the scrolled rows only.
 // `drag_extent` replaces the live range while the thumb is dragged.
-std::optional<ScrollbarGeometry> vertical_scrollbar(const GridViewport& viewport, const view::RectF& strip,
-                                                    const model::Sheet& sheet, float scroll_y, float max_y,
+std::optional<ScrollbarGeometry> vertical_scrollbar(const GridViewport& viewport, const view::RectF& strip, float scroll_y, float max_y,
                                                     std::optional<float> drag_extent);
 // The horizontal bar; on a right-to-left sheet it runs from right to left.
-std::optional<ScrollbarGeometry> horizontal_scrollbar(const GridViewport& viewport, const view::RectF& strip,
-                                                      const model::Sheet& sheet, float scroll_x,
+std::optional<ScrollbarGeometry> horizontal_scrollbar(const GridViewport& viewport, const view::RectF& strip, float scroll_x,
                                                       std::optional<float> drag_extent);
 
 struct ScrollbarColors {
