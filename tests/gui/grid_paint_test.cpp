@@ -10,6 +10,7 @@
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "model/cond_format.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
 #include "view/text_measure.h"
@@ -174,6 +175,41 @@ TEST_F(GridPaintTest, PageBreakPreviewOutlinesThePagesFromTheWorker) {
   EXPECT_EQ(h.app.grid->page_breaks.layouts_started(), 1u);
   (void)paint();
   EXPECT_EQ(h.app.grid->page_breaks.layouts_started(), 1u);  // cached for the revision
+}
+
+TEST_F(GridPaintTest, AScrolledFrameOfAMillionRowsVisitsOnlyWhatShows) {
+  model::Workbook wb = model::Workbook::without_sheets();
+  model::Sheet sheet("Big");
+  for (std::uint32_t r = 0; r < 1000000; ++r) {
+    sheet.set_cell(r, 0, model::Cell::from_value(core::Value::text(r % 2 ? "A text that overflows" : "x")));
+    sheet.set_cell(r, 1, model::Cell::from_value(core::Value::number(r % 97)));
+  }
+  model::CondFormat bar;
+  bar.ranges = {core::RangeRef::make(0, 1, 999999, 1)};
+  bar.rule = model::cf::DataBar{};
+  sheet.cond_formats = {bar};
+  sheet.freeze = std::make_pair(1u, 1u);
+  wb.push_sheet(std::move(sheet));
+  h.app.engine.add_document(engine::Document::make_new(std::move(wb), std::nullopt, "Big"));
+  h.app.active_sheet_scroll_mut() = {0.0f, 20.0f * 600000};
+  (void)paint();
+  const GridViewport& v = *last;
+  const auto [r0, r1] = v.visible_rows();
+  const auto [c0, c1] = v.visible_columns();
+  EXPECT_GE(r0, 600000u);
+  // The scrolled pane, the frozen row, the frozen column and the corner.
+  const std::uint64_t rows = r1 - r0 + 1, columns = c1 - c0 + 1;
+  const std::uint64_t shown = rows * columns + columns + rows + 1;
+  EXPECT_EQ(h.app.grid->paint_stats.cells, shown);
+  // Beside each pane's rows at most one cell is laid out for its overflow.
+  EXPECT_LE(h.app.grid->paint_stats.overflow_cells, 2 * (rows + 1));
+  EXPECT_LE(h.app.grid->visuals.evaluations(), shown);
+  // The same frame again builds nothing and evaluates nothing new.
+  const std::uint64_t builds = h.app.grid->cache.builds();
+  const std::size_t evaluations = h.app.grid->visuals.evaluations();
+  (void)paint();
+  EXPECT_EQ(h.app.grid->cache.builds(), builds);
+  EXPECT_EQ(h.app.grid->visuals.evaluations(), evaluations);
 }
 
 TEST(PageBreakCacheTest, AFailingPageListIsToldOnce) {
