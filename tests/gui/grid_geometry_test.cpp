@@ -198,6 +198,22 @@ TEST_F(GridFrameTest, WheelEventsScrollAndClampAtTheTop) {
   EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 0.0f);
 }
 
+TEST_F(GridFrameTest, TheMiddleButtonPansTheSheet) {
+  ASSERT_TRUE(frame().has_value());
+  h.app.active_sheet_scroll_mut() = {400.0f, 400.0f};
+  h.app.injected_input.push_back({InputEvent::button_event(500, 400, PointerButton::Middle, true, Modifiers{}),
+                                  InputEvent::moved(460, 360)});
+  (void)frame();
+  // The sheet follows the pointer: 40 points up and left scroll 50 units on.
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().first, 450.0f);
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 450.0f);
+  h.app.injected_input.push_back({InputEvent::button_event(460, 360, PointerButton::Middle, false, Modifiers{}),
+                                  InputEvent::moved(300, 200)});
+  (void)frame();
+  EXPECT_FLOAT_EQ(h.app.active_sheet_scroll().second, 450.0f);  // released: no more panning
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A1");
+}
+
 TEST_F(GridFrameTest, AZoomGestureSendsOneZoomCommandWithItsFinalLevel) {
   ASSERT_TRUE(frame().has_value());
   h.app.ui_state.animations = true;

@@ -67,6 +67,27 @@ TEST_F(GridPaintTest, HeadersShowTheSelectionAndWholeColumnsDifferently) {
   ASSERT_FALSE(texts(whole, "1").empty());
 }
 
+TEST_F(GridPaintTest, FreezeHandlesAndSplitLinesMarkTheFrozenBoundaries) {
+  run("view.freezePanes", R"({"cell":"C3"})");
+  const std::vector<PaintedShape> shapes = paint();
+  const GridViewport& v = *last;
+  const float x = v.cells_rect.left + v.frozen_width;
+  const float y = v.cells_rect.top + v.frozen_height;
+  const view::Rgba grey{150, 150, 150, 255};
+  EXPECT_TRUE(has_fill(shapes, view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, 0}, grey));
+  bool row_handle = false, vertical_split = false, horizontal_split = false;
+  for (const PaintedShape& s : shapes) {
+    row_handle = row_handle || (s.kind == PaintedShape::Kind::Rect && s.color == grey &&
+                                std::abs(s.rect.top - (y - 1.5f)) < 0.01f && s.rect.right <= v.cells_rect.left);
+    if (s.kind != PaintedShape::Kind::Line || s.color != grey) continue;
+    vertical_split = vertical_split || (s.points[0].x == x && s.points[1].x == x);
+    horizontal_split = horizontal_split || (s.points[0].y == y && s.points[1].y == y);
+  }
+  EXPECT_TRUE(row_handle);
+  EXPECT_TRUE(vertical_split);
+  EXPECT_TRUE(horizontal_split);
+}
+
 TEST_F(GridPaintTest, TextOverflowsIntoViewFromACellScrolledAway) {
   run("cell.set", R"({"cell":"A1","input":"A long heading that runs across many columns"})");
   run("cell.set", R"({"cell":"A2","input":"short"})");

@@ -226,13 +226,14 @@ TEST_F(ProgramGrid, RealXWheelEventsScrollTheSheet) {
   const std::string wheel = env + " xdotool mousemove " + std::to_string(static_cast<int>(c5.x)) + " " +
                             std::to_string(static_cast<int>(c5.y)) + " click --repeat 4 --delay 30 5";
   ASSERT_EQ(std::system(wheel.c_str()), 0);
+  // Four notches down: twelve default rows, once every notch has arrived.
+  const double expected = 4 * 48 / 0.8;
   double scrolled = 0;
-  for (int i = 0; i < 100 && scrolled == 0; ++i) {
+  for (int i = 0; i < 150 && std::abs(scrolled - expected) > 0.5; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     scrolled = ask(c, "ui.inspect").find("scroll")->items()[1].as_number().as_f64();
   }
-  // Four notches down: twelve default rows.
-  EXPECT_NEAR(scrolled, 4 * 48 / 0.8, 0.5);
+  EXPECT_NEAR(scrolled, expected, 0.5);
   EXPECT_FALSE(box(c, "A1").visible);
   (void)shot(c, "grid-real-wheel.png");
 }

@@ -225,7 +225,17 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
         }
       }
     }
-    if (sheet->show_headings) paint_headers(p, measure, v, doc->selection, pal);
+    if (sheet->show_headings) {
+      paint_headers(p, measure, v, doc->selection, pal);
+      // The freeze handles: a short grey bar at each frozen boundary in the headers.
+      const view::Rgba handle{150, 150, 150, 255};
+      const float x = v.cells_rect.left + v.frozen_width;
+      const float y = v.cells_rect.top + v.frozen_height;
+      p.fill_rect(view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height},
+                  handle);
+      p.fill_rect(view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f},
+                  handle);
+    }
     paint_outline_buttons(p, measure, v, *sheet, pal);
   }
 

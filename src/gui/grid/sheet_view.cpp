@@ -160,6 +160,32 @@ bool wheel_input(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
+bool pan_pointer_input(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  const bool middle = e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Middle;
+  if (middle && !e.pressed) {
+    const bool was = g.pan.has_value();
+    g.pan.reset();
+    return was;
+  }
+  if (middle && e.pressed) {
+    if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.cell_editor || app.text_box_edit) return false;
+    g.pan = MiddlePan{e.x, e.y};
+    return true;
+  }
+  if (e.kind != InputEvent::Kind::PointerMoved || !g.pan) return false;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return true;
+  float dx = e.x - g.pan->last_x;
+  const float dy = e.y - g.pan->last_y;
+  if (v->right_to_left) dx = -dx;
+  g.pan = MiddlePan{e.x, e.y};
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  scroll = clamp_scroll({scroll.first - dx / v->zoom, scroll.second - dy / v->zoom}, *v);
+  app.window.repaint = true;
+  return true;
+}
+
 bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
   GridState& g = *app.grid;
   if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && !e.pressed &&

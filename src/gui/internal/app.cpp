@@ -200,6 +200,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
+  if (grid::pan_pointer_input(*this, e)) return;
   if (grid::scrollbar_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_outline_gutter(*this, e.x, e.y)) {

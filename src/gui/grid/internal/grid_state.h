@@ -43,8 +43,15 @@ struct TraceArrow {
   bool error_kind = false;   // drawn red
 };
 
+// A pan with the middle button: where the pointer was last.
+struct MiddlePan {
+  float last_x = 0.0f;
+  float last_y = 0.0f;
+};
+
 struct GridState {
   GridCache cache;
+  std::optional<MiddlePan> pan;
   EngineCellVisuals visuals;
   view::LayoutCache layouts{8192};
   std::optional<GridViewport> last;

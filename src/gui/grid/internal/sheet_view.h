@@ -42,6 +42,9 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms);
 // Wheel and pinch: scrolls, or with Ctrl (or a pinch's factor) zooms by
 // ladder steps. Returns false when the pointer is not over the sheet view.
 bool wheel_input(GuiApp& app, const InputEvent& e);
+// The middle button held over the sheet view pans it with the pointer (not
+// while a cell or text box is edited); true when the event was the pan's.
+bool pan_pointer_input(GuiApp& app, const InputEvent& e);
 // Presses and drags on the scrollbars; true when the event was theirs.
 bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e);
 
