@@ -1,6 +1,7 @@
 // Conditional formats and table looks from the engine, in the view's terms.
 #include "gui/grid/internal/cell_visuals.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "engine/format/cond_format_eval.h"
@@ -59,6 +60,12 @@ void EngineCellVisuals::begin_frame(const model::Workbook& workbook, std::uint64
 std::optional<view::ConditionalVisual> EngineCellVisuals::conditional(std::uint32_t row, std::uint32_t column) {
   const model::Sheet* sheet = state_->workbook != nullptr ? state_->workbook->sheet(state_->sheet) : nullptr;
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
+  // Only cells inside a format's ranges are evaluated and remembered, so a
+  // frame at a small zoom keeps no result for the many cells no rule covers.
+  const bool covered = std::any_of(sheet->cond_formats.begin(), sheet->cond_formats.end(), [&](const model::CondFormat& cf) {
+    return std::any_of(cf.ranges.begin(), cf.ranges.end(), [&](const core::RangeRef& r) { return r.contains(row, column); });
+  });
+  if (!covered) return std::nullopt;
   return state_->cache.conditional(row, column);
 }
 
