@@ -35,6 +35,8 @@ PACKAGES=(
   libgl-dev
   xvfb
   xauth
+  # real X pointer events (the wheel) sent to the program in its tests
+  xdotool
   libgl1-mesa-dri
   libegl-mesa0
   # the Japanese glyphs of the Japanese interface (kana, ideographs, full-width forms)

@@ -8,7 +8,9 @@
 namespace tabloom::view {
 
 void ConditionalCache::begin_frame(std::uint64_t snapshot) {
-  if (started_ && snapshot == snapshot_) return;
+  // Scrolling through a large sheet visits new cells frame after frame: the
+  // results are kept for a few screens of cells, not for everything seen.
+  if (started_ && snapshot == snapshot_ && results_.size() <= kMaxResults) return;
   results_.clear();
   snapshot_ = snapshot;
   started_ = true;

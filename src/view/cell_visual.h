@@ -59,7 +59,8 @@ class CellVisualSource {
 };
 
 // A CellVisualSource over an evaluation function, remembering each cell's
-// result until the snapshot changes.
+// result until the snapshot changes (or, at the start of a frame, once more
+// than kMaxResults are kept).
 class ConditionalCache final : public CellVisualSource {
  public:
   using Evaluate = std::function<std::optional<ConditionalVisual>(std::uint32_t row, std::uint32_t column)>;
@@ -69,6 +70,9 @@ class ConditionalCache final : public CellVisualSource {
   void begin_frame(std::uint64_t snapshot);
   std::optional<ConditionalVisual> conditional(std::uint32_t row, std::uint32_t column) override;
   std::size_t evaluations() const { return evaluations_; }
+  std::size_t kept() const { return results_.size(); }
+  // More results than this are dropped at the next frame's start.
+  static constexpr std::size_t kMaxResults = 40000;
 
  private:
   Evaluate evaluate_;

@@ -244,6 +244,103 @@ void paint_filter_buttons(Painter& painter, const SheetPaintContext& ctx, const 
   }
 }
 
+
+// Lays out and paints the text of one painted cell.
+void paint_record_text(Painter& painter, const SheetPaintContext& ctx, const std::vector<const core::RangeRef*>& merges,
+                       const PaintRecord& rec, const core::Value& value, float icon_inset, std::uint32_t c0,
+                       std::uint32_t c1) {
+  const model::Sheet& sheet = ctx.sheet;
+  const model::Workbook& wb = ctx.workbook;
+  const ViewportGeometry& vp = ctx.viewport;
+  const float zoom = vp.zoom();
+  const CellVisual& v = rec.visual;
+  const std::string_view code = v.style.num_fmt.code();
+  DisplayOptions display = ctx.display;
+  display.show_formulas = sheet.show_formulas;
+  display.show_zeros = sheet.show_zeros;
+  display.date_system = wb.date_system;
+  CellTextInput in;
+  in.font = cell_font(v.style.font, zoom);
+  in.align = v.style.align;
+  in.color = v.text_color;
+  in.underline = v.style.font.underline;
+  in.strike = v.style.font.strike;
+  in.value_class = class_of(value);
+  in.row = rec.row;
+  in.column = rec.column;
+  in.rect = rec.rect;
+  in.merged = rec.merge != nullptr;
+  in.has_fill = v.fill.has_value() || v.gradient.has_value();
+  in.button_width = sheet.filter_button_width(rec.row, rec.column) * zoom;
+  in.icon_inset = icon_inset;
+  in.sheet_right_to_left = sheet.right_to_left;
+  in.column_first = c0;
+  in.column_last = c1;
+  const float available = rec.rect.right - in.button_width - rec.rect.left - icon_inset;
+  const float digit = std::max(ctx.measure.advance("0", in.font), 1.0f);
+  std::string formula;
+  const std::string* formula_ptr = nullptr;
+  if (sheet.show_formulas) {
+    if (auto cell = sheet.cell(rec.row, rec.column); cell && cell->has_formula()) {
+      formula = cell->input_text();
+      if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+      formula_ptr = &formula;
+    }
+  }
+  in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
+  const SheetRow neighbours(wb, sheet, merges, rec.row);
+  paint_cell_text(painter, layout_cell_text(in, vp, &neighbours, ctx.measure, ctx.cache), ctx.background);
+}
+
+// Text that overflows into the block from a cell beside it: on each row the
+// nearest filled cell within 20 columns left of the block (and right of it,
+// for text aligned to the right) is laid out and painted; the pane's clip
+// keeps only what reaches into the block. A cell of the block stops the
+// search, as does any filled cell.
+void paint_overflow_from_outside(Painter& painter, const SheetPaintContext& ctx,
+                                 const std::vector<const core::RangeRef*>& merges, const std::vector<std::uint32_t>& rows,
+                                 std::uint32_t c0, std::uint32_t c1) {
+  constexpr std::uint32_t kOverflowReach = 20;
+  const model::Sheet& sheet = ctx.sheet;
+  const ViewportGeometry& vp = ctx.viewport;
+  const std::uint32_t last_column = vp.geometry().columns.line_count() - 1;
+  // The merges beside the block that the search may meet, found once.
+  const std::uint32_t reach_first = c0 > kOverflowReach ? c0 - kOverflowReach : 0;
+  const std::uint32_t reach_last = std::min(c1 + kOverflowReach, last_column);
+  std::vector<const core::RangeRef*> beside;
+  if (!rows.empty()) {
+    const core::RangeRef reach = core::RangeRef::make(rows.front(), reach_first, rows.back(), reach_last);
+    for (const auto& m : sheet.merges)
+      if (m.intersects(reach)) beside.push_back(&m);
+  }
+  auto try_cell = [&](std::uint32_t row, std::uint32_t column, bool from_left) {
+    const core::Value* value = sheet.value_ref(row, column);
+    if (value == nullptr || value->is_empty()) return false;
+    if (merge_containing(beside, row, column) != nullptr) return true;
+    if (vp.geometry().columns.size(column) <= 0.0f) return true;
+    PaintRecord rec{cell_visual(ctx.workbook, sheet, row, column, ctx.visuals), row, column, vp.cell_rect(row, column),
+                    nullptr};
+    const model::HAlign h = rec.visual.style.align.h;
+    const bool wraps = rec.visual.style.align.wrap;
+    const bool reaches = from_left ? (h == model::HAlign::General || h == model::HAlign::Left ||
+                                      h == model::HAlign::Center || h == model::HAlign::CenterAcross)
+                                   : (h == model::HAlign::General || h == model::HAlign::Right ||
+                                      h == model::HAlign::Center || h == model::HAlign::CenterAcross);
+    if (!reaches || wraps || (rec.visual.cf && rec.visual.cf->hide_value)) return true;
+    if (ctx.stats != nullptr) ++ctx.stats->overflow_cells;
+    paint_record_text(painter, ctx, merges, rec, *value, 0.0f, column, column);
+    return true;
+  };
+  for (std::uint32_t row : rows) {
+    for (std::uint32_t k = 1; k <= kOverflowReach && k <= c0; ++k) {
+      if (try_cell(row, c0 - k, true)) break;
+    }
+    for (std::uint32_t k = 1; k <= kOverflowReach && c1 + k <= last_column; ++k) {
+      if (try_cell(row, c1 + k, false)) break;
+    }
+  }
+}
+
 }  // namespace
 
 void paint_icon_glyph(Painter& painter, const RectF& box, const IconVisual& icon) {
@@ -329,10 +426,6 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
   }
 
   // Contents.
-  DisplayOptions display = ctx.display;
-  display.show_formulas = sheet.show_formulas;
-  display.show_zeros = sheet.show_zeros;
-  display.date_system = wb.date_system;
   for (const PaintRecord& rec : records) {
     const CellVisual& v = rec.visual;
     if (ctx.pictures != nullptr) {
@@ -356,38 +449,10 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
       continue;
     }
     if (value.is_empty() || (v.cf && v.cf->hide_value)) continue;
-    CellTextInput in;
-    in.font = cell_font(v.style.font, zoom);
-    in.align = v.style.align;
-    in.color = v.text_color;
-    in.underline = v.style.font.underline;
-    in.strike = v.style.font.strike;
-    in.value_class = class_of(value);
-    in.row = rec.row;
-    in.column = rec.column;
-    in.rect = rec.rect;
-    in.merged = rec.merge != nullptr;
-    in.has_fill = v.fill.has_value() || v.gradient.has_value();
-    in.button_width = sheet.filter_button_width(rec.row, rec.column) * zoom;
-    in.icon_inset = icon_inset;
-    in.sheet_right_to_left = sheet.right_to_left;
-    in.column_first = c0;
-    in.column_last = c1;
-    const float available = rec.rect.right - in.button_width - rec.rect.left - icon_inset;
-    const float digit = std::max(ctx.measure.advance("0", in.font), 1.0f);
-    std::string formula;
-    const std::string* formula_ptr = nullptr;
-    if (sheet.show_formulas) {
-      if (auto cell = sheet.cell(rec.row, rec.column); cell && cell->has_formula()) {
-        formula = cell->input_text();
-        if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
-        formula_ptr = &formula;
-      }
-    }
-    in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
-    const SheetRow neighbours(wb, sheet, merges, rec.row);
-    paint_cell_text(painter, layout_cell_text(in, vp, &neighbours, ctx.measure, ctx.cache), ctx.background);
+    paint_record_text(painter, ctx, merges, rec, value, icon_inset, c0, c1);
   }
+  if (ctx.stats != nullptr) ctx.stats->cells += records.size();
+  paint_overflow_from_outside(painter, ctx, merges, rows, c0, c1);
 
   // Borders and comment markers over everything else.
   for (const PaintRecord& rec : records) {

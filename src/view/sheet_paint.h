@@ -32,6 +32,13 @@ class CellPictureSource {
   virtual std::optional<ImageView> picture(std::uint32_t row, std::uint32_t column) = 0;
 };
 
+// What painting visited, summed over calls: cells painted (a merged area
+// once), and cells beside a block whose overflowing text was laid out.
+struct PaintStats {
+  std::uint64_t cells = 0;
+  std::uint64_t overflow_cells = 0;
+};
+
 struct SheetPaintContext {
   const model::Workbook& workbook;
   const model::Sheet& sheet;
@@ -43,6 +50,7 @@ struct SheetPaintContext {
   Rgba gridline = Rgba{225, 225, 225, 255};
   Rgba background = kWhite;
   CellPictureSource* pictures = nullptr;  // in-cell pictures; none: not drawn
+  PaintStats* stats = nullptr;             // counted when given
 };
 
 // Paints rows row_first..row_last and columns column_first..column_last

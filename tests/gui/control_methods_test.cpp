@@ -217,7 +217,7 @@ TEST(ControlMethods, InjectedInputBatches) {
   EXPECT_EQ(h.app.injected_input[4][0].y, 20.0f);
   const JsonValue centre = h.call("ui.cell.click", object_of(R"({"cell":"B3"})"));
   ASSERT_TRUE(reply_ok(centre));
-  const Rect b3 = h.app.cell_rect(*h.app.grid_area, 2, 1);
+  const Rect b3 = *h.app.cell_screen_rect(2, 1);
   EXPECT_EQ(centre.find("result")->find("x")->as_number().as_f64(), b3.x + b3.w / 2);
   EXPECT_EQ(reply_error(h.call("ui.cell.click", object_of(R"({"cell":"B"})"))), "missing `cell`");
   h.app.grid_area.reset();

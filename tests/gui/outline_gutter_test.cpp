@@ -1,6 +1,7 @@
 // The outline gutters: which button a press lands on, and the command the
 // button runs, checked against the engine's outline commands.
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/internal/sheet_view.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ class OutlineGutterTest : public ::testing::Test {
   }
 
   engine::Engine engine;
-  GridViewport viewport;
+  OutlineFrame viewport;
   std::vector<OutlineButton> buttons;
 };
 
@@ -133,14 +134,16 @@ TEST_F(GridOutlineTest, TheGridMakesRoomForTheGuttersAndRunsAPressedButton) {
   run("data.group", R"({"rows":"2:5"})");
   h.frame();
   // The cells move right by the row gutter; a press still finds its cell.
-  EXPECT_FLOAT_EQ(h.app.row_outline_gutter, outline_gutter_extent(1, 1));
-  EXPECT_FLOAT_EQ(h.app.col_outline_gutter, 0);
+  const std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_FLOAT_EQ(v->left_gutter, outline_gutter_extent(1, 1));
+  EXPECT_FLOAT_EQ(v->top_gutter, 0);
   const std::pair<float, float> moved = *h.app.cell_screen_center(0, 0);
-  EXPECT_FLOAT_EQ(moved.first, plain.first + h.app.row_outline_gutter);
+  EXPECT_FLOAT_EQ(moved.first, plain.first + v->left_gutter);
   EXPECT_EQ(h.app.cell_at(moved.first, moved.second), std::optional<core::CellRef>(core::CellRef{0, 0}));
 
   const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
-  const std::vector<OutlineButton> buttons = outline_buttons(*grid_viewport_of(h.app), sheet);
+  const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(*v), sheet);
   ASSERT_EQ(buttons.size(), 3u);  // levels 1 and 2, the group's button
   const Rect r = buttons.back().rect;
   const std::string before = h.app.engine.active_document()->selection.active.to_a1();

@@ -42,12 +42,15 @@ inline bool ended_without_graphics(const std::optional<int>& ended, const std::s
 
 class LaunchedProgram {
  public:
-  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args) : log_(dir.str("launched.log")) {
+  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args)
+      : log_(dir.str("launched.log")), xauthority_(dir.str("xauthority")) {
     core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
     port_ = probe.ok() ? probe.value().port() : 0;
     probe = core::make_error("released");
     token_file_ = dir.str("state/YXOSheets/control-" + std::to_string(port_) + ".token");
-    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
+    // The server's cookie goes to a file of the test's own, so that other X
+    // clients of the test (xdotool) may talk to it.
+    std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-f", xauthority_, "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
                                   "--control", std::to_string(port_)};
     for (std::string& a : extra_args) args.push_back(std::move(a));
     const std::string config = dir.str("config"), state = dir.str("state");
@@ -108,6 +111,8 @@ class LaunchedProgram {
   }
 
   const std::string& token_file() const { return token_file_; }
+  // The X authority file of the program's server, whose entry names its display.
+  const std::string& xauthority() const { return xauthority_; }
 
   std::string log() const {
     std::ifstream in(log_);
@@ -122,6 +127,7 @@ class LaunchedProgram {
   std::uint16_t port_ = 0;
   std::string log_;
   std::string token_file_;
+  std::string xauthority_;
 };
 
 // The `ui.inspect` report once the window has drawn its grid: the first
@@ -147,6 +153,25 @@ inline core::json::JsonValue control_call(mcp::ControlClient& client, std::strin
   core::Result<core::json::JsonValue> r = client.call(method, core::json::parse(params).value());
   EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
   return r.ok() ? std::move(r).value() : core::json::JsonValue();
+}
+
+// A cell's screen rectangle as the program lays it out now (ui.cell.rect).
+struct CellBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool visible = false;
+};
+inline std::optional<CellBox> cell_box(mcp::ControlClient& client, std::string_view cell) {
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("cell", std::string(cell));
+  core::Result<core::json::JsonValue> r = client.call("ui.cell.rect", std::move(p));
+  if (!r.ok()) return std::nullopt;
+  const core::json::JsonValue& v = r.value();
+  auto num = [&](std::string_view k) {
+    const core::json::JsonValue* m = v.find(k);
+    return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
+  };
+  const core::json::JsonValue* vis = v.find("visible");
+  return CellBox{num("x"), num("y"), num("w"), num("h"), vis != nullptr && vis->is_bool() && vis->as_bool()};
 }
 
 // A started program and its control client; `skip` says why the test

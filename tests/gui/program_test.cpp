@@ -89,15 +89,21 @@ void wait_for_editor_text(mcp::ControlClient& client, std::string_view text) {
   }
 }
 
-constexpr float kCellW = 64, kCellH = 20;  // the grid's cell size at 100 %
+// The size of a default cell as the program lays it out (asked once the
+// grid is drawn); every cell these tests look at has it.
+float kCellW = 0, kCellH = 0;
 
-// The top-left corner of the grid's cells once the window has drawn them.
+// The top-left corner of cell A1 once the window has drawn the grid; the
+// default cell size is taken from A1 too.
 std::optional<std::pair<float, float>> drawn_grid_origin(mcp::ControlClient& client) {
   const JsonValue report = test::inspect_when_drawn(client);
   const JsonValue* grid = report.find("grid");
   if (grid == nullptr || !grid->is_array() || grid->items().size() < 2) return std::nullopt;
-  return std::make_pair(static_cast<float>(grid->items()[0].as_number().as_f64()),
-                        static_cast<float>(grid->items()[1].as_number().as_f64()));
+  const std::optional<test::CellBox> a1 = test::cell_box(client, "A1");
+  if (!a1) return std::nullopt;
+  kCellW = a1->w;
+  kCellH = a1->h;
+  return std::make_pair(a1->x, a1->y);
 }
 
 TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
@@ -164,16 +170,19 @@ TEST(Program, TypesIntoACellAndShowsItInTheScreenshot) {
   EXPECT_TRUE(has_colour_near(editing, gx, gy + kCellH, kCellW, kCellH, 208, 60, 60));
   call(client, "ui.key", R"({"key":"Escape"})");
 
-  // The dark visuals: an empty cell turns from white to dark.
-  auto centre_shade = [&](const Image& image) {
-    const std::span<const std::uint8_t> p = image.pixel(static_cast<std::uint32_t>(gx + 3.5f * kCellW),
-                                                        static_cast<std::uint32_t>(gy + 4.5f * kCellH));
+  // The dark visuals: the row headers turn from light to dark; the cells
+  // stay white, as a sheet's paper does in both.
+  auto shade = [&](const Image& image, float x, float y) {
+    const std::span<const std::uint8_t> p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
     return p[0] + p[1] + p[2];
   };
-  EXPECT_GT(centre_shade(after), 3 * 240);
+  const float header_x = gx - 3, cell_x = gx + 3.5f * kCellW, y = gy + 4.5f * kCellH;
+  EXPECT_GT(shade(after, header_x, y), 3 * 240);
+  EXPECT_GT(shade(after, cell_x, y), 3 * 240);
   call(client, "ui.set", R"({"dark":true})");
   const Image dark = screenshot(client);
-  EXPECT_LT(centre_shade(dark), 3 * 60);
+  EXPECT_LT(shade(dark, header_x, y), 3 * 60);
+  EXPECT_GT(shade(dark, cell_x, y), 3 * 240);
 
   call(client, "app.quit", "{}");
   const std::optional<int> code = program.wait_exit(10000);
@@ -243,7 +252,10 @@ TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
   const JsonValue* grid = report.find("grid");
   ASSERT_TRUE(grid != nullptr && grid->is_array()) << core::json::to_string(report);
   EXPECT_FALSE(report.find("ui")->find("statusBar")->as_bool());
-  const double bottom = grid->items()[1].as_number().as_f64() + grid->items()[3].as_number().as_f64();
+  // The sheet view (its horizontal scrollbar included) ends at the window's bottom.
+  const JsonValue* area = report.find("sheetArea");
+  ASSERT_TRUE(area != nullptr && area->is_array()) << core::json::to_string(report);
+  const double bottom = area->items()[1].as_number().as_f64() + area->items()[3].as_number().as_f64();
   const double window_height = report.find("window")->items()[1].as_number().as_f64();
   EXPECT_DOUBLE_EQ(bottom, window_height);
   quit_cleanly(started);

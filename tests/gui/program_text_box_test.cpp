@@ -77,9 +77,12 @@ TEST(ProgramTextBox, DrawnAtItsAnchorAndEditedAfterADoubleClick) {
   const JsonValue* grid = report.find("grid");
   ASSERT_TRUE(grid != nullptr && grid->is_array());
   const float gx = static_cast<float>(grid->items()[0].as_number().as_f64());
-  const float gy = static_cast<float>(grid->items()[1].as_number().as_f64());
-  // C3's corner at 100 %: two columns of 64 and two rows of 20 in.
-  const float bx = gx + 128, by = gy + 40, bw = 160, bh = 60;
+  // The box lies at C3's corner, its size in sheet units at the grid's zoom.
+  const std::optional<test::CellBox> c3 = test::cell_box(client, "C3");
+  ASSERT_TRUE(c3.has_value());
+  const float zoom = static_cast<float>(
+      report.find("sheetView")->find("viewport")->find("zoom")->as_number().as_f64());
+  const float bx = c3->x, by = c3->y, bw = 160 * zoom, bh = 60 * zoom;
   const Image before = program_screenshot(client);
   ASSERT_GT(before.width, 0u);
 

@@ -100,10 +100,10 @@ TEST(ShortcutActions, ZoomStepsAreClamped) {
 
 TEST(ShortcutActions, PageMovesByVisibleColumns) {
   Harness h;
-  // 1,024 points of cells at 100 %: sixteen default columns.
+  // 1,024 points of cells at 100 % (0.8 points per sheet unit): twenty default columns.
   h.app.grid_rect = Rect{44, 50, 1024, 600};
   EXPECT_TRUE(perform_key_action(h.app, Key::PageDown, alt_keys()));
-  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "Q1");
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "U1");
   EXPECT_TRUE(h.app.scroll_to_active);
   // Shift extends from the anchor.
   EXPECT_TRUE(perform_key_action(h.app, Key::PageUp, alt_keys(true)));
@@ -132,7 +132,7 @@ TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   // Shift+F10 opens the cell menu at the centre of the active cell.
   EXPECT_TRUE(perform_key_action(h.app, Key::F10, Modifiers{false, false, true, false, false}));
   ASSERT_TRUE(h.app.context_menu_at.has_value());
-  const Rect cell = h.app.cell_rect(*h.app.grid_area, 2, 1);
+  const Rect cell = *h.app.cell_screen_rect(2, 1);
   EXPECT_FLOAT_EQ(h.app.context_menu_at->first, cell.x + cell.w / 2);
   EXPECT_FLOAT_EQ(h.app.context_menu_at->second, cell.y + cell.h / 2);
 }

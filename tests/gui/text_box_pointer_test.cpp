@@ -21,7 +21,7 @@ class GridPointerTest : public test::CommandFixture {
 
   // The centre of a shape as the grid draws it.
   std::pair<float, float> centre_of(const model::Shape& shape) const {
-    const std::optional<Rect> r = anchor_screen_rect(h.app, *h.app.grid_area, shape.anchor);
+    const std::optional<Rect> r = anchor_screen_rect(h.app, shape.anchor);
     EXPECT_TRUE(r.has_value());
     return r ? std::make_pair(r->x + r->w / 2, r->y + r->h / 2) : std::make_pair(0.0f, 0.0f);
   }
@@ -48,12 +48,12 @@ TEST_F(GridPointerTest, AnchorsLieAtTheirCellAndOffsetAtTheGridZoom) {
   anchor.dy = 5;
   anchor.width = 100;
   anchor.height = 40;
-  const Rect area = *h.app.grid_area;
   for (const int scale : {100, 200}) {
     h.app.ui_state.grid_scale = scale;
-    const float z = static_cast<float>(scale) / 100.0f;
-    const Rect cell = h.app.cell_rect(area, 1, 1);
-    const std::optional<Rect> r = anchor_screen_rect(h.app, area, anchor);
+    // 0.8 points per sheet unit at 100 %.
+    const float z = 0.8f * static_cast<float>(scale) / 100.0f;
+    const Rect cell = *h.app.cell_screen_rect(1, 1);
+    const std::optional<Rect> r = anchor_screen_rect(h.app, anchor);
     ASSERT_TRUE(r.has_value());
     EXPECT_FLOAT_EQ(r->x, cell.x + 10 * z);
     EXPECT_FLOAT_EQ(r->y, cell.y + 5 * z);
@@ -64,7 +64,7 @@ TEST_F(GridPointerTest, AnchorsLieAtTheirCellAndOffsetAtTheGridZoom) {
   for (const float bad : {0.0f, -5.0f, std::nanf("")}) {
     model::Anchor a = anchor;
     a.width = bad;
-    EXPECT_FALSE(anchor_screen_rect(h.app, area, a).has_value()) << bad;
+    EXPECT_FALSE(anchor_screen_rect(h.app, a).has_value()) << bad;
   }
 }
 

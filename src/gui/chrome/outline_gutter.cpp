@@ -5,6 +5,7 @@
 
 #include "core/addr.h"
 #include "engine/engine.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "model/workbook.h"
 #include "model/sheet.h"
 
@@ -63,7 +64,7 @@ std::vector<GutterGroup> gutter_groups(const model::LineMap& lines, std::uint8_t
 // axis, one column of the gutter per level, then each group's button at its
 // summary line, in the column of the group's level.
 void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, OutlineAxis axis,
-                  const GridViewport& v) {
+                  const OutlineFrame& v) {
   const bool rows = axis == OutlineAxis::Rows;
   const model::LineMap& lines = rows ? sheet.rows : sheet.cols;
   const std::uint8_t deepest = deepest_outline(lines);
@@ -93,8 +94,15 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
     // The button sits at the summary line; a group without one has none.
     if (summary_after ? g.last + 1 >= line_count : g.first == 0) continue;
     const std::uint32_t summary = summary_after ? g.last + 1 : g.first - 1;
-    const float start = lines_start + static_cast<float>(summary) * line_size;
-    if (start + line_size > lines_end) continue;
+    float start = lines_start + static_cast<float>(summary) * line_size;
+    float size = line_size;
+    if (v.grid != nullptr) {
+      start = rows ? v.grid->row_top(summary) : v.grid->column_left(summary);
+      size = (rows ? v.grid->tables().geometry.rows.size(summary) : v.grid->tables().geometry.columns.size(summary)) *
+             v.grid->zoom;
+      if (!(size > 0) || start < lines_start) continue;
+    }
+    if (start + size > lines_end) continue;
     bool all_hidden = true;
     for (std::uint32_t i = g.first; i <= g.last && all_hidden; ++i) all_hidden = gutter_line_hidden(lines, i);
     OutlineAction action;
@@ -104,7 +112,7 @@ void lay_out_axis(std::vector<OutlineButton>& out, const model::Sheet& sheet, Ou
     action.group_level = g.level;
     action.collapsed = all_hidden || gutter_line_collapsed(lines, summary);
     const float a = across + (2 + kOutlineLevelStep * static_cast<float>(g.level - 1)) * z;
-    out.push_back(OutlineButton{place(a, start + (line_size - side) / 2), action});
+    out.push_back(OutlineButton{place(a, start + (size - side) / 2), action});
   }
 }
 
@@ -129,7 +137,7 @@ float outline_gutter_extent(std::uint8_t max_level, float zoom) {
   return (kOutlineLevelStep * static_cast<float>(max_level + 1) + 2) * zoom;
 }
 
-std::vector<OutlineButton> outline_buttons(const GridViewport& viewport, const model::Sheet& sheet) {
+std::vector<OutlineButton> outline_buttons(const OutlineFrame& viewport, const model::Sheet& sheet) {
   std::vector<OutlineButton> out;
   if (!sheet.show_outline_symbols) return out;
   lay_out_axis(out, sheet, OutlineAxis::Rows, viewport);
@@ -137,7 +145,7 @@ std::vector<OutlineButton> outline_buttons(const GridViewport& viewport, const m
   return out;
 }
 
-std::optional<OutlineAction> outline_hit_test(const GridViewport& viewport, const model::Sheet& sheet, float x,
+std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet, float x,
                                               float y) {
   if (!sheet.show_outline_symbols) return std::nullopt;
   const Rect& r = viewport.rect;
@@ -168,27 +176,27 @@ std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom
           outline_gutter_extent(deepest_outline(sheet->cols), zoom)};
 }
 
-std::optional<GridViewport> grid_viewport_of(const GuiApp& app) {
-  if (!app.grid_area) return std::nullopt;
-  const float z = app.grid_zoom();
-  GridViewport v;
-  v.rect = *app.grid_area;
-  v.row_gutter_width = app.row_outline_gutter;
-  v.col_gutter_height = app.col_outline_gutter;
-  v.header_width = kRowHeaderWidth * z;
-  v.header_height = kColumnHeaderHeight * z;
-  v.row_height = kRowHeight * z;
-  v.col_width = kColumnWidth * z;
-  v.zoom = z;
-  return v;
+OutlineFrame outline_frame_of(const grid::GridViewport& v) {
+  OutlineFrame f;
+  f.rect = Rect{v.view_rect.left, v.view_rect.top, v.view_rect.width(), v.view_rect.height()};
+  f.row_gutter_width = v.left_gutter;
+  f.col_gutter_height = v.top_gutter;
+  f.header_width = v.row_header_width;
+  f.header_height = v.column_header_height;
+  f.row_height = v.tables().geometry.rows.default_size() * v.zoom;
+  f.col_width = v.tables().geometry.columns.default_size() * v.zoom;
+  f.zoom = std::max(v.scale, 0.75f);
+  f.grid = &v;
+  return f;
 }
 
 bool press_on_outline_gutter(GuiApp& app, float x, float y) {
-  const std::optional<GridViewport> viewport = grid_viewport_of(app);
+  const std::optional<grid::GridViewport> viewport = grid::current_viewport(app);
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (!viewport || sheet == nullptr) return false;
-  const std::optional<OutlineAction> hit = outline_hit_test(*viewport, *sheet, x, y);
+  // Positions on a right-to-left sheet are mirrored back to the painted layout.
+  const std::optional<OutlineAction> hit = outline_hit_test(outline_frame_of(*viewport), *sheet, viewport->mirror_x(x), y);
   if (!hit) return false;
   // An open draft is stored first, as a press elsewhere on the grid would.
   if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;

@@ -1,11 +1,14 @@
 // Editing a text box in place.
 #include "gui/editor/internal/text_box_edit.h"
 
+#include "gui/grid/internal/sheet_view.h"
+
 #include <cmath>
 
 #include "core/unicode.h"
 #include "engine/engine.h"
 #include "gui/editor/internal/text_units.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/events.h"
@@ -120,15 +123,19 @@ void text_box_input(GuiApp& app, const InputEvent& e) {
   }
 }
 
-std::optional<Rect> anchor_screen_rect(const GuiApp& app, const Rect& area, const model::Anchor& anchor) {
-  const float z = app.grid_zoom();
+std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor) {
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (!v) return std::nullopt;
+  const float z = v->zoom;
   const float w = anchor.width * z;
   const float h = anchor.height * z;
   if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return std::nullopt;
   const float dx = std::isfinite(anchor.dx) ? anchor.dx : 0.0f;
   const float dy = std::isfinite(anchor.dy) ? anchor.dy : 0.0f;
-  const Rect cell = app.cell_rect(area, anchor.cell.row, anchor.cell.col);
-  return Rect{cell.x + dx * z, cell.y + dy * z, w, h};
+  const float left = v->column_left(anchor.cell.col) + dx * z;
+  const float top = v->row_top(anchor.cell.row) + dy * z;
+  const view::RectF r = v->mirror_rect(view::RectF{left, top, left + w, top + h});
+  return Rect{r.left, r.top, w, h};
 }
 
 std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y) {
@@ -138,7 +145,7 @@ std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y) {
   if (sheet == nullptr) return std::nullopt;
   for (auto it = sheet->shapes.rbegin(); it != sheet->shapes.rend(); ++it) {
     if (it->kind != model::ShapeKind::TextBox) continue;
-    const std::optional<Rect> r = anchor_screen_rect(app, *app.grid_area, it->anchor);
+    const std::optional<Rect> r = anchor_screen_rect(app, it->anchor);
     if (r && x >= r->x && x <= r->x + r->w && y >= r->y && y <= r->y + r->h) return it->id;
   }
   return std::nullopt;

@@ -17,6 +17,8 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/font_registry.h"
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/shortcuts.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/display.h"
@@ -62,7 +64,8 @@ std::string user_error_text(std::string_view error) {
   return std::string(error.substr(colon + 2));
 }
 
-GuiApp::GuiApp(engine::Engine e) : engine(std::move(e)), ui_state(UiState::new_default()) {
+GuiApp::GuiApp(engine::Engine e)
+    : engine(std::move(e)), ui_state(UiState::new_default()), grid(std::make_unique<grid::GridState>()) {
   engine.set_format_region(ui_state.format_region);
 }
 
@@ -82,10 +85,8 @@ void GuiApp::begin_frame(double now_ms) {
   open_queued_workbooks();
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
-  const auto [row_gutter, col_gutter] =
-      outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
-  row_outline_gutter = row_gutter;
-  col_outline_gutter = col_gutter;
+  // The display list is kept for the control channel's inspection.
+  grid->record = control_requests != nullptr;
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
 }
@@ -199,6 +200,8 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
+  if (grid::pan_pointer_input(*this, e)) return;
+  if (grid::scrollbar_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_outline_gutter(*this, e.x, e.y)) {
     return;
@@ -282,6 +285,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     }
     if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       name_box_list_open = false;  // Escape closes the list of names
+      continue;
+    }
+    if (e.kind == InputEvent::Kind::Wheel) {
+      (void)grid::wheel_input(*this, e);
       continue;
     }
     if (e.kind == InputEvent::Kind::PointerButton || e.kind == InputEvent::Kind::PointerMoved) {
@@ -718,35 +725,63 @@ std::string GuiApp::name_box_text() const {
   return doc->selection.active.to_a1();
 }
 
-Rect GuiApp::cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const {
-  const float z = grid_zoom();
-  Rect r;
-  r.x = area.x + row_outline_gutter + kRowHeaderWidth * z + static_cast<float>(col) * kColumnWidth * z;
-  r.y = area.y + col_outline_gutter + kColumnHeaderHeight * z + static_cast<float>(row) * kRowHeight * z;
-  r.w = kColumnWidth * z;
-  r.h = kRowHeight * z;
-  return r;
+std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t col) const {
+  const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
+  if (!v) return std::nullopt;
+  const engine::Document* doc = engine.active_document();
+  const view::RectF r = v->mirror_rect(v->cell_or_merge_rect(*doc->workbook->active(), row, col));
+  return Rect{r.left, r.top, r.width(), r.height()};
 }
 
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
-  if (!grid_area) return std::nullopt;
-  const float z = grid_zoom();
-  const float left = grid_area->x + row_outline_gutter + kRowHeaderWidth * z;
-  const float top = grid_area->y + col_outline_gutter + kColumnHeaderHeight * z;
-  if (x < left || y < top || x >= grid_area->x + grid_area->w || y >= grid_area->y + grid_area->h) {
-    return std::nullopt;
-  }
-  const auto col = static_cast<std::uint32_t>((x - left) / (kColumnWidth * z));
-  const auto row = static_cast<std::uint32_t>((y - top) / (kRowHeight * z));
-  return core::CellRef{row, col};
+  const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
+  if (!v) return std::nullopt;
+  return v->cell_at_screen(view::PointF{x, y});
 }
 
 std::optional<std::pair<float, float>> GuiApp::cell_screen_center(std::uint32_t row,
                                                                   std::uint32_t col) const {
-  const engine::Document* doc = engine.active_document();
-  if (doc == nullptr || doc->workbook->active() == nullptr || !grid_area) return std::nullopt;
-  const Rect r = cell_rect(*grid_area, row, col);
-  return std::make_pair(r.x + r.w / 2, r.y + r.h / 2);
+  const std::optional<Rect> r = cell_screen_rect(row, col);
+  if (!r) return std::nullopt;
+  return std::make_pair(r->x + r->w / 2, r->y + r->h / 2);
+}
+
+std::uint64_t GuiApp::idle_signature() const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(engine_commands_run);
+  mix(engine.documents().size());
+  if (const engine::Document* doc = engine.active_document()) {
+    mix(doc->id);
+    mix(doc->revision);
+    mix(reinterpret_cast<std::uintptr_t>(doc->workbook.get()));
+    mix(doc->selection.active.row);
+    mix(doc->selection.active.col);
+    mix(doc->selection.ranges.size());
+  }
+  const auto [sx, sy] = active_sheet_scroll();
+  mix(static_cast<std::uint64_t>(sx * 16));
+  mix(static_cast<std::uint64_t>(sy * 16));
+  mix(static_cast<std::uint64_t>(window_size.first) << 20 | static_cast<std::uint64_t>(window_size.second));
+  mix(dialog.has_value());
+  mix(message_box.has_value());
+  mix(notice ? notice->text.size() + 1 : 0);
+  mix(toast.has_value());
+  mix(backstage ? backstage->size() + 1 : 0);
+  mix(cell_editor ? cell_editor->text.size() + 1 : 0);
+  mix(text_box_edit.has_value());
+  mix(ui_state.grid_scale);
+  mix(toolkit_dark.value_or(false));
+  return h;
+}
+
+bool GuiApp::control_work_waiting() const {
+  return (control_requests != nullptr && control_requests->has_waiting()) || !injected_input.empty() ||
+         !pending_screenshot_replies.empty();
+}
+
+grid::AccessibilityPlatform& GuiApp::accessibility() {
+  return accessibility_platform != nullptr ? *accessibility_platform : grid::no_accessibility_platform();
 }
 
 }  // namespace tabloom::gui

@@ -32,6 +32,10 @@ namespace tabloom::gui {
 class ControlQueue;
 class DesktopThemeChannel;
 struct PendingControlRequest;
+namespace grid {
+struct GridState;
+class AccessibilityPlatform;
+}  // namespace grid
 
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 std::string_view edit_mode_name(EditMode mode);
@@ -172,15 +176,31 @@ struct ScreenshotImage {
   std::vector<std::uint8_t> rgba;
 };
 
-// Fixed sizes of the grid in points at 100 %, shared by the drawing and the
-// control methods that find a cell on the screen.
-inline constexpr float kColumnWidth = 64.0f;
-inline constexpr float kRowHeight = 20.0f;
-inline constexpr float kRowHeaderWidth = 44.0f;
-inline constexpr float kColumnHeaderHeight = 20.0f;
 // The rows of the name box's list of names, and its least width.
 inline constexpr float kNameBoxListRow = 20.0f;
 inline constexpr float kNameBoxListWidth = 180.0f;
+
+// Times of the frames drawn while measuring (ui.perf): the grid's work, the
+// frame's logic and drawing, and the whole frame to the finished picture
+// (the renderer waited for before the swap), milliseconds, the last 1,024.
+struct FrameTimes {
+  bool measuring = false;
+  struct Sample {
+    double grid_ms = 0;
+    double build_ms = 0;
+    double frame_ms = 0;
+  };
+  std::vector<Sample> samples;
+  std::size_t next = 0;
+  void add(const Sample& s) {
+    if (samples.size() < 1024) {
+      samples.push_back(s);
+    } else {
+      samples[next] = s;
+      next = (next + 1) % samples.size();
+    }
+  }
+};
 
 // One cached engine query of a side pane.
 struct PaneQuery {
@@ -233,8 +253,8 @@ class GuiApp {
   std::optional<TextBoxEdit> text_box_edit;
   bool focus_text_box_editor = false;  // the text box editor takes the keyboard next frame
   std::optional<ValidationCircles> validation_circles;
-  // Scroll offsets in points of the sheets seen in this session, from the
-  // first unfrozen row and column.
+  // Scroll offsets in sheet units of the sheets seen in this session, from
+  // the first unfrozen column and row.
   std::map<SheetKey, std::pair<float, float>> sheet_scroll;
   std::pair<float, float> scratch_scroll{0, 0};
   // The interface fonts: built for the language (`fonts_applied`), in use
@@ -269,15 +289,24 @@ class GuiApp {
   std::vector<PendingScreenshot> pending_screenshots;
   std::vector<PendingScreenshotReply> pending_screenshot_replies;
 
-  // Recorded by the frame: the window's drawing area and the grid's rectangles.
+  // Recorded by the frame: the window's drawing area, the panel the sheet
+  // view fills and the cell area in it.
   std::pair<float, float> window_size{0, 0};
   std::optional<Rect> grid_area;
   std::optional<Rect> grid_rect;
-  // The row and column outline gutters of the active sheet, set each frame.
-  float row_outline_gutter = 0;
-  float col_outline_gutter = 0;
+  // The grid's state between frames: line tables, its caches, the last
+  // viewport, gestures, the display list and accessibility nodes.
+  std::unique_ptr<grid::GridState> grid;
+  // Where the grid's accessibility nodes go; none: nowhere.
+  grid::AccessibilityPlatform* accessibility_platform = nullptr;
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
+  FrameTimes frame_times;
+  // Frames drawn, and wake-ups of an idle window that drew nothing: a frame
+  // whose state is the one last drawn (idle_signature) is not drawn again.
+  std::uint64_t frames_drawn = 0;
+  std::uint64_t idle_frames_skipped = 0;
+  std::uint64_t last_drawn_signature = 0;
   double frames_per_second = 0;
   double last_frame_at = 0;
   double frame_started_at = 0;
@@ -460,14 +489,20 @@ class GuiApp {
   // Cancel and Enter end an open edit (Enter stores it without moving),
   // Insert Function opens its dialog, the expand button toggles the bar's height.
   void press_formula_bar_button(FormulaBarButton button);
-  // The centre of the cell in window points as laid out in the last frame.
+  // The centre of the cell (or of the merged area holding it) in window
+  // points, as the grid lays it out now.
   std::optional<std::pair<float, float>> cell_screen_center(std::uint32_t row, std::uint32_t col) const;
-  // The cell's rectangle in the grid at the current scale (no scrolling yet).
-  Rect cell_rect(const Rect& area, std::uint32_t row, std::uint32_t col) const;
-  // The cell under a point of the grid in the last frame's layout; none
-  // outside the cells (headers included).
+  // The cell's screen rectangle (mirrored on a right-to-left sheet), as the
+  // grid lays it out now; none before the grid is placed.
+  std::optional<Rect> cell_screen_rect(std::uint32_t row, std::uint32_t col) const;
+  // The cell under a point of the grid; none outside the cells (headers included).
   std::optional<core::CellRef> cell_at(float x, float y) const;
-  float grid_zoom() const { return static_cast<float>(ui_state.grid_scale) / 100.0f; }
+  // A digest of what the window shows: a frame with the digest of the last
+  // drawn one, woken only by the idle timer, draws nothing.
+  std::uint64_t idle_signature() const;
+  // Control requests are waiting to be served (animations then jump to their end).
+  bool control_work_waiting() const;
+  grid::AccessibilityPlatform& accessibility();
 
   // ---- control channel ----
   void control_pump(double now_ms);

@@ -2,12 +2,15 @@
 // would, or hands a command to the router.
 #include "gui/internal/control_methods.h"
 
+#include <algorithm>
+
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
+#include "gui/grid/internal/grid_inspect.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
@@ -235,6 +238,26 @@ ControlOutcome serve_edit_method(GuiApp& app, std::string_view method, const Jso
   return ok();
 }
 
+// p50 and p95 of each measured time.
+JsonValue frame_time_percentiles(const FrameTimes& times) {
+  JsonValue out = JsonValue::object();
+  out.set("frames", static_cast<std::uint64_t>(times.samples.size()));
+  auto percentiles = [&](const char* name, double FrameTimes::Sample::*field) {
+    std::vector<double> v;
+    for (const FrameTimes::Sample& s : times.samples) v.push_back(s.*field);
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
+    JsonValue o = JsonValue::object();
+    o.set("p50", at(0.5));
+    o.set("p95", at(0.95));
+    out.set(name, std::move(o));
+  };
+  percentiles("gridMs", &FrameTimes::Sample::grid_ms);
+  percentiles("buildMs", &FrameTimes::Sample::build_ms);
+  percentiles("frameMs", &FrameTimes::Sample::frame_ms);
+  return out;
+}
+
 ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const JsonValue& params) {
   const Modifiers mods = parse_modifiers(params);
   if (method == "ui.key") {
@@ -256,6 +279,14 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
     } else {
       app.injected_input.push_back({InputEvent::preedit_event(text_param(params, "preedit").value_or(""))});
     }
+    return ok();
+  }
+  if (method == "ui.wheel") {
+    // {"x", "y", "dx", "dy"} in points (dy > 0 scrolls up), or a pinch's {"zoom": factor}.
+    const float factor = number_param(params, "zoom", 1);
+    app.injected_input.push_back({InputEvent::wheel_event(number_param(params, "x", 0), number_param(params, "y", 0),
+                                                          number_param(params, "dx", 0), number_param(params, "dy", 0),
+                                                          mods, factor > 0 ? factor : 1.0f)});
     return ok();
   }
   if (method == "ui.move") {
@@ -355,8 +386,33 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "selection.stats") {
     return now(control_reply_from_result(app.run_engine_command(method, params)));
   }
-  if (method == "ui.inspect") return ok(inspect_ui(app));
+  if (method == "ui.inspect") {
+    JsonValue r = inspect_ui(app);
+    std::optional<core::RangeRef> range;
+    if (const std::optional<std::string> text = text_param(params, "range")) {
+      range = core::RangeRef::parse_a1(*text);
+      if (!range) return fail("`range` is not a range: " + *text);
+    }
+    r.set("sheetView", grid::grid_inspection(app, range));
+    return ok(std::move(r));
+  }
   if (method == "ui.drawnTexts") return serve_drawn_texts(params);
+  if (method == "ui.perf") {
+    // {"measure": true} starts measuring frames afresh, false stops; the
+    // reply has the percentiles of what was measured.
+    if (const std::optional<bool> measure = flag_param(params, "measure")) {
+      app.frame_times = FrameTimes{};
+      app.frame_times.measuring = *measure;
+    }
+    return ok(frame_time_percentiles(app.frame_times));
+  }
+  if (method == "ui.cell.rect") {
+    const std::optional<core::CellRef> cell = cell_param(params, "cell");
+    if (!cell) return fail("missing `cell`");
+    std::optional<JsonValue> rect = grid::cell_rect_json(app, *cell);
+    if (!rect) return fail("no grid yet");
+    return ok(std::move(*rect));
+  }
   if (method == "ui.ribbon") {
     app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
     app.ui_state.ribbon_collapsed = false;
@@ -390,7 +446,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" ||
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" ||
       method == "ui.click" || method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
@@ -474,6 +530,16 @@ JsonValue inspect_ui(const GuiApp& app) {
   } else {
     r.set("editor", JsonValue());
   }
+  if (app.grid_area) {
+    JsonValue a = JsonValue::array();
+    a.push_back(static_cast<double>(app.grid_area->x));
+    a.push_back(static_cast<double>(app.grid_area->y));
+    a.push_back(static_cast<double>(app.grid_area->w));
+    a.push_back(static_cast<double>(app.grid_area->h));
+    r.set("sheetArea", std::move(a));
+  } else {
+    r.set("sheetArea", JsonValue());
+  }
   if (app.grid_rect) {
     JsonValue g = JsonValue::array();
     g.push_back(static_cast<double>(app.grid_rect->x));
@@ -499,6 +565,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   perf.set("fps", app.frames_per_second);
   perf.set("frameMs", app.frame_build_ms);
   perf.set("gridMs", app.sheet_view_ms);
+  perf.set("framesDrawn", app.frames_drawn);
+  perf.set("idleFramesSkipped", app.idle_frames_skipped);
   r.set("perf", std::move(perf));
   JsonValue scroll = JsonValue::array();
   const auto [scroll_x, scroll_y] = app.active_sheet_scroll();

@@ -33,6 +33,11 @@ std::optional<PendingControlRequest> ControlQueue::try_pop() {
   return r;
 }
 
+bool ControlQueue::has_waiting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !items_.empty();
+}
+
 void ControlQueue::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;

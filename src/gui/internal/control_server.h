@@ -39,6 +39,8 @@ class ControlQueue {
   bool push(PendingControlRequest request);
   // The next request without waiting.
   std::optional<PendingControlRequest> try_pop();
+  // Requests are waiting.
+  bool has_waiting();
   // The receiver stops: later pushes fail.
   void close();
 

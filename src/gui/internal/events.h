@@ -145,7 +145,10 @@ enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
 struct InputEvent {
   // ImePreedit: the input method's composition as it stands (`text`; empty
   // when the composition ended without text). Its committed text arrives as Text.
-  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton, ImePreedit };
+  // Wheel: a wheel or trackpad scroll at (x, y) of (dx, dy) points
+  // (positive dy: away from the user, scrolling up), or a pinch whose
+  // `zoom` factor is not 1.
+  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton, ImePreedit, Wheel };
   Kind kind = Kind::Key;
   Key key = Key::None;
   bool pressed = false;
@@ -154,6 +157,9 @@ struct InputEvent {
   float x = 0;
   float y = 0;
   PointerButton button = PointerButton::Primary;
+  float dx = 0;
+  float dy = 0;
+  float zoom = 1;
   // Key events: the key at the same place on a US layout, when the window
   // system reports it (shortcuts follow the key's place on any layout).
   std::optional<Key> physical;
@@ -183,6 +189,17 @@ struct InputEvent {
     e.kind = Kind::PointerMoved;
     e.x = px;
     e.y = py;
+    return e;
+  }
+  static InputEvent wheel_event(float px, float py, float wheel_dx, float wheel_dy, Modifiers m, float factor = 1) {
+    InputEvent e;
+    e.kind = Kind::Wheel;
+    e.x = px;
+    e.y = py;
+    e.dx = wheel_dx;
+    e.dy = wheel_dy;
+    e.zoom = factor;
+    e.modifiers = m;
     return e;
   }
   static InputEvent button_event(float px, float py, PointerButton b, bool down, Modifiers m) {

@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/internal/audit_marks.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
@@ -57,6 +58,9 @@ void forget_circles_of_closed_workbook(GuiApp& app, const JsonValue& result) {
   if (closed && *closed) app.validation_circles.reset();
 }
 
+void keep_traces(GuiApp& app, const JsonValue& result) { grid::keep_trace_arrows(app, result); }
+void remove_traces(GuiApp& app, const JsonValue&) { grid::clear_trace_arrows(app); }
+
 void select_inserted_chart(GuiApp& app, const JsonValue& result) {
   if (const JsonValue* chart = result.find("chart"); chart != nullptr && chart->is_number()) {
     app.selected_chart = static_cast<std::uint32_t>(chart->as_number().as_f64());
@@ -75,6 +79,10 @@ struct CommandEcho {
 constexpr CommandEcho kCommandEchoes[] = {
     {"data.circleInvalid", true, keep_validation_circles},
     {"data.clearValidationCircles", true, clear_validation_circles},
+    {"formulas.tracePrecedents", true, keep_traces},
+    {"formulas.traceDependents", true, keep_traces},
+    {"formulas.traceError", true, keep_traces},
+    {"formulas.removeArrows", true, remove_traces},
     {"file.close", false, forget_circles_of_closed_workbook},
     {"insert.chart", false, select_inserted_chart},
     {"file.exportPdf", false, deliver_pdf},

@@ -13,6 +13,7 @@
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/validation.h"
+#include "view/sheet_geometry.h"
 
 namespace tabloom::gui {
 
@@ -119,12 +120,13 @@ std::string shortcut_now_text(const model::Workbook& wb, core::Region region, bo
 
 // Default-width columns that fit in the scrolling part of the cell area.
 std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet) {
-  const float zoom = app.grid_zoom() > 0 ? app.grid_zoom() : 1.0f;
+  const float zoom = view::view_zoom(sheet.zoom, static_cast<float>(app.ui_state.grid_scale) / 100.0f);
   float width = app.grid_rect ? app.grid_rect->w : 0.0f;
   if (sheet.freeze) width -= static_cast<float>(sheet.col_offset(sheet.freeze->second)) * zoom;
   const double fit = std::max(1.0, static_cast<double>(width) / zoom);
   const double col_width = std::max(1.0, static_cast<double>(sheet.default_col_width));
-  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(fit / col_width)));
+  // A width that holds a whole number of columns up to float rounding holds them all.
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(fit / col_width + 1e-4)));
 }
 
 enum class SelectionLines : std::uint8_t { Rows, Columns, Cells };
@@ -241,9 +243,8 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
       break;
     }
     case K::OpenContextMenu:
-      if (app.grid_area) {
-        const Rect r = app.cell_rect(*app.grid_area, active.row, active.col);
-        app.context_menu_at = std::make_pair(r.x + r.w / 2, r.y + r.h / 2);
+      if (const std::optional<std::pair<float, float>> centre = app.cell_screen_center(active.row, active.col)) {
+        app.context_menu_at = *centre;
       }
       break;
     case K::OpenDropDown: {

@@ -22,8 +22,8 @@ view::Rgba view_rgba(ImU32 c) {
                     static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
 }
 
-ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec) {
-  ImFont* f = fonts ? fonts(spec) : nullptr;
+ImFont* resolve_font(const ImFontResolver& fonts, const view::FontSpec& spec, std::string_view text) {
+  ImFont* f = fonts ? fonts(spec, text) : nullptr;
   return f != nullptr ? f : ImGui::GetFont();
 }
 
@@ -36,7 +36,9 @@ ImGuiPainter::~ImGuiPainter() {
   while (pushed_ > 0) pop_clip();
 }
 
-ImFont* ImGuiPainter::font_for(const view::FontSpec& font) const { return resolve_font(fonts_, font); }
+ImFont* ImGuiPainter::font_for(const view::FontSpec& font, std::string_view text) const {
+  return resolve_font(fonts_, font, text);
+}
 
 void ImGuiPainter::fill_rect(const view::RectF& r, view::Rgba color) {
   if (r.empty()) return;
@@ -61,7 +63,7 @@ void ImGuiPainter::fill_circle(view::PointF c, float radius, view::Rgba color) {
 
 void ImGuiPainter::draw_text(const view::TextRun& run) {
   if (run.text.empty() || !(run.font.size > 0.0f)) return;
-  ImFont* font = font_for(run.font);
+  ImFont* font = font_for(run.font, run.text);
   const float scale = run.font.size / font->FontSize;
   // The toolkit places text by its top-left corner: the baseline less the ascent.
   const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
@@ -120,12 +122,12 @@ view::RectF ImGuiPainter::clip() const {
 
 float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
   if (text.empty() || !(font.size > 0.0f)) return 0.0f;
-  ImFont* f = resolve_font(fonts_, font);
+  ImFont* f = resolve_font(fonts_, font, text);
   return f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }
 
 view::FontMetrics ImGuiTextMeasure::metrics(const view::FontSpec& font) const {
-  ImFont* f = resolve_font(fonts_, font);
+  ImFont* f = resolve_font(fonts_, font, {});
   const float scale = font.size / f->FontSize;
   return view::FontMetrics{f->Ascent * scale, -f->Descent * scale, font.size};
 }

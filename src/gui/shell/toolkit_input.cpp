@@ -1,6 +1,7 @@
 // The program's input events handed to Dear ImGui, and a headless toolkit frame.
 #include "gui/shell/internal/toolkit_input.h"
 
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 
 #include <imgui.h>
@@ -71,6 +72,12 @@ void feed_toolkit(const InputBatch& events) {
         io.AddInputCharactersUTF8(e.text.c_str());
         break;
       case InputEvent::Kind::ImePreedit:
+        break;
+      case InputEvent::Kind::Wheel:
+        // The toolkit's own scrolled areas (dialogs, panes) count in notches.
+        io.MousePos = ImVec2(e.x, e.y);
+        io.MouseWheel += e.dy / grid::kWheelNotch;
+        io.MouseWheelH += e.dx / grid::kWheelNotch;
         break;
     }
   }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "gui/internal/renderer_choice.h"
 #include "gui/chrome/internal/startup_helpers.h"
 #include "gui/internal/shell.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -171,6 +173,25 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
       break;
     case SDL_MOUSEMOTION:
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+      break;
+    case SDL_MOUSEWHEEL: {
+      // The wheel's notches as points at the pointer; "flipped" devices report the other way.
+      const float sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      int px = 0, py = 0;
+      SDL_GetMouseState(&px, &py);
+      out.push_back(InputEvent::wheel_event(static_cast<float>(px), static_cast<float>(py),
+                                            -sign * ev.wheel.preciseX * grid::kWheelNotch, sign * ev.wheel.preciseY * grid::kWheelNotch,
+                                            modifiers_of(SDL_GetModState())));
+      break;
+    }
+    case SDL_MULTIGESTURE:
+      // A pinch: the fingers' spread grows or shrinks by dDist (of the window's diagonal).
+      if (ev.mgesture.numFingers >= 2 && ev.mgesture.dDist != 0.0f) {
+        int px = 0, py = 0;
+        SDL_GetMouseState(&px, &py);
+        out.push_back(InputEvent::wheel_event(static_cast<float>(px), static_cast<float>(py), 0, 0, Modifiers{},
+                                              std::exp(ev.mgesture.dDist * 4.0f)));
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -386,6 +407,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
   bool wants_frame = true;
   bool soon = false;
   int later_ms = 1000;  // the wait of an idle window
+  bool asked_later = false;  // the last frame asked for a frame after a delay
   std::vector<std::uint64_t> capture_serials;
   std::vector<ScreenshotImage> captured;
   double last = now_ms();
@@ -396,7 +418,12 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     SDL_Event ev;
     // Idle windows sleep in the event wait: an idle frame does no work.
     const int wait_ms = wants_frame ? 0 : (soon ? 16 : later_ms);
+    // Only the plain idle timer's wake-up may find nothing to draw; a frame
+    // asked for after a delay (an animation, a worker's result) draws.
+    const bool timer_wake = !wants_frame && !soon && !asked_later;
+    bool woke_by_event = false;
     if (SDL_WaitEventTimeout(&ev, wait_ms) != 0) {
+      woke_by_event = true;
       translate(ev, events, close_requested, dropped);
       while (SDL_PollEvent(&ev) != 0) translate(ev, events, close_requested, dropped);
     }
@@ -457,8 +484,18 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     ImGui::NewFrame();
     // Until the fonts are in use and settled nothing is drawn, and the
     // window keeps showing the last frame it drew.
-    const bool draws = app.frame_draws();
-    if (draws) draw_frame(app);
+    // A wake-up of the idle timer that finds the window's state as it was
+    // last drawn draws nothing.
+    const bool idle = timer_wake && !woke_by_event && events.empty() && !app.window.repaint &&
+                      !app.window.repaint_soon && capture_serials.empty() && app.pending_screenshots.empty() &&
+                      app.idle_signature() == app.last_drawn_signature;
+    if (idle) ++app.idle_frames_skipped;
+    const bool draws = !idle && app.frame_draws();
+    if (draws) {
+      draw_frame(app);
+      ++app.frames_drawn;
+      app.last_drawn_signature = app.idle_signature();
+    }
     app.end_frame(now_ms(), std::move(captured));
     captured.clear();
     ImGui::Render();
@@ -470,6 +507,11 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       else
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+      if (app.frame_times.measuring) {
+        // Measuring: the whole frame lasts until the renderer has finished it.
+        glFinish();
+        app.frame_times.add({app.sheet_view_ms, app.frame_build_ms, now_ms() - t});
+      }
       // Screenshots asked for by the previous frame show this finished frame.
       for (std::uint64_t serial : capture_serials) captured.push_back(capture(serial, fb_width, fb_height));
       capture_serials = app.window.screenshots;
@@ -512,6 +554,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))
                    : 1000;
+    asked_later = app.window.repaint_after_ms.has_value();
   }
 
   if (w.modern)

@@ -19,11 +19,16 @@ struct Sheet;
 
 namespace tabloom::gui {
 
-// The grid on screen: its whole rectangle (gutters and headers included),
-// the row-outline gutter along its left edge and the column-outline gutter
-// along its top edge, the headers beside them, and the size of one row and
-// one column from the first ones shown (row 1 and column A).
-struct GridViewport {
+namespace grid {
+class GridViewport;
+}
+
+// The grid on screen as the gutters see it: its whole rectangle (gutters and
+// headers included), the row-outline gutter along its left edge and the
+// column-outline gutter along its top edge, the headers beside them, and
+// where the lines lie: the frame's viewport, or (without one) lines of one
+// size from row 1 and column A.
+struct OutlineFrame {
   Rect rect;
   float row_gutter_width = 0;
   float col_gutter_height = 0;
@@ -32,6 +37,7 @@ struct GridViewport {
   float row_height = 20;
   float col_width = 64;
   float zoom = 1;  // the buttons' scale
+  const grid::GridViewport* grid = nullptr;
 };
 
 enum class OutlineAxis : std::uint8_t { Rows, Columns };
@@ -66,12 +72,12 @@ float outline_gutter_extent(std::uint8_t max_level, float zoom);
 // outline's, within each the level buttons before the groups' buttons. Only
 // groups whose button falls inside the viewport are laid out; none while
 // the sheet hides its outline symbols.
-std::vector<OutlineButton> outline_buttons(const GridViewport& viewport, const model::Sheet& sheet);
+std::vector<OutlineButton> outline_buttons(const OutlineFrame& viewport, const model::Sheet& sheet);
 
 // The action of the button under the point, each button grown by 1.5 points
 // on every side, the first listed winning; none off the gutters or while the
 // sheet hides its outline symbols.
-std::optional<OutlineAction> outline_hit_test(const GridViewport& viewport, const model::Sheet& sheet, float x,
+std::optional<OutlineAction> outline_hit_test(const OutlineFrame& viewport, const model::Sheet& sheet, float x,
                                               float y);
 
 // The command a button stands for, with its parameters.
@@ -81,8 +87,8 @@ std::pair<std::string, core::json::JsonValue> outline_command(const OutlineActio
 // at the zoom (0 for an axis without outline, or while the sheet hides its
 // outline symbols); none for no sheet.
 std::pair<float, float> outline_gutters_of(const model::Sheet* sheet, float zoom);
-// The application's grid as last drawn, with this frame's gutters.
-std::optional<GridViewport> grid_viewport_of(const GuiApp& app);
+// The gutters' view of a frame's viewport (which must outlive it).
+OutlineFrame outline_frame_of(const grid::GridViewport& viewport);
 // A primary press on an outline button runs its command (before the grid's
 // other pointer handling); false when no button is there.
 bool press_on_outline_gutter(GuiApp& app, float x, float y);

@@ -35,7 +35,7 @@ void text_box_input(GuiApp& app, const InputEvent& e);
 // Where an object anchored at `anchor` lies over the grid drawn in `area`
 // (the cell's corner plus the offsets, at the grid's zoom); none when its
 // width or height is not a positive finite number.
-std::optional<Rect> anchor_screen_rect(const GuiApp& app, const Rect& area, const model::Anchor& anchor);
+std::optional<Rect> anchor_screen_rect(const GuiApp& app, const model::Anchor& anchor);
 // The text box under the point on the active sheet, the one drawn last
 // (on top) first; none outside the grid's cells.
 std::optional<std::uint32_t> text_box_at(const GuiApp& app, float x, float y);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "core/addr.h"
@@ -13,11 +14,12 @@
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
-#include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/imgui_painter.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
@@ -45,13 +47,6 @@ constexpr ImU32 kAccent = IM_COL32(33, 115, 70, 255);  // the active cell's fram
 // The palette of the frame being drawn (set by draw_frame; UI thread only).
 const Palette* g_palette = &kLight;
 const Palette& pal() { return *g_palette; }
-
-// "A1" without its row number.
-std::string column_name(std::uint32_t col) {
-  std::string a1 = core::CellRef{0, col}.to_a1();
-  a1.pop_back();
-  return a1;
-}
 
 void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred) {
   const float w = ui::text_width(text);
@@ -173,29 +168,16 @@ void draw_name_box_list(GuiApp& app) {
   }
 }
 
-// The outline gutters' buttons: a level's number, or a group's + (collapsed) or −.
-void draw_outline_buttons(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet) {
-  const std::optional<GridViewport> viewport = grid_viewport_of(app);
-  if (!viewport) return;
-  for (const OutlineButton& b : outline_buttons(*viewport, sheet)) {
-    const ImVec2 a(b.rect.x, b.rect.y), c(b.rect.x + b.rect.w, b.rect.y + b.rect.h);
-    dl->AddRectFilled(a, c, pal().field);
-    dl->AddRect(a, c, pal().header_text);
-    const ui::ShownText label = b.action.level ? ui::as_is(std::to_string(*b.action.level), ui::AsIs::Number)
-                                               : ui::as_is(b.action.collapsed ? "+" : "-", ui::AsIs::Symbol);
-    text_in(dl, b.rect, label, pal().header_text, true);
-  }
-}
-
 // Text boxes float over the cells at their anchors: a frame, and the text
 // wrapped inside it; the box being edited shows the edit's text and caret.
-void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model::Sheet& sheet) {
+void draw_text_boxes(GuiApp& app, ImDrawList* dl, const model::Sheet& sheet) {
   const i18n::TextScreen screen("Text box");
   for (const model::Shape& shape : sheet.shapes) {
     if (shape.kind != model::ShapeKind::TextBox) continue;
-    const std::optional<Rect> r = anchor_screen_rect(app, area, shape.anchor);
+    const std::optional<Rect> r = anchor_screen_rect(app, shape.anchor);
     if (!r) continue;
-    const ImVec2 a(r->x, r->y), b(r->x + r->w, r->y + r->h);
+    // Whole pixels, so that the one-pixel frame stays crisp at fractional positions.
+    const ImVec2 a(std::round(r->x), std::round(r->y)), b(std::round(r->x + r->w), std::round(r->y + r->h));
     dl->AddRectFilled(a, b, pal().field);
     const bool editing = is_editing_text_box(app, shape.id);
     const bool selected = editing || app.selected_chart == std::optional<std::uint32_t>(shape.id);
@@ -208,76 +190,39 @@ void draw_text_boxes(GuiApp& app, ImDrawList* dl, const Rect& area, const model:
   }
 }
 
+// The sheet view: the grid painted through the view module's painter over
+// this draw list, then the text boxes and the in-cell editor over it.
 void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
   const i18n::TextScreen screen("Grid");
   const auto started = std::chrono::steady_clock::now();
   app.grid_area = area;
-  const float z = app.grid_zoom();
-  // The outline gutters come before the headers, then the cells.
-  const float gutter_w = app.row_outline_gutter;
-  const float gutter_h = app.col_outline_gutter;
-  const float header_w = gutter_w + kRowHeaderWidth * z;
-  const float header_h = gutter_h + kColumnHeaderHeight * z;
-  app.grid_rect = Rect{area.x + header_w, area.y + header_h, area.w - header_w, area.h - header_h};
   dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), pal().field);
+  const std::optional<grid::GridViewport> viewport = grid::update_sheet_view(app, app.frame_started_at);
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  const auto cols = static_cast<std::uint32_t>((area.w - header_w) / (kColumnWidth * z)) + 1;
-  const auto rows = static_cast<std::uint32_t>((area.h - header_h) / (kRowHeight * z)) + 1;
-  dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
-  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + header_h), pal().header_fill);
-  dl->AddRectFilled(ImVec2(area.x, area.y), ImVec2(area.x + header_w, area.y + area.h), pal().header_fill);
-  for (std::uint32_t c = 0; c < cols; ++c) {
-    const Rect r = app.cell_rect(area, 0, c);
-    const Rect head{r.x, area.y + gutter_h, r.w, header_h - gutter_h};
-    dl->AddLine(ImVec2(r.x + r.w, area.y), ImVec2(r.x + r.w, area.y + area.h), pal().grid_line);
-    text_in(dl, head, ui::as_is(column_name(c), ui::AsIs::Number), pal().header_text, true);
-  }
-  for (std::uint32_t row = 0; row < rows; ++row) {
-    const Rect r = app.cell_rect(area, row, 0);
-    const Rect head{area.x + gutter_w, r.y, header_w - gutter_w, r.h};
-    dl->AddLine(ImVec2(area.x, r.y + r.h), ImVec2(area.x + area.w, r.y + r.h), pal().grid_line);
-    text_in(dl, head, ui::as_is(std::to_string(row + 1), ui::AsIs::Number), pal().header_text, true);
-  }
-  if (sheet != nullptr) {
-    for (std::uint32_t row = 0; row < rows; ++row) {
-      for (std::uint32_t c = 0; c < cols; ++c) {
-        const ui::ShownText shown =
-            ui::as_is(model::display_text(*doc->workbook, *sheet, row, c), ui::AsIs::CellContent);
-        if (shown.shown().empty()) continue;
-        const model::Font& f = doc->workbook->styles.get(sheet->style_at(row, c)).font;
-        if (ImFont* font = cell_font_for(f.name, f.bold, f.italic, shown.shown())) {
-          // The cell's own font family, once it is loaded.
-          const Rect r = app.cell_rect(area, row, c);
-          const float px = font->FontSize * ImGui::GetIO().FontGlobalScale;
-          const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.shown().data(),
-                                                  shown.shown().data() + shown.shown().size());
-          dl->PushClipRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), true);
-          ui::text_at(dl, font, px, r.x + 4, r.y + (r.h - size.y) / 2, pal().text, shown);
-          dl->PopClipRect();
-        } else {
-          text_in(dl, app.cell_rect(area, row, c), shown, pal().text, false);
-        }
-      }
+  if (viewport && sheet != nullptr) {
+    const ImFontResolver fonts = [](const view::FontSpec& f, std::string_view text) -> ImFont* {
+      if (f.family.empty()) return nullptr;
+      if (f.family == "ui-bold") return interface_family_font("ui-bold");
+      return cell_font_for(f.family, f.bold, f.italic, text);
+    };
+    ImGuiPainter painter(dl, fonts);
+    const ImGuiTextMeasure measure(fonts);
+    grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
+    dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);
+    draw_text_boxes(app, dl, *sheet);
+    dl->PopClipRect();
+    if (const std::optional<grid::InCellEditorBox> box = grid::in_cell_editor_box(app, *viewport, measure)) {
+      grid::paint_in_cell_editor_frame(painter, *box);
+      const Rect e{box->box.left, box->box.top, box->box.width(), box->box.height()};
+      const std::uint32_t colour =
+          box->text_color ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255) : IM_COL32(20, 20, 20, 255);
+      dl->PushClipRect(ImVec2(box->clip.left, box->clip.top), ImVec2(box->clip.right, box->clip.bottom), true);
+      draw_formula_editor(app, dl, e, false, false, colour);
+      dl->PopClipRect();
+      draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
     }
   }
-  if (doc != nullptr) {
-    const Rect a = app.cell_rect(area, doc->selection.active.row, doc->selection.active.col);
-    dl->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + a.w + 1, a.y + a.h + 1), kAccent, 0, 0, 2.0f);
-  }
-  if (sheet != nullptr) draw_outline_buttons(app, dl, *sheet);
-  if (sheet != nullptr) draw_text_boxes(app, dl, area, *sheet);
-  if (app.cell_editor) {
-    Rect e = app.cell_rect(area, app.cell_editor->row, app.cell_editor->col);
-    // The editor over the cell grows to the right with its text, within the grid.
-    const float wanted = ImGui::CalcTextSize(app.cell_editor->text.c_str()).x + 12;
-    if (wanted > e.w) e.w = std::min(wanted, area.x + area.w - e.x);
-    dl->AddRectFilled(ImVec2(e.x, e.y), ImVec2(e.x + e.w, e.y + e.h), pal().field);
-    dl->AddRect(ImVec2(e.x - 1, e.y - 1), ImVec2(e.x + e.w + 1, e.y + e.h + 1), kAccent, 0, 0, 2.0f);
-    draw_formula_editor(app, dl, e, false, false, pal().text);
-    if (!app.cell_editor->formula_bar) draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
-  }
-  dl->PopClipRect();
   app.sheet_view_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }

@@ -18,7 +18,9 @@ namespace tabloom::gui {
 
 // The toolkit font that draws a view font (family, bold, italic); the size is
 // applied when drawing. None gives the toolkit's current font.
-using ImFontResolver = std::function<ImFont*(const view::FontSpec&)>;
+// The font for a text in a cell font: the text is given so that a family
+// lacking some of its characters can hand it to a font that has them.
+using ImFontResolver = std::function<ImFont*(const view::FontSpec&, std::string_view text)>;
 // The toolkit texture of a picture, or null when it has none (the picture is
 // then drawn as a light grey box).
 using ImTextureResolver = std::function<void*(const view::ImageView&)>;
@@ -42,7 +44,7 @@ class ImGuiPainter final : public view::Painter {
   void fill_circle(view::PointF centre, float radius, view::Rgba color) override;
 
  private:
-  ImFont* font_for(const view::FontSpec& font) const;
+  ImFont* font_for(const view::FontSpec& font, std::string_view text) const;
 
   ImDrawList* list_;
   ImFontResolver fonts_;

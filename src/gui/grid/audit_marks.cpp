@@ -1,0 +1,168 @@
+// Validation circles and trace arrows.
+#include "gui/grid/internal/audit_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/validation_check.h"
+#include "gui/grid/internal/grid_state.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid {
+
+namespace {
+
+using core::json::JsonValue;
+
+constexpr view::Rgba kCircleRed{216, 36, 36, 255};
+constexpr view::Rgba kTraceBlue{31, 95, 201, 255};
+constexpr view::Rgba kErrorRed{215, 47, 47, 255};
+
+std::string text_member(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && m->is_string() ? m->as_string() : std::string();
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+view::PointF centre_of(const view::RectF& r) { return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; }
+
+}  // namespace
+
+void keep_trace_arrows(GuiApp& app, const JsonValue& result) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return;
+  std::vector<TraceArrow>& arrows = app.grid->arrows;
+  arrows.clear();
+  const core::CellRef traced = doc->selection.active;
+  const core::RangeRef anchor{traced, traced};
+  if (result.is_array()) {
+    for (const JsonValue& e : result.items()) {
+      const std::string range_text = text_member(e, "range");
+      const std::string cell_text = text_member(e, "cell");
+      const std::optional<core::RangeRef> r =
+          core::RangeRef::parse_a1(range_text.empty() ? cell_text : range_text);
+      if (!r) continue;
+      std::string other = text_member(e, "sheet");
+      if (other.empty()) other = sheet->name;
+      TraceArrow a;
+      a.document = doc->id;
+      if (!range_text.empty()) {
+        a.from_sheet = other;
+        a.from = *r;
+        a.box_from = r->start != r->end;
+        a.to_sheet = sheet->name;
+        a.to = anchor;
+      } else {
+        a.from_sheet = sheet->name;
+        a.from = anchor;
+        a.to_sheet = other;
+        a.to = *r;
+      }
+      arrows.push_back(std::move(a));
+    }
+    return;
+  }
+  const JsonValue* list = result.find("arrows");
+  if (list == nullptr || !list->is_array()) return;
+  for (const JsonValue& e : list->items()) {
+    const JsonValue* from = e.find("from");
+    const JsonValue* to = e.find("to");
+    if (from == nullptr || to == nullptr) continue;
+    const std::optional<core::RangeRef> f = core::RangeRef::parse_a1(text_member(*from, "range"));
+    const std::optional<core::RangeRef> t = core::RangeRef::parse_a1(text_member(*to, "cell"));
+    if (!f || !t) continue;
+    TraceArrow a;
+    a.document = doc->id;
+    a.from_sheet = text_member(*from, "sheet");
+    a.to_sheet = text_member(*to, "sheet");
+    a.from = *f;
+    a.to = *t;
+    a.error_trace = true;
+    a.error_kind = text_member(e, "kind") == "error";
+    arrows.push_back(std::move(a));
+  }
+}
+
+void clear_trace_arrows(GuiApp& app) { app.grid->arrows.clear(); }
+
+void recheck_validation_circles(GuiApp& app, const engine::Document& doc) {
+  if (!app.validation_circles || app.validation_circles->sheet.document != doc.id) return;
+  const std::pair<std::uint64_t, std::uint64_t> key{doc.id, doc.revision};
+  if (app.grid->circles_checked == key) return;
+  app.grid->circles_checked = key;
+  const model::Workbook& wb = *doc.workbook;
+  for (std::uint64_t i = 0; i < wb.sheets.size(); ++i) {
+    const model::Sheet* s = wb.sheet(i);
+    if (s == nullptr || s->identity != app.validation_circles->sheet.sheet) continue;
+    std::vector<core::CellRef>& cells = app.validation_circles->cells;
+    std::erase_if(cells, [&](core::CellRef c) {
+      return !engine::validate_input_at(wb, i, c.row, c.col, s->input_text_at(c.row, c.col));
+    });
+  }
+}
+
+void paint_trace_arrow(view::Painter& p, view::PointF start, view::PointF end, float width, float dot, view::Rgba color) {
+  p.line(start, end, view::Stroke{width, color});
+  p.fill_circle(start, dot, color);
+  float dx = end.x - start.x;
+  float dy = end.y - start.y;
+  const float len = std::hypot(dx, dy);
+  if (len > 0) {
+    dx /= len;
+    dy /= len;
+  }
+  const view::PointF n{-dy, dx};
+  const view::PointF head[] = {end, {end.x - 9 * dx + 4 * n.x, end.y - 9 * dy + 4 * n.y},
+                               {end.x - 9 * dx - 4 * n.x, end.y - 9 * dy - 4 * n.y}};
+  p.fill_polygon(head, color);
+}
+
+void stroke_ellipse(view::Painter& p, view::PointF c, float rx, float ry, const view::Stroke& stroke) {
+  constexpr int kSegments = 48;
+  view::PointF prev{c.x + rx, c.y};
+  for (int i = 1; i <= kSegments; ++i) {
+    const float a = static_cast<float>(i) * 6.2831853f / kSegments;
+    const view::PointF next{c.x + rx * std::cos(a), c.y + ry * std::sin(a)};
+    p.line(prev, next, stroke);
+    prev = next;
+  }
+}
+
+void paint_audit_marks(GuiApp& app, view::Painter& p, const GridViewport& v, const engine::Document& doc,
+                       const model::Sheet& sheet) {
+  recheck_validation_circles(app, doc);
+  if (app.validation_circles && app.validation_circles->sheet.document == doc.id &&
+      app.validation_circles->sheet.sheet == sheet.identity) {
+    for (const core::CellRef c : app.validation_circles->cells) {
+      if (v.geometry().is_under_frozen_panes(c.row, c.col)) continue;
+      const view::RectF r = v.cell_rect(c.row, c.col);
+      if (r.intersect(p.clip()).empty()) continue;
+      stroke_ellipse(p, centre_of(r), r.width() / 2 + 2, r.height() / 2 + 2, view::Stroke{2.0f, kCircleRed});
+    }
+  }
+  for (const TraceArrow& a : app.grid->arrows) {
+    if (a.document != doc.id || !same_name(a.from_sheet, sheet.name) || !same_name(a.to_sheet, sheet.name)) continue;
+    const view::RectF from = v.range_rect(a.from);
+    const view::RectF to = v.range_rect(a.to);
+    if (a.box_from) {
+      for (const view::RectF& pane : v.geometry().pane_rects(a.from)) {
+        view::ClipScope clip(p, pane);
+        p.stroke_rect(from, view::Stroke{1.5f, kTraceBlue});
+      }
+    }
+    if (a.error_trace) {
+      paint_trace_arrow(p, centre_of(from), centre_of(to), 2.0f, 3.5f, a.error_kind ? kErrorRed : kTraceBlue);
+    } else {
+      paint_trace_arrow(p, centre_of(from), centre_of(to), 1.5f, 3.0f, kTraceBlue);
+    }
+  }
+}
+
+}  // namespace tabloom::gui::grid

@@ -1,0 +1,66 @@
+// What the grid tells assistive technology: one label node per visible
+// header and per visible cell with content (at most 2,048 cells, the active
+// cell always among them), and the sheet view's own label. The nodes reach
+// the desktop through a platform interface; without an accessibility bus it
+// does nothing, and the control channel lists the nodes either way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "view/types.h"
+
+namespace tabloom::model {
+struct Sheet;
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::gui::grid {
+
+class GridViewport;
+
+inline constexpr std::size_t kMaxAccessibleCells = 2048;
+
+struct AccessNode {
+  enum class Kind : std::uint8_t { Cell, ColumnHeader, RowHeader };
+  Kind kind = Kind::Cell;
+  std::string id;  // stable per kind, document, sheet and position
+  std::string label;
+  view::RectF rect;  // screen points
+  bool selected = false;
+};
+
+struct AccessibilityTree {
+  std::string view_label;  // "Worksheet Sheet1, cell B2, value 42, selection B2:D7"
+  std::vector<AccessNode> nodes;
+};
+
+// The desktop's accessibility bridge; the nodes of each frame are handed over.
+class AccessibilityPlatform {
+ public:
+  virtual ~AccessibilityPlatform() = default;
+  virtual void publish(const AccessibilityTree& tree) = 0;
+};
+// The bridge used when no accessibility bus is reachable: it does nothing.
+AccessibilityPlatform& no_accessibility_platform();
+
+// The first 256 characters of a text, "…" appended when it is longer.
+std::string accessible_cell_text(std::string_view text);
+// "B2: 42", "B2: blank, active cell", "B2: 42, active cell, selection A1:C3".
+std::string accessible_cell_label(core::CellRef cell, std::string_view text, bool active,
+                                  const std::optional<std::string>& selection);
+// The label of the sheet view as a whole.
+std::string sheet_view_label(std::string_view sheet_name, core::CellRef active, std::string_view shown,
+                             const std::optional<std::string>& selection);
+
+// The nodes of one frame. `selection` is the selection's A1 text when it is
+// more than one cell.
+AccessibilityTree build_grid_accessibility(const GridViewport& viewport, const model::Workbook& workbook,
+                                           const model::Sheet& sheet, std::uint64_t document, std::uint64_t sheet_index,
+                                           core::CellRef active, const std::optional<std::string>& selection);
+
+}  // namespace tabloom::gui::grid

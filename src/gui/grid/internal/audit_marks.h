@@ -1,0 +1,31 @@
+// The audit marks over the cells: red rings around the cells Circle Invalid
+// Data found (rechecked once per revision, so a ring goes once its cell is
+// valid) and the arrows of formula traces, kept with the cells they were
+// traced for.
+#pragma once
+
+#include "core/json.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "gui/internal/app.h"
+#include "view/painter.h"
+
+namespace tabloom::gui::grid {
+
+// The arrows of a successful trace command's result, anchored at the active
+// cell of the active sheet as it is now (the traced cell).
+void keep_trace_arrows(GuiApp& app, const core::json::JsonValue& result);
+void clear_trace_arrows(GuiApp& app);
+
+// Drops the circled cells that are valid now; once per document revision.
+void recheck_validation_circles(GuiApp& app, const engine::Document& doc);
+
+// The mark of a trace arrow: a line, a dot at its start, a head at its end.
+void paint_trace_arrow(view::Painter& painter, view::PointF start, view::PointF end, float width, float dot,
+                       view::Rgba color);
+// An ellipse outline as a closed polyline.
+void stroke_ellipse(view::Painter& painter, view::PointF centre, float rx, float ry, const view::Stroke& stroke);
+
+void paint_audit_marks(GuiApp& app, view::Painter& painter, const GridViewport& viewport, const engine::Document& doc,
+                       const model::Sheet& sheet);
+
+}  // namespace tabloom::gui::grid

@@ -1,0 +1,76 @@
+// What the grid keeps in the application object between frames: the line
+// tables' cache, the conditional-format results, text layouts, the last
+// frame's viewport, the zoom gesture, a scrollbar drag, the display list
+// and accessibility nodes of the last frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/grid/internal/accessibility.h"
+#include "gui/grid/internal/cell_visuals.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/internal/page_breaks.h"
+#include "gui/grid/internal/sheet_scroll.h"
+#include "view/layout_cache.h"
+#include "view/recording_painter.h"
+#include "view/sheet_paint.h"
+
+namespace tabloom::gui::grid {
+
+// A scrollbar's thumb being dragged: the pointer and scroll where it began,
+// and the range captured then, so the thumb keeps its size and speed.
+struct ScrollbarDrag {
+  bool vertical = true;
+  float start_pointer = 0.0f;
+  float start_scroll = 0.0f;
+  float extent = 0.0f;
+  float travel = 0.0f;  // the thumb's free travel in points
+};
+
+// One arrow of a formula trace, anchored to the cells it was traced for:
+// it stays with the traced cell whatever cell is active later.
+struct TraceArrow {
+  std::uint64_t document = 0;
+  std::string from_sheet;  // sheet names as the trace gave them
+  std::string to_sheet;
+  core::RangeRef from;
+  core::RangeRef to;
+  bool box_from = false;     // a listed range of several cells is boxed
+  bool error_trace = false;  // a step of an error trace (wider)
+  bool error_kind = false;   // drawn red
+};
+
+// A pan with the middle button: where the pointer was last.
+struct MiddlePan {
+  float last_x = 0.0f;
+  float last_y = 0.0f;
+};
+
+struct GridState {
+  GridCache cache;
+  std::optional<MiddlePan> pan;
+  EngineCellVisuals visuals;
+  view::LayoutCache layouts{8192};
+  std::optional<GridViewport> last;
+  ZoomGesture zoom;
+  std::optional<ScrollbarDrag> scrollbar_drag;
+  std::optional<view::RectF> vertical_bar;    // the strips of the last frame
+  std::optional<view::RectF> horizontal_bar;
+  float max_scroll_y = 0.0f;
+  // The display list of the last painted frame (kept while a control
+  // channel may ask for it), screen coordinates as drawn.
+  bool record = false;
+  std::vector<view::PaintedShape> display_list;
+  view::PaintStats paint_stats;  // of the last painted frame
+  std::uint64_t frames_painted = 0;
+  AccessibilityTree access;
+  PageBreakCache page_breaks;
+  std::vector<TraceArrow> arrows;
+  // The revision at which the validation circles were last rechecked.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> circles_checked;
+};
+
+}  // namespace tabloom::gui::grid

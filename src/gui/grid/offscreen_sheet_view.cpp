@@ -1,0 +1,38 @@
+// The sheet view over an application object without a window.
+#include "gui/grid/offscreen_sheet_view.h"
+
+#include "engine/engine.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::gui::grid {
+
+struct OffscreenSheetView::State {
+  std::unique_ptr<GuiApp> app;
+};
+
+OffscreenSheetView::OffscreenSheetView(model::Workbook workbook, const view::RectF& area)
+    : state_(std::make_unique<State>()) {
+  engine::Engine e;
+  e.add_document(engine::Document::make_new(std::move(workbook), std::nullopt, "Sheet view"));
+  state_->app = std::make_unique<GuiApp>(std::move(e));
+  state_->app->grid_area = Rect{area.left, area.top, area.width(), area.height()};
+}
+
+OffscreenSheetView::~OffscreenSheetView() = default;
+
+void OffscreenSheetView::paint(view::Painter& painter, const view::TextMeasure& measure, float scroll_x,
+                               float scroll_y) {
+  GuiApp& app = *state_->app;
+  app.active_sheet_scroll_mut() = {scroll_x, scroll_y};
+  if (const std::optional<GridViewport> v = update_sheet_view(app, 0)) paint_sheet_view(app, painter, measure, *v, {});
+}
+
+void OffscreenSheetView::drop_caches() { state_->app->grid = std::make_unique<GridState>(); }
+
+const view::PaintStats& OffscreenSheetView::last_stats() const { return state_->app->grid->paint_stats; }
+
+std::uint64_t OffscreenSheetView::line_table_builds() const { return state_->app->grid->cache.builds(); }
+
+}  // namespace tabloom::gui::grid

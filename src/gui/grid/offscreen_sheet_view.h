@@ -1,0 +1,36 @@
+// The desktop program's sheet view without a window, for benchmarks and
+// tools: a workbook shown in a rectangle and painted through any painter
+// exactly as the window paints it (scroll step, cell panes, headers,
+// selection, scrollbars), with the grid's caches kept between frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "model/workbook.h"
+#include "view/painter.h"
+#include "view/sheet_paint.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui::grid {
+
+class OffscreenSheetView {
+ public:
+  OffscreenSheetView(model::Workbook workbook, const view::RectF& area);
+  ~OffscreenSheetView();
+  OffscreenSheetView(const OffscreenSheetView&) = delete;
+  OffscreenSheetView& operator=(const OffscreenSheetView&) = delete;
+
+  // One frame at a scroll (sheet units from the first unfrozen row and column).
+  void paint(view::Painter& painter, const view::TextMeasure& measure, float scroll_x, float scroll_y);
+  // Forgets the line tables, layouts and conditional results: the next frame is cold.
+  void drop_caches();
+  const view::PaintStats& last_stats() const;
+  std::uint64_t line_table_builds() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tabloom::gui::grid

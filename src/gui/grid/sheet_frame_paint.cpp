@@ -1,0 +1,315 @@
+// Painting the sheet view: cell panes through the view module's cell
+// painter, the selection over each pane, split lines, the audit marks and
+// the Page Break Preview overlay, headers, outline buttons and scrollbars;
+// the in-cell editor's box.
+#include <algorithm>
+#include <cmath>
+
+#include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/internal/audit_marks.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/scrollbars.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "view/cell_layout.h"
+#include "view/mirror_painter.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid {
+
+namespace {
+
+struct GridPalette {
+  view::Rgba background, gridline, header_bg, header_text, header_separator, header_hi_bg, header_hi_text,
+      header_full_bg, accent, selection_tint, track, thumb, thumb_active;
+};
+constexpr GridPalette kLightGrid{{255, 255, 255, 255}, {225, 225, 225, 255}, {248, 248, 248, 255},
+                                 {66, 66, 66, 255},    {214, 214, 214, 255}, {225, 225, 225, 255},
+                                 {16, 124, 65, 255},   {200, 230, 211, 255}, {16, 124, 65, 255},
+                                 {16, 124, 65, 36},    {243, 243, 243, 255}, {176, 176, 176, 255},
+                                 {97, 97, 97, 255}};
+constexpr GridPalette kDarkGrid{{255, 255, 255, 255}, {225, 225, 225, 255}, {48, 48, 48, 255},
+                                {204, 204, 204, 255}, {69, 69, 69, 255},    {69, 69, 69, 255},
+                                {92, 197, 135, 255},  {46, 85, 62, 255},    {92, 197, 135, 255},
+                                {16, 124, 65, 40},    {41, 41, 41, 255},    {112, 112, 112, 255},
+                                {176, 176, 176, 255}};
+constexpr view::Rgba kSelectionFrame{16, 124, 65, 255};
+
+std::string letters_of(std::uint32_t column) {
+  std::string a1 = core::CellRef{0, column}.to_a1();
+  a1.pop_back();
+  return a1;
+}
+
+// A text centred in a box, in the interface font; a label that does not
+// fit its box (a header at a small zoom) is left out rather than run into
+// its neighbours.
+void centred_text(view::Painter& p, const view::TextMeasure& measure, const view::RectF& box, const std::string& text,
+                  const view::FontSpec& font, view::Rgba color) {
+  const float w = measure.advance(text, font);
+  const view::FontMetrics m = measure.metrics(font);
+  if (w > box.width() - 1.0f || m.ascent + m.descent > box.height() + 2.0f) return;
+  view::TextRun run;
+  run.text = text;
+  run.font = font;
+  run.width = w;
+  run.color = color;
+  run.origin = view::PointF{(box.left + box.right - w) / 2.0f, (box.top + box.bottom + m.ascent - m.descent) / 2.0f};
+  p.draw_text(run);
+}
+
+// The selection over one pane: a tint over every range of more than one
+// cell (the active cell left clear), the primary range's frame and the
+// active cell's.
+void paint_selection(view::Painter& p, const GridViewport& v, const model::Sheet& sheet, const engine::Selection& s,
+                     const GridPalette& pal) {
+  const view::RectF active = v.cell_or_merge_rect(sheet, s.active.row, s.active.col);
+  for (const core::RangeRef& r : s.ranges) {
+    if (r.start == r.end) continue;
+    const view::RectF box = v.range_rect(r);
+    // The four parts of the range around the active cell.
+    const view::RectF i = box.intersect(active);
+    if (i.empty()) {
+      p.fill_rect(box, pal.selection_tint);
+      continue;
+    }
+    p.fill_rect(view::RectF{box.left, box.top, box.right, i.top}, pal.selection_tint);
+    p.fill_rect(view::RectF{box.left, i.bottom, box.right, box.bottom}, pal.selection_tint);
+    p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, pal.selection_tint);
+    p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, pal.selection_tint);
+  }
+  if (!s.ranges.empty() && s.ranges.back().start != s.ranges.back().end) {
+    const view::RectF box = v.range_rect(s.ranges.back());
+    p.stroke_rect(view::RectF{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, view::Stroke{2.0f, kSelectionFrame});
+  }
+  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1},
+                view::Stroke{2.0f, kSelectionFrame});
+}
+
+bool spans_column(const engine::Selection& s, std::uint32_t c) {
+  return std::any_of(s.ranges.begin(), s.ranges.end(), [c](const core::RangeRef& r) { return r.start.col <= c && c <= r.end.col; });
+}
+bool spans_row(const engine::Selection& s, std::uint32_t row) {
+  return std::any_of(s.ranges.begin(), s.ranges.end(), [row](const core::RangeRef& r) { return r.start.row <= row && row <= r.end.row; });
+}
+bool whole_column_selected(const engine::Selection& s, std::uint32_t c) {
+  return std::any_of(s.ranges.begin(), s.ranges.end(),
+                     [c](const core::RangeRef& r) { return r.is_whole_columns() && r.start.col <= c && c <= r.end.col; });
+}
+bool whole_row_selected(const engine::Selection& s, std::uint32_t row) {
+  return std::any_of(s.ranges.begin(), s.ranges.end(),
+                     [row](const core::RangeRef& r) { return r.is_whole_rows() && r.start.row <= row && row <= r.end.row; });
+}
+
+void paint_headers(view::Painter& p, const view::TextMeasure& measure, const GridViewport& v,
+                   const engine::Selection& s, const GridPalette& pal) {
+  const float h0 = v.column_header_top();
+  const float h1 = v.row_header_left();
+  const float vr = v.view_rect.right;
+  const float vb = v.view_rect.bottom;
+  const float left = v.cells_rect.left;
+  const float top = v.cells_rect.top;
+  p.fill_rect(view::RectF{left, h0, vr, top}, pal.header_bg);
+  p.fill_rect(view::RectF{h1, top, left, vb}, pal.header_bg);
+  const view::FontSpec font{"", std::min(std::max(v.zoom / 0.8f, 0.75f) * 11.5f, 16.0f), false, false};
+  const view::AxisGeometry& rows = v.tables().geometry.rows;
+  const view::AxisGeometry& columns = v.tables().geometry.columns;
+  std::vector<std::pair<std::uint32_t, int>> columns_done;
+  std::vector<std::pair<std::uint32_t, int>> rows_done;
+  for (const view::GridPane& pane : v.panes()) {
+    if (pane.rect.empty()) continue;
+    {
+      view::ClipScope clip(p, view::RectF{pane.rect.left, h0, pane.rect.right, top});
+      for (std::uint32_t c : v.geometry().visible_column_indices(pane.first_column, pane.last_column)) {
+        const std::pair<std::uint32_t, int> once{c, static_cast<int>(pane.rect.left)};
+        if (std::find(columns_done.begin(), columns_done.end(), once) != columns_done.end()) continue;
+        columns_done.push_back(once);
+        const float w = columns.size(c) * v.zoom;
+        if (!(w > 0)) continue;
+        const float x = v.column_left(c);
+        const view::RectF cell{x, h0, x + w, top};
+        const bool hi = spans_column(s, c);
+        if (hi) {
+          p.fill_rect(cell, whole_column_selected(s, c) ? pal.header_full_bg : pal.header_hi_bg);
+          p.line({x, top - 1}, {x + w, top - 1}, view::Stroke{2.0f, pal.accent});
+        }
+        p.line({x + w - 0.5f, h0 + 3}, {x + w - 0.5f, top}, view::Stroke{1.0f, pal.header_separator});
+        centred_text(p, measure, cell, letters_of(c), font, hi ? pal.header_hi_text : pal.header_text);
+      }
+    }
+    view::ClipScope clip(p, view::RectF{h1, pane.rect.top, left, pane.rect.bottom});
+    for (std::uint32_t r : v.geometry().visible_row_indices(pane.first_row, pane.last_row)) {
+      const std::pair<std::uint32_t, int> once{r, static_cast<int>(pane.rect.top)};
+      if (std::find(rows_done.begin(), rows_done.end(), once) != rows_done.end()) continue;
+      rows_done.push_back(once);
+      const float h = rows.size(r) * v.zoom;
+      if (!(h > 0)) continue;
+      const float y = v.row_top(r);
+      const view::RectF cell{h1, y, left, y + h};
+      const bool hi = spans_row(s, r);
+      if (hi) {
+        p.fill_rect(cell, whole_row_selected(s, r) ? pal.header_full_bg : pal.header_hi_bg);
+        p.line({left - 1, y}, {left - 1, y + h}, view::Stroke{2.0f, pal.accent});
+      }
+      p.line({h1 + 3, y + h - 0.5f}, {left, y + h - 0.5f}, view::Stroke{1.0f, pal.header_separator});
+      centred_text(p, measure, cell, std::to_string(r + 1), font, hi ? pal.header_hi_text : pal.header_text);
+    }
+  }
+  p.fill_rect(view::RectF{h1, h0, left, top}, pal.header_bg);
+  const view::PointF corner[] = {{left - 3, h0 + 5}, {left - 3, top - 3}, {h1 + 7, top - 3}};
+  p.fill_polygon(corner, view::Rgba{190, 190, 190, 255});
+  p.line({h1, top - 0.5f}, {vr, top - 0.5f}, view::Stroke{1.0f, pal.header_separator});
+  p.line({left - 0.5f, h0}, {left - 0.5f, vb}, view::Stroke{1.0f, pal.header_separator});
+}
+
+// The outline gutters' buttons: a level's number, or a group's + or −.
+void paint_outline_buttons(view::Painter& p, const view::TextMeasure& measure, const GridViewport& v,
+                           const model::Sheet& sheet, const GridPalette& pal) {
+  const std::vector<OutlineButton> buttons = outline_buttons(outline_frame_of(v), sheet);
+  if (buttons.empty()) return;
+  view::ClipScope clip(p, v.view_rect);
+  const view::FontSpec font{"", std::clamp(10.0f * std::max(v.scale, 0.75f), 8.0f, 16.0f), false, false};
+  for (const OutlineButton& b : buttons) {
+    const view::RectF r{b.rect.x, b.rect.y, b.rect.x + b.rect.w, b.rect.y + b.rect.h};
+    p.fill_rect(r, view::kWhite);
+    p.stroke_rect(r, view::Stroke{1.0f, pal.header_text});
+    const std::string label = b.action.level ? std::to_string(*b.action.level) : (b.action.collapsed ? "+" : "-");
+    centred_text(p, measure, r, label, font, pal.header_text);
+  }
+}
+
+}  // namespace
+
+void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure, const GridViewport& v,
+                      const SheetPaintOptions& options) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return;
+  GridState& g = *app.grid;
+  const model::Workbook& wb = *doc->workbook;
+  const GridPalette& pal = options.dark ? kDarkGrid : kLightGrid;
+  view::RecordingPainter recorder(&painter);
+  view::Painter& base = g.record ? static_cast<view::Painter&>(recorder) : painter;
+  view::MirrorPainter mirror(base, v.view_rect.left + v.view_rect.right);
+  view::Painter& p = v.right_to_left ? static_cast<view::Painter&>(mirror) : base;
+  ++g.frames_painted;
+  g.paint_stats = view::PaintStats{};
+
+  {
+    view::ClipScope whole(p, v.view_rect);
+    p.fill_rect(v.view_rect, pal.background);
+    g.visuals.begin_frame(wb, doc->id, doc->revision, wb.active_sheet);
+    const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
+                                      view::DisplayOptions{}, pal.gridline, pal.background, nullptr, &g.paint_stats};
+    for (const view::GridPane& pane : v.panes()) {
+      if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
+      view::ClipScope clip(p, pane.rect);
+      view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
+      paint_selection(p, v, *sheet, doc->selection, pal);
+    }
+    const view::RectF& c = v.cells_rect;
+    const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};
+    if (v.frozen_rows > 0) p.line({c.left, c.top + v.frozen_height}, {c.right, c.top + v.frozen_height}, split);
+    if (v.frozen_columns > 0) p.line({c.left + v.frozen_width, c.top}, {c.left + v.frozen_width, c.bottom}, split);
+    {
+      view::ClipScope cells(p, c);
+      paint_audit_marks(app, p, v, *doc, *sheet);
+      if (sheet->view == model::SheetViewMode::PageBreakPreview) {
+        const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
+        if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
+          paint_page_break_preview(p, v, *pages);
+        } else {
+          app.window.repaint_after_ms = 30.0;  // the worker's list shows once it is ready
+        }
+        if (std::optional<std::string> error = g.page_breaks.take_error()) {
+          app.notice = Notice{"The page breaks could not be shown: " + *error, true, std::nullopt};
+        }
+      }
+    }
+    if (sheet->show_headings) {
+      paint_headers(p, measure, v, doc->selection, pal);
+      // The freeze handles: a short grey bar at each frozen boundary in the headers.
+      const view::Rgba handle{150, 150, 150, 255};
+      const float x = v.cells_rect.left + v.frozen_width;
+      const float y = v.cells_rect.top + v.frozen_height;
+      p.fill_rect(view::RectF{x - 1.5f, v.column_header_top(), x + 1.5f, v.column_header_top() + 0.4f * v.column_header_height},
+                  handle);
+      p.fill_rect(view::RectF{v.row_header_left(), y - 1.5f, v.row_header_left() + 0.4f * v.row_header_width, y + 1.5f},
+                  handle);
+    }
+    paint_outline_buttons(p, measure, v, *sheet, pal);
+  }
+
+  // The scrollbars are placed for the sheet's direction already.
+  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v.right_to_left, wb.show_vertical_scroll,
+                                                    wb.show_horizontal_scroll);
+  const ScrollbarColors colors = options.dark ? ScrollbarColors{{41, 41, 41, 255}, {112, 112, 112, 255}, {176, 176, 176, 255}}
+                                              : ScrollbarColors{{243, 243, 243, 255}, {176, 176, 176, 255}, {97, 97, 97, 255}};
+  const std::optional<float> vdrag =
+      g.scrollbar_drag && g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
+  const std::optional<float> hdrag =
+      g.scrollbar_drag && !g.scrollbar_drag->vertical ? std::optional<float>(g.scrollbar_drag->extent) : std::nullopt;
+  g.vertical_bar.reset();
+  g.horizontal_bar.reset();
+  if (layout.vertical_bar) {
+    if (auto bar = vertical_scrollbar(v, *layout.vertical_bar, v.scroll_y, g.max_scroll_y, vdrag)) {
+      paint_scrollbar(base, *bar, colors, vdrag.has_value());
+      g.vertical_bar = bar->thumb;
+    }
+  }
+  if (layout.horizontal_bar) {
+    if (auto bar = horizontal_scrollbar(v, *layout.horizontal_bar, v.scroll_x, hdrag)) {
+      paint_scrollbar(base, *bar, colors, hdrag.has_value());
+      g.horizontal_bar = bar->thumb;
+    }
+  }
+
+  if (g.record) g.display_list = std::move(recorder.shapes);
+  const std::optional<std::string> selection =
+      doc->selection.ranges.size() == 1 && doc->selection.ranges.front().start == doc->selection.ranges.front().end
+          ? std::nullopt
+          : std::optional<std::string>(doc->selection.to_a1_text());
+  g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
+  app.accessibility().publish(g.access);
+}
+
+std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& v, const view::TextMeasure& measure) {
+  if (!app.cell_editor || app.cell_editor->formula_bar) return std::nullopt;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || doc->workbook->active_sheet != app.cell_editor->sheet) return std::nullopt;
+  const std::uint32_t row = app.cell_editor->row;
+  const std::uint32_t col = app.cell_editor->col;
+  const view::RectF cell = v.cell_or_merge_rect(*sheet, row, col);
+  const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &app.grid->visuals);
+  InCellEditorBox out;
+  out.font = view::cell_font(look.style.font, v.zoom);
+  const std::string& text = app.cell_editor->text;
+  float widest = 0;
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  // The lines of the text (a trailing line break starts no line of its own,
+  // but the box makes room for the caret after it).
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    widest = std::max(widest, measure.advance(std::string_view(text).substr(start, end - start), out.font));
+    ++lines;
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() == '\n') ++lines;
+  lines = std::max<std::size_t>(lines, 1);
+  const float width = std::min(std::max(widest + 14.0f, cell.width()), v.cells_rect.right - cell.left);
+  const float height = std::max(out.font.size * 1.3f * static_cast<float>(lines) + 4.0f, cell.height());
+  out.box = v.mirror_rect(view::RectF{cell.left, cell.top, cell.left + std::max(width, 1.0f), cell.top + height});
+  out.clip = v.mirror_rect(v.pane_rect_of(row, col));
+  out.fill = look.fill;
+  if (!look.style.font.color.is_auto()) out.text_color = look.text_color;
+  return out;
+}
+
+void paint_in_cell_editor_frame(view::Painter& painter, const InCellEditorBox& box) {
+  view::ClipScope clip(painter, box.clip);
+  painter.fill_rect(box.box, box.fill.value_or(view::kWhite));
+  painter.stroke_rect(box.box.shrunk(1.0f), view::Stroke{2.0f, kSelectionFrame});
+}
+
+}  // namespace tabloom::gui::grid

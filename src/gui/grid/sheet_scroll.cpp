@@ -1,0 +1,129 @@
+// The zoom ladder, gestures and animation, wheel scrolling and reveals.
+#include "gui/grid/internal/sheet_scroll.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tabloom::gui::grid {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 22> kZoomLadder{10, 12, 15, 18, 21, 25, 30, 35, 42, 50, 60,
+                                                    70, 85, 100, 120, 140, 170, 200, 240, 280, 340, 400};
+
+}  // namespace
+
+std::uint16_t next_zoom_step(std::uint16_t zoom, bool up) {
+  const std::uint32_t c = std::clamp<std::uint32_t>(zoom, 10, 400);
+  std::optional<std::uint16_t> first;
+  auto take = [&](std::uint16_t level) -> bool {
+    if (!first) first = level;
+    const bool far_enough = up ? level * 100u >= c * 105u : c * 100u >= level * 105u;
+    return level == 100 || far_enough;
+  };
+  if (up) {
+    for (std::uint16_t level : kZoomLadder)
+      if (level > c && take(level)) return level;
+  } else {
+    for (auto it = kZoomLadder.rbegin(); it != kZoomLadder.rend(); ++it)
+      if (*it < c && take(*it)) return *it;
+  }
+  return first.value_or(static_cast<std::uint16_t>(c));
+}
+
+std::uint16_t interpolate_zoom(std::uint16_t from, std::uint16_t to, float t) {
+  const double a = std::max<double>(from, 1);
+  const double b = std::max<double>(to, 1);
+  const double tt = std::clamp(static_cast<double>(t), 0.0, 1.0);
+  const double f = std::round(a * std::pow(b / a, tt));
+  std::uint16_t result = to;
+  if (std::isfinite(f)) {
+    const double lo = std::min(from, to);
+    const double hi = std::max(from, to);
+    result = static_cast<std::uint16_t>(std::clamp(std::clamp(f, lo, hi), 0.0, 65535.0));
+  }
+  if (result == from && from != to) result = static_cast<std::uint16_t>(to > from ? from + 1 : from - 1);
+  return result;
+}
+
+std::optional<std::uint16_t> add_zoom_steps(ZoomGesture& g, float steps, double now, std::uint16_t sheet_zoom) {
+  if (g.last_time < 0 || now - g.last_time > 0.75) g.accumulator = 0.0f;
+  if (std::isfinite(steps)) g.accumulator = std::clamp(g.accumulator + steps, -32.0f, 32.0f);
+  g.last_time = now;
+  const std::uint16_t start = g.target.value_or(sheet_zoom);
+  std::uint16_t base = start;
+  while (g.accumulator >= 0.6f) {
+    base = next_zoom_step(base, true);
+    g.accumulator -= 1.0f;
+  }
+  while (g.accumulator <= -0.6f) {
+    base = next_zoom_step(base, false);
+    g.accumulator += 1.0f;
+  }
+  if (base == start) return std::nullopt;
+  if (!g.target) g.shown = sheet_zoom;
+  g.target = base;
+  return base;
+}
+
+std::uint16_t animate_zoom(ZoomGesture& g, double dt, bool animate, std::optional<std::uint16_t>& finished) {
+  finished.reset();
+  if (!g.target) return g.shown;
+  std::uint16_t next = *g.target;
+  if (animate) {
+    const double step = std::min(std::max(dt, 0.0), 0.1);
+    const float t = static_cast<float>(1.0 - std::pow(0.1, step / 0.1));
+    next = interpolate_zoom(g.shown, *g.target, t);
+  }
+  g.shown = next;
+  if (next == *g.target) {
+    finished = next;
+    g.target.reset();
+  }
+  return next;
+}
+
+std::pair<float, float> wheel_scroll(std::pair<float, float> scroll, float dx, float dy, bool shift,
+                                     bool right_to_left, float zoom) {
+  if (!(zoom > 0.0f)) return scroll;
+  if (right_to_left) dx = -dx;
+  if (shift && dx == 0.0f) {
+    dx = dy;
+    dy = 0.0f;
+  }
+  scroll.first -= dx / zoom;
+  scroll.second -= dy / zoom;
+  return scroll;
+}
+
+std::pair<float, float> clamp_scroll(std::pair<float, float> scroll, const GridViewport& viewport) {
+  const auto [max_x, max_y] = viewport.max_scroll();
+  return {std::clamp(scroll.first, 0.0f, std::max(max_x, 0.0f)), std::clamp(scroll.second, 0.0f, std::max(max_y, 0.0f))};
+}
+
+std::pair<float, float> reveal_cell(const GridViewport& v, core::CellRef cell) {
+  float sx = v.scroll_x;
+  float sy = v.scroll_y;
+  const view::RectF c = v.cell_rect(cell.row, cell.col);
+  const float left = v.cells_rect.left + v.frozen_width;
+  const float top = v.cells_rect.top + v.frozen_height;
+  const float z = v.zoom;
+  if (cell.row >= v.frozen_rows) {
+    if (top > c.top) {
+      sy -= (top - c.top) / z;
+    } else if (c.bottom > v.cells_rect.bottom - 2) {
+      sy += (c.bottom - v.cells_rect.bottom + 2) / z;
+    }
+  }
+  if (cell.col >= v.frozen_columns) {
+    if (c.left < left) {
+      sx -= (left - c.left) / z;
+    } else if (c.right > v.cells_rect.right - 2) {
+      sx += std::min((c.right - v.cells_rect.right + 2) / z, (c.left - left) / z);
+    }
+  }
+  return {std::max(sx, 0.0f), std::max(sy, 0.0f)};
+}
+
+}  // namespace tabloom::gui::grid

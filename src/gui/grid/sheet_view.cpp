@@ -1,0 +1,239 @@
+// The sheet view's layout, scroll and zoom steps, wheel and scrollbar input.
+#include "gui/grid/internal/sheet_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/scrollbars.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid {
+
+namespace {
+
+struct ActiveSheet {
+  const engine::Document* doc = nullptr;
+  const model::Sheet* sheet = nullptr;
+};
+
+ActiveSheet active_sheet_of(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return {};
+  const model::Sheet* sheet = doc->workbook->active();
+  if (sheet == nullptr) return {};
+  return {doc, sheet};
+}
+
+bool gesture_belongs(const ZoomGesture& g, const engine::Document& doc) {
+  return g.document == doc.id && g.sheet == doc.workbook->active_sheet;
+}
+
+// The selection's moving corner: per axis the primary range's far end from
+// the active cell.
+core::CellRef moving_corner(const engine::Selection& s) {
+  if (s.ranges.empty()) return s.active;
+  const core::RangeRef& r = s.ranges.back();
+  return core::CellRef{r.start.row == s.active.row ? r.end.row : r.start.row,
+                       r.start.col == s.active.col ? r.end.col : r.start.col};
+}
+
+}  // namespace
+
+SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal) {
+  SheetViewLayout out;
+  view::RectF v{area.x, area.y, area.x + std::max(area.w, 0.0f), area.y + std::max(area.h, 0.0f)};
+  if (horizontal) {
+    const float h = std::min(kScrollbarSize, v.height());
+    out.horizontal_bar = view::RectF{v.left, v.bottom - h, v.right, v.bottom};
+    v.bottom -= h;
+  }
+  if (vertical) {
+    const float w = std::min(kScrollbarSize, v.width());
+    if (right_to_left) {
+      out.vertical_bar = view::RectF{v.left, v.top, v.left + w, v.bottom};
+      v.left += w;
+    } else {
+      out.vertical_bar = view::RectF{v.right - w, v.top, v.right, v.bottom};
+      v.right -= w;
+    }
+    if (out.horizontal_bar) {
+      // The corner under the vertical bar belongs to neither.
+      if (right_to_left) {
+        out.horizontal_bar->left += w;
+      } else {
+        out.horizontal_bar->right -= w;
+      }
+    }
+  }
+  out.view = v;
+  return out;
+}
+
+std::optional<GridViewport> current_viewport(const GuiApp& app) {
+  if (!app.grid_area) return std::nullopt;
+  const ActiveSheet a = active_sheet_of(app);
+  if (a.sheet == nullptr) return std::nullopt;
+  const model::Workbook& wb = *a.doc->workbook;
+  GridState& g = *app.grid;
+  const LineTablesKey key{a.doc->id, a.doc->revision, a.doc->workbook.get(), wb.active_sheet};
+  std::shared_ptr<const GridLineTables> tables = g.cache.tables(key, *a.sheet);
+  const SheetViewLayout layout =
+      lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll, wb.show_horizontal_scroll);
+  const auto [sx, sy] = app.active_sheet_scroll();
+  std::optional<std::uint16_t> zoom;
+  if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;
+  return GridViewport::build(*a.sheet, std::move(tables), layout.view, sx, sy,
+                             static_cast<float>(app.ui_state.grid_scale) / 100.0f, zoom);
+}
+
+std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
+  GridState& g = *app.grid;
+  const ActiveSheet a = active_sheet_of(app);
+  if (a.sheet == nullptr || !app.grid_area) {
+    g.last.reset();
+    return std::nullopt;
+  }
+  // The zoom animation is the view's own; the sheet's zoom changes once, to
+  // the level the gesture ends at.
+  if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) {
+    const double dt = g.zoom.last_frame_ms > 0 ? (now_ms - g.zoom.last_frame_ms) / 1000.0 : 1.0 / 60.0;
+    const bool animate = app.ui_state.animations && !app.control_work_waiting();
+    std::optional<std::uint16_t> finished;
+    animate_zoom(g.zoom, dt, animate, finished);
+    if (finished) {
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("percent", static_cast<std::uint64_t>(*finished));
+      (void)app.run_engine_command("view.zoom", std::move(p));
+    } else {
+      app.window.repaint_soon = true;
+    }
+  }
+  g.zoom.last_frame_ms = now_ms;
+
+  std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return std::nullopt;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  std::pair<float, float> next = clamp_scroll(scroll, *v);
+  if (next != scroll) {
+    scroll = next;
+    v = current_viewport(app);
+  }
+  if (app.scroll_to_active) {
+    app.scroll_to_active = false;
+    const engine::Selection& s = a.doc->selection;
+    core::CellRef target = app.reveal_far_corner ? moving_corner(s) : s.active;
+    app.reveal_far_corner = false;
+    if (app.cell_editor && app.cell_editor->pointed) target = *app.cell_editor->pointed;
+    scroll = reveal_cell(*v, target);
+    v = current_viewport(app);
+  }
+  g.max_scroll_y = v->max_scroll().second;
+  g.last = v;
+  app.grid_rect = Rect{v->cells_rect.left, v->cells_rect.top, v->cells_rect.width(), v->cells_rect.height()};
+  return v;
+}
+
+bool wheel_input(GuiApp& app, const InputEvent& e) {
+  const ActiveSheet a = active_sheet_of(app);
+  if (a.sheet == nullptr || !app.grid_area || !app.grid_area->contains(e.x, e.y)) return false;
+  GridState& g = *app.grid;
+  const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;
+  if (factor != 1.0f || e.modifiers.ctrl) {
+    if (!gesture_belongs(g.zoom, *a.doc) ||
+        (g.zoom.target == std::nullopt && g.zoom.shown != a.sheet->zoom && g.zoom.last_time < 0)) {
+      g.zoom = ZoomGesture{};
+      g.zoom.document = a.doc->id;
+      g.zoom.sheet = a.doc->workbook->active_sheet;
+    }
+    // A notch of the wheel with Ctrl is one ladder step; a pinch's factor counts by its logarithm.
+    const float steps = factor != 1.0f ? std::log(factor) : e.dy / kWheelNotch;
+    add_zoom_steps(g.zoom, steps, app.frame_started_at / 1000.0, a.sheet->zoom);
+    app.window.repaint = true;
+    return true;
+  }
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return true;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  scroll = clamp_scroll(wheel_scroll(scroll, e.dx, e.dy, e.modifiers.shift, v->right_to_left, v->zoom), *v);
+  app.window.repaint = true;
+  return true;
+}
+
+bool pan_pointer_input(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  const bool middle = e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Middle;
+  if (middle && !e.pressed) {
+    const bool was = g.pan.has_value();
+    g.pan.reset();
+    return was;
+  }
+  if (middle && e.pressed) {
+    if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.cell_editor || app.text_box_edit) return false;
+    g.pan = MiddlePan{e.x, e.y};
+    return true;
+  }
+  if (e.kind != InputEvent::Kind::PointerMoved || !g.pan) return false;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return true;
+  float dx = e.x - g.pan->last_x;
+  const float dy = e.y - g.pan->last_y;
+  if (v->right_to_left) dx = -dx;
+  g.pan = MiddlePan{e.x, e.y};
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  scroll = clamp_scroll({scroll.first - dx / v->zoom, scroll.second - dy / v->zoom}, *v);
+  app.window.repaint = true;
+  return true;
+}
+
+bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && !e.pressed &&
+      g.scrollbar_drag) {
+    g.scrollbar_drag.reset();
+    return true;
+  }
+  const std::optional<GridViewport> v = current_viewport(app);
+  const ActiveSheet a = active_sheet_of(app);
+  if (!v || a.sheet == nullptr) return false;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  if (e.kind == InputEvent::Kind::PointerMoved && g.scrollbar_drag) {
+    const ScrollbarDrag& d = *g.scrollbar_drag;
+    if (d.travel > 0) {
+      const float moved = (d.vertical ? e.y : e.x) - d.start_pointer;
+      const float sign = !d.vertical && v->right_to_left ? -1.0f : 1.0f;
+      const float value = std::max(d.start_scroll + moved * sign / d.travel * d.extent, 0.0f);
+      (d.vertical ? scroll.second : scroll.first) = value;
+      if (d.vertical) scroll.second = std::min(scroll.second, v->max_scroll().second);
+      app.window.repaint = true;
+    }
+    return true;
+  }
+  if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || e.button != PointerButton::Primary) return false;
+  const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v->right_to_left, a.doc->workbook->show_vertical_scroll,
+                                                    a.doc->workbook->show_horizontal_scroll);
+  const view::PointF p{e.x, e.y};
+  for (const bool vertical : {true, false}) {
+    const std::optional<view::RectF> strip = vertical ? layout.vertical_bar : layout.horizontal_bar;
+    if (!strip) continue;
+    const std::optional<ScrollbarGeometry> bar =
+        vertical ? vertical_scrollbar(*v, *strip, scroll.second, v->max_scroll().second, std::nullopt)
+                 : horizontal_scrollbar(*v, *strip, scroll.first, std::nullopt);
+    if (!bar || !bar->track.contains(p)) continue;
+    if (bar->thumb.contains(p)) {
+      g.scrollbar_drag = ScrollbarDrag{vertical, vertical ? e.y : e.x, vertical ? scroll.second : scroll.first,
+                                       bar->extent, bar->travel};
+    } else if (vertical) {
+      scroll.second += (e.y < bar->thumb.top ? -bar->page : bar->page);
+      scroll.second = std::clamp(scroll.second, 0.0f, v->max_scroll().second);
+    } else {
+      const bool before = v->right_to_left ? e.x > bar->thumb.right : e.x < bar->thumb.left;
+      scroll.first = std::max(scroll.first + (before ? -bar->page : bar->page), 0.0f);
+    }
+    app.window.repaint = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tabloom::gui::grid

@@ -1,0 +1,344 @@
+// The real program under Xvfb painting a formatted sheet through the view
+// module: fills, border styles, "#", overflow, merges, data bars and header
+// highlighting checked in pixels and in the display list, at 100 %, 400 %
+// and 10 %; frozen panes with their split lines; scrolling by injected and
+// by real X wheel events; right to left; the Page Break Preview overlay;
+// audit marks; the editor over a merged cell. The screenshots are kept in
+// the build folder (grid-*.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Image = io::testing::DecodedImage;
+
+JsonValue ask(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+void command(mcp::ControlClient& client, std::string_view id, std::string_view params) {
+  ask(client, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
+}
+
+// A screenshot of the next drawn frame, kept under `name` in the build folder.
+Image shot(mcp::ControlClient& client, const std::string& name = "") {
+  JsonValue p = JsonValue::object();
+  if (!name.empty()) p.set("path", (std::filesystem::path(YXO_BINARY_DIR) / name).string());
+  core::Result<JsonValue> r = client.call("ui.screenshot", std::move(p));
+  EXPECT_TRUE(r.ok());
+  std::string png;
+  if (!name.empty()) {
+    png = test::read_all((std::filesystem::path(YXO_BINARY_DIR) / name).string());
+  } else if (r.ok() && r.value().find("base64") != nullptr) {
+    png = io::decode_base64(r.value().find("base64")->as_string()).value_or("");
+  }
+  std::optional<Image> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  EXPECT_TRUE(image.has_value());
+  return image.value_or(Image{});
+}
+
+bool near(std::span<const std::uint8_t> p, int r, int g, int b, int tolerance = 12) {
+  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+// Pixels of the colour inside a rectangle of the screenshot.
+int count_colour(const Image& image, float x, float y, float w, float h, int r, int g, int b, int tolerance = 12) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(std::max(y, 0.0f)); py < std::min<std::uint32_t>(image.height, y + h); ++py)
+    for (auto px = static_cast<std::uint32_t>(std::max(x, 0.0f)); px < std::min<std::uint32_t>(image.width, x + w); ++px)
+      n += near(image.pixel(px, py), r, g, b, tolerance);
+  return n;
+}
+
+test::CellBox box(mcp::ControlClient& client, std::string_view cell) {
+  const std::optional<test::CellBox> b = test::cell_box(client, cell);
+  EXPECT_TRUE(b.has_value()) << cell;
+  return b.value_or(test::CellBox{});
+}
+
+// The display list of the last frame over a range.
+std::vector<JsonValue> shapes_over(mcp::ControlClient& client, std::string_view range) {
+  const JsonValue r = ask(client, "ui.inspect", R"({"range":")" + std::string(range) + R"("})");
+  const JsonValue* list = r.find("sheetView") != nullptr ? r.find("sheetView")->find("displayList") : nullptr;
+  EXPECT_TRUE(list != nullptr && list->is_array());
+  return list != nullptr && list->is_array() ? list->items() : std::vector<JsonValue>{};
+}
+
+std::vector<JsonValue> texts_in(const std::vector<JsonValue>& shapes, std::string_view text) {
+  std::vector<JsonValue> out;
+  for (const JsonValue& s : shapes) {
+    const JsonValue* t = s.find("text");
+    if (t != nullptr && t->is_string() && t->as_string() == text) out.push_back(s);
+  }
+  return out;
+}
+
+// The formatted fixture, entered through the engine's commands.
+void build_fixture(mcp::ControlClient& c) {
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "Region"}, {"B1", "Sales"}, {"A2", "North"}, {"B2", "1200"}, {"A3", "South"}, {"B3", "950"},
+           {"D2", "Merged title"}, {"A8", "This text is long and overflows to the right"},
+           {"C10", "123456789012"}, {"F2", "10"}, {"F3", "40"}, {"F4", "80"}}) {
+    command(c, "cell.set", R"({"cell":")" + cell + R"(","input":")" + input + R"("})");
+  }
+  command(c, "home.fillColor", R"({"range":"A1:B1","color":"#FFD966"})");
+  command(c, "home.borders", R"({"range":"A1:B3","preset":"all","style":"thin"})");
+  command(c, "home.borders", R"({"range":"A4:B4","preset":"doubleBottom"})");
+  command(c, "home.columnWidth", R"({"cols":"D:D","width":140})");
+  command(c, "home.rowHeight", R"({"rows":"6:6","height":40})");
+  command(c, "home.mergeCells", R"({"range":"D2:E3"})");
+  command(c, "home.fillColor", R"({"range":"D2","color":"#DDEBF7"})");
+  command(c, "home.numberFormat", R"({"range":"C10","code":"0"})");
+  command(c, "home.conditionalFormat", R"({"range":"F2:F4","rule":{"type":"dataBar","color":"#5B9BD5"}})");
+  command(c, "home.borders", R"({"range":"D6","preset":"thickOutside","style":"dashed","color":"#C00000"})");
+  command(c, "selection.set", R"({"range":"B1:B3","active":"B2"})");
+}
+
+class ProgramGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+
+  test::ScratchDir dir_{std::string("program-grid-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramGrid, PaintsTheFormattedFixtureAtThreeZooms) {
+  mcp::ControlClient& c = client();
+  build_fixture(c);
+  const Image image = shot(c, "grid-fixture-100.png");
+  // The fill of B1 beside its text, the real width of column D and row 6.
+  const test::CellBox b1 = box(c, "B1"), a1 = box(c, "A1"), d6 = box(c, "D6"), a6 = box(c, "A5");
+  EXPECT_GT(count_colour(image, a1.x + a1.w - 10, a1.y + 3, 6, a1.h - 6, 255, 217, 102), 20);
+  EXPECT_NEAR(d6.w, a1.w * 140.0f / 64.0f, 1.0f);
+  EXPECT_NEAR(d6.h, a6.h * 2, 0.5f);
+  // The dashed red frame of D6: red pixels along its top with gaps between.
+  const int red_top = count_colour(image, d6.x + 4, d6.y - 1, d6.w - 8, 4, 192, 0, 0, 40);
+  EXPECT_GT(red_top, 20);
+  EXPECT_LT(red_top, static_cast<int>((d6.w - 8) * 4 * 0.9f));
+  // The double line under A4:B4: two dark lines with white between.
+  const test::CellBox a4 = box(c, "A4");
+  int dark_rows = 0;
+  for (int dy = -4; dy <= 3; ++dy) dark_rows += count_colour(image, a4.x + 10, a4.y + a4.h + dy, 20, 1, 0, 0, 0, 150) > 15;
+  EXPECT_GE(dark_rows, 2);
+  // Data bars: the longest bar fills most of F4, the shortest a little of F2.
+  const test::CellBox f2 = box(c, "F2"), f4 = box(c, "F4");
+  const int bar2 = count_colour(image, f2.x, f2.y + 3, f2.w, f2.h - 6, 91, 155, 213, 60);
+  const int bar4 = count_colour(image, f4.x, f4.y + 3, f4.w, f4.h - 6, 91, 155, 213, 60);
+  EXPECT_GT(bar4, 3 * bar2);
+  EXPECT_GT(bar2, 0);
+  // Header highlighting: column B's header (selected) against D's (not).
+  const float header_y = b1.y - 8;
+  EXPECT_GT(count_colour(image, b1.x + 2, header_y, 6, 3, 225, 225, 225, 3), 10);
+  EXPECT_GT(count_colour(image, d6.x + 2, header_y, 6, 3, 248, 248, 248, 3), 10);
+  // The display list: the merged title painted once, the overflowing text
+  // drawn from A8 across B8, "#" filling C10, text runs with their fonts.
+  EXPECT_EQ(texts_in(shapes_over(c, "D2:E3"), "Merged title").size(), 1u);
+  const std::vector<JsonValue> overflow = texts_in(shapes_over(c, "B8"), "This text is long and overflows to the right");
+  ASSERT_EQ(overflow.size(), 1u);
+  EXPECT_LT(overflow[0].find("x")->as_number().as_f64(), box(c, "B8").x);
+  bool hashes = false;
+  for (const JsonValue& s : shapes_over(c, "C10")) {
+    const JsonValue* t = s.find("text");
+    if (t != nullptr && t->is_string() && !t->as_string().empty() &&
+        t->as_string().find_first_not_of('#') == std::string::npos) {
+      hashes = true;
+      EXPECT_GT(s.find("font")->find("size")->as_number().as_f64(), 10.0);
+    }
+  }
+  EXPECT_TRUE(hashes);
+
+  command(c, "view.zoom", R"({"percent":400})");
+  (void)shot(c, "grid-fixture-400.png");
+  EXPECT_NEAR(box(c, "A1").w, a1.w * 4, 0.5f);
+  command(c, "view.zoom", R"({"percent":10})");
+  const Image small = shot(c, "grid-fixture-10.png");
+  EXPECT_NEAR(box(c, "A1").w, a1.w / 10, 0.1f);
+  // At 10 % about 560 rows show; the row header is as wide as three digits need.
+  const JsonValue report = ask(c, "ui.inspect");
+  const std::string visible = report.find("sheetView")->find("viewport")->find("visible")->as_string();
+  EXPECT_NE(visible.find(":"), std::string::npos);
+  EXPECT_GT(std::stoi(visible.substr(visible.find_last_not_of("0123456789") + 1)), 400) << visible;
+  (void)small;
+}
+
+TEST_F(ProgramGrid, FrozenPanesStayWhileTheWheelScrolls) {
+  mcp::ControlClient& c = client();
+  command(c, "cell.set", R"({"cell":"A1","input":"Title"})");
+  command(c, "cell.set", R"({"cell":"A40","input":"Row forty"})");
+  command(c, "view.freezePanes", R"({"cell":"B3"})");
+  const test::CellBox a1 = box(c, "A1"), c3 = box(c, "C3");
+  // Injected wheel events over the cells: twelve rows down per notch of 48 points... scrolled twice.
+  for (int i = 0; i < 2; ++i)
+    ask(c, "ui.wheel", R"({"x":)" + std::to_string(c3.x + 20) + R"(,"y":)" + std::to_string(c3.y + 40) + R"(,"dy":-240})");
+  const Image image = shot(c, "grid-frozen-panes.png");
+  const JsonValue report = ask(c, "ui.inspect");
+  EXPECT_GT(report.find("scroll")->items()[1].as_number().as_f64(), 500.0);
+  // The frozen rows and column stay; row 3 went under them; the scrolled rows moved up.
+  const test::CellBox a1_after = box(c, "A1");
+  EXPECT_EQ(a1_after.y, a1.y);
+  EXPECT_TRUE(a1_after.visible);
+  EXPECT_FALSE(box(c, "C3").visible);
+  EXPECT_TRUE(box(c, "A40").visible);
+  // The split lines, grey, along the frozen boundaries.
+  EXPECT_GT(count_colour(image, c3.x + 30, c3.y - 1, 80, 2, 150, 150, 150, 6), 40);
+  EXPECT_GT(count_colour(image, c3.x - box(c, "B3").w - 2, c3.y + 30, 4, 80, 150, 150, 150, 40), 40);
+}
+
+TEST_F(ProgramGrid, RealXWheelEventsScrollTheSheet) {
+  if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  mcp::ControlClient& c = client();
+  const test::CellBox c5 = box(c, "C5");
+  // The program's display, from the server's entry in the authority file.
+  const std::string auth = started_.program->xauthority();
+  const std::string listed = dir_.str("xauth-list.txt");
+  ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
+  const std::string entry = test::read_all(listed);
+  const std::size_t colon = entry.find(':');
+  ASSERT_NE(colon, std::string::npos) << entry;
+  const std::string display = entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  const std::string env = "XAUTHORITY=" + auth + " DISPLAY=" + display;
+  const std::string wheel = env + " xdotool mousemove " + std::to_string(static_cast<int>(c5.x)) + " " +
+                            std::to_string(static_cast<int>(c5.y)) + " click --repeat 4 --delay 30 5";
+  ASSERT_EQ(std::system(wheel.c_str()), 0);
+  // Four notches down: twelve default rows, once every notch has arrived.
+  const double expected = 4 * 48 / 0.8;
+  double scrolled = 0;
+  for (int i = 0; i < 150 && std::abs(scrolled - expected) > 0.5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    scrolled = ask(c, "ui.inspect").find("scroll")->items()[1].as_number().as_f64();
+  }
+  EXPECT_NEAR(scrolled, expected, 0.5);
+  EXPECT_FALSE(box(c, "A1").visible);
+  (void)shot(c, "grid-real-wheel.png");
+}
+
+TEST_F(ProgramGrid, RightToLeftShowsA1AtTheRight) {
+  mcp::ControlClient& c = client();
+  command(c, "cell.set", R"({"cell":"A1","input":"Alpha"})");
+  command(c, "home.fillColor", R"({"range":"B1","color":"#70AD47"})");
+  command(c, "view.rightToLeft", R"({"on":true})");
+  const Image image = shot(c, "grid-right-to-left.png");
+  const test::CellBox a1 = box(c, "A1"), b1 = box(c, "B1");
+  const JsonValue report = ask(c, "ui.inspect");
+  const double view_right = report.find("sheetView")->find("viewport")->find("view")->items()[0].as_number().as_f64() +
+                            report.find("sheetView")->find("viewport")->find("view")->items()[2].as_number().as_f64();
+  EXPECT_GT(a1.x, view_right / 2);
+  EXPECT_LT(b1.x, a1.x);
+  // A1's text is inside A1 (reading left to right), B1's fill left of it.
+  int ink = 0;
+  for (float y = a1.y + 3; y < a1.y + a1.h - 3; ++y)
+    for (float x = a1.x + 2; x < a1.x + a1.w - 2; ++x) {
+      const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      ink += p[0] + p[1] + p[2] < 3 * 120;
+    }
+  EXPECT_GT(ink, 10);
+  EXPECT_GT(count_colour(image, b1.x + 4, b1.y + 4, b1.w - 8, b1.h - 8, 112, 173, 71), 50);
+}
+
+TEST_F(ProgramGrid, PageBreakPreviewAndAuditMarks) {
+  mcp::ControlClient& c = client();
+  for (int r = 1; r <= 60; r += 3)
+    command(c, "cell.set", R"({"cell":"A)" + std::to_string(r) + R"(","input":"Line )" + std::to_string(r) + R"("})");
+  command(c, "cell.set", R"({"cell":"H3","input":"wide"})");
+  command(c, "view.pageBreakPreview", "{}");
+  Image image;
+  for (int i = 0; i < 50; ++i) {
+    image = shot(c, "grid-page-break-preview.png");
+    if (count_colour(image, 0, 0, static_cast<float>(image.width), static_cast<float>(image.height), 46, 111, 216, 20) > 200)
+      break;
+  }
+  EXPECT_GT(count_colour(image, 0, 0, static_cast<float>(image.width), static_cast<float>(image.height), 46, 111, 216, 20), 200);
+  const std::vector<JsonValue> all = shapes_over(c, "A1:Z60");
+  // Page 1 is labelled in the view; page 2 begins below it (its label is out of view).
+  EXPECT_FALSE(texts_in(all, "Page 1").empty());
+  int dashes = 0;
+  for (const JsonValue& s : all) {
+    const JsonValue* color = s.find("color");
+    dashes += s.find("kind")->as_string() == "line" && color->items()[0].as_number().as_f64() == 46 &&
+              color->items()[2].as_number().as_f64() == 216;
+  }
+  EXPECT_GT(dashes, 50);
+
+  command(c, "view.normal", "{}");
+  command(c, "data.validation", R"({"range":"C2:C4","type":"whole","operator":"between","formula1":"1","formula2":"9"})");
+  command(c, "cell.set", R"({"cell":"C3","input":"50"})");
+  command(c, "cell.set", R"({"cell":"E6","input":"=C3*2"})");
+  command(c, "data.circleInvalid", "{}");
+  command(c, "selection.set", R"({"range":"E6"})");
+  command(c, "formulas.tracePrecedents", "{}");
+  const Image marks = shot(c, "grid-audit-marks.png");
+  const test::CellBox c3 = box(c, "C3"), e6 = box(c, "E6");
+  EXPECT_GT(count_colour(marks, c3.x - 4, c3.y - 4, c3.w + 8, c3.h + 8, 216, 36, 36, 30), 30);
+  EXPECT_GT(count_colour(marks, c3.x + c3.w, c3.y, e6.x - c3.x - c3.w, e6.y + e6.h - c3.y, 31, 95, 201, 30), 20);
+}
+
+TEST_F(ProgramGrid, TheEditorOpensOverAMergedCell) {
+  mcp::ControlClient& c = client();
+  command(c, "home.mergeCells", R"({"range":"B2:D4"})");
+  command(c, "selection.set", R"({"range":"B2"})");
+  ask(c, "ui.text", R"({"text":"Typed"})");
+  for (int i = 0; i < 50; ++i) {
+    const JsonValue report = ask(c, "ui.inspect");
+    const JsonValue* editor = report.find("editor");
+    if (editor != nullptr && editor->is_object()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Image image = shot(c, "grid-editor-over-merge.png");
+  const test::CellBox b2 = box(c, "B2");
+  EXPECT_NEAR(b2.w, 3 * box(c, "E2").w, 0.5f);
+  // The editor's green frame runs along the merged area's right and bottom edges.
+  EXPECT_GT(count_colour(image, b2.x + b2.w - 4, b2.y + 4, 5, b2.h - 8, 16, 124, 65, 30), static_cast<int>(b2.h - 8));
+  EXPECT_GT(count_colour(image, b2.x + 4, b2.y + b2.h - 4, b2.w - 8, 5, 16, 124, 65, 30), static_cast<int>(b2.w - 8));
+}
+
+TEST_F(ProgramGrid, AnIdleWindowDrawsNothing) {
+  mcp::ControlClient& c = client();
+  auto perf = [&] {
+    const JsonValue report = ask(c, "ui.inspect");
+    const JsonValue* p = report.find("perf");
+    return p != nullptr ? *p : JsonValue::object();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const JsonValue before = perf();
+  // Three wake-ups of the idle timer pass; the state is what was last drawn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  const JsonValue after = perf();
+  const double drawn = after.find("framesDrawn")->as_number().as_f64() - before.find("framesDrawn")->as_number().as_f64();
+  const double skipped =
+      after.find("idleFramesSkipped")->as_number().as_f64() - before.find("idleFramesSkipped")->as_number().as_f64();
+  EXPECT_LE(drawn, 2.0);  // the frames the two requests themselves asked for
+  EXPECT_GE(skipped, 2.0);
+  // A change draws again at once.
+  command(c, "cell.set", R"({"cell":"A1","input":"changed"})");
+  (void)shot(c);
+  EXPECT_GT(perf().find("framesDrawn")->as_number().as_f64(), after.find("framesDrawn")->as_number().as_f64());
+}
+
+}  // namespace
+}  // namespace tabloom::gui
