@@ -469,7 +469,8 @@ TEST_F(DrawnProgram, KoreanAtlasStaysSmallAndDrawsRareSyllables) {
   EXPECT_LE(static_cast<long>(width) * height, 4096L * 4096L) << line;
   EXPECT_LE(height, 8192) << line;
   const std::pair<int, int> inks = row_inks(true);
-  EXPECT_GT(inks.first, 10) << log();
+  // One thin syllable at the cell font's size leaves only a few dark pixels.
+  EXPECT_GT(inks.first, 2) << log();
   EXPECT_NE(inks.first, inks.second) << "똠 drawn as the missing glyph";
   const std::pair<int, int> common = row_inks(true, 1);
   EXPECT_GT(common.first, 10) << log();
