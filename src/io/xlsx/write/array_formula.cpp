@@ -357,24 +357,38 @@ bool analysis_survives_moves(const Expr& tree) {
   return survives;
 }
 
+// The analysis of one tree as it stands at (row, col).
+bool analyzed_dynamic(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row, std::uint32_t col,
+                      const Expr& tree, ArrayNameCache& cache) {
+  Context ctx{workbook, cache, core::CellRef{row, col}, {}, {}};
+  const ArrayAnalysis result = analyze_array_expr(ctx, tree, sheet_index, false, 0);
+  if (result.yields_array || result.needs_lifting) return true;
+  bool has_intersection = false;
+  tree.walk([&](const Expr& node) {
+    const auto* unary = node.get_if<formula::UnaryNode>();
+    if (unary != nullptr && unary->op == formula::UnaryOp::ImplicitIntersection) has_intersection = true;
+  });
+  return has_intersection;
+}
+
 }  // namespace
 
 bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
                               std::uint32_t col, const model::SavedFormula& formula, ArrayNameCache& cache) {
   // A formula filled from its body's tree is analysed on that tree when no
-  // move can change the answer, without building a moved copy.
+  // move can change the answer, once per body, without building a moved copy.
   const model::ExprRef& shared = formula.cached_expr();
-  const model::ExprRef tree = shared && analysis_survives_moves(*shared) ? shared : formula.expr_view();
+  if (shared) {
+    if (auto known = cache.trees.find(shared.get()); known != cache.trees.end()) return known->second.second;
+  }
+  const bool per_body = shared && analysis_survives_moves(*shared);
+  const model::ExprRef tree = per_body ? shared : formula.expr_view();
   if (!tree) return false;
-  Context ctx{workbook, cache, core::CellRef{row, col}, {}, {}};
-  const ArrayAnalysis result = analyze_array_expr(ctx, *tree, sheet_index, false, 0);
-  if (result.yields_array || result.needs_lifting) return true;
-  bool has_intersection = false;
-  tree->walk([&](const Expr& node) {
-    const auto* unary = node.get_if<formula::UnaryNode>();
-    if (unary != nullptr && unary->op == formula::UnaryOp::ImplicitIntersection) has_intersection = true;
-  });
-  return has_intersection;
+  const bool answer = analyzed_dynamic(workbook, sheet_index, row, col, *tree, cache);
+  if (per_body && cache.trees.size() < ArrayNameCache::kMaxEntries) {
+    cache.trees.emplace(shared.get(), std::make_pair(shared, answer));
+  }
+  return answer;
 }
 
 }  // namespace tabloom::io::xlsx
