@@ -3,7 +3,8 @@
 // file saved without results and the search for its file-name formulas,
 // 100,000 rows x 10
 // columns of mixed arithmetic, 100,000 SUMIFS over a 100,000-row table,
-// 100,000 two-criteria SUMIFS and COUNTIFS over such a table, a
+// 100,000 two-criteria SUMIFS and COUNTIFS over such a table, one amount
+// changed under the peer comparison's 10,000 SUMIFS, a
 // 100,000-row running total and 50,000 exact VLOOKUPs into a 100,000-row table. Items are formulas evaluated (per second of
 // wall time: evaluation runs on its own large-stack thread); peak_MiB is the
 // process's peak resident memory so far.
@@ -124,6 +125,30 @@ void build_two_criteria(Case& c, bool count) {
   c.input_value = 3;
 }
 void build_sumifs_two(Case& c) { build_two_criteria(c, false); }
+// The peer comparison's workload: keys (A, 100 texts), bands (B) and
+// amounts (C) in 100,000 rows; G(n) sums the amounts whose key is E(n) and
+// whose band is F(n), 10,000 formulas each matching ten rows. The
+// incremental case changes one amount, which every formula reads but only
+// one matches.
+void build_sumifs_amounts(Case& c) {
+  model::Sheet& s = *c.workbook.sheet_mut(0);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    s.set_cell(r, 0, model::Cell::from_value(Value::text("k" + std::to_string(r % 100))));
+    put_number(s, r, 1, r % 100 + (r / 100) % 100);
+    put_number(s, r, 2, r * 0.5);
+  }
+  const std::string rows = std::to_string(kRows);
+  for (std::uint32_t r = 0; r < 10'000; ++r) {
+    const std::string n = std::to_string(r + 1);
+    s.set_cell(r, 4, model::Cell::from_value(Value::text("k" + std::to_string(r % 100))));
+    put_number(s, r, 5, r % 100 + (r / 100) % 100);
+    put_formula(s, r, 6,
+                "=SUMIFS($C$1:$C$" + rows + ",$A$1:$A$" + rows + ",E" + n + ",$B$1:$B$" + rows + ",F" + n + ")");
+  }
+  c.input = calc::CellKey{0, kRows / 2 + 17, 2};
+  c.input_value = 3;
+}
+
 void build_countifs_two(Case& c) { build_two_criteria(c, true); }
 
 // B(n) = SUM($A$1:A(n)).
@@ -282,6 +307,15 @@ void BM_Recalc_SumifsTwoCriteria_Incremental(benchmark::State& st) {
   if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
     incremental_recalc(st, "sumifs2", build_sumifs_two);
 }
+void BM_Recalc_SumifsAmountEdit_Full(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
+    full_recalc(st, "sumifs-amounts", build_sumifs_amounts);
+}
+// One amount of the sum range changed under 10,000 SUMIFS.
+void BM_Recalc_SumifsAmountEdit_Incremental(benchmark::State& st) {
+  if (needs(st, "=SUMIFS(A1:A3,B1:B3,\"a\",A1:A3,\">1\")", 4, "SUMIFS is not available"))
+    incremental_recalc(st, "sumifs-amounts", build_sumifs_amounts);
+}
 void BM_Recalc_CountifsTwoCriteria_Full(benchmark::State& st) {
   if (needs(st, "=COUNTIFS(B1:B3,\"a\",A1:A3,\">1\")", 1, "COUNTIFS is not available"))
     full_recalc(st, "countifs2", build_countifs_two);
@@ -317,6 +351,8 @@ BENCHMARK(BM_Recalc_Sumifs_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_Recalc_Sumifs_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_SumifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_SumifsTwoCriteria_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Recalc_SumifsAmountEdit_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Recalc_SumifsAmountEdit_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Recalc_CountifsTwoCriteria_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Recalc_RunningTotal_Full)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Recalc_RunningTotal_Incremental)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

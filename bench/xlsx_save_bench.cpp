@@ -1,6 +1,8 @@
 // Saving OOXML workbooks, the headline file figures: a sheet of 1,000,000
 // numbers (100,000 rows x 10 columns) and a sheet of 500,000 formulas
-// (100,000 rows x 5 relative formulas, each with its cached result), built
+// (100,000 rows x 5 relative formulas, each with its cached result), a
+// sheet of 400,000 formulas filled down four columns (sharing their bodies),
+// built
 // in the model directly and written as xlsx packages. Items are cells;
 // model_MiB is the resident memory the workbook took when it was built and
 // save_peak_MiB the growth of the peak resident memory over the save (run
@@ -71,6 +73,30 @@ const BuiltWorkbook& formulas_workbook() {
       for (std::uint32_t c = 0; c < 5; ++c) {
         model::Cell cell = model::Cell::with_formula(model::SavedFormula::from_text(formulas[c].first));
         cell.value = core::Value::number(formulas[c].second);
+        sheet.set_cell(r, c + 1, std::move(cell));
+      }
+    }
+    b.model_mib = status_mib("VmRSS:") - before;
+    return b;
+  }();
+  return built;
+}
+
+// Column A numbers; B..E four formulas filled down 100,000 rows, each cell
+// sharing its column's body (as a file's shared formulas or a fill give).
+const BuiltWorkbook& filled_workbook() {
+  static const BuiltWorkbook built = [] {
+    const double before = status_mib("VmRSS:");
+    BuiltWorkbook b;
+    model::Sheet& sheet = *b.workbook.sheet_mut(0);
+    const model::SavedFormula anchors[] = {
+        model::SavedFormula::from_text("A1*2"), model::SavedFormula::from_text("B1+A1/4"),
+        model::SavedFormula::from_text("IF(A1>50,C1-B1,A1)"), model::SavedFormula::from_text("SUM($A$1:D1)")};
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      sheet.set_cell(r, 0, model::Cell::from_value(core::Value::number(r % 97 + 1)));
+      for (std::uint32_t c = 0; c < 4; ++c) {
+        model::Cell cell = model::Cell::with_formula(*anchors[c].moved_by(r, 0));
+        cell.value = core::Value::number(r * 0.5);
         sheet.set_cell(r, c + 1, std::move(cell));
       }
     }
@@ -162,6 +188,8 @@ void BM_XlsxSave500kFormulas(benchmark::State& st) { save(st, formulas_workbook(
 
 BENCHMARK(BM_XlsxSave1MNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxSave500kFormulas)->Unit(benchmark::kMillisecond);
+void BM_XlsxSave400kFilledFormulas(benchmark::State& st) { save(st, filled_workbook(), std::uint64_t{kRows} * 4); }
+BENCHMARK(BM_XlsxSave400kFilledFormulas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace xlsx_save_bench

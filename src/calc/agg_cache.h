@@ -47,6 +47,10 @@ inline constexpr std::uint64_t kCriteriaCacheMaxRows = 1'048'576;
 inline constexpr std::uint64_t kCriteriaRowSetMaxBytes = 256ULL * 1024 * 1024;
 // The most (range, criterion) pairs one call may bring to the row-set cache.
 inline constexpr std::size_t kCriteriaMaxPairs = 127;
+// The most column cells and row-set bytes a calculation state keeps from
+// one run to the next.
+inline constexpr std::uint64_t kKeptColumnCacheMaxValues = 1'048'576;
+inline constexpr std::uint64_t kKeptRowSetMaxBytes = 64ULL * 1024 * 1024;
 
 // What the caches read: the workbook's stored cells and two facts of the run.
 class AggCellSource {
@@ -176,6 +180,13 @@ class AggregationCaches {
   std::optional<core::Value> plain_column_cell(const AggCellSource& source, std::uint64_t sheet,
                                                const core::RangeRef& column, std::uint32_t row);
 
+  // Brings the caches up to date with a stored cell that changed after they
+  // were filled: `plain` is its value now (Empty when cleared), null when it
+  // holds a formula. A cached column takes the value in place; what was
+  // derived from the cell (row sets, matching rows and running totals over
+  // it) is dropped, to be computed again when asked for.
+  void note_changed_cell(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, const core::Value* plain);
+
   std::uint64_t column_cache_cells() const { return column_cache_cells_; }
   std::size_t criteria_cache_entries() const { return criteria_cache_.size(); }
   std::uint64_t criteria_cache_rows() const { return criteria_cache_rows_; }
@@ -241,6 +252,8 @@ class AggregationCaches {
   // Charges `bytes` to the row-set budget; false (nothing charged) when
   // they do not fit.
   bool charge_row_set_bytes(std::uint64_t bytes);
+  // What a kept row set is charged.
+  static std::uint64_t row_set_charge(const CriteriaKey& key, const RowSet& set);
 
   std::unordered_map<TotalKey, std::map<std::uint32_t, Total>, TotalKeyHash> running_totals_;
   std::unordered_map<ColumnKey, ColumnEntry, ColumnKeyHash> column_cache_;

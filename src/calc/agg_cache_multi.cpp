@@ -54,6 +54,11 @@ bool AggregationCaches::criteria_areas_cacheable(const AggCellSource& source, st
   return true;
 }
 
+std::uint64_t AggregationCaches::row_set_charge(const CriteriaKey& key, const RowSet& set) {
+  return kRowSetEntryOverhead + sizeof(CriteriaKey) + sizeof(RowSet) + key.criterion.capacity() +
+         set.offsets.capacity() * sizeof(std::uint32_t) + set.bits.capacity() * sizeof(std::uint64_t);
+}
+
 bool AggregationCaches::charge_row_set_bytes(std::uint64_t bytes) {
   if (bytes > row_set_budget_ || row_set_bytes_ > row_set_budget_ - bytes) return false;
   row_set_bytes_ += bytes;
@@ -81,10 +86,7 @@ const AggregationCaches::RowSet* AggregationCaches::build_row_set(CriteriaKey ke
     offsets.shrink_to_fit();
     set.offsets = std::move(offsets);
   }
-  const std::uint64_t bytes = kRowSetEntryOverhead + sizeof(CriteriaKey) + sizeof(RowSet) +
-                              key.criterion.capacity() + set.offsets.capacity() * sizeof(std::uint32_t) +
-                              set.bits.capacity() * sizeof(std::uint64_t);
-  if (charge_row_set_bytes(bytes)) return &row_sets_.emplace(std::move(key), std::move(set)).first->second;
+  if (charge_row_set_bytes(row_set_charge(key, set))) return &row_sets_.emplace(std::move(key), std::move(set)).first->second;
   spare = std::move(set);
   return &spare;
 }

@@ -60,6 +60,7 @@ struct SheetRangeHash {
 using RunFormulas = RunCells;
 
 class RecalcContext;
+class CriteriaMemos;
 
 // The per-cell evaluation of a recalculation run (the run loop supplies
 // it): the value of a run formula cell, evaluating it first when pending
@@ -154,6 +155,9 @@ class RecalcContext {
                                                       const std::optional<AggArea>& target);
   // The per-run aggregation caches, for inspection.
   const AggregationCaches& aggregation_caches() const { return aggregation_caches_; }
+  // Trades the per-run caches for others (those a calculation state kept
+  // from its last run, which describe this workbook's stored cells).
+  void swap_aggregation_caches(AggregationCaches& other) { std::swap(aggregation_caches_, other); }
   bool take_lambda_step();
   void report_stack_exhausted() { run.stack_exhausted = true; }
 
@@ -172,6 +176,9 @@ class RecalcContext {
   void clear_range_cache();
 
   RunState run;
+  // Where the conditional aggregations answered from the row-set cache
+  // leave their memos; none when the run keeps none.
+  CriteriaMemos* criteria_memos = nullptr;
 
  private:
   bool is_run_cell(const CellKey& key) const { return run.cells.count(key) != 0; }

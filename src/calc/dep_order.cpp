@@ -12,9 +12,11 @@
 
 namespace tabloom::calc {
 
-std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
-                                   std::span<const CellKey> seeds,
-                                   std::span<const SheetRange> spill_changes) {
+namespace {
+
+std::vector<CellKey> closure_of(const DependencyGraph& graph, const model::Workbook& workbook,
+                                std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                const formula::FunctionRef<bool(const CellKey&)>* keeps_value) {
   // The marks are the visited set: each formula is claimed once.
   ClosureMarks marks;
   std::vector<CellKey> queue;  // also the result: every key added, in order
@@ -25,7 +27,14 @@ std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Wo
 
   for (const CellKey& seed : seeds) {
     add(seed);
+    const std::size_t first = queue.size();
     graph.collect_new_dependents(seed.sheet, seed.row, seed.col, marks, queue);
+    // Left out, but still claimed: no later step adds them.
+    if (keeps_value != nullptr) {
+      queue.erase(std::remove_if(queue.begin() + static_cast<std::ptrdiff_t>(first), queue.end(),
+                                 [&](const CellKey& key) { return (*keeps_value)(key); }),
+                  queue.end());
+    }
   }
   for (const SheetRange& change : spill_changes) {
     const model::Sheet* sheet = workbook.sheet(change.sheet);
@@ -43,6 +52,19 @@ std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Wo
     graph.collect_new_dependents(key.sheet, key.row, key.col, marks, queue);
   }
   return queue;
+}
+
+}  // namespace
+
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes) {
+  return closure_of(graph, workbook, seeds, spill_changes, nullptr);
+}
+
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   formula::FunctionRef<bool(const CellKey&)> keeps_value) {
+  return closure_of(graph, workbook, seeds, spill_changes, &keeps_value);
 }
 
 namespace {

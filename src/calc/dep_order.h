@@ -23,6 +23,12 @@ namespace tabloom::calc {
 // once, in the order found.
 std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
                                    std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes);
+// As above, leaving out the formulas reading a seed for which `keeps_value`
+// is true, and what only they lead to. Meant for formulas that read stored
+// values only, which nothing but the seeds can reach.
+std::vector<CellKey> dirty_closure(const DependencyGraph& graph, const model::Workbook& workbook,
+                                   std::span<const CellKey> seeds, std::span<const SheetRange> spill_changes,
+                                   formula::FunctionRef<bool(const CellKey&)> keeps_value);
 
 struct EvaluationOrder {
   // Every distinct dirty key. A key comes after every dirty key it reads

@@ -178,6 +178,9 @@ class Evaluator {
   // own: defined names' formulas and lambda bodies.
   std::int32_t tree_row_offset = 0;
   std::int32_t tree_col_offset = 0;
+  // The whole formula of the run cell this evaluator computes; none for
+  // one-off evaluations, nested evaluators and legacy array formulas.
+  const formula::Expr* formula_root = nullptr;
 
  private:
   // The guards every node evaluation passes first (stack room, nesting

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -191,6 +192,10 @@ class SweepRunner {
 
  private:
   void clear_stale_spills(const std::vector<CellKey>& dirty);
+  // Hands the sweep's aggregation caches to the state for the next run,
+  // unless a spill on some sheet (whose cells the caches would not see
+  // change), iterative calculation or their size rules it out.
+  void keep_caches(RecalcContext& context);
   void write_values(const RunState& run);
   void write_spill(const CellKey& key, const RunState& run, const Sweep& sweep, NextSweep& next);
   // The bounding range of the cells whose shown value the new spill changes.
@@ -205,6 +210,19 @@ class SweepRunner {
   // Filled only when iterative calculation is off.
   std::unordered_map<CellKey, OldSpill, CellKeyHash> old_spills_;
 };
+
+void SweepRunner::keep_caches(RecalcContext& context) {
+  if (workbook_.calc.iterative) return;
+  const AggregationCaches& caches = context.aggregation_caches();
+  if (caches.column_cache_cells() > kKeptColumnCacheMaxValues || caches.row_set_bytes() > kKeptRowSetMaxBytes) return;
+  for (std::uint64_t s = 0; s < workbook_.sheet_count(); ++s) {
+    const model::Sheet* sheet = workbook_.sheet(s);
+    if (!sheet->spill_ranges.empty() || !sheet->spill_values.empty()) return;
+  }
+  auto kept = std::make_unique<AggregationCaches>();
+  context.swap_aggregation_caches(*kept);
+  state_.kept_caches.keep(std::move(kept));
+}
 
 // The stored values of the spills that the sweep recomputes are taken out
 // (kept aside for the write-back's comparison), so that reads during the
@@ -386,6 +404,15 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
 
   RecalcContext context(workbook_, std::move(formulas), random, now);
   context.run.iterative = settings.iterative;
+  // What the sweep evaluates may read other cells now: its memos are made
+  // again by the evaluation, and none in an iterative run.
+  if (!state_.criteria_memos.empty()) {
+    for (const CellKey& key : dirty) state_.criteria_memos.forget(key);
+  }
+  if (!settings.iterative) context.criteria_memos = &state_.criteria_memos;
+  if (std::unique_ptr<AggregationCaches> kept = state_.kept_caches.take(); kept && !settings.iterative) {
+    context.swap_aggregation_caches(*kept);
+  }
   Sweep sweep(context, std::move(legacy));
   if (!old_spills_.empty()) {
     std::unordered_set<CellKey, CellKeyHash> anchors;
@@ -426,6 +453,7 @@ void SweepRunner::sweep(const std::vector<CellKey>& dirty, bool profile, NextSwe
     write_spill(key, context.run, sweep, next);
   }
   spilled = !context.run.spills.empty();
+  keep_caches(context);
   for (const SheetRange& old : next.shrunk) {
     append_blocked_anchors_up_to(state_, workbook_, old.sheet, old.range.end.row, old.range.end.col,
                                  next.seeds);
@@ -459,6 +487,12 @@ std::vector<CellKey> CalcState::dirty_closure(const model::Workbook& workbook, s
 }
 
 void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
+  criteria_memos.clear();
+  kept_caches.reset();
+  run_sweeps(workbook, std::move(dirty));
+}
+
+void CalcState::run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty) {
   if (!carried_over.empty()) {
     dirty.insert(dirty.end(), carried_over.begin(), carried_over.end());
     carried_over.clear();
@@ -472,6 +506,7 @@ void CalcState::run(model::Workbook& workbook, std::vector<CellKey> dirty) {
     sort_unique(dirty);
     if (sweep == kMaxSweeps) {
       // Spills still moving: the rest is kept for the next run, not dropped.
+      for (const CellKey& key : dirty) criteria_memos.forget(key);
       carried_over = std::move(dirty);
       return;
     }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calc/dep_order.h"
 #include "calc/internal/graph_fill.h"
 #include "calc/internal/run.h"
 #include "calc/internal/util.h"
@@ -210,9 +211,23 @@ namespace {
 // What an edit of the cells does before the run: the graph forgets replaced
 // formulas and records new ones, freed spills and #SPILL! bookkeeping are
 // settled, and the cells to run are listed; `seed_count` is how many cells
-// the closure grew from.
+// the closure grew from. With `may_skip`, the conditional aggregations whose
+// memos show that the edit cannot change them are left out of the list.
 std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, std::span<const CellKey> changed,
-                                  std::size_t& seed_count) {
+                                  std::size_t& seed_count, bool may_skip) {
+  if (AggregationCaches* kept = state.kept_caches.get()) {
+    if (workbook.calc.mode == model::CalcMode::Manual) {
+      state.kept_caches.reset();
+    } else {
+      for (const CellKey& key : changed) {
+        const model::Sheet* sheet = workbook.sheet(key.sheet);
+        const std::optional<model::CellView> cell = sheet != nullptr ? sheet->cell(key.row, key.col) : std::nullopt;
+        const Value empty;
+        const Value* plain = !cell ? &empty : cell->has_formula() ? nullptr : &cell->value();
+        kept->note_changed_cell(key.sheet, key.row, key.col, plain);
+      }
+    }
+  }
   std::vector<SheetRange> freed;
   // Recorded row by row, as a rebuild fills the graph, so that a block of
   // formulas filled or pasted down a column shares one run record and joins
@@ -249,6 +264,8 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   for (const CellKey& key : changed) state.update_spill_blocked(workbook, key);
 
   if (workbook.calc.mode == model::CalcMode::Manual) {
+    // The formulas reading the changed cells keep stale values.
+    state.criteria_memos.clear();
     std::vector<CellKey> dirty;
     for (const CellKey& key : changed) {
       if (state.graph.contains(key)) dirty.push_back(key);
@@ -273,6 +290,16 @@ std::vector<CellKey> prepare_edit(CalcState& state, model::Workbook& workbook, s
   }
 
   seed_count = seeds.size();
+  // The memos speak of formulas that read stored values only: when the edit
+  // changes nothing but stored cells (no spill moves, no other seeds), a
+  // formula whose memo keeps its value is not evaluated, and nothing else
+  // can reach it.
+  if (may_skip && !state.criteria_memos.empty() && !workbook.calc.iterative && spill_changes.empty() &&
+      seeds.size() == changed.size() && changed.size() <= kMaxMemoTestedChanges) {
+    CriteriaMemos::EditTest test(state.criteria_memos, workbook, changed);
+    return dirty_closure(state.graph, workbook, seeds, spill_changes,
+                         [&test](const CellKey& key) { return test.keeps_value(key); });
+  }
   return state.dirty_closure(workbook, seeds, spill_changes);
 }
 
@@ -283,10 +310,10 @@ void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKe
   const bool profile = profiling();
   const double t0 = profile ? wall_millis() : 0.0;
   std::size_t seeds = 0;
-  std::vector<CellKey> closure = prepare_edit(*this, workbook, changed, seeds);
+  std::vector<CellKey> closure = prepare_edit(*this, workbook, changed, seeds, true);
   const std::size_t closure_size = closure.size();
   const double t1 = profile ? wall_millis() : 0.0;
-  run(workbook, std::move(closure));
+  run_sweeps(workbook, std::move(closure));
   if (profile) {
     std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds, closure_size, t1 - t0,
                  wall_millis() - t1);
@@ -294,8 +321,11 @@ void CalcState::recalc_changed(model::Workbook& workbook, std::span<const CellKe
 }
 
 std::vector<CellKey> CalcState::prepare_changed(model::Workbook& workbook, std::span<const CellKey> changed) {
+  // The caller may run the list again over other values.
+  criteria_memos.clear();
+  kept_caches.reset();
   std::size_t seeds = 0;
-  return prepare_edit(*this, workbook, changed, seeds);
+  return prepare_edit(*this, workbook, changed, seeds, false);
 }
 
 void CalcState::recalc_all(model::Workbook& workbook) {
@@ -316,10 +346,12 @@ void CalcState::recalc_all(model::Workbook& workbook) {
     workbook.sheet(s)->cells.for_each_formula(
         [&](const model::CellEntry& entry) { keys.push_back(CellKey{s, entry.pos.row, entry.pos.col}); });
   }
-  run(workbook, std::move(keys));
+  run_sweeps(workbook, std::move(keys));
 }
 
 void CalcState::sync_dependencies(const model::Workbook& workbook) {
+  criteria_memos.clear();
+  kept_caches.reset();
   graph = DependencyGraph();
   rebuild_spill_blocked(workbook);
   GraphFiller filler(graph, workbook);
@@ -331,6 +363,8 @@ void CalcState::sync_dependencies(const model::Workbook& workbook) {
 }
 
 void CalcState::recalc_on_open(model::Workbook& workbook) {
+  criteria_memos.clear();
+  kept_caches.reset();
   graph = DependencyGraph();
   rebuild_spill_blocked(workbook);
   std::vector<std::pair<CellKey, Value>> saved_arrays;
@@ -369,7 +403,7 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
     update_spill_blocked(workbook, key);
   }
   circular_cells.clear();
-  run(workbook, std::move(recorded));
+  run_sweeps(workbook, std::move(recorded));
   last_run_count += unparsable.size();
   // An array formula that cannot be evaluated here keeps the result saved
   // with the file.
@@ -386,7 +420,12 @@ void CalcState::recalc_on_open(model::Workbook& workbook) {
   if (every_formula_recorded) {
     rebuild_spill_blocked(workbook);
   } else {
+    // The workbook is the one the run just calculated: its memos hold.
+    CriteriaMemos kept = std::move(criteria_memos);
+    std::unique_ptr<AggregationCaches> caches = kept_caches.take();
     sync_dependencies(workbook);
+    criteria_memos = std::move(kept);
+    kept_caches.keep(std::move(caches));
   }
   circular_cells.clear();
   std::unordered_set<CellKey, CellKeyHash> seen;
@@ -428,7 +467,7 @@ void CalcState::recalc_filename_cells(model::Workbook& workbook) {
     });
   }
   if (keys.empty()) return;
-  run(workbook, dirty_closure(workbook, keys, {}));
+  run_sweeps(workbook, dirty_closure(workbook, keys, {}));
 }
 
 }  // namespace tabloom::calc

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "calc/context.h"
+#include "calc/criteria_memo.h"
+#include "calc/state_cache.h"
 #include "calc/dep_graph.h"
 
 namespace tabloom::model {
@@ -56,6 +58,14 @@ struct CalcState {
   // evaluates them with its own dirty list, so no work is lost.
   std::vector<CellKey> carried_over;
   EvaluationThread evaluation_thread = EvaluationThread::LargeStack;
+  // The conditional aggregations an edit of their target cells may leave
+  // unevaluated (kept by runs; dropped by the entry points that cannot
+  // know what changed, and by a copy of the state).
+  CriteriaMemos criteria_memos;
+  // The aggregation caches of the last run, kept for the next one while no
+  // sheet has a spill and they stay small; every edit brings them up to
+  // date with the cells it changed.
+  StateCache<AggregationCaches> kept_caches;
 
   CalcState() = default;
 
@@ -85,6 +95,8 @@ struct CalcState {
   // ---- the run loop ----
   // Evaluates the dirty formulas (and the carried-over ones) and writes the
   // results back, with further sweeps while spills appear, move or vanish.
+  // The caller may have changed cells it does not name, so the memos of
+  // the conditional aggregations are dropped first.
   void run(model::Workbook& workbook, std::vector<CellKey> dirty);
   // The formula cells to evaluate for the seeds and spill changes, each once.
   std::vector<CellKey> dirty_closure(const model::Workbook& workbook, std::span<const CellKey> seeds,
@@ -93,6 +105,10 @@ struct CalcState {
   // ---- #SPILL! bookkeeping ----
   void update_spill_blocked(const model::Workbook& workbook, const CellKey& key);
   void rebuild_spill_blocked(const model::Workbook& workbook);
+
+ private:
+  // run, keeping the memos of formulas this run does not evaluate.
+  void run_sweeps(model::Workbook& workbook, std::vector<CellKey> dirty);
 };
 
 }  // namespace tabloom::calc

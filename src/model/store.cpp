@@ -421,16 +421,19 @@ std::optional<RangeRef> CellStore::bounds() const {
   const std::uint32_t last_row = (last.number << kBandShift) + last.band->chunks.back()->last_row_offset();
   std::uint32_t min_col = core::kLastCol;
   std::uint32_t max_col = 0;
+  // One pass over the keys without branches, which the compiler turns into
+  // wide minimum and maximum steps: cheaper than finding each row's ends.
   for (const BandSlot& slot : bands_) {
     for (const Ref<Chunk>& chunk : slot.band->chunks) {
-      const Chunk& c = *chunk;
-      std::size_t i = 0;
-      while (i < c.size()) {
-        min_col = std::min(min_col, key_col(c.keys[i]));
-        const std::size_t j = lower_index(c, i, row_end_key(key_row_offset(c.keys[i])));
-        max_col = std::max(max_col, key_col(c.keys[j - 1]));
-        i = j;
+      std::uint32_t lo = core::kLastCol;
+      std::uint32_t hi = 0;
+      for (const std::uint32_t key : chunk->keys) {
+        const std::uint32_t col = key_col(key);
+        lo = col < lo ? col : lo;
+        hi = col > hi ? col : hi;
       }
+      min_col = std::min(min_col, lo);
+      max_col = std::max(max_col, hi);
     }
   }
   return RangeRef{CellRef{first_row, min_col}, CellRef{last_row, max_col}};

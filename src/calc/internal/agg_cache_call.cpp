@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/criteria_memo.h"
 #include "calc/dispatch.h"
 #include "functions/criteria.h"
 #include "functions/registry.h"
+#include "model/workbook.h"
 
 namespace tabloom::calc {
 
@@ -137,6 +139,69 @@ std::optional<AggArea> target_area(Evaluator& evaluator, Layout layout, std::spa
   return std::nullopt;
 }
 
+// The call is the whole formula of the run cell being evaluated, outside
+// any binding, so the formula's value is the call's.
+bool is_whole_formula(const Evaluator& evaluator, std::span<const Expr> args) {
+  const Expr* root = evaluator.formula_root;
+  if (root == nullptr || !evaluator.bindings.empty() || !root->is(Expr::Kind::Function)) return false;
+  return root->get_if<formula::FunctionNode>()->args.data() == args.data();
+}
+
+// The one-cell references of the criteria as they stand at the cell; none
+// when one does not resolve to a cell, holds a formula or shows a spilled
+// value (which a later run may change).
+std::optional<std::vector<CellKey>> criterion_inputs(Evaluator& evaluator, std::span<const Expr> args,
+                                                     const CallShape& shape) {
+  std::vector<CellKey> inputs;
+  bool resolved = true;
+  for (std::size_t k = 0; k < shape.pairs && resolved; ++k) {
+    args[shape.first_pair + 2 * k + 1].walk([&](const Expr& e) {
+      const auto* ref = e.get_if<formula::RefExpr>();
+      if (ref == nullptr || !resolved) return;
+      core::CellResult<Reference> areas = evaluator.resolve_reference(*ref);
+      if (!areas.ok() || areas.value().size() != 1 || !areas.value().front().range.is_single_cell()) {
+        resolved = false;
+        return;
+      }
+      const SheetRange& area = areas.value().front();
+      const model::Sheet* sheet = evaluator.context().sheet(area.sheet);
+      if (sheet == nullptr || sheet->spill_values.count(area.range.start) != 0) {
+        resolved = false;
+        return;
+      }
+      if (auto cell = sheet->cell(area.range.start); cell && cell->has_formula()) {
+        resolved = false;
+        return;
+      }
+      inputs.push_back(CellKey{area.sheet, area.range.start.row, area.range.start.col});
+    });
+  }
+  if (!resolved) return std::nullopt;
+  return inputs;
+}
+
+// Leaves the memo of a whole-formula call with the run's memos.
+void record_memo(Evaluator& evaluator, std::span<const Expr> args, const CallShape& shape,
+                 std::span<const AggArea> areas, const std::optional<AggArea>& target, std::uint32_t tail,
+                 std::span<const functions::Criterion> criteria) {
+  std::optional<std::vector<CellKey>> inputs = criterion_inputs(evaluator, args, shape);
+  if (!inputs) return;
+  CriteriaMemo memo;
+  memo.pairs.reserve(shape.pairs);
+  for (std::size_t k = 0; k < shape.pairs; ++k) {
+    AggArea written = areas[k];
+    written.range.end.row += tail;
+    memo.pairs.push_back(CriteriaMemo::Pair{written, criteria[k]});
+  }
+  if (target) {
+    memo.target = *target;
+    memo.target->range.end.row += tail;
+  }
+  memo.inputs = std::move(*inputs);
+  evaluator.context().criteria_memos->record(CellKey{evaluator.sheet, evaluator.row, evaluator.col},
+                                             std::move(memo));
+}
+
 }  // namespace
 
 std::uint32_t blank_tail_rows(Evaluator& evaluator, std::span<const AggArea> areas) {
@@ -231,6 +296,9 @@ std::uint32_t blank_tail_rows(Evaluator& evaluator, std::span<const AggArea> are
     }
   }
   if (!answer || !evaluator.charge_cells(charged)) return std::nullopt;
+  if (!failure && evaluator.context().criteria_memos != nullptr && is_whole_formula(evaluator, args)) {
+    record_memo(evaluator, args, *shape, areas, target, tail, criteria);
+  }
   return EvalResult(std::move(*answer));
 }
 

@@ -162,6 +162,7 @@ Value Sweep::evaluate_cell(RecalcContext&, const CellKey& key) {
       evaluator.tree_col_offset = saved.col_offset();
     }
     evaluator.intersect_mode = legacy != nullptr && legacy->legacy_implicit && !legacy->array;
+    if (legacy == nullptr) evaluator.formula_root = tree.get();
     value = tree != nullptr ? evaluator.evaluate_value(*tree) : stored_value(key);
     external = evaluator.external_seen();
     cells_charged = evaluator.cells_charged();

@@ -152,6 +152,27 @@ TEST(DynamicArrayFormula, DefinedNamesAreCachedPerSheet) {
 }
 
 // The positions come from the function catalog; names it does not know lift.
+// A formula filled from another is judged as the same formula standing alone.
+TEST(DynamicArrayFormula, FilledFormulasAreJudgedAsTheirOwnText) {
+  const model::Workbook workbook = sample_workbook();
+  ArrayNameCache cache;
+  const std::pair<std::int64_t, std::int64_t> moves[] = {{1, 0}, {0, 1}, {40, 2}};
+  for (std::string_view text : {"A1*2", "SUM($A$1:A1)", "$A$1:A1", "A1:B2", "$A1:$A1", "A1:A$1", "INDEX(A1:B5,1,1)",
+                                "XLOOKUP(A1,B1:B9,C1:C9)", "3:3", "$3:3", "A:A", "B:$B", "@A1:A10",
+                                "INDIRECT(\"A1:B2\")", "A1+{1,2}"}) {
+    const model::SavedFormula anchor = model::SavedFormula::from_text(text);
+    for (const auto& [rows, cols] : moves) {
+      const std::optional<model::SavedFormula> filled = anchor.moved_by(rows, cols);
+      if (!filled) continue;
+      const core::CellRef at{static_cast<std::uint32_t>(rows + 60), static_cast<std::uint32_t>(cols + 8)};
+      EXPECT_EQ(is_dynamic_array_formula(workbook, 0, at.row, at.col, *filled, cache),
+                is_dynamic_array_formula(workbook, 0, at.row, at.col, model::SavedFormula::from_text(filled->text()),
+                                         cache))
+          << text << " moved " << rows << "," << cols;
+    }
+  }
+}
+
 TEST(LiftsArrayArgument, Positions) {
   EXPECT_FALSE(lifts_array_argument("SUM", 0));
   EXPECT_TRUE(lifts_array_argument("SUMIF", 1));

@@ -82,6 +82,24 @@ TEST(CellFormulaToOoxml, BareTableNames) {
 
 // A legacy formula is stored as it stands: stored without dynamic-array
 // metadata, it reads back with implicit intersection, here and elsewhere.
+// A formula filled from another shares its body's tree: it is written as
+// the same formula standing alone would be, whatever it holds.
+TEST(CellFormulaToOoxml, FilledFormulasAreWrittenAsTheirOwnText) {
+  const model::Workbook with_rows = workbook_with_table(true);
+  const std::pair<std::int64_t, std::int64_t> moves[] = {{0, 0}, {1, 0}, {0, 1}, {9999, 3}, {5, 0}};
+  for (std::string_view text : {"A1*2", "$A1+B$2-$C$3", "SUM(B1:E1)/A1", "IF(A1>50,C1-B1,A1)", "XLOOKUP(A1,B1:B9,C1:C9)",
+                                "SUM(Sales)+A1", "LET(x,A1,x*2)", "@A1:A10", "Sheet1!A1+'My Sheet'!B2", "A1:.A10",
+                                "SUM(A:A,1:1)", "\"A1\"&B1"}) {
+    const model::SavedFormula anchor = model::SavedFormula::from_text(text);
+    for (const auto& [rows, cols] : moves) {
+      const std::optional<model::SavedFormula> filled = anchor.moved_by(rows, cols);
+      ASSERT_TRUE(filled.has_value()) << text;
+      const model::SavedFormula alone = model::SavedFormula::from_text(filled->text());
+      EXPECT_EQ(cell_text(*filled, with_rows), cell_text(alone, with_rows)) << text << " moved " << rows << "," << cols;
+    }
+  }
+}
+
 TEST(CellFormulaToOoxml, LegacyFormulasAreStoredAsTheyStand) {
   const std::vector<std::string> cases = {"A1:A10*2", "SUM(A1:A10*2)", "A1:A10", "INDEX(A1:B5,2,0)",
                                           "SUM(A1:A10)", "A1+B1", "MyName+1", "-(A1:A3)"};

@@ -331,19 +331,64 @@ bool lifts_array_argument(std::string_view name, std::size_t position) {
   return row == nullptr || !functions::takes_argument_whole(*row, position);
 }
 
-bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
-                              std::uint32_t col, const model::SavedFormula& formula, ArrayNameCache& cache) {
-  const model::ExprRef tree = formula.expr_view();
-  if (!tree) return false;
+namespace {
+
+// Whether the analysis of a tree gives the same answer for every move of its
+// relative references: each range keeps its shape (its two ends are both
+// relative or both absolute in each direction), and no name or table
+// reference, whose meaning may hang on the cell, is read.
+bool analysis_survives_moves(const Expr& tree) {
+  bool survives = true;
+  tree.walk([&survives](const Expr& node) {
+    if (!survives) return;
+    if (node.is(Expr::Kind::Name) || node.is(Expr::Kind::Structured)) {
+      survives = false;
+    } else if (const auto* ref = node.get_if<formula::RefExpr>()) {
+      if (const auto* range = std::get_if<formula::RangeTarget>(&ref->target)) {
+        survives = range->start.row_absolute == range->end.row_absolute &&
+                   range->start.col_absolute == range->end.col_absolute;
+      } else if (const auto* rows = std::get_if<formula::RowsTarget>(&ref->target)) {
+        survives = rows->first_absolute == rows->last_absolute;
+      } else if (const auto* cols = std::get_if<formula::ColumnsTarget>(&ref->target)) {
+        survives = cols->first_absolute == cols->last_absolute;
+      }
+    }
+  });
+  return survives;
+}
+
+// The analysis of one tree as it stands at (row, col).
+bool analyzed_dynamic(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row, std::uint32_t col,
+                      const Expr& tree, ArrayNameCache& cache) {
   Context ctx{workbook, cache, core::CellRef{row, col}, {}, {}};
-  const ArrayAnalysis result = analyze_array_expr(ctx, *tree, sheet_index, false, 0);
+  const ArrayAnalysis result = analyze_array_expr(ctx, tree, sheet_index, false, 0);
   if (result.yields_array || result.needs_lifting) return true;
   bool has_intersection = false;
-  tree->walk([&](const Expr& node) {
+  tree.walk([&](const Expr& node) {
     const auto* unary = node.get_if<formula::UnaryNode>();
     if (unary != nullptr && unary->op == formula::UnaryOp::ImplicitIntersection) has_intersection = true;
   });
   return has_intersection;
+}
+
+}  // namespace
+
+bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
+                              std::uint32_t col, const model::SavedFormula& formula, ArrayNameCache& cache) {
+  // A formula filled from its body's tree is analysed on that tree when no
+  // move can change the answer, once per body, without building a moved copy.
+  const model::ExprRef& shared = formula.cached_expr();
+  if (shared) {
+    if (auto known = cache.trees.find(shared.get()); known != cache.trees.end()) return known->second.second;
+  }
+  const bool per_body = shared && analysis_survives_moves(*shared);
+  const model::ExprRef tree = per_body ? shared : formula.expr_view();
+  if (!tree) return false;
+  const bool answer = analyzed_dynamic(workbook, sheet_index, row, col, *tree, cache);
+  if (per_body && cache.trees.size() < ArrayNameCache::kMaxEntries) {
+    cache.trees.emplace(shared.get(), std::make_pair(shared, answer));
+  }
+  return answer;
 }
 
 }  // namespace tabloom::io::xlsx

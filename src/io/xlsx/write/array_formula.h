@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "model/cell.h"
 #include "model/workbook.h"
@@ -21,7 +23,10 @@ struct ArrayAnalysis {
 };
 
 // The per-save cache of the analysis of defined names, keyed by (position
-// in the workbook's name list, sheet evaluated from, in array context).
+// in the workbook's name list, sheet evaluated from, in array context), and
+// of the answer for the shared trees of filled formulas whose answer no
+// move changes (each held while cached, so that no other tree takes its
+// address).
 struct ArrayNameCache {
   struct Entry {
     std::uint32_t cost = 0;        // nodes the analysis visited
@@ -30,6 +35,7 @@ struct ArrayNameCache {
   };
   static constexpr std::size_t kMaxEntries = 65536;
   std::map<std::tuple<std::size_t, std::size_t, bool>, Entry> entries;
+  std::unordered_map<const void*, std::pair<model::ExprRef, bool>> trees;
 };
 
 // False for a formula that does not parse.

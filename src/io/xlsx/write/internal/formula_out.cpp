@@ -263,6 +263,14 @@ std::string formula_to_ooxml(std::string_view program_text) {
 
 void cell_formula_to_ooxml(const model::SavedFormula& formula, const model::Workbook& workbook,
                            std::size_t sheet_index, std::string& out) {
+  // A formula filled from its body's tree prints from that tree with its
+  // offset, without building a moved copy first: what needs rewriting for
+  // the file hangs on names and node kinds, never on where references point.
+  if (const model::ExprRef& shared = formula.cached_expr(); shared && formula.file_functions().empty() &&
+      !needs_ooxml_rewrite(*shared) && !has_table_name_reference(*shared, workbook, sheet_index)) {
+    formula::write_formula_moved(*shared, formula.row_offset(), formula.col_offset(), out);
+    return;
+  }
   const model::ExprRef tree = formula.expr_view();
   if (!tree) {
     formula.append_text(out);

@@ -1,0 +1,265 @@
+// Edits under conditional aggregations that the memos of the row-set cache
+// may leave unevaluated, over the aggregation caches a state keeps from one
+// edit to the next: after every edit through the edit entry point, each
+// formula must show what a full recalculation of a copy gives, bit for bit,
+// while an edit of an amount that no criteria select evaluates nothing.
+// YXO_RANDOM_SCALE (a whole number) multiplies the randomized rounds.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/state.h"
+#include "calc_test_util.h"
+#include "functions/registry.h"
+
+namespace tabloom::calc {
+namespace criteria_memo_test {
+namespace {
+
+using namespace calc::testing;  // NOLINT: test helpers
+
+constexpr std::uint32_t kRows = 80;
+constexpr std::uint32_t kFormulas = 24;
+// A: keys, B: bands, C: amounts; E, F: criteria; G: the aggregations,
+// H: formulas over them. Sheet2 holds more aggregations over Sheet1.
+constexpr std::uint32_t kKeyCol = 0, kBandCol = 1, kAmountCol = 2, kKeyCrit = 4, kBandCrit = 5, kAggCol = 6,
+                        kOverCol = 7;
+
+std::uint32_t random_scale() {
+  const char* text = std::getenv("YXO_RANDOM_SCALE");
+  const long scale = text == nullptr ? 1 : std::strtol(text, nullptr, 10);
+  return scale < 1 ? 1 : static_cast<std::uint32_t>(scale);
+}
+
+bool same_bits(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    return std::bit_cast<std::uint64_t>(a.number_value()) == std::bit_cast<std::uint64_t>(b.number_value());
+  }
+  return a == b;
+}
+
+std::string a1(std::uint32_t row, std::uint32_t col) {
+  return core::column_letters(col) + std::to_string(std::uint64_t{row} + 1);
+}
+
+std::string column(std::uint32_t col, std::string_view sheet = "") {
+  const std::string c = core::column_letters(col);
+  return std::string(sheet) + "$" + c + "$1:$" + c + "$" + std::to_string(kRows);
+}
+
+class CriteriaMemoTest : public ::testing::Test {
+ protected:
+  CriteriaMemoTest() : registry_override_(functions::function_registry()) {
+    state.evaluation_thread = EvaluationThread::Caller;
+  }
+
+  void set(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, Value v) {
+    if (v.is_empty()) {
+      wb.sheet_mut(sheet)->remove_cell(row, col);
+    } else {
+      wb.sheet_mut(sheet)->set_cell(row, col, model::Cell::from_value(std::move(v)));
+    }
+  }
+  void set_formula(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, const std::string& text) {
+    wb.sheet_mut(sheet)->set_cell(row, col, model::Cell::with_formula(model::SavedFormula::from_text(text)));
+  }
+
+  Value key_value(std::mt19937& rng) {
+    const Value pool[] = {txt("k1"), txt("k2"), txt("K2"), txt("k3"), num(2), Value(), err(CellError::NA)};
+    return pool[rng() % std::size(pool)];
+  }
+  Value band_value(std::mt19937& rng) { return rng() % 9 == 0 ? Value() : num(rng() % 5); }
+  Value amount_value(std::mt19937& rng) {
+    const unsigned pick = rng() % 20;
+    if (pick == 0) return err(CellError::Div0);
+    if (pick == 1) return txt("7");
+    if (pick == 2) return Value();
+    return num(static_cast<double>(rng() % 1000) / 8.0 - 20.0);
+  }
+  Value key_criterion(std::mt19937& rng) {
+    const Value pool[] = {txt("k1"), txt("k2"), txt("k*"), txt("<>k1"), txt(""), num(2), txt("k3")};
+    return pool[rng() % std::size(pool)];
+  }
+  Value band_criterion(std::mt19937& rng) {
+    const Value pool[] = {num(1), num(2), txt(">2"), txt("<=1"), txt("<>3"), num(0)};
+    return pool[rng() % std::size(pool)];
+  }
+
+  // One of the aggregations G(n) may hold, reading E(n) and F(n).
+  std::string aggregation(std::uint32_t n, unsigned pick) const {
+    const std::string keys = column(kKeyCol), bands = column(kBandCol), amounts = column(kAmountCol);
+    const std::string e = a1(n, kKeyCrit), f = a1(n, kBandCrit);
+    switch (pick % 11) {
+      case 0: return "=SUMIFS(" + amounts + "," + keys + "," + e + "," + bands + "," + f + ")";
+      case 1: return "=COUNTIFS(" + keys + "," + e + "," + bands + "," + f + ")";
+      case 2: return "=AVERAGEIFS(" + amounts + "," + keys + "," + e + ")";
+      case 3: return "=MINIFS(" + amounts + "," + bands + "," + f + "," + keys + "," + e + ")";
+      case 4: return "=MAXIFS(" + amounts + "," + keys + "," + e + "," + bands + ",\">=\"&" + f + ")";
+      case 5: return "=SUMIFS(" + amounts + "," + bands + "," + f + ")+1";
+      case 6: return "=SUMIFS(" + column(kBandCol) + "," + keys + "," + e + ")";
+      // Other readers of the kept caches: a running total, one criterion,
+      // a lookup's result column.
+      case 7: return "=SUM($C$1:" + a1(n + 20, kAmountCol) + ")";
+      case 8: return "=COUNTIF(" + keys + "," + e + ")";
+      case 9: return "=SUMIF(" + bands + "," + f + "," + amounts + ")";
+      default: return "=VLOOKUP(" + e + ",$A$1:$C$" + std::to_string(kRows) + ",3,FALSE)";
+    }
+  }
+
+  void build(std::mt19937& rng) {
+    wb = workbook_with_sheets({"Sheet1", "Sheet2"});
+    state = CalcState();
+    state.evaluation_thread = EvaluationThread::Caller;
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+      set(0, r, kKeyCol, key_value(rng));
+      set(0, r, kBandCol, band_value(rng));
+      set(0, r, kAmountCol, amount_value(rng));
+    }
+    for (std::uint32_t n = 0; n < kFormulas; ++n) {
+      set(0, n, kKeyCrit, key_criterion(rng));
+      set(0, n, kBandCrit, band_criterion(rng));
+      set_formula(0, n, kAggCol, aggregation(n, rng()));
+      if (n % 4 == 0) set_formula(0, n, kOverCol, "=" + a1(n, kAggCol) + "*2");
+    }
+    set_formula(1, 0, 0,
+                "=SUMIFS(" + column(kAmountCol, "Sheet1!") + "," + column(kKeyCol, "Sheet1!") + ",Sheet1!E1)");
+    set_formula(1, 1, 0, "=COUNTIFS(" + column(kBandCol, "Sheet1!") + ",\">1\")");
+    state.recalc_all(wb);
+  }
+
+  // Every formula cell against a full recalculation of a copy.
+  void expect_as_full_recalc(const std::string& what) {
+    model::Workbook copy = wb.duplicate();
+    CalcState fresh;
+    fresh.evaluation_thread = EvaluationThread::Caller;
+    fresh.recalc_all(copy);
+    for (std::uint64_t s = 0; s < wb.sheet_count(); ++s) {
+      copy.sheet(s)->cells.for_each_formula([&](const model::CellEntry& entry) {
+        const Value got = wb.sheet(s)->value_at(entry.pos.row, entry.pos.col);
+        const Value want = entry.cell.value();
+        EXPECT_TRUE(same_bits(got, want)) << what << ": sheet " << s << " " << a1(entry.pos.row, entry.pos.col)
+                                          << " shows " << show(got) << ", a full recalculation " << show(want);
+      });
+    }
+  }
+
+  void edit(std::vector<CellKey> changed) { state.recalc_changed(wb, changed); }
+
+  functions::ScopedRegistryOverride registry_override_;
+  model::Workbook wb;
+  CalcState state;
+};
+
+TEST_F(CriteriaMemoTest, AnAmountNoCriteriaSelectIsNotEvaluatedAgain) {
+  wb = workbook_with_sheets({"Sheet1"});
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    set(0, r, kKeyCol, txt(r % 2 == 0 ? "a" : "b"));
+    set(0, r, kAmountCol, num(10.0 * (r + 1)));
+  }
+  set(0, 0, kKeyCrit, txt("a"));
+  set(0, 1, kKeyCrit, txt("b"));
+  set_formula(0, 0, kAggCol, "=SUMIFS($C$1:$C$4,$A$1:$A$4,E1)");
+  set_formula(0, 1, kAggCol, "=SUMIFS($C$1:$C$4,$A$1:$A$4,E2)");
+  set_formula(0, 0, kOverCol, "=G1+G2");
+  state.recalc_all(wb);
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kOverCol)), "100");
+
+  // C2 is a "b" row: only G2 and what reads it are evaluated.
+  set(0, 1, kAmountCol, num(25));
+  edit({CellKey{0, 1, kAmountCol}});
+  EXPECT_EQ(state.last_run_count, 2u);
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "40");
+  EXPECT_EQ(show(wb.sheet(0)->value_at(1, kAggCol)), "65");
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kOverCol)), "105");
+
+  // A formula in the amounts is read whatever its row: both are evaluated.
+  set_formula(0, 1, kAmountCol, "=5");
+  edit({CellKey{0, 1, kAmountCol}});
+  EXPECT_EQ(show(wb.sheet(0)->value_at(1, kAggCol)), "45");
+  expect_as_full_recalc("a formula among the amounts");
+
+  // A changed key moves a row from one formula to the other.
+  set(0, 1, kAmountCol, num(20));
+  edit({CellKey{0, 1, kAmountCol}});
+  set(0, 2, kKeyCol, txt("b"));
+  edit({CellKey{0, 2, kKeyCol}});
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "10");
+  EXPECT_EQ(show(wb.sheet(0)->value_at(1, kAggCol)), "90");
+  // A changed criterion cell.
+  set(0, 0, kKeyCrit, txt("b"));
+  edit({CellKey{0, 0, kKeyCrit}});
+  EXPECT_EQ(show(wb.sheet(0)->value_at(0, kAggCol)), "90");
+}
+
+TEST_F(CriteriaMemoTest, RandomEditsAgreeWithFullRecalculation) {
+  const std::uint32_t rounds = 12 * random_scale();
+  // Edits that evaluated fewer formulas than without memos.
+  std::uint32_t cheap_edits = 0;
+  for (std::uint32_t round = 0; round < rounds; ++round) {
+    std::mt19937 rng(7000 + round);
+    build(rng);
+    // A formula among the amounts keeps every call off the cache: the next
+    // step puts a value back.
+    constexpr std::uint32_t kNone = ~0u;
+    std::uint32_t amount_formula = kNone;
+    for (int step = 0; step < 40; ++step) {
+      std::vector<CellKey> changed;
+      std::uint32_t cells = rng() % 6 == 0 ? 3 : 1;
+      std::string what = "round " + std::to_string(round) + " step " + std::to_string(step) + ":";
+      if (amount_formula != kNone) {
+        set(0, amount_formula, kAmountCol, amount_value(rng));
+        changed.push_back(CellKey{0, amount_formula, kAmountCol});
+        what += " " + a1(amount_formula, kAmountCol);
+        amount_formula = kNone;
+        cells = 0;
+      }
+      for (std::uint32_t i = 0; i < cells; ++i) {
+        const std::uint32_t r = rng() % kRows;
+        const std::uint32_t n = rng() % kFormulas;
+        const unsigned pick = rng() % 20;
+        CellKey key{0, r, kAmountCol};
+        if (pick < 11) {
+          set(0, r, kAmountCol, amount_value(rng));
+        } else if (pick == 11) {
+          set_formula(0, r, kAmountCol, "=" + std::to_string(rng() % 50) + "/4");
+          amount_formula = r;
+        } else if (pick < 14) {
+          key = CellKey{0, r, kKeyCol};
+          set(0, r, kKeyCol, key_value(rng));
+        } else if (pick < 16) {
+          key = CellKey{0, r, kBandCol};
+          set(0, r, kBandCol, band_value(rng));
+        } else if (pick < 18) {
+          key = CellKey{0, n, pick == 16 ? kKeyCrit : kBandCrit};
+          set(0, n, key.col, pick == 16 ? key_criterion(rng) : band_criterion(rng));
+        } else if (pick == 18) {
+          key = CellKey{0, n, kAggCol};
+          set_formula(0, n, kAggCol, aggregation(n, rng()));
+        } else {
+          // A criterion cell that is a formula over an amount.
+          key = CellKey{0, n, kBandCrit};
+          set_formula(0, n, kBandCrit, "=MOD(" + a1(r, kAmountCol) + ",3)");
+        }
+        changed.push_back(key);
+        what += " " + a1(key.row, key.col);
+      }
+      // The same edit by a copy of the state, which has no memos.
+      CalcState without_memos = state;
+      model::Workbook twin = wb.duplicate();
+      without_memos.recalc_changed(twin, changed);
+      edit(changed);
+      if (state.last_run_count < without_memos.last_run_count) ++cheap_edits;
+      expect_as_full_recalc(what);
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(cheap_edits, rounds * 10);
+}
+
+}  // namespace
+}  // namespace criteria_memo_test
+}  // namespace tabloom::calc
