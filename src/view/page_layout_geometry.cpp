@@ -135,6 +135,13 @@ std::uint32_t PageLayoutGeometry::row_at(double y) const {
   return line_in_segment(geometry_->rows, rows_[r], y - page_top(r) - margin_top_);
 }
 
+bool PageLayoutGeometry::covers_cell(std::uint32_t row, std::uint32_t column) const {
+  if (rows_.empty() || columns_.empty()) return false;
+  const bool rows_reach_end = rows_.back().second > 1048574;
+  const bool columns_reach_end = columns_.back().second > 16382;
+  return (rows_reach_end || rows_.back().second >= row) && (columns_reach_end || columns_.back().second >= column);
+}
+
 bool PageLayoutGeometry::on_cells(double x, double y) const {
   const auto page = page_at(x, y);
   if (!page || page->first >= rows_.size() || page->second >= columns_.size()) return false;

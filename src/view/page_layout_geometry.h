@@ -82,6 +82,9 @@ class PageLayoutGeometry {
   // The point lies on a page's cells: inside the printable area and not
   // past the page's last line.
   bool on_cells(double x, double y) const;
+  // The pages laid out so far reach the cell: the last row and column
+  // segments end at or past it, or reach the sheet's last line.
+  bool covers_cell(std::uint32_t row, std::uint32_t column) const;
   std::optional<HeaderFooterHit> header_footer_at(double x, double y) const;
   // (first page row, last page row, first page column, last page column).
   std::tuple<std::size_t, std::size_t, std::size_t, std::size_t> visible_pages(double x0, double y0, double x1,

@@ -59,6 +59,25 @@ TEST(PageLayoutGeometry, PagesGapsAndCells) {
   EXPECT_DOUBLE_EQ(pl.column_left(40).second, 64.0 * 20);
 }
 
+// The grid laid out through row 134 and column 29 covers those cells and
+// no further, until a segment reaches the sheet's last line.
+TEST(PageLayoutGeometry, CoversTheCellsItsSegmentsReach) {
+  Grid g;
+  const auto pl = g.make();
+  EXPECT_TRUE(pl.covers_cell(0, 0));
+  EXPECT_TRUE(pl.covers_cell(134, 29));
+  EXPECT_FALSE(pl.covers_cell(135, 0));
+  EXPECT_FALSE(pl.covers_cell(0, 30));
+  const PageLayoutGeometry to_end(g.sheet, {{0, 44}, {45, 1048575}}, {{0, 9}}, g.paper, {0, 0}, {0, 0});
+  EXPECT_TRUE(to_end.covers_cell(1048575, 9));
+  EXPECT_FALSE(to_end.covers_cell(0, 10));
+  const PageLayoutGeometry to_last_column(g.sheet, {{0, 44}}, {{0, 16383}}, g.paper, {0, 0}, {0, 0});
+  EXPECT_TRUE(to_last_column.covers_cell(44, 16383));
+  EXPECT_FALSE(to_last_column.covers_cell(45, 16383));
+  const PageLayoutGeometry empty(g.sheet, {}, {{0, 9}}, g.paper, {0, 0}, {0, 0});
+  EXPECT_FALSE(empty.covers_cell(0, 0));
+}
+
 TEST(PageLayoutGeometry, PageNumbersFollowThePageOrder) {
   Grid g;
   EXPECT_EQ(g.make(true).page_number(0, 1), (std::pair<std::size_t, std::size_t>{3, 4}));
