@@ -67,6 +67,14 @@ void check_reading(std::string_view text, const ParsedInput& read, core::DateSys
   const bool currency_mark_differs =
       core::currency_decimal_separator(region) != core::decimal_separator(region);
   if (currency_mark_differs && code.find(core::currency(region).symbol) != std::string::npos) return;
+  // A negative amount shows its sign before a leading currency symbol
+  // ("-CHF 6"), where the regional reading takes no sign: "CHF-6" is an
+  // amount, "-CHF 6" stays text.
+  const core::RegionCurrency cur = core::currency(region);
+  if (region != Region::EnUS && !cur.symbol_after && v.number_value() < 0 &&
+      code.find(cur.symbol) != std::string::npos) {
+    return;
+  }
   // Fractions show their closest one-digit fraction (" 1/9" for 1/11),
   // which reads as another value or, below zero ("- 1/9"), not at all.
   if (code.find("?/") != std::string::npos) return;
