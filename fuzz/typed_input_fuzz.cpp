@@ -78,6 +78,13 @@ void check_reading(std::string_view text, const ParsedInput& read, core::DateSys
   // Fractions show their closest one-digit fraction (" 1/9" for 1/11),
   // which reads as another value or, below zero ("- 1/9"), not at all.
   if (code.find("?/") != std::string::npos) return;
+  // A date with a time takes a day-first code in every day-first region,
+  // ko-KR too, whose own dates are year first and which does not read
+  // "20/05/1900 17:09" back.
+  if (core::day_first(region) && core::short_date_pattern(region).starts_with("yyyy") &&
+      code.starts_with("dd/mm/yyyy ")) {
+    return;
+  }
   // Nor can a date of day 0 be typed ("00/01/1900 13:24").
   const bool dated = code.find('d') != std::string::npos || code.find('y') != std::string::npos;
   if (dated && v.number_value() < 1) return;
