@@ -42,7 +42,14 @@ void check_reading(std::string_view text, const ParsedInput& read, core::DateSys
     FUZZ_CHECK(core::parse_cell_error(trimmed) == v.error_value(), where);
   }
   if (v.is_bool()) {
-    FUZZ_CHECK(core::equals_ascii_ci(trimmed, v.bool_value() ? "TRUE" : "FALSE"), where);
+    // es-ES and uk-UA read their own words as well.
+    const bool yes = v.bool_value();
+    const std::string_view local = region == Region::EsES   ? (yes ? "VERDADERO" : "FALSO")
+                                   : region == Region::UkUA ? (yes ? "ІСТИНА" : "ХИБНІСТЬ")
+                                                            : "";
+    FUZZ_CHECK(core::equals_ascii_ci(trimmed, yes ? "TRUE" : "FALSE") ||
+                   (!local.empty() && core::to_upper_full(trimmed) == local),
+               where);
   }
   FUZZ_CHECK(cell_value_problem(v).empty(), where << ": " << cell_value_problem(v));
   if (!read.number_format) return;
