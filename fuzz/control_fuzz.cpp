@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/json.h"
+#include "core/unicode.h"
 #include "fuzz_check.h"
 #include "gui/control_protocol.h"
 
@@ -30,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::json::JsonValue reply;
   if (const auto* request = std::get_if<gui::ControlRequest>(&parsed)) {
     // The parameters are the line's own, of whatever type (the methods take
-    // those of another type as absent), or an empty object without any.
-    const core::Result<core::json::JsonValue> whole = core::json::parse(line);
+    // those of another type as absent), or an empty object without any. The
+    // line is read without the white space around it, vertical tabs and
+    // other characters JSON does not skip included.
+    const core::Result<core::json::JsonValue> whole = core::json::parse(core::trim_white_space(line));
     const core::json::JsonValue* given =
         whole.ok() && whole.value().is_object() ? whole.value().find("params") : nullptr;
     FUZZ_CHECK(given != nullptr ? request->params == *given : request->params == core::json::JsonValue::object(),

@@ -1,8 +1,9 @@
 // Fuzz target: the delimited-text import. Any bytes decode to well-formed
-// UTF-8 and import with the delimiter detected, into one sheet whose cells
-// hold sound values and never a formula (text mode: only texts); the split
-// keeps no more bytes than the text, and quote-free text without CR splits
-// plainly at LF and the delimiter.
+// UTF-8; unless they hold a NUL outside UTF-16 (then they are refused), they
+// import with the delimiter detected, into one sheet whose cells hold sound
+// values and never a formula (text mode: only texts); the split keeps no
+// more bytes than the text, and quote-free text without CR splits plainly
+// at LF and the delimiter.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,12 @@ void check_import(std::string_view bytes, bool parse_values) {
   options.parse_values = parse_values;
   options.delimiter = 0;
   const core::Result<io::ImportedWorkbook> imported = io::import_csv(bytes, options);
+  // Bytes holding a NUL are no text unless they are UTF-16, which says so by its mark.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!utf16 && bytes.find('\0') != std::string_view::npos) {
+    FUZZ_CHECK(!imported.ok(), quote_bytes(bytes) << " holds a NUL and was imported");
+    return;
+  }
   FUZZ_CHECK(imported.ok(), quote_bytes(bytes) << " refused: " << imported.error());
   const model::Workbook& wb = imported.value().workbook;
   FUZZ_CHECK(wb.sheet_count() == 1, quote_bytes(bytes) << " gave " << wb.sheet_count() << " sheets");

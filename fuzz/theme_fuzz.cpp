@@ -1,5 +1,6 @@
 // Fuzz target: the theme part reader. Any XML reads into a theme without
-// failing; the theme written out is XML that reads back as the same theme.
+// failing; the theme written out is XML that reads back as the same theme
+// (an unnamed one under the default name).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = package::write_theme_part(theme);
   const package::XlsxResult<package::XmlElement> again = package::XmlElement::parse(written);
   FUZZ_CHECK(again.ok(), "the written theme of " << fuzz::quote_bytes(text) << " is no XML: " << again.error().text);
-  FUZZ_CHECK(package::read_theme_part(*again) == theme,
+  // A theme without a name is written under the default one.
+  model::Theme expected = theme;
+  if (expected.name.empty()) expected.name = model::Theme::default_theme().name;
+  FUZZ_CHECK(package::read_theme_part(*again) == expected,
              "the theme read from " << fuzz::quote_bytes(text) << " reads back otherwise once written");
   return 0;
 }

@@ -42,7 +42,14 @@ void check_reading(std::string_view text, const ParsedInput& read, core::DateSys
     FUZZ_CHECK(core::parse_cell_error(trimmed) == v.error_value(), where);
   }
   if (v.is_bool()) {
-    FUZZ_CHECK(core::equals_ascii_ci(trimmed, v.bool_value() ? "TRUE" : "FALSE"), where);
+    // es-ES and uk-UA read their own words as well.
+    const bool yes = v.bool_value();
+    const std::string_view local = region == Region::EsES   ? (yes ? "VERDADERO" : "FALSO")
+                                   : region == Region::UkUA ? (yes ? "ІСТИНА" : "ХИБНІСТЬ")
+                                                            : "";
+    FUZZ_CHECK(core::equals_ascii_ci(trimmed, yes ? "TRUE" : "FALSE") ||
+                   (!local.empty() && core::to_upper_full(trimmed) == local),
+               where);
   }
   FUZZ_CHECK(cell_value_problem(v).empty(), where << ": " << cell_value_problem(v));
   if (!read.number_format) return;
@@ -67,9 +74,24 @@ void check_reading(std::string_view text, const ParsedInput& read, core::DateSys
   const bool currency_mark_differs =
       core::currency_decimal_separator(region) != core::decimal_separator(region);
   if (currency_mark_differs && code.find(core::currency(region).symbol) != std::string::npos) return;
+  // A negative amount shows its sign before a leading currency symbol
+  // ("-CHF 6"), where the regional reading takes no sign: "CHF-6" is an
+  // amount, "-CHF 6" stays text.
+  const core::RegionCurrency cur = core::currency(region);
+  if (region != Region::EnUS && !cur.symbol_after && v.number_value() < 0 &&
+      code.find(cur.symbol) != std::string::npos) {
+    return;
+  }
   // Fractions show their closest one-digit fraction (" 1/9" for 1/11),
   // which reads as another value or, below zero ("- 1/9"), not at all.
   if (code.find("?/") != std::string::npos) return;
+  // A date with a time takes a day-first code in every day-first region,
+  // ko-KR too, whose own dates are year first and which does not read
+  // "20/05/1900 17:09" back.
+  if (core::day_first(region) && core::short_date_pattern(region).starts_with("yyyy") &&
+      code.starts_with("dd/mm/yyyy ")) {
+    return;
+  }
   // Nor can a date of day 0 be typed ("00/01/1900 13:24").
   const bool dated = code.find('d') != std::string::npos || code.find('y') != std::string::npos;
   if (dated && v.number_value() < 1) return;

@@ -74,6 +74,7 @@ Evaluator::Evaluator(Evaluator& parent, std::uint64_t sheet_index, std::uint32_t
       array_arg_depth(parent.array_arg_depth),
       lambda_calls_left(parent.lambda_calls_left),
       cell_budget(parent.cell_budget),
+      text_byte_budget(parent.text_byte_budget),
       intersect_mode(parent.intersect_mode),
       context_(parent.context_),
       shared_(parent.shared_) {}
@@ -89,6 +90,14 @@ bool Evaluator::charge_cells(std::uint64_t n) {
   const std::uint64_t charged = shared_->cells_charged;
   if (n > cell_budget || charged > cell_budget - n) return false;
   shared_->cells_charged = charged + n;
+  return true;
+}
+
+bool Evaluator::charge_text(std::uint64_t bytes) {
+  const std::uint64_t spent = shared_->text_bytes_charged;
+  if (bytes > text_byte_budget || spent > text_byte_budget - bytes) return false;
+  if (!charge_cells(bytes / sizeof(core::Value))) return false;
+  shared_->text_bytes_charged = spent + bytes;
   return true;
 }
 

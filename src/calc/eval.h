@@ -89,6 +89,10 @@ inline constexpr std::uint64_t kMaxEvalDepth = 400;
 // parser of INDIRECT's text, sorting), in every build.
 inline constexpr std::uintptr_t kStackReserveBytes = std::uintptr_t{1} << 20;
 inline constexpr std::uint64_t kArrayCellBudget = 128'000'000;
+// The bytes of text the arrays of one formula evaluation may hold in all. A
+// text also costs its bytes in cells, but the cell budget alone would let a
+// formula build about 2 GB of text before it is refused.
+inline constexpr std::uint64_t kArrayTextByteBudget = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t kMaxArrayLiteralCells = 16'000'000;
 inline constexpr std::uint64_t kMaxRangeReadCells = 16'000'000;
 inline constexpr std::uint64_t kUnclippedReadCells = 16'384;
@@ -99,6 +103,7 @@ inline constexpr std::uint64_t kLambdaCallBudget = 16'000'000;
 struct EvalShared {
   bool external_seen = false;
   std::uint64_t cells_charged = 0;
+  std::uint64_t text_bytes_charged = 0;
 };
 
 class Evaluator {
@@ -146,9 +151,10 @@ class Evaluator {
   // Charges n array cells; false (nothing charged) when over the budget.
   bool charge_cells(std::uint64_t n);
   // Charges a text held in an array against the same budget, its bytes
-  // counted in cells of the size of a value: an array of long texts costs
-  // what its cells hold, not only how many there are.
-  bool charge_text(std::uint64_t bytes) { return charge_cells(bytes / sizeof(core::Value)); }
+  // counted in cells of the size of a value (an array of long texts costs
+  // what its cells hold, not only how many there are), and against the text
+  // budget; false (nothing charged) when either is spent.
+  bool charge_text(std::uint64_t bytes);
   bool charge_texts_of(const core::Value& element) {
     return !element.is_text() || charge_text(element.text_value().size());
   }
@@ -171,6 +177,7 @@ class Evaluator {
   std::uint64_t array_arg_depth = 0;
   std::uint64_t lambda_calls_left = kLambdaCallBudget;
   std::uint64_t cell_budget = kArrayCellBudget;
+  std::uint64_t text_byte_budget = kArrayTextByteBudget;
   bool intersect_mode = false;
   // How far the tree being evaluated stands from this cell: a formula that
   // shares its tree with others of the same relative form is read in place,

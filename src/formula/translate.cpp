@@ -52,7 +52,7 @@ class NameWalk {
       }
       case Expr::Kind::Name: {
         const std::string& name = node.get_if<NameNode>()->name;
-        if (is_local_value(name)) return std::nullopt;
+        if (is_local_value(name) || is_kept_name(node)) return std::nullopt;
         const std::optional<bool> value = parse_boolean_word(name, lang_);
         if (!value) return std::nullopt;
         // A name no one defines that spells a boolean word of the language
@@ -66,15 +66,16 @@ class NameWalk {
       case Expr::Kind::Paren:
         return walk(*node.get_if<ParenNode>()->inner, depth + 1);
       case Expr::Kind::Binary: {
-        // A bare name beside the blank of an intersection stays a name: a
-        // boolean there would not read back.
+        // A name printed beside the blank of an intersection stays a name,
+        // bare or as the end of a range there ("A1 B1:name"): a boolean
+        // there would not read back.
         Expr* current = &node;
         while (BinaryNode* binary = current->get_if<BinaryNode>()) {
-          const bool reference_op = binary->op == BinaryOp::Intersect;
-          if (!(reference_op && binary->right->is(Expr::Kind::Name))) {
-            if (Step s = walk(*binary->right, depth + 1)) return s;
+          if (binary->op == BinaryOp::Intersect) {
+            keep_name_at_blank(*binary->left, true);
+            keep_name_at_blank(*binary->right, false);
           }
-          if (reference_op && binary->left->is(Expr::Kind::Name)) return std::nullopt;
+          if (Step s = walk(*binary->right, depth + 1)) return s;
           current = binary->left.get();
         }
         return walk(*current, depth);
@@ -92,6 +93,24 @@ class NameWalk {
   }
 
  private:
+  // The name an intersection's operand prints next to the blank, through the
+  // range and intersection operators that print without parentheses: the
+  // rightmost of the left operand, the leftmost of the right one.
+  void keep_name_at_blank(const Expr& operand, bool rightmost) {
+    const Expr* edge = &operand;
+    while (const BinaryNode* binary = edge->get_if<BinaryNode>()) {
+      if (binary->op != BinaryOp::Range && binary->op != BinaryOp::Intersect) return;
+      edge = rightmost ? binary->right.get() : binary->left.get();
+    }
+    if (edge->is(Expr::Kind::Name)) kept_names_.push_back(edge);
+  }
+  bool is_kept_name(const Expr& node) const {
+    for (const Expr* kept : kept_names_) {
+      if (kept == &node) return true;
+    }
+    return false;
+  }
+
   bool is_local_value(std::string_view name) const {
     for (const std::string& bound : scope_) {
       if (names_equal_ignore_case(bound, name)) return true;
@@ -193,6 +212,8 @@ class NameWalk {
   bool to_local_;
   WorkbookNameTest is_workbook_name_;
   std::vector<std::string> scope_;
+  // Names beside an intersection's blank, which stay names.
+  std::vector<const Expr*> kept_names_;
 };
 
 // Visits every node with an explicit stack; fails when one lies deeper than

@@ -26,9 +26,9 @@ struct PivotSourceCell {
   // The value the worksheet reports there: the stored cell's value, else a
   // value spilled into the position, else empty.
   core::Value value;
-  // The stored cell's formula text exactly as stored; empty without one. It
-  // must stay valid until the next call on the same sheet.
-  std::string_view formula;
+  // The stored cell's formula text exactly as stored; empty without one.
+  // Held here: a formula sharing another's tree prints its text on demand.
+  std::string formula;
 };
 
 // Cell reading of one sheet.

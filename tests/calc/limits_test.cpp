@@ -241,26 +241,31 @@ TEST_F(LimitsTest, InvocationOfANonLambda) {
   EXPECT_EQ(once(wb, Expr::invoke(Expr::error(CellError::NA), {})), err(CellError::NA));
 }
 
+struct BudgetCase {
+  const char* formula;
+  Value expected;
+};
+
+// The formula evaluated once, with the program's own functions and the
+// array-cell budget given.
+Value with_cell_budget(const model::Workbook& wb, std::string_view text, std::uint64_t cells) {
+  auto parsed = formula::parse_formula(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  if (!parsed.ok()) return Value();
+  std::uint64_t state = kOneOffRandomState;
+  RecalcContext context(wb, state, 0);
+  Evaluator ev(context, 0, 5, 5);
+  ev.cell_budget = cells;
+  return ev.evaluate_value(parsed.value());
+}
+
 // Texts held in arrays count their bytes against the array budget, in cells
 // of the size of a value (a text of 32,767 bytes is about 2,047 cells), so
-// no formula builds more text than the budget, however it builds it. The
-// program's own functions; a budget of a million cells.
+// no formula builds more text than the budget, however it builds it; a
+// budget of a million cells.
 TEST(ArrayTextBudgetTest, TextsInArraysChargeTheirBytes) {
   const model::Workbook wb = workbook_with_sheets({"Sheet1"});
-  const auto with_budget = [&](std::string_view text) {
-    auto parsed = formula::parse_formula(text);
-    EXPECT_TRUE(parsed.ok()) << text;
-    std::uint64_t state = kOneOffRandomState;
-    RecalcContext context(wb, state, 0);
-    Evaluator ev(context, 0, 5, 5);
-    ev.cell_budget = 1'000'000;
-    return ev.evaluate_value(parsed.value());
-  };
-  struct Case {
-    const char* formula;
-    Value expected;
-  };
-  const Case cases[] = {
+  const BudgetCase cases[] = {
       // 100 long texts fit; 10,000 do not, built by each kind of builder.
       {"=ROWS(MAKEARRAY(10,10,LAMBDA(r,c,REPT(\"x\",32767))))", num(10)},
       {"=ROWS(MAKEARRAY(100,100,LAMBDA(r,c,REPT(\"x\",32767))))", err(CellError::Calc)},
@@ -276,7 +281,25 @@ TEST(ArrayTextBudgetTest, TextsInArraysChargeTheirBytes) {
       {"=ROWS(MAKEARRAY(1000,100,LAMBDA(r,c,\"abc\")))", num(1000)},
       {"=ROWS(SEQUENCE(100000)&\"abc\")", num(100000)},
   };
-  for (const Case& c : cases) EXPECT_EQ(with_budget(c.formula), c.expected) << c.formula;
+  for (const BudgetCase& c : cases) EXPECT_EQ(with_cell_budget(wb, c.formula, 1'000'000), c.expected) << c.formula;
+}
+
+// Besides their cells, texts in arrays are bounded by a budget of their own
+// bytes, 256 MiB per formula evaluation, so a formula is refused once it has
+// built that much text, long before the cell budget would stop it.
+TEST(ArrayTextBudgetTest, TextsInArraysAreBoundByTheirBytes) {
+  const model::Workbook wb = workbook_with_sheets({"Sheet1"});
+  const BudgetCase cases[] = {
+      // 4,000 texts of 32,767 bytes (131 MB) fit.
+      {"=ROWS(MAKEARRAY(1000,4,LAMBDA(r,c,REPT(\"x\",32767))))", num(1000)},
+      // 10,000 (328 MB, about 20 million cells of the 128 million) do not,
+      // nor do 90,000 (2.9 GB), which are refused after the first 256 MiB.
+      {"=ROWS(MAKEARRAY(1000,10,LAMBDA(r,c,REPT(\"x\",32767))))", err(CellError::Calc)},
+      {"=ROWS(MAKEARRAY(300,300,LAMBDA(r,c,REPT(\"x\",32767))))", err(CellError::Calc)},
+  };
+  for (const BudgetCase& c : cases) {
+    EXPECT_EQ(with_cell_budget(wb, c.formula, kArrayCellBudget), c.expected) << c.formula;
+  }
 }
 
 }  // namespace

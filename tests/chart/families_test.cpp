@@ -167,12 +167,12 @@ TEST(ChartFamiliesTest, HistogramBins) {
   }
   std::vector<std::optional<double>> many;
   for (int i = 0; i < 10'001; ++i) many.push_back(i);
+  // The scene outlives the loop over pointers into it.
+  const ChartScene wide = draw_with([&](SceneBuilder& b) {
+    render_histogram_chart(b, model::Chart{}, one_series(many), PlotRect{0, 0, 2000, 300});
+  });
   std::size_t bars = 0;
-  for (const Rect* rc : prims_of<Rect>(draw_with([&](SceneBuilder& b) {
-         render_histogram_chart(b, model::Chart{}, one_series(many), PlotRect{0, 0, 2000, 300});
-       }))) {
-    bars += rc->fill == kInk;
-  }
+  for (const Rect* rc : prims_of<Rect>(wide)) bars += rc->fill == kInk;
   EXPECT_EQ(bars, 100u);
 }
 

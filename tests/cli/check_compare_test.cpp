@@ -119,7 +119,8 @@ TEST(CheckCompare, ValueFindingsUseComparableErrorsAndTheCheckValueText) {
   put(b, 0, "A4", Value::number(12));
   put(a, 0, "A5", Value::number(0.5));
   put(b, 0, "C9", Value::boolean(true));
-  const FindingSection& values = section(compare_workbooks(a, b, 20), "values");
+  const std::vector<FindingSection> sections = compare_workbooks(a, b, 20);
+  const FindingSection& values = section(sections, "values");
   EXPECT_EQ(values.examples(), (std::vector<std::string>{
                                    "Sheet1!A3: #VALUE! \u2192 #N/A",
                                    "Sheet1!A4: \"12\" \u2192 12",

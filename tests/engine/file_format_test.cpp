@@ -75,7 +75,8 @@ TEST(SaveFormatForPath, TheHintOffersOnlyFormatsThisBuildWrites) {
     EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
               "Book.pdf: unknown file format. Save as .json or .html.");
   }
-  const ScopedFormatCodecsOverride none(FormatCodecs{});
+  const FormatCodecs no_codecs;
+  const ScopedFormatCodecsOverride none(no_codecs);
   EXPECT_EQ(save_format_for_path(wb, "Book.pdf").error().text(),
             "Book.pdf: unknown file format. Save as nothing (no writer is installed).");
 }

@@ -88,6 +88,12 @@ TEST(TranslateTest, ReadsLocalText) {
       {"=(A1;B1)", L::German, "(A1,B1)"},
       // Beside an intersection a boolean word stays a name (a boolean could not read back).
       {"=A1 FALSCH", L::German, "A1 FALSCH"},
+      // So does one at the end of a range beside the blank; the far end does not.
+      {"=A1 VERDADERO:C3", L::Spanish, "A1 VERDADERO:C3"},
+      {"=C3:VERDADERO A1", L::Spanish, "C3:VERDADERO A1"},
+      {"=A1 B1 WAHR:C3", L::German, "A1 B1 WAHR:C3"},
+      {"=VERDADERO:C3 A1", L::Spanish, "TRUE:C3 A1"},
+      {"=A1 C3:FALSCH", L::German, "A1 C3:FALSE"},
       {"=(A1;WAHR)", L::German, "(A1,TRUE)"},
       {"=WAHR+A1 B1", L::German, "TRUE+A1 B1"},
       // Errors of the parser and the lexer pass through with their positions.

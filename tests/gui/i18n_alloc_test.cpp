@@ -19,15 +19,27 @@ std::atomic<std::size_t> g_allocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+namespace {
+
+void* counted_malloc(std::size_t size) noexcept {
   if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = counted_malloc(size)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer), which the plain delete
+// below frees: a sanitizer's own nothrow new would not match it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
 // Not inlined into callers, so the compiler sees the pairing of this
 // operator new and delete rather than malloc against a new-expression.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace tabloom::gui::i18n {
 namespace {

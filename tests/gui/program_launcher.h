@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,6 +65,15 @@ class LaunchedProgram {
       ::setenv("XDG_STATE_HOME", state.c_str(), 1);
       ::unsetenv("TABLOOM_CONTROL_TOKEN");
       ::unsetenv("TABLOOM_CONTROL_PORT");
+      // Under AddressSanitizer the leak check at exit is off for the program:
+      // the D-Bus, X11 and GL driver libraries it loads leave allocations
+      // behind whose stacks run through unloaded drivers, so they cannot be
+      // told from ours or suppressed by name. Memory errors still end it.
+      std::string sanitizer = "detect_leaks=0";
+      if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != '\0') {
+        sanitizer = std::string(given) + ":" + sanitizer;
+      }
+      ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);

@@ -124,7 +124,9 @@ SolveResult solve_model(Evaluator& evaluator, const SolverModel& model, const So
   auto [costs, rows] = linear_program(std::get<LinearModel>(probe), evaluator.senses(), in.goal);
   std::uint64_t budget = simplex_work_budget(rows.size(), costs.size());
   if (!has_integer) return {simplex_relaxation(costs, rows, in.lower, in.upper, budget), false};
-  const Relaxation relax = [&](std::span<const double> lo, std::span<const double> hi) {
+  // Named captures: clang before 16 cannot capture structured bindings.
+  const Relaxation relax = [&costs = costs, &rows = rows, &budget](std::span<const double> lo,
+                                                                  std::span<const double> hi) {
     return simplex_relaxation(costs, rows, lo, hi, budget);
   };
   return {branch_and_bound_solve(in.lower, in.upper, in.integer, in.all_different, kSimplexNodeLimit,

@@ -29,10 +29,21 @@ std::optional<std::uint32_t> parse_hex_u24(std::string_view text) {
   return value & 0xFFFFFF;
 }
 
-std::string_view latin_typeface(const XmlElement& font_scheme, std::string_view which) {
+// The characters of an attribute that XML can hold, all a written theme
+// keeps: a name read with control characters reads back as it is kept.
+std::string xml_chars_of(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = core::decode_utf8(text, pos);
+    if (is_xml_char(cp)) core::append_utf8(out, cp);
+  }
+  return out;
+}
+
+std::string latin_typeface(const XmlElement& font_scheme, std::string_view which) {
   const XmlElement* latin = font_scheme.child_path({which, "latin"});
   if (latin == nullptr) return {};
-  return latin->attr("typeface").value_or("");
+  return xml_chars_of(latin->attr("typeface").value_or(""));
 }
 
 void push_hex_color(std::string& out, std::uint32_t rgb) {
@@ -79,7 +90,7 @@ std::optional<std::uint32_t> read_theme_color(const XmlElement& slot) {
 
 model::Theme read_theme_part(const XmlElement& root) {
   model::Theme theme = model::Theme::default_theme();
-  if (const std::optional<std::string_view> name = root.attr("name")) theme.name = std::string(*name);
+  if (const std::optional<std::string_view> name = root.attr("name")) theme.name = xml_chars_of(*name);
   const XmlElement* elements = root.child("themeElements");
   if (elements == nullptr) return theme;
   if (const XmlElement* scheme = elements->child("clrScheme")) {
@@ -90,11 +101,11 @@ model::Theme read_theme_part(const XmlElement& root) {
     }
   }
   if (const XmlElement* fonts = elements->child("fontScheme")) {
-    if (const std::string_view major = latin_typeface(*fonts, "majorFont"); !major.empty()) {
-      theme.major_font = std::string(major);
+    if (std::string major = latin_typeface(*fonts, "majorFont"); !major.empty()) {
+      theme.major_font = std::move(major);
     }
-    if (const std::string_view minor = latin_typeface(*fonts, "minorFont"); !minor.empty()) {
-      theme.minor_font = std::string(minor);
+    if (std::string minor = latin_typeface(*fonts, "minorFont"); !minor.empty()) {
+      theme.minor_font = std::move(minor);
     }
   }
   return theme;

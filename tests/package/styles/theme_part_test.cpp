@@ -115,6 +115,29 @@ TEST(ThemePart, WritesNamesEscapedAndRoundTrips) {
   EXPECT_EQ(read_theme_part(parse(text)), theme);
 }
 
+// A name or typeface holding characters XML cannot carry is read as the
+// written part keeps it, so it reads back the same; a typeface with nothing
+// left keeps the default.
+TEST(ThemePart, CharactersXmlCannotHoldAreNotKept) {
+  const std::string fonts = std::string(R"(<a:fontScheme name="f"><a:majorFont><a:latin typeface="Ari)") + '\x01' +
+                            R"(al"/></a:majorFont><a:minorFont><a:latin typeface=")" + '\x02' +
+                            R"("/></a:minorFont></a:fontScheme>)";
+  const std::string office = "name=\"Office\"";
+  const std::string text = themed("", fonts);
+  const auto named = [&](const std::string& name) {
+    std::string out = text;
+    out.replace(out.find(office), office.size(), "name=\"" + name + "\"");
+    return out;
+  };
+  const model::Theme read = read_theme_part(parse(named("Th\x01\xC3\xA8me")));
+  EXPECT_EQ(read.name, "Th\xC3\xA8me");
+  EXPECT_EQ(read.major_font, "Arial");
+  EXPECT_EQ(read.minor_font, "Calibri");
+  EXPECT_EQ(read_theme_part(parse(write_theme_part(read))), read);
+
+  EXPECT_EQ(read_theme_part(parse(named("\x03"))).name, "");
+}
+
 TEST(RichTextPlain, JoinsTextsAndRuns) {
   const XmlElement si = parse(
       R"(<si><t>A</t><r><rPr><b/></rPr><t>B</t></r><rPh><t>ignored</t></rPh><r><t>C_x000D_</t><t>D</t></r></si>)");
