@@ -26,8 +26,6 @@ std::string unresolved(const UiAction& a) {
   switch (a.kind) {
     case ActionKind::Command:
       if (engine::find_command(a.target) != nullptr || is_interface_command(a.target)) return {};
-      // A command this build may lack, with the sentence that says so.
-      if (unavailable_command_text(a.target)) return {};
       // A command the ribbon offers before it is built says so when run.
       if (a.pending) return {};
       return "no command " + std::string(a.target);

@@ -1,14 +1,12 @@
 // What the frame takes from the host's services: workbooks queued as bytes,
-// "file.print" handed to the print panel when a print worker exists (and a
-// clear refusal while this build's engine cannot render the job), and the
-// font lists of "ui.fonts".
+// "file.print" handed to the print panel when a print worker exists and the
+// rendered job to the worker, and the font lists of "ui.fonts".
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app_harness.h"
 #include "engine/executor.h"
-#include "engine/registry.h"
 #include "gui/internal/desktop_services.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/workbook_payloads.h"
@@ -83,14 +81,10 @@ struct FakePrintWorker {
   }
 };
 
-constexpr std::string_view kCannotPrint =
-    "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook instead.";
-
 TEST(PrintFlow, FilePrintWithAWorker) {
   Harness h;
   FakePrintWorker worker;
   worker.install(h.app.host);
-  const bool engine_prints = engine::find_command("file.print") != nullptr;
   // File > Print from the ribbon and Ctrl+P take the same way.
   Modifiers cmd;
   cmd.ctrl = true;
@@ -107,37 +101,25 @@ TEST(PrintFlow, FilePrintWithAWorker) {
     }
     EXPECT_EQ(h.app.engine_commands_run, before);  // nothing rendered before the user chooses
     EXPECT_TRUE(worker.pdfs.empty());
-    if (engine_prints) {
-      // The user picks printer and copies on the Print page.
-      EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
-      EXPECT_FALSE(h.app.message_box.has_value());
-    } else {
-      // No page opens on a job that cannot be rendered: the user is told why.
-      EXPECT_FALSE(h.app.backstage.has_value());
-      ASSERT_TRUE(h.app.message_box.has_value());
-      EXPECT_EQ(h.app.message_box->text, kCannotPrint);
-    }
+    // The user picks printer and copies on the Print page.
+    EXPECT_EQ(h.app.backstage, std::optional<std::string>("print"));
+    EXPECT_FALSE(h.app.message_box.has_value());
   }
 }
 
-TEST(PrintFlow, SubmittingSaysWhenThisBuildCannotPrint) {
+TEST(PrintFlow, SubmittingHandsTheRenderedPdfToTheWorker) {
   Harness h;
   FakePrintWorker worker;
   worker.install(h.app.host);
   core::Result<JsonValue> r = h.app.execute_tracking_clipboard("ui.printSubmit", JsonValue::object());
-  if (engine::find_command("file.print") != nullptr) {
-    // An engine that renders print jobs hands the PDF to the worker.
-    ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_EQ(worker.pdfs.size(), 1u);
-    return;
-  }
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), kCannotPrint);
-  EXPECT_TRUE(worker.pdfs.empty());
-  EXPECT_FALSE(h.app.print_panel.is_submitting());
-  // The control channel gets the same words, not an unknown command id.
-  const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"ui.printSubmit","params":{}})"));
-  EXPECT_NE(test::reply_error(reply).find("Printing is not available"), std::string::npos) << test::reply_error(reply);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(worker.pdfs.size(), 1u);
+  EXPECT_EQ(worker.pdfs[0].substr(0, 5), "%PDF-");
+  EXPECT_TRUE(h.app.print_panel.is_submitting());
+  EXPECT_FALSE(h.app.notice.has_value());  // nothing the fonts could not show
+  // The control channel reaches the same engine command, not a refusal.
+  const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"file.print","params":{}})"));
+  EXPECT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
 }
 
 TEST(FileDialogs, OpenAndSaveAsGoThroughTheDesktopPickers) {

@@ -110,10 +110,13 @@ struct EditorLayout {
 };
 
 // The notice bar's one message, with an optional action (label, command id).
+// `pdf_job`: the warnings of a PDF export or print job, which the next clean
+// job takes down.
 struct Notice {
   std::string text;
   bool warning = false;
   std::optional<std::pair<std::string, std::string>> action;
+  bool pdf_job = false;
 };
 
 struct MessageBox {
@@ -446,6 +449,9 @@ class GuiApp {
                           const std::optional<std::string>& path);
   void after_workbook_opened(const std::optional<std::string>& path, const core::json::JsonValue& result);
   void show_open_notes(const core::json::JsonValue& result);
+  // The "warnings" of a "file.exportPdf" or "file.print" result (`printed`)
+  // on the notice bar: characters printed as "?", pictures or pages left out.
+  void show_pdf_job_notes(const core::json::JsonValue& result, bool printed);
   core::Result<core::json::JsonValue> print_to_worker(const core::json::JsonValue& options);
   void print_workbook(const core::json::JsonValue& options);
   void export_pdf_with_dialog(const core::json::JsonValue& params);

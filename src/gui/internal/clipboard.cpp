@@ -72,12 +72,9 @@ void GuiApp::report_command_error(std::string_view error) {
 void GuiApp::execute_and_report(std::string_view id, JsonValue params) {
   if (id == "file.print") {
     // With a print worker the user chooses printer and copies on the File
-    // view's Print page, unless the engine cannot render a job at all, which
-    // is said at once; without a worker the job goes (or fails) at once.
+    // view's Print page; without a worker the job goes (or fails) at once.
     if (!host.print_submit_worker) {
       print_workbook(params);
-    } else if (std::optional<std::string_view> unavailable = unavailable_command_text(id)) {
-      report_command_error(*unavailable);
     } else {
       open_backstage("print");
     }

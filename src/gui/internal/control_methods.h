@@ -61,8 +61,5 @@ core::json::JsonValue screenshot_reply(const GuiApp& app, const ScreenshotImage&
 
 // The error text without its leading command id.
 std::string user_error_text(std::string_view error);
-// What the user is told in place of an engine command this build lacks
-// ("file.print", "file.exportPdf"); none when the engine has it.
-std::optional<std::string_view> unavailable_command_text(std::string_view id);
 
 }  // namespace tabloom::gui

@@ -1,6 +1,7 @@
 // What the desktop adds around the engine's file commands: choosing paths,
 // the password prompt, the recent list, the notes about what a reader
-// changed, handing a print-ready PDF on, and bytes for hosts without files.
+// changed or a PDF job could not show, handing a print-ready PDF on, and
+// bytes for hosts without files.
 #include <filesystem>
 
 #include "core/unicode.h"
@@ -34,6 +35,18 @@ std::string display_name_with_extension(const engine::Engine& engine, std::strin
   std::filesystem::path name(doc != nullptr ? doc->display_name() : std::string("Book1"));
   name.replace_extension(ext);
   return name.string();
+}
+
+// The strings of a command result's "warnings" list.
+std::vector<std::string> warning_texts(const JsonValue& result) {
+  const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
+  std::vector<std::string> texts;
+  if (warnings != nullptr && warnings->is_array()) {
+    for (const JsonValue& w : warnings->items()) {
+      if (w.is_string()) texts.push_back(w.as_string());
+    }
+  }
+  return texts;
 }
 
 }  // namespace
@@ -102,13 +115,7 @@ void GuiApp::after_workbook_opened(const std::optional<std::string>& path, const
 }
 
 void GuiApp::show_open_notes(const JsonValue& result) {
-  const JsonValue* warnings = result.is_object() ? result.find("warnings") : nullptr;
-  std::vector<std::string> texts;
-  if (warnings != nullptr && warnings->is_array()) {
-    for (const JsonValue& w : warnings->items()) {
-      if (w.is_string()) texts.push_back(w.as_string());
-    }
-  }
+  const std::vector<std::string> texts = warning_texts(result);
   if (texts.empty()) {
     notice.reset();
     return;
@@ -117,17 +124,30 @@ void GuiApp::show_open_notes(const JsonValue& result) {
     if (core::to_ascii_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos) {
       notice = Notice{"This workbook contains VBA macros. YXO Sheets keeps them intact when you save, but does "
                       "not run them.",
-                      true, std::make_pair(std::string("What this means"), std::string("macros"))};
+                      true, std::make_pair(std::string("What this means"), std::string("macros")), false};
       return;
     }
   }
   if (texts.size() == 1) {
-    notice = Notice{texts.front(), false, std::nullopt};
+    notice = Notice{texts.front(), false, std::nullopt, false};
   } else {
     notice = Notice{std::to_string(texts.size()) + " items in this file were handled differently. First: " +
                         texts.front(),
-                    false, std::nullopt};
+                    false, std::nullopt, false};
   }
+}
+
+void GuiApp::show_pdf_job_notes(const JsonValue& result, bool printed) {
+  const std::vector<std::string> texts = warning_texts(result);
+  if (texts.empty()) {
+    // A clean job takes down what an earlier job warned of, nothing else.
+    if (notice && notice->pdf_job) notice.reset();
+    return;
+  }
+  std::string text = printed ? "The print job was made with " : "The PDF was exported with ";
+  text += texts.size() == 1 ? std::string("a warning:") : std::to_string(texts.size()) + " warnings:";
+  for (const std::string& w : texts) text += " " + w;
+  notice = Notice{std::move(text), true, std::nullopt, true};
 }
 
 core::Result<JsonValue> GuiApp::print_to_worker(const JsonValue& options) { return gui::print_to_worker(*this, options); }

@@ -27,14 +27,6 @@ constexpr std::array<std::string_view, 16> kTextBoxGuardedIds = {
     "view.hideWindow", "view.unhideWindow", "home.insertSheet",  "home.deleteSheet",
     "edit.undo",       "edit.redo",         "object.delete",     "object.move"};
 
-// Engine commands this build may lack, and what the user is told instead
-// of an unknown command id.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kCommandsThisBuildMayLack = {{
-    {"file.exportPdf", "PDF export is not available in this version of YXO Sheets."},
-    {"file.print", "Printing is not available in this version of YXO Sheets; export a PDF or save the workbook "
-                   "instead."},
-}};
-
 // The cells Circle Invalid Data found, marked on the active sheet.
 void keep_validation_circles(GuiApp& app, const JsonValue& result) {
   const std::optional<SheetKey> key = app.active_sheet_key();
@@ -67,7 +59,12 @@ void select_inserted_chart(GuiApp& app, const JsonValue& result) {
   }
 }
 
-void deliver_pdf(GuiApp& app, const JsonValue& result) { app.deliver_exported_pdf(result); }
+void deliver_pdf(GuiApp& app, const JsonValue& result) {
+  app.show_pdf_job_notes(result, false);
+  app.deliver_exported_pdf(result);
+}
+
+void note_print_warnings(GuiApp& app, const JsonValue& result) { app.show_pdf_job_notes(result, true); }
 
 // What the interface keeps of a successful engine command's result, before
 // or after the requests the command left for the host are carried out.
@@ -86,6 +83,7 @@ constexpr CommandEcho kCommandEchoes[] = {
     {"file.close", false, forget_circles_of_closed_workbook},
     {"insert.chart", false, select_inserted_chart},
     {"file.exportPdf", false, deliver_pdf},
+    {"file.print", false, note_print_warnings},
 };
 
 bool stores_text_box_first(std::string_view id) {
@@ -97,13 +95,6 @@ bool stores_text_box_first(std::string_view id) {
 }
 
 }  // namespace
-
-std::optional<std::string_view> unavailable_command_text(std::string_view id) {
-  for (const auto& [missing, text] : kCommandsThisBuildMayLack) {
-    if (missing == id && engine::find_command(id) == nullptr) return text;
-  }
-  return std::nullopt;
-}
 
 core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, JsonValue params) {
   if (id == "file.close" && cell_editor && !commit_cell_edit(0, 0, false, false)) {
@@ -119,9 +110,6 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
   }
   if (std::optional<core::Result<JsonValue>> handled = apply_ui_command(*this, id, params)) {
     return std::move(*handled);
-  }
-  if (std::optional<std::string_view> missing = unavailable_command_text(id)) {
-    return core::make_error(std::string(*missing));
   }
   if (std::optional<std::string> pending = pending_command_text(id)) return core::make_error(*pending);
   core::Result<JsonValue> result = run_engine_command(id, std::move(params));

@@ -1,0 +1,85 @@
+// A PDF export or print job whose result carries warnings (characters the
+// standard fonts cannot show, pictures or pages left out) is reported on the
+// notice bar, not as a silent success; the file is still written.
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+
+void set_cell(Harness& h, const std::string& cell, const std::string& input) {
+  JsonValue p = JsonValue::object();
+  p.set("cell", cell);
+  p.set("input", input);
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", std::move(p)).ok()) << cell;
+}
+
+std::string active_sheet_name(const Harness& h) { return h.app.engine.active_document()->workbook->active()->name; }
+
+TEST(PdfJobNotice, ExportNamesTheReplacedCharactersAndTheirCell) {
+  Harness h;
+  test::ScratchDir dir("pdf-notice");
+  const std::string target = dir.str("Book.pdf");
+  h.app.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> { return target; };
+  set_cell(h, "B3", "\xE6\x97\xA5\xE6\x9C\xAC");  // "日本": outside WinAnsi
+  set_cell(h, "A1", "Plain");
+
+  h.app.execute_and_report("file.exportPdf", JsonValue::object());
+
+  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  EXPECT_EQ(test::read_all(target).substr(0, 5), "%PDF-");  // written all the same
+  ASSERT_TRUE(h.app.notice.has_value());
+  EXPECT_TRUE(h.app.notice->warning);
+  const std::string& text = h.app.notice->text;
+  EXPECT_EQ(text.rfind("The PDF was exported with a warning: ", 0), 0u) << text;
+  EXPECT_NE(text.find("2 characters that the standard PDF fonts cannot show printed as \"?\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("first in " + active_sheet_name(h) + "!B3."), std::string::npos) << text;
+  // The notice the bar draws is the one the control channel reports.
+  const JsonValue reply = h.call("engine.execute", test::object_of(R"({"command":"ui.notice","params":{}})"));
+  ASSERT_TRUE(test::reply_ok(reply)) << test::reply_error(reply);
+  const JsonValue* result = reply.find("result");
+  ASSERT_NE(result, nullptr);
+  const JsonValue* shown = result->find("text");
+  ASSERT_TRUE(shown != nullptr && shown->is_string());
+  EXPECT_EQ(shown->as_string(), text);
+
+  // A clean export takes the job's notice down...
+  set_cell(h, "B3", "Nihon");
+  h.app.execute_and_report("file.exportPdf", JsonValue::object());
+  EXPECT_FALSE(h.app.notice.has_value()) << h.app.notice->text;
+  // ...but never a notice about something else.
+  h.app.show_open_notes(test::object_of(R"({"warnings":["A chart was dropped."]})"));
+  h.app.execute_and_report("file.exportPdf", JsonValue::object());
+  ASSERT_TRUE(h.app.notice.has_value());
+  EXPECT_EQ(h.app.notice->text, "A chart was dropped.");
+}
+
+TEST(PdfJobNotice, PrintingSaysWhatThePagesCouldNotShow) {
+  Harness h;
+  std::vector<std::string> handed;
+  h.app.host.print_pdf_handler = [&](const std::string& pdf) { handed.push_back(pdf); };
+  set_cell(h, "A1", "\xE6\x97\xA5\xE6\x9C\xAC");
+  set_cell(h, "C2", "\xE2\x82\xAC and \xD0\x96");  // the euro sign is WinAnsi, Zhe is not
+
+  h.app.execute_and_report("file.print", JsonValue::object());
+
+  EXPECT_FALSE(h.app.message_box.has_value()) << h.app.message_box->text;
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0].substr(0, 5), "%PDF-");
+  ASSERT_TRUE(h.app.notice.has_value());
+  const std::string& text = h.app.notice->text;
+  EXPECT_EQ(text.rfind("The print job was made with a warning: ", 0), 0u) << text;
+  EXPECT_NE(text.find("3 characters"), std::string::npos) << text;
+  const std::string sheet = active_sheet_name(h);
+  EXPECT_NE(text.find("first in " + sheet + "!A1 and " + sheet + "!C2."), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tabloom::gui
