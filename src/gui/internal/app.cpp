@@ -16,6 +16,7 @@
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/font_registry.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/shortcuts.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
@@ -82,6 +83,7 @@ void GuiApp::begin_frame(double now_ms) {
   open_queued_workbooks();
   // The window always shows a workbook.
   if (engine.active_document() == nullptr) engine.new_workbook();
+  sheet_tabs_frame(*this);
   const auto [row_gutter, col_gutter] =
       outline_gutters_of(engine.active_document()->workbook->active(), grid_zoom());
   row_outline_gutter = row_gutter;
@@ -143,6 +145,7 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_completion(*this, e.x, e.y)) {
     return;  // the list lies over the grid and the bar
@@ -288,6 +291,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       pointer_input(e);
       continue;
     }
+    if (sheet_tabs_keyboard(*this, e)) continue;
     if (name_box_draft) {
       name_box_input(e);
       continue;

@@ -16,6 +16,7 @@
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -271,13 +272,6 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
-  const Rect bar{0, height - kStatusBarHeight, width, kStatusBarHeight};
-  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_fill);
-  dl->AddLine(ImVec2(0, bar.y), ImVec2(width, bar.y), pal().bar_line);
-  text_in(dl, bar, std::string(edit_mode_name(app.edit_mode)), pal().text, false);
-}
-
 }  // namespace
 
 void apply_toolkit_visuals(bool dark) {
@@ -309,13 +303,12 @@ void draw_frame(GuiApp& app) {
   const float top = top_bar_height(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, top, dark);
-  // The status bar shows unless the interface state hides it; the grid
-  // then reaches the bottom of the window.
-  const float status = app.ui_state.status_bar ? kStatusBarHeight : 0.0f;
-  const Rect shared{0, top + notice, width, height - top - notice - status};
+  // The sheet tabs and the status bar take the window's bottom strip.
+  const float bottom = bottom_strip_height(app);
+  const Rect shared{0, top + notice, width, height - top - notice - bottom};
   const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
-  if (app.ui_state.status_bar) draw_status_bar(app, dl, width, height);
+  draw_bottom_strip(app, width, height);
   draw_name_box_list(app);
   draw_dialog(app);
   show_message_box(app);
