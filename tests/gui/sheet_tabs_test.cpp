@@ -87,6 +87,19 @@ TEST(SheetTabs, ListsVisibleSheetsWithTheirWorkbookIndexAndLaysThemOutByTheirNam
   EXPECT_GT(l.scrollbar_slot->x, l.buttons[3].second.x);
 }
 
+TEST(SheetTabs, TheTabBeingRenamedGrowsWithItsDraft) {
+  std::vector<SheetTab> tabs{{"Sheet1", 0, 11, std::nullopt, true}, {"Two", 1, 12, std::nullopt, false}};
+  TabStripInput input;
+  input.tabs = tabs;
+  input.document_open = true;
+  const std::string draft = "A much longer name being typed";
+  input.rename = std::make_pair(std::uint64_t{12}, std::string_view(draft));
+  const std::optional<TabStripLayout> l = layout_tab_strip(input, kPanel, kTextWidth);
+  ASSERT_TRUE(l.has_value());
+  EXPECT_FLOAT_EQ(l->tabs[1].rect.w, 10.0f * static_cast<float>(draft.size()) + 8 + 32);
+  EXPECT_FLOAT_EQ(l->tabs[0].rect.w, 92.0f);
+}
+
 TEST(SheetTabs, NeitherTabsNorScrollBarMeansNoPanelAndTabsOffStartTheSlotAtTheLeft) {
   TabStripInput input;
   input.document_open = true;

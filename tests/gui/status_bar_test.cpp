@@ -74,6 +74,7 @@ TEST(StatusBar, StatisticsReadThroughTheActiveCellsFormat) {
            {{{"A1", "a"}, {"A2", "b"}}, "A1:A2", {"Count: 2"}},
            {{}, "A1:A2", {}},
            {{{"A1", "5"}}, "A1", {}},  // one cell: nothing
+           {{{"A1", "5"}}, "A1,A1", {}},  // the same cell twice is one cell
            {{{"A1", "0.25"}, {"A2", "x"}}, "A1:B2", {"Average: 0.25", "Count: 2", "Sum: 0.25"}},
        }) {
     test::Harness h;
@@ -110,6 +111,16 @@ TEST(StatusBar, StatisticsAreAskedOncePerRevisionAndSelection) {
   select(h.app, "A1:A3");  // a new selection
   (void)status_stat_items_of(h.app);
   EXPECT_EQ(h.app.engine_commands_run, before + 3);
+  // Another sheet with the same selection and no edit: its own figures.
+  run(h.app, "home.insertSheet", R"({"name":"Other"})");
+  set_cell(h.app, "A1", "5");
+  set_cell(h.app, "A2", "6");
+  run(h.app, "sheet.activate", R"({"sheet":0})");
+  select(h.app, "A1:A2");
+  EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 4,000");
+  run(h.app, "sheet.activate", R"({"sheet":1})");
+  select(h.app, "A1:A2");
+  EXPECT_EQ(texts(status_stat_items_of(h.app)).back(), "Sum: 11");
 }
 
 TEST(StatusBar, LabelsModeAndNoticesFollowTheInterfaceLanguage) {

@@ -2,6 +2,7 @@
 // bar, turned into commands; the status bar's texts of each frame.
 #include "gui/chrome/internal/bottom_strip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/json.h"
@@ -108,6 +109,12 @@ void sheet_tabs_frame(GuiApp& app) {
 }
 
 bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
+  if ((app.sheet_tabs.menu || app.sheet_tabs.sheet_list_open) && e.kind == InputEvent::Kind::Key && e.pressed &&
+      e.key == Key::Escape) {
+    app.sheet_tabs.menu.reset();
+    app.sheet_tabs.sheet_list_open = false;
+    return true;
+  }
   if (!app.sheet_tabs.rename) return false;
   TabRename& rename = *app.sheet_tabs.rename;
   if (e.kind == InputEvent::Kind::Text) {
@@ -207,7 +214,8 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
   if (slot) {
     const SheetTab tab = layout.tabs[*slot].tab;
     if (e.button == PointerButton::Secondary) {
-      s.menu = TabMenu{tab.identity, e.x, e.y, std::nullopt};
+      // Above the tab, so the tabs stay readable under the open menu.
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y - 2, std::nullopt};
       return true;
     }
     if (e.button != PointerButton::Primary) return true;
@@ -253,6 +261,65 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
+JsonValue bottom_strip_report(const GuiApp& app) {
+  auto rect = [](const Rect& r) {
+    JsonValue a = JsonValue::array();
+    for (float v : {r.x, r.y, r.w, r.h}) a.push_back(static_cast<double>(v));
+    return a;
+  };
+  JsonValue out = JsonValue::object();
+  JsonValue tabs = JsonValue::array();
+  if (app.sheet_tabs.layout) {
+    for (const TabSlot& slot : app.sheet_tabs.layout->tabs) {
+      JsonValue t = JsonValue::object();
+      t.set("active", slot.tab.active);
+      t.set("index", slot.tab.index);
+      t.set("label", "Sheet " + slot.tab.name);
+      t.set("name", slot.tab.name);
+      t.set("rect", rect(slot.rect));
+      tabs.push_back(std::move(t));
+    }
+  }
+  out.set("tabs", std::move(tabs));
+  out.set("renaming", app.sheet_tabs.rename ? JsonValue(app.sheet_tabs.rename->buffer) : JsonValue());
+  JsonValue menu = JsonValue::array();
+  if (app.sheet_tabs.menu) {
+    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    for (const auto& [row, r] : g.rows) {
+      JsonValue m = JsonValue::object();
+      m.set("enabled", row.enabled);
+      m.set("label", std::string(row.label));
+      m.set("rect", rect(r));
+      menu.push_back(std::move(m));
+    }
+    for (const auto& [item, r] : g.items) {
+      JsonValue m = JsonValue::object();
+      m.set("enabled", true);
+      m.set("label", item.label);
+      m.set("rect", rect(r));
+      menu.push_back(std::move(m));
+    }
+  }
+  out.set("menu", std::move(menu));
+  JsonValue status = JsonValue::object();
+  if (app.status_bar.layout) {
+    JsonValue stats = JsonValue::array();
+    for (const auto& [item, r] : app.status_bar.layout->stats) {
+      JsonValue one = JsonValue::object();
+      one.set("rect", rect(r));
+      one.set("text", item.text);
+      one.set("value", item.value);
+      stats.push_back(std::move(one));
+    }
+    status.set("stats", std::move(stats));
+    status.set("zoomIn", rect(app.status_bar.layout->zoom_in));
+    status.set("slider", rect(app.status_bar.layout->slider));
+  }
+  status.set("zoom", static_cast<std::int64_t>(status_zoom(app)));
+  out.set("statusBar", std::move(status));
+  return out;
+}
+
 // ---- the status bar ----
 
 std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
@@ -282,8 +349,13 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
   const engine::Selection& sel = doc->selection;
-  if (sel.ranges.empty() || (sel.ranges.size() == 1 && sel.ranges[0].start == sel.ranges[0].end)) return {};
-  StatsKey key{doc->id, doc->revision, sel.ranges, sel.active};
+  // One cell shows nothing, also when the areas repeat it (an opened file
+  // may list its active cell twice).
+  const bool one_cell = std::all_of(sel.ranges.begin(), sel.ranges.end(), [&](const core::RangeRef& r) {
+    return r.start == r.end && r.start == sel.ranges.front().start;
+  });
+  if (one_cell) return {};
+  StatsKey key{doc->id, doc->revision, doc->workbook->active_sheet, sel.ranges, sel.active};
   StatusBarState& s = app.status_bar;
   if (s.stats_key != key) {
     // Asked again only when the document, its revision or the selection changed.

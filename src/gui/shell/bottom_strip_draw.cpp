@@ -191,6 +191,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
   input.show_horizontal_scroll = wb == nullptr || wb->show_horizontal_scroll;
   input.scroll = s.scroll;
   input.grid_rect = app.grid_rect;
+  if (s.rename) input.rename = std::make_pair(s.rename->identity, std::string_view(s.rename->buffer));
   const TabTextWidth width = [](std::string_view text, bool bold) {
     return text_width(text, kTabFontPoints) + (bold ? 0.6f : 0.0f);
   };
@@ -267,7 +268,7 @@ void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
     } else if (hovered(r)) {
       dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f);
     }
-    const Icon icon = i == 0 ? Icon::NormalView : i == 1 ? Icon::HeaderFooter : Icon::PageBreaks;
+    const Icon icon = i == 0 ? Icon::NormalView : i == 1 ? Icon::PageOrientation : Icon::PageBreaks;
     icon_in(dl, r, 14, icon, col(p.text_secondary));
     tooltip_for(r, row.tooltip);
   }

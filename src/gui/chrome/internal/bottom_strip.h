@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
 
@@ -40,6 +41,10 @@ std::vector<StatusNotice> status_left_texts(const GuiApp& app);
 std::vector<StatItem> status_stat_items_of(GuiApp& app);
 int status_zoom(const GuiApp& app);
 std::string_view status_view_text(const GuiApp& app);
+// For `ui.inspect`: the tabs where the last frame drew them (with the label
+// they are announced by), the rename draft, the open menu's rows, and the
+// status bar's statistics and zoom.
+core::json::JsonValue bottom_strip_report(const GuiApp& app);
 // A pointer event on the status bar; true when it was the bar's.
 bool status_bar_pointer(GuiApp& app, const InputEvent& e);
 

@@ -69,13 +69,18 @@ std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const
   if (input.show_tabs) {
     strip_w = input.show_horizontal_scroll ? std::max(0.6f * available, 100.0f) : std::max(available - 32.0f, 0.0f);
     // Tabs that need less than the share leave the rest to the scroll bar.
+    auto name_width = [&](const SheetTab& tab) {
+      float w = text_width(tab.name, tab.active);
+      if (input.rename && input.rename->first == tab.identity) w = std::max(w, text_width(input.rename->second, false) + 8);
+      return w;
+    };
     float all = 0;
-    for (const SheetTab& tab : input.tabs) all += std::max(text_width(tab.name, tab.active) + 32.0f, kSheetTabMinWidth);
+    for (const SheetTab& tab : input.tabs) all += std::max(name_width(tab) + 32.0f, kSheetTabMinWidth);
     if (input.show_horizontal_scroll) strip_w = std::min(strip_w, std::max(all, 100.0f));
     layout.strip = centred_in_band(x, panel, strip_w, kSheetTabHeight);
     float tx = x - input.scroll;
     for (const SheetTab& tab : input.tabs) {
-      const float w = text_width(tab.name, tab.active);
+      const float w = name_width(tab);
       const float tab_w = std::max(w + 32.0f, kSheetTabMinWidth);
       layout.tabs.push_back(TabSlot{tab, centred_in_band(tx, panel, tab_w, kSheetTabHeight), w});
       tx += tab_w;

@@ -72,6 +72,8 @@ struct TabStripInput {
   bool show_horizontal_scroll = true;
   float scroll = 0;  // points the tabs are moved left by
   std::optional<Rect> grid_rect;
+  // The tab being renamed grows with its draft, so the field shows it whole.
+  std::optional<std::pair<std::uint64_t, std::string_view>> rename;  // identity, draft
 };
 // None when neither tabs nor the scroll bar are shown (no panel at all).
 std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const Rect& panel,

@@ -67,10 +67,11 @@ struct StatusNotice {
   bool danger = false;
 };
 
-// The statistics are asked of the engine once per document, revision and selection.
+// The statistics are asked of the engine once per document, revision, active sheet and selection.
 struct StatsKey {
   std::uint64_t document = 0;
   std::uint64_t revision = 0;
+  std::uint64_t sheet = 0;  // the active sheet's index
   std::vector<core::RangeRef> ranges;
   core::CellRef active;
   bool operator==(const StatsKey&) const = default;
