@@ -213,6 +213,14 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
                 static_cast<float>(sum_rect[3].as_number().as_f64())),
             30);
 
+  // Idle frames with the range selected ask the engine nothing more.
+  auto engine_commands = [&] {
+    return ask(client, "ui.inspect").find("perf")->find("engineCommands")->as_number().as_f64();
+  };
+  const double asked = engine_commands();
+  for (int i = 0; i < 60; ++i) (void)ask(client, "ui.inspect");
+  EXPECT_EQ(engine_commands(), asked);
+
   // The right-click menu opens above the tab with its rows; Hide hides that sheet.
   click(client, tabs[2].x + tabs[2].w / 2, tabs[2].y + tabs[2].h / 2, 1, "right");
   report = ask(client, "ui.inspect");
@@ -233,7 +241,32 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
     }
   }
   click(client, hide_x, hide_y);
-  EXPECT_EQ(names_of(tabs_of(client)), (std::vector<std::string>{"Second", "Budget 2027"}));
+  tabs = tabs_of(client);
+  EXPECT_EQ(names_of(tabs), (std::vector<std::string>{"Second", "Budget 2027"}));
+
+  // The dark interface: the strip and the status bar take the dark roles,
+  // the active tab its lighter fill, and the names stay light on dark.
+  ask(client, "command", R"({"command":"view.theme","params":{"mode":"dark"}})");
+  settle(client);
+  shot = screenshot(client, "gui-sheet-tabs-dark.png");
+  auto pixel_is = [&](float x, float y, int r, int g, int b) {
+    const std::span<const std::uint8_t> p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return std::abs(p[0] - r) < 4 && std::abs(p[1] - g) < 4 && std::abs(p[2] - b) < 4;
+  };
+  EXPECT_TRUE(pixel_is(3, tabs[0].y + tabs[0].h / 2, 0x29, 0x29, 0x29));
+  EXPECT_TRUE(pixel_is(300, static_cast<float>(shot.height) - 4, 0x29, 0x29, 0x29));
+  const Tab& active = tabs[0].active ? tabs[0] : tabs[1];
+  EXPECT_TRUE(pixel_is(active.x + 3, active.y + 6, 0x3A, 0x3A, 0x3A));
+  int light = 0;
+  for (const Tab& t : tabs) {
+    for (auto y = static_cast<std::uint32_t>(t.y + 6); y < static_cast<std::uint32_t>(t.y + t.h - 6); ++y) {
+      for (auto x = static_cast<std::uint32_t>(t.x + 8); x < static_cast<std::uint32_t>(t.x + t.w - 8); ++x) {
+        const std::span<const std::uint8_t> p = shot.pixel(x, y);
+        if (p[0] + p[1] + p[2] > 3 * 160) ++light;
+      }
+    }
+  }
+  EXPECT_GT(light, 40);
 }
 
 }  // namespace

@@ -322,6 +322,7 @@ TEST(SheetTabs, RightClickMenuDeletesThatSheetColoursItAndUnhidesAHiddenOne) {
 
 TEST(SheetTabs, NavigatorButtonsAndTheNewSheetButton) {
   test::Harness h;
+  h.app.window_size = {1400, 932};
   four_sheets_one_hidden(h.app);
   lay_out(h.app);
   auto button = [&](TabButton b) {
@@ -340,6 +341,17 @@ TEST(SheetTabs, NavigatorButtonsAndTheNewSheetButton) {
   const Rect prev = button(TabButton::Previous);
   h.app.handle_input({InputEvent::button_event(prev.x + 5, prev.y + 5, PointerButton::Primary, true, ctrl)});
   EXPECT_EQ(book(h.app).active_sheet, 0u);
+  // "All sheets" lists the visible sheets above the button; a row activates its sheet.
+  const Rect all = button(TabButton::AllSheets);
+  press(h, all.x + 5, all.y + 5);
+  ASSERT_TRUE(h.app.sheet_tabs.sheet_list_open);
+  const auto rows = sheet_list_geometry(all, sheet_tab_list(book(h.app)), {1400, 932});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].first.name, "Sheet3");
+  EXPECT_LE(rows.back().second.y + rows.back().second.h, all.y);
+  press(h, rows[1].second.x + 10, rows[1].second.y + 5);
+  EXPECT_FALSE(h.app.sheet_tabs.sheet_list_open);
+  EXPECT_EQ(book(h.app).active_sheet, 2u);
   const Rect add = button(TabButton::NewSheet);
   press(h, add.x + 5, add.y + 5);
   EXPECT_EQ(book(h.app).sheet_count(), 5u);

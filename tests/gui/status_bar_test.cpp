@@ -184,5 +184,20 @@ TEST(StatusBar, SliderPreviewsLocallyAndSendsOneZoomOnRelease) {
   EXPECT_EQ(h.app.engine.active_document()->workbook->active()->zoom, zoom_in_percent(zoom_at_slider_fraction(0.5f)));
 }
 
+TEST(StatusBar, AClickOnAStatisticCopiesItsValueAlone) {
+  test::Harness h;
+  std::string copied;
+  h.app.host.set_clipboard_plain = [&](const std::string& text) { copied = text; };
+  set_cell(h.app, "A1", "1000");
+  set_cell(h.app, "A2", "2000");
+  select(h.app, "A1:A2");
+  const Rect bar{0, 974, 1400, kStatusBarPanelHeight};
+  h.app.status_bar.layout = layout_status_bar(bar, 100, status_stat_items_of(h.app),
+                                              [](std::string_view t) { return 7.0f * static_cast<float>(t.size()); });
+  const Rect sum = h.app.status_bar.layout->stats.back().second;
+  h.app.handle_input({InputEvent::button_event(sum.x + 3, sum.y + 5, PointerButton::Primary, true, {})});
+  EXPECT_EQ(copied, "3,000");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
