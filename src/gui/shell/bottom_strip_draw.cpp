@@ -243,7 +243,6 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
 void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
-  dl->AddLine(ImVec2(bar.x, bar.y + 0.5f), ImVec2(bar.x + bar.w, bar.y + 0.5f), col(p.border));
   const int zoom = status_zoom(app);
   StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(app),
                                         [](std::string_view t) { return text_width(t, kStatusFontPoints); });

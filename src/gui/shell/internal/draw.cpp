@@ -31,21 +31,21 @@ namespace tabloom::gui {
 namespace {
 
 // The colours of the light and the dark visuals.
-struct Palette {
+struct FrameColours {
   ImU32 field, text, grid_line, header_fill, header_text, bar_fill, bar_line;
 };
-constexpr Palette kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
+constexpr FrameColours kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
                          IM_COL32(218, 220, 224, 255), IM_COL32(243, 243, 243, 255),
                          IM_COL32(70, 70, 70, 255),    IM_COL32(250, 250, 250, 255),
                          IM_COL32(209, 209, 209, 255)};
-constexpr Palette kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
+constexpr FrameColours kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
                         IM_COL32(45, 45, 45, 255), IM_COL32(176, 176, 176, 255), IM_COL32(38, 38, 38, 255),
                         IM_COL32(80, 80, 80, 255)};
 constexpr ImU32 kAccent = IM_COL32(33, 115, 70, 255);  // the active cell's frame, the same in both
 
 // The palette of the frame being drawn (set by draw_frame; UI thread only).
-const Palette* g_palette = &kLight;
-const Palette& pal() { return *g_palette; }
+const FrameColours* g_palette = &kLight;
+const FrameColours& pal() { return *g_palette; }
 
 // "A1" without its row number.
 std::string column_name(std::uint32_t col) {
@@ -281,7 +281,7 @@ void apply_toolkit_visuals(bool dark) {
   } else {
     ImGui::StyleColorsLight(&style);
   }
-  const Palette& p = dark ? kDark : kLight;
+  const FrameColours& p = dark ? kDark : kLight;
   const ImVec4 window = ImGui::ColorConvertU32ToFloat4(p.bar_fill);
   style.Colors[ImGuiCol_WindowBg] = window;
   style.Colors[ImGuiCol_PopupBg] = window;
