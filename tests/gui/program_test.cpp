@@ -240,7 +240,7 @@ class DrawnProgram : public ::testing::Test {
 
 // A status bar hidden by the interface state file: the grid reaches the
 // bottom of the window, and no status text is drawn there.
-TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
+TEST(Program, HiddenStatusBarGivesItsRowToTheSheetTabs) {
   test::ScratchDir dir("program-status");
   std::filesystem::create_directories(dir.path() / "config" / "YXOSheets");
   std::ofstream(dir.str("config/YXOSheets/ui.json")) << R"({"statusBar": false})";
@@ -257,7 +257,11 @@ TEST(Program, HiddenStatusBarGivesItsRowToTheGrid) {
   ASSERT_TRUE(area != nullptr && area->is_array()) << core::json::to_string(report);
   const double bottom = area->items()[1].as_number().as_f64() + area->items()[3].as_number().as_f64();
   const double window_height = report.find("window")->items()[1].as_number().as_f64();
-  EXPECT_DOUBLE_EQ(bottom, window_height);
+  // The sheet tabs' panel (32 points) becomes the lowest strip, directly below the grid.
+  EXPECT_DOUBLE_EQ(bottom, window_height - 32);
+  const JsonValue& tab = report.find("bottom")->find("tabs")->items().at(0);
+  const double tab_bottom = tab.find("rect")->items()[1].as_number().as_f64() + tab.find("rect")->items()[3].as_number().as_f64();
+  EXPECT_NEAR(tab_bottom, window_height - 1, 0.01);
   quit_cleanly(started);
 }
 

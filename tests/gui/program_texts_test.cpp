@@ -243,10 +243,11 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   EXPECT_LT(waiting.size(), keys.size());
 }
 
-// What the status bar drew in the last frames.
+// The mode the status bar drew in the last frames: its one catalogue text
+// (the zoom figure and statistics beside it are shown as they are).
 std::string status_text(const std::vector<Seen>& seen) {
   for (const Seen& s : seen) {
-    if (s.screen == "Status bar") return s.text;
+    if (s.screen == "Status bar" && !s.key.empty()) return s.text;
   }
   return {};
 }

@@ -16,6 +16,7 @@
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/font_registry.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -87,6 +88,7 @@ void GuiApp::begin_frame(double now_ms) {
   if (engine.active_document() == nullptr) engine.new_workbook();
   // The display list is kept for the control channel's inspection.
   grid->record = control_requests != nullptr;
+  sheet_tabs_frame(*this);
   if (!backstage_enabled) backstage.reset();
   frame_started_at = now_ms;
 }
@@ -144,6 +146,7 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_completion(*this, e.x, e.y)) {
     return;  // the list lies over the grid and the bar
@@ -295,6 +298,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       pointer_input(e);
       continue;
     }
+    if (sheet_tabs_keyboard(*this, e)) continue;
     if (name_box_draft) {
       name_box_input(e);
       continue;

@@ -20,8 +20,11 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
+#include "gui/chrome/status_bar/internal/status_bar.h"
 #include "gui/internal/events.h"
 #include "gui/internal/host.h"
+#include "gui/internal/rect.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/print/internal/print_panel.h"
 #include "gui/internal/ui_state.h"
@@ -39,11 +42,6 @@ class AccessibilityPlatform;
 
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 std::string_view edit_mode_name(EditMode mode);
-
-struct Rect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
 
 // One sheet of one open document: the document's id and the sheet's identity.
 struct SheetKey {
@@ -351,6 +349,10 @@ class GuiApp {
   // Whether each action of the action table is enabled and checked, kept
   // for the active snapshot and selection.
   ActionStates action_states;
+
+  // The sheet tabs and the status bar at the window's bottom.
+  SheetTabsState sheet_tabs;
+  StatusBarState status_bar;
 
   // Engine commands the interface has run, counted for the idle-frame check.
   std::uint64_t engine_commands_run = 0;

@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/control_protocol.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
@@ -559,6 +560,8 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("message", JsonValue());
   }
   r.set("mode", std::string(edit_mode_name(app.edit_mode)));
+  r.set("bottom", bottom_strip_report(app));
+  r.set("pendingInput", static_cast<std::uint64_t>(app.injected_input.size()));
   r.set("nameBox", app.name_box_text());
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

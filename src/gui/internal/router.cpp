@@ -128,7 +128,7 @@ core::Result<JsonValue> GuiApp::execute_with_draft_guard(std::string_view id, Js
 bool GuiApp::keytips_may_act() const {
   // Not while an editor, dialog, message or text entry of the interface
   // holds the keyboard, nor under a toolkit popup (a menu, the palette).
-  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit ||
+  if (cell_editor || dialog || message_box || name_box_draft || text_box_edit || sheet_tabs.rename ||
       toolkit_keyboard.popup_open) {
     return false;
   }

@@ -15,6 +15,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
@@ -32,21 +33,21 @@ namespace tabloom::gui {
 namespace {
 
 // The colours of the light and the dark visuals.
-struct Palette {
+struct FrameColours {
   ImU32 field, text, grid_line, header_fill, header_text, bar_fill, bar_line;
 };
-constexpr Palette kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
+constexpr FrameColours kLight{IM_COL32(255, 255, 255, 255), IM_COL32(20, 20, 20, 255),
                          IM_COL32(218, 220, 224, 255), IM_COL32(243, 243, 243, 255),
                          IM_COL32(70, 70, 70, 255),    IM_COL32(250, 250, 250, 255),
                          IM_COL32(209, 209, 209, 255)};
-constexpr Palette kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
+constexpr FrameColours kDark{IM_COL32(31, 31, 31, 255), IM_COL32(235, 235, 235, 255), IM_COL32(64, 64, 64, 255),
                         IM_COL32(45, 45, 45, 255), IM_COL32(176, 176, 176, 255), IM_COL32(38, 38, 38, 255),
                         IM_COL32(80, 80, 80, 255)};
 constexpr ImU32 kAccent = IM_COL32(33, 115, 70, 255);  // the active cell's frame, the same in both
 
 // The palette of the frame being drawn (set by draw_frame; UI thread only).
-const Palette* g_palette = &kLight;
-const Palette& pal() { return *g_palette; }
+const FrameColours* g_palette = &kLight;
+const FrameColours& pal() { return *g_palette; }
 
 void text_in(ImDrawList* dl, const Rect& r, const ui::ShownText& text, ImU32 colour, bool centred) {
   const float w = ui::text_width(text);
@@ -227,14 +228,6 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-void draw_status_bar(GuiApp& app, ImDrawList* dl, float width, float height) {
-  const i18n::TextScreen screen("Status bar");
-  const Rect bar{0, height - kStatusBarHeight, width, kStatusBarHeight};
-  dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_fill);
-  dl->AddLine(ImVec2(0, bar.y), ImVec2(width, bar.y), pal().bar_line);
-  text_in(dl, bar, ui::tr(edit_mode_name(app.edit_mode)), pal().text, false);
-}
-
 }  // namespace
 
 void apply_toolkit_visuals(bool dark) {
@@ -244,7 +237,7 @@ void apply_toolkit_visuals(bool dark) {
   } else {
     ImGui::StyleColorsLight(&style);
   }
-  const Palette& p = dark ? kDark : kLight;
+  const FrameColours& p = dark ? kDark : kLight;
   const ImVec4 window = ImGui::ColorConvertU32ToFloat4(p.bar_fill);
   style.Colors[ImGuiCol_WindowBg] = window;
   style.Colors[ImGuiCol_PopupBg] = window;
@@ -268,13 +261,12 @@ void draw_frame(GuiApp& app) {
   const float top = top_bar_height(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, top, dark);
-  // The status bar shows unless the interface state hides it; the grid
-  // then reaches the bottom of the window.
-  const float status = app.ui_state.status_bar ? kStatusBarHeight : 0.0f;
-  const Rect shared{0, top + notice, width, height - top - notice - status};
+  // The sheet tabs and the status bar take the window's bottom strip.
+  const float bottom = bottom_strip_height(app);
+  const Rect shared{0, top + notice, width, height - top - notice - bottom};
   const Rect area = show_side_panes(app, shared, dark);
   draw_grid(app, dl, area);
-  if (app.ui_state.status_bar) draw_status_bar(app, dl, width, height);
+  draw_bottom_strip(app, width, height);
   draw_name_box_list(app);
   draw_dialog(app);
   show_message_box(app);

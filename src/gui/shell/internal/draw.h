@@ -8,7 +8,6 @@ namespace tabloom::gui {
 class GuiApp;
 
 inline constexpr float kTopBarHeight = 30.0f;
-inline constexpr float kStatusBarHeight = 22.0f;
 inline constexpr float kNameBoxWidth = 110.0f;
 
 inline constexpr const char* kInterfaceFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

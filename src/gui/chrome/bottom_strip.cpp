@@ -1,0 +1,448 @@
+// Presses and keys on the sheet tabs, their menu and list, and the status
+// bar, turned into commands; the status bar's texts of each frame.
+#include "gui/chrome/internal/bottom_strip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/json.h"
+#include "gui/editor/internal/formula_editor.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/app.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr double kDoublePressMs = 500;
+constexpr float kDragStart = 4.0f;
+
+JsonValue sheet_params(std::uint64_t index) {
+  JsonValue p = JsonValue::object();
+  p.set("sheet", index);
+  return p;
+}
+
+const model::Workbook* active_workbook(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc != nullptr ? doc->workbook.get() : nullptr;
+}
+
+std::vector<SheetTab> current_tabs(const GuiApp& app) {
+  const model::Workbook* wb = active_workbook(app);
+  return wb != nullptr ? sheet_tab_list(*wb) : std::vector<SheetTab>{};
+}
+
+// Ends the rename: sends "sheet.rename" when the text differs from the name
+// of the sheet it follows (wherever that sheet now stands).
+void end_rename(GuiApp& app, bool commit) {
+  std::optional<TabRename> rename = std::move(app.sheet_tabs.rename);
+  app.sheet_tabs.rename.reset();
+  if (!commit || !rename) return;
+  const std::vector<SheetTab> tabs = current_tabs(app);
+  const std::optional<SheetTab> tab = rename_target(tabs, *rename);
+  if (!tab || tab->name == rename->buffer) return;
+  JsonValue p = sheet_params(tab->index);
+  p.set("name", rename->buffer);
+  app.execute_and_report("sheet.rename", std::move(p));
+}
+
+void run_menu_action(GuiApp& app, const TabMenuAction& action, std::uint64_t index) {
+  switch (action.route) {
+    case TabMenuAction::Route::Command:
+      app.execute_and_report(action.id, action.params);
+      break;
+    case TabMenuAction::Route::Dialog:
+      app.run_command(action.id, action.params);
+      break;
+    case TabMenuAction::Route::Rename:
+      begin_tab_rename(app, index);
+      break;
+    case TabMenuAction::Route::Close:
+      break;
+  }
+}
+
+std::vector<TabSubmenuItem> submenu_items(const GuiApp& app, const TabMenu& menu) {
+  const model::Workbook* wb = active_workbook(app);
+  if (wb == nullptr || !menu.submenu) return {};
+  if (*menu.submenu == TabMenuEntry::TabColor) return tab_color_items(*wb);
+  if (*menu.submenu == TabMenuEntry::Unhide) return unhide_items(*wb);
+  return {};
+}
+
+}  // namespace
+
+TabMenuGeometry current_tab_menu_geometry(const GuiApp& app) {
+  const TabMenu& menu = *app.sheet_tabs.menu;
+  const model::Workbook* wb = active_workbook(app);
+  const model::Sheet* active = wb != nullptr ? wb->active() : nullptr;
+  bool any_hidden = false;
+  if (wb != nullptr) any_hidden = !unhide_items(*wb).empty();
+  return tab_menu_geometry(menu, tab_menu_rows(active != nullptr && active->protection.has_value(), any_hidden),
+                           submenu_items(app, menu), app.window_size);
+}
+
+void activate_sheet(GuiApp& app, std::uint64_t index) {
+  if (app.cell_editor && can_insert_reference(*app.cell_editor)) {
+    (void)app.run_engine_command("sheet.activate", sheet_params(index));
+    return;
+  }
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  app.execute_and_report("sheet.activate", sheet_params(index));
+}
+
+void begin_tab_rename(GuiApp& app, std::uint64_t index) {
+  const model::Workbook* wb = active_workbook(app);
+  const model::Sheet* sheet = wb != nullptr ? wb->sheet(index) : nullptr;
+  if (sheet == nullptr) return;
+  app.sheet_tabs.rename = TabRename{sheet->identity, sheet->name, sheet->name.size()};
+}
+
+void sheet_tabs_frame(GuiApp& app) {
+  if (!app.sheet_tabs.rename) return;
+  const std::vector<SheetTab> tabs = current_tabs(app);
+  if (!rename_target(tabs, *app.sheet_tabs.rename)) app.sheet_tabs.rename.reset();
+}
+
+bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e) {
+  if ((app.sheet_tabs.menu || app.sheet_tabs.sheet_list_open) && e.kind == InputEvent::Kind::Key && e.pressed &&
+      e.key == Key::Escape) {
+    app.sheet_tabs.menu.reset();
+    app.sheet_tabs.sheet_list_open = false;
+    return true;
+  }
+  if (!app.sheet_tabs.rename) return false;
+  TabRename& rename = *app.sheet_tabs.rename;
+  if (e.kind == InputEvent::Kind::Text) {
+    rename_insert(rename, e.text);
+    return true;
+  }
+  if (e.kind != InputEvent::Kind::Key) return true;  // the field holds the keyboard
+  if (!e.pressed) return true;
+  switch (rename_key(rename, e.key)) {
+    case RenameKey::Commit:
+      end_rename(app, true);
+      break;
+    case RenameKey::Cancel:
+      end_rename(app, false);
+      break;
+    case RenameKey::Edited:
+    case RenameKey::Ignored:
+      break;
+  }
+  return true;
+}
+
+bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
+  SheetTabsState& s = app.sheet_tabs;
+  const bool press = e.kind == InputEvent::Kind::PointerButton && e.pressed;
+  const bool release = e.kind == InputEvent::Kind::PointerButton && !e.pressed;
+
+  // The open menu takes every press: a row does its part, anywhere else closes it.
+  if (s.menu && press) {
+    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    const std::vector<SheetTab> tabs = current_tabs(app);
+    std::optional<std::uint64_t> index;
+    for (const SheetTab& tab : tabs) {
+      if (tab.identity == s.menu->identity) index = tab.index;
+    }
+    for (const auto& [item, r] : g.items) {
+      if (!r.contains(e.x, e.y) || !index) continue;
+      s.menu.reset();
+      run_menu_action(app, tab_submenu_action(item, *index), *index);
+      return true;
+    }
+    for (const auto& [row, r] : g.rows) {
+      if (!r.contains(e.x, e.y)) continue;
+      if (!row.enabled) return true;
+      if (row.submenu) {
+        s.menu->submenu = s.menu->submenu == row.entry ? std::nullopt : std::optional<TabMenuEntry>(row.entry);
+        return true;
+      }
+      s.menu.reset();
+      if (index) run_menu_action(app, tab_menu_action(row.entry, *index), *index);
+      return true;
+    }
+    s.menu.reset();
+    return true;
+  }
+  if (s.sheet_list_open && press) {
+    s.sheet_list_open = false;
+    if (!s.layout) return true;
+    for (const auto& [b, r] : s.layout->buttons) {
+      if (b != TabButton::AllSheets) continue;
+      for (const auto& [tab, row] : sheet_list_geometry(r, current_tabs(app), app.window_size)) {
+        if (row.contains(e.x, e.y)) activate_sheet(app, tab.index);
+      }
+    }
+    return true;
+  }
+
+  // A drag of a tab: moved far enough, then dropped.
+  if (s.press && e.kind == InputEvent::Kind::PointerMoved) {
+    if (std::abs(e.x - s.press->x) > kDragStart) s.press->dragging = true;
+    return true;
+  }
+  if (s.press && release) {
+    const SheetTabsState::Press held = *s.press;
+    s.press.reset();
+    if (!held.dragging || !s.layout) return true;
+    for (std::size_t i = 0; i < s.layout->tabs.size(); ++i) {
+      if (s.layout->tabs[i].tab.identity != held.identity) continue;
+      if (const std::optional<std::uint64_t> to = tab_drag_target(*s.layout, i, e.x)) {
+        JsonValue p = sheet_params(s.layout->tabs[i].tab.index);
+        p.set("to", *to);
+        app.execute_and_report("sheet.move", std::move(p));
+      }
+    }
+    return true;
+  }
+
+  if (!press || !s.layout || !s.layout->panel.contains(e.x, e.y)) {
+    // A press anywhere else takes the focus from the rename field, which stores it.
+    if (press && s.rename) end_rename(app, true);
+    return false;
+  }
+  const TabStripLayout& layout = *s.layout;
+  const std::optional<std::size_t> slot = tab_slot_at(layout, e.x, e.y);
+  if (s.rename && !(slot && layout.tabs[*slot].tab.identity == s.rename->identity)) end_rename(app, true);
+  if (s.rename) return true;  // a press inside the field being renamed
+  if (slot) {
+    const SheetTab tab = layout.tabs[*slot].tab;
+    if (e.button == PointerButton::Secondary) {
+      // Above the tab, so the tabs stay readable under the open menu.
+      s.menu = TabMenu{tab.identity, e.x, layout.tabs[*slot].rect.y - 2, std::nullopt};
+      return true;
+    }
+    if (e.button != PointerButton::Primary) return true;
+    const bool double_press =
+        s.last_press_identity == tab.identity && app.frame_started_at - s.last_press_at <= kDoublePressMs;
+    s.last_press_identity = double_press ? 0 : tab.identity;
+    s.last_press_at = app.frame_started_at;
+    if (double_press) {
+      begin_tab_rename(app, tab.index);
+      return true;
+    }
+    activate_sheet(app, tab.index);
+    s.press = SheetTabsState::Press{tab.identity, e.x, false};
+    return true;
+  }
+  if (e.button != PointerButton::Primary) return true;
+  for (const auto& [button, r] : layout.buttons) {
+    if (!r.contains(e.x, e.y)) continue;
+    const std::vector<SheetTab> tabs = current_tabs(app);
+    switch (button) {
+      case TabButton::Previous:
+        if (e.modifiers.command) {
+          if (!tabs.empty()) activate_sheet(app, tabs.front().index);
+        } else {
+          app.execute_and_report("sheet.previous", JsonValue::object());
+        }
+        break;
+      case TabButton::Next:
+        if (e.modifiers.command) {
+          if (!tabs.empty()) activate_sheet(app, tabs.back().index);
+        } else {
+          app.execute_and_report("sheet.next", JsonValue::object());
+        }
+        break;
+      case TabButton::AllSheets:
+        s.sheet_list_open = !tabs.empty();
+        break;
+      case TabButton::NewSheet:
+        app.execute_and_report("home.insertSheet", JsonValue::object());
+        break;
+    }
+  }
+  return true;
+}
+
+JsonValue bottom_strip_report(const GuiApp& app) {
+  auto rect = [](const Rect& r) {
+    JsonValue a = JsonValue::array();
+    for (float v : {r.x, r.y, r.w, r.h}) a.push_back(static_cast<double>(v));
+    return a;
+  };
+  JsonValue out = JsonValue::object();
+  JsonValue tabs = JsonValue::array();
+  if (app.sheet_tabs.layout) {
+    for (const TabSlot& slot : app.sheet_tabs.layout->tabs) {
+      JsonValue t = JsonValue::object();
+      t.set("active", slot.tab.active);
+      t.set("index", slot.tab.index);
+      t.set("label", "Sheet " + slot.tab.name);
+      t.set("name", slot.tab.name);
+      t.set("rect", rect(slot.rect));
+      tabs.push_back(std::move(t));
+    }
+  }
+  out.set("tabs", std::move(tabs));
+  out.set("renaming", app.sheet_tabs.rename ? JsonValue(app.sheet_tabs.rename->buffer) : JsonValue());
+  JsonValue menu = JsonValue::array();
+  if (app.sheet_tabs.menu) {
+    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    for (const auto& [row, r] : g.rows) {
+      JsonValue m = JsonValue::object();
+      m.set("enabled", row.enabled);
+      m.set("label", std::string(row.label));
+      m.set("rect", rect(r));
+      menu.push_back(std::move(m));
+    }
+    for (const auto& [item, r] : g.items) {
+      JsonValue m = JsonValue::object();
+      m.set("enabled", true);
+      m.set("label", item.label);
+      m.set("rect", rect(r));
+      menu.push_back(std::move(m));
+    }
+  }
+  out.set("menu", std::move(menu));
+  JsonValue status = JsonValue::object();
+  if (app.status_bar.layout) {
+    JsonValue stats = JsonValue::array();
+    for (const auto& [item, r] : app.status_bar.layout->stats) {
+      JsonValue one = JsonValue::object();
+      one.set("rect", rect(r));
+      one.set("text", item.text);
+      one.set("value", item.value);
+      stats.push_back(std::move(one));
+    }
+    status.set("stats", std::move(stats));
+    status.set("zoomIn", rect(app.status_bar.layout->zoom_in));
+    status.set("slider", rect(app.status_bar.layout->slider));
+  }
+  status.set("zoom", static_cast<std::int64_t>(status_zoom(app)));
+  out.set("statusBar", std::move(status));
+  return out;
+}
+
+// ---- the status bar ----
+
+std::vector<StatusNotice> status_left_texts(const GuiApp& app) {
+  const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+  std::vector<StatusNotice> out;
+  const std::string_view mode = edit_mode_name(app.edit_mode);
+  out.push_back({std::string(i18n::translate(language, mode)), false, mode});
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return out;
+  const model::Workbook& wb = *doc->workbook;
+  if (wb.vba_project) out.push_back({"Macros preserved (not executed)", true});
+  if (wb.calc.mode == model::CalcMode::Manual) out.push_back({std::string(i18n::translate(language, "Calculate")), false, "Calculate"});
+  if (!doc->calc.circular_cells.empty()) {
+    const calc::CellKey& c = doc->calc.circular_cells.front();
+    const model::Sheet* sheet = wb.sheet(c.sheet);
+    const std::string cell = (sheet != nullptr ? sheet->name : std::string()) + "!" + core::CellRef{c.row, c.col}.to_a1();
+    out.push_back({i18n::translate_with_args(language, "Circular References: {cell}", {{"cell", cell}}), true});
+  }
+  if (app.copied_text && !app.cell_editor) {
+    out.push_back(
+        {std::string(i18n::translate(language, "Select destination and press Enter or choose Paste")), false,
+         "Select destination and press Enter or choose Paste"});
+  }
+  return out;
+}
+
+std::vector<StatItem> status_stat_items_of(GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return {};
+  const engine::Selection& sel = doc->selection;
+  // One cell shows nothing, also when the areas repeat it (an opened file
+  // may list its active cell twice).
+  const bool one_cell = std::all_of(sel.ranges.begin(), sel.ranges.end(), [&](const core::RangeRef& r) {
+    return r.start == r.end && r.start == sel.ranges.front().start;
+  });
+  if (one_cell) return {};
+  StatsKey key{doc->id, doc->revision, doc->workbook->active_sheet, sel.ranges, sel.active};
+  StatusBarState& s = app.status_bar;
+  if (s.stats_key != key) {
+    // Asked again only when the document, its revision or the selection changed.
+    s.stats_key = key;
+    s.stats.reset();
+    const core::Result<JsonValue> r = app.run_engine_command("selection.stats", JsonValue::object());
+    if (r.ok()) {
+      StatusStatistics stats;
+      auto number = [&](std::string_view k) {
+        const JsonValue* v = r.value().find(k);
+        return v != nullptr && v->is_number() ? std::optional<double>(v->as_number().as_f64()) : std::nullopt;
+      };
+      stats.count = static_cast<std::uint64_t>(number("count").value_or(0));
+      stats.numeric = static_cast<std::uint64_t>(number("numeric").value_or(0));
+      stats.sum = number("sum").value_or(0);
+      stats.average = number("average");
+      s.stats = stats;
+    }
+  }
+  if (!s.stats) return {};
+  const model::Workbook& wb = *doc->workbook;
+  const core::CellRef active = sel.active;
+  return status_stat_items(i18n::language_or_english(app.ui_state.language), *s.stats,
+                           [&](double v) { return format_stat_value(wb, *sheet, active, v); });
+}
+
+int status_zoom(const GuiApp& app) {
+  if (app.status_bar.zoom_preview) return *app.status_bar.zoom_preview;
+  const model::Workbook* wb = active_workbook(app);
+  const model::Sheet* sheet = wb != nullptr ? wb->active() : nullptr;
+  return sheet != nullptr ? sheet->zoom : 100;
+}
+
+std::string_view status_view_text(const GuiApp& app) {
+  const model::Workbook* wb = active_workbook(app);
+  const model::Sheet* sheet = wb != nullptr ? wb->active() : nullptr;
+  return sheet != nullptr ? model::as_str(sheet->view) : "normal";
+}
+
+bool status_bar_pointer(GuiApp& app, const InputEvent& e) {
+  StatusBarState& s = app.status_bar;
+  if (!s.layout) return false;
+  const StatusBarLayout& l = *s.layout;
+  auto slider_zoom = [&](float x) { return zoom_at_slider_fraction((x - l.slider.x) / l.slider.w); };
+  if (s.slider_held) {
+    if (e.kind == InputEvent::Kind::PointerMoved) {
+      s.zoom_preview = slider_zoom(e.x);
+      return true;
+    }
+    if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+      // One command for the whole drag, straight to the engine.
+      const int z = slider_zoom(e.x);
+      s.slider_held = false;
+      s.zoom_preview.reset();
+      JsonValue p = JsonValue::object();
+      p.set("percent", static_cast<double>(static_cast<float>(z)));
+      (void)app.run_engine_command("view.zoom", std::move(p));
+      return true;
+    }
+  }
+  if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || !l.bar.contains(e.x, e.y)) return false;
+  if (e.button != PointerButton::Primary) return true;
+  const int z = status_zoom(app);
+  auto zoom_to = [&](int p) {
+    JsonValue params = JsonValue::object();
+    params.set("percent", static_cast<double>(static_cast<float>(p)));
+    app.execute_and_report("view.zoom", std::move(params));
+  };
+  if (l.zoom_in.contains(e.x, e.y)) {
+    zoom_to(zoom_in_percent(z));
+  } else if (l.zoom_out.contains(e.x, e.y)) {
+    zoom_to(zoom_out_percent(z));
+  } else if (l.slider.contains(e.x, e.y)) {
+    s.slider_held = true;
+    s.zoom_preview = slider_zoom(e.x);
+  } else if (l.percent.contains(e.x, e.y)) {
+    app.run_command("zoom", JsonValue::object());
+  }
+  for (std::size_t i = 0; i < l.views.size(); ++i) {
+    if (l.views[i].contains(e.x, e.y)) app.execute_and_report(view_button_rows()[i].command, JsonValue::object());
+  }
+  for (const auto& [item, r] : l.stats) {
+    if (r.contains(e.x, e.y) && app.host.set_clipboard_plain) app.host.set_clipboard_plain(item.value);
+  }
+  return true;
+}
+
+}  // namespace tabloom::gui

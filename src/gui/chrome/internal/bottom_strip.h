@@ -1,0 +1,51 @@
+// The application's side of the window's bottom strip: presses and keys on
+// the sheet tabs, their menu and the status bar turned into commands, and
+// what the status bar reads each frame. Toolkit-free; the shell draws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
+#include "gui/chrome/status_bar/internal/status_bar.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct InputEvent;
+
+// Makes the sheet at `index` active: while a formula being edited waits
+// for a reference the edit stays open and points into that sheet,
+// otherwise an open edit is stored first.
+void activate_sheet(GuiApp& app, std::uint64_t index);
+
+// The tabs' step of each frame: a rename whose sheet was deleted or hidden ends.
+void sheet_tabs_frame(GuiApp& app);
+// A pointer event on the tab strip, its menu or list; true when it was theirs.
+bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e);
+// Keys and text while a tab is being renamed; true when they were taken.
+bool sheet_tabs_keyboard(GuiApp& app, const InputEvent& e);
+// The open tab menu where it shows this frame (only while one is open).
+TabMenuGeometry current_tab_menu_geometry(const GuiApp& app);
+// Starts the rename of the sheet at `index`.
+void begin_tab_rename(GuiApp& app, std::uint64_t index);
+
+// The status bar's texts: the mode and the notices after it; the
+// statistics of the selection (asked of the engine only when the document,
+// its revision or the selection changed); the zoom shown (the slider's while it
+// is held) and the active sheet's view text.
+std::vector<StatusNotice> status_left_texts(const GuiApp& app);
+std::vector<StatItem> status_stat_items_of(GuiApp& app);
+int status_zoom(const GuiApp& app);
+std::string_view status_view_text(const GuiApp& app);
+// For `ui.inspect`: the tabs where the last frame drew them (with the label
+// they are announced by), the rename draft, the open menu's rows, and the
+// status bar's statistics and zoom.
+core::json::JsonValue bottom_strip_report(const GuiApp& app);
+// A pointer event on the status bar; true when it was the bar's.
+bool status_bar_pointer(GuiApp& app, const InputEvent& e);
+
+}  // namespace tabloom::gui

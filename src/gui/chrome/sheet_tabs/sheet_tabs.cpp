@@ -1,0 +1,374 @@
+// The sheet-tab strip's layout, drag targets, rename field and menu rows.
+#include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "gui/internal/events.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr float kGap = 8.0f;
+constexpr float kNavigatorButton = 24.0f;
+constexpr float kNewSheetButton = 26.0f;
+
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::vector<SheetTab> sheet_tab_list(const model::Workbook& workbook) {
+  std::vector<SheetTab> tabs;
+  for (std::uint64_t i = 0; i < workbook.sheet_count(); ++i) {
+    const model::Sheet* sheet = workbook.sheet(i);
+    if (sheet == nullptr || sheet->visibility != model::Visibility::Visible) continue;
+    SheetTab tab;
+    tab.name = sheet->name;
+    tab.index = i;
+    tab.identity = sheet->identity;
+    tab.active = i == workbook.active_sheet;
+    if (sheet->tab_color) {
+      if (const std::optional<model::RgbTriple> rgb = sheet->tab_color->resolve(workbook.theme)) {
+        tab.tab_color = (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b;
+      }
+    }
+    tabs.push_back(std::move(tab));
+  }
+  return tabs;
+}
+
+std::optional<TabStripLayout> layout_tab_strip(const TabStripInput& input, const Rect& panel,
+                                               const TabTextWidth& text_width) {
+  if (!input.show_tabs && !input.show_horizontal_scroll) return std::nullopt;
+  TabStripLayout layout;
+  layout.panel = panel;
+  float x = panel.x;
+  if (input.show_tabs) {
+    x += kGap;
+    for (TabButton b : {TabButton::Previous, TabButton::Next, TabButton::AllSheets}) {
+      layout.buttons.emplace_back(b, centred_in_band(x, panel, kNavigatorButton, kNavigatorButton));
+      x += kNavigatorButton;
+    }
+    x += kGap;
+  }
+  if (!input.document_open) return layout;
+  const float available = std::max(panel.x + panel.w - x, 0.0f);
+  float strip_w = 0;
+  if (input.show_tabs) {
+    strip_w = input.show_horizontal_scroll ? std::max(0.6f * available, 100.0f) : std::max(available - 32.0f, 0.0f);
+    // Tabs that need less than the share leave the rest to the scroll bar.
+    auto name_width = [&](const SheetTab& tab) {
+      float w = text_width(tab.name, tab.active);
+      if (input.rename && input.rename->first == tab.identity) w = std::max(w, text_width(input.rename->second, false) + 8);
+      return w;
+    };
+    float all = 0;
+    for (const SheetTab& tab : input.tabs) all += std::max(name_width(tab) + 32.0f, kSheetTabMinWidth);
+    if (input.show_horizontal_scroll) strip_w = std::min(strip_w, std::max(all, 100.0f));
+    layout.strip = centred_in_band(x, panel, strip_w, kSheetTabHeight);
+    float tx = x - input.scroll;
+    for (const SheetTab& tab : input.tabs) {
+      const float w = name_width(tab);
+      const float tab_w = std::max(w + 32.0f, kSheetTabMinWidth);
+      layout.tabs.push_back(TabSlot{tab, centred_in_band(tx, panel, tab_w, kSheetTabHeight), w});
+      tx += tab_w;
+    }
+    layout.content_width = all;
+    x += strip_w;
+    layout.buttons.emplace_back(TabButton::NewSheet, centred_in_band(x, panel, kNewSheetButton, kNewSheetButton));
+    x += kNewSheetButton;
+  }
+  if (input.show_horizontal_scroll) {
+    const float left = input.show_tabs ? x + kGap : x;
+    float right = panel.x + panel.w;
+    if (input.grid_rect) right = std::min(input.grid_rect->x + input.grid_rect->w, right);
+    const float c = panel.y + panel.h / 2;
+    if (right > left) layout.scrollbar_slot = Rect{left, c - 7, right - left, 14};
+  }
+  return layout;
+}
+
+float clamp_tab_scroll(const TabStripLayout& layout, float scroll) {
+  const float most = std::max(layout.content_width - layout.strip.w, 0.0f);
+  return std::clamp(scroll, 0.0f, most);
+}
+
+float reveal_tab_scroll(const TabStripLayout& layout, float scroll, std::size_t slot) {
+  if (slot >= layout.tabs.size()) return scroll;
+  const Rect& r = layout.tabs[slot].rect;
+  const float left = r.x - layout.strip.x + scroll;  // unscrolled position in the strip
+  if (left < scroll) return clamp_tab_scroll(layout, left);
+  if (left + r.w > scroll + layout.strip.w) return clamp_tab_scroll(layout, left + r.w - layout.strip.w);
+  return scroll;
+}
+
+std::optional<std::size_t> tab_slot_at(const TabStripLayout& layout, float x, float y) {
+  if (!layout.strip.contains(x, y)) return std::nullopt;
+  for (std::size_t i = 0; i < layout.tabs.size(); ++i) {
+    if (layout.tabs[i].rect.contains(x, y)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> tab_drag_target(const TabStripLayout& layout, std::size_t slot, float pointer_x) {
+  if (slot >= layout.tabs.size()) return std::nullopt;
+  const Rect& r = layout.tabs[slot].rect;
+  const double offset = std::round((static_cast<double>(pointer_x) - (r.x + r.w / 2)) / r.w);
+  if (!std::isfinite(offset) || offset == 0) return std::nullopt;
+  const double last = static_cast<double>(layout.tabs.size() - 1);
+  const auto lands = static_cast<std::size_t>(std::clamp(static_cast<double>(slot) + offset, 0.0, last));
+  if (lands == slot) return std::nullopt;
+  return layout.tabs[lands].tab.index;
+}
+
+std::optional<SheetTab> rename_target(std::span<const SheetTab> tabs, const TabRename& rename) {
+  for (const SheetTab& tab : tabs) {
+    if (tab.identity == rename.identity) return tab;
+  }
+  return std::nullopt;
+}
+
+RenameKey rename_key(TabRename& rename, Key key) {
+  std::string& b = rename.buffer;
+  rename.cursor = std::min(rename.cursor, b.size());
+  switch (key) {
+    case Key::Enter:
+      return RenameKey::Commit;
+    case Key::Escape:
+      return RenameKey::Cancel;
+    case Key::ArrowLeft:
+      while (rename.cursor > 0 && is_continuation(b[--rename.cursor])) {
+      }
+      return RenameKey::Edited;
+    case Key::ArrowRight:
+      if (rename.cursor < b.size()) ++rename.cursor;
+      while (rename.cursor < b.size() && is_continuation(b[rename.cursor])) ++rename.cursor;
+      return RenameKey::Edited;
+    case Key::Home:
+      rename.cursor = 0;
+      return RenameKey::Edited;
+    case Key::End:
+      rename.cursor = b.size();
+      return RenameKey::Edited;
+    case Key::Backspace: {
+      if (rename.cursor == 0) return RenameKey::Edited;
+      std::size_t from = rename.cursor - 1;
+      while (from > 0 && is_continuation(b[from])) --from;
+      b.erase(from, rename.cursor - from);
+      rename.cursor = from;
+      return RenameKey::Edited;
+    }
+    case Key::Delete: {
+      std::size_t to = rename.cursor;
+      if (to < b.size()) ++to;
+      while (to < b.size() && is_continuation(b[to])) ++to;
+      b.erase(rename.cursor, to - rename.cursor);
+      return RenameKey::Edited;
+    }
+    default:
+      return RenameKey::Ignored;
+  }
+}
+
+void rename_insert(TabRename& rename, std::string_view text) {
+  rename.cursor = std::min(rename.cursor, rename.buffer.size());
+  std::string clean;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean.push_back(c);
+  }
+  rename.buffer.insert(rename.cursor, clean);
+  rename.cursor += clean.size();
+}
+
+std::vector<TabMenuRow> tab_menu_rows(bool active_sheet_protected, bool any_hidden) {
+  return {
+      {TabMenuEntry::InsertSheet, "Insert Sheet"},
+      {TabMenuEntry::Delete, "Delete"},
+      {TabMenuEntry::Rename, "Rename"},
+      {TabMenuEntry::MoveOrCopy, "Move or Copy\u2026"},
+      {TabMenuEntry::Duplicate, "Duplicate"},
+      {TabMenuEntry::TabColor, "Tab Color", false, true},
+      {TabMenuEntry::Hide, "Hide", true},
+      {TabMenuEntry::Unhide, "Unhide\u2026", false, true, any_hidden},
+      active_sheet_protected ? TabMenuRow{TabMenuEntry::Unprotect, "Unprotect Sheet\u2026", true}
+                             : TabMenuRow{TabMenuEntry::Protect, "Protect Sheet\u2026", true},
+      {TabMenuEntry::SelectAllSheets, "Select All Sheets"},
+  };
+}
+
+TabMenuAction tab_menu_action(TabMenuEntry entry, std::uint64_t index) {
+  TabMenuAction a;
+  auto command = [&](std::string id) {
+    a.route = TabMenuAction::Route::Command;
+    a.id = std::move(id);
+  };
+  switch (entry) {
+    case TabMenuEntry::InsertSheet:
+      command("home.insertSheet");
+      a.params.set("before", index);
+      break;
+    case TabMenuEntry::Delete:
+      command("home.deleteSheet");
+      a.params.set("sheet", index);
+      break;
+    case TabMenuEntry::Rename:
+      a.route = TabMenuAction::Route::Rename;
+      break;
+    case TabMenuEntry::MoveOrCopy:
+      a.route = TabMenuAction::Route::Dialog;
+      a.id = "moveSheet";
+      a.params.set("sheet", index);
+      break;
+    case TabMenuEntry::Duplicate:
+      command("sheet.move");
+      a.params.set("sheet", index);
+      a.params.set("to", index + 1);
+      a.params.set("copy", true);
+      break;
+    case TabMenuEntry::Hide:
+      command("sheet.hide");
+      a.params.set("sheet", index);
+      break;
+    case TabMenuEntry::Protect:
+      a.route = TabMenuAction::Route::Dialog;
+      a.id = "protectSheet";
+      break;
+    case TabMenuEntry::Unprotect:
+      a.route = TabMenuAction::Route::Dialog;
+      a.id = "unprotectSheet";
+      break;
+    case TabMenuEntry::TabColor:
+    case TabMenuEntry::Unhide:
+    case TabMenuEntry::SelectAllSheets:
+      break;  // submenus open in place; Select All Sheets only closes the menu
+  }
+  return a;
+}
+
+std::vector<TabSubmenuItem> tab_color_items(const model::Workbook& workbook) {
+  std::vector<TabSubmenuItem> items;
+  items.push_back(TabSubmenuItem{"No Color", JsonValue("none"), std::nullopt, std::nullopt});
+  // The theme's six accents, then the standard colours.
+  static constexpr const char* kAccentNames[] = {"Accent 1", "Accent 2", "Accent 3", "Accent 4", "Accent 5", "Accent 6"};
+  for (std::uint8_t i = 0; i < 6; ++i) {
+    const std::optional<model::RgbTriple> rgb = model::Color::theme(static_cast<std::uint8_t>(4 + i), 0).resolve(workbook.theme);
+    JsonValue c = JsonValue::object();
+    c.set("theme", static_cast<std::uint64_t>(4 + i));
+    const std::uint32_t v = rgb ? (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b : 0;
+    items.push_back(TabSubmenuItem{kAccentNames[i], std::move(c), v, std::nullopt});
+  }
+  static constexpr std::pair<const char*, std::uint32_t> kStandard[] = {
+      {"Dark Red", 0xC00000}, {"Red", 0xFF0000},        {"Orange", 0xFFC000}, {"Yellow", 0xFFFF00},
+      {"Light Green", 0x92D050}, {"Green", 0x00B050}, {"Light Blue", 0x00B0F0}, {"Blue", 0x0070C0},
+      {"Dark Blue", 0x002060}, {"Purple", 0x7030A0}};
+  for (const auto& [name, v] : kStandard) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) text.push_back(kHex[(v >> shift) & 0xF]);
+    items.push_back(TabSubmenuItem{name, JsonValue(text), v, std::nullopt});
+  }
+  return items;
+}
+
+std::vector<TabSubmenuItem> unhide_items(const model::Workbook& workbook) {
+  std::vector<TabSubmenuItem> items;
+  for (std::uint64_t i = 0; i < workbook.sheet_count(); ++i) {
+    const model::Sheet* sheet = workbook.sheet(i);
+    if (sheet == nullptr || sheet->visibility != model::Visibility::Hidden) continue;
+    items.push_back(TabSubmenuItem{sheet->name, JsonValue(), std::nullopt, i});
+  }
+  return items;
+}
+
+TabMenuAction tab_submenu_action(const TabSubmenuItem& item, std::uint64_t index) {
+  TabMenuAction a;
+  a.route = TabMenuAction::Route::Command;
+  if (item.unhide) {
+    a.id = "sheet.unhide";
+    a.params.set("sheet", *item.unhide);
+  } else {
+    a.id = "sheet.tabColor";
+    a.params.set("sheet", index);
+    a.params.set("color", item.color);
+  }
+  return a;
+}
+
+TabMenuGeometry tab_menu_geometry(const TabMenu& menu, std::vector<TabMenuRow> rows,
+                                  std::vector<TabSubmenuItem> items, std::pair<float, float> window) {
+  TabMenuGeometry g;
+  constexpr float kSeparator = 7.0f;
+  float h = 8;
+  for (const TabMenuRow& row : rows) h += kTabMenuRowHeight + (row.separator_before ? kSeparator : 0);
+  const float w = kTabMenuMinWidth + 20;
+  // Upwards from the pointer, kept inside the window.
+  float x = std::clamp(menu.x, 0.0f, std::max(window.first - w, 0.0f));
+  float y = std::clamp(menu.y - h, 0.0f, std::max(window.second - h, 0.0f));
+  g.menu = Rect{x, y, w, h};
+  float ry = y + 4;
+  std::optional<Rect> sub_row;
+  for (TabMenuRow& row : rows) {
+    if (row.separator_before) ry += kSeparator;
+    const Rect r{x + 4, ry, w - 8, kTabMenuRowHeight};
+    if (menu.submenu && *menu.submenu == row.entry) sub_row = r;
+    g.rows.emplace_back(std::move(row), r);
+    ry += kTabMenuRowHeight;
+  }
+  if (!sub_row || items.empty()) return g;
+  const float sh = 8 + kTabMenuRowHeight * static_cast<float>(items.size());
+  const float sw = kTabMenuMinWidth;
+  float sx = x + w - 2;
+  if (sx + sw > window.first) sx = std::max(x - sw + 2, 0.0f);
+  const float sy = std::clamp(sub_row->y + sub_row->h - sh + 4, 0.0f, std::max(window.second - sh, 0.0f));
+  g.submenu = Rect{sx, sy, sw, sh};
+  float iy = sy + 4;
+  for (TabSubmenuItem& item : items) {
+    g.items.emplace_back(std::move(item), Rect{sx + 4, iy, sw - 8, kTabMenuRowHeight});
+    iy += kTabMenuRowHeight;
+  }
+  return g;
+}
+
+std::uint64_t tab_reveal_fingerprint(std::span<const SheetTab> tabs, std::uint64_t document, float strip_width) {
+  std::uint64_t h = mix(0, document);
+  h = mix(h, std::bit_cast<std::uint32_t>(strip_width));
+  for (const SheetTab& tab : tabs) {
+    h = mix(h, std::hash<std::string>{}(tab.name));
+    h = mix(h, tab.index);
+    h = mix(h, tab.identity);
+    h = mix(h, tab.tab_color.value_or(0x1000000u));
+    h = mix(h, tab.active ? 1 : 2);
+  }
+  return h;
+}
+
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+
+std::vector<std::pair<SheetTab, Rect>> sheet_list_geometry(const Rect& button, std::span<const SheetTab> tabs,
+                                                           std::pair<float, float> window) {
+  std::vector<std::pair<SheetTab, Rect>> rows;
+  const float h = kTabMenuRowHeight * static_cast<float>(tabs.size());
+  const float x = std::clamp(button.x, 0.0f, std::max(window.first - kTabMenuMinWidth, 0.0f));
+  float y = std::max(button.y - h - 4, 0.0f);
+  for (const SheetTab& tab : tabs) {
+    rows.emplace_back(tab, Rect{x, y, kTabMenuMinWidth, kTabMenuRowHeight});
+    y += kTabMenuRowHeight;
+  }
+  return rows;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,317 @@
+// The sheet-tab strip and the status bar over the toolkit's draw lists.
+#include "gui/shell/internal/bottom_strip_draw.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gui/chrome/internal/bottom_strip.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/app.h"
+#include "gui/internal/ui_helpers.h"
+#include "gui/internal/desktop_theme_watch.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/ui_text.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr float kTabFontPoints = 13.0f;
+constexpr float kStatusFontPoints = 12.5f;
+
+ImU32 col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+ImVec2 tl(const Rect& r) { return ImVec2(r.x, r.y); }
+ImVec2 br(const Rect& r) { return ImVec2(r.x + r.w, r.y + r.h); }
+
+float font_px(float points) { return points * ImGui::GetIO().FontGlobalScale; }
+float text_width(std::string_view text, float points) {
+  ImFont* font = ImGui::GetFont();
+  return font->CalcTextSizeA(font_px(points), FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+// Text centred vertically in `r`, from its left edge or centred across it.
+void text_at(ImDrawList* dl, const Rect& r, const ui::ShownText& shown, ImU32 colour, float points, bool centred,
+             float boldness = 0) {
+  ImFont* font = ImGui::GetFont();
+  const float px = font_px(points);
+  const std::string_view text = shown.shown();
+  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const float x = centred ? r.x + (r.w - size.x) / 2 : r.x;
+  const float y = r.y + (r.h - size.y) / 2;
+  ui::text_at(dl, font, px, x, y, colour, shown);
+  // The interface has one face: the active tab's bold is struck twice, offset by a fraction.
+  if (boldness > 0) ui::text_at(dl, font, px, x + boldness, y, colour, shown);
+}
+
+void icon_in(ImDrawList* dl, const Rect& r, float side, Icon icon, ImU32 colour) {
+  DrawListIconPainter painter(dl);
+  paint_icon(painter, IconRect{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side}, icon, icon_colour(colour));
+}
+
+bool hovered(const Rect& r) {
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  return r.contains(p.x, p.y);
+}
+
+// Tooltips are the bar's own English texts, translated where the catalogue has them.
+void tooltip_for(const Rect& r, std::string_view text) {
+  if (hovered(r)) ui::tooltip(ui::tr_if_key(text, ui::AsIs::Message));
+}
+
+void draw_tab(ImDrawList* dl, const Palette& p, const TabSlot& slot, const TabRename* rename) {
+  const Rect body{slot.rect.x, slot.rect.y + 1, slot.rect.w, slot.rect.h - 2};
+  const bool active = slot.tab.active;
+  if (active) {
+    const Rect bg{body.x, body.y - 2, body.w, body.h + 2};
+    dl->AddRectFilled(tl(bg), br(bg), col(p.tab_active_bg), 4.0f);
+    dl->AddRect(tl(bg), br(bg), col(p.border), 4.0f);
+  } else if (hovered(body)) {
+    dl->AddRectFilled(tl(body), br(body), col(p.hover), 4.0f);
+  }
+  if (slot.tab.tab_color) {
+    dl->AddRectFilled(ImVec2(body.x + 6, body.y + body.h - 4), ImVec2(body.x + body.w - 6, body.y + body.h - 1),
+                      col(color_from_rgb_hex(*slot.tab.tab_color)), 1.0f);
+  } else if (active) {
+    const float w = std::min(slot.text_width, 48.0f);
+    const float cx = body.x + body.w / 2;
+    dl->AddRectFilled(ImVec2(cx - w / 2, body.y + body.h - 4.25f), ImVec2(cx + w / 2, body.y + body.h - 1.75f),
+                      col(p.accent), 1.0f);
+  }
+  if (rename == nullptr) {
+    text_at(dl, body, ui::as_is(slot.tab.name, ui::AsIs::Name), col(active ? p.accent : p.text), kTabFontPoints, true, active ? 0.6f : 0);
+    return;
+  }
+  // The rename field: the draft with its caret, in an input box inside the tab.
+  const Rect field{body.x + 6, body.y + 5, body.w - 12, body.h - 10};
+  dl->AddRectFilled(tl(field), br(field), col(p.input_bg), 2.0f);
+  dl->AddRect(tl(field), br(field), col(p.accent), 2.0f);
+  dl->PushClipRect(tl(field), br(field), true);
+  const Rect text_box{field.x + 3, field.y, field.w - 6, field.h};
+  text_at(dl, text_box, ui::as_is(rename->buffer, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
+  const float caret = text_box.x + text_width(std::string_view(rename->buffer).substr(0, rename->cursor), kTabFontPoints);
+  dl->AddLine(ImVec2(caret, field.y + 3), ImVec2(caret, field.y + field.h - 3), col(p.text));
+  dl->PopClipRect();
+}
+
+Icon tab_button_icon(TabButton b) {
+  switch (b) {
+    case TabButton::Previous:
+      return Icon::ChevronLeft;
+    case TabButton::Next:
+      return Icon::ChevronRight;
+    case TabButton::AllSheets:
+      return Icon::AllSheets;
+    case TabButton::NewSheet:
+      return Icon::Plus;
+  }
+  return Icon::Plus;
+}
+
+std::string_view tab_button_tooltip(TabButton b) {
+  switch (b) {
+    case TabButton::Previous:
+      return "Previous sheet";
+    case TabButton::Next:
+      return "Next sheet";
+    case TabButton::AllSheets:
+      return "All sheets";
+    case TabButton::NewSheet:
+      return "New sheet (\xE2\x87\xA7" "F11)";
+  }
+  return "";
+}
+
+void draw_menu_frame(ImDrawList* dl, const Palette& p, const Rect& r) {
+  dl->AddRectFilled(ImVec2(r.x + 1, r.y + 3), ImVec2(r.x + r.w + 2, r.y + r.h + 4), col(p.shadow), 8.0f);
+  dl->AddRectFilled(tl(r), br(r), col(p.window_bg), 8.0f);
+  dl->AddRect(tl(r), br(r), col(p.separator), 8.0f);
+}
+
+void draw_tab_popups(GuiApp& app, const Palette& p) {
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  if (app.sheet_tabs.menu) {
+    const TabMenuGeometry g = current_tab_menu_geometry(app);
+    draw_menu_frame(dl, p, g.menu);
+    for (const auto& [row, r] : g.rows) {
+      if (row.separator_before) {
+        dl->AddLine(ImVec2(r.x + 4, r.y - 4), ImVec2(r.x + r.w - 4, r.y - 4), col(p.separator));
+      }
+      const bool open = app.sheet_tabs.menu->submenu == row.entry;
+      if (row.enabled && (open || hovered(r))) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
+      text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::tr_if_key(row.label, ui::AsIs::Message), col(row.enabled ? p.text : p.text_disabled),
+              kTabFontPoints, false);
+      if (row.submenu) icon_in(dl, Rect{r.x + r.w - 20, r.y, 16, r.h}, 10, Icon::ChevronRight, col(p.text_secondary));
+    }
+    if (g.submenu) {
+      draw_menu_frame(dl, p, *g.submenu);
+      for (const auto& [item, r] : g.items) {
+        if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
+        float x = r.x + 10;
+        if (item.swatch) {
+          const Rect sw{x, r.y + 5, 14, r.h - 10};
+          dl->AddRectFilled(tl(sw), br(sw), col(color_from_rgb_hex(*item.swatch)), 2.0f);
+          dl->AddRect(tl(sw), br(sw), col(p.border), 2.0f);
+        }
+        x += 22;
+        text_at(dl, Rect{x, r.y, r.x + r.w - x, r.h}, ui::tr_if_key(item.label, ui::AsIs::Name), col(p.text), kTabFontPoints, false);
+      }
+    }
+  }
+  if (app.sheet_tabs.sheet_list_open && app.sheet_tabs.layout) {
+    const engine::Document* doc = app.engine.active_document();
+    if (doc == nullptr) return;
+    for (const auto& [b, button] : app.sheet_tabs.layout->buttons) {
+      if (b != TabButton::AllSheets) continue;
+      const std::vector<SheetTab> tabs = sheet_tab_list(*doc->workbook);
+      const auto rows = sheet_list_geometry(button, tabs, app.window_size);
+      if (rows.empty()) continue;
+      const Rect frame{rows.front().second.x - 4, rows.front().second.y - 4, rows.front().second.w + 8,
+                       rows.back().second.y + rows.back().second.h - rows.front().second.y + 8};
+      draw_menu_frame(dl, p, frame);
+      for (const auto& [tab, r] : rows) {
+        if (tab.active || hovered(r)) dl->AddRectFilled(tl(r), br(r), col(tab.active ? p.accent_soft : p.hover), 4.0f);
+        text_at(dl, Rect{r.x + 10, r.y, r.w - 20, r.h}, ui::as_is(tab.name, ui::AsIs::Name), col(tab.active ? p.accent_strong : p.text),
+                kTabFontPoints, false);
+      }
+    }
+  }
+}
+
+void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  SheetTabsState& s = app.sheet_tabs;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
+  const std::vector<SheetTab> tabs = wb != nullptr ? sheet_tab_list(*wb) : std::vector<SheetTab>{};
+  TabStripInput input;
+  input.tabs = tabs;
+  input.document_open = wb != nullptr;
+  input.show_tabs = wb == nullptr || wb->show_sheet_tabs;
+  input.show_horizontal_scroll = wb == nullptr || wb->show_horizontal_scroll;
+  input.scroll = s.scroll;
+  input.grid_rect = app.grid_rect;
+  if (s.rename) input.rename = std::make_pair(s.rename->identity, std::string_view(s.rename->buffer));
+  const TabTextWidth width = [](std::string_view text, bool bold) {
+    return text_width(text, kTabFontPoints) + (bold ? 0.6f : 0.0f);
+  };
+  std::optional<TabStripLayout> layout = layout_tab_strip(input, panel, width);
+  if (layout) {
+    // The active tab is brought into view when the tabs, the active sheet,
+    // the document or the strip's width changed; else the user's scroll stays.
+    const std::uint64_t fingerprint = tab_reveal_fingerprint(tabs, doc != nullptr ? doc->id : 0, layout->strip.w);
+    float scroll = clamp_tab_scroll(*layout, s.scroll);
+    if (fingerprint != s.reveal_fingerprint) {
+      s.reveal_fingerprint = fingerprint;
+      for (std::size_t i = 0; i < layout->tabs.size(); ++i) {
+        if (layout->tabs[i].tab.active) scroll = reveal_tab_scroll(*layout, scroll, i);
+      }
+    }
+    if (hovered(layout->strip)) {
+      const ImGuiIO& io = ImGui::GetIO();
+      const float d = std::abs(io.MouseWheelH) > std::abs(io.MouseWheel) ? io.MouseWheelH : io.MouseWheel;
+      if (d != 0) scroll = clamp_tab_scroll(*layout, scroll - d * 40.0f);
+    }
+    if (scroll != s.scroll) {
+      s.scroll = scroll;
+      input.scroll = scroll;
+      layout = layout_tab_strip(input, panel, width);
+    }
+  }
+  s.layout = layout;
+  if (!layout) return;
+  dl->AddRectFilled(tl(panel), br(panel), col(p.tab_strip_bg));
+  dl->AddLine(ImVec2(panel.x, panel.y + 0.5f), ImVec2(panel.x + panel.w, panel.y + 0.5f), col(p.border));
+  for (const auto& [b, r] : layout->buttons) {
+    if (hovered(r)) dl->AddRectFilled(tl(r), br(r), col(p.hover), 4.0f);
+    icon_in(dl, r, 14, tab_button_icon(b), col(p.text_secondary));
+    tooltip_for(r, tab_button_tooltip(b));
+  }
+  const TabRename* rename = s.rename ? &*s.rename : nullptr;
+  dl->PushClipRect(tl(layout->strip), br(layout->strip), true);
+  for (const TabSlot& slot : layout->tabs) {
+    draw_tab(dl, p, slot, rename != nullptr && rename->identity == slot.tab.identity ? rename : nullptr);
+  }
+  dl->PopClipRect();
+  if (layout->scrollbar_slot) {
+    // The grid draws its horizontal scroll bar here; until it does, the slot shows its track.
+    const Rect& r = *layout->scrollbar_slot;
+    dl->AddRectFilled(tl(r), br(r), col(p.hover), 7.0f);
+  }
+}
+
+void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  dl->AddRectFilled(tl(bar), br(bar), col(p.status_bar_bg));
+  const int zoom = status_zoom(app);
+  StatusBarLayout l = layout_status_bar(bar, zoom, status_stat_items_of(app),
+                                        [](std::string_view t) { return text_width(t, kStatusFontPoints); });
+  // The mode and notices from the left margin.
+  float x = bar.x + 12;
+  const i18n::TextScreen screen("Status bar");
+  for (const StatusNotice& n : status_left_texts(app)) {
+    const ui::ShownText shown = n.key.empty() ? ui::tr_if_key(n.text, ui::AsIs::Message) : ui::tr(n.key);
+    const float w = text_width(shown.shown(), kStatusFontPoints);
+    text_at(dl, Rect{x, bar.y, w, bar.h}, shown, col(n.danger ? p.danger : p.text_secondary), kStatusFontPoints, false);
+    x += w + 12;
+  }
+  for (const auto& [item, r] : l.stats) {
+    // "Sum: 3,000": the label is translated where the figure is made.
+    text_at(dl, r, ui::as_is(item.text, ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
+    if (hovered(r)) ui::tooltip(ui::tr("Click to copy"));
+  }
+  const std::string_view view = status_view_text(app);
+  for (std::size_t i = 0; i < l.views.size(); ++i) {
+    const ViewButtonRow& row = view_button_rows()[i];
+    const Rect& r = l.views[i];
+    if (row.view == view) {
+      dl->AddRectFilled(tl(r), br(r), col(p.pressed), 3.0f);
+    } else if (hovered(r)) {
+      dl->AddRectFilled(tl(r), br(r), col(p.hover), 3.0f);
+    }
+    const Icon icon = i == 0 ? Icon::NormalView : i == 1 ? Icon::PageOrientation : Icon::PageBreaks;
+    icon_in(dl, r, 14, icon, col(p.text_secondary));
+    tooltip_for(r, row.tooltip);
+  }
+  icon_in(dl, l.zoom_out, 12, Icon::Minus, col(p.text_secondary));
+  tooltip_for(l.zoom_out, "Zoom Out");
+  icon_in(dl, l.zoom_in, 12, Icon::Plus, col(p.text_secondary));
+  tooltip_for(l.zoom_in, "Zoom In");
+  // The slider: a track, the 100 % mark and the knob at the zoom.
+  const float cy = l.slider.y + l.slider.h / 2;
+  dl->AddLine(ImVec2(l.slider.x, cy), ImVec2(l.slider.x + l.slider.w, cy), col(p.text_secondary), 1.0f);
+  const float mark = l.slider.x + zoom_slider_fraction(100) * l.slider.w;
+  dl->AddLine(ImVec2(mark, cy - 4), ImVec2(mark, cy + 4), col(p.text_secondary));
+  const float knob = l.slider.x + zoom_slider_fraction(static_cast<float>(zoom)) * l.slider.w;
+  dl->AddRectFilled(ImVec2(knob - 3, cy - 6), ImVec2(knob + 3, cy + 6), col(p.text_secondary), 1.5f);
+  text_at(dl, l.percent, ui::as_is(std::to_string(zoom) + "%", ui::AsIs::Number), col(p.text_secondary), kStatusFontPoints, false);
+  app.status_bar.layout = std::move(l);
+}
+
+}  // namespace
+
+float bottom_strip_height(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Workbook* wb = doc != nullptr ? doc->workbook.get() : nullptr;
+  const bool tabs = wb == nullptr || wb->show_sheet_tabs || wb->show_horizontal_scroll;
+  return (app.ui_state.status_bar ? kStatusBarPanelHeight : 0.0f) + (tabs ? kSheetTabPanelHeight : 0.0f);
+}
+
+void draw_bottom_strip(GuiApp& app, float width, float height) {
+  const i18n::TextScreen screen("Sheet tabs");
+  const Palette& p = Palette::of(effective_dark(app));
+  float bottom = height;
+  if (app.ui_state.status_bar) {
+    bottom -= kStatusBarPanelHeight;
+    draw_status_bar(app, p, Rect{0, bottom, width, kStatusBarPanelHeight});
+  } else {
+    app.status_bar.layout.reset();
+  }
+  draw_sheet_tabs(app, p, Rect{0, bottom - kSheetTabPanelHeight, width, kSheetTabPanelHeight});
+  draw_tab_popups(app, p);
+}
+
+}  // namespace tabloom::gui

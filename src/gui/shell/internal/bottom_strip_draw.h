@@ -1,0 +1,16 @@
+// Drawing the window's bottom strip: the sheet tabs above the status bar,
+// with the tabs' menu and sheet list over everything. Included only by the
+// shell's sources.
+#pragma once
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// The height the strip takes from the window's bottom this frame.
+float bottom_strip_height(const GuiApp& app);
+// Lays out and draws the strip along the window's bottom edge; records
+// where its pieces lie for the next frame's presses.
+void draw_bottom_strip(GuiApp& app, float width, float height);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,68 @@
+// The font candidate lists: Windows paths from WINDIR (or its default),
+// the home folder's fonts (or the bare folder without HOME), folder lists
+// expanded folder by folder with every pattern in turn, collection faces,
+// and the script fallbacks' order by interface language.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gui/chrome/fonts/internal/font_candidates.h"
+
+namespace tabloom::gui {
+namespace {
+
+bool lists(const std::vector<FontCandidate>& c, std::string_view path, std::uint32_t face = 0) {
+  return std::find(c.begin(), c.end(), FontCandidate{std::string(path), face}) != c.end();
+}
+
+TEST(FontCandidates, WindowsPathsFollowWindirAndItsDefault) {
+  const std::vector<FontCandidate> set = font_candidates("ui", FontEnvironment{"D:\\Win", "/home/a"});
+  ASSERT_GE(set.size(), 3u);
+  EXPECT_EQ(set[0], (FontCandidate{"/System/Library/Fonts/SFNS.ttf", 0}));
+  EXPECT_EQ(set[2].path, "D:\\Win\\Fonts\\segoeui.ttf");
+  EXPECT_EQ(font_candidates("ui", FontEnvironment{})[2].path, "C:\\Windows\\Fonts\\segoeui.ttf");
+}
+
+TEST(FontCandidates, FolderListsTryEveryPatternInAFolderBeforeTheNext) {
+  const std::vector<FontCandidate> ui = font_candidates("ui", FontEnvironment{});
+  // After the three fixed ones: four patterns over the five folders, then four fixed paths.
+  ASSERT_EQ(ui.size(), 3u + 4 * 5 + 4);
+  EXPECT_EQ(ui[3].path, "/usr/share/fonts/truetype/cantarell/Cantarell-Regular.otf");
+  EXPECT_EQ(ui[5].path, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  EXPECT_EQ(ui[7].path, "/usr/share/fonts/cantarell/Cantarell-Regular.otf");
+  EXPECT_EQ(ui.back().path, "/usr/share/fonts/liberation-sans-fonts/LiberationSans-Regular.ttf");
+}
+
+TEST(FontCandidates, CollectionFacesAndTheHomeFolder) {
+  EXPECT_TRUE(lists(font_candidates("ui-bold", {}), "/System/Library/Fonts/HelveticaNeue.ttc", 1));
+  EXPECT_TRUE(lists(font_candidates("ui", {}), "/System/Library/Fonts/HelveticaNeue.ttc", 0));
+  // Without HOME the home candidate is the bare folder: Calibri listed twice at the top.
+  const std::vector<FontCandidate> cell = font_candidates("cell", {});
+  EXPECT_EQ(cell[0].path, "/Library/Fonts/Calibri.ttf");
+  EXPECT_EQ(cell[1].path, "/Library/Fonts/Calibri.ttf");
+  EXPECT_EQ(font_candidates("cell", FontEnvironment{std::nullopt, "/home/a"})[1].path,
+            "/home/a/Library/Fonts/Calibri.ttf");
+  EXPECT_TRUE(lists(font_candidates("cell-bold-italic", {}), "/usr/share/fonts/truetype/crosextra/Carlito-BoldItalic.ttf"));
+  EXPECT_TRUE(lists(font_candidates("cell-italic", {}), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"));
+  // The shared CJK collection: face 0 for Japanese, 2 for Chinese, 1 for Korean.
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-han-ja", {}), cjk, 0));
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-han-zh", {}), cjk, 2));
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-cjk-hangul", {}), cjk, 1));
+}
+
+TEST(FontCandidates, UnknownNamesHaveNoneAndScriptsComeInLanguageOrder) {
+  EXPECT_TRUE(font_candidates("Calibri", {}).empty());
+  EXPECT_TRUE(font_candidates("sys-thai", {}).empty());  // a script family is not an interface family
+  EXPECT_TRUE(script_fallback_candidates("ui", {}).empty());
+  EXPECT_EQ(script_fallback_families(true)[0], "sys-cjk-han-ja");
+  EXPECT_EQ(script_fallback_families(false)[0], "sys-cjk-han-zh");
+  EXPECT_EQ(script_fallback_families(false)[1], "sys-cjk-han-ja");
+  for (std::string_view f : script_fallback_families(false)) EXPECT_FALSE(script_fallback_candidates(f, {}).empty()) << f;
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-thai", {}), "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"));
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-symbols", {}), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  EXPECT_TRUE(lists(script_fallback_candidates("sys-arabic", {}), "/System/Library/Fonts/Supplemental/GeezaPro.ttc"));
+}
+
+}  // namespace
+}  // namespace tabloom::gui

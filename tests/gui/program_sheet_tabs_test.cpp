@@ -1,0 +1,273 @@
+// The real program under Xvfb with a workbook of three sheets: the tabs
+// are drawn at the bottom left, a click on one shows that sheet's cells,
+// a double-click renames it by typing, a drag moves it, the right-click
+// menu opens above the tab, and the status bar shows the statistics of a
+// selected range. The screenshots are kept in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <span>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "io/builtin_codecs.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Image = io::testing::DecodedImage;
+
+JsonValue ask_with(mcp::ControlClient& client, std::string_view method, const JsonValue& params) {
+  core::Result<JsonValue> r = client.call(method, params);
+  EXPECT_TRUE(r.ok()) << method << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+JsonValue ask_tabs(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  return ask_with(client, method, core::json::parse(params).value());
+}
+
+// Kept as `name` in the build folder, and decoded.
+Image screenshot(mcp::ControlClient& client, const std::string& name) {
+  const std::filesystem::path kept = std::filesystem::path(YXO_BINARY_DIR) / name;
+  std::filesystem::remove(kept);
+  JsonValue p = JsonValue::object();
+  p.set("path", kept.string());
+  ask_with(client, "ui.screenshot", p);
+  const std::string png = test::read_all(kept.string());
+  std::optional<Image> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  EXPECT_TRUE(image.has_value()) << name;
+  return image.value_or(Image{});
+}
+
+// Dark pixels in a box: strokes of text.
+int ink(const Image& image, float x, float y, float w, float h) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(y); py < static_cast<std::uint32_t>(y + h) && py < image.height; ++py) {
+    for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w) && px < image.width; ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (p[0] + p[1] + p[2] < 3 * 140) ++n;
+    }
+  }
+  return n;
+}
+
+std::string write_three_sheets(const test::ScratchDir& dir) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  e.new_workbook();
+  auto run = [&](std::string_view id, std::string_view params) {
+    core::Result<JsonValue> r = engine::execute(e, id, core::json::parse(params).value());
+    EXPECT_TRUE(r.ok()) << id << ": " << r.error();
+  };
+  run("cell.set", R"({"cell":"A1","input":"1000"})");
+  run("cell.set", R"({"cell":"A2","input":"2000"})");
+  run("home.insertSheet", R"({"name":"Second"})");
+  run("cell.set", R"({"cell":"D5","input":"Only on the second sheet"})");
+  run("home.insertSheet", R"({"name":"Third"})");
+  run("sheet.activate", R"({"sheet":0})");
+  const std::string path = dir.str("three.xlsx");
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  run("file.saveAs", core::json::to_string(p));
+  return path;
+}
+
+struct Tab {
+  std::string name;
+  bool active = false;
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+std::vector<Tab> tabs_of(mcp::ControlClient& client) {
+  std::vector<Tab> out;
+  const JsonValue report = ask_tabs(client, "ui.inspect");
+  const JsonValue* bottom = report.find("bottom");
+  if (bottom == nullptr) return out;
+  for (const JsonValue& t : bottom->find("tabs")->items()) {
+    const auto& r = t.find("rect")->items();
+    out.push_back(Tab{t.find("name")->as_string(), t.find("active")->as_bool(),
+                      static_cast<float>(r[0].as_number().as_f64()), static_cast<float>(r[1].as_number().as_f64()),
+                      static_cast<float>(r[2].as_number().as_f64()), static_cast<float>(r[3].as_number().as_f64())});
+  }
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<Tab>& tabs) {
+  std::vector<std::string> names;
+  for (const Tab& t : tabs) names.push_back(t.name);
+  return names;
+}
+
+// Injected input is handled one batch a frame after the request that
+// queued it: the report is asked for until it shows what is awaited (or 5 s pass).
+JsonValue report_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& ready) {
+  JsonValue report;
+  for (int waited = 0; waited < 5000; waited += 20) {
+    report = ask_tabs(client, "ui.inspect");
+    if (ready(report)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return report;
+}
+
+bool tabs_input_done(const JsonValue& report) {
+  const JsonValue* pending = report.find("pendingInput");
+  return pending == nullptr || pending->as_number().as_f64() == 0;
+}
+
+void settle(mcp::ControlClient& client) {
+  (void)report_until(client, tabs_input_done);
+  (void)ask_tabs(client, "ui.inspect");  // the frame that handled the last batch has drawn
+}
+
+void click(mcp::ControlClient& client, float x, float y, int count = 1, std::string_view button = "left") {
+  JsonValue p = JsonValue::object();
+  p.set("x", static_cast<double>(x));
+  p.set("y", static_cast<double>(y));
+  p.set("count", static_cast<std::uint64_t>(count));
+  p.set("button", std::string(button));
+  ask_with(client, "ui.click", p);
+  settle(client);
+}
+
+TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
+  test::ScratchDir dir("program-sheet-tabs");
+  const std::string book = write_three_sheets(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue first = test::inspect_when_drawn(client);
+  const auto& grid = first.find("grid")->items();
+  const float gy = static_cast<float>(grid[1].as_number().as_f64());
+
+  // Three tabs at the bottom left, below the grid, the first active.
+  std::vector<Tab> tabs = tabs_of(client);
+  ASSERT_EQ(names_of(tabs), (std::vector<std::string>{"Sheet1", "Second", "Third"}));
+  EXPECT_TRUE(tabs[0].active);
+  EXPECT_LT(tabs[0].x, 200.0f);
+  EXPECT_GT(tabs[0].y, gy + static_cast<float>(grid[3].as_number().as_f64()) - 1);
+  Image shot = screenshot(client, "gui-sheet-tabs.png");
+  // Each tab's name is ink inside its tab.
+  for (const Tab& t : tabs) EXPECT_GT(ink(shot, t.x + 8, t.y + 6, t.w - 16, t.h - 12), 20) << t.name;
+  // D5 of the second sheet is empty on the first.
+  const std::optional<test::CellBox> d5 = test::cell_box(client, "D5");
+  ASSERT_TRUE(d5 && d5->visible);
+  EXPECT_EQ(ink(shot, d5->x + 3, d5->y + 2, d5->w - 6, d5->h - 4), 0);
+
+  // A click on "Second" makes it active, and the grid shows its D5.
+  click(client, tabs[1].x + tabs[1].w / 2, tabs[1].y + tabs[1].h / 2);
+  tabs = tabs_of(client);
+  EXPECT_TRUE(tabs[1].active);
+  EXPECT_EQ(ask_tabs(client, "cell.get", R"({"cell":"D5"})").find("value")->as_string(), "Only on the second sheet");
+  shot = screenshot(client, "gui-sheet-tabs-second.png");
+  EXPECT_GT(ink(shot, d5->x + 3, d5->y + 2, d5->w - 6, d5->h - 4), 10);
+
+  // A double-click opens the rename field with the name; typed text replaces it, Enter stores it.
+  click(client, tabs[2].x + tabs[2].w / 2, tabs[2].y + tabs[2].h / 2, 2);
+  JsonValue report = ask_tabs(client, "ui.inspect");
+  EXPECT_EQ(report.find("bottom")->find("renaming")->as_string(), "Third");
+  for (int i = 0; i < 5; ++i) ask_tabs(client, "ui.key", R"({"key":"Backspace"})");
+  ask_tabs(client, "ui.text", R"({"text":"Budget 2027"})");
+  settle(client);
+  screenshot(client, "gui-sheet-tabs-rename.png");
+  ask_tabs(client, "ui.key", R"({"key":"Enter"})");
+  settle(client);
+  tabs = tabs_of(client);
+  EXPECT_EQ(names_of(tabs), (std::vector<std::string>{"Sheet1", "Second", "Budget 2027"}));
+  EXPECT_TRUE(ask_tabs(client, "ui.inspect").find("bottom")->find("renaming")->is_null());
+
+  // "Sheet1" dragged far past the last tab moves to the end, with no error box.
+  JsonValue drag = JsonValue::object();
+  drag.set("x", static_cast<double>(tabs[0].x + tabs[0].w / 2));
+  drag.set("y", static_cast<double>(tabs[0].y + tabs[0].h / 2));
+  drag.set("toX", static_cast<double>(tabs[2].x + tabs[2].w * 4));
+  drag.set("toY", static_cast<double>(tabs[0].y + tabs[0].h / 2));
+  ask_with(client, "ui.drag", drag);
+  settle(client);
+  tabs = tabs_of(client);
+  EXPECT_EQ(names_of(tabs), (std::vector<std::string>{"Second", "Budget 2027", "Sheet1"}));
+  EXPECT_TRUE(ask_tabs(client, "ui.inspect").find("message")->is_null());
+
+  // On Sheet1 (now active), A1:A2 selected: the status bar reads Sum: 3,000.
+  ask_tabs(client, "selection.set", R"({"range":"A1:A2"})");
+  settle(client);
+  shot = screenshot(client, "gui-status-bar-sum.png");
+  report = ask_tabs(client, "ui.inspect");
+  const JsonValue& stats = *report.find("bottom")->find("statusBar")->find("stats");
+  std::vector<std::string> texts;
+  for (const JsonValue& s : stats.items()) texts.push_back(s.find("text")->as_string());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Average: 1,500", "Count: 2", "Sum: 3,000"}));
+  const auto& sum_rect = stats.items().back().find("rect")->items();
+  EXPECT_GT(ink(shot, static_cast<float>(sum_rect[0].as_number().as_f64()),
+                static_cast<float>(sum_rect[1].as_number().as_f64()),
+                static_cast<float>(sum_rect[2].as_number().as_f64()),
+                static_cast<float>(sum_rect[3].as_number().as_f64())),
+            30);
+
+  // Idle frames with the range selected ask the engine nothing more.
+  auto engine_commands = [&] {
+    return ask_tabs(client, "ui.inspect").find("perf")->find("engineCommands")->as_number().as_f64();
+  };
+  const double asked = engine_commands();
+  for (int i = 0; i < 60; ++i) (void)ask_tabs(client, "ui.inspect");
+  EXPECT_EQ(engine_commands(), asked);
+
+  // The right-click menu opens above the tab with its rows; Hide hides that sheet.
+  click(client, tabs[2].x + tabs[2].w / 2, tabs[2].y + tabs[2].h / 2, 1, "right");
+  report = ask_tabs(client, "ui.inspect");
+  const JsonValue& menu = *report.find("bottom")->find("menu");
+  ASSERT_EQ(menu.items().size(), 10u);
+  shot = screenshot(client, "gui-sheet-tab-menu.png");
+  float hide_x = 0, hide_y = 0;
+  for (const JsonValue& row : menu.items()) {
+    const auto& r = row.find("rect")->items();
+    const float x = static_cast<float>(r[0].as_number().as_f64()), y = static_cast<float>(r[1].as_number().as_f64());
+    if (row.find("enabled")->as_bool()) {
+      EXPECT_GT(ink(shot, x + 6, y + 3, 120, 18), 10) << row.find("label")->as_string();
+    }
+    EXPECT_LE(y + 24, tabs[0].y);  // above the tabs, which stay readable
+    if (row.find("label")->as_string() == "Hide") {
+      hide_x = x + 20;
+      hide_y = y + 10;
+    }
+  }
+  click(client, hide_x, hide_y);
+  tabs = tabs_of(client);
+  EXPECT_EQ(names_of(tabs), (std::vector<std::string>{"Second", "Budget 2027"}));
+
+  // The dark interface: the strip and the status bar take the dark roles,
+  // the active tab its lighter fill, and the names stay light on dark.
+  ask_tabs(client, "command", R"({"command":"view.theme","params":{"mode":"dark"}})");
+  settle(client);
+  shot = screenshot(client, "gui-sheet-tabs-dark.png");
+  auto pixel_is = [&](float x, float y, int r, int g, int b) {
+    const std::span<const std::uint8_t> p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return std::abs(p[0] - r) < 4 && std::abs(p[1] - g) < 4 && std::abs(p[2] - b) < 4;
+  };
+  EXPECT_TRUE(pixel_is(3, tabs[0].y + tabs[0].h / 2, 0x29, 0x29, 0x29));
+  EXPECT_TRUE(pixel_is(300, static_cast<float>(shot.height) - 4, 0x29, 0x29, 0x29));
+  const Tab& active = tabs[0].active ? tabs[0] : tabs[1];
+  EXPECT_TRUE(pixel_is(active.x + 3, active.y + 6, 0x3A, 0x3A, 0x3A));
+  int light = 0;
+  for (const Tab& t : tabs) {
+    for (auto y = static_cast<std::uint32_t>(t.y + 6); y < static_cast<std::uint32_t>(t.y + t.h - 6); ++y) {
+      for (auto x = static_cast<std::uint32_t>(t.x + 8); x < static_cast<std::uint32_t>(t.x + t.w - 8); ++x) {
+        const std::span<const std::uint8_t> p = shot.pixel(x, y);
+        if (p[0] + p[1] + p[2] > 3 * 160) ++light;
+      }
+    }
+  }
+  EXPECT_GT(light, 40);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
