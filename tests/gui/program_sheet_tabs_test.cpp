@@ -193,8 +193,14 @@ TEST(ProgramSheetTabs, TabsSwitchRenameMoveAndTheStatusBarSumsTheSelection) {
   drag.set("toY", static_cast<double>(tabs[0].y + tabs[0].h / 2));
   ask_with(client, "ui.drag", drag);
   settle(client);
+  // The release's move lands in a later frame on a loaded machine.
+  const std::vector<std::string> moved{"Second", "Budget 2027", "Sheet1"};
   tabs = tabs_of(client);
-  EXPECT_EQ(names_of(tabs), (std::vector<std::string>{"Second", "Budget 2027", "Sheet1"}));
+  for (int i = 0; i < 150 && names_of(tabs) != moved; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tabs = tabs_of(client);
+  }
+  EXPECT_EQ(names_of(tabs), moved);
   EXPECT_TRUE(ask_tabs(client, "ui.inspect").find("message")->is_null());
 
   // On Sheet1 (now active), A1:A2 selected: the status bar reads Sum: 3,000.
