@@ -1,32 +1,66 @@
-// The dialog window around the registered dialog bodies.
+// The dialog window: the open dialog is taken out of the app's slot, its
+// body draws inside a window of its kind's width, and the host decides what
+// the frame's clicks and keys mean (gui/dialogs/host).
 #include "gui/shell/internal/dialog_host.h"
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <string>
 
+#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/rows/paste_special_keys.h"
 #include "gui/internal/app.h"
+#include "gui/shell/views/dialog_widgets.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/placeholder/placeholder.h"
 
 namespace tabloom::gui {
 
+namespace {
+
+void paste_special_keys(DialogState& d) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.WantTextInput || io.KeyCtrl || io.KeySuper) return;
+  const std::pair<Key, char> keys[] = {{Key::F, 'f'}, {Key::V, 'v'}, {Key::T, 't'}, {Key::C, 'c'}, {Key::E, 'e'}};
+  for (const auto& [key, letter] : keys) {
+    if (key_pressed(key)) (void)apply_paste_special_key(d, letter, false);
+  }
+}
+
+}  // namespace
+
 void draw_dialog(GuiApp& app) {
-  if (!app.dialog) return;
-  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+  std::optional<DialogState> taken = take_dialog(app);
+  if (!taken) return;
+  DialogState d = std::move(*taken);
+  DialogOutcome out;
+  if (d.kind == "pasteSpecial") paste_special_keys(d);
+  offer_grid_selection(app, d);
+  out.escape = key_pressed(Key::Escape);
+  // An Enter that dismisses the message box does not also confirm.
+  out.enter_taken = app.message_box.has_value() || d.message_was_open;
+
+  const float width = dialog_width(d);
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2 - 40), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  const std::string title = app.dialog->title + "###tabloom.dialog";
-  ImGui::Begin(
-      title.c_str(), nullptr,
-      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  // A dialog put in the slot without a row (a test's) gets Cancel.
-  const ViewRow* row = find_view(app.dialog->kind);
-  if (row != nullptr && row->draw != nullptr) {
-    row->draw(app);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+  const std::string title = tr(app, d.title) + "###dialog." + d.kind;
+  ImGui::Begin(title.c_str(), &out.window_open,
+               ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
+  DialogFrame frame{app, d, out};
+  const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
+  if (row != nullptr && row->body != nullptr) {
+    row->body(frame);
   } else {
-    draw_placeholder_dialog(app);
+    draw_placeholder_dialog(frame);
   }
   ImGui::End();
+  d.message_was_open = app.message_box.has_value();
+  (void)finish_dialog_frame(app, std::move(d), std::move(out));
 }
 
 }  // namespace tabloom::gui

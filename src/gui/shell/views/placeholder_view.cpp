@@ -1,13 +1,13 @@
 // The body of a dialog whose form is not built yet: Cancel.
 #include <imgui.h>
 
-#include "gui/internal/app.h"
+#include "gui/dialogs/host/host.h"
 #include "gui/views/placeholder/placeholder.h"
 
 namespace tabloom::gui {
 
-void draw_placeholder_dialog(GuiApp& app) {
-  if (ImGui::Button("Cancel")) app.dialog.reset();
+void draw_placeholder_dialog(DialogFrame& f) {
+  if (ImGui::Button("Cancel")) f.outcome.keep_open = false;
 }
 
 }  // namespace tabloom::gui

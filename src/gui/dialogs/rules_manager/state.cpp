@@ -1,0 +1,60 @@
+// The rules list and its edits.
+#include "gui/dialogs/rules_manager/state.h"
+
+#include "engine/engine.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+// A rule's JSON form as one line: its members' values in order, nested
+// objects flattened, nulls and empty texts left out.
+void describe(const JsonValue& v, std::string& out) {
+  if (v.is_object()) {
+    for (const JsonValue::Member& m : v.members()) describe(m.second, out);
+    return;
+  }
+  if (v.is_array()) {
+    for (const JsonValue& item : v.items()) describe(item, out);
+    return;
+  }
+  if (v.is_null() || (v.is_string() && v.as_string().empty())) return;
+  if (!out.empty()) out += " ";
+  out += v.is_string() ? v.as_string() : core::json::to_string(v);
+}
+
+}  // namespace
+
+std::vector<RuleLine> rule_lines(const GuiApp& app) {
+  std::vector<RuleLine> lines;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return lines;
+  for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
+    const model::CondFormat& f = sheet->cond_formats[i];
+    std::string rule;
+    describe(f.rule.to_json_value(), rule);
+    std::string ranges;
+    for (const core::RangeRef& r : f.ranges) ranges += (ranges.empty() ? "" : ",") + r.to_a1();
+    lines.push_back({std::to_string(i + 1) + ". " + rule + "  applies to " + ranges});
+  }
+  return lines;
+}
+
+void edit_rule(GuiApp& app, std::string_view edit, std::size_t index) {
+  JsonValue p = JsonValue::object();
+  p.set(std::string(edit), static_cast<std::uint64_t>(index));
+  app.execute_and_report("home.manageRules", std::move(p));
+}
+
+core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  return core::ok_status();
+}
+
+}  // namespace tabloom::gui
