@@ -9,14 +9,20 @@
 
 namespace tabloom::gui::test {
 
-inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app) {
+// `body` stands in for the registry's when the dialog is a test's own.
+inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app,
+                                                                     void (*body)(DialogFrame&) = nullptr) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return core::json::JsonValue();
   DialogState d = std::move(*taken);
   DialogOutcome out;
   DialogFrame frame{app, d, out};
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
-  if (row != nullptr && row->body != nullptr) row->body(frame);
+  if (body != nullptr) {
+    body(frame);
+  } else if (row != nullptr && row->body != nullptr) {
+    row->body(frame);
+  }
   return finish_dialog_frame(app, std::move(d), std::move(out));
 }
 

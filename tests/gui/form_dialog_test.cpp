@@ -90,9 +90,10 @@ TEST(FormDialog, TypingIntoTheFieldAndOkRunTheCommand) {
   const std::vector<InputBatch> typing = {
       {}, form_click_at(40, 33), form_release_at(40, 33), {InputEvent::text_event("Q2")}, {}};
   for (const InputBatch& events : typing) {
-    toolkit.frame(events, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+    toolkit.frame(events, [&h] { (void)test::draw_dialog_body_in_place(h.app, draw_form_body); });
   }
   ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_NE(h.app.dialog->values.find("name"), nullptr);
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Q2"));
   press_form_ok(h.app);
   EXPECT_FALSE(h.app.dialog.has_value());

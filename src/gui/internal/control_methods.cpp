@@ -175,11 +175,14 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
     const std::optional<std::string> field = text_param(params, "field");
     if (!field) return fail("missing `field`");
     const JsonValue* value = params.find("value");
-    if (*field == "tab" || *field == "search") {
+    bool is_field = false;
+    for (const DialogField& f : app.dialog->fields) is_field = is_field || f.key == *field;
+    if (!is_field && (*field == "tab" || *field == "search")) {
       const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
       if (*field == "tab") app.dialog->tab = t;
+      if (*field == "search") app.dialog->search = t;
     } else {
-      app.dialog->values.set(*field, value != nullptr ? *value : JsonValue());
+      app.dialog->set_param(*field, value != nullptr ? *value : JsonValue());
     }
     return ok(redact_secrets(app.dialog->values));
   }

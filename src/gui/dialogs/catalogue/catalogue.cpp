@@ -112,7 +112,15 @@ core::Status open_catalogue_row(GuiApp& app, const ViewRow& view, const JsonValu
 
 }  // namespace
 
-core::Status open_form_row(GuiApp& app, const FormRow& row, const JsonValue& opener) {
+core::Status open_form_row(GuiApp& app, const FormRow& row, const JsonValue& given) {
+  // The control channel names the dialog under "name"; that is not a value
+  // of the dialog's own "name" field.
+  JsonValue opener = given;
+  if (opener.is_object()) {
+    const JsonValue* name = opener.find("name");
+    if (name != nullptr && name->is_string() && name->as_string() == row.kind)
+      std::erase_if(opener.members(), [](const JsonValue::Member& m) { return m.first == "name"; });
+  }
   core::Result<JsonValue> params = core::json::parse(row.params);
   DialogState d = DialogState::form(row.kind, row.title, row.submit, fields_of(row.fields, row.submit),
                                     params.ok() ? params.value() : JsonValue::object());

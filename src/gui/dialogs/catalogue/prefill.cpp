@@ -229,14 +229,9 @@ void header_footer(FormOpening& o) {
 
 void page_setup(FormOpening& o) {
   model::PageMargins m = model::kDefaultMargins;
-  std::string order = "downThenOver";
-  if (const model::Sheet* s = active_sheet(o)) {
-    m = s->print.margins;
-    if (s->print.page_order == model::PageOrder::OverThenDown) order = "overThenDown";
-  }
+  if (const model::Sheet* s = active_sheet(o)) m = s->print.margins;
   const char* keys[] = {"left", "right", "top", "bottom", "header", "footer"};
   for (std::size_t i = 0; i < 6; ++i) o.dialog.values.set(keys[i], four_decimals(m[i]));
-  o.dialog.values.set("pageOrder", order);
 }
 
 void zoom(FormOpening& o) {

@@ -38,12 +38,15 @@ void text_to_columns(JsonValue& p) {
       {"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
   for (const auto& [key, delimiter] : ticks) {
     if (flag_on(p, key)) list.push_back(std::string(delimiter));
+    // The command takes the list, not the ticks, and refuses names it does not know.
+    erase_key(p, key);
   }
   p.set("delimiters", std::move(list));
 }
 
 void column_list(JsonValue& p) {
   const std::optional<std::string> text = text_param(p, "columnsText");
+  erase_key(p, "columnsText");
   if (!text || core::trim_white_space(*text).empty()) return;
   JsonValue list = JsonValue::array();
   std::size_t start = 0;
@@ -72,6 +75,7 @@ void edit_ranges(JsonValue& p) {
 
 void zoom(JsonValue& p) {
   const std::optional<std::string> preset = text_param(p, "preset");
+  erase_key(p, "preset");  // the command takes the percentage only
   if (!preset || p.find("percent") != nullptr) return;
   p.set("percent", number_of_text(*preset).value_or(100.0));
 }
