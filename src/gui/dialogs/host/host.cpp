@@ -80,6 +80,12 @@ bool may_submit(GuiApp& app, DialogState& dialog) {
 }  // namespace
 
 core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, DialogOutcome out) {
+  // The first Escape while a field waits for a pick ends the pick only.
+  if (out.escape && !out.escape_consumed && (dialog.pending_pick || dialog.reference_edit)) {
+    clear_pending_pick(dialog);
+    dialog.reference_edit.reset();
+    out.escape_consumed = true;
+  }
   if (dialog.kind == kInvalidDraftDialog) {
     if (out.escape || !out.window_open) out.action = "edit";
     if (!out.action.empty()) {
