@@ -12,11 +12,16 @@ using core::json::JsonValue;
 
 namespace {
 
-// A rule's JSON form as one line: its members' values in order, nested
-// objects flattened, nulls and empty texts left out.
+// A rule's JSON form as one line: its kind, then its members' values in
+// order (its format left out), nested objects flattened, nulls and empty
+// texts left out.
 void describe(const JsonValue& v, std::string& out) {
   if (v.is_object()) {
-    for (const JsonValue::Member& m : v.members()) describe(m.second, out);
+    for (const JsonValue::Member& m : v.members()) {
+      if (m.first == "style" || m.first == "dxf") continue;
+      if (v.members().size() == 1 && m.second.is_object()) out += (out.empty() ? "" : " ") + m.first;
+      describe(m.second, out);
+    }
     return;
   }
   if (v.is_array()) {
