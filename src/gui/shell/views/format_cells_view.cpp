@@ -79,10 +79,10 @@ bool number_tab(const GuiApp& app, model::Style& s) {
   ImGui::SameLine();
   ImGui::BeginGroup();
   ImGui::TextUnformatted(tr(app, "Type (custom format code):").c_str());
-  changed |= edit_text("##code", code, 300);
+  changed |= edit_text("##code", code, 342);
   for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-    if (i % 4 != 0) ImGui::SameLine();
-    if (ImGui::Button(kCodes[i], ImVec2(72, 0))) {
+    if (i % 3 != 0) ImGui::SameLine();
+    if (ImGui::Button(kCodes[i], ImVec2(110, 0))) {
       code = kCodes[i];
       changed = true;
     }

@@ -15,6 +15,32 @@ namespace tabloom::gui {
 
 using core::json::JsonValue;
 
+namespace {
+
+// A name's value as the sheet shows arrays: {900;300;50}, rows split by ";".
+std::string shown_value(const JsonValue* v) {
+  if (v == nullptr || !v->is_array()) return value_as_text(v);
+  std::string out = "{";
+  for (std::size_t r = 0; r < v->items().size(); ++r) {
+    if (r > 0) out += ";";
+    const JsonValue& row = v->items()[r];
+    if (!row.is_array()) {
+      out += value_as_text(&row);
+      continue;
+    }
+    for (std::size_t c = 0; c < row.items().size(); ++c) {
+      if (c > 0) out += ",";
+      const JsonValue& cell = row.items()[c];
+      std::string t = cell.is_number() ? core::json::format_f64(cell.as_number().as_f64()) : value_as_text(&cell);
+      if (cell.is_number() && t.size() > 2 && t.ends_with(".0")) t.resize(t.size() - 2);
+      out += t;
+    }
+  }
+  return out + "}";
+}
+
+}  // namespace
+
 void draw_name_manager(DialogFrame& f) {
   const JsonValue list = defined_name_list(f.app);
   const std::size_t n = list.items().size();
@@ -45,7 +71,7 @@ void draw_name_manager(DialogFrame& f) {
         ImGui::PopID();
         for (const char* key : {"value", "refersTo", "scope"}) {
           ImGui::TableNextColumn();
-          ImGui::TextUnformatted(value_as_text(e.find(key)).c_str());
+          ImGui::TextUnformatted(shown_value(e.find(key)).c_str());
         }
       }
       ImGui::EndTable();
