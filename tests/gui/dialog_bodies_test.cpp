@@ -132,13 +132,13 @@ TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
   // The newest rule comes first.
   const std::vector<RuleLine> lines = rule_lines(h.app);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].text, "1. CellIs 0 Less  applies to C1:C10");
-  EXPECT_EQ(lines[1].text, "2. CellIs 5 Greater  applies to A1:A10");
+  EXPECT_EQ(lines[0].text, "1. Cell value less than 0  applies to C1:C10");
+  EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
   // A move runs the command, and the list shows the new order.
   const std::size_t journal = h.app.engine.journal.size();
   edit_rule(h.app, "moveDown", 0);
   EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
-  EXPECT_EQ(rule_lines(h.app)[0].text, "1. CellIs 5 Greater  applies to A1:A10");
+  EXPECT_EQ(rule_lines(h.app)[0].text, "1. Cell value greater than 5  applies to A1:A10");
 }
 
 TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {

@@ -27,6 +27,7 @@ std::vector<CommandMatch> search_commands(std::string_view query) {
   for (const UiAction& a : ui_actions()) {
     if (a.pending || (a.kind != ActionKind::Command && a.kind != ActionKind::Dialog)) continue;
     const std::string label = action_label(a);
+    if (label == a.id || label == a.target) continue;  // nothing to show it by yet
     if (!q.empty() && lowered(label).find(q) == std::string::npos && lowered(a.id).find(q) == std::string::npos &&
         lowered(a.target).find(q) == std::string::npos)
       continue;

@@ -33,6 +33,37 @@ void describe(const JsonValue& v, std::string& out) {
   out += v.is_string() ? v.as_string() : core::json::to_string(v);
 }
 
+std::string_view operator_words(std::string_view op) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"Between", "between"},      {"NotBetween", "not between"},
+      {"Equal", "equal to"},       {"NotEqual", "not equal to"},
+      {"Greater", "greater than"}, {"Less", "less than"},
+      {"GreaterOrEqual", "greater than or equal to"}, {"LessOrEqual", "less than or equal to"}};
+  for (const auto& [name, words] : kWords) {
+    if (name == op) return words;
+  }
+  return op;
+}
+
+// "Cell value greater than 100", "Cell value between 1 and 9"; other kinds
+// by their name and values.
+std::string rule_text(const JsonValue& rule) {
+  if (rule.is_object() && rule.members().size() == 1 && rule.members()[0].first == "CellIs") {
+    const JsonValue& body = rule.members()[0].second;
+    const JsonValue* op = body.find("op");
+    const JsonValue* a = body.find("a");
+    const JsonValue* b = body.find("b");
+    std::string out = "Cell value ";
+    out += op != nullptr && op->is_string() ? std::string(operator_words(op->as_string())) : std::string();
+    if (a != nullptr && a->is_string()) out += " " + a->as_string();
+    if (b != nullptr && b->is_string()) out += " and " + b->as_string();
+    return out;
+  }
+  std::string out;
+  describe(rule, out);
+  return out;
+}
+
 }  // namespace
 
 std::vector<RuleLine> rule_lines(const GuiApp& app) {
@@ -42,8 +73,7 @@ std::vector<RuleLine> rule_lines(const GuiApp& app) {
   if (sheet == nullptr) return lines;
   for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
     const model::CondFormat& f = sheet->cond_formats[i];
-    std::string rule;
-    describe(f.rule.to_json_value(), rule);
+    const std::string rule = rule_text(f.rule.to_json_value());
     std::string ranges;
     for (const core::RangeRef& r : f.ranges) ranges += (ranges.empty() ? "" : ",") + r.to_a1();
     lines.push_back({std::to_string(i + 1) + ". " + rule + "  applies to " + ranges});

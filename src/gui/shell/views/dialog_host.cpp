@@ -47,6 +47,10 @@ void draw_dialog(GuiApp& app) {
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
   const std::string title = tr(app, d.title) + "###dialog." + d.kind;
+  // Fields, check boxes and radio buttons outlined, so they read as fields
+  // on the window's light background.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.62f, 0.64f, 0.68f, 1.0f));
   ImGui::Begin(title.c_str(), &out.window_open,
                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -59,6 +63,8 @@ void draw_dialog(GuiApp& app) {
     draw_placeholder_dialog(frame);
   }
   ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
   d.message_was_open = app.message_box.has_value();
   (void)finish_dialog_frame(app, std::move(d), std::move(out));
 }
