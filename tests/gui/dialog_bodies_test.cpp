@@ -11,6 +11,8 @@
 #include "gui/dialogs/format_cells/state.h"
 #include "gui/dialogs/name_manager/state.h"
 #include "gui/dialogs/rules_manager/state.h"
+#include "gui/dialogs/rows/validation_fields.h"
+#include "gui/dialogs/select_data/state.h"
 #include "gui/dialogs/command_search/state.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -179,6 +181,65 @@ TEST(DialogBodies, CommandSearchReadsTheActionTable) {
   }
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   EXPECT_TRUE(wb.styles.get(wb.active()->style_at(0, 0)).font.bold);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(SelectData, SendsOnlyWhatChanged) {
+  const char* base =
+      R"({"chart":7,"range":"=Sheet1!A1:C5","range0":"=Sheet1!A1:C5","categories":"=Sheet1!A2:A5",)"
+      R"("categories0":"=Sheet1!A2:A5","names":["North","","South"],"remove":[],"showHiddenData":false,"showHiddenData0":false})";
+  struct Case {
+    const char* edits;
+    const char* sent;  // "" nothing
+  };
+  const Case cases[] = {
+      {"{}", ""},
+      {R"({"showHiddenData":true})", R"({"chart":7,"showHiddenData":true})"},
+      {R"({"range":"=Sheet1!A1:D5"})", R"({"chart":7,"range":"Sheet1!A1:D5","categories":"Sheet1!A2:A5"})"},
+      {R"({"remove":[2,0]})", R"({"chart":7,"removeSeries":[2,0]})"},
+      // A changed range drops the removals.
+      {R"({"remove":[1],"range":"=Sheet1!B1:C5"})", R"({"chart":7,"range":"Sheet1!B1:C5","categories":"Sheet1!A2:A5"})"},
+      {R"({"categories":""})", R"({"chart":7,"categories":""})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edits);
+    JsonValue v = test::object_of(base);
+    const JsonValue edits = test::object_of(c.edits);
+    for (const JsonValue::Member& m : edits.members()) v.set(m.first, m.second);
+    const std::optional<JsonValue> sent = select_data_changes(v);
+    EXPECT_EQ(sent ? core::json::to_string(*sent) : std::string(), c.sent);
+  }
+  const JsonValue v = test::object_of(base);
+  EXPECT_EQ(series_caption(v, 0), "North");
+  EXPECT_EQ(series_caption(v, 1), "Series2");
+}
+
+TEST(DataValidationDialog, KeepsTheRulesFlagsAndFields) {
+  Harness h;
+  exec(h, "selection.set", R"({"range":"C3"})");
+  exec(h, "data.validation",
+       R"({"type":"whole","operator":"between","formula1":"1","formula2":"9","showInput":false,"showError":false})");
+  h.app.run_command("dataValidation", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(*h.app.dialog->values.find("type"), JsonValue("whole"));
+  EXPECT_EQ(*h.app.dialog->values.find("formula2"), JsonValue("9"));
+  ASSERT_TRUE(test::reply_ok(h.call("ui.dialog.set", test::object_of(R"({"field":"formula2","value":"5"})"))));
+  ASSERT_TRUE(test::reply_ok(h.call("ui.dialog.confirm")));
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  ASSERT_EQ(sheet.validations.size(), 1u);
+  EXPECT_EQ(sheet.validations[0].f2, std::optional<std::string>("5"));
+  EXPECT_FALSE(sheet.validations[0].show_input);
+  EXPECT_FALSE(sheet.validations[0].show_error);
+  // The form follows the type and operator.
+  EXPECT_EQ(data_validation_form("any", "between").size(), 4u);
+  const std::vector<DialogField> date = data_validation_form("date", "equal");
+  EXPECT_EQ(date[2].label, "Date:");
+  EXPECT_EQ(data_validation_form("textLength", "less")[2].label, "Maximum:");
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
     if (row.kind != ViewKind::Dialog) continue;
     h.app.dialog.reset();
     ASSERT_TRUE(open_view(h.app, row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
+    // Select Data needs a chart of the active sheet and says so instead.
+    if (row.id == "selectData") {
+      EXPECT_FALSE(h.app.dialog.has_value());
+      ASSERT_TRUE(h.app.message_box.has_value());
+      EXPECT_EQ(h.app.message_box->text, "Select a chart first.");
+      continue;
+    }
     ASSERT_TRUE(h.app.dialog.has_value()) << row.id;
     EXPECT_EQ(h.app.dialog->kind, row.id);
     EXPECT_EQ(h.app.dialog->title, row.title);

@@ -5,6 +5,7 @@
 #include "gui/dialogs/format_cells/state.h"
 #include "gui/dialogs/name_manager/state.h"
 #include "gui/dialogs/rules_manager/state.h"
+#include "gui/dialogs/select_data/state.h"
 #include "gui/dialogs/small/state.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -20,6 +21,7 @@ std::vector<ViewRow> dedicated_dialog_views() {
       dialog("pasteName", "Paste Name", open_name_list_dialog, draw_paste_name),
       dialog("manageRules", "Conditional Formatting Rules Manager", open_rules_manager, draw_rules_manager),
       dialog("commandSearch", "Search Commands", open_command_search, draw_command_search),
+      dialog("selectData", "Select Data Source", open_select_data, draw_select_data),
       dialog("agents", "Agent Control", open_small_dialog, draw_small_dialog),
       dialog("journal", "Action Journal", open_small_dialog, draw_small_dialog),
       dialog("statistics", "Workbook Statistics", open_small_dialog, draw_small_dialog),
