@@ -4,15 +4,21 @@
 // changed, Enter in a multi-line field is a line break, the Rules Manager
 // lists without its command, Paste Name qualifies a sheet-level name.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app_harness.h"
 #include "dialog_frames.h"
 #include "engine/executor.h"
+#include "io/builtin_codecs.h"
 #include "gui/dialogs/format_cells/state.h"
 #include "gui/dialogs/name_manager/state.h"
 #include "gui/dialogs/rules_manager/state.h"
 #include "gui/dialogs/rows/validation_fields.h"
 #include "gui/dialogs/select_data/state.h"
+#include "gui/dialogs/small/state.h"
 #include "gui/dialogs/command_search/state.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/shell/internal/toolkit_input.h"
@@ -240,6 +246,36 @@ TEST(DataValidationDialog, KeepsTheRulesFlagsAndFields) {
   const std::vector<DialogField> date = data_validation_form("date", "equal");
   EXPECT_EQ(date[2].label, "Date:");
   EXPECT_EQ(data_validation_form("textLength", "less")[2].label, "Maximum:");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
+  io::install_builtin_codecs();
+  Harness h;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("yxo-save-copy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "copy.xlsx").string();
+  { std::ofstream(path) << "old"; }
+  h.app.run_command("saveCopy", test::object_of(R"({"format":"xlsx"})"));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  h.app.dialog->values.set("path", path);
+  // The first OK asks; the file is untouched.
+  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_EQ(std::filesystem::file_size(path), 3u);
+  // The second replaces it.
+  EXPECT_TRUE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_GT(std::filesystem::file_size(path), 3u);
+  // A copy that cannot be written keeps the dialog open.
+  h.app.dialog->values.set("path", (dir / "missing" / "copy.xlsx").string());
+  h.app.dialog->values.set("askOverwrite", false);
+  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_TRUE(h.app.message_box.has_value());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

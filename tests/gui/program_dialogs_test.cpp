@@ -82,6 +82,8 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
   run(client, "formulas.defineName", R"({"name":"Amounts","refersTo":"=Sheet1!$B$2:$B$4"})");
   run(client, "home.conditionalFormat",
       R"({"range":"B2:B4","rule":{"type":"cellIs","operator":"greater","value":"100","preset":"redText"}})");
+  run(client, "selection.set", R"({"range":"A1:B4"})");
+  const JsonValue chart = run(client, "insert.chart", R"({"type":"column"})");
   run(client, "selection.set", R"({"range":"A5"})");
   const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "dialog-gallery";
   std::filesystem::create_directories(gallery);
@@ -93,11 +95,12 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
     SCOPED_TRACE(std::string(row.id));
     JsonValue open = JsonValue::object();
     open.set("name", std::string(row.id));
+    if (row.id == "selectData" && chart.find("chart") != nullptr) open.set("chart", *chart.find("chart"));
     core::Result<JsonValue> r = client.call("ui.dialog", open);
     ASSERT_TRUE(r.ok());
     settle(client);
     const std::string name = open_dialog_name(client);
-    if (name.empty()) continue;  // a dialog that needs an opener's object (selectData)
+    ASSERT_EQ(name, row.id == "comment" ? "comment" : std::string(row.id));
     ++opened;
     const auto [png, image] = shot(client);
     ASSERT_FALSE(png.empty());
@@ -107,7 +110,7 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
     (void)ask(client, "ui.dialog.cancel", "{}");
     (void)ask(client, "ui.message.dismiss", "{}");
   }
-  EXPECT_GT(opened, 50);
+  EXPECT_GT(opened, 55);
 }
 
 TEST(ProgramDialogs, BorderValidationNameAndCommandSearchEndToEnd) {

@@ -13,11 +13,29 @@ using core::json::JsonValue;
 
 namespace {
 
-// A series name as the legend shows it: a quoted literal without its quotes.
-std::string series_name(const std::optional<std::string>& name) {
+// A series name as the legend shows it: a quoted literal without its
+// quotes, a reference to one cell as that cell's text.
+std::string series_name(const model::Workbook& wb, const std::optional<std::string>& name) {
   if (!name) return {};
-  const std::string& n = *name;
+  std::string n = *name;
+  if (!n.empty() && n.front() == '=') n.erase(0, 1);
   if (n.size() >= 2 && n.front() == '"' && n.back() == '"') return n.substr(1, n.size() - 2);
+  const std::size_t bang = n.rfind('!');
+  if (bang == std::string::npos) return n;
+  std::string sheet_name = n.substr(0, bang);
+  if (sheet_name.size() >= 2 && sheet_name.front() == '\'' && sheet_name.back() == '\'') {
+    std::string unquoted;
+    for (std::size_t i = 1; i + 1 < sheet_name.size(); ++i) {
+      if (sheet_name[i] == '\'' && sheet_name[i + 1] == '\'') ++i;
+      unquoted.push_back(sheet_name[i]);
+    }
+    sheet_name = std::move(unquoted);
+  }
+  const std::optional<core::CellRef> cell = core::CellRef::parse_a1(std::string_view(n).substr(bang + 1));
+  if (!cell) return n;
+  for (const auto& sheet : wb.sheets) {
+    if (sheet->name == sheet_name) return sheet->value_at(cell->row, cell->col).to_text();
+  }
   return n;
 }
 
@@ -50,7 +68,7 @@ core::Status open_select_data(GuiApp& app, const ViewRow& row, const JsonValue& 
   d.values.set("categories", categories);
   d.values.set("categories0", categories);
   JsonValue names = JsonValue::array();
-  for (const model::Series& s : chart->series) names.push_back(series_name(s.name));
+  for (const model::Series& s : chart->series) names.push_back(series_name(*doc->workbook, s.name));
   d.values.set("names", std::move(names));
   d.values.set("remove", JsonValue::array());
   d.values.set("showHiddenData", chart->show_hidden_data);

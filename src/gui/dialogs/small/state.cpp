@@ -6,6 +6,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "platform/files.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
 
@@ -37,8 +39,36 @@ std::vector<std::string> journal_lines(const GuiApp& app) {
   return out;
 }
 
-core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+bool save_copy_ok(GuiApp& app, DialogState& d) {
+  const std::string path = text_param(d.values, "path").value_or("");
+  if (path.empty()) return false;
+  const bool asked = flag_param(d.values, "askOverwrite").value_or(false);
+  if (!asked && platform::path_exists(path)) {
+    d.values.set("askOverwrite", true);
+    return false;
+  }
+  const std::string format = text_param(d.values, "format").value_or("xlsx");
+  const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> done = app.execute_tracking_clipboard(command, std::move(p));
+  if (!done.ok()) {
+    app.report_command_error(done.error());
+    return false;
+  }
+  return true;
+}
+
+core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  if (row.id == "saveCopy") {
+    const JsonValue* format = params.is_object() ? params.find("format") : nullptr;
+    d.values.set("format", format != nullptr ? *format : JsonValue());
+  }
+  if (row.id == "saveChanges") {
+    const JsonValue* title = params.is_object() ? params.find("title") : nullptr;
+    d.values.set("title", title != nullptr ? *title : JsonValue());
+  }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";
   if (row.id == "accessibility") command = "review.checkAccessibility";

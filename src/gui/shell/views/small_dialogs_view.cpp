@@ -29,28 +29,13 @@ void save_copy(DialogFrame& f) {
   std::string path = text_param(d.values, "path").value_or("");
   if (edit_text("##path", path, 340)) {
     d.values.set("path", path);
-    d.values.set("overwrite", false);
+    d.values.set("askOverwrite", false);
   }
-  const bool asking = flag_param(d.values, "askOverwrite").value_or(false);
-  if (asking) ImGui::TextWrapped("%s", tr(f.app, "A file of that name exists. Press OK again to replace it.").c_str());
+  if (flag_param(d.values, "askOverwrite").value_or(false))
+    ImGui::TextWrapped("%s", tr(f.app, "A file of that name exists. Press OK again to replace it.").c_str());
   bool confirm = false;
   dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
-  if (!confirm || path.empty()) return;
-  JsonValue p = JsonValue::object();
-  p.set("path", path);
-  // Asked once before an existing file is replaced.
-  if (asking) p.set("overwrite", true);
-  const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
-  core::Result<JsonValue> done = f.app.execute_tracking_clipboard(command, p);
-  if (done.ok()) {
-    f.outcome.keep_open = false;  // closes only once the copy is saved
-    return;
-  }
-  if (!asking && done.error().find("exists") != std::string::npos) {
-    d.values.set("askOverwrite", true);
-    return;
-  }
-  f.app.report_command_error(done.error());
+  if (confirm && save_copy_ok(f.app, d)) f.outcome.keep_open = false;
 }
 
 void save_changes(DialogFrame& f) {
