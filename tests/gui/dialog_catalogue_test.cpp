@@ -10,8 +10,8 @@
 #include "engine/automation.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/dialogs/catalogue/catalogue.h"
-#include "gui/dialogs/catalogue/submit_params.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/workbook.h"
 
@@ -75,7 +75,9 @@ TEST(FormCatalogue, EveryFieldIsAParameterOfItsCommand) {
                                                     "semicolon",   "comma",          "space"};
       if (converted.contains(f.key) && row.kind != "cfQuick") continue;
       EXPECT_NE(engine::find_param_spec(*command, f.key), nullptr) << row.kind << "." << f.key;
-      if (f.kind == FieldKind::Choice) EXPECT_FALSE(f.options.empty()) << row.kind << "." << f.key;
+      if (f.kind == FieldKind::Choice) {
+        EXPECT_FALSE(f.options.empty()) << row.kind << "." << f.key;
+      }
     }
   }
 }

@@ -3,7 +3,7 @@
 // decision.
 #pragma once
 
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 

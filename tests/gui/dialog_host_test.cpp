@@ -6,8 +6,8 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {

@@ -1,12 +1,12 @@
 // The registry rows of the dialogs with bodies of their own.
-#include "gui/dialogs/dedicated.h"
+#include "gui/dialogs/internal/dedicated.h"
 
-#include "gui/dialogs/command_search/state.h"
-#include "gui/dialogs/format_cells/state.h"
-#include "gui/dialogs/name_manager/state.h"
-#include "gui/dialogs/rules_manager/state.h"
-#include "gui/dialogs/select_data/state.h"
-#include "gui/dialogs/small/state.h"
+#include "gui/dialogs/command_search/internal/state.h"
+#include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/name_manager/internal/state.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
+#include "gui/dialogs/select_data/internal/state.h"
+#include "gui/dialogs/small/internal/state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {

@@ -7,7 +7,7 @@
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
 #include "engine/executor.h"
-#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"

@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"
 

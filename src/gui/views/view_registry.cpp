@@ -4,9 +4,9 @@
 
 #include <unordered_map>
 
-#include "gui/dialogs/catalogue/catalogue.h"
-#include "gui/dialogs/dedicated.h"
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/internal/dedicated.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"

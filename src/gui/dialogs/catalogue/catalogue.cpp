@@ -1,12 +1,12 @@
 // Opening a form dialog from its catalogue row, and the registry rows.
-#include "gui/dialogs/catalogue/catalogue.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
 
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "gui/internal/app.h"
 #include "gui/internal/open_link.h"
-#include "gui/dialogs/small/state.h"
+#include "gui/dialogs/small/internal/state.h"
 #include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
 

@@ -1,7 +1,7 @@
 // The form dialogs' rows: titles, submit commands, fields and opening
 // params. Labels are English and translated when drawn.
-#include "gui/dialogs/catalogue/catalogue.h"
-#include "gui/dialogs/catalogue/prefill.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/catalogue/internal/prefill.h"
 
 namespace tabloom::gui {
 

@@ -1,7 +1,7 @@
 // What the form dialogs read when they open: the active sheet's sizes,
 // names and settings, the rule or comment at the active cell, and the
 // opener's params.
-#include "gui/dialogs/catalogue/prefill.h"
+#include "gui/dialogs/catalogue/internal/prefill.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "formula/printer.h"
-#include "gui/dialogs/catalogue/quick_rule.h"
-#include "gui/dialogs/rows/validation_fields.h"
+#include "gui/dialogs/catalogue/internal/quick_rule.h"
+#include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"

@@ -1,5 +1,5 @@
 // Quick rule fields: the rule's own values, then the format to apply.
-#include "gui/dialogs/catalogue/quick_rule.h"
+#include "gui/dialogs/catalogue/internal/quick_rule.h"
 
 namespace tabloom::gui {
 

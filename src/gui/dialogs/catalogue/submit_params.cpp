@@ -1,5 +1,5 @@
 // Conversions of dialog values into command parameters, by kind.
-#include "gui/dialogs/catalogue/submit_params.h"
+#include "gui/dialogs/catalogue/internal/submit_params.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Matching the action table and running the chosen action.
-#include "gui/dialogs/command_search/state.h"
+#include "gui/dialogs/command_search/internal/state.h"
 
 #include "core/unicode.h"
 #include "engine/registry.h"

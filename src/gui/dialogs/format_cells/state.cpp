@@ -1,8 +1,8 @@
 // Format Cells' state: the style at opening, the working style, and what OK sends.
-#include "gui/dialogs/format_cells/state.h"
+#include "gui/dialogs/format_cells/internal/state.h"
 
 #include "engine/engine.h"
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"

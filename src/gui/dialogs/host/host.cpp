@@ -1,9 +1,9 @@
 // The dialog host's decisions at the end of a dialog's frame.
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 
-#include "gui/dialogs/catalogue/catalogue.h"
-#include "gui/dialogs/catalogue/submit_params.h"
-#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/catalogue/internal/submit_params.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
 #include "gui/internal/clipboard.h"
 #include "gui/internal/control_methods.h"

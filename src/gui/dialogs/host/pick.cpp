@@ -1,6 +1,6 @@
 // Reference picks: waiting for a grid selection, writing it, putting the
 // first selection back.
-#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/host/internal/pick.h"
 
 #include "formula/printer.h"
 #include "gui/internal/app.h"

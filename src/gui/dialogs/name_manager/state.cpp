@@ -1,5 +1,5 @@
 // The defined-name list, its actions and Paste Name's insertion.
-#include "gui/dialogs/name_manager/state.h"
+#include "gui/dialogs/name_manager/internal/state.h"
 
 #include "core/unicode.h"
 #include "engine/engine.h"

@@ -1,5 +1,5 @@
 // Paste Special's accelerators.
-#include "gui/dialogs/rows/paste_special_keys.h"
+#include "gui/dialogs/rows/internal/paste_special_keys.h"
 
 namespace tabloom::gui {
 

@@ -1,5 +1,5 @@
 // The Data Validation form's fields and params.
-#include "gui/dialogs/rows/validation_fields.h"
+#include "gui/dialogs/rows/internal/validation_fields.h"
 
 #include "engine/engine.h"
 #include "model/validation.h"

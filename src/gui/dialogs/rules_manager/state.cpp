@@ -1,5 +1,5 @@
 // The rules list and its edits.
-#include "gui/dialogs/rules_manager/state.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
 
 #include "engine/engine.h"
 #include "gui/internal/app.h"

@@ -1,5 +1,5 @@
 // Select Data's opening and its changes.
-#include "gui/dialogs/select_data/state.h"
+#include "gui/dialogs/select_data/internal/state.h"
 
 #include "engine/engine.h"
 #include "gui/internal/app.h"

@@ -1,5 +1,5 @@
 // The small bodies' data.
-#include "gui/dialogs/small/state.h"
+#include "gui/dialogs/small/internal/state.h"
 
 #include <algorithm>
 

@@ -8,11 +8,12 @@
 #include <cfloat>
 #include <string>
 
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/host/pick.h"
-#include "gui/dialogs/rows/paste_special_keys.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/pick.h"
+#include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/internal/app.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/views/form/form.h"
 #include "gui/views/internal/view_registry.h"
 #include "gui/views/placeholder/placeholder.h"
 
@@ -57,7 +58,9 @@ void draw_dialog(GuiApp& app) {
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
   DialogFrame frame{app, d, out};
   const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
-  if (row != nullptr && row->body != nullptr) {
+  if (d.reference_edit) {
+    draw_reference_bar(frame);  // only the bar, so the grid shows
+  } else if (row != nullptr && row->body != nullptr) {
     row->body(frame);
   } else {
     draw_placeholder_dialog(frame);

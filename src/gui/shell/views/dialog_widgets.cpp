@@ -1,5 +1,5 @@
 // The dialog bodies' shared toolkit helpers.
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 
 #include <imgui.h>
 

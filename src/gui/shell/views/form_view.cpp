@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/unicode.h"
-#include "gui/dialogs/catalogue/catalogue.h"
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/host/pick.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {
@@ -53,10 +53,12 @@ void reference_row(DialogFrame& f, const DialogField& field) {
   if (edit_text(id.c_str(), text, kFieldWidth - button - 4, false)) d.values.set(field.key, text);
   const bool focused = ImGui::IsItemActivated();
   ImGui::SameLine(0, 4);
+  // The button folds the dialog into a bar so the grid is free to select on.
   const std::string pick = "\xE2\x86\x96##pick." + field.key;  // an arrow to the grid
   const bool pressed = ImGui::Button(pick.c_str(), ImVec2(button, 0));
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(f.app, "Select the cells on the sheet").c_str());
   if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
+  if (pressed) d.reference_edit = field.key;
   if (d.pending_pick && *d.pending_pick == field.key) {
     ImGui::TextDisabled("%s", tr(f.app, d.noncontiguous_pick ? "Select one contiguous range"
                                                             : "Select the cells on the sheet")
@@ -142,6 +144,22 @@ void sheet_list_row(DialogFrame& f, const DialogField& field) {
 }
 
 }  // namespace
+
+void draw_reference_bar(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const std::string key = *d.reference_edit;
+  std::string label = key;
+  for (const DialogField& field : d.fields) {
+    if (field.key == key) label = field.label;
+  }
+  ImGui::TextUnformatted(tr(f.app, label).c_str());
+  std::string text = value_as_text(d.values.find(key));
+  if (edit_text("##collapsed", text, 230)) d.values.set(key, text);
+  ImGui::SameLine(0, 4);
+  // Back to the whole dialog, the pick still waiting.
+  if (ImGui::Button("\xE2\x86\x98##expand", ImVec2(28, 0)) || key_pressed(Key::Enter)) d.reference_edit.reset();
+  if (d.noncontiguous_pick) ImGui::TextDisabled("%s", tr(f.app, "Select one contiguous range").c_str());
+}
 
 void draw_form_fields(DialogFrame& f) {
   // The fields are copied: a widget may change the dialog while they are walked.

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/dialogs/format_cells/state.h"
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/widgets.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/views/form/form.h"
 #include "model/color.h"
 #include "model/workbook.h"

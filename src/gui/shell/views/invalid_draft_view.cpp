@@ -2,9 +2,9 @@
 // Anyway, whose choice the host hands to the prompt's answer.
 #include <imgui.h>
 
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "gui/dialogs/command_search/state.h"
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/name_manager/state.h"
-#include "gui/dialogs/rules_manager/state.h"
+#include "gui/dialogs/command_search/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/name_manager/internal/state.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 
 namespace tabloom::gui {
 

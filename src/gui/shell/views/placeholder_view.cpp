@@ -1,7 +1,7 @@
 // The body of a dialog whose form is not built yet: Cancel.
 #include <imgui.h>
 
-#include "gui/dialogs/host/host.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/views/placeholder/placeholder.h"
 
 namespace tabloom::gui {

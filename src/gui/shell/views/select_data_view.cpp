@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/select_data/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/select_data/internal/state.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {

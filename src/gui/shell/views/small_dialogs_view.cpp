@@ -3,12 +3,12 @@
 #include <imgui.h>
 
 #include "engine/registry.h"
-#include "gui/dialogs/host/host.h"
-#include "gui/dialogs/rows/validation_fields.h"
-#include "gui/dialogs/small/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/rows/internal/validation_fields.h"
+#include "gui/dialogs/small/internal/state.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
-#include "gui/shell/views/dialog_widgets.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/views/form/form.h"
 
 namespace tabloom::gui {

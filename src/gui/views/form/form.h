@@ -28,6 +28,9 @@ void draw_form_body(DialogFrame& frame);
 // The field grid alone: a label and a widget per field, each edit written
 // straight into the dialog's values.
 void draw_form_fields(DialogFrame& frame);
+// The collapsed bar of a reference field being picked on the grid: its
+// label and text, and the button back to the whole dialog.
+void draw_reference_bar(DialogFrame& frame);
 // The OK and Cancel row at the bottom of most dialogs: OK (or Enter) sets
 // `confirm`, Cancel clears `keep_open`.
 void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open);

@@ -2,7 +2,7 @@
 // active workbook or the opener when it opens.
 #pragma once
 
-#include "gui/dialogs/catalogue/catalogue.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
 
 namespace tabloom::gui::prefill {
 
