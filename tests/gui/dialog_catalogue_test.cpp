@@ -11,6 +11,7 @@
 #include "engine/executor.h"
 #include "engine/registry.h"
 #include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/catalogue/internal/submit_params.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "model/workbook.h"
@@ -264,6 +265,31 @@ TEST(FormCatalogue, PrefilledPathsPassTheAutomationPolicy) {
   h.app.engine.automation_policy.reset();
   h.app.run_command("insertPicture", object_of(R"({"path":"/etc/shadow"})"));
   EXPECT_TRUE(h.app.dialog.has_value());
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(FormCatalogue, APickedTextureFileNamesTheBrush) {
+  test::Harness h;
+  h.app.run_command("drawTextureImport", JsonValue::object());
+  apply_picked_file(*h.app.dialog, "/home/u/pictures/oak.png");
+  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
+  EXPECT_EQ(*h.app.dialog->values.find("path"), JsonValue("/home/u/pictures/oak.png"));
+  // A name the user typed stays.
+  apply_picked_file(*h.app.dialog, "/tmp/pine.jpg");
+  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("oak"));
+  h.app.dialog->values.set("name", "");
+  apply_picked_file(*h.app.dialog, "/tmp/");
+  EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Brush"));
+  // Collapsed for a pick, any dialog is a narrow bar.
+  h.app.dialog->reference_edit = "path";
+  EXPECT_EQ(dialog_width(*h.app.dialog), 300.0f);
+  h.app.dialog->reference_edit.reset();
+  EXPECT_EQ(dialog_width(*h.app.dialog), 380.0f);
 }
 
 }  // namespace

@@ -111,6 +111,18 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
     (void)ask(client, "ui.message.dismiss", "{}");
   }
   EXPECT_GT(opened, 55);
+  // Format Cells once per tab.
+  for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
+    JsonValue open = JsonValue::object();
+    open.set("name", "formatCells");
+    open.set("tab", tab);
+    ASSERT_TRUE(client.call("ui.dialog", open).ok());
+    settle(client);
+    const auto [png, image] = shot(client);
+    EXPECT_GT(window_pixels(image, bare), 3000) << tab;
+    std::ofstream(gallery / (std::string("formatCells-") + tab + ".png"), std::ios::binary) << png;
+    (void)ask(client, "ui.dialog.cancel", "{}");
+  }
 }
 
 TEST(ProgramDialogs, BorderValidationNameAndCommandSearchEndToEnd) {

@@ -1,6 +1,8 @@
 // Opening a form dialog from its catalogue row, and the registry rows.
 #include "gui/dialogs/catalogue/internal/catalogue.h"
 
+#include <filesystem>
+
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -88,6 +90,15 @@ bool open_link_allowed(const DialogState& dialog) {
   if (!address.empty() && address[0] == '#') return true;
   if (colon == std::string::npos || (bang != std::string::npos && bang < colon)) return true;
   return link_may_be_opened(address);
+}
+
+void apply_picked_file(DialogState& dialog, const std::string& path) {
+  dialog.values.set("path", path);
+  if (dialog.kind != "drawTextureImport") return;
+  const JsonValue* name = dialog.values.find("name");
+  if (name != nullptr && name->is_string() && !name->as_string().empty()) return;
+  std::string stem = std::filesystem::path(path).stem().string();
+  dialog.values.set("name", stem.empty() ? std::string("Brush") : stem);
 }
 
 namespace {

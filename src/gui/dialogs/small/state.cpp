@@ -40,14 +40,21 @@ std::vector<std::string> journal_lines(const GuiApp& app) {
 }
 
 bool save_copy_ok(GuiApp& app, DialogState& d) {
-  const std::string path = text_param(d.values, "path").value_or("");
+  std::string path = text_param(d.values, "path").value_or("");
+  const std::string format = text_param(d.values, "format").value_or("xlsx");
+  if (path.empty() && app.host.pick_save_path) {
+    // The desktop's save dialog asks about replacing a file itself.
+    const std::optional<std::string> chosen = app.host.pick_save_path("Copy." + format);
+    if (!chosen) return false;
+    path = *chosen;
+    d.values.set("askOverwrite", true);
+  }
   if (path.empty()) return false;
   const bool asked = flag_param(d.values, "askOverwrite").value_or(false);
   if (!asked && platform::path_exists(path)) {
     d.values.set("askOverwrite", true);
     return false;
   }
-  const std::string format = text_param(d.values, "format").value_or("xlsx");
   const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
   JsonValue p = JsonValue::object();
   p.set("path", path);
