@@ -172,16 +172,39 @@ bool border_tab(const GuiApp& app, model::Style& s) {
   for (const auto& [caption, line] : sides) {
     ImGui::PushID(caption);
     ImGui::TextUnformatted(tr(app, caption).c_str());
-    ImGui::SameLine(110);
+    bool first = true;
     for (const auto& [name, style] : kStyles) {
-      ImGui::SameLine();
-      if (ImGui::Selectable(tr(app, name).c_str(), line->style == style, 0, ImVec2(52, 0))) {
+      ImGui::SameLine(first ? 100.0f : 0.0f);
+      first = false;
+      if (ImGui::Selectable(tr(app, name).c_str(), line->style == style, 0, ImVec2(54, 0))) {
         line->style = style;
         changed = true;
       }
     }
     ImGui::PopID();
   }
+  // The preview: a cell with its lines, each as thick as its style.
+  ImGui::Dummy(ImVec2(0, 6));
+  const ImVec2 a = ImGui::GetCursorScreenPos();
+  const ImVec2 b(a.x + 160, a.y + 64);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, IM_COL32(255, 255, 255, 255));
+  const ImU32 faint = IM_COL32(220, 220, 220, 255), ink = IM_COL32(30, 30, 30, 255);
+  auto edge = [&](const model::BorderLine& line, ImVec2 p, ImVec2 q) {
+    if (line.is_none()) {
+      dl->AddLine(p, q, faint);
+      return;
+    }
+    const float w = line.style == model::BorderStyle::Thick ? 3.0f : line.style == model::BorderStyle::Medium ? 2.0f : 1.0f;
+    dl->AddLine(p, q, ink, w);
+  };
+  edge(s.borders.top, a, ImVec2(b.x, a.y));
+  edge(s.borders.bottom, ImVec2(a.x, b.y), b);
+  edge(s.borders.left, a, ImVec2(a.x, b.y));
+  edge(s.borders.right, ImVec2(b.x, a.y), b);
+  if (!s.borders.diag_down.is_none()) edge(s.borders.diag_down, a, b);
+  if (!s.borders.diag_up.is_none()) edge(s.borders.diag_up, ImVec2(a.x, b.y), ImVec2(b.x, a.y));
+  ImGui::Dummy(ImVec2(160, 64));
   return changed;
 }
 
