@@ -174,3 +174,38 @@ TEST(DialogHost, APickRefusedForAnotherWorkbookStaysRefused) {
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(DialogHost, APressOnTheGridWhileAPickWaitsSelectsThere) {
+  Harness h;
+  h.app.run_command("dataTable", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_TRUE(begin_reference_edit(h.app, *h.app.dialog, "rowInput"));
+  // The window lies at the right; the press is on the grid at the left.
+  h.app.dialog->window_area = std::array<float, 4>{900, 300, 380, 200};
+  const std::optional<core::CellRef> target = h.app.cell_at(150, 120);
+  ASSERT_TRUE(target.has_value());
+  h.app.injected_input.push_back({InputEvent::moved(150, 120),
+                                  InputEvent::button_event(150, 120, PointerButton::Primary, true, Modifiers{}),
+                                  InputEvent::button_event(150, 120, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  offer_grid_selection(h.app, *h.app.dialog);
+  EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
+  // A press inside the window is the window's, not the grid's.
+  h.app.injected_input.push_back({InputEvent::button_event(950, 350, PointerButton::Primary, true, Modifiers{}),
+                                  InputEvent::button_event(950, 350, PointerButton::Primary, false, Modifiers{})});
+  h.frame();
+  offer_grid_selection(h.app, *h.app.dialog);
+  EXPECT_EQ(*h.app.dialog->values.find("rowInput"), JsonValue(target->to_a1()));
+  // Without a waiting pick the grid takes no presses while a dialog is open.
+  clear_pending_pick(*h.app.dialog);
+  const std::string before = h.app.engine.active_document()->selection.to_a1_text();
+  h.app.injected_input.push_back({InputEvent::button_event(300, 200, PointerButton::Primary, true, Modifiers{})});
+  h.frame();
+  EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), before);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -127,6 +127,7 @@ DialogState::DialogState(const DialogState& other)
       noncontiguous_pick(other.noncontiguous_pick),
       pick_refused(other.pick_refused),
       selection_origin(other.selection_origin),
+      pick_anchor(other.pick_anchor),
       reference_edit(other.reference_edit),
       window_area(other.window_area),
       message_was_open(other.message_was_open),

@@ -81,7 +81,8 @@ bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
 }
 
 void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit) {
-  static std::optional<core::CellRef> anchor;
+  if (!app.dialog) return;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick_anchor;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     anchor.reset();
     return;
@@ -90,10 +91,10 @@ void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit
   if (e.kind == InputEvent::Kind::PointerMoved && !anchor) return;
   const std::optional<core::CellRef> cell = hit(e.x, e.y);
   if (!cell) return;
-  if (e.kind == InputEvent::Kind::PointerButton) anchor = *cell;
+  if (e.kind == InputEvent::Kind::PointerButton) anchor = std::make_pair(cell->row, cell->col);
   JsonValue p = JsonValue::object();
-  p.set("range", core::RangeRef::make(anchor->row, anchor->col, cell->row, cell->col).to_a1());
-  p.set("active", anchor->to_a1());
+  p.set("range", core::RangeRef::make(anchor->first, anchor->second, cell->row, cell->col).to_a1());
+  p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
   (void)app.run_engine_command("selection.set", std::move(p));
 }
 

@@ -107,6 +107,8 @@ struct DialogState {
   // no longer active: OK stays refused until the dialog closes.
   bool pick_refused = false;
   std::optional<SelectionOrigin> selection_origin;
+  // Where a drag on the grid for the pick began (row, column).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pick_anchor;
   // The reference field whose collapsed bar replaces the dialog while the
   // user selects on the grid.
   std::optional<std::string> reference_edit;
