@@ -112,6 +112,7 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
   }
   EXPECT_GT(opened, 55);
   // Format Cells once per tab.
+  Image english_alignment;
   for (const char* tab : {"Alignment", "Font", "Border", "Fill", "Protection"}) {
     JsonValue open = JsonValue::object();
     open.set("name", "formatCells");
@@ -121,8 +122,29 @@ TEST(ProgramDialogs, EveryDialogOpensIntoTheGallery) {
     const auto [png, image] = shot(client);
     EXPECT_GT(window_pixels(image, bare), 3000) << tab;
     std::ofstream(gallery / (std::string("formatCells-") + tab + ".png"), std::ios::binary) << png;
+    if (std::string_view(tab) == "Alignment") english_alignment = image;
     (void)ask(client, "ui.dialog.cancel", "{}");
   }
+  // The same tab in German: its captions are the catalogue's, so the window
+  // reads otherwise.
+  (void)ask(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  (void)ask(client, "ui.dialog", R"({"name":"formatCells","tab":"Alignment"})");
+  settle(client);
+  const auto [german_png, german] = shot(client);
+  std::ofstream(gallery / "formatCells-Alignment-de.png", std::ios::binary) << german_png;
+  // Pixels that differ above the status bar (whose mode word changes too).
+  int differing = 0;
+  if (german.width == english_alignment.width && german.height == english_alignment.height) {
+    for (std::uint32_t y = 0; y + 30 < german.height; ++y) {
+      for (std::uint32_t x = 0; x < german.width; ++x) {
+        const std::span<const std::uint8_t> p = german.pixel(x, y), q = english_alignment.pixel(x, y);
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++differing;
+      }
+    }
+  }
+  EXPECT_GT(differing, 300) << "Format Cells drawn alike in German and English";
+  (void)ask(client, "ui.dialog.cancel", "{}");
+  (void)ask(client, "command", R"({"command":"app.language.english"})");
 }
 
 TEST(ProgramDialogs, BorderValidationNameAndCommandSearchEndToEnd) {

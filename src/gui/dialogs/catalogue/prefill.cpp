@@ -12,7 +12,6 @@
 #include "formula/printer.h"
 #include "gui/dialogs/catalogue/internal/quick_rule.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
-#include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "model/line_info.h"
