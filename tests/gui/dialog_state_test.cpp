@@ -56,7 +56,7 @@ TEST(DialogFields, EachParameterTypeGetsItsWidget) {
   EXPECT_EQ(height.max, 409.0);
   EXPECT_EQ(
       field_from_spec({.name = "order", .type = ParamType::Choice, .choices = {"asc", "desc"}})->options,
-      (std::vector<std::string>{"asc", "desc"}));
+      (std::vector<ChoiceOption>{{"asc", "asc"}, {"desc", "desc"}}));
   EXPECT_TRUE(field_from_spec({.name = "cell", .type = ParamType::Cell})->single_cell);
   EXPECT_EQ(fields_from_specs(std::vector<ParamSpec>{{.name = "a", .type = ParamType::Object},
                                                      {.name = "b", .type = ParamType::Boolean}})
@@ -88,7 +88,7 @@ TEST(DialogFields, OpeningFillsDefaultsThenTheSelection) {
   // The opener's value wins over the default; defaults fill the rest.
   EXPECT_EQ(d.values,
             object_of(R"({"order":"desc","header":false,"range":"B2:D4","key":"C3","sheet":"Sheet1"})"));
-  EXPECT_EQ(d.fields[2].options, (std::vector<std::string>{"Sheet1"}));
+  EXPECT_EQ(d.fields[2].options, (std::vector<ChoiceOption>{{"Sheet1", "Sheet1"}}));
 
   // A value given is not replaced by the selection.
   DialogState given = command_dialog(sort_command(), "sortBy", "Sort By", object_of(R"({"range":"A1:A9"})"));
@@ -102,7 +102,7 @@ TEST(DialogFields, OpeningFillsDefaultsThenTheSelection) {
 
 TEST(DialogFields, ChecksNameTheFieldAndTheRule) {
   DialogState d = command_dialog(sort_command(), "sortBy", "Sort By", JsonValue::object());
-  d.fields[2].options = {"Sheet1"};
+  d.fields[2].options = {{"Sheet1", "Sheet1"}};
   struct Case {
     const char* values;
     std::optional<std::string> problem;

@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/form/form.h"
+#include "dialog_frames.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui {
@@ -40,7 +41,7 @@ const ViewRow kRenameRow{.id = "testRename",
                          .title = "Rename",
                          .submit = "test.rename",
                          .open = open_command_form,
-                         .draw = draw_form_dialog};
+                         .body = draw_form_body};
 
 InputBatch form_click_at(float x, float y) {
   return {InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})};
@@ -89,11 +90,10 @@ TEST(FormDialog, TypingIntoTheFieldAndOkRunTheCommand) {
   const std::vector<InputBatch> typing = {
       {}, form_click_at(40, 33), form_release_at(40, 33), {InputEvent::text_event("Q2")}, {}};
   for (const InputBatch& events : typing) {
-    toolkit.frame(events, [&h] {
-      if (h.app.dialog) draw_form_dialog(h.app);
-    });
+    toolkit.frame(events, [&h] { (void)test::draw_dialog_body_in_place(h.app, draw_form_body); });
   }
   ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_NE(h.app.dialog->values.find("name"), nullptr);
   EXPECT_EQ(*h.app.dialog->values.find("name"), JsonValue("Q2"));
   press_form_ok(h.app);
   EXPECT_FALSE(h.app.dialog.has_value());

@@ -31,7 +31,14 @@ TEST(ViewRegistry, RowsAreCompleteAndUnique) {
     EXPECT_FALSE(row.title.empty()) << row.id;
     EXPECT_NE(row.open, nullptr) << row.id;
     // Only what is drawn elsewhere has no body.
-    EXPECT_EQ(row.draw == nullptr, row.kind == ViewKind::Handoff) << row.id;
+    EXPECT_EQ(row.draw == nullptr && row.body == nullptr, row.kind == ViewKind::Handoff) << row.id;
+    // Panes draw in their frame, dialogs in the host's window.
+    if (row.kind == ViewKind::Pane) {
+      EXPECT_EQ(row.body, nullptr) << row.id;
+    }
+    if (row.kind == ViewKind::Dialog) {
+      EXPECT_NE(row.body, nullptr) << row.id;
+    }
     EXPECT_EQ(row.pane.empty(), row.kind != ViewKind::Pane) << row.id;
     if (row.kind == ViewKind::Pane) {
       EXPECT_TRUE(panes.insert(row.pane).second) << row.pane;
@@ -50,6 +57,13 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
     if (row.kind != ViewKind::Dialog) continue;
     h.app.dialog.reset();
     ASSERT_TRUE(open_view(h.app, row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
+    // Select Data needs a chart of the active sheet and says so instead.
+    if (row.id == "selectData") {
+      EXPECT_FALSE(h.app.dialog.has_value());
+      ASSERT_TRUE(h.app.message_box.has_value());
+      EXPECT_EQ(h.app.message_box->text, "Select a chart first.");
+      continue;
+    }
     ASSERT_TRUE(h.app.dialog.has_value()) << row.id;
     EXPECT_EQ(h.app.dialog->kind, row.id);
     EXPECT_EQ(h.app.dialog->title, row.title);
@@ -97,9 +111,9 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
 
 TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {
   Harness h;
-  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"zoom","percent":150})"))));
+  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"find","what":"x"})"))));
   ASSERT_TRUE(h.app.dialog.has_value());
-  EXPECT_EQ(h.app.dialog->values, object_of(R"({"percent":150})"));
+  EXPECT_EQ(h.app.dialog->values, object_of(R"({"what":"x"})"));
   // A placeholder has no OK command; Cancel closes it.
   EXPECT_EQ(reply_error(h.call("ui.dialog.confirm")),
             "this dialog has no OK command; drive it with its own commands");

@@ -115,7 +115,7 @@ std::vector<CommandDescriptor> data_commands() {
            "{range?, sheet?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
            "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
            "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
-           "errorTitle?, errorMessage?, clear?: bool}",
+           "errorTitle?, errorMessage?, showInput?: true, showError?: true, clear?: bool}",
        .param_specs = {range_param(),
                        sheet_param(),
                        {.name = "type", .type = ParamType::Choice, .choices = {"any", "whole", "decimal", "list", "date", "time", "textLength", "custom"}, .description = "what the cells accept; left out: the Data Validation dialog opens"},
@@ -129,6 +129,8 @@ std::vector<CommandDescriptor> data_commands() {
                        {.name = "errorStyle", .type = ParamType::Choice, .choices = {"stop", "warning", "information"}, .default_json = "\"stop\"", .description = "another word: stop", .handler_checks = true},
                        {.name = "errorTitle", .type = ParamType::Text, .default_json = "\"\"", .description = "the title of the alert for a refused entry"},
                        {.name = "errorMessage", .type = ParamType::Text, .default_json = "\"\"", .description = "the alert's message for a refused entry"},
+                       {.name = "showInput", .type = ParamType::Boolean, .default_json = "true", .description = "show the input message when the cell is selected"},
+                       {.name = "showError", .type = ParamType::Boolean, .default_json = "true", .description = "show the error alert after invalid data"},
                        {.name = "clear", .type = ParamType::Boolean, .default_json = "false", .description = "remove every rule from the cells"}},
        .handler = set_validation,
        .flags = Recordable | Undoable},

@@ -161,8 +161,8 @@ CommandResult<JsonValue> set_validation(Engine& engine, const JsonValue& params)
   rule.error_title = arg_str(params, "errorTitle").value_or("");
   rule.error_message = arg_str(params, "errorMessage").value_or("");
   rule.error_style = error_style(arg_str(params, "errorStyle").value_or(""));
-  rule.show_input = true;
-  rule.show_error = true;
+  rule.show_input = arg_bool(params, "showInput").value_or(true);
+  rule.show_error = arg_bool(params, "showError").value_or(true);
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * target, sheet_mut_checked(ctx.workbook, sheet));
     remove_validation_ranges(target->validations, rule.ranges);

@@ -33,6 +33,7 @@ std::string_view as_is_name(AsIs why) {
     case AsIs::Id: return "id";
     case AsIs::Symbol: return "symbol";
     case AsIs::Product: return "product";
+    case AsIs::Code: return "code";
   }
   return "unknown";
 }

@@ -36,6 +36,7 @@ enum class AsIs : std::uint8_t {
   Id,           // an identifier shown where a dialog has no title of its own yet
   Symbol,       // signs that are not words ("+", "−", "ƒ", an icon's letter)
   Product,      // the product's name, "YXO Sheets"
+  Code,         // number format codes and command lines, typed as they are
 };
 
 // "cellContent", "name", ... (how the record names the reason).

@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
 #include "engine/executor.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/text_box_edit.h"
@@ -281,7 +282,13 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       message_box.reset();  // Enter answers the message's OK
       continue;
     }
-    if (message_box || dialog) continue;  // a modal message takes the keyboard
+    if (message_box) continue;  // a modal message takes the keyboard
+    if (dialog) {
+      // A dialog waiting for a reference lets presses outside it select on the grid.
+      if (dialog_lets_grid_pointer(*dialog, e))
+        pick_pointer_input(*this, e, [this](float x, float y) { return cell_at(x, y); });
+      continue;
+    }
     if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       backstage.reset();  // Escape leaves the File view for the sheet
       continue;

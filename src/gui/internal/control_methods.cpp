@@ -180,11 +180,14 @@ ControlOutcome serve_dialog_method(GuiApp& app, std::string_view method, const J
     const std::optional<std::string> field = text_param(params, "field");
     if (!field) return fail("missing `field`");
     const JsonValue* value = params.find("value");
-    if (*field == "tab" || *field == "search") {
+    bool is_field = false;
+    for (const DialogField& f : app.dialog->fields) is_field = is_field || f.key == *field;
+    if (!is_field && (*field == "tab" || *field == "search")) {
       const std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
       if (*field == "tab") app.dialog->tab = t;
+      if (*field == "search") app.dialog->search = t;
     } else {
-      app.dialog->values.set(*field, value != nullptr ? *value : JsonValue());
+      app.dialog->set_param(*field, value != nullptr ? *value : JsonValue());
     }
     return ok(redact_secrets(app.dialog->values));
   }
@@ -515,6 +518,24 @@ JsonValue inspect_ui(const GuiApp& app) {
     d.set("tab", app.dialog->tab);
     d.set("title", app.dialog->title);
     d.set("values", redact_secrets(app.dialog->values));
+    // The fields as the form shows them, so an agent knows what to set.
+    static constexpr const char* kKinds[] = {"text", "reference", "password", "number", "choice", "sheetList",
+                                             "check", "note"};
+    JsonValue fields = JsonValue::array();
+    for (const DialogField& f : app.dialog->fields) {
+      JsonValue one = JsonValue::object();
+      one.set("kind", kKinds[static_cast<std::size_t>(f.kind)]);
+      if (!f.key.empty()) one.set("key", f.key);
+      one.set("label", f.label);
+      if (!f.options.empty()) {
+        JsonValue options = JsonValue::array();
+        for (const ChoiceOption& o : f.options) options.push_back(o.value);
+        one.set("options", std::move(options));
+      }
+      fields.push_back(std::move(one));
+    }
+    d.set("fields", std::move(fields));
+    if (app.dialog->pending_pick) d.set("pendingPick", *app.dialog->pending_pick);
     r.set("dialog", std::move(d));
   } else {
     r.set("dialog", JsonValue());

@@ -50,8 +50,14 @@ void label_wrapped(const ShownText& text, float wrap_width) {
   ImGui::PopTextWrapPos();
 }
 
-bool button(const ShownText& text, std::string_view id) {
-  const bool pressed = ImGui::Button(widget_label(text, id).c_str());
+bool button(const ShownText& text, std::string_view id, float width, float height) {
+  const bool pressed = ImGui::Button(widget_label(text, id).c_str(), ImVec2(width, height));
+  i18n::note_drawn(text);
+  return pressed;
+}
+
+bool small_button(const ShownText& text, std::string_view id) {
+  const bool pressed = ImGui::SmallButton(widget_label(text, id).c_str());
   i18n::note_drawn(text);
   return pressed;
 }
@@ -68,10 +74,22 @@ bool radio_button(const ShownText& text, bool on, std::string_view id) {
   return pressed;
 }
 
-bool selectable(const ShownText& text, bool selected, std::string_view id) {
-  const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected);
+bool selectable(const ShownText& text, bool selected, std::string_view id, int flags, float width, float height) {
+  const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected, flags, ImVec2(width, height));
   i18n::note_drawn(text);
   return pressed;
+}
+
+bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
+                  std::string_view id) {
+  const bool changed = ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);
+  i18n::note_drawn(text);
+  return changed;
+}
+
+void table_column(const ShownText& text, std::string_view id) {
+  ImGui::TableSetupColumn(widget_label(text, id).c_str());
+  i18n::note_drawn(text);
 }
 
 bool collapsing_header(const ShownText& text, std::string_view id) {

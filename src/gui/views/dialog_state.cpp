@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/registry.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "model/workbook.h"
 
@@ -62,8 +63,8 @@ std::optional<std::string> field_problem(const DialogField& f, const JsonValue* 
     case FieldKind::Choice:
     case FieldKind::SheetList: {
       if (!v->is_string()) return "Choose one of the options for " + f.label + ".";
-      for (const std::string& o : f.options) {
-        if (o == v->as_string()) return std::nullopt;
+      for (const ChoiceOption& o : f.options) {
+        if (o.value == v->as_string()) return std::nullopt;
       }
       return "Choose one of the options for " + f.label + ".";
     }
@@ -75,11 +76,30 @@ std::optional<std::string> field_problem(const DialogField& f, const JsonValue* 
     case FieldKind::Password:
       if (!v->is_string()) return f.label + " must be text.";
       return std::nullopt;
+    case FieldKind::Note:
+      return std::nullopt;
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<double> number_of_text(const std::string& text) {
+  double x = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, x);
+  if (r.ec != std::errc() || r.ptr != end || text.empty()) return std::nullopt;
+  return x;
+}
+
+DialogField make_field(FieldKind kind, std::string key, std::string label, std::vector<ChoiceOption> options) {
+  DialogField f;
+  f.kind = kind;
+  f.key = std::move(key);
+  f.label = std::move(label);
+  f.options = std::move(options);
+  return f;
+}
 
 DialogState DialogState::custom(std::string_view kind, std::string_view title, const JsonValue& params) {
   DialogState d;
@@ -89,6 +109,89 @@ DialogState DialogState::custom(std::string_view kind, std::string_view title, c
     for (const JsonValue::Member& m : params.members()) d.values.set(m.first, m.second);
   }
   return d;
+}
+
+DialogState::DialogState(const DialogState& other)
+    : kind(other.kind),
+      title(other.title),
+      fields(other.fields),
+      values(other.values),
+      tab(other.tab),
+      submit_command(other.submit_command),
+      result(other.result),
+      search(other.search),
+      list_index(other.list_index),
+      shown_passwords(other.shown_passwords),
+      pending_pick(other.pending_pick),
+      last_pick(other.last_pick),
+      noncontiguous_pick(other.noncontiguous_pick),
+      pick_refused(other.pick_refused),
+      selection_origin(other.selection_origin),
+      pick_anchor(other.pick_anchor),
+      reference_edit(other.reference_edit),
+      window_area(other.window_area),
+      message_was_open(other.message_was_open),
+      drop_blank_optional(other.drop_blank_optional),
+      parent(other.parent ? std::make_unique<DialogState>(*other.parent) : nullptr) {}
+
+DialogState& DialogState::operator=(const DialogState& other) {
+  if (this != &other) *this = DialogState(other);
+  return *this;
+}
+
+DialogState::~DialogState() = default;
+
+DialogState DialogState::form(std::string_view kind, std::string_view title, std::string_view submit,
+                              std::vector<DialogField> fields, const JsonValue& params) {
+  DialogState d = custom(kind, title, params);
+  d.fields = std::move(fields);
+  if (!submit.empty()) d.submit_command = std::string(submit);
+  return d;
+}
+
+void DialogState::set_param(std::string_view key, JsonValue value) {
+  if (kind == "zoom" && key == "preset" && value.is_string()) {
+    if (std::optional<double> x = number_of_text(value.as_string())) values.set("percent", *x);
+  }
+  values.set(std::string(key), std::move(value));
+}
+
+void DialogState::set_parent(DialogState parent_state) {
+  parent = std::make_unique<DialogState>(std::move(parent_state));
+}
+
+std::optional<DialogState> DialogState::take_parent() {
+  if (!parent) return std::nullopt;
+  DialogState p = std::move(*parent);
+  parent.reset();
+  return p;
+}
+
+bool DialogState::is_password_shown(std::string_view key) const {
+  for (const std::string& k : shown_passwords) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+void DialogState::toggle_password_shown(std::string_view key) {
+  for (auto it = shown_passwords.begin(); it != shown_passwords.end(); ++it) {
+    if (*it == key) {
+      shown_passwords.erase(it);
+      return;
+    }
+  }
+  shown_passwords.emplace_back(key);
+}
+
+void DialogState::clear_passwords() {
+  if (!values.is_object()) return;
+  for (JsonValue::Member& m : values.members()) {
+    bool secret = engine::is_password_key(m.first);
+    for (const DialogField& f : fields) secret = secret || (f.kind == FieldKind::Password && f.key == m.first);
+    if (secret && m.second.is_string()) m.second = JsonValue(std::string());
+  }
+  shown_passwords.clear();
 }
 
 std::optional<DialogField> field_from_spec(const engine::ParamSpec& param) {
@@ -123,7 +226,7 @@ std::optional<DialogField> field_from_spec(const engine::ParamSpec& param) {
       break;
     case engine::ParamType::Choice:
       f.kind = FieldKind::Choice;
-      for (std::string_view c : param.choices) f.options.emplace_back(c);
+      for (std::string_view c : param.choices) f.options.push_back({std::string(c), std::string(c)});
       break;
     case engine::ParamType::Any:
     case engine::ParamType::Object:
@@ -146,6 +249,7 @@ DialogState command_dialog(const engine::CommandDescriptor& command, std::string
   DialogState d = DialogState::custom(kind, title, params);
   d.fields = fields_from_specs(command.param_specs);
   d.submit_command = std::string(command.id);
+  d.drop_blank_optional = true;
   for (const engine::ParamSpec& param : command.param_specs) {
     if (param.default_json.empty() || d.values.find(param.name) != nullptr) continue;
     core::Result<JsonValue> v = core::json::parse(param.default_json);
@@ -160,7 +264,7 @@ void prefill_from_selection(DialogState& dialog, const engine::Document* documen
   for (DialogField& f : dialog.fields) {
     if (f.kind == FieldKind::SheetList) {
       f.options.clear();
-      for (const auto& sheet : wb.sheets) f.options.push_back(sheet->name);
+      for (const auto& sheet : wb.sheets) f.options.push_back({sheet->name, sheet->name});
       if (is_blank(dialog.values.find(f.key)) && wb.active() != nullptr)
         dialog.values.set(f.key, wb.active()->name);
       continue;
@@ -195,11 +299,11 @@ core::Result<JsonValue> submit_dialog(GuiApp& app) {
   if (!app.dialog->submit_command)
     return core::make_error("this dialog has no OK command; drive it with its own commands");
   if (std::optional<std::string> problem = dialog_problem(*app.dialog)) return core::make_error(*problem);
-  DialogState d = std::move(*app.dialog);
-  app.dialog.reset();
-  core::Result<JsonValue> r = app.execute_tracking_clipboard(*d.submit_command, dialog_command_params(d));
-  if (!r.ok()) app.dialog = std::move(d);
-  return r;
+  // OK goes through the host's decision, as the window's OK does.
+  std::optional<DialogState> d = take_dialog(app);
+  DialogOutcome out;
+  out.submitted = true;
+  return finish_dialog_frame(app, std::move(*d), std::move(out));
 }
 
 }  // namespace tabloom::gui

@@ -4,6 +4,9 @@
 
 #include <unordered_map>
 
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/internal/dedicated.h"
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/views/comments/comments.h"
 #include "gui/views/format_chart/format_chart.h"
@@ -24,7 +27,8 @@ const std::vector<ViewRow>& rows() {
   static const std::vector<ViewRow> all = [] {
     std::vector<ViewRow> r = {invalid_draft_view(),  comments_pane_view(),     watch_pane_view(),
                               selection_pane_view(), format_chart_pane_view(), pivot_fields_pane_view()};
-    for (std::vector<ViewRow> group : {handoff_views(), placeholder_dialog_views()}) {
+    for (std::vector<ViewRow> group :
+         {catalogue_views(), dedicated_dialog_views(), handoff_views(), placeholder_dialog_views()}) {
       r.insert(r.end(), group.begin(), group.end());
     }
     return r;
@@ -72,11 +76,15 @@ core::Result<JsonValue> confirm_open_dialog(GuiApp& app) {
   return submit_dialog(app);
 }
 
+// Cancel goes through the host, so a child dialog hands back to its parent.
 core::Status cancel_open_dialog(GuiApp& app) {
   if (!app.dialog) return core::ok_status();
   const ViewRow* row = find_view(app.dialog->kind);
   if (row != nullptr && row->cancel != nullptr) return row->cancel(app);
-  app.dialog.reset();
+  std::optional<DialogState> d = take_dialog(app);
+  DialogOutcome out;
+  out.keep_open = false;
+  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
   return core::ok_status();
 }
 

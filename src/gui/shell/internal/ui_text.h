@@ -40,10 +40,19 @@ float text_width(const ShownText& text);
 void label(const ShownText& text);
 void label_disabled(const ShownText& text);
 void label_wrapped(const ShownText& text, float wrap_width);
-bool button(const ShownText& text, std::string_view id = {});
+// A width or height of 0 fits the text.
+bool button(const ShownText& text, std::string_view id = {}, float width = 0, float height = 0);
+bool small_button(const ShownText& text, std::string_view id = {});
 bool checkbox(const ShownText& text, bool* on, std::string_view id = {});
 bool radio_button(const ShownText& text, bool on, std::string_view id = {});
-bool selectable(const ShownText& text, bool selected, std::string_view id = {});
+// `flags` are the toolkit's selectable flags.
+bool selectable(const ShownText& text, bool selected, std::string_view id = {}, int flags = 0, float width = 0,
+                float height = 0);
+// A slider over `value` with its label after it; `format` shows the value.
+bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
+                  std::string_view id = {});
+// A column of the current table, its header drawn by the table's header row.
+void table_column(const ShownText& text, std::string_view id = {});
 bool collapsing_header(const ShownText& text, std::string_view id = {});
 // A combo box showing `preview`; true while its list is open (end it with
 // the toolkit's EndCombo).

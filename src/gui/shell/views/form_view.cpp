@@ -1,10 +1,17 @@
-// The generic form dialog's body: a widget per field, then OK and Cancel.
+// The generic form: a label and a widget per field, each edit written
+// straight into the dialog's values; then OK and Cancel.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/unicode.h"
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 
@@ -14,94 +21,222 @@ namespace {
 
 constexpr float kFieldWidth = 320.0f;
 
-std::string value_text(const core::json::JsonValue* v) {
-  if (v == nullptr || v->is_null()) return {};
-  return v->is_string() ? v->as_string() : core::json::to_string(*v);
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
-// A text box over the field's value; an edit writes the text back.
-void text_box(DialogState& d, const DialogField& f, bool masked) {
-  char buffer[1024];
-  const std::string text = value_text(d.values.find(f.key));
-  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-  text.copy(buffer, n);
-  buffer[n] = '\0';
-  ImGui::SetNextItemWidth(kFieldWidth);
-  const std::string id = "##" + f.key;
-  if (ImGui::InputText(id.c_str(), buffer, sizeof buffer, masked ? ImGuiInputTextFlags_Password : 0)) {
-    d.values.set(f.key, std::string(buffer));
+// A choice's caption: a figure such as "200%" is shown as it is, a word
+// through the catalogue.
+ui::ShownText choice_caption(const std::string& label) {
+  const bool figure = !label.empty() && label.find_first_not_of("0123456789.,%") == std::string::npos;
+  return figure ? ui::as_is(label, ui::AsIs::Number) : ui::tr(label);
+}
+
+void text_row(DialogFrame& f, const DialogField& field, bool masked) {
+  DialogState& d = f.dialog;
+  std::string text = value_as_text(d.values.find(field.key));
+  const bool multiline = field.key == "text" && !masked;
+  const std::string id = "##" + field.key;
+  const bool browse = field.key == "path" && (d.kind == "insertPicture" || d.kind == "drawTextureImport") &&
+                      f.app.host.pick_picture_file != nullptr;
+  const float width = browse ? kFieldWidth - 80 : kFieldWidth;
+  if (edit_text(id.c_str(), text, width, multiline, masked)) d.values.set(field.key, text);
+  if (ImGui::IsItemActivated()) clear_pending_pick(d);
+  if (browse) {
+    ImGui::SameLine(0, 4);
+    if (ui::button(ui::tr("Browse\xE2\x80\xA6"), "browse." + field.key, 76)) {
+      if (std::optional<std::string> picked = f.app.host.pick_picture_file()) apply_picked_file(d, *picked);
+    }
+  }
+  // Enter in a multi-line box is a line break, never OK.
+  if (multiline && ImGui::IsItemActive()) f.outcome.enter_taken = true;
+}
+
+void password_row(DialogFrame& f, const DialogField& field) {
+  DialogState& d = f.dialog;
+  text_row(f, field, !d.is_password_shown(field.key));
+  bool shown = d.is_password_shown(field.key);
+  if (ui::checkbox(ui::tr("Show password"), &shown, "show." + field.key)) d.toggle_password_shown(field.key);
+}
+
+void reference_row(DialogFrame& f, const DialogField& field) {
+  DialogState& d = f.dialog;
+  std::string text = value_as_text(d.values.find(field.key));
+  const std::string id = "##" + field.key;
+  const float button = 28.0f;
+  if (edit_text(id.c_str(), text, kFieldWidth - button - 4, false)) d.values.set(field.key, text);
+  const bool focused = ImGui::IsItemActivated();
+  ImGui::SameLine(0, 4);
+  // The button folds the dialog into a bar so the grid is free to select on.
+  const bool pressed = ui::button(ui::as_is("\xE2\x86\x96", ui::AsIs::Symbol), "pick." + field.key, button);  // an arrow to the grid
+  ui::item_tooltip(ui::tr("Select the cells on the sheet"));
+  if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
+  if (pressed) d.reference_edit = field.key;
+  if (d.pending_pick && *d.pending_pick == field.key) {
+    ui::label_disabled(ui::tr(d.noncontiguous_pick ? "Select one contiguous range" : "Select the cells on the sheet"));
   }
 }
 
-void number_box(DialogState& d, const DialogField& f) {
-  const core::json::JsonValue* v = d.values.find(f.key);
+void number_row(DialogFrame& f, const DialogField& field) {
+  DialogState& d = f.dialog;
+  const core::json::JsonValue* v = d.values.find(field.key);
   double x = v != nullptr && v->is_number() ? v->as_number().as_f64() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
-  const std::string id = "##" + f.key;
-  if (ImGui::InputDouble(id.c_str(), &x, f.integer ? 1.0 : 0.0, 0.0, f.integer ? "%.0f" : "%g")) {
-    if (std::isfinite(x)) d.values.set(f.key, x);
+  const std::string id = "##" + field.key;
+  if (ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &x, 0.5f, nullptr, nullptr, "%g") && std::isfinite(x)) {
+    clear_pending_pick(d);
+    d.values.set(field.key, field.integer ? std::round(x) : x);
   }
 }
 
-void choice_buttons(DialogState& d, const DialogField& f) {
-  const core::json::JsonValue* v = d.values.find(f.key);
-  for (const std::string& option : f.options) {
-    const bool on = v != nullptr && v->is_string() && v->as_string() == option;
-    // The parameter's own words for its choices.
-    if (ui::radio_button(ui::as_is(option, ui::AsIs::Id), on, option + "##" + f.key)) d.values.set(f.key, option);
+void choice_row(DialogFrame& f, const DialogField& field) {
+  DialogState& d = f.dialog;
+  const std::string current = value_as_text(d.values.find(field.key));
+  strong_text(ui::tr(field.label));
+  if (d.kind == "dataValidation") {
+    ui::ShownText shown = ui::as_is("", ui::AsIs::Symbol);
+    for (const ChoiceOption& o : field.options) {
+      if (o.value == current) shown = choice_caption(o.label);
+    }
+    ImGui::SetNextItemWidth(300.0f);
+    if (ui::begin_combo("dataValidation." + field.key, shown)) {
+      for (const ChoiceOption& o : field.options) {
+        if (ui::selectable(choice_caption(o.label), o.value == current, o.value)) {
+          clear_pending_pick(d);
+          d.set_param(field.key, o.value);
+        }
+      }
+      ImGui::EndCombo();
+    }
+    return;
+  }
+  for (const ChoiceOption& o : field.options) {
+    if (ui::radio_button(choice_caption(o.label), o.value == current, field.key + "." + o.value)) {
+      clear_pending_pick(d);
+      d.set_param(field.key, o.value);
+    }
   }
 }
 
-void sheet_list(DialogState& d, const DialogField& f) {
-  const std::string current = value_text(d.values.find(f.key));
-  ImGui::SetNextItemWidth(kFieldWidth);
-  if (!ui::begin_combo(f.key, ui::as_is(current, ui::AsIs::Name))) return;
-  for (const std::string& sheet : f.options) {
-    if (ui::selectable(ui::as_is(sheet, ui::AsIs::Name), sheet == current)) d.values.set(f.key, sheet);
+void sheet_list_row(DialogFrame& f, const DialogField& field) {
+  DialogState& d = f.dialog;
+  strong_text(ui::tr(field.label));
+  const std::string id = "##search." + field.key;
+  const ui::ShownText hint = ui::tr("Search sheets\xE2\x80\xA6");
+  if (edit_text(id.c_str(), d.search, kFieldWidth, false, false, &hint)) d.list_index = 0;
+  if (ImGui::IsItemActivated()) clear_pending_pick(d);
+  const std::string needle = lower(d.search);
+  std::vector<const std::string*> matches;
+  for (const ChoiceOption& o : field.options) {
+    if (lower(o.value).find(needle) != std::string::npos) matches.push_back(&o.value);
   }
-  ImGui::EndCombo();
+  if (matches.empty()) {
+    d.list_index = 0;
+    std::vector<core::json::JsonValue::Member>& m = d.values.members();
+    std::erase_if(m, [&](const core::json::JsonValue::Member& e) { return e.first == field.key; });
+    ui::label_disabled(ui::tr("No matching sheets."));
+    return;
+  }
+  d.list_index = std::min(d.list_index, matches.size() - 1);
+  if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
+  else if (key_pressed(Key::ArrowDown) && d.list_index + 1 < matches.size()) ++d.list_index;
+  const float row_h = ImGui::GetTextLineHeightWithSpacing();
+  const float h = std::min(180.0f, row_h * static_cast<float>(matches.size()) + 8.0f);
+  const std::string list_id = "##list." + field.key;
+  if (ImGui::BeginChild(list_id.c_str(), ImVec2(kFieldWidth, h), true)) {
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      if (ui::selectable(ui::as_is(*matches[i], ui::AsIs::Name), i == d.list_index)) d.list_index = i;
+    }
+  }
+  ImGui::EndChild();
+  d.values.set(field.key, *matches[d.list_index]);
 }
 
 }  // namespace
 
-void draw_form_dialog(GuiApp& app) {
-  DialogState& d = *app.dialog;
-  for (const DialogField& f : d.fields) {
-    if (f.kind == FieldKind::Check) {
-      const core::json::JsonValue* v = d.values.find(f.key);
-      bool on = v != nullptr && v->is_bool() && v->as_bool();
-      if (ui::checkbox(ui::tr(f.label), &on, f.key)) d.values.set(f.key, on);
-      continue;
-    }
-    ui::label(ui::tr(f.label));
-    switch (f.kind) {
-      case FieldKind::Text:
-      case FieldKind::Reference:
-        text_box(d, f, false);
+void draw_reference_bar(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const std::string key = *d.reference_edit;
+  std::string label = key;
+  for (const DialogField& field : d.fields) {
+    if (field.key == key) label = field.label;
+  }
+  ui::label(ui::tr(label));
+  std::string text = value_as_text(d.values.find(key));
+  if (edit_text("##collapsed", text, 230)) d.values.set(key, text);
+  ImGui::SameLine(0, 4);
+  // Back to the whole dialog, the pick still waiting.
+  if (ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "expand", 28) || key_pressed(Key::Enter))
+    d.reference_edit.reset();
+  if (d.noncontiguous_pick) ui::label_disabled(ui::tr("Select one contiguous range"));
+}
+
+void draw_form_fields(DialogFrame& f) {
+  // The fields are copied: a widget may change the dialog while they are walked.
+  const std::vector<DialogField> fields = f.dialog.fields;
+  for (const DialogField& field : fields) {
+    ImGui::PushID(field.key.empty() ? field.label.c_str() : field.key.c_str());
+    switch (field.kind) {
+      case FieldKind::Check: {
+        const core::json::JsonValue* v = f.dialog.values.find(field.key);
+        bool on = v != nullptr && v->is_bool() && v->as_bool();
+        if (ui::checkbox(ui::tr(field.label), &on)) {
+          clear_pending_pick(f.dialog);
+          f.dialog.values.set(field.key, on);
+        }
         break;
-      case FieldKind::Password:
-        text_box(d, f, true);
+      }
+      case FieldKind::Note: {
+        const NoteParts note = note_parts(f.dialog, field);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_width(f.dialog) - 24.0f);
+        ui::label_disabled(note.args.empty() ? ui::tr(note.text) : ui::tr_args(note.text, note.args));
+        ImGui::PopTextWrapPos();
         break;
-      case FieldKind::Number:
-        number_box(d, f);
-        break;
+      }
       case FieldKind::Choice:
-        choice_buttons(d, f);
+        choice_row(f, field);
         break;
       case FieldKind::SheetList:
-        sheet_list(d, f);
+        sheet_list_row(f, field);
         break;
-      case FieldKind::Check:
+      default:
+        ui::label(ui::tr(field.label));
+        if (field.kind == FieldKind::Password) password_row(f, field);
+        else if (field.kind == FieldKind::Number) number_row(f, field);
+        else if (field.kind == FieldKind::Reference && f.app.engine.active_document() != nullptr) reference_row(f, field);
+        else text_row(f, field, false);
         break;
     }
+    ImGui::PopID();
+    ImGui::Dummy(ImVec2(0, 2));
   }
-  ImGui::Separator();
-  if (ui::button(ui::tr("OK"))) {
-    press_form_ok(app);
-    return;
-  }
+}
+
+void dialog_ok_cancel_row(DialogFrame& f, bool& confirm, bool& keep_open) {
+  ImGui::Dummy(ImVec2(0, 8));
+  const ui::ShownText ok_text = ui::tr("OK"), cancel_text = ui::tr("Cancel");
+  const ui::ShownText ok = ui::reshown(ok_text, "   " + std::string(ok_text.shown()) + "   ");
+  const ui::ShownText cancel = ui::reshown(cancel_text, " " + std::string(cancel_text.shown()) + " ");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float ok_w = ui::text_width(ok) + style.FramePadding.x * 2;
+  const float cancel_w = ui::text_width(cancel) + style.FramePadding.x * 2;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - ok_w - cancel_w - style.ItemSpacing.x));
+  if (ui::button(cancel)) keep_open = false;
   ImGui::SameLine();
-  if (ui::button(ui::tr("Cancel"))) app.dialog.reset();
+  ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
+  const bool clicked = ui::button(ok);
+  ImGui::PopStyleColor(2);
+  const bool enter = key_pressed(Key::Enter);
+  if (clicked || (enter && !f.outcome.enter_taken)) confirm = true;
+}
+
+void draw_form_body(DialogFrame& f) {
+  draw_form_fields(f);
+  dialog_ok_cancel_row(f, f.outcome.submitted, f.outcome.keep_open);
 }
 
 }  // namespace tabloom::gui

@@ -1,20 +1,29 @@
-// The invalid-draft prompt's body: the reason, then Edit and Exit anyway.
+// The invalid-draft prompt's body: the reason, then Edit the Cell and Exit
+// Anyway, whose choice the host hands to the prompt's answer.
 #include <imgui.h>
 
+#include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 
 namespace tabloom::gui {
 
-void draw_invalid_draft_prompt(GuiApp& app) {
-  const core::json::JsonValue* reason = app.dialog->values.find("reason");
+void draw_invalid_draft_prompt(DialogFrame& f) {
+  const core::json::JsonValue* reason = f.dialog.values.find("reason");
+  const float wrap = 0.0f;  // the window's edge
+  ui::label(ui::tr("The current cell draft can't be entered:"));
   // The reason is the formula parser's or the cell rules' message.
-  ui::label(ui::tr_if_key(reason != nullptr && reason->is_string() ? reason->as_string() : std::string(),
-                          ui::AsIs::Message));
-  if (ui::button(ui::tr("Edit"))) (void)answer_invalid_draft_prompt(app, "edit");
+  ui::label_wrapped(reason != nullptr && reason->is_string() ? ui::tr_if_key(reason->as_string(), ui::AsIs::Message)
+                                                             : ui::tr("The entry is invalid."),
+                    wrap);
+  ui::label_wrapped(ui::tr("The workbook cell is unchanged. Choose whether to keep editing or discard only this "
+                           "draft and continue closing."),
+                    wrap);
+  if (ui::button(ui::tr("Edit the Cell"))) f.outcome.action = "edit";
   ImGui::SameLine();
-  if (ui::button(ui::tr("Exit anyway"))) (void)answer_invalid_draft_prompt(app, "exitAnyway");
+  if (ui::button(ui::tr("Exit Anyway"))) f.outcome.action = "exitAnyway";
 }
 
 }  // namespace tabloom::gui

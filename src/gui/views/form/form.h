@@ -2,7 +2,7 @@
 // parameters, OK running the command. A dialog whose form is just its
 // command's parameters is a registry row naming this opener and body:
 //   {.id = "...", .kind = ViewKind::Dialog, .title = "...", .submit = "<command id>",
-//    .open = open_command_form, .draw = draw_form_dialog}
+//    .open = open_command_form, .body = draw_form_body}
 #pragma once
 
 #include "core/json.h"
@@ -11,6 +11,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DialogFrame;
 struct ViewRow;
 
 // Builds the form of the row's submit command: its fields, the opener's
@@ -22,7 +23,16 @@ core::Status open_command_form(GuiApp& app, const ViewRow& row, const core::json
 // dialog stays open with what the user entered.
 void press_form_ok(GuiApp& app);
 
-// The form's body, drawn by the shell: one widget per field, OK and Cancel.
-void draw_form_dialog(GuiApp& app);
+// The form's body, drawn by the shell: the field grid, then OK and Cancel.
+void draw_form_body(DialogFrame& frame);
+// The field grid alone: a label and a widget per field, each edit written
+// straight into the dialog's values.
+void draw_form_fields(DialogFrame& frame);
+// The collapsed bar of a reference field being picked on the grid: its
+// label and text, and the button back to the whole dialog.
+void draw_reference_bar(DialogFrame& frame);
+// The OK and Cancel row at the bottom of most dialogs: OK (or Enter) sets
+// `confirm`, Cancel clears `keep_open`.
+void dialog_ok_cancel_row(DialogFrame& frame, bool& confirm, bool& keep_open);
 
 }  // namespace tabloom::gui

@@ -5,7 +5,9 @@
 // command.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,13 +36,24 @@ enum class FieldKind : std::uint8_t {
   Choice,     // one of the field's options
   SheetList,  // one of the workbook's sheets
   Check,      // check box
+  Note,       // a line of small text, no value (its text is the label)
+};
+
+// One option of a choice: the value stored, the English label shown.
+struct ChoiceOption {
+  std::string value;
+  std::string label;
+  bool operator==(const ChoiceOption&) const = default;
 };
 
 struct DialogField {
   FieldKind kind = FieldKind::Text;
   std::string key;                   // the command's parameter name, and the key in the dialog's values
   std::string label;                 // English
-  std::vector<std::string> options;  // Choice: the values offered; SheetList: the sheet names
+  // A Note's values for the placeholders of its label, filled in when it is
+  // drawn and never translated ({"sheets", "Sheet1, Sheet2"}).
+  std::vector<std::pair<std::string, std::string>> label_args;
+  std::vector<ChoiceOption> options;  // Choice: the options offered; SheetList: the items (value = label)
   std::optional<double> min;
   std::optional<double> max;
   bool integer = false;      // Number: whole numbers only
@@ -48,7 +61,29 @@ struct DialogField {
   bool single_cell = false;  // Reference: one cell, not a range
 };
 
+// The grid selection as it was when the first reference pick of a dialog
+// began, put back when the dialog ends.
+struct SelectionOrigin {
+  std::string sheet;
+  std::string range;   // the ranges' A1 texts joined by ","
+  std::string active;  // the active cell's A1 text
+  std::uint64_t document = 0;
+  std::size_t sheet_index = 0;
+};
+
+// A field built in code (forms whose fields depend on a choice).
+DialogField make_field(FieldKind kind, std::string key, std::string label, std::vector<ChoiceOption> options = {});
+// The whole text read as a decimal number (no spaces around it); none otherwise.
+std::optional<double> number_of_text(const std::string& text);
+
 struct DialogState {
+  DialogState() = default;
+  DialogState(const DialogState& other);
+  DialogState& operator=(const DialogState& other);
+  DialogState(DialogState&&) noexcept = default;
+  DialogState& operator=(DialogState&&) noexcept = default;
+  ~DialogState();
+
   std::string kind;
   std::string title;
   std::vector<DialogField> fields;  // empty for a dialog with a body of its own
@@ -56,11 +91,59 @@ struct DialogState {
   core::json::JsonValue values = core::json::JsonValue::object();
   std::string tab;
   std::optional<std::string> submit_command;
+  // What a body keeps beside its values: a command's answer fetched when the
+  // dialog opened.
+  std::optional<core::json::JsonValue> result;
+  // The search text and highlighted row of a searchable list.
+  std::string search;
+  std::size_t list_index = 0;
+  // The password fields whose text is shown: each field's own "Show
+  // password" unmasks only that field.
+  std::vector<std::string> shown_passwords;
+  // Reference picking: the field that takes the next grid selection, the
+  // selection already offered to it (sheet index and ranges), and whether
+  // the last one offered had several ranges for a field that takes one.
+  std::optional<std::string> pending_pick;
+  std::optional<std::pair<std::size_t, std::string>> last_pick;
+  bool noncontiguous_pick = false;
+  // A reference pick that was refused because the workbook it began in is
+  // no longer active: OK stays refused until the dialog closes.
+  bool pick_refused = false;
+  std::optional<SelectionOrigin> selection_origin;
+  // Where a drag on the grid for the pick began (row, column).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pick_anchor;
+  // The reference field whose collapsed bar replaces the dialog while the
+  // user selects on the grid.
+  std::optional<std::string> reference_edit;
+  // Where the window lay in the last frame (x, y, width, height), so that
+  // presses outside it may go to the grid while a pick waits.
+  std::optional<std::array<float, 4>> window_area;
+  // The message box was shown in the last frame: an Enter that dismisses it
+  // does not also confirm the dialog.
+  bool message_was_open = false;
+  // Generic command forms leave blank optional fields out of the command.
+  bool drop_blank_optional = false;
+  // The dialog this one was opened from, shown again when this one closes.
+  std::unique_ptr<DialogState> parent;
+
+  // Inserts or replaces a value; choosing a zoom preset also fills the
+  // custom percentage.
+  void set_param(std::string_view key, core::json::JsonValue value);
+  void set_parent(DialogState parent_state);
+  std::optional<DialogState> take_parent();
+  bool is_password_shown(std::string_view key) const;
+  void toggle_password_shown(std::string_view key);
+  // The keys of the password fields, blanked when the dialog closes so that
+  // no typed password outlives it.
+  void clear_passwords();
 
   // A dialog drawn by a body of its own, with the opener's parameters as its
   // values (the members of an object; nothing else).
   static DialogState custom(std::string_view kind, std::string_view title,
                             const core::json::JsonValue& params);
+  // A form dialog: its fields and submit command, the params as its values.
+  static DialogState form(std::string_view kind, std::string_view title, std::string_view submit,
+                          std::vector<DialogField> fields, const core::json::JsonValue& params);
 };
 
 // The field a typed parameter gets; none for parameters no widget edits

@@ -18,6 +18,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DialogFrame;
 
 // Handoff rows open what is drawn elsewhere: the File view, or the
 // desktop's own file dialogs.
@@ -42,7 +43,11 @@ struct ViewRow {
   core::Status (*cancel)(GuiApp& app) = nullptr;
   // Draws the view's body with the toolkit, inside the frame the shell
   // gives it (the dialog window or the pane's docked frame).
+  // Panes only; a dialog draws through `body`.
   void (*draw)(GuiApp& app) = nullptr;
+  // A dialog's body inside the host's window, given the dialog taken out of
+  // the app's slot and the frame's outcome (gui/dialogs/host/host.h).
+  void (*body)(DialogFrame& frame) = nullptr;
   // A dialog whose form is not built yet: it shows its id and Cancel.
   bool placeholder = false;
 };

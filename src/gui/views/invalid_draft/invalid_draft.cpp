@@ -78,7 +78,7 @@ const ViewRow& invalid_draft_view() {
                            .open = open_prompt,
                            .confirm = confirm_prompt,
                            .cancel = cancel_prompt,
-                           .draw = draw_invalid_draft_prompt};
+                           .body = draw_invalid_draft_prompt};
   return row;
 }
 

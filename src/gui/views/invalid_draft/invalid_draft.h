@@ -11,6 +11,7 @@
 namespace tabloom::gui {
 
 class GuiApp;
+struct DialogFrame;
 struct ViewRow;
 
 inline constexpr std::string_view kInvalidDraftDialog = "invalidDraftClose";
@@ -23,6 +24,6 @@ core::Result<core::json::JsonValue> answer_invalid_draft_prompt(GuiApp& app, std
 
 const ViewRow& invalid_draft_view();
 // The prompt's body, drawn by the shell.
-void draw_invalid_draft_prompt(GuiApp& app);
+void draw_invalid_draft_prompt(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -7,11 +7,11 @@
 
 namespace tabloom::gui {
 
-class GuiApp;
+struct DialogFrame;
 struct ViewRow;
 
 std::vector<ViewRow> placeholder_dialog_views();
 // The placeholder's body: Cancel.
-void draw_placeholder_dialog(GuiApp& app);
+void draw_placeholder_dialog(DialogFrame& frame);
 
 }  // namespace tabloom::gui

@@ -1,0 +1,144 @@
+// Conversions of dialog values into command parameters, by kind.
+#include "gui/dialogs/catalogue/internal/submit_params.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/unicode.h"
+#include "gui/internal/params.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void erase_key(JsonValue& object, std::string_view key) {
+  std::vector<JsonValue::Member>& m = object.members();
+  for (auto it = m.begin(); it != m.end();) {
+    it = it->first == key ? m.erase(it) : it + 1;
+  }
+}
+
+bool flag_on(const JsonValue& params, std::string_view key) { return flag_param(params, key).value_or(false); }
+
+void validation(JsonValue& p) {
+  const std::string type = text_param(p, "type").value_or("any");
+  const std::string op = text_param(p, "operator").value_or("between");
+  const bool open_type = type == "any" || type == "list" || type == "custom";
+  if (!((op == "between" || op == "notBetween") && !open_type)) erase_key(p, "formula2");
+  if (open_type) erase_key(p, "operator");
+  if (type == "any") erase_key(p, "formula1");
+  if (type != "list") erase_key(p, "dropdown");
+}
+
+void text_to_columns(JsonValue& p) {
+  JsonValue list = JsonValue::array();
+  const std::pair<std::string_view, std::string_view> ticks[] = {
+      {"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
+  for (const auto& [key, delimiter] : ticks) {
+    if (flag_on(p, key)) list.push_back(std::string(delimiter));
+    // The command takes the list, not the ticks, and refuses names it does not know.
+    erase_key(p, key);
+  }
+  p.set("delimiters", std::move(list));
+}
+
+void column_list(JsonValue& p) {
+  const std::optional<std::string> text = text_param(p, "columnsText");
+  erase_key(p, "columnsText");
+  if (!text || core::trim_white_space(*text).empty()) return;
+  JsonValue list = JsonValue::array();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text->find(',', start);
+    std::string piece(core::trim_white_space(std::string_view(*text).substr(
+        start, comma == std::string::npos ? std::string::npos : comma - start)));
+    for (char& c : piece) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    list.push_back(std::move(piece));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  p.set("columns", std::move(list));
+}
+
+void edit_ranges(JsonValue& p) {
+  std::vector<std::string> blank;
+  for (const JsonValue::Member& m : p.members()) {
+    if (m.second.is_string() && core::trim_white_space(m.second.as_string()).empty()) blank.push_back(m.first);
+  }
+  for (const std::string& k : blank) erase_key(p, k);
+  const bool remove = flag_on(p, "removePassword");
+  erase_key(p, "removePassword");
+  if (remove) p.set("password", std::string());
+}
+
+void zoom(JsonValue& p) {
+  const std::optional<std::string> preset = text_param(p, "preset");
+  erase_key(p, "preset");  // the command takes the percentage only
+  if (!preset || p.find("percent") != nullptr) return;
+  p.set("percent", number_of_text(*preset).value_or(100.0));
+}
+
+void series(JsonValue& p) {
+  const std::optional<std::string> stop = text_param(p, "stop");
+  const std::optional<double> x = stop ? number_of_text(*stop) : std::nullopt;
+  if (x) {
+    p.set("stop", *x);
+  } else {
+    erase_key(p, "stop");
+  }
+}
+
+void define_name(JsonValue& p) {
+  const std::string scope = text_param(p, "scope").value_or("Workbook");
+  const std::optional<std::string> at_open = text_param(p, "scopeTextAtOpen");
+  JsonValue identity;
+  if (at_open && *at_open == scope) {
+    const JsonValue* kept = p.find("scopeIdentity");
+    identity = kept != nullptr ? *kept : JsonValue(scope);
+  } else if (scope != "Workbook") {
+    identity = JsonValue(scope);
+  }
+  if (identity.is_null()) {
+    erase_key(p, "scope");
+  } else {
+    p.set("scope", std::move(identity));
+  }
+  erase_key(p, "scopeIdentity");
+  erase_key(p, "scopeTextAtOpen");
+  if (const JsonValue* old = p.find("oldScope"); old != nullptr && old->is_null()) erase_key(p, "oldScope");
+}
+
+// Blank optional fields of a generic command form are left to the
+// command's defaults.
+void drop_blank_optional(const DialogState& d, JsonValue& p) {
+  for (const DialogField& f : d.fields) {
+    const JsonValue* v = p.find(f.key);
+    if (f.required || v == nullptr) continue;
+    if (v->is_null() || (v->is_string() && core::trim_white_space(v->as_string()).empty())) erase_key(p, f.key);
+  }
+}
+
+}  // namespace
+
+JsonValue command_params(const DialogState& d) {
+  JsonValue p = d.values.is_object() ? d.values : JsonValue::object();
+  const std::string& k = d.kind;
+  if (d.drop_blank_optional) drop_blank_optional(d, p);
+  if (k == "dataValidation") validation(p);
+  else if (k == "textToColumns") text_to_columns(p);
+  else if (k == "removeDuplicates" || k == "subtotal") column_list(p);
+  else if (k == "allowEditRanges") edit_ranges(p);
+  else if (k == "zoom") zoom(p);
+  else if (k == "series") series(p);
+  else if (k == "defineName") define_name(p);
+  else if (k == "cfQuick" || k == "newFormattingRule") {
+    JsonValue rule = p;
+    p = JsonValue::object();
+    p.set("rule", std::move(rule));
+  }
+  return p;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,29 @@
+// Command search: the interface's actions that run a command or open a
+// dialog, matched by label or id ignoring case, the first 40 in table order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct ViewRow;
+struct DialogFrame;
+struct UiAction;
+
+struct CommandMatch {
+  const UiAction* action = nullptr;
+  std::string text;  // label, menu path and shortcut, cut to 88 characters
+};
+
+std::vector<CommandMatch> search_commands(std::string_view query);
+void run_command_match(GuiApp& app, const CommandMatch& match);
+core::Status open_command_search(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_command_search(DialogFrame& frame);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,65 @@
+// Matching the action table and running the chosen action.
+#include "gui/dialogs/command_search/internal/state.h"
+
+#include "core/unicode.h"
+#include "engine/registry.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<CommandMatch> search_commands(std::string_view query) {
+  const std::string q = lowered(query);
+  std::vector<CommandMatch> out;
+  for (const UiAction& a : ui_actions()) {
+    if (a.pending || (a.kind != ActionKind::Command && a.kind != ActionKind::Dialog)) continue;
+    const std::string label = action_label(a);
+    if (label == a.id || label == a.target) continue;  // nothing to show it by yet
+    if (!q.empty() && lowered(label).find(q) == std::string::npos && lowered(a.id).find(q) == std::string::npos &&
+        lowered(a.target).find(q) == std::string::npos)
+      continue;
+    std::string text = label;
+    if (a.kind == ActionKind::Command) {
+      if (const engine::CommandDescriptor* c = engine::find_command(a.target)) {
+        std::string path;
+        for (std::string_view step : c->menu) path += (path.empty() ? "" : " \u203A ") + std::string(step);
+        if (!path.empty()) text += "    " + path;
+        if (c->shortcut) text += "    " + std::string(*c->shortcut);
+      }
+    }
+    text = std::string(core::utf8_prefix(text, 88));
+    out.push_back({&a, std::move(text)});
+    if (out.size() == 40) break;
+  }
+  return out;
+}
+
+void run_command_match(GuiApp& app, const CommandMatch& match) {
+  core::Result<JsonValue> args = core::json::parse(match.action->args);
+  JsonValue params = args.ok() ? std::move(args).value() : JsonValue::object();
+  if (match.action->kind == ActionKind::Dialog) {
+    app.run_command(match.action->target, params);
+  } else {
+    app.execute_and_report(match.action->target, std::move(params));
+  }
+}
+
+core::Status open_command_search(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  return core::ok_status();
+}
+
+}  // namespace tabloom::gui

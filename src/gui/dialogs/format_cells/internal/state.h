@@ -1,0 +1,31 @@
+// Format Cells: one working style edited in six tabs. The dialog keeps the
+// style as the active cell had it when it opened and the working style, both
+// in the style's JSON form; OK sends only what differs between them, so a
+// mixed selection keeps its own fonts, fills and borders wherever the user
+// changed nothing, and drawing a tab without an edit sends nothing.
+#pragma once
+
+#include "core/json.h"
+#include "core/result.h"
+#include "gui/views/internal/dialog_state.h"
+#include "model/style.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct ViewRow;
+struct DialogFrame;
+
+core::Status open_format_cells(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+model::Style working_style(const DialogState& dialog);
+void store_working_style(DialogState& dialog, const model::Style& style);
+// The members of `after` that differ from `before`, objects compared member
+// by member; empty when nothing changed.
+core::json::JsonValue json_difference(const core::json::JsonValue& before, const core::json::JsonValue& after);
+// OK: `home.formatCells` with what changed; the dialog stays open with its
+// values when the command fails. True when the dialog may close.
+bool apply_format_cells(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> confirm_format_cells(GuiApp& app);
+void draw_format_cells(DialogFrame& frame);
+
+}  // namespace tabloom::gui

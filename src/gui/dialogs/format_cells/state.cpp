@@ -1,0 +1,103 @@
+// Format Cells' state: the style at opening, the working style, and what OK sends.
+#include "gui/dialogs/format_cells/internal/state.h"
+
+#include "engine/engine.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/params.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+JsonValue style_json(const model::Style& style) {
+  core::json::Writer w;
+  style.write_json(w);
+  core::Result<JsonValue> v = core::json::parse(w.str());
+  return v.ok() ? std::move(v).value() : JsonValue();
+}
+
+}  // namespace
+
+core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.tab = text_param(params, "tab").value_or("Number");
+  // The active cell's style, read from the workbook (a query, not a command).
+  model::Style style;
+  if (const engine::Document* doc = app.engine.active_document(); doc != nullptr) {
+    if (const model::Sheet* sheet = doc->workbook->active()) {
+      const core::CellRef at = doc->selection.active;
+      style = doc->workbook->styles.get(sheet->style_at(at.row, at.col));
+    }
+  }
+  // Both copies go through the same encoding, so an untouched dialog differs nowhere.
+  d.values.set("styleAtOpen", style_json(style));
+  d.values.set("style", style_json(style));
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+model::Style working_style(const DialogState& dialog) {
+  const JsonValue* s = dialog.values.find("style");
+  if (s == nullptr) return model::Style{};
+  core::json::TreeSource src(*s);
+  core::Result<model::Style> read = model::Style::read_json(src);
+  return read.ok() ? std::move(read).value() : model::Style{};
+}
+
+void store_working_style(DialogState& dialog, const model::Style& style) {
+  JsonValue v = style_json(style);
+  if (!v.is_null()) dialog.values.set("style", std::move(v));
+}
+
+JsonValue json_difference(const JsonValue& before, const JsonValue& after) {
+  if (!before.is_object() || !after.is_object()) return before == after ? JsonValue() : after;
+  JsonValue out = JsonValue::object();
+  for (const JsonValue::Member& m : after.members()) {
+    const JsonValue* was = before.find(m.first);
+    if (was == nullptr) {
+      out.set(m.first, m.second);
+      continue;
+    }
+    if (*was == m.second) continue;
+    JsonValue inner = json_difference(*was, m.second);
+    // Whole values (arrays, a member that turned from null into an object)
+    // are sent as they are.
+    out.set(m.first, inner.is_null() ? m.second : std::move(inner));
+  }
+  return out.members().empty() ? JsonValue() : out;
+}
+
+bool apply_format_cells(GuiApp& app, DialogState& dialog) {
+  const JsonValue* before = dialog.values.find("styleAtOpen");
+  const JsonValue* after = dialog.values.find("style");
+  if (before == nullptr || after == nullptr) return true;
+  JsonValue patch = json_difference(*before, *after);
+  if (patch.is_null()) return true;  // nothing changed: nothing to send
+  JsonValue p = JsonValue::object();
+  p.set("style", std::move(patch));
+  core::Result<JsonValue> done = app.execute_tracking_clipboard("home.formatCells", std::move(p));
+  if (!done.ok()) {
+    app.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    return false;
+  }
+  return true;
+}
+
+core::Result<JsonValue> confirm_format_cells(GuiApp& app) {
+  if (!app.dialog) return core::make_error("no dialog is open");
+  if (!apply_format_cells(app, *app.dialog))
+    return core::make_error(app.message_box ? app.message_box->text : std::string("Format Cells failed"));
+  std::optional<DialogState> d = take_dialog(app);
+  DialogOutcome out;
+  out.keep_open = false;
+  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
+  return JsonValue();
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,147 @@
+// The dialog host's decisions at the end of a dialog's frame.
+#include "gui/dialogs/host/internal/host.h"
+
+#include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/catalogue/internal/submit_params.h"
+#include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/app.h"
+#include "gui/internal/clipboard.h"
+#include "gui/internal/control_methods.h"
+#include "gui/views/invalid_draft/invalid_draft.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+float dialog_width(const DialogState& dialog) {
+  if (dialog.reference_edit) return 300.0f;
+  const std::string& k = dialog.kind;
+  if (k == "formatCells") return 560.0f;
+  if (k == "about") return 660.0f;
+  if (k == "insertFunction" || k == "commandSearch" || k == "nameManager" || k == "pasteName" ||
+      k == "manageRules" || k == "journal" || k == "agents" || k == "macros")
+    return 520.0f;
+  if (k == "recommendedCharts" || k == "localQueries") return 600.0f;
+  if (k == "analysisToolPak") return 420.0f;
+  if (k == "solver") return 460.0f;
+  if (k == "selectData") return 450.0f;  // its range fields are 420 wide
+  return 380.0f;
+}
+
+std::optional<DialogState> take_dialog(GuiApp& app) {
+  if (!app.dialog) return std::nullopt;
+  DialogState d = std::move(*app.dialog);
+  app.dialog.reset();
+  return d;
+}
+
+JsonValue dialog_submit_params(GuiApp& app, const DialogState& dialog) {
+  JsonValue params = command_params(dialog);
+  if (dialog.kind != "pasteSpecial") return params;
+  std::optional<std::string> text = app.read_clipboard_text();
+  if (!text || text->empty()) return params;
+  std::string lf;
+  lf.reserve(text->size());
+  for (std::size_t i = 0; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+    lf.push_back((*text)[i]);
+  }
+  // The engine pastes its own copy, formats and all.
+  if (app.engine.has_clipboard() && (texts_equal_ignoring_line_end(lf, app.copied_text) ||
+                                     texts_equal_ignoring_line_end(lf, app.cut_text)))
+    return params;
+  params.set("text", lf);
+  if (app.host.read_clipboard_html) {
+    if (std::optional<std::string> html = app.host.read_clipboard_html()) params.set("html", *html);
+  }
+  return params;
+}
+
+namespace {
+
+// A dialog leaving for good: no typed password outlives it.
+void drop_dialog(DialogState& dialog) {
+  dialog.clear_passwords();
+  if (dialog.parent) dialog.parent->clear_passwords();
+}
+
+// The checks before OK runs anything; false keeps the dialog open.
+bool may_submit(GuiApp& app, DialogState& dialog) {
+  if (dialog.kind == "unhideSheet") {
+    const JsonValue* sheet = dialog.values.find("sheet");
+    if (sheet == nullptr || !sheet->is_string()) return false;
+  }
+  if (dialog.kind == "openLink" && !open_link_allowed(dialog)) {
+    app.message_box = MessageBox{dialog.title, "Only web (http, https) and mail (mailto) links can be opened."};
+    return false;
+  }
+  return select_dialog_reference(app, dialog);
+}
+
+}  // namespace
+
+core::Result<JsonValue> finish_dialog_frame(GuiApp& app, DialogState dialog, DialogOutcome out) {
+  // The first Escape while a field waits for a pick ends the pick only.
+  if (out.escape && !out.escape_consumed && (dialog.pending_pick || dialog.reference_edit)) {
+    clear_pending_pick(dialog);
+    dialog.reference_edit.reset();
+    out.escape_consumed = true;
+  }
+  if (dialog.kind == kInvalidDraftDialog) {
+    if (out.escape || !out.window_open) out.action = "edit";
+    if (!out.action.empty()) {
+      if (!app.dialog) app.dialog = std::move(dialog);
+      core::Result<JsonValue> answered = answer_invalid_draft_prompt(app, out.action);
+      if (!answered.ok()) app.report_command_error(answered.error());
+      return answered;
+    }
+  } else if ((out.escape && !out.escape_consumed) || !out.window_open) {
+    out.keep_open = false;
+  }
+
+  core::Result<JsonValue> answer = JsonValue();
+  if (out.submitted && !may_submit(app, dialog)) {
+    out.submitted = false;
+    answer = core::make_error(app.message_box ? app.message_box->text : std::string("OK is not possible yet"));
+  }
+  if (out.submitted && dialog.submit_command) {
+    if (std::optional<std::string> problem = dialog_problem(dialog)) {
+      app.message_box = MessageBox{dialog.title, *problem};
+      answer = core::make_error(*problem);
+    } else {
+      const std::string command = *dialog.submit_command;
+      answer = app.execute_tracking_clipboard(command, dialog_submit_params(app, dialog));
+      if (!answer.ok()) {
+        if (dialog.kind == "openPassword") dialog.values.set("password", std::string());
+        app.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+      } else {
+        out.keep_open = false;
+      }
+    }
+  } else if (out.submitted) {
+    out.keep_open = false;
+  }
+
+  if (app.dialog) {
+    // The body or its command opened another dialog.
+    if (out.keep_open && dialog.kind != "goTo") {
+      (void)select_dialog_reference(app, dialog);
+      app.dialog->set_parent(std::move(dialog));
+    } else {
+      if (!app.dialog->parent && dialog.parent) app.dialog->parent = std::move(dialog.parent);
+      drop_dialog(dialog);
+    }
+    return answer;
+  }
+  if (!out.keep_open) (void)select_dialog_reference(app, dialog);
+  if (out.keep_open) {
+    app.dialog = std::move(dialog);
+  } else {
+    std::optional<DialogState> parent = dialog.take_parent();
+    drop_dialog(dialog);
+    if (parent) app.dialog = std::move(*parent);
+  }
+  return answer;
+}
+
+}  // namespace tabloom::gui

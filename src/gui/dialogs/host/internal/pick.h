@@ -1,0 +1,42 @@
+// Picking references on the grid for a dialog's reference fields: a pick
+// waits for the next grid selection and writes it into the field as A1
+// text (with its sheet when it lies on another sheet than the one the
+// dialog began on, so the range applies where it was picked), and the
+// selection from before the first pick is put back when the dialog ends.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/addr.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct InputEvent;
+
+// The cell under a window point; the grid's own hit test, given to the
+// pick so it does not depend on how the grid is painted.
+using CellHitTest = std::function<std::optional<core::CellRef>(float x, float y)>;
+
+// Starts waiting for a selection for `key`; false without a workbook.
+bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key);
+// Another widget took the focus: a later selection no longer goes to the field.
+void clear_pending_pick(DialogState& dialog);
+// Once per frame: a grid selection different from the one last offered is
+// written into the waiting field.
+void offer_grid_selection(GuiApp& app, DialogState& dialog);
+// Whether a pointer event goes to the grid while the dialog is open: only
+// while a field waits for a pick and the pointer is outside the window.
+bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e);
+// A press or drag on the grid while picking selects the cells under it.
+void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit);
+// Puts back the selection from before the first pick; false (with a
+// message) when the workbook or sheet it began on is gone, and the command
+// must not run. A refusal because another workbook is active stays.
+bool select_dialog_reference(GuiApp& app, DialogState& dialog);
+
+}  // namespace tabloom::gui

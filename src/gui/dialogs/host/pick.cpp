@@ -1,0 +1,151 @@
+// Reference picks: waiting for a grid selection, writing it, putting the
+// first selection back.
+#include "gui/dialogs/host/internal/pick.h"
+
+#include "formula/printer.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/events.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+std::optional<std::pair<std::size_t, std::string>> selection_signature(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return std::nullopt;
+  return std::make_pair(static_cast<std::size_t>(doc->workbook->active_sheet), doc->selection.to_a1_text());
+}
+
+}  // namespace
+
+bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key) {
+  const engine::Document* doc = app.engine.active_document();
+  if (!dialog.selection_origin && doc != nullptr && doc->workbook->active() != nullptr) {
+    dialog.selection_origin = SelectionOrigin{doc->workbook->active()->name, doc->selection.to_a1_text(),
+                                              doc->selection.active.to_a1(), doc->id,
+                                              static_cast<std::size_t>(doc->workbook->active_sheet)};
+  }
+  dialog.pending_pick = std::string(key);
+  dialog.noncontiguous_pick = false;
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  if (!now) return false;
+  dialog.last_pick = std::move(now);
+  return true;
+}
+
+void clear_pending_pick(DialogState& dialog) {
+  dialog.pending_pick.reset();
+  dialog.noncontiguous_pick = false;
+}
+
+void offer_grid_selection(GuiApp& app, DialogState& dialog) {
+  if (!dialog.pending_pick) return;
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  if (!now || now == dialog.last_pick) return;
+  const engine::Document* doc = app.engine.active_document();
+  const std::string& key = *dialog.pending_pick;
+  std::string text = now->second;
+  // A range picked on another sheet than the dialog's names its sheet, so
+  // the command applies it there rather than on the sheet it runs on.
+  const model::Sheet* sheet = doc->workbook->active();
+  if (dialog.selection_origin && sheet != nullptr && sheet->name != dialog.selection_origin->sheet) {
+    const std::string prefix = formula::quote_sheet_name(sheet->name) + "!";
+    std::string qualified;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t comma = text.find(',', start);
+      const std::size_t end = comma == std::string::npos ? text.size() : comma;
+      if (!qualified.empty()) qualified += ",";
+      qualified += prefix + text.substr(start, end - start);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    text = std::move(qualified);
+  }
+  dialog.noncontiguous_pick = doc->selection.ranges.size() > 1 && key != "variables";
+  dialog.values.set(key, text);
+  if (key == "output") dialog.values.set("outputTo", "range");
+  dialog.last_pick = std::move(now);
+}
+
+bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
+  if (!dialog.pending_pick) return false;
+  if (e.kind != InputEvent::Kind::PointerButton && e.kind != InputEvent::Kind::PointerMoved) return false;
+  if (!dialog.window_area) return true;
+  const auto& [x, y, w, h] = *dialog.window_area;
+  return !(e.x >= x && e.x < x + w && e.y >= y && e.y < y + h);
+}
+
+void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit) {
+  if (!app.dialog) return;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick_anchor;
+  if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    anchor.reset();
+    return;
+  }
+  if (e.kind == InputEvent::Kind::PointerButton && e.button != PointerButton::Primary) return;
+  if (e.kind == InputEvent::Kind::PointerMoved && !anchor) return;
+  const std::optional<core::CellRef> cell = hit(e.x, e.y);
+  if (!cell) return;
+  if (e.kind == InputEvent::Kind::PointerButton) anchor = std::make_pair(cell->row, cell->col);
+  JsonValue p = JsonValue::object();
+  p.set("range", core::RangeRef::make(anchor->first, anchor->second, cell->row, cell->col).to_a1());
+  p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
+  (void)app.run_engine_command("selection.set", std::move(p));
+}
+
+bool select_dialog_reference(GuiApp& app, DialogState& dialog) {
+  clear_pending_pick(dialog);
+  dialog.reference_edit.reset();
+  if (dialog.pick_refused) {
+    app.message_box = MessageBox{dialog.title,
+                                 "The workbook this reference dialog started in is no longer active; the "
+                                 "command was canceled."};
+    return false;
+  }
+  if (!dialog.selection_origin) return true;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return false;
+  if (doc->id != dialog.selection_origin->document) {
+    // Refused for as long as the dialog lives: a second OK must not run the
+    // command on a selection of another workbook.
+    dialog.pick_refused = true;
+    app.message_box = MessageBox{dialog.title,
+                                 "The workbook this reference dialog started in is no longer active; the "
+                                 "command was canceled."};
+    return false;
+  }
+  const SelectionOrigin origin = std::move(*dialog.selection_origin);
+  dialog.selection_origin.reset();
+  const model::Workbook& wb = *doc->workbook;
+  std::optional<std::size_t> index;
+  if (origin.sheet_index < wb.sheets.size() && wb.sheets[origin.sheet_index]->name == origin.sheet) {
+    index = origin.sheet_index;
+  } else {
+    for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+      if (wb.sheets[i]->name == origin.sheet) index = i;
+    }
+  }
+  if (!index) {
+    app.message_box = MessageBox{dialog.title,
+                                 "The worksheet this dialog started on is no longer available; the current "
+                                 "worksheet selection was left in place."};
+    return false;
+  }
+  JsonValue p = JsonValue::object();
+  p.set("sheet", static_cast<std::uint64_t>(*index));
+  p.set("range", origin.range);
+  p.set("active", origin.active);
+  core::Result<JsonValue> done = app.run_engine_command("selection.set", std::move(p));
+  if (!done.ok()) {
+    app.message_box = MessageBox{dialog.title, user_error_text(done.error())};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,28 @@
+// The Conditional Formatting Rules Manager: the active sheet's rules read
+// from the workbook (a query, never the recorded and undoable command that
+// edits them), and the moves and deletes that do run that command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "core/json.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct ViewRow;
+struct DialogFrame;
+
+struct RuleLine {
+  std::string text;  // "1. Cell value greater than 5  applies to A1:A10,C1:C10"
+};
+
+std::vector<RuleLine> rule_lines(const GuiApp& app);
+// "moveUp", "moveDown" or "delete" on the rule at `index`.
+void edit_rule(GuiApp& app, std::string_view edit, std::size_t index);
+core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_rules_manager(DialogFrame& frame);
+
+}  // namespace tabloom::gui

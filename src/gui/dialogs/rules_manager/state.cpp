@@ -1,0 +1,95 @@
+// The rules list and its edits.
+#include "gui/dialogs/rules_manager/internal/state.h"
+
+#include "engine/engine.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+// A rule's JSON form as one line: its kind, then its members' values in
+// order (its format left out), nested objects flattened, nulls and empty
+// texts left out.
+void describe(const JsonValue& v, std::string& out) {
+  if (v.is_object()) {
+    for (const JsonValue::Member& m : v.members()) {
+      if (m.first == "style" || m.first == "dxf") continue;
+      if (v.members().size() == 1 && m.second.is_object()) out += (out.empty() ? "" : " ") + m.first;
+      describe(m.second, out);
+    }
+    return;
+  }
+  if (v.is_array()) {
+    for (const JsonValue& item : v.items()) describe(item, out);
+    return;
+  }
+  if (v.is_null() || (v.is_string() && v.as_string().empty())) return;
+  if (!out.empty()) out += " ";
+  out += v.is_string() ? v.as_string() : core::json::to_string(v);
+}
+
+std::string_view operator_words(std::string_view op) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"Between", "between"},      {"NotBetween", "not between"},
+      {"Equal", "equal to"},       {"NotEqual", "not equal to"},
+      {"Greater", "greater than"}, {"Less", "less than"},
+      {"GreaterOrEqual", "greater than or equal to"}, {"LessOrEqual", "less than or equal to"}};
+  for (const auto& [name, words] : kWords) {
+    if (name == op) return words;
+  }
+  return op;
+}
+
+// "Cell value greater than 100", "Cell value between 1 and 9"; other kinds
+// by their name and values.
+std::string rule_text(const JsonValue& rule) {
+  if (rule.is_object() && rule.members().size() == 1 && rule.members()[0].first == "CellIs") {
+    const JsonValue& body = rule.members()[0].second;
+    const JsonValue* op = body.find("op");
+    const JsonValue* a = body.find("a");
+    const JsonValue* b = body.find("b");
+    std::string out = "Cell value ";
+    out += op != nullptr && op->is_string() ? std::string(operator_words(op->as_string())) : std::string();
+    if (a != nullptr && a->is_string()) out += " " + a->as_string();
+    if (b != nullptr && b->is_string()) out += " and " + b->as_string();
+    return out;
+  }
+  std::string out;
+  describe(rule, out);
+  return out;
+}
+
+}  // namespace
+
+std::vector<RuleLine> rule_lines(const GuiApp& app) {
+  std::vector<RuleLine> lines;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return lines;
+  for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
+    const model::CondFormat& f = sheet->cond_formats[i];
+    const std::string rule = rule_text(f.rule.to_json_value());
+    std::string ranges;
+    for (const core::RangeRef& r : f.ranges) ranges += (ranges.empty() ? "" : ",") + r.to_a1();
+    lines.push_back({std::to_string(i + 1) + ". " + rule + "  applies to " + ranges});
+  }
+  return lines;
+}
+
+void edit_rule(GuiApp& app, std::string_view edit, std::size_t index) {
+  JsonValue p = JsonValue::object();
+  p.set(std::string(edit), static_cast<std::uint64_t>(index));
+  app.execute_and_report("home.manageRules", std::move(p));
+}
+
+core::Status open_rules_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  app.dialog = DialogState::custom(row.id, row.title, JsonValue::object());
+  return core::ok_status();
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,92 @@
+// The small bodies' data.
+#include "gui/dialogs/small/internal/state.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "platform/files.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+std::vector<std::string> pick_list_values(const engine::Document* document) {
+  std::vector<std::string> out;
+  const model::Sheet* sheet = document != nullptr ? document->workbook->active() : nullptr;
+  if (sheet == nullptr) return out;
+  const core::CellRef at = document->selection.active;
+  for (std::uint32_t row = at.row; row > 0; --row) {
+    const core::Value v = sheet->value_at(row - 1, at.col);
+    if (v.is_empty()) break;
+    out.push_back(v.to_text());
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<std::string> journal_lines(const GuiApp& app) {
+  std::vector<std::string> out;
+  const auto& journal = app.engine.journal;
+  for (std::size_t i = journal.size(); i > 0 && out.size() < 500; --i) {
+    out.push_back(journal[i - 1].id + " " + core::json::to_string(journal[i - 1].args));
+  }
+  return out;
+}
+
+bool save_copy_ok(GuiApp& app, DialogState& d) {
+  std::string path = text_param(d.values, "path").value_or("");
+  const std::string format = text_param(d.values, "format").value_or("xlsx");
+  if (path.empty() && app.host.pick_save_path) {
+    // The desktop's save dialog asks about replacing a file itself.
+    const std::optional<std::string> chosen = app.host.pick_save_path("Copy." + format);
+    if (!chosen) return false;
+    path = *chosen;
+    d.values.set("askOverwrite", true);
+  }
+  if (path.empty()) return false;
+  const bool asked = flag_param(d.values, "askOverwrite").value_or(false);
+  if (!asked && platform::path_exists(path)) {
+    d.values.set("askOverwrite", true);
+    return false;
+  }
+  const std::string command = format == "csv" ? "file.exportCsv" : format == "html" ? "file.exportHtml" : "file.saveAs";
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> done = app.execute_tracking_clipboard(command, std::move(p));
+  if (!done.ok()) {
+    app.report_command_error(done.error());
+    return false;
+  }
+  return true;
+}
+
+core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  if (row.id == "saveCopy") {
+    const JsonValue* format = params.is_object() ? params.find("format") : nullptr;
+    d.values.set("format", format != nullptr ? *format : JsonValue());
+  }
+  if (row.id == "saveChanges") {
+    const JsonValue* title = params.is_object() ? params.find("title") : nullptr;
+    d.values.set("title", title != nullptr ? *title : JsonValue());
+  }
+  std::string_view command;
+  if (row.id == "statistics") command = "review.workbookStatistics";
+  if (row.id == "accessibility") command = "review.checkAccessibility";
+  if (row.id == "errorChecking") command = "formulas.errorChecking";
+  if (row.id == "evaluateFormula") command = "formulas.evaluateFormula";
+  if (!command.empty()) {
+    core::Result<JsonValue> answer = engine::execute(app.engine, command, JsonValue::object());
+    if (answer.ok()) d.result = std::move(answer).value();
+  }
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+}  // namespace tabloom::gui

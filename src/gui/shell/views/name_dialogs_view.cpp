@@ -1,0 +1,193 @@
+// Name Manager, Paste Name, the Rules Manager and command search.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "engine/registry.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/dialogs/command_search/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/name_manager/internal/state.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+// A button with a space either side of its text.
+bool padded_button(const ui::ShownText& text) {
+  return ui::button(ui::reshown(text, " " + std::string(text.shown()) + " "));
+}
+
+// After a command search row: the command's menu path and shortcut.
+void draw_menu_path(const UiAction& action, float x) {
+  if (action.kind != ActionKind::Command) return;
+  const engine::CommandDescriptor* c = engine::find_command(action.target);
+  if (c == nullptr) return;
+  for (std::size_t i = 0; i < c->menu.size(); ++i) {
+    if (i > 0) {
+      ImGui::SameLine(x);
+      ui::label_disabled(ui::as_is(" \u203A ", ui::AsIs::Symbol));
+      x += ImGui::GetItemRectSize().x;
+    }
+    ImGui::SameLine(x);
+    ui::label_disabled(ui::tr(c->menu[i]));
+    x += ImGui::GetItemRectSize().x;
+  }
+  if (c->shortcut) {
+    ImGui::SameLine(x + 16.0f);
+    ui::label_disabled(ui::as_is(*c->shortcut, ui::AsIs::Symbol));
+  }
+}
+
+// A name's value as the sheet shows arrays: {900;300;50}, rows split by ";".
+std::string shown_value(const JsonValue* v) {
+  if (v == nullptr || !v->is_array()) return value_as_text(v);
+  std::string out = "{";
+  for (std::size_t r = 0; r < v->items().size(); ++r) {
+    if (r > 0) out += ";";
+    const JsonValue& row = v->items()[r];
+    if (!row.is_array()) {
+      out += value_as_text(&row);
+      continue;
+    }
+    for (std::size_t c = 0; c < row.items().size(); ++c) {
+      if (c > 0) out += ",";
+      const JsonValue& cell = row.items()[c];
+      std::string t = cell.is_number() ? core::json::format_f64(cell.as_number().as_f64()) : value_as_text(&cell);
+      if (cell.is_number() && t.size() > 2 && t.ends_with(".0")) t.resize(t.size() - 2);
+      out += t;
+    }
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+void draw_name_manager(DialogFrame& f) {
+  const JsonValue list = defined_name_list(f.app);
+  const std::size_t n = list.items().size();
+  const JsonValue* selected = f.dialog.list_index < n ? &list.items()[f.dialog.list_index] : nullptr;
+  if (ui::button(ui::tr("New\xE2\x80\xA6"))) f.app.run_command("defineName", JsonValue::object());
+  ImGui::SameLine();
+  ImGui::BeginDisabled(selected == nullptr);
+  if (ui::button(ui::tr("Edit\xE2\x80\xA6")) && selected != nullptr)
+    f.app.run_command("defineName", edit_name_params(*selected));
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Delete")) && selected != nullptr) delete_defined_name(f.app, *selected);
+  ImGui::EndDisabled();
+  ImGui::Dummy(ImVec2(0, 4));
+  if (ImGui::BeginChild("names", ImVec2(0, 260), true)) {
+    if (n == 0) {
+      ui::label_disabled(ui::tr("No names defined"));
+    } else if (ImGui::BeginTable("nameTable", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
+      for (const char* h : {"Name", "Value", "Refers To", "Scope"}) ui::table_column(ui::tr(h));
+      ImGui::TableHeadersRow();
+      for (std::size_t i = 0; i < n; ++i) {
+        const JsonValue& e = list.items()[i];
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::PushID(static_cast<int>(i));
+        if (ui::selectable(ui::as_is(text_param(e, "name").value_or(""), ui::AsIs::Name), i == f.dialog.list_index,
+                           {}, ImGuiSelectableFlags_SpanAllColumns))
+          f.dialog.list_index = i;
+        ImGui::PopID();
+        ImGui::TableNextColumn();
+        ui::label(ui::as_is(shown_value(e.find("value")), ui::AsIs::CellContent));
+        ImGui::TableNextColumn();
+        ui::label(ui::as_is(shown_value(e.find("refersTo")), ui::AsIs::Reference));
+        ImGui::TableNextColumn();
+        // A sheet's name, or the whole workbook.
+        const std::string scope = shown_value(e.find("scope"));
+        ui::label(scope.empty() || scope == "Workbook" ? ui::tr("Workbook") : ui::as_is(scope, ui::AsIs::Name));
+      }
+      ImGui::EndTable();
+    }
+  }
+  ImGui::EndChild();
+  ImGui::Dummy(ImVec2(0, 8));
+  if (padded_button(ui::tr("Close"))) f.outcome.keep_open = false;
+}
+
+void draw_paste_name(DialogFrame& f) {
+  const JsonValue list = defined_name_list(f.app);
+  const std::size_t n = list.items().size();
+  ui::label(ui::tr("Choose a defined name to insert into the active formula."));
+  ImGui::Dummy(ImVec2(0, 6));
+  if (ImGui::BeginChild("pasteNames", ImVec2(0, std::min(300.0f, 24.0f + 22.0f * static_cast<float>(n))), true)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ui::selectable(ui::as_is(paste_name_caption(list.items()[i]), ui::AsIs::Name), i == f.dialog.list_index))
+        f.dialog.list_index = i;
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  if (n == 0) ui::label_disabled(ui::tr("No defined names are available."));
+  ImGui::Dummy(ImVec2(0, 8));
+  const bool chosen = f.dialog.list_index < n;
+  ImGui::BeginDisabled(!chosen);
+  if (padded_button(ui::tr("Insert")) && chosen) {
+    insert_name_into_formula(f.app, paste_name_text(f.app, list.items()[f.dialog.list_index]));
+    f.outcome.keep_open = false;
+  }
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (padded_button(ui::tr("Cancel"))) f.outcome.keep_open = false;
+}
+
+void draw_rules_manager(DialogFrame& f) {
+  const std::vector<RuleLine> lines = rule_lines(f.app);
+  if (lines.empty()) ui::label(ui::tr("There are no conditional formatting rules on this sheet."));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    // The rule as a sentence the program composes in English; no key holds it.
+    ui::label(ui::tr(lines[i].text));
+    ImGui::SameLine();
+    if (ui::small_button(ui::as_is("\xE2\x96\xB2", ui::AsIs::Symbol), "up")) edit_rule(f.app, "moveUp", i);
+    ImGui::SameLine();
+    if (ui::small_button(ui::as_is("\xE2\x96\xBC", ui::AsIs::Symbol), "down")) edit_rule(f.app, "moveDown", i);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Delete"))) edit_rule(f.app, "delete", i);
+    ImGui::PopID();
+  }
+}
+
+void draw_command_search(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  const ui::ShownText hint = ui::tr("Type a command, e.g. freeze, chart, bold\xE2\x80\xA6");
+  (void)edit_text("##query", d.search, 480.0f, false, false, &hint);
+  const std::vector<CommandMatch> rows = search_commands(d.search);
+  if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
+  if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
+  bool run = false;
+  if (ImGui::BeginChild("results", ImVec2(0, 320), true)) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      // The action's label, then its menu path and shortcut, faint.
+      const std::string label = action_label(*rows[i].action);
+      const ui::ShownText shown = ui::tr(label);
+      if (ui::selectable(shown, i == d.list_index, "row", 0, 480, 20)) {
+        d.list_index = i;
+        run = true;
+      }
+      const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f;
+      draw_menu_path(*rows[i].action, x);
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  if (key_pressed(Key::Enter) && !f.outcome.enter_taken) run = true;
+  if (!run) return;
+  f.outcome.keep_open = false;
+  if (d.list_index < rows.size()) run_command_match(f.app, rows[d.list_index]);
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,91 @@
+// Select Data's body: the data range, the series with Remove and Keep, the
+// category labels, hidden data, then OK and Cancel.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/select_data/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void labelled_text(DialogFrame& f, const char* key, const char* label) {
+  ui::label(ui::tr(label));
+  std::string text = value_as_text(f.dialog.values.find(key));
+  const std::string id = std::string("##") + key;
+  if (edit_text(id.c_str(), text, 420)) f.dialog.values.set(key, text);
+}
+
+}  // namespace
+
+void draw_select_data(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  labelled_text(f, "range", "Chart data range:");
+  ImGui::Dummy(ImVec2(0, 6));
+  strong_text(ui::tr("Legend Entries (Series)"));
+  const JsonValue* names = d.values.find("names");
+  const std::size_t n = names != nullptr && names->is_array() ? names->items().size() : 0;
+  std::vector<std::uint64_t> marked;
+  if (const JsonValue* r = d.values.find("remove"); r != nullptr && r->is_array()) {
+    for (const JsonValue& i : r->items()) {
+      if (i.is_number()) marked.push_back(static_cast<std::uint64_t>(i.as_number().as_f64()));
+    }
+  }
+  const std::size_t remaining = n > marked.size() ? n - marked.size() : 0;
+  if (ImGui::BeginChild("series", ImVec2(0, std::min(160.0f, 30.0f + 26.0f * static_cast<float>(n))), true)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      const bool gone = std::find(marked.begin(), marked.end(), i) != marked.end();
+      const std::string caption = series_caption(d.values, i);
+      if (gone) {
+        ui::label_disabled(ui::as_is(caption, ui::AsIs::Name));
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        const float mid = (a.y + b.y) / 2;
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(a.x, mid), ImVec2(b.x, mid), ImGui::GetColorU32(ImGuiCol_TextDisabled));
+        ImGui::SameLine(300);
+        if (ui::small_button(ui::tr("Keep"))) std::erase(marked, i);
+      } else {
+        ui::label(ui::as_is(caption, ui::AsIs::Name));
+        ImGui::SameLine(300);
+        ImGui::BeginDisabled(remaining <= 1);
+        if (ui::small_button(ui::tr("Remove"))) marked.push_back(i);
+        ImGui::EndDisabled();
+      }
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+  JsonValue list = JsonValue::array();
+  for (std::uint64_t i : marked) list.push_back(i);
+  d.values.set("remove", std::move(list));
+  ImGui::Dummy(ImVec2(0, 6));
+  labelled_text(f, "categories", "Horizontal (Category) Axis Labels:");
+  const JsonValue* hidden = d.values.find("showHiddenData");
+  bool on = hidden != nullptr && hidden->is_bool() && hidden->as_bool();
+  if (ui::checkbox(ui::tr("Show data in hidden rows and columns"), &on)) d.values.set("showHiddenData", on);
+  bool confirm = false;
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  if (!confirm) return;
+  std::optional<JsonValue> changes = select_data_changes(d.values);
+  if (!changes) {
+    f.outcome.keep_open = false;
+    return;
+  }
+  core::Result<JsonValue> done = f.app.execute_tracking_clipboard("chart.selectData", std::move(*changes));
+  if (done.ok()) {
+    f.outcome.keep_open = false;
+  } else {
+    f.app.message_box = MessageBox{d.title, user_error_text(done.error())};
+  }
+}
+
+}  // namespace tabloom::gui

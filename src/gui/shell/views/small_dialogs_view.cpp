@@ -1,0 +1,149 @@
+// The small bodies: Agent Control, the journal, the report views, the pick
+// list, the start page, Save a Copy, Save Changes and Data Validation.
+#include <imgui.h>
+
+#include "engine/registry.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/rows/internal/validation_fields.h"
+#include "gui/dialogs/small/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void scroll_text(const ui::ShownText& text) {
+  if (ImGui::BeginChild("report", ImVec2(0, 360), true)) ui::label(text);
+  ImGui::EndChild();
+}
+
+void save_copy(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const std::string format = text_param(d.values, "format").value_or("xlsx");
+  ui::label(ui::tr_args("Save a copy as .{format}", {{"format", format}}));
+  std::string path = text_param(d.values, "path").value_or("");
+  if (edit_text("##path", path, 340)) {
+    d.values.set("path", path);
+    d.values.set("askOverwrite", false);
+  }
+  if (flag_param(d.values, "askOverwrite").value_or(false))
+    ui::label_wrapped(ui::tr("A file of that name exists. Press OK again to replace it."), 0.0f);
+  bool confirm = false;
+  dialog_ok_cancel_row(f, confirm, f.outcome.keep_open);
+  if (confirm && save_copy_ok(f.app, d)) f.outcome.keep_open = false;
+}
+
+void save_changes(DialogFrame& f) {
+  const std::optional<std::string> title = text_param(f.dialog.values, "title");
+  ui::label_wrapped(title ? ui::tr_args("Do you want to save the changes you made to {title}?", {{"title", *title}})
+                          : ui::tr("Do you want to save the changes you made to this workbook?"),
+                    0.0f);
+  if (ui::button(ui::tr("Save"))) {
+    core::Result<JsonValue> saved = f.app.execute_tracking_clipboard("file.save", JsonValue::object());
+    if (!saved.ok()) {
+      f.app.report_command_error(saved.error());
+      return;
+    }
+    JsonValue force = JsonValue::object();
+    force.set("force", true);
+    f.app.execute_and_report("file.close", force);
+    f.outcome.keep_open = false;
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Don't Save"))) {
+    JsonValue force = JsonValue::object();
+    force.set("force", true);
+    f.app.execute_and_report("file.close", force);
+    f.outcome.keep_open = false;
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Cancel"))) f.outcome.keep_open = false;
+}
+
+}  // namespace
+
+void draw_small_dialog(DialogFrame& f) {
+  const std::string& k = f.dialog.kind;
+  if (k == "agents") {
+    ui::label_wrapped(
+        ui::tr("YXO Sheets is fully drivable by agents. Every menu item, button and gesture is a command:"), 0.0f);
+    ImGui::Dummy(ImVec2(0, 4));
+    // Each command typed as it is, then what it does.
+    const std::pair<const char*, const char*> lines[] = {
+        {"tabloom --control 7979", "authenticated local control"},
+        {"tabloom-cli mcp --connect 7979", "finds this user's token file"},
+        {"tabloom-cli mcp", "headless MCP server"}};
+    for (const auto& [command, comment] : lines) {
+      ui::label(ui::as_is(command, ui::AsIs::Code));
+      ImGui::SameLine(250.0f);
+      ui::label(ui::as_is("#", ui::AsIs::Symbol));
+      ImGui::SameLine();
+      ui::label(ui::tr(comment));
+    }
+    ImGui::Dummy(ImVec2(0, 4));
+    ui::label_wrapped(ui::tr_args("{n} engine commands are available. See docs/mcp.md and docs/control-protocol.md.",
+                                  {{"n", std::to_string(engine::all_command_specs().size())}}),
+                      0.0f);
+  } else if (k == "journal") {
+    std::string text;
+    for (const std::string& line : journal_lines(f.app)) text += line + "\n";
+    // The journal's lines are the engine's records of the commands.
+    scroll_text(text.empty() ? ui::tr("(no commands recorded yet)") : ui::as_is(std::move(text), ui::AsIs::Message));
+  } else if (k == "statistics" || k == "accessibility" || k == "errorChecking" || k == "evaluateFormula") {
+    // The engine's report, as JSON.
+    scroll_text(ui::as_is(f.dialog.result ? core::json::to_string(*f.dialog.result, core::json::Layout::Pretty, 2)
+                                          : std::string("null"),
+                          ui::AsIs::Message));
+  } else if (k == "pickList") {
+    const std::vector<std::string> values = pick_list_values(f.app.engine.active_document());
+    if (values.empty()) ui::label_disabled(ui::tr("No values above the active cell."));
+    for (const std::string& v : values) {
+      if (ui::button(ui::as_is(v, ui::AsIs::CellContent))) {
+        JsonValue p = JsonValue::object();
+        p.set("input", v);
+        f.app.execute_and_report("cell.set", std::move(p));
+        f.outcome.keep_open = false;
+      }
+    }
+  } else if (k == "start") {
+    ui::label(ui::tr("Start a new workbook"));
+    const std::pair<const char*, const char*> choices[] = {
+        {"Blank workbook", ""}, {"Household Budget", "budget"}, {"Quarterly Sales Dashboard", "sales"}, {"Gradebook", "grades"}};
+    for (const auto& [label, sample] : choices) {
+      if (label != choices[0].first) ImGui::SameLine();
+      if (ui::button(ui::tr(label))) {
+        JsonValue p = JsonValue::object();
+        if (*sample != '\0') p.set("sample", sample);
+        f.app.execute_and_report("file.new", std::move(p));
+        f.outcome.keep_open = false;
+      }
+    }
+    ImGui::Separator();
+    strong_text(ui::tr("Recent"));
+    if (ui::button(ui::tr("Open\xE2\x80\xA6"))) {
+      f.outcome.keep_open = false;
+      f.app.run_command("open", JsonValue::object());
+    }
+  } else if (k == "saveCopy") {
+    save_copy(f);
+  } else if (k == "saveChanges") {
+    save_changes(f);
+  }
+}
+
+// Data Validation: the form for the chosen type and operator, rebuilt every
+// frame so changing Allow or Data changes the fields at once.
+void draw_data_validation(DialogFrame& f) {
+  const std::string type = text_param(f.dialog.values, "type").value_or("any");
+  const std::string op = text_param(f.dialog.values, "operator").value_or("between");
+  f.dialog.fields = data_validation_form(type, op);
+  draw_form_body(f);
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,282 @@
+// The dialog bodies drawn in a headless toolkit frame: drawing runs no
+// command (the journal, undo and the engine-command count stay as they were
+// over 100 frames of every registered dialog), Format Cells sends only what
+// changed, Enter in a multi-line field is a line break, the Rules Manager
+// lists without its command, Paste Name qualifies a sheet-level name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_harness.h"
+#include "dialog_frames.h"
+#include "engine/executor.h"
+#include "io/builtin_codecs.h"
+#include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/name_manager/internal/state.h"
+#include "gui/dialogs/rules_manager/internal/state.h"
+#include "gui/dialogs/rows/internal/validation_fields.h"
+#include "gui/dialogs/select_data/internal/state.h"
+#include "gui/dialogs/small/internal/state.h"
+#include "gui/dialogs/command_search/internal/state.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+void exec(Harness& h, std::string_view command, std::string_view json) {
+  core::Result<JsonValue> r = engine::execute(h.app.engine, command, object_of(json));
+  ASSERT_TRUE(r.ok()) << command << ": " << r.error();
+}
+
+// A workbook that gives every list something to show.
+void fill_workbook(Harness& h) {
+  exec(h, "range.setValues", R"({"range":"A1:A3","values":[["b"],["a"],["b"]]})");
+  exec(h, "formulas.defineName", R"({"name":"Sales","refersTo":"=Sheet1!$A$1:$A$3"})");
+  exec(h, "home.conditionalFormat",
+       R"({"range":"A1:A10","rule":{"type":"cellIs","operator":"greater","value":"5","preset":"redText"}})");
+  exec(h, "selection.set", R"({"range":"A4"})");
+}
+
+TEST(DialogBodies, DrawingAHundredFramesRunsNoCommand) {
+  for (const ViewRow& row : view_registry()) {
+    if (row.kind != ViewKind::Dialog) continue;
+    SCOPED_TRACE(std::string(row.id));
+    Harness h;
+    fill_workbook(h);
+    h.app.run_command(row.id, JsonValue::object());
+    if (!h.app.dialog) continue;  // a dialog that needs more than the ribbon gives it
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::size_t undo = h.app.engine.active_document()->undo.size();
+    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t revision = h.app.engine.active_document()->revision;
+    HeadlessToolkit toolkit(900, 700);
+    for (int i = 0; i < 100 && h.app.dialog; ++i) {
+      toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+    }
+    EXPECT_TRUE(h.app.dialog.has_value());
+    EXPECT_EQ(h.app.engine.journal.size(), journal);
+    EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo);
+    EXPECT_EQ(h.app.engine_commands_run, commands);
+    EXPECT_EQ(h.app.engine.active_document()->revision, revision);
+  }
+}
+
+TEST(DialogBodies, FormatCellsSendsOnlyWhatChanged) {
+  Harness h;
+  // Two cells with their own fonts and fills; one keeps stacked text and an
+  // indent and size beyond the tabs' sliders.
+  exec(h, "home.formatCells",
+       R"({"range":"A1","style":{"font":{"name":"Georgia","size":100},"align":{"rotation":255,"indent":20}}})");
+  exec(h, "home.formatCells", R"({"range":"B1","style":{"font":{"name":"Courier New"},"fill":{"pattern":"Solid","fg":{"Rgb":255}}}})");
+  exec(h, "selection.set", R"({"range":"A1:B1","active":"A1"})");
+  h.app.run_command("formatCells", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  HeadlessToolkit toolkit(900, 700);
+  for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection"}) {
+    h.app.dialog->tab = tab;
+    for (int i = 0; i < 3; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+  }
+  // Showing every tab changed nothing.
+  const JsonValue* before = h.app.dialog->values.find("styleAtOpen");
+  const JsonValue* after = h.app.dialog->values.find("style");
+  ASSERT_TRUE(before != nullptr && after != nullptr);
+  EXPECT_TRUE(json_difference(*before, *after).is_null()) << core::json::to_string(*after);
+  // Bold is the one edit: only it is sent, so B1 keeps its font and fill.
+  model::Style s = working_style(*h.app.dialog);
+  s.font.bold = true;
+  store_working_style(*h.app.dialog, s);
+  const JsonValue patch = json_difference(*h.app.dialog->values.find("styleAtOpen"), *h.app.dialog->values.find("style"));
+  EXPECT_EQ(core::json::to_string(patch), R"({"font":{"bold":true}})");
+  ASSERT_TRUE(confirm_format_cells(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  const model::Workbook& wb = *h.app.engine.active_document()->workbook;
+  const model::Sheet& sheet = *wb.active();
+  const model::Style& a1 = wb.styles.get(sheet.style_at(0, 0));
+  const model::Style& b1 = wb.styles.get(sheet.style_at(0, 1));
+  EXPECT_TRUE(a1.font.bold && b1.font.bold);
+  EXPECT_EQ(a1.font.name, "Georgia");
+  EXPECT_EQ(a1.align.rotation, 255);
+  EXPECT_EQ(a1.align.indent, 20);
+  EXPECT_EQ(a1.font.size, 100.0f);
+  EXPECT_EQ(b1.font.name, "Courier New");
+  EXPECT_EQ(b1.fill.pattern, model::PatternType::Solid);
+}
+
+TEST(DialogBodies, EnterInAMultiLineFieldIsALineBreak) {
+  Harness h;
+  h.app.run_command("comment", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  HeadlessToolkit toolkit(900, 700);
+  auto draw = [&h] { (void)test::draw_dialog_body_in_place(h.app); };
+  auto key = [](Key k) {
+    return InputBatch{InputEvent::key_event(k, true, Modifiers{}), InputEvent::key_event(k, false, Modifiers{})};
+  };
+  const float x = 60, y = 45;  // the box under its label
+  toolkit.frame({}, draw);
+  toolkit.frame({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})}, draw);
+  toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})}, draw);
+  toolkit.frame({InputEvent::text_event("one")}, draw);
+  toolkit.frame(key(Key::Enter), draw);
+  toolkit.frame({InputEvent::text_event("two")}, draw);
+  toolkit.frame({}, draw);
+  ASSERT_TRUE(h.app.dialog.has_value());  // Enter did not submit
+  EXPECT_EQ(*h.app.dialog->values.find("text"), JsonValue("one\ntwo"));
+}
+
+TEST(DialogBodies, TheRulesManagerListsWithoutItsCommand) {
+  Harness h;
+  fill_workbook(h);
+  exec(h, "home.conditionalFormat",
+       R"({"range":"C1:C10","rule":{"type":"cellIs","operator":"less","value":"0","preset":"redText"}})");
+  // The newest rule comes first.
+  const std::vector<RuleLine> lines = rule_lines(h.app);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "1. Cell value less than 0  applies to C1:C10");
+  EXPECT_EQ(lines[1].text, "2. Cell value greater than 5  applies to A1:A10");
+  // A move runs the command, and the list shows the new order.
+  const std::size_t journal = h.app.engine.journal.size();
+  edit_rule(h.app, "moveDown", 0);
+  EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
+  EXPECT_EQ(rule_lines(h.app)[0].text, "1. Cell value greater than 5  applies to A1:A10");
+}
+
+TEST(DialogBodies, NamesAreDefinedDeletedAndPastedQualified) {
+  Harness h;
+  exec(h, "home.insertSheet", R"({"name":"Rates"})");
+  exec(h, "formulas.defineName", R"({"name":"Tax","refersTo":"=0.2","scope":"Rates"})");
+  exec(h, "formulas.defineName", R"({"name":"Sales","refersTo":"=1"})");
+  exec(h, "sheet.activate", R"({"sheet":0})");
+  const JsonValue list = defined_name_list(h.app);
+  ASSERT_EQ(list.items().size(), 2u);
+  const JsonValue* tax = nullptr;
+  for (const JsonValue& e : list.items()) {
+    if (e.find("name")->as_string() == "Tax") tax = &e;
+  }
+  ASSERT_NE(tax, nullptr);
+  // Used on another sheet, a sheet-level name is qualified so it names the same thing.
+  EXPECT_EQ(paste_name_text(h.app, *tax), "Rates!Tax");
+  insert_name_into_formula(h.app, paste_name_text(h.app, *tax));
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=Rates!Tax");
+  h.app.cancel_cell_edit();
+  // Deleting from the Name Manager: the row is gone the next time the list is read.
+  delete_defined_name(h.app, *tax);
+  EXPECT_EQ(defined_name_list(h.app).items().size(), 1u);
+}
+
+TEST(DialogBodies, CommandSearchReadsTheActionTable) {
+  const std::vector<CommandMatch> bold = search_commands("BOLD");
+  ASSERT_FALSE(bold.empty());
+  bool found = false;
+  for (const CommandMatch& m : bold) found = found || m.action->target == "home.bold";
+  EXPECT_TRUE(found);
+  EXPECT_LE(search_commands("").size(), 40u);
+  Harness h;
+  exec(h, "selection.set", R"({"range":"A1"})");
+  for (const CommandMatch& m : bold) {
+    if (m.action->target == "home.bold") run_command_match(h.app, m);
+  }
+  const model::Workbook& wb = *h.app.engine.active_document()->workbook;
+  EXPECT_TRUE(wb.styles.get(wb.active()->style_at(0, 0)).font.bold);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(SelectData, SendsOnlyWhatChanged) {
+  const char* base =
+      R"({"chart":7,"range":"=Sheet1!A1:C5","range0":"=Sheet1!A1:C5","categories":"=Sheet1!A2:A5",)"
+      R"("categories0":"=Sheet1!A2:A5","names":["North","","South"],"remove":[],"showHiddenData":false,"showHiddenData0":false})";
+  struct Case {
+    const char* edits;
+    const char* sent;  // "" nothing
+  };
+  const Case cases[] = {
+      {"{}", ""},
+      {R"({"showHiddenData":true})", R"({"chart":7,"showHiddenData":true})"},
+      {R"({"range":"=Sheet1!A1:D5"})", R"({"chart":7,"range":"Sheet1!A1:D5","categories":"Sheet1!A2:A5"})"},
+      {R"({"remove":[2,0]})", R"({"chart":7,"removeSeries":[2,0]})"},
+      // A changed range drops the removals.
+      {R"({"remove":[1],"range":"=Sheet1!B1:C5"})", R"({"chart":7,"range":"Sheet1!B1:C5","categories":"Sheet1!A2:A5"})"},
+      {R"({"categories":""})", R"({"chart":7,"categories":""})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edits);
+    JsonValue v = test::object_of(base);
+    const JsonValue edits = test::object_of(c.edits);
+    for (const JsonValue::Member& m : edits.members()) v.set(m.first, m.second);
+    const std::optional<JsonValue> sent = select_data_changes(v);
+    EXPECT_EQ(sent ? core::json::to_string(*sent) : std::string(), c.sent);
+  }
+  const JsonValue v = test::object_of(base);
+  EXPECT_EQ(series_caption(v, 0), "North");
+  EXPECT_EQ(series_caption(v, 1), "Series2");
+}
+
+TEST(DataValidationDialog, KeepsTheRulesFlagsAndFields) {
+  Harness h;
+  exec(h, "selection.set", R"({"range":"C3"})");
+  exec(h, "data.validation",
+       R"({"type":"whole","operator":"between","formula1":"1","formula2":"9","showInput":false,"showError":false})");
+  h.app.run_command("dataValidation", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(*h.app.dialog->values.find("type"), JsonValue("whole"));
+  EXPECT_EQ(*h.app.dialog->values.find("formula2"), JsonValue("9"));
+  ASSERT_TRUE(test::reply_ok(h.call("ui.dialog.set", test::object_of(R"({"field":"formula2","value":"5"})"))));
+  ASSERT_TRUE(test::reply_ok(h.call("ui.dialog.confirm")));
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  ASSERT_EQ(sheet.validations.size(), 1u);
+  EXPECT_EQ(sheet.validations[0].f2, std::optional<std::string>("5"));
+  EXPECT_FALSE(sheet.validations[0].show_input);
+  EXPECT_FALSE(sheet.validations[0].show_error);
+  // The form follows the type and operator.
+  EXPECT_EQ(data_validation_form("any", "between").size(), 4u);
+  const std::vector<DialogField> date = data_validation_form("date", "equal");
+  EXPECT_EQ(date[2].label, "Date:");
+  EXPECT_EQ(data_validation_form("textLength", "less")[2].label, "Maximum:");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(SaveCopyDialog, AsksBeforeReplacingAndClosesOnlyOnceSaved) {
+  io::install_builtin_codecs();
+  Harness h;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("yxo-save-copy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "copy.xlsx").string();
+  { std::ofstream(path) << "old"; }
+  h.app.run_command("saveCopy", test::object_of(R"({"format":"xlsx"})"));
+  ASSERT_TRUE(h.app.dialog.has_value());
+  h.app.dialog->values.set("path", path);
+  // The first OK asks; the file is untouched.
+  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_EQ(std::filesystem::file_size(path), 3u);
+  // The second replaces it.
+  EXPECT_TRUE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_GT(std::filesystem::file_size(path), 3u);
+  // A copy that cannot be written keeps the dialog open.
+  h.app.dialog->values.set("path", (dir / "missing" / "copy.xlsx").string());
+  h.app.dialog->values.set("askOverwrite", false);
+  EXPECT_FALSE(save_copy_ok(h.app, *h.app.dialog));
+  EXPECT_TRUE(h.app.message_box.has_value());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,29 @@
+// Drawing the open dialog's body inside a headless toolkit frame, the way
+// the window's host does: out of the slot, the body, then the host's
+// decision.
+#pragma once
+
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui::test {
+
+// `body` stands in for the registry's when the dialog is a test's own.
+inline core::Result<core::json::JsonValue> draw_dialog_body_in_place(GuiApp& app,
+                                                                     void (*body)(DialogFrame&) = nullptr) {
+  std::optional<DialogState> taken = take_dialog(app);
+  if (!taken) return core::json::JsonValue();
+  DialogState d = std::move(*taken);
+  DialogOutcome out;
+  DialogFrame frame{app, d, out};
+  const ViewRow* row = find_view(d.kind == "note" ? std::string_view("comment") : std::string_view(d.kind));
+  if (body != nullptr) {
+    body(frame);
+  } else if (row != nullptr && row->body != nullptr) {
+    row->body(frame);
+  }
+  return finish_dialog_frame(app, std::move(d), std::move(out));
+}
+
+}  // namespace tabloom::gui::test
