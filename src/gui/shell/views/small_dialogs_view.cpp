@@ -76,9 +76,9 @@ void draw_small_dialog(DialogFrame& f) {
     ImGui::Dummy(ImVec2(0, 4));
     // Each command typed as it is, then what it does.
     const std::pair<const char*, const char*> lines[] = {
-        {"tabloom --control 7979", "authenticated local control"},
-        {"tabloom-cli mcp --connect 7979", "finds this user's token file"},
-        {"tabloom-cli mcp", "headless MCP server"}};
+        {"yxo-sheets --control 7979", "authenticated local control"},
+        {"yxo-sheets-cli mcp --connect 7979", "finds this user's token file"},
+        {"yxo-sheets-cli mcp", "headless MCP server"}};
     for (const auto& [command, comment] : lines) {
       ui::label(ui::as_is(command, ui::AsIs::Code));
       ImGui::SameLine(250.0f);
