@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui/grid/offscreen_sheet_view.h"
+#include "counting_painter.h"
 #include "memory_stats.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -107,24 +108,7 @@ const view::TextMeasure& bench_measure() {
   return *shaping;
 }
 
-// A painter that only counts: the grid's own work per frame, without pixels.
-class CountingPainter final : public view::Painter {
- public:
-  std::size_t shapes = 0;
-  void fill_rect(const view::RectF&, view::Rgba) override { ++shapes; }
-  void fill_polygon(std::span<const view::PointF>, view::Rgba) override { ++shapes; }
-  void line(view::PointF, view::PointF, const view::Stroke&) override { ++shapes; }
-  void draw_text(const view::TextRun&) override { ++shapes; }
-  void draw_image(const view::RectF&, const view::ImageView&) override { ++shapes; }
-  void push_clip(const view::RectF& r) override { clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r)); }
-  void pop_clip() override {
-    if (!clips_.empty()) clips_.pop_back();
-  }
-  view::RectF clip() const override { return clips_.empty() ? view::RectF{0, 0, 1e6f, 1e6f} : clips_.back(); }
-
- private:
-  std::vector<view::RectF> clips_;
-};
+using bench::CountingPainter;
 
 // One frame: the scroll step, then the sheet view painted into the raster
 // (or only counted without one).
