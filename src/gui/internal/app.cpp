@@ -132,8 +132,10 @@ void GuiApp::update_visuals() {
   window.repaint = true;
 }
 
+bool GuiApp::fonts_in_use() const { return fonts_ready && !fonts_settling; }
+
 bool GuiApp::frame_draws() {
-  if (fonts_ready && !fonts_settling) return true;
+  if (fonts_in_use()) return true;
   window.repaint = true;
   return false;
 }
@@ -142,6 +144,7 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
   if (injected_input.empty()) return;
   InputBatch batch = std::move(injected_input.front());
   injected_input.pop_front();
+  injected_batch_in_frame = true;
   for (InputEvent& e : batch) frame_events.push_back(std::move(e));
   if (!injected_input.empty()) window.repaint = true;
 }
@@ -372,6 +375,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
+  injected_batch_in_frame = false;
   keep_control_ticking(*this, now_ms);
   deliver_screenshots(*this, now_ms, std::move(images));
   frame_build_ms = now_ms - frame_started_at;

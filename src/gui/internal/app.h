@@ -286,6 +286,10 @@ class GuiApp {
   // so the user's own actions in the window are not confined.
   engine::AutomationPolicyRef control_policy;
   std::deque<InputBatch> injected_input;
+  // An injected batch was taken into this frame's input and is handled only
+  // after the requests of this frame are served: a report made now must not
+  // say that nothing is pending.
+  bool injected_batch_in_frame = false;
   std::uint64_t screenshot_serial = 0;
   std::vector<PendingScreenshot> pending_screenshots;
   std::vector<PendingScreenshotReply> pending_screenshot_replies;
@@ -371,6 +375,8 @@ class GuiApp {
   // Whether this frame draws: not before the fonts are ready and settled
   // (another frame is asked for then).
   bool frame_draws();
+  // Whether the fonts this frame draws with are built and settled.
+  bool fonts_in_use() const;
   // The oldest injected batch, appended to the frame's own events.
   void inject_queued_input(InputBatch& frame_events);
   // The frame's input as the grid and cell editor see it.

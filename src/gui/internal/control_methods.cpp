@@ -582,7 +582,8 @@ JsonValue inspect_ui(const GuiApp& app) {
   }
   r.set("mode", std::string(edit_mode_name(app.edit_mode)));
   r.set("bottom", bottom_strip_report(app));
-  r.set("pendingInput", static_cast<std::uint64_t>(app.injected_input.size()));
+  r.set("pendingInput",
+        static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));
   r.set("nameBox", app.name_box_text());
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

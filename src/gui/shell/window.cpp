@@ -455,6 +455,14 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     // and the application's own editors get them otherwise.
     app.toolkit_keyboard = toolkit_keyboard_state();
     const bool toolkit_keys = toolkit_owns_keyboard(app.message_box.has_value());
+    // A frame that rebuilds the fonts draws nothing, so neither the toolkit's
+    // widgets nor the application's own editors would see its input: a click
+    // or a typed key landing on it would be lost. It goes to the next frame.
+    if (!app.fonts_in_use() && !events.empty()) {
+      app.injected_input.push_front(std::move(events));
+      events = InputBatch{};
+      app.window.repaint = true;
+    }
     feed_toolkit(events);
     app.handle_input(events_for_app(events, toolkit_keys));
     if (app.window.fonts) {
