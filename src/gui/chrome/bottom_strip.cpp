@@ -208,6 +208,11 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     return false;
   }
   const TabStripLayout& layout = *s.layout;
+  // The grid's horizontal bar lies in the slot beside the tabs: its presses are the grid's.
+  if (layout.scrollbar_slot && layout.scrollbar_slot->contains(e.x, e.y)) {
+    if (s.rename) end_rename(app, true);
+    return false;
+  }
   const std::optional<std::size_t> slot = tab_slot_at(layout, e.x, e.y);
   if (s.rename && !(slot && layout.tabs[*slot].tab.identity == s.rename->identity)) end_rename(app, true);
   if (s.rename) return true;  // a press inside the field being renamed
@@ -259,6 +264,37 @@ bool sheet_tabs_pointer(GuiApp& app, const InputEvent& e) {
     }
   }
   return true;
+}
+
+std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app) {
+  std::vector<grid::AccessNode> out;
+  if (!app.sheet_tabs.layout) return out;
+  const TabStripLayout& layout = *app.sheet_tabs.layout;
+  auto node = [](std::string id, std::string label, const Rect& r, bool selected) {
+    grid::AccessNode n;
+    n.kind = grid::AccessNode::Kind::Button;
+    n.id = std::move(id);
+    n.label = std::move(label);
+    n.rect = view::RectF{r.x, r.y, r.x + r.w, r.y + r.h};
+    n.selected = selected;
+    return n;
+  };
+  for (const auto& [b, r] : layout.buttons) {
+    const std::string_view label = b == TabButton::Previous ? "Previous sheet"
+                                   : b == TabButton::Next   ? "Next sheet"
+                                   : b == TabButton::AllSheets ? "All sheets"
+                                                               : "New sheet";
+    const std::string_view id = b == TabButton::Previous ? "tabs:previous"
+                                : b == TabButton::Next   ? "tabs:next"
+                                : b == TabButton::AllSheets ? "tabs:all"
+                                                            : "tabs:new";
+    out.push_back(node(std::string(id), std::string(label), r, false));
+  }
+  for (const TabSlot& slot : layout.tabs) {
+    // Tabs scrolled out of the strip are still there for a screen reader; their rectangles say where.
+    out.push_back(node("tab:" + std::to_string(slot.tab.identity), slot.tab.name, slot.rect, slot.tab.active));
+  }
+  return out;
 }
 
 JsonValue bottom_strip_report(const GuiApp& app) {

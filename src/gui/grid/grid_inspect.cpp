@@ -80,6 +80,7 @@ std::string_view node_kind(AccessNode::Kind k) {
     case AccessNode::Kind::Cell: return "cell";
     case AccessNode::Kind::ColumnHeader: return "columnHeader";
     case AccessNode::Kind::RowHeader: return "rowHeader";
+    case AccessNode::Kind::Button: return "button";
   }
   return "cell";
 }

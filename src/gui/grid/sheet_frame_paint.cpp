@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
@@ -241,7 +242,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
 
   // The scrollbars are placed for the sheet's direction already.
   const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v.right_to_left, wb.show_vertical_scroll,
-                                                    wb.show_horizontal_scroll);
+                                                    wb.show_horizontal_scroll, horizontal_bar_slot(app));
   const ScrollbarColors colors = options.dark ? ScrollbarColors{{41, 41, 41, 255}, {112, 112, 112, 255}, {176, 176, 176, 255}}
                                               : ScrollbarColors{{243, 243, 243, 255}, {176, 176, 176, 255}, {97, 97, 97, 255}};
   const std::optional<float> vdrag =
@@ -269,6 +270,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
   g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
+  for (AccessNode& n : tab_strip_access_nodes(app)) g.access.nodes.push_back(std::move(n));
   app.accessibility().publish(g.access);
 }
 

@@ -40,10 +40,16 @@ core::CellRef moving_corner(const engine::Selection& s) {
 
 }  // namespace
 
-SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal) {
+SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal,
+                                   const std::optional<Rect>& slot) {
   SheetViewLayout out;
   view::RectF v{area.x, area.y, area.x + std::max(area.w, 0.0f), area.y + std::max(area.h, 0.0f)};
-  if (horizontal) {
+  if (horizontal && slot && slot->w > 0 && slot->h > 0) {
+    // Beside the tabs: the bar takes the slot, never past the vertical bar.
+    view::RectF bar{slot->x, slot->y, slot->x + slot->w, slot->y + slot->h};
+    if (vertical && !right_to_left) bar.right = std::min(bar.right, v.right - std::min(kScrollbarSize, v.width()));
+    if (bar.right > bar.left) out.horizontal_bar = bar;
+  } else if (horizontal) {
     const float h = std::min(kScrollbarSize, v.height());
     out.horizontal_bar = view::RectF{v.left, v.bottom - h, v.right, v.bottom};
     v.bottom -= h;
@@ -57,7 +63,7 @@ SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool ve
       out.vertical_bar = view::RectF{v.right - w, v.top, v.right, v.bottom};
       v.right -= w;
     }
-    if (out.horizontal_bar) {
+    if (out.horizontal_bar && !slot) {
       // The corner under the vertical bar belongs to neither.
       if (right_to_left) {
         out.horizontal_bar->left += w;
@@ -70,6 +76,10 @@ SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool ve
   return out;
 }
 
+std::optional<Rect> horizontal_bar_slot(const GuiApp& app) {
+  return app.sheet_tabs.layout ? app.sheet_tabs.layout->scrollbar_slot : std::nullopt;
+}
+
 std::optional<GridViewport> current_viewport(const GuiApp& app) {
   if (!app.grid_area) return std::nullopt;
   const ActiveSheet a = active_sheet_of(app);
@@ -79,7 +89,8 @@ std::optional<GridViewport> current_viewport(const GuiApp& app) {
   const LineTablesKey key{a.doc->id, a.doc->revision, a.doc->workbook.get(), wb.active_sheet};
   std::shared_ptr<const GridLineTables> tables = g.cache.tables(key, *a.sheet);
   const SheetViewLayout layout =
-      lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll, wb.show_horizontal_scroll);
+      lay_out_sheet_view(*app.grid_area, a.sheet->right_to_left, wb.show_vertical_scroll, wb.show_horizontal_scroll,
+                         horizontal_bar_slot(app));
   const auto [sx, sy] = app.active_sheet_scroll();
   std::optional<std::uint16_t> zoom;
   if (g.zoom.target && gesture_belongs(g.zoom, *a.doc)) zoom = g.zoom.shown;
@@ -211,7 +222,7 @@ bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e) {
   }
   if (e.kind != InputEvent::Kind::PointerButton || !e.pressed || e.button != PointerButton::Primary) return false;
   const SheetViewLayout layout = lay_out_sheet_view(*app.grid_area, v->right_to_left, a.doc->workbook->show_vertical_scroll,
-                                                    a.doc->workbook->show_horizontal_scroll);
+                                                    a.doc->workbook->show_horizontal_scroll, horizontal_bar_slot(app));
   const view::PointF p{e.x, e.y};
   for (const bool vertical : {true, false}) {
     const std::optional<view::RectF> strip = vertical ? layout.vertical_bar : layout.horizontal_bar;

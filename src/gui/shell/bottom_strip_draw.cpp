@@ -236,11 +236,7 @@ void draw_sheet_tabs(GuiApp& app, const Palette& p, const Rect& panel) {
     draw_tab(dl, p, slot, rename != nullptr && rename->identity == slot.tab.identity ? rename : nullptr);
   }
   dl->PopClipRect();
-  if (layout->scrollbar_slot) {
-    // The grid draws its horizontal scroll bar here; until it does, the slot shows its track.
-    const Rect& r = *layout->scrollbar_slot;
-    dl->AddRectFilled(tl(r), br(r), col(p.hover), 7.0f);
-  }
+  // The grid draws its horizontal scroll bar into `scrollbar_slot`.
 }
 
 void draw_status_bar(GuiApp& app, const Palette& p, const Rect& bar) {

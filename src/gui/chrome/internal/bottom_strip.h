@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gui/grid/internal/accessibility.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
 
@@ -45,6 +46,10 @@ std::string_view status_view_text(const GuiApp& app);
 // they are announced by), the rename draft, the open menu's rows, and the
 // status bar's statistics and zoom.
 core::json::JsonValue bottom_strip_report(const GuiApp& app);
+// The sheet tabs (labelled by the sheet's name, the active one selected)
+// and the strip's buttons where the last frame drew them, as accessibility
+// nodes; none without a drawn strip.
+std::vector<grid::AccessNode> tab_strip_access_nodes(const GuiApp& app);
 // A pointer event on the status bar; true when it was the bar's.
 bool status_bar_pointer(GuiApp& app, const InputEvent& e);
 

@@ -26,7 +26,9 @@ class GridViewport;
 inline constexpr std::size_t kMaxAccessibleCells = 2048;
 
 struct AccessNode {
-  enum class Kind : std::uint8_t { Cell, ColumnHeader, RowHeader };
+  // Button: the sheet tabs, the tab strip's buttons and the File view's
+  // entries and tiles, which the window adds beside the grid's nodes.
+  enum class Kind : std::uint8_t { Cell, ColumnHeader, RowHeader, Button };
   Kind kind = Kind::Cell;
   std::string id;  // stable per kind, document, sheet and position
   std::string label;

@@ -27,7 +27,13 @@ struct SheetViewLayout {
   std::optional<view::RectF> vertical_bar;  // at the right, or left on a right-to-left sheet
   std::optional<view::RectF> horizontal_bar;
 };
-SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal);
+// `slot`: where the window's bottom strip leaves room for the horizontal
+// bar beside the sheet tabs; with one the cells and the vertical bar keep
+// the area's whole height.
+SheetViewLayout lay_out_sheet_view(const Rect& area, bool right_to_left, bool vertical, bool horizontal,
+                                   const std::optional<Rect>& slot = std::nullopt);
+// The slot the bottom strip drew for the horizontal bar, none without one.
+std::optional<Rect> horizontal_bar_slot(const GuiApp& app);
 
 // The viewport the application's state stands for now (the grid area of the
 // last frame, the active sheet and its scroll); none before a frame placed
