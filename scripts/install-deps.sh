@@ -43,6 +43,8 @@ PACKAGES=(
   fonts-droid-fallback
   # the Hangul of the Korean interface, which the fallback font above lacks
   fonts-nanum
+  # the Thai, Hebrew and Arabic letters merged into the interface font
+  fonts-noto-core
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito

@@ -64,5 +64,33 @@ TEST(FontCandidates, UnknownNamesHaveNoneAndScriptsComeInLanguageOrder) {
   EXPECT_TRUE(lists(script_fallback_candidates("sys-arabic", {}), "/System/Library/Fonts/Supplemental/GeezaPro.ttc"));
 }
 
+TEST(FontCandidates, ScriptFallbacksTakeTheFirstInstalledFile) {
+  // Each script names its family and takes the script's own block.
+  const struct {
+    std::string_view script, family;
+    std::uint32_t letter;
+  } scripts[] = {{"Thai", "sys-thai", 0x0E01}, {"Hebrew", "sys-hebrew", 0x05D0}, {"Arabic", "sys-arabic", 0x0628}};
+  ASSERT_EQ(interface_script_fallbacks().size(), std::size(scripts));
+  for (std::size_t i = 0; i < std::size(scripts); ++i) {
+    const ScriptGlyphs& g = interface_script_fallbacks()[i];
+    EXPECT_EQ(g.script, scripts[i].script);
+    EXPECT_EQ(g.family, scripts[i].family);
+    EXPECT_TRUE(std::any_of(g.ranges.begin(), g.ranges.end(),
+                            [&](const auto& r) { return r.first <= scripts[i].letter && scripts[i].letter <= r.second; }))
+        << g.script;
+  }
+  // Only later files exist: the first of them in table order is taken.
+  const std::string garuda = "/usr/share/fonts/truetype/tlwg/Garuda.ttf";
+  const std::string noto = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
+  auto only = [](std::vector<std::string> files) {
+    return [files](const std::string& p) { return std::find(files.begin(), files.end(), p) != files.end(); };
+  };
+  EXPECT_EQ(first_installed_candidate("sys-thai", {}, only({garuda}))->path, garuda);
+  EXPECT_EQ(first_installed_candidate("sys-thai", {}, only({garuda, noto}))->path, noto);
+  EXPECT_FALSE(first_installed_candidate("sys-thai", {}, only({})));
+  // An interface family is not a script fallback.
+  EXPECT_FALSE(first_installed_candidate("ui", {}, [](const std::string&) { return true; }));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

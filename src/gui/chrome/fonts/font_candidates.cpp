@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "gui/chrome/fonts/internal/font_candidate_table.h"
+#include "platform/environment.h"
 
 namespace tabloom::gui {
 
@@ -89,6 +90,37 @@ std::vector<std::string_view> script_fallback_families(bool japanese_interface) 
 std::vector<FontCandidate> script_fallback_candidates(std::string_view family, const FontEnvironment& env) {
   if (!family.starts_with("sys-")) return {};
   return candidates_of(family, env);
+}
+
+FontEnvironment process_font_environment() {
+  return FontEnvironment{platform::env_var("WINDIR"), platform::env_var("HOME")};
+}
+
+namespace {
+
+using Range = std::pair<std::uint32_t, std::uint32_t>;
+// The letters, marks and signs of each script, with the presentation forms
+// that the toolkit draws when a text carries them.
+constexpr Range kThaiRanges[] = {{0x0E00, 0x0E7F}};
+constexpr Range kHebrewRanges[] = {{0x0590, 0x05FF}, {0xFB1D, 0xFB4F}};
+constexpr Range kArabicRanges[] = {{0x0600, 0x06FF}, {0x0750, 0x077F}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}};
+
+constexpr ScriptGlyphs kScripts[] = {
+    {"Thai", "sys-thai", kThaiRanges},
+    {"Hebrew", "sys-hebrew", kHebrewRanges},
+    {"Arabic", "sys-arabic", kArabicRanges},
+};
+
+}  // namespace
+
+std::span<const ScriptGlyphs> interface_script_fallbacks() { return kScripts; }
+
+std::optional<FontCandidate> first_installed_candidate(std::string_view family, const FontEnvironment& env,
+                                                       const std::function<bool(const std::string&)>& exists) {
+  for (FontCandidate& c : script_fallback_candidates(family, env)) {
+    if (exists(c.path)) return std::move(c);
+  }
+  return std::nullopt;
 }
 
 }  // namespace tabloom::gui

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/i18n/internal/tables.h"
 #include "gui/i18n/language.h"
 #include "gui/internal/app.h"
@@ -136,6 +137,59 @@ const ImWchar* text_glyph_ranges() {
   return ranges;
 }
 
+// A script's letters for the interface font: the bytes of the first
+// installed candidate file, read once for the life of the process (the
+// atlas refers to the bytes and the ranges), and the ranges taken.
+struct ScriptFallbackFont {
+  std::string_view script;
+  std::shared_ptr<const std::string> bytes;
+  std::uint32_t face = 0;
+  ImVector<ImWchar> ranges;
+};
+
+const std::vector<ScriptFallbackFont>& script_fallback_fonts() {
+  static const std::vector<ScriptFallbackFont> fonts = [] {
+    std::vector<ScriptFallbackFont> out;
+    const FontEnvironment env = process_font_environment();
+    for (const ScriptGlyphs& script : interface_script_fallbacks()) {
+      const std::optional<FontCandidate> file = first_installed_candidate(
+          script.family, env, [](const std::string& path) { return platform::path_exists(path); });
+      core::Result<std::string> bytes = file ? platform::read_file(file->path) : core::make_error("none installed");
+      if (!bytes.ok()) {
+        log_record(LogLevel::Warn, "tabloom",
+                   "no font found for " + std::string(script.script) + " letters: they show as missing glyphs");
+        continue;
+      }
+      ScriptFallbackFont f;
+      f.script = script.script;
+      f.bytes = std::make_shared<const std::string>(std::move(bytes.value()));
+      f.face = file->face;
+      for (const auto& [first, last] : script.ranges) {
+        f.ranges.push_back(static_cast<ImWchar>(first));
+        f.ranges.push_back(static_cast<ImWchar>(last));
+      }
+      f.ranges.push_back(0);
+      log_record(LogLevel::Info, "tabloom", std::string(script.script) + " letters from " + file->path);
+      out.push_back(std::move(f));
+    }
+    return out;
+  }();
+  return fonts;
+}
+
+// Merges the Thai, Hebrew and Arabic letters into the font added last.
+void merge_script_fallbacks(float pixels) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const ScriptFallbackFont& f : script_fallback_fonts()) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    config.FontNo = static_cast<int>(f.face);
+    config.MergeMode = true;
+    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(f.bytes->data()), static_cast<int>(f.bytes->size()), pixels,
+                                   &config, f.ranges.Data);
+  }
+}
+
 }  // namespace
 
 float load_interface_fonts() {
@@ -143,9 +197,11 @@ float load_interface_fonts() {
   const std::string dejavu = kInterfaceFontPath;
   if (platform::path_exists(dejavu) &&
       io.Fonts->AddFontFromFileTTF(dejavu.c_str(), 14.0f, nullptr, text_glyph_ranges()) != nullptr) {
+    merge_script_fallbacks(14.0f);
     return 14.0f;
   }
   io.Fonts->AddFontDefault();
+  merge_script_fallbacks(13.0f);
   return 13.0f;  // the toolkit's own font is drawn at 13 pixels
 }
 

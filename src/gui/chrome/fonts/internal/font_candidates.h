@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,5 +37,22 @@ std::vector<FontCandidate> font_candidates(std::string_view family, const FontEn
 // interface), then Hangul, Thai, Hebrew, Arabic and the symbol families.
 std::vector<std::string_view> script_fallback_families(bool japanese_interface);
 std::vector<FontCandidate> script_fallback_candidates(std::string_view family, const FontEnvironment& env);
+
+// The environment of this process (WINDIR and HOME).
+FontEnvironment process_font_environment();
+
+// A script whose letters the interface font takes from a fallback file:
+// its candidate family and the characters taken (inclusive ranges).
+struct ScriptGlyphs {
+  std::string_view script;  // "Thai", "Hebrew", "Arabic"
+  std::string_view family;  // "sys-thai" ...
+  std::span<const std::pair<std::uint32_t, std::uint32_t>> ranges;
+};
+std::span<const ScriptGlyphs> interface_script_fallbacks();
+
+// The family's first candidate for which `exists` holds, none when no
+// candidate file is there.
+std::optional<FontCandidate> first_installed_candidate(std::string_view family, const FontEnvironment& env,
+                                                       const std::function<bool(const std::string&)>& exists);
 
 }  // namespace tabloom::gui
