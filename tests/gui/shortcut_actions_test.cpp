@@ -117,6 +117,30 @@ TEST(ShortcutActions, PageMovesByVisibleColumns) {
   EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
 }
 
+TEST(ShortcutActions, CtrlPageKeysStepThroughTheVisibleSheets) {
+  Harness h;
+  for (const char* name : {"Two", "Three", "Four"}) {
+    run_command_ok(h, "home.insertSheet", std::string(R"({"name":")") + name + R"("})");
+  }
+  run_command_ok(h, "sheet.hide", R"({"sheet":"Three"})");
+  run_command_ok(h, "sheet.activate", R"({"sheet":0})");
+  auto active_name = [&h] { return h.app.engine.active_document()->workbook->active()->name; };
+  const std::string first = active_name();
+  // Down skips the hidden sheet and stops at the last; up comes back the same way.
+  const struct {
+    Key key;
+    std::string expected;
+  } steps[] = {{Key::PageDown, "Two"}, {Key::PageDown, "Four"}, {Key::PageDown, "Four"},
+               {Key::PageUp, "Two"},   {Key::PageUp, first},    {Key::PageUp, first}};
+  for (const auto& step : steps) {
+    EXPECT_TRUE(perform_key_action(h.app, step.key, ctrl_keys()));
+    EXPECT_EQ(active_name(), step.expected);
+  }
+  // With Shift the chord is not the sheet step (it groups sheets, not built).
+  const std::optional<KeyAction> shifted = shortcut_action(Key::PageDown, std::nullopt, ctrl_keys(true), false);
+  EXPECT_TRUE(!shifted || shifted->id != "sheet.next");
+}
+
 TEST(ShortcutActions, MenusAndListsOfTheActiveCell) {
   Harness h;
   run_command_ok(h, "selection.set", R"({"range":"B2"})");
