@@ -20,6 +20,14 @@ std::vector<int>& deferred_toolkit_releases() {
   return keys;
 }
 
+// Pointer buttons pressed and released in one batch (an injected click):
+// the toolkit sees the press in this frame and the release in the next,
+// or it would see no click at all.
+std::vector<int>& deferred_button_releases() {
+  static std::vector<int> buttons;
+  return buttons;
+}
+
 }  // namespace
 
 void map_toolkit_keys() {
@@ -41,7 +49,11 @@ void feed_toolkit(const InputBatch& events) {
   std::vector<int>& deferred = deferred_toolkit_releases();
   for (int key : deferred) io.KeysDown[key] = false;
   deferred.clear();
+  std::vector<int>& deferred_buttons = deferred_button_releases();
+  for (int button : deferred_buttons) io.MouseDown[button] = false;
+  deferred_buttons.clear();
   std::vector<int> pressed_now;
+  std::vector<int> buttons_pressed_now;
   for (const InputEvent& e : events) {
     switch (e.kind) {
       case InputEvent::Kind::PointerMoved:
@@ -50,7 +62,15 @@ void feed_toolkit(const InputBatch& events) {
       case InputEvent::Kind::PointerButton: {
         io.MousePos = ImVec2(e.x, e.y);
         const int index = e.button == PointerButton::Primary ? 0 : (e.button == PointerButton::Secondary ? 1 : 2);
-        io.MouseDown[index] = e.pressed;
+        if (e.pressed) {
+          io.MouseDown[index] = true;
+          buttons_pressed_now.push_back(index);
+        } else if (std::find(buttons_pressed_now.begin(), buttons_pressed_now.end(), index) !=
+                   buttons_pressed_now.end()) {
+          deferred_buttons.push_back(index);
+        } else {
+          io.MouseDown[index] = false;
+        }
         break;
       }
       case InputEvent::Kind::Key: {
@@ -83,6 +103,8 @@ void feed_toolkit(const InputBatch& events) {
   }
 }
 
+bool toolkit_release_pending() { return !deferred_toolkit_releases().empty() || !deferred_button_releases().empty(); }
+
 ToolkitKeyboard toolkit_keyboard_state() {
   ToolkitKeyboard state;
   if (ImGui::GetCurrentContext() == nullptr) return state;
@@ -108,7 +130,7 @@ InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard) {
   return pointer;
 }
 
-HeadlessToolkit::HeadlessToolkit(float width, float height) {
+HeadlessToolkit::HeadlessToolkit(float width, float height, bool body_window) : body_window_(body_window) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -125,6 +147,11 @@ HeadlessToolkit::~HeadlessToolkit() { ImGui::DestroyContext(); }
 void HeadlessToolkit::frame(const InputBatch& events, const std::function<void()>& body) {
   feed_toolkit(events);
   ImGui::NewFrame();
+  if (!body_window_) {
+    body();
+    ImGui::Render();
+    return;
+  }
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
   ImGui::Begin("headless", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);

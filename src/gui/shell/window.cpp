@@ -556,8 +556,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       SDL_SetTextInputRect(&at);
     }
     if (app.window.close) break;
-    wants_frame =
-        app.window.repaint || !capture_serials.empty() || !captured.empty() || !app.injected_input.empty();
+    wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
+                  !app.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;
     later_ms = app.window.repaint_after_ms
                    ? static_cast<int>(std::clamp(*app.window.repaint_after_ms, 1.0, 1000.0))

@@ -20,6 +20,8 @@ void map_toolkit_keys();
 // key pressed and released within one batch (injected input does that) is
 // released at the next call, so the toolkit still sees the press.
 void feed_toolkit(const InputBatch& events);
+// A key or button release is waiting for the next frame (so one should come soon).
+bool toolkit_release_pending();
 
 // The toolkit's popups and keyboard focus when the last frame ended: an open
 // popup (menus, the colour palette, the modal message box) and an active
@@ -37,16 +39,21 @@ bool toolkit_owns_keyboard(bool message_box_shown);
 InputBatch events_for_app(const InputBatch& events, bool toolkit_has_keyboard);
 
 // A toolkit context with the default font and no renderer: each frame
-// feeds the events, runs `body` inside a window at the top-left corner and
-// ends the frame. One at a time; the shell's window is not running.
+// feeds the events, runs `body` inside a window at the top-left corner
+// (or, without `body_window`, outside any window, for a body that opens
+// windows of its own) and ends the frame. One at a time; the shell's
+// window is not running.
 class HeadlessToolkit {
  public:
-  HeadlessToolkit(float width, float height);
+  HeadlessToolkit(float width, float height, bool body_window = true);
   ~HeadlessToolkit();
   HeadlessToolkit(const HeadlessToolkit&) = delete;
   HeadlessToolkit& operator=(const HeadlessToolkit&) = delete;
 
   void frame(const InputBatch& events, const std::function<void()>& body);
+
+ private:
+  bool body_window_ = true;
 };
 
 }  // namespace tabloom::gui
