@@ -316,6 +316,8 @@ void GuiApp::run_command(std::string_view id, const JsonValue& params) {
 void GuiApp::open_backstage(std::string page) {
   if (!backstage_enabled) return;
   if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
+  // A fresh opening starts from the initial values; an open view only changes its page.
+  if (!backstage) file_view = FileViewState{};
   backstage = std::move(page);
 }
 

@@ -296,6 +296,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       backstage.reset();  // Escape leaves the File view for the sheet
       continue;
     }
+    // The File view covers the sheet: its pages take their input through the toolkit.
+    if (backstage) continue;
     if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       name_box_list_open = false;  // Escape closes the list of names
       continue;

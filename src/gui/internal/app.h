@@ -20,6 +20,7 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
+#include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/chrome/sheet_tabs/internal/sheet_tabs.h"
 #include "gui/chrome/status_bar/internal/status_bar.h"
 #include "gui/internal/events.h"
@@ -225,8 +226,12 @@ class GuiApp {
   std::optional<DialogState> dialog;
   std::optional<MessageBox> message_box;
   std::optional<Notice> notice;
-  // The File view's page ("home", "open" ...) while it is shown.
+  // The File view's page ("home", "open" ...) while it is shown, what this
+  // opening of it keeps (made afresh when it opens), and the calculation
+  // drafts, which outlive it.
   std::optional<std::string> backstage;
+  FileViewState file_view;
+  CalculationDrafts calculation_drafts;
   // The name box while it is being typed into; `name_box_fresh`: nothing
   // typed yet, so the first text replaces what it showed.
   std::optional<std::string> name_box_draft;
@@ -446,9 +451,11 @@ class GuiApp {
   // stored first where the command needs it; the interface's own ids never
   // reach the engine.
   core::Result<core::json::JsonValue> execute_with_draft_guard(std::string_view id, core::json::JsonValue params);
-  // Save As: a path from the save dialog (".xlsx" added when it has no
-  // extension), else the bytes handed to the host's download.
-  void save_as();
+  // Save As in `format` ("xlsx", "csv" ...): a path from the save dialog
+  // (the format's extension added when it has none; a CSV save always ends
+  // in ".csv"), else the bytes handed to the host's download. True once the
+  // file was written or handed over; a failure is reported.
+  bool save_as(std::string_view format = "xlsx");
   void open_workbook_payload(const std::string& path);
   // Opens every workbook the host queued as bytes, in arrival order.
   void open_queued_workbooks();

@@ -12,6 +12,7 @@
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/grid/internal/grid_inspect.h"
+#include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
@@ -512,6 +513,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   }
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
   r.set("backstage", app.backstage ? JsonValue(*app.backstage) : JsonValue());
+  r.set("fileView", file_view_report(app));
   if (app.dialog) {
     JsonValue d = JsonValue::object();
     d.set("name", app.dialog->kind);

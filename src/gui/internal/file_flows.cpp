@@ -51,27 +51,37 @@ std::vector<std::string> warning_texts(const JsonValue& result) {
 
 }  // namespace
 
-void GuiApp::save_as() {
+bool GuiApp::save_as(std::string_view format) {
   const engine::Document* doc = engine.active_document();
   const std::string suggested = doc != nullptr ? doc->display_name() : std::string("Book1");
+  const bool workbook = format.empty() || format == "xlsx";
+  const std::string extension = "." + std::string(workbook ? std::string_view("xlsx") : format);
   if (host.pick_save_path) {
-    const std::optional<std::string> chosen = host.pick_save_path(suggested);
-    if (!chosen) return;
-    std::string path = *chosen;
-    if (!std::filesystem::path(path).has_extension()) path += ".xlsx";
+    std::filesystem::path name(suggested);
+    if (!workbook) name.replace_extension(extension);
+    const std::optional<std::string> chosen = host.pick_save_path(name.string());
+    if (!chosen) return false;
+    std::filesystem::path path(*chosen);
+    // The engine saves by extension: a CSV save keeps its format whatever was typed.
+    if (!path.has_extension() || !workbook) path.replace_extension(extension);
     JsonValue p = JsonValue::object();
-    p.set("path", path);
-    execute_and_report("file.save", std::move(p));
-    return;
+    p.set("path", path.string());
+    core::Result<JsonValue> done = execute_tracking_clipboard("file.save", std::move(p));
+    if (!done.ok()) report_command_error(done.error());
+    return done.ok();
   }
-  if (!host.download_file) return;
+  if (!host.download_file) return false;
   JsonValue p = JsonValue::object();
-  p.set("format", "xlsx");
+  p.set("format", workbook ? std::string("xlsx") : std::string(format));
   core::Result<JsonValue> done = execute_tracking_clipboard("file.saveBytes", std::move(p));
-  if (!done.ok()) return;
+  if (!done.ok()) {
+    report_command_error(done.error());
+    return false;
+  }
   const std::optional<std::string> bytes = decode_base64_text(done.value());
-  if (!bytes) return;
-  host.download_file(text_param(done.value(), "name").value_or("Book.xlsx"), *bytes);
+  if (!bytes) return false;
+  host.download_file(text_param(done.value(), "name").value_or("Book" + extension), *bytes);
+  return true;
 }
 
 void GuiApp::open_workbook_payload(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/addr.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
@@ -17,6 +18,7 @@
 #include "gui/internal/ui_helpers.h"
 #include "gui/shell/internal/bottom_strip_draw.h"
 #include "gui/shell/internal/editor_draw.h"
+#include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
@@ -237,12 +239,52 @@ void apply_toolkit_visuals(bool dark) {
   } else {
     ImGui::StyleColorsLight(&style);
   }
-  const FrameColours& p = dark ? kDark : kLight;
-  const ImVec4 window = ImGui::ColorConvertU32ToFloat4(p.bar_fill);
-  style.Colors[ImGuiCol_WindowBg] = window;
-  style.Colors[ImGuiCol_PopupBg] = window;
-  style.Colors[ImGuiCol_Text] = ImGui::ColorConvertU32ToFloat4(p.text);
-  style.Colors[ImGuiCol_Border] = ImGui::ColorConvertU32ToFloat4(p.bar_line);
+  // The toolkit's widgets take the palette's roles, so that what it draws
+  // matches the program's own painting.
+  const Palette& p = Palette::of(dark);
+  auto c = [](Rgba v) {
+    return ImVec4(static_cast<float>(v.r) / 255.0f, static_cast<float>(v.g) / 255.0f, static_cast<float>(v.b) / 255.0f,
+                  static_cast<float>(v.a) / 255.0f);
+  };
+  ImVec4* k = style.Colors;
+  k[ImGuiCol_WindowBg] = c(p.window_bg);
+  k[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+  k[ImGuiCol_PopupBg] = c(p.window_bg);
+  k[ImGuiCol_MenuBarBg] = c(p.chrome_bg);
+  k[ImGuiCol_TitleBg] = c(p.chrome_bg);
+  k[ImGuiCol_TitleBgActive] = c(p.chrome_bg);
+  k[ImGuiCol_TitleBgCollapsed] = c(p.chrome_bg);
+  k[ImGuiCol_Text] = c(p.text);
+  k[ImGuiCol_TextDisabled] = c(p.text_disabled);
+  k[ImGuiCol_Border] = c(p.input_border);
+  k[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+  k[ImGuiCol_Separator] = c(p.separator);
+  k[ImGuiCol_SeparatorHovered] = c(p.accent);
+  k[ImGuiCol_SeparatorActive] = c(p.accent);
+  // Text fields and check boxes sit on the field colour; hovered and pressed widgets on theirs.
+  k[ImGuiCol_FrameBg] = c(p.input_bg);
+  k[ImGuiCol_FrameBgHovered] = c(p.hover);
+  k[ImGuiCol_FrameBgActive] = c(p.pressed);
+  // Buttons have no fill of their own until hovered or pressed.
+  k[ImGuiCol_Button] = ImVec4(0, 0, 0, 0);
+  k[ImGuiCol_ButtonHovered] = c(p.hover);
+  k[ImGuiCol_ButtonActive] = c(p.pressed);
+  k[ImGuiCol_Header] = c(p.accent_soft);
+  k[ImGuiCol_HeaderHovered] = c(p.hover);
+  k[ImGuiCol_HeaderActive] = c(p.pressed);
+  k[ImGuiCol_CheckMark] = c(p.accent);
+  k[ImGuiCol_SliderGrab] = c(p.accent);
+  k[ImGuiCol_SliderGrabActive] = c(p.accent_strong);
+  k[ImGuiCol_TextSelectedBg] = c(p.accent_soft);
+  k[ImGuiCol_NavHighlight] = c(p.accent);
+  k[ImGuiCol_Tab] = c(p.chrome_bg);
+  k[ImGuiCol_TabHovered] = c(p.hover);
+  k[ImGuiCol_TabActive] = c(p.surface);
+  k[ImGuiCol_ScrollbarBg] = c(p.chrome_bg);
+  k[ImGuiCol_ModalWindowDimBg] = c(p.shadow);
+  style.WindowRounding = 10.0f;
+  style.PopupRounding = 8.0f;
+  style.FrameBorderSize = 1.0f;  // idle widgets show their outline
 }
 
 void draw_frame(GuiApp& app) {
@@ -252,6 +294,14 @@ void draw_frame(GuiApp& app) {
   ImGui::GetIO().FontGlobalScale = interface_zoom_factor(app.ui_state);
   const float width = app.window_size.first;
   const float height = app.window_size.second;
+  if (app.backstage) {
+    // The File view takes the whole window; dialogs and messages show over it.
+    draw_file_view(app);
+    draw_dialog(app);
+    show_message_box(app);
+    show_toast(app, app.frame_started_at);
+    return;
+  }
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
@@ -265,8 +315,10 @@ void draw_frame(GuiApp& app) {
   const float bottom = bottom_strip_height(app);
   const Rect shared{0, top + notice, width, height - top - notice - bottom};
   const Rect area = show_side_panes(app, shared, dark);
-  draw_grid(app, dl, area);
+  // The strip first: the grid's horizontal bar goes into the slot it
+  // leaves beside the tabs.
   draw_bottom_strip(app, width, height);
+  draw_grid(app, dl, area);
   draw_name_box_list(app);
   draw_dialog(app);
   show_message_box(app);

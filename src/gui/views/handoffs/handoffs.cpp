@@ -23,8 +23,9 @@ core::Status open_file(GuiApp& app, const ViewRow&, const core::json::JsonValue&
   return core::ok_status();
 }
 
-core::Status save_file_as(GuiApp& app, const ViewRow&, const core::json::JsonValue&) {
-  app.save_as();
+// "format" ("xlsx", "csv") is the file's format, whatever the dialog's path ends in.
+core::Status save_file_as(GuiApp& app, const ViewRow&, const core::json::JsonValue& params) {
+  (void)app.save_as(text_param(params, "format").value_or("xlsx"));
   return core::ok_status();
 }
 

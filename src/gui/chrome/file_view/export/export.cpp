@@ -1,0 +1,76 @@
+// The export action of the Export and Save As pages.
+#include "gui/chrome/file_view/export/internal/export.h"
+
+#include <filesystem>
+
+#include "gui/internal/app.h"
+#include "gui/internal/params.h"
+#include "engine/executor.h"
+#include "io/base64.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+const ExportFileType* export_type(std::string_view key) {
+  for (const ExportFileType& t : kExportFileTypes) {
+    if (t.key == key) return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string export_default_file_name(const GuiApp& app, std::string_view key) {
+  const engine::Document* doc = app.engine.active_document();
+  const std::string base = doc != nullptr ? doc->display_name() : std::string("Book1");
+  std::string stem = std::filesystem::path(base).stem().string();
+  if (stem.empty()) stem = "Book1";
+  return stem + "." + std::string(key);
+}
+
+bool export_workbook_as(GuiApp& app, std::string_view key) {
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  const ExportFileType* type = export_type(key);
+  if (type == nullptr) return false;
+  const std::string suggested = export_default_file_name(app, key);
+  if (app.host.pick_save_path) {
+    const std::optional<std::string> chosen = app.host.pick_save_path(suggested);
+    if (!chosen) return false;
+    std::filesystem::path path(*chosen);
+    path.replace_extension("." + std::string(key));
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("path", path.string());
+    core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard(type->command, std::move(p));
+    if (!done.ok()) app.report_command_error(done.error());
+    return done.ok();
+  }
+  if (!app.host.download_file) {
+    app.message_box = MessageBox{"YXO Sheets", "Exporting needs a file picker, which this window doesn't have."};
+    return false;
+  }
+  if (key == "pdf") {
+    // Without a path the engine answers with the bytes, which the command
+    // routing hands to the download.
+    core::Result<core::json::JsonValue> done =
+        app.execute_tracking_clipboard("file.exportPdf", core::json::JsonValue::object());
+    if (!done.ok()) app.report_command_error(done.error());
+    return done.ok();
+  }
+  app.store_scroll_positions();
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("format", std::string(key));
+  core::Result<core::json::JsonValue> done = engine::execute(app.engine, "file.saveBytes", std::move(p));
+  if (!done.ok()) {
+    app.report_command_error(done.error());
+    return false;
+  }
+  const std::optional<std::string> encoded = text_param(done.value(), "base64");
+  if (!encoded) return false;
+  const std::optional<std::string> bytes = io::decode_base64(*encoded);
+  if (!bytes) return false;
+  app.host.download_file(text_param(done.value(), "name").value_or(suggested), *bytes);
+  return true;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,200 @@
+// The File view's pages, its navigation column and the end of its frames.
+#include "gui/chrome/file_view/internal/file_view.h"
+
+#include <array>
+
+#include "gui/internal/app.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using core::json::JsonValue;
+
+struct PageRow {
+  BackstagePage page;
+  std::string_view key;
+  std::string_view label;
+  Icon icon;
+};
+constexpr std::array<PageRow, kBackstagePageCount> kPages{{
+    {BackstagePage::Home, "home", "Home", Icon::Home},
+    {BackstagePage::New, "new", "New", Icon::NewDocument},
+    {BackstagePage::Open, "open", "Open", Icon::Open},
+    {BackstagePage::Info, "info", "Info", Icon::Info},
+    {BackstagePage::SaveAs, "saveAs", "Save As", Icon::Save},
+    {BackstagePage::Print, "print", "Print", Icon::Print},
+    {BackstagePage::Export, "export", "Export", Icon::Share},
+    {BackstagePage::Options, "options", "Options", Icon::Settings},
+}};
+
+const PageRow& row_of(BackstagePage page) { return kPages[static_cast<std::size_t>(page)]; }
+
+JsonValue rect_json(const Rect& r) {
+  JsonValue a = JsonValue::array();
+  for (float v : {r.x, r.y, r.w, r.h}) a.push_back(static_cast<double>(v));
+  return a;
+}
+
+}  // namespace
+
+std::string_view page_key(BackstagePage page) { return row_of(page).key; }
+std::string_view page_label(BackstagePage page) { return row_of(page).label; }
+Icon page_icon(BackstagePage page) { return row_of(page).icon; }
+
+std::optional<BackstagePage> page_from_key(std::string_view key) {
+  for (const PageRow& r : kPages) {
+    if (r.key == key) return r.page;
+  }
+  return std::nullopt;
+}
+
+std::vector<NavEntry> nav_entries() {
+  using K = NavEntry::Kind;
+  using P = BackstagePage;
+  return {{K::Back},           {K::Page, P::Home},   {K::Page, P::New},    {K::Page, P::Open},
+          {K::Separator},      {K::Page, P::Info},   {K::Save},            {K::Page, P::SaveAs},
+          {K::Page, P::Print}, {K::Page, P::Export}, {K::Close},           {K::Page, P::Options}};
+}
+
+std::string_view nav_entry_id(const NavEntry& e) {
+  switch (e.kind) {
+    case NavEntry::Kind::Back: return "nav:back";
+    case NavEntry::Kind::Separator: return "nav:separator";
+    case NavEntry::Kind::Save: return "nav:save";
+    case NavEntry::Kind::Close: return "nav:close";
+    case NavEntry::Kind::Page: break;
+  }
+  static constexpr std::array<std::string_view, kBackstagePageCount> kIds{
+      "nav:home", "nav:new", "nav:open", "nav:info", "nav:saveAs", "nav:print", "nav:export", "nav:options"};
+  return kIds[static_cast<std::size_t>(e.page)];
+}
+
+std::string_view nav_entry_label(const NavEntry& e) {
+  switch (e.kind) {
+    case NavEntry::Kind::Back: return "Back";
+    case NavEntry::Kind::Separator: return "";
+    case NavEntry::Kind::Save: return "Save";
+    case NavEntry::Kind::Close: return "Close";
+    case NavEntry::Kind::Page: break;
+  }
+  return page_label(e.page);
+}
+
+Icon nav_entry_icon(const NavEntry& e) {
+  switch (e.kind) {
+    case NavEntry::Kind::Back: return Icon::Back;
+    case NavEntry::Kind::Separator: return Icon::Minus;
+    case NavEntry::Kind::Save: return Icon::Save;
+    case NavEntry::Kind::Close: return Icon::Close;
+    case NavEntry::Kind::Page: break;
+  }
+  return page_icon(e.page);
+}
+
+BackstagePage current_page(const GuiApp& app) {
+  if (!app.backstage) return BackstagePage::Home;
+  return page_from_key(*app.backstage).value_or(BackstagePage::Home);
+}
+
+bool run_file_view_command(GuiApp& app, std::string_view id, JsonValue params) {
+  core::Result<JsonValue> done = app.execute_tracking_clipboard(id, std::move(params));
+  if (!done.ok()) {
+    app.report_command_error(done.error());
+    return false;
+  }
+  return true;
+}
+
+void save_from_file_view(GuiApp& app, FileViewNav& nav) {
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !doc->path) {
+    nav.go_to = BackstagePage::SaveAs;
+    return;
+  }
+  if (run_file_view_command(app, "file.save", JsonValue::object())) nav.close = true;
+}
+
+void close_from_file_view(GuiApp& app, FileViewNav& nav) {
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc != nullptr && doc->is_dirty()) {
+    // Unsaved changes are never dropped without asking; the prompt saves,
+    // closes without saving or cancels, over the File view.
+    JsonValue p = JsonValue::object();
+    p.set("title", doc->display_name());
+    app.run_command("saveChanges", p);
+    app.file_view.closing_document = doc->id;
+    return;
+  }
+  if (run_file_view_command(app, "file.close", JsonValue::object())) nav.close = true;
+}
+
+void finish_file_view_frame(GuiApp& app, const FileViewNav& nav) {
+  if (!app.backstage) return;  // closed by what the frame ran (a workbook opened ...)
+  if (const std::optional<std::uint64_t> closing = app.file_view.closing_document; closing && !app.dialog) {
+    // The Save Changes prompt has been answered: closed, or cancelled.
+    app.file_view.closing_document.reset();
+    bool still_open = false;
+    for (const engine::Document& d : app.engine.documents()) still_open = still_open || d.id == *closing;
+    if (!still_open) {
+      app.backstage.reset();
+      return;
+    }
+  }
+  if (nav.go_to) app.backstage = std::string(page_key(*nav.go_to));
+  if (nav.close) app.backstage.reset();
+}
+
+std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app) {
+  std::vector<grid::AccessNode> out;
+  if (!app.backstage) return out;
+  for (const FileViewItem& item : app.file_view.items) {
+    grid::AccessNode n;
+    n.kind = grid::AccessNode::Kind::Button;
+    n.id = item.id;
+    n.label = item.label;
+    n.rect = view::RectF{item.rect.x, item.rect.y, item.rect.x + item.rect.w, item.rect.y + item.rect.h};
+    n.selected = item.selected;
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+grid::AccessibilityTree file_view_accessibility(const GuiApp& app) {
+  grid::AccessibilityTree tree;
+  tree.view_label = "File: " + std::string(page_label(current_page(app)));
+  tree.nodes = file_view_access_nodes(app);
+  return tree;
+}
+
+JsonValue file_view_report(const GuiApp& app) {
+  JsonValue out = JsonValue::object();
+  if (!app.backstage) return out;
+  const FileViewState& s = app.file_view;
+  out.set("page", std::string(page_key(current_page(app))));
+  JsonValue items = JsonValue::array();
+  for (const FileViewItem& item : s.items) {
+    JsonValue o = JsonValue::object();
+    o.set("id", item.id);
+    o.set("label", item.label);
+    o.set("rect", rect_json(item.rect));
+    o.set("selected", item.selected);
+    items.push_back(std::move(o));
+  }
+  out.set("items", std::move(items));
+  out.set("saveAsType", s.save_as_type);
+  JsonValue print = JsonValue::object();
+  print.set("entireWorkbook", s.print_entire_workbook);
+  print.set("fitToPage", s.print_fit_to_page);
+  print.set("previewPage", static_cast<std::uint64_t>(s.preview_page));
+  print.set("previewAsked", s.preview_cache.has_value());
+  out.set("print", std::move(print));
+  JsonValue drafts = JsonValue::array();
+  for (const std::string& d : s.property_drafts) drafts.push_back(d);
+  out.set("propertyDrafts", std::move(drafts));
+  return out;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,58 @@
+// The File view's frame: the navigation column's entries and what Save and
+// Close do from it, the end of a frame (going to a page, closing), what it
+// tells the accessibility layer and the control channel. Toolkit-free; the
+// shell draws (shell/file_view_draw.cpp).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/grid/internal/accessibility.h"
+#include "gui/icons/internal/icons.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+Icon page_icon(BackstagePage page);
+
+// The navigation column from top to bottom; Options sits at its foot.
+struct NavEntry {
+  enum class Kind : std::uint8_t { Back, Page, Separator, Save, Close };
+  Kind kind = Kind::Page;
+  BackstagePage page = BackstagePage::Home;  // for Page entries
+};
+std::vector<NavEntry> nav_entries();
+std::string_view nav_entry_id(const NavEntry& e);
+std::string_view nav_entry_label(const NavEntry& e);
+Icon nav_entry_icon(const NavEntry& e);
+
+// The page the File view shows; Home when its key is unknown.
+BackstagePage current_page(const GuiApp& app);
+
+// "Save": the open draft first; a workbook with a path is saved in place and
+// the view closes once the save succeeded (a failure keeps it open with the
+// message); without a path the Save As page is shown.
+void save_from_file_view(GuiApp& app, FileViewNav& nav);
+// "Close": the open draft first; a workbook with unsaved changes asks
+// whether to save them (the Save Changes dialog over the view); otherwise it
+// is closed and the view closes once that succeeded.
+void close_from_file_view(GuiApp& app, FileViewNav& nav);
+
+// Runs an engine command for a File-view action: true when it succeeded,
+// else the failure is reported and false.
+bool run_file_view_command(GuiApp& app, std::string_view id, core::json::JsonValue params);
+
+// The end of the frame: go to the page asked for, or close the view.
+void finish_file_view_frame(GuiApp& app, const FileViewNav& nav);
+
+// The entries and tiles the last frame drew, as accessibility nodes, and
+// the tree the window publishes while the File view covers the sheet.
+std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app);
+grid::AccessibilityTree file_view_accessibility(const GuiApp& app);
+// For `ui.inspect`: the page, its drawn items and the preview's state.
+core::json::JsonValue file_view_report(const GuiApp& app);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,72 @@
+// The Print page: the preview's arguments and its cache (asked of the
+// engine once per change of document, revision, scope or fitting, never per
+// frame), the page list, the paper's size on screen, the caption and the
+// page navigation; and the preview of one page painted through the view
+// module's sheet painter, with the same cell layout as the grid and the
+// printed page. Toolkit-free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Workbook;
+}
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// {"sheets": "active"|"all"} with "fitToPage": true only when fitting.
+core::json::JsonValue print_preview_args(const FileViewState& state);
+
+// The page list for this frame: asks "file.printPreview" when the key
+// changed (a failure gives an empty list until it changes again), clamps
+// the shown page to the list. Empty without a workbook.
+std::vector<core::json::JsonValue> print_page_list(GuiApp& app, FileViewState& state);
+
+// The paper's size in points (612 x 792 when the entry has none) and its
+// size on screen: at most 440 wide and 520 high.
+struct PreviewSize {
+  float page_width = 612, page_height = 792;
+  float width = 0, height = 0;
+};
+PreviewSize preview_size(const core::json::JsonValue& entry);
+// "Sheet1 · A1:F40".
+std::string preview_caption(const core::json::JsonValue& entry);
+
+// Scope and fitting: both show the first page again.
+void set_print_scope(FileViewState& state, bool entire_workbook);
+void set_print_fit(FileViewState& state, bool fit);
+void step_preview_page(FileViewState& state, int step, std::size_t page_count);
+
+// The Print tile: the open draft first, then the job with the preview's
+// arguments. Without a printing service the view closes after the request.
+void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav);
+
+// Paints the page's cells (gridlines when the sheet prints them, borders,
+// text, merged areas once) inside its margins, and its header and footer,
+// into `box` (screen points) of a page `page_width` points wide. At most
+// 200 rows and 60 columns. Nothing for a range or sheet it cannot find.
+struct PreviewPaintStats {
+  std::uint32_t rows = 0, columns = 0;
+  view::RectF content;  // the cells' area inside the margins
+};
+// `kept`: the sheet prepared for painting by an earlier frame, used again
+// while `stamp` (document id, revision) and the sheet stay the same.
+PreviewPaintStats paint_preview_page(view::Painter& painter, const view::TextMeasure& measure, const view::RectF& box,
+                                     float page_width, const core::json::JsonValue& entry,
+                                     const model::Workbook& workbook,
+                                     std::shared_ptr<const PreviewSheet>* kept = nullptr,
+                                     std::pair<std::uint64_t, std::uint64_t> stamp = {});
+
+}  // namespace tabloom::gui

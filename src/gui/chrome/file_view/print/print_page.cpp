@@ -1,0 +1,95 @@
+// The Print page's preview request, page list and navigation.
+#include "gui/chrome/file_view/print/internal/print_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/executor.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using core::json::JsonValue;
+
+std::optional<double> positive_number(const JsonValue& entry, std::string_view key) {
+  const JsonValue* v = entry.is_object() ? entry.find(key) : nullptr;
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  const double d = v->as_number().as_f64();
+  return std::isfinite(d) && d > 1 ? std::optional<double>(d) : std::nullopt;
+}
+
+std::string text_of(const JsonValue& entry, std::string_view key) {
+  const JsonValue* v = entry.is_object() ? entry.find(key) : nullptr;
+  return v != nullptr && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+}  // namespace
+
+JsonValue print_preview_args(const FileViewState& state) {
+  JsonValue p = JsonValue::object();
+  p.set_ordered("sheets", state.print_entire_workbook ? "all" : "active");
+  if (state.print_fit_to_page) p.set_ordered("fitToPage", true);
+  return p;
+}
+
+std::vector<JsonValue> print_page_list(GuiApp& app, FileViewState& state) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return {};
+  const PreviewKey key{doc->id, doc->revision, state.print_entire_workbook, state.print_fit_to_page};
+  if (!state.preview_cache || !(state.preview_cache->key == key)) {
+    // Asked of the engine directly: a failure only empties the preview.
+    core::Result<JsonValue> r = engine::execute(app.engine, "file.printPreview", print_preview_args(state));
+    state.preview_cache = PreviewCache{key, r.ok() ? std::move(r).value() : JsonValue()};
+  }
+  std::vector<JsonValue> pages;
+  const JsonValue& result = state.preview_cache->result;
+  if (const JsonValue* list = result.is_object() ? result.find("pageList") : nullptr; list != nullptr && list->is_array()) {
+    pages = list->items();
+  }
+  if (!pages.empty()) state.preview_page = std::min(state.preview_page, pages.size() - 1);
+  return pages;
+}
+
+PreviewSize preview_size(const JsonValue& entry) {
+  PreviewSize s;
+  s.page_width = static_cast<float>(positive_number(entry, "width").value_or(612));
+  s.page_height = static_cast<float>(positive_number(entry, "height").value_or(792));
+  const float scale = std::min(520.0f / s.page_height, 440.0f / s.page_width);
+  s.width = s.page_width * scale;
+  s.height = s.page_height * scale;
+  return s;
+}
+
+std::string preview_caption(const JsonValue& entry) {
+  return text_of(entry, "sheet") + " \xC2\xB7 " + text_of(entry, "range");
+}
+
+void set_print_scope(FileViewState& state, bool entire_workbook) {
+  state.print_entire_workbook = entire_workbook;
+  state.preview_page = 0;
+}
+
+void set_print_fit(FileViewState& state, bool fit) {
+  state.print_fit_to_page = fit;
+  state.preview_page = 0;
+}
+
+void step_preview_page(FileViewState& state, int step, std::size_t page_count) {
+  if (page_count == 0) return;
+  if (step < 0) {
+    state.preview_page = state.preview_page > 0 ? state.preview_page - 1 : 0;
+  } else if (step > 0) {
+    state.preview_page = std::min(state.preview_page + 1, page_count - 1);
+  }
+}
+
+void print_from_file_view(GuiApp& app, FileViewState& state, FileViewNav& nav) {
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return;
+  app.print_workbook(print_preview_args(state));
+  if (!app.host.print_submit_worker) nav.close = true;
+}
+
+}  // namespace tabloom::gui

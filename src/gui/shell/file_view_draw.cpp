@@ -1,0 +1,157 @@
+// The File view over the toolkit: a navigation column on the left and the
+// page area on the right, each page's body drawn from the state of
+// gui/chrome/file_view/ and every action handed back to it.
+#include "gui/shell/internal/file_view_draw.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
+#include "gui/shell/internal/file_view_pages.h"
+#include "gui/shell/internal/icon_painter.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr float kNavWidth = 196.0f;
+constexpr float kNavRow = 38.0f;
+
+ImU32 nav_col(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+// The view's two windows lie under every dialog and message: while one is
+// open they take no input, so a press beside the dialog cannot raise them over it.
+ImGuiWindowFlags file_view_window_flags(const GuiApp& app) {
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+  if (app.dialog || app.message_box) flags |= ImGuiWindowFlags_NoInputs;
+  return flags;
+}
+
+// One entry of the column: a button the width of the column.
+bool nav_item(FileViewFrame& f, const NavEntry& e, float y, bool selected, ImU32 fg, ImU32 highlight) {
+  ImGui::SetCursorScreenPos(ImVec2(0, y));
+  const std::string id(nav_entry_id(e));
+  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kNavWidth, kNavRow));
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 a(0, y), b(kNavWidth, y + kNavRow);
+  if (selected) {
+    dl->AddRectFilled(a, b, highlight);
+    dl->AddRectFilled(a, ImVec2(4, b.y), fg);
+  } else if (hovered) {
+    const ImVec4 h = ImGui::ColorConvertU32ToFloat4(highlight);
+    dl->AddRectFilled(a, b, ImGui::ColorConvertFloat4ToU32(ImVec4(h.x, h.y, h.z, h.w * 0.55f)));
+  }
+  DrawListIconPainter icons(dl);
+  paint_icon(icons, IconRect{30 - 8.5f, y + kNavRow / 2 - 8.5f, 17, 17}, nav_entry_icon(e), icon_colour(fg));
+  const ui::ShownText label = ui::tr(nav_entry_label(e));
+  draw_text(dl, 50, y + kNavRow / 2, label, fg, 14.0f, TextAnchor::LeftMiddle);
+  f.app.file_view.items.push_back(FileViewItem{id, std::string(label.shown()), Rect{0, y, kNavWidth, kNavRow}, selected});
+  return clicked;
+}
+
+void draw_nav_column(FileViewFrame& f, float height) {
+  const Palette& p = f.palette;
+  const bool dark = p.is_dark;
+  const ImU32 fill = nav_col(dark ? p.accent_soft : p.accent);
+  const ImU32 fg = dark ? nav_col(p.text) : IM_COL32(255, 255, 255, 255);
+  const ImU32 highlight = dark ? IM_COL32(255, 255, 255, 30) : IM_COL32(0, 0, 0, 46);
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(kNavWidth, height));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin("##backstage_nav", nullptr, file_view_window_flags(f.app));
+  const BackstagePage page = current_page(f.app);
+  float y = 10;
+  for (const NavEntry& e : nav_entries()) {
+    switch (e.kind) {
+      case NavEntry::Kind::Back:
+        if (nav_item(f, e, y, false, fg, highlight)) f.nav.close = true;
+        y += kNavRow + 10;
+        break;
+      case NavEntry::Kind::Separator: {
+        const ImVec4 c = ImGui::ColorConvertU32ToFloat4(fg);
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(20, y + 8.5f), ImVec2(kNavWidth - 20, y + 8.5f),
+                                            ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * 0.35f)));
+        y += 17;
+        break;
+      }
+      case NavEntry::Kind::Save:
+        if (nav_item(f, e, y, false, fg, highlight)) save_from_file_view(f.app, f.nav);
+        y += kNavRow;
+        break;
+      case NavEntry::Kind::Close:
+        if (nav_item(f, e, y, false, fg, highlight)) close_from_file_view(f.app, f.nav);
+        y += kNavRow;
+        break;
+      case NavEntry::Kind::Page: {
+        // Options sits at the column's foot.
+        const float at = e.page == BackstagePage::Options ? height - 10 - kNavRow : y;
+        if (nav_item(f, e, at, page == e.page, fg, highlight)) f.nav.go_to = e.page;
+        if (e.page != BackstagePage::Options) y += kNavRow;
+        break;
+      }
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+}
+
+void draw_page_area(FileViewFrame& f, float width, float height) {
+  const Palette& p = f.palette;
+  ImGui::SetNextWindowPos(ImVec2(kNavWidth, 0));
+  ImGui::SetNextWindowSize(ImVec2(std::max(width - kNavWidth, 1.0f), height));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(nav_col(p.surface)));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(nav_col(p.text)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(44, 26));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin("##backstage_page", nullptr, file_view_window_flags(f.app) | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  f.page_width = std::min(ImGui::GetContentRegionAvail().x - 32, 760.0f);
+  const BackstagePage page = current_page(f.app);
+  // The title: the page's label at 28 points.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ui::ShownText title = ui::tr(page_label(page));
+  draw_text(ImGui::GetWindowDrawList(), at.x, at.y, title, nav_col(p.text), 28.0f, TextAnchor::LeftTop);
+  ImGui::Dummy(ImVec2(f.page_width, 34));
+  ImGui::Dummy(ImVec2(0, 18));
+  switch (page) {
+    case BackstagePage::Home: show_home_page(f); break;
+    case BackstagePage::New: show_new_page(f); break;
+    case BackstagePage::Open: show_open_page(f); break;
+    case BackstagePage::Info: show_info_page(f); break;
+    case BackstagePage::SaveAs: show_save_as_page(f); break;
+    case BackstagePage::Print: show_print_page(f); break;
+    case BackstagePage::Export: show_export_page(f); break;
+    case BackstagePage::Options: show_options_page(f); break;
+  }
+  ImGui::Dummy(ImVec2(0, 32));
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+}
+
+}  // namespace
+
+void draw_file_view(GuiApp& app) {
+  if (!app.backstage) return;
+  const i18n::TextScreen screen("File view");
+  const float width = app.window_size.first, height = app.window_size.second;
+  FileViewFrame f{app, Palette::of(effective_dark(app)), FileViewNav{}, 0};
+  app.file_view.items.clear();
+  draw_nav_column(f, height);
+  draw_page_area(f, width, height);
+  finish_file_view_frame(app, f.nav);
+  app.accessibility().publish(file_view_accessibility(app));
+}
+
+}  // namespace tabloom::gui

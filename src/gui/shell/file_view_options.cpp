@@ -1,0 +1,226 @@
+// The File view's Options page: theme, language and region, the switches,
+// the calculation options of the active workbook and the custom lists.
+#include <imgui.h>
+
+#include <string>
+
+#include "core/region.h"
+#include "gui/chrome/file_view/options/internal/options.h"
+#include "gui/i18n/language.h"
+#include "gui/internal/app.h"
+#include "gui/internal/ui_helpers.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/file_view_pages.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using core::json::JsonValue;
+
+void send(GuiApp& app, std::string_view id, std::string_view key, std::string value) {
+  JsonValue p = JsonValue::object();
+  p.set(std::string(key), std::move(value));
+  app.execute_and_report(id, std::move(p));
+}
+
+void option_switch(FileViewFrame& f, OptionSwitch which) {
+  for (const OptionSwitchRow& row : option_switch_rows()) {
+    if (row.which != which) continue;
+    const std::optional<bool> value = option_switch_value(f.app, which);
+    if (!value) return;
+    bool on = *value;
+    if (ui::checkbox(ui::tr(row.label), &on)) set_option_switch(f.app, which, on);
+    note_item(f, "switch:" + std::string(row.command.empty() ? "autoSave" : row.command),
+              std::string(ui::tr(row.label).shown()), on);
+  }
+}
+
+void label_cell(std::string_view english) {
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::tr(english));
+  ImGui::TableSetColumnIndex(1);
+}
+
+void show_general_options(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  if (!ImGui::BeginTable("backstage_options_general", 2, 0)) return;
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 170);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+  label_cell("Display theme");
+  const std::string_view mode = theme_mode_name(app.ui_state);
+  ImGui::SetNextItemWidth(160);
+  if (ui::begin_combo("backstage_theme", ui::tr(theme_choice_label(mode)))) {
+    for (const ThemeChoice& c : kThemeChoices) {
+      if (ui::selectable(ui::tr(c.label), c.id == mode)) send(app, "view.theme", "mode", std::string(c.id));
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:theme", std::string(ui::tr(theme_choice_label(mode)).shown()));
+  label_cell("Interface language");
+  const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+  ImGui::SetNextItemWidth(160);
+  if (ui::begin_combo("backstage_language", ui::as_is(i18n::display_name(language), ui::AsIs::Name))) {
+    for (const i18n::Language l : i18n::kAllLanguages) {
+      if (ui::selectable(ui::as_is(i18n::display_name(l), ui::AsIs::Name), l == language)) {
+        send(app, "app.language.set", "language", std::string(i18n::code(l)));
+      }
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:language", std::string(i18n::display_name(language)));
+  label_cell("Regional format");
+  const std::string_view region = core::tag(app.ui_state.format_region);
+  ImGui::SetNextItemWidth(160);
+  if (ui::begin_combo("backstage_format_region", ui::as_is(region, ui::AsIs::Code))) {
+    for (const core::Region r : core::all_regions()) {
+      if (ui::selectable(ui::as_is(core::tag(r), ui::AsIs::Code), r == app.ui_state.format_region)) {
+        send(app, "app.region.set", "region", std::string(core::tag(r)));
+      }
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:region", std::string(region));
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(1);
+  hint(f, ui::tr("Controls numeric and date entry/display independently of the interface language."));
+  ImGui::EndTable();
+}
+
+// One number row: the field shows the draft while it has the keyboard,
+// else the stored value; leaving it with another text commits that text.
+void number_row(FileViewFrame& f, std::string_view english, const char* id, bool enabled, const std::string& current,
+                std::optional<std::string> CalculationDrafts::*draft, bool iterations, const ui::ShownText& hint_text) {
+  GuiApp& app = f.app;
+  const engine::Document* doc = app.engine.active_document();
+  const std::uint64_t document = doc != nullptr ? doc->id : 0;
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::tr(english));
+  ImGui::SameLine(170);
+  // Which field held the keyboard at the end of the last frame (the UI thread's alone).
+  static std::string active_field;
+  const bool focused = enabled && active_field == id;
+  const CalculationDrafts* drafts = calculation_drafts_of(app, document);
+  std::string text = focused && drafts != nullptr && drafts->*draft ? *(drafts->*draft) : current;
+  ImGui::BeginDisabled(!enabled);
+  if (edit_text(id, text, 120, false, false, &hint_text) && enabled) {
+    calculation_drafts_for_typing(app, document).*draft = text;
+  }
+  const bool left = ImGui::IsItemDeactivated();
+  if (ImGui::IsItemActive()) {
+    active_field = id;
+  } else if (active_field == id) {
+    active_field.clear();
+  }
+  ImGui::EndDisabled();
+  note_item(f, std::string("field:") + (iterations ? "maxIterations" : "maxChange"), std::string(ui::tr(english).shown()));
+  if (left && enabled && text != current) {
+    const bool refused = iterations ? commit_max_iterations(app, text) : commit_max_change(app, text);
+    // The Enter that ended a refused entry does not reach what is drawn after it.
+    if (refused) ImGui::GetIO().ClearInputKeys();
+  }
+}
+
+void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc) {
+  GuiApp& app = f.app;
+  const engine::Document* doc = app.engine.active_document();
+  section_heading(f, "Formulas");
+  ui::label(ui::tr("Workbook calculation"));
+  const std::size_t mode = calc_mode_index(calc);
+  for (std::size_t i = 0; i < kCalcModeChoices.size(); ++i) {
+    if (ui::radio_button(ui::tr(kCalcModeChoices[i].label), mode == i) && mode != i) {
+      send(app, "formulas.calculationOptions", "mode", std::string(kCalcModeChoices[i].id));
+    }
+    note_item(f, "radio:" + std::string(kCalcModeChoices[i].id), std::string(ui::tr(kCalcModeChoices[i].label).shown()),
+              mode == i);
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+  bool iterative = calc.iterative;
+  if (ui::checkbox(ui::tr("Enable iterative calculation"), &iterative)) {
+    JsonValue p = JsonValue::object();
+    p.set("iterative", iterative);
+    app.execute_and_report("formulas.calculationOptions", std::move(p));
+  }
+  if (!iterative && doc != nullptr) drop_calculation_drafts(app, doc->id);
+  const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+  number_row(f, "Maximum Iterations", "##options_max_iterations", iterative, std::to_string(calc.max_iterations),
+             &CalculationDrafts::max_iterations, true, ui::tr("Maximum Iterations"));
+  number_row(f, "Maximum Change", "##options_max_change", iterative, format_max_change(calc.max_change),
+             &CalculationDrafts::max_change, false,
+             ui::as_is(decimal_mark_for_language(language) == ',' ? "0,001" : "0.001", ui::AsIs::Number));
+  ImGui::Dummy(ImVec2(0, 6));
+  hint(f, ui::tr("Calculation settings are saved with the workbook."));
+}
+
+void show_custom_lists(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  FileViewState& state = app.file_view;
+  ImGui::Dummy(ImVec2(0, 18));
+  section_heading(f, "Custom Lists");
+  custom_lists_frame(app, state);
+  const std::vector<std::vector<std::string>> lists = app.engine.prefs.custom_lists;
+  if (!lists.empty()) {
+    const std::string closed = "Custom List " + std::to_string(state.custom_list_index + 1);
+    if (ui::begin_combo("backstage_custom_list", ui::as_is(closed, ui::AsIs::Name))) {
+      for (std::size_t i = 0; i < lists.size(); ++i) {
+        const std::string label = lists[i].empty() ? std::string("Custom List") : lists[i].front();
+        if (ui::selectable(ui::as_is(label, ui::AsIs::CellContent), i == state.custom_list_index,
+                           "custom_list_" + std::to_string(i))) {
+          choose_custom_list(app, state, i);
+        }
+      }
+      ImGui::EndCombo();
+    }
+  }
+  ui::label(ui::as_is("Enter one item per line:", ui::AsIs::Message));
+  (void)edit_text("##custom_list_editor", state.custom_list_text, 420, true);
+  note_item(f, "field:customList", "Enter one item per line:");
+  if (ui::button(ui::as_is("Add", ui::AsIs::Message), "custom_list_add")) add_custom_list(app, state);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(lists.empty());
+  if (ui::button(ui::as_is("Replace", ui::AsIs::Message), "custom_list_replace")) replace_custom_list(app, state);
+  ImGui::SameLine();
+  if (ui::button(ui::as_is("Delete", ui::AsIs::Message), "custom_list_delete")) delete_custom_list(app, state);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(app.engine.active_document() == nullptr);
+  if (ui::button(ui::as_is("Import Selection", ui::AsIs::Message), "custom_list_import")) import_custom_list(app, state);
+  ImGui::EndDisabled();
+}
+
+}  // namespace
+
+void show_options_page(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  section_heading(f, "Options|General");
+  show_general_options(f);
+  ImGui::Dummy(ImVec2(0, 6));
+  option_switch(f, OptionSwitch::FormulaBar);
+  ImGui::Dummy(ImVec2(0, 18));
+  section_heading(f, "Options|Editing");
+  option_switch(f, OptionSwitch::AutoComplete);
+  ImGui::Dummy(ImVec2(0, 18));
+  section_heading(f, "Options|Import");
+  option_switch(f, OptionSwitch::CsvAsText);
+  hint(f, ui::tr("Preserves leading zeros and prevents date, number, boolean, and formula conversion."));
+  ImGui::Dummy(ImVec2(0, 18));
+  section_heading(f, "Options|Save");
+  option_switch(f, OptionSwitch::AutoSave);
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return;
+  const model::CalcSettings calc = doc->workbook->calc;
+  show_calculation_options(f, calc);
+  ImGui::Dummy(ImVec2(0, 18));
+  section_heading(f, "Display options for this workbook");
+  option_switch(f, OptionSwitch::HorizontalScroll);
+  ImGui::SameLine();
+  option_switch(f, OptionSwitch::VerticalScroll);
+  ImGui::SameLine();
+  option_switch(f, OptionSwitch::SheetTabs);
+  show_custom_lists(f);
+}
+
+}  // namespace tabloom::gui

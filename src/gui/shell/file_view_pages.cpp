@@ -1,0 +1,346 @@
+// The File view's Home, New, Open, Info, Save As and Export pages, and the
+// widgets the pages share.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <string>
+
+#include "gui/chrome/file_view/export/internal/export.h"
+#include "gui/chrome/file_view/home/internal/home.h"
+#include "gui/chrome/file_view/info/internal/info.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/file_view/open/internal/recent.h"
+#include "gui/chrome/file_view/save_as/internal/save_as.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/file_view_pages.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+std::uint32_t palette_colour(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std::uint32_t colour, float points,
+               TextAnchor anchor) {
+  ImFont* font = ImGui::GetFont();
+  const float px = points * ImGui::GetIO().FontGlobalScale;
+  const std::string_view s = text.shown();
+  const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.0f, s.data(), s.data() + s.size());
+  if (anchor == TextAnchor::LeftMiddle) y -= size.y / 2;
+  if (anchor == TextAnchor::CentreTop) x -= size.x / 2;
+  ui::text_at(dl, font, px, x, y, colour, text);
+}
+
+void note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  f.app.file_view.items.push_back(
+      FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
+}
+
+void section_heading(FileViewFrame& f, std::string_view english) {
+  ImGui::Dummy(ImVec2(0, 6));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ui::ShownText text = ui::tr(english);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::uint32_t c = palette_colour(f.palette.text);
+  // The interface has one face: the heading is struck twice for its weight.
+  draw_text(dl, at.x, at.y, text, c, 15.0f, TextAnchor::LeftTop);
+  draw_text(dl, at.x + 0.7f, at.y, text, c, 15.0f, TextAnchor::LeftTop);
+  ImGui::Dummy(ImVec2(0, 18));
+  ImGui::Dummy(ImVec2(0, 8));
+}
+
+void hint(FileViewFrame& f, const ui::ShownText& text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
+  ui::label_wrapped(text, ImGui::GetCursorPosX() + f.page_width);
+  ImGui::PopStyleColor();
+}
+
+bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::ShownText& caption) {
+  const Palette& p = f.palette;
+  const std::string key(id);
+  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(96, 88));
+  const bool hovered = ImGui::IsItemHovered();
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, palette_colour(hovered ? p.hover : p.surface), 6.0f);
+  dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(b.x - 0.5f, b.y - 0.5f),
+              palette_colour(hovered ? p.accent : p.border), 6.0f);
+  DrawListIconPainter icons(dl);
+  paint_icon(icons, IconRect{(a.x + b.x) / 2 - 15, a.y + 32 - 15, 30, 30}, icon, icon_colour(palette_colour(p.text)));
+  draw_text(dl, (a.x + b.x) / 2, a.y + 56, caption, palette_colour(p.text), 12.0f, TextAnchor::CentreTop);
+  note_item(f, key, std::string(caption.shown()));
+  return clicked;
+}
+
+namespace {
+
+// A template tile: the little sheet picture, with a header band and bars for a sample.
+bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& caption, std::optional<std::uint32_t> sample) {
+  const Palette& p = f.palette;
+  const std::string key(id);
+  const bool clicked = ImGui::InvisibleButton(key.c_str(), ImVec2(150, 140));
+  const bool hovered = ImGui::IsItemHovered();
+  const ImVec2 a = ImGui::GetItemRectMin();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 tb(a.x + 150, a.y + 104);
+  dl->AddRectFilled(a, tb, palette_colour(p.sheet_bg), 4.0f);
+  const float il = a.x + 10, it = a.y + 10, iw = 130, ih = 84;
+  const float h = ih / 7, w = iw / 4;
+  if (sample) {
+    dl->AddRectFilled(ImVec2(il, it), ImVec2(il + iw, it + h), palette_colour(p.accent_soft));
+    const std::array<float, 6> fractions = template_bar_fractions(*sample);
+    const Rgba bar{static_cast<std::uint8_t>(p.accent.r * 3 / 4), static_cast<std::uint8_t>(p.accent.g * 3 / 4),
+                   static_cast<std::uint8_t>(p.accent.b * 3 / 4), static_cast<std::uint8_t>(p.accent.a * 3 / 4)};
+    for (int r = 1; r <= 6; ++r) {
+      const float x0 = il + w + 3, y0 = it + static_cast<float>(r) * h + 3;
+      const float bw = (3 * w - 6) * (0.25f + 0.75f * fractions[static_cast<std::size_t>(r - 1)]);
+      dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + bw, y0 + h - 6), palette_colour(bar), 1.0f);
+    }
+  }
+  for (int r = 0; r <= 7; ++r) {
+    const float y = it + static_cast<float>(r) * h;
+    dl->AddLine(ImVec2(il, y), ImVec2(il + iw, y), palette_colour(p.gridline));
+  }
+  for (int c = 0; c <= 4; ++c) {
+    const float x = il + static_cast<float>(c) * w;
+    dl->AddLine(ImVec2(x, it), ImVec2(x, it + ih), palette_colour(p.gridline));
+  }
+  dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(tb.x - 0.5f, tb.y - 0.5f),
+              palette_colour(hovered ? p.accent : p.border), 4.0f, 0, hovered ? 2.0f : 1.0f);
+  draw_text(dl, a.x, tb.y + 6, caption, palette_colour(p.text), 12.5f, TextAnchor::LeftTop);
+  note_item(f, key, std::string(caption.shown()));
+  return clicked;
+}
+
+void show_template_row(FileViewFrame& f) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(18, 14));
+  const float right = ImGui::GetCursorScreenPos().x + f.page_width;
+  if (template_tile(f, "tile:blank", ui::tr("Blank workbook"), std::nullopt)) choose_template(f.app, std::nullopt, f.nav);
+  for (std::size_t i = 0; i < kSampleTemplates.size(); ++i) {
+    // The row wraps when the next tile does not fit the page.
+    if (ImGui::GetItemRectMax().x + 18 + 150 <= right) ImGui::SameLine();
+    const std::string id = "tile:" + std::string(kSampleTemplates[i].key);
+    if (template_tile(f, id, ui::as_is(kSampleTemplates[i].label, ui::AsIs::Name), static_cast<std::uint32_t>(i))) {
+      choose_template(f.app, i, f.nav);
+    }
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void show_new_page(FileViewFrame& f) { show_template_row(f); }
+
+void show_home_page(FileViewFrame& f) {
+  section_heading(f, "New");
+  show_template_row(f);
+  ImGui::Dummy(ImVec2(0, 22));
+  section_heading(f, "Recent");
+  show_recent_list(f, kHomeRecentRows);
+  if (f.app.ui_state.recent.size() > kHomeRecentRows) {
+    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
+    if (ui::selectable(ui::tr("More workbooks"), false, "more_workbooks", 0, ui::text_width(ui::tr("More workbooks")))) {
+      f.nav.go_to = BackstagePage::Open;
+    }
+    note_item(f, "link:more", std::string(ui::tr("More workbooks").shown()));
+    ImGui::PopStyleColor();
+  }
+}
+
+void show_open_page(FileViewFrame& f) {
+  if (action_tile(f, "tile:browse", Icon::Open, ui::tr("Browse\xE2\x80\xA6"))) browse_for_workbook(f.app, f.nav);
+  ImGui::Dummy(ImVec2(0, 22));
+  section_heading(f, "Recent");
+  show_recent_list(f, SIZE_MAX);
+}
+
+void show_recent_list(FileViewFrame& f, std::size_t limit) {
+  const std::vector<std::string> recent = f.app.ui_state.recent;
+  if (recent.empty()) {
+    hint(f, ui::tr("No recent workbooks yet."));
+    return;
+  }
+  const Palette& p = f.palette;
+  const float row_w = std::min(f.page_width, 760.0f);
+  const float col_w = row_w < 420 ? 0.0f : 150.0f;
+  bool scanning = false;
+  const std::map<std::string, FileTime> times =
+      recent_times_snapshot(f.app.file_view.recent_times, recent, f.app.frame_started_at, scanning);
+  // The column fills in as the scan reads the files; the window looks again until it is done.
+  if (scanning) f.app.window.repaint_after_ms = 100.0;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (col_w > 0) {
+    ImGui::Dummy(ImVec2(row_w, 20));
+    const ImVec2 a = ImGui::GetItemRectMin();
+    draw_text(dl, a.x + row_w - 150, a.y + 10, ui::tr("Modified"), palette_colour(p.text_secondary), 11.5f,
+              TextAnchor::LeftMiddle);
+  }
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  for (std::size_t i = 0; i < recent.size() && i < limit; ++i) {
+    const auto [name, folder] = split_recent_path(recent[i]);
+    const std::string id = "recent:" + std::to_string(i);
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(row_w, 44));
+    const bool hovered = ImGui::IsItemHovered();
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    const float cy = (a.y + b.y) / 2;
+    if (hovered) {
+      dl->AddRectFilled(a, b, palette_colour(p.hover), 4.0f);
+      ui::tooltip(ui::as_is(recent[i], ui::AsIs::FileName));
+    }
+    DrawListIconPainter icons(dl);
+    paint_icon(icons, IconRect{a.x + 10, cy - 10, 20, 20}, Icon::Book, icon_colour(palette_colour(p.text)));
+    dl->PushClipRect(a, ImVec2(col_w > 0 ? b.x - col_w - 14 : b.x, b.y), true);
+    draw_text(dl, a.x + 42, cy - 8, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 13.5f,
+              TextAnchor::LeftMiddle);
+    draw_text(dl, a.x + 42, cy + 9, ui::as_is(folder, ui::AsIs::FileName), palette_colour(p.text_secondary), 11.5f,
+              TextAnchor::LeftMiddle);
+    dl->PopClipRect();
+    if (col_w > 0) {
+      const auto found = times.find(recent[i]);
+      if (found != times.end() && !found->second) {
+        draw_text(dl, b.x - col_w, cy, ui::tr("Not available"), palette_colour(p.text_disabled), 12.0f,
+                  TextAnchor::LeftMiddle);
+      } else if (found != times.end()) {
+        const AgeText age = relative_age_text(now - *found->second);
+        const ui::ShownText shown =
+            age.n ? ui::tr_args(age.text, {{"n", std::to_string(*age.n)}}) : ui::tr(age.text);
+        draw_text(dl, b.x - col_w, cy, shown, palette_colour(p.text_secondary), 12.0f, TextAnchor::LeftMiddle);
+      }
+    }
+    note_item(f, id, name);
+    if (clicked) open_recent_workbook(f.app, recent[i], f.nav);
+  }
+}
+
+void show_info_page(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) {
+    hint(f, ui::tr("No workbook is open."));
+    return;
+  }
+  const Palette& p = f.palette;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::string name = doc->display_name();
+  const std::optional<std::string> path = doc->path;
+  const std::size_t sheets = doc->workbook->sheets.size();
+  const bool locked = doc->workbook->protected_structure;
+  // The header: the workbook's icon, its name and where it is.
+  {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    DrawListIconPainter icons(dl);
+    paint_icon(icons, IconRect{at.x, at.y, 28, 28}, Icon::Book, icon_colour(palette_colour(p.text)));
+    ImGui::Dummy(ImVec2(38, 28));
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    const ImVec2 t = ImGui::GetCursorScreenPos();
+    draw_text(dl, t.x, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f, TextAnchor::LeftTop);
+    draw_text(dl, t.x + 0.7f, t.y, ui::as_is(name, ui::AsIs::FileName), palette_colour(p.text), 16.0f,
+              TextAnchor::LeftTop);
+    ImGui::Dummy(ImVec2(0, 20));
+    hint(f, path ? ui::as_is(*path, ui::AsIs::FileName) : ui::tr("Not saved yet"));
+    ImGui::EndGroup();
+  }
+  ImGui::Dummy(ImVec2(0, 18));
+  if (action_tile(f, "tile:protect", Icon::Lock, ui::tr("Protect Workbook"))) toggle_workbook_protection(app);
+  ImGui::SameLine(0, 12);
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(0, 14));
+  strong_text(ui::tr("Protect Workbook"));
+  hint(f, locked ? ui::tr("Sheet structure is locked: sheets can't be added, moved, renamed or deleted.")
+                 : ui::tr("Lock the sheet structure so sheets can't be added, moved, renamed or deleted."));
+  ImGui::EndGroup();
+  ImGui::Dummy(ImVec2(0, 22));
+  section_heading(f, "Properties");
+  FileViewState& state = app.file_view;
+  std::optional<std::size_t> focused;
+  if (ImGui::BeginTable("backstage_props", 2, 0)) {
+    ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 120);
+    ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+    auto label_cell = [&](std::string_view english) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::AlignTextToFramePadding();
+      ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(p.text_secondary)));
+      ui::label(ui::tr(english));
+      ImGui::PopStyleColor();
+      ImGui::TableSetColumnIndex(1);
+    };
+    label_cell("Location");
+    ui::label(path ? ui::as_is(*path, ui::AsIs::FileName) : ui::tr("Not saved yet"));
+    label_cell("Sheets");
+    ui::label(ui::as_is(std::to_string(sheets), ui::AsIs::Number));
+    for (std::size_t i = 0; i < kPropertyFields.size(); ++i) {
+      label_cell(kPropertyFields[i].label);
+      const std::string id = "##backstage_prop_" + std::string(kPropertyFields[i].key);
+      (void)edit_text(id.c_str(), state.property_drafts[i], 360);
+      if (ImGui::IsItemActive()) focused = i;
+      note_item(f, "property:" + std::string(kPropertyFields[i].key), std::string(ui::tr(kPropertyFields[i].label).shown()));
+    }
+    ImGui::EndTable();
+  }
+  // A field left this frame is committed before the others show the workbook's values again.
+  property_drafts_frame(app, state, focused);
+}
+
+void show_save_as_page(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  FileViewState& state = app.file_view;
+  hint(f, ui::tr("Save the workbook under another name or in another folder."));
+  ImGui::Dummy(ImVec2(0, 14));
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::tr("Save as type"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(280);
+  if (ui::begin_combo("backstage_save_type", ui::tr(save_as_type_label(state.save_as_type)))) {
+    for (const SaveAsType& t : kSaveAsTypes) {
+      if (ui::selectable(ui::tr(t.label), t.key == state.save_as_type)) state.save_as_type = std::string(t.key);
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:saveAsType", std::string(ui::tr(save_as_type_label(state.save_as_type)).shown()));
+  ImGui::Dummy(ImVec2(0, 14));
+  const bool download = !app.host.pick_save_path && app.host.download_file;
+  const std::string download_label = std::string(ui::tr("Download").shown()) + " (." + state.save_as_type + ")";
+  const ui::ShownText label = download ? ui::as_is(download_label, ui::AsIs::FileName) : ui::tr("Browse\xE2\x80\xA6");
+  if (action_tile(f, "tile:saveAs", Icon::Folder, label)) save_as_from_file_view(app, state.save_as_type, f.nav);
+  ImGui::Dummy(ImVec2(0, 18));
+  hint(f, state.save_as_type == "csv"
+              ? ui::tr("CSV keeps only the active sheet's values; save as a Workbook (.xlsx) to retain formulas, "
+                       "formatting and other sheets.")
+              : ui::tr("CSV keeps only the active sheet's values. A web page or PDF is a copy of the workbook."));
+}
+
+void show_export_page(FileViewFrame& f) {
+  const Palette& p = f.palette;
+  auto row = [&](const ExportFileType& t) {
+    const float w = std::min(f.page_width, 760.0f);
+    const std::string id = "export:" + std::string(t.key);
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(w, 56));
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    const float cy = (a.y + b.y) / 2;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, b, palette_colour(p.hover), 4.0f);
+    DrawListIconPainter icons(dl);
+    paint_icon(icons, IconRect{a.x + 12, cy - 12, 24, 24}, t.icon, icon_colour(palette_colour(p.text)));
+    const ui::ShownText title = ui::tr(t.title);
+    draw_text(dl, a.x + 52, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle);
+    draw_text(dl, a.x + 52.7f, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle);
+    draw_text(dl, a.x + 52, cy + 10, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
+              TextAnchor::LeftMiddle);
+    note_item(f, id, std::string(title.shown()));
+    if (clicked && export_workbook_as(f.app, t.key)) f.nav.close = true;
+  };
+  row(kExportFileTypes[0]);
+  ImGui::Dummy(ImVec2(0, 14));
+  section_heading(f, "Change File Type");
+  row(kExportFileTypes[1]);
+  row(kExportFileTypes[2]);
+}
+
+}  // namespace tabloom::gui

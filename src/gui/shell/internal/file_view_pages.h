@@ -1,0 +1,53 @@
+// The File view's page bodies and the widgets they share (section
+// headings, hints, action tiles), drawn with the toolkit inside the page
+// area. Included only by the shell's sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gui/chrome/file_view/internal/file_view_state.h"
+#include "gui/chrome/internal/palette.h"
+#include "gui/icons/internal/icons.h"
+#include "gui/shell/internal/ui_text.h"
+
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// One frame of the File view: the application, the palette, what the user
+// asked for and the page's usable width.
+struct FileViewFrame {
+  GuiApp& app;
+  const Palette& palette;
+  FileViewNav nav;
+  float page_width = 0;
+};
+
+enum class TextAnchor : std::uint8_t { LeftTop, LeftMiddle, CentreTop };
+// Text in the interface font at a size in points, placed by its anchor.
+void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std::uint32_t colour, float points,
+               TextAnchor anchor);
+std::uint32_t palette_colour(Rgba c);
+
+void section_heading(FileViewFrame& f, std::string_view english);
+void hint(FileViewFrame& f, const ui::ShownText& text);
+// A 96 x 88 tile with an icon and a caption; true when clicked. `id` names it for the report.
+bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::ShownText& caption);
+// Notes a drawn item (the last toolkit item's rectangle) for the report and the accessibility layer.
+void note_item(FileViewFrame& f, std::string id, std::string label, bool selected = false);
+
+void show_home_page(FileViewFrame& f);
+void show_new_page(FileViewFrame& f);
+void show_open_page(FileViewFrame& f);
+void show_recent_list(FileViewFrame& f, std::size_t limit);
+void show_info_page(FileViewFrame& f);
+void show_save_as_page(FileViewFrame& f);
+void show_export_page(FileViewFrame& f);
+void show_print_page(FileViewFrame& f);
+void show_options_page(FileViewFrame& f);
+
+}  // namespace tabloom::gui

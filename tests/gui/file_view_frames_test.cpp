@@ -1,0 +1,96 @@
+// The File view drawn in a headless toolkit frame, as the window draws it:
+// every page drawn 200 times runs no engine command and writes nothing to
+// the journal (the Print page asks for its preview once, outside the
+// interface's command count); every page draws its navigation column with
+// the current page selected; a press on an entry goes to its page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/shell/internal/file_view_draw.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+
+const FileViewItem* drawn_item(const GuiApp& app, std::string_view id) {
+  const auto& items = app.file_view.items;
+  const auto found = std::find_if(items.begin(), items.end(), [id](const FileViewItem& i) { return i.id == id; });
+  return found == items.end() ? nullptr : &*found;
+}
+
+void fill_for_pages(Harness& h) {
+  auto run = [&h](std::string_view id, std::string_view params) {
+    core::Result<JsonValue> r = engine::execute(h.app.engine, id, core::json::parse(params).value());
+    ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+  };
+  run("range.setValues", R"({"range":"A1:B2","values":[["Item","Cost"],["Rent",900]]})");
+  run("options.addCustomList", R"({"items":["North","South"]})");
+  h.app.ui_state.recent = {"/nowhere/Budget.xlsx", "/nowhere/Plan.xlsx"};
+}
+
+TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
+  for (std::size_t i = 0; i < kBackstagePageCount; ++i) {
+    const auto page = static_cast<BackstagePage>(i);
+    SCOPED_TRACE(std::string(page_key(page)));
+    Harness h;
+    fill_for_pages(h);
+    h.app.window_size = {1280, 900};
+    h.app.open_backstage(std::string(page_key(page)));
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::uint64_t commands = h.app.engine_commands_run;
+    const std::uint64_t revision = h.app.engine.active_document()->revision;
+    HeadlessToolkit toolkit(1280, 900, false);
+    for (int f = 0; f < 200; ++f) toolkit.frame({}, [&h] { draw_file_view(h.app); });
+    EXPECT_EQ(h.app.backstage, std::optional<std::string>(std::string(page_key(page))));
+    EXPECT_EQ(h.app.engine.journal.size(), journal);
+    EXPECT_EQ(h.app.engine_commands_run, commands);
+    EXPECT_EQ(h.app.engine.active_document()->revision, revision);
+    EXPECT_FALSE(h.app.message_box.has_value());
+    // The column: Back, the pages, Save and Close, the current page selected.
+    const std::string nav = "nav:" + std::string(page_key(page));
+    ASSERT_NE(drawn_item(h.app, nav), nullptr);
+    EXPECT_TRUE(drawn_item(h.app, nav)->selected);
+    for (const char* id : {"nav:back", "nav:save", "nav:close", "nav:options"}) EXPECT_NE(drawn_item(h.app, id), nullptr) << id;
+    // The same entries are what the accessibility layer hears.
+    const grid::AccessibilityTree tree = file_view_accessibility(h.app);
+    EXPECT_EQ(tree.nodes.size(), h.app.file_view.items.size());
+    if (page == BackstagePage::Print) EXPECT_NE(drawn_item(h.app, "preview:page"), nullptr);
+    if (page == BackstagePage::Home) EXPECT_NE(drawn_item(h.app, "tile:budget"), nullptr);
+    if (page == BackstagePage::Open) EXPECT_NE(drawn_item(h.app, "recent:1"), nullptr);
+    if (page == BackstagePage::Options) EXPECT_NE(drawn_item(h.app, "field:customList"), nullptr);
+  }
+}
+
+TEST(FileViewFrames, APressOnAnEntryGoesToItsPageAndBackCloses) {
+  Harness h;
+  h.app.window_size = {1280, 900};
+  h.app.open_backstage("home");
+  HeadlessToolkit toolkit(1280, 900, false);
+  auto draw = [&h] { draw_file_view(h.app); };
+  toolkit.frame({}, draw);
+  auto press = [&](std::string_view id) {
+    const FileViewItem* item = drawn_item(h.app, id);
+    ASSERT_NE(item, nullptr) << id;
+    const float x = item->rect.x + item->rect.w / 2, y = item->rect.y + item->rect.h / 2;
+    toolkit.frame({InputEvent::moved(x, y)}, draw);
+    toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, true, Modifiers{})}, draw);
+    toolkit.frame({InputEvent::button_event(x, y, PointerButton::Primary, false, Modifiers{})}, draw);
+    toolkit.frame({}, draw);
+  };
+  press("nav:info");
+  EXPECT_EQ(h.app.backstage, std::optional<std::string>("info"));
+  press("nav:options");
+  EXPECT_EQ(h.app.backstage, std::optional<std::string>("options"));
+  press("nav:back");
+  EXPECT_FALSE(h.app.backstage.has_value());
+}
+
+}  // namespace
+}  // namespace tabloom::gui

@@ -1,0 +1,363 @@
+// The File view without a window: its pages and their keys, the recent
+// list's ages, names and scan, the templates' pictures, the number fields'
+// parsers, the custom-list editor's lines, the print preview's request and
+// sizes, and what Save, Close, Save As, the Info fields and the calculation
+// drafts do, including where the File view stays open after a failure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "engine/file/program_codecs.h"
+#include "gui/chrome/file_view/home/internal/home.h"
+#include "gui/chrome/file_view/info/internal/info.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/file_view/open/internal/recent.h"
+#include "gui/chrome/file_view/options/internal/options.h"
+#include "gui/chrome/file_view/print/internal/print_page.h"
+#include "gui/chrome/file_view/save_as/internal/save_as.h"
+#include "model/workbook.h"
+#include "scratch_dir.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+void run_ok(Harness& h, std::string_view id, std::string_view params) {
+  core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+}
+
+TEST(FileViewPages, KeysAreExactAndAnOpenViewKeepsItsState) {
+  for (std::size_t i = 0; i < kBackstagePageCount; ++i) {
+    const auto page = static_cast<BackstagePage>(i);
+    EXPECT_EQ(page_from_key(page_key(page)), page);
+  }
+  EXPECT_FALSE(page_from_key("Info"));
+  EXPECT_FALSE(page_from_key(""));
+  Harness h;
+  h.app.open_backstage("saveAs");
+  h.app.file_view.save_as_type = "pdf";
+  h.app.open_backstage("print");  // open: only the page changes
+  EXPECT_EQ(h.app.file_view.save_as_type, "pdf");
+  h.app.backstage.reset();
+  h.app.open_backstage("saveAs");  // a new opening starts afresh
+  EXPECT_EQ(h.app.file_view.save_as_type, "xlsx");
+  const JsonValue refused = h.call("ui.backstage", object_of(R"({"page":"Info"})"));
+  EXPECT_FALSE(test::reply_ok(refused));
+}
+
+TEST(FileViewRecent, AgesInWords) {
+  const struct {
+    double age;
+    std::string_view text;
+    std::optional<std::uint64_t> n;
+  } cases[] = {
+      {59.9, "Just now", std::nullopt},     {60, "{n} min ago", 1},          {3599, "{n} min ago", 59},
+      {86400, "Yesterday", std::nullopt},   {172800, "{n} days ago", 2},     {1209600, "{n} weeks ago", 2},
+      {5270400, "{n} months ago", 2},       {63158400, "{n} years ago", 2},  {-5, "Just now", std::nullopt},
+      {std::nan(""), "Just now", std::nullopt}, {7200, "{n} h ago", 2},
+  };
+  for (const auto& c : cases) {
+    const AgeText t = relative_age_text(c.age);
+    EXPECT_EQ(t.text, c.text) << c.age;
+    EXPECT_EQ(t.n, c.n) << c.age;
+  }
+}
+
+TEST(FileViewRecent, PathsSplitIntoNameAndFolder) {
+  const struct {
+    std::string_view path, name, folder;
+  } cases[] = {{"/home/a/Budget.xlsx", "Budget.xlsx", "/home/a"},
+               {"Budget.xlsx", "Budget.xlsx", ""},
+               {"/Budget.xlsx", "Budget.xlsx", "/"},
+               {"/home/a/", "/home/a/", ""}};
+  for (const auto& c : cases) {
+    const auto [name, folder] = split_recent_path(c.path);
+    EXPECT_EQ(name, c.name) << c.path;
+    EXPECT_EQ(folder, c.folder) << c.path;
+  }
+}
+
+TEST(FileViewRecent, AScanStuckOnAHungFileStopsHoldingBackTheNextAfterItsDeadline) {
+  // The first scan's reader hangs (a dead network mount) until released.
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto hung = [released](const std::string&) -> FileTime {
+    released.wait();
+    return std::nullopt;
+  };
+  auto quick = [](const std::string& path) -> FileTime { return path == "/b.xlsx" ? FileTime(100.0) : std::nullopt; };
+  RecentTimes first;
+  bool scanning = false;
+  (void)recent_times_snapshot(first, {"/a.xlsx"}, 1000, scanning, hung);
+  EXPECT_TRUE(scanning);
+  // Within the deadline a changed list waits for the running scan.
+  RecentTimes second;
+  (void)recent_times_snapshot(second, {"/b.xlsx"}, 1000 + kRecentScanDeadlineMs - 1, scanning, quick);
+  EXPECT_TRUE(second.requested.empty());
+  // Past it, the next scan runs and fills its times.
+  std::map<std::string, FileTime> times;
+  for (int i = 0; i < 200 && !times.count("/b.xlsx"); ++i) {
+    times = recent_times_snapshot(second, {"/b.xlsx"}, 1000 + kRecentScanDeadlineMs + 1, scanning, quick);
+    if (!times.count("/b.xlsx")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(times.count("/b.xlsx"));
+  EXPECT_EQ(times["/b.xlsx"], FileTime(100.0));
+  // The hung scan ending late does not clear the newer one's place.
+  release->set_value();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  (void)recent_times_snapshot(second, {"/b.xlsx"}, 1000 + kRecentScanDeadlineMs + 2, scanning, quick);
+  EXPECT_FALSE(scanning);
+}
+
+TEST(FileViewHome, SampleBarsFollowTheirIndex) {
+  const std::array<std::array<float, 6>, 3> expected{{{0.4f, 0.8f, 0.2f, 0.6f, 0.0f, 0.4f},
+                                                      {0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f},
+                                                      {0.4f, 0.2f, 0.0f, 0.8f, 0.6f, 0.4f}}};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const std::array<float, 6> f = template_bar_fractions(i);
+    for (std::size_t r = 0; r < 6; ++r) EXPECT_FLOAT_EQ(f[r], expected[i][r]) << i << " row " << r + 1;
+  }
+}
+
+TEST(FileViewHome, ATemplateMakesAWorkbookAndClosesTheView) {
+  Harness h;
+  h.app.open_backstage("new");
+  const std::size_t before = h.app.engine.documents().size();
+  FileViewNav nav;
+  choose_template(h.app, 1, nav);
+  EXPECT_TRUE(nav.close);
+  EXPECT_EQ(h.app.engine.documents().size(), before + 1);
+}
+
+TEST(FileViewOptions, MaximumIterationsAndChangeParse) {
+  const struct {
+    std::string_view text;
+    std::optional<std::uint32_t> v;
+  } iterations[] = {{"500", 500},       {" 7 ", 7},           {"007", 7},           {"+12", 12},
+                    {"0", std::nullopt}, {"32768", std::nullopt}, {"-1", std::nullopt}, {"2.5", std::nullopt},
+                    {"1e3", std::nullopt}, {"1,000", std::nullopt}, {"", std::nullopt}, {"32767", 32767}};
+  for (const auto& c : iterations) EXPECT_EQ(parse_max_iterations(c.text), c.v) << c.text;
+  const struct {
+    std::string_view text;
+    std::optional<double> v;
+  } changes[] = {{"0,5", 0.5},          {"0.5", 0.5},           {"1,000", 1.0},        {"1.000,5", std::nullopt},
+                 {"1,000.5", std::nullopt}, {"-0.1", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+                 {"abc", std::nullopt}, {"1e-4", 1e-4},         {"0", 0.0},            {"", std::nullopt}};
+  for (const auto& c : changes) EXPECT_EQ(parse_max_change(c.text), c.v) << c.text;
+  EXPECT_EQ(format_max_change(0.001), "0.001");
+  EXPECT_EQ(format_max_change(1), "1");
+  EXPECT_EQ(format_max_change(0.0001), "0.0001");
+  EXPECT_EQ(decimal_mark_for_language(i18n::Language::de), ',');
+  EXPECT_EQ(decimal_mark_for_language(i18n::Language::ja), '.');
+}
+
+TEST(FileViewOptions, CustomListLines) {
+  const struct {
+    std::string_view text;
+    std::vector<std::string> items;
+  } cases[] = {{"a\nb", {"a", "b"}},   {"a\r\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}},
+               {"", {}},               {" a \nb", {" a ", "b"}}, {"a\rb", {"a\rb"}}};
+  for (const auto& c : cases) EXPECT_EQ(split_custom_list(c.text), c.items) << c.text;
+  EXPECT_EQ(join_custom_list({"North", "South"}), "North\nSouth");
+}
+
+TEST(FileViewOptions, CustomListsAddDeleteAndReloadTheEditor) {
+  Harness h;
+  h.app.engine.prefs.custom_lists.clear();
+  h.app.open_backstage("options");
+  FileViewState& s = h.app.file_view;
+  s.custom_list_text = " North \nSouth\n";
+  add_custom_list(h.app, s);
+  ASSERT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
+  custom_lists_frame(h.app, s);  // the next frame shows the stored, trimmed list
+  EXPECT_EQ(s.custom_list_text, "North\nSouth");
+  // An empty line is refused by the engine: nothing added, the text stays.
+  s.custom_list_text = "a\n\nb";
+  add_custom_list(h.app, s);
+  EXPECT_EQ(h.app.engine.prefs.custom_lists.size(), 1u);
+  EXPECT_EQ(s.custom_list_text, "a\n\nb");
+  h.app.message_box.reset();
+  delete_custom_list(h.app, s);
+  EXPECT_TRUE(h.app.engine.prefs.custom_lists.empty());
+  EXPECT_EQ(s.custom_list_text, "");
+}
+
+// The calculation drafts belong to the workbook they were typed for.
+TEST(FileViewOptions, CalculationDraftsBelongToTheirWorkbook) {
+  Harness h;
+  const std::uint64_t first = h.app.engine.active_document()->id;
+  calculation_drafts_for_typing(h.app, first).max_iterations = "250";
+  run_ok(h, "file.new", "{}");
+  const std::uint64_t second = h.app.engine.active_document()->id;
+  ASSERT_NE(first, second);
+  // The second workbook sees no draft, and committing its own leaves the first's.
+  EXPECT_EQ(calculation_drafts_of(h.app, second), nullptr);
+  run_ok(h, "formulas.calculationOptions", R"({"iterative":true})");
+  EXPECT_FALSE(commit_max_iterations(h.app, "300"));
+  EXPECT_EQ(h.app.engine.active_document()->workbook->calc.max_iterations, 300u);
+  ASSERT_NE(calculation_drafts_of(h.app, first), nullptr);
+  EXPECT_EQ(calculation_drafts_of(h.app, first)->max_iterations, std::optional<std::string>("250"));
+  // A refused text shows the message and sends nothing.
+  EXPECT_TRUE(commit_max_change(h.app, "-1"));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, kMaxChangeRefused);
+}
+
+TEST(FileViewPrint, PreviewArgumentsSizesAndTheCacheKey) {
+  FileViewState s;
+  EXPECT_EQ(core::json::to_string(print_preview_args(s)), R"({"sheets":"active"})");
+  set_print_scope(s, true);
+  set_print_fit(s, true);
+  const JsonValue both = print_preview_args(s);
+  EXPECT_EQ(both.find("sheets")->as_string(), "all");
+  EXPECT_TRUE(both.find("fitToPage")->as_bool());
+  const PreviewSize landscape = preview_size(object_of(R"({"width":792,"height":612})"));
+  EXPECT_FLOAT_EQ(landscape.width, 440);
+  EXPECT_FLOAT_EQ(landscape.height, 340);
+  const PreviewSize fallback = preview_size(object_of(R"({"width":"x"})"));
+  EXPECT_NEAR(fallback.width, 401.8, 0.1);
+  EXPECT_FLOAT_EQ(fallback.height, 520);
+  EXPECT_EQ(preview_caption(object_of(R"({"sheet":"Sheet1","range":"A1:F40"})")), "Sheet1 \xC2\xB7 A1:F40");
+
+  Harness h;
+  run_ok(h, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  h.app.open_backstage("print");
+  FileViewState& state = h.app.file_view;
+  state.preview_page = 7;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::vector<JsonValue> pages = print_page_list(h.app, state);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(state.preview_page, 0u);  // clamped to the list
+  const JsonValue* asked = &state.preview_cache->result;
+  (void)print_page_list(h.app, state);
+  EXPECT_EQ(&state.preview_cache->result, asked);  // the same answer while nothing changed
+  run_ok(h, "cell.set", R"({"cell":"A50","value":3})");
+  (void)print_page_list(h.app, state);
+  EXPECT_EQ(state.preview_cache->key.revision, h.app.engine.active_document()->revision);
+  EXPECT_EQ(h.app.engine.journal.size(), journal + 1);  // only the edit
+}
+
+TEST(FileViewNavigation, CloseAsksToSaveUnsavedChanges) {
+  Harness h;
+  h.app.open_backstage("info");
+  run_ok(h, "cell.set", R"({"cell":"A1","value":5})");
+  ASSERT_TRUE(h.app.engine.active_document()->is_dirty());
+  const std::size_t documents = h.app.engine.documents().size();
+  FileViewNav nav;
+  close_from_file_view(h.app, nav);
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "saveChanges");
+  EXPECT_FALSE(nav.close);
+  EXPECT_EQ(h.app.engine.documents().size(), documents);
+  // Cancel keeps the workbook and the view.
+  h.app.dialog.reset();
+  finish_file_view_frame(h.app, nav);
+  EXPECT_TRUE(h.app.backstage.has_value());
+}
+
+TEST(FileViewNavigation, SaveClosesTheViewOnlyWhenTheSaveSucceeded) {
+  engine::install_program_codecs();
+  test::ScratchDir dir("file-view-save");
+  Harness h;
+  const std::string path = dir.str("kept/Budget.xlsx");
+  std::filesystem::create_directories(dir.path() / "kept");
+  run_ok(h, "file.save", std::string(R"({"path":")") + path + "\"}");
+  run_ok(h, "cell.set", R"({"cell":"A1","value":5})");
+  h.app.open_backstage("home");
+  // The folder is gone: the save fails, the message shows, the view stays.
+  std::filesystem::remove_all(dir.path() / "kept");
+  FileViewNav nav;
+  save_from_file_view(h.app, nav);
+  EXPECT_FALSE(nav.close);
+  EXPECT_TRUE(h.app.message_box.has_value());
+  h.app.message_box.reset();
+  std::filesystem::create_directories(dir.path() / "kept");
+  save_from_file_view(h.app, nav);
+  EXPECT_TRUE(nav.close);
+  EXPECT_FALSE(h.app.message_box.has_value());
+  // A workbook never saved goes to Save As.
+  run_ok(h, "file.new", "{}");
+  FileViewNav unsaved;
+  save_from_file_view(h.app, unsaved);
+  EXPECT_EQ(unsaved.go_to, BackstagePage::SaveAs);
+  EXPECT_FALSE(unsaved.close);
+}
+
+TEST(FileViewSaveAs, CsvSavesCsvWhateverTheDialogsPathEndsIn) {
+  engine::install_program_codecs();
+  test::ScratchDir dir("file-view-csv");
+  Harness h;
+  run_ok(h, "range.setValues", R"({"range":"A1:B1","values":[["x",2]]})");
+  std::string suggested;
+  h.app.host.pick_save_path = [&](const std::string& name) -> std::optional<std::string> {
+    suggested = name;
+    return dir.str("Out.xlsx");
+  };
+  h.app.open_backstage("saveAs");
+  FileViewNav nav;
+  save_as_from_file_view(h.app, "csv", nav);
+  EXPECT_TRUE(nav.close);
+  EXPECT_EQ(std::filesystem::path(suggested).extension(), ".csv");
+  ASSERT_TRUE(std::filesystem::exists(dir.str("Out.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.str("Out.xlsx")));
+  EXPECT_EQ(test::read_all(dir.str("Out.csv")).substr(0, 3), "x,2");
+  // The registry's route keeps the format too.
+  h.app.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> { return dir.str("Again"); };
+  h.app.run_command("saveAs", object_of(R"({"format":"csv"})"));
+  EXPECT_TRUE(std::filesystem::exists(dir.str("Again.csv")));
+  // A cancelled dialog keeps the page open.
+  h.app.host.pick_save_path = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  FileViewNav cancelled;
+  save_as_from_file_view(h.app, "xlsx", cancelled);
+  EXPECT_FALSE(cancelled.close);
+}
+
+TEST(FileViewInfo, ADraftIsCommittedBeforeTheFieldsAreRefreshed) {
+  Harness h;
+  h.app.open_backstage("info");
+  FileViewState& s = h.app.file_view;
+  property_drafts_frame(h.app, s, std::nullopt);
+  // Typing into Title, then a click elsewhere: the field no longer has the keyboard.
+  property_drafts_frame(h.app, s, 0);
+  s.property_drafts[0] = "Quarterly plan";
+  property_drafts_frame(h.app, s, std::nullopt);
+  EXPECT_EQ(h.app.engine.active_document()->workbook->props.title, "Quarterly plan");
+  EXPECT_EQ(s.property_drafts[0], "Quarterly plan");
+  // Moving from one field to the next commits the first; an unchanged one sends nothing.
+  const std::size_t journal = h.app.engine.journal.size();
+  property_drafts_frame(h.app, s, 1);
+  s.property_drafts[1] = "Plans";
+  property_drafts_frame(h.app, s, 2);
+  property_drafts_frame(h.app, s, std::nullopt);
+  EXPECT_EQ(h.app.engine.active_document()->workbook->props.subject, "Plans");
+  EXPECT_EQ(h.app.engine.journal.size(), journal + 1);
+  // An outside change (undo) shows in fields nobody types into.
+  run_ok(h, "edit.undo", "{}");
+  property_drafts_frame(h.app, s, std::nullopt);
+  EXPECT_EQ(s.property_drafts[1], "");
+}
+
+TEST(FileViewInfo, ProtectionTileUnlocksAtOnceWithoutAPassword) {
+  Harness h;
+  run_ok(h, "review.protectWorkbook", R"({"on":true})");
+  ASSERT_EQ(workbook_protection_state(h.app), std::make_pair(true, false));
+  toggle_workbook_protection(h.app);
+  EXPECT_EQ(workbook_protection_state(h.app), std::make_pair(false, false));
+  EXPECT_FALSE(h.app.dialog.has_value());
+  toggle_workbook_protection(h.app);  // unlocked: the dialog asks how
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->kind, "protectWorkbook");
+}
+
+}  // namespace
+}  // namespace tabloom::gui

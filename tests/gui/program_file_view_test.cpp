@@ -1,0 +1,248 @@
+// The real program under Xvfb: each page of the File view drawn over the
+// whole window (the navigation column in the accent colour, the page's
+// title, the current entry marked), a click on an entry going to its page,
+// the Print page's preview showing the page's cells, and Back returning to
+// the sheet; and Thai, Hebrew and Arabic cell text drawn with real glyphs,
+// not replacement marks. The screenshots are kept in the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <thread>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "image_fixtures.h"
+#include "io/builtin_codecs.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using FvImage = io::testing::DecodedImage;
+
+JsonValue fv_call(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+FvImage fv_screenshot(mcp::ControlClient& client, const std::string& name) {
+  const std::filesystem::path kept = std::filesystem::path(YXO_BINARY_DIR) / name;
+  std::filesystem::remove(kept);
+  JsonValue p = JsonValue::object();
+  p.set("path", kept.string());
+  EXPECT_TRUE(client.call("ui.screenshot", p).ok());
+  const std::string png = test::read_all(kept.string());
+  std::optional<FvImage> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  EXPECT_TRUE(image.has_value()) << name;
+  return image.value_or(FvImage{});
+}
+
+// Pixels in a box darker (or, on a dark fill, lighter) than the fill at its corner.
+int fv_ink(const FvImage& image, float x, float y, float w, float h) {
+  if (image.width == 0) return 0;
+  const auto fill = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  const int base = fill[0] + fill[1] + fill[2];
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(y); py < static_cast<std::uint32_t>(y + h) && py < image.height; ++py) {
+    for (auto px = static_cast<std::uint32_t>(x); px < static_cast<std::uint32_t>(x + w) && px < image.width; ++px) {
+      const std::span<const std::uint8_t> p = image.pixel(px, py);
+      if (std::abs(p[0] + p[1] + p[2] - base) > 150) ++n;
+    }
+  }
+  return n;
+}
+
+struct FvItem {
+  std::string id, label;
+  float x = 0, y = 0, w = 0, h = 0;
+  bool selected = false;
+};
+
+std::vector<FvItem> fv_items(const JsonValue& report) {
+  std::vector<FvItem> out;
+  const JsonValue* view = report.find("fileView");
+  const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+  if (items == nullptr || !items->is_array()) return out;
+  for (const JsonValue& i : items->items()) {
+    const auto& r = i.find("rect")->items();
+    out.push_back(FvItem{i.find("id")->as_string(), i.find("label")->as_string(),
+                         static_cast<float>(r[0].as_number().as_f64()), static_cast<float>(r[1].as_number().as_f64()),
+                         static_cast<float>(r[2].as_number().as_f64()), static_cast<float>(r[3].as_number().as_f64()),
+                         i.find("selected")->as_bool()});
+  }
+  return out;
+}
+
+const FvItem* fv_find(const std::vector<FvItem>& items, std::string_view id) {
+  for (const FvItem& i : items) {
+    if (i.id == id) return &i;
+  }
+  return nullptr;
+}
+
+// The report once the File view shows `page` (null: closed) with its items drawn.
+JsonValue fv_report_on(mcp::ControlClient& client, const std::optional<std::string>& page) {
+  JsonValue report;
+  for (int waited = 0; waited < 5000; waited += 20) {
+    report = fv_call(client, "ui.inspect");
+    const JsonValue* shown = report.find("backstage");
+    const bool closed = shown == nullptr || shown->is_null();
+    const JsonValue* pending = report.find("pendingInput");
+    const bool idle = pending == nullptr || pending->as_number().as_f64() == 0;
+    if (idle && (page ? !closed && shown->as_string() == *page && fv_find(fv_items(report), "nav:" + *page) : closed)) {
+      (void)fv_call(client, "ui.inspect");  // that frame has been drawn
+      return fv_call(client, "ui.inspect");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return report;
+}
+
+double fv_engine_commands(mcp::ControlClient& client) {
+  return fv_call(client, "ui.inspect").find("perf")->find("engineCommands")->as_number().as_f64();
+}
+
+std::string fv_write_book(const test::ScratchDir& dir) {
+  io::install_builtin_codecs();
+  engine::Engine e;
+  e.new_workbook();
+  auto run = [&](std::string_view id, std::string_view params) {
+    core::Result<JsonValue> r = engine::execute(e, id, core::json::parse(params).value());
+    EXPECT_TRUE(r.ok()) << id << ": " << r.error();
+  };
+  run("range.setValues", R"({"range":"A1:C4","values":[["Item","Month","Cost"],["Rent","Jan",900],)"
+                         R"(["Power","Jan",120],["Water","Feb",45]]})");
+  run("pageLayout.pageSetup", R"({"gridlines":true})");
+  const std::string path = dir.str("Household.xlsx");
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  run("file.saveAs", core::json::to_string(p));
+  return path;
+}
+
+TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
+  test::ScratchDir dir("program-file-view");
+  const std::string book = fv_write_book(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+
+  for (const char* page : {"home", "new", "open", "info", "saveAs", "print", "export", "options"}) {
+    SCOPED_TRACE(page);
+    fv_call(client, "command", std::string(R"({"command":"ui.backstage","params":{"page":")") + page + "\"}}");
+    const JsonValue report = fv_report_on(client, std::string(page));
+    const std::vector<FvItem> items = fv_items(report);
+    const FvItem* entry = fv_find(items, "nav:" + std::string(page));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->selected);
+    const double commands = fv_engine_commands(client);
+    const FvImage shot = fv_screenshot(client, "gui-file-view-" + std::string(page) + ".png");
+    ASSERT_GT(shot.width, 0u);
+    // The column is the accent green of the light interface below its entries.
+    const auto column = shot.pixel(100, static_cast<std::uint32_t>(shot.height * 0.75));
+    EXPECT_EQ((std::array<int, 3>{column[0], column[1], column[2]}), (std::array<int, 3>{0x10, 0x7C, 0x41}));
+    // The entries' labels and the page's title are drawn.
+    EXPECT_GT(fv_ink(shot, entry->x + 48, entry->y + 8, 120, entry->h - 16), 15);
+    EXPECT_GT(fv_ink(shot, 240, 26, 300, 34), 60);
+    // Drawing the page again and again runs no command.
+    for (int i = 0; i < 10; ++i) (void)fv_call(client, "ui.inspect");
+    EXPECT_EQ(fv_engine_commands(client), commands);
+    if (std::string_view(page) == "open") {
+      const FvItem* recent = fv_find(items, "recent:0");
+      ASSERT_NE(recent, nullptr);
+      EXPECT_EQ(recent->label, "Household.xlsx");
+      EXPECT_GT(fv_ink(shot, recent->x + 40, recent->y + 4, 150, recent->h - 8), 30);
+    }
+    if (std::string_view(page) == "print") {
+      const FvItem* preview = fv_find(items, "preview:page");
+      ASSERT_NE(preview, nullptr);
+      // The paper is white with the page's cells on it: text in its top left quarter.
+      EXPECT_GT(fv_ink(shot, preview->x + 4, preview->y + 4, preview->w / 2, preview->h / 4), 40);
+      EXPECT_LT(preview->w, 441.0f);
+      EXPECT_LE(preview->h, 520.5f);
+    }
+  }
+  // A click on an entry goes to its page; Back goes back to the sheet.
+  std::vector<FvItem> items = fv_items(fv_report_on(client, std::string("options")));
+  const FvItem* info = fv_find(items, "nav:info");
+  ASSERT_NE(info, nullptr);
+  JsonValue p = JsonValue::object();
+  p.set("x", static_cast<double>(info->x + info->w / 2));
+  p.set("y", static_cast<double>(info->y + info->h / 2));
+  fv_call(client, "ui.click", core::json::to_string(p));
+  items = fv_items(fv_report_on(client, std::string("info")));
+  ASSERT_FALSE(items.empty());
+  const FvItem* back = fv_find(items, "nav:back");
+  ASSERT_NE(back, nullptr);
+  p.set("x", static_cast<double>(back->x + back->w / 2));
+  p.set("y", static_cast<double>(back->y + back->h / 2));
+  fv_call(client, "ui.click", core::json::to_string(p));
+  const JsonValue closed = fv_report_on(client, std::nullopt);
+  EXPECT_TRUE(closed.find("backstage")->is_null()) << back->x << "," << back->y << " " << core::json::to_string(closed).substr(0, 3000);
+}
+
+TEST(ProgramFileView, ThaiHebrewAndArabicCellsShowGlyphsNotReplacementMarks) {
+  test::ScratchDir dir("program-script-fonts");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  // Each word, and beside it as many replacement marks as it has letters:
+  // what a font without the script would draw.
+  const struct {
+    const char* script;
+    const char* word;
+    int letters;
+  } words[] = {{"Thai", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5", 6},
+               {"Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 4},
+               {"Arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", 5}};
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    std::string marks;
+    for (int k = 0; k < words[i].letters; ++k) marks += "\xEF\xBF\xBD";
+    JsonValue a = JsonValue::object();
+    a.set("cell", "A" + std::to_string(i + 1));
+    a.set("value", std::string(words[i].word));
+    fv_call(client, "cell.set", core::json::to_string(a));
+    JsonValue b = JsonValue::object();
+    b.set("cell", "C" + std::to_string(i + 1));
+    b.set("value", marks);
+    fv_call(client, "cell.set", core::json::to_string(b));
+  }
+  fv_call(client, "selection.set", R"({"range":"E8"})");
+  (void)fv_call(client, "ui.inspect");
+  (void)fv_call(client, "ui.inspect");
+  const FvImage shot = fv_screenshot(client, "gui-script-fonts.png");
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    SCOPED_TRACE(words[i].script);
+    const std::optional<test::CellBox> word = test::cell_box(client, "A" + std::to_string(i + 1));
+    const std::optional<test::CellBox> marks = test::cell_box(client, "C" + std::to_string(i + 1));
+    ASSERT_TRUE(word && marks && word->visible && marks->visible);
+    // Both cells carry ink, and their pictures differ: the word is drawn in its letters.
+    const int word_ink = fv_ink(shot, word->x + 2, word->y + 2, word->w - 4, word->h - 4);
+    const int marks_ink = fv_ink(shot, marks->x + 2, marks->y + 2, marks->w - 4, marks->h - 4);
+    EXPECT_GT(word_ink, 10);
+    EXPECT_GT(marks_ink, 10);
+    int differing = 0;
+    for (int y = 2; y < static_cast<int>(word->h) - 2; ++y) {
+      for (int x = 2; x < static_cast<int>(word->w) - 2; ++x) {
+        const auto p = shot.pixel(static_cast<std::uint32_t>(word->x + x), static_cast<std::uint32_t>(word->y + y));
+        const auto q = shot.pixel(static_cast<std::uint32_t>(marks->x + x), static_cast<std::uint32_t>(marks->y + y));
+        if (std::abs((p[0] + p[1] + p[2]) - (q[0] + q[1] + q[2])) > 150) ++differing;
+      }
+    }
+    EXPECT_GT(differing, std::min(word_ink, marks_ink) / 3) << "the word looks like replacement marks";
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
