@@ -281,7 +281,6 @@ void apply_toolkit_visuals(bool dark) {
   k[ImGuiCol_TabHovered] = c(p.hover);
   k[ImGuiCol_TabActive] = c(p.surface);
   k[ImGuiCol_ScrollbarBg] = c(p.chrome_bg);
-  k[ImGuiCol_ModalWindowDimBg] = c(p.shadow);
   style.WindowRounding = 10.0f;
   style.PopupRounding = 8.0f;
   style.FrameBorderSize = 1.0f;  // idle widgets show their outline
