@@ -164,7 +164,7 @@ TEST(RibbonShortcuts, OnlyShiftChangesWhatTheCommandModifierDoes) {
   for (const Case& c :
        {Case{Key::B, cmd, "home.bold"}, Case{Key::B, cmd_shift, "home.bold"}, Case{Key::Z, cmd, "edit.undo"},
         Case{Key::Z, cmd_shift, "edit.redo"}, Case{Key::F, cmd, "find"},
-        Case{Key::F, cmd_shift, "data.filter"}, Case{Key::S, cmd_shift, "file.saveAs"},
+        Case{Key::F, cmd_shift, ""}, Case{Key::S, cmd_shift, "file.saveAs"},
         Case{Key::Num1, cmd, "formatCells"}, Case{Key::Equals, cmd, ""}, Case{Key::C, cmd, ""},
         Case{Key::Num2, cmd, ""}, Case{Key::B, Modifiers{}, ""},
         Case{Key::B, Modifiers{true, true, false, false, true}, ""}}) {
@@ -172,6 +172,10 @@ TEST(RibbonShortcuts, OnlyShiftChangesWhatTheCommandModifierDoes) {
     EXPECT_EQ(a ? a->id : std::string_view(), c.id)
         << static_cast<int>(c.key) << " shift " << c.modifiers.shift;
   }
+  // Filter's Command+Shift+F is the Mac layout's: elsewhere Ctrl+Shift+F is
+  // the worksheet's Format Cells (Font), and Ctrl+Shift+L filters.
+  EXPECT_EQ(ribbon_shortcut_action(Key::F, cmd_shift, true)->id, "data.filter");
+  EXPECT_EQ(shortcut_action(Key::F, std::nullopt, cmd_shift, false)->id, "formatCells");
   EXPECT_EQ(ribbon_shortcut_action(Key::Minus, cmd, false)->kind, KeyAction::Kind::DeleteBySelection);
   EXPECT_EQ(ribbon_shortcut_action(Key::Plus, cmd_shift, false)->kind, KeyAction::Kind::InsertBySelection);
 }

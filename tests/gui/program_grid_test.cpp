@@ -179,11 +179,15 @@ TEST_F(ProgramGrid, PaintsTheFormattedFixtureAtThreeZooms) {
   command(c, "view.zoom", R"({"percent":10})");
   const Image small = shot(c, "grid-fixture-10.png");
   EXPECT_NEAR(box(c, "A1").w, a1.w / 10, 0.1f);
-  // At 10 % about 560 rows show; the row header is as wide as three digits need.
+  // At 10 % every row the cell area holds shows (some 380 below the title
+  // bar and ribbon); the row header is as wide as three digits need.
   const JsonValue report = ask(c, "ui.inspect");
   const std::string visible = report.find("sheetView")->find("viewport")->find("visible")->as_string();
   EXPECT_NE(visible.find(":"), std::string::npos);
-  EXPECT_GT(std::stoi(visible.substr(visible.find_last_not_of("0123456789") + 1)), 400) << visible;
+  const double grid_h = report.find("grid")->items()[3].as_number().as_f64();
+  const int rows = std::stoi(visible.substr(visible.find_last_not_of("0123456789") + 1));
+  EXPECT_GT(rows, 300) << visible;
+  EXPECT_GE(rows, static_cast<int>(grid_h / box(c, "A1").h) - 2) << visible << " in " << grid_h;
   (void)small;
 }
 

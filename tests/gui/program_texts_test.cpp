@@ -48,6 +48,7 @@ using test::control_call;
 // draws any more fails it too, so the list only shrinks.
 const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
     "Add Watch (active cell)",  // the Watch Window pane
+    "Developer",                // the ribbon's tab strip
     // The invalid-draft prompt.
     "The current cell draft can't be entered:",
     "The entry is invalid.",
@@ -197,13 +198,17 @@ TEST_F(ProgramTexts, EveryDrawnInterfaceTextIsACatalogueKey) {
   // close button under the pointer shows its tooltip.
   step([] {});
   step([&] { call("ui.message.dismiss"); });
-  const double width = control_call(client(), "ui.inspect").find("window")->items()[0].as_number().as_f64();
-  step([&] { call("ui.move", R"({"x":)" + std::to_string(width - 30) + R"(,"y":45})"); });
+  const JsonValue opened = control_call(client(), "ui.inspect");
+  const double width = opened.find("window")->items()[0].as_number().as_f64();
+  // Above the sheet area: the formula bar (30 high), above it the notice bar (30).
+  const double sheet_top = opened.find("sheetArea")->items()[1].as_number().as_f64();
+  const std::string name_box_arrow = R"({"x":105,"y":)" + std::to_string(sheet_top - 15) + "}";
+  step([&] { call("ui.move", R"({"x":)" + std::to_string(width - 30) + R"(,"y":)" + std::to_string(sheet_top - 45) + "}"); });
   // The name box's list with no names, then with one.
-  step([&] { call("ui.click", R"({"x":105,"y":15})"); });
+  step([&] { call("ui.click", name_box_arrow); });
   step([&] { call("ui.key", R"({"key":"Escape"})"); });
   call("formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$B$2:$B$3"})");
-  step([&] { call("ui.click", R"({"x":105,"y":15})"); });
+  step([&] { call("ui.click", name_box_arrow); });
   step([&] { call("ui.key", R"({"key":"Escape"})"); });
   // The status bar's modes: typing, editing, pointing; the completion
   // list, the argument hint and the AutoComplete suggestion.

@@ -41,7 +41,7 @@ using S = ShortcutScope;
 constexpr Tri Y = Tri::Yes, N = Tri::No;
 [[maybe_unused]] constexpr Tri Any = Tri::Any;
 
-const std::vector<UiAction>& action_rows() {
+const std::vector<UiAction>& keytip_action_rows() {
   static const std::vector<UiAction> rows = {
       {.id = "tab:Home",
        .kind = A::Tab,
@@ -136,7 +136,7 @@ const std::vector<UiAction>& action_rows() {
        .target = "home.underline",
        .icon = Icon::Underline,
        .keytips = {"H3"},
-       .shortcuts = {{Key::Num4, M::Ctrl, N, N}, {Key::U, M::Cmd, Any, Any, S::Ribbon}}},
+       .shortcuts = {{Key::Num4, M::Ctrl, N, N}, {Key::U, M::Cmd, N, Any, S::Ribbon}}},
       {.id = "home.decreaseIndent",
        .kind = A::Command,
        .target = "home.decreaseIndent",
@@ -216,7 +216,7 @@ const std::vector<UiAction>& action_rows() {
        .kind = A::Dialog,
        .target = "goTo",
        .keytips = {"HFDG", "EG"},
-       .shortcuts = {{Key::F5, M::Plain, N, Any}, {Key::G, M::Cmd, Any, Any, S::Ribbon}}},
+       .shortcuts = {{Key::F5, M::Plain, N, Any}, {Key::G, M::Cmd, N, Any, S::Ribbon}}},
       {.id = "edit.find", .kind = A::Command, .target = "edit.find", .keytips = {"HFDM"}},
       {.id = "home.selectObjects",
        .kind = A::CatalogCommand,
@@ -273,7 +273,7 @@ const std::vector<UiAction>& action_rows() {
        .target = "formatCells",
        .icon = Icon::FormatCells,
        .keytips = {"HFM"},
-       .shortcuts = {{Key::Num1, M::Cmd, Any, Any, S::Ribbon}}},
+       .shortcuts = {{Key::Num1, M::Cmd, N, Any, S::Ribbon}}},
       {.id = "edit.formatPainter",
        .kind = A::Command,
        .target = "edit.formatPainter",
@@ -382,7 +382,7 @@ const std::vector<UiAction>& action_rows() {
        .target = "data.filter",
        .icon = Icon::Filter,
        .keytips = {"HSF", "AT", "DFF"},
-       .shortcuts = {{Key::L, M::CmdOrCtrl, Y, Any}, {Key::F, M::Cmd, Y, Any, S::Ribbon}}},
+       .shortcuts = {{Key::L, M::CmdOrCtrl, Y, Any}, {Key::F, M::Cmd, Y, Y, S::Ribbon}}},
       {.id = "data.sortDescending",
        .kind = A::Command,
        .target = "data.sortDescending",
@@ -658,7 +658,7 @@ const std::vector<UiAction>& action_rows() {
        .kind = A::Command,
        .target = "formulas.showFormulas",
        .keytips = {"MH"},
-       .shortcuts = {{Key::Backtick, M::Cmd, Any, Any, S::Ribbon}},
+       .shortcuts = {{Key::Backtick, M::Cmd, N, Any, S::Ribbon}},
        .checked = sheet_shows_formulas},
       {.id = "picker:formulas.financial",
        .kind = A::Picker,
@@ -1142,7 +1142,7 @@ const std::vector<UiAction>& action_rows() {
        .kind = A::Grid,
        .grid = G::InsertDate,
        .label = "Insert Current Date",
-       .shortcuts = {{Key::Semicolon, M::Ctrl, N, Y}, {Key::Semicolon, M::Cmd, Any, Any, S::Ribbon}}},
+       .shortcuts = {{Key::Semicolon, M::Ctrl, N, Y}, {Key::Semicolon, M::Cmd, N, Any, S::Ribbon}}},
       {.id = "grid.copyValueFromAbove",
        .kind = A::Grid,
        .grid = G::CopyValueFromAbove,
@@ -1275,7 +1275,7 @@ const std::vector<UiAction>& action_rows() {
        .kind = A::Grid,
        .grid = G::DeleteBySelection,
        .label = "Delete Rows, Columns or Cells",
-       .shortcuts = {{Key::Minus, M::Cmd, Any, Any, S::Ribbon}}},
+       .shortcuts = {{Key::Minus, M::Cmd, N, Any, S::Ribbon}}},
       {.id = "grid.insertBySelection",
        .kind = A::Grid,
        .grid = G::InsertBySelection,
@@ -1289,6 +1289,18 @@ constexpr std::string_view kPrefixSteps[] = {"HB", "HFI", "HJ",  "HL", "HLC", "H
                                              "HW", "NF",  "NFP", "NP", "NZK", "PB", "PM",  "PR", "PTH",
                                              "MA", "MI",  "MK",  "MS", "MU",  "MX", "AF1", "AG", "APN",
                                              "AR", "AU",  "AV",  "AW", "WF",  "WM"};
+
+// The keytip and shortcut rows, then the ribbon's own, with the state
+// queries the ribbon shows.
+const std::vector<UiAction>& action_rows() {
+  static const std::vector<UiAction> rows = [] {
+    std::vector<UiAction> all = keytip_action_rows();
+    for (UiAction& a : ribbon_action_rows()) all.push_back(std::move(a));
+    add_ribbon_state_queries(all);
+    return all;
+  }();
+  return rows;
+}
 
 }  // namespace
 

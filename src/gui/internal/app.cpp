@@ -150,6 +150,8 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  // The title bar, the ribbon and their drop-downs take their own presses.
+  if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) return;
   if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_completion(*this, e.x, e.y)) {
@@ -345,6 +347,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events))) continue;
+    // A chord with the command key that nothing took is the ribbon's buttons' own.
+    if (perform_ribbon_shortcut(*this, e.key, e.modifiers)) continue;
     int dr = 0, dc = 0;
     switch (e.key) {
       case Key::Enter:

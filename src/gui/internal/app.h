@@ -28,6 +28,7 @@
 #include "gui/internal/rect.h"
 #include "gui/keytips/internal/keytip_mode.h"
 #include "gui/print/internal/print_panel.h"
+#include "gui/ribbon/internal/ribbon_state.h"
 #include "gui/internal/ui_state.h"
 #include "gui/views/internal/dialog_state.h"
 
@@ -358,6 +359,9 @@ class GuiApp {
   // Whether each action of the action table is enabled and checked, kept
   // for the active snapshot and selection.
   ActionStates action_states;
+
+  // The title bar's and ribbon's memory and what their last frame drew.
+  RibbonState ribbon;
 
   // The sheet tabs and the status bar at the window's bottom.
   SheetTabsState sheet_tabs;

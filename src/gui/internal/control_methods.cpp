@@ -419,6 +419,18 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return ok(std::move(*rect));
   }
   if (method == "ui.ribbon") {
+    // {"click": action id} clicks a control or menu entry; {"scroll": x}
+    // scrolls the tab body; otherwise {"tab"} chooses a tab.
+    if (const std::optional<std::string> click = text_param(params, "click")) {
+      core::Result<JsonValue> r = click_ribbon_control(app, *click);
+      if (!r.ok()) return fail(r.error());
+      return ok(std::move(r).value());
+    }
+    if (params.find("scroll") != nullptr) {
+      app.ribbon.scroll_request = number_param(params, "scroll", 0);
+      app.window.repaint = true;
+      return ok();
+    }
     app.ui_state.ribbon_tab = text_param(params, "tab").value_or("Home");
     app.ui_state.ribbon_collapsed = false;
     return ok();
@@ -586,6 +598,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   r.set("bottom", bottom_strip_report(app));
   r.set("pendingInput",
         static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));
+  r.set("ribbon", ribbon_report(app));
   r.set("nameBox", app.name_box_text());
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);

@@ -83,6 +83,19 @@ std::vector<QueuedKeyAction> keytip_mode_input(KeytipMode& mode, InputBatch& eve
       continue;
     }
     if (e.kind == InputEvent::Kind::Key && e.pressed) mode.alt_pressed = false;  // Alt+key is a shortcut
+    // F10 alone turns the mode on, or off again, as Alt does.
+    if (e.kind == InputEvent::Kind::Key && e.key == Key::F10 && !e.modifiers.shift && !e.modifiers.ctrl &&
+        !e.modifiers.alt && !e.modifiers.command) {
+      if (e.pressed) {
+        if (mode.active) {
+          leave_keytip_mode(mode);
+        } else {
+          mode.active = true;
+          mode.typed.clear();
+        }
+      }
+      continue;
+    }
     if (!mode.active) {
       kept.push_back(std::move(e));
       continue;

@@ -80,6 +80,11 @@ bool selectable(const ShownText& text, bool selected, std::string_view id, int f
   return pressed;
 }
 
+bool begin_menu(const ShownText& text, std::string_view id) {
+  i18n::note_drawn(text);
+  return ImGui::BeginMenu(widget_label(text, id).c_str());
+}
+
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id) {
   const bool changed = ImGui::SliderFloat(widget_label(text, id).c_str(), value, min, max, format);

@@ -22,6 +22,8 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/x11_clipboard.h"
+#include "gui/shell/internal/x11_title.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
 #include "platform/environment.h"
 
 namespace tabloom::gui {
@@ -210,6 +212,37 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
 
 Uint32 g_repaint_event = 0;
 
+// What a point of the window is for the window system, from the title
+// bar's buttons as the last frame drew them.
+SDL_HitTestResult SDLCALL window_hit_area(SDL_Window* window, const SDL_Point* point, void* data) {
+  const auto* app = static_cast<const GuiApp*>(data);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const float bar = app->ribbon.title_bar ? app->ribbon.title_bar->h : 0.0f;
+  // Maximised windows have no edges to pull.
+  const bool maximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+  const WindowHit hit = window_hit_test(static_cast<float>(point->x), static_cast<float>(point->y),
+                                        static_cast<float>(width), static_cast<float>(height), bar,
+                                        app->ribbon.title_controls);
+  switch (hit) {
+    case WindowHit::Normal: return SDL_HITTEST_NORMAL;
+    case WindowHit::Draggable: return SDL_HITTEST_DRAGGABLE;
+    default: break;
+  }
+  if (maximised) return SDL_HITTEST_NORMAL;
+  switch (hit) {
+    case WindowHit::ResizeTopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case WindowHit::ResizeTop: return SDL_HITTEST_RESIZE_TOP;
+    case WindowHit::ResizeTopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case WindowHit::ResizeRight: return SDL_HITTEST_RESIZE_RIGHT;
+    case WindowHit::ResizeBottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    case WindowHit::ResizeBottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case WindowHit::ResizeBottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case WindowHit::ResizeLeft: return SDL_HITTEST_RESIZE_LEFT;
+    default: return SDL_HITTEST_NORMAL;
+  }
+}
+
 struct GlWindow {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
@@ -224,7 +257,8 @@ GlWindow open_window(const WindowOptions& options, int major, int minor, bool co
   GlWindow w;
   w.modern = core;
   w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                              options.width, options.height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS);
   if (w.window == nullptr) return w;
   w.context = SDL_GL_CreateContext(w.window);
   if (w.context == nullptr) {
@@ -381,6 +415,8 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     return failed;
   }
   SDL_SetWindowMinimumSize(w.window, options.min_width, options.min_height);
+  // The borderless window's own title bar drags it and its edges resize it.
+  SDL_SetWindowHitTest(w.window, window_hit_area, &app);
   WindowIcon icon = window_icon();
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
           icon.rgba.data(), static_cast<int>(icon.width), static_cast<int>(icon.height), 32,
@@ -541,9 +577,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       });
     }
 
-    if (app.window.title)
-      SDL_SetWindowTitle(w.window,
-                         app.window.title->empty() ? options.title.c_str() : app.window.title->c_str());
+    if (app.window.title) set_window_title_utf8(w.window, app.window.title->empty() ? options.title : *app.window.title);
     if (app.window.resize) {
       SDL_SetWindowSize(w.window, static_cast<int>(app.window.resize->first),
                         static_cast<int>(app.window.resize->second));

@@ -22,6 +22,7 @@
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/ribbon_draw.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/dialog_host.h"
 #include "gui/shell/internal/side_panes.h"
@@ -67,7 +68,7 @@ float top_bar_height(const GuiApp& app) {
   return app.ui_state.formula_bar_expanded ? 72.0f : kTopBarHeight;
 }
 
-void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
+void draw_top_bar(GuiApp& app, ImDrawList* dl, float width, float y0) {
   const i18n::TextScreen screen("Formula bar");
   const float bar_h = top_bar_height(app);
   if (bar_h <= 0) {
@@ -75,8 +76,8 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     app.formula_bar_area.reset();
     return;
   }
-  dl->AddRectFilled(ImVec2(0, 0), ImVec2(width, bar_h), pal().bar_fill);
-  const Rect name_box{4, 4, kNameBoxWidth, kTopBarHeight - 8};
+  dl->AddRectFilled(ImVec2(0, y0), ImVec2(width, y0 + bar_h), pal().bar_fill);
+  const Rect name_box{4, y0 + 4, kNameBoxWidth, kTopBarHeight - 8};
   app.name_box_area = name_box;
   dl->AddRectFilled(ImVec2(name_box.x, name_box.y), ImVec2(name_box.x + name_box.w, name_box.y + name_box.h),
                     pal().field);
@@ -101,7 +102,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
   // Cancel, Enter and Insert Function (86 points with their gaps) between
   // the name box and the editor area, the expand button (24) at the right.
   const float bar_x = name_box.x + name_box.w + 4 + 86;
-  const Rect bar{bar_x, 4, width - bar_x - 4 - 24, bar_h - 8};
+  const Rect bar{bar_x, y0 + 4, width - bar_x - 4 - 24, bar_h - 8};
   app.formula_bar_area = bar;
   dl->AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().field);
   dl->AddRect(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.w, bar.y + bar.h), pal().bar_line);
@@ -142,7 +143,7 @@ void draw_top_bar(GuiApp& app, ImDrawList* dl, float width) {
     draw_formula_popup(app, ImGui::GetForegroundDrawList(), bar,
                        Rect{0, 0, app.window_size.first, app.window_size.second});
   }
-  dl->AddLine(ImVec2(0, bar_h - 0.5f), ImVec2(width, bar_h - 0.5f), pal().bar_line);
+  dl->AddLine(ImVec2(0, y0 + bar_h - 0.5f), ImVec2(width, y0 + bar_h - 0.5f), pal().bar_line);
 }
 
 // The list of defined names that the name box's arrow opened, over
@@ -305,11 +306,19 @@ void draw_frame(GuiApp& app) {
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
   app.completion_rows.clear();
-  draw_top_bar(app, dl, width);
+  // Top to bottom: the title bar, the ribbon (not while the File view is
+  // open), the notice bar and the formula bar.
+  float chrome = show_title_bar(app, width);
+  if (app.backstage) {
+    app.ribbon.panel.reset();
+  } else {
+    chrome += show_ribbon(app, chrome, width);
+  }
   const bool dark = effective_dark(app);
-  const float top = top_bar_height(app);
   const float notice = notice_bar_height(app);
-  show_notice_bar(app, top, dark);
+  show_notice_bar(app, chrome, dark);
+  draw_top_bar(app, dl, width, chrome + notice);
+  const float top = chrome + top_bar_height(app);
   // The sheet tabs and the status bar take the window's bottom strip.
   const float bottom = bottom_strip_height(app);
   const Rect shared{0, top + notice, width, height - top - notice - bottom};

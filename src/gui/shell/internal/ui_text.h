@@ -49,6 +49,9 @@ bool radio_button(const ShownText& text, bool on, std::string_view id = {});
 bool selectable(const ShownText& text, bool selected, std::string_view id = {}, int flags = 0, float width = 0,
                 float height = 0);
 // A slider over `value` with its label after it; `format` shows the value.
+// A sub-menu entry of an open menu; true while its sub-menu is open (then
+// end it with ImGui::EndMenu).
+bool begin_menu(const ShownText& text, std::string_view id = {});
 bool slider_float(const ShownText& text, float* value, float min, float max, const char* format,
                   std::string_view id = {});
 // A column of the current table, its header drawn by the table's header row.

@@ -1,0 +1,516 @@
+// The action rows the ribbon's controls and drop-down entries add to the
+// action table: the drop-down openers (pickers), the menu entries with
+// their fixed parameters, and the controls no keytip reaches. Joined to the
+// keytip and shortcut rows by `ui_actions()`; ids stay unique across both.
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
+#include "model/sheet.h"
+#include "model/table.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using A = ActionKind;
+
+const model::Sheet* ribbon_sheet(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc != nullptr ? doc->workbook->active() : nullptr;
+}
+
+const model::Table* ribbon_table(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr;
+}
+
+bool formula_bar_shown(const GuiApp& app) { return app.engine.prefs.formula_bar; }
+bool dark_visuals(const GuiApp& app) { return effective_dark(app); }
+bool animations_on(const GuiApp& app) { return app.ui_state.animations; }
+bool sheet_right_to_left(const GuiApp& app) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->right_to_left;
+}
+bool workbook_structure_protected(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  return doc != nullptr && doc->workbook->protected_structure;
+}
+bool view_is(const GuiApp& app, model::SheetViewMode mode) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->view == mode;
+}
+bool view_normal(const GuiApp& app) { return view_is(app, model::SheetViewMode::Normal); }
+bool view_page_layout(const GuiApp& app) { return view_is(app, model::SheetViewMode::PageLayout); }
+bool view_page_break(const GuiApp& app) { return view_is(app, model::SheetViewMode::PageBreakPreview); }
+// The ruler shows in the Page Layout view only.
+bool ruler_enabled(const GuiApp& app) { return view_page_layout(app); }
+
+template <bool model::Table::*Flag>
+bool table_flag(const GuiApp& app) {
+  const model::Table* t = ribbon_table(app);
+  return t != nullptr && t->*Flag;
+}
+// The filter buttons sit on the header row: without one they cannot change.
+bool table_has_header(const GuiApp& app) {
+  const model::Table* t = ribbon_table(app);
+  return t == nullptr || t->header_row;
+}
+
+UiAction cmd(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
+             std::optional<Icon> icon = std::nullopt, ActionQuery checked = nullptr) {
+  return UiAction{.id = id, .kind = A::Command, .target = target, .args = args, .label = label, .icon = icon,
+                  .checked = checked};
+}
+UiAction dlg(std::string_view id, std::string_view target, std::string_view args, std::string_view label,
+             std::optional<Icon> icon = std::nullopt) {
+  return UiAction{.id = id, .kind = A::Dialog, .target = target, .args = args, .label = label, .icon = icon};
+}
+UiAction pick(std::string_view id, std::string_view target, std::string_view label, std::optional<Icon> icon) {
+  return UiAction{.id = id, .kind = A::Picker, .target = target, .label = label, .icon = icon};
+}
+
+const model::Style& active_style(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = ribbon_sheet(app);
+  if (s == nullptr) return model::Style::shared_default();
+  return doc->workbook->styles.get(s->style_at(doc->selection.active.row, doc->selection.active.col));
+}
+bool font_bold(const GuiApp& app) { return active_style(app).font.bold; }
+bool font_italic(const GuiApp& app) { return active_style(app).font.italic; }
+bool font_strike(const GuiApp& app) { return active_style(app).font.strike; }
+bool wrapped(const GuiApp& app) { return active_style(app).align.wrap; }
+template <model::HAlign H>
+bool h_align(const GuiApp& app) {
+  return active_style(app).align.h == H;
+}
+template <model::VAlign V>
+bool v_align(const GuiApp& app) {
+  return active_style(app).align.v == V;
+}
+bool painter_armed(const GuiApp& app) { return app.engine.format_painter.has_value(); }
+bool sheet_filtered(const GuiApp& app) {
+  const model::Sheet* s = ribbon_sheet(app);
+  return s != nullptr && s->autofilter.has_value();
+}
+
+// The states of rows that the keytip and shortcut table holds.
+struct StateQueries {
+  std::string_view id;
+  ActionQuery checked = nullptr;
+  ActionQuery enabled = nullptr;
+  std::optional<Icon> icon = std::nullopt;
+};
+const StateQueries kStateQueries[] = {
+    {"home.bold", font_bold},
+    {"home.italic", font_italic},
+    {"home.strikethrough", font_strike},
+    {"home.wrapText", wrapped},
+    {"home.alignLeft", h_align<model::HAlign::Left>},
+    {"home.alignCenter", h_align<model::HAlign::Center>},
+    {"home.alignRight", h_align<model::HAlign::Right>},
+    {"home.alignTop", v_align<model::VAlign::Top>},
+    {"home.alignMiddle", v_align<model::VAlign::Center>},
+    {"home.alignBottom", v_align<model::VAlign::Bottom>},
+    {"edit.formatPainter", painter_armed},
+    {"data.filter", sheet_filtered},
+    {"review.protectWorkbook", workbook_structure_protected},
+    {"view.normal", view_normal},
+    {"view.pageLayout", view_page_layout},
+    {"view.pageBreakPreview", view_page_break},
+    {"view.ruler", nullptr, ruler_enabled},
+    // Icons of keytip rows that the ribbon shows as buttons.
+    {"home.increaseFontSize", nullptr, nullptr, Icon::Plus},
+    {"home.decreaseFontSize", nullptr, nullptr, Icon::Minus},
+    {"insert.recommendedCharts", nullptr, nullptr, Icon::Chart},
+    {"insert.slicer", nullptr, nullptr, Icon::Filter},
+    {"dialog:comment:threaded", nullptr, nullptr, Icon::Comment},
+    {"view.pageLayout", nullptr, nullptr, Icon::HeaderFooter},
+    {"pageLayout.printTitles", nullptr, nullptr, Icon::PrintArea},
+    {"dialog:pageSetup", nullptr, nullptr, Icon::Settings},
+    {"arrange.bringForward", nullptr, nullptr, Icon::Shapes},
+    {"arrange.sendBackward", nullptr, nullptr, Icon::Shapes},
+    {"arrange.selectionPane", nullptr, nullptr, Icon::Shapes},
+    {"dialog:nameManager", nullptr, nullptr, Icon::DefineName},
+    {"dialog:pasteName", nullptr, nullptr, Icon::DefineName},
+    {"formulas.createFromSelection", nullptr, nullptr, Icon::Table},
+    {"formulas.traceDependents", nullptr, nullptr, Icon::Trace},
+    {"formulas.tracePrecedents", nullptr, nullptr, Icon::Trace},
+    {"formulas.removeArrows", nullptr, nullptr, Icon::Close},
+    {"formulas.showFormulas", nullptr, nullptr, Icon::FormulaBarFunction},
+    {"dialog:errorChecking", nullptr, nullptr, Icon::Check},
+    {"dialog:evaluateFormula", nullptr, nullptr, Icon::Calculator},
+    {"formulas.watchWindow", nullptr, nullptr, Icon::Search},
+    {"formulas.calculateSheet", nullptr, nullptr, Icon::Calculator},
+    {"formulas.calculateNow", nullptr, nullptr, Icon::Calculator},
+    {"data.getData", nullptr, nullptr, Icon::Folder},
+    {"data.refreshAll", nullptr, nullptr, Icon::Redo},
+    {"data.queriesConnections", nullptr, nullptr, Icon::Link},
+    {"dialog:sort", nullptr, nullptr, Icon::SortFilter},
+    {"data.clearFilter", nullptr, nullptr, Icon::Clear},
+    {"data.reapply", nullptr, nullptr, Icon::Redo},
+    {"data.advancedFilter", nullptr, nullptr, Icon::Filter},
+    {"edit.flashFill", nullptr, nullptr, Icon::FillDown},
+    {"data.consolidate", nullptr, nullptr, Icon::Table},
+    {"dialog:forecastSheet", nullptr, nullptr, Icon::LineChart},
+    {"data.showDetail", nullptr, nullptr, Icon::Plus},
+    {"data.hideDetail", nullptr, nullptr, Icon::Minus},
+    {"data.clearOutline", nullptr, nullptr, Icon::Ungroup},
+    {"dialog:statistics", nullptr, nullptr, Icon::Info},
+    {"dialog:accessibility", nullptr, nullptr, Icon::Check},
+    {"review.deleteComment", nullptr, nullptr, Icon::Close},
+    {"review.previousComment", nullptr, nullptr, Icon::ChevronLeft},
+    {"review.nextComment", nullptr, nullptr, Icon::ChevronRight},
+    {"review.showComments", nullptr, nullptr, Icon::Comment},
+    {"dialog:protectSheet", nullptr, nullptr, Icon::Lock},
+    {"review.protectWorkbook", nullptr, nullptr, Icon::Lock},
+    {"view.pageBreakPreview", nullptr, nullptr, Icon::PageBreaks},
+    {"view.zoomToSelection", nullptr, nullptr, Icon::Zoom},
+    {"view.newWindow", nullptr, nullptr, Icon::NewDocument},
+    {"view.arrangeAll", nullptr, nullptr, Icon::AllSheets},
+    {"view.split", nullptr, nullptr, Icon::SheetGrid},
+    {"view.macros", nullptr, nullptr, Icon::Macros},
+    {"home.addIns", nullptr, nullptr, Icon::Plus},
+};
+
+}  // namespace
+
+void add_ribbon_state_queries(std::vector<UiAction>& rows) {
+  for (UiAction& a : rows) {
+    for (const StateQueries& q : kStateQueries) {
+      if (a.id != q.id) continue;
+      if (q.checked != nullptr) a.checked = q.checked;
+      if (q.enabled != nullptr) a.enabled = q.enabled;
+      if (q.icon) a.icon = q.icon;
+    }
+  }
+}
+
+std::vector<UiAction> ribbon_action_rows() {
+  using I = Icon;
+  std::vector<UiAction> rows = {
+      // ---- drop-down openers
+      pick("picker:home.conditionalFormatting", "home.conditionalFormatting", "Conditional\nFormatting",
+           I::ConditionalFormatting),
+      pick("picker:home.formatAsTable", "home.formatAsTable", "Format\nas Table", I::FormatAsTable),
+      pick("picker:home.cellStyles", "home.cellStyles", "Cell\nStyles", I::CellStyles),
+      pick("picker:home.insert", "home.insert", "Insert", I::InsertCells),
+      pick("picker:home.delete", "home.delete", "Delete", I::DeleteCells),
+      pick("picker:home.format", "home.format", "Format", I::FormatCells),
+      pick("picker:home.fill", "home.fill", "Fill", I::FillDown),
+      pick("picker:home.clear", "home.clear", "Clear", I::Clear),
+      pick("picker:home.sortFilter", "home.sortFilter", "Sort &\nFilter", I::SortFilter),
+      pick("picker:home.findSelect", "home.findSelect", "Find &\nSelect", I::FindSelect),
+      pick("picker:insert.pictures", "insert.pictures", "Pictures", I::Picture),
+      pick("picker:insert.shapes", "insert.shapes", "Shapes", I::Shapes),
+      pick("picker:insert.icons", "insert.iconGallery", "Icons", I::Shapes),
+      pick("picker:insert.sparklines", "insert.sparklines", "Sparklines", I::Sparklines),
+      pick("picker:draw.pens", "draw.pens", "Pens", I::Pen),
+      pick("picker:pageLayout.themes", "pageLayout.themes", "Themes", I::Theme),
+      pick("picker:pageLayout.margins", "pageLayout.marginsMenu", "Margins", I::Margins),
+      pick("picker:pageLayout.orientation", "pageLayout.orientationMenu", "Orientation", I::PageOrientation),
+      pick("picker:pageLayout.size", "pageLayout.sizeMenu", "Size", I::PaperSize),
+      pick("picker:pageLayout.printArea", "pageLayout.printAreaMenu", "Print\nArea", I::PrintArea),
+      pick("picker:pageLayout.breaks", "pageLayout.breaksMenu", "Breaks", I::PageBreaks),
+      pick("picker:formulas.recentlyUsed", "formulas.recentlyUsed", "Recently\nUsed", I::InsertFunction),
+      pick("picker:formulas.calculationOptions", "formulas.calculationOptionsMenu", "Calculation\nOptions",
+           I::Calculator),
+      pick("picker:data.validation", "data.validationMenu", "Data Validation", I::Validation),
+      pick("picker:data.whatIf", "data.whatIf", "What-If\nAnalysis", I::Calculator),
+      pick("picker:review.notes", "review.notes", "Notes", I::Note),
+      pick("picker:view.freezePanes", "view.freezePanesMenu", "Freeze\nPanes", I::FreezePanes),
+      pick("picker:view.theme", "view.themeMenu", "Theme", I::DarkMode),
+      pick("picker:view.interfaceScale", "view.interfaceScaleMenu", "Interface Size", I::Zoom),
+      pick("picker:view.gridScale", "view.gridScaleMenu", "Cell Grid Size", I::SheetGrid),
+      pick("picker:app.language", "app.languageMenu", "Language", I::Book),
+      pick("picker:table.styles", "table.styles", "Table\nStyles", I::FormatAsTable),
+      pick("picker:chart.addElement", "chart.addElementMenu", "Add Chart\nElement", I::Chart),
+      pick("picker:chart.changeType", "chart.changeTypeMenu", "Change\nChart Type", I::ChartType),
+
+      // ---- Home menus
+      cmd("edit.pasteSpecial:values", "edit.pasteSpecial", R"({"what":"values"})", "Paste Values"),
+      cmd("edit.pasteSpecial:formulas", "edit.pasteSpecial", R"({"what":"formulas"})", "Paste Formulas"),
+      cmd("edit.pasteSpecial:formats", "edit.pasteSpecial", R"({"what":"formats"})", "Paste Formatting"),
+      cmd("edit.pasteSpecial:transpose", "edit.pasteSpecial", R"({"what":"all","transpose":true})", "Transpose"),
+      cmd("edit.pasteSpecial:link", "edit.pasteSpecial", R"({"what":"all","link":true})", "Paste Link"),
+      cmd("home.underline:single", "home.underline", R"({"style":"single"})", "Underline", I::Underline),
+      cmd("home.underline:double", "home.underline", R"({"style":"double"})", "Double Underline", I::Underline),
+      cmd("home.borders:all", "home.borders", R"({"preset":"all"})", "All Borders", I::AllBorders),
+      cmd("home.borders:thickOutside", "home.borders", R"({"preset":"thickOutside"})", "Thick Outside Borders",
+          I::ThickOutsideBorders),
+      cmd("home.borders:doubleBottom", "home.borders", R"({"preset":"doubleBottom"})", "Bottom Double Border",
+          I::BottomBorder),
+      cmd("home.borders:thickBottom", "home.borders", R"({"preset":"thickBottom"})", "Thick Bottom Border",
+          I::BottomBorder),
+      cmd("home.borders:topBottom", "home.borders", R"({"preset":"topBottom"})", "Top and Bottom Border",
+          I::BottomBorder),
+      cmd("home.borders:topThickBottom", "home.borders", R"({"preset":"topThickBottom"})",
+          "Top and Thick Bottom Border", I::BottomBorder),
+      cmd("home.borders:topDoubleBottom", "home.borders", R"({"preset":"topDoubleBottom"})",
+          "Top and Double Bottom Border", I::BottomBorder),
+      cmd("home.borders:inside", "home.borders", R"({"preset":"inside"})", "Inside Borders", I::AllBorders),
+      dlg("dialog:formatCells:border", "formatCells", R"({"tab":"Border"})", "More Borders…"),
+      dlg("dialog:formatCells:alignment", "formatCells", R"({"tab":"Alignment"})", "Format Cell Alignment…"),
+      dlg("dialog:formatCells:number", "formatCells", R"({"tab":"Number"})", "More Accounting Formats…"),
+      cmd("home.orientation:counterclockwise", "home.orientation", R"({"angle":"counterclockwise"})",
+          "Angle Counterclockwise"),
+      cmd("home.orientation:clockwise", "home.orientation", R"({"angle":"clockwise"})", "Angle Clockwise"),
+      cmd("home.orientation:vertical", "home.orientation", R"({"angle":"vertical"})", "Vertical Text"),
+      cmd("home.orientation:up", "home.orientation", R"({"angle":"up"})", "Rotate Text Up"),
+      cmd("home.orientation:down", "home.orientation", R"({"angle":"down"})", "Rotate Text Down"),
+      cmd("home.orientation:horizontal", "home.orientation", R"({"angle":0})", "Horizontal"),
+      cmd("home.numberFormat:accountingUs", "home.numberFormat",
+          R"x({"code":"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"})x",
+          "$ English (United States)"),
+      cmd("home.numberFormat:accountingUk", "home.numberFormat",
+          R"x({"code":"_-[$£-809]* #,##0.00_-;-[$£-809]* #,##0.00_-;_-[$£-809]* \"-\"??_-;_-@_-"})x",
+          "£ English (United Kingdom)"),
+      cmd("home.numberFormat:accountingEuro", "home.numberFormat",
+          R"x({"code":"_-[$€-x-euro2] * #,##0.00_-;-[$€-x-euro2] * #,##0.00_-;_-[$€-x-euro2] * \"-\"??_-;_-@_-"})x",
+          "€ Euro"),
+      cmd("home.numberFormat:accountingYen", "home.numberFormat",
+          R"x({"code":"_-[$¥-411]* #,##0_-;-[$¥-411]* #,##0_-;_-[$¥-411]* \"-\"_-;_-@_-"})x", "¥ Japanese"),
+      cmd("home.conditionalFormat:duplicate", "home.conditionalFormat", R"({"rule":{"type":"duplicate"}})",
+          "Duplicate Values"),
+      cmd("home.conditionalFormat:top10", "home.conditionalFormat", R"({"rule":{"type":"top10","rank":10}})",
+          "Top 10 Items"),
+      cmd("home.conditionalFormat:top10Percent", "home.conditionalFormat",
+          R"({"rule":{"type":"top10","rank":10,"percent":true}})", "Top 10%"),
+      cmd("home.conditionalFormat:bottom10", "home.conditionalFormat",
+          R"({"rule":{"type":"top10","rank":10,"bottom":true}})", "Bottom 10 Items"),
+      cmd("home.conditionalFormat:bottom10Percent", "home.conditionalFormat",
+          R"({"rule":{"type":"top10","rank":10,"bottom":true,"percent":true}})", "Bottom 10%"),
+      cmd("home.conditionalFormat:aboveAverage", "home.conditionalFormat", R"({"rule":{"type":"aboveAverage"}})",
+          "Above Average"),
+      cmd("home.conditionalFormat:belowAverage", "home.conditionalFormat",
+          R"({"rule":{"type":"aboveAverage","below":true}})", "Below Average"),
+      cmd("home.conditionalFormat:barBlue", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#638EC6"}})", "Blue Data Bar"),
+      cmd("home.conditionalFormat:barGreen", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#63BE7B"}})", "Green Data Bar"),
+      cmd("home.conditionalFormat:barRed", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#F8696B"}})", "Red Data Bar"),
+      cmd("home.conditionalFormat:barOrange", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#FFB628"}})", "Orange Data Bar"),
+      cmd("home.conditionalFormat:barLightBlue", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#008AEF"}})", "Light Blue Data Bar"),
+      cmd("home.conditionalFormat:barPurple", "home.conditionalFormat",
+          R"({"rule":{"type":"dataBar","color":"#D6007B"}})", "Purple Data Bar"),
+      cmd("home.conditionalFormat:scaleGreenYellowRed", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#63BE7B","#FFEB84","#F8696B"]}})", "Green - Yellow - Red"),
+      cmd("home.conditionalFormat:scaleRedYellowGreen", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#F8696B","#FFEB84","#63BE7B"]}})", "Red - Yellow - Green"),
+      cmd("home.conditionalFormat:scaleGreenWhiteRed", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#63BE7B","#FCFCFF","#F8696B"]}})", "Green - White - Red"),
+      cmd("home.conditionalFormat:scaleBlueWhiteRed", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#5A8AC6","#FCFCFF","#F8696B"]}})", "Blue - White - Red"),
+      cmd("home.conditionalFormat:scaleWhiteGreen", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#FCFCFF","#63BE7B"]}})", "White - Green"),
+      cmd("home.conditionalFormat:scaleWhiteRed", "home.conditionalFormat",
+          R"({"rule":{"type":"colorScale","colors":["#FCFCFF","#F8696B"]}})", "White - Red"),
+      cmd("home.conditionalFormat:arrows3", "home.conditionalFormat", R"({"rule":{"type":"iconSet","set":"3Arrows"}})",
+          "3 Arrows"),
+      cmd("home.conditionalFormat:trafficLights3", "home.conditionalFormat",
+          R"({"rule":{"type":"iconSet","set":"3TrafficLights1"}})", "3 Traffic Lights"),
+      cmd("home.conditionalFormat:symbols3", "home.conditionalFormat",
+          R"({"rule":{"type":"iconSet","set":"3Symbols"}})", "3 Symbols"),
+      cmd("home.conditionalFormat:ratings4", "home.conditionalFormat",
+          R"({"rule":{"type":"iconSet","set":"4Rating"}})", "4 Ratings"),
+      cmd("home.conditionalFormat:arrows5", "home.conditionalFormat", R"({"rule":{"type":"iconSet","set":"5Arrows"}})",
+          "5 Arrows"),
+      cmd("home.conditionalFormat:quarters5", "home.conditionalFormat",
+          R"({"rule":{"type":"iconSet","set":"5Quarters"}})", "5 Quarters"),
+      cmd("home.clearRules:sheet", "home.clearRules", R"({"sheet":true})", "Clear Rules from Entire Sheet"),
+      dlg("dialog:manageRules", "manageRules", "{}", "Manage Rules…"),
+      cmd("formulas.autoSum:sum", "formulas.autoSum", R"({"function":"SUM"})", "Sum"),
+      cmd("formulas.autoSum:average", "formulas.autoSum", R"({"function":"AVERAGE"})", "Average"),
+      cmd("formulas.autoSum:count", "formulas.autoSum", R"({"function":"COUNT"})", "Count Numbers"),
+      cmd("formulas.autoSum:max", "formulas.autoSum", R"({"function":"MAX"})", "Max"),
+      cmd("formulas.autoSum:min", "formulas.autoSum", R"({"function":"MIN"})", "Min"),
+      cmd("edit.goToSpecial:formulas", "edit.goToSpecial", R"({"kind":"formulas"})", "Formulas"),
+      cmd("edit.goToSpecial:notes", "edit.goToSpecial", R"({"kind":"comments"})", "Notes"),
+      cmd("edit.goToSpecial:conditionalFormats", "edit.goToSpecial", R"({"kind":"conditionalFormats"})",
+          "Conditional Formatting"),
+      cmd("edit.goToSpecial:constants", "edit.goToSpecial", R"({"kind":"constants"})", "Constants"),
+      cmd("edit.goToSpecial:dataValidation", "edit.goToSpecial", R"({"kind":"dataValidation"})", "Data Validation"),
+
+      // ---- Insert
+      dlg("insert.picture:cell", "insertPicture", R"({"placement":"cell"})", "Place in Cell", I::Picture),
+      dlg("insert.picture:overCells", "insertPicture", R"({"placement":"overCells"})", "Place over Cells", I::Picture),
+      cmd("insert.shape:rectangle", "insert.shape", R"({"kind":"rectangle"})", "Rectangle"),
+      cmd("insert.shape:roundedRectangle", "insert.shape", R"({"kind":"roundedRectangle"})", "Rounded Rectangle"),
+      cmd("insert.shape:ellipse", "insert.shape", R"({"kind":"ellipse"})", "Oval"),
+      cmd("insert.shape:triangle", "insert.shape", R"({"kind":"triangle"})", "Triangle"),
+      cmd("insert.shape:line", "insert.shape", R"({"kind":"line"})", "Line"),
+      cmd("insert.shape:arrow", "insert.shape", R"({"kind":"arrow"})", "Arrow"),
+      cmd("insert.shape:textBox", "insert.shape", R"({"kind":"textBox"})", "Text Box"),
+      dlg("dialog:sparkline:line", "sparkline", R"({"type":"line"})", "Line", I::Sparklines),
+      dlg("dialog:sparkline:column", "sparkline", R"({"type":"column"})", "Column", I::Sparklines),
+      dlg("dialog:sparkline:winLoss", "sparkline", R"({"type":"winLoss"})", "Win/Loss", I::Sparklines),
+      cmd("insert.chart:column", "insert.chart", R"({"type":"column","subtype":""})", "Clustered Column", I::Chart),
+      cmd("insert.chart:columnStacked", "insert.chart", R"({"type":"column","subtype":"stacked"})", "Stacked Column",
+          I::Chart),
+      cmd("insert.chart:columnStacked100", "insert.chart", R"({"type":"column","subtype":"stacked100"})",
+          "100% Stacked Column", I::Chart),
+      cmd("insert.chart:bar", "insert.chart", R"({"type":"bar","subtype":""})", "Clustered Bar", I::Chart),
+      cmd("insert.chart:barStacked", "insert.chart", R"({"type":"bar","subtype":"stacked"})", "Stacked Bar", I::Chart),
+      cmd("insert.chart:line", "insert.chart", R"({"type":"line","subtype":""})", "Line", I::LineChart),
+      cmd("insert.chart:lineMarkers", "insert.chart", R"({"type":"line","subtype":"markers"})", "Line with Markers",
+          I::LineChart),
+      cmd("insert.chart:lineStacked", "insert.chart", R"({"type":"line","subtype":"stacked"})", "Stacked Line",
+          I::LineChart),
+      cmd("insert.chart:area", "insert.chart", R"({"type":"area","subtype":""})", "Area", I::LineChart),
+      cmd("insert.chart:areaStacked", "insert.chart", R"({"type":"area","subtype":"stacked"})", "Stacked Area",
+          I::LineChart),
+      cmd("insert.chart:pie", "insert.chart", R"({"type":"pie","subtype":""})", "Pie", I::PieChart),
+      cmd("insert.chart:doughnut", "insert.chart", R"({"type":"doughnut","subtype":""})", "Doughnut", I::PieChart),
+      cmd("insert.chart:scatter", "insert.chart", R"({"type":"scatter","subtype":""})", "Scatter", I::Scatter),
+      cmd("insert.chart:scatterLines", "insert.chart", R"({"type":"scatter","subtype":"lines"})", "Scatter with Lines",
+          I::Scatter),
+      cmd("insert.chart:bubble", "insert.chart", R"({"type":"bubble","subtype":""})", "Bubble", I::Scatter),
+      cmd("insert.chart:histogram", "insert.chart", R"({"type":"histogram","subtype":""})", "Histogram", I::Chart),
+      cmd("insert.chart:boxWhisker", "insert.chart", R"({"type":"boxWhisker","subtype":""})", "Box & Whisker",
+          I::Chart),
+      cmd("insert.chart:treemap", "insert.chart", R"({"type":"treemap","subtype":""})", "Treemap", I::Chart),
+      cmd("insert.chart:sunburst", "insert.chart", R"({"type":"sunburst","subtype":""})", "Sunburst", I::PieChart),
+      cmd("insert.chart:waterfall", "insert.chart", R"({"type":"waterfall","subtype":""})", "Waterfall", I::Chart),
+      cmd("insert.chart:funnel", "insert.chart", R"({"type":"funnel","subtype":""})", "Funnel", I::Chart),
+      cmd("insert.chart:radar", "insert.chart", R"({"type":"radar","subtype":""})", "Radar", I::Chart),
+      cmd("insert.chart:stock", "insert.chart", R"({"type":"stock","subtype":""})", "Stock", I::LineChart),
+      cmd("insert.chart:combo", "insert.chart", R"({"type":"combo","subtype":""})", "Combo", I::Chart),
+
+      // ---- Draw
+      cmd("draw.lasso", "draw.lasso", "{}", "Lasso Select", I::Pen),
+      cmd("draw.eraser", "draw.eraser", "{}", "Eraser", I::Clear),
+      cmd("draw.inkToShape", "draw.inkToShape", "{}", "Ink to\nShape", I::Shapes),
+
+      // ---- Page Layout
+      cmd("pageLayout.theme:office", "pageLayout.theme", R"({"name":"Loom"})", "Loom"),
+      cmd("pageLayout.margins:normal", "pageLayout.margins", R"({"preset":"normal"})", "Normal"),
+      cmd("pageLayout.margins:wide", "pageLayout.margins", R"({"preset":"wide"})", "Wide"),
+      cmd("pageLayout.margins:narrow", "pageLayout.margins", R"({"preset":"narrow"})", "Narrow"),
+      cmd("pageLayout.orientation:portrait", "pageLayout.orientation", R"({"orientation":"portrait"})", "Portrait"),
+      cmd("pageLayout.orientation:landscape", "pageLayout.orientation", R"({"orientation":"landscape"})",
+          "Landscape"),
+      cmd("pageLayout.size:letter", "pageLayout.size", R"({"paper":"Letter"})", "Letter"),
+      cmd("pageLayout.size:legal", "pageLayout.size", R"({"paper":"Legal"})", "Legal"),
+      cmd("pageLayout.size:a4", "pageLayout.size", R"({"paper":"A4"})", "A4"),
+      cmd("pageLayout.size:a3", "pageLayout.size", R"({"paper":"A3"})", "A3"),
+      cmd("pageLayout.printArea:clear", "pageLayout.printArea", R"({"clear":true})", "Clear Print Area"),
+      cmd("pageLayout.breaks:insert", "pageLayout.breaks", R"({"insert":true})", "Insert Page Break"),
+      cmd("pageLayout.breaks:remove", "pageLayout.breaks", R"({"remove":true})", "Remove Page Break"),
+      cmd("pageLayout.breaks:reset", "pageLayout.breaks", R"({"reset":true})", "Reset All Page Breaks"),
+      cmd("view.rightToLeft", "view.rightToLeft", "{}", "Sheet\nRight-to-Left", I::RightToLeft, sheet_right_to_left),
+
+      // ---- Formulas
+      cmd("formulas.calculationOptions:automatic", "formulas.calculationOptions", R"({"mode":"automatic"})",
+          "Automatic"),
+      cmd("formulas.calculationOptions:automaticExceptTables", "formulas.calculationOptions",
+          R"({"mode":"automaticExceptTables"})", "Automatic Except for Data Tables"),
+      cmd("formulas.calculationOptions:manual", "formulas.calculationOptions", R"({"mode":"manual"})", "Manual"),
+
+      // ---- Data
+      dlg("dialog:dataValidation", "dataValidation", "{}", "Data Validation…", I::Validation),
+      cmd("data.validation:clear", "data.validation", R"({"clear":true})", "Clear Validation"),
+      dlg("data.analysisToolPak", "analysisToolPak", "{}", "Data\nAnalysis", I::Chart),
+      dlg("data.solver", "solver", "{}", "Solver", I::Calculator),
+
+      // ---- Review
+      cmd("review.showNote", "review.showNote", "{}", "Show/Hide Note"),
+      cmd("review.showAllNotes", "review.showAllNotes", "{}", "Show All Notes"),
+      cmd("review.convertToComments", "review.convertToComments", "{}", "Convert to Comments"),
+      dlg("review.allowEditRanges", "allowEditRanges", "{}", "Allow Edit\nRanges", I::Lock),
+
+      // ---- View
+      cmd("view.zoom:100", "view.zoom", R"({"percent":100})", "100%", I::Zoom),
+      cmd("view.unfreezePanes", "view.unfreezePanes", "{}", "Unfreeze Panes"),
+      cmd("view.formulaBar", "view.formulaBar", "{}", "Formula Bar", std::nullopt, formula_bar_shown),
+      cmd("view.darkMode", "view.darkMode", "{}", "Dark Mode", I::DarkMode, dark_visuals),
+      cmd("view.animations", "view.animations", "{}", "Animations", std::nullopt, animations_on),
+      cmd("view.theme:system", "view.theme", R"({"mode":"system"})", "System"),
+      cmd("view.theme:light", "view.theme", R"({"mode":"light"})", "Light"),
+      cmd("view.theme:dark", "view.theme", R"({"mode":"dark"})", "Dark"),
+      cmd("view.interfaceScale:100", "view.interfaceScale", R"({"percent":100})", "100%"),
+      cmd("view.interfaceScale:125", "view.interfaceScale", R"({"percent":125})", "125%"),
+      cmd("view.interfaceScale:150", "view.interfaceScale", R"({"percent":150})", "150%"),
+      cmd("view.interfaceScale:200", "view.interfaceScale", R"({"percent":200})", "200%"),
+      cmd("view.gridScale:75", "view.gridScale", R"({"percent":75})", "75%"),
+      cmd("view.gridScale:100", "view.gridScale", R"({"percent":100})", "100%"),
+      cmd("view.gridScale:125", "view.gridScale", R"({"percent":125})", "125%"),
+      cmd("view.gridScale:150", "view.gridScale", R"({"percent":150})", "150%"),
+      cmd("view.gridScale:200", "view.gridScale", R"({"percent":200})", "200%"),
+      cmd("app.language:en", "app.language.set", R"({"language":"en"})", "English"),
+      cmd("app.language:de", "app.language.set", R"({"language":"de"})", "Deutsch"),
+      cmd("app.language:es", "app.language.set", R"({"language":"es"})", "Español"),
+      cmd("app.language:fr", "app.language.set", R"({"language":"fr"})", "Français"),
+      cmd("app.language:ja", "app.language.set", R"({"language":"ja"})", "日本語"),
+      cmd("app.language:zh", "app.language.set", R"({"language":"zh"})", "中文"),
+      cmd("app.language:ko", "app.language.set", R"({"language":"ko"})", "한국어"),
+      cmd("app.language:ru", "app.language.set", R"({"language":"ru"})", "Русский"),
+      cmd("app.language:pt", "app.language.set", R"({"language":"pt"})", "Português"),
+      cmd("app.language:cs", "app.language.set", R"({"language":"cs"})", "Čeština"),
+
+      // ---- Automate and Developer
+      dlg("dialog:commandSearch", "commandSearch", "{}", "Command\nPalette", I::Search),
+      dlg("dialog:agents", "agents", "{}", "Agent\nControl", I::Settings),
+      dlg("dialog:journal", "journal", "{}", "Action\nJournal", I::Book),
+      cmd("automate.recordActions", "automate.recordActions", "{}", "Record Macro", I::Macros),
+      cmd("automate.vbaSource", "automate.vbaSource", "{}", "Visual Basic", I::Macros),
+      cmd("automate.trustScripts", "automate.trustScripts", "{}", "Macro Security", I::Lock),
+
+      // ---- Table Design
+      cmd("table.rename", "table.rename", "{}", "Table Name"),
+      cmd("table.removeDuplicates", "table.removeDuplicates", "{}", "Remove\nDuplicates", I::RemoveDuplicates),
+      cmd("table.convertToRange", "table.convertToRange", "{}", "Convert\nto Range", I::Table),
+      cmd("table.insertSlicer", "table.insertSlicer", "{}", "Insert\nSlicer", I::Filter),
+      cmd("table.headerRow", "table.headerRow", "{}", "Header Row", std::nullopt, table_flag<&model::Table::header_row>),
+      cmd("table.totalRow", "table.totalRow", "{}", "Total Row", std::nullopt, table_flag<&model::Table::totals_row>),
+      cmd("table.bandedRows", "table.bandedRows", "{}", "Banded Rows", std::nullopt,
+          table_flag<&model::Table::banded_rows>),
+      cmd("table.firstColumn", "table.firstColumn", "{}", "First Column", std::nullopt,
+          table_flag<&model::Table::first_col>),
+      cmd("table.lastColumn", "table.lastColumn", "{}", "Last Column", std::nullopt,
+          table_flag<&model::Table::last_col>),
+      cmd("table.bandedColumns", "table.bandedColumns", "{}", "Banded Columns", std::nullopt,
+          table_flag<&model::Table::banded_cols>),
+
+      // ---- Chart Design
+      cmd("chart.switchRowColumn", "chart.switchRowColumn", "{}", "Switch\nRow/Column", I::Redo),
+      dlg("dialog:selectData", "selectData", "{}", "Select\nData", I::Table),
+      dlg("pane:formatChart", "formatChart", "{}", "Format\nPane", I::Settings),
+      dlg("dialog:chartTitle", "chartTitle", "{}", "Chart\nTitle", I::Text),
+      cmd("chart.delete", "chart.delete", "{}", "Delete\nChart", I::DeleteCells),
+      cmd("chart.set:titleOn", "chart.addElement", R"({"element":"title","on":true})", "Chart Title"),
+      cmd("chart.set:titleOff", "chart.addElement", R"({"element":"title","on":false})", "No Chart Title"),
+      cmd("chart.set:legendRight", "chart.set", R"({"legend":"right"})", "Legend Right"),
+      cmd("chart.set:legendBottom", "chart.set", R"({"legend":"bottom"})", "Legend Bottom"),
+      cmd("chart.set:legendTop", "chart.set", R"({"legend":"top"})", "Legend Top"),
+      cmd("chart.set:legendLeft", "chart.set", R"({"legend":"left"})", "Legend Left"),
+      cmd("chart.set:legendNone", "chart.set", R"({"legend":"none"})", "No Legend"),
+      cmd("chart.set:dataLabelsOn", "chart.set", R"({"dataLabels":true})", "Data Labels"),
+      cmd("chart.set:dataLabelsOff", "chart.set", R"({"dataLabels":false})", "No Data Labels"),
+      cmd("chart.addElement:gridlines", "chart.addElement", R"({"element":"gridlines"})", "Gridlines"),
+      cmd("chart.addElement:dataTable", "chart.addElement", R"({"element":"dataTable"})", "Data Table"),
+      cmd("chart.changeType:column", "chart.changeType", R"({"type":"column"})", "Column", I::Chart),
+      cmd("chart.changeType:bar", "chart.changeType", R"({"type":"bar"})", "Bar", I::Chart),
+      cmd("chart.changeType:line", "chart.changeType", R"({"type":"line"})", "Line", I::LineChart),
+      cmd("chart.changeType:area", "chart.changeType", R"({"type":"area"})", "Area", I::LineChart),
+      cmd("chart.changeType:pie", "chart.changeType", R"({"type":"pie"})", "Pie", I::PieChart),
+      cmd("chart.changeType:doughnut", "chart.changeType", R"({"type":"doughnut"})", "Doughnut", I::PieChart),
+      cmd("chart.changeType:scatter", "chart.changeType", R"({"type":"scatter"})", "Scatter", I::Scatter),
+      cmd("chart.changeType:radar", "chart.changeType", R"({"type":"radar"})", "Radar", I::Chart),
+      cmd("chart.changeType:waterfall", "chart.changeType", R"({"type":"waterfall"})", "Waterfall", I::Chart),
+      cmd("chart.changeType:funnel", "chart.changeType", R"({"type":"funnel"})", "Funnel", I::Chart),
+      cmd("chart.changeType:treemap", "chart.changeType", R"({"type":"treemap"})", "Treemap", I::Chart),
+  };
+  rows.push_back(cmd("table.filterButton", "table.filterButton", "{}", "Filter Button", std::nullopt,
+                     table_flag<&model::Table::filter_button>));
+  rows.back().enabled = table_has_header;
+  return rows;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,68 @@
+// The contextual tabs: their conditions and their controls. Table Design
+// shows while the active cell lies in a table, Chart Design while a chart
+// of the active sheet is selected. A contextual tab's commands get the
+// table or chart they act on added to their parameters when clicked.
+#include "engine/engine.h"
+#include "gui/internal/app.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
+#include "model/sheet.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using K = RibbonKind;
+using Z = RibbonSize;
+
+constexpr RibbonRow kContextualRows[] = {
+    // ---- Table Design
+    {"Table Design", "Properties", 0, 0, K::Custom, "table.rename", Z::Small, "tableName"},
+    {"Table Design", "Tools", 0, 0, K::Button, "table.removeDuplicates", Z::Large},
+    {"Table Design", "Tools", 1, 0, K::Button, "table.convertToRange", Z::Large},
+    {"Table Design", "Tools", 2, 0, K::Button, "table.insertSlicer", Z::Large},
+    {"Table Design", "Table Style Options", 0, 0, K::Toggle, "table.headerRow", Z::Small},
+    {"Table Design", "Table Style Options", 0, 1, K::Toggle, "table.totalRow", Z::Small},
+    {"Table Design", "Table Style Options", 0, 2, K::Toggle, "table.bandedRows", Z::Small},
+    {"Table Design", "Table Style Options", 1, 0, K::Toggle, "table.firstColumn", Z::Small},
+    {"Table Design", "Table Style Options", 1, 1, K::Toggle, "table.lastColumn", Z::Small},
+    {"Table Design", "Table Style Options", 1, 2, K::Toggle, "table.bandedColumns", Z::Small},
+    {"Table Design", "Table Style Options", 2, 0, K::Toggle, "table.filterButton", Z::Small},
+    {"Table Design", "Table Styles", 0, 0, K::Gallery, "picker:table.styles", Z::Large, "tableStyles"},
+    // ---- Chart Design
+    {"Chart Design", "Chart Layouts", 0, 0, K::Menu, "picker:chart.addElement", Z::Large, "chartElements"},
+    {"Chart Design", "Data", 0, 0, K::Button, "chart.switchRowColumn", Z::Large},
+    {"Chart Design", "Data", 1, 0, K::Button, "dialog:selectData", Z::Large},
+    {"Chart Design", "Type", 0, 0, K::Menu, "picker:chart.changeType", Z::Large, "chartTypes"},
+    {"Chart Design", "Format", 0, 0, K::Button, "pane:formatChart", Z::Large},
+    {"Chart Design", "Format", 1, 0, K::Button, "dialog:chartTitle", Z::Large},
+    {"Chart Design", "Format", 2, 0, K::Button, "chart.delete", Z::Large},
+};
+
+bool active_cell_in_table(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  return sheet != nullptr && sheet->table_at(doc->selection.active.row, doc->selection.active.col) != nullptr;
+}
+
+bool chart_selected(const GuiApp& app) {
+  if (!app.selected_chart) return false;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return false;
+  for (const model::Chart& c : sheet->charts) {
+    if (c.id == *app.selected_chart) return true;
+  }
+  return false;
+}
+
+constexpr ContextualTab kContextualTabs[] = {
+    {"Table Design", active_cell_in_table},
+    {"Chart Design", chart_selected},
+};
+
+}  // namespace
+
+std::span<const RibbonRow> contextual_ribbon_rows() { return kContextualRows; }
+std::span<const ContextualTab> contextual_tab_rows() { return kContextualTabs; }
+
+}  // namespace tabloom::gui

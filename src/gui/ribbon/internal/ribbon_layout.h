@@ -1,0 +1,164 @@
+// The ribbon as data: the controls of every tab as rows (tab, group,
+// column, row, kind, action, size, menu), the drop-down menus as lists of
+// action ids, the contextual tabs' conditions, and the frame's rules (tab
+// strip sizes, scroll arrows, tab clicks, badges, the window's hit test).
+// Labels, icons, tooltips, keytips, shortcuts and states come from the
+// interface's action table, so no fact is written here twice. Nothing here
+// names the toolkit: the shell's renderer draws any tab from these rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/actions/internal/actions.h"
+#include "gui/internal/rect.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// What a control is. Button runs its action; Toggle runs it and shows its
+// checked state; Split runs it from the main part and opens `menu` from the
+// arrow; Menu opens `menu`; Gallery, Combo and ColorPicker are drawn by the
+// custom control named by `menu` (which also says what they run); Custom
+// is any other control drawn by its registered drawer.
+enum class RibbonKind : std::uint8_t { Button, Toggle, Split, Menu, Gallery, Combo, ColorPicker, Custom };
+// Large: icon above a one- or two-line caption, the column's full height.
+// Small: a 22-point row with icon and caption. Icon: the icon alone.
+enum class RibbonSize : std::uint8_t { Large, Small, Icon };
+
+struct RibbonRow {
+  std::string_view tab;
+  std::string_view group;
+  std::uint8_t column = 0;  // left to right within the group
+  std::uint8_t row = 0;     // top to bottom within the column; controls of one row run left to right
+  RibbonKind kind = RibbonKind::Button;
+  std::string_view action;  // an id of the action table
+  RibbonSize size = RibbonSize::Small;
+  std::string_view menu{};  // the menu id (Split, Menu) or the custom control id
+};
+
+// A drop-down's entries top to bottom: action ids, "-" for a separator and
+// "menu:<id>" for a sub-menu.
+struct RibbonMenu {
+  std::string_view id;
+  std::string_view label;  // the caption of a sub-menu entry
+  std::vector<std::string_view> entries;
+};
+
+// The rows of each source, in layout order.
+std::span<const RibbonRow> home_ribbon_rows();
+std::span<const RibbonRow> tab_ribbon_rows();         // Insert to Developer
+std::span<const RibbonRow> contextual_ribbon_rows();  // Table Design, Chart Design
+// Every row of every tab.
+std::span<const RibbonRow> all_ribbon_rows();
+std::span<const RibbonMenu> ribbon_menus();
+const RibbonMenu* find_ribbon_menu(std::string_view id);
+
+// The ten fixed tabs in strip order.
+std::span<const std::string_view> fixed_ribbon_tabs();
+// A contextual tab and the condition under which the strip shows it.
+struct ContextualTab {
+  std::string_view caption;
+  bool (*shown)(const GuiApp& app);
+};
+// In strip order. More tabs join by adding a row here and their controls.
+std::span<const ContextualTab> contextual_tab_rows();
+std::vector<std::string_view> contextual_tabs(const GuiApp& app);
+// The fixed tabs, then the contextual ones shown now.
+std::vector<std::string_view> strip_tabs(const GuiApp& app);
+// The tab whose body is drawn for the `ribbonTab` text: itself when some
+// rows name it, else Home.
+std::string_view body_tab(std::string_view ribbon_tab);
+
+// A tab's rows grouped for drawing: groups in order, each with its columns,
+// each with its rows of controls. Built once per tab.
+struct RibbonColumn {
+  std::vector<std::vector<const RibbonRow*>> rows;
+  bool large = false;  // a column of one large control
+};
+struct RibbonGroup {
+  std::string_view name;
+  std::vector<RibbonColumn> columns;
+};
+const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab);
+// The row of the control that runs this action on `tab` (first on that
+// tab, else on any tab); none when no control names it.
+const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab = {});
+// Every action a menu reaches, its sub-menus included.
+std::vector<std::string_view> menu_actions(std::string_view menu_id);
+
+// ---- frame rules ----
+// Strip width at one font size: 8 + each caption's width + 12, 2 between
+// tabs, and 54 for the File button.
+float tab_strip_width(std::span<const float> caption_widths, bool file_button);
+// 15 when the strip fits at 15, 14 when it does not fit at 14, else between.
+float tab_font_size(float width14, float width15, float available);
+
+struct ScrollArrows {
+  bool left = false;
+  bool right = false;
+  float max_offset = 0;
+  float step = 0;
+};
+// Arrows only where more content lies, when the content overflows.
+ScrollArrows ribbon_scroll_arrows(float content_width, float viewport_width, float offset);
+// The offset after a click on an arrow.
+float ribbon_scroll_after_click(const ScrollArrows& arrows, float offset, bool right);
+
+// A press on a tab: `collapsed_at_start` is the ribbon's state when the
+// frame began. A click on the selected tab of an expanded ribbon collapses
+// it; any other click selects the tab and expands; a double-click leaves
+// the ribbon collapsed as the negation of its state at the frame's start.
+struct TabPress {
+  std::string tab;
+  bool collapsed = false;
+};
+TabPress press_tab(std::string_view current, bool collapsed_at_start, std::string_view pressed, bool double_click);
+
+// A badge's text: the keys after the typed prefix; none when keytip mode is
+// off (`typed` none), the keys do not extend the prefix, or nothing remains.
+std::optional<std::string> keytip_badge_text(std::string_view keys, std::optional<std::string_view> typed);
+
+// The shortcut text as this platform writes it ("Ctrl+B", "Ctrl+Shift+L").
+std::string shortcut_text(const Shortcut& shortcut);
+// The tooltip of a control: its action's tooltip or label, with its first
+// shortcut in parentheses ("Bold (Ctrl+B)").
+std::string ribbon_tooltip(const UiAction& action);
+// The caption of a control (the action's label).
+std::string ribbon_caption(const UiAction& action);
+
+// Where a point of the borderless window lies for the window system: the
+// title bar drags unless over one of its controls; the edges resize.
+enum class WindowHit : std::uint8_t {
+  Normal,
+  Draggable,
+  ResizeTopLeft,
+  ResizeTop,
+  ResizeTopRight,
+  ResizeRight,
+  ResizeBottomRight,
+  ResizeBottom,
+  ResizeBottomLeft,
+  ResizeLeft,
+};
+inline constexpr float kResizeBorder = 5.0f;
+WindowHit window_hit_test(float x, float y, float width, float height, float title_bar_height,
+                          std::span<const Rect> title_controls);
+
+// Heights of the frame in points at interface zoom `z`: the title bar (38),
+// the ribbon panel (134, or 34 collapsed), its tab strip (32) and body (96).
+struct RibbonMetrics {
+  float z = 1;
+  float title_bar = 38;
+  float strip = 32;
+  float body = 96;
+  float panel = 134;
+};
+RibbonMetrics ribbon_metrics(float zoom, bool collapsed);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,97 @@
+// What the ribbon and the title bar keep between frames: the split
+// buttons' memory, the Formulas tab's cached lists, and what the last
+// frame drew (tabs, controls, badges, scroll arrows, open drop-downs) for
+// the pointer guard, the window's hit test and the control channel's
+// report. Toolkit-free; the shell's renderer fills the record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "gui/internal/rect.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+// One control as the last frame drew it.
+struct DrawnControl {
+  std::string action;
+  std::string kind;  // "button", "toggle", "split", "menu", "gallery", "combo", "colorPicker", "custom", "menuEntry"
+  Rect rect;
+  bool checked = false;
+  bool enabled = true;
+};
+struct DrawnBadge {
+  std::string text;
+  float x = 0, y = 0;  // centre
+};
+
+// A list read from the engine once per document, revision and command count.
+struct CachedList {
+  std::uint64_t document = 0;
+  std::uint64_t revision = 0;
+  std::uint64_t commands_run = 0;
+  bool filled = false;
+  std::vector<std::string> items;
+  std::uint64_t reads = 0;  // times the engine was asked (for tests)
+};
+
+struct RibbonState {
+  // Split-button memory, for as long as the program runs.
+  std::string last_border_preset = "bottom";
+  std::string border_line_color;
+  std::string last_fill_color = "#FFFF00";
+  std::string last_font_color = "#C00000";
+
+  // The Formulas tab's recently used functions.
+  CachedList recent_functions;
+
+  // ---- recorded by the last frame that drew ----
+  std::optional<Rect> title_bar;
+  std::vector<Rect> title_controls;  // the title bar's buttons (not draggable)
+  std::optional<Rect> panel;         // the ribbon's panel
+  std::vector<Rect> popups;          // open drop-downs of the ribbon and title bar
+  std::vector<std::pair<std::string, Rect>> tabs;
+  std::vector<DrawnControl> controls;
+  std::vector<DrawnBadge> badges;
+  std::string body;  // the tab whose body was drawn
+  std::optional<std::string> open_menu;
+  bool scroll_left = false, scroll_right = false;
+  float scroll_offset = 0, content_width = 0, viewport_width = 0;
+  float tab_font = 15;
+  double draw_ms = 0;
+  // A scroll arrow click or a ribbon_scroll request waiting for the next frame.
+  std::optional<float> scroll_request;
+  // A drop-down asked open by the control channel, for the next frame.
+  std::optional<std::string> open_request;
+};
+
+// Whether a pointer event lands on the title bar, the ribbon or one of
+// their open drop-downs (as the last frame drew them), which the grid and
+// the formula bar must then not see.
+bool ribbon_takes_pointer(const GuiApp& app, float x, float y);
+
+// Carries out a control's action as a click on it would: a command through
+// the reporting executor (copy, cut and paste through the clipboard paths;
+// Borders, Fill Color and Font Color with their remembered choices), a
+// dialog or pane, a drop-down opened, a tab chosen, or a grid action.
+void run_ribbon_action(GuiApp& app, std::string_view action_id);
+// The same for an action id a control or a menu of the layout offers: an
+// error naming the id when none does.
+core::Result<core::json::JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id);
+
+// The functions the Formulas tab's Recently Used menu lists, read from the
+// engine only when the document, its revision or the command count changed.
+const std::vector<std::string>& recent_functions(GuiApp& app);
+
+// `ui.inspect`'s "ribbon" member: tab, collapsed, strip tabs, contextual
+// tabs, drawn controls with rectangles and states, badges, scroll arrows,
+// the open drop-down and the draw time.
+core::json::JsonValue ribbon_report(const GuiApp& app);
+
+}  // namespace tabloom::gui

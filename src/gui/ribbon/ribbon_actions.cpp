@@ -1,0 +1,251 @@
+// What the ribbon's controls do when clicked (the same path for a press on
+// a drawn control and for `ui.ribbon {"click"}`), the Formulas tab's cached
+// lists, the pointer guard and the control channel's report.
+#include <algorithm>
+#include <chrono>
+
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/registry.h"
+#include "gui/internal/app.h"
+#include "gui/internal/shortcuts.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+#include "model/sheet.h"
+#include "model/table.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+JsonValue parsed_args(std::string_view text) {
+  core::Result<JsonValue> v = core::json::parse(text);
+  return v.ok() && v.value().is_object() ? std::move(v).value() : JsonValue::object();
+}
+
+// The table or chart a contextual command acts on, when the command takes
+// one and the control did not name it.
+void add_context_params(const GuiApp& app, std::string_view command_id, JsonValue& params) {
+  const engine::CommandDescriptor* c = engine::find_command(command_id);
+  if (c == nullptr) return;
+  if (engine::find_param_spec(*c, "table") != nullptr && params.find("table") == nullptr) {
+    const engine::Document* doc = app.engine.active_document();
+    const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+    if (const model::Table* t =
+            s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr) {
+      params.set("table", t->name);
+    }
+  }
+  if (app.selected_chart && engine::find_param_spec(*c, "chart") != nullptr && params.find("chart") == nullptr &&
+      command_id.starts_with("chart.")) {
+    params.set("chart", static_cast<std::uint64_t>(*app.selected_chart));
+  }
+}
+
+void run_command_action(GuiApp& app, const UiAction& a) {
+  JsonValue params = parsed_args(a.args);
+  const std::string_view id = a.target;
+  if (id == "edit.copy" || id == "edit.cut") {
+    app.copy_to_system_clipboard(id);
+    return;
+  }
+  if (id == "edit.paste" && params.members().empty()) {
+    app.paste_into_selection();
+    return;
+  }
+  if (id == "home.borders") {
+    if (const JsonValue* preset = params.find("preset"); preset != nullptr && preset->is_string()) {
+      app.ribbon.last_border_preset = preset->as_string();
+    } else {
+      params.set("preset", app.ribbon.last_border_preset);
+    }
+    params.set("color", app.ribbon.border_line_color);
+  }
+  add_context_params(app, id, params);
+  if (id == "insert.recommendedCharts") {
+    // The chart just made becomes the selected one, for the Chart Design tab.
+    core::Result<JsonValue> r = app.execute_tracking_clipboard(id, std::move(params));
+    if (!r.ok()) {
+      app.report_command_error(r.error());
+      return;
+    }
+    const JsonValue* chart = r.value().is_object() ? r.value().find("chart") : nullptr;
+    app.selected_chart.reset();
+    if (chart != nullptr && chart->is_number()) {
+      const double v = chart->as_number().as_f64();
+      if (v >= 0 && v <= 4294967295.0 && v == static_cast<double>(static_cast<std::uint32_t>(v)))
+        app.selected_chart = static_cast<std::uint32_t>(v);
+    }
+    return;
+  }
+  app.execute_and_report(id, std::move(params));
+  if (id == "chart.delete") app.selected_chart.reset();
+  app.scroll_to_active = true;
+}
+
+}  // namespace
+
+void run_ribbon_action(GuiApp& app, std::string_view action_id) {
+  const UiAction* a = find_ui_action(action_id);
+  if (a == nullptr) return;
+  switch (a->kind) {
+    case ActionKind::Command:
+    case ActionKind::CatalogCommand:
+      if (a->kind == ActionKind::CatalogCommand && engine::find_command(a->target) == nullptr) return;
+      run_command_action(app, *a);
+      return;
+    case ActionKind::Dialog: {
+      JsonValue params = parsed_args(a->args);
+      if (a->target == "selectData" || a->target == "chartTitle") {
+        if (app.selected_chart) params.set("chart", static_cast<std::uint64_t>(*app.selected_chart));
+      }
+      app.run_command(a->target, params);
+      return;
+    }
+    case ActionKind::Picker:
+      app.ribbon.open_request = std::string(a->target);
+      app.window.repaint = true;
+      return;
+    case ActionKind::Tab:
+      app.ui_state.ribbon_tab = std::string(a->target);
+      app.ui_state.ribbon_collapsed = false;
+      return;
+    case ActionKind::Grid:
+      carry_out_key_action(app, key_action_of(*a), Modifiers{});
+      return;
+  }
+}
+
+core::Result<JsonValue> click_ribbon_control(GuiApp& app, std::string_view action_id) {
+  std::string_view where;
+  if (const RibbonRow* row = find_ribbon_row(action_id, app.ui_state.ribbon_tab)) {
+    where = row->tab;
+  } else {
+    for (const RibbonMenu& m : ribbon_menus()) {
+      if (std::find(m.entries.begin(), m.entries.end(), action_id) != m.entries.end()) {
+        where = m.id;
+        break;
+      }
+    }
+  }
+  if (where.empty() || find_ui_action(action_id) == nullptr)
+    return core::make_error("no ribbon control runs `" + std::string(action_id) + "`");
+  run_ribbon_action(app, action_id);
+  JsonValue r = JsonValue::object();
+  r.set("action", std::string(action_id));
+  r.set("in", std::string(where));
+  return r;
+}
+
+const std::vector<std::string>& recent_functions(GuiApp& app) {
+  CachedList& c = app.ribbon.recent_functions;
+  const engine::Document* doc = app.engine.active_document();
+  const std::uint64_t document = doc != nullptr ? doc->id : 0;
+  const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
+  // The list follows the journal of cell entries, so its length is part of the key.
+  const std::uint64_t journal = app.engine.journal.size();
+  if (c.filled && c.document == document && c.revision == revision && c.commands_run == journal) return c.items;
+  c.filled = true;
+  c.document = document;
+  c.revision = revision;
+  c.commands_run = journal;
+  c.items.clear();
+  ++c.reads;
+  core::Result<JsonValue> r = engine::execute(app.engine, "formulas.recentlyUsed", JsonValue::object());
+  if (!r.ok()) return c.items;
+  const JsonValue* list = &r.value();
+  if (list->is_object()) {
+    for (const auto& [key, value] : list->members()) {
+      if (value.is_array()) {
+        list = &value;
+        break;
+      }
+    }
+  }
+  if (!list->is_array()) return c.items;
+  for (const JsonValue& v : list->items()) {
+    if (v.is_string()) {
+      c.items.push_back(v.as_string());
+    } else if (const JsonValue* name = v.is_object() ? v.find("name") : nullptr; name != nullptr && name->is_string()) {
+      c.items.push_back(name->as_string());
+    }
+  }
+  return c.items;
+}
+
+bool ribbon_takes_pointer(const GuiApp& app, float x, float y) {
+  const RibbonState& r = app.ribbon;
+  if (r.title_bar && r.title_bar->contains(x, y)) return true;
+  if (r.panel && r.panel->contains(x, y)) return true;
+  return std::any_of(r.popups.begin(), r.popups.end(), [x, y](const Rect& p) { return p.contains(x, y); });
+}
+
+namespace {
+
+JsonValue rect_json(const Rect& r) {
+  JsonValue a = JsonValue::array();
+  a.push_back(static_cast<double>(r.x));
+  a.push_back(static_cast<double>(r.y));
+  a.push_back(static_cast<double>(r.w));
+  a.push_back(static_cast<double>(r.h));
+  return a;
+}
+
+}  // namespace
+
+JsonValue ribbon_report(const GuiApp& app) {
+  const RibbonState& r = app.ribbon;
+  JsonValue out = JsonValue::object();
+  out.set("tab", app.ui_state.ribbon_tab);
+  out.set("body", r.body);
+  out.set("collapsed", app.ui_state.ribbon_collapsed);
+  JsonValue tabs = JsonValue::array();
+  for (const auto& [caption, rect] : r.tabs) {
+    JsonValue t = JsonValue::object();
+    t.set("caption", caption);
+    t.set("rect", rect_json(rect));
+    tabs.push_back(std::move(t));
+  }
+  out.set("tabs", std::move(tabs));
+  JsonValue contextual = JsonValue::array();
+  for (std::string_view c : contextual_tabs(app)) contextual.push_back(std::string(c));
+  out.set("contextual", std::move(contextual));
+  JsonValue controls = JsonValue::array();
+  for (const DrawnControl& c : r.controls) {
+    JsonValue one = JsonValue::object();
+    one.set("action", c.action);
+    one.set("checked", c.checked);
+    one.set("enabled", c.enabled);
+    one.set("kind", c.kind);
+    one.set("rect", rect_json(c.rect));
+    controls.push_back(std::move(one));
+  }
+  out.set("controls", std::move(controls));
+  JsonValue badges = JsonValue::array();
+  for (const DrawnBadge& b : r.badges) {
+    JsonValue one = JsonValue::object();
+    one.set("text", b.text);
+    one.set("x", static_cast<double>(b.x));
+    one.set("y", static_cast<double>(b.y));
+    badges.push_back(std::move(one));
+  }
+  out.set("badges", std::move(badges));
+  JsonValue scroll = JsonValue::object();
+  scroll.set("left", r.scroll_left);
+  scroll.set("right", r.scroll_right);
+  scroll.set("offset", static_cast<double>(r.scroll_offset));
+  scroll.set("content", static_cast<double>(r.content_width));
+  scroll.set("viewport", static_cast<double>(r.viewport_width));
+  out.set("scroll", std::move(scroll));
+  out.set("openMenu", r.open_menu ? JsonValue(*r.open_menu) : JsonValue());
+  out.set("panel", r.panel ? rect_json(*r.panel) : JsonValue());
+  out.set("titleBar", r.title_bar ? rect_json(*r.title_bar) : JsonValue());
+  out.set("tabFont", static_cast<double>(r.tab_font));
+  out.set("drawMs", r.draw_ms);
+  return out;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,252 @@
+// Queries over the ribbon's rows and menus, and the frame's rules: tab
+// strip sizes, scroll arrows, tab presses, badge texts, tooltips and the
+// borderless window's hit test.
+#include "gui/ribbon/internal/ribbon_layout.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace tabloom::gui {
+
+namespace {
+
+constexpr std::string_view kFixedTabs[] = {"Home",    "Insert", "Draw", "Page Layout", "Formulas",
+                                           "Data",    "Review", "View", "Automate",    "Developer"};
+
+std::vector<RibbonGroup> build_groups(std::string_view tab) {
+  std::vector<RibbonGroup> groups;
+  for (const RibbonRow& r : all_ribbon_rows()) {
+    if (r.tab != tab) continue;
+    if (groups.empty() || groups.back().name != r.group) groups.push_back(RibbonGroup{r.group, {}});
+    std::vector<RibbonColumn>& columns = groups.back().columns;
+    while (columns.size() <= r.column) columns.emplace_back();
+    RibbonColumn& column = columns[r.column];
+    while (column.rows.size() <= r.row) column.rows.emplace_back();
+    column.rows[r.row].push_back(&r);
+    if (r.size == RibbonSize::Large) column.large = true;
+  }
+  return groups;
+}
+
+// The sequence of a shortcut's key as written in tooltips.
+std::string key_text(Key key) {
+  const int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return std::string(1, static_cast<char>('A' + (k - static_cast<int>(Key::A))));
+  if (key >= Key::Num0 && key <= Key::Num9)
+    return std::string(1, static_cast<char>('0' + (k - static_cast<int>(Key::Num0))));
+  if (key >= Key::F1 && key <= Key::F35) return "F" + std::to_string(k - static_cast<int>(Key::F1) + 1);
+  switch (key) {
+    case Key::Backtick: return "`";
+    case Key::Minus: return "-";
+    case Key::Plus: return "+";
+    case Key::Equals: return "=";
+    case Key::Semicolon: return ";";
+    case Key::Space: return "Space";
+    case Key::Enter: return "Enter";
+    case Key::Delete: return "Delete";
+    case Key::Tab: return "Tab";
+    case Key::Home: return "Home";
+    case Key::End: return "End";
+    case Key::PageUp: return "PageUp";
+    case Key::PageDown: return "PageDown";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
+std::span<const RibbonRow> all_ribbon_rows() {
+  static const std::vector<RibbonRow> rows = [] {
+    std::vector<RibbonRow> all;
+    for (auto source : {home_ribbon_rows(), tab_ribbon_rows(), contextual_ribbon_rows()})
+      all.insert(all.end(), source.begin(), source.end());
+    return all;
+  }();
+  return rows;
+}
+
+const RibbonMenu* find_ribbon_menu(std::string_view id) {
+  for (const RibbonMenu& m : ribbon_menus()) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+std::span<const std::string_view> fixed_ribbon_tabs() { return kFixedTabs; }
+
+std::vector<std::string_view> contextual_tabs(const GuiApp& app) {
+  std::vector<std::string_view> shown;
+  for (const ContextualTab& t : contextual_tab_rows()) {
+    if (t.shown(app)) shown.push_back(t.caption);
+  }
+  return shown;
+}
+
+std::vector<std::string_view> strip_tabs(const GuiApp& app) {
+  std::vector<std::string_view> tabs(std::begin(kFixedTabs), std::end(kFixedTabs));
+  for (std::string_view t : contextual_tabs(app)) tabs.push_back(t);
+  return tabs;
+}
+
+std::string_view body_tab(std::string_view ribbon_tab) {
+  for (const RibbonRow& r : all_ribbon_rows()) {
+    if (r.tab == ribbon_tab) return r.tab;
+  }
+  return "Home";
+}
+
+const std::vector<RibbonGroup>& ribbon_groups(std::string_view tab) {
+  // Built on first use per tab; the layout never changes while the program runs.
+  static std::mutex lock;
+  static std::map<std::string, std::vector<RibbonGroup>, std::less<>> built;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = built.find(tab);
+  if (it == built.end()) it = built.emplace(std::string(tab), build_groups(tab)).first;
+  return it->second;
+}
+
+const RibbonRow* find_ribbon_row(std::string_view action, std::string_view tab) {
+  const RibbonRow* any = nullptr;
+  for (const RibbonRow& r : all_ribbon_rows()) {
+    if (r.action != action) continue;
+    if (tab.empty() || r.tab == tab) return &r;
+    if (any == nullptr) any = &r;
+  }
+  return any;
+}
+
+std::vector<std::string_view> menu_actions(std::string_view menu_id) {
+  std::vector<std::string_view> out;
+  std::vector<std::string_view> pending{menu_id};
+  // Sub-menus are walked with a list, and each menu once.
+  std::vector<std::string_view> seen;
+  while (!pending.empty()) {
+    const std::string_view id = pending.back();
+    pending.pop_back();
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    const RibbonMenu* menu = find_ribbon_menu(id);
+    if (menu == nullptr) continue;
+    for (std::string_view e : menu->entries) {
+      if (e == "-") continue;
+      if (e.starts_with("menu:")) {
+        pending.push_back(e.substr(5));
+      } else {
+        out.push_back(e);
+      }
+    }
+  }
+  return out;
+}
+
+float tab_strip_width(std::span<const float> caption_widths, bool file_button) {
+  float w = 8;
+  for (float c : caption_widths) w += c + 12;
+  if (!caption_widths.empty()) w += 2 * static_cast<float>(caption_widths.size() - 1);
+  return w + (file_button ? 54.0f : 0.0f);
+}
+
+float tab_font_size(float width14, float width15, float available) {
+  if (width15 <= available) return 15;
+  if (width14 >= available) return 14;
+  return 14 + (available - width14) / (width15 - width14);
+}
+
+ScrollArrows ribbon_scroll_arrows(float content_width, float viewport_width, float offset) {
+  ScrollArrows a;
+  if (content_width <= viewport_width + 0.5f) return a;
+  a.max_offset = std::max(content_width - viewport_width, 0.0f);
+  a.step = std::max(0.6f * viewport_width, 60.0f);
+  a.left = offset > 0.5f;
+  a.right = offset < a.max_offset - 0.5f;
+  return a;
+}
+
+float ribbon_scroll_after_click(const ScrollArrows& arrows, float offset, bool right) {
+  return std::clamp(right ? offset + arrows.step : offset - arrows.step, 0.0f, arrows.max_offset);
+}
+
+TabPress press_tab(std::string_view current, bool collapsed_at_start, std::string_view pressed, bool double_click) {
+  TabPress p{std::string(current), collapsed_at_start};
+  if (pressed == current && !collapsed_at_start) {
+    p.collapsed = true;
+  } else {
+    p.tab = std::string(pressed);
+    p.collapsed = false;
+  }
+  if (double_click) p.collapsed = !collapsed_at_start;
+  return p;
+}
+
+std::optional<std::string> keytip_badge_text(std::string_view keys, std::optional<std::string_view> typed) {
+  if (!typed || !keys.starts_with(*typed) || keys.size() == typed->size()) return std::nullopt;
+  return std::string(keys.substr(typed->size()));
+}
+
+std::string shortcut_text(const Shortcut& s) {
+  std::string out;
+  switch (s.mods) {
+    case ShortcutMods::Alt:
+      out = "Alt+";
+      break;
+    case ShortcutMods::CtrlAlt:
+      out = "Ctrl+Alt+";
+      break;
+    case ShortcutMods::Plain:
+      break;
+    default:
+      out = "Ctrl+";
+      break;
+  }
+  if (s.shift == Tri::Yes) out += "Shift+";
+  return out + key_text(s.key);
+}
+
+std::string ribbon_caption(const UiAction& action) { return action_label(action); }
+
+std::string ribbon_tooltip(const UiAction& action) {
+  std::string text = action.tooltip.empty() ? action_label(action) : std::string(action.tooltip);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  // The shortcut this platform's layout offers (not the Mac-only ones).
+  const Shortcut* chosen = nullptr;
+  for (const Shortcut& s : action.shortcuts) {
+    if (s.mac == Tri::Yes) continue;
+    if (chosen == nullptr || (s.scope == ShortcutScope::Ribbon && chosen->scope != ShortcutScope::Ribbon)) chosen = &s;
+  }
+  if (chosen != nullptr) text += " (" + shortcut_text(*chosen) + ")";
+  return text;
+}
+
+WindowHit window_hit_test(float x, float y, float width, float height, float title_bar_height,
+                          std::span<const Rect> title_controls) {
+  const bool left = x < kResizeBorder, right = x >= width - kResizeBorder;
+  const bool top = y < kResizeBorder, bottom = y >= height - kResizeBorder;
+  if (top && left) return WindowHit::ResizeTopLeft;
+  if (top && right) return WindowHit::ResizeTopRight;
+  if (bottom && left) return WindowHit::ResizeBottomLeft;
+  if (bottom && right) return WindowHit::ResizeBottomRight;
+  if (top) return WindowHit::ResizeTop;
+  if (bottom) return WindowHit::ResizeBottom;
+  if (left) return WindowHit::ResizeLeft;
+  if (right) return WindowHit::ResizeRight;
+  if (y >= title_bar_height) return WindowHit::Normal;
+  for (const Rect& r : title_controls) {
+    if (r.contains(x, y)) return WindowHit::Normal;
+  }
+  return WindowHit::Draggable;
+}
+
+RibbonMetrics ribbon_metrics(float zoom, bool collapsed) {
+  // Everything grows with the interface size, so larger text keeps its room.
+  const float z = std::clamp(zoom, 0.75f, 2.0f);
+  RibbonMetrics m;
+  m.z = z;
+  m.title_bar = 38 * z;
+  m.strip = 32 * z;
+  m.body = collapsed ? 0 : 96 * z;
+  m.panel = collapsed ? 34 * z : 134 * z;
+  return m;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,88 @@
+// What the ribbon's renderer, its custom controls and the title bar share:
+// the frame's palette and zoom, the control shapes (buttons, toggles,
+// splits, menus), drop-down popups, badges, and the record of what was
+// drawn for the control channel and the pointer guard. Shell only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gui/chrome/internal/palette.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/icons/internal/icons.h"
+#include "gui/internal/rect.h"
+#include "gui/ribbon/internal/ribbon_layout.h"
+
+struct ImDrawList;
+
+namespace tabloom::gui {
+
+class GuiApp;
+
+struct RibbonPaint {
+  GuiApp& app;
+  const Palette& pal;
+  float z = 1;
+  ImDrawList* dl = nullptr;
+  // The body's clip rectangle, for badges of controls scrolled out of view.
+  Rect clip;
+  // Keytip mode's typed keys; none while it is off.
+  std::optional<std::string> typed;
+};
+
+std::uint32_t paint_colour(Rgba c);
+
+// What a control's press did this frame.
+struct ControlPress {
+  bool main = false;   // the main part (or the whole control) was clicked
+  bool arrow = false;  // the drop-down part was clicked
+  bool double_click = false;
+  bool hovered = false;
+};
+
+// The width a control of this kind and size takes, from its caption.
+float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& action);
+// Draws a standard control (button, toggle, split, menu) in `r` and records it.
+ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r,
+                                   bool checked, bool enabled);
+// The caption, translated when the catalogue holds it.
+i18n::ShownText caption_text(std::string_view label);
+// The tooltip "Label (Ctrl+B)" shown while the pointer rests on the item.
+void control_tooltip(const UiAction& action);
+// Records a drawn control for the report.
+void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
+                    bool enabled);
+// The keytip badge of a control that runs `command_ids` (its own target for
+// one, its drop-down's for several), centred at (x, y).
+void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y);
+void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y);
+// The keytip table's name for an action: "dialog:" and a dialog's kind, or
+// the command or picker target.
+std::string keytip_id(const UiAction& action);
+
+// A drop-down anchored under `anchor`: opens it when asked, draws the menu
+// entries (action ids, "-" separators, "menu:" sub-menus) and runs the one
+// clicked. Returns whether it is open.
+void toggle_popup(std::string_view popup_id);
+bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor);
+void end_ribbon_popup(RibbonPaint& p);
+void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu);
+// The drop-down of a menu by id under `anchor`, toggled by `toggle`.
+void ribbon_menu_popup(RibbonPaint& p, std::string_view menu_id, std::string_view popup_id, const Rect& anchor,
+                       bool toggle);
+// Whether the keytip handler or the control channel asked this drop-down
+// open this frame (the request is taken).
+bool take_open_request(GuiApp& app, std::string_view picker_target);
+
+// A custom control: its width and its drawing at `r`.
+struct CustomDrawer {
+  std::string_view id;
+  float (*width)(RibbonPaint& p, const RibbonRow& row, const UiAction& action);
+  void (*draw)(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r);
+};
+const CustomDrawer* find_custom_drawer(std::string_view id);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,609 @@
+// The ribbon's custom controls, registered by id in one table: the font,
+// size and number-format combos with their type-to-filter lists, the
+// Borders, Fill Color and Font Color splits with their palettes, the
+// table-style and cell-style galleries, the chart-type menus, the function
+// menus of the Formulas tab, the icon and symbol galleries, the pens and
+// the table's name field. Each reads its states from the snapshot and runs
+// its choice through the same paths as every control.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "gui/internal/app.h"
+#include "gui/internal/font_registry.h"
+#include "gui/keytips/internal/keytips.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/ribbon_paint.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/shell/internal/widgets.h"
+#include "model/color.h"
+#include "model/sheet.h"
+#include "model/table.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+ImVec2 cv2(float x, float y) { return ImVec2(x, y); }
+
+const model::Style& shown_style(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (s == nullptr) return model::Style::shared_default();
+  return doc->workbook->styles.get(s->style_at(doc->selection.active.row, doc->selection.active.col));
+}
+
+void issue(GuiApp& app, std::string_view id, JsonValue params) {
+  app.execute_and_report(id, std::move(params));
+  app.scroll_to_active = true;
+}
+
+// One keytip badge for the control's own action.
+void own_badge(RibbonPaint& p, const UiAction& a, const Rect& r) {
+  const std::string id = keytip_id(a);
+  const std::string_view ids[] = {id};
+  control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+}
+
+// A box showing the current value, opening a list with a filter field.
+struct ComboItem {
+  std::string value;
+  std::string label;
+};
+
+std::optional<std::string> filter_combo(RibbonPaint& p, const UiAction& a, const Rect& r, std::string_view name,
+                                        const std::string& current, const std::vector<ComboItem>& items,
+                                        bool allow_typed) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  ImGui::PushID(name.data(), name.data() + name.size());
+  ImGui::SetCursorScreenPos(cv2(r.x, r.y));
+  ImGui::InvisibleButton("box", cv2(r.w, r.h));
+  const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  const bool hovered = ImGui::IsItemHovered();
+  control_tooltip(a);
+  ImDrawList* dl = p.dl;
+  dl->AddRectFilled(cv2(r.x, r.y), cv2(r.x + r.w, r.y + r.h), paint_colour(p.pal.input_bg), 3 * z);
+  dl->AddRect(cv2(r.x, r.y), cv2(r.x + r.w, r.y + r.h), paint_colour(hovered ? p.pal.accent : p.pal.input_border), 3 * z);
+  dl->PushClipRect(cv2(r.x, r.y), cv2(r.x + r.w - 14 * z, r.y + r.h), true);
+  ui::text_at(dl, r.x + 5 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, paint_colour(p.pal.text),
+              ui::as_is(current, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name));
+  dl->PopClipRect();
+  DrawListIconPainter painter(dl);
+  paint_icon(painter, IconRect{r.x + r.w - 13 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
+             icon_colour(paint_colour(p.pal.text_secondary)));
+  record_control(app, a.id, "combo", r, false, true);
+  own_badge(p, a, r);
+  const std::string popup = "ribbon_combo_" + std::string(name);
+  const bool asked = take_open_request(app, a.target);
+  if (clicked || asked) toggle_popup(popup);
+  std::optional<std::string> picked;
+  if (begin_ribbon_popup(p, popup, r)) {
+    static char filter[128];
+    if (ImGui::IsWindowAppearing()) {
+      filter[0] = '\0';
+      ImGui::SetKeyboardFocusHere();
+    }
+    ImGui::SetNextItemWidth(220 * z);
+    const bool enter = ImGui::InputTextWithHint("##filter", "Type to filter\u2026", filter, sizeof filter,
+                                                ImGuiInputTextFlags_EnterReturnsTrue);
+    std::string needle(filter);
+    std::transform(needle.begin(), needle.end(), needle.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::vector<const ComboItem*> shown;
+    for (const ComboItem& item : items) {
+      std::string l = item.label;
+      std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (l.find(needle) != std::string::npos) shown.push_back(&item);
+    }
+    ImGui::BeginChild("##list", cv2(220 * z, std::min(240 * z, 22 * z * static_cast<float>(shown.size()) + 4 * z)));
+    for (const ComboItem* item : shown) {
+      if (ui::selectable(ui::as_is(item->label, name == "numberFormat" ? ui::AsIs::Code : ui::AsIs::Name),
+                         item->value == current, item->value)) {
+        picked = item->value;
+      }
+    }
+    ImGui::EndChild();
+    if (enter && !picked) {
+      if (!shown.empty() && !needle.empty()) {
+        picked = shown.front()->value;
+      } else if (allow_typed && !needle.empty()) {
+        picked = std::string(filter);
+      }
+    }
+    if (picked) ImGui::CloseCurrentPopup();
+    end_ribbon_popup(p);
+  }
+  ImGui::PopID();
+  return picked;
+}
+
+std::string size_text(float size) {
+  if (size == static_cast<float>(static_cast<int>(size))) return std::to_string(static_cast<int>(size));
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, size);
+  return ec == std::errc() ? std::string(buffer, end) : std::to_string(size);
+}
+
+float width_font_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 150 * p.z; }
+void draw_font_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  const std::string current = shown_style(p.app).font.name;
+  static std::vector<ComboItem> items;
+  static std::size_t made_from = 0;
+  const std::vector<std::string> names = font_name_choices();
+  if (items.empty() || made_from != names.size()) {
+    items.clear();
+    for (const std::string& n : names) items.push_back({n, n});
+    made_from = names.size();
+  }
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "font", current, items, false)) {
+    JsonValue params = JsonValue::object();
+    params.set("name", *pick);
+    issue(p.app, "home.fontName", std::move(params));
+  }
+}
+
+float width_font_size(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 50 * p.z; }
+void draw_font_size(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  static const std::vector<ComboItem> items = [] {
+    std::vector<ComboItem> out;
+    for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+      out.push_back({s, s});
+    return out;
+  }();
+  const std::string current = size_text(shown_style(p.app).font.size);
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "size", current, items, true)) {
+    float size = 0;
+    const auto [end, ec] = std::from_chars(pick->data(), pick->data() + pick->size(), size);
+    // A text that is not a number sends nothing; the engine checks the range.
+    if (ec == std::errc() && end == pick->data() + pick->size()) {
+      JsonValue params = JsonValue::object();
+      params.set("size", static_cast<double>(size));
+      issue(p.app, "home.fontSize", std::move(params));
+    }
+  }
+}
+
+const std::vector<std::pair<std::string_view, std::string_view>>& number_formats() {
+  static const std::vector<std::pair<std::string_view, std::string_view>> formats = {
+      {"General", "General"},
+      {"Number", "0.00"},
+      {"Currency", "\"$\"#,##0.00"},
+      {"Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+      {"Short Date", "m/d/yyyy"},
+      {"Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
+      {"Time", "[$-F400]h:mm:ss AM/PM"},
+      {"Percentage", "0.00%"},
+      {"Fraction", "# ?/?"},
+      {"Scientific", "0.00E+00"},
+      {"Text", "@"},
+  };
+  return formats;
+}
+
+float width_number_format(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 130 * p.z; }
+void draw_number_format(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  const std::string_view code = shown_style(p.app).num_fmt.code();
+  std::string current(code);
+  for (const auto& [label, c] : number_formats()) {
+    if (c == code) current = std::string(label);
+  }
+  static const std::vector<ComboItem> items = [] {
+    std::vector<ComboItem> out;
+    for (const auto& [label, c] : number_formats()) out.push_back({std::string(c), std::string(label)});
+    return out;
+  }();
+  std::string shown_value = std::string(code);
+  if (std::optional<std::string> pick = filter_combo(p, a, r, "numberFormat", current, items, true)) {
+    JsonValue params = JsonValue::object();
+    params.set("code", *pick);
+    issue(p.app, "home.numberFormat", std::move(params));
+  }
+  (void)shown_value;
+}
+
+// A split button with a colour bar; its drop-down is the colour palette.
+std::optional<IconColor> bar_colour(std::string_view text) {
+  const std::optional<model::Color> c = model::parse_hex_color(text);
+  if (!c) return std::nullopt;
+  static const model::Theme builtin = model::Theme::default_theme();
+  const std::optional<model::RgbTriple> rgb = c->resolve(builtin);
+  if (!rgb) return std::nullopt;
+  return IconColor{rgb->r, rgb->g, rgb->b, 255};
+}
+
+float width_split_icon(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 38 * p.z; }
+
+// Main part and arrow part of an icon split; returns (main clicked, arrow clicked).
+std::pair<bool, bool> icon_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::optional<IconColor> bar) {
+  const float z = p.z;
+  ImGui::PushID(a.id.data(), a.id.data() + a.id.size());
+  ImGui::SetCursorScreenPos(cv2(r.x, r.y));
+  ImGui::InvisibleButton("main", cv2(r.w - 13 * z, r.h));
+  const bool main = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  bool hovered = ImGui::IsItemHovered();
+  control_tooltip(a);
+  ImGui::SetCursorScreenPos(cv2(r.x + r.w - 13 * z, r.y));
+  ImGui::InvisibleButton("arrow", cv2(13 * z, r.h));
+  const bool arrow = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  hovered = hovered || ImGui::IsItemHovered();
+  ImGui::PopID();
+  ImDrawList* dl = p.dl;
+  if (hovered) {
+    dl->AddRectFilled(cv2(r.x, r.y), cv2(r.x + r.w, r.y + r.h), paint_colour(p.pal.hover), 4 * z);
+    dl->AddLine(cv2(r.x + r.w - 13 * z, r.y + 3 * z), cv2(r.x + r.w - 13 * z, r.y + r.h - 3 * z), paint_colour(p.pal.separator));
+  }
+  DrawListIconPainter painter(dl);
+  const float iw = r.w - 13 * z;
+  paint_icon(painter, IconRect{r.x + iw / 2 - 8 * z, r.y + r.h / 2 - 10 * z, 16 * z, 16 * z}, a.icon.value_or(Icon::More),
+             icon_colour(paint_colour(p.pal.text)));
+  if (bar) {
+    dl->AddRectFilled(cv2(r.x + iw / 2 - 8.5f * z, r.y + r.h / 2 + 7 * z), cv2(r.x + iw / 2 + 8.5f * z, r.y + r.h / 2 + 10 * z),
+                      im_colour(*bar));
+  }
+  paint_icon(painter, IconRect{r.x + r.w - 11 * z, r.y + r.h / 2 - 5 * z, 10 * z, 10 * z}, Icon::ChevronDown,
+             icon_colour(paint_colour(p.pal.text_secondary)));
+  record_control(p.app, a.id, "split", r, false, true);
+  return {main, arrow};
+}
+
+const model::Theme& palette_theme(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  static const model::Theme builtin = model::Theme::default_theme();
+  return doc != nullptr ? doc->workbook->theme : builtin;
+}
+
+void colour_split(RibbonPaint& p, const UiAction& a, const Rect& r, std::string& last, std::string_view command,
+                  std::string_view no_colour) {
+  const auto [main, arrow] = icon_split(p, a, r, bar_colour(last));
+  own_badge(p, a, r);
+  if (main) {
+    JsonValue params = JsonValue::object();
+    params.set("color", last);
+    issue(p.app, command, std::move(params));
+  }
+  const std::string popup = "ribbon_colour_" + std::string(a.target);
+  if (arrow || take_open_request(p.app, a.target)) toggle_popup(popup);
+  if (begin_ribbon_popup(p, popup, r)) {
+    if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr(no_colour))) {
+      if (*chosen != "none") last = *chosen;
+      JsonValue params = JsonValue::object();
+      // The font colour's no-colour entry is the automatic colour.
+      params.set("color", command == "home.fontColor" && *chosen == "none" ? std::string("auto") : *chosen);
+      issue(p.app, command, std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+    end_ribbon_popup(p);
+  }
+}
+
+void draw_fill_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  colour_split(p, a, r, p.app.ribbon.last_fill_color, "home.fillColor", "No Fill");
+}
+void draw_font_color(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  colour_split(p, a, r, p.app.ribbon.last_font_color, "home.fontColor", "Automatic");
+}
+
+void draw_borders(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  const auto [main, arrow] = icon_split(p, a, r, std::nullopt);
+  std::vector<std::string> owned{keytip_id(a), "home.borderLineColor"};
+  for (std::string_view e : menu_actions(row.menu)) {
+    if (const UiAction* ea = find_ui_action(e)) owned.push_back(keytip_id(*ea));
+  }
+  const std::vector<std::string_view> ids(owned.begin(), owned.end());
+  control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+  if (main) run_ribbon_action(p.app, "home.borders");
+  const std::string popup = "ribbon_menu_borders";
+  const bool line_colour = take_open_request(p.app, "home.borderLineColor");
+  if (arrow || line_colour) toggle_popup(popup);
+  if (begin_ribbon_popup(p, popup, r)) {
+    if (const RibbonMenu* menu = find_ribbon_menu(row.menu)) draw_menu_entries(p, *menu);
+    ImGui::Separator();
+    if (ui::begin_menu(ui::tr("Line Color"), "line_colour")) {
+      if (std::optional<std::string> chosen = color_palette_menu(palette_theme(p.app), ui::tr("Automatic"))) {
+        p.app.ribbon.border_line_color = *chosen == "none" ? "auto" : *chosen;
+        run_ribbon_action(p.app, "home.borders");
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndMenu();
+    }
+    end_ribbon_popup(p);
+  }
+}
+
+// A large button opening a drop-down of tiles or rows.
+float width_large(RibbonPaint& p, const RibbonRow& row, const UiAction& a) { return control_width(p, row, a); }
+
+bool large_opener(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r, const std::string& popup) {
+  RibbonRow as_menu = row;
+  as_menu.kind = RibbonKind::Menu;
+  const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
+  own_badge(p, a, r);
+  if (press.arrow || take_open_request(p.app, a.target)) toggle_popup(popup);
+  return begin_ribbon_popup(p, popup, r);
+}
+
+void style_tile(ImDrawList* dl, const Rect& t, int family, int n) {
+  // A preview of a built-in style: header band and banded rows in the family's shades.
+  static constexpr std::uint32_t kAccents[] = {IM_COL32(68, 114, 196, 255), IM_COL32(237, 125, 49, 255),
+                                               IM_COL32(165, 165, 165, 255), IM_COL32(255, 192, 0, 255),
+                                               IM_COL32(91, 155, 213, 255),  IM_COL32(112, 173, 71, 255),
+                                               IM_COL32(64, 64, 64, 255)};
+  const std::uint32_t accent = kAccents[(n - 1) % 7];
+  dl->AddRectFilled(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(255, 255, 255, 255));
+  const float band = t.h / 5;
+  for (int i = 0; i < 5; ++i) {
+    const Rect b{t.x, t.y + band * static_cast<float>(i), t.w, band};
+    std::uint32_t c = 0;
+    if (i == 0) c = family == 0 ? IM_COL32(255, 255, 255, 255) : accent;
+    if (i % 2 == 1) c = family == 2 ? IM_COL32(90, 90, 90, 255) : (accent & 0x00FFFFFFu) | 0x40000000u;
+    if (c != 0) dl->AddRectFilled(cv2(b.x, b.y), cv2(b.x + b.w, b.y + b.h), c);
+    if (family == 0) dl->AddLine(cv2(b.x, b.y + b.h - 0.5f), cv2(b.x + b.w, b.y + b.h - 0.5f), accent);
+  }
+  dl->AddRect(cv2(t.x, t.y), cv2(t.x + t.w, t.y + t.h), IM_COL32(210, 210, 210, 255));
+}
+
+void table_style_gallery(RibbonPaint& p, std::string_view command) {
+  static constexpr std::pair<const char*, int> kSections[] = {{"Light", 21}, {"Medium", 28}, {"Dark", 11}};
+  const float z = p.z;
+  for (int f = 0; f < 3; ++f) {
+    ui::label(ui::as_is(kSections[f].first, ui::AsIs::Name));
+    for (int n = 1; n <= kSections[f].second; ++n) {
+      const std::string name = std::string("TableStyle") + kSections[f].first + std::to_string(n);
+      ImGui::PushID(name.c_str());
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const bool clicked = ImGui::InvisibleButton("tile", cv2(54 * z, 38 * z));
+      const Rect t{at.x, at.y, 54 * z, 38 * z};
+      style_tile(ImGui::GetWindowDrawList(), t, f, n);
+      if (ImGui::IsItemHovered()) {
+        ImGui::GetWindowDrawList()->AddRect(cv2(t.x - 1.5f, t.y - 1.5f), cv2(t.x + t.w + 1.5f, t.y + t.h + 1.5f),
+                                            IM_COL32(0xE8, 0x7D, 0x2B, 255), 2, 0, 2);
+        ui::tooltip(ui::as_is(name, ui::AsIs::Name));
+      }
+      record_control(p.app, name, "galleryTile", t, false, true);
+      ImGui::PopID();
+      if (clicked) {
+        JsonValue params = JsonValue::object();
+        params.set("style", name);
+        p.app.execute_and_report(command, std::move(params));
+        ImGui::CloseCurrentPopup();
+      }
+      if (n % 7 != 0 && n != kSections[f].second) ImGui::SameLine(0, 4 * z);
+    }
+  }
+}
+
+void draw_table_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  // On Home the gallery makes a table; on Table Design it restyles this one.
+  const bool home = row.tab == "Home";
+  if (!large_opener(p, row, a, r, home ? "ribbon_gallery_formatAsTable" : "ribbon_gallery_tableStyles")) return;
+  if (home) {
+    table_style_gallery(p, "home.formatAsTable");
+  } else {
+    table_style_gallery(p, "table.style");
+  }
+  end_ribbon_popup(p);
+}
+
+void draw_cell_styles(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  static const std::vector<std::pair<const char*, std::vector<const char*>>> kSections = {
+      {"Good, Bad and Neutral", {"Normal", "Bad", "Good", "Neutral"}},
+      {"Data and Model",
+       {"Calculation", "Check Cell", "Explanatory Text", "Input", "Linked Cell", "Note", "Output", "Warning Text"}},
+      {"Titles and Headings", {"Heading 1", "Heading 2", "Heading 3", "Heading 4", "Title", "Total"}},
+      {"Number Format", {"Comma", "Comma [0]", "Currency", "Currency [0]", "Percent"}},
+  };
+  if (!large_opener(p, row, a, r, "ribbon_gallery_cellStyles")) return;
+  for (const auto& [section, names] : kSections) {
+    ui::label(ui::tr(section));
+    int i = 0;
+    for (const char* name : names) {
+      if (i++ % 4 != 0) ImGui::SameLine();
+      if (ui::button(ui::as_is(name, ui::AsIs::Name), name, 110 * p.z, 24 * p.z)) {
+        JsonValue params = JsonValue::object();
+        params.set("name", std::string(name));
+        issue(p.app, "home.cellStyle", std::move(params));
+        ImGui::CloseCurrentPopup();
+      }
+    }
+  }
+  end_ribbon_popup(p);
+}
+
+// A chart-type drop-down: an icon button listing its menu's chart types.
+float width_chart_menu(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 38 * p.z; }
+void draw_chart_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  RibbonRow as_menu = row;
+  as_menu.kind = RibbonKind::Menu;
+  as_menu.size = RibbonSize::Icon;
+  const ControlPress press = draw_standard_control(p, as_menu, a, r, false, true);
+  own_badge(p, a, r);
+  ribbon_menu_popup(p, row.menu, "ribbon_menu_" + std::string(row.menu), r,
+                    press.arrow || take_open_request(p.app, a.target));
+}
+
+// The function menus: the catalog's category (read once) or the recent ones.
+void draw_function_menu(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  const std::string_view category = row.menu.substr(row.menu.find(':') + 1);
+  if (!large_opener(p, row, a, r, "ribbon_functions_" + std::string(category))) return;
+  static std::map<std::string, std::vector<std::string>, std::less<>> catalog;
+  const std::vector<std::string>* names = nullptr;
+  if (category == "Recent") {
+    names = &recent_functions(p.app);
+  } else {
+    auto it = catalog.find(category);
+    if (it == catalog.end()) {
+      // The catalog never changes while the program runs: asked once per category.
+      std::vector<std::string> list;
+      core::Result<JsonValue> result = engine::execute(p.app.engine, a.target, JsonValue::object());
+      if (result.ok()) {
+        const JsonValue* items = &result.value();
+        if (items->is_object()) {
+          for (const auto& [key, value] : items->members()) {
+            if (value.is_array()) items = &value;
+          }
+        }
+        if (items->is_array()) {
+          for (const JsonValue& v : items->items()) {
+            if (v.is_string()) list.push_back(v.as_string());
+            if (const JsonValue* n = v.is_object() ? v.find("name") : nullptr; n != nullptr && n->is_string())
+              list.push_back(n->as_string());
+          }
+        }
+      }
+      it = catalog.emplace(std::string(category), std::move(list)).first;
+    }
+    names = &it->second;
+  }
+  if (names->empty()) ui::label_disabled(ui::tr("No functions"));
+  ImGui::BeginChild("##functions", cv2(200 * p.z, std::min(320 * p.z, 22 * p.z * static_cast<float>(names->size()) + 8)));
+  for (const std::string& fn : *names) {
+    if (ui::selectable(ui::as_is(fn, ui::AsIs::Function), false, fn)) {
+      JsonValue params = JsonValue::object();
+      params.set("name", fn);
+      issue(p.app, "formulas.insertFunction", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::EndChild();
+  end_ribbon_popup(p);
+}
+
+void draw_icon_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  static constexpr std::pair<const char*, Icon> kIcons[] = {
+      {"chart", Icon::Chart},   {"table", Icon::Table},     {"sum", Icon::Sum},          {"filter", Icon::Filter},
+      {"lock", Icon::Lock},     {"comment", Icon::Comment}, {"picture", Icon::Picture},  {"book", Icon::Book},
+      {"folder", Icon::Folder}, {"search", Icon::Search},   {"calc", Icon::Calculator},  {"check", Icon::Check},
+      {"pie chart", Icon::PieChart}, {"line chart", Icon::LineChart}, {"home", Icon::Home}, {"pen", Icon::Pen},
+      {"link", Icon::Link},     {"settings", Icon::Settings}};
+  if (!large_opener(p, row, a, r, "ribbon_gallery_icons")) return;
+  int i = 0;
+  for (const auto& [name, icon] : kIcons) {
+    if (i++ % 6 != 0) ImGui::SameLine();
+    ImGui::PushID(name);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (ImGui::InvisibleButton("icon", cv2(36 * p.z, 36 * p.z))) {
+      JsonValue params = JsonValue::object();
+      params.set("name", std::string(name));
+      issue(p.app, "insert.icons", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+    if (ImGui::IsItemHovered()) {
+      ImGui::GetWindowDrawList()->AddRectFilled(at, cv2(at.x + 36 * p.z, at.y + 36 * p.z), paint_colour(p.pal.hover), 4);
+      ui::tooltip(ui::as_is(name, ui::AsIs::Name));
+    }
+    DrawListIconPainter painter(ImGui::GetWindowDrawList());
+    paint_icon(painter, IconRect{at.x + 8 * p.z, at.y + 8 * p.z, 20 * p.z, 20 * p.z}, icon, icon_colour(paint_colour(p.pal.text)));
+    ImGui::PopID();
+  }
+  end_ribbon_popup(p);
+}
+
+void draw_symbol_gallery(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  static constexpr const char* kSymbols[] = {"€", "£", "¥", "©", "®", "™", "±", "≠", "≤", "≥", "÷", "×",
+                                             "∞", "µ", "α", "β", "π", "Ω", "∑", "√", "°", "•", "…", "→",
+                                             "←", "↑", "↓", "✓", "§", "¶"};
+  if (!large_opener(p, row, a, r, "ribbon_gallery_symbols")) return;
+  int i = 0;
+  for (const char* s : kSymbols) {
+    if (i++ % 10 != 0) ImGui::SameLine();
+    if (ui::button(ui::as_is(s, ui::AsIs::Symbol), s, 28 * p.z, 28 * p.z)) {
+      JsonValue params = JsonValue::object();
+      params.set("char", std::string(s));
+      issue(p.app, "insert.symbol", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  end_ribbon_popup(p);
+}
+
+void draw_pens(RibbonPaint& p, const RibbonRow& row, const UiAction& a, const Rect& r) {
+  static constexpr std::pair<const char*, const char*> kPens[] = {
+      {"Black Pen", "#000000"}, {"Red Pen", "#C00000"}, {"Blue Pen", "#0070C0"}, {"Yellow Highlighter", "#FFFF00"}};
+  if (!large_opener(p, row, a, r, "ribbon_pens")) return;
+  for (const auto& [label, colour] : kPens) {
+    if (ui::selectable(ui::as_is(label, ui::AsIs::Name), false, label, 0, 200 * p.z)) {
+      JsonValue params = JsonValue::object();
+      params.set("color", std::string(colour));
+      params.set("on", true);
+      issue(p.app, "draw.pen", std::move(params));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  if (ui::selectable(ui::tr("Stop Inking"), false, "stop", 0, 200 * p.z)) {
+    JsonValue params = JsonValue::object();
+    params.set("on", false);
+    issue(p.app, "draw.pen", std::move(params));
+    ImGui::CloseCurrentPopup();
+  }
+  end_ribbon_popup(p);
+}
+
+// The table's name: a field whose committed text renames the table.
+float width_table_name(RibbonPaint& p, const RibbonRow&, const UiAction&) { return 130 * p.z; }
+void draw_table_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const Rect& r) {
+  const engine::Document* doc = p.app.engine.active_document();
+  const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+  const model::Table* t = s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr;
+  if (t == nullptr) return;
+  ImGui::SetCursorScreenPos(cv2(r.x, r.y - 20 * p.z));
+  ui::label(ui::tr("Table Name:"));
+  ImGui::SetCursorScreenPos(cv2(r.x, r.y));
+  const std::string id = "##tabloom.table_name" + t->name;
+  const std::string name = t->name;
+  if (std::optional<std::string> committed = draft_text_field(id.c_str(), name, 120 * p.z)) {
+    if (*committed != name) {
+      JsonValue params = JsonValue::object();
+      params.set("name", *committed);
+      params.set("table", name);
+      issue(p.app, "table.rename", std::move(params));
+    }
+  }
+  record_control(p.app, a.id, "custom", r, false, true);
+}
+
+const CustomDrawer kDrawers[] = {
+    {"fontName", width_font_name, draw_font_name},
+    {"fontSize", width_font_size, draw_font_size},
+    {"numberFormat", width_number_format, draw_number_format},
+    {"borders", width_split_icon, draw_borders},
+    {"fillColor", width_split_icon, draw_fill_color},
+    {"fontColor", width_split_icon, draw_font_color},
+    {"tableStyles", width_large, draw_table_styles},
+    {"cellStyles", width_large, draw_cell_styles},
+    {"iconGallery", width_large, draw_icon_gallery},
+    {"symbolGallery", width_large, draw_symbol_gallery},
+    {"pens", width_large, draw_pens},
+    {"tableName", width_table_name, draw_table_name},
+    {"chart.column", width_chart_menu, draw_chart_menu},
+    {"chart.line", width_chart_menu, draw_chart_menu},
+    {"chart.pie", width_chart_menu, draw_chart_menu},
+    {"chart.scatter", width_chart_menu, draw_chart_menu},
+    {"chart.statistic", width_chart_menu, draw_chart_menu},
+    {"chart.hierarchy", width_chart_menu, draw_chart_menu},
+    {"functions:Recent", width_large, draw_function_menu},
+    {"functions:Financial", width_large, draw_function_menu},
+    {"functions:Logical", width_large, draw_function_menu},
+    {"functions:Text", width_large, draw_function_menu},
+    {"functions:DateTime", width_large, draw_function_menu},
+    {"functions:Lookup", width_large, draw_function_menu},
+    {"functions:MathTrig", width_large, draw_function_menu},
+    {"functions:More", width_large, draw_function_menu},
+};
+
+}  // namespace
+
+const CustomDrawer* find_custom_drawer(std::string_view id) {
+  for (const CustomDrawer& d : kDrawers) {
+    if (d.id == id) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace tabloom::gui

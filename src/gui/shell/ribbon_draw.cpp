@@ -1,0 +1,644 @@
+// The ribbon's one renderer: the panel, the tab strip with its accent
+// underline and contextual captions, the body of whichever tab is current
+// laid out from its rows (groups, columns, rows of controls, captions and
+// separators), the scroll arrows, the keytip badges, and the drop-downs.
+#include "gui/shell/internal/ribbon_draw.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "engine/engine.h"
+#include "gui/internal/app.h"
+#include "gui/internal/ui_helpers.h"
+#include "gui/keytips/internal/keytips.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/icon_painter.h"
+#include "gui/shell/internal/ribbon_paint.h"
+#include "gui/shell/internal/ui_text.h"
+
+namespace tabloom::gui {
+
+
+std::uint32_t paint_colour(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+namespace {
+
+ImVec2 v2(float x, float y) { return ImVec2(x, y); }
+
+void fill(ImDrawList* dl, const Rect& r, std::uint32_t colour, float radius = 0) {
+  dl->AddRectFilled(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), colour, radius);
+}
+
+void icon_at(ImDrawList* dl, Icon icon, float cx, float cy, float side, std::uint32_t colour) {
+  DrawListIconPainter painter(dl);
+  paint_icon(painter, IconRect{cx - side / 2, cy - side / 2, side, side}, icon, icon_colour(colour));
+}
+
+std::vector<std::string_view> caption_lines(std::string_view caption) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t lf = caption.find('\n', start);
+    lines.push_back(caption.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+float text_w(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
+
+bool has_arrow(const RibbonRow& row) { return row.kind == RibbonKind::Split || row.kind == RibbonKind::Menu; }
+
+Icon icon_of(const UiAction& a) { return a.icon.value_or(Icon::More); }
+
+const char* kind_name(RibbonKind k) {
+  switch (k) {
+    case RibbonKind::Button: return "button";
+    case RibbonKind::Toggle: return "toggle";
+    case RibbonKind::Split: return "split";
+    case RibbonKind::Menu: return "menu";
+    case RibbonKind::Gallery: return "gallery";
+    case RibbonKind::Combo: return "combo";
+    case RibbonKind::ColorPicker: return "colorPicker";
+    case RibbonKind::Custom: return "custom";
+  }
+  return "button";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared paint
+
+i18n::ShownText caption_text(std::string_view label) { return ui::tr(label); }
+
+void control_tooltip(const UiAction& action) {
+  if (!ImGui::IsItemHovered()) return;
+  const std::string label = action_label(action);
+  const std::string tip = ribbon_tooltip(action);
+  ui::ShownText base = ui::tr(action.tooltip.empty() ? std::string_view(label) : action.tooltip);
+  // The translated label with this platform's chord after it.
+  std::string shown(base.shown());
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  const std::size_t paren = tip.rfind(" (");
+  if (paren != std::string::npos && !action.shortcuts.empty()) shown += tip.substr(paren);
+  ui::tooltip(ui::reshown(base, shown));
+}
+
+void record_control(GuiApp& app, std::string_view action, std::string_view kind, const Rect& r, bool checked,
+                    bool enabled) {
+  app.ribbon.controls.push_back(DrawnControl{std::string(action), std::string(kind), r, checked, enabled});
+}
+
+std::string keytip_id(const UiAction& action) {
+  if (action.kind == ActionKind::Dialog) return "dialog:" + std::string(action.target);
+  return std::string(action.target);
+}
+
+void paint_badge(RibbonPaint& p, std::string_view keys, float x, float y) {
+  const std::optional<std::string> text = keytip_badge_text(keys, p.typed);
+  if (!text) return;
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  ImFont* bold = interface_family_font("ui-bold");
+  ImFont* font = bold != nullptr ? bold : ImGui::GetFont();
+  const float size = 14 * p.z;
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text->c_str());
+  const Rect box{x - (ts.x + 9) / 2, y - (ts.y + 5) / 2, ts.x + 9, ts.y + 5};
+  // Badges of controls scrolled out of the body are not shown.
+  if (box.x + box.w / 2 < p.clip.x || box.x + box.w / 2 > p.clip.x + p.clip.w) return;
+  dl->PushClipRect(v2(p.clip.x, p.clip.y), v2(p.clip.x + p.clip.w, p.clip.y + p.clip.h + 40 * p.z), true);
+  dl->AddRectFilled(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.is_dark ? Rgba{0x1F, 0x1F, 0x1F, 255} : Rgba{0xFF, 0xFF, 0xFF, 255}), 2);
+  dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h), paint_colour(p.pal.text_secondary), 2);
+  ui::text_at(dl, font, size, box.x + 4.5f, box.y + 2.5f, paint_colour(p.pal.text), ui::as_is(*text, ui::AsIs::Symbol));
+  dl->PopClipRect();
+  p.app.ribbon.badges.push_back(DrawnBadge{*text, x, y});
+}
+
+void control_badge(RibbonPaint& p, std::span<const std::string_view> command_ids, float x, float y) {
+  if (!p.typed || p.typed->empty()) return;
+  std::optional<std::string_view> keys = command_ids.size() == 1
+                                             ? keytip_badge_for_command(*p.typed, command_ids.front())
+                                             : keytip_badge_for_commands(*p.typed, command_ids);
+  if (keys) paint_badge(p, *keys, x, y);
+}
+
+bool take_open_request(GuiApp& app, std::string_view picker_target) {
+  bool asked = false;
+  if (app.ui_state.keytip_menu && *app.ui_state.keytip_menu == picker_target) {
+    app.ui_state.keytip_menu.reset();
+    asked = true;
+  }
+  if (app.ribbon.open_request && *app.ribbon.open_request == picker_target) {
+    app.ribbon.open_request.reset();
+    asked = true;
+  }
+  return asked;
+}
+
+void toggle_popup(std::string_view popup_id) {
+  const std::string id(popup_id);
+  if (ImGui::IsPopupOpen(id.c_str())) {
+    ImGui::CloseCurrentPopup();
+  } else {
+    ImGui::OpenPopup(id.c_str());
+  }
+}
+
+bool begin_ribbon_popup(RibbonPaint& p, std::string_view popup_id, const Rect& anchor) {
+  const std::string id(popup_id);
+  if (!ImGui::IsPopupOpen(id.c_str())) return false;
+  ImGui::SetNextWindowPos(v2(anchor.x, anchor.y + anchor.h), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopup(id.c_str())) return false;
+  p.app.ribbon.open_menu = id;
+  return true;
+}
+
+void end_ribbon_popup(RibbonPaint& p) {
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+  ImGui::EndPopup();
+}
+
+void draw_menu_entries(RibbonPaint& p, const RibbonMenu& menu) {
+  for (std::string_view entry : menu.entries) {
+    if (entry == "-") {
+      ImGui::Separator();
+      continue;
+    }
+    if (entry.starts_with("menu:")) {
+      const RibbonMenu* sub = find_ribbon_menu(entry.substr(5));
+      if (sub == nullptr) continue;
+      if (ui::begin_menu(caption_text(sub->label), sub->id)) {
+        draw_menu_entries(p, *sub);
+        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        p.app.ribbon.popups.push_back(Rect{pos.x, pos.y, size.x, size.y});
+        ImGui::EndMenu();
+      }
+      continue;
+    }
+    const UiAction* a = find_ui_action(entry);
+    if (a == nullptr) continue;
+    const std::string label = action_label(*a);
+    const ActionState state = p.app.action_states.state(p.app, entry);
+    const bool clicked =
+        ui::selectable(caption_text(label), state.checked, entry, 0, 220 * p.z, 22 * p.z);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    record_control(p.app, entry, "menuEntry", Rect{min.x, min.y, max.x - min.x, max.y - min.y}, state.checked,
+                   state.enabled);
+    if (p.typed && !p.typed->empty()) {
+      const std::vector<std::string_view> keys = keytips_extending(*p.typed, keytip_id(*a));
+      if (!keys.empty()) paint_badge(p, keys.front(), max.x - 10 * p.z, (min.y + max.y) / 2);
+    }
+    if (clicked) {
+      run_ribbon_action(p.app, entry);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void ribbon_menu_popup(RibbonPaint& p, std::string_view menu_id, std::string_view popup_id, const Rect& anchor,
+                       bool toggle) {
+  if (toggle) toggle_popup(popup_id);
+  if (!begin_ribbon_popup(p, popup_id, anchor)) return;
+  if (const RibbonMenu* menu = find_ribbon_menu(menu_id)) draw_menu_entries(p, *menu);
+  end_ribbon_popup(p);
+}
+
+float control_width(const RibbonPaint& p, const RibbonRow& row, const UiAction& action) {
+  const float z = p.z;
+  const std::string label = action_label(action);
+  const std::string shown(caption_text(label).shown());
+  switch (row.size) {
+    case RibbonSize::Large: {
+      float w = 32 * z;
+      for (std::string_view line : caption_lines(shown)) w = std::max(w, text_w(line) + (has_arrow(row) ? 14 * z : 0));
+      return w + 12 * z;
+    }
+    case RibbonSize::Small: {
+      std::string one = shown;
+      std::replace(one.begin(), one.end(), '\n', ' ');
+      return 24 * z + text_w(one) + 6 * z + (has_arrow(row) ? 12 * z : 0);
+    }
+    case RibbonSize::Icon:
+      return 26 * z + (has_arrow(row) ? 12 * z : 0);
+  }
+  return 26 * z;
+}
+
+ControlPress draw_standard_control(RibbonPaint& p, const RibbonRow& row, const UiAction& action, const Rect& r,
+                                   bool checked, bool enabled) {
+  ControlPress press;
+  const float z = p.z;
+  ImDrawList* dl = p.dl;
+  const bool split = row.kind == RibbonKind::Split;
+  // The drop-down part: a split's lower caption (large) or its right end.
+  Rect arrow{};
+  Rect main = r;
+  if (split) {
+    if (row.size == RibbonSize::Large) {
+      main = Rect{r.x, r.y, r.w, 36 * z};
+      arrow = Rect{r.x, r.y + 36 * z, r.w, r.h - 36 * z};
+    } else {
+      main = Rect{r.x, r.y, r.w - 12 * z, r.h};
+      arrow = Rect{r.x + r.w - 12 * z, r.y, 12 * z, r.h};
+    }
+  }
+  ImGui::PushID(row.action.data(), row.action.data() + row.action.size());
+  ImGui::PushID(row.tab.data(), row.tab.data() + row.tab.size());
+  ImGui::SetCursorScreenPos(v2(main.x, main.y));
+  ImGui::InvisibleButton("main", v2(std::max(main.w, 1.0f), std::max(main.h, 1.0f)));
+  press.main = ImGui::IsItemClicked(ImGuiMouseButton_Left) && enabled;
+  press.double_click = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  bool hovered = ImGui::IsItemHovered();
+  bool held = ImGui::IsItemActive();
+  control_tooltip(action);
+  if (split) {
+    ImGui::SetCursorScreenPos(v2(arrow.x, arrow.y));
+    ImGui::InvisibleButton("arrow", v2(std::max(arrow.w, 1.0f), std::max(arrow.h, 1.0f)));
+    press.arrow = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    hovered = hovered || ImGui::IsItemHovered();
+    held = held || ImGui::IsItemActive();
+  } else if (row.kind == RibbonKind::Menu) {
+    press.arrow = press.main;
+    press.main = false;
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  press.hovered = hovered;
+  const std::uint32_t text = paint_colour(enabled ? p.pal.text : p.pal.text_disabled);
+  const bool check_box = row.kind == RibbonKind::Toggle && row.size == RibbonSize::Small && !action.icon;
+  if (checked && !check_box) {
+    fill(dl, r, paint_colour(p.pal.accent_soft), 4 * z);
+    dl->AddRect(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), paint_colour(p.pal.accent), 4 * z);
+  } else if (held && enabled) {
+    fill(dl, r, paint_colour(p.pal.pressed), 4 * z);
+  } else if (hovered && enabled) {
+    fill(dl, r, paint_colour(p.pal.hover), 4 * z);
+  }
+  if (split && hovered) {
+    if (row.size == RibbonSize::Large) {
+      dl->AddLine(v2(r.x + 3 * z, arrow.y), v2(r.x + r.w - 3 * z, arrow.y), paint_colour(p.pal.separator));
+    } else {
+      dl->AddLine(v2(arrow.x, r.y + 3 * z), v2(arrow.x, r.y + r.h - 3 * z), paint_colour(p.pal.separator));
+    }
+  }
+  const std::string label = action_label(action);
+  const ui::ShownText caption = caption_text(label);
+  const std::uint32_t chevron = paint_colour(p.pal.text_secondary);
+  switch (row.size) {
+    case RibbonSize::Large: {
+      icon_at(dl, icon_of(action), r.x + r.w / 2, r.y + 18 * z, 28 * z, text);
+      const std::vector<std::string_view> lines = caption_lines(caption.shown());
+      const float line_h = ImGui::GetTextLineHeight();
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();
+        const float lw = text_w(lines[i]) + (last && has_arrow(row) ? 14 * z : 0);
+        const float y = r.y + 36 * z + line_h * static_cast<float>(i);
+        ui::text_at(dl, r.x + (r.w - lw) / 2, y, text, ui::reshown(caption, std::string(lines[i])));
+        if (last && has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + (r.w + lw) / 2 - 5 * z, y + line_h / 2, 10 * z, chevron);
+      }
+      break;
+    }
+    case RibbonSize::Small: {
+      if (row.kind == RibbonKind::Toggle && !action.icon) {
+        // A check box: its box, and the check mark while on.
+        const Rect box{r.x + 5 * z, r.y + r.h / 2 - 6.5f * z, 13 * z, 13 * z};
+        if (checked) fill(dl, box, paint_colour(p.pal.accent), 2 * z);
+        dl->AddRect(v2(box.x, box.y), v2(box.x + box.w, box.y + box.h),
+                    paint_colour(checked ? p.pal.accent : p.pal.text_secondary), 2 * z);
+        if (checked) icon_at(dl, Icon::Check, box.x + box.w / 2, box.y + box.h / 2, 11 * z, IM_COL32(255, 255, 255, 255));
+      } else {
+        icon_at(dl, icon_of(action), r.x + 12 * z, r.y + r.h / 2, 16 * z, text);
+      }
+      std::string one(caption.shown());
+      std::replace(one.begin(), one.end(), '\n', ' ');
+      ui::text_at(dl, r.x + 24 * z, r.y + (r.h - ImGui::GetTextLineHeight()) / 2, text, ui::reshown(caption, one));
+      if (has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + r.w - 7 * z, r.y + r.h / 2, 10 * z, chevron);
+      break;
+    }
+    case RibbonSize::Icon: {
+      const float iw = has_arrow(row) ? r.w - 12 * z : r.w;
+      icon_at(dl, icon_of(action), r.x + iw / 2, r.y + r.h / 2, 17 * z, text);
+      if (has_arrow(row)) icon_at(dl, Icon::ChevronDown, r.x + r.w - 6 * z, r.y + r.h / 2, 10 * z, chevron);
+      break;
+    }
+  }
+  record_control(p.app, row.action, kind_name(row.kind), r, checked, enabled);
+  return press;
+}
+
+// ---------------------------------------------------------------- the body
+
+namespace {
+
+constexpr float kGroupGap = 4;
+
+// The drop-down id of a menu control: its picker's target, or the menu's id.
+std::string popup_id_of(const RibbonRow& row, const UiAction& a) {
+  return "ribbon_menu_" + std::string(a.kind == ActionKind::Picker ? a.target : row.menu);
+}
+
+float row_control_width(RibbonPaint& p, const RibbonRow& row, const UiAction& a) {
+  if (row.kind == RibbonKind::Custom || row.kind == RibbonKind::Combo || row.kind == RibbonKind::ColorPicker ||
+      row.kind == RibbonKind::Gallery) {
+    if (const CustomDrawer* d = find_custom_drawer(row.menu)) return d->width(p, row, a);
+  }
+  return control_width(p, row, a);
+}
+
+void draw_row_control(RibbonPaint& p, const RibbonRow& row, const Rect& r) {
+  const UiAction* a = find_ui_action(row.action);
+  if (a == nullptr) return;
+  if (row.kind == RibbonKind::Custom || row.kind == RibbonKind::Combo || row.kind == RibbonKind::ColorPicker ||
+      row.kind == RibbonKind::Gallery) {
+    if (const CustomDrawer* d = find_custom_drawer(row.menu)) {
+      d->draw(p, row, *a, r);
+      return;
+    }
+  }
+  const ActionState state = p.app.action_states.state(p.app, row.action);
+  const bool checked = row.kind == RibbonKind::Toggle && state.checked;
+  // Controls grey only where their action's own enabled query says so.
+  const bool enabled = a->enabled == nullptr || state.enabled;
+  const ControlPress press = draw_standard_control(p, row, *a, r, checked, enabled);
+  const std::string popup = popup_id_of(row, *a);
+  const bool asked = a->kind == ActionKind::Picker && take_open_request(p.app, a->target);
+  if (press.main) run_ribbon_action(p.app, row.action);
+  if (has_arrow(row)) {
+    ribbon_menu_popup(p, row.menu, popup, r, press.arrow || asked);
+    // The drop-down's badge leads to most of its entries.
+    std::vector<std::string> owned{keytip_id(*a)};
+    for (std::string_view e : menu_actions(row.menu)) {
+      if (const UiAction* ea = find_ui_action(e)) owned.push_back(keytip_id(*ea));
+    }
+    const std::vector<std::string_view> ids(owned.begin(), owned.end());
+    control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+  } else {
+    const std::string own = keytip_id(*a);
+    const std::string_view ids[] = {own};
+    control_badge(p, ids, r.x + r.w / 2, r.y + r.h);
+  }
+}
+
+// A column's width: its widest row (rows lay controls side by side).
+float column_width(RibbonPaint& p, const RibbonColumn& column) {
+  float w = 0;
+  for (const auto& row : column.rows) {
+    float rw = 0;
+    for (const RibbonRow* c : row) {
+      if (const UiAction* a = find_ui_action(c->action)) rw += row_control_width(p, *c, *a) + 2 * p.z;
+    }
+    w = std::max(w, rw);
+  }
+  return w;
+}
+
+// Lays a group out from `x`; returns its width (controls, or caption when wider).
+float draw_group(RibbonPaint& p, const RibbonGroup& group, float x, float top, float height, bool draw) {
+  const float z = p.z;
+  float cx = x;
+  std::vector<float> widths;
+  for (const RibbonColumn& column : group.columns) widths.push_back(column_width(p, column));
+  float content = 0;
+  for (float w : widths) content += w + kGroupGap * z;
+  const ui::ShownText caption = caption_text(group.name);
+  const float caption_w = ImGui::CalcTextSize(std::string(caption.shown()).c_str()).x * 0.85f;
+  const float group_w = std::max(content, caption_w + 8 * z);
+  if (!draw) return group_w;
+  cx += (group_w - content) / 2;
+  const float controls_h = height - 16 * z;
+  for (std::size_t i = 0; i < group.columns.size(); ++i) {
+    const RibbonColumn& column = group.columns[i];
+    const std::size_t n = std::max<std::size_t>(column.rows.size(), column.large ? 1 : 3);
+    const float slot = controls_h / static_cast<float>(n);
+    for (std::size_t ri = 0; ri < column.rows.size(); ++ri) {
+      float rx = cx;
+      for (const RibbonRow* c : column.rows[ri]) {
+        const UiAction* a = find_ui_action(c->action);
+        if (a == nullptr) continue;
+        const float w = row_control_width(p, *c, *a);
+        const float h = c->size == RibbonSize::Large ? controls_h : std::min(slot, 24 * z);
+        const float y = c->size == RibbonSize::Large ? top : top + slot * static_cast<float>(ri) + (slot - h) / 2;
+        draw_row_control(p, *c, Rect{rx, y, w, h});
+        rx += w + 2 * z;
+      }
+    }
+    cx += widths[i] + kGroupGap * z;
+  }
+  // The caption under the group, in the secondary text colour.
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize() * 0.85f;
+  const std::string shown(caption.shown());
+  const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+  ui::text_at(p.dl, font, size, x + (group_w - ts.x) / 2, top + height - ts.y - 1 * z, paint_colour(p.pal.text_secondary),
+              caption);
+  return group_w;
+}
+
+void group_separator(RibbonPaint& p, float x, float top, float height) {
+  p.dl->AddLine(v2(x + 6.5f * p.z, top + 4 * p.z), v2(x + 6.5f * p.z, top + height - 4 * p.z),
+                paint_colour(p.pal.separator));
+}
+
+float lay_out_body(RibbonPaint& p, std::string_view tab, float x, float top, float height, bool draw) {
+  const std::vector<RibbonGroup>& groups = ribbon_groups(tab);
+  float cx = x;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    cx += draw_group(p, groups[i], cx, top, height, draw);
+    if (i + 1 < groups.size()) {
+      if (draw) group_separator(p, cx, top, height);
+      cx += 13 * p.z;
+    }
+  }
+  return cx - x;
+}
+
+// ---------------------------------------------------------------- tab strip
+
+void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_start) {
+  GuiApp& app = p.app;
+  const float z = p.z;
+  const std::vector<std::string_view> tabs = strip_tabs(app);
+  const std::size_t fixed = fixed_ribbon_tabs().size();
+  ImFont* regular = ImGui::GetFont();
+  ImFont* bold = interface_family_font("ui-bold");
+  if (bold == nullptr) bold = regular;
+  std::vector<ui::ShownText> captions;
+  for (std::string_view t : tabs) captions.push_back(ui::tr(t));
+  auto widths_at = [&](float size) {
+    std::vector<float> w;
+    for (const ui::ShownText& c : captions) {
+      const std::string s(c.shown());
+      w.push_back(regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x);
+    }
+    return w;
+  };
+  const float w14 = tab_strip_width(widths_at(14 * z), app.backstage_enabled);
+  const float w15 = tab_strip_width(widths_at(15 * z), app.backstage_enabled);
+  const float size = tab_font_size(w14, w15, width - 20 * z) * z;
+  app.ribbon.tab_font = size / z;
+  const float strip_h = 32 * z;
+  float x = 10 * z + 8 * z;
+  const std::uint32_t accent = paint_colour(p.pal.accent);
+  if (app.backstage_enabled) {
+    const ui::ShownText file = ui::tr("File");
+    const std::string s(file.shown());
+    const float fw = std::max(46 * z, regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x + 16 * z);
+    const Rect r{x, top + 1 * z, fw, 30 * z};
+    ImGui::SetCursorScreenPos(v2(r.x, r.y));
+    if (ImGui::InvisibleButton("ribbon_file", v2(r.w, r.h))) app.open_backstage("home");
+    if (ImGui::IsItemHovered()) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
+    const float tw = regular->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
+    ui::text_at(p.dl, regular, size, r.x + (r.w - tw) / 2, r.y + (r.h - size) / 2, accent, file);
+    app.ribbon.tabs.emplace_back("File", r);
+    x += fw + 2 * z;
+  }
+  const std::string current = app.ui_state.ribbon_tab;
+  const bool keytips_on = app.keytip_mode.active && app.keytip_mode.typed.empty();
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const bool selected = tabs[i] == current;
+    ImFont* font = selected ? bold : regular;
+    const std::string s(captions[i].shown());
+    const float tw = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str()).x;
+    const Rect r{x, top + 1 * z, tw + 12 * z, 30 * z};
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::SetCursorScreenPos(v2(r.x, r.y));
+    ImGui::InvisibleButton("ribbon_tab", v2(r.w, r.h));
+    const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    const bool twice = ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    if (hovered && !selected) fill(p.dl, Rect{r.x + 2 * z, r.y + 4 * z, r.w - 4 * z, r.h - 8 * z}, paint_colour(p.pal.hover), 5 * z);
+    const std::uint32_t colour =
+        i >= fixed ? accent : paint_colour(selected ? p.pal.text : p.pal.text_secondary);
+    ui::text_at(p.dl, font, size, r.x + 6 * z, r.y + (r.h - size) / 2 - 1 * z, colour, captions[i]);
+    if (selected) {
+      const float uw = std::clamp(tw, 20 * z, 40 * z);
+      const float cx = r.x + r.w / 2, cy = r.y + r.h - 3 * z;
+      p.dl->AddRectFilled(v2(cx - uw / 2, cy - 1.5f * z), v2(cx + uw / 2, cy + 1.5f * z), accent, 1.5f * z);
+    }
+    if (clicked || twice) {
+      const TabPress pressed = press_tab(current, collapsed_at_start, tabs[i], twice);
+      app.ui_state.ribbon_tab = pressed.tab;
+      app.ui_state.ribbon_collapsed = pressed.collapsed;
+    }
+    if (keytips_on) {
+      if (const std::optional<std::string_view> keys = tab_keytip(tabs[i])) {
+        RibbonPaint strip = p;
+        strip.clip = Rect{0, top, width, strip_h + 20 * z};
+        paint_badge(strip, *keys, r.x + r.w / 2, r.y + r.h - 1 * z);
+      }
+    }
+    app.ribbon.tabs.emplace_back(std::string(tabs[i]), r);
+    x += r.w + 2 * z;
+  }
+}
+
+// ---------------------------------------------------------------- scroll arrows
+
+void draw_scroll_arrow(RibbonPaint& p, const Rect& r, bool right, float& offset, const ScrollArrows& arrows) {
+  ImGui::SetCursorScreenPos(v2(r.x, r.y));
+  ImGui::InvisibleButton(right ? "ribbon_scroll_arrow_right" : "ribbon_scroll_arrow_left", v2(r.w, r.h));
+  const bool hovered = ImGui::IsItemHovered();
+  if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+    offset = ribbon_scroll_after_click(arrows, offset, right);
+    p.app.window.repaint = true;
+  }
+  if (hovered) ui::tooltip(ui::tr(right ? "Scroll ribbon right" : "Scroll ribbon left"));
+  fill(p.dl, r, paint_colour(hovered ? p.pal.hover : p.pal.surface), 4 * p.z);
+  p.dl->AddRect(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), paint_colour(p.pal.border), 4 * p.z);
+  icon_at(p.dl, right ? Icon::ChevronRight : Icon::ChevronLeft, r.x + r.w / 2, r.y + r.h / 2, 14 * p.z,
+          paint_colour(p.pal.text));
+  record_control(p.app, right ? "ribbon.scrollRight" : "ribbon.scrollLeft", "scrollArrow", r, false, true);
+}
+
+std::map<std::string, float, std::less<>>& tab_offsets() {
+  static std::map<std::string, float, std::less<>> offsets;
+  return offsets;
+}
+
+}  // namespace
+
+float show_ribbon(GuiApp& app, float top, float width) {
+  const auto started = std::chrono::steady_clock::now();
+  const i18n::TextScreen screen("Ribbon");
+  RibbonState& state = app.ribbon;
+  state.tabs.clear();
+  state.controls.clear();
+  state.badges.clear();
+  state.open_menu.reset();
+  const bool collapsed = app.ui_state.ribbon_collapsed;
+  const RibbonMetrics m = ribbon_metrics(interface_zoom_factor(app.ui_state), collapsed);
+  const float z = m.z;
+  const Rect panel{0, top, width, m.panel};
+  state.panel = panel;
+  const bool dark = effective_dark(app);
+  RibbonPaint p{app, Palette::of(dark), z, nullptr, Rect{}, std::nullopt};
+  if (app.keytip_mode.active) p.typed = app.keytip_mode.typed;
+
+  ImGui::SetNextWindowPos(v2(panel.x, panel.y));
+  ImGui::SetNextWindowSize(v2(panel.w, panel.h));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(2, 2));
+  ImGui::Begin("ribbon", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
+  p.dl = ImGui::GetWindowDrawList();
+  fill(p.dl, panel, paint_colour(p.pal.chrome_bg));
+  draw_tab_strip(p, top, width, collapsed);
+  if (!collapsed) {
+    const Rect body{10 * z, top + m.strip, width - 20 * z, m.body - 6 * z};
+    fill(p.dl, body, paint_colour(p.pal.surface), 10 * z);
+    p.dl->AddRect(v2(body.x + 0.5f, body.y + 0.5f), v2(body.x + body.w - 0.5f, body.y + body.h - 0.5f),
+                  paint_colour(p.pal.border), 10 * z);
+    const Rect content{body.x + 10 * z + 20 * z, body.y + 6 * z, body.w - 20 * z - 40 * z, body.h - 12 * z};
+    p.clip = content;
+    const std::string_view tab = body_tab(app.ui_state.ribbon_tab);
+    state.body = std::string(tab);
+    float& offset = tab_offsets()[std::string(tab)];
+    const float content_w = lay_out_body(p, tab, 0, 0, content.h, false);
+    if (state.scroll_request) {
+      offset = *state.scroll_request;
+      state.scroll_request.reset();
+    }
+    // The wheel over the body scrolls it sideways.
+    if (ImGui::IsMouseHoveringRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h))) {
+      const ImGuiIO& io = ImGui::GetIO();
+      offset -= (io.MouseWheel + io.MouseWheelH) * 40 * z;
+    }
+    ScrollArrows arrows = ribbon_scroll_arrows(content_w, content.w, offset);
+    offset = std::clamp(offset, 0.0f, arrows.max_offset);
+    arrows = ribbon_scroll_arrows(content_w, content.w, offset);
+    p.dl->PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
+    ImGui::PushClipRect(v2(content.x, content.y), v2(content.x + content.w, content.y + content.h), true);
+    lay_out_body(p, tab, content.x - offset, content.y, content.h, true);
+    ImGui::PopClipRect();
+    p.dl->PopClipRect();
+    const float arrow_top = content.y;
+    if (arrows.left) draw_scroll_arrow(p, Rect{content.x - 20 * z, arrow_top, 20 * z, content.h}, false, offset, arrows);
+    if (arrows.right)
+      draw_scroll_arrow(p, Rect{content.x + content.w, arrow_top, 20 * z, content.h}, true, offset, arrows);
+    state.scroll_left = arrows.left;
+    state.scroll_right = arrows.right;
+    state.scroll_offset = offset;
+    state.content_width = content_w;
+    state.viewport_width = content.w;
+  } else {
+    state.body.clear();
+    state.scroll_left = state.scroll_right = false;
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  // A request for a drop-down that is not on the tab drawn is dropped.
+  state.open_request.reset();
+  state.draw_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  return panel.h;
+}
+
+bool has_custom_drawer(std::string_view id) { return find_custom_drawer(id) != nullptr; }
+
+}  // namespace tabloom::gui

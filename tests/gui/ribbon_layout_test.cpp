@@ -1,0 +1,286 @@
+// The ribbon's layout as data: every control and menu entry reaches a
+// registered command whose typed parameters accept the control's, a
+// registered dialog or pane, or an interface verb; custom controls have a
+// drawer; no chord is claimed by the worksheet and the ribbon both; the
+// keytip targets that once named nothing resolve; and the frame's rules
+// (tab strip, scroll arrows, tab presses, badges, tooltips, hit test).
+#include "gui/ribbon/internal/ribbon_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/registry.h"
+#include "gui/internal/control_methods.h"
+#include "gui/keytips/internal/keytips.h"
+#include "gui/shell/internal/ribbon_draw.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+// Why an action a control runs does not resolve; empty when it does.
+std::string ribbon_target_problem(const UiAction& a, std::string_view tab, std::string_view adds = "{}") {
+  switch (a.kind) {
+    case ActionKind::Command:
+    case ActionKind::CatalogCommand: {
+      if (is_interface_command(a.target)) return {};
+      const engine::CommandDescriptor* c = engine::find_command(a.target);
+      if (c == nullptr) return a.kind == ActionKind::CatalogCommand ? std::string() : "no command " + std::string(a.target);
+      core::Result<JsonValue> args = core::json::parse(a.args);
+      if (!args.ok() || !args.value().is_object()) return "arguments are not an object";
+      JsonValue params = std::move(args).value();
+      const JsonValue added = core::json::parse(adds).value();
+      for (const auto& [key, value] : added.members()) params.set(key, value);
+      // What the contextual tabs add: the table or chart the command acts on.
+      if ((tab == "Table Design") && engine::find_param_spec(*c, "table") != nullptr) params.set("table", "Table1");
+      if ((tab == "Chart Design") && engine::find_param_spec(*c, "chart") != nullptr) params.set("chart", 1);
+      const engine::CommandStatus status = engine::check_params(*c, params);
+      if (!status.ok()) return "parameters refused: " + status.error().message();
+      return {};
+    }
+    case ActionKind::Dialog:
+      return find_view(a.target) != nullptr ? std::string() : "no dialog or pane " + std::string(a.target);
+    case ActionKind::Picker:
+    case ActionKind::Tab:
+      return a.target.empty() ? "no target" : std::string();
+    case ActionKind::Grid:
+      return {};
+  }
+  return "unknown kind";
+}
+
+// What a custom control adds to its action's parameters when it sends it.
+std::string_view custom_adds(std::string_view custom) {
+  if (custom == "tableName") return R"({"name":"Sales"})";
+  return "{}";
+}
+
+bool drawn_by_custom(RibbonKind k) {
+  return k == RibbonKind::Custom || k == RibbonKind::Combo || k == RibbonKind::ColorPicker ||
+         k == RibbonKind::Gallery;
+}
+
+TEST(RibbonLayout, EveryControlAndMenuEntryResolves) {
+  std::size_t controls = 0;
+  for (const RibbonRow& r : all_ribbon_rows()) {
+    ++controls;
+    const UiAction* a = find_ui_action(r.action);
+    ASSERT_NE(a, nullptr) << r.tab << " / " << r.group << ": no action " << r.action;
+    EXPECT_EQ(ribbon_target_problem(*a, r.tab, custom_adds(r.menu)), "") << r.tab << " / " << r.action;
+    if (drawn_by_custom(r.kind)) {
+      EXPECT_TRUE(has_custom_drawer(r.menu)) << r.action << ": no drawer for " << r.menu;
+    }
+    if (r.kind == RibbonKind::Split || r.kind == RibbonKind::Menu) {
+      EXPECT_NE(find_ribbon_menu(r.menu), nullptr) << r.action << ": no menu " << r.menu;
+    }
+    // Menus and pickers open drop-downs; the other kinds run what they name.
+    if (r.kind == RibbonKind::Menu) EXPECT_EQ(a->kind, ActionKind::Picker) << r.action;
+    if (r.kind == RibbonKind::Button || r.kind == RibbonKind::Toggle) EXPECT_NE(a->kind, ActionKind::Picker) << r.action;
+    EXPECT_NE(action_label(*a), a->id) << r.action << " has no label";
+    // Buttons draw their action's icon; a missing one would draw a stand-in.
+    // (A small toggle without an icon draws a check box.)
+    const bool check_box = r.kind == RibbonKind::Toggle && r.size == RibbonSize::Small;
+    if (!drawn_by_custom(r.kind) && !check_box)
+      EXPECT_TRUE(a->icon.has_value()) << r.tab << " / " << r.action << " has no icon";
+  }
+  EXPECT_GT(controls, 150u);
+  std::size_t entries = 0;
+  for (const RibbonMenu& m : ribbon_menus()) {
+    EXPECT_FALSE(m.entries.empty()) << m.id;
+    for (std::string_view e : m.entries) {
+      if (e == "-") continue;
+      if (e.starts_with("menu:")) {
+        EXPECT_NE(find_ribbon_menu(e.substr(5)), nullptr) << m.id << ": no sub-menu " << e;
+        continue;
+      }
+      ++entries;
+      const UiAction* a = find_ui_action(e);
+      ASSERT_NE(a, nullptr) << m.id << ": no action " << e;
+      const RibbonRow* opener = nullptr;
+      for (const RibbonRow& r : all_ribbon_rows()) {
+        if (r.menu == m.id) opener = &r;
+      }
+      EXPECT_EQ(ribbon_target_problem(*a, opener != nullptr ? opener->tab : std::string_view()), "") << m.id << " / " << e;
+      EXPECT_NE(a->kind, ActionKind::Picker) << e;
+    }
+  }
+  EXPECT_GT(entries, 200u);
+}
+
+TEST(RibbonLayout, EveryMenuIsReachedAndEveryTabHasGroups) {
+  std::set<std::string_view> reached;
+  for (const RibbonRow& r : all_ribbon_rows()) {
+    if (!r.menu.empty()) reached.insert(r.menu);
+  }
+  for (const RibbonMenu& m : ribbon_menus()) {
+    for (std::string_view e : m.entries) {
+      if (e.starts_with("menu:")) reached.insert(e.substr(5));
+    }
+  }
+  reached.insert("themeMode");  // the title bar's dark-mode button opens it too
+  for (const RibbonMenu& m : ribbon_menus()) EXPECT_TRUE(reached.count(m.id)) << m.id << " is never opened";
+  for (std::string_view tab : fixed_ribbon_tabs()) {
+    EXPECT_FALSE(ribbon_groups(tab).empty()) << tab;
+    EXPECT_EQ(body_tab(tab), tab);
+  }
+  for (const ContextualTab& t : contextual_tab_rows()) EXPECT_FALSE(ribbon_groups(t.caption).empty()) << t.caption;
+  // A tab text that names no tab draws the Home body.
+  EXPECT_EQ(body_tab("Nonsense"), "Home");
+  EXPECT_EQ(body_tab(""), "Home");
+  // The Borders drop-down lists all fourteen presets.
+  std::size_t presets = 0;
+  for (std::string_view e : menu_actions("borders")) presets += e.starts_with("home.borders:") ? 1 : 0;
+  EXPECT_EQ(presets, 14u);
+}
+
+TEST(RibbonLayout, NoPressIsClaimedByTheWorksheetAndTheRibbonBoth) {
+  // A press the worksheet's map takes never reaches the ribbon's, so a
+  // chord in both would be a ribbon shortcut that cannot work.
+  for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::F35); ++k) {
+    for (int bits = 0; bits < 16; ++bits) {
+      const Modifiers m{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, false, (bits & 8) != 0};
+      if (!m.ctrl && !m.command) continue;
+      std::string worksheet, ribbon;
+      std::string_view worksheet_target, ribbon_target;
+      for (const UiAction& a : ui_actions()) {
+        for (const Shortcut& s : a.shortcuts) {
+          if (!s.holds(static_cast<Key>(k), m, false)) continue;
+          (s.scope == ShortcutScope::Worksheet ? worksheet : ribbon) = std::string(a.id);
+          (s.scope == ShortcutScope::Worksheet ? worksheet_target : ribbon_target) = a.target;
+        }
+      }
+      // One action in both maps is no conflict.
+      if (worksheet_target == ribbon_target) continue;
+      EXPECT_TRUE(worksheet.empty() || ribbon.empty())
+          << "key " << k << " modifiers " << bits << ": " << worksheet << " and " << ribbon;
+    }
+  }
+}
+
+TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
+  // Each has a keytip and reaches a command or a dialog.
+  for (std::string_view id : {"data.consolidate", "data.advancedFilter", "data.scenarioManager"}) {
+    EXPECT_NE(engine::find_command(id), nullptr) << id;
+    EXPECT_FALSE(keytips_for_command(id).empty()) << id;
+  }
+  for (std::string_view id : {"forecastSheet", "dataTable"}) {
+    EXPECT_NE(engine::find_command("data." + std::string(id)), nullptr) << id;
+    EXPECT_NE(find_view(id), nullptr) << id;
+    EXPECT_FALSE(keytips_for_command("dialog:" + std::string(id)).empty()) << id;
+  }
+  // Paste Name is a dialog and only that.
+  EXPECT_EQ(engine::find_command("formulas.pasteName"), nullptr);
+  EXPECT_FALSE(is_interface_command("formulas.pasteName"));
+  ASSERT_NE(find_view("pasteName"), nullptr);
+  EXPECT_FALSE(keytips_for_command("dialog:pasteName").empty());
+  for (const UiAction& a : ui_actions()) {
+    if (a.target == "pasteName" || a.target == "formulas.pasteName") EXPECT_EQ(a.kind, ActionKind::Dialog) << a.id;
+  }
+  // The Formulas tab's Use in Formula button opens it.
+  const RibbonRow* use = find_ribbon_row("dialog:pasteName", "Formulas");
+  ASSERT_NE(use, nullptr);
+}
+
+TEST(RibbonFrame, TabFontShrinksFromFifteenToFourteen) {
+  struct Case {
+    float w14, w15, available, size;
+  };
+  for (const Case& c : {Case{600, 640, 700, 15}, Case{600, 640, 640, 15}, Case{600, 640, 600, 14},
+                        Case{600, 640, 500, 14}, Case{600, 640, 620, 14.5f}}) {
+    EXPECT_FLOAT_EQ(tab_font_size(c.w14, c.w15, c.available), c.size) << c.available;
+  }
+  const float captions[] = {40, 50};
+  EXPECT_FLOAT_EQ(tab_strip_width(captions, false), 8 + 52 + 62 + 2);
+  EXPECT_FLOAT_EQ(tab_strip_width(captions, true), 8 + 52 + 62 + 2 + 54);
+}
+
+TEST(RibbonFrame, ScrollArrowsShowWhereMoreContentLies) {
+  EXPECT_FALSE(ribbon_scroll_arrows(500, 500.4f, 0).left || ribbon_scroll_arrows(500, 500.4f, 0).right);
+  ScrollArrows a = ribbon_scroll_arrows(1000, 400, 0);
+  EXPECT_FALSE(a.left);
+  EXPECT_TRUE(a.right);
+  EXPECT_FLOAT_EQ(a.max_offset, 600);
+  EXPECT_FLOAT_EQ(a.step, 240);
+  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 0, true), 240);
+  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 500, true), 600);
+  EXPECT_FLOAT_EQ(ribbon_scroll_after_click(a, 100, false), 0);
+  a = ribbon_scroll_arrows(1000, 400, 600);
+  EXPECT_TRUE(a.left);
+  EXPECT_FALSE(a.right);
+  // A narrow viewport steps at least 60.
+  EXPECT_FLOAT_EQ(ribbon_scroll_arrows(1000, 50, 10).step, 60);
+}
+
+TEST(RibbonFrame, TabPressesSelectCollapseAndDoubleClickFlips) {
+  struct Case {
+    std::string_view current;
+    bool collapsed;
+    std::string_view pressed;
+    bool twice;
+    std::string_view tab;
+    bool collapsed_after;
+  };
+  for (const Case& c : {
+           Case{"Home", false, "Home", false, "Home", true},    // the selected tab collapses
+           Case{"Home", true, "Home", false, "Home", false},    // collapsed: a click expands
+           Case{"Home", false, "Data", false, "Data", false},   // another tab is chosen
+           Case{"Home", true, "Data", false, "Data", false},    // and expands
+           Case{"Home", false, "Data", true, "Data", true},     // a double-click flips the start state
+           Case{"Home", true, "Home", true, "Home", false},
+           Case{"Nonsense", false, "View", false, "View", false},
+       }) {
+    const TabPress p = press_tab(c.current, c.collapsed, c.pressed, c.twice);
+    EXPECT_EQ(p.tab, c.tab) << c.current << " " << c.pressed;
+    EXPECT_EQ(p.collapsed, c.collapsed_after) << c.current << " " << c.pressed << " " << c.twice;
+  }
+}
+
+TEST(RibbonFrame, BadgesShowWhatIsLeftToType) {
+  EXPECT_EQ(keytip_badge_text("H", std::string_view("")), "H");
+  EXPECT_EQ(keytip_badge_text("HFC", std::string_view("H")), "FC");
+  EXPECT_EQ(keytip_badge_text("H", std::string_view("H")), std::nullopt);
+  EXPECT_EQ(keytip_badge_text("NC1", std::string_view("H")), std::nullopt);
+  EXPECT_EQ(keytip_badge_text("H", std::nullopt), std::nullopt);  // keytip mode off
+}
+
+TEST(RibbonFrame, TooltipsCarryTheChordAsThisPlatformWritesIt) {
+  EXPECT_EQ(ribbon_tooltip(*find_ui_action("home.bold")), "Bold (Ctrl+B)");
+  EXPECT_EQ(ribbon_tooltip(*find_ui_action("edit.undo")), "Undo (Ctrl+Z)");
+  EXPECT_EQ(ribbon_tooltip(*find_ui_action("edit.redo")), "Redo (Ctrl+Y)");
+  EXPECT_EQ(shortcut_text(Shortcut{Key::L, ShortcutMods::Cmd, Tri::Yes}), "Ctrl+Shift+L");
+  EXPECT_EQ(shortcut_text(Shortcut{Key::F3, ShortcutMods::Plain, Tri::Yes}), "Shift+F3");
+  EXPECT_EQ(shortcut_text(Shortcut{Key::Backtick, ShortcutMods::Cmd}), "Ctrl+`");
+  // A caption's line break does not reach the tooltip.
+  EXPECT_EQ(ribbon_tooltip(*find_ui_action("picker:home.sortFilter")).find('\n'), std::string::npos);
+}
+
+TEST(RibbonFrame, TheTitleBarDragsExceptOnItsButtonsAndTheEdgesResize) {
+  const Rect buttons[] = {Rect{100, 6, 26, 26}};
+  struct Case {
+    float x, y;
+    WindowHit hit;
+  };
+  for (const Case& c : {Case{300, 20, WindowHit::Draggable}, Case{110, 20, WindowHit::Normal},
+                        Case{300, 100, WindowHit::Normal}, Case{2, 2, WindowHit::ResizeTopLeft},
+                        Case{300, 1, WindowHit::ResizeTop}, Case{798, 300, WindowHit::ResizeRight},
+                        Case{798, 598, WindowHit::ResizeBottomRight}, Case{300, 598, WindowHit::ResizeBottom},
+                        Case{1, 300, WindowHit::ResizeLeft}}) {
+    EXPECT_EQ(window_hit_test(c.x, c.y, 800, 600, 38, buttons), c.hit) << c.x << "," << c.y;
+  }
+}
+
+TEST(RibbonFrame, SizesGrowWithTheInterfaceSize) {
+  const RibbonMetrics m100 = ribbon_metrics(1.0f, false);
+  EXPECT_FLOAT_EQ(m100.panel, 134);
+  EXPECT_FLOAT_EQ(m100.title_bar, 38);
+  EXPECT_FLOAT_EQ(ribbon_metrics(1.0f, true).panel, 34);
+  const RibbonMetrics m150 = ribbon_metrics(1.5f, false);
+  EXPECT_FLOAT_EQ(m150.panel, 201);
+  EXPECT_FLOAT_EQ(m150.body, 144);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
