@@ -296,6 +296,11 @@ void draw_frame(GuiApp& app) {
   const float height = app.window_size.second;
   if (app.backstage) {
     // The File view takes the whole window; dialogs and messages show over it.
+    // Nothing of the title bar or ribbon is under the pointer then.
+    app.ribbon.title_bar.reset();
+    app.ribbon.title_controls.clear();
+    app.ribbon.panel.reset();
+    app.ribbon.popups.clear();
     draw_file_view(app);
     draw_dialog(app);
     show_message_box(app);
@@ -306,14 +311,9 @@ void draw_frame(GuiApp& app) {
   app.bar_editor_layout.reset();
   app.cell_editor_layout.reset();
   app.completion_rows.clear();
-  // Top to bottom: the title bar, the ribbon (not while the File view is
-  // open), the notice bar and the formula bar.
+  // Top to bottom: the title bar, the ribbon, the notice bar and the formula bar.
   float chrome = show_title_bar(app, width);
-  if (app.backstage) {
-    app.ribbon.panel.reset();
-  } else {
-    chrome += show_ribbon(app, chrome, width);
-  }
+  chrome += show_ribbon(app, chrome, width);
   const bool dark = effective_dark(app);
   const float notice = notice_bar_height(app);
   show_notice_bar(app, chrome, dark);
