@@ -362,7 +362,10 @@ class Printer {
   void write_noted_coord(const RefCoord& c) {
     const std::size_t begin = out_.size();
     detail::write_coord(out_, c);
-    if (coords_) coords_->spans.emplace_back(begin, out_.size());
+    if (coords_) {
+      coords_->spans.emplace_back(begin, out_.size());
+      coords_->written.push_back(c);
+    }
   }
 
   void write_name(const Expr& e, const std::string& name) {
@@ -424,6 +427,11 @@ std::string print_formula_noting_coords(const Expr& tree, PrintedCoords& coords)
   std::string out;
   Printer(out, 0, 0, &coords).print(tree);
   return out;
+}
+
+void write_coord_moved(const RefCoord& coord, std::int64_t rows, std::int64_t cols, std::string& out) {
+  const core::CellRef moved = offset_relative_cell(coord, rows, cols);
+  detail::write_coord(out, RefCoord{moved.row, moved.col, coord.row_absolute, coord.col_absolute});
 }
 
 std::string print_formula(const Expr& tree) {

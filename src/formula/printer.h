@@ -31,6 +31,8 @@ struct PrintedCoords {
   // [begin, end) byte offsets of every cell coordinate written for a
   // reference (a cell, or a corner of a range), in text order.
   std::vector<std::pair<std::size_t, std::size_t>> spans;
+  // The coordinate written at each span, in the same order.
+  std::vector<RefCoord> written;
   // A whole-row (whole-column) reference with a relative part was written:
   // its text changes when the formula moves by rows (columns).
   bool relative_rows = false;
@@ -38,6 +40,12 @@ struct PrintedCoords {
 };
 // print_formula, noting where the references' coordinates stand.
 std::string print_formula_noting_coords(const Expr& tree, PrintedCoords& coords);
+// Appends a coordinate as write_formula_moved prints it in a reference moved
+// by (rows, cols): its relative parts moved, wrapping around the sheet. With
+// the noted coordinates of a tree's text, splicing these in at the spans
+// gives write_formula_moved's text when neither relative_rows nor
+// relative_cols is set.
+void write_coord_moved(const RefCoord& coord, std::int64_t rows, std::int64_t cols, std::string& out);
 // The name as it must stand before "!" in a formula: unchanged when no quotes
 // are needed, else in apostrophes with every apostrophe doubled.
 std::string quote_sheet_name(std::string_view name);

@@ -168,6 +168,47 @@ TEST(FormulaPrinter, FormsThatReadBack) {
   }
 }
 
+// The noted coordinates of a tree's text, each moved on its own, give the
+// text of the moved tree: relative parts moved, wrapping around the sheet
+// at both ends, absolute parts kept; whole rows and columns with a relative
+// part are the only other pieces that move, and they are reported.
+TEST(FormulaPrinter, NotedCoordinatesMovedGiveTheMovedText) {
+  const std::pair<std::int64_t, std::int64_t> moves[] = {
+      {0, 0}, {1, 0}, {0, 1}, {-1, -1}, {1048575, 16383}, {-2000000, 40000}, {9999, -3}};
+  for (std::string_view text :
+       {"A1*2", "$A1+B$2-$C$3", "SUM($A$1:D1)/'My Sheet'!XFD1048576", "IF(A1>\"B2\",C1:D2,Sheet2:Sheet3!E5)",
+        "A1:.B2+@C3:D4", "SUM(A:A,$1:$1,B:$C)", "LET(x,A1,x*$B$2)", "{1,2}+A1#"}) {
+    const Expr tree = parse(text);
+    PrintedCoords coords;
+    const std::string printed = print_formula_noting_coords(tree, coords);
+    EXPECT_EQ(printed, print_formula(tree)) << text;
+    ASSERT_EQ(coords.spans.size(), coords.written.size()) << text;
+    EXPECT_EQ(coords.relative_rows || coords.relative_cols, std::string_view(text).find("A:A") != std::string_view::npos)
+        << text;
+    for (const auto& [rows, cols] : moves) {
+      std::string spliced;
+      std::size_t copied = 0;
+      for (std::size_t i = 0; i < coords.spans.size(); ++i) {
+        spliced.append(printed, copied, coords.spans[i].first - copied);
+        write_coord_moved(coords.written[i], rows, cols, spliced);
+        copied = coords.spans[i].second;
+      }
+      spliced.append(printed, copied, std::string::npos);
+      std::string moved;
+      write_formula_moved(tree, rows, cols, moved);
+      if (coords.relative_rows || coords.relative_cols) continue;
+      EXPECT_EQ(spliced, moved) << text << " moved " << rows << "," << cols;
+    }
+  }
+  std::string corner;
+  write_coord_moved(RefCoord{0, 0, false, false}, -1, -1, corner);
+  corner += ',';
+  write_coord_moved(RefCoord{1048575, 16383, false, true}, 1, 5, corner);
+  corner += ',';
+  write_coord_moved(RefCoord{3, 2, true, false}, 7, 16383, corner);
+  EXPECT_EQ(corner, "XFD1048576,$XFD1,B$4");
+}
+
 }  // namespace
 }  // namespace printer_test
 }  // namespace tabloom::formula

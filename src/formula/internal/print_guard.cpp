@@ -116,22 +116,43 @@ std::string target_start_word(const RefTarget& target) {
 
 // ---- Shared helpers ------------------------------------------------------
 
+namespace {
+
+// The column's letters into `buf` (at least 8 bytes), without a string of
+// their own; their count.
+std::size_t column_letters_into(char* buf, std::uint32_t col) {
+  char reversed[8];
+  std::size_t count = 0;
+  for (std::uint64_t n = std::uint64_t{col} + 1; n > 0 && count < sizeof reversed; n = (n - 1) / 26) {
+    reversed[count++] = static_cast<char>('A' + (n - 1) % 26);
+  }
+  for (std::size_t i = 0; i < count; ++i) buf[i] = reversed[count - 1 - i];
+  return count;
+}
+
+}  // namespace
+
 void write_coord(std::string& out, const RefCoord& c) {
-  if (c.col_absolute) out.push_back('$');
-  out.append(core::column_letters(c.col));
-  write_row(out, c.row, c.row_absolute);
+  char buf[24];
+  std::size_t n = 0;
+  if (c.col_absolute) buf[n++] = '$';
+  n += column_letters_into(buf + n, c.col);
+  if (c.row_absolute) buf[n++] = '$';
+  const auto [end, ec] = std::to_chars(buf + n, buf + sizeof buf, std::uint64_t{c.row} + 1);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void write_row(std::string& out, std::uint32_t row, bool absolute) {
   if (absolute) out.push_back('$');
   char buf[16];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::uint64_t{row} + 1);
-  out.append(buf, end);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void write_column(std::string& out, std::uint32_t col, bool absolute) {
   if (absolute) out.push_back('$');
-  out.append(core::column_letters(col));
+  char buf[8];
+  out.append(buf, column_letters_into(buf, col));
 }
 
 bool function_name_needs_prefix(std::string_view name) {

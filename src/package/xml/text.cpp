@@ -173,7 +173,7 @@ std::string format_xml_number(double value) {
 void push_decimal_u64(std::string& out, std::uint64_t value) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void push_cell_ref_a1(std::string& out, std::uint32_t row, std::uint32_t column) {
@@ -184,8 +184,11 @@ void push_cell_ref_a1(std::string& out, std::uint32_t row, std::uint32_t column)
     letters[count++] = static_cast<char>('A' + (n - 1) % 26);
     n = (n - 1) / 26;
   }
-  while (count > 0) out.push_back(letters[--count]);
-  push_decimal_u64(out, std::uint64_t{row} + 1);
+  char text[24];
+  std::size_t length = 0;
+  while (count > 0) text[length++] = letters[--count];
+  const auto r = std::to_chars(text + length, text + sizeof text, std::uint64_t{row} + 1);
+  out.append(text, static_cast<std::size_t>(r.ptr - text));
 }
 
 bool is_ooxml_escape_at(std::string_view text, std::size_t index) {

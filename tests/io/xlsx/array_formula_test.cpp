@@ -153,24 +153,38 @@ TEST(DynamicArrayFormula, DefinedNamesAreCachedPerSheet) {
 
 // The positions come from the function catalog; names it does not know lift.
 // A formula filled from another is judged as the same formula standing alone.
+// Ranges whose shape changes with the move (INDEX and XLOOKUP reading the
+// shape, a range growing from a fixed corner) are judged with the cell's
+// move; a name's own references stay as written. Each side keeps its own
+// cache, so that neither answer is taken from the other's.
 TEST(DynamicArrayFormula, FilledFormulasAreJudgedAsTheirOwnText) {
-  const model::Workbook workbook = sample_workbook();
-  ArrayNameCache cache;
-  const std::pair<std::int64_t, std::int64_t> moves[] = {{1, 0}, {0, 1}, {40, 2}};
-  for (std::string_view text : {"A1*2", "SUM($A$1:A1)", "$A$1:A1", "A1:B2", "$A1:$A1", "A1:A$1", "INDEX(A1:B5,1,1)",
-                                "XLOOKUP(A1,B1:B9,C1:C9)", "3:3", "$3:3", "A:A", "B:$B", "@A1:A10",
-                                "INDIRECT(\"A1:B2\")", "A1+{1,2}"}) {
+  model::Workbook workbook = sample_workbook();
+  workbook.names.push_back(model::DefinedName{"Grow", std::nullopt, "=Sheet1!$A$1:A1", {}, false});
+  ArrayNameCache filled_cache;
+  ArrayNameCache alone_cache;
+  const std::pair<std::int64_t, std::int64_t> moves[] = {{0, 0}, {1, 0}, {0, 1}, {40, 2}, {3, 3}};
+  std::size_t differing_answers = 0;
+  for (std::string_view text :
+       {"A1*2", "SUM($A$1:A1)", "$A$1:A1", "A1:B2", "$A1:$A1", "A1:A$1", "INDEX(A1:B5,1,1)",
+        "XLOOKUP(A1,B1:B9,C1:C9)", "3:3", "$3:3", "A:A", "B:$B", "@A1:A10", "INDIRECT(\"A1:B2\")", "A1+{1,2}",
+        "INDEX($A$1:A1,2)", "INDEX(A$1:B1,1)+A1", "XLOOKUP(A1,$B$1:B1,$C$1:C1)", "XLOOKUP(A1,$B$1:B1,$C1:$D9)",
+        "Grow+A1", "IF(A1>0,$A$1:A1,0)", "LET(r,$A$1:A1,INDEX(r,1))"}) {
     const model::SavedFormula anchor = model::SavedFormula::from_text(text);
+    std::optional<bool> first_answer;
     for (const auto& [rows, cols] : moves) {
       const std::optional<model::SavedFormula> filled = anchor.moved_by(rows, cols);
-      if (!filled) continue;
+      ASSERT_TRUE(filled.has_value()) << text;
       const core::CellRef at{static_cast<std::uint32_t>(rows + 60), static_cast<std::uint32_t>(cols + 8)};
-      EXPECT_EQ(is_dynamic_array_formula(workbook, 0, at.row, at.col, *filled, cache),
-                is_dynamic_array_formula(workbook, 0, at.row, at.col, model::SavedFormula::from_text(filled->text()),
-                                         cache))
+      const bool answer = is_dynamic_array_formula(workbook, 0, at.row, at.col, *filled, filled_cache);
+      EXPECT_EQ(answer, is_dynamic_array_formula(workbook, 0, at.row, at.col,
+                                                 model::SavedFormula::from_text(filled->text()), alone_cache))
           << text << " moved " << rows << "," << cols;
+      if (first_answer && *first_answer != answer) ++differing_answers;
+      first_answer = answer;
     }
   }
+  // The table holds bodies whose answer does change with the move.
+  EXPECT_GE(differing_answers, 3u);
 }
 
 TEST(LiftsArrayArgument, Positions) {

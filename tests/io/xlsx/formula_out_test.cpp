@@ -10,6 +10,7 @@
 
 #include "formula/ast.h"
 #include "io/xlsx/formula_text.h"
+#include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
 namespace formula_out_test {
@@ -98,6 +99,75 @@ TEST(CellFormulaToOoxml, FilledFormulasAreWrittenAsTheirOwnText) {
       EXPECT_EQ(cell_text(*filled, with_rows), cell_text(alone, with_rows)) << text << " moved " << rows << "," << cols;
     }
   }
+}
+
+// The writer's escaped text of a formula: from the sheet's filled texts
+// when they take it, else printed and escaped alone.
+std::string written_text(FilledFormulaTexts& texts, const model::SavedFormula& formula,
+                         const model::Workbook& workbook, bool& spliced) {
+  std::string out = "<f>";
+  spliced = texts.append_escaped(formula, out);
+  if (!spliced) {
+    std::string text;
+    cell_formula_to_ooxml(formula, workbook, 0, text);
+    package::push_xml_text_keeping_cr(out, text);
+  }
+  return out;
+}
+
+// Nine bodies filled together, interleaved as the formulas of a sheet's
+// rows are met, each cell written from its body's escaped text: every cell
+// is what its formula standing alone gives, escaped; the bodies that change
+// in more than coordinates are left to the full path.
+TEST(FilledFormulaTexts, EachCellIsEscapedAsItsOwnText) {
+  const model::Workbook workbook = workbook_with_table(true);
+  FilledFormulaTexts texts(workbook, 0);
+  struct Body {
+    std::string_view text;
+    bool spliced;  // whether its moved cells are written from the body's text
+  };
+  const Body bodies[] = {
+      {"A1*2", true},
+      {"$A1+B$2-$C$3", true},
+      {"IF(A1<>\"<&>\",C1-B1,\"a&b\"&A1)", true},
+      {"SUM($A$1:D1)/'R&D <1>'!B2:C3", true},
+      {"\"one\r\ntwo\"&A1&\"\r\"", true},
+      {"SUM(A:A,1:1)+B1", false},
+      {"SUM(Sales)+A1", false},
+      {"XLOOKUP(A1,B1:B9,C1:C9)", false},
+      {"LET(x,A1,x*2)", false},
+  };
+  const std::pair<std::int64_t, std::int64_t> moves[] = {{1, 0}, {0, 1}, {9999, 3}, {4, 7}, {2, 0}, {1048575, 16383}};
+  std::size_t spliced_cells = 0;
+  for (const auto& [rows, cols] : moves) {
+    for (const Body& body : bodies) {
+      const std::optional<model::SavedFormula> filled = model::SavedFormula::from_text(body.text).moved_by(rows, cols);
+      if (!filled) continue;
+      bool spliced = false;
+      const std::string written = written_text(texts, *filled, workbook, spliced);
+      std::string alone;
+      cell_formula_to_ooxml(model::SavedFormula::from_text(filled->text()), workbook, 0, alone);
+      std::string expected = "<f>";
+      package::push_xml_text_keeping_cr(expected, alone);
+      EXPECT_EQ(written, expected) << body.text << " moved " << rows << "," << cols;
+      EXPECT_EQ(spliced, body.spliced) << body.text;
+      if (spliced) ++spliced_cells;
+    }
+  }
+  EXPECT_GE(spliced_cells, 20u);
+  // The far corner, reached only by the first body.
+  bool spliced = false;
+  EXPECT_EQ(written_text(texts, *model::SavedFormula::from_text("A1*2").moved_by(1048575, 16383), workbook, spliced),
+            "<f>XFD1048576*2");
+  EXPECT_TRUE(spliced);
+  // Formulas at their body's own place, and ones with recorded prefixes, are
+  // never taken.
+  EXPECT_FALSE(written_text(texts, model::SavedFormula::from_text("A1*2"), workbook, spliced).empty());
+  EXPECT_FALSE(spliced);
+  const model::SavedFormula prefixed = model::SavedFormula::from_text("FOO(A1)").with_file_functions(
+      model::FileFunctions{{"FOO", {model::FileFunctionPrefix::Xlfn}}});
+  EXPECT_EQ(written_text(texts, *prefixed.moved_by(1, 0), workbook, spliced), "<f>_xlfn.FOO(A2)");
+  EXPECT_FALSE(spliced);
 }
 
 TEST(CellFormulaToOoxml, LegacyFormulasAreStoredAsTheyStand) {

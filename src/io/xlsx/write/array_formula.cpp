@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/unicode.h"
+#include "formula/adjust.h"
 #include "formula/ast.h"
 #include "formula/parser.h"
 #include "functions/catalog.h"
@@ -37,7 +38,69 @@ struct Context {
   std::uint32_t max_depth = 0;
   bool exhausted = false;
   bool position_dependent = false;
+  // A filled formula is judged on its body's shared tree: the references of
+  // that tree stand moved by (rows, cols), those of names and texts read
+  // along the way (not part of the tree) stand as written.
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  bool moving = false;
 };
+
+// Clears the move while a tree that is not the cell's own is judged.
+class UnmovedScope {
+ public:
+  explicit UnmovedScope(Context& ctx) : ctx_(ctx), saved_(ctx.moving) { ctx.moving = false; }
+  ~UnmovedScope() { ctx_.moving = saved_; }
+  UnmovedScope(const UnmovedScope&) = delete;
+  UnmovedScope& operator=(const UnmovedScope&) = delete;
+
+ private:
+  Context& ctx_;
+  bool saved_;
+};
+
+// The range a reference of the judged tree stands for at the cell; none
+// where the move takes a part off the sheet (a moved copy of the tree holds
+// #REF! there).
+std::optional<core::RangeRef> ref_range(const Context& ctx, const formula::RefExpr& ref) {
+  if (!ctx.moving || (ctx.rows == 0 && ctx.cols == 0)) return ref.to_range();
+  const auto index = [](std::uint32_t at, bool absolute, std::int64_t delta, std::uint32_t limit) {
+    return formula::offset_index(at, absolute, delta, limit);
+  };
+  if (const auto* cell = std::get_if<formula::RefCoord>(&ref.target)) {
+    const auto row = index(cell->row, cell->row_absolute, ctx.rows, core::kMaxRows);
+    const auto col = index(cell->col, cell->col_absolute, ctx.cols, core::kMaxCols);
+    if (!row || !col) return std::nullopt;
+    return core::RangeRef::from_cell(core::CellRef{*row, *col});
+  }
+  if (const auto* range = std::get_if<formula::RangeTarget>(&ref.target)) {
+    const auto r1 = index(range->start.row, range->start.row_absolute, ctx.rows, core::kMaxRows);
+    const auto c1 = index(range->start.col, range->start.col_absolute, ctx.cols, core::kMaxCols);
+    const auto r2 = index(range->end.row, range->end.row_absolute, ctx.rows, core::kMaxRows);
+    const auto c2 = index(range->end.col, range->end.col_absolute, ctx.cols, core::kMaxCols);
+    if (!r1 || !c1 || !r2 || !c2) return std::nullopt;
+    return core::RangeRef::make(*r1, *c1, *r2, *c2);
+  }
+  if (const auto* rows = std::get_if<formula::RowsTarget>(&ref.target)) {
+    const auto first = index(rows->first, rows->first_absolute, ctx.rows, core::kMaxRows);
+    const auto last = index(rows->last, rows->last_absolute, ctx.rows, core::kMaxRows);
+    if (!first || !last) return std::nullopt;
+    return core::RangeRef::whole_rows(*first, *last);
+  }
+  const auto& cols = std::get<formula::ColumnsTarget>(ref.target);
+  const auto first = index(cols.first, cols.first_absolute, ctx.cols, core::kMaxCols);
+  const auto last = index(cols.last, cols.last_absolute, ctx.cols, core::kMaxCols);
+  if (!first || !last) return std::nullopt;
+  return core::RangeRef::whole_columns(*first, *last);
+}
+
+// A reference argument's range at the cell: none for an argument that is
+// not a reference there.
+std::optional<core::RangeRef> ref_arg_range(const Context& ctx, const Expr& arg) {
+  const auto* ref = arg.get_if<formula::RefExpr>();
+  if (ref == nullptr) return std::nullopt;
+  return ref_range(ctx, *ref);
+}
 
 ArrayAnalysis analyze_array_expr(Context& ctx, const Expr& node, std::size_t sheet, bool in_array_context,
                                  std::uint32_t depth);
@@ -94,6 +157,7 @@ ArrayAnalysis analyze_defined_name(Context& ctx, std::size_t index, std::size_t 
   while (text.starts_with('=')) text.remove_prefix(1);
   ArrayAnalysis result{true, false};
   if (auto parsed = formula::parse_formula(text); parsed.ok()) {
+    const UnmovedScope unmoved(ctx);
     result = analyze_array_expr(ctx, parsed.value(), scope_sheet, in_array_context, depth + 1);
   }
   const std::uint32_t cost = saved_budget > ctx.budget ? saved_budget - ctx.budget : 0;
@@ -185,6 +249,7 @@ bool indirect_yields_array(Context& ctx, const std::vector<Expr>& args, std::siz
   ctx.position_dependent = true;
   auto parsed = formula::parse_formula(text->view());
   if (!parsed.ok()) return true;
+  const UnmovedScope unmoved(ctx);
   return analyze_array_expr(ctx, parsed.value(), sheet, in_array_context, depth).yields_array;
 }
 
@@ -196,23 +261,22 @@ bool is_literal_zero(const Expr& node) {
 // INDEX gives a whole row or column when its row or column is 0 or left out
 // where the reference has more than one; a computed position (the usual
 // MATCH) is taken as one cell, which is what it is unless it computes 0.
-bool index_yields_array(const std::vector<Expr>& args) {
+bool index_yields_array(const Context& ctx, const std::vector<Expr>& args) {
   if (args.size() < 2) return true;
   if (is_literal_zero(args[1])) return true;
   if (args.size() >= 3) return is_literal_zero(args[2]);
-  const auto* ref = args[0].get_if<formula::RefExpr>();
-  if (ref == nullptr) return false;
-  const core::RangeRef range = ref->to_range();
-  return range.row_count() > 1 && range.col_count() > 1;
+  const std::optional<core::RangeRef> range = ref_arg_range(ctx, args[0]);
+  if (!range) return false;
+  return range->row_count() > 1 && range->col_count() > 1;
 }
 
-bool xlookup_yields_array(const std::vector<Expr>& args) {
+bool xlookup_yields_array(const Context& ctx, const std::vector<Expr>& args) {
   if (args.size() < 3) return true;
-  const auto* lookup = args[1].get_if<formula::RefExpr>();
-  const auto* result = args[2].get_if<formula::RefExpr>();
-  if (lookup == nullptr || result == nullptr) return true;
-  if (lookup->to_range().col_count() == 1) return result->to_range().col_count() > 1;
-  return result->to_range().row_count() > 1;
+  const std::optional<core::RangeRef> lookup = ref_arg_range(ctx, args[1]);
+  const std::optional<core::RangeRef> result = ref_arg_range(ctx, args[2]);
+  if (!lookup || !result) return true;
+  if (lookup->col_count() == 1) return result->col_count() > 1;
+  return result->row_count() > 1;
 }
 
 ArrayAnalysis analyze_array_call(Context& ctx, const std::string& name, const std::vector<Expr>& args,
@@ -248,14 +312,14 @@ ArrayAnalysis analyze_array_call(Context& ctx, const std::string& name, const st
       yields = args.size() < 5 ? first_array : !is_literal_one(args[4]);
     }
   } else if (name == "INDEX") {
-    yields = lifted || index_yields_array(args);
+    yields = lifted || index_yields_array(ctx, args);
   } else if (name == "ROW" || name == "COLUMN") {
     yields = first_array;
     lifting = lifting || (first_array && !in_array_context);
   } else if (is_one_of(name, {"IF", "IFERROR", "IFNA", "IFS", "SWITCH", "CHOOSE"})) {
     yields = any_array;
   } else if (name == "XLOOKUP") {
-    yields = lifted || xlookup_yields_array(args);
+    yields = lifted || xlookup_yields_array(ctx, args);
   } else if (is_one_of(name, {"FILTER",    "SORT",      "SORTBY",     "UNIQUE",     "SEQUENCE", "RANDARRAY",
                               "VSTACK",    "HSTACK",    "TOROW",      "TOCOL",      "WRAPROWS", "WRAPCOLS",
                               "TAKE",      "DROP",      "CHOOSEROWS", "CHOOSECOLS", "EXPAND",   "GROUPBY",
@@ -286,7 +350,9 @@ ArrayAnalysis analyze_array_expr(Context& ctx, const Expr& node, std::size_t she
     }
     case Expr::Kind::Ref: {
       const auto* ref = node.get_if<formula::RefExpr>();
-      return {!(ref->to_range().is_single_cell() && !ref->sheet.is_span()), false};
+      const std::optional<core::RangeRef> range = ref_range(ctx, *ref);
+      if (!range) return {false, false};  // #REF! in the moved tree
+      return {!(range->is_single_cell() && !ref->sheet.is_span()), false};
     }
     case Expr::Kind::Name:
       return analyze_name(ctx, node.get_if<formula::NameNode>()->name, sheet, in_array_context, depth);
@@ -357,10 +423,14 @@ bool analysis_survives_moves(const Expr& tree) {
   return survives;
 }
 
-// The analysis of one tree as it stands at (row, col).
+// The analysis of one tree as it stands at (row, col), its references moved
+// by (rows, cols).
 bool analyzed_dynamic(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row, std::uint32_t col,
-                      const Expr& tree, ArrayNameCache& cache) {
+                      const Expr& tree, ArrayNameCache& cache, std::int64_t rows = 0, std::int64_t cols = 0) {
   Context ctx{workbook, cache, core::CellRef{row, col}, {}, {}};
+  ctx.rows = rows;
+  ctx.cols = cols;
+  ctx.moving = rows != 0 || cols != 0;
   const ArrayAnalysis result = analyze_array_expr(ctx, tree, sheet_index, false, 0);
   if (result.yields_array || result.needs_lifting) return true;
   bool has_intersection = false;
@@ -375,20 +445,26 @@ bool analyzed_dynamic(const model::Workbook& workbook, std::size_t sheet_index, 
 
 bool is_dynamic_array_formula(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row,
                               std::uint32_t col, const model::SavedFormula& formula, ArrayNameCache& cache) {
-  // A formula filled from its body's tree is analysed on that tree when no
-  // move can change the answer, once per body, without building a moved copy.
+  // A formula filled from its body's tree is analysed on that tree, without
+  // building a moved copy: once per body when no move can change the answer,
+  // else per cell with the cell's move.
   const model::ExprRef& shared = formula.cached_expr();
-  if (shared) {
-    if (auto known = cache.trees.find(shared.get()); known != cache.trees.end()) return known->second.second;
+  if (!shared) {
+    const model::ExprRef tree = formula.expr_view();
+    return tree && analyzed_dynamic(workbook, sheet_index, row, col, *tree, cache);
   }
-  const bool per_body = shared && analysis_survives_moves(*shared);
-  const model::ExprRef tree = per_body ? shared : formula.expr_view();
-  if (!tree) return false;
-  const bool answer = analyzed_dynamic(workbook, sheet_index, row, col, *tree, cache);
-  if (per_body && cache.trees.size() < ArrayNameCache::kMaxEntries) {
-    cache.trees.emplace(shared.get(), std::make_pair(shared, answer));
+  auto known = cache.trees.find(shared.get());
+  if (known == cache.trees.end()) {
+    if (cache.trees.size() >= ArrayNameCache::kMaxEntries) {
+      return analyzed_dynamic(workbook, sheet_index, row, col, *shared, cache, formula.row_offset(),
+                              formula.col_offset());
+    }
+    ArrayNameCache::TreeAnswer entry{shared, !analysis_survives_moves(*shared), false};
+    if (!entry.per_cell) entry.answer = analyzed_dynamic(workbook, sheet_index, row, col, *shared, cache);
+    known = cache.trees.emplace(shared.get(), std::move(entry)).first;
   }
-  return answer;
+  if (!known->second.per_cell) return known->second.answer;
+  return analyzed_dynamic(workbook, sheet_index, row, col, *shared, cache, formula.row_offset(), formula.col_offset());
 }
 
 }  // namespace tabloom::io::xlsx

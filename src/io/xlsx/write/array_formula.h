@@ -24,9 +24,9 @@ struct ArrayAnalysis {
 
 // The per-save cache of the analysis of defined names, keyed by (position
 // in the workbook's name list, sheet evaluated from, in array context), and
-// of the answer for the shared trees of filled formulas whose answer no
-// move changes (each held while cached, so that no other tree takes its
-// address).
+// of what is known of the shared trees of filled formulas: whether a move
+// can change the answer, and the answer when it cannot (each tree held
+// while cached, so that no other tree takes its address).
 struct ArrayNameCache {
   struct Entry {
     std::uint32_t cost = 0;        // nodes the analysis visited
@@ -35,7 +35,12 @@ struct ArrayNameCache {
   };
   static constexpr std::size_t kMaxEntries = 65536;
   std::map<std::tuple<std::size_t, std::size_t, bool>, Entry> entries;
-  std::unordered_map<const void*, std::pair<model::ExprRef, bool>> trees;
+  struct TreeAnswer {
+    model::ExprRef tree;
+    bool per_cell = false;  // a move can change the answer: judged per cell
+    bool answer = false;    // the answer for every cell, when not per cell
+  };
+  std::unordered_map<const void*, TreeAnswer> trees;
 };
 
 // False for a formula that does not parse.

@@ -96,8 +96,6 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
     out += " t=\"e\"";
   }
   out += '>';
-  context.scratch.clear();
-  cell_formula_to_ooxml(formula, context.workbook, context.sheet_index, context.scratch);
   const std::optional<core::RangeRef>& range = formula.array() ? formula.array() : input.array_range;
   if (range) {
     out += "<f t=\"array\" ref=\"";
@@ -106,7 +104,11 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
   } else {
     out += "<f>";
   }
-  push_xml_text_keeping_cr(out, context.scratch);
+  if (context.filled_texts == nullptr || !context.filled_texts->append_escaped(formula, out)) {
+    context.scratch.clear();
+    cell_formula_to_ooxml(formula, context.workbook, context.sheet_index, context.scratch);
+    push_xml_text_keeping_cr(out, context.scratch);
+  }
   out += "</f>";
   switch (value.kind()) {
     case core::ValueKind::Number:

@@ -194,7 +194,8 @@ XlsxResult<WorksheetText> write_worksheet_part(const model::Workbook& workbook, 
 
   const std::vector<PreparedTable> tables = prepare_tables(workbook, sheet_index);
   const SheetDataPlan plan = plan_sheet_data(sheet, tables);
-  SheetCellContext cells{workbook, sheet_index, workbook.styles.size(), package, {}};
+  FilledFormulaTexts filled_texts(workbook, sheet_index);
+  SheetCellContext cells{workbook, sheet_index, workbook.styles.size(), package, {}, &filled_texts};
 
   out.reserve(1024);
   out += kWorksheetStart;

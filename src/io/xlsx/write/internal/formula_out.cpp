@@ -15,6 +15,7 @@
 #include "formula/parser.h"
 #include "formula/printer.h"
 #include "io/xlsx/formula_text.h"
+#include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
 
@@ -285,6 +286,50 @@ void cell_formula_to_ooxml(const model::SavedFormula& formula, const model::Work
     return;
   }
   out += restore_file_prefixes(expr_to_ooxml(tree->clone_tree(), &workbook, sheet_index), formula.file_functions());
+}
+
+const FilledFormulaTexts::Body* FilledFormulaTexts::body_of(const model::SavedFormula& formula) {
+  const model::ExprRef& shared = formula.cached_expr();
+  if (!shared) return nullptr;
+  if (const auto known = bodies_.find(shared.get()); known != bodies_.end()) return &known->second;
+  if (bodies_.size() >= kMaxBodies) return nullptr;
+  Body body;
+  body.tree = shared;
+  formula::PrintedCoords coords;
+  const std::string printed = formula::print_formula_noting_coords(*shared, coords);
+  body.usable = !coords.relative_rows && !coords.relative_cols && !needs_ooxml_rewrite(*shared) &&
+                !has_table_name_reference(*shared, workbook_, sheet_index_);
+  if (body.usable) {
+    // Coordinates are letters, digits and "$", which escaping keeps: the
+    // pieces between them are escaped alone and the spans stay exact.
+    std::size_t copied = 0;
+    body.spans.reserve(coords.spans.size());
+    for (const auto& [begin, end] : coords.spans) {
+      package::push_xml_text_keeping_cr(body.text, std::string_view(printed).substr(copied, begin - copied));
+      const std::size_t at = body.text.size();
+      body.text.append(printed, begin, end - begin);
+      body.spans.emplace_back(at, body.text.size());
+      copied = end;
+    }
+    package::push_xml_text_keeping_cr(body.text, std::string_view(printed).substr(copied));
+    body.coords = std::move(coords.written);
+  }
+  return &bodies_.emplace(shared.get(), std::move(body)).first->second;
+}
+
+bool FilledFormulaTexts::append_escaped(const model::SavedFormula& formula, std::string& out) {
+  if (formula.row_offset() == 0 && formula.col_offset() == 0) return false;
+  if (!formula.file_functions().empty()) return false;
+  const Body* body = body_of(formula);
+  if (body == nullptr || !body->usable) return false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < body->spans.size(); ++i) {
+    out.append(body->text, copied, body->spans[i].first - copied);
+    formula::write_coord_moved(body->coords[i], formula.row_offset(), formula.col_offset(), out);
+    copied = body->spans[i].second;
+  }
+  out.append(body->text, copied, std::string::npos);
+  return true;
 }
 
 }  // namespace tabloom::io::xlsx

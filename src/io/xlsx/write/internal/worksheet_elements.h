@@ -13,6 +13,7 @@
 #include "core/value.h"
 #include "io/xlsx/package_writer.h"
 #include "io/xlsx/write/array_formula.h"
+#include "io/xlsx/write/internal/formula_out.h"
 #include "io/xlsx/write/internal/sheet_feature_writers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -53,6 +54,7 @@ struct SheetCellContext {
   std::size_t style_count = 0;  // ids at or past it are written as 0
   PackageWriter& package;
   std::string scratch;  // formula text of one cell at a time
+  FilledFormulaTexts* filled_texts = nullptr;  // the sheet's, when it keeps them
 };
 
 // The style index written for a style id.
