@@ -101,11 +101,39 @@ std::optional<std::uint32_t> u32_text(std::optional<std::string_view> text) {
   return static_cast<std::uint32_t>(*value);
 }
 
+// Decimal text of at most 15 digits ("-"? digits ("." digits)?), as
+// from_chars reads it: the digits as an integer are exact in a double, and
+// so is the power of ten, so one correctly rounded division gives the
+// correctly rounded value. None for any other text.
+std::optional<double> parse_short_decimal(std::string_view text) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  std::size_t digits = 0;
+  std::size_t fraction = 0;
+  const std::size_t int_start = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) mantissa = mantissa * 10 + (text[i] - '0');
+  if (i == int_start) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t frac_start = ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) mantissa = mantissa * 10 + (text[i] - '0');
+    fraction = i - frac_start;
+    if (fraction == 0) return std::nullopt;
+  }
+  if (i != text.size() || digits > 15) return std::nullopt;
+  const double value = static_cast<double>(mantissa) / kPowers[fraction];
+  return negative ? -value : value;
+}
+
 // One leading "+" allowed; from_chars reads the rest.
 std::optional<double> parse_double(std::string_view text) {
   std::string_view digits = text;
   if (digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty()) return std::nullopt;
+  if (const std::optional<double> short_decimal = parse_short_decimal(digits)) return short_decimal;
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (end != digits.data() + digits.size()) return std::nullopt;
@@ -202,6 +230,21 @@ void store_cell(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model
 }
 
 }  // namespace
+
+// A reference of one to three capital letters and one to seven digits, on
+// the sheet: what CellRef::parse_a1 gives for it, without trimming or
+// lookups. None for any other text (parse_a1 then decides).
+std::optional<core::CellRef> plain_cell_reference(std::string_view text) {
+  std::size_t i = 0;
+  std::uint32_t col = 0;
+  for (; i < text.size() && i < 4 && text[i] >= 'A' && text[i] <= 'Z'; ++i) col = col * 26 + (text[i] - 'A' + 1);
+  if (i == 0 || i > 3 || col > core::kMaxCols) return std::nullopt;
+  const std::size_t letters = i;
+  std::uint32_t row = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) row = row * 10 + (text[i] - '0');
+  if (i != text.size() || i == letters || i - letters > 7 || row == 0 || row > core::kMaxRows) return std::nullopt;
+  return core::CellRef{row - 1, col - 1};
+}
 
 std::optional<double> parse_cell_number(std::string_view text) {
   const auto value = parse_double(text);
@@ -440,7 +483,8 @@ std::optional<core::CellRef> cell_position(SheetDataState& state, std::uint32_t 
                                            std::optional<std::string_view> reference) {
   core::CellRef at{row, next_col};
   if (reference) {
-    const auto parsed = core::CellRef::parse_a1(trimmed(*reference));
+    std::optional<core::CellRef> parsed = plain_cell_reference(*reference);
+    if (!parsed) parsed = core::CellRef::parse_a1(trimmed(*reference));
     if (!parsed) {
       ++state.dropped;
       return std::nullopt;

@@ -121,6 +121,10 @@ const ArrayRange* covering_array_range(WorkbookReadContext& context, SheetDataSt
 std::optional<double> parse_cell_date(std::string_view text, core::DateSystem system);
 // The cached number of a cell: none for text that is not a finite number.
 std::optional<double> parse_cell_number(std::string_view text);
+// A cell reference written as programs write them ("B7", no "$", capitals):
+// what CellRef::parse_a1 gives, found without its general reading; none for
+// any other text.
+std::optional<core::CellRef> plain_cell_reference(std::string_view text);
 void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Sheet& sheet);
 
 }  // namespace tabloom::io::xlsx

@@ -1,6 +1,7 @@
 // Reading a worksheet's rows straight from the XML pull reader: each `row`
 // is taken apart as it streams past, without building elements, and its
 // cells go to the same cell logic as rows read from the element tree.
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -121,11 +122,166 @@ class RowReader {
     open_.push_back({Role::Row, 0});
     if (reader.kind() == XmlEventKind::StartTag) {
       text_of(0).clear();
-      YXO_XLSX_TRY(read_content(reader, budget));
+      if (!scan_plain_row(reader, budget)) YXO_XLSX_TRY(read_content(reader, budget));
     }
     budget.held = held_before;
     finish_row();
     return {};
+  }
+
+  static bool is_scan_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool is_scan_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  }
+  // Whether `text` at `pos` opens an element of that one-letter name.
+  static bool opens(std::string_view text, std::size_t pos, char name) {
+    return pos + 2 < text.size() && text[pos] == '<' && text[pos + 1] == name &&
+           (is_scan_space(text[pos + 2]) || text[pos + 2] == '>' || text[pos + 2] == '/');
+  }
+
+  // The attributes of a tag whose name ends at `pos`, up to its end: each
+  // given to take(name, value), `pos` moved past the tag, `empty` set for
+  // "/>". False for anything the pull reader would read otherwise or the
+  // tree would keep otherwise: values to normalise, namespaces, prefixes,
+  // stray characters.
+  template <class Take>
+  static bool scan_attributes(std::string_view text, std::size_t& pos, bool& empty, Take&& take) {
+    const std::size_t size = text.size();
+    for (;;) {
+      const std::size_t before = pos;
+      while (pos < size && is_scan_space(text[pos])) ++pos;
+      if (pos >= size) return false;
+      if (text[pos] == '>') {
+        ++pos;
+        empty = false;
+        return true;
+      }
+      if (text[pos] == '/') {
+        if (pos + 1 >= size || text[pos + 1] != '>') return false;
+        pos += 2;
+        empty = true;
+        return true;
+      }
+      if (pos == before) return false;
+      const std::size_t name_begin = pos;
+      while (pos < size && is_scan_name_char(text[pos])) ++pos;
+      const std::string_view name = text.substr(name_begin, pos - name_begin);
+      if (name.empty() || name.starts_with("xmlns") || pos + 1 >= size || text[pos] != '=') return false;
+      const char quote = text[pos + 1];
+      if (quote != '"' && quote != '\'') return false;
+      const void* close = std::memchr(text.data() + pos + 2, quote, size - pos - 2);
+      if (close == nullptr) return false;
+      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - text.data());
+      const std::string_view value = text.substr(pos + 2, end - pos - 2);
+      for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x80 || c == '&' || c == '<') return false;
+      }
+      take(name, value);
+      pos = end + 1;
+    }
+  }
+
+  // The character data of a `v` or `f` element starting at `pos`, up to its
+  // end tag `close`: a plain run without references, which the cell text
+  // takes where it stands.
+  static bool scan_element_text(std::string_view text, std::size_t& pos, std::string_view close,
+                                std::size_t max_text_bytes, CellText& out) {
+    const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
+    if (lt == nullptr) return false;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
+    const std::string_view run = text.substr(pos, end - pos);
+    if (run.size() > max_text_bytes || !CellText::is_plain_run(run) || run.find('&') != std::string_view::npos ||
+        text.compare(end, close.size(), close) != 0) {
+      return false;
+    }
+    out.seen = run;
+    out.in_document = true;
+    pos = end + close.size();
+    return true;
+  }
+
+  // A row of plain cells taken apart straight from the text, without the
+  // pull reader's events: `c` elements holding `v` values and `f` formulas
+  // whose texts need no decoding, spaces between. Anything else (references,
+  // comments, other elements, namespaces, texts to decode, limits within
+  // reach) leaves the row to the events, as if never looked at: false. On
+  // success the reader stands at the row's end tag, the row's cells are in
+  // cells_ as the events would have left them, and `held` was never reached.
+  bool scan_plain_row(XmlReader& reader, const XmlStreamBudget& budget) {
+    constexpr std::size_t kMaxSpaces = 4096;
+    if (budget.depth + 3 >= budget.limits.max_depth) return false;
+    const std::string_view text = reader.text();
+    const std::size_t size = text.size();
+    const std::size_t max_text = budget.limits.max_text_bytes;
+    std::size_t pos = reader.end_offset();
+    std::size_t count = 0;
+    std::size_t elements = 0;
+    std::size_t spaces = 0;
+    const auto skip_spaces = [&] {
+      const std::size_t from = pos;
+      while (pos < size && is_scan_space(text[pos])) ++pos;
+      spaces += pos - from;
+    };
+    for (;;) {
+      skip_spaces();
+      if (pos >= size || text[pos] != '<') return false;
+      if (text.compare(pos, 6, "</row>") == 0) break;
+      if (!opens(text, pos, 'c')) return false;
+      pos += 2;
+      if (count == cells_.size()) cells_.emplace_back();
+      CellRecord& cell = cells_[count++];
+      cell.reset();
+      bool empty = false;
+      const bool read = scan_attributes(text, pos, empty, [&cell](std::string_view name, std::string_view value) {
+        std::optional<std::string_view>* field = nullptr;
+        if (name == "r") field = &cell.reference;
+        else if (name == "s") field = &cell.fields.style;
+        else if (name == "t") field = &cell.fields.type;
+        else if (name == "vm") field = &cell.fields.value_metadata;
+        else if (name == "cm") cell.fields.dynamic = true;
+        if (field && !*field) *field = value;
+      });
+      if (!read) return false;
+      ++elements;
+      if (empty) continue;
+      for (;;) {
+        skip_spaces();
+        if (pos >= size || text[pos] != '<') return false;
+        if (text.compare(pos, 4, "</c>") == 0) {
+          pos += 4;
+          break;
+        }
+        if (text.compare(pos, 3, "<v>") == 0) {
+          if (cell.has_value) return false;
+          pos += 3;
+          if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) return false;
+          cell.has_value = true;
+        } else if (text.compare(pos, 4, "<v/>") == 0) {
+          if (cell.has_value) return false;
+          pos += 4;
+          cell.has_value = true;
+        } else if (opens(text, pos, 'f')) {
+          if (cell.has_formula) return false;
+          pos += 2;
+          bool no_text = false;
+          const bool fields = scan_attributes(text, pos, no_text, [&cell](std::string_view name, std::string_view value) {
+            cell.formula.take(name, value);
+          });
+          if (!fields || (!no_text && !scan_element_text(text, pos, "</f>", max_text, cell.formula_text))) return false;
+          cell.has_formula = true;
+        } else {
+          return false;
+        }
+        ++elements;
+      }
+      if (spaces > kMaxSpaces || spaces > max_text || budget.held + elements > budget.limits.max_elements) return false;
+    }
+    if (spaces > kMaxSpaces || spaces > max_text || budget.held + elements > budget.limits.max_elements) return false;
+    cell_count_ = count;
+    reader.skip_to(pos);
+    return reader.next() && reader.kind() == XmlEventKind::EndTag;
   }
 
   // The events up to the row's end tag, or the end of input (the open

@@ -89,6 +89,14 @@ class XmlReader {
   // Byte offset just past the current event (where the next one starts).
   std::size_t end_offset() const { return pos_; }
   const XlsxError& error() const { return error_; }
+  // The whole text being read.
+  std::string_view text() const { return text_; }
+  // Makes the next event start at `offset`, at or after end_offset(): for a
+  // reader that took the markup in between apart itself (balanced elements
+  // without namespace declarations). Nothing in between is checked.
+  void skip_to(std::size_t offset) {
+    if (offset >= pos_ && offset <= text_.size()) pos_ = offset;
+  }
 
   // Namespace resolution (only with options.namespaces): valid for the current
   // start or empty tag and, for names in scope, afterwards until its end.

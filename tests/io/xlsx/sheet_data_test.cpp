@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/date.h"
 #include "sheet_test_util.h"
@@ -257,6 +262,71 @@ TEST(ReadCellFormula, OversizedArrayRangesAreRefusedOncePerSheet) {
   EXPECT_EQ(fixture.warnings(),
             (std::vector<std::string>{
                 "some worksheet dynamic or legacy array ranges exceeded import limits and were dropped"}));
+}
+
+// Short decimals are read without the general reader; every text must give
+// exactly the double from_chars gives, sign of zero included, and texts it
+// does not take (too many digits, exponents, signs, dots at an end) are
+// still read by from_chars.
+TEST(ParseCellNumber, ShortDecimalsAreFromCharsBitForBit) {
+  const auto from_chars_number = [](std::string_view text) -> std::optional<double> {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
+      return std::nullopt;
+    return value;
+  };
+  const auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::vector<std::string> texts = {"0", "-0", "0.0", "-0.000", "1", "007", "1.25", "-1.25", "0.1", "0.3",
+                                    "123456789012345", "999999999999999", "1234567890.12345", "0.000000000000001",
+                                    "9007199254740993", "1234567890.123456", "12345678901234567890", "1e5",
+                                    "1E-3", ".5", "5.", "+3", "+0.5", "-", ".", "", "1.2.3", "1-", "0x10",
+                                    "inf", "nan", "1,5", "4.35", "2.675", "0.30000000000000004"};
+  std::mt19937_64 random(68);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % (digits + 1));
+    std::string text = random() % 3 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::optional<double> read = parse_cell_number(text);
+    const std::optional<double> expected = from_chars_number(text);
+    ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+    if (read) {
+      EXPECT_TRUE(same_bits(*read, *expected)) << text << ": " << *read << " against " << *expected;
+    }
+  }
+}
+
+// The plain spelling of a reference gives what the general reader gives;
+// everything else is left to it.
+TEST(PlainCellReference, AgreesWithTheGeneralReader) {
+  const char* const texts[] = {"A1",      "B7",     "Z99",       "AA10",   "XFD1048576", "XFE1", "A1048577", "A0",
+                               "A01",     "AAAA1",  "A12345678", "a1",     "$A$1",       " A1",  "A1 ",      "1A",
+                               "",        "A",      "1",         "ZZZ1",   "XFC3",       "IV65536", "A-1",  "B2C"};
+  for (std::string_view text : texts) {
+    const std::optional<core::CellRef> plain = plain_cell_reference(text);
+    if (!plain) continue;
+    EXPECT_EQ(plain, core::CellRef::parse_a1(text)) << text;
+  }
+  EXPECT_EQ(plain_cell_reference("XFD1048576"), (core::CellRef{core::kLastRow, core::kLastCol}));
+  EXPECT_EQ(plain_cell_reference("B7"), (core::CellRef{6, 1}));
+  for (std::string_view refused : {"XFE1", "A1048577", "A0", "a1", "$A$1", " A1", "AAAA1", "A12345678"}) {
+    EXPECT_FALSE(plain_cell_reference(refused).has_value()) << refused;
+  }
+  for (std::uint32_t col : {0u, 25u, 26u, 701u, 702u, 16383u}) {
+    for (std::uint32_t row : {0u, 8u, 99999u, core::kLastRow}) {
+      const std::string text = core::CellRef{row, col}.to_a1();
+      EXPECT_EQ(plain_cell_reference(text), (core::CellRef{row, col})) << text;
+    }
+  }
 }
 
 TEST(ReadCols, ColumnRecords) {

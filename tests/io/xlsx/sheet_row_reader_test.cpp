@@ -174,6 +174,59 @@ TEST(SheetRowReader, CharacterDataOfValuesAndFormulasReadsAsThroughTheElementTre
   }
 }
 
+// Rows of plain cells are taken apart straight from the text; every spelling
+// near the plain one (quotes, spaces, empty elements, attributes repeated or
+// unknown, formulas of each kind, texts needing decoding, stray content) and
+// every cut of it must read as through the element tree.
+TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
+  const std::string rows =
+      "<row r=\"1\" spans=\"1:9\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c><c r='B1' t='n'><v>-0.5</v></c>"
+      "<c  r=\"C1\"\n s=\"2\" ><v> 3 </v> </c><c r=\"D1\"/><c r=\"E1\"><v/></c><c r=\"F1\"></c>"
+      "<c r=\"G1\"><f>A1+B1</f><v>3</v></c><c r=\"H1\"><f t=\"shared\" ref=\"H1:H3\" si=\"0\">A1*2</f><v>2</v></c>"
+      "<c r=\"I1\" cm=\"1\"><f t=\"array\" ref=\"I1:I2\">SEQUENCE(2)</f><v>1</v></c>"
+      "<c r=\"J1\" r=\"K1\" s=\"1\" s=\"2\"><v>1</v></c><c r=\"L1\" ph=\"1\"><v>007</v></c></row>\n"
+      "<row r=\"2\"><c r=\"H2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"I2\"><v>2</v></c>"
+      "<c r=\"m2\"><v>1</v></c><c r=\"$N$2\"><v>1</v></c><c r=\"O02\"><v>1</v></c><c r=\" P2 \"><v>1</v></c>"
+      "<c><v>1e5</v></c><c><v>.5</v></c><c><v>5.</v></c><c><v>+3</v></c><c><v>12345678901234567890</v></c>"
+      "<c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"str\"><v>a b</v></c></row>"
+      "<row r=\"3\"><c r=\"H3\"><f t=\"shared\" si=\"0\"></f><v>6</v></c><c r=\"I3\"><v>1</v><v>2</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><v>1</v></x></c><c r=\"B4\"><v>2</v></c></row>"
+      "<row r=\"5\"><c r=\"A&amp;5\"><v>1</v></c></row><row r=\"6\"><c r=\"A6\" s=\"1\t\"><v>1</v></c></row>"
+      "<row r=\"7\"><c r=\"A7\" t=\"str\"><v>x &gt; y</v></c><c r=\"B7\"><f>A7&amp;\"!\"</f></c></row>"
+      "<row r=\"8\"><c r=\"A8\" x:s=\"1\" xmlns:x=\"urn:x\"><v>1</v></c></row>"
+      "<row r=\"9\"><c r=\"A9\"><v>1</v></c><!-- c --><c r=\"B9\"><v>2</v></c></row>"
+      "<row r=\"10\"><c r=\"A10\"><v>1</v></c><row r=\"11\"><c><v>11</v></c></row></row>"
+      "<row r=\"12\"><c r=\"A12\"><is><t>in</t></is></c><c r=\"B12\" vm=\"1\"><v>4</v></c></row>"
+      "<row r=\"13\"><c r=\"A13\"s=\"1\"><v>1</v></c><c r=\"B13\" / ><v>2</v></c></row>"
+      "<row r=\"14\"><c r=\"A14\"><f ref=\"A14\" t=\"normal\">1+1</f><v>2</v></c>\r\n<c r=\"B14\"><v>\t2\n</v></c></row>"
+      "<row r=\"15\"><c r=\"A15\"><v>1</v ></c></row><row r=\"16\"><c r=\"A16\"><v>1</v></c></row >";
+  const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
+  expect_same(sheet, "plain rows");
+  for (std::size_t size = 0; size <= sheet.size(); ++size) {
+    expect_same(std::string_view(sheet).substr(0, size), "cut at " + std::to_string(size));
+  }
+  const Outcome direct = read_with(Path::Direct, sheet);
+  EXPECT_TRUE(direct.ok);
+  EXPECT_EQ(testing::value_at(direct.sheet, "A1"), core::Value::text("zero"));
+  EXPECT_EQ(testing::value_at(direct.sheet, "B1"), core::Value::number(-0.5));
+  EXPECT_EQ(testing::value_at(direct.sheet, "C1"), core::Value::number(3));
+  EXPECT_EQ(testing::value_at(direct.sheet, "J1"), core::Value::number(1));
+  EXPECT_EQ(testing::formula_at(direct.sheet, "H3"), "A3*2");
+}
+
+// Rows of plain cells count against the element limit as the tree does.
+TEST(SheetRowReader, PlainRowsOverTheElementLimitFailAsTheTreeDoes) {
+  // The count goes back when a row ends: only one row past the limit fails.
+  std::string rows = "<row r=\"1\"><c><v>1</v></c></row><row r=\"2\">";
+  for (int c = 0; c < 500001; ++c) rows += "<c><v>1</v></c>";
+  rows += "</row>";
+  const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
+  expect_same(sheet, "over the limit");
+  const Outcome direct = read_with(Path::Direct, sheet);
+  EXPECT_FALSE(direct.ok);
+  EXPECT_EQ(direct.rows_seen, 1u);
+}
+
 TEST(SheetRowReader, DeepNestingInsideARowFailsAsTheTreeDoes) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<x>";
