@@ -129,6 +129,8 @@ TEST(FormCatalogue, KindPrefillFieldsConfirmCommandAndParameters) {
        R"({"rule":{"preset":"lightRedFillDarkRedText","period":"today","type":"cellIs","operator":"greater","value":"5"}})"},
       {"headerFooter", "{}", "{}", "pageLayout.headerFooter", R"({"header":"&LBudget","footer":"&RPage &P"})"},
       {"defaultWidth", "{}", "{}", "home.defaultWidth", R"({"width":80.0})"},
+      {"pageSetup", "{}", R"({"left":1.5,"pageOrder":"overThenDown"})", "pageLayout.pageSetup",
+       R"({"left":1.5,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"overThenDown"})"},
       {"forecastSheet", "{}", "{}", "data.forecastSheet",
        R"({"confidenceInterval":true,"confidence":"95","seasonality":"auto","fillMissing":"interpolate","aggregate":"average","chart":"line"})"},
   };
@@ -196,6 +198,12 @@ TEST(FormCatalogue, PrefillsReadTheWorkbook) {
   EXPECT_EQ(h.app.dialog->fields.size(), 3u);  // value, and, format
   h.app.run_command("pageSetup", JsonValue::object());
   EXPECT_EQ(*h.app.dialog->values.find("left"), JsonValue(0.7));
+  EXPECT_EQ(*h.app.dialog->values.find("pageOrder"), JsonValue("downThenOver"));
+  h.app.dialog.reset();
+  run(h, "pageLayout.pageSetup", R"({"left":1.25,"pageOrder":"overThenDown"})");
+  h.app.run_command("pageSetup", JsonValue::object());
+  EXPECT_EQ(*h.app.dialog->values.find("left"), JsonValue(1.25));
+  EXPECT_EQ(*h.app.dialog->values.find("pageOrder"), JsonValue("overThenDown"));
   // Opened without a workbook, the defaults stand in.
   while (!h.app.engine.documents().empty()) h.app.engine.close_document(0);
   h.app.run_command("rowHeight", JsonValue::object());

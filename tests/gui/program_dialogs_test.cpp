@@ -207,5 +207,123 @@ TEST(ProgramDialogs, BorderValidationNameAndCommandSearchEndToEnd) {
   EXPECT_TRUE(ask_dialog(client, "cell.get", R"({"cell":"F6"})").find("style")->find("font")->find("bold")->as_bool());
 }
 
+// Dark pixels on the row y between x0 and x1.
+int dark_on_row(const Image& image, int x0, int x1, int y) {
+  int n = 0;
+  for (int x = x0; x < x1; ++x) {
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= image.width || static_cast<std::uint32_t>(y) >= image.height)
+      continue;
+    const std::span<const std::uint8_t> p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    if (p[0] < 120 && p[1] < 120 && p[2] < 120) ++n;
+  }
+  return n;
+}
+
+int differing_pixels(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  int n = 0;
+  for (std::uint32_t y = 0; y < a.height; ++y) {
+    for (std::uint32_t x = 0; x < a.width; ++x) {
+      const std::span<const std::uint8_t> p = a.pixel(x, y), q = b.pixel(x, y);
+      if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++n;
+    }
+  }
+  return n;
+}
+
+TEST(ProgramDialogs, FormatCellsSampleBorderClicksAndGradient) {
+  test::ScratchDir dir("dialogs-format-cells");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "dialog-gallery";
+  std::filesystem::create_directories(gallery);
+
+  // The Number tab's sample and its code buttons, as drawn.
+  run_in_dialogs(client, "range.setValues", R"({"range":"A1","values":[[1234.5]]})");
+  run_in_dialogs(client, "selection.set", R"({"range":"A1"})");
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"formatCells","tab":"Number"})");
+  settle_dialogs(client);
+  JsonValue style = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("style");
+  style.set("num_fmt", "#,##0.00");
+  JsonValue set = JsonValue::object();
+  set.set("field", "style");
+  set.set("value", style);
+  ASSERT_TRUE(client.call("ui.dialog.set", set).ok());
+  (void)ask_dialog(client, "ui.drawnTexts", R"({"record":true})");
+  settle_dialogs(client);
+  const std::string texts = core::json::to_string(ask_dialog(client, "ui.drawnTexts", "{}"));
+  (void)ask_dialog(client, "ui.drawnTexts", R"({"record":false})");
+  EXPECT_NE(texts.find(R"("text":"1,234.50")"), std::string::npos) << "no sample through the edited code";
+  EXPECT_NE(texts.find(R"("text":"#,##0;[Red]-#,##0")"), std::string::npos) << "a code button cut at ##";
+  std::ofstream(gallery / "formatCells-Number-sample.png", std::ios::binary) << dialog_shot(client).first;
+  (void)ask_dialog(client, "ui.dialog.cancel", "{}");
+
+  // The Border tab: four clicks on the preview's outer edges, then OK, draw
+  // an outline around the selection, not a box around every cell.
+  run_in_dialogs(client, "selection.set", R"({"range":"B2:D4","active":"B2"})");
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"formatCells","tab":"Border"})");
+  settle_dialogs(client);
+  const JsonValue border_report = ask_dialog(client, "ui.inspect", "{}");
+  const JsonValue* area = border_report.find("dialog")->find("values")->find("previewArea");
+  ASSERT_TRUE(area != nullptr && area->is_array() && area->items().size() == 4);
+  const int px = static_cast<int>(area->items()[0].as_number().as_f64());
+  const int py = static_cast<int>(area->items()[1].as_number().as_f64());
+  const Image before = dialog_shot(client).second;
+  EXPECT_LT(dark_on_row(before, px + 30, px + 90, py + 14), 5);
+  // Each press and release in a frame of its own, as a hand makes them (a
+  // drag of one step that does not move).
+  for (const auto& [x, y] : {std::pair{60, 14}, {60, 116}, {14, 40}, {186, 40}}) {
+    const std::string at = std::to_string(px + x) + R"(,"y":)" + std::to_string(py + y);
+    const std::string to = std::to_string(px + x) + R"(,"toY":)" + std::to_string(py + y);
+    (void)ask_dialog(client, "ui.drag", R"({"x":)" + at + R"(,"toX":)" + to + R"(,"steps":1})");
+    settle_dialogs(client);
+  }
+  const auto [border_png, after] = dialog_shot(client);
+  std::ofstream(gallery / "formatCells-Border-selection.png", std::ios::binary) << border_png;
+  EXPECT_GT(dark_on_row(after, px + 30, px + 90, py + 14), 50) << "the clicked top edge is not drawn";
+  EXPECT_LT(dark_on_row(after, px + 30, px + 90, py + 65), 5) << "an inside line was drawn";
+  const JsonValue edges = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("edges");
+  EXPECT_EQ(edges.find("top")->find("style")->as_string(), "Thin") << core::json::to_string(edges);
+  (void)ask_dialog(client, "ui.dialog.confirm", "{}");
+  settle_dialogs(client);
+  EXPECT_EQ(open_dialog_name(client), "");
+  const auto side = [&](const char* cell, const char* edge) {
+    const JsonValue c = ask_dialog(client, "cell.get", std::string(R"({"cell":")") + cell + R"("})");
+    return c.find("style")->find("borders")->find(edge)->find("style")->as_string();
+  };
+  EXPECT_EQ(side("B2", "top"), "Thin");
+  EXPECT_EQ(side("B2", "left"), "Thin");
+  EXPECT_EQ(side("B2", "right"), "None");
+  EXPECT_EQ(side("C3", "top"), "None");
+  EXPECT_EQ(side("C3", "left"), "None");
+  EXPECT_EQ(side("D4", "bottom"), "Thin");
+  EXPECT_EQ(side("D4", "right"), "Thin");
+
+  // The Fill tab with a linear gradient: its editor and the painted preview.
+  (void)ask_dialog(client, "ui.dialog", R"({"name":"formatCells","tab":"Fill"})");
+  settle_dialogs(client);
+  const Image no_fill = dialog_shot(client).second;
+  style = *ask_dialog(client, "ui.inspect", "{}").find("dialog")->find("values")->find("style");
+  style.set("fill", core::json::parse(R"({"pattern":"None","fg":"Auto","bg":"Auto","gradient":{"kind":"Linear",)"
+                                      R"("angle":0,"left":0,"right":0,"top":0,"bottom":0,"stops":[)"
+                                      R"({"position":0,"color":{"Rgb":16777215}},{"position":100000,"color":)"
+                                      R"({"Rgb":4485828}},{"position":0,"color":"Auto"},{"position":0,"color":)"
+                                      R"("Auto"},{"position":0,"color":"Auto"},{"position":0,"color":"Auto"},)"
+                                      R"({"position":0,"color":"Auto"},{"position":0,"color":"Auto"}],)"
+                                      R"("stop_count":2}})")
+                        .value());
+  set.set("value", style);
+  ASSERT_TRUE(client.call("ui.dialog.set", set).ok());
+  settle_dialogs(client);
+  const auto [fill_png, gradient] = dialog_shot(client);
+  std::ofstream(gallery / "formatCells-Fill-gradient.png", std::ios::binary) << fill_png;
+  // The angle slider, two stop rows and a 38-point preview strip replace the colour button.
+  EXPECT_GT(differing_pixels(gradient, no_fill), 6000);
+  (void)ask_dialog(client, "ui.dialog.cancel", "{}");
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "engine/cmd/internal/format_handlers.h"
+#include "engine/edit/internal/edit.h"
 #include "engine/engine.h"
 #include "engine/format/internal/style_pipeline.h"
 #include "engine/internal/args.h"
@@ -130,18 +131,37 @@ FormatHandlerResult orientation_command(Engine& engine, const JsonValue& params)
 
 FormatHandlerResult format_cells_command(Engine& engine, const JsonValue& params) {
   const JsonValue* style = params.is_object() ? params.find("style") : nullptr;
-  if (style == nullptr) {
+  const JsonValue* edges_arg = params.is_object() ? params.find("edges") : nullptr;
+  if (style == nullptr && edges_arg == nullptr) {
     engine.push_host_request(HostRequest::open_dialog("formatCells", JsonValue::object()));
     return ok_null();
   }
-  const JsonValue patch = *style;
-  YXO_CMD_ASSIGN_OR_RETURN(const model::Style current, style_at_active_cell(engine));
-  core::Result<JsonValue> json = style_to_json(current);
-  if (!json.ok()) return CommandError::failed(json.error());
-  core::Result<model::Style> check = style_from_json(merge_json_patch(std::move(json).value(), patch));
-  if (!check.ok()) return CommandError::invalid_params("home.formatCells", check.error());
-  return apply_style_change(engine, params, [&patch](model::Style& s) {
-    if (std::optional<model::Style> patched = patched_style(s, patch)) s = std::move(*patched);
+  // Everything is checked before the first cell changes.
+  std::optional<BorderEdges> edges;
+  if (edges_arg != nullptr) {
+    YXO_CMD_ASSIGN_OR_RETURN(BorderEdges parsed, parse_border_edges(*edges_arg));
+    edges = std::move(parsed);
+  }
+  const JsonValue patch = style != nullptr ? *style : JsonValue::object();
+  if (style != nullptr) {
+    YXO_CMD_ASSIGN_OR_RETURN(const model::Style current, style_at_active_cell(engine));
+    core::Result<JsonValue> json = style_to_json(current);
+    if (!json.ok()) return CommandError::failed(json.error());
+    core::Result<model::Style> check = style_from_json(merge_json_patch(std::move(json).value(), patch));
+    if (!check.ok()) return CommandError::invalid_params("home.formatCells", check.error());
+  }
+  YXO_CMD_ASSIGN_OR_RETURN(const RestyleTarget target, resolve_format_target(engine, params));
+  // The style and the lines are one edit, so one undo step.
+  return run_edit(engine, [&](EditContext& ctx) -> EditResult {
+    JsonValue result;
+    if (style != nullptr) {
+      const StyleChange change = [&patch](model::Style& s) {
+        if (std::optional<model::Style> patched = patched_style(s, patch)) s = std::move(*patched);
+      };
+      YXO_CMD_ASSIGN_OR_RETURN(result, restyle_selection(ctx, target, change));
+    }
+    if (edges) YXO_CMD_TRY(draw_border_edges(ctx, target, *edges));
+    return result;
   });
 }
 

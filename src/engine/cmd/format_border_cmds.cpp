@@ -1,6 +1,7 @@
 // home.borders: the border presets drawn on blocks of cells and on whole
 // rows and columns (through their records), the clearing of facing edges of
 // neighbours, and the size limits of one command.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,9 +51,54 @@ struct BorderRequest {
   std::string preset;
   BorderStyle style = BorderStyle::Thin;
   model::Color color;
+  const BorderEdges* edges = nullptr;  // Format Cells' lines instead of a preset
+
+  static bool cleared(const std::optional<BorderLine>& line) { return line && line->is_none(); }
+  // Whether a left edge may create the first cells of whole rows.
+  bool sets_left() const { return edges != nullptr ? edges->left.has_value() : preset_sets_left(); }
+  bool sets_bottom() const {
+    if (edges != nullptr) return edges->bottom.has_value();
+    static constexpr std::string_view kBottoms[] = {"bottom",      "all",          "outside",
+                                                    "thickOutside", "thickBottom", "doubleBottom",
+                                                    "topBottom",   "topThickBottom", "topDoubleBottom"};
+    return std::find(std::begin(kBottoms), std::end(kBottoms), preset) != std::end(kBottoms);
+  }
+  bool sets_right() const {
+    if (edges != nullptr) return edges->right.has_value();
+    return preset == "right" || preset == "all" || preset == "outside" || preset == "thickOutside";
+  }
+  // Which outer edges are cleared, so the neighbours' facing edges go too.
+  EdgeFlags clears() const {
+    if (edges == nullptr) {
+      const bool none = preset == "none";
+      return EdgeFlags{none, none, none, none};
+    }
+    return EdgeFlags{cleared(edges->top), cleared(edges->bottom), cleared(edges->left), cleared(edges->right)};
+  }
+
+ private:
+  bool preset_sets_left() const {
+    return preset == "all" || preset == "left" || preset == "outside" || preset == "thickOutside";
+  }
 };
 
+void apply_border_edges(model::Borders& b, const BorderEdges& e, EdgeFlags f) {
+  auto put = [](BorderLine& side, const std::optional<BorderLine>& line) {
+    if (line) side = *line;
+  };
+  put(b.top, f.top ? e.top : e.inside_horizontal);
+  put(b.bottom, f.bottom ? e.bottom : e.inside_horizontal);
+  put(b.left, f.left ? e.left : e.inside_vertical);
+  put(b.right, f.right ? e.right : e.inside_vertical);
+  put(b.diag_down, e.diagonal_down);
+  put(b.diag_up, e.diagonal_up);
+}
+
 void apply_border_preset(model::Borders& b, const BorderRequest& req, EdgeFlags f) {
+  if (req.edges != nullptr) {
+    apply_border_edges(b, *req.edges, f);
+    return;
+  }
   const BorderLine line{req.style, req.color};
   const BorderLine thick{BorderStyle::Thick, req.color};
   const BorderLine dbl{BorderStyle::Double, req.color};
@@ -96,18 +142,11 @@ void apply_border_preset(model::Borders& b, const BorderRequest& req, EdgeFlags 
   }
 }
 
-bool preset_in(std::string_view p, std::initializer_list<std::string_view> set) {
-  for (std::string_view s : set) {
-    if (s == p) return true;
-  }
-  return false;
-}
-
 // One edit of home.borders on the working copy.
 class BorderEdit {
  public:
-  BorderEdit(EditContext& ctx, const RestyleTarget& target, const BorderRequest& req)
-      : ctx_(ctx), target_(target), req_(req) {}
+  BorderEdit(EditContext& ctx, const RestyleTarget& target, const BorderRequest& req, std::string_view command)
+      : ctx_(ctx), target_(target), req_(req), command_(command) {}
 
   CommandStatus run() {
     YXO_CMD_TRY(check_capacity());
@@ -115,7 +154,7 @@ class BorderEdit {
     for (const RangeRef& range : target_.ranges) {
       if (range.is_whole_rows() != range.is_whole_columns()) {
         line_range(range);
-        if (req_.preset == "none") clear_neighbour_lines(range);
+        clear_neighbour_lines(range);
         continue;
       }
       if (range.cell_count() > kMaxBorderBlockCells) return too_large();
@@ -125,9 +164,7 @@ class BorderEdit {
   }
 
  private:
-  static CommandError too_large() {
-    return CommandError::invalid_params("home.borders", std::string(kTooLarge));
-  }
+  CommandError too_large() const { return CommandError::invalid_params(command_, std::string(kTooLarge)); }
   bool filtered(std::uint32_t row) const { return target_.hidden_rows.contains(row); }
 
   // Whole-row ranges are bounded by their rows and, when a left edge creates
@@ -135,7 +172,7 @@ class BorderEdit {
   CommandStatus check_capacity() const {
     std::uint64_t rows = 0;
     std::vector<CellRef> created;
-    const bool creates = preset_in(req_.preset, {"all", "left", "outside", "thickOutside"});
+    const bool creates = req_.sets_left();
     const model::Sheet& sheet = *ctx_.workbook.sheet(target_.sheet);
     for (const RangeRef& r : target_.ranges) {
       if (!r.is_whole_rows() || r.is_whole_columns()) continue;
@@ -214,16 +251,14 @@ class BorderEdit {
       cells.push_back({e.pos, e.cell.style()});
       if (e.pos.col == range.start.col) rows_with_first.insert(e.pos.row);
     }
-    if (!by_cols && preset_in(req_.preset, {"all", "outside", "thickOutside", "left"})) {
+    if (!by_cols && req_.sets_left()) {
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         if (filtered(row) || rows_with_first.contains(row)) continue;
         cells.push_back({CellRef{row, range.start.col}, sheet_->style_at(row, range.start.col)});
       }
     }
-    const bool col_no_bottom =
-        by_cols && preset_in(req_.preset, {"bottom", "all", "outside", "thickOutside", "thickBottom",
-                                           "doubleBottom", "topBottom", "topThickBottom", "topDoubleBottom"});
-    const bool row_no_right = !by_cols && preset_in(req_.preset, {"right", "all", "outside", "thickOutside"});
+    const bool col_no_bottom = by_cols && req_.sets_bottom();
+    const bool row_no_right = !by_cols && req_.sets_right();
     for (const Stored& c : cells) {
       EdgeFlags f{c.pos.row == range.start.row, c.pos.row == range.end.row && !col_no_bottom,
                   c.pos.col == range.start.col, c.pos.col == range.end.col && !row_no_right};
@@ -259,12 +294,15 @@ class BorderEdit {
 
   void clear_neighbour_lines(const RangeRef& range) {
     const bool by_cols = range.is_whole_columns();
+    const EdgeFlags clears = req_.clears();
+    const bool before = by_cols ? clears.left : clears.top;
+    const bool after = by_cols ? clears.right : clears.bottom;
     const std::uint32_t start = by_cols ? range.start.col : range.start.row;
     const std::uint32_t end = by_cols ? range.end.col : range.end.row;
     const std::uint32_t last = by_cols ? core::kLastCol : core::kLastRow;
     using B = model::Borders;
-    if (start > 0) clear_line(by_cols, start - 1, by_cols ? &B::right : &B::bottom);
-    if (end < last) clear_line(by_cols, end + 1, by_cols ? &B::left : &B::top);
+    if (before && start > 0) clear_line(by_cols, start - 1, by_cols ? &B::right : &B::bottom);
+    if (after && end < last) clear_line(by_cols, end + 1, by_cols ? &B::left : &B::top);
   }
 
   void clear_neighbour_cell(std::optional<CellRef> pos, BorderLine model::Borders::*edge) {
@@ -277,20 +315,19 @@ class BorderEdit {
   void cell_range(const RangeRef& range) {
     const auto ends = visible_rows(range.start.row, range.end.row);
     if (!ends) return;
+    const EdgeFlags clears = req_.clears();
     for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
       if (filtered(row)) continue;
       for (std::uint32_t col = range.start.col; col <= range.end.col; ++col) {
         const EdgeFlags f{row == ends->first, row == ends->second, col == range.start.col,
                           col == range.end.col};
-        const bool none = req_.preset == "none";
         sheet_->set_style_at(row, col, restyled(sheet_->style_at(row, col), f));
-        if (!none) continue;
         using B = model::Borders;
         const CellRef at{row, col};
-        if (f.top) clear_neighbour_cell(at.checked_offset(-1, 0), &B::bottom);
-        if (f.bottom) clear_neighbour_cell(at.checked_offset(1, 0), &B::top);
-        if (f.left) clear_neighbour_cell(at.checked_offset(0, -1), &B::right);
-        if (f.right) clear_neighbour_cell(at.checked_offset(0, 1), &B::left);
+        if (f.top && clears.top) clear_neighbour_cell(at.checked_offset(-1, 0), &B::bottom);
+        if (f.bottom && clears.bottom) clear_neighbour_cell(at.checked_offset(1, 0), &B::top);
+        if (f.left && clears.left) clear_neighbour_cell(at.checked_offset(0, -1), &B::right);
+        if (f.right && clears.right) clear_neighbour_cell(at.checked_offset(0, 1), &B::left);
       }
     }
   }
@@ -298,6 +335,7 @@ class BorderEdit {
   EditContext& ctx_;
   const RestyleTarget& target_;
   const BorderRequest& req_;
+  std::string_view command_;
   model::Sheet* sheet_ = nullptr;
   std::unordered_map<std::uint64_t, model::StyleId> memo_;
 };
@@ -311,9 +349,66 @@ FormatHandlerResult borders_command(Engine& engine, const JsonValue& params) {
   req.color = parse_color_arg(params.is_object() ? params.find("color") : nullptr).value_or(model::Color{});
   YXO_CMD_ASSIGN_OR_RETURN(const RestyleTarget target, resolve_format_target(engine, params));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
-    YXO_CMD_TRY(BorderEdit(ctx, target, req).run());
+    YXO_CMD_TRY(BorderEdit(ctx, target, req, "home.borders").run());
     return JsonValue();
   });
+}
+
+namespace {
+
+CommandResult<BorderLine> parse_edge_line(std::string_view key, const JsonValue& v) {
+  const auto refuse = [key](std::string_view why) {
+    return CommandError::invalid_params("home.formatCells", "edges." + std::string(key) + ": " + std::string(why));
+  };
+  if (v.is_null()) return BorderLine{};
+  const JsonValue* style = v.is_object() ? v.find("style") : &v;
+  if (style == nullptr || !style->is_string()) return refuse("expected null, a line style or {style, color}");
+  if (v.is_object()) {
+    for (const JsonValue::Member& m : v.members()) {
+      if (m.first != "style" && m.first != "color") return refuse("unknown key `" + m.first + "`");
+    }
+  }
+  const std::string& name = style->as_string();
+  if (name == "none") return BorderLine{};
+  const BorderStyle parsed = package::border_style_from_name(name);
+  if (parsed == BorderStyle::None) return refuse("unknown line style `" + name + "`");
+  BorderLine line{parsed, model::Color{}};
+  if (const JsonValue* color = v.is_object() ? v.find("color") : nullptr; color != nullptr) {
+    const std::optional<model::Color> c = parse_color_arg(color);
+    if (!c) return refuse("the colour must be \"#RRGGBB\", \"auto\" or {theme, tint}");
+    line.color = *c;
+  }
+  return line;
+}
+
+}  // namespace
+
+CommandResult<BorderEdges> parse_border_edges(const JsonValue& edges) {
+  if (!edges.is_object()) return CommandError::invalid_params("home.formatCells", "edges must be an object");
+  BorderEdges out;
+  const std::pair<std::string_view, std::optional<BorderLine> BorderEdges::*> keys[] = {
+      {"top", &BorderEdges::top},
+      {"bottom", &BorderEdges::bottom},
+      {"left", &BorderEdges::left},
+      {"right", &BorderEdges::right},
+      {"insideHorizontal", &BorderEdges::inside_horizontal},
+      {"insideVertical", &BorderEdges::inside_vertical},
+      {"diagonalDown", &BorderEdges::diagonal_down},
+      {"diagonalUp", &BorderEdges::diagonal_up}};
+  for (const JsonValue::Member& m : edges.members()) {
+    const auto* key = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return k.first == m.first; });
+    if (key == std::end(keys))
+      return CommandError::invalid_params("home.formatCells", "edges: unknown edge `" + m.first + "`");
+    YXO_CMD_ASSIGN_OR_RETURN(BorderLine line, parse_edge_line(m.first, m.second));
+    out.*(key->second) = line;
+  }
+  return out;
+}
+
+CommandStatus draw_border_edges(EditContext& ctx, const RestyleTarget& target, const BorderEdges& edges) {
+  BorderRequest req;
+  req.edges = &edges;
+  return BorderEdit(ctx, target, req, "home.formatCells").run();
 }
 
 }  // namespace tabloom::engine

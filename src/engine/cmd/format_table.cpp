@@ -173,12 +173,14 @@ std::vector<CommandDescriptor> format_commands() {
        .label = "Format Cells\u2026",
        .menu = cells_format,
        .shortcut = "Cmd+1",
-       .params = "{range?, sheet?, cell?, style: {font?, fill?, borders?, align?, num_fmt?, protection?}} "
-                 "(partial Style JSON merged in)",
+       .params = "{range?, sheet?, cell?, style?: {font?, fill?, borders?, align?, num_fmt?, protection?}, "
+                 "edges?: {top?, bottom?, left?, right?, insideHorizontal?, insideVertical?, diagonalDown?, "
+                 "diagonalUp?}} (partial Style JSON merged in; edges drawn on the range as a whole)",
        .param_specs = {range_param(),
                        sheet_param(),
                        cell_param(),
-                       {.name = "style", .type = ParamType::Object, .description = "{font?, fill?, borders?, align?, num_fmt?, protection?}", .handler_checks = true}},
+                       {.name = "style", .type = ParamType::Object, .description = "{font?, fill?, borders?, align?, num_fmt?, protection?}", .handler_checks = true},
+                       {.name = "edges", .type = ParamType::Object, .description = "lines drawn on the range as a whole, each null, a line style or {style, color}", .handler_checks = true}},
        .handler = format_cells_command,
        .flags = Recordable | Undoable},
       {.id = "home.alignLeft",

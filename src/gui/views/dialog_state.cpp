@@ -129,6 +129,7 @@ DialogState::DialogState(const DialogState& other)
       selection_origin(other.selection_origin),
       pick_anchor(other.pick_anchor),
       reference_edit(other.reference_edit),
+      reference_cursor(other.reference_cursor),
       window_area(other.window_area),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),

@@ -23,6 +23,8 @@ struct Theme;
 namespace tabloom::engine {
 
 class Engine;
+struct EditContext;
+struct RestyleTarget;
 using FormatHandlerResult = CommandResult<core::json::JsonValue>;
 
 #define YXO_FORMAT_HANDLER(name) FormatHandlerResult name(Engine& engine, const core::json::JsonValue& params)
@@ -88,5 +90,21 @@ std::string number_format_preset(std::string_view name);
 std::string adjust_decimals(std::string_view code, const core::Value& value, int step);
 // A built-in cell style by its exact name.
 std::optional<model::Style> builtin_cell_style(std::string_view name, const model::Theme& theme);
+
+// The lines Format Cells draws on each range as a whole: the outer edges, the
+// lines between its rows and columns, and the diagonals of every cell. An
+// edge left out keeps what the cells have; a line of style None clears it.
+struct BorderEdges {
+  std::optional<model::BorderLine> top, bottom, left, right, inside_horizontal, inside_vertical, diagonal_down,
+      diagonal_up;
+};
+// Reads `edges` ({top?, bottom?, left?, right?, insideHorizontal?,
+// insideVertical?, diagonalDown?, diagonalUp?}, each null, "none", a line
+// style name or {style, color?}); every member is checked before anything is
+// drawn, and an unknown key, style or colour is refused.
+CommandResult<BorderEdges> parse_border_edges(const core::json::JsonValue& edges);
+// Draws the edges on the target inside an edit; clearing an outer edge also
+// clears the facing edge of the neighbour that draws the same line.
+CommandStatus draw_border_edges(EditContext& ctx, const RestyleTarget& target, const BorderEdges& edges);
 
 }  // namespace tabloom::engine

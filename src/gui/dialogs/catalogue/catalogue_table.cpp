@@ -99,12 +99,14 @@ constexpr FieldRow kTextureImport[] = {{K::Text, "name", "Brush name:"}, {K::Tex
 constexpr FieldRow kHeaderFooter[] = {
     {K::Text, "header", "Header (&L left, &C center, &R right; &P page, &N pages, &D date, &A sheet):"},
     {K::Text, "footer", "Footer:"}};
+constexpr OptionRow kPageOrders[] = {{"downThenOver", "Down, then over"}, {"overThenDown", "Over, then down"}};
 constexpr FieldRow kPageSetup[] = {{K::Number, "left", "Left margin (in):"},
                                    {K::Number, "right", "Right margin (in):"},
                                    {K::Number, "top", "Top margin (in):"},
                                    {K::Number, "bottom", "Bottom margin (in):"},
                                    {K::Number, "header", "Header (in):"},
-                                   {K::Number, "footer", "Footer (in):"}};
+                                   {K::Number, "footer", "Footer (in):"},
+                                   {K::Choice, "pageOrder", "Page order:", kPageOrders}};
 constexpr OptionRow kZoomPresets[] = {{"200", "200%"}, {"100", "100%"}, {"75", "75%"}, {"50", "50%"}, {"25", "25%"}};
 constexpr FieldRow kZoom[] = {{K::Choice, "preset", "Magnification", kZoomPresets},
                               {K::Number, "percent", "Custom (%):"}};
@@ -203,8 +205,8 @@ const FormRow kRows[] = {
      R"({"name":"","path":""})", prefill::texture_import},
     {"headerFooter", "Header & Footer", "pageLayout.headerFooter", kHeaderFooter,
      R"({"header":"","footer":"&CPage &P of &N"})", prefill::header_footer},
-    {"pageSetup", "Page Setup", "pageLayout.margins", kPageSetup,
-     R"({"left":0.7,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3})",
+    {"pageSetup", "Page Setup", "pageLayout.pageSetup", kPageSetup,
+     R"({"left":0.7,"right":0.7,"top":0.75,"bottom":0.75,"header":0.3,"footer":0.3,"pageOrder":"downThenOver"})",
      prefill::page_setup},
     {"zoom", "Zoom", "view.zoom", kZoom, R"({"percent":100})", prefill::zoom},
     {"defineName", "New Name", "formulas.defineName", kDefineName, "{}", prefill::define_name},

@@ -224,9 +224,14 @@ void header_footer(FormOpening& o) {
 
 void page_setup(FormOpening& o) {
   model::PageMargins m = model::kDefaultMargins;
-  if (const model::Sheet* s = active_sheet(o)) m = s->print.margins;
+  model::PageOrder order = model::PageOrder::DownThenOver;
+  if (const model::Sheet* s = active_sheet(o)) {
+    m = s->print.margins;
+    order = s->print.page_order;
+  }
   const char* keys[] = {"left", "right", "top", "bottom", "header", "footer"};
   for (std::size_t i = 0; i < 6; ++i) o.dialog.values.set(keys[i], four_decimals(m[i]));
+  o.dialog.values.set("pageOrder", order == model::PageOrder::OverThenDown ? "overThenDown" : "downThenOver");
 }
 
 void zoom(FormOpening& o) {

@@ -7,7 +7,9 @@
 #include "gui/internal/control_methods.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
+#include "model/sheet.h"
 #include "model/workbook.h"
+#include "view/cell_display.h"
 
 namespace tabloom::gui {
 
@@ -29,12 +31,18 @@ core::Status open_format_cells(GuiApp& app, const ViewRow& row, const JsonValue&
   d.tab = text_param(params, "tab").value_or("Number");
   // The active cell's style, read from the workbook (a query, not a command).
   model::Style style;
+  SelectionEdges edges;
   if (const engine::Document* doc = app.engine.active_document(); doc != nullptr) {
     if (const model::Sheet* sheet = doc->workbook->active()) {
       const core::CellRef at = doc->selection.active;
       style = doc->workbook->styles.get(sheet->style_at(at.row, at.col));
+      const core::RangeRef range = doc->selection.ranges.empty() ? core::RangeRef::make(at.row, at.col, at.row, at.col)
+                                                                 : doc->selection.primary_range();
+      edges = read_selection_edges(*doc->workbook, *sheet, range);
     }
   }
+  d.values.set("edgesAtOpen", edges_to_json(edges));
+  d.values.set("edges", edges_to_json(edges));
   // Both copies go through the same encoding, so an untouched dialog differs nowhere.
   d.values.set("styleAtOpen", style_json(style));
   d.values.set("style", style_json(style));
@@ -73,14 +81,36 @@ JsonValue json_difference(const JsonValue& before, const JsonValue& after) {
   return out.members().empty() ? JsonValue() : out;
 }
 
-bool apply_format_cells(GuiApp& app, DialogState& dialog) {
+JsonValue format_cells_params(const DialogState& dialog) {
+  JsonValue p = JsonValue::object();
   const JsonValue* before = dialog.values.find("styleAtOpen");
   const JsonValue* after = dialog.values.find("style");
-  if (before == nullptr || after == nullptr) return true;
-  JsonValue patch = json_difference(*before, *after);
-  if (patch.is_null()) return true;  // nothing changed: nothing to send
-  JsonValue p = JsonValue::object();
-  p.set("style", std::move(patch));
+  if (before != nullptr && after != nullptr) {
+    if (JsonValue patch = json_difference(*before, *after); !patch.is_null()) p.set("style", std::move(patch));
+  }
+  // The Border tab's lines go as edges of the range as a whole, so an
+  // outline is an outline and not a box around every cell.
+  JsonValue edges = changed_edges_param(dialog_edges(dialog, "edgesAtOpen"), dialog_edges(dialog));
+  if (!edges.is_null()) p.set("edges", std::move(edges));
+  return p.members().empty() ? JsonValue() : p;
+}
+
+std::string number_sample(const GuiApp& app, std::string_view code) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return {};
+  const model::Sheet* sheet = doc->workbook->active();
+  if (sheet == nullptr) return {};
+  const core::Value value = sheet->value_at(doc->selection.active.row, doc->selection.active.col);
+  if (value.is_empty()) return {};
+  view::DisplayOptions options;
+  options.date_system = doc->workbook->date_system;
+  // Wide enough that the sample is the code's own text, never "####".
+  return view::cell_display_text(value, code, nullptr, options, 4000.0f, 7.0f).text;
+}
+
+bool apply_format_cells(GuiApp& app, DialogState& dialog) {
+  JsonValue p = format_cells_params(dialog);
+  if (p.is_null()) return true;  // nothing changed: nothing to send
   core::Result<JsonValue> done = app.execute_tracking_clipboard("home.formatCells", std::move(p));
   if (!done.ok()) {
     app.message_box = MessageBox{dialog.title, user_error_text(done.error())};

@@ -2,7 +2,9 @@
 // first selection back.
 #include "gui/dialogs/host/internal/pick.h"
 
+#include "formula/language.h"
 #include "formula/printer.h"
+#include "gui/editor/internal/formula_layout.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/internal/events.h"
@@ -20,7 +22,36 @@ std::optional<std::pair<std::size_t, std::string>> selection_signature(const Gui
   return std::make_pair(static_cast<std::size_t>(doc->workbook->active_sheet), doc->selection.to_a1_text());
 }
 
+std::size_t utf8_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
 }  // namespace
+
+std::optional<std::pair<std::string, std::size_t>> cycle_reference_text(std::string_view text, std::size_t cursor) {
+  // A field holds references without the formula's "=": the formula code
+  // reads them once one stands before them.
+  std::optional<std::pair<std::string, std::size_t>> out =
+      toggle_reference_anchors("=" + std::string(text), cursor + 1, formula::FormulaLanguage::English);
+  if (!out || out->second == 0) return std::nullopt;
+  out->first.erase(0, 1);
+  out->second -= 1;
+  return out;
+}
+
+bool cycle_picked_reference(DialogState& dialog) {
+  const std::optional<std::string>& key = dialog.reference_edit ? dialog.reference_edit : dialog.pending_pick;
+  if (!key) return false;
+  const JsonValue* v = dialog.values.find(*key);
+  if (v == nullptr || !v->is_string()) return false;
+  std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(v->as_string(), dialog.reference_cursor);
+  if (!cycled) return false;
+  dialog.values.set(*key, std::move(cycled->first));
+  dialog.reference_cursor = cycled->second;
+  return true;
+}
 
 bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key) {
   const engine::Document* doc = app.engine.active_document();
@@ -67,6 +98,7 @@ void offer_grid_selection(GuiApp& app, DialogState& dialog) {
     text = std::move(qualified);
   }
   dialog.noncontiguous_pick = doc->selection.ranges.size() > 1 && key != "variables";
+  dialog.reference_cursor = utf8_chars(text);
   dialog.values.set(key, text);
   if (key == "output") dialog.values.set("outputTo", "range");
   dialog.last_pick = std::move(now);

@@ -9,6 +9,7 @@
 #include "gui/internal/params.h"
 #include "platform/files.h"
 #include "gui/views/internal/view_registry.h"
+#include "io/format.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -66,6 +67,36 @@ bool save_copy_ok(GuiApp& app, DialogState& d) {
   return true;
 }
 
+bool active_file_is_delimited(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !doc->path) return false;
+  const std::optional<io::FileFormat> format = io::file_format_for_extension(*doc->path);
+  return format == io::FileFormat::Csv || format == io::FileFormat::Tsv;
+}
+
+core::Status save_changes_script_draft(GuiApp&, const DialogState&, SaveChangesChoice, bool) {
+  return core::ok_status();
+}
+
+bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
+  const bool delimited = active_file_is_delimited(app);
+  if (core::Status draft = save_changes_script_draft(app, dialog, choice, delimited); !draft.ok()) {
+    app.message_box = MessageBox{dialog.title, draft.error()};
+    return false;
+  }
+  if (choice == SaveChangesChoice::Save) {
+    core::Result<JsonValue> saved = app.execute_tracking_clipboard("file.save", JsonValue::object());
+    if (!saved.ok()) {
+      app.report_command_error(saved.error());
+      return false;
+    }
+  }
+  JsonValue force = JsonValue::object();
+  force.set("force", true);
+  app.execute_and_report("file.close", force);
+  return true;
+}
+
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
   DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
   if (row.id == "saveCopy") {
@@ -75,6 +106,10 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
   if (row.id == "saveChanges") {
     const JsonValue* title = params.is_object() ? params.find("title") : nullptr;
     d.values.set("title", title != nullptr ? *title : JsonValue());
+    // The script draft of the closing workbook, for the draft step.
+    if (const JsonValue* draft = params.is_object() ? params.find("macroDraftUid") : nullptr;
+        draft != nullptr && draft->is_string())
+      d.values.set("macroDraftUid", *draft);
   }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";

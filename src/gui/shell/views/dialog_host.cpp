@@ -40,6 +40,9 @@ void draw_dialog(GuiApp& app) {
   DialogOutcome out;
   if (d.kind == "pasteSpecial") paste_special_keys(d);
   offer_grid_selection(app, d);
+  // F4 with the keyboard outside any text box (the user picked on the grid)
+  // steps the picked reference; inside a reference box the box does it.
+  if (key_pressed(Key::F4) && !ImGui::GetIO().WantTextInput) (void)cycle_picked_reference(d);
   out.escape = key_pressed(Key::Escape);
   // An Enter that dismisses the message box does not also confirm.
   out.enter_taken = app.message_box.has_value() || d.message_was_open;

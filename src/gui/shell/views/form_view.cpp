@@ -61,12 +61,66 @@ void password_row(DialogFrame& f, const DialogField& field) {
   if (ui::checkbox(ui::tr("Show password"), &shown, "show." + field.key)) d.toggle_password_shown(field.key);
 }
 
+struct ReferenceBox {
+  DialogState* dialog;
+  bool f4;
+  bool cycled = false;
+};
+
+std::size_t chars_in(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::size_t byte_of_char(std::string_view text, std::size_t chars) {
+  std::size_t i = 0;
+  for (; i < text.size() && chars > 0; ++i) {
+    if (i + 1 >= text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) --chars;
+  }
+  return i;
+}
+
+// Keeps the dialog's reference cursor and rewrites the box's text on F4, so
+// the cursor stays after the reference it changed.
+int reference_box_callback(ImGuiInputTextCallbackData* data) {
+  auto* box = static_cast<ReferenceBox*>(data->UserData);
+  const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  const std::size_t cursor = chars_in(text.substr(0, static_cast<std::size_t>(data->CursorPos)));
+  box->dialog->reference_cursor = cursor;
+  if (!box->f4) return 0;
+  box->f4 = false;
+  std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(text, cursor);
+  if (!cycled) return 0;
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, cycled->first.c_str(), cycled->first.c_str() + cycled->first.size());
+  data->CursorPos = static_cast<int>(byte_of_char(cycled->first, cycled->second));
+  data->SelectionStart = data->SelectionEnd = data->CursorPos;
+  box->dialog->reference_cursor = cycled->second;
+  box->cycled = true;
+  return 0;
+}
+
+// The text box of a reference field: F4 in it steps the reference under the
+// cursor through its anchorings.
+bool reference_box(DialogState& d, const std::string& key, const char* id, float width) {
+  std::string text = value_as_text(d.values.find(key));
+  std::vector<char> buffer(text.size() + 4096, '\0');
+  text.copy(buffer.data(), text.size());
+  ReferenceBox box{&d, key_pressed(Key::F4)};
+  ImGui::SetNextItemWidth(width);
+  bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
+                                  reference_box_callback, &box);
+  changed |= box.cycled;
+  if (changed) d.values.set(key, std::string(buffer.data()));
+  return changed;
+}
+
 void reference_row(DialogFrame& f, const DialogField& field) {
   DialogState& d = f.dialog;
-  std::string text = value_as_text(d.values.find(field.key));
   const std::string id = "##" + field.key;
   const float button = 28.0f;
-  if (edit_text(id.c_str(), text, kFieldWidth - button - 4, false)) d.values.set(field.key, text);
+  (void)reference_box(d, field.key, id.c_str(), kFieldWidth - button - 4);
   const bool focused = ImGui::IsItemActivated();
   ImGui::SameLine(0, 4);
   // The button folds the dialog into a bar so the grid is free to select on.
@@ -164,8 +218,7 @@ void draw_reference_bar(DialogFrame& f) {
     if (field.key == key) label = field.label;
   }
   ui::label(ui::tr(label));
-  std::string text = value_as_text(d.values.find(key));
-  if (edit_text("##collapsed", text, 230)) d.values.set(key, text);
+  (void)reference_box(d, key, "##collapsed", 230);
   ImGui::SameLine(0, 4);
   // Back to the whole dialog, the pick still waiting.
   if (ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "expand", 28) || key_pressed(Key::Enter))

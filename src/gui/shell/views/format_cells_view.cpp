@@ -7,19 +7,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/dialogs/format_cells/internal/gradient.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/widgets.h"
 #include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/form/form.h"
 #include "model/color.h"
 #include "model/workbook.h"
+#include "view/decorations.h"
 
 namespace tabloom::gui {
 
 namespace {
+
+using core::json::JsonValue;
 
 template <class E, std::size_t N>
 bool enum_combo(const char* id, E& value, const char* const (&labels)[N]) {
@@ -56,7 +61,28 @@ std::optional<std::string> colour_button(const GuiApp& app, const char* id, cons
   return pick;
 }
 
-bool number_tab(model::Style& s) {
+// A button showing a format code as it is: the toolkit's own buttons take
+// "##" as the start of a hidden id, so "#,##0" would show as "#,".
+bool code_button(const std::string& code, float width) {
+  ImGui::PushID(code.c_str());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const bool pressed = ImGui::InvisibleButton("code", ImVec2(width, ImGui::GetFrameHeight()));
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImGuiCol fill = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
+                        : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
+                                                 : ImGuiCol_Button;
+  dl->AddRectFilled(a, b, ImGui::GetColorU32(fill), style.FrameRounding);
+  dl->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding);
+  dl->PushClipRect(a, b, true);
+  ui::text_at(dl, a.x + style.FramePadding.x, a.y + style.FramePadding.y, ImGui::GetColorU32(ImGuiCol_Text),
+              ui::as_is(code, ui::AsIs::Code));
+  dl->PopClipRect();
+  ImGui::PopID();
+  return pressed;
+}
+
+bool number_tab(const GuiApp& app, model::Style& s) {
   static constexpr std::pair<const char*, const char*> kCategories[] = {
       {"General", "General"},     {"Number", "0.00"},         {"Currency", "$#,##0.00"},
       {"Accounting", "_($* #,##0.00_)"}, {"Short Date", "m/d/yyyy"}, {"Long Date", "mmmm d, yyyy"},
@@ -67,6 +93,7 @@ bool number_tab(model::Style& s) {
                                            "d-mmm-yy", "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss", "@"};
   std::string code(s.num_fmt.code());
   bool changed = false;
+  ImGui::BeginGroup();
   ui::label(ui::tr("Category:"));
   if (ImGui::BeginListBox("##category", ImVec2(170, 220))) {
     for (const auto& [name, preset] : kCategories) {
@@ -77,13 +104,29 @@ bool number_tab(model::Style& s) {
     }
     ImGui::EndListBox();
   }
+  ImGui::EndGroup();
   ImGui::SameLine();
   ImGui::BeginGroup();
+  // The active cell's value through the code being edited, as the grid shows it.
+  ui::label(ui::tr("Sample"));
+  const std::string sample = number_sample(app, code);
+  {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::Dummy(ImVec2(342, ImGui::GetFrameHeight()));
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_FrameBg));
+    dl->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border));
+    dl->PushClipRect(a, b, true);
+    ui::text_at(dl, a.x + style.FramePadding.x, a.y + style.FramePadding.y, ImGui::GetColorU32(ImGuiCol_Text),
+                ui::as_is(sample, ui::AsIs::CellContent));
+    dl->PopClipRect();
+  }
   ui::label(ui::tr("Type (custom format code):"));
   changed |= edit_text("##code", code, 342);
   for (std::size_t i = 0; i < std::size(kCodes); ++i) {
     if (i % 3 != 0) ImGui::SameLine();
-    if (ui::button(ui::as_is(kCodes[i], ui::AsIs::Code), {}, 110)) {
+    if (code_button(kCodes[i], 110)) {
       code = kCodes[i];
       changed = true;
     }
@@ -149,79 +192,241 @@ bool font_tab(const GuiApp& app, model::Style& s) {
   return changed;
 }
 
-bool border_tab(model::Style& s) {
-  static constexpr std::pair<const char*, model::BorderStyle> kStyles[] = {
-      {"none", model::BorderStyle::None},     {"thin", model::BorderStyle::Thin},
-      {"medium", model::BorderStyle::Medium}, {"thick", model::BorderStyle::Thick},
-      {"dashed", model::BorderStyle::Dashed}, {"dotted", model::BorderStyle::Dotted},
-      {"double", model::BorderStyle::Double}};
-  bool changed = false;
-  model::BorderLine pen;
-  pen.style = model::BorderStyle::Thin;
-  if (ui::button(ui::tr("None"))) {
-    s.borders = model::Borders{};
-    changed = true;
+// The line styles the pen offers, in the order a desktop user knows: the
+// thin ones, then the medium and thick ones.
+constexpr model::BorderStyle kPenStyles[] = {
+    model::BorderStyle::None,          model::BorderStyle::Hair,           model::BorderStyle::Dotted,
+    model::BorderStyle::DashDotDot,    model::BorderStyle::DashDot,        model::BorderStyle::Dashed,
+    model::BorderStyle::Thin,          model::BorderStyle::MediumDashDotDot, model::BorderStyle::SlantDashDot,
+    model::BorderStyle::MediumDashDot, model::BorderStyle::MediumDashed,   model::BorderStyle::Medium,
+    model::BorderStyle::Thick,         model::BorderStyle::Double};
+
+view::Rgba rgba_of(const model::Color& c, const model::Theme& theme) {
+  return view::resolve_color_or(c, theme, view::Rgba{0, 0, 0, 255});
+}
+
+// One pen swatch: the line drawn in its style, "None" as a word.
+bool pen_swatch(model::BorderStyle style, bool selected, view::Rgba ink) {
+  ImGui::PushID(static_cast<int>(style));
+  const ImVec2 size(118, 16);
+  const bool pressed = ImGui::InvisibleButton("pen", size);
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (selected || ImGui::IsItemHovered())
+    dl->AddRectFilled(a, b, ImGui::GetColorU32(selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
+  if (style == model::BorderStyle::None) {
+    ui::text_at(dl, a.x + 6, a.y, ImGui::GetColorU32(ImGuiCol_Text), ui::tr("None"));
+  } else {
+    ImGuiPainter painter(dl);
+    const float y = std::floor((a.y + b.y) / 2) + 0.5f;
+    view::paint_border_line(painter, view::PointF{a.x + 6, y}, view::PointF{b.x - 6, y}, style, ink);
+  }
+  ImGui::PopID();
+  return pressed;
+}
+
+// The preview of the selection's edges; a click on an edge toggles it.
+bool border_preview(DialogState& d, SelectionEdges& edges, const model::BorderLine& pen, const model::Theme& theme) {
+  constexpr float kW = 200, kH = 130;
+  const bool pressed = ImGui::InvisibleButton("##borderPreview", ImVec2(kW, kH));
+  const ImVec2 o = ImGui::GetItemRectMin();
+  // Where the preview lies on the screen, so a driver of the window can click its edges.
+  JsonValue area = JsonValue::array();
+  for (float v : {o.x, o.y, kW, kH}) area.push_back(static_cast<double>(v));
+  if (const JsonValue* was = d.values.find("previewArea"); was == nullptr || !(*was == area))
+    d.values.set("previewArea", std::move(area));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(o, ImVec2(o.x + kW, o.y + kH), IM_COL32(255, 255, 255, 255));
+  dl->AddRect(o, ImVec2(o.x + kW, o.y + kH), ImGui::GetColorU32(ImGuiCol_Border));
+  const BorderPreviewCells c = border_preview_cells(edges, kW, kH);
+  const float l = o.x + c.left, t = o.y + c.top, r = o.x + c.right, btm = o.y + c.bottom;
+  const float mx = (l + r) / 2, my = (t + btm) / 2;
+  // Corner marks where the cells' corners are, as guides for the clicks.
+  const ImU32 guide = IM_COL32(170, 170, 170, 255);
+  for (float x : {l, c.columns == 2 ? mx : l, r}) {
+    for (float y : {t, c.rows == 2 ? my : t, btm}) {
+      dl->AddLine(ImVec2(x - 5, y), ImVec2(x + 5, y), guide);
+      dl->AddLine(ImVec2(x, y - 5), ImVec2(x, y + 5), guide);
+    }
+  }
+  ImGuiPainter painter(dl);
+  const auto draw = [&](BorderEdge e, view::PointF a, view::PointF b) {
+    const EdgeLook& look = edges.at(e);
+    if (look.mixed) {
+      view::paint_border_line(painter, a, b, model::BorderStyle::Dashed, view::Rgba{160, 160, 160, 255});
+    } else if (!look.line.is_none()) {
+      view::paint_border_line(painter, a, b, look.line.style, rgba_of(look.line.color, theme));
+    }
+  };
+  draw(BorderEdge::Top, {l, t}, {r, t});
+  draw(BorderEdge::Bottom, {l, btm}, {r, btm});
+  draw(BorderEdge::Left, {l, t}, {l, btm});
+  draw(BorderEdge::Right, {r, t}, {r, btm});
+  if (c.rows == 2) draw(BorderEdge::InsideHorizontal, {l, my}, {r, my});
+  if (c.columns == 2) draw(BorderEdge::InsideVertical, {mx, t}, {mx, btm});
+  const float cw = (r - l) / static_cast<float>(c.columns), ch = (btm - t) / static_cast<float>(c.rows);
+  for (int row = 0; row < c.rows; ++row) {
+    for (int col = 0; col < c.columns; ++col) {
+      const float x0 = l + cw * static_cast<float>(col), y0 = t + ch * static_cast<float>(row);
+      draw(BorderEdge::DiagonalDown, {x0, y0}, {x0 + cw, y0 + ch});
+      draw(BorderEdge::DiagonalUp, {x0, y0 + ch}, {x0 + cw, y0});
+      ui::text_at(dl, x0 + cw / 2 - 14, y0 + ch / 2 - 7, IM_COL32(110, 110, 110, 255), ui::tr("Text"));
+    }
+  }
+  if (!pressed) return false;
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const std::optional<BorderEdge> hit = border_preview_hit(edges, kW, kH, m.x - o.x, m.y - o.y);
+  if (!hit) return false;
+  toggle_border_edge(edges, *hit, pen);
+  return true;
+}
+
+// The Border tab edits the selection's edges and the pen, not the working
+// style: OK draws the changed edges on the range as a whole.
+void border_tab(const GuiApp& app, DialogState& d) {
+  const model::Theme& theme = theme_of(app);
+  SelectionEdges edges = dialog_edges(d);
+  model::BorderLine pen = border_pen(d);
+  bool edges_changed = false, pen_changed = false;
+  ImGui::BeginGroup();
+  strong_text(ui::tr("Line"));
+  ui::label(ui::tr("Style:"));
+  for (model::BorderStyle style : kPenStyles) {
+    if (pen_swatch(style, pen.style == style, rgba_of(pen.color, theme))) {
+      pen.style = style;
+      pen_changed = true;
+    }
+  }
+  ui::label(ui::tr("Color:"));
+  ImGui::SameLine();
+  if (std::optional<std::string> pick = colour_button(app, "penColour", ui::tr("Automatic"))) {
+    pen.color = *pick == "none" ? model::Color::automatic()
+                                : model::parse_hex_color(*pick).value_or(model::Color::automatic());
+    pen_changed = true;
+  }
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 24);
+  ImGui::BeginGroup();
+  strong_text(ui::tr("Presets"));
+  if (ui::button(ui::tr("None"), "preset.none", 64)) {
+    border_preset_none(edges);
+    edges_changed = true;
   }
   ImGui::SameLine();
-  if (ui::button(ui::tr("Outline"))) {
-    s.borders.top = s.borders.bottom = s.borders.left = s.borders.right = pen;
-    changed = true;
+  if (ui::button(ui::tr("Outline"), "preset.outline", 64)) {
+    border_preset_outline(edges, pen);
+    edges_changed = true;
   }
-  const std::pair<const char*, model::BorderLine*> sides[] = {
-      {"Top", &s.borders.top},   {"Bottom", &s.borders.bottom},         {"Left", &s.borders.left},
-      {"Right", &s.borders.right}, {"Diagonal \xE2\x86\x98", &s.borders.diag_down}, {"Diagonal \xE2\x86\x97", &s.borders.diag_up}};
-  for (const auto& [caption, line] : sides) {
-    ImGui::PushID(caption);
-    ui::label(ui::tr(caption));
-    bool first = true;
-    for (const auto& [name, style] : kStyles) {
-      ImGui::SameLine(first ? 100.0f : 0.0f);
-      first = false;
-      if (ui::selectable(ui::tr(name), line->style == style, {}, 0, 54)) {
-        line->style = style;
+  ImGui::SameLine();
+  const bool has_inside = edges.inside_rows || edges.inside_columns;
+  ImGui::BeginDisabled(!has_inside);
+  if (ui::button(ui::tr("Inside"), "preset.inside", 64)) {
+    border_preset_inside(edges, pen);
+    edges_changed = true;
+  }
+  ImGui::EndDisabled();
+  ImGui::Dummy(ImVec2(0, 4));
+  strong_text(ui::tr("Border"));
+  edges_changed |= border_preview(d, edges, pen, theme);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 220);
+  ui::label_disabled(ui::tr("Click the preview or a preset to add or remove lines with the selected style."));
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  if (pen_changed) store_border_pen(d, pen);
+  if (edges_changed) store_dialog_edges(d, edges);
+}
+
+void gradient_editor(const GuiApp& app, model::Style& s, bool& changed) {
+  model::LinearGradient g = *s.fill.gradient;
+  if (g.kind == model::GradientKind::Linear) {
+    float degrees = std::min(360.0f, static_cast<float>(g.angle) / 60000.0f);
+    if (ui::slider_float(ui::tr("Gradient angle (degrees)"), &degrees, 0, 360, "%.0f")) {
+      g.angle = static_cast<std::uint32_t>(std::clamp(std::round(degrees), 0.0f, 360.0f)) * 60000u;
+      changed = true;
+    }
+  } else {
+    ui::label(ui::tr("Path convergence from each edge (center is 50%)"));
+    const std::pair<const char*, std::uint32_t*> edges[] = {
+        {"Left", &g.left}, {"Right", &g.right}, {"Top", &g.top}, {"Bottom", &g.bottom}};
+    for (const auto& [caption, value] : edges) {
+      float percent = static_cast<float>(*value) / 1000.0f;
+      ImGui::SetNextItemWidth(200);
+      if (ui::slider_float(ui::tr(caption), &percent, 0, 100, "%.0f%%", std::string("edge.") + caption)) {
+        *value = static_cast<std::uint32_t>(std::clamp(std::round(percent), 0.0f, 100.0f)) * 1000u;
         changed = true;
       }
     }
-    ImGui::PopID();
   }
-  // The preview: a cell with its lines, each as thick as its style.
-  ImGui::Dummy(ImVec2(0, 6));
-  const ImVec2 a = ImGui::GetCursorScreenPos();
-  const ImVec2 b(a.x + 160, a.y + 64);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(a, b, IM_COL32(255, 255, 255, 255));
-  const ImU32 faint = IM_COL32(220, 220, 220, 255), ink = IM_COL32(30, 30, 30, 255);
-  auto edge = [&](const model::BorderLine& line, ImVec2 p, ImVec2 q) {
-    if (line.is_none()) {
-      dl->AddLine(p, q, faint);
-      return;
+  std::vector<model::GradientStop> stops(g.used_stops().begin(), g.used_stops().end());
+  strong_text(ui::tr("Gradient stops"));
+  std::optional<std::size_t> remove;
+  if (ImGui::BeginChild("##stops", ImVec2(0, std::min(230.0f, 30.0f * static_cast<float>(stops.size()) + 8)), false)) {
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (std::optional<std::string> pick = colour_button(app, "stopColour", ui::tr("Automatic"))) {
+        // A stop needs a colour of its own: "Automatic" keeps the one it had.
+        if (std::optional<model::Color> c = model::parse_hex_color(*pick)) {
+          stops[i].color = *c;
+          changed = true;
+        }
+      }
+      ImGui::SameLine();
+      float position = static_cast<float>(stops[i].position) / 1000.0f;
+      ImGui::SetNextItemWidth(220);
+      if (ui::slider_float(ui::tr("Position"), &position, 0, 100, "%.0f%%", "position")) {
+        stops[i].position = static_cast<std::uint32_t>(std::clamp(std::round(position), 0.0f, 100.0f)) * 1000u;
+        changed = true;
+      }
+      if (stops.size() > 2) {
+        ImGui::SameLine();
+        if (ui::button(ui::tr("Remove"), "remove")) remove = i;
+      }
+      ImGui::PopID();
     }
-    const float w = line.style == model::BorderStyle::Thick ? 3.0f : line.style == model::BorderStyle::Medium ? 2.0f : 1.0f;
-    dl->AddLine(p, q, ink, w);
-  };
-  edge(s.borders.top, a, ImVec2(b.x, a.y));
-  edge(s.borders.bottom, ImVec2(a.x, b.y), b);
-  edge(s.borders.left, a, ImVec2(a.x, b.y));
-  edge(s.borders.right, ImVec2(b.x, a.y), b);
-  if (!s.borders.diag_down.is_none()) edge(s.borders.diag_down, a, b);
-  if (!s.borders.diag_up.is_none()) edge(s.borders.diag_up, ImVec2(a.x, b.y), ImVec2(b.x, a.y));
-  ImGui::Dummy(ImVec2(160, 64));
-  return changed;
+  }
+  ImGui::EndChild();
+  if (remove && stops.size() > 2) {
+    stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(*remove));
+    changed = true;
+  }
+  ImGui::BeginDisabled(stops.size() >= model::kMaxGradientStops);
+  if (ui::button(ui::tr("Add stop"), "addStop")) {
+    stops = with_added_stop(std::move(stops));
+    changed = true;
+  }
+  ImGui::EndDisabled();
+  if (changed) {
+    if (std::optional<model::LinearGradient> rebuilt = rebuilt_gradient(g, stops))
+      s.fill = model::Fill::with_gradient(*rebuilt);
+  }
+  ui::label(ui::tr("Preview"));
+  const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
+  ImGui::Dummy(ImVec2(width, 38));
+  if (app.engine.active_document() != nullptr && s.fill.gradient) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGuiPainter painter(ImGui::GetWindowDrawList());
+    view::paint_gradient_fill(painter, view::RectF{a.x, a.y, b.x, b.y}, *s.fill.gradient, theme_of(app));
+  }
 }
 
 bool fill_tab(const GuiApp& app, model::Style& s) {
   bool changed = false;
-  const bool has_fill = s.fill.pattern != model::PatternType::None || s.fill.gradient.has_value();
-  if (ui::radio_button(ui::tr("No Fill"), !has_fill)) {
-    s.fill = model::Fill::default_fill();
-    changed = true;
+  static constexpr std::pair<const char*, FillKind> kKinds[] = {{"No Fill", FillKind::None},
+                                                                 {"Solid Fill", FillKind::Solid},
+                                                                 {"Linear Gradient", FillKind::Linear},
+                                                                 {"Path Gradient", FillKind::Path}};
+  const FillKind kind = fill_kind(s.fill);
+  for (const auto& [caption, k] : kKinds) {
+    if (k != FillKind::None) ImGui::SameLine();
+    if (ui::radio_button(ui::tr(caption), kind == k) && kind != k) {
+      s.fill = fill_with_kind(s.fill, k);
+      changed = true;
+    }
   }
-  ImGui::SameLine();
-  if (ui::radio_button(ui::tr("Solid Fill"), s.fill.pattern == model::PatternType::Solid && !s.fill.gradient)) {
-    s.fill = model::Fill::solid(s.fill.fg.is_auto() ? model::Color::rgb(0xFF, 0xFF, 0x00) : s.fill.fg);
-    changed = true;
+  if (s.fill.gradient) {
+    gradient_editor(app, s, changed);
+    return changed;
   }
-  if (s.fill.gradient) ui::label_disabled(ui::tr("This cell has a gradient fill."));
   ui::label(ui::tr("Background Color:"));
   ImGui::SameLine();
   if (std::optional<std::string> pick = colour_button(app, "fillColour", ui::tr("No Color"))) {
@@ -255,10 +460,10 @@ void draw_format_cells(DialogFrame& f) {
   ImGui::Separator();
   model::Style s = working_style(d);
   bool changed = false;
-  if (d.tab == "Number") changed = number_tab(s);
+  if (d.tab == "Number") changed = number_tab(f.app, s);
   else if (d.tab == "Alignment") changed = alignment_tab(s);
   else if (d.tab == "Font") changed = font_tab(f.app, s);
-  else if (d.tab == "Border") changed = border_tab(s);
+  else if (d.tab == "Border") border_tab(f.app, d);
   else if (d.tab == "Fill") changed = fill_tab(f.app, s);
   else if (d.tab == "Protection") changed = protection_tab(s);
   if (changed) store_working_style(d, s);

@@ -6,7 +6,9 @@
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/rows/internal/validation_fields.h"
 #include "gui/dialogs/small/internal/state.h"
+#include "gui/chrome/internal/palette.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/params.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -44,24 +46,29 @@ void save_changes(DialogFrame& f) {
   ui::label_wrapped(title ? ui::tr_args("Do you want to save the changes you made to {title}?", {{"title", *title}})
                           : ui::tr("Do you want to save the changes you made to this workbook?"),
                     0.0f);
-  if (ui::button(ui::tr("Save"))) {
-    core::Result<JsonValue> saved = f.app.execute_tracking_clipboard("file.save", JsonValue::object());
-    if (!saved.ok()) {
-      f.app.report_command_error(saved.error());
-      return;
+  const bool delimited = active_file_is_delimited(f.app);
+  // Every notice of the prompt in one colour of the palette.
+  const Rgba notice = Palette::of(effective_dark(f.app)).text_secondary;
+  const ImVec4 notice_colour(notice.r / 255.0f, notice.g / 255.0f, notice.b / 255.0f, notice.a / 255.0f);
+  if (delimited) {
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::PushStyleColor(ImGuiCol_Text, notice_colour);
+    ui::label_wrapped(ui::tr("CSV/TSV keeps only displayed values from the active sheet; formulas, formatting, "
+                             "and other workbook features are not preserved."),
+                      0.0f);
+    if (text_param(f.dialog.values, "macroDraftUid")) {
+      ui::label_wrapped(ui::tr("A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to "
+                               "keep the script."),
+                        0.0f);
     }
-    JsonValue force = JsonValue::object();
-    force.set("force", true);
-    f.app.execute_and_report("file.close", force);
-    f.outcome.keep_open = false;
+    ImGui::PopStyleColor();
   }
+  if (ui::button(delimited ? ui::tr("Save CSV/TSV and Close") : ui::tr("Save"), "save") &&
+      save_changes_choice(f.app, f.dialog, SaveChangesChoice::Save))
+    f.outcome.keep_open = false;
   ImGui::SameLine();
-  if (ui::button(ui::tr("Don't Save"))) {
-    JsonValue force = JsonValue::object();
-    force.set("force", true);
-    f.app.execute_and_report("file.close", force);
+  if (ui::button(ui::tr("Don't Save"), "dontSave") && save_changes_choice(f.app, f.dialog, SaveChangesChoice::DontSave))
     f.outcome.keep_open = false;
-  }
   ImGui::SameLine();
   if (ui::button(ui::tr("Cancel"))) f.outcome.keep_open = false;
 }

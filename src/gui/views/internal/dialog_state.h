@@ -115,6 +115,10 @@ struct DialogState {
   // The reference field whose collapsed bar replaces the dialog while the
   // user selects on the grid.
   std::optional<std::string> reference_edit;
+  // The text cursor (in characters) of the field being picked: copied from
+  // its box each frame, the text's end after a grid pick, and after the
+  // reference F4 rewrote.
+  std::size_t reference_cursor = 0;
   // Where the window lay in the last frame (x, y, width, height), so that
   // presses outside it may go to the grid while a pick waits.
   std::optional<std::array<float, 4>> window_area;

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "gui/dialogs/format_cells/internal/borders.h"
 #include "gui/views/internal/dialog_state.h"
 #include "model/style.h"
 
@@ -22,6 +23,12 @@ void store_working_style(DialogState& dialog, const model::Style& style);
 // The members of `after` that differ from `before`, objects compared member
 // by member; empty when nothing changed.
 core::json::JsonValue json_difference(const core::json::JsonValue& before, const core::json::JsonValue& after);
+// What OK sends to `home.formatCells`: `style` with what changed and
+// `edges` with the Border tab's changed lines; null when nothing changed.
+core::json::JsonValue format_cells_params(const DialogState& dialog);
+// The Number tab's sample: the active cell's value through `code`, as the
+// grid would show it; empty for an empty cell or without a workbook.
+std::string number_sample(const GuiApp& app, std::string_view code);
 // OK: `home.formatCells` with what changed; the dialog stays open with its
 // values when the command fails. True when the dialog may close.
 bool apply_format_cells(GuiApp& app, DialogState& dialog);

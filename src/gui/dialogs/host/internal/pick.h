@@ -34,6 +34,15 @@ void offer_grid_selection(GuiApp& app, DialogState& dialog);
 bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e);
 // A press or drag on the grid while picking selects the cells under it.
 void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit);
+// F4 on a reference text with the cursor at character `cursor`: each corner
+// of the reference under it steps to its next anchoring ($A$1 → A$1 → $A1 →
+// A1 → $A$1); the new text and the cursor after the reference, or none when
+// the cursor is outside every reference.
+std::optional<std::pair<std::string, std::size_t>> cycle_reference_text(std::string_view text, std::size_t cursor);
+// F4 while a field waits for a pick (its collapsed bar or the field itself):
+// the field's reference under `reference_cursor` is rewritten; false when
+// nothing changed.
+bool cycle_picked_reference(DialogState& dialog);
 // Puts back the selection from before the first pick; false (with a
 // message) when the workbook or sheet it began on is gone, and the command
 // must not run. A refusal because another workbook is active stays.

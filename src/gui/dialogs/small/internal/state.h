@@ -30,6 +30,22 @@ std::vector<std::string> journal_lines(const GuiApp& app);
 // says whether the dialog may close (only once the copy is saved).
 bool save_copy_ok(GuiApp& app, DialogState& dialog);
 
+// Whether the active workbook's file is a CSV or TSV file (by its path's
+// extension): saving it keeps only the active sheet's displayed values.
+bool active_file_is_delimited(const GuiApp& app);
+
+enum class SaveChangesChoice { Save, DontSave };
+// The script-draft step of Save Changes, run before the workbook is saved or
+// closed: a draft of the closing workbook (the dialog's "macroDraftUid") is
+// the script dialogs' to keep or refuse. An error keeps the dialog open.
+// Nothing to do while no script draft is handed over.
+core::Status save_changes_script_draft(GuiApp& app, const DialogState& dialog, SaveChangesChoice choice,
+                                       bool delimited);
+// Save ("Save CSV/TSV and Close" for a delimited file) or Don't Save: the
+// draft step, then `file.save` for Save, then `file.close` with force. True
+// when the dialog may close; a failure is reported and keeps it open.
+bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice);
+
 core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
 void draw_small_dialog(DialogFrame& frame);
 // Data Validation's body: the form rebuilt for the chosen type and operator.
