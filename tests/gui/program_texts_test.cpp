@@ -99,8 +99,18 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
     "No Fill",
     "Solid Fill",
     "Locking cells or hiding formulas has no effect until you protect the worksheet (Review \u203A Protect Sheet).",
+    "Style:",
+    "Presets",
+    "Inside",
+    "Click the preview or a preset to add or remove lines with the selected style.",
+    "Linear Gradient",
+    "Path Gradient",
     // Header and Footer.
     "Header (&L left, &C center, &R right; &P page, &N pages, &D date, &A sheet):",
+    // Page Setup.
+    "Page order:",
+    "Down, then over",
+    "Over, then down",
     // Merge Styles.
     "Merge Styles",
     "Open another workbook to merge its named cell styles into this workbook.",
