@@ -55,8 +55,19 @@ core::Value shared_string_value(WorkbookReadContext& context, std::optional<std:
   return context.shared_strings[*index];
 }
 
+// A cell's cached number: none for text that is not a finite number, with
+// the warning.
+core::Value cached_number(WorkbookReadContext& context, std::string_view text) {
+  if (text.empty()) return {};
+  if (const auto number = parse_cell_number(text)) return core::Value::number(*number);
+  context.warnings.push_str(kUnreadableNumber);
+  return {};
+}
+
 core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
-  const std::string_view type = cell.type.value_or("n");
+  // Numbers, the most common, are read first.
+  if (!cell.type || *cell.type == "n") return cell.value ? cached_number(context, trimmed(*cell.value)) : core::Value();
+  const std::string_view type = *cell.type;
   if (type == "s") return shared_string_value(context, cell.value);
   if (type == "str")
     return cell.value ? core::Value::text_from_string(package::unescape_ooxml_text(*cell.value))
@@ -77,10 +88,7 @@ core::Value cached_value(WorkbookReadContext& context, const CellFields& cell) {
     if (!text.empty()) context.warnings.push_str(kUnreadableDate);
     return {};
   }
-  if (text.empty()) return {};
-  if (const auto number = parse_cell_number(text)) return core::Value::number(*number);
-  context.warnings.push_str(kUnreadableNumber);
-  return {};
+  return cached_number(context, text);
 }
 
 package::SharedCellPicture cell_picture(WorkbookReadContext& context, std::optional<std::string_view> vm) {

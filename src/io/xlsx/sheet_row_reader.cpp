@@ -99,13 +99,28 @@ class RowReader {
     FormulaFields formula;
     XmlElement inline_string;
 
+    // Field by field: assigning fresh structs clears every byte of them,
+    // which costs more than the rest of a plain cell's reading.
     void reset() {
       reference.reset();
       value.clear();
       formula_text.clear();
       has_value = has_inline_string = has_formula = false;
-      fields = CellFields{};
-      formula = FormulaFields{};
+      fields.style.reset();
+      fields.type.reset();
+      fields.value.reset();
+      fields.value_metadata.reset();
+      fields.dynamic = false;
+      fields.inline_string = nullptr;
+      fields.formula = nullptr;
+      formula.text = {};
+      formula.type.reset();
+      formula.shared_index.reset();
+      formula.ref.reset();
+      static_assert(sizeof(CellFields) == 4 * sizeof(std::optional<std::string_view>) + 3 * sizeof(void*),
+                    "reset() clears every field of CellFields");
+      static_assert(sizeof(FormulaFields) == sizeof(std::string_view) + 3 * sizeof(std::optional<std::string_view>),
+                    "reset() clears every field of FormulaFields");
     }
   };
 
@@ -133,6 +148,11 @@ class RowReader {
   static bool is_scan_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == '.';
+  }
+  // Whether `text` holds the literal at `pos` (compared by fixed length).
+  template <std::size_t N>
+  static bool holds_at(std::string_view text, std::size_t pos, const char (&literal)[N]) {
+    return text.size() - pos >= N - 1 && std::memcmp(text.data() + pos, literal, N - 1) == 0;
   }
   // Whether `text` at `pos` opens an element of that one-letter name.
   static bool opens(std::string_view text, std::size_t pos, char name) {
@@ -170,15 +190,13 @@ class RowReader {
       if (name.empty() || name.starts_with("xmlns") || pos + 1 >= size || text[pos] != '=') return false;
       const char quote = text[pos + 1];
       if (quote != '"' && quote != '\'') return false;
-      const void* close = std::memchr(text.data() + pos + 2, quote, size - pos - 2);
-      if (close == nullptr) return false;
-      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - text.data());
-      const std::string_view value = text.substr(pos + 2, end - pos - 2);
-      for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x80 || c == '&' || c == '<') return false;
+      std::size_t end = pos + 2;
+      for (; end < size && text[end] != quote; ++end) {
+        const auto b = static_cast<unsigned char>(text[end]);
+        if (b < 0x20 || b >= 0x80 || b == '&' || b == '<') return false;
       }
-      take(name, value);
+      if (end >= size) return false;
+      take(name, text.substr(pos + 2, end - pos - 2));
       pos = end + 1;
     }
   }
@@ -186,19 +204,19 @@ class RowReader {
   // The character data of a `v` or `f` element starting at `pos`, up to its
   // end tag `close`: a plain run without references, which the cell text
   // takes where it stands.
-  static bool scan_element_text(std::string_view text, std::size_t& pos, std::string_view close,
+  template <std::size_t N>
+  static bool scan_element_text(std::string_view text, std::size_t& pos, const char (&close)[N],
                                 std::size_t max_text_bytes, CellText& out) {
-    const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
-    if (lt == nullptr) return false;
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
-    const std::string_view run = text.substr(pos, end - pos);
-    if (run.size() > max_text_bytes || !CellText::is_plain_run(run) || run.find('&') != std::string_view::npos ||
-        text.compare(end, close.size(), close) != 0) {
-      return false;
+    std::size_t end = pos;
+    for (; end < text.size() && text[end] != '<'; ++end) {
+      // CellText::is_plain_run, and no reference.
+      const auto b = static_cast<unsigned char>(text[end]);
+      if ((b < 0x20 && b != '\t' && b != '\n') || b >= 0x7F || b == '&') return false;
     }
-    out.seen = run;
+    if (end - pos > max_text_bytes || !holds_at(text, end, close)) return false;
+    out.seen = text.substr(pos, end - pos);
     out.in_document = true;
-    pos = end + close.size();
+    pos = end + N - 1;
     return true;
   }
 
@@ -227,7 +245,7 @@ class RowReader {
     for (;;) {
       skip_spaces();
       if (pos >= size || text[pos] != '<') return false;
-      if (text.compare(pos, 6, "</row>") == 0) break;
+      if (holds_at(text, pos, "</row>")) break;
       if (!opens(text, pos, 'c')) return false;
       pos += 2;
       if (count == cells_.size()) cells_.emplace_back();
@@ -236,11 +254,15 @@ class RowReader {
       bool empty = false;
       const bool read = scan_attributes(text, pos, empty, [&cell](std::string_view name, std::string_view value) {
         std::optional<std::string_view>* field = nullptr;
-        if (name == "r") field = &cell.reference;
-        else if (name == "s") field = &cell.fields.style;
-        else if (name == "t") field = &cell.fields.type;
-        else if (name == "vm") field = &cell.fields.value_metadata;
-        else if (name == "cm") cell.fields.dynamic = true;
+        if (name.size() == 1) {
+          if (name[0] == 'r') field = &cell.reference;
+          else if (name[0] == 's') field = &cell.fields.style;
+          else if (name[0] == 't') field = &cell.fields.type;
+        } else if (name == "vm") {
+          field = &cell.fields.value_metadata;
+        } else if (name == "cm") {
+          cell.fields.dynamic = true;
+        }
         if (field && !*field) *field = value;
       });
       if (!read) return false;
@@ -249,16 +271,16 @@ class RowReader {
       for (;;) {
         skip_spaces();
         if (pos >= size || text[pos] != '<') return false;
-        if (text.compare(pos, 4, "</c>") == 0) {
+        if (holds_at(text, pos, "</c>")) {
           pos += 4;
           break;
         }
-        if (text.compare(pos, 3, "<v>") == 0) {
+        if (holds_at(text, pos, "<v>")) {
           if (cell.has_value) return false;
           pos += 3;
           if (!scan_element_text(text, pos, "</v>", max_text, cell.value)) return false;
           cell.has_value = true;
-        } else if (text.compare(pos, 4, "<v/>") == 0) {
+        } else if (holds_at(text, pos, "<v/>")) {
           if (cell.has_value) return false;
           pos += 4;
           cell.has_value = true;
