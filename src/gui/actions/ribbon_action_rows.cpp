@@ -104,6 +104,7 @@ struct StateQueries {
   ActionQuery checked = nullptr;
   ActionQuery enabled = nullptr;
   std::optional<Icon> icon = std::nullopt;
+  std::string_view label{};
 };
 const StateQueries kStateQueries[] = {
     {"home.bold", font_bold},
@@ -175,6 +176,25 @@ const StateQueries kStateQueries[] = {
     {"view.split", nullptr, nullptr, Icon::SheetGrid},
     {"view.macros", nullptr, nullptr, Icon::Macros},
     {"home.addIns", nullptr, nullptr, Icon::Plus},
+    {"home.borders", nullptr, nullptr, Icon::BottomBorder},
+    {"dialog:insertFunction", nullptr, nullptr, Icon::InsertFunction, "Insert\nFunction"},
+    {"picker:formulas.financial", nullptr, nullptr, Icon::Calculator},
+    {"picker:formulas.logical", nullptr, nullptr, Icon::Check},
+    {"picker:formulas.text", nullptr, nullptr, Icon::Text},
+    {"picker:formulas.dateTime", nullptr, nullptr, Icon::CurrentDate},
+    {"picker:formulas.lookup", nullptr, nullptr, Icon::Search},
+    {"picker:formulas.mathTrig", nullptr, nullptr, Icon::Sum},
+    {"picker:formulas.moreFunctions", nullptr, nullptr, Icon::More},
+    {"picker:insert.chart.column", nullptr, nullptr, Icon::Chart},
+    {"picker:insert.chart.line", nullptr, nullptr, Icon::LineChart},
+    {"picker:insert.chart.pie", nullptr, nullptr, Icon::PieChart},
+    {"picker:insert.chart.scatter", nullptr, nullptr, Icon::Scatter},
+    {"picker:insert.chart.statistic", nullptr, nullptr, Icon::ChartType},
+    {"picker:insert.chart.hierarchy", nullptr, nullptr, Icon::Table},
+    {"picker:insert.symbol", nullptr, nullptr, Icon::Symbol},
+    {"picker:home.fontName", nullptr, nullptr, Icon::Text},
+    {"picker:home.fontSize", nullptr, nullptr, Icon::Text},
+    {"picker:home.numberFormat", nullptr, nullptr, Icon::Accounting},
 };
 
 }  // namespace
@@ -186,6 +206,7 @@ void add_ribbon_state_queries(std::vector<UiAction>& rows) {
       if (q.checked != nullptr) a.checked = q.checked;
       if (q.enabled != nullptr) a.enabled = q.enabled;
       if (q.icon) a.icon = q.icon;
+      if (!q.label.empty()) a.label = q.label;
     }
   }
 }

@@ -541,8 +541,11 @@ void draw_tab_strip(RibbonPaint& p, float top, float width, bool collapsed_at_st
 void draw_scroll_arrow(RibbonPaint& p, const Rect& r, bool right, float& offset, const ScrollArrows& arrows) {
   ImGui::SetCursorScreenPos(v2(r.x, r.y));
   ImGui::InvisibleButton(right ? "ribbon_scroll_arrow_right" : "ribbon_scroll_arrow_left", v2(r.w, r.h));
-  const bool hovered = ImGui::IsItemHovered();
-  if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+  // The arrow lies over the body's edge, where a clipped control may have
+  // claimed the pointer: its own rectangle decides.
+  const bool hovered = ImGui::IsMouseHoveringRect(v2(r.x, r.y), v2(r.x + r.w, r.y + r.h), false) &&
+                       ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     offset = ribbon_scroll_after_click(arrows, offset, right);
     p.app.window.repaint = true;
   }

@@ -1,0 +1,512 @@
+// The ribbon in the real program under Xvfb: every tab in both palettes at
+// 100 % and 150 % (kept as gui-ribbon-<Tab>-<light|dark>-<100|150>.png in
+// the build folder; the selected tab's accent underline and the controls
+// inside the panel checked), controls clicked at their drawn rectangles and
+// checked against the journal, the dialog or the interface's state, idle
+// frames that run no command, keytip badges after Alt and Alt, H, the
+// contextual tabs, scroll arrows in a narrow window, the collapsed ribbon,
+// Ctrl chords through real X keys, and the window title as the window
+// manager reads it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using RibbonImage = io::testing::DecodedImage;
+
+JsonValue ribbon_ask(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+void ribbon_command(mcp::ControlClient& client, std::string_view id, std::string_view params = "{}") {
+  ribbon_ask(client, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
+}
+
+// The report once the injected input has been handled and drawn.
+JsonValue ribbon_settled(mcp::ControlClient& client) {
+  JsonValue report;
+  for (int i = 0; i < 200; ++i) {
+    report = ribbon_ask(client, "ui.inspect");
+    const JsonValue* pending = report.find("pendingInput");
+    if (pending != nullptr && pending->is_number() && pending->as_number().as_f64() == 0 && i >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  return ribbon_ask(client, "ui.inspect");
+}
+
+// Asks until the report satisfies `done`; the last report.
+JsonValue ribbon_inspect_until(mcp::ControlClient& client, const std::function<bool(const JsonValue&)>& done) {
+  JsonValue report = ribbon_ask(client, "ui.inspect");
+  for (int i = 0; i < 100 && !done(report); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    report = ribbon_ask(client, "ui.inspect");
+  }
+  return report;
+}
+
+const JsonValue& ribbon_of(const JsonValue& report) { return *report.find("ribbon"); }
+
+struct RibbonBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool found = false;
+};
+RibbonBox rect_of(const JsonValue& rect) {
+  const auto& a = rect.items();
+  return RibbonBox{static_cast<float>(a[0].as_number().as_f64()), static_cast<float>(a[1].as_number().as_f64()),
+                   static_cast<float>(a[2].as_number().as_f64()), static_cast<float>(a[3].as_number().as_f64()), true};
+}
+RibbonBox control_rect(const JsonValue& report, std::string_view action) {
+  for (const JsonValue& c : ribbon_of(report).find("controls")->items()) {
+    if (c.find("action")->as_string() == action) return rect_of(*c.find("rect"));
+  }
+  return {};
+}
+RibbonBox tab_rect(const JsonValue& report, std::string_view caption) {
+  for (const JsonValue& t : ribbon_of(report).find("tabs")->items()) {
+    if (t.find("caption")->as_string() == caption) return rect_of(*t.find("rect"));
+  }
+  return {};
+}
+std::vector<std::string> badge_texts(const JsonValue& report) {
+  std::vector<std::string> out;
+  for (const JsonValue& b : ribbon_of(report).find("badges")->items()) out.push_back(b.find("text")->as_string());
+  return out;
+}
+bool has(const std::vector<std::string>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+RibbonImage ribbon_shot(mcp::ControlClient& client, const std::string& name) {
+  const std::string path = (std::filesystem::path(YXO_BINARY_DIR) / name).string();
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  core::Result<JsonValue> r = client.call("ui.screenshot", std::move(p));
+  EXPECT_TRUE(r.ok());
+  const std::string png = test::read_all(path);
+  std::optional<RibbonImage> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  EXPECT_TRUE(image.has_value()) << name;
+  return image.value_or(RibbonImage{});
+}
+
+int ribbon_count_colour(const RibbonImage& image, float x, float y, float w, float h, int r, int g, int b, int tol = 16) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(std::max(y, 0.0f)); py < std::min<std::uint32_t>(image.height, y + h); ++py) {
+    for (auto px = static_cast<std::uint32_t>(std::max(x, 0.0f)); px < std::min<std::uint32_t>(image.width, x + w); ++px) {
+      const auto p = image.pixel(px, py);
+      n += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+    }
+  }
+  return n;
+}
+
+std::size_t journal_size(mcp::ControlClient& client) { return ribbon_ask(client, "engine.journal").items().size(); }
+JsonValue last_journal(mcp::ControlClient& client) {
+  const JsonValue j = ribbon_ask(client, "engine.journal");
+  return j.items().empty() ? JsonValue() : j.items().back();
+}
+double engine_commands(const JsonValue& report) {
+  return report.find("perf")->find("engineCommands")->as_number().as_f64();
+}
+
+// The control's rectangle once the body is scrolled so that it shows whole.
+RibbonBox shown_control(mcp::ControlClient& client, std::string_view action) {
+  JsonValue report = ribbon_settled(client);
+  RibbonBox b = control_rect(report, action);
+  const RibbonBox panel = rect_of(*ribbon_of(report).find("panel"));
+  const double offset = ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64();
+  // The body's visible part ends 40 points before the panel's right edge (margin and arrow).
+  const float right = panel.x + panel.w - 40;
+  if (b.found && (b.x + b.w > right || b.x < panel.x + 40)) {
+    const double to = std::max(0.0, offset + (b.x + b.w - right) + 20);
+    ribbon_ask(client, "ui.ribbon", R"({"scroll":)" + std::to_string(b.x < panel.x + 40 ? 0.0 : to) + "}");
+    report = ribbon_settled(client);
+    b = control_rect(report, action);
+  }
+  return b;
+}
+
+void click_at(mcp::ControlClient& client, const RibbonBox& b) {
+  ribbon_ask(client, "ui.click",
+             R"({"x":)" + std::to_string(b.x + b.w / 2) + R"(,"y":)" + std::to_string(b.y + b.h / 2) + "}");
+}
+
+class ProgramRibbon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+    (void)ribbon_ask(*started_.client, "ui.message.dismiss");
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+  // The X display of the program, for xdotool and xprop.
+  std::string x_env() {
+    const std::string auth = started_.program->xauthority();
+    const std::string listed = dir_.str("xauth-list.txt");
+    if (std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()) != 0) return {};
+    const std::string entry = test::read_all(listed);
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string::npos) return {};
+    return "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  }
+
+  test::ScratchDir dir_{std::string("program-ribbon-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramRibbon, EveryTabInBothPalettesAtTwoSizes) {
+  mcp::ControlClient& c = client();
+  const char* tabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate", "Developer"};
+  for (int scale : {100, 150}) {
+    ribbon_command(c, "view.interfaceScale", R"({"percent":)" + std::to_string(scale) + "}");
+    for (bool dark : {false, true}) {
+      ribbon_ask(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
+      for (const char* tab : tabs) {
+        ribbon_ask(c, "ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})");
+        const JsonValue report = ribbon_settled(c);
+        const JsonValue& ribbon = ribbon_of(report);
+        EXPECT_EQ(ribbon.find("body")->as_string(), tab);
+        std::string file = std::string("gui-ribbon-") + tab + "-" + (dark ? "dark" : "light") + "-" + std::to_string(scale) + ".png";
+        std::replace(file.begin(), file.end(), ' ', '_');
+        const RibbonImage image = ribbon_shot(c, file);
+        // The selected tab's accent underline: the palette's accent under its caption.
+        const RibbonBox t = tab_rect(report, tab);
+        ASSERT_TRUE(t.found) << tab;
+        const int accent = dark ? ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x5C, 0xC5, 0x87)
+                                : ribbon_count_colour(image, t.x, t.y + t.h - 8 * scale / 100.0f, t.w, 8 * scale / 100.0f, 0x10, 0x7C, 0x41);
+        EXPECT_GT(accent, 30 * scale / 100) << file;
+        // Every drawn control lies inside the panel, below the tab strip (the
+        // body scrolls: the ones scrolled out are clipped, not moved out).
+        const RibbonBox panel = rect_of(*ribbon.find("panel"));
+        std::size_t controls = 0;
+        for (const JsonValue& ctl : ribbon.find("controls")->items()) {
+          if (ctl.find("kind")->as_string() == "titleButton" || ctl.find("action")->as_string() == "autoSave") continue;
+          if (ctl.find("kind")->as_string() == "menuEntry" || ctl.find("kind")->as_string() == "galleryTile") continue;
+          const RibbonBox b = rect_of(*ctl.find("rect"));
+          EXPECT_GE(b.y, panel.y + 30 * scale / 100.0f) << file << " " << ctl.find("action")->as_string();
+          EXPECT_LE(b.y + b.h, panel.y + panel.h + 0.5f) << file << " " << ctl.find("action")->as_string();
+          ++controls;
+        }
+        EXPECT_GT(controls, 3u) << file;
+      }
+    }
+  }
+  ribbon_command(c, "view.interfaceScale", R"({"percent":100})");
+}
+
+TEST_F(ProgramRibbon, ClicksAtDrawnRectanglesReachTheirTargets) {
+  mcp::ControlClient& c = client();
+  ribbon_command(c, "cell.set", R"({"cell":"A1","input":"5"})");
+  ribbon_command(c, "cell.set", R"({"cell":"A2","input":"7"})");
+  ribbon_command(c, "selection.set", R"({"range":"A1:A2"})");
+  struct Click {
+    const char* tab;
+    const char* action;
+    const char* journal;  // the command the journal gets; "" when a dialog or state is checked instead
+    const char* dialog;
+  };
+  const Click clicks[] = {
+      {"Home", "home.bold", "home.bold", ""},
+      {"Home", "home.italic", "home.italic", ""},
+      {"Home", "home.alignCenter", "home.alignCenter", ""},
+      {"Home", "home.wrapText", "home.wrapText", ""},
+      {"Home", "home.percent", "home.percent", ""},
+      {"Home", "home.increaseDecimal", "home.increaseDecimal", ""},
+      {"Home", "home.increaseFontSize", "home.increaseFontSize", ""},
+      {"Page Layout", "dialog:pageSetup", "", "pageSetup"},
+      {"Page Layout", "pageLayout.printGridlines", "pageLayout.printGridlines", ""},
+      {"Formulas", "dialog:insertFunction", "", "insertFunction"},
+      {"Formulas", "dialog:nameManager", "", "nameManager"},
+      {"Formulas", "dialog:defineName", "", "defineName"},
+      {"Data", "data.sortDescending", "data.sortDescending", ""},
+      {"Data", "dialog:sort", "", "sort"},
+      {"Data", "dialog:removeDuplicates", "", "removeDuplicates"},
+      {"Review", "dialog:accessibility", "", "accessibility"},
+      {"Review", "dialog:statistics", "", "statistics"},
+      {"View", "view.gridlines", "view.gridlines", ""},
+      {"View", "dialog:zoom", "", "zoom"},
+      {"View", "view.zoom:100", "view.zoom", ""},
+      {"Automate", "dialog:macros", "", "macros"},
+      {"Automate", "dialog:journal", "", "journal"},
+      {"Insert", "insert.textBox", "insert.textBox", ""},
+      {"Insert", "dialog:insertLink", "", "insertLink"},
+      {"Home", "home.mergeCenter", "home.mergeCenter", ""},
+  };
+  for (const Click& k : clicks) {
+    ribbon_ask(c, "ui.ribbon", R"({"tab":")" + std::string(k.tab) + R"("})");
+    const RibbonBox b = shown_control(c, k.action);
+    const JsonValue report = ribbon_settled(c);
+    ASSERT_TRUE(b.found) << k.tab << " / " << k.action << " is not drawn";
+    const std::size_t before = journal_size(c);
+    const double commands = engine_commands(report);
+    click_at(c, b);
+    const JsonValue after = ribbon_settled(c);
+    if (*k.dialog != '\0') {
+      const JsonValue* d = after.find("dialog");
+      ASSERT_TRUE(d != nullptr && d->is_object()) << k.action << ": no dialog";
+      EXPECT_EQ(d->find("name")->as_string(), k.dialog) << k.action;
+      ribbon_ask(c, "ui.dialog.cancel");
+      (void)ribbon_settled(c);
+    } else if (*k.journal != '\0') {
+      EXPECT_GT(journal_size(c), before) << k.action;
+      EXPECT_EQ(last_journal(c).find("command")->as_string(), k.journal) << k.action;
+    } else {
+      EXPECT_GT(engine_commands(after), commands) << k.action << " ran nothing";
+    }
+    EXPECT_TRUE(after.find("message")->is_null()) << k.action << ": " << core::json::to_string(*after.find("message"));
+    ribbon_ask(c, "ui.message.dismiss");
+  }
+  // Show Formulas is a toggle: a click turns it on, and it is drawn checked.
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Formulas"})");
+  click_at(c, shown_control(c, "formulas.showFormulas"));
+  JsonValue formulas = ribbon_settled(c);
+  for (const JsonValue& ctl : ribbon_of(formulas).find("controls")->items()) {
+    if (ctl.find("action")->as_string() == "formulas.showFormulas") EXPECT_TRUE(ctl.find("checked")->as_bool());
+  }
+  // A press on the ribbon's empty body reaches nothing below it.
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Home"})");
+  JsonValue report = ribbon_settled(c);
+  const RibbonBox panel = rect_of(*ribbon_of(report).find("panel"));
+  const std::string before = report.find("nameBox")->as_string();
+  ribbon_ask(c, "ui.click", R"({"x":)" + std::to_string(panel.x + panel.w - 5) + R"(,"y":)" + std::to_string(panel.y + panel.h - 8) + "}");
+  report = ribbon_settled(c);
+  EXPECT_EQ(report.find("nameBox")->as_string(), before);
+}
+
+TEST_F(ProgramRibbon, DropDownsOpenAtTheirControlsAndRunTheirEntries) {
+  mcp::ControlClient& c = client();
+  ribbon_command(c, "cell.set", R"({"cell":"B2","input":"x"})");
+  ribbon_command(c, "selection.set", R"({"range":"B2"})");
+  // The Borders arrow opens the preset list; Thick Bottom Border is applied and remembered.
+  JsonValue report = ribbon_settled(c);
+  const RibbonBox borders = control_rect(report, "home.borders");
+  ASSERT_TRUE(borders.found);
+  ribbon_ask(c, "ui.click", R"({"x":)" + std::to_string(borders.x + borders.w - 5) + R"(,"y":)" + std::to_string(borders.y + borders.h / 2) + "}");
+  report = ribbon_inspect_until(c, [](const JsonValue& r) { return control_rect(r, "home.borders:thickBottom").found; });
+  EXPECT_EQ(ribbon_of(report).find("openMenu")->as_string(), "ribbon_menu_borders");
+  (void)ribbon_shot(c, "gui-ribbon-borders-menu.png");
+  click_at(c, control_rect(report, "home.borders:thickBottom"));
+  (void)ribbon_settled(c);
+  const JsonValue last = last_journal(c);
+  EXPECT_EQ(last.find("command")->as_string(), "home.borders");
+  EXPECT_EQ(last.find("params")->find("preset")->as_string(), "thickBottom");
+  // A drop-down asked open over the channel opens, and its entries are drawn.
+  ribbon_ask(c, "ui.ribbon", R"({"click":"picker:home.sortFilter"})");
+  report = ribbon_inspect_until(c, [](const JsonValue& r) { return control_rect(r, "data.sortAscending").found; });
+  EXPECT_TRUE(control_rect(report, "dialog:sort").found);
+  ribbon_ask(c, "ui.key", R"({"key":"Escape"})");
+}
+
+TEST_F(ProgramRibbon, IdleFramesOnEveryTabRunNoCommand) {
+  mcp::ControlClient& c = client();
+  const char* tabs[] = {"Home", "Insert", "Draw", "Page Layout", "Formulas", "Data", "Review", "View", "Automate", "Developer"};
+  for (const char* tab : tabs) {
+    ribbon_ask(c, "ui.ribbon", R"({"tab":")" + std::string(tab) + R"("})");
+    const JsonValue before = ribbon_settled(c);
+    const double commands = engine_commands(before);
+    const double drawn = before.find("perf")->find("framesDrawn")->as_number().as_f64();
+    const std::size_t journal = journal_size(c);
+    const RibbonBox panel = rect_of(*ribbon_of(before).find("panel"));
+    // 200 frames, the pointer moving over the tab's controls (hover, no press).
+    for (int i = 0; i < 200; ++i) {
+      const float x = panel.x + 20 + static_cast<float>((i * 37) % static_cast<int>(panel.w - 40));
+      ribbon_ask(c, "ui.move", R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(panel.y + 70) + "}");
+    }
+    const JsonValue after = ribbon_settled(c);
+    EXPECT_GE(after.find("perf")->find("framesDrawn")->as_number().as_f64(), drawn + 100) << tab;
+    EXPECT_EQ(engine_commands(after), commands) << tab;
+    EXPECT_EQ(journal_size(c), journal) << tab;
+    EXPECT_LT(ribbon_of(after).find("drawMs")->as_number().as_f64(), 50.0) << tab;
+  }
+}
+
+TEST_F(ProgramRibbon, KeytipBadgesAfterAltAndAltH) {
+  mcp::ControlClient& c = client();
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Data"})");
+  ribbon_ask(c, "ui.key", R"({"key":"AltLeft"})");
+  JsonValue report = ribbon_inspect_until(c, [](const JsonValue& r) { return !badge_texts(r).empty(); });
+  std::vector<std::string> badges = badge_texts(report);
+  for (const char* key : {"H", "N", "JI", "P", "M", "A", "R", "W", "Y"}) EXPECT_TRUE(has(badges, key)) << key;
+  EXPECT_EQ(badges.size(), 9u);  // none on Automate
+  (void)ribbon_shot(c, "gui-ribbon-keytips-alt.png");
+  ribbon_ask(c, "ui.text", R"({"text":"H"})");
+  report = ribbon_inspect_until(c, [](const JsonValue& r) { return ribbon_of(r).find("body")->as_string() == "Home" && has(badge_texts(r), "1"); });
+  badges = badge_texts(report);
+  EXPECT_EQ(ribbon_of(report).find("body")->as_string(), "Home");
+  EXPECT_TRUE(has(badges, "1")) << "Bold";
+  EXPECT_TRUE(has(badges, "2")) << "Italic";
+  EXPECT_TRUE(has(badges, "FC")) << "Font Color";
+  EXPECT_TRUE(has(badges, "C")) << "Copy";
+  // The tabs' badges are gone: every badge now sits on the body.
+  const RibbonBox panel = rect_of(*ribbon_of(report).find("panel"));
+  for (const JsonValue& b : ribbon_of(report).find("badges")->items())
+    EXPECT_GT(b.find("y")->as_number().as_f64(), panel.y + 32) << b.find("text")->as_string();
+  (void)ribbon_shot(c, "gui-ribbon-keytips-alt-h.png");
+  // "1" then runs Bold.
+  const std::size_t journal = journal_size(c);
+  ribbon_ask(c, "ui.text", R"({"text":"1"})");
+  (void)ribbon_settled(c);
+  EXPECT_EQ(journal_size(c), journal + 1);
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "home.bold");
+}
+
+TEST_F(ProgramRibbon, ContextualTabsForATableCellAndASelectedChart) {
+  mcp::ControlClient& c = client();
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "Region"}, {"B1", "Sales"}, {"A2", "North"}, {"B2", "10"}, {"A3", "South"}, {"B3", "20"}}) {
+    ribbon_command(c, "cell.set", R"({"cell":")" + cell + R"(","input":")" + input + R"("})");
+  }
+  ribbon_command(c, "insert.table", R"({"range":"A1:B3"})");
+  ribbon_command(c, "selection.set", R"({"range":"A2"})");
+  JsonValue report = ribbon_settled(c);
+  auto contextual = [](const JsonValue& r) {
+    std::vector<std::string> out;
+    for (const JsonValue& t : ribbon_of(r).find("contextual")->items()) out.push_back(t.as_string());
+    return out;
+  };
+  EXPECT_EQ(contextual(report), std::vector<std::string>{"Table Design"});
+  const RibbonBox tab = tab_rect(report, "Table Design");
+  ASSERT_TRUE(tab.found);
+  click_at(c, tab);
+  report = ribbon_settled(c);
+  EXPECT_EQ(ribbon_of(report).find("body")->as_string(), "Table Design");
+  // Its check boxes show the table's options; Banded Rows is turned on by a click.
+  const RibbonBox banded = control_rect(report, "table.bandedRows");
+  ASSERT_TRUE(banded.found);
+  click_at(c, banded);
+  report = ribbon_settled(c);
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "table.bandedRows");
+  for (const JsonValue& ctl : ribbon_of(report).find("controls")->items()) {
+    if (ctl.find("action")->as_string() == "table.headerRow") EXPECT_TRUE(ctl.find("checked")->as_bool());
+  }
+  (void)ribbon_shot(c, "gui-ribbon-table-design.png");
+  // A chart made from the table, selected: Chart Design follows Table Design.
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Insert"})");
+  (void)ribbon_settled(c);
+  ribbon_ask(c, "ui.ribbon", R"({"click":"insert.recommendedCharts"})");
+  report = ribbon_inspect_until(c, [](const JsonValue& r) { return !r.find("selectedChart")->is_null(); });
+  ASSERT_FALSE(report.find("selectedChart")->is_null()) << core::json::to_string(*report.find("message"));
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Chart Design"})");
+  report = ribbon_settled(c);
+  EXPECT_EQ(contextual(report), (std::vector<std::string>{"Table Design", "Chart Design"}));
+  EXPECT_TRUE(control_rect(report, "chart.switchRowColumn").found);
+  (void)ribbon_shot(c, "gui-ribbon-chart-design.png");
+  click_at(c, control_rect(report, "chart.delete"));
+  report = ribbon_settled(c);
+  EXPECT_TRUE(report.find("selectedChart")->is_null());
+  EXPECT_EQ(contextual(report), std::vector<std::string>{"Table Design"});
+}
+
+TEST_F(ProgramRibbon, NarrowWindowScrollsTheBodyAndTheRibbonCollapses) {
+  mcp::ControlClient& c = client();
+  ribbon_ask(c, "ui.resize", R"({"width":720,"height":600})");
+  JsonValue report = ribbon_inspect_until(c, [](const JsonValue& r) { return r.find("window")->items()[0].as_number().as_f64() < 800; });
+  report = ribbon_settled(c);
+  const JsonValue* scroll = ribbon_of(report).find("scroll");
+  EXPECT_FALSE(scroll->find("left")->as_bool());
+  EXPECT_TRUE(scroll->find("right")->as_bool());
+  (void)ribbon_shot(c, "gui-ribbon-narrow.png");
+  click_at(c, control_rect(report, "ribbon.scrollRight"));
+  report = ribbon_settled(c);
+  scroll = ribbon_of(report).find("scroll");
+  EXPECT_GT(scroll->find("offset")->as_number().as_f64(), 100);
+  EXPECT_TRUE(scroll->find("left")->as_bool());
+  (void)ribbon_shot(c, "gui-ribbon-narrow-scrolled.png");
+  // Each tab keeps its own offset.
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Data"})");
+  report = ribbon_settled(c);
+  EXPECT_EQ(ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64(), 0);
+  ribbon_ask(c, "ui.ribbon", R"({"tab":"Home"})");
+  report = ribbon_settled(c);
+  EXPECT_GT(ribbon_of(report).find("scroll")->find("offset")->as_number().as_f64(), 100);
+  // A click on the selected tab collapses the ribbon to its strip; the grid moves up.
+  ribbon_ask(c, "ui.resize", R"({"width":1440,"height":900})");
+  report = ribbon_settled(c);
+  const double grid_top = report.find("grid")->items()[1].as_number().as_f64();
+  click_at(c, tab_rect(report, "Home"));
+  report = ribbon_settled(c);
+  EXPECT_TRUE(ribbon_of(report).find("collapsed")->as_bool());
+  EXPECT_NEAR(rect_of(*ribbon_of(report).find("panel")).h, 34, 0.5);
+  EXPECT_NEAR(report.find("grid")->items()[1].as_number().as_f64(), grid_top - 100, 0.5);
+  (void)ribbon_shot(c, "gui-ribbon-collapsed.png");
+  // Any tab then expands it.
+  click_at(c, tab_rect(report, "View"));
+  report = ribbon_settled(c);
+  EXPECT_FALSE(ribbon_of(report).find("collapsed")->as_bool());
+  EXPECT_EQ(ribbon_of(report).find("body")->as_string(), "View");
+}
+
+TEST_F(ProgramRibbon, RealCtrlChordsAndTheWindowTitle) {
+  if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  mcp::ControlClient& c = client();
+  const std::string env = x_env();
+  ASSERT_FALSE(env.empty());
+  ribbon_command(c, "cell.set", R"({"cell":"A1","input":"5"})");
+  ribbon_command(c, "selection.set", R"({"range":"A1"})");
+  (void)ribbon_settled(c);
+  // Without a window manager the keyboard follows the pointer: over the grid.
+  const std::optional<test::CellBox> c5 = test::cell_box(c, "C5");
+  ASSERT_TRUE(c5.has_value());
+  ASSERT_EQ(std::system((env + " xdotool mousemove " + std::to_string(static_cast<int>(c5->x + 5)) + " " +
+                         std::to_string(static_cast<int>(c5->y + 5)) + " > /dev/null 2>&1").c_str()),
+            0);
+  auto key = [&](const char* chord) {
+    ASSERT_EQ(std::system((env + " xdotool key --clearmodifiers " + chord + " > /dev/null 2>&1").c_str()), 0) << chord;
+  };
+  const std::size_t journal = journal_size(c);
+  key("ctrl+b");
+  JsonValue report = ribbon_inspect_until(c, [&](const JsonValue&) { return journal_size(c) > journal; });
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "home.bold");
+  key("ctrl+z");
+  report = ribbon_inspect_until(c, [&](const JsonValue&) { return last_journal(c).find("command")->as_string() == "edit.undo"; });
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "edit.undo");
+  key("ctrl+y");
+  report = ribbon_inspect_until(c, [&](const JsonValue&) { return last_journal(c).find("command")->as_string() == "edit.redo"; });
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "edit.redo");
+  key("ctrl+grave");
+  report = ribbon_inspect_until(c, [&](const JsonValue&) { return last_journal(c).find("command")->as_string() == "formulas.showFormulas"; });
+  EXPECT_EQ(last_journal(c).find("command")->as_string(), "formulas.showFormulas");
+  // The edited workbook's title reaches the window manager whole, in UTF-8.
+  if (std::system("command -v xprop > /dev/null 2>&1") == 0) {
+    const std::string ids = dir_.str("windows.txt"), out = dir_.str("xprop.txt");
+    ASSERT_EQ(std::system((env + " xdotool search --name 'Book1' > " + ids + " 2>/dev/null").c_str()), 0);
+    std::string id = test::read_all(ids);
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    std::string title;
+    for (int i = 0; i < 50 && title.find("Edited") == std::string::npos; ++i) {
+      (void)std::system((env + " xprop -id " + id + " _NET_WM_NAME WM_NAME > " + out + " 2>/dev/null").c_str());
+      title = test::read_all(out);
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_NE(title.find("_NET_WM_NAME(UTF8_STRING) = \"Book1 \u2014 Edited\""), std::string::npos) << title;
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui
