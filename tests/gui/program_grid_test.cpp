@@ -191,6 +191,48 @@ TEST_F(ProgramGrid, PaintsTheFormattedFixtureAtThreeZooms) {
   (void)small;
 }
 
+// Arrow keys pointing at cells in a formula past the window's edge scroll
+// the pointed cell into view, as the active cell would.
+TEST_F(ProgramGrid, KeyboardPointingPastTheEdgeScrollsThePointedCellIntoView) {
+  mcp::ControlClient& c = client();
+  command(c, "selection.set", R"({"range":"B2"})");
+  const test::CellBox b2 = box(c, "B2");
+  ASSERT_TRUE(b2.visible);
+  EXPECT_FALSE(box(c, "AF90").visible);
+  ask(c, "ui.edit.begin", R"({"text":"=1+"})");
+  for (int i = 0; i < 88; ++i) ask(c, "ui.key", R"({"key":"ArrowDown"})");
+  for (int i = 0; i < 30; ++i) ask(c, "ui.key", R"({"key":"ArrowRight"})");
+  JsonValue report;
+  for (int i = 0; i < 200; ++i) {
+    report = ask(c, "ui.inspect");
+    const JsonValue* pending = report.find("pendingInput");
+    if (pending != nullptr && pending->is_number() && pending->as_number().as_f64() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  (void)shot(c, "grid-pointing-reveal.png");
+  report = ask(c, "ui.inspect");
+  ASSERT_TRUE(report.find("editor") != nullptr && report.find("editor")->is_object());
+  const JsonValue* text = report.find("editor")->find("text");
+  ASSERT_TRUE(text != nullptr && text->is_string()) << core::json::to_string(report);
+  EXPECT_EQ(text->as_string(), "=1+AF90");
+  const test::CellBox pointed = box(c, "AF90");
+  EXPECT_TRUE(pointed.visible) << "the pointed cell stays out of view";
+  EXPECT_FALSE(box(c, "B2").visible);
+  // The pointed cell lies wholly inside the cells' area.
+  const JsonValue* area = report.find("grid");
+  ASSERT_TRUE(area != nullptr && area->is_array() && area->items().size() == 4);
+  const double gx = area->items()[0].as_number().as_f64(), gy = area->items()[1].as_number().as_f64();
+  const double gw = area->items()[2].as_number().as_f64(), gh = area->items()[3].as_number().as_f64();
+  EXPECT_GE(pointed.x, gx);
+  EXPECT_GE(pointed.y, gy);
+  EXPECT_LE(pointed.x + pointed.w, gx + gw + 1);
+  EXPECT_LE(pointed.y + pointed.h, gy + gh + 1);
+  // The edit ends where it began: the active cell did not move.
+  ask(c, "ui.key", R"({"key":"Escape"})");
+  (void)shot(c);
+  EXPECT_EQ(ask(c, "ui.inspect").find("nameBox")->as_string(), "B2");
+}
+
 TEST_F(ProgramGrid, FrozenPanesStayWhileTheWheelScrolls) {
   mcp::ControlClient& c = client();
   command(c, "cell.set", R"({"cell":"A1","input":"Title"})");
