@@ -201,21 +201,55 @@ class RowReader {
     }
   }
 
+  // The character of a predefined entity reference at `amp` ("&lt;" and
+  // the like), with the reference's length; none for any other text.
+  static std::optional<std::pair<char, std::size_t>> predefined_entity(std::string_view text, std::size_t amp) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::string_view rest = text.substr(amp, 6);
+    for (const auto& [name, c] : kEntities) {
+      if (rest.starts_with(name)) return std::make_pair(c, name.size());
+    }
+    return std::nullopt;
+  }
+
   // The character data of a `v` or `f` element starting at `pos`, up to its
-  // end tag `close`: a plain run without references, which the cell text
-  // takes where it stands.
+  // end tag `close`: printable ASCII, tab and line feed (CellText's plain
+  // run) with the predefined entity references. A text without references
+  // is taken where it stands; one with them is decoded into the record's
+  // own text, as the events would gather it.
   template <std::size_t N>
   static bool scan_element_text(std::string_view text, std::size_t& pos, const char (&close)[N],
                                 std::size_t max_text_bytes, CellText& out) {
     std::size_t end = pos;
-    for (; end < text.size() && text[end] != '<'; ++end) {
-      // CellText::is_plain_run, and no reference.
+    std::size_t copied = pos;  // when decoding, the text before it is in out.owned
+    bool decoding = false;
+    while (end < text.size() && text[end] != '<') {
       const auto b = static_cast<unsigned char>(text[end]);
-      if ((b < 0x20 && b != '\t' && b != '\n') || b >= 0x7F || b == '&') return false;
+      if (b == '&') {
+        const auto entity = predefined_entity(text, end);
+        if (!entity) return false;
+        if (!decoding) out.owned.clear();
+        decoding = true;
+        out.owned.append(text.data() + copied, end - copied);
+        out.owned.push_back(entity->first);
+        end += entity->second;
+        copied = end;
+        continue;
+      }
+      if ((b < 0x20 && b != '\t' && b != '\n') || b >= 0x7F) return false;
+      ++end;
     }
-    if (end - pos > max_text_bytes || !holds_at(text, end, close)) return false;
-    out.seen = text.substr(pos, end - pos);
-    out.in_document = true;
+    if (!holds_at(text, end, close)) return false;
+    if (decoding) {
+      out.owned.append(text.data() + copied, end - copied);
+      if (out.owned.size() > max_text_bytes) return false;
+      out.in_document = false;
+    } else {
+      if (end - pos > max_text_bytes) return false;
+      out.seen = text.substr(pos, end - pos);
+      out.in_document = true;
+    }
     pos = end + N - 1;
     return true;
   }

@@ -199,7 +199,11 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
       "<row r=\"12\"><c r=\"A12\"><is><t>in</t></is></c><c r=\"B12\" vm=\"1\"><v>4</v></c></row>"
       "<row r=\"13\"><c r=\"A13\"s=\"1\"><v>1</v></c><c r=\"B13\" / ><v>2</v></c></row>"
       "<row r=\"14\"><c r=\"A14\"><f ref=\"A14\" t=\"normal\">1+1</f><v>2</v></c>\r\n<c r=\"B14\"><v>\t2\n</v></c></row>"
-      "<row r=\"15\"><c r=\"A15\"><v>1</v ></c></row><row r=\"16\"><c r=\"A16\"><v>1</v></c></row >";
+      "<row r=\"15\"><c r=\"A15\"><v>1</v ></c></row><row r=\"16\"><c r=\"A16\"><v>1</v></c></row >"
+      "<row r=\"17\"><c r=\"A17\" t=\"str\"><v>&lt;&gt;&quot;&apos;&amp;</v></c>"
+      "<c r=\"B17\"><f>IF(A17&lt;&gt;\"&amp;\",1,2)</f><v>1</v></c><c r=\"C17\" t=\"str\"><v>a&amp;b</v></c></row>"
+      "<row r=\"18\"><c r=\"A18\" t=\"str\"><v>a&amp b</v></c></row><row r=\"19\"><c r=\"A19\" t=\"str\">"
+      "<v>&#65;&amp;</v></c></row><row r=\"20\"><c r=\"A20\" t=\"str\"><v>&amp;&unknown;</v></c></row>";
   const std::string sheet = worksheet("<sheetData>" + rows + "</sheetData>");
   expect_same(sheet, "plain rows");
   for (std::size_t size = 0; size <= sheet.size(); ++size) {
@@ -212,6 +216,8 @@ TEST(SheetRowReader, PlainRowsReadAsThroughTheElementTree) {
   EXPECT_EQ(testing::value_at(direct.sheet, "C1"), core::Value::number(3));
   EXPECT_EQ(testing::value_at(direct.sheet, "J1"), core::Value::number(1));
   EXPECT_EQ(testing::formula_at(direct.sheet, "H3"), "A3*2");
+  EXPECT_EQ(testing::value_at(direct.sheet, "A17"), core::Value::text("<>\"'&"));
+  EXPECT_EQ(testing::formula_at(direct.sheet, "B17"), "IF(A17<>\"&\",1,2)");
 }
 
 // Rows of plain cells count against the element limit as the tree does.
