@@ -268,6 +268,49 @@ TEST(WriteDelimitedText, TheImportReadsWhatTheWriterWrote) {
   }
 }
 
+// The short form is a shortcut for the numbers sheets mostly hold: where it
+// answers, its text is the shortest plain decimal's byte for byte, and it
+// leaves every other number to it. Decimals of few digits, products of
+// common fractions, integers near the limit and random bit patterns.
+TEST(ShortPlainDecimal, IsTheShortestPlainDecimalWhereItAnswers) {
+  std::vector<double> numbers = {1,      -1,     0.5,   0.1,   0.2,   0.3,   1.0 / 3, 2.0 / 3, 123456.25, 1e15,
+                                 1e15 - 1, 999999999999999.0, 1125899906842623.0, 1125899906842624.0, 0.001,
+                                 1e-15, 1e-16, 5e-324, 4.35, 2.675, 1.005, 0.1 + 0.2, 100, 1e10, 123.456,
+                                 9007199254740993.0, 0.000123456789012345, 12345678.90123456, -0.25};
+  std::mt19937_64 random(68);
+  for (int i = 0; i < 200000; ++i) {
+    const std::int64_t digits = static_cast<std::int64_t>(random() % 1000000000000000ull);
+    const int k = static_cast<int>(random() % 16);
+    numbers.push_back(static_cast<double>(digits) / std::pow(10.0, k) * (random() % 2 ? 1 : -1));
+    numbers.push_back(static_cast<double>(random() % 100000) * 11.0 + 0.5 + static_cast<double>(random() % 7) / 8);
+    std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) numbers.push_back(any);
+    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
+  }
+  std::size_t answered = 0;
+  for (const double x : numbers) {
+    std::string shortcut = "<";
+    const bool took = append_short_plain_decimal(shortcut, x);
+    std::string general = "<";
+    core::append_shortest_plain_decimal(general, x);
+    if (!took) {
+      EXPECT_EQ(shortcut, "<") << x;
+      continue;
+    }
+    ++answered;
+    ASSERT_EQ(shortcut, general) << std::hexfloat << x;
+  }
+  EXPECT_GT(answered, numbers.size() / 2);
+  std::string out;
+  EXPECT_TRUE(append_short_plain_decimal(out, -0.0625));
+  EXPECT_TRUE(append_short_plain_decimal(out, 120));
+  EXPECT_FALSE(append_short_plain_decimal(out, 0));
+  EXPECT_FALSE(append_short_plain_decimal(out, 1e300));
+  EXPECT_EQ(out, "-0.0625120");
+}
+
 }  // namespace
 }  // namespace csv_write_test
 }  // namespace tabloom::io
