@@ -162,7 +162,9 @@ TEST(DynamicArrayFormula, FilledFormulasAreJudgedAsTheirOwnText) {
   workbook.names.push_back(model::DefinedName{"Grow", std::nullopt, "=Sheet1!$A$1:A1", {}, false});
   ArrayNameCache filled_cache;
   ArrayNameCache alone_cache;
-  const std::pair<std::int64_t, std::int64_t> moves[] = {{0, 0}, {1, 0}, {0, 1}, {40, 2}, {3, 3}};
+  // The first judgement of a body comes with a move, so that the name cache
+  // cannot hide a name judged with moved references.
+  const std::pair<std::int64_t, std::int64_t> moves[] = {{1, 0}, {0, 0}, {0, 1}, {40, 2}, {3, 3}};
   std::size_t differing_answers = 0;
   for (std::string_view text :
        {"A1*2", "SUM($A$1:A1)", "$A$1:A1", "A1:B2", "$A1:$A1", "A1:A$1", "INDEX(A1:B5,1,1)",
