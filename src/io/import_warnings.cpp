@@ -32,11 +32,15 @@ bool too_long(std::string_view text) {
   return text.size() > core::kMaxTextUtf16 && core::utf16_length(text) > core::kMaxTextUtf16;
 }
 
+// Runs over every stored cell once, in the store's own order (no cursor).
 bool has_long_text(const model::Sheet& sheet) {
-  for (const auto& entry : sheet.cells.iter()) {
+  bool found = false;
+  sheet.cells.for_each_cell_while([&found](const model::CellEntry& entry) {
     const core::Value& value = entry.cell.value();
-    if (std::optional<std::string_view> text = value.as_text(); text && too_long(*text)) return true;
-  }
+    if (std::optional<std::string_view> text = value.as_text(); text && too_long(*text)) found = true;
+    return !found;
+  });
+  if (found) return true;
   for (const model::Shape& shape : sheet.shapes)
     if (too_long(shape.text)) return true;
   return false;
