@@ -35,6 +35,8 @@ EditCommandResult redo_command(Engine& engine, const core::json::JsonValue& para
 EditCommandResult copy_command(Engine& engine, const core::json::JsonValue& params);
 EditCommandResult cut_command(Engine& engine, const core::json::JsonValue& params);
 EditCommandResult clear_clipboard_command(Engine& engine, const core::json::JsonValue& params);
+// Moves a block as a cut and paste would, in one step, leaving the clipboard as it was.
+EditCommandResult move_cells_command(Engine& engine, const core::json::JsonValue& params);
 // the Clear commands (clear_cmds.cpp)
 EditCommandResult clear_all(Engine& engine, const core::json::JsonValue& params);
 EditCommandResult clear_formats(Engine& engine, const core::json::JsonValue& params);
