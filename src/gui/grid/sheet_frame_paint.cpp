@@ -7,6 +7,7 @@
 
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/audit_marks.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
@@ -194,6 +195,9 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   view::Painter& p = v.right_to_left ? static_cast<view::Painter&>(mirror) : base;
   ++g.frames_painted;
   g.paint_stats = view::PaintStats{};
+  // A selecting drag shows the selection it would make before its release.
+  const std::optional<engine::Selection> pending = input::shown_pending_selection(app);
+  const engine::Selection& shown = pending ? *pending : doc->selection;
 
   {
     view::ClipScope whole(p, v.view_rect);
@@ -205,7 +209,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
       view::ClipScope clip(p, pane.rect);
       view::paint_cells(p, ctx, pane.first_row, pane.last_row, pane.first_column, pane.last_column);
-      paint_selection(p, v, *sheet, doc->selection, pal);
+      paint_selection(p, v, *sheet, shown, pal);
     }
     const view::RectF& c = v.cells_rect;
     const view::Stroke split{1.0f, view::Rgba{150, 150, 150, 255}};
@@ -214,6 +218,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
     {
       view::ClipScope cells(p, c);
       paint_audit_marks(app, p, v, *doc, *sheet);
+      input::paint_gesture_preview(app, p, measure, v, shown);
       if (sheet->view == model::SheetViewMode::PageBreakPreview) {
         const PageListKey key{doc->id, doc->revision, doc->workbook.get(), wb.active_sheet};
         if (const std::vector<PageBox>* pages = g.page_breaks.pages(key, doc->workbook)) {
@@ -227,7 +232,7 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
       }
     }
     if (sheet->show_headings) {
-      paint_headers(p, measure, v, doc->selection, pal);
+      paint_headers(p, measure, v, shown, pal);
       // The freeze handles: a short grey bar at each frozen boundary in the headers.
       const view::Rgba handle{150, 150, 150, 255};
       const float x = v.cells_rect.left + v.frozen_width;

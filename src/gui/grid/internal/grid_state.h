@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/grid/input/internal/grid_drag.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/grid/internal/accessibility.h"
 #include "gui/grid/internal/cell_visuals.h"
 #include "gui/grid/internal/grid_viewport.h"
@@ -57,6 +59,16 @@ struct GridState {
   std::optional<GridViewport> last;
   ZoomGesture zoom;
   std::optional<ScrollbarDrag> scrollbar_drag;
+  // The pointer gesture under way on the grid, the pointer's last place in
+  // it, and the last press (for double presses).
+  input::GridDrag drag;
+  std::optional<view::PointF> drag_pointer;
+  view::PointF press_point;
+  bool drag_started = false;  // the pointer has left the press point
+  std::optional<input::LastPress> last_press;
+  // The menu or list open over the grid, and where the shell last drew it.
+  popups::PopupTable popups;
+  std::optional<view::RectF> popup_rect;
   std::optional<view::RectF> vertical_bar;    // the strips of the last frame
   std::optional<view::RectF> horizontal_bar;
   float max_scroll_y = 0.0f;

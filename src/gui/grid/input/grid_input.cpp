@@ -1,0 +1,219 @@
+// The grid's gestures and keys carried out in the application.
+#include "gui/grid/input/internal/grid_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/copied_cells.h"
+#include "engine/fill_preview.h"
+#include "gui/grid/input/internal/drag_preview.h"
+#include "gui/grid/input/internal/key_table.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_scroll.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/internal/shortcuts.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid::input {
+
+namespace {
+
+struct FrameSheet {
+  const engine::Document* doc = nullptr;
+  const model::Sheet* sheet = nullptr;
+  std::optional<GridViewport> viewport;
+  bool ok() const { return sheet != nullptr && viewport.has_value(); }
+};
+
+FrameSheet frame_sheet(const GuiApp& app) {
+  FrameSheet f;
+  f.doc = app.engine.active_document();
+  f.sheet = f.doc != nullptr ? f.doc->workbook->active() : nullptr;
+  if (f.sheet != nullptr) f.viewport = current_viewport(app);
+  return f;
+}
+
+GestureContext context_of(const GuiApp& app, const FrameSheet& f) {
+  return GestureContext{*f.viewport, *f.sheet, f.doc->selection, f.doc->workbook.get(), app.cell_editor.has_value()};
+}
+
+// Points the pointer goes from the press before a press becomes a drag.
+constexpr float kDragThreshold = 3.0f;
+
+bool drag_recorded(const GridState& g) { return !std::holds_alternative<std::monostate>(g.drag); }
+
+}  // namespace
+
+void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands) {
+  for (const GridCommand& c : commands) {
+    switch (c.route) {
+      case CommandRoute::Quiet:
+        (void)app.run_engine_command(c.id, c.params);
+        break;
+      case CommandRoute::Report:
+        app.execute_and_report(c.id, c.params);
+        break;
+      case CommandRoute::RouterShowingRefusal: {
+        const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard(c.id, c.params);
+        if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+        break;
+      }
+    }
+  }
+}
+
+bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return false;
+  // A press while a drag is still recorded ends that drag first.
+  if (drag_recorded(g)) (void)grid_pointer_release(app, e);
+  const PressOutcome out =
+      grid_press(context_of(app, f), view::PointF{e.x, e.y}, e.modifiers, app.frame_started_at, g.last_press);
+  if (!out.claimed) return false;
+  app.selected_chart.reset();  // a press that hits no object leaves none selected
+  g.last_press = out.last_press;
+  g.drag = out.drag;
+  g.drag_pointer = view::PointF{e.x, e.y};
+  g.press_point = view::PointF{e.x, e.y};
+  g.drag_started = false;
+  run_grid_commands(app, out.commands);
+  if (out.begin_edit) app.begin_cell_edit(std::nullopt, false);
+  app.window.repaint = true;
+  return true;
+}
+
+bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  if (!drag_recorded(g)) return false;
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return true;
+  g.drag_pointer = view::PointF{e.x, e.y};
+  // A press becomes a drag once the pointer has gone a few points from it.
+  if (!g.drag_started && std::abs(e.x - g.press_point.x) < kDragThreshold && std::abs(e.y - g.press_point.y) < kDragThreshold) {
+    return true;
+  }
+  g.drag_started = true;
+  g.drag = grid_update(context_of(app, f), g.drag, view::PointF{e.x, e.y}).drag;
+  if (const auto* d = std::get_if<SelectCells>(&g.drag)) app.drag_selecting = d->moved;
+  if (std::optional<std::string> notice = resize_notice(g.drag)) app.toast = std::make_pair(*notice, app.frame_started_at);
+  app.window.repaint = true;
+  return true;
+}
+
+bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
+  GridState& g = *app.grid;
+  if (!drag_recorded(g)) return false;
+  GridDrag drag = std::move(g.drag);
+  g.drag = std::monostate{};
+  g.drag_pointer.reset();
+  app.drag_selecting = false;
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return true;
+  const GestureContext ctx = context_of(app, f);
+  // The release point is a drag's last position; a click moved nothing.
+  if (g.drag_started) drag = grid_update(ctx, drag, view::PointF{e.x, e.y}).drag;
+  g.drag_started = false;
+  const ReleaseOutcome out = grid_release(ctx, drag, e.modifiers);
+  const std::uint64_t document = f.doc->id;
+  run_grid_commands(app, out.commands);
+  if (out.anchor_after) {
+    if (engine::Document* d = app.engine.document_by_id(document)) d->selection.anchor = *out.anchor_after;
+  }
+  app.window.repaint = true;
+  return true;
+}
+
+void grid_drag_frame(GuiApp& app) {
+  GridState& g = *app.grid;
+  if (!drag_recorded(g) || !g.drag_pointer || !g.drag_started) return;
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return;
+  const UpdateOutcome out = grid_update(context_of(app, f), g.drag, *g.drag_pointer);
+  if (out.scroll_x == 0.0f && out.scroll_y == 0.0f) return;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  const std::pair<float, float> next =
+      clamp_scroll({std::max(scroll.first + out.scroll_x, 0.0f), std::max(scroll.second + out.scroll_y, 0.0f)},
+                   *f.viewport);
+  if (next == scroll) return;
+  scroll = next;
+  // The drag follows the cells now under the pointer.
+  if (const FrameSheet moved = frame_sheet(app); moved.ok()) {
+    g.drag = grid_update(context_of(app, moved), g.drag, *g.drag_pointer).drag;
+  }
+  app.window.repaint_soon = true;
+}
+
+bool grid_key_input(GuiApp& app, const InputEvent& e) {
+  const FrameSheet f = frame_sheet(app);
+  if (f.sheet == nullptr) return false;
+  KeyContext ctx;
+  ctx.right_to_left = f.sheet->right_to_left;
+  const float zoom = f.viewport ? f.viewport->zoom : view::view_zoom(f.sheet->zoom, 1.0f);
+  const float height = f.viewport ? f.viewport->cells_rect.height() : (app.grid_rect ? app.grid_rect->h : 0.0f);
+  ctx.rows_per_page = rows_per_page(height, zoom, f.sheet->default_row_height);
+  if (f.sheet->freeze) {
+    ctx.frozen_rows = f.sheet->freeze->first;
+    ctx.frozen_columns = f.sheet->freeze->second;
+  }
+  const engine::Selection& s = f.doc->selection;
+  ctx.active = s.active;
+  if (const std::optional<core::RangeRef> used = f.sheet->used_range()) ctx.last_used = used->end;
+  const core::RangeRef primary = s.primary_range();
+  ctx.single_cell = s.ranges.size() <= 1 && (primary.is_single_cell() || f.sheet->merge_at(s.active.row, s.active.col) == primary);
+  ctx.holds_copy = app.engine.clipboard != nullptr;
+  ctx.checkbox = f.doc->workbook->styles.get(f.sheet->style_at(s.active.row, s.active.col)).num_fmt.code() == "checkbox";
+  if (app.selected_chart) {
+    const std::uint32_t id = *app.selected_chart;
+    auto has = [id](const auto& list) {
+      return std::any_of(list.begin(), list.end(), [id](const auto& o) { return o.id == id; });
+    };
+    if (has(f.sheet->charts)) {
+      ctx.selected_object = std::make_pair(std::string("chart"), id);
+    } else if (has(f.sheet->images)) {
+      ctx.selected_object = std::make_pair(std::string("image"), id);
+    } else if (has(f.sheet->shapes)) {
+      ctx.selected_object = std::make_pair(std::string("shape"), id);
+    }
+  }
+  const KeyOutcome out = grid_key(e.key, e.modifiers, ctx);
+  if (!out.handled) return false;
+  if (out.ribbon_shortcut) return perform_ribbon_shortcut(app, e.key, e.modifiers);
+  run_grid_commands(app, out.commands);
+  if (out.object_deleted) app.selected_chart.reset();
+  if (out.edit_with_text) app.begin_cell_edit(*out.edit_with_text, false);
+  if (out.edit_content) app.begin_cell_edit(std::nullopt, false);
+  if (out.open_view) app.run_command(*out.open_view, core::json::JsonValue::object());
+  if (out.reveal) {
+    app.scroll_to_active = true;
+    app.reveal_far_corner = out.reveal_far_corner;
+  }
+  return true;
+}
+
+std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {
+  return pending_selection(app.grid->drag);
+}
+
+void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+                           const GridViewport& viewport, const engine::Selection& shown) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return;
+  PreviewInputs in{viewport, *sheet, shown, app.grid->drag, app.cell_editor.has_value(), std::nullopt, std::nullopt};
+  if (std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
+      copied && copied->document == doc->id && copied->sheet_identity == sheet->identity) {
+    in.copied = std::move(copied);
+  }
+  if (const auto* fill = std::get_if<FillHandle>(&app.grid->drag); fill && fill->target && *fill->target != fill->source) {
+    in.fill_tip = engine::fill_preview_tip(app.engine, doc->workbook->active_sheet, fill->source, *fill->target);
+  }
+  paint_drag_preview(painter, measure, in);
+}
+
+const GridDrag& current_drag(const GuiApp& app) { return app.grid->drag; }
+
+}  // namespace tabloom::gui::grid::input

@@ -1,0 +1,49 @@
+// The grid's input in the application: pointer presses, moves and
+// releases on the sheet view turned into gesture states and, at the
+// release, their commands; the keys the shortcut map leaves; the per-frame
+// step of a drag (auto-scroll near the edges, the resize notice). The
+// gestures themselves are pure (grid_drag.h, key_table.h).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/selection.h"
+#include "gui/grid/input/internal/grid_drag.h"
+#include "gui/internal/events.h"
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+class GuiApp;
+}
+
+namespace tabloom::gui::grid::input {
+
+// A primary press on the sheet view (after the editor's own cases): true
+// when the grid took it.
+bool grid_pointer_press(GuiApp& app, const InputEvent& e);
+// The pointer moved while a gesture is under way; true when one is.
+bool grid_pointer_moved(GuiApp& app, const InputEvent& e);
+// The primary button went up: the gesture's commands run.
+bool grid_pointer_release(GuiApp& app, const InputEvent& e);
+// Each frame while a drag lasts: auto-scroll at the pointer and the notice.
+void grid_drag_frame(GuiApp& app);
+// A key press the shortcut map did not take, on the worksheet.
+bool grid_key_input(GuiApp& app, const InputEvent& e);
+
+// Carries out gesture commands by their routes.
+void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
+
+// What the overlay, the headers and the name box show as the selection:
+// a selecting drag's pending selection, else the document's.
+std::optional<engine::Selection> shown_pending_selection(const GuiApp& app);
+// The previews of the gesture under way and the copied cells' outline,
+// painted in logical coordinates over the cell area.
+void paint_gesture_preview(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+                           const GridViewport& viewport, const engine::Selection& shown);
+
+// The drag under way (the preview's and the tests' view of it).
+const GridDrag& current_drag(const GuiApp& app);
+
+}  // namespace tabloom::gui::grid::input

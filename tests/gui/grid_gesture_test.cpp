@@ -1,0 +1,408 @@
+// The grid's pointer gestures and keys, driven without a window through the
+// application's input: each gesture ends in exactly its command with its
+// parameters (read from the engine's journal), one undo step for the
+// undoable ones, nothing while the pointer moves; the hit tolerances; the
+// double-click time edge; the key table.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/key_table.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+void gesture_run(Harness& h, std::string_view id, std::string_view params) {
+  core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+}
+
+grid::GridViewport gesture_viewport(const Harness& h) {
+  std::optional<grid::GridViewport> v = grid::current_viewport(h.app);
+  EXPECT_TRUE(v.has_value());
+  return *v;
+}
+
+view::RectF gesture_cell(const Harness& h, std::string_view a1) {
+  const core::CellRef c = core::CellRef::parse_a1(a1).value();
+  return gesture_viewport(h).cell_rect(c.row, c.col);
+}
+view::PointF gesture_centre(const Harness& h, std::string_view a1) {
+  const view::RectF r = gesture_cell(h, a1);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The journal's entries from `from` on, as "id params" texts.
+std::vector<std::string> gesture_journal_since(const Harness& h, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < h.app.engine.journal.size(); ++i) {
+    const engine::JournalEntry& e = h.app.engine.journal[i];
+    out.push_back(e.id + " " + core::json::to_string(e.args));
+  }
+  return out;
+}
+
+std::string gesture_input_at(const Harness& h, std::string_view a1) {
+  const core::CellRef c = core::CellRef::parse_a1(a1).value();
+  return h.app.engine.active_document()->workbook->active()->input_text_at(c.row, c.col);
+}
+
+std::size_t gesture_undo_count(const Harness& h) { return h.app.engine.active_document()->undo.size(); }
+
+Modifiers gesture_mods(bool shift, bool ctrl) { return Modifiers{false, ctrl, shift, false, ctrl}; }
+
+// A press at `from`, moves in steps to `to`, the release there; the journal
+// after each step but the release is checked to be unchanged.
+void gesture_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}, bool* quiet_mid_drag = nullptr) {
+  const std::size_t before = h.app.engine.journal.size();
+  const std::uint64_t commands_before = h.app.engine_commands_run;
+  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
+  for (int i = 1; i <= 6; ++i) {
+    const float f = static_cast<float>(i) / 6.0f;
+    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
+  }
+  h.frames(8);
+  const bool quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands_before;
+  if (quiet_mid_drag != nullptr) *quiet_mid_drag = quiet;
+  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
+  h.frame();
+}
+
+void gesture_click(Harness& h, view::PointF at, Modifiers mods = {}) {
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
+  h.frame();
+}
+
+struct GestureCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> setup;  // commands run first
+  // Where the drag starts and ends, from the viewport.
+  std::function<std::pair<view::PointF, view::PointF>(const grid::GridViewport&)> path;
+  Modifiers mods;
+  std::string expected;  // the one journal entry the gesture leaves
+  std::size_t undo_steps = 1;
+};
+
+TEST(GridGestures, EachGestureSendsExactlyItsCommandAtTheRelease) {
+  auto cell_centre = [](const grid::GridViewport& v, std::uint32_t row, std::uint32_t col) {
+    const view::RectF r = v.cell_rect(row, col);
+    return view::PointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  auto column_edge = [](const grid::GridViewport& v, std::uint32_t col) {
+    return v.column_left(col) + v.tables().geometry.column_width(col) * v.zoom;
+  };
+  auto header_y = [](const grid::GridViewport& v) { return v.cells_rect.top - v.column_header_height / 2; };
+  auto row_header_x = [](const grid::GridViewport& v) { return v.cells_rect.left - v.row_header_width / 2; };
+  const std::vector<GestureCase> cases = {
+      {"column resize at zoom 0.8 widens by 37.5 sheet units",
+       {},
+       [&](const grid::GridViewport& v) {
+         const float x = column_edge(v, 1);
+         return std::make_pair(view::PointF{x + 1, header_y(v)}, view::PointF{x + 31, header_y(v)});
+       },
+       {},
+       R"(home.columnWidth {"cols":"B:B","width":102})"},
+      {"resize of a column inside selected whole columns resizes them all",
+       {{"selection.set", R"({"range":"B:D"})"}},
+       [&](const grid::GridViewport& v) {
+         const float x = column_edge(v, 2);
+         return std::make_pair(view::PointF{x, header_y(v)}, view::PointF{x - 16, header_y(v)});
+       },
+       {},
+       R"(home.columnWidth {"cols":"B:D","width":44})"},
+      {"row resize never below zero",
+       {},
+       [&](const grid::GridViewport& v) {
+         const float y = v.row_top(2) + v.tables().geometry.row_height(2) * v.zoom;
+         return std::make_pair(view::PointF{row_header_x(v), y + 2}, view::PointF{row_header_x(v), y - 80});
+       },
+       {},
+       R"(home.rowHeight {"height":0,"rows":"3:3"})"},
+      {"fill drag sideways extends the columns",
+       {{"range.setValues", R"({"range":"B2:C3","values":[[1,2],[3,4]]})"}, {"selection.set", R"({"range":"B2:C3"})"}},
+       [&](const grid::GridViewport& v) {
+         const view::RectF r = v.range_rect(core::RangeRef::parse_a1("B2:C3").value());
+         return std::make_pair(view::PointF{r.right + 1, r.bottom + 1}, cell_centre(v, 3, 4));
+       },
+       {},
+       R"(edit.autoFill {"mode":"series","source":"B2:C3","target":"B2:E3"})"},
+      {"fill drag on a diagonal tie extends the rows; Ctrl at the release alternates",
+       {{"range.setValues", R"({"range":"B2:C3","values":[[1,2],[3,4]]})"}, {"selection.set", R"({"range":"B2:C3"})"}},
+       [&](const grid::GridViewport& v) {
+         const view::RectF r = v.range_rect(core::RangeRef::parse_a1("B2:C3").value());
+         return std::make_pair(view::PointF{r.right - 1, r.bottom - 1}, cell_centre(v, 3, 3));
+       },
+       gesture_mods(false, true),
+       R"(edit.autoFill {"mode":"alternate","source":"B2:C3","target":"B2:C4"})"},
+      {"fill drag upward",
+       {{"range.setValues", R"({"range":"B5:B6","values":[[1],[2]]})"}, {"selection.set", R"({"range":"B5:B6"})"}},
+       [&](const grid::GridViewport& v) {
+         const view::RectF r = v.range_rect(core::RangeRef::parse_a1("B5:B6").value());
+         return std::make_pair(view::PointF{r.right, r.bottom}, cell_centre(v, 1, 1));
+       },
+       {},
+       R"(edit.autoFill {"mode":"series","source":"B5:B6","target":"B2:B6"})"},
+      {"cells moved by their border are one move command",
+       {{"range.setValues", R"({"range":"B2:C3","values":[[1,2],[3,4]]})"}, {"selection.set", R"({"range":"B2:C3"})"}},
+       [&](const grid::GridViewport& v) {
+         const view::RectF r = v.range_rect(core::RangeRef::parse_a1("B2:C3").value());
+         const float y = (r.top + r.bottom) / 2;
+         const float x = r.left - 1;
+         return std::make_pair(view::PointF{x, y}, view::PointF{x + 2 * v.tables().geometry.column_width(1) * v.zoom, y + 3 * 20 * v.zoom});
+       },
+       {},
+       R"(edit.moveCells {"range":"B2:C3","to":"D5"})"},
+      {"selected columns dragged by their header move",
+       {{"selection.set", R"({"range":"B:D"})"}},
+       [&](const grid::GridViewport& v) {
+         const float left_half_f = v.column_left(5) + 5;
+         return std::make_pair(view::PointF{cell_centre(v, 0, 2).x, header_y(v)}, view::PointF{left_half_f, header_y(v)});
+       },
+       {},
+       R"(sheet.moveColumns {"before":5,"cols":"B:D"})"},
+      {"the column freeze handle dragged into C's right half freezes A:C",
+       {},
+       [&](const grid::GridViewport& v) {
+         const float top = v.column_header_top() + 2;
+         return std::make_pair(view::PointF{v.cells_rect.left + 1, top}, view::PointF{column_edge(v, 2) - 5, top});
+       },
+       {},
+       R"(view.freezePanes {"cell":"D1"})"},
+      {"a selection drag is one selection at the release",
+       {},
+       [&](const grid::GridViewport& v) { return std::make_pair(cell_centre(v, 1, 1), cell_centre(v, 3, 3)); },
+       {},
+       R"(selection.set {"active":"B2","range":"B2:D4"})",
+       0},
+      {"a row header drag selects whole rows",
+       {},
+       [&](const grid::GridViewport& v) {
+         return std::make_pair(view::PointF{row_header_x(v), cell_centre(v, 2, 0).y},
+                               view::PointF{row_header_x(v), cell_centre(v, 6, 0).y});
+       },
+       {},
+       R"(selection.set {"active":"A3","range":"3:7"})",
+       0},
+  };
+  for (const GestureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    for (const auto& [id, params] : c.setup) gesture_run(h, id, params);
+    h.frame();
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::size_t undo = gesture_undo_count(h);
+    const auto [from, to] = c.path(gesture_viewport(h));
+    bool quiet = false;
+    gesture_drag(h, from, to, c.mods, &quiet);
+    EXPECT_TRUE(quiet) << "a command ran before the release";
+    EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{c.expected});
+    EXPECT_EQ(gesture_undo_count(h), undo + c.undo_steps);
+    EXPECT_FALSE(h.app.message_box.has_value()) << (h.app.message_box ? h.app.message_box->text : "");
+  }
+}
+
+TEST(GridGestures, TwoResizeDragsAreTwoUndoSteps) {
+  Harness h;
+  h.frame();
+  const grid::GridViewport v = gesture_viewport(h);
+  const float x = v.column_left(1) + v.tables().geometry.column_width(1) * v.zoom;
+  const float y = v.cells_rect.top - 5;
+  gesture_drag(h, {x, y}, {x + 16, y});
+  const float x2 = x + 16;
+  gesture_drag(h, {x2, y}, {x2 + 16, y});
+  const model::Sheet& sheet = *h.app.engine.active_document()->workbook->active();
+  EXPECT_FLOAT_EQ(sheet.col_width(1), 104.0f);
+  EXPECT_EQ(gesture_undo_count(h), 2u);
+  gesture_run(h, "edit.undo", "{}");
+  EXPECT_FLOAT_EQ(h.app.engine.active_document()->workbook->active()->col_width(1), 84.0f);
+  // A click on the edge, without moving, sends nothing.
+  const std::size_t journal = h.app.engine.journal.size();
+  const float edge = gesture_viewport(h).column_left(1) + 84.0f * v.zoom;
+  h.now += 500;  // not the second press of a double-click on the edge
+  gesture_click(h, {edge, y});
+  EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{});
+}
+
+TEST(GridGestures, ResizeShowsItsSizeWhileDragging) {
+  Harness h;
+  h.frame();
+  const grid::GridViewport v = gesture_viewport(h);
+  const float x = v.column_left(0) + v.tables().geometry.column_width(0) * v.zoom;
+  const float y = v.cells_rect.top - 5;
+  h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, true, {})});
+  h.app.injected_input.push_back({InputEvent::moved(x - 200, y)});
+  h.frames(2);
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "Width: 0.00 (0 pixels)");
+  h.app.injected_input.push_back({InputEvent::moved(x, y)});
+  h.frame();
+  EXPECT_EQ(h.app.toast->first, "Width: 8.43 (64 pixels)");
+  h.app.injected_input.push_back({InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+  h.frame();
+}
+
+TEST(GridGestures, DoubleClickEdgeIs450Milliseconds) {
+  for (const double gap : {449.0, 450.0}) {
+    SCOPED_TRACE(gap);
+    Harness h;
+    h.frame();
+    const view::PointF at = gesture_centre(h, "C3");
+    gesture_click(h, at);
+    h.now += gap - 20;  // the next frame adds 20
+    gesture_click(h, at);
+    EXPECT_EQ(h.app.cell_editor.has_value(), gap < 450.0);
+    EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
+  }
+  // A Shift-click is never the second click of a double-click.
+  Harness h;
+  h.frame();
+  const view::PointF at = gesture_centre(h, "C3");
+  gesture_click(h, at);
+  gesture_click(h, at, gesture_mods(true, false));
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+}
+
+TEST(GridGestures, DoubleClicksOnEdgesAndTheFillHandle) {
+  Harness h;
+  gesture_run(h, "range.setValues", R"({"range":"A1:A10","values":[[1],[2],[3],[4],[5],[6],[7],[8],[9],[10]]})");
+  gesture_run(h, "cell.set", R"({"cell":"B1","input":"7"})");
+  gesture_run(h, "selection.set", R"({"cell":"B1"})");
+  h.frame();
+  const grid::GridViewport v = gesture_viewport(h);
+  const view::RectF b1 = v.cell_rect(0, 1);
+  std::size_t journal = h.app.engine.journal.size();
+  const view::PointF handle{b1.right + 1, b1.bottom + 1};
+  gesture_click(h, handle);
+  h.now += 100;
+  gesture_click(h, handle);
+  EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{R"(edit.autoFill {"source":"B1","target":"B1:B10"})"});
+  EXPECT_EQ(gesture_input_at(h, "B10"), "7");
+  EXPECT_EQ(gesture_input_at(h, "B11"), "");
+  journal = h.app.engine.journal.size();
+  const float edge = v.column_left(2) + v.tables().geometry.column_width(2) * v.zoom;
+  const view::PointF on_edge{edge - 2, v.cells_rect.top - 5};
+  gesture_click(h, on_edge);
+  gesture_click(h, on_edge);
+  EXPECT_EQ(gesture_journal_since(h, journal), std::vector<std::string>{R"(home.autofitColumnWidth {"cols":"C:C"})"});
+}
+
+struct KeyRowCase {
+  Key key;
+  Modifiers mods;
+  std::string expected;  // the commands, "id params" joined by "; ", or what else happens
+};
+
+std::string key_outcome_text(const grid::input::KeyOutcome& out) {
+  std::string text;
+  for (const grid::input::GridCommand& c : out.commands) {
+    if (!text.empty()) text += "; ";
+    text += c.id + " " + core::json::to_string(c.params);
+  }
+  if (out.edit_content) text += text.empty() ? "edit" : "; edit";
+  if (out.edit_with_text) text += (text.empty() ? "edit with \"" : "; edit with \"") + *out.edit_with_text + "\"";
+  if (out.ribbon_shortcut) text += "ribbon";
+  if (out.open_view) text += "open " + *out.open_view;
+  if (!out.handled) text += "nothing";
+  return text;
+}
+
+TEST(GridKeys, TheKeyTable) {
+  grid::input::KeyContext ctx;
+  ctx.rows_per_page = grid::input::rows_per_page(400.0f, 1.0f, 20.0f);
+  ctx.frozen_rows = 2;
+  ctx.frozen_columns = 1;
+  ctx.active = core::CellRef{4, 3};
+  ctx.last_used = core::CellRef{9, 5};
+  const Modifiers none{};
+  const Modifiers shift = gesture_mods(true, false);
+  const Modifiers ctrl = gesture_mods(false, true);
+  const Modifiers alt{true, false, false, false, false};
+  const std::vector<KeyRowCase> cases = {
+      {Key::ArrowDown, shift, R"(selection.move {"dc":0,"dr":1,"extend":true})"},
+      {Key::ArrowRight, ctrl, R"(selection.move {"dc":1,"dr":0,"jump":true})"},
+      {Key::ArrowLeft, none, R"(selection.move {"dc":-1,"dr":0})"},
+      {Key::PageDown, none, R"(selection.move {"dc":0,"dr":20})"},
+      {Key::PageUp, shift, R"(selection.move {"dc":0,"dr":-20,"extend":true})"},
+      {Key::PageDown, ctrl, "sheet.next {}"},
+      {Key::PageUp, ctrl, "sheet.previous {}"},
+      {Key::Home, none, R"(selection.set {"cell":"A5"})"},
+      {Key::Home, ctrl, R"(selection.set {"cell":"B3"})"},
+      {Key::End, ctrl, R"(selection.set {"cell":"F10"})"},
+      {Key::Delete, none, "edit.clearContents {}"},
+      {Key::Backspace, none, "edit.clearContents {}; edit with \"\""},
+      {Key::Enter, none, R"(selection.move {"dc":0,"dr":1})"},
+      {Key::Enter, shift, R"(selection.move {"dc":0,"dr":-1})"},
+      {Key::Enter, alt, "edit"},
+      {Key::Tab, shift, R"(selection.move {"dc":-1,"dr":0})"},
+      {Key::F2, none, "edit"},
+      {Key::Escape, none, "edit.clearClipboard {}"},
+      {Key::F9, none, "formulas.calculateNow {}"},
+      {Key::F8, alt, "open macros"},
+      {Key::Q, ctrl, "ribbon"},
+      {Key::Q, none, "nothing"},
+  };
+  for (const KeyRowCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    EXPECT_EQ(key_outcome_text(grid::input::grid_key(c.key, c.mods, ctx)), c.expected);
+  }
+  // Inside a selection Enter and Tab step through it; a held copy is pasted by Enter.
+  grid::input::KeyContext many = ctx;
+  many.single_cell = false;
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Tab, none, many)), R"(selection.next {"byRow":true,"forward":true})");
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Backspace, none, many)), "edit.clearContents {}");
+  many.holds_copy = true;
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Enter, none, many)), "edit.paste {}; edit.clearClipboard {}");
+  // Right to left the arrows swap; a selected object is what Delete deletes.
+  grid::input::KeyContext mirrored = ctx;
+  mirrored.right_to_left = true;
+  mirrored.selected_object = std::make_pair(std::string("chart"), 7u);
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::ArrowRight, none, mirrored)), R"(selection.move {"dc":-1,"dr":0})");
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::Delete, none, mirrored)), R"(object.delete {"id":7,"kind":"chart"})");
+  // A cell area lower than one row still moves one row; Ctrl+End on an empty sheet goes to A1.
+  EXPECT_EQ(grid::input::rows_per_page(10.0f, 0.8f, 20.0f), 1u);
+  grid::input::KeyContext empty;
+  EXPECT_EQ(key_outcome_text(grid::input::grid_key(Key::End, ctrl, empty)), R"(selection.set {"cell":"A1"})");
+}
+
+TEST(GridKeys, KeysReachTheWorkbookThroughTheApplication) {
+  Harness h;
+  gesture_run(h, "cell.set", R"({"cell":"B2","input":"x"})");
+  gesture_run(h, "selection.set", R"({"cell":"B2"})");
+  h.frame();
+  auto press = [&h](Key k, Modifiers m) {
+    h.app.injected_input.push_back({InputEvent::key_event(k, true, m), InputEvent::key_event(k, false, m)});
+    h.frame();
+  };
+  press(Key::ArrowDown, gesture_mods(true, false));
+  press(Key::ArrowRight, gesture_mods(true, false));
+  EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), "B2:C3");
+  press(Key::Delete, {});
+  EXPECT_EQ(gesture_input_at(h, "B2"), "");
+  press(Key::Home, gesture_mods(false, true));
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A1");
+  // Page Down moves by the rows the cell area shows.
+  const grid::GridViewport v = gesture_viewport(h);
+  const std::uint32_t page = grid::input::rows_per_page(v.cells_rect.height(), v.zoom, 20.0f);
+  press(Key::PageDown, {});
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.row, page);
+  gesture_run(h, "home.insertSheet", "{}");
+  gesture_run(h, "sheet.activate", R"({"sheet":0})");
+  press(Key::PageDown, gesture_mods(false, true));
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active_sheet, 1u);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
