@@ -100,10 +100,10 @@ TEST(GuiApp, ClicksSelectCellsAndDragsSelectRanges) {
   // The click stored the draft in A1, then selected C3.
   EXPECT_EQ(input_at(h.app, 0, 0), "5");
   EXPECT_EQ(h.app.name_box_text(), "C3");
-  // A click on a header selects nothing.
+  // A press on the corner box selects the whole sheet.
   h.app.injected_input.push_back({InputEvent::button_event(10, 40, PointerButton::Primary, true, {})});
   h.frame();
-  EXPECT_EQ(h.app.name_box_text(), "C3");
+  EXPECT_EQ(h.app.engine.active_document()->selection.primary_range(), core::RangeRef::whole_sheet());
   ASSERT_TRUE(test::reply_ok(h.call("ui.cell.drag", object_of(R"({"from":"A1","to":"B3"})"))));
   std::string during;
   for (int i = 0; i < 12; ++i) {

@@ -423,6 +423,12 @@ const std::vector<UiAction>& keytip_action_rows() {
        .icon = Icon::Comment,
        .keytips = {"NC2"}},
       {.id = "dialog:comment", .kind = A::Dialog, .target = "comment", .keytips = {"NCM", "RC"}},
+      // The cell menu's entries that no ribbon button offers.
+      {.id = "dialog:newComment", .kind = A::Dialog, .target = "comment", .args = R"({"threaded":true})", .label = "New Comment"},
+      {.id = "dialog:newNote", .kind = A::Dialog, .target = "comment", .args = R"({"threaded":false})", .label = "New Note"},
+      {.id = "dialog:pickList", .kind = A::Dialog, .target = "pickList", .label = "Pick From Drop-down List…"},
+      {.id = "dialog:insertPaste", .kind = A::Dialog, .target = "insertPaste", .label = "Insert Copied Cells…"},
+      {.id = "home.insertCopiedCells", .kind = A::Command, .target = "home.insertCopiedCells", .label = "Insert Copied Cells"},
       {.id = "insert.checkbox",
        .kind = A::Command,
        .target = "insert.checkbox",

@@ -19,6 +19,7 @@
 #include "gui/internal/font_registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/shortcuts.h"
@@ -150,6 +151,11 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 }
 
 void GuiApp::pointer_input(const InputEvent& e) {
+  // An open menu or list of the grid lies over everything.
+  if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
+      grid::popups::popup_pointer_press(*this, e.x, e.y)) {
+    return;
+  }
   // The title bar, the ribbon and their drop-downs take their own presses.
   if (e.kind == InputEvent::Kind::PointerButton && ribbon_takes_pointer(*this, e.x, e.y)) return;
   if (sheet_tabs_pointer(*this, e) || status_bar_pointer(*this, e)) return;
@@ -234,21 +240,23 @@ void GuiApp::pointer_input(const InputEvent& e) {
     drag_in_editor(*this, e);
     return;
   }
-  if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) return;
+  if (e.button != PointerButton::Primary && e.kind == InputEvent::Kind::PointerButton) {
+    if (e.button == PointerButton::Secondary && e.pressed && !cell_editor) (void)grid::popups::secondary_press(*this, e.x, e.y);
+    return;
+  }
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     editor_drag = false;
     pointing_drag = false;
-    drag_selecting = false;
-    drag_anchor.reset();
-    drag_last.reset();
+    (void)grid::input::grid_pointer_release(*this, e);
     return;
   }
-  if (e.kind == InputEvent::Kind::PointerMoved && !drag_anchor) return;
-  const std::optional<core::CellRef> cell = cell_at(e.x, e.y);
-  if (!cell || (drag_last && *drag_last == *cell)) return;
-  if (e.kind == InputEvent::Kind::PointerButton) {
+  if (e.kind == InputEvent::Kind::PointerMoved) {
+    (void)grid::input::grid_pointer_moved(*this, e);
+    return;
+  }
+  if (const std::optional<core::CellRef> cell = cell_at(e.x, e.y); cell && cell_editor) {
     // A click on the cell being edited moves the edit back into the cell.
-    if (cell_editor && cell_editor->row == cell->row && cell_editor->col == cell->col) {
+    if (cell_editor->row == cell->row && cell_editor->col == cell->col) {
       cell_editor->formula_bar = false;
       cell_editor->typing = false;
       edit_mode = EditMode::Edit;
@@ -256,31 +264,26 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
     // While a formula waits for a reference, a click points at the cell.
-    if (cell_editor && point_at_cell(*this, *cell, e.modifiers.shift)) {
+    if (point_at_cell(*this, *cell, e.modifiers.shift)) {
       pointing_drag = true;
       return;
     }
-    // A click elsewhere stores the draft first, as Enter would without moving.
+  }
+  if (grid_area && grid_area->contains(e.x, e.y)) {
+    // A press elsewhere on the sheet stores the draft first, as Enter would without moving.
     if (cell_editor && !commit_cell_edit(0, 0, false, false)) return;
     if (std::optional<std::string> error = commit_text_box_edit(*this)) {
       message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
       return;
     }
-    drag_anchor = cell;
-  } else {
-    drag_selecting = true;
   }
-  drag_last = cell;
-  const core::CellRef a = *drag_anchor;
-  const core::RangeRef range = core::RangeRef::make(a.row, a.col, cell->row, cell->col);
-  JsonValue p = JsonValue::object();
-  p.set("active", a.to_a1());
-  p.set("range", range.to_a1());
-  (void)run_engine_command("selection.set", std::move(p));
+  if (grid::popups::list_button_press(*this, e.x, e.y)) return;
+  (void)grid::input::grid_pointer_press(*this, e);
 }
 
 void GuiApp::handle_input(const InputBatch& frame_events) {
   InputBatch events = frame_events;
+  grid::popups::refresh_list_items(*this);
   if (!backstage) run_queued_key_actions(events);
   for (const InputEvent& e : events) {
     if (message_box && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Enter) {
@@ -302,6 +305,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     if (backstage) continue;
     if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       name_box_list_open = false;  // Escape closes the list of names
+      continue;
+    }
+    if (grid->popups.open && (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text)) {
+      // An open menu or list of the grid holds the keyboard.
+      if (e.kind == InputEvent::Kind::Key && e.pressed) (void)grid::popups::popup_key(*this, e.key);
       continue;
     }
     if (e.kind == InputEvent::Kind::Wheel) {
@@ -349,35 +357,10 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     if (perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events))) continue;
     // A chord with the command key that nothing took is the ribbon's buttons' own.
     if (perform_ribbon_shortcut(*this, e.key, e.modifiers)) continue;
-    int dr = 0, dc = 0;
-    switch (e.key) {
-      case Key::Enter:
-      case Key::ArrowDown:
-        dr = 1;
-        break;
-      case Key::ArrowUp:
-        dr = -1;
-        break;
-      case Key::Tab:
-      case Key::ArrowRight:
-        dc = 1;
-        break;
-      case Key::ArrowLeft:
-        dc = -1;
-        break;
-      case function_key(2):
-        begin_cell_edit(std::nullopt, false);
-        break;  // F2
-      default:
-        break;
-    }
-    if (dr != 0 || dc != 0) {
-      JsonValue p = JsonValue::object();
-      p.set("dc", dc);
-      p.set("dr", dr);
-      (void)run_engine_command("selection.move", std::move(p));
-    }
+    (void)grid::input::grid_key_input(*this, e);
   }
+  grid::input::grid_drag_frame(*this);
+  grid::popups::take_popup_requests(*this);
 }
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
@@ -717,7 +700,8 @@ std::string GuiApp::name_box_text() const {
   if (doc == nullptr) return {};
   const model::Workbook& wb = *doc->workbook;
   const model::Sheet* sheet = wb.active();
-  const core::RangeRef primary = doc->selection.primary_range();
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(*this);
+  const core::RangeRef primary = pending ? pending->primary_range() : doc->selection.primary_range();
   for (const model::DefinedName& name : wb.names) {
     std::string formula;
     for (char c : name.formula) {

@@ -13,6 +13,7 @@
 #include "gui/i18n/shown_text.h"
 #include "gui/grid/internal/grid_inspect.h"
 #include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "gui/views/internal/view_registry.h"
@@ -74,7 +75,7 @@ void inject_click(GuiApp& app, float x, float y, PointerButton button, std::uint
 }
 
 void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_t steps, PointerButton button,
-                 Modifiers m) {
+                 Modifiers m, bool hold = false) {
   const std::uint64_t s = steps == 0 ? 1 : steps;
   app.injected_input.push_back({InputEvent::moved(x, y)});
   app.injected_input.push_back({InputEvent::button_event(x, y, button, true, m)});
@@ -82,7 +83,8 @@ void inject_drag(GuiApp& app, float x, float y, float tx, float ty, std::uint64_
     const float f = static_cast<float>(i) / static_cast<float>(s);
     app.injected_input.push_back({InputEvent::moved(x + (tx - x) * f, y + (ty - y) * f)});
   }
-  app.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
+  // Held: the button stays down until a `ui.release`, so a drag's preview can be looked at.
+  if (!hold) app.injected_input.push_back({InputEvent::button_event(tx, ty, button, false, m)});
 }
 
 ControlOutcome now(JsonValue reply) {
@@ -307,7 +309,13 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
   if (method == "ui.drag") {
     inject_drag(app, number_param(params, "x", 0), number_param(params, "y", 0),
                 number_param(params, "toX", 0), number_param(params, "toY", 0),
-                count_param(params, "steps", 8), parse_pointer_button(params), mods);
+                count_param(params, "steps", 8), parse_pointer_button(params), mods,
+                flag_param(params, "hold").value_or(false));
+    return ok();
+  }
+  if (method == "ui.release") {
+    app.injected_input.push_back({InputEvent::button_event(number_param(params, "x", 0), number_param(params, "y", 0),
+                                                           parse_pointer_button(params), false, mods)});
     return ok();
   }
   if (method == "ui.cell.click") {
@@ -464,7 +472,8 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
     return serve_edit_method(app, method, params);
   }
   if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" ||
-      method == "ui.click" || method == "ui.drag" || method == "ui.cell.click" || method == "ui.cell.drag") {
+      method == "ui.click" || method == "ui.drag" || method == "ui.release" || method == "ui.cell.click" ||
+      method == "ui.cell.drag") {
     return serve_input_method(app, method, params);
   }
   if (method == "ui.resize") {
@@ -600,6 +609,7 @@ JsonValue inspect_ui(const GuiApp& app) {
         static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));
   r.set("ribbon", ribbon_report(app));
   r.set("nameBox", app.name_box_text());
+  r.set("popup", grid::popups::popup_report(app));
   JsonValue perf = JsonValue::object();
   perf.set("engineCommands", app.engine_commands_run);
   perf.set("fps", app.frames_per_second);

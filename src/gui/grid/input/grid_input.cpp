@@ -13,7 +13,6 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
-#include "gui/internal/shortcuts.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -181,7 +180,8 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   }
   const KeyOutcome out = grid_key(e.key, e.modifiers, ctx);
   if (!out.handled) return false;
-  if (out.ribbon_shortcut) return perform_ribbon_shortcut(app, e.key, e.modifiers);
+  // Other Ctrl chords were the ribbon's to take before the grid saw them.
+  if (out.ribbon_shortcut) return false;
   run_grid_commands(app, out.commands);
   if (out.object_deleted) app.selected_chart.reset();
   if (out.edit_with_text) app.begin_cell_edit(*out.edit_with_text, false);

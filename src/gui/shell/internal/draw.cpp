@@ -20,6 +20,7 @@
 #include "gui/shell/internal/editor_draw.h"
 #include "gui/shell/internal/file_view_draw.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/grid_popups_view.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
 #include "gui/shell/internal/ribbon_draw.h"
@@ -328,6 +329,7 @@ void draw_frame(GuiApp& app) {
   draw_bottom_strip(app, width, height);
   draw_grid(app, dl, area);
   draw_name_box_list(app);
+  draw_grid_popups(app);
   draw_dialog(app);
   show_message_box(app);
   show_toast(app, app.frame_started_at);

@@ -1,0 +1,149 @@
+// The grid's popups, toolkit-free: the row and column header menus and the
+// cell menu (their entries are rows of the interface's action table, or
+// the few cell-bound entries below), the data-validation list with its
+// button, and the input message of the active cell. One table of open
+// popups shares one close rule: a press outside the popup after the frame
+// that opened it, Escape, or an entry chosen. The window shell draws them
+// (shell/views/grid_popups_view.cpp) and hands the choice back here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/json.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "gui/internal/events.h"
+#include "view/types.h"
+
+namespace tabloom::model {
+struct Sheet;
+struct Workbook;
+struct Validation;
+}  // namespace tabloom::model
+
+namespace tabloom::gui {
+class GuiApp;
+}
+
+namespace tabloom::gui::grid::popups {
+
+enum class PopupKind : std::uint8_t { CellMenu, RowMenu, ColumnMenu, ValidationList };
+
+// One menu entry: its label and what it runs, an action-table row id (or
+// one of the cell menu's own "cell:" entries); a separator has the label "-".
+struct MenuEntry {
+  std::string label;
+  std::string action;
+  bool separator() const { return label == "-"; }
+  bool operator==(const MenuEntry&) const = default;
+};
+
+struct GridPopup {
+  PopupKind kind = PopupKind::CellMenu;
+  view::PointF anchor;  // screen point where it hangs
+  std::optional<core::CellRef> cell;  // the clicked cell, the list's cell
+  std::uint64_t document = 0;
+  std::uint64_t opened_frame = 0;
+  // The validation list's items, gathered on opening and on a new revision.
+  std::vector<std::string> items;
+  std::uint64_t items_revision = 0;
+  std::optional<std::size_t> highlighted;  // the entry the arrow keys are on
+  float scroll = 0.0f;                      // the list's scroll, points
+};
+
+// Where an open popup lies on the screen and its rows: the entry index of
+// each row (separators included, as thin rows).
+inline constexpr float kMenuRowHeight = 20.0f;
+inline constexpr float kSeparatorHeight = 7.0f;
+inline constexpr float kListRowHeight = 18.0f;
+inline constexpr float kListMaxHeight = 200.0f;
+struct PopupRow {
+  view::RectF rect;
+  std::size_t index = 0;
+  bool separator = false;
+};
+struct PopupLayout {
+  view::RectF frame;
+  std::vector<PopupRow> rows;  // visible rows only (a scrolled list clips)
+};
+
+// The popup open on the grid (one at a time) and the frame counter that
+// tells the opening frame from later ones.
+struct PopupTable {
+  std::optional<GridPopup> open;
+  std::uint64_t frame = 0;
+};
+
+// The open popup's layout in a window of the given size: menus hang from
+// their anchor and are moved back inside the window near its edges.
+std::optional<PopupLayout> popup_layout(const GuiApp& app);
+// The labels of the open popup's rows: menu entries or list items.
+std::vector<MenuEntry> open_popup_entries(const GuiApp& app);
+
+// A primary press at a screen point while a popup is open: a press on an
+// entry chooses it; a press elsewhere closes the popup (not in the frame
+// that opened it). True when the press was the popup's.
+bool popup_pointer_press(GuiApp& app, float x, float y);
+// A press on the active cell's list button opens its list; true when it did.
+bool list_button_press(GuiApp& app, float x, float y);
+// Escape, the arrows and Enter while a popup is open; true when taken.
+bool popup_key(GuiApp& app, Key key);
+
+// The entries of the menus as they stand now (the copied-cells entry and
+// the link and PivotTable entries follow the engine's state).
+std::vector<MenuEntry> header_menu_entries(const GuiApp& app, bool rows);
+std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target);
+// "Insert Copied Cells", "Insert Cut Cells" or "Insert Copied Cells…" after a copy.
+std::optional<MenuEntry> copied_cells_entry(const GuiApp& app);
+
+// A secondary press on the sheet view at a screen point: adjusts the
+// selection as the press asks and opens the header or the cell menu.
+bool secondary_press(GuiApp& app, float x, float y);
+// Opens the validation list of a cell (its items gathered now).
+void open_validation_list(GuiApp& app, core::CellRef cell);
+// At the end of a frame's input: the grid's request flags of the keyboard
+// (Shift+F10, Alt+Down) become popups, and the frame count moves on.
+void take_popup_requests(GuiApp& app);
+
+// Runs the entry's action; the menu closes.
+void choose_menu_entry(GuiApp& app, const MenuEntry& entry);
+// Enters the list's item into its cell; the list closes.
+void choose_list_item(GuiApp& app, std::size_t index);
+// A primary press at a screen point: the open popup closes when the press
+// lies outside `popup_rect` (where the shell drew it) after its opening frame.
+// True when the press was on the popup (the grid must not take it).
+bool press_closes_popup(GuiApp& app, float x, float y, const std::optional<view::RectF>& popup_rect);
+void close_popup(GuiApp& app);
+
+// Follows a hyperlink: a place in this workbook is gone to (a refusal is
+// shown), any other target is handed to the desktop.
+void follow_link(GuiApp& app, const std::string& target);
+
+// The validation list's items when the document changed since they were gathered.
+void refresh_list_items(GuiApp& app);
+
+// The validation that governs a cell: the first whose ranges hold it.
+const model::Validation* validation_at(const model::Sheet& sheet, core::CellRef cell);
+// The drop-down button beside a list-validated cell (logical coordinates);
+// none without an in-cell list or under the frozen panes.
+std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell);
+
+// The input message of the active cell: its title and text, when shown.
+struct InputMessage {
+  std::string title;
+  std::string text;
+  view::PointF anchor;  // screen point of its top corner
+  bool right_to_left = false;
+};
+std::optional<InputMessage> input_message(const GuiApp& app);
+
+// The popups as the control channel reports them: the open popup's kind
+// and rows (labels, actions and screen rectangles), the active cell's list
+// button and input message.
+core::json::JsonValue popup_report(const GuiApp& app);
+
+}  // namespace tabloom::gui::grid::popups

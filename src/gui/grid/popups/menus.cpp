@@ -1,0 +1,294 @@
+// The header and cell menus: their entries, the right-click that opens
+// them, and carrying out the chosen entry.
+#include <algorithm>
+
+#include "engine/copied_cells.h"
+#include "gui/actions/internal/actions.h"
+#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app.h"
+#include "model/display.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid::popups {
+
+namespace {
+
+using core::json::JsonValue;
+
+const MenuEntry kSeparator{"-", ""};
+
+std::vector<MenuEntry> column_menu() {
+  return {{"Cut", "edit.cut"},
+          {"Copy", "edit.copy"},
+          {"Paste", "edit.paste"},
+          kSeparator,
+          {"Insert", "home.insertColumns"},
+          {"Delete", "home.deleteColumns"},
+          {"Clear Contents", "edit.clearContents"},
+          kSeparator,
+          {"Column Width\u2026", "dialog:columnWidth"},
+          {"AutoFit Column Width", "home.autofitColumnWidth"},
+          {"Hide", "home.hideColumns"},
+          {"Unhide", "home.unhideColumns"},
+          {"Sort A to Z", "data.sortAscending"},
+          {"Group", "data.group"}};
+}
+
+std::vector<MenuEntry> row_menu() {
+  return {{"Cut", "edit.cut"},
+          {"Copy", "edit.copy"},
+          {"Paste", "edit.paste"},
+          kSeparator,
+          {"Insert", "home.insertRows"},
+          {"Delete", "home.deleteRows"},
+          {"Clear Contents", "edit.clearContents"},
+          kSeparator,
+          {"Row Height\u2026", "dialog:rowHeight"},
+          {"AutoFit Row Height", "home.autofitRowHeight"},
+          {"Hide", "home.hideRows"},
+          {"Unhide", "home.unhideRows"},
+          {"Group", "data.group"}};
+}
+
+std::vector<MenuEntry> cell_menu_base() {
+  return {{"Cut", "edit.cut"},
+          {"Copy", "edit.copy"},
+          {"Paste", "edit.paste"},
+          {"Paste Special\u2026", "dialog:pasteSpecial"},
+          kSeparator,
+          {"Insert\u2026", "dialog:insertCells"},
+          {"Delete\u2026", "dialog:deleteCells"},
+          {"Clear Contents", "edit.clearContents"},
+          kSeparator,
+          {"Filter by Selected Cell's Value", "cell:filterValue"},
+          {"Sort A to Z", "data.sortAscending"},
+          {"Sort Z to A", "data.sortDescending"},
+          kSeparator,
+          {"New Comment", "dialog:newComment"},
+          {"New Note", "dialog:newNote"},
+          kSeparator,
+          {"Format Cells\u2026", "dialog:formatCells"},
+          {"Pick From Drop-down List\u2026", "dialog:pickList"},
+          {"Define Name\u2026", "dialog:defineName"},
+          kSeparator};
+}
+
+const model::Hyperlink* link_at(const GuiApp& app, core::CellRef cell) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return nullptr;
+  const auto it = sheet->hyperlinks.find(cell);
+  return it == sheet->hyperlinks.end() ? nullptr : &it->second;
+}
+
+core::CellRef menu_target(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const auto& open = app.grid->popups.open;
+  if (open && open->cell) return *open->cell;
+  return doc != nullptr ? doc->selection.active : core::CellRef{};
+}
+
+// The cell menu's own entries, bound to the clicked cell.
+void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return;
+  const model::Workbook& wb = *doc->workbook;
+  const model::Sheet* sheet = wb.active();
+  const std::uint64_t sheet_index = wb.active_sheet;
+  const model::Hyperlink* link = link_at(app, target);
+  if (action == "cell:filterValue") {
+    const core::CellRef active = doc->selection.active;
+    const std::string value = sheet != nullptr ? model::display_text_with_formulas(wb, *sheet, active.row, active.col)
+                                               : std::string();
+    if (sheet == nullptr || !sheet->autofilter) {
+      // The filter goes on first; a refusal shows when the filter by value is refused too.
+      (void)app.execute_tracking_clipboard("data.filter", JsonValue::object());
+    }
+    JsonValue p = JsonValue::object();
+    p.set("column", core::column_letters(active.col));
+    JsonValue values = JsonValue::array();
+    values.push_back(value);
+    p.set("values", std::move(values));
+    app.execute_and_report("data.filterBy", std::move(p));
+  } else if (action == "cell:editLink" && link != nullptr && sheet != nullptr) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", target.to_a1());
+    p.set("sheet", sheet_index);
+    p.set("target", link->target);
+    p.set("text", model::display_text_with_formulas(wb, *sheet, target.row, target.col));
+    p.set("tooltip", link->tooltip ? JsonValue(*link->tooltip) : JsonValue());
+    app.run_command("editLink", p);
+  } else if (action == "cell:openLink" && link != nullptr) {
+    follow_link(app, link->target);
+  } else if (action == "cell:removeLink" && link != nullptr) {
+    JsonValue p = JsonValue::object();
+    p.set("range", target.to_a1());
+    p.set("sheet", sheet_index);
+    app.execute_and_report("edit.clearHyperlinks", std::move(p));
+  }
+}
+
+}  // namespace
+
+void follow_link(GuiApp& app, const std::string& target) {
+  // A place in this workbook is gone to; anything else is the desktop's to open.
+  std::string place = target;
+  if (!place.empty() && place.front() == '#') place.erase(0, 1);
+  const engine::Document* doc = app.engine.active_document();
+  const bool internal = !target.empty() && (target.front() == '#' || target.find("://") == std::string::npos) &&
+                        target.rfind("mailto:", 0) != 0 && doc != nullptr &&
+                        (target.find('!') != std::string::npos || doc->workbook->defined_name(place, doc->workbook->active_sheet) != nullptr ||
+                         core::RangeRef::parse_a1(place).has_value());
+  if (internal) {
+    JsonValue p = JsonValue::object();
+    p.set("reference", place);
+    const core::Result<JsonValue> done = app.execute_tracking_clipboard("edit.goTo", std::move(p));
+    if (!done.ok()) app.report_command_error(done.error());
+    app.scroll_to_active = true;
+    return;
+  }
+  if (app.host.open_link) app.host.open_link(target);
+}
+
+std::optional<MenuEntry> copied_cells_entry(const GuiApp& app) {
+  const std::optional<engine::CopiedCells> copied = engine::copied_cells(app.engine);
+  if (!copied || copied->ranges.empty()) return std::nullopt;
+  const core::RangeRef& r = copied->ranges.front();
+  const bool lines = copied->ranges.size() == 1 && (r.is_whole_rows() != r.is_whole_columns());
+  const engine::Document* doc = app.engine.active_document();
+  if (copied->cut && doc != nullptr && copied->document == doc->id) {
+    if (lines) return MenuEntry{"Insert Cut Cells", "home.insertCopiedCells"};
+    return std::nullopt;
+  }
+  if (lines) return MenuEntry{"Insert Copied Cells", "home.insertCopiedCells"};
+  return MenuEntry{"Insert Copied Cells\u2026", "dialog:insertPaste"};
+}
+
+std::vector<MenuEntry> header_menu_entries(const GuiApp& app, bool rows) {
+  std::vector<MenuEntry> entries = rows ? row_menu() : column_menu();
+  if (std::optional<MenuEntry> copied = copied_cells_entry(app)) entries.insert(entries.begin() + 5, *copied);
+  return entries;
+}
+
+std::vector<MenuEntry> cell_menu_entries(const GuiApp& app, core::CellRef target) {
+  std::vector<MenuEntry> entries = cell_menu_base();
+  if (link_at(app, target) != nullptr) {
+    entries.push_back({"Edit Hyperlink", "cell:editLink"});
+    entries.push_back({"Open Hyperlink", "cell:openLink"});
+    entries.push_back({"Remove Hyperlink", "cell:removeLink"});
+  } else {
+    entries.push_back({"Link\u2026", "dialog:insertLink"});
+  }
+  if (std::optional<MenuEntry> copied = copied_cells_entry(app)) entries.insert(entries.begin() + 6, *copied);
+  return entries;
+}
+
+bool secondary_press(GuiApp& app, float x, float y) {
+  const engine::Document* doc = app.engine.active_document();
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (doc == nullptr || !v) return false;
+  const view::PointF p = input::logical_point(*v, view::PointF{x, y});
+  const input::GridRegion region = input::region_at(*v, p);
+  if (region == input::GridRegion::None) return false;
+  const engine::Selection& s = doc->selection;
+  GridPopup popup;
+  popup.anchor = view::PointF{x, y};
+  popup.document = doc->id;
+  popup.opened_frame = app.grid->popups.frame;
+  if (region == input::GridRegion::ColumnHeader || region == input::GridRegion::RowHeader) {
+    const bool rows = region == input::GridRegion::RowHeader;
+    const std::uint32_t index = rows ? v->geometry().row_at(p.y) : v->geometry().column_at(p.x);
+    const bool held = std::any_of(s.ranges.begin(), s.ranges.end(), [&](const core::RangeRef& r) {
+      return rows ? r.is_whole_rows() && r.contains(index, 0) : r.is_whole_columns() && r.contains(0, index);
+    });
+    if (!held) {
+      JsonValue params = JsonValue::object();
+      params.set("range", (rows ? core::RangeRef::whole_rows(index, index) : core::RangeRef::whole_columns(index, index)).to_a1());
+      (void)app.run_engine_command("selection.set", std::move(params));
+    }
+    popup.kind = rows ? PopupKind::RowMenu : PopupKind::ColumnMenu;
+  } else {
+    if (region == input::GridRegion::Cells) {
+      const core::CellRef cell = v->geometry().cell_at(p);
+      if (!s.contains(cell.row, cell.col)) {
+        JsonValue params = JsonValue::object();
+        params.set("cell", cell.to_a1());
+        (void)app.run_engine_command("selection.set", std::move(params));
+      }
+      popup.cell = cell;
+    }
+    popup.kind = PopupKind::CellMenu;
+  }
+  app.grid->popups.open = std::move(popup);
+  app.window.repaint = true;
+  return true;
+}
+
+void take_popup_requests(GuiApp& app) {
+  PopupTable& t = app.grid->popups;
+  const engine::Document* doc = app.engine.active_document();
+  // The frame's count moves on: a press in a later frame may close what opened now.
+  struct NextFrame {
+    PopupTable& table;
+    ~NextFrame() { ++table.frame; }
+  } next{t};
+  if (doc == nullptr) return;
+  if (app.context_menu_at) {
+    GridPopup popup;
+    popup.anchor = view::PointF{app.context_menu_at->first, app.context_menu_at->second};
+    popup.document = doc->id;
+    popup.opened_frame = t.frame;
+    popup.cell = doc->selection.active;
+    t.open = std::move(popup);
+    app.context_menu_at.reset();
+  }
+  if (app.open_cell_list) {
+    open_validation_list(app, *app.open_cell_list);
+    app.open_cell_list.reset();
+  }
+  if (t.open && t.open->document != doc->id) t.open.reset();
+}
+
+void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
+  const core::CellRef target = menu_target(app);
+  close_popup(app);
+  if (entry.action.rfind("cell:", 0) == 0) {
+    run_cell_entry(app, entry.action, target);
+    return;
+  }
+  const UiAction* action = find_ui_action(entry.action);
+  if (action == nullptr) return;
+  core::Result<JsonValue> parsed = core::json::parse(action->args);
+  const JsonValue args = parsed.ok() ? std::move(parsed).value() : JsonValue::object();
+  if (action->kind == ActionKind::Dialog) {
+    app.run_command(action->target, args);
+    return;
+  }
+  if (action->target == "edit.copy" || action->target == "edit.cut") {
+    app.copy_to_system_clipboard(action->target);
+  } else if (action->target == "edit.paste") {
+    app.paste_into_selection();
+  } else {
+    app.execute_and_report(action->target, args);
+  }
+}
+
+void close_popup(GuiApp& app) {
+  app.grid->popups.open.reset();
+  app.window.repaint = true;
+}
+
+bool press_closes_popup(GuiApp& app, float x, float y, const std::optional<view::RectF>& popup_rect) {
+  PopupTable& t = app.grid->popups;
+  if (!t.open) return false;
+  if (popup_rect && popup_rect->contains(view::PointF{x, y})) return true;
+  if (t.open->opened_frame == t.frame) return false;
+  close_popup(app);
+  return false;
+}
+
+}  // namespace tabloom::gui::grid::popups

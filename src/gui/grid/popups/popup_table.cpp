@@ -1,0 +1,234 @@
+// The open popup's place, rows, pointer presses and keys: one close rule
+// for every popup of the grid.
+#include <algorithm>
+
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid::popups {
+
+namespace {
+
+constexpr float kMenuWidth = 240.0f;
+
+bool is_list(const GridPopup& p) { return p.kind == PopupKind::ValidationList; }
+
+}  // namespace
+
+std::vector<MenuEntry> open_popup_entries(const GuiApp& app) {
+  const auto& open = app.grid->popups.open;
+  if (!open) return {};
+  switch (open->kind) {
+    case PopupKind::RowMenu:
+      return header_menu_entries(app, true);
+    case PopupKind::ColumnMenu:
+      return header_menu_entries(app, false);
+    case PopupKind::CellMenu: {
+      const engine::Document* doc = app.engine.active_document();
+      return cell_menu_entries(app, open->cell.value_or(doc != nullptr ? doc->selection.active : core::CellRef{}));
+    }
+    case PopupKind::ValidationList: {
+      std::vector<MenuEntry> items;
+      for (const std::string& item : open->items) items.push_back(MenuEntry{item, ""});
+      return items;
+    }
+  }
+  return {};
+}
+
+std::optional<PopupLayout> popup_layout(const GuiApp& app) {
+  const auto& open = app.grid->popups.open;
+  if (!open) return std::nullopt;
+  const std::vector<MenuEntry> entries = open_popup_entries(app);
+  const bool list = is_list(*open);
+  float width = kMenuWidth;
+  if (list && open->cell) {
+    const std::optional<Rect> cell = app.cell_screen_rect(open->cell->row, open->cell->col);
+    width = std::max(cell ? cell->w : 0.0f, 100.0f);
+  }
+  float height = 4.0f;
+  for (const MenuEntry& e : entries) height += list ? kListRowHeight : (e.separator() ? kSeparatorHeight : kMenuRowHeight);
+  if (list) height = std::min(height, kListMaxHeight);
+  const float window_w = app.window_size.first > 0 ? app.window_size.first : 1e6f;
+  const float window_h = app.window_size.second > 0 ? app.window_size.second : 1e6f;
+  const bool right_to_left = [&] {
+    const engine::Document* doc = app.engine.active_document();
+    const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+    return s != nullptr && list && s->right_to_left;
+  }();
+  float x = right_to_left ? open->anchor.x - width : open->anchor.x;
+  float y = open->anchor.y;
+  // Near the window's edges the popup moves back inside.
+  x = std::clamp(x, 0.0f, std::max(window_w - width, 0.0f));
+  if (y + height > window_h) y = std::max(window_h - height, 0.0f);
+  PopupLayout out;
+  out.frame = view::RectF{x, y, x + width, y + height};
+  float row_y = y + 2.0f - (list ? open->scroll : 0.0f);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool separator = !list && entries[i].separator();
+    const float h = list ? kListRowHeight : (separator ? kSeparatorHeight : kMenuRowHeight);
+    const view::RectF r{x + 2.0f, row_y, x + width - 2.0f, row_y + h};
+    row_y += h;
+    if (r.bottom <= out.frame.top || r.top >= out.frame.bottom) continue;
+    out.rows.push_back(PopupRow{r, i, separator});
+  }
+  return out;
+}
+
+bool popup_pointer_press(GuiApp& app, float x, float y) {
+  PopupTable& t = app.grid->popups;
+  if (!t.open) return false;
+  const std::optional<PopupLayout> layout = popup_layout(app);
+  const view::PointF p{x, y};
+  if (layout && layout->frame.contains(p)) {
+    for (const PopupRow& row : layout->rows) {
+      if (row.separator || !row.rect.contains(p)) continue;
+      if (is_list(*t.open)) {
+        choose_list_item(app, row.index);
+      } else {
+        const std::vector<MenuEntry> entries = open_popup_entries(app);
+        if (row.index < entries.size()) choose_menu_entry(app, entries[row.index]);
+      }
+      return true;
+    }
+    return true;  // on the frame, between rows
+  }
+  // The press that opened the popup does not close it.
+  if (t.open->opened_frame != t.frame) close_popup(app);
+  return false;
+}
+
+bool popup_key(GuiApp& app, Key key) {
+  PopupTable& t = app.grid->popups;
+  if (!t.open) return false;
+  const std::vector<MenuEntry> entries = open_popup_entries(app);
+  const bool list = is_list(*t.open);
+  auto selectable = [&](std::size_t i) { return list || !entries[i].separator(); };
+  switch (key) {
+    case Key::Escape:
+      close_popup(app);
+      return true;
+    case Key::ArrowDown:
+    case Key::ArrowUp: {
+      if (entries.empty()) return true;
+      const bool down = key == Key::ArrowDown;
+      std::size_t i = t.open->highlighted.value_or(down ? entries.size() - 1 : 0);
+      for (std::size_t n = 0; n < entries.size(); ++n) {
+        i = down ? (i + 1) % entries.size() : (i + entries.size() - 1) % entries.size();
+        if (selectable(i)) break;
+      }
+      t.open->highlighted = i;
+      if (list) {
+        // Keep the highlighted item in view.
+        const float top = static_cast<float>(i) * kListRowHeight;
+        const float shown = kListMaxHeight - 4.0f;
+        t.open->scroll = std::clamp(t.open->scroll, top + kListRowHeight - shown, top);
+        t.open->scroll = std::max(t.open->scroll, 0.0f);
+      }
+      app.window.repaint = true;
+      return true;
+    }
+    case Key::Enter:
+      if (!t.open->highlighted || *t.open->highlighted >= entries.size()) {
+        close_popup(app);
+      } else if (list) {
+        choose_list_item(app, *t.open->highlighted);
+      } else {
+        choose_menu_entry(app, entries[*t.open->highlighted]);
+      }
+      return true;
+    default:
+      return true;  // the popup holds the keyboard while it is open
+  }
+}
+
+bool list_button_press(GuiApp& app, float x, float y) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || app.cell_editor) return false;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return false;
+  const core::CellRef active = doc->selection.active;
+  const std::optional<view::RectF> button = list_button_rect(*sheet, *v, active);
+  if (!button || !button->contains(v->mirror_point(view::PointF{x, y}))) return false;
+  const auto& open = app.grid->popups.open;
+  if (open && open->kind == PopupKind::ValidationList && open->cell == active) {
+    close_popup(app);  // a second press on the button closes its list
+    return true;
+  }
+  open_validation_list(app, active);
+  return true;
+}
+
+namespace {
+
+core::json::JsonValue rect_json(const view::RectF& r) {
+  core::json::JsonValue o = core::json::JsonValue::object();
+  o.set("h", static_cast<double>(r.height()));
+  o.set("w", static_cast<double>(r.width()));
+  o.set("x", static_cast<double>(r.left));
+  o.set("y", static_cast<double>(r.top));
+  return o;
+}
+
+std::string_view kind_name(PopupKind k) {
+  switch (k) {
+    case PopupKind::CellMenu:
+      return "cellMenu";
+    case PopupKind::RowMenu:
+      return "rowMenu";
+    case PopupKind::ColumnMenu:
+      return "columnMenu";
+    case PopupKind::ValidationList:
+      return "validationList";
+  }
+  return "";
+}
+
+}  // namespace
+
+core::json::JsonValue popup_report(const GuiApp& app) {
+  using core::json::JsonValue;
+  JsonValue out = JsonValue::object();
+  JsonValue open = JsonValue();
+  if (const std::optional<PopupLayout> layout = popup_layout(app)) {
+    open = JsonValue::object();
+    open.set("kind", std::string(kind_name(app.grid->popups.open->kind)));
+    open.set("frame", rect_json(layout->frame));
+    const std::vector<MenuEntry> entries = open_popup_entries(app);
+    JsonValue rows = JsonValue::array();
+    for (const PopupRow& row : layout->rows) {
+      JsonValue r = rect_json(row.rect);
+      r.set("action", row.index < entries.size() ? JsonValue(entries[row.index].action) : JsonValue());
+      r.set("label", row.index < entries.size() ? JsonValue(entries[row.index].label) : JsonValue());
+      r.set("separator", row.separator);
+      rows.push_back(std::move(r));
+    }
+    open.set("rows", std::move(rows));
+    open.set("count", static_cast<std::uint64_t>(entries.size()));
+  }
+  out.set("open", std::move(open));
+  JsonValue button = JsonValue();
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (const std::optional<GridViewport> v = current_viewport(app); v && sheet != nullptr && !app.cell_editor) {
+    if (const std::optional<view::RectF> b = list_button_rect(*sheet, *v, doc->selection.active)) {
+      button = rect_json(v->mirror_rect(*b));
+    }
+  }
+  out.set("listButton", std::move(button));
+  JsonValue message = JsonValue();
+  if (const std::optional<InputMessage> m = input_message(app)) {
+    message = JsonValue::object();
+    message.set("text", m->text);
+    message.set("title", m->title);
+  }
+  out.set("inputMessage", std::move(message));
+  return out;
+}
+
+}  // namespace tabloom::gui::grid::popups

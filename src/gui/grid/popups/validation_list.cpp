@@ -1,0 +1,110 @@
+// The data-validation list of a cell: its button, its items (gathered on
+// opening and again only when the document changes), the choice, and the
+// active cell's input message.
+#include "engine/data/validation_check.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app.h"
+#include "model/sheet.h"
+#include "model/validation.h"
+#include "model/workbook.h"
+
+#include <algorithm>
+
+namespace tabloom::gui::grid::popups {
+
+const model::Validation* validation_at(const model::Sheet& sheet, core::CellRef cell) {
+  for (const model::Validation& v : sheet.validations) {
+    for (const core::RangeRef& r : v.ranges) {
+      if (r.contains(cell)) return &v;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell) {
+  const model::Validation* rule = validation_at(sheet, cell);
+  if (rule == nullptr || rule->kind != model::ValidationKind::List || !rule->in_cell_dropdown) return std::nullopt;
+  if (v.geometry().is_under_frozen_panes(cell.row, cell.col)) return std::nullopt;
+  const view::RectF r = v.cell_rect(cell.row, cell.col);
+  const float side = std::clamp(r.height(), 14.0f, 22.0f);
+  return view::RectF{r.right + 1.0f, r.bottom - side, r.right + 1.0f + side, r.bottom};
+}
+
+namespace {
+
+void gather_items(const GuiApp& app, GridPopup& popup) {
+  popup.items.clear();
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || !popup.cell) return;
+  popup.items_revision = doc->revision;
+  const model::Validation* rule = validation_at(*sheet, *popup.cell);
+  if (rule == nullptr) return;
+  popup.items = engine::list_item_texts(*doc->workbook, doc->workbook->active_sheet, *rule, popup.cell->row,
+                                        popup.cell->col);
+}
+
+}  // namespace
+
+void open_validation_list(GuiApp& app, core::CellRef cell) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (sheet == nullptr || !v || validation_at(*sheet, cell) == nullptr) return;
+  GridPopup popup;
+  popup.kind = PopupKind::ValidationList;
+  popup.cell = cell;
+  popup.document = doc->id;
+  popup.opened_frame = app.grid->popups.frame;
+  const view::RectF r = v->cell_rect(cell.row, cell.col);
+  popup.anchor = v->mirror_point(view::PointF{r.left, r.bottom});
+  gather_items(app, popup);
+  app.grid->popups.open = std::move(popup);
+  app.window.repaint = true;
+}
+
+void refresh_list_items(GuiApp& app) {
+  auto& open = app.grid->popups.open;
+  if (!open || open->kind != PopupKind::ValidationList) return;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || !open->cell) return;
+  if (validation_at(*sheet, *open->cell) == nullptr) {
+    close_popup(app);  // the cell lost its rule
+    return;
+  }
+  if (open->items_revision != doc->revision) gather_items(app, *open);
+}
+
+void choose_list_item(GuiApp& app, std::size_t index) {
+  auto& open = app.grid->popups.open;
+  if (!open || open->kind != PopupKind::ValidationList || !open->cell || index >= open->items.size()) return;
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("cell", open->cell->to_a1());
+  p.set("input", open->items[index]);
+  close_popup(app);
+  app.execute_and_report("cell.set", std::move(p));
+}
+
+std::optional<InputMessage> input_message(const GuiApp& app) {
+  if (app.cell_editor) return std::nullopt;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (sheet == nullptr || !v) return std::nullopt;
+  const core::CellRef active = doc->selection.active;
+  const auto& open = app.grid->popups.open;
+  if (open && open->kind == PopupKind::ValidationList && open->cell == active) return std::nullopt;
+  const model::Validation* rule = validation_at(*sheet, active);
+  if (rule == nullptr || !rule->show_input || (rule->input_title.empty() && rule->input_message.empty())) {
+    return std::nullopt;
+  }
+  if (v->geometry().is_under_frozen_panes(active.row, active.col)) return std::nullopt;
+  const view::RectF r = v->cell_rect(active.row, active.col);
+  return InputMessage{rule->input_title, rule->input_message, v->mirror_point(view::PointF{r.left + 8.0f, r.bottom + 6.0f}),
+                      v->right_to_left};
+}
+
+}  // namespace tabloom::gui::grid::popups

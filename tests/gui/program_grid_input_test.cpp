@@ -1,0 +1,324 @@
+// The real program under Xvfb driven by injected pointer and key events
+// and by real X keys: selecting with Shift, Ctrl, the headers and the
+// corner; the grid's key table; fill, move and column-move drags read back
+// from the workbook, with no engine command before the release; the drag
+// previews and the menus as drawn; a validation list in the grid's
+// drop-down whose chosen item lands in the cell. Screenshots are kept in
+// the build folder (grid-input-*.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+JsonValue gi_ask(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> r = client.call(method, core::json::parse(params).value());
+  EXPECT_TRUE(r.ok()) << method << " " << params << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+void gi_command(mcp::ControlClient& client, std::string_view id, std::string_view params) {
+  gi_ask(client, "command", R"({"command":")" + std::string(id) + R"(","params":)" + std::string(params) + "}");
+}
+
+// Waits until every injected event has been handled.
+JsonValue gi_settled(mcp::ControlClient& client) {
+  JsonValue r;
+  for (int i = 0; i < 300; ++i) {
+    r = gi_ask(client, "ui.inspect");
+    const JsonValue* pending = r.find("pendingInput");
+    if (pending != nullptr && pending->as_number().as_f64() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A few more frames: the last batch is handled after the frame that took it.
+  for (int i = 0; i < 3; ++i) r = gi_ask(client, "ui.inspect");
+  return r;
+}
+
+std::string gi_selection(mcp::ControlClient& client) {
+  gi_settled(client);
+  const JsonValue r = gi_ask(client, "document.inspect");
+  const JsonValue* s = r.find("selection");
+  return s != nullptr && s->is_string() ? s->as_string() : core::json::to_string(r);
+}
+
+std::string gi_cell(mcp::ControlClient& client, std::string_view a1) {
+  const JsonValue r = gi_ask(client, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+  const JsonValue* t = r.find("text");
+  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
+}
+
+test::CellBox gi_box(mcp::ControlClient& client, std::string_view cell) {
+  const std::optional<test::CellBox> b = test::cell_box(client, cell);
+  EXPECT_TRUE(b.has_value()) << cell;
+  return b.value_or(test::CellBox{});
+}
+
+std::string gi_point(float x, float y) {
+  return R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y);
+}
+
+void gi_click(mcp::ControlClient& client, float x, float y, std::string_view extra = "") {
+  gi_ask(client, "ui.click", "{" + gi_point(x, y) + std::string(extra) + "}");
+  gi_settled(client);
+}
+
+double gi_engine_commands(const JsonValue& inspect) {
+  return inspect.find("perf")->find("engineCommands")->as_number().as_f64();
+}
+
+io::testing::DecodedImage gi_shot(mcp::ControlClient& client, const std::string& name) {
+  const std::string path = (std::filesystem::path(YXO_BINARY_DIR) / name).string();
+  JsonValue p = JsonValue::object();
+  p.set("path", path);
+  EXPECT_TRUE(client.call("ui.screenshot", std::move(p)).ok());
+  const std::string png = test::read_all(path);
+  std::optional<io::testing::DecodedImage> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  EXPECT_TRUE(image.has_value());
+  return image.value_or(io::testing::DecodedImage{});
+}
+
+int gi_count_near(const io::testing::DecodedImage& image, float x, float y, float w, float h, int r, int g, int b) {
+  int n = 0;
+  for (auto py = static_cast<std::uint32_t>(std::max(y, 0.0f)); py < std::min<std::uint32_t>(image.height, y + h); ++py)
+    for (auto px = static_cast<std::uint32_t>(std::max(x, 0.0f)); px < std::min<std::uint32_t>(image.width, x + w); ++px) {
+      const auto p = image.pixel(px, py);
+      n += std::abs(p[0] - r) <= 16 && std::abs(p[1] - g) <= 16 && std::abs(p[2] - b) <= 16;
+    }
+  return n;
+}
+
+// The labels of the open popup's rows and the row with a label.
+const JsonValue* gi_popup_row(const JsonValue& inspect, std::string_view label) {
+  const JsonValue* open = inspect.find("popup")->find("open");
+  if (open == nullptr || open->is_null()) return nullptr;
+  for (const JsonValue& row : open->find("rows")->items()) {
+    if (row.find("label")->is_string() && row.find("label")->as_string() == label) return &row;
+  }
+  return nullptr;
+}
+float gi_num(const JsonValue& o, std::string_view k) { return static_cast<float>(o.find(k)->as_number().as_f64()); }
+
+class ProgramGridInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+
+  test::ScratchDir dir_{std::string("program-grid-input-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramGridInput, ShiftCtrlHeaderAndCornerClicksSelect) {
+  mcp::ControlClient& c = client();
+  const test::CellBox b2 = gi_box(c, "B2"), d4 = gi_box(c, "D4"), f6 = gi_box(c, "F6"), a1 = gi_box(c, "A1");
+  gi_click(c, b2.x + b2.w / 2, b2.y + b2.h / 2);
+  gi_click(c, d4.x + d4.w / 2, d4.y + d4.h / 2, R"(,"shift":true)");
+  EXPECT_EQ(gi_selection(c), "B2:D4");
+  gi_click(c, f6.x + f6.w / 2, f6.y + f6.h / 2, R"(,"ctrl":true)");
+  EXPECT_EQ(gi_selection(c), "B2:D4,F6");
+  const float header_y = a1.y - 8;
+  gi_click(c, gi_box(c, "C1").x + 10, header_y);
+  EXPECT_EQ(gi_selection(c), "C:C");
+  gi_click(c, gi_box(c, "E1").x + 10, header_y, R"(,"shift":true)");
+  EXPECT_EQ(gi_selection(c), "C:E");
+  gi_click(c, a1.x - 10, gi_box(c, "A4").y + 6);
+  EXPECT_EQ(gi_selection(c), "4:4");
+  gi_click(c, a1.x - 10, header_y);
+  EXPECT_EQ(gi_selection(c), "A1:XFD1048576");
+}
+
+TEST_F(ProgramGridInput, TheKeyTableThroughInjectedAndRealKeys) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"B2","input":"x"})");
+  gi_command(c, "cell.set", R"({"cell":"E9","input":"last"})");
+  gi_command(c, "selection.set", R"({"cell":"B2"})");
+  gi_ask(c, "ui.key", R"({"key":"Down","shift":true})");
+  gi_ask(c, "ui.key", R"({"key":"Right","shift":true})");
+  EXPECT_EQ(gi_selection(c), "B2:C3");
+  gi_ask(c, "ui.key", R"({"key":"Delete"})");
+  gi_settled(c);
+  EXPECT_EQ(gi_cell(c, "B2"), "");
+  gi_ask(c, "ui.key", R"({"key":"End","ctrl":true})");
+  EXPECT_EQ(gi_selection(c), "E9");
+  gi_ask(c, "ui.key", R"({"key":"Home","ctrl":true})");
+  EXPECT_EQ(gi_selection(c), "A1");
+  gi_ask(c, "ui.key", R"({"key":"PageDown"})");
+  const std::string paged = gi_selection(c);
+  EXPECT_NE(paged, "A1");
+  EXPECT_EQ(paged.front(), 'A');
+  // Real X keys through SDL's translation.
+  if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const std::string auth = started_.program->xauthority();
+  const std::string listed = dir_.str("xauth-list.txt");
+  ASSERT_EQ(std::system(("xauth -f " + auth + " list > " + listed + " 2>/dev/null").c_str()), 0);
+  const std::string entry = test::read_all(listed);
+  const std::size_t colon = entry.find(':');
+  ASSERT_NE(colon, std::string::npos);
+  const std::string env = "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
+  gi_command(c, "selection.set", R"({"cell":"B2"})");
+  ASSERT_EQ(std::system((env + " xdotool key --delay 40 shift+Down shift+Down shift+Right").c_str()), 0);
+  std::string selected;
+  for (int i = 0; i < 100 && selected != "B2:C4"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    selected = gi_selection(c);
+  }
+  EXPECT_EQ(selected, "B2:C4");
+  ASSERT_EQ(std::system((env + " xdotool key --delay 40 ctrl+End").c_str()), 0);
+  for (int i = 0; i < 100 && selected != "E9"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    selected = gi_selection(c);
+  }
+  EXPECT_EQ(selected, "E9");
+}
+
+TEST_F(ProgramGridInput, FillMoveAndColumnDragsEndInOneCommandAtTheRelease) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  gi_command(c, "selection.set", R"({"range":"A1:A2"})");
+  const test::CellBox a2 = gi_box(c, "A2"), a5 = gi_box(c, "A5");
+  // The frames after a change may run their cached queries; then all is still.
+  gi_settled(c);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double before = gi_engine_commands(gi_settled(c));
+  // Held: the preview of the fill with its tip, and nothing sent yet.
+  gi_ask(c, "ui.drag", "{" + gi_point(a2.x + a2.w, a2.y + a2.h) + R"(,"toX":)" + std::to_string(a5.x + a5.w / 2) +
+                           R"(,"toY":)" + std::to_string(a5.y + a5.h / 2) + R"(,"steps":6,"hold":true})");
+  const JsonValue mid = gi_settled(c);
+  EXPECT_EQ(gi_engine_commands(mid), before);
+  (void)gi_shot(c, "grid-input-fill-preview.png");
+  // Drawn: the dashed grey target down A1:A5's left edge past A2, and the tip.
+  const test::CellBox a4 = gi_box(c, "A4");
+  int dashes_beside_a4 = 0;
+  bool tip = false;
+  const JsonValue drawn = gi_ask(c, "ui.inspect", R"({"range":"A1:C8"})");
+  const JsonValue* view = drawn.find("sheetView");
+  const JsonValue* list = view != nullptr ? view->find("displayList") : nullptr;
+  ASSERT_TRUE(list != nullptr && list->is_array()) << core::json::to_string(drawn).substr(0, 400);
+  for (const JsonValue& shape : list->items()) {
+    const JsonValue* text = shape.find("text");
+    tip = tip || (text != nullptr && text->is_string() && text->as_string() == "Preview: 5");
+    if (shape.find("kind")->as_string() != "line") continue;
+    // [x, y, w, h] of the line's bounding box.
+    const std::vector<JsonValue>& rect = shape.find("rect")->items();
+    auto at = [&rect](std::size_t i) { return static_cast<float>(rect[i].as_number().as_f64()); };
+    const bool grey = core::json::to_string(*shape.find("color")) == "[120,120,120,255]";
+    if (grey && rect.size() == 4 && std::abs(at(0) - a4.x) < 1.5f && at(2) < 1.5f && at(1) >= a4.y && at(1) < a4.y + a4.h) {
+      ++dashes_beside_a4;
+    }
+  }
+  EXPECT_GT(dashes_beside_a4, 1);
+  EXPECT_TRUE(tip);
+  gi_ask(c, "ui.release", "{" + gi_point(a5.x + a5.w / 2, a5.y + a5.h / 2) + "}");
+  gi_settled(c);
+  EXPECT_EQ(gi_cell(c, "A5"), "5");
+  // Cells moved by their border, the clipboard left alone.
+  gi_command(c, "edit.copy", R"({"range":"A1"})");
+  gi_command(c, "selection.set", R"({"range":"A1:A2"})");
+  const test::CellBox a1 = gi_box(c, "A1"), c3 = gi_box(c, "C3");
+  gi_ask(c, "ui.drag", "{" + gi_point(a1.x + a1.w / 2, a1.y + 1) + R"(,"toX":)" + std::to_string(c3.x + c3.w / 2) +
+                           R"(,"toY":)" + std::to_string(c3.y + 1) + R"(,"steps":6,"hold":true})");
+  gi_settled(c);
+  (void)gi_shot(c, "grid-input-move-target.png");
+  gi_ask(c, "ui.release", "{" + gi_point(c3.x + c3.w / 2, c3.y + 1) + "}");
+  gi_settled(c);
+  EXPECT_EQ(gi_cell(c, "C3"), "1");
+  EXPECT_EQ(gi_cell(c, "C4"), "2");
+  EXPECT_EQ(gi_cell(c, "A1"), "");
+  // Columns B:C dragged by their header before F.
+  gi_command(c, "cell.set", R"({"cell":"B1","input":"bee"})");
+  gi_command(c, "selection.set", R"({"range":"B:C"})");
+  const test::CellBox b1 = gi_box(c, "B1"), f1 = gi_box(c, "F1");
+  gi_ask(c, "ui.drag", "{" + gi_point(b1.x + b1.w / 2, b1.y - 8) + R"(,"toX":)" + std::to_string(f1.x + 4) +
+                           R"(,"toY":)" + std::to_string(f1.y - 8) + R"(,"steps":6,"hold":true})");
+  gi_settled(c);
+  const io::testing::DecodedImage insertion = gi_shot(c, "grid-input-column-insert.png");
+  EXPECT_GT(gi_count_near(insertion, f1.x - 2, f1.y + 4, 4, f1.h * 3, 16, 124, 65), 10);
+  gi_ask(c, "ui.release", "{" + gi_point(f1.x + 4, f1.y - 8) + "}");
+  gi_settled(c);
+  EXPECT_EQ(gi_cell(c, "D1"), "bee");
+  // A marquee of a selection being dragged: the name box gives its size.
+  const test::CellBox b2 = gi_box(c, "B2"), d4 = gi_box(c, "D4");
+  gi_ask(c, "ui.drag", "{" + gi_point(b2.x + b2.w / 2, b2.y + b2.h / 2) + R"(,"toX":)" + std::to_string(d4.x + d4.w / 2) +
+                           R"(,"toY":)" + std::to_string(d4.y + d4.h / 2) + R"(,"steps":6,"hold":true})");
+  const JsonValue marquee = gi_settled(c);
+  EXPECT_EQ(marquee.find("nameBox")->as_string(), "3R x 3C");
+  (void)gi_shot(c, "grid-input-marquee.png");
+  gi_ask(c, "ui.release", "{" + gi_point(d4.x + d4.w / 2, d4.y + d4.h / 2) + "}");
+  EXPECT_EQ(gi_selection(c), "B2:D4");
+}
+
+TEST_F(ProgramGridInput, ValidationListInTheGridsDropDownSetsTheCell) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "data.validation",
+             R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Choose one of three"})");
+  gi_command(c, "selection.set", R"({"cell":"C4"})");
+  JsonValue r = gi_settled(c);
+  const JsonValue* button = r.find("popup")->find("listButton");
+  ASSERT_TRUE(button != nullptr && button->is_object());
+  EXPECT_EQ(r.find("popup")->find("inputMessage")->find("title")->as_string(), "Colour");
+  (void)gi_shot(c, "grid-input-input-message.png");
+  gi_click(c, gi_num(*button, "x") + gi_num(*button, "w") / 2, gi_num(*button, "y") + gi_num(*button, "h") / 2);
+  r = gi_settled(c);
+  const JsonValue* green = gi_popup_row(r, "Green");
+  ASSERT_NE(green, nullptr) << core::json::to_string(*r.find("popup"));
+  const io::testing::DecodedImage list = gi_shot(c, "grid-input-validation-list.png");
+  // The list's frame is drawn under the cell: its light fill where the rows are.
+  EXPECT_GT(gi_count_near(list, gi_num(*green, "x") + 40, gi_num(*green, "y") + 2, 30, 14, 250, 250, 250) +
+                gi_count_near(list, gi_num(*green, "x") + 40, gi_num(*green, "y") + 2, 30, 14, 220, 235, 226),
+            100);
+  gi_click(c, gi_num(*green, "x") + 20, gi_num(*green, "y") + gi_num(*green, "h") / 2);
+  EXPECT_EQ(gi_cell(c, "C4"), "Green");
+  EXPECT_TRUE(gi_settled(c).find("popup")->find("open")->is_null());
+}
+
+TEST_F(ProgramGridInput, MenusOpenByRightClickAndRunTheirEntries) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"B3","input":"gone"})");
+  const test::CellBox b3 = gi_box(c, "B3");
+  gi_click(c, b3.x + b3.w / 2, b3.y + b3.h / 2, R"(,"button":"right")");
+  JsonValue r = gi_settled(c);
+  ASSERT_FALSE(r.find("popup")->find("open")->is_null());
+  EXPECT_EQ(r.find("popup")->find("open")->find("count")->as_number().as_f64(), 21);
+  (void)gi_shot(c, "grid-input-cell-menu.png");
+  const JsonValue* clear = gi_popup_row(r, "Clear Contents");
+  ASSERT_NE(clear, nullptr);
+  gi_click(c, gi_num(*clear, "x") + 20, gi_num(*clear, "y") + 8);
+  EXPECT_EQ(gi_cell(c, "B3"), "");
+  const test::CellBox d1 = gi_box(c, "D1");
+  gi_click(c, d1.x + d1.w / 2, d1.y - 8, R"(,"button":"right")");
+  r = gi_settled(c);
+  EXPECT_EQ(r.find("popup")->find("open")->find("count")->as_number().as_f64(), 14);
+  (void)gi_shot(c, "grid-input-column-menu.png");
+  const JsonValue* width = gi_popup_row(r, "Column Width\u2026");
+  ASSERT_NE(width, nullptr);
+  gi_click(c, gi_num(*width, "x") + 20, gi_num(*width, "y") + 8);
+  r = gi_settled(c);
+  ASSERT_TRUE(r.find("dialog")->is_object());
+  EXPECT_EQ(r.find("dialog")->find("name")->as_string(), "columnWidth");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
