@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/keytips/internal/keytips.h"
 #include "gui/shell/internal/fonts.h"
