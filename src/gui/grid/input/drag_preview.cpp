@@ -56,9 +56,9 @@ void paint_drag_preview(view::Painter& p, const view::TextMeasure& measure, cons
   const core::RangeRef primary = in.selection.primary_range();
   if (!in.editing && std::holds_alternative<std::monostate>(in.drag)) {
     const view::RectF r = v.range_rect(primary);
-    // A small square on the corner, lying mostly outside the range so it
-    // covers no more of the last cell than the range's frame does.
-    const view::RectF handle{r.right - 2.0f, r.bottom - 2.0f, r.right + 4.0f, r.bottom + 4.0f};
+    // A small square on the corner that reaches no further into the cells
+    // around it than the range's frame does.
+    const view::RectF handle{r.right - 2.0f, r.bottom - 2.0f, r.right + 2.0f, r.bottom + 2.0f};
     if (!v.geometry().pane_rects(core::RangeRef::from_cell(primary.end)).empty()) {
       p.fill_rect(view::RectF{handle.left - 1, handle.top - 1, handle.right + 1, handle.bottom + 1}, view::kWhite);
       p.fill_rect(handle, kGreen);
