@@ -4,6 +4,8 @@
 // sheet block painted through it puts its fills where the geometry says.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

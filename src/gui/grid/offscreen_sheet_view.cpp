@@ -5,6 +5,7 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
+#include "gui/objects/internal/objects_layer.h"
 
 namespace tabloom::gui::grid {
 
@@ -34,5 +35,16 @@ void OffscreenSheetView::drop_caches() { state_->app->grid = std::make_unique<Gr
 const view::PaintStats& OffscreenSheetView::last_stats() const { return state_->app->grid->paint_stats; }
 
 std::uint64_t OffscreenSheetView::line_table_builds() const { return state_->app->grid->cache.builds(); }
+
+OffscreenSheetView::ObjectStats OffscreenSheetView::object_stats() const {
+  objects::ObjectLayer& layer = objects::object_layer(*state_->app);
+  ObjectStats out;
+  out.chart_resolves = layer.charts.resolution_stats().misses;
+  out.chart_renders = layer.charts.scene_stats().misses;
+  out.picture_decodes = layer.pictures.stats().decodes;
+  out.charts_painted = layer.counters.charts_painted;
+  out.pictures_painted = layer.counters.pictures_painted;
+  return out;
+}
 
 }  // namespace tabloom::gui::grid

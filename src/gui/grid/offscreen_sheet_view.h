@@ -28,6 +28,17 @@ class OffscreenSheetView {
   const view::PaintStats& last_stats() const;
   std::uint64_t line_table_builds() const;
 
+  // What the objects layer did so far: charts resolved and rendered by the
+  // chart cache (misses), pictures decoded, and what the last frame painted.
+  struct ObjectStats {
+    std::uint64_t chart_resolves = 0;
+    std::uint64_t chart_renders = 0;
+    std::uint64_t picture_decodes = 0;
+    std::uint64_t charts_painted = 0;
+    std::uint64_t pictures_painted = 0;
+  };
+  ObjectStats object_stats() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

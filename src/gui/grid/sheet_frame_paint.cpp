@@ -12,6 +12,8 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_layout_view.h"
 #include "view/cell_layout.h"
 #include "view/mirror_painter.h"
 #include "model/workbook.h"
@@ -199,12 +201,17 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
   const std::optional<engine::Selection> pending = input::shown_pending_selection(app);
   const engine::Selection& shown = pending ? *pending : doc->selection;
 
-  {
+  objects::object_layer(app).pictures.begin_frame();
+  if (page_layout::paint_page_layout_view(app, base, measure, v)) {
+    // The pages take the whole view; the scrollbars follow below.
+  } else {
     view::ClipScope whole(p, v.view_rect);
     p.fill_rect(v.view_rect, pal.background);
     g.visuals.begin_frame(wb, doc->id, doc->revision, wb.active_sheet);
+    objects::ObjectLayer& layer = objects::object_layer(app);
+    objects::ScreenCellPictures cell_pictures(layer.pictures, *sheet, v.zoom);
     const view::SheetPaintContext ctx{wb,          *sheet,         v.geometry(), measure, g.layouts, &g.visuals,
-                                      view::DisplayOptions{}, pal.gridline, pal.background, nullptr, &g.paint_stats};
+                                      view::DisplayOptions{}, pal.gridline, pal.background, &cell_pictures, &g.paint_stats};
     for (const view::GridPane& pane : v.panes()) {
       if (pane.rect.empty() || pane.last_row < pane.first_row || pane.last_column < pane.first_column) continue;
       view::ClipScope clip(p, pane.rect);
@@ -231,6 +238,8 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
         }
       }
     }
+    // Objects are moved whole to their mirrored places, so they take the unmirrored painter.
+    objects::paint_object_layer(app, base, measure, v);
     if (sheet->show_headings) {
       paint_headers(p, measure, v, shown, pal);
       // The freeze handles: a short grey bar at each frozen boundary in the headers.

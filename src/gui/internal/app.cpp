@@ -23,6 +23,8 @@
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/shortcuts.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/display.h"
 
@@ -217,6 +219,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   }
   if (grid::pan_pointer_input(*this, e)) return;
   if (grid::scrollbar_pointer_input(*this, e)) return;
+  if (page_layout::page_layout_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_outline_gutter(*this, e.x, e.y)) {
     return;
@@ -230,6 +233,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     last_press_x = e.x;
     last_press_y = e.y;
     if (press_on_text_box(*this, e.x, e.y, double_press)) return;
+    if (objects::press_on_object(*this, e.x, e.y)) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell points at the range up to the pointer.

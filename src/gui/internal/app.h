@@ -41,6 +41,12 @@ namespace grid {
 struct GridState;
 class AccessibilityPlatform;
 }  // namespace grid
+namespace objects {
+struct ObjectLayer;
+}  // namespace objects
+namespace page_layout {
+struct PageLayoutState;
+}  // namespace page_layout
 
 enum class EditMode : std::uint8_t { Ready, Enter, Edit, Point };
 std::string_view edit_mode_name(EditMode mode);
@@ -210,6 +216,9 @@ struct PaneQuery {
   bool asked = false;
   std::uint64_t document = 0;
   std::uint64_t revision = 0;
+  // A change of window state (a watch removed) installs a new snapshot
+  // under the same revision.
+  const void* snapshot = nullptr;
   core::json::JsonValue result;
 };
 
@@ -308,6 +317,11 @@ class GuiApp {
   // The grid's state between frames: line tables, its caches, the last
   // viewport, gestures, the display list and accessibility nodes.
   std::unique_ptr<grid::GridState> grid;
+  // What floats over the cells: the chart cache, the picture store and the
+  // objects placed in the last frame (made at the first frame).
+  std::shared_ptr<objects::ObjectLayer> objects;
+  // The Page Layout view's geometry cache, rulers and margin drag.
+  std::shared_ptr<page_layout::PageLayoutState> page_layout;
   // Where the grid's accessibility nodes go; none: nowhere.
   grid::AccessibilityPlatform* accessibility_platform = nullptr;
   double frame_build_ms = 0;
@@ -346,6 +360,20 @@ class GuiApp {
   double last_press_at = -1.0;
   float last_press_x = 0, last_press_y = 0;
   std::map<std::string, PaneQuery> pane_queries;
+  // The side panes' controls as the last frame placed them (named for the
+  // control channel and the accessibility layer), the texts typed into them
+  // (reply drafts, Format Chart's fields) kept across frames and across a
+  // refused command, and the last refusal's message.
+  struct PaneControl {
+    std::string name;
+    std::string label;
+    Rect rect;
+  };
+  std::vector<PaneControl> pane_controls;
+  std::map<std::string, std::string> pane_drafts;
+  std::optional<std::string> pane_error;
+  // The formula pop-up's argument tip as last drawn: the signature and its bold argument.
+  std::optional<std::pair<std::string, std::string>> argument_tip;
 
   // The desktop's dark setting as the watcher thread last reported it
   // (none until it has said), and the watcher's channel.

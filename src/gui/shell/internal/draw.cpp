@@ -23,6 +23,7 @@
 #include "gui/shell/internal/grid_popups_view.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/imgui_painter.h"
+#include "gui/shell/internal/object_textures.h"
 #include "gui/shell/internal/ribbon_draw.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/shell/internal/dialog_host.h"
@@ -211,7 +212,7 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       if (f.family == "ui-bold") return interface_family_font("ui-bold");
       return cell_font_for(f.family, f.bold, f.italic, text);
     };
-    ImGuiPainter painter(dl, fonts);
+    ImGuiPainter painter(dl, fonts, object_texture_resolver(app));
     const ImGuiTextMeasure measure(fonts);
     grid::paint_sheet_view(app, painter, measure, *viewport, grid::SheetPaintOptions{effective_dark(app)});
     dl->PushClipRect(ImVec2(area.x, area.y), ImVec2(area.x + area.w, area.y + area.h), true);

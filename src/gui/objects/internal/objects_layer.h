@@ -1,0 +1,123 @@
+// What floats over the cells of the grid: sparklines in their cells, then
+// pictures, shapes and ink, charts and slicers, each placed at its anchor
+// through the frame's GridViewport and painted through the view module's
+// painter; the selected object's frame with its eight handles; the object
+// under a point. On a right-to-left sheet each object is moved whole to its
+// mirrored place and its contents are not reversed. Charts come from the
+// chart module's cache (one scene per snapshot, chart and size, painted at
+// the zoom), pictures from the one picture store. Toolkit-free.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/cache.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "gui/objects/internal/picture_cache.h"
+#include "view/painter.h"
+#include "view/sheet_paint.h"
+#include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Sheet;
+struct Workbook;
+struct Anchor;
+}  // namespace tabloom::model
+
+namespace tabloom::gui {
+class GuiApp;
+}
+
+namespace tabloom::gui::objects {
+
+enum class ObjectKind : std::uint8_t { Picture, Shape, Chart, Slicer };
+
+// An object of the sheet on the screen this frame.
+struct PlacedObject {
+  ObjectKind kind = ObjectKind::Shape;
+  std::uint32_t id = 0;
+  std::size_t index = 0;  // in the sheet's list of its kind
+  view::RectF rect;       // screen rectangle (mirrored on a right-to-left sheet)
+  view::RectF clip;       // the pane it is seen through
+};
+
+// Chart texts measured with the window's text measure at the scene's size.
+// Its address is part of the chart cache's key, so one lives as long as the layer.
+class ChartTextMeasure final : public chart::TextMeasure {
+ public:
+  void set(const view::TextMeasure* measure) { measure_ = measure; }
+  float measure(std::string_view text, float size, bool bold) const override;
+
+ private:
+  const view::TextMeasure* measure_ = nullptr;
+};
+
+struct ObjectLayerCounters {
+  std::uint64_t charts_painted = 0;
+  std::uint64_t sparklines_painted = 0;
+  std::uint64_t pictures_painted = 0;
+  std::uint64_t shapes_painted = 0;
+  std::uint64_t slicers_painted = 0;
+};
+
+// The layer's state, kept by the application between frames.
+struct ObjectLayer {
+  // Room for a sheet of a hundred charts scrolled up and down.
+  chart::ChartCache charts{chart::ChartCacheLimits{256, 96u << 20, 12u << 20}};
+  PictureCache pictures;
+  ChartTextMeasure chart_measure;
+  std::vector<PlacedObject> placed;  // the last painted frame's, in painting order
+  ObjectLayerCounters counters;      // of the last painted frame
+};
+
+ObjectLayer& object_layer(GuiApp& app);
+
+// The screen rectangle of an anchor in the viewport (mirrored whole on a
+// right-to-left sheet); none for an empty or non-finite size.
+std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& anchor);
+
+// The sheet's objects that meet the cell area, in painting order (pictures,
+// shapes, charts, slicers; text boxes are drawn by the window's text-box code).
+std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet);
+
+// The topmost placed object under a screen point.
+std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, view::PointF p);
+
+// The eight handles of a selection frame: corners and edge middles, 7 points square.
+std::vector<view::RectF> selection_handles(const view::RectF& frame);
+
+struct ObjectPaintInput {
+  std::shared_ptr<const model::Workbook> workbook;
+  std::size_t sheet_index = 0;
+  const grid::GridViewport& viewport;
+  const view::TextMeasure& measure;
+  std::optional<std::uint32_t> selected;
+};
+
+// Paints the layer into an unmirrored painter, clipped to the cell area.
+void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaintInput& in);
+
+// The application's entry: the active sheet's objects over the grid.
+void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+                        const grid::GridViewport& v);
+
+// A press on an object selects it; true when the press was the layer's.
+bool press_on_object(GuiApp& app, float x, float y);
+
+// In-cell pictures of the active sheet drawn from the picture store.
+class ScreenCellPictures final : public view::CellPictureSource {
+ public:
+  ScreenCellPictures(PictureCache& cache, const model::Sheet& sheet, float zoom)
+      : cache_(cache), sheet_(sheet), zoom_(zoom) {}
+  std::optional<view::ImageView> picture(std::uint32_t row, std::uint32_t column) override;
+
+ private:
+  PictureCache& cache_;
+  const model::Sheet& sheet_;
+  float zoom_;
+};
+
+}  // namespace tabloom::gui::objects

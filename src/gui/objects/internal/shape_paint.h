@@ -1,0 +1,56 @@
+// Shapes, ink strokes and slicers painted into a screen rectangle through
+// the view painter; the slicer's layout and the button under a point.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::model {
+struct Shape;
+struct Slicer;
+struct Theme;
+struct Workbook;
+}  // namespace tabloom::model
+
+namespace tabloom::gui::objects {
+
+// A shape of any kind but a text box (drawn by the window's text-box code);
+// `zoom` is points per sheet unit.
+void paint_shape(view::Painter& painter, const view::TextMeasure& measure, const model::Shape& shape,
+                 const view::RectF& r, float zoom, const model::Theme& theme);
+
+// Ink: the stroke's points in its box, at its width; pressure-shaped when it
+// carries pressure, coloured along its length with an effect (at most 4,096
+// segments), half transparent with a highlighter.
+void paint_ink(view::Painter& painter, const model::Shape& shape, const view::RectF& r, float zoom,
+               const model::Theme& theme);
+
+// The colour of an ink effect at t (0..1) along the stroke.
+view::Rgba ink_effect_color(int effect, float t);
+
+struct SlicerButton {
+  std::string item;
+  view::RectF rect;
+  bool selected = false;
+};
+struct SlicerLayout {
+  view::RectF header;
+  std::vector<SlicerButton> buttons;
+};
+// The caption row and one button per distinct item of the table column, in
+// the slicer's columns; items past the box are left out.
+SlicerLayout lay_out_slicer(const model::Workbook& workbook, const model::Slicer& slicer, const view::RectF& r, float zoom);
+void paint_slicer(view::Painter& painter, const view::TextMeasure& measure, const model::Workbook& workbook,
+                  const model::Slicer& slicer, const view::RectF& r, float zoom);
+// The button under a point, by its item.
+std::optional<std::string> slicer_button_at(const SlicerLayout& layout, view::PointF p);
+
+// Lines of text wrapped to a width in the font.
+std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::string_view text, const view::FontSpec& font,
+                                    float width);
+
+}  // namespace tabloom::gui::objects

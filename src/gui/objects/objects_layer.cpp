@@ -1,0 +1,235 @@
+// The objects layer of the grid: placement at anchors, painting order,
+// charts through the chart module's cache, pictures through the picture
+// store, the selection frame and the object under a point.
+#include "gui/objects/internal/objects_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calc/once.h"
+#include "chart/render.h"
+#include "chart/scene_paint.h"
+#include "gui/internal/app.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/decorations.h"
+
+namespace tabloom::gui::objects {
+
+float ChartTextMeasure::measure(std::string_view text, float size, bool bold) const {
+  if (measure_ == nullptr) return static_cast<float>(text.size()) * size * 0.5f;
+  return measure_->advance(text, view::FontSpec{"Calibri", size, bold, false});
+}
+
+ObjectLayer& object_layer(GuiApp& app) {
+  if (!app.objects) app.objects = std::make_shared<ObjectLayer>();
+  return *app.objects;
+}
+
+std::optional<view::RectF> anchor_rect(const grid::GridViewport& v, const model::Anchor& a) {
+  const float z = v.zoom;
+  const float w = a.width * z;
+  const float h = a.height * z;
+  if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0) return std::nullopt;
+  const float dx = std::isfinite(a.dx) ? a.dx : 0.0f;
+  const float dy = std::isfinite(a.dy) ? a.dy : 0.0f;
+  const float left = v.column_left(a.cell.col) + dx * z;
+  const float top = v.row_top(a.cell.row) + dy * z;
+  return v.mirror_rect(view::RectF{left, top, left + w, top + h});
+}
+
+namespace {
+
+void place(std::vector<PlacedObject>& out, const grid::GridViewport& v, ObjectKind kind, std::uint32_t id,
+           std::size_t index, const model::Anchor& a) {
+  const std::optional<view::RectF> r = anchor_rect(v, a);
+  if (!r) return;
+  const view::RectF clip = v.mirror_rect(v.pane_rect_of(a.cell.row, a.cell.col));
+  if (r->intersect(clip).empty()) return;
+  out.push_back(PlacedObject{kind, id, index, *r, clip});
+}
+
+chart::Rgba chart_rgba(view::Rgba c) { return chart::Rgba{c.r, c.g, c.b, c.a}; }
+
+void paint_sparklines(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const model::Sheet& sheet) {
+  const grid::GridViewport& v = in.viewport;
+  const auto [r0, r1] = v.visible_rows();
+  const auto [c0, c1] = v.visible_columns();
+  for (const model::Sparkline& s : sheet.sparklines) {
+    // Frozen rows and columns are visible too.
+    const bool row_seen = (s.cell.row >= r0 && s.cell.row <= r1) || s.cell.row < v.frozen_rows;
+    const bool col_seen = (s.cell.col >= c0 && s.cell.col <= c1) || s.cell.col < v.frozen_columns;
+    if (!row_seen || !col_seen) continue;
+    const view::RectF cell = v.mirror_rect(v.cell_rect(s.cell.row, s.cell.col));
+    if (!(cell.width() > 0) || !(cell.height() > 0)) continue;
+    const core::Value value =
+        calc::evaluate_formula_text(*in.workbook, in.sheet_index, s.cell.row, s.cell.col, s.source);
+    std::vector<std::optional<double>> values;
+    auto add = [&](const core::Value& x) {
+      values.push_back(x.is_number() ? std::optional<double>(x.number_value()) : std::nullopt);
+    };
+    if (value.is_array()) {
+      const core::Array& a = value.array_value();
+      const std::uint64_t n = std::min<std::uint64_t>(a.cell_count(), 10'000);
+      for (std::uint64_t i = 0; i < n; ++i) add(a.at(i));
+    } else {
+      add(value);
+    }
+    view::Rgba colour = view::resolve_color_or(s.color, in.workbook->theme, view::Rgba{21, 96, 130, 255});
+    colour.a = 255;
+    const chart::ChartScene scene = chart::render_sparkline(s.kind, values, chart_rgba(colour), s.markers,
+                                                            cell.width() / v.zoom, cell.height() / v.zoom);
+    view::ClipScope clip(p, cell.intersect(v.mirror_rect(v.pane_rect_of(s.cell.row, s.cell.col))));
+    chart::paint_chart_scene(p, scene, {cell.left, cell.top, v.zoom}, layer.chart_measure);
+    ++layer.counters.sparklines_painted;
+  }
+}
+
+// A picture that cannot be shown: a grey box with a cross.
+void paint_missing_picture(view::Painter& p, const view::RectF& r) {
+  p.fill_rect(r, view::Rgba{230, 230, 230, 255});
+  p.stroke_rect(r, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
+  p.line({r.left, r.top}, {r.right, r.bottom}, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
+  p.line({r.right, r.top}, {r.left, r.bottom}, view::Stroke{1.0f, view::Rgba{160, 160, 160, 255}});
+}
+
+void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const model::Sheet& sheet,
+               const PlacedObject& o) {
+  const float z = in.viewport.zoom;
+  view::ClipScope clip(p, o.clip);
+  switch (o.kind) {
+    case ObjectKind::Picture: {
+      const model::Image& image = sheet.images[o.index];
+      const io::DecodedPixels* px =
+          layer.pictures.get(image.data, floating_picture_limits(), picture_bound(o.rect.width(), o.rect.height()));
+      if (px == nullptr) {
+        paint_missing_picture(p, o.rect);
+      } else {
+        p.draw_image(o.rect, view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)});
+      }
+      ++layer.counters.pictures_painted;
+      break;
+    }
+    case ObjectKind::Shape:
+      paint_shape(p, in.measure, sheet.shapes[o.index], o.rect, z, in.workbook->theme);
+      ++layer.counters.shapes_painted;
+      break;
+    case ObjectKind::Chart: {
+      const model::Chart& c = sheet.charts[o.index];
+      const std::shared_ptr<const chart::ChartScene> scene =
+          layer.charts.scene(in.workbook, in.sheet_index, c, std::max(c.anchor.width, 0.0f),
+                             std::max(c.anchor.height, 0.0f), layer.chart_measure);
+      if (scene) {
+        view::ClipScope inside(p, o.rect);
+        chart::paint_chart_scene(p, *scene, {o.rect.left, o.rect.top, z}, layer.chart_measure);
+      }
+      ++layer.counters.charts_painted;
+      break;
+    }
+    case ObjectKind::Slicer:
+      paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z);
+      ++layer.counters.slicers_painted;
+      break;
+  }
+}
+
+constexpr view::Rgba kFrame{16, 124, 65, 255};
+
+void paint_selection_frame(view::Painter& p, const view::RectF& r) {
+  p.stroke_rect(view::RectF{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, view::Stroke{1.0f, kFrame});
+  for (const view::RectF& h : selection_handles(r)) {
+    p.fill_rect(h, view::kWhite);
+    p.stroke_rect(h, view::Stroke{1.0f, kFrame});
+  }
+}
+
+}  // namespace
+
+std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet) {
+  std::vector<PlacedObject> out;
+  for (std::size_t i = 0; i < sheet.images.size(); ++i)
+    place(out, v, ObjectKind::Picture, sheet.images[i].id, i, sheet.images[i].anchor);
+  for (std::size_t i = 0; i < sheet.shapes.size(); ++i) {
+    if (sheet.shapes[i].kind == model::ShapeKind::TextBox) continue;
+    place(out, v, ObjectKind::Shape, sheet.shapes[i].id, i, sheet.shapes[i].anchor);
+  }
+  for (std::size_t i = 0; i < sheet.charts.size(); ++i)
+    place(out, v, ObjectKind::Chart, sheet.charts[i].id, i, sheet.charts[i].anchor);
+  for (std::size_t i = 0; i < sheet.slicers.size(); ++i)
+    place(out, v, ObjectKind::Slicer, sheet.slicers[i].id, i, sheet.slicers[i].anchor);
+  return out;
+}
+
+std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, view::PointF p) {
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (it->rect.contains(p) && it->clip.contains(p)) return *it;
+  }
+  return std::nullopt;
+}
+
+std::vector<view::RectF> selection_handles(const view::RectF& f) {
+  const float s = 3.5f;
+  const float mx = (f.left + f.right) / 2, my = (f.top + f.bottom) / 2;
+  const view::PointF at[] = {{f.left, f.top},  {mx, f.top},         {f.right, f.top}, {f.right, my},
+                             {f.right, f.bottom}, {mx, f.bottom}, {f.left, f.bottom}, {f.left, my}};
+  std::vector<view::RectF> out;
+  for (const view::PointF& c : at) out.push_back(view::RectF{c.x - s, c.y - s, c.x + s, c.y + s});
+  return out;
+}
+
+void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in) {
+  layer.counters = ObjectLayerCounters{};
+  layer.chart_measure.set(&in.measure);
+  const model::Sheet* sheet = in.workbook && in.sheet_index < in.workbook->sheets.size()
+                                  ? in.workbook->sheets[in.sheet_index].get()
+                                  : nullptr;
+  layer.placed.clear();
+  if (sheet == nullptr) return;
+  view::ClipScope cells(p, in.viewport.mirror_rect(in.viewport.cells_rect));
+  paint_sparklines(p, layer, in, *sheet);
+  layer.placed = place_objects(in.viewport, *sheet);
+  for (const PlacedObject& o : layer.placed) paint_one(p, layer, in, *sheet, o);
+  if (in.selected) {
+    for (const PlacedObject& o : layer.placed) {
+      if (o.id != *in.selected) continue;
+      view::ClipScope clip(p, o.clip);
+      paint_selection_frame(p, o.rect);
+    }
+  }
+}
+
+void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+                        const grid::GridViewport& v) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || doc->workbook->active() == nullptr) return;
+  ObjectLayer& layer = object_layer(app);
+  paint_objects(painter, layer,
+                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart});
+}
+
+bool press_on_object(GuiApp& app, float x, float y) {
+  // Presses outside the cells (panes, bars, headers) are not the layer's.
+  if (!app.objects || !app.grid_area || !app.cell_at(x, y)) return false;
+  const std::optional<PlacedObject> hit = object_at(app.objects->placed, view::PointF{x, y});
+  if (!hit) {
+    if (app.selected_chart && !app.text_box_edit) app.selected_chart.reset();
+    return false;
+  }
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  app.selected_chart = hit->id;
+  return true;
+}
+
+std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, std::uint32_t column) {
+  const auto it = sheet_.cell_pictures.find(core::CellRef{row, column});
+  if (it == sheet_.cell_pictures.end()) return std::nullopt;
+  const float w = sheet_.col_width(column) * zoom_;
+  const float h = sheet_.row_height(row) * zoom_;
+  const io::DecodedPixels* px = cache_.get(it->second.data, cell_picture_limits(), picture_bound(w, h));
+  // A picture that cannot be shown still hides the cell's value.
+  if (px == nullptr) return view::ImageView{};
+  return view::ImageView{px->rgba.data(), static_cast<int>(px->width), static_cast<int>(px->height)};
+}
+
+}  // namespace tabloom::gui::objects

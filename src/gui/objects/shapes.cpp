@@ -1,0 +1,333 @@
+// Shapes, ink strokes and slicers on the screen.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/unicode.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "model/drawing.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/cell_display.h"
+#include "view/decorations.h"
+
+namespace tabloom::gui::objects {
+
+namespace {
+
+std::optional<view::Rgba> resolved(const model::Color& c, const model::Theme& theme) {
+  if (auto rgb = c.resolve(theme)) return view::Rgba{rgb->r, rgb->g, rgb->b, 255};
+  return std::nullopt;
+}
+
+void polygon_with_outline(view::Painter& p, std::vector<view::PointF> points, std::optional<view::Rgba> fill,
+                          std::optional<view::Stroke> stroke) {
+  if (fill) p.fill_simple_polygon(points, *fill);
+  if (stroke && points.size() >= 2) {
+    points.push_back(points.front());
+    p.stroke_polyline(points, *stroke, {});
+  }
+}
+
+std::vector<view::PointF> ellipse_points(const view::RectF& r, int steps) {
+  std::vector<view::PointF> points;
+  const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  for (int k = 0; k < steps; ++k) {
+    const double a = 2 * std::numbers::pi * k / steps;
+    points.push_back({cx + r.width() / 2 * static_cast<float>(std::cos(a)), cy + r.height() / 2 * static_cast<float>(std::sin(a))});
+  }
+  return points;
+}
+
+std::vector<view::PointF> rounded_points(const view::RectF& r, float radius) {
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  std::vector<view::PointF> points;
+  const view::PointF centres[] = {{r.right - radius, r.top + radius},
+                                  {r.right - radius, r.bottom - radius},
+                                  {r.left + radius, r.bottom - radius},
+                                  {r.left + radius, r.top + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int k = 0; k <= 6; ++k) {
+      const double a = std::numbers::pi / 2 * (corner - 1) + std::numbers::pi / 2 * k / 6;
+      points.push_back({centres[corner].x + radius * static_cast<float>(std::cos(a)),
+                        centres[corner].y + radius * static_cast<float>(std::sin(a))});
+    }
+  }
+  return points;
+}
+
+void paint_shape_text(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape,
+                      const view::RectF& r, float zoom, const model::Theme& theme) {
+  const model::ShapeFormat& fmt = shape.format;
+  const float size = std::clamp(fmt.font_size.value_or(11.0f), 1.0f, 400.0f) * zoom / 0.75f;
+  const view::FontSpec font{fmt.font.value_or("Calibri"), size, fmt.bold, fmt.italic};
+  const view::Rgba colour = fmt.text_color ? view::resolve_color_or(*fmt.text_color, theme, view::kBlack) : view::kBlack;
+  const model::ShapeTextAlign align = fmt.align.value_or(model::ShapeTextAlign::Center);
+  const model::ShapeTextAnchor anchor = fmt.anchor.value_or(model::ShapeTextAnchor::Middle);
+  std::vector<std::string> lines = wrap_lines(measure, shape.text, font, std::max(r.width() - 6 * zoom, size));
+  if (lines.size() > 500) lines.resize(500);
+  const view::FontMetrics m = measure.metrics(font);
+  const float line_h = m.ascent + m.descent + 2;
+  const float block = static_cast<float>(lines.size()) * line_h;
+  const float top = anchor == model::ShapeTextAnchor::Top      ? r.top + 3 * zoom
+                    : anchor == model::ShapeTextAnchor::Middle ? r.top + (r.height() - block) / 2
+                                                               : r.bottom - 3 * zoom - block;
+  view::ClipScope clip(p, r);
+  float baseline = top + m.ascent;
+  for (const std::string& line : lines) {
+    const float w = measure.advance(line, font);
+    const float x = align == model::ShapeTextAlign::Left     ? r.left + 3 * zoom
+                    : align == model::ShapeTextAlign::Center ? (r.left + r.right - w) / 2
+                                                             : r.right - 3 * zoom - w;
+    view::TextRun run;
+    run.text = line;
+    run.font = font;
+    run.origin = {x, baseline};
+    run.width = w;
+    run.color = colour;
+    p.draw_text(run);
+    baseline += line_h;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_lines(const view::TextMeasure& measure, std::string_view text, const view::FontSpec& font,
+                                    float width) {
+  constexpr std::size_t kMaxLines = 2000;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size() && lines.size() < kMaxLines) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view paragraph = text.substr(start, end - start);
+    std::string current;
+    std::size_t w0 = 0;
+    while (w0 <= paragraph.size()) {
+      const std::size_t w1 = std::min(paragraph.find(' ', w0), paragraph.size());
+      const std::string_view word = paragraph.substr(w0, w1 - w0);
+      std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+      if (!current.empty() && measure.advance(candidate, font) > width) {
+        lines.push_back(std::move(current));
+        current = std::string(word);
+      } else {
+        current = std::move(candidate);
+      }
+      if (w1 >= paragraph.size()) break;
+      w0 = w1 + 1;
+    }
+    lines.push_back(std::move(current));
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void paint_shape(view::Painter& p, const view::TextMeasure& measure, const model::Shape& shape, const view::RectF& r,
+                 float zoom, const model::Theme& theme) {
+  if (shape.kind == model::ShapeKind::Ink) {
+    paint_ink(p, shape, r, zoom, theme);
+    return;
+  }
+  const std::optional<view::Rgba> fill = resolved(shape.fill, theme);
+  std::optional<view::Stroke> stroke;
+  if (auto c = resolved(shape.line, theme); c && !shape.format.no_line) stroke = view::Stroke{std::max(zoom, 1.0f), *c};
+  switch (shape.kind) {
+    case model::ShapeKind::Ellipse:
+      polygon_with_outline(p, ellipse_points(r, 72), fill, stroke);
+      break;
+    case model::ShapeKind::Triangle:
+      polygon_with_outline(p, {{(r.left + r.right) / 2, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, fill, stroke);
+      break;
+    case model::ShapeKind::RoundedRectangle:
+      polygon_with_outline(p, rounded_points(r, std::min(r.width(), r.height()) * 0.17f), fill, stroke);
+      break;
+    case model::ShapeKind::Line:
+    case model::ShapeKind::Arrow: {
+      const view::Rgba colour = stroke ? stroke->color : fill.value_or(view::kBlack);
+      const float w = std::max(1.5f * zoom, 1.0f);
+      p.line({r.left, r.top}, {r.right, r.bottom}, view::Stroke{w, colour});
+      if (shape.kind == model::ShapeKind::Arrow) {
+        const float a = std::atan2(r.height(), r.width());
+        const float len = 10 * zoom;
+        const view::PointF head[] = {{r.right, r.bottom},
+                                     {r.right - len * std::cos(a + 0.4f), r.bottom - len * std::sin(a + 0.4f)},
+                                     {r.right - len * std::cos(a - 0.4f), r.bottom - len * std::sin(a - 0.4f)}};
+        p.fill_polygon(head, colour);
+      }
+      break;
+    }
+    case model::ShapeKind::Icon: {
+      // An icon's picture is its name's first letter in a circle.
+      const view::Rgba colour = fill.value_or(view::Rgba{68, 114, 196, 255});
+      polygon_with_outline(p, ellipse_points(r, 48), colour, std::nullopt);
+      break;
+    }
+    default:
+      polygon_with_outline(p, {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, fill, stroke);
+      break;
+  }
+  if (!shape.text.empty() && shape.kind != model::ShapeKind::Icon) paint_shape_text(p, measure, shape, r, zoom, theme);
+}
+
+view::Rgba ink_effect_color(int effect, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  // Each effect as a few stops along the stroke.
+  static const std::vector<std::vector<view::GradientStopColor>> kStops = {
+      {{0.0f, {228, 3, 3, 255}}, {0.2f, {255, 140, 0, 255}}, {0.4f, {255, 237, 0, 255}}, {0.6f, {0, 128, 38, 255}},
+       {0.8f, {0, 77, 255, 255}}, {1.0f, {117, 7, 135, 255}}},                                   // rainbow
+      {{0.0f, {40, 20, 90, 255}}, {0.5f, {120, 60, 200, 255}}, {1.0f, {20, 40, 120, 255}}},     // galaxy
+      {{0.0f, {255, 200, 0, 255}}, {0.5f, {230, 60, 0, 255}}, {1.0f, {140, 0, 0, 255}}},        // lava
+      {{0.0f, {0, 180, 220, 255}}, {0.5f, {0, 90, 180, 255}}, {1.0f, {0, 40, 110, 255}}},       // ocean
+      {{0.0f, {240, 190, 180, 255}}, {0.5f, {200, 130, 120, 255}}, {1.0f, {240, 190, 180, 255}}},  // rose gold
+      {{0.0f, {255, 220, 110, 255}}, {0.5f, {190, 145, 40, 255}}, {1.0f, {255, 220, 110, 255}}},   // gold
+      {{0.0f, {235, 235, 235, 255}}, {0.5f, {150, 150, 155, 255}}, {1.0f, {235, 235, 235, 255}}},  // silver
+      {{0.0f, {220, 160, 110, 255}}, {0.5f, {150, 90, 45, 255}}, {1.0f, {220, 160, 110, 255}}},    // bronze
+  };
+  const std::size_t i = static_cast<std::size_t>(std::clamp(effect, 0, static_cast<int>(kStops.size()) - 1));
+  return view::gradient_color_at(kStops[i], t);
+}
+
+void paint_ink(view::Painter& p, const model::Shape& shape, const view::RectF& r, float zoom, const model::Theme& theme) {
+  const std::optional<std::vector<model::InkPoint>> points = model::parse_ink_points(shape.text);
+  if (!points || points->size() < 2) return;
+  const model::InkStyle style = shape.ink.value_or(model::InkStyle{});
+  view::Rgba colour = resolved(shape.line, theme).value_or(view::kBlack);
+  // A highlighter is see-through: only its transparency changes, the colour stays.
+  if (style.tool == model::InkTool::Highlighter) colour.a = 128;
+  const float width = std::max(static_cast<float>(style.stroke_width_px()) * zoom, 0.5f);
+  auto at = [&](std::size_t i) {
+    return view::PointF{r.left + static_cast<float>((*points)[i].x) * zoom, r.top + static_cast<float>((*points)[i].y) * zoom};
+  };
+  const bool pressure = style.pressure.size() == points->size();
+  if (!pressure && !style.effect) {
+    std::vector<view::PointF> line;
+    line.reserve(points->size());
+    for (std::size_t i = 0; i < points->size(); ++i) line.push_back(at(i));
+    p.stroke_polyline(line, view::Stroke{width, colour}, {});
+    return;
+  }
+  // Segment by segment: at most 4,096, points skipped evenly on a longer stroke.
+  const std::size_t n = points->size();
+  const std::size_t step = std::max<std::size_t>(1, (n + 4095) / 4096);
+  std::uint16_t max_pressure = 1;
+  for (std::uint16_t v : style.pressure) max_pressure = std::max(max_pressure, v);
+  for (std::size_t i = 0; i + step < n || i + 1 < n; i += step) {
+    const std::size_t j = std::min(i + step, n - 1);
+    view::Rgba c = colour;
+    if (style.effect) {
+      c = ink_effect_color(static_cast<int>(*style.effect), static_cast<float>(i) / static_cast<float>(n - 1));
+      c.a = colour.a;
+    }
+    float w = width;
+    if (pressure) w = width * (0.2f + 0.8f * static_cast<float>(style.pressure[i]) / static_cast<float>(max_pressure));
+    p.line(at(i), at(j), view::Stroke{std::max(w, 0.5f), c});
+    // A round joint hides the gaps between wide segments.
+    if (w > 2.0f) p.fill_circle(at(j), w / 2, c);
+    if (j == n - 1) break;
+  }
+}
+
+namespace {
+
+const model::Table* slicer_table(const model::Workbook& wb, const model::Slicer& s, const model::Sheet** on) {
+  for (const auto& sheet : wb.sheets) {
+    for (const model::Table& t : sheet->tables) {
+      if (t.name == s.table) {
+        *on = sheet.get();
+        return &t;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> slicer_item_texts(const model::Workbook& wb, const model::Slicer& s) {
+  std::vector<std::string> items;
+  const model::Sheet* sheet = nullptr;
+  const model::Table* table = slicer_table(wb, s, &sheet);
+  if (table == nullptr) return items;
+  std::optional<std::size_t> column;
+  for (std::size_t i = 0; i < table->columns.size(); ++i) {
+    if (core::equals_ascii_ci(table->columns[i].name, s.column)) column = i;
+  }
+  const std::optional<core::RangeRef> data = table->data_range();
+  if (!column || !data) return items;
+  const std::uint32_t col = data->start.col + static_cast<std::uint32_t>(*column);
+  const std::uint32_t last = std::min(data->end.row, data->start.row + 9'999);
+  for (std::uint32_t row = data->start.row; row <= last && items.size() < 1000; ++row) {
+    const core::Value v = sheet->value_at(row, col);
+    if (v.is_empty()) continue;
+    const std::string code(wb.styles.get(sheet->style_at(row, col)).num_fmt.code());
+    std::string text = view::cell_display_text(v, code, nullptr, view::DisplayOptions{}, 1e6f, 7.0f).text;
+    if (text.empty() || std::find(items.begin(), items.end(), text) != items.end()) continue;
+    items.push_back(std::move(text));
+  }
+  return items;
+}
+
+}  // namespace
+
+SlicerLayout lay_out_slicer(const model::Workbook& wb, const model::Slicer& s, const view::RectF& r, float zoom) {
+  SlicerLayout out;
+  const float pad = 8 * zoom;
+  out.header = view::RectF{r.left, r.top, r.right, r.top + 32 * zoom};
+  const std::uint32_t columns = std::min<std::uint32_t>(s.button_columns(), 10);
+  const float gap = 4 * zoom;
+  const float bw = (r.width() - 2 * pad - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+  const float bh = 26 * zoom;
+  if (!(bw > 0)) return out;
+  const std::vector<std::string> items = slicer_item_texts(wb, s);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const float x = r.left + pad + static_cast<float>(i % columns) * (bw + gap);
+    const float y = out.header.bottom + static_cast<float>(i / columns) * (bh + gap);
+    if (y + bh > r.bottom - pad) break;
+    bool selected = true;
+    if (s.selected) {
+      selected = std::any_of(s.selected->begin(), s.selected->end(),
+                             [&](const std::string& x) { return core::equals_ascii_ci(x, items[i]); });
+    }
+    out.buttons.push_back(SlicerButton{items[i], view::RectF{x, y, x + bw, y + bh}, selected});
+  }
+  return out;
+}
+
+void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const model::Workbook& wb, const model::Slicer& s,
+                  const view::RectF& r, float zoom) {
+  const SlicerLayout layout = lay_out_slicer(wb, s, r, zoom);
+  view::ClipScope clip(p, r);
+  p.fill_rect(r, view::kWhite);
+  p.stroke_rect(r, view::Stroke{1.0f, view::Rgba{198, 198, 198, 255}});
+  const view::FontSpec caption{"Calibri", 11.0f * zoom / 0.75f, true, false};
+  const view::FontSpec item_font{"Calibri", 10.0f * zoom / 0.75f, false, false};
+  const view::FontMetrics cm = measure.metrics(caption);
+  view::TextRun run;
+  const std::string title = s.caption.empty() ? s.column : s.caption;
+  run.text = title;
+  run.font = caption;
+  run.width = measure.advance(title, caption);
+  run.origin = {r.left + 8 * zoom, (layout.header.top + layout.header.bottom + cm.ascent - cm.descent) / 2};
+  run.color = view::Rgba{38, 38, 38, 255};
+  p.draw_text(run);
+  const view::FontMetrics im = measure.metrics(item_font);
+  for (const SlicerButton& b : layout.buttons) {
+    p.fill_rect(b.rect, b.selected ? view::Rgba{198, 224, 180, 255} : view::Rgba{242, 242, 242, 255});
+    p.stroke_rect(b.rect, view::Stroke{1.0f, b.selected ? view::Rgba{112, 173, 71, 255} : view::Rgba{217, 217, 217, 255}});
+    view::ClipScope inside(p, b.rect.shrunk(2));
+    view::TextRun t;
+    t.text = b.item;
+    t.font = item_font;
+    t.width = measure.advance(b.item, item_font);
+    t.origin = {(b.rect.left + b.rect.right - t.width) / 2, (b.rect.top + b.rect.bottom + im.ascent - im.descent) / 2};
+    t.color = b.selected ? view::Rgba{38, 38, 38, 255} : view::Rgba{150, 150, 150, 255};
+    p.draw_text(t);
+  }
+}
+
+std::optional<std::string> slicer_button_at(const SlicerLayout& layout, view::PointF p) {
+  for (const SlicerButton& b : layout.buttons) {
+    if (b.rect.contains(p)) return b.item;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tabloom::gui::objects

@@ -1,0 +1,343 @@
+// The objects layer without a window: the picture store's keys, limits and
+// eviction; charts, shapes, pictures, ink and slicers painted at their
+// anchors into a recording; the selection frame; right to left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "command_fixture.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "model/drawing.h"
+#include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+namespace {
+
+using objects::PictureCache;
+using objects::PictureProblem;
+using view::PaintedShape;
+
+model::SharedBytes objects_shared_bytes(std::vector<std::uint8_t> bytes) { return model::make_shared_bytes(std::move(bytes)); }
+
+TEST(PictureCacheTest, APictureIsDecodedOnceAndItsDigestWorkedOutOnce) {
+  PictureCache cache;
+  const model::SharedBytes png = objects_shared_bytes(io::testing::make_png(40, 20, 90));
+  for (int frame = 0; frame < 5; ++frame) {
+    cache.begin_frame();
+    const io::DecodedPixels* px = cache.get(png, objects::cell_picture_limits(), 64);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(px->width, 40u);
+    EXPECT_EQ(px->height, 20u);
+  }
+  EXPECT_EQ(cache.stats().decodes, 1u);
+  EXPECT_EQ(cache.stats().digests, 1u);
+}
+
+TEST(PictureCacheTest, AReplacedPictureOfTheSameLengthIsDecodedAgain) {
+  // Keyed by what the bytes are, not by a record's id and length.
+  const std::vector<std::uint8_t> dark = io::testing::make_png(8, 8, 10);
+  std::vector<std::uint8_t> light;
+  for (int shade = 255; shade > 100 && light.size() != dark.size(); --shade)
+    light = io::testing::make_png(8, 8, static_cast<std::uint8_t>(shade));
+  ASSERT_EQ(dark.size(), light.size());
+  PictureCache cache;
+  cache.begin_frame();
+  const io::DecodedPixels* a = cache.get(objects_shared_bytes(dark), objects::cell_picture_limits(), 64);
+  ASSERT_NE(a, nullptr);
+  const std::uint8_t first = a->rgba[0];
+  const io::DecodedPixels* b = cache.get(objects_shared_bytes(light), objects::cell_picture_limits(), 64);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b->rgba[0], first);
+  EXPECT_EQ(cache.stats().decodes, 2u);
+  // Equal bytes from another workbook share the decoded picture, as they show the same.
+  EXPECT_EQ(cache.get(objects_shared_bytes(dark), objects::cell_picture_limits(), 64)->rgba[0], first);
+  EXPECT_EQ(cache.stats().decodes, 2u);
+}
+
+TEST(PictureCacheTest, LimitsApplyToTheHeaderBeforeDecodingAndFailuresAreRemembered) {
+  // A small file whose header claims 30,000 × 30,000 pixels.
+  std::vector<std::uint8_t> huge = io::testing::make_png(4, 4, 0);
+  for (int i : {16, 20}) {
+    huge[i] = 0;
+    huge[i + 1] = 0;
+    huge[i + 2] = 0x75;
+    huge[i + 3] = 0x30;
+  }
+  std::vector<std::uint8_t> broken = io::testing::make_png(30, 30, 0);
+  broken.resize(40);
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    PictureProblem problem;
+    std::uint64_t decodes;
+  };
+  const Case cases[] = {{huge, PictureProblem::TooLarge, 0},
+                        {broken, PictureProblem::Unreadable, 1},
+                        {{1, 2, 3, 4}, PictureProblem::Unreadable, 0}};
+  for (const Case& c : cases) {
+    PictureCache cache;
+    const model::SharedBytes bytes = objects_shared_bytes(c.bytes);
+    for (int frame = 0; frame < 4; ++frame) {
+      cache.begin_frame();
+      PictureProblem problem = PictureProblem::None;
+      EXPECT_EQ(cache.get(bytes, objects::floating_picture_limits(), 256, &problem), nullptr);
+      EXPECT_EQ(problem, c.problem);
+    }
+    EXPECT_EQ(cache.stats().decodes, c.decodes);
+  }
+}
+
+TEST(PictureCacheTest, EvictionTakesOneOldEntryAtATimeAndSparesThisAndTheLastFrame) {
+  PictureCache cache(objects::PictureCacheLimits{2, 1u << 30});
+  std::vector<model::SharedBytes> pictures;
+  for (std::uint8_t i = 0; i < 5; ++i) pictures.push_back(objects_shared_bytes(io::testing::make_png(4, 4, static_cast<std::uint8_t>(i * 40))));
+  cache.begin_frame();
+  ASSERT_NE(cache.get(pictures[0], objects::cell_picture_limits(), 64), nullptr);
+  cache.begin_frame();
+  ASSERT_NE(cache.get(pictures[1], objects::cell_picture_limits(), 64), nullptr);
+  // The last frame's and this frame's pictures stay even past the bound.
+  ASSERT_NE(cache.get(pictures[2], objects::cell_picture_limits(), 64), nullptr);
+  EXPECT_EQ(cache.stats().evictions, 0u);
+  EXPECT_EQ(cache.stats().entries, 3u);
+  cache.begin_frame();
+  cache.begin_frame();
+  ASSERT_NE(cache.get(pictures[3], objects::cell_picture_limits(), 64), nullptr);
+  // Back to the bound by evicting the oldest ones, one at a time.
+  EXPECT_EQ(cache.stats().entries, 2u);
+  EXPECT_EQ(cache.stats().evictions, 2u);
+  ASSERT_NE(cache.get(pictures[2], objects::cell_picture_limits(), 64), nullptr);
+  EXPECT_EQ(cache.stats().decodes, 4u);  // the kept one is not decoded again
+  ASSERT_NE(cache.get(pictures[0], objects::cell_picture_limits(), 64), nullptr);
+  EXPECT_EQ(cache.stats().decodes, 5u);  // the evicted one is
+}
+
+class ObjectsLayerTest : public test::CommandFixture {
+ protected:
+  std::vector<PaintedShape> paint() {
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    EXPECT_TRUE(v.has_value());
+    view::RecordingPainter recorder;
+    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+    last = v;
+    return recorder.shapes;
+  }
+  const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  // Filled shapes of one colour inside a rectangle, as rectangles.
+  static std::vector<view::RectF> fills_in(const std::vector<PaintedShape>& shapes, const view::RectF& box, view::Rgba c) {
+    std::vector<view::RectF> out;
+    for (const PaintedShape& s : shapes) {
+      if ((s.kind != PaintedShape::Kind::Rect && s.kind != PaintedShape::Kind::Polygon) || !(s.color == c)) continue;
+      if (s.rect.left >= box.left - 0.5f && s.rect.right <= box.right + 0.5f && s.rect.top >= box.top - 0.5f &&
+          s.rect.bottom <= box.bottom + 0.5f)
+        out.push_back(s.rect);
+    }
+    return out;
+  }
+  // The bars of a column chart: the fills of the most common colour that
+  // stand on one baseline, left to right.
+  static std::vector<view::RectF> bars_in(const std::vector<PaintedShape>& shapes, const view::RectF& box) {
+    std::map<std::uint32_t, std::vector<view::RectF>> by_colour;
+    for (const PaintedShape& s : shapes) {
+      if (s.kind != PaintedShape::Kind::Rect && s.kind != PaintedShape::Kind::Polygon) continue;
+      const view::Rgba c = s.color;
+      if (c.r == c.g && c.g == c.b) continue;  // white, greys and black are the frame and the axes
+      if (s.rect.left < box.left || s.rect.right > box.right || s.rect.top < box.top || s.rect.bottom > box.bottom) continue;
+      by_colour[(c.r << 16) | (c.g << 8) | c.b].push_back(s.rect);
+    }
+    std::vector<view::RectF> best;
+    for (auto& [colour, rects] : by_colour)
+      if (rects.size() > best.size()) best = rects;
+    // The bars stand on one axis; the legend's key of the same colour does not.
+    float base = 0;
+    std::size_t most = 0;
+    for (const view::RectF& r : best) {
+      const auto n = static_cast<std::size_t>(std::count_if(
+          best.begin(), best.end(), [&](const view::RectF& o) { return std::abs(o.bottom - r.bottom) <= 1.0f; }));
+      if (n > most) {
+        most = n;
+        base = r.bottom;
+      }
+    }
+    std::erase_if(best, [base](const view::RectF& r) { return std::abs(r.bottom - base) > 1.0f; });
+    std::sort(best.begin(), best.end(), [](const view::RectF& a, const view::RectF& b) { return a.left < b.left; });
+    return best;
+  }
+  std::uint32_t insert_chart() {
+    run("cell.set", R"({"cell":"A1","input":"Region"})");
+    run("cell.set", R"({"cell":"B1","input":"Sales"})");
+    run("cell.set", R"({"cell":"A2","input":"North"})");
+    run("cell.set", R"({"cell":"B2","input":"10"})");
+    run("cell.set", R"({"cell":"A3","input":"South"})");
+    run("cell.set", R"({"cell":"B3","input":"40"})");
+    core::Result<core::json::JsonValue> r = engine::execute(
+        h.app.engine, "insert.chart",
+        test::object_of(R"({"range":"A1:B3","type":"column","at":"D2","width":320,"height":220,"title":"Sales"})"));
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? static_cast<std::uint32_t>(r.value().find("chart")->as_number().as_f64()) : 0;
+  }
+  view::FixedAdvanceMeasure measure;
+  std::optional<grid::GridViewport> last;
+};
+
+TEST_F(ObjectsLayerTest, AColumnChartStandsAtItsAnchorWithBarsAtTheirHeights) {
+  insert_chart();
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  const view::RectF chart{v.column_left(3), v.row_top(1), v.column_left(3) + 320 * v.zoom, v.row_top(1) + 220 * v.zoom};
+  const std::optional<view::RectF> placed = objects::anchor_rect(v, sheet().charts.at(0).anchor);
+  ASSERT_TRUE(placed.has_value());
+  EXPECT_NEAR(placed->left, chart.left, 0.01);
+  EXPECT_NEAR(placed->bottom, chart.bottom, 0.01);
+  const std::vector<view::RectF> bars = bars_in(shapes, chart);
+  ASSERT_EQ(bars.size(), 2u);
+  // North (10) then South (40) on one baseline, South four times as tall.
+  EXPECT_NEAR(bars[0].bottom, bars[1].bottom, 1.0);
+  EXPECT_NEAR(bars[1].height() / bars[0].height(), 4.0, 0.4);
+  EXPECT_EQ(objects::object_layer(h.app).counters.charts_painted, 1u);
+  // The title text is drawn inside the chart.
+  EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
+    return s.kind == PaintedShape::Kind::Text && s.text == "Sales" && chart.contains(s.points.front());
+  }));
+}
+
+TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {
+  insert_chart();
+  paint();
+  const chart::ChartCache& charts = objects::object_layer(h.app).charts;
+  const std::size_t resolved = charts.resolution_stats().misses;
+  const std::size_t rendered = charts.scene_stats().misses;
+  for (int i = 0; i < 5; ++i) paint();
+  EXPECT_EQ(charts.resolution_stats().misses, resolved);
+  EXPECT_EQ(charts.scene_stats().misses, rendered);
+  EXPECT_GE(charts.scene_stats().hits, 5u);
+}
+
+TEST_F(ObjectsLayerTest, OnARightToLeftSheetTheChartMovesWholeAndKeepsItsOrder) {
+  insert_chart();
+  const std::vector<PaintedShape> ltr = paint();
+  const grid::GridViewport lv = *last;
+  const view::RectF chart{lv.column_left(3), lv.row_top(1), lv.column_left(3) + 320 * lv.zoom, lv.row_top(1) + 220 * lv.zoom};
+  const std::vector<view::RectF> ltr_bars = bars_in(ltr, chart);
+  run("view.rightToLeft", R"({"on":true})");
+  const std::vector<PaintedShape> rtl = paint();
+  const grid::GridViewport& v = *last;
+  const view::RectF mirrored = v.mirror_rect(
+      view::RectF{v.column_left(3), v.row_top(1), v.column_left(3) + 320 * v.zoom, v.row_top(1) + 220 * v.zoom});
+  EXPECT_NEAR(objects::anchor_rect(v, sheet().charts.at(0).anchor)->left, mirrored.left, 0.01);
+  const std::vector<view::RectF> bars = bars_in(rtl, mirrored);
+  ASSERT_EQ(bars.size(), 2u);
+  ASSERT_EQ(ltr_bars.size(), 2u);
+  // The shorter North bar is still at the left: the chart is moved, not reversed.
+  EXPECT_LT(bars[0].height(), bars[1].height());
+  EXPECT_NEAR(bars[0].left - mirrored.left, ltr_bars[0].left - chart.left, 0.5);
+}
+
+TEST_F(ObjectsLayerTest, AShapeIsFilledAtItsAnchorAndAPressSelectsItWithEightHandles) {
+  run("insert.shape", R"({"kind":"rectangle","at":"C3","width":100,"height":50,"fill":"FF0000"})");
+  std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  const view::RectF box{v.column_left(2), v.row_top(2), v.column_left(2) + 100 * v.zoom, v.row_top(2) + 50 * v.zoom};
+  EXPECT_FALSE(fills_in(shapes, box, view::Rgba{255, 0, 0, 255}).empty());
+  EXPECT_FALSE(h.app.selected_chart.has_value());
+  ASSERT_TRUE(objects::press_on_object(h.app, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(sheet().shapes.at(0).id));
+  shapes = paint();
+  const std::vector<view::RectF> handles = objects::selection_handles(box);
+  for (const view::RectF& handle : handles) EXPECT_EQ(fills_in(shapes, handle, view::kWhite).size(), 1u);
+  // A press beside it selects nothing.
+  EXPECT_FALSE(objects::press_on_object(h.app, box.right + 40, box.bottom + 40));
+  EXPECT_FALSE(h.app.selected_chart.has_value());
+}
+
+TEST_F(ObjectsLayerTest, PicturesFloatAtTheirAnchorsAndFitInTheirCells) {
+  const std::vector<std::uint8_t> png = io::testing::make_png(40, 20, 200);
+  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  run("insert.picture", R"({"base64":")" + b64 + R"(","mime":"image/png","at":"E5","width":80,"height":40})");
+  run("insert.picture", R"({"base64":")" + b64 + R"(","mime":"image/png","at":"B2","placement":"cell"})");
+  const std::vector<PaintedShape> shapes = paint();
+  const grid::GridViewport& v = *last;
+  std::vector<view::RectF> images;
+  for (const PaintedShape& s : shapes)
+    if (s.kind == PaintedShape::Kind::Image) images.push_back(s.rect);
+  ASSERT_EQ(images.size(), 2u);
+  const view::RectF b2 = v.cell_rect(1, 1);
+  const view::RectF floating{v.column_left(4), v.row_top(4), v.column_left(4) + 80 * v.zoom, v.row_top(4) + 40 * v.zoom};
+  const auto near = [](const view::RectF& a, const view::RectF& b) {
+    return std::abs(a.left - b.left) < 0.5f && std::abs(a.top - b.top) < 0.5f && std::abs(a.right - b.right) < 0.5f;
+  };
+  EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](const view::RectF& r) { return near(r, floating); }));
+  // The cell's picture keeps its 2:1 shape inside B2.
+  const auto in_cell = std::find_if(images.begin(), images.end(), [&](const view::RectF& r) {
+    return r.left >= b2.left - 0.01f && r.right <= b2.right + 0.01f && r.top >= b2.top - 0.01f && r.bottom <= b2.bottom + 0.01f;
+  });
+  ASSERT_NE(in_cell, images.end());
+  EXPECT_NEAR(in_cell->width() / in_cell->height(), 2.0, 0.1);
+  // Both show the same bytes: one decode per size asked for.
+  EXPECT_LE(objects::object_layer(h.app).pictures.stats().decodes, 2u);
+  EXPECT_EQ(objects::object_layer(h.app).pictures.stats().digests, 2u);
+}
+
+TEST(InkPaintTest, PressureShapesTheStrokeAndAnEffectColoursItAlongItsLength) {
+  model::Shape ink;
+  ink.kind = model::ShapeKind::Ink;
+  ink.text = "0,10;50,10;100,10;150,10;200,10";
+  ink.line = model::Color::rgb(0, 0, 0);
+  model::InkStyle style;
+  style.width_cm = 0.3f;
+  style.pressure = {1000, 8000, 16000, 24000, 32000};
+  style.effect = model::InkEffect::Rainbow;
+  ink.ink = style;
+  view::RecordingPainter recorder;
+  objects::paint_ink(recorder, ink, view::RectF{0, 0, 200, 20}, 1.0f, model::Theme::default_theme());
+  std::vector<const PaintedShape*> lines;
+  for (const PaintedShape& s : recorder.shapes)
+    if (s.kind == PaintedShape::Kind::Line) lines.push_back(&s);
+  ASSERT_EQ(lines.size(), 4u);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GT(lines[i]->width, lines[i - 1]->width);
+  EXPECT_NE(lines.front()->color, lines.back()->color);
+  // A highlighter keeps its colour and only lets the cells show through.
+  ink.ink->tool = model::InkTool::Highlighter;
+  ink.ink->effect.reset();
+  ink.ink->pressure.clear();
+  ink.line = model::Color::rgb(255, 255, 0);
+  view::RecordingPainter marker;
+  objects::paint_ink(marker, ink, view::RectF{0, 0, 200, 20}, 1.0f, model::Theme::default_theme());
+  ASSERT_FALSE(marker.shapes.empty());
+  EXPECT_EQ(marker.shapes.front().color, (view::Rgba{255, 255, 0, 128}));
+}
+
+TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {
+  run("cell.set", R"({"cell":"A1","input":"Region"})");
+  run("cell.set", R"({"cell":"A2","input":"North"})");
+  run("cell.set", R"({"cell":"A3","input":"South"})");
+  run("cell.set", R"({"cell":"A4","input":"North"})");
+  run("insert.table", R"({"range":"A1:A4"})");
+  run("insert.slicer", R"({"column":"Region","at":"D2","width":168,"height":200})");
+  const std::vector<PaintedShape> shapes = paint();
+  auto count = [&](const std::string& text) {
+    return std::count_if(shapes.begin(), shapes.end(),
+                         [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Text && s.text == text; });
+  };
+  // The cells A2 and A4 and their one button; A3 and its button.
+  EXPECT_EQ(count("North"), 3);
+  EXPECT_EQ(count("South"), 2);
+  EXPECT_EQ(objects::object_layer(h.app).counters.slicers_painted, 1u);
+  const model::Slicer& s = sheet().slicers.at(0);
+  const std::optional<view::RectF> r = objects::anchor_rect(*last, s.anchor);
+  ASSERT_TRUE(r.has_value());
+  const objects::SlicerLayout layout =
+      objects::lay_out_slicer(*h.app.engine.active_document()->workbook, s, *r, last->zoom);
+  ASSERT_EQ(layout.buttons.size(), 2u);
+  EXPECT_EQ(objects::slicer_button_at(layout, {layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3}),
+            std::optional<std::string>("South"));
+}
+
+}  // namespace
+}  // namespace tabloom::gui

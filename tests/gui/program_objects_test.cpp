@@ -1,0 +1,175 @@
+// The real program under Xvfb: a column chart over the grid with its bars
+// at the heights of their values, a two-colour picture fitted in a cell, a
+// filled rectangle, a rainbow ink stroke and a slicer; the chart moved whole
+// on a right-to-left sheet. The screenshots stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "io/image/png_encode.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Shot = io::testing::DecodedImage;
+
+Shot objects_screenshot(mcp::ControlClient& client, const std::string& keep) {
+  const std::filesystem::path path = std::filesystem::path(YXO_BINARY_DIR) / keep;
+  test::control_call(client, "ui.screenshot", R"({"path":")" + path.string() + R"("})");
+  const JsonValue shot = test::control_call(client, "ui.screenshot", "{}");
+  const JsonValue* b64 = shot.find("base64");
+  if (b64 == nullptr) return {};
+  const std::optional<std::string> png = io::decode_base64(b64->as_string());
+  if (!png) return {};
+  return io::testing::decode_png_rgba(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()),
+                                                                    png->size()))
+      .value_or(Shot{});
+}
+
+struct ObjectsPx {
+  int r, g, b;
+};
+ObjectsPx objects_px_at(const Shot& s, float x, float y) {
+  const auto p = s.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  return ObjectsPx{p[0], p[1], p[2]};
+}
+bool objects_saturated(const ObjectsPx& p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60; }
+
+// The bars in a box: runs of columns of saturated pixels, with the height
+// of each run's tallest column, left to right.
+struct ObjectsBar {
+  float left, right, height;
+};
+std::vector<ObjectsBar> objects_bars_in_box(const Shot& s, float x0, float y0, float x1, float y1) {
+  std::vector<ObjectsBar> bars;
+  std::optional<ObjectsBar> open;
+  for (float x = x0; x < x1; x += 1) {
+    float count = 0;
+    for (float y = y0; y < y1; y += 1)
+      if (objects_saturated(objects_px_at(s, x, y))) ++count;
+    if (count > 8) {
+      if (!open) open = ObjectsBar{x, x, 0};
+      open->right = x;
+      open->height = std::max(open->height, count);
+    } else if (open) {
+      if (open->right - open->left > 4) bars.push_back(*open);
+      open.reset();
+    }
+  }
+  return bars;
+}
+
+float objects_number(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
+}
+
+TEST(ProgramObjects, ChartPictureShapeInkAndSlicerOverTheGridAndAMirroredChart) {
+  test::ScratchDir dir("program-objects");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  const JsonValue report = test::inspect_when_drawn(client);
+  const float zoom = objects_number(*report.find("sheetView")->find("viewport"), "zoom");
+  ASSERT_GT(zoom, 0.0f);
+
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"A1", "Region"}, {"B1", "Sales"}, {"A2", "North"}, {"B2", "10"}, {"A3", "South"}, {"B3", "40"}}) {
+    test::control_call(client, "engine.execute",
+                       R"({"command":"cell.set","params":{"cell":")" + cell + R"(","input":")" + input + R"("}})");
+  }
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.chart","params":{"range":"A1:B3","type":"column","at":"D2","width":300,"height":220}})");
+  // A picture of two halves, red and blue, twice as wide as tall, in B6.
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool left = x < 20;
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(left ? 230 : 20), 20, static_cast<std::uint8_t>(left ? 20 : 230), 255});
+    }
+  const std::vector<std::uint8_t> png = io::encode_png_rgba(rgba, 40, 20).value();
+  const std::string b64 = io::encode_base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  test::control_call(client, "engine.execute", R"({"command":"home.rowHeight","params":{"rows":"6:6","height":40}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.picture","params":{"base64":")" + b64 +
+                         R"(","mime":"image/png","at":"B6","placement":"cell"}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.shape","params":{"kind":"rectangle","at":"A12","width":120,"height":60,"fill":"00B050"}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"draw.stroke","params":{"points":[[300,290],[360,300],[420,290],[480,300],[540,290]],"width":8,"effect":"rainbow"}})");
+  for (const auto& [cell, input] : std::vector<std::pair<std::string, std::string>>{
+           {"K1", "Team"}, {"K2", "Red"}, {"K3", "Blue"}, {"K4", "Red"}}) {
+    test::control_call(client, "engine.execute",
+                       R"({"command":"cell.set","params":{"cell":")" + cell + R"(","input":")" + input + R"("}})");
+  }
+  test::control_call(client, "engine.execute", R"({"command":"insert.table","params":{"range":"K1:K4"}})");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"K2","active":"K2"}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.slicer","params":{"column":"Team","at":"M2","width":150,"height":140}})");
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A20","active":"A20"}})");
+
+  const Shot shot = objects_screenshot(client, "objects-grid.png");
+  ASSERT_GT(shot.width, 0u) << started.program->log();
+  const std::optional<test::CellBox> d2 = test::cell_box(client, "D2");
+  ASSERT_TRUE(d2.has_value());
+  const float cw = 300 * zoom, ch = 220 * zoom;
+  const std::vector<ObjectsBar> bars = objects_bars_in_box(shot, d2->x + 2, d2->y + 2, d2->x + cw - 2, d2->y + ch - 2);
+  ASSERT_EQ(bars.size(), 2u) << "bars in the chart";
+  EXPECT_NEAR(bars[1].height / bars[0].height, 4.0, 0.4);  // South is four times North
+  EXPECT_LT(bars[0].left, bars[1].left);
+
+  // The picture keeps its shape in B6: red at the left, blue at the right of its middle row.
+  const std::optional<test::CellBox> b6 = test::cell_box(client, "B6");
+  ASSERT_TRUE(b6.has_value());
+  const float mid_x = b6->x + b6->w / 2, mid_y = b6->y + b6->h / 2;
+  const ObjectsPx left = objects_px_at(shot, mid_x - 8, mid_y), right = objects_px_at(shot, mid_x + 8, mid_y);
+  EXPECT_GT(left.r, 150);
+  EXPECT_LT(left.b, 100);
+  EXPECT_GT(right.b, 150);
+  EXPECT_LT(right.r, 100);
+  // Fitted, not stretched: the cell's corners stay white.
+  const ObjectsPx corner = objects_px_at(shot, b6->x + 2, b6->y + 2);
+  EXPECT_GT(corner.r + corner.g + corner.b, 3 * 230);
+
+  const std::optional<test::CellBox> a12 = test::cell_box(client, "A12");
+  ASSERT_TRUE(a12.has_value());
+  const ObjectsPx green = objects_px_at(shot, a12->x + 60 * zoom, a12->y + 30 * zoom);
+  EXPECT_EQ(green.r, 0);
+  EXPECT_EQ(green.g, 176);
+  EXPECT_EQ(green.b, 80);
+
+  // The slicer's selected buttons are green-tinted; its caption names the column.
+  const std::optional<test::CellBox> m2 = test::cell_box(client, "M2");
+  ASSERT_TRUE(m2.has_value());
+  int tinted = 0;
+  for (float y = m2->y + 32 * zoom; y < m2->y + 140 * zoom; y += 1) {
+    const ObjectsPx p = objects_px_at(shot, m2->x + 75 * zoom, y);
+    if (p.r == 198 && p.g == 224 && p.b == 180) ++tinted;
+  }
+  EXPECT_GT(tinted, 20);
+
+  // On a right-to-left sheet the chart stands at the mirrored place, North still first.
+  test::control_call(client, "engine.execute", R"({"command":"view.rightToLeft","params":{"on":true}})");
+  const Shot mirrored = objects_screenshot(client, "objects-rtl.png");
+  const std::optional<test::CellBox> d2r = test::cell_box(client, "D2");
+  ASSERT_TRUE(d2r.has_value());
+  const float right_edge = d2r->x + d2r->w;
+  const std::vector<ObjectsBar> rtl = objects_bars_in_box(mirrored, right_edge - cw + 2, d2r->y + 2, right_edge - 2, d2r->y + ch - 2);
+  ASSERT_EQ(rtl.size(), 2u);
+  EXPECT_LT(rtl[0].height, rtl[1].height);
+  EXPECT_NEAR(rtl[0].left - (right_edge - cw), bars[0].left - d2->x, 3.0);
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+}  // namespace
+}  // namespace tabloom::gui
