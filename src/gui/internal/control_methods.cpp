@@ -604,6 +604,28 @@ JsonValue inspect_ui(const GuiApp& app) {
     r.set("message", JsonValue());
   }
   r.set("mode", std::string(edit_mode_name(app.edit_mode)));
+  // The side panes' named controls (their labels are what assistive tools read).
+  JsonValue panes = JsonValue::array();
+  for (const GuiApp::PaneControl& c : app.pane_controls) {
+    JsonValue e = JsonValue::object();
+    e.set("name", c.name);
+    e.set("paneLabel", c.label);
+    e.set("x", static_cast<double>(c.rect.x));
+    e.set("y", static_cast<double>(c.rect.y));
+    e.set("w", static_cast<double>(c.rect.w));
+    e.set("h", static_cast<double>(c.rect.h));
+    panes.push_back(std::move(e));
+  }
+  r.set("paneControls", std::move(panes));
+  r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
+  if (app.argument_tip && app.cell_editor) {
+    JsonValue tip = JsonValue::object();
+    tip.set("signature", app.argument_tip->first);
+    tip.set("bold", app.argument_tip->second);
+    r.set("argumentTip", std::move(tip));
+  } else {
+    r.set("argumentTip", JsonValue());
+  }
   r.set("bottom", bottom_strip_report(app));
   r.set("pendingInput",
         static_cast<std::uint64_t>(app.injected_input.size() + (app.injected_batch_in_frame ? 1 : 0)));

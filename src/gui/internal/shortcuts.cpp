@@ -13,6 +13,7 @@
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/validation.h"
+#include "platform/local_clock.h"
 #include "view/sheet_geometry.h"
 
 namespace tabloom::gui {
@@ -108,15 +109,20 @@ bool run_script_shortcut(GuiApp& app, Key k) {
   return true;
 }
 
-// Today's date or the time now, as the regional format writes it.
-std::string shortcut_now_text(const model::Workbook& wb, core::Region region, bool date) {
-  double serial = calc::current_datetime_serial();
+}  // namespace
+
+core::Result<std::string> stamp_text(const model::Workbook& wb, core::Region region, bool date,
+                                     const core::Result<double>& local_serial) {
+  if (!local_serial.ok()) return core::make_error("The date and time could not be read: " + local_serial.error());
+  double serial = *local_serial;
   if (wb.date_system == core::DateSystem::D1904) serial -= 1462;
   const double value = date ? std::floor(serial) : serial - std::trunc(serial);
   return model::format_with_code_for_region(core::Value::number(value), date ? "m/d/yyyy" : "h:mm AM/PM", wb,
                                             region)
       .text;
 }
+
+namespace {
 
 // Default-width columns that fit in the scrolling part of the cell area.
 std::int64_t shortcut_page_columns(const GuiApp& app, const model::Sheet& sheet) {
@@ -202,9 +208,14 @@ void carry_out_key_action(GuiApp& app, const KeyAction& key_action, const Modifi
     case K::InsertDate:
     case K::InsertTime:
       if (doc != nullptr) {
-        app.begin_cell_edit(
-            shortcut_now_text(*doc->workbook, app.ui_state.format_region, action->kind == K::InsertDate),
-            false);
+        // The stamp is the user's local date or time; without a readable clock nothing is typed.
+        core::Result<std::string> stamp = stamp_text(*doc->workbook, app.ui_state.format_region,
+                                                     action->kind == K::InsertDate, platform::local_now_serial());
+        if (stamp.ok()) {
+          app.begin_cell_edit(std::move(stamp).value(), false);
+        } else {
+          app.notice = Notice{stamp.error(), true, std::nullopt};
+        }
       }
       break;
     case K::ExtendToSheetStart:

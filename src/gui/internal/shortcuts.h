@@ -5,14 +5,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "core/region.h"
+#include "core/result.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/events.h"
 
 namespace tabloom::gui {
 
 class GuiApp;
+}  // namespace tabloom::gui
+namespace tabloom::model {
+struct Workbook;
+}  // namespace tabloom::model
+namespace tabloom::gui {
 
 // The action of a key press; none when the map does not claim it. The
 // physical key (the key at the same place on a US layout) decides for every
@@ -30,6 +38,12 @@ std::optional<KeyAction> ribbon_shortcut_action(Key key, Modifiers modifiers, bo
 
 // The program runs with the Mac keyboard layout's shortcuts.
 bool mac_keyboard_layout();
+
+// The text Ctrl+; or Ctrl+Shift+; types: today's date or the time now from
+// a local-time serial, in the regional format; the clock's failure as
+// "The date and time could not be read: ...", with nothing to type.
+core::Result<std::string> stamp_text(const model::Workbook& workbook, core::Region region, bool date,
+                                     const core::Result<double>& local_serial);
 
 // Carries the press's action out; false when the map does not claim the
 // press (the grid's own keys then act). A workbook script whose shortcut is

@@ -35,6 +35,16 @@ std::optional<std::string> decide_task_pane(GuiApp& app) {
   return std::nullopt;
 }
 
+void close_task_pane(GuiApp& app) {
+  app.open_pane.reset();
+  app.pane_error.reset();
+  if (app.engine.show_comments) {
+    core::json::JsonValue off = core::json::JsonValue::object();
+    off.set("on", false);
+    app.execute_and_report("review.showComments", std::move(off));
+  }
+}
+
 core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue&) {
   app.open_pane = std::string(row.pane);
   return core::ok_status();
@@ -53,13 +63,15 @@ const core::json::JsonValue& pane_query(GuiApp& app, std::string_view command,
   const std::string key = std::string(command) + " " + core::json::to_string(params);
   const std::uint64_t doc_id = doc != nullptr ? doc->id : 0;
   const std::uint64_t revision = doc != nullptr ? doc->revision : 0;
+  const void* snapshot = doc != nullptr ? static_cast<const void*>(doc->workbook.get()) : nullptr;
   PaneQuery& slot = app.pane_queries[key];
-  if (!slot.asked || slot.document != doc_id || slot.revision != revision) {
+  if (!slot.asked || slot.document != doc_id || slot.revision != revision || slot.snapshot != snapshot) {
     core::Result<core::json::JsonValue> r = app.run_engine_command(command, params);
     slot.result = r.ok() ? std::move(r).value() : core::json::JsonValue();
     slot.asked = true;
     slot.document = doc_id;
     slot.revision = revision;
+    slot.snapshot = snapshot;
   }
   return slot.result;
 }

@@ -1,5 +1,7 @@
-// The side panes' host: the docked frames at the right of the grid, with
-// the registered pane's body drawn inside (shell/views/).
+// The side panes' host: the docked frames at the right of the grid, each
+// with a title row and its Close button, a scrolling body where the
+// registered pane's body is drawn (shell/views/), and a grip at its left
+// edge that resizes it from 96 points to half the window (at least 300).
 #include "gui/shell/internal/side_panes.h"
 
 #include <imgui.h>
@@ -7,6 +9,8 @@
 #include <algorithm>
 
 #include "gui/panes/internal/task_panes.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -20,20 +24,54 @@ struct PaneFrame {
   float width;
 };
 
+constexpr float kTitleRow = 30.0f;
+constexpr float kGrip = 6.0f;
+
 // Draws a pane frame at the right of the area; returns the area left of it.
 template <typename Body>
-Rect pane_at_right(Rect area, PaneFrame& frame, bool dark, Body&& body) {
+Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, bool closable, Body&& body) {
   const float max_w = std::max(area.w / 2, 300.0f);
-  frame.width = std::clamp(frame.width, 120.0f, max_w);
+  frame.width = std::clamp(frame.width, kMinPaneWidth, max_w);
   ImGui::SetNextWindowPos(ImVec2(area.x + area.w - frame.width, area.y));
   ImGui::SetNextWindowSize(ImVec2(frame.width, area.h));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(120, area.h), ImVec2(max_w, area.h));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 6));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, dark ? IM_COL32(51, 51, 51, 255) : IM_COL32(255, 255, 255, 255));
   ImGui::PushStyleColor(ImGuiCol_Text, dark ? IM_COL32(238, 238, 238, 255) : IM_COL32(36, 36, 36, 255));
-  ImGui::Begin(frame.id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::Begin(frame.id, nullptr,
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  const ImVec2 origin = ImGui::GetWindowPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // The title row: the pane's caption and its Close button.
+  const ui::ShownText title = ui::tr(row.title);
+  ui::text_at(dl, origin.x + 12, origin.y + (kTitleRow - ImGui::GetTextLineHeight()) / 2, ImGui::GetColorU32(ImGuiCol_Text),
+              title);
+  if (closable) {
+    const float side = kTitleRow - 8;
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + frame.width - side - 6, origin.y + 4));
+    if (ImGui::InvisibleButton("##close", ImVec2(side, side))) close_task_pane(app);
+    const ImVec2 a = ImGui::GetItemRectMin();
+    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(230, 230, 230, 255), 3);
+    DrawListIconPainter icons(dl);
+    paint_icon(icons, IconRect{a.x + 4, a.y + 4, side - 8, side - 8}, Icon::Close,
+               icon_colour(ImGui::GetColorU32(ImGuiCol_Text)));
+    note_pane_control(app, std::string(row.id) + ".close", "Close");
+  }
+  dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
+              dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(225, 225, 225, 255));
+  // The body scrolls under the title row.
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + 10, origin.y + kTitleRow + 6));
+  ImGui::BeginChild("##body", ImVec2(frame.width - 14, area.h - kTitleRow - 10), false);
   body();
-  frame.width = ImGui::GetWindowWidth();
+  ImGui::EndChild();
+  // The grip along the left edge.
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
+  ImGui::InvisibleButton("##grip", ImVec2(kGrip, area.h));
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (ImGui::IsItemActive()) frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x, kMinPaneWidth, max_w);
+  note_pane_control(app, std::string(row.id) + ".grip", "");
+  dl->AddLine(ImVec2(origin.x + 0.5f, origin.y), ImVec2(origin.x + 0.5f, origin.y + area.h),
+              dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(214, 214, 214, 255));
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();
@@ -48,12 +86,36 @@ std::string pane_value_text(const core::json::JsonValue& v) {
   return v.is_string() ? v.as_string() : core::json::to_string(v);
 }
 
+void note_pane_control(GuiApp& app, std::string name, std::string_view label) {
+  const ImVec2 a = ImGui::GetItemRectMin();
+  const ImVec2 b = ImGui::GetItemRectMax();
+  app.pane_controls.push_back(GuiApp::PaneControl{std::move(name), std::string(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}});
+}
+
+void pane_error_line(GuiApp& app) {
+  if (!app.pane_error) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
+  ui::label_wrapped(ui::as_is(*app.pane_error, ui::AsIs::Message), ImGui::GetContentRegionAvail().x);
+  ImGui::PopStyleColor();
+}
+
+bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonValue params) {
+  core::Result<core::json::JsonValue> r = app.run_engine_command(command, std::move(params));
+  if (!r.ok()) {
+    app.pane_error = r.error();
+    return false;
+  }
+  app.pane_error.reset();
+  return true;
+}
+
 Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   static PaneFrame task_frame{"task_pane", 300};
   static PaneFrame pivot_frame{"pivot_pane", 280};
+  app.pane_controls.clear();
   if (std::optional<std::string> pane = decide_task_pane(app)) {
     if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
-      area = pane_at_right(area, task_frame, dark, [&app, row] {
+      area = pane_at_right(app, area, task_frame, dark, *row, true, [&app, row] {
         const i18n::TextScreen screen("Pane: " + std::string(row->id));
         row->draw(app);
       });
@@ -64,7 +126,7 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
     p.set("pivot", *pivot);
     const ViewRow* row = find_pane("pivotFields");
     if (row != nullptr && !pane_query(app, "pivot.fields", p).is_null()) {
-      area = pane_at_right(area, pivot_frame, dark, [&app, row] {
+      area = pane_at_right(app, area, pivot_frame, dark, *row, false, [&app, row] {
         const i18n::TextScreen screen("Pane: " + std::string(row->id));
         row->draw(app);
       });

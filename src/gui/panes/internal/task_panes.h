@@ -34,6 +34,14 @@ std::optional<std::string> pivot_at_active_cell(const GuiApp& app);
 // flag; opening another pane while comments show hides them.
 std::optional<std::string> decide_task_pane(GuiApp& app);
 
+// The narrowest a pane is made by dragging its grip; the widest is half the
+// window, at least 300 points.
+inline constexpr float kMinPaneWidth = 96.0f;
+
+// The task pane's Close: the open pane goes, and with the Comments pane the
+// engine's comments flag is turned off.
+void close_task_pane(GuiApp& app);
+
 // Makes the row's pane the open task pane, in place of any other (the
 // registry's opening of the Watch Window, Selection and Format Chart panes).
 core::Status open_task_pane(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);

@@ -4,16 +4,19 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
 #include "core/unicode.h"
+#include "gui/editor/internal/argument_tip.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
 #include "gui/editor/internal/formula_layout.h"
 #include "gui/editor/internal/text_units.h"
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
+#include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -184,6 +187,7 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
   std::size_t rows = 0;
   std::optional<std::size_t> highlighted;
   std::optional<std::string> footer;
+  std::optional<std::pair<std::size_t, std::size_t>> bold;  // the argument the caret is in
   if (!ed.completions.empty()) {
     for (const std::string& c : ed.completions) lines.push_back("\u0192  " + c);
     rows = lines.size();
@@ -191,9 +195,14 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
     if (doc != nullptr) footer = hint_signature(*doc->workbook, ed.sheet, ed.completions[*highlighted], lang);
   } else if (const auto hint = argument_hint(ed); hint && doc != nullptr) {
     if (std::optional<std::string> signature = hint_signature(*doc->workbook, ed.sheet, hint->first, lang)) {
+      bold = argument_tip_span(*signature, hint->second);
       lines.push_back(std::move(*signature));
       footer = hint_description(*doc->workbook, ed.sheet, hint->first, lang);
     }
+  }
+  app.argument_tip.reset();
+  if (bold && !lines.empty()) {
+    app.argument_tip = std::make_pair(lines[0], lines[0].substr(bold->first, bold->second - bold->first));
   }
   if (lines.empty()) return;
   const float line_h = ImGui::GetTextLineHeight();
@@ -213,8 +222,29 @@ void draw_formula_popup(GuiApp& app, ImDrawList* dl, const Rect& editor, const R
     const bool on = highlighted && *highlighted == i;
     if (on) dl->AddRectFilled(ImVec2(x + 1, at.y), ImVec2(x + w - 1, at.y + line_h), IM_COL32(46, 111, 216, 255));
     if (i < rows) app.completion_rows.push_back(Rect{x, at.y, w, line_h});
-    ui::text_at(dl, at.x, at.y, on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255),
-                ui::as_is(lines[i], ui::AsIs::Function));
+    const ImU32 ink = on ? IM_COL32(255, 255, 255, 255) : IM_COL32(36, 36, 36, 255);
+    if (bold && i == 0) {
+      // The signature in three runs, the current argument in the bold face.
+      const std::string& l = lines[i];
+      const std::string before = l.substr(0, bold->first);
+      const std::string strong = l.substr(bold->first, bold->second - bold->first);
+      const std::string after = l.substr(bold->second);
+      ImFont* heavy = interface_family_font("ui-bold");
+      float pen = at.x;
+      ui::text_at(dl, pen, at.y, ink, ui::as_is(before, ui::AsIs::Function));
+      pen += text_width(before);
+      if (heavy != nullptr) {
+        ui::text_at(dl, heavy, ImGui::GetFontSize(), pen, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
+        pen += heavy->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, strong.c_str()).x;
+      } else {
+        ui::text_at(dl, pen, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
+        ui::text_at(dl, pen + 1, at.y, ink, ui::as_is(strong, ui::AsIs::Function));
+        pen += text_width(strong) + 1;
+      }
+      ui::text_at(dl, pen, at.y, ink, ui::as_is(after, ui::AsIs::Function));
+      continue;
+    }
+    ui::text_at(dl, at.x, at.y, ink, ui::as_is(lines[i], ui::AsIs::Function));
   }
   if (footer) {
     const float sep = y + 4 + line_h * static_cast<float>(lines.size()) + 2;

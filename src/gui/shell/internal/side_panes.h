@@ -1,7 +1,11 @@
 // The side panes at the right of the grid: the PivotTable Fields pane while
-// the active cell is in a PivotTable, and the one task pane. Included only
-// by the shell's sources.
+// the active cell is in a PivotTable, and the one task pane, each with a
+// title row, a Close button (the task pane), a scrolling body and a resize
+// grip. Included only by the shell's sources.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
@@ -16,5 +20,12 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark);
 void pane_label(const i18n::ShownText& text);
 // A value of an engine reply as a pane shows it: text as it is, else its JSON.
 std::string pane_value_text(const core::json::JsonValue& v);
+// Names the toolkit's last item for the control channel and accessibility.
+void note_pane_control(GuiApp& app, std::string name, std::string_view label);
+// The last refused pane command's message, in red.
+void pane_error_line(GuiApp& app);
+// Runs a pane's command; a refusal is kept as the pane's error (and typed
+// texts stay where they are), success clears it.
+bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonValue params);
 
 }  // namespace tabloom::gui

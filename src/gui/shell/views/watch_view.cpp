@@ -1,4 +1,5 @@
-// The Watch Window pane's body: Add Watch and the watched cells.
+// The Watch Window pane's body: Add Watch and a row per watched cell (its
+// reference, value and formula) with a button that removes it.
 #include <imgui.h>
 
 #include "gui/panes/internal/task_panes.h"
@@ -8,33 +9,55 @@
 
 namespace tabloom::gui {
 
+namespace {
+
+std::string member_text(const core::json::JsonValue& row, std::string_view key) {
+  const core::json::JsonValue* v = row.find(key);
+  return v == nullptr || v->is_null() ? std::string() : pane_value_text(*v);
+}
+
+}  // namespace
+
 void draw_watch_pane(GuiApp& app) {
   if (ui::button(ui::tr(kPaneAddWatch))) {
     if (std::optional<std::string> ref = watch_reference(app)) {
       core::json::JsonValue p = core::json::JsonValue::object();
       p.set("add", *ref);
-      (void)app.run_engine_command("formulas.watchWindow", std::move(p));
+      (void)run_pane_command(app, "formulas.watchWindow", std::move(p));
     }
   }
-  const core::json::JsonValue& rows =
-      pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
-  const core::json::JsonValue* list =
-      rows.is_array() ? &rows : (rows.is_object() ? rows.find("watches") : nullptr);
-  if (ImGui::BeginTable("watch_grid", 4, ImGuiTableFlags_RowBg)) {
-    if (list != nullptr && list->is_array()) {
-      for (const core::json::JsonValue& row : list->items()) {
-        int column = 0;
-        ImGui::TableNextRow();
-        if (!row.is_object()) continue;
-        for (const auto& member : row.members()) {
-          if (column == 4) break;
-          ImGui::TableSetColumnIndex(column++);
-          // The watch's book, sheet, name, cell, value and formula.
-          ui::label(ui::as_is(pane_value_text(member.second), ui::AsIs::CellContent));
-        }
-      }
-    }
-    ImGui::EndTable();
+  note_pane_control(app, "watch.add", std::string(kPaneAddWatch));
+  pane_error_line(app);
+  const core::json::JsonValue& rows = pane_query(app, "formulas.watchWindow", core::json::JsonValue::object());
+  if (!rows.is_array()) return;
+  if (!ImGui::BeginTable("watch_grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) return;
+  ImGui::TableSetupColumn("##cell", ImGuiTableColumnFlags_WidthStretch, 1.2f);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+  ImGui::TableSetupColumn("##formula", ImGuiTableColumnFlags_WidthStretch, 1.2f);
+  ImGui::TableSetupColumn("##remove", ImGuiTableColumnFlags_WidthFixed, 24.0f);
+  std::optional<std::string> remove;
+  for (const core::json::JsonValue& row : rows.items()) {
+    if (!row.is_object()) continue;
+    const std::string cell = member_text(row, "cell");
+    ImGui::PushID(cell.c_str());
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ui::label(ui::as_is(cell, ui::AsIs::Reference));
+    ImGui::TableSetColumnIndex(1);
+    ui::label(ui::as_is(member_text(row, "value"), ui::AsIs::CellContent));
+    ImGui::TableSetColumnIndex(2);
+    ui::label(ui::as_is(member_text(row, "formula"), ui::AsIs::CellContent));
+    ImGui::TableSetColumnIndex(3);
+    if (ui::small_button(ui::as_is("x", ui::AsIs::Symbol), "remove")) remove = cell;
+    ui::item_tooltip(ui::tr("Delete Watch"));
+    note_pane_control(app, "watch.remove:" + cell, "Delete Watch");
+    ImGui::PopID();
+  }
+  ImGui::EndTable();
+  if (remove) {
+    core::json::JsonValue p = core::json::JsonValue::object();
+    p.set("remove", *remove);
+    (void)run_pane_command(app, "formulas.watchWindow", std::move(p));
   }
 }
 

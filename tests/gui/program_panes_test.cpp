@@ -1,0 +1,236 @@
+// The real program under Xvfb: the task panes driven with injected input.
+// A comment is replied to (a refused reply keeps its draft and says why)
+// and resolved, a watch is removed, an object deleted from the Selection
+// pane, a chart's title typed into Format Chart, and the formula pop-up's
+// argument tip shows the argument being typed in bold. Screenshots of the
+// panes in the light and dark palettes stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "core/json.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+struct PanesSpot {
+  float x = 0, y = 0;
+};
+
+// The named pane control's centre once the panes have drawn it.
+std::optional<PanesSpot> panes_control(mcp::ControlClient& client, const std::string& name) {
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    if (const JsonValue* list = report.find("paneControls"); list != nullptr && list->is_array()) {
+      for (const JsonValue& c : list->items()) {
+        if (c.find("name")->as_string() != name) continue;
+        auto n = [&](std::string_view k) { return static_cast<float>(c.find(k)->as_number().as_f64()); };
+        return PanesSpot{n("x") + n("w") / 2, n("y") + n("h") / 2};
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+// The control's centre; a control the panes do not show fails the test.
+PanesSpot panes_spot(mcp::ControlClient& client, const std::string& name) {
+  const std::optional<PanesSpot> at = panes_control(client, name);
+  if (!at) ADD_FAILURE() << "no pane control " << name;
+  return at.value_or(PanesSpot{1, 1});
+}
+
+// A press and a release in frames of their own, as the toolkit's buttons need them.
+void panes_click(mcp::ControlClient& client, const PanesSpot& at) {
+  const std::string x = std::to_string(at.x), y = std::to_string(at.y);
+  test::control_call(client, "ui.drag", R"({"x":)" + x + R"(,"y":)" + y + R"(,"toX":)" + x + R"(,"toY":)" + y + R"(,"steps":1})");
+}
+
+JsonValue panes_run(mcp::ControlClient& client, const std::string& command, const std::string& params) {
+  const JsonValue r = test::control_call(client, "engine.execute", R"({"command":")" + command + R"(","params":)" + params + "}");
+  const JsonValue* result = r.find("result");
+  return result != nullptr ? *result : r;
+}
+
+// Asks until the check holds (injected input lands a frame or two later).
+template <class Check>
+bool panes_eventually(Check&& check) {
+  for (int i = 0; i < 100; ++i) {
+    if (check()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
+}
+
+std::string panes_keep(const std::string& name) { return (std::filesystem::path(YXO_BINARY_DIR) / name).string(); }
+
+void panes_screenshot(mcp::ControlClient& client, const std::string& name) {
+  test::control_call(client, "ui.screenshot", R"({"path":")" + panes_keep(name) + R"("})");
+}
+
+JsonValue panes_comment_of(mcp::ControlClient& client, const std::string& cell) {
+  const JsonValue r = test::control_call(client, "cell.get", R"({"cell":")" + cell + R"("})");
+  const JsonValue* c = r.find("comment");
+  return c != nullptr ? *c : JsonValue();
+}
+
+bool panes_has_reply(const JsonValue& comment, const std::string& text) {
+  const std::string all = core::json::to_string(comment);
+  return all.find(text) != std::string::npos;
+}
+
+TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
+  test::ScratchDir dir("program-panes");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+
+  // Comments: a reply typed and sent, then the thread resolved.
+ panes_run(client, "review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+ panes_run(client, "review.showComments", R"({"on":true})");
+  std::optional<PanesSpot> reply = panes_control(client, "reply:A2");
+  ASSERT_TRUE(reply.has_value()) << started.program->log();
+  panes_click(client, *reply);
+  test::control_call(client, "ui.text", R"({"text":"Thanks Ana"})");
+  panes_click(client, panes_spot(client, "send:A2"));
+  EXPECT_TRUE(panes_eventually([&] { return panes_has_reply(panes_comment_of(client, "A2"), "Thanks Ana"); }))
+      << core::json::to_string(panes_comment_of(client, "A2"));
+  panes_screenshot(client, "gui-comments-pane-light.png");
+  panes_click(client, panes_spot(client, "resolve:A2"));
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue comment = panes_comment_of(client, "A2");
+    const JsonValue* r = comment.find("resolved");
+    return r != nullptr && r->is_bool() && r->as_bool();
+  })) << core::json::to_string(panes_comment_of(client, "A2"));
+  test::control_call(client, "ui.set", R"({"dark":true})");
+  ASSERT_TRUE(panes_control(client, "reply:A2").has_value());
+  panes_screenshot(client, "gui-comments-pane-dark.png");
+  test::control_call(client, "ui.set", R"({"dark":false})");
+
+  // A refused reply keeps its draft and shows the error; sent again once allowed.
+ panes_run(client, "review.protectSheet", "{}");
+  panes_click(client, panes_spot(client, "reply:A2"));
+  test::control_call(client, "ui.text", R"({"text":"Kept draft"})");
+  panes_click(client, panes_spot(client, "send:A2"));
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    const JsonValue* e = report.find("paneError");
+    return e != nullptr && e->is_string() && !e->as_string().empty();
+  }));
+  EXPECT_FALSE(panes_has_reply(panes_comment_of(client, "A2"), "Kept draft"));
+ panes_run(client, "review.unprotectSheet", "{}");
+  panes_click(client, panes_spot(client, "send:A2"));
+  EXPECT_TRUE(panes_eventually([&] { return panes_has_reply(panes_comment_of(client, "A2"), "Kept draft"); }));
+
+  // The Close button takes the pane away.
+  panes_click(client, panes_spot(client, "comments.close"));
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    const JsonValue* list = report.find("paneControls");
+    return list != nullptr && list->is_array() && list->items().empty();
+  }));
+
+  // The Watch Window: a watched cell's row removed.
+ panes_run(client, "cell.set", R"({"cell":"B2","input":"=1+2"})");
+ panes_run(client, "formulas.watchWindow", R"({"add":"Sheet1!B2"})");
+  test::control_call(client, "ui.dialog", R"({"name":"watch"})");
+  std::optional<PanesSpot> remove = panes_control(client, "watch.remove:Sheet1!B2");
+  ASSERT_TRUE(remove.has_value());
+  panes_screenshot(client, "gui-watch-pane.png");
+  panes_click(client, *remove);
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue list =panes_run(client, "formulas.watchWindow", "{}");
+    return list.is_array() && list.items().empty();
+  }));
+  // The pane drops the row, though the removal changed only the snapshot, not the revision.
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    const JsonValue* list = report.find("paneControls");
+    if (list == nullptr || !list->is_array()) return false;
+    for (const JsonValue& c : list->items())
+      if (c.find("name")->as_string() == "watch.remove:Sheet1!B2") return false;
+    return true;
+  }));
+
+  // The Selection pane: a shape selected by its row and deleted.
+ panes_run(client, "insert.shape", R"({"kind":"rectangle","at":"D4","width":80,"height":40})");
+  test::control_call(client, "ui.dialog", R"({"name":"selectionPane"})");
+  const JsonValue objects =panes_run(client, "arrange.selectionPane", "{}");
+  ASSERT_TRUE(objects.is_array() && objects.items().size() == 1u) << core::json::to_string(objects);
+  const std::string id = core::json::to_string(*objects.items()[0].find("id"));
+  panes_click(client, panes_spot(client, "object:" + id));
+  std::optional<PanesSpot> del = panes_control(client, "delete:" + id);
+  ASSERT_TRUE(del.has_value());
+  panes_screenshot(client, "gui-selection-pane.png");
+  panes_click(client, *del);
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue list =panes_run(client, "arrange.selectionPane", "{}");
+    return list.is_array() && list.items().empty();
+  }));
+
+  // Format Chart: the title typed into its field is stored when the field is left.
+ panes_run(client, "cell.set", R"({"cell":"E1","input":"10"})");
+ panes_run(client, "cell.set", R"({"cell":"E2","input":"40"})");
+  const JsonValue chart =panes_run(client, "insert.chart", R"({"range":"E1:E2","at":"G2","title":"Old"})");
+  ASSERT_TRUE(chart.find("chart") != nullptr) << core::json::to_string(chart);
+  const std::string chart_id = core::json::to_string(*chart.find("chart"));
+  test::control_call(client, "ui.dialog", R"({"name":"formatChart"})");
+  // A click on the chart selects it.
+  const std::optional<test::CellBox> g2 = test::cell_box(client, "G2");
+  ASSERT_TRUE(g2.has_value());
+  panes_click(client, PanesSpot{g2->x + 60, g2->y + 60});
+  std::optional<PanesSpot> title = panes_control(client, "formatChart.title");
+  ASSERT_TRUE(title.has_value()) << started.program->log();
+  panes_click(client, *title);
+  test::control_call(client, "ui.key", R"({"key":"End"})");
+  for (int i = 0; i < 3; ++i) {
+    // One key a frame: the toolkit counts a key pressed twice in one frame once.
+    test::control_call(client, "ui.key", R"({"key":"Backspace"})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  }
+  test::control_call(client, "ui.text", R"({"text":"Quarterly"})");
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  auto chart_title = [&] {
+    const JsonValue list =panes_run(client, "arrange.selectionPane", "{}");
+    for (const JsonValue& o : list.items()) {
+      const JsonValue* t = o.find("title");
+      if (core::json::to_string(*o.find("id")) == chart_id && t != nullptr && t->is_string()) return t->as_string();
+    }
+    return std::string();
+  };
+  EXPECT_TRUE(panes_eventually([&] { return chart_title() == "Quarterly"; })) << chart_title();
+  panes_screenshot(client, "gui-format-chart-pane.png");
+  const JsonValue doc = test::control_call(client, "document.inspect");
+  ASSERT_TRUE(doc.find("undo") != nullptr && doc.find("undo")->is_array());
+  EXPECT_EQ(doc.find("undo")->items().front().as_string(), "Chart Properties");
+
+  // The argument tip: typing the third number of SUM keeps [number2] bold.
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"range":"A6","active":"A6"}})");
+  test::control_call(client, "ui.edit.begin", R"({"text":"=SUM(1,2,3"})");
+  JsonValue tip;
+  EXPECT_TRUE(panes_eventually([&] {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    const JsonValue* t = report.find("argumentTip");
+    if (t == nullptr || !t->is_object()) return false;
+    tip = *t;
+    return true;
+  }));
+  ASSERT_TRUE(tip.is_object());
+  EXPECT_EQ(tip.find("bold")->as_string(), "[number2]");
+  EXPECT_NE(tip.find("signature")->as_string().find("SUM("), std::string::npos);
+  panes_screenshot(client, "gui-argument-tip.png");
+  test::control_call(client, "ui.edit.cancel");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+}  // namespace
+}  // namespace tabloom::gui
