@@ -1,0 +1,72 @@
+// The Page Layout view of the grid: the sheet's pages as paper with
+// shadows, laid out by the print pagination (`PageLayoutGeometry`, cached per
+// snapshot and sheet and grown in steps as the view scrolls), each page's
+// cells painted by the view module's cell painter, the header and footer
+// bands expanded by the print code (so the screen shows what prints), blank
+// pages past the data with "Click to add data", and the rulers in inches
+// with the margins marked. Dragging a margin mark on a ruler re-flows live
+// and sends one `pageLayout.pageSetup` at release. Toolkit-free.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/print/page_layout.h"
+#include "gui/grid/internal/grid_viewport.h"
+#include "view/painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+class GuiApp;
+struct InputEvent;
+}  // namespace tabloom::gui
+
+namespace tabloom::gui::page_layout {
+
+inline constexpr float kRulerSize = 18.0f;
+// The geometry grows to multiples of these many rows and columns.
+inline constexpr std::uint32_t kGrowRows = 512;
+inline constexpr std::uint32_t kGrowColumns = 32;
+
+// A margin being dragged on a ruler: which (0 left, 1 right, 2 top, 3 bottom),
+// the margins in inches when it began and now.
+struct MarginDrag {
+  int margin = 0;
+  std::array<float, 6> start{};
+  std::array<float, 6> now{};
+  float press = 0;  // pointer position along the ruler when pressed
+};
+
+struct PageLayoutState {
+  engine::print::PageLayoutCache cache{4};
+  std::shared_ptr<const engine::print::PageLayoutFrame> frame;
+  std::uint32_t want_rows = kGrowRows - 1;
+  std::uint32_t want_columns = kGrowColumns - 1;
+  std::optional<MarginDrag> drag;
+  std::uint64_t growth_steps = 0;
+  // Where the last frame put the rulers and the paper (screen points).
+  view::RectF top_ruler, left_ruler, paper;
+  float origin_x = 0, origin_y = 0;  // screen position of the paper grid's origin
+  float zoom = 0.8f;
+  std::size_t pages_painted = 0;
+  std::size_t blank_pages_painted = 0;
+};
+
+PageLayoutState& page_layout_state(GuiApp& app);
+
+// The extent to lay out so that the view down to sheet units (x, y) of the
+// paper grid is covered: rounded up to the growth steps.
+std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::uint32_t columns);
+
+// Paints the view into the cell area of the viewport (and the rulers along
+// its top and left edges); true when the sheet is in the Page Layout view.
+bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
+                            const grid::GridViewport& v);
+
+// Presses, drags and releases on the rulers' margin marks; true when the
+// event was the rulers'.
+bool page_layout_pointer_input(GuiApp& app, const InputEvent& e);
+
+}  // namespace tabloom::gui::page_layout

@@ -1,0 +1,311 @@
+// The Page Layout view: paper, cells through the view's cell painter,
+// header and footer bands through the print code's expansion, rulers and
+// the margin drag.
+#include "gui/page_layout/internal/page_layout_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/print/header_footer_codes.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/i18n/shown_text.h"
+#include "gui/internal/app.h"
+#include "gui/internal/events.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "view/sheet_paint.h"
+
+namespace tabloom::gui::page_layout {
+
+namespace {
+
+constexpr view::Rgba kDesk{230, 230, 230, 255};
+constexpr view::Rgba kShadow{170, 170, 170, 255};
+constexpr view::Rgba kPageEdge{200, 200, 200, 255};
+constexpr view::Rgba kRuler{243, 243, 243, 255};
+constexpr view::Rgba kRulerMargin{214, 214, 214, 255};
+constexpr view::Rgba kRulerInk{96, 96, 96, 255};
+constexpr view::Rgba kHint{150, 150, 150, 255};
+constexpr std::size_t kMaxPagesPainted = 96;
+
+view::RectF screen_of(const PageLayoutState& s, const view::SheetRect& r) {
+  const float l = s.origin_x + static_cast<float>(r.x) * s.zoom;
+  const float t = s.origin_y + static_cast<float>(r.y) * s.zoom;
+  return view::RectF{l, t, l + static_cast<float>(r.width) * s.zoom, t + static_cast<float>(r.height) * s.zoom};
+}
+
+void text_at(view::Painter& p, const view::TextMeasure& m, std::string_view text, const view::FontSpec& font, float x,
+             float baseline, view::Rgba colour, int align) {
+  if (text.empty()) return;
+  view::TextRun run;
+  run.text = text;
+  run.font = font;
+  run.width = m.advance(text, font);
+  run.origin = {align == 0 ? x : align == 1 ? x - run.width / 2 : x - run.width, baseline};
+  run.color = colour;
+  p.draw_text(run);
+}
+
+// Points of paper per sheet unit, from the left margin as it is stored
+// (inches) and as it is laid out (sheet units).
+float points_per_unit(const model::Sheet& sheet, const view::PageLayoutGeometry& g) {
+  const view::SheetRect page = g.page_rect(0, 0);
+  const view::SheetRect inner = g.printable_rect(0, 0);
+  const double margin_units = inner.x - page.x;
+  const float inches = sheet.print.margins[0];
+  if (margin_units > 0.5 && inches > 0) return static_cast<float>(inches * 72.0 / margin_units);
+  return 0.75f * std::max<float>(sheet.print.scale, 10) / 100.0f;
+}
+
+void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet& sheet, const std::string& stored,
+                const view::RectF& inner, float baseline, float zoom, std::int64_t page, std::uint64_t pages) {
+  if (stored.empty()) return;
+  engine::print::HeaderFooterFields fields;
+  fields.sheet_name = sheet.name;
+  fields.page = page;
+  fields.pages = pages;
+  const auto sections = engine::print::format_header_footer_sections(stored, fields);
+  const float xs[3] = {inner.left, (inner.left + inner.right) / 2, inner.right};
+  for (int i = 0; i < 3; ++i) {
+    const engine::print::HeaderFooterSection& s = sections[static_cast<std::size_t>(i)];
+    const view::FontSpec font{"Calibri", s.size.value_or(11.0f) * zoom / 0.75f, s.bold, s.italic};
+    text_at(p, m, s.text, font, xs[i], baseline, view::kBlack, i);
+  }
+}
+
+void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
+                const engine::print::PageLayoutFrame& frame, const model::Workbook& wb, const model::Sheet& sheet,
+                const grid::GridViewport& v, std::size_t pr, std::size_t pc) {
+  const view::PageLayoutGeometry& g = frame.geometry();
+  const view::RectF page = screen_of(s, g.page_rect(pr, pc));
+  p.fill_rect(view::RectF{page.left + 3, page.top + 3, page.right + 3, page.bottom + 3}, kShadow);
+  p.fill_rect(page, view::kWhite);
+  p.stroke_rect(page, view::Stroke{1.0f, kPageEdge});
+  const view::SheetRect inner_units = g.printable_rect(pr, pc);
+  const view::RectF inner = screen_of(s, inner_units);
+  const std::optional<std::pair<std::size_t, std::size_t>> number = g.page_number(pr, pc);
+  const view::FontSpec hint_font{"Calibri", 11.0f * s.zoom / 0.75f * 1.2f, false, false};
+  if (!number) {
+    // A page past the data.
+    const view::FontMetrics fm = m.metrics(hint_font);
+    const std::string hint(i18n::tr("Click to add data").shown());
+    text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2, kHint, 1);
+    ++s.blank_pages_painted;
+    return;
+  }
+  ++s.pages_painted;
+  // The cells of the page, painted through a viewport whose origin is the page's first cell.
+  const std::uint32_t r0 = g.row_at(inner_units.y + 0.01);
+  const std::uint32_t c0 = g.column_at(inner_units.x + 0.01);
+  const std::uint32_t r1 = g.row_at(inner_units.y + inner_units.height - 0.01);
+  const std::uint32_t c1 = g.column_at(inner_units.x + inner_units.width - 0.01);
+  const view::SheetGeometry& sg = frame.sheet_geometry();
+  view::ViewportSpec spec;
+  spec.view_rect = v.view_rect;
+  spec.cells_rect = inner;
+  spec.scroll_x = static_cast<float>(sg.columns.offset(c0));
+  spec.scroll_y = static_cast<float>(sg.rows.offset(r0));
+  spec.zoom = s.zoom;
+  const view::ViewportGeometry pv(sg, spec);
+  // Only whole lines of this page: the next page holds the rest.
+  const float right = std::min(inner.right, inner.left + static_cast<float>(sg.columns.offset(c1 + 1) - sg.columns.offset(c0)) * s.zoom);
+  const float bottom = std::min(inner.bottom, inner.top + static_cast<float>(sg.rows.offset(r1 + 1) - sg.rows.offset(r0)) * s.zoom);
+  grid::GridState& gs = *app.grid;
+  objects::ScreenCellPictures pictures(objects::object_layer(app).pictures, sheet, s.zoom);
+  const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, view::DisplayOptions{},
+                                    view::Rgba{225, 225, 225, 255}, view::kWhite, &pictures, &gs.paint_stats};
+  {
+    view::ClipScope clip(p, view::RectF{inner.left, inner.top, right, bottom});
+    view::paint_cells(p, ctx, r0, r1, c0, c1);
+  }
+  // The header and footer bands, as the print code expands them for this page.
+  const float ppu = points_per_unit(sheet, g);
+  const float header_y = page.top + sheet.print.margins[4] * 72.0f / ppu * s.zoom;
+  const float footer_y = page.bottom - sheet.print.margins[5] * 72.0f / ppu * s.zoom;
+  const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", 11.0f * s.zoom / 0.75f, false, false});
+  const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
+  paint_band(p, m, sheet, sheet.print.header_footer_text(kind, false), inner, header_y + fm.ascent, s.zoom,
+             static_cast<std::int64_t>(number->first), number->second);
+  paint_band(p, m, sheet, sheet.print.header_footer_text(kind, true), inner, footer_y - fm.descent, s.zoom,
+             static_cast<std::int64_t>(number->first), number->second);
+}
+
+// A ruler along the pages' columns (top) or rows (left): margins darker,
+// a tick every eighth of an inch, the inches numbered from the page's edge.
+void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s, const view::PageLayoutGeometry& g,
+                 bool top, std::size_t first, std::size_t last, float ppu) {
+  const view::RectF bar = top ? s.top_ruler : s.left_ruler;
+  p.fill_rect(bar, kRuler);
+  view::ClipScope clip(p, bar);
+  const float unit_per_inch = 72.0f / ppu * s.zoom;
+  const view::FontSpec font{"", 8.0f, false, false};
+  for (std::size_t i = first; i <= last; ++i) {
+    const view::RectF page = screen_of(s, g.page_rect(top ? 0 : i, top ? i : 0));
+    const view::RectF inner = screen_of(s, g.printable_rect(top ? 0 : i, top ? i : 0));
+    const float a = top ? page.left : page.top, b = top ? page.right : page.bottom;
+    const float ia = top ? inner.left : inner.top, ib = top ? inner.right : inner.bottom;
+    auto span = [&](float from, float to, view::Rgba c) {
+      p.fill_rect(top ? view::RectF{from, bar.top + 2, to, bar.bottom - 2} : view::RectF{bar.left + 2, from, bar.right - 2, to}, c);
+    };
+    span(a, ia, kRulerMargin);
+    span(ia, ib, view::kWhite);
+    span(ib, b, kRulerMargin);
+    if (!(unit_per_inch > 2)) continue;
+    for (int k = 1; a + static_cast<float>(k) * unit_per_inch / 8 < b && k < 8 * 200; ++k) {
+      const float at = a + static_cast<float>(k) * unit_per_inch / 8;
+      const float len = k % 8 == 0 ? 0 : k % 4 == 0 ? 6 : 3;
+      if (k % 8 == 0) {
+        const std::string label = std::to_string(k / 8);
+        if (top) {
+          text_at(p, m, label, font, at, bar.top + 12, kRulerInk, 1);
+        } else {
+          text_at(p, m, label, font, bar.left + 9, at + 3, kRulerInk, 1);
+        }
+        continue;
+      }
+      if (top) {
+        p.line({at, bar.bottom - 2 - len}, {at, bar.bottom - 2}, view::Stroke{1.0f, kRulerInk});
+      } else {
+        p.line({bar.right - 2 - len, at}, {bar.right - 2, at}, view::Stroke{1.0f, kRulerInk});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+PageLayoutState& page_layout_state(GuiApp& app) {
+  if (!app.page_layout) app.page_layout = std::make_shared<PageLayoutState>();
+  return *app.page_layout;
+}
+
+std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::uint32_t columns) {
+  auto up = [](std::uint64_t n, std::uint64_t step, std::uint64_t cap) {
+    const std::uint64_t v = (n / step + 1) * step - 1;
+    return static_cast<std::uint32_t>(std::min(v, cap));
+  };
+  return {up(rows, kGrowRows, core::kMaxRows - 1), up(columns, kGrowColumns, core::kMaxCols - 1)};
+}
+
+bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasure& m, const grid::GridViewport& v) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) return false;
+  PageLayoutState& s = page_layout_state(app);
+  // The extent asked for grows in steps; the active cell is always laid out.
+  const auto [need_rows, need_cols] = grown_extent(doc->selection.active.row, doc->selection.active.col);
+  s.want_rows = std::max(s.want_rows, need_rows);
+  s.want_columns = std::max(s.want_columns, need_cols);
+  s.frame = s.cache.get(doc->workbook, doc->workbook->active_sheet, s.want_rows, s.want_columns);
+  const view::RectF& view = v.view_rect;
+  s.top_ruler = view::RectF{view.left + kRulerSize, view.top, view.right, view.top + kRulerSize};
+  s.left_ruler = view::RectF{view.left, view.top + kRulerSize, view.left + kRulerSize, view.bottom};
+  s.paper = view::RectF{view.left + kRulerSize, view.top + kRulerSize, view.right, view.bottom};
+  s.zoom = v.zoom;
+  s.origin_x = s.paper.left + 12 - v.scroll_x * v.zoom;
+  s.origin_y = s.paper.top + 12 - v.scroll_y * v.zoom;
+  s.pages_painted = 0;
+  s.blank_pages_painted = 0;
+  view::ClipScope whole(p, view);
+  p.fill_rect(view, kDesk);
+  app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
+  if (!s.frame) return true;
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const double x0 = (s.paper.left - s.origin_x) / v.zoom, y0 = (s.paper.top - s.origin_y) / v.zoom;
+  const double x1 = (s.paper.right - s.origin_x) / v.zoom, y1 = (s.paper.bottom - s.origin_y) / v.zoom;
+  const auto [pr0, pr1, pc0, pc1] = g.visible_pages(x0, y0, x1, y1);
+  {
+    view::ClipScope paper(p, s.paper);
+    std::size_t painted = 0;
+    for (std::size_t pr = pr0; pr <= pr1 && painted < kMaxPagesPainted; ++pr)
+      for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesPainted; ++pc, ++painted)
+        paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, pr, pc);
+    if (s.drag) {
+      // Where the dragged margin will be.
+      const float ppu = points_per_unit(*sheet, g);
+      const float shift = (s.drag->now[s.drag->margin] - s.drag->start[s.drag->margin]) * 72.0f / ppu * v.zoom;
+      for (std::size_t pc = pc0; pc <= pc1; ++pc) {
+        const view::RectF inner = screen_of(s, g.printable_rect(pr0, pc));
+        const float x = s.drag->margin == 0 ? inner.left + shift : inner.right - shift;
+        if (s.drag->margin <= 1) p.dashed_line({x, s.paper.top}, {x, s.paper.bottom}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+      }
+      for (std::size_t pr = pr0; pr <= pr1; ++pr) {
+        const view::RectF inner = screen_of(s, g.printable_rect(pr, pc0));
+        const float y = s.drag->margin == 2 ? inner.top + shift : inner.bottom - shift;
+        if (s.drag->margin >= 2) p.dashed_line({s.paper.left, y}, {s.paper.right, y}, view::Stroke{1.0f, kRulerInk}, std::array<float, 2>{4, 3});
+      }
+    }
+  }
+  const float ppu = points_per_unit(*sheet, g);
+  paint_ruler(p, m, s, g, true, pc0, pc1, ppu);
+  paint_ruler(p, m, s, g, false, pr0, pr1, ppu);
+  p.fill_rect(view::RectF{view.left, view.top, view.left + kRulerSize, view.top + kRulerSize}, kRuler);
+  // The view reaches past the pages laid out so far: lay out the next step.
+  const auto [total_w, total_h] = g.total_size();
+  const bool more_rows = y1 > total_h - g.page_height() && s.frame->last_row() < core::kMaxRows - 1;
+  const bool more_cols = x1 > total_w - g.page_width() && s.frame->last_col() < core::kMaxCols - 1;
+  if (more_rows || more_cols) {
+    if (more_rows) s.want_rows = grown_extent(s.frame->last_row() + 1, 0).first;
+    if (more_cols) s.want_columns = grown_extent(0, s.frame->last_col() + 1).second;
+    ++s.growth_steps;
+    app.window.repaint_after_ms = 16.0;
+  }
+  return true;
+}
+
+bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
+  if (!app.page_layout || !app.page_layout->frame) return false;
+  PageLayoutState& s = *app.page_layout;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout) {
+    s.drag.reset();
+    return false;
+  }
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const float ppu = points_per_unit(*sheet, g);
+  const float inch = 72.0f / ppu * s.zoom;  // screen points per inch of paper
+  if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && e.pressed) {
+    const view::PointF at{e.x, e.y};
+    const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
+    if (!on_top && !on_left) return false;
+    const double sx = (e.x - s.origin_x) / s.zoom, sy = (e.y - s.origin_y) / s.zoom;
+    const std::size_t pc = g.page_column_at(sx), pr = g.page_row_at(sy);
+    const view::RectF inner = screen_of(s, g.printable_rect(on_top ? 0 : pr, on_top ? pc : 0));
+    const float along = on_top ? e.x : e.y;
+    const float a = on_top ? inner.left : inner.top, b = on_top ? inner.right : inner.bottom;
+    int margin = -1;
+    if (std::abs(along - a) <= 4) margin = on_top ? 0 : 2;
+    if (std::abs(along - b) <= 4) margin = on_top ? 1 : 3;
+    if (margin < 0) return true;  // the ruler takes the press
+    s.drag = MarginDrag{margin, sheet->print.margins, sheet->print.margins, along};
+    return true;
+  }
+  if (!s.drag) return false;
+  if (e.kind == InputEvent::Kind::PointerMoved) {
+    const bool horizontal = s.drag->margin <= 1;
+    const float delta = ((horizontal ? e.x : e.y) - s.drag->press) / inch;
+    // Dragging the left or top mark inwards widens its margin; the right or bottom one the other way.
+    const float sign = (s.drag->margin == 0 || s.drag->margin == 2) ? 1.0f : -1.0f;
+    const float value = std::clamp(s.drag->start[s.drag->margin] + sign * delta, 0.0f, 10.0f);
+    s.drag->now[s.drag->margin] = std::round(value * 100.0f) / 100.0f;
+    app.window.repaint_soon = true;
+    return true;
+  }
+  if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
+    const MarginDrag drag = *s.drag;
+    s.drag.reset();
+    if (drag.now[drag.margin] == drag.start[drag.margin]) return true;  // no move sends nothing
+    static constexpr const char* kNames[] = {"left", "right", "top", "bottom"};
+    core::json::JsonValue margins = core::json::JsonValue::object();
+    margins.set(kNames[drag.margin], static_cast<double>(drag.now[drag.margin]));
+    core::json::JsonValue params = core::json::JsonValue::object();
+    params.set("margins", std::move(margins));
+    app.execute_and_report("pageLayout.pageSetup", std::move(params));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tabloom::gui::page_layout

@@ -1,0 +1,130 @@
+// The Page Layout view without a window: pages with the header band the
+// print code expands, blank pages past the data, the rulers, the geometry
+// grown in steps, and a margin dragged on the ruler sent as one command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "command_fixture.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/page_layout/internal/page_layout_view.h"
+#include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+namespace {
+
+using view::PaintedShape;
+
+class PageLayoutViewTest : public test::CommandFixture {
+ protected:
+  std::vector<PaintedShape> paint() {
+    h.frame();
+    const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+    EXPECT_TRUE(v.has_value());
+    view::RecordingPainter recorder;
+    if (v) grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+    return recorder.shapes;
+  }
+  static std::vector<const PaintedShape*> texts(const std::vector<PaintedShape>& shapes, std::string_view text) {
+    std::vector<const PaintedShape*> out;
+    for (const PaintedShape& s : shapes)
+      if (s.kind == PaintedShape::Kind::Text && s.text == text) out.push_back(&s);
+    return out;
+  }
+  const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  void press(float x, float y, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PointerButton;
+    e.button = PointerButton::Primary;
+    e.pressed = down;
+    e.x = x;
+    e.y = y;
+    h.app.handle_input(InputBatch{e});
+  }
+  void move(float x, float y) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PointerMoved;
+    e.x = x;
+    e.y = y;
+    h.app.handle_input(InputBatch{e});
+  }
+  view::FixedAdvanceMeasure measure;
+};
+
+TEST_F(PageLayoutViewTest, PagesShowTheirCellsTheHeaderWithThePageNumberAndBlankPagesPastTheData) {
+  run("cell.set", R"({"cell":"A1","input":"Quarterly plan"})");
+  run("pageLayout.pageSetup", R"({"header":"&CPage &P of &N"})");
+  run("view.pageLayout", "{}");
+  const std::vector<PaintedShape> shapes = paint();
+  const page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  EXPECT_EQ(s.pages_painted, 1u);
+  EXPECT_GE(s.blank_pages_painted, 1u);
+  // The cell's text on the first page, inside its printable area.
+  const std::vector<const PaintedShape*> cell = texts(shapes, "Quarterly plan");
+  ASSERT_EQ(cell.size(), 1u);
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const view::SheetRect inner = g.printable_rect(0, 0);
+  const float left = s.origin_x + static_cast<float>(inner.x) * s.zoom;
+  const float top = s.origin_y + static_cast<float>(inner.y) * s.zoom;
+  EXPECT_GE(cell[0]->points.front().x, left);
+  EXPECT_GT(cell[0]->points.front().y, top);
+  // The header as printing expands it, centred above the cells.
+  const std::vector<const PaintedShape*> header = texts(shapes, "Page 1 of 1");
+  ASSERT_EQ(header.size(), 1u);
+  EXPECT_LT(header[0]->points.front().y, top);
+  const view::SheetRect page = g.page_rect(0, 0);
+  const float mid = s.origin_x + static_cast<float>(page.x + page.width / 2) * s.zoom;
+  EXPECT_NEAR(header[0]->points.front().x + header[0]->width / 2, mid, 1.0);
+  EXPECT_FALSE(texts(shapes, "Click to add data").empty());
+  // The rulers number the inches.
+  EXPECT_FALSE(texts(shapes, "1").empty());
+  EXPECT_FALSE(texts(shapes, "8").empty());  // Letter paper is 8.5 inches wide
+}
+
+TEST_F(PageLayoutViewTest, TheGeometryGrowsInStepsPastTheData) {
+  run("cell.set", R"({"cell":"A1","input":"near"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  EXPECT_EQ(s.frame->last_row() + 1, page_layout::kGrowRows);
+  // A jump to a far active cell lays out to the next step past it, not the whole sheet.
+  run("selection.set", R"({"range":"A5000","active":"A5000"})");
+  paint();
+  EXPECT_EQ(s.frame->last_row(), page_layout::grown_extent(4999, 0).first);
+  EXPECT_EQ(s.frame->last_row(), 5119u);
+  EXPECT_EQ(page_layout::grown_extent(0, 0), (std::pair<std::uint32_t, std::uint32_t>{511, 31}));
+  EXPECT_EQ(page_layout::grown_extent(512, 32), (std::pair<std::uint32_t, std::uint32_t>{1023, 63}));
+  EXPECT_EQ(page_layout::grown_extent(core::kMaxRows + 5, 0).first, core::kMaxRows - 1);
+}
+
+TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::SheetRect inner = s.frame->geometry().printable_rect(0, 0);
+  const float margin_x = s.origin_x + static_cast<float>(inner.x) * s.zoom;
+  const float ruler_y = (s.top_ruler.top + s.top_ruler.bottom) / 2;
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  // A press and release without a move sends nothing.
+  press(margin_x, ruler_y, true);
+  press(margin_x, ruler_y, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
+  // Half an inch to the right: 0.7 becomes 1.2 inches, in one command.
+  const float inch = static_cast<float>(sheet().print.margins[0] > 0 ? inner.x - s.frame->geometry().page_rect(0, 0).x : 0) *
+                     s.zoom / sheet().print.margins[0];
+  press(margin_x, ruler_y, true);
+  for (int i = 1; i <= 10; ++i) move(margin_x + inch * 0.05f * static_cast<float>(i), ruler_y);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before);
+  press(margin_x + inch * 0.5f, ruler_y, false);
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
+  EXPECT_NEAR(sheet().print.margins[0], 1.2f, 0.011f);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
