@@ -337,6 +337,13 @@ TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {
   ASSERT_EQ(layout.buttons.size(), 2u);
   EXPECT_EQ(objects::slicer_button_at(layout, {layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3}),
             std::optional<std::string>("South"));
+  // A press on South's button filters the table to it: North's rows are hidden.
+  ASSERT_TRUE(objects::press_on_object(h.app, layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3));
+  const model::Sheet& filtered = sheet();
+  ASSERT_TRUE(filtered.slicers.at(0).selected.has_value());
+  EXPECT_EQ(*filtered.slicers.at(0).selected, (std::vector<std::string>{"South"}));
+  EXPECT_TRUE(filtered.row_hidden(1) || filtered.row_hidden_by_filter(1));
+  EXPECT_FALSE(filtered.row_hidden(2) || filtered.row_hidden_by_filter(2));
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     last_press_x = e.x;
     last_press_y = e.y;
     if (press_on_text_box(*this, e.x, e.y, double_press)) return;
-    if (objects::press_on_object(*this, e.x, e.y)) return;
+    if (objects::press_on_object(*this, e.x, e.y, e.modifiers.ctrl)) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     // Dragging from a pointed cell points at the range up to the pointer.

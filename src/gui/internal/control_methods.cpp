@@ -2,6 +2,8 @@
 // would, or hands a command to the router.
 #include "gui/internal/control_methods.h"
 
+#include "gui/page_layout/internal/page_layout_view.h"
+
 #include <algorithm>
 
 #include "core/unicode.h"
@@ -618,6 +620,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   }
   r.set("paneControls", std::move(panes));
   r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
+  r.set("pageLayout", page_layout::page_layout_report(app));
   if (app.argument_tip && app.cell_editor) {
     JsonValue tip = JsonValue::object();
     tip.set("signature", app.argument_tip->first);

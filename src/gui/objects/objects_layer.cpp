@@ -9,6 +9,7 @@
 #include "calc/once.h"
 #include "chart/render.h"
 #include "chart/scene_paint.h"
+#include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/objects/internal/shape_paint.h"
 #include "model/sheet.h"
@@ -208,7 +209,7 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
                 ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart});
 }
 
-bool press_on_object(GuiApp& app, float x, float y) {
+bool press_on_object(GuiApp& app, float x, float y, bool ctrl) {
   // Presses outside the cells (panes, bars, headers) are not the layer's.
   if (!app.objects || !app.grid_area || !app.cell_at(x, y)) return false;
   const std::optional<PlacedObject> hit = object_at(app.objects->placed, view::PointF{x, y});
@@ -218,6 +219,20 @@ bool press_on_object(GuiApp& app, float x, float y) {
   }
   if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
   app.selected_chart = hit->id;
+  // A press on a slicer's button filters by its item (Ctrl adds it to the others).
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (hit->kind == ObjectKind::Slicer && sheet != nullptr && hit->index < sheet->slicers.size()) {
+    const float zoom = grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f;
+    const SlicerLayout layout = lay_out_slicer(*doc->workbook, sheet->slicers[hit->index], hit->rect, zoom);
+    if (const std::optional<std::string> item = slicer_button_at(layout, view::PointF{x, y})) {
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("slicer", static_cast<std::uint64_t>(hit->id));
+      p.set("value", *item);
+      p.set("multi", ctrl);
+      app.execute_and_report("slicer.toggle", std::move(p));
+    }
+  }
   return true;
 }
 

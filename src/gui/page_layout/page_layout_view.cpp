@@ -92,9 +92,14 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     const std::string hint(i18n::tr("Click to add data").shown());
     text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2, kHint, 1);
     ++s.blank_pages_painted;
+    if (!s.first_blank) s.first_blank = page;
     return;
   }
   ++s.pages_painted;
+  if (!s.first_page) {
+    s.first_page = page;
+    s.first_printable = inner;
+  }
   // The cells of the page, painted through a viewport whose origin is the page's first cell.
   const std::uint32_t r0 = g.row_at(inner_units.y + 0.01);
   const std::uint32_t c0 = g.column_at(inner_units.x + 0.01);
@@ -207,6 +212,9 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.origin_y = s.paper.top + 12 - v.scroll_y * v.zoom;
   s.pages_painted = 0;
   s.blank_pages_painted = 0;
+  s.first_page.reset();
+  s.first_printable.reset();
+  s.first_blank.reset();
   view::ClipScope whole(p, view);
   p.fill_rect(view, kDesk);
   app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
@@ -252,6 +260,28 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     app.window.repaint_after_ms = 16.0;
   }
   return true;
+}
+
+core::json::JsonValue page_layout_report(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr || sheet->view != model::SheetViewMode::PageLayout || !app.page_layout) return {};
+  const PageLayoutState& s = *app.page_layout;
+  auto rect = [](const std::optional<view::RectF>& r) {
+    if (!r) return core::json::JsonValue();
+    core::json::JsonValue a = core::json::JsonValue::array();
+    for (float v : {r->left, r->top, r->right, r->bottom}) a.push_back(static_cast<double>(v));
+    return a;
+  };
+  core::json::JsonValue out = core::json::JsonValue::object();
+  out.set("pages", static_cast<std::uint64_t>(s.pages_painted));
+  out.set("blankPages", static_cast<std::uint64_t>(s.blank_pages_painted));
+  out.set("firstPage", rect(s.first_page));
+  out.set("firstPrintable", rect(s.first_printable));
+  out.set("firstBlank", rect(s.first_blank));
+  out.set("topRuler", rect(s.top_ruler));
+  out.set("growthSteps", s.growth_steps);
+  return out;
 }
 
 bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {

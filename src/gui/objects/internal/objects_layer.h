@@ -104,8 +104,9 @@ void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaint
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v);
 
-// A press on an object selects it; true when the press was the layer's.
-bool press_on_object(GuiApp& app, float x, float y);
+// A press on an object selects it, and on a slicer's button toggles its
+// item (with Ctrl among the others: `multi`); true when the press was the layer's.
+bool press_on_object(GuiApp& app, float x, float y, bool ctrl = false);
 
 // In-cell pictures of the active sheet drawn from the picture store.
 class ScreenCellPictures final : public view::CellPictureSource {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/json.h"
 #include "engine/print/page_layout.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "view/painter.h"
@@ -52,6 +53,7 @@ struct PageLayoutState {
   float zoom = 0.8f;
   std::size_t pages_painted = 0;
   std::size_t blank_pages_painted = 0;
+  std::optional<view::RectF> first_page, first_printable, first_blank;
 };
 
 PageLayoutState& page_layout_state(GuiApp& app);
@@ -64,6 +66,12 @@ std::pair<std::uint32_t, std::uint32_t> grown_extent(std::uint32_t rows, std::ui
 // its top and left edges); true when the sheet is in the Page Layout view.
 bool paint_page_layout_view(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
                             const grid::GridViewport& v);
+
+// What the last frame of the view showed, for the control channel: pages
+// and blank pages painted, the first page's paper and printable rectangles,
+// the first blank page and the top ruler (screen points); null when the
+// active sheet is not in the view.
+core::json::JsonValue page_layout_report(const GuiApp& app);
 
 // Presses, drags and releases on the rulers' margin marks; true when the
 // event was the rulers'.
