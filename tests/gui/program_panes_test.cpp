@@ -22,18 +22,23 @@ struct PanesSpot {
   float x = 0, y = 0;
 };
 
-// The named pane control's centre once the panes have drawn it.
+// The named pane control's centre once the panes have drawn it at the same
+// place in two reports (the first frames may still move the panes).
 std::optional<PanesSpot> panes_control(mcp::ControlClient& client, const std::string& name) {
-  for (int i = 0; i < 100; ++i) {
+  std::optional<PanesSpot> last;
+  for (int i = 0; i < 150; ++i) {
     const JsonValue report = test::control_call(client, "ui.inspect");
+    std::optional<PanesSpot> now;
     if (const JsonValue* list = report.find("paneControls"); list != nullptr && list->is_array()) {
       for (const JsonValue& c : list->items()) {
         if (c.find("name")->as_string() != name) continue;
         auto n = [&](std::string_view k) { return static_cast<float>(c.find(k)->as_number().as_f64()); };
-        return PanesSpot{n("x") + n("w") / 2, n("y") + n("h") / 2};
+        now = PanesSpot{n("x") + n("w") / 2, n("y") + n("h") / 2};
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (now && last && now->x == last->x && now->y == last->y) return now;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return std::nullopt;
 }
@@ -190,10 +195,11 @@ TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
   ASSERT_TRUE(title.has_value()) << started.program->log();
   panes_click(client, *title);
   test::control_call(client, "ui.key", R"({"key":"End"})");
-  for (int i = 0; i < 3; ++i) {
-    // One key a frame: the toolkit counts a key pressed twice in one frame once.
+  for (int i = 0; i < 6; ++i) {
+    // One key a frame: the toolkit counts a key pressed twice in one frame
+    // once. More presses than letters: one on an empty field does nothing.
     test::control_call(client, "ui.key", R"({"key":"Backspace"})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
   }
   test::control_call(client, "ui.text", R"({"text":"Quarterly"})");
   test::control_call(client, "ui.key", R"({"key":"Enter"})");

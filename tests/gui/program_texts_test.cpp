@@ -134,12 +134,6 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
     // Unhide Sheet.
     "Search sheets\u2026",
     "No matching sheets.",
-    // The Format Chart pane's sections.
-    "Chart Type",
-    "Legend",
-    "Elements",
-    "Error Bars",
-    "Colors & Layout",
 };
 
 // One text as the program reported it.
