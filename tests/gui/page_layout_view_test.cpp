@@ -7,6 +7,7 @@
 
 #include "command_fixture.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/page_layout/internal/header_editor.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/workbook.h"
 #include "view/recording_painter.h"
@@ -48,6 +49,19 @@ class PageLayoutViewTest : public test::CommandFixture {
     e.kind = InputEvent::Kind::PointerMoved;
     e.x = x;
     e.y = y;
+    h.app.handle_input(InputBatch{e});
+  }
+  void type(std::string_view text) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Text;
+    e.text = std::string(text);
+    h.app.handle_input(InputBatch{e});
+  }
+  void key(Key k) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.key = k;
+    e.pressed = true;
     h.app.handle_input(InputBatch{e});
   }
   view::FixedAdvanceMeasure measure;
@@ -124,6 +138,61 @@ TEST_F(PageLayoutViewTest, AMarginDraggedOnTheRulerIsSentOnceAtTheRelease) {
   press(margin_x + inch * 0.5f, ruler_y, false);
   EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
   EXPECT_NEAR(sheet().print.margins[0], 1.2f, 0.011f);
+}
+
+TEST(HeaderSectionsTest, StoredTextSplitsIntoSectionsAndTypedAmpersandsStayText) {
+  using page_layout::join_header_sections;
+  using page_layout::split_header_sections;
+  EXPECT_EQ(split_header_sections("&LLeft&CMiddle&RRight"), (std::array<std::string, 3>{"Left", "Middle", "Right"}));
+  EXPECT_EQ(split_header_sections("Page &P"), (std::array<std::string, 3>{"", "Page &P", ""}));
+  EXPECT_EQ(split_header_sections("&LR&&D"), (std::array<std::string, 3>{"R&&D", "", ""}));
+  // "R&D" typed prints as "R&D": the ampersand before a field letter is stored doubled.
+  EXPECT_EQ(join_header_sections({"R&D", "Page &[Page]", ""}), "&LR&&D&CPage &P");
+  EXPECT_EQ(join_header_sections({"", "", ""}), "");
+}
+
+TEST_F(PageLayoutViewTest, TheHeaderIsEditedInPlaceAndStoredOnceWithItsCodes) {
+  run("cell.set", R"({"cell":"A1","input":"x"})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const view::SheetRect page = g.page_rect(0, 0);
+  const view::SheetRect inner = g.printable_rect(0, 0);
+  // A press in the header band's left part.
+  const float y = s.origin_y + static_cast<float>(page.y + (inner.y - page.y) / 2) * s.zoom;
+  const float x = s.origin_x + static_cast<float>(inner.x + 10) * s.zoom;
+  ASSERT_TRUE(g.header_footer_at((x - s.origin_x) / s.zoom, (y - s.origin_y) / s.zoom).has_value());
+  press(x, y, true);
+  press(x, y, false);
+  ASSERT_TRUE(s.header_editor.has_value());
+  EXPECT_FALSE(s.header_editor->footer);
+  EXPECT_EQ(s.header_editor->section, 0);
+  const std::size_t undo_before = h.app.engine.active_document()->undo.size();
+  type("R&D");
+  key(Key::Tab);
+  type("Page &[Page]");
+  // The typing went into the editor, not into a cell.
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  const std::vector<PaintedShape> editing = paint();
+  EXPECT_FALSE(texts(editing, "R&D").empty());
+  key(Key::Enter);
+  EXPECT_FALSE(s.header_editor.has_value());
+  EXPECT_EQ(sheet().print.header, "&LR&&D&CPage &P");
+  EXPECT_EQ(h.app.engine.active_document()->undo.size(), undo_before + 1);
+  // Printed as typed, with the page number.
+  const std::vector<PaintedShape> shapes = paint();
+  EXPECT_EQ(texts(shapes, "R&D").size(), 1u);
+  EXPECT_EQ(texts(shapes, "Page 1").size(), 1u);
+  // Escape drops what was typed.
+  press(x, y, true);
+  press(x, y, false);
+  ASSERT_TRUE(s.header_editor.has_value());
+  type(" more");
+  key(Key::Escape);
+  EXPECT_FALSE(s.header_editor.has_value());
+  EXPECT_EQ(sheet().print.header, "&LR&&D&CPage &P");
 }
 
 }  // namespace

@@ -91,6 +91,28 @@ TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   EXPECT_GT(layout_pixels_like(shot, blank[0], (blank[1] + blank[3]) / 2 - 15, blank[2], (blank[1] + blank[3]) / 2 + 15, 150,
                                150, 150, 30),
             20);
+  // The header edited in place: a click on the band's left part, typed text
+  // with an ampersand, Enter; stored with the ampersand doubled and printed as typed.
+  const float band_y = (page[1] + inner[1]) / 2;
+  const std::string bx = std::to_string(inner[0] + 20), by = std::to_string(band_y);
+  test::control_call(client, "ui.drag", R"({"x":)" + bx + R"(,"y":)" + by + R"(,"toX":)" + bx + R"(,"toY":)" + by + R"(,"steps":1})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  test::control_call(client, "ui.text", R"({"text":"R&D"})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  layout_screenshot(client, "gui-header-editor.png");
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  std::string header;
+  for (int i = 0; i < 100 && header.empty(); ++i) {
+    const JsonValue r = test::control_call(client, "engine.execute", R"({"command":"pageLayout.pageSetup","params":{}})");
+    const JsonValue* result = r.find("result") != nullptr ? r.find("result") : &r;
+    const JsonValue* h = result->find("header");
+    if (h != nullptr && h->is_string() && h->as_string().find("R&&D") != std::string::npos) header = h->as_string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(header, "&LR&&D&CPage &P");
+  const LayoutShot stored = layout_screenshot(client, "gui-page-layout-header.png");
+  EXPECT_GT(layout_pixels_like(stored, inner[0], page[1] + 4, inner[0] + 60, inner[1] - 2, 0, 0, 0, 110), 10);
+
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
 }

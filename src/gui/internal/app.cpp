@@ -325,6 +325,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       continue;
     }
     if (sheet_tabs_keyboard(*this, e)) continue;
+    if (page_layout::header_editor_input(*this, e)) continue;
     if (name_box_draft) {
       name_box_input(e);
       continue;

@@ -130,10 +130,33 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const float footer_y = page.bottom - sheet.print.margins[5] * 72.0f / ppu * s.zoom;
   const view::FontMetrics fm = m.metrics(view::FontSpec{"Calibri", 11.0f * s.zoom / 0.75f, false, false});
   const model::HeaderFooterPage kind = sheet.print.page_kind(number->first == 1, number->first);
-  paint_band(p, m, sheet, sheet.print.header_footer_text(kind, false), inner, header_y + fm.ascent, s.zoom,
-             static_cast<std::int64_t>(number->first), number->second);
-  paint_band(p, m, sheet, sheet.print.header_footer_text(kind, true), inner, footer_y - fm.descent, s.zoom,
-             static_cast<std::int64_t>(number->first), number->second);
+  for (const bool footer : {false, true}) {
+    const float baseline = footer ? footer_y - fm.descent : header_y + fm.ascent;
+    const HeaderEditor* ed = s.header_editor && s.header_editor->footer == footer && s.header_editor->page_row == pr &&
+                                     s.header_editor->page_column == pc
+                                 ? &*s.header_editor
+                                 : nullptr;
+    if (ed == nullptr) {
+      paint_band(p, m, sheet, sheet.print.header_footer_text(kind, footer), inner, baseline, s.zoom,
+                 static_cast<std::int64_t>(number->first), number->second);
+      continue;
+    }
+    // The band being edited: its three sections as typed, the current one framed with a caret.
+    const float third = inner.width() / 3;
+    const view::FontSpec font{"Calibri", 11.0f * s.zoom / 0.75f, false, false};
+    for (int i = 0; i < 3; ++i) {
+      const view::RectF box{inner.left + third * static_cast<float>(i), baseline - fm.ascent - 3,
+                            inner.left + third * static_cast<float>(i + 1), baseline + fm.descent + 3};
+      p.fill_rect(box, view::kWhite);
+      p.stroke_rect(box, view::Stroke{i == ed->section ? 2.0f : 1.0f,
+                                      i == ed->section ? view::Rgba{16, 124, 65, 255} : kPageEdge});
+      const std::string& t = ed->text[static_cast<std::size_t>(i)];
+      const float w = m.advance(t, font);
+      const float x = i == 0 ? box.left + 4 : i == 1 ? (box.left + box.right - w) / 2 : box.right - 4 - w;
+      text_at(p, m, t, font, x, baseline, view::kBlack, 0);
+      if (i == ed->section) p.line({x + w + 1, box.top + 3}, {x + w + 1, box.bottom - 3}, view::Stroke{1.0f, view::kBlack});
+    }
+  }
 }
 
 // A ruler along the pages' columns (top) or rows (left): margins darker,
@@ -299,7 +322,24 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
   if (e.kind == InputEvent::Kind::PointerButton && e.button == PointerButton::Primary && e.pressed) {
     const view::PointF at{e.x, e.y};
     const bool on_top = s.top_ruler.contains(at), on_left = s.left_ruler.contains(at);
-    if (!on_top && !on_left) return false;
+    if (!on_top && !on_left) {
+      if (!s.paper.contains(at)) return false;
+      const std::optional<view::HeaderFooterHit> band =
+          g.header_footer_at((e.x - s.origin_x) / s.zoom, (e.y - s.origin_y) / s.zoom);
+      if (band && g.page_number(band->page_row, band->page_column)) {
+        if (s.header_editor && s.header_editor->footer == band->footer && s.header_editor->page_row == band->page_row &&
+            s.header_editor->page_column == band->page_column) {
+          s.header_editor->section = band->section;
+          return true;
+        }
+        if (!store_header_editor(app)) return true;
+        open_header_editor(app, band->footer, band->section, band->page_row, band->page_column);
+        return true;
+      }
+      // A click elsewhere stores what was typed; a refusal keeps the editor.
+      if (s.header_editor) return !store_header_editor(app);
+      return false;
+    }
     const double sx = (e.x - s.origin_x) / s.zoom, sy = (e.y - s.origin_y) / s.zoom;
     const std::size_t pc = g.page_column_at(sx), pr = g.page_row_at(sy);
     const view::RectF inner = screen_of(s, g.printable_rect(on_top ? 0 : pr, on_top ? pc : 0));

@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "engine/print/page_layout.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/page_layout/internal/header_editor.h"
 #include "view/painter.h"
 #include "view/text_measure.h"
 
@@ -46,6 +47,7 @@ struct PageLayoutState {
   std::uint32_t want_rows = kGrowRows - 1;
   std::uint32_t want_columns = kGrowColumns - 1;
   std::optional<MarginDrag> drag;
+  std::optional<HeaderEditor> header_editor;
   std::uint64_t growth_steps = 0;
   // Where the last frame put the rulers and the paper (screen points).
   view::RectF top_ruler, left_ruler, paper;
