@@ -195,5 +195,33 @@ TEST_F(PageLayoutViewTest, TheHeaderIsEditedInPlaceAndStoredOnceWithItsCodes) {
   EXPECT_EQ(sheet().print.header, "&LR&&D&CPage &P");
 }
 
+TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
+  run("home.insertSheet", R"({"name":"Notes"})");
+  run("sheet.activate", R"({"sheet":1})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  const view::PageLayoutGeometry& g = s.frame->geometry();
+  const view::SheetRect page = g.page_rect(0, 0);
+  const view::SheetRect inner = g.printable_rect(0, 0);
+  const float y = s.origin_y + static_cast<float>(page.y + (inner.y - page.y) / 2) * s.zoom;
+  const float x = s.origin_x + static_cast<float>(inner.x + 10) * s.zoom;
+  press(x, y, true);
+  press(x, y, false);
+  ASSERT_TRUE(s.header_editor.has_value());
+  type("Draft");
+  // The edited sheet goes away under the editor: the store is refused.
+  run("sheet.activate", R"({"sheet":0})");
+  run("home.deleteSheet", R"({"sheet":"Notes"})");
+  key(Key::Enter);
+  ASSERT_TRUE(s.header_editor.has_value());
+  EXPECT_EQ(s.header_editor->text[0], "Draft");
+  ASSERT_TRUE(h.app.notice.has_value());
+  EXPECT_NE(h.app.notice->text.find("The header or footer could not be stored"), std::string::npos);
+  key(Key::Escape);
+  EXPECT_FALSE(s.header_editor.has_value());
+}
+
 }  // namespace
 }  // namespace tabloom::gui

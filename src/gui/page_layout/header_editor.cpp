@@ -53,6 +53,7 @@ void open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_
   editor.section = section;
   editor.page_row = page_row;
   editor.page_column = page_column;
+  editor.sheet = sheet->name;
   const std::array<std::string, 3> stored = split_header_sections(footer ? sheet->print.footer : sheet->print.header);
   for (std::size_t i = 0; i < 3; ++i) editor.text[i] = engine::print::header_footer_codes_to_display(stored[i]);
   page_layout_state(app).header_editor = std::move(editor);
@@ -63,14 +64,18 @@ bool store_header_editor(GuiApp& app) {
   PageLayoutState& s = page_layout_state(app);
   if (!s.header_editor) return true;
   const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const model::Sheet* sheet = nullptr;
+  if (doc != nullptr) {
+    if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(s.header_editor->sheet))
+      sheet = doc->workbook->sheet(*at);
+  }
   const std::string stored = join_header_sections(s.header_editor->text);
-  const std::string& before = sheet == nullptr ? stored : (s.header_editor->footer ? sheet->print.footer : sheet->print.header);
-  if (stored == before) {
+  if (sheet != nullptr && stored == (s.header_editor->footer ? sheet->print.footer : sheet->print.header)) {
     s.header_editor.reset();
     return true;
   }
   core::json::JsonValue params = core::json::JsonValue::object();
+  params.set("sheet", s.header_editor->sheet);
   params.set(s.header_editor->footer ? "footer" : "header", stored);
   core::Result<core::json::JsonValue> done = app.run_engine_command("pageLayout.pageSetup", std::move(params));
   if (!done.ok()) {

@@ -25,6 +25,7 @@ struct HeaderEditor {
   std::array<std::string, 3> text;  // display form
   std::size_t page_row = 0;
   std::size_t page_column = 0;
+  std::string sheet;  // the sheet it edits, by name: stored there even if another became active
 };
 
 // The stored text's sections (left, centre, right) in the stored form; text
