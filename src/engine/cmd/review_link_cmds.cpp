@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/executor.h"
 #include "engine/internal/args.h"
-#include "engine/links/internal/link_target.h"
+#include "engine/links/link_target.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data_test_util.h"
-#include "engine/data/internal/filter_menu.h"
+#include "engine/data/filter_menu.h"
 #include "engine/engine.h"
 #include "model/autofilter.h"
 #include "model/table.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/links/internal/link_target.h"
+#include "engine/links/link_target.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "structure_test_util.h"

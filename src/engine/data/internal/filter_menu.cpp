@@ -1,5 +1,5 @@
 // Listing the distinct dates and values of one AutoFilter column.
-#include "engine/data/internal/filter_menu.h"
+#include "engine/data/filter_menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "core/unicode.h"
 #include "engine/edit/internal/autofilter.h"
@@ -45,6 +46,45 @@ ValueKey value_key(const Value& v) {
   return {EntryKind::Other, 0, v.to_text()};
 }
 
+// A cell's value and style as seen once: a second cell with both the same
+// shows the same text and date, so the listing looks at it no further.
+struct SeenCell {
+  model::StyleId style = 0;
+  core::ValueKind kind = core::ValueKind::Empty;
+  double number = 0;
+  std::string_view text;  // the sheet's own shared text
+  bool operator==(const SeenCell&) const = default;
+};
+struct SeenCellHash {
+  std::size_t operator()(const SeenCell& c) const {
+    std::size_t h = std::hash<std::string_view>{}(c.text);
+    h ^= std::hash<double>{}(c.number) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= (std::size_t{c.style} << 8 | static_cast<std::size_t>(c.kind)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+// The key of a plain value (empty, number, text, boolean); none for the
+// others (errors), which are looked at every time.
+std::optional<SeenCell> seen_key(const Value& v, model::StyleId style) {
+  SeenCell c;
+  c.style = style;
+  c.kind = v.kind();
+  if (v.is_empty()) return c;
+  if (v.is_number()) {
+    c.number = *v.as_number();
+    return c;
+  }
+  if (v.is_bool()) {
+    c.number = *v.as_bool() ? 1 : 0;
+    return c;
+  }
+  if (v.is_text()) {
+    c.text = *v.as_text();
+    return c;
+  }
+  return std::nullopt;
+}
+
 bool listed_text(const model::ValuesFilter& filter, std::string_view shown) {
   return std::any_of(filter.values.begin(), filter.values.end(),
                      [&](const std::string& t) { return core::equals_ascii_ci(t, shown); });
@@ -78,10 +118,16 @@ FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t
   std::map<DateKey, std::pair<core::DateTimeParts, bool>> dates;
   std::map<std::pair<ValueKey, std::string>, bool> values;
   bool any_time = false;
+  std::unordered_set<SeenCell, SeenCellHash> seen;
   for (std::uint32_t row = first;; ++row) {
     if (row_passes_autofilter(workbook, *sheet, filter, row, stats, offset)) {
-      const std::optional<core::DateTimeParts> date = cell_date_parts(workbook, *sheet, row, column);
       const Value value = sheet->value_at(row, column);
+      const std::optional<SeenCell> key = seen_key(value, sheet->style_at(row, column));
+      if (key && !seen.insert(*key).second) {
+        if (row == last) break;
+        continue;
+      }
+      const std::optional<core::DateTimeParts> date = cell_date_parts(workbook, *sheet, row, column);
       if (date) {
         const DateKey key{date->year, date->month, date->day, date->hour, date->minute, date->second};
         if (!dates.contains(key)) {

@@ -1,5 +1,5 @@
 // The link-target rules.
-#include "engine/links/internal/link_target.h"
+#include "engine/links/link_target.h"
 
 #include "core/addr.h"
 #include "core/unicode.h"
