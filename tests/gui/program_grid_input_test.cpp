@@ -320,5 +320,47 @@ TEST_F(ProgramGridInput, MenusOpenByRightClickAndRunTheirEntries) {
   EXPECT_EQ(r.find("dialog")->find("name")->as_string(), "columnWidth");
 }
 
+TEST_F(ProgramGridInput, FilterDropDownListsTheColumnAndAppliesTheChoice) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"A1:A4","values":[["Fruit"],["apple"],["banana"],["cherry"]]})");
+  // Dates beside the texts: the list holds both.
+  gi_command(c, "cell.set", R"({"cell":"A5","input":"3/5/2024"})");
+  gi_command(c, "cell.set", R"({"cell":"A6","input":"11/20/2024"})");
+  gi_command(c, "cell.set", R"({"cell":"A7","input":"1/2/2025"})");
+  gi_command(c, "data.filter", R"({"range":"A1:A7"})");
+  const test::CellBox a1 = gi_box(c, "A1");
+  // The filter button sits inside A1's right edge.
+  gi_click(c, a1.x + a1.w - 8, a1.y + a1.h / 2);
+  JsonValue r = gi_settled(c);
+  const JsonValue* open = r.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
+  EXPECT_EQ(open->find("kind")->as_string(), "filterMenu");
+  ASSERT_NE(gi_popup_row(r, "banana"), nullptr);
+  EXPECT_NE(gi_popup_row(r, "2024-11-20"), nullptr);
+  (void)gi_shot(c, "grid-input-filter-menu.png");
+  // Nothing chosen, then the search for "an" and banana chosen.
+  const JsonValue* all = gi_popup_row(r, "(Select All)");
+  ASSERT_NE(all, nullptr);
+  gi_click(c, gi_num(*all, "x") + 30, gi_num(*all, "y") + 8);
+  gi_ask(c, "ui.text", R"({"text":"an"})");
+  r = gi_settled(c);
+  EXPECT_EQ(gi_popup_row(r, "cherry"), nullptr);
+  const JsonValue* banana = gi_popup_row(r, "banana");
+  ASSERT_NE(banana, nullptr);
+  EXPECT_FALSE(banana->find("checked")->as_bool());
+  gi_click(c, gi_num(*banana, "x") + 30, gi_num(*banana, "y") + 8);
+  (void)gi_shot(c, "grid-input-filter-search.png");
+  r = gi_settled(c);
+  const JsonValue* apply = gi_popup_row(r, "Apply");
+  ASSERT_NE(apply, nullptr);
+  gi_click(c, gi_num(*apply, "x") + 30, gi_num(*apply, "y") + 8);
+  r = gi_settled(c);
+  EXPECT_TRUE(r.find("popup")->find("open")->is_null());
+  // Every data row but banana's is hidden now.
+  EXPECT_LT(gi_box(c, "A2").h, 1.0f);
+  EXPECT_GT(gi_box(c, "A3").h, 1.0f);
+  EXPECT_LT(gi_box(c, "A4").h, 1.0f);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -281,7 +281,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
       return;
     }
   }
-  if (grid::popups::list_button_press(*this, e.x, e.y)) return;
+  if (grid::popups::list_button_press(*this, e.x, e.y) || grid::popups::filter_button_press(*this, e.x, e.y)) return;
   (void)grid::input::grid_pointer_press(*this, e);
 }
 
@@ -314,6 +314,7 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     if (grid->popups.open && (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text)) {
       // An open menu or list of the grid holds the keyboard.
       if (e.kind == InputEvent::Kind::Key && e.pressed) (void)grid::popups::popup_key(*this, e.key);
+      if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(*this, e.text);
       continue;
     }
     if (e.kind == InputEvent::Kind::Wheel) {

@@ -192,6 +192,8 @@ PressOutcome cell_press(const GestureContext& ctx, view::PointF p, const Modifie
     select.active = cell;
     select.ctrl = mods.ctrl || mods.command;
     if (select.ctrl) select.kept = s.ranges;
+    const view::RectF r = v.cell_rect(cell.row, cell.col);
+    select.link_zone = !mods.ctrl && !mods.command && !mods.alt && p.x < r.left + 0.8f * r.width();
   }
   out.drag = std::move(select);
   return out;
@@ -377,7 +379,12 @@ ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, con
   std::visit(
       Overloaded{
           [](const std::monostate&) {},
-          [&](const SelectCells& d) { out.commands = select_cells_release(ctx, d, out.anchor_after); },
+          [&](const SelectCells& d) {
+            out.commands = select_cells_release(ctx, d, out.anchor_after);
+            if (d.moved || d.shift || d.ctrl || !d.link_zone || d.anchor != d.current) return;
+            const auto link = ctx.sheet.hyperlinks.find(d.anchor);
+            if (link != ctx.sheet.hyperlinks.end()) out.follow_link = link->second.target;
+          },
           [&](const SelectRows& d) { out.commands = select_lines_release<false>(d); },
           [&](const SelectColumns& d) { out.commands = select_lines_release<true>(d); },
           [&](const MoveColumns& d) {

@@ -87,6 +87,9 @@ bool grid_pointer_press(GuiApp& app, const InputEvent& e) {
 
 bool grid_pointer_moved(GuiApp& app, const InputEvent& e) {
   GridState& g = *app.grid;
+  const std::optional<core::CellRef> over = app.cell_at(e.x, e.y);
+  if (over != g.hovered_cell) app.window.repaint = true;
+  g.hovered_cell = over;
   if (!drag_recorded(g)) return false;
   const FrameSheet f = frame_sheet(app);
   if (!f.ok()) return true;
@@ -122,6 +125,7 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   if (out.anchor_after) {
     if (engine::Document* d = app.engine.document_by_id(document)) d->selection.anchor = *out.anchor_after;
   }
+  if (out.follow_link) popups::follow_link(app, *out.follow_link);
   app.window.repaint = true;
   return true;
 }

@@ -64,6 +64,7 @@ struct GridState {
   input::GridDrag drag;
   std::optional<view::PointF> drag_pointer;
   view::PointF press_point;
+  std::optional<core::CellRef> hovered_cell;  // the cell under the pointer
   bool drag_started = false;  // the pointer has left the press point
   std::optional<input::LastPress> last_press;
   // The menu or list open over the grid, and where the shell last drew it.

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/copied_cells.h"
+#include "engine/links/link_target.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
 #include "model/display.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -135,23 +137,29 @@ void run_cell_entry(GuiApp& app, std::string_view action, core::CellRef target) 
 }  // namespace
 
 void follow_link(GuiApp& app, const std::string& target) {
-  // A place in this workbook is gone to; anything else is the desktop's to open.
-  std::string place = target;
-  if (!place.empty() && place.front() == '#') place.erase(0, 1);
-  const engine::Document* doc = app.engine.active_document();
-  const bool internal = !target.empty() && (target.front() == '#' || target.find("://") == std::string::npos) &&
-                        target.rfind("mailto:", 0) != 0 && doc != nullptr &&
-                        (target.find('!') != std::string::npos || doc->workbook->defined_name(place, doc->workbook->active_sheet) != nullptr ||
-                         core::RangeRef::parse_a1(place).has_value());
-  if (internal) {
-    JsonValue p = JsonValue::object();
-    p.set("reference", place);
-    const core::Result<JsonValue> done = app.execute_tracking_clipboard("edit.goTo", std::move(p));
-    if (!done.ok()) app.report_command_error(done.error());
-    app.scroll_to_active = true;
-    return;
+  const engine::LinkTarget link = engine::validate_link_target(target);
+  switch (link.kind) {
+    case engine::LinkTarget::Kind::Reference: {
+      // A place in this workbook: gone to, and a refusal (a missing sheet or name) shown.
+      std::string place = link.text;
+      place.erase(0, place.find_first_not_of('#') == std::string::npos ? place.size() : place.find_first_not_of('#'));
+      JsonValue p = JsonValue::object();
+      p.set("reference", place);
+      const core::Result<JsonValue> done = app.execute_tracking_clipboard("edit.goTo", std::move(p));
+      if (!done.ok()) app.message_box = MessageBox{"Hyperlink", user_error_text(done.error())};
+      app.scroll_to_active = true;
+      return;
+    }
+    case engine::LinkTarget::Kind::Url: {
+      JsonValue p = JsonValue::object();
+      p.set("url", link.text);
+      app.run_command("openLink", p);
+      return;
+    }
+    case engine::LinkTarget::Kind::Refused:
+      app.message_box = MessageBox{"Hyperlink", link.text};
+      return;
   }
-  if (app.host.open_link) app.host.open_link(target);
 }
 
 std::optional<MenuEntry> copied_cells_entry(const GuiApp& app) {
@@ -250,10 +258,22 @@ void take_popup_requests(GuiApp& app) {
     open_validation_list(app, *app.open_cell_list);
     app.open_cell_list.reset();
   }
+  if (app.open_filter_menu) {
+    const core::CellRef cell = *app.open_filter_menu;
+    app.open_filter_menu.reset();
+    if (const std::optional<Rect> r = app.cell_screen_rect(cell.row, cell.col)) {
+      open_filter_menu(app, cell, view::PointF{r->x + r->w, r->y + r->h});
+    }
+  }
   if (t.open && t.open->document != doc->id) t.open.reset();
 }
 
 void choose_menu_entry(GuiApp& app, const MenuEntry& entry) {
+  if (entry.action.rfind("filter:", 0) == 0) {
+    (void)run_filter_entry(app, entry.action);
+    app.window.repaint = true;
+    return;
+  }
   const core::CellRef target = menu_target(app);
   close_popup(app);
   if (entry.action.rfind("cell:", 0) == 0) {

@@ -16,6 +16,11 @@ namespace {
 constexpr float kMenuWidth = 240.0f;
 
 bool is_list(const GridPopup& p) { return p.kind == PopupKind::ValidationList; }
+bool scrolls(const GridPopup& p) { return p.kind == PopupKind::ValidationList || p.kind == PopupKind::FilterMenu; }
+float max_height(const GridPopup& p) {
+  if (p.kind == PopupKind::ValidationList) return kListMaxHeight;
+  return p.kind == PopupKind::FilterMenu ? 460.0f : 1e9f;
+}
 
 }  // namespace
 
@@ -31,6 +36,8 @@ std::vector<MenuEntry> open_popup_entries(const GuiApp& app) {
       const engine::Document* doc = app.engine.active_document();
       return cell_menu_entries(app, open->cell.value_or(doc != nullptr ? doc->selection.active : core::CellRef{}));
     }
+    case PopupKind::FilterMenu:
+      return filter_menu_entries(*open);
     case PopupKind::ValidationList: {
       std::vector<MenuEntry> items;
       for (const std::string& item : open->items) items.push_back(MenuEntry{item, ""});
@@ -52,7 +59,7 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   }
   float height = 4.0f;
   for (const MenuEntry& e : entries) height += list ? kListRowHeight : (e.separator() ? kSeparatorHeight : kMenuRowHeight);
-  if (list) height = std::min(height, kListMaxHeight);
+  height = std::min(height, max_height(*open));
   const float window_w = app.window_size.first > 0 ? app.window_size.first : 1e6f;
   const float window_h = app.window_size.second > 0 ? app.window_size.second : 1e6f;
   const bool right_to_left = [&] {
@@ -67,7 +74,7 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   if (y + height > window_h) y = std::max(window_h - height, 0.0f);
   PopupLayout out;
   out.frame = view::RectF{x, y, x + width, y + height};
-  float row_y = y + 2.0f - (list ? open->scroll : 0.0f);
+  float row_y = y + 2.0f - (scrolls(*open) ? open->scroll : 0.0f);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bool separator = !list && entries[i].separator();
     const float h = list ? kListRowHeight : (separator ? kSeparatorHeight : kMenuRowHeight);
@@ -105,6 +112,7 @@ bool popup_pointer_press(GuiApp& app, float x, float y) {
 bool popup_key(GuiApp& app, Key key) {
   PopupTable& t = app.grid->popups;
   if (!t.open) return false;
+  if (filter_key(app, key)) return true;
   const std::vector<MenuEntry> entries = open_popup_entries(app);
   const bool list = is_list(*t.open);
   auto selectable = [&](std::size_t i) { return list || !entries[i].separator(); };
@@ -146,6 +154,8 @@ bool popup_key(GuiApp& app, Key key) {
   }
 }
 
+bool popup_text(GuiApp& app, std::string_view text) { return filter_text(app, text); }
+
 bool list_button_press(GuiApp& app, float x, float y) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
@@ -185,6 +195,8 @@ std::string_view kind_name(PopupKind k) {
       return "columnMenu";
     case PopupKind::ValidationList:
       return "validationList";
+    case PopupKind::FilterMenu:
+      return "filterMenu";
   }
   return "";
 }
@@ -206,6 +218,7 @@ core::json::JsonValue popup_report(const GuiApp& app) {
       r.set("action", row.index < entries.size() ? JsonValue(entries[row.index].action) : JsonValue());
       r.set("label", row.index < entries.size() ? JsonValue(entries[row.index].label) : JsonValue());
       r.set("separator", row.separator);
+      if (row.index < entries.size() && entries[row.index].checked) r.set("checked", *entries[row.index].checked);
       rows.push_back(std::move(r));
     }
     open.set("rows", std::move(rows));

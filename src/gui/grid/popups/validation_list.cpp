@@ -66,6 +66,7 @@ void open_validation_list(GuiApp& app, core::CellRef cell) {
 }
 
 void refresh_list_items(GuiApp& app) {
+  refresh_filter_items(app);
   auto& open = app.grid->popups.open;
   if (!open || open->kind != PopupKind::ValidationList) return;
   const engine::Document* doc = app.engine.active_document();

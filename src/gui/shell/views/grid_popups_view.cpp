@@ -51,14 +51,37 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
       continue;
     }
     const bool hovered = r.contains(view::PointF{pointer.x, pointer.y});
-    if (hovered || open.highlighted == row.index) dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
+    const bool caption = row.index < entries.size() &&
+                         (entries[row.index].action == "filter:caption" || entries[row.index].action == "filter:search");
+    if (!caption && (hovered || open.highlighted == row.index)) dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
     if (row.index >= entries.size()) continue;
+    const grid::popups::MenuEntry& entry = entries[row.index];
     const float y = r.top + (r.height() - ImGui::GetTextLineHeight()) / 2;
-    if (list) {
-      ui::text_at(dl, r.left + 6, y, kMenuText, ui::as_is(entries[row.index].label, ui::AsIs::CellContent));
-    } else {
-      ui::text_at(dl, r.left + 10, y, kMenuText, ui::tr(entries[row.index].label));
+    float x = r.left + (list ? 6.0f : 10.0f);
+    if (entry.checked) {
+      // A check box ahead of the label.
+      const float cy = (r.top + r.bottom) / 2;
+      dl->AddRectFilled(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(255, 255, 255, 255), 2.0f);
+      dl->AddRect(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(110, 110, 110, 255), 2.0f);
+      if (*entry.checked) {
+        dl->AddLine(ImVec2(x + 2.5f, cy), ImVec2(x + 5.0f, cy + 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
+        dl->AddLine(ImVec2(x + 5.0f, cy + 3.5f), ImVec2(x + 10.0f, cy - 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
+      }
+      x += 18.0f;
     }
+    if (entry.action == "filter:search") {
+      dl->AddRectFilled(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), IM_COL32(255, 255, 255, 255), 2.0f);
+      dl->AddRect(ImVec2(r.left + 6, r.top + 1), ImVec2(r.right - 6, r.bottom - 1), kMenuLine, 2.0f);
+      if (entry.label.empty()) {
+        ui::text_at(dl, r.left + 10, y, IM_COL32(140, 140, 140, 255), ui::tr("Search"));
+      } else {
+        ui::text_at(dl, r.left + 10, y, kMenuText, ui::as_is(entry.label, ui::AsIs::CellContent));
+      }
+      continue;
+    }
+    const ui::ShownText label = list || entry.as_is ? ui::as_is(entry.label, ui::AsIs::CellContent) : ui::tr(entry.label);
+    ui::text_at(dl, x, y, kMenuText, label);
+    if (entry.action == "filter:caption") ui::text_at(dl, x + 1, y, kMenuText, label);
   }
   dl->PopClipRect();
 }
@@ -77,6 +100,28 @@ void draw_list_button(GuiApp& app, ImDrawList* dl) {
   DrawListIconPainter icons(dl);
   paint_icon(icons, IconRect{b.left + 3, b.top + 3, b.width() - 6, b.height() - 6}, Icon::ChevronDown,
              icon_colour(IM_COL32(60, 60, 60, 255)));
+}
+
+// The filter buttons of the AutoFilter's header cells that show.
+void draw_filter_buttons(GuiApp& app, ImDrawList* dl) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (sheet == nullptr || !v || !sheet->autofilter) return;
+  const core::RangeRef& range = sheet->autofilter->range;
+  const auto [first, last] = v->visible_columns();
+  DrawListIconPainter icons(dl);
+  dl->PushClipRect(ImVec2(v->cells_rect.left, v->cells_rect.top), ImVec2(v->cells_rect.right, v->cells_rect.bottom), true);
+  for (std::uint32_t col = std::max(first, range.start.col); col <= std::min(last, range.end.col); ++col) {
+    const std::optional<view::RectF> logical = grid::popups::filter_button_rect(*sheet, *v, core::CellRef{range.start.row, col});
+    if (!logical) continue;
+    const view::RectF b = v->mirror_rect(*logical);
+    dl->AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(245, 245, 245, 255), 2.0f);
+    dl->AddRect(ImVec2(b.left, b.top), ImVec2(b.right, b.bottom), IM_COL32(160, 160, 160, 255), 2.0f);
+    paint_icon(icons, IconRect{b.left + 3, b.top + 3, b.width() - 6, b.height() - 6}, Icon::ChevronDown,
+               icon_colour(IM_COL32(60, 60, 60, 255)));
+  }
+  dl->PopClipRect();
 }
 
 void draw_input_message(GuiApp& app, ImDrawList* dl) {
@@ -104,12 +149,58 @@ void draw_input_message(GuiApp& app, ImDrawList* dl) {
   dl->PopClipRect();
 }
 
+// A tip's box of lines at a corner: hanging right from it, or left on a right-to-left sheet.
+void draw_tip_lines(ImDrawList* dl, const std::vector<std::string>& lines, float x, float y, bool leftwards, ImU32 fill,
+                    bool first_strong) {
+  const float line = ImGui::GetTextLineHeight();
+  float w = 0;
+  for (const std::string& l : lines) w = std::max(w, ui::text_width(ui::as_is(l, ui::AsIs::Message)));
+  w = std::min(w + 12.0f, 252.0f);
+  const float h = static_cast<float>(lines.size()) * line + 10.0f;
+  if (leftwards) x -= w;
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), fill, 2.0f);
+  dl->AddRect(ImVec2(x, y), ImVec2(x + w, y + h), kMenuLine, 2.0f);
+  dl->PushClipRect(ImVec2(x, y), ImVec2(x + w, y + h), true);
+  float ty = y + 5.0f;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ui::ShownText text = ui::as_is(lines[i], ui::AsIs::Message);
+    ui::text_at(dl, x + 6, ty, IM_COL32(0, 0, 0, 255), text);
+    if (i == 0 && first_strong) ui::text_at(dl, x + 7, ty, IM_COL32(0, 0, 0, 255), text);
+    ty += line;
+  }
+  dl->PopClipRect();
+}
+
+void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
+  const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
+  const i18n::TextScreen screen("Cell tips");
+  for (const grid::popups::NoteTip& tip : grid::popups::note_tips(app, hovered)) {
+    dl->AddLine(ImVec2(tip.callout_from.x, tip.callout_from.y), ImVec2(tip.callout_to.x, tip.callout_to.y),
+                IM_COL32(90, 90, 90, 255));
+    draw_tip_lines(dl, tip.lines, tip.anchor.x, tip.anchor.y, tip.right_to_left,
+                   tip.threaded ? IM_COL32(255, 255, 255, 255) : kTipFill, true);
+  }
+  if (const std::optional<std::string> link = grid::popups::link_tip(app, hovered)) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= link->size()) {
+      const std::size_t end = std::min(link->find('\n', start), link->size());
+      lines.push_back(link->substr(start, end - start));
+      start = end + 1;
+    }
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    draw_tip_lines(dl, lines, at.x + 14, at.y + 18, false, kTipFill, false);
+  }
+}
+
 }  // namespace
 
 void draw_grid_popups(GuiApp& app) {
   ImDrawList* dl = ImGui::GetForegroundDrawList();
+  draw_filter_buttons(app, dl);
   draw_list_button(app, dl);
   draw_input_message(app, dl);
+  if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, dl);
   draw_open_popup(app, dl);
 }
 

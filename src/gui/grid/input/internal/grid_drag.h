@@ -36,6 +36,8 @@ struct SelectCells {
   bool shift = false;
   bool ctrl = false;
   bool moved = false;
+  // Pressed without modifiers left of 80 % across the cell: a click follows its link.
+  bool link_zone = false;
   bool operator==(const SelectCells&) const = default;
 };
 struct SelectRows {
@@ -157,6 +159,8 @@ struct ReleaseOutcome {
   std::optional<core::CellRef> anchor_after;
   // A fill was released: the options button may follow it.
   std::optional<std::pair<core::RangeRef, core::RangeRef>> filled;
+  // A click on a linked cell: the link's target, to follow.
+  std::optional<std::string> follow_link;
 };
 ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, const Modifiers& mods);
 

@@ -15,6 +15,7 @@
 
 #include "core/addr.h"
 #include "core/json.h"
+#include "model/autofilter.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
 #include "view/types.h"
@@ -31,15 +32,33 @@ class GuiApp;
 
 namespace tabloom::gui::grid::popups {
 
-enum class PopupKind : std::uint8_t { CellMenu, RowMenu, ColumnMenu, ValidationList };
+enum class PopupKind : std::uint8_t { CellMenu, RowMenu, ColumnMenu, ValidationList, FilterMenu };
 
 // One menu entry: its label and what it runs, an action-table row id (or
 // one of the cell menu's own "cell:" entries); a separator has the label "-".
 struct MenuEntry {
   std::string label;
   std::string action;
+  std::optional<bool> checked;  // a check box's state
+  bool as_is = false;           // shown as written (cell values), not translated
   bool separator() const { return label == "-"; }
   bool operator==(const MenuEntry&) const = default;
+};
+
+// One entry of the AutoFilter drop-down's list and whether it is chosen;
+// `lower` is its text in lower case, for the search.
+struct FilterChoice {
+  model::DateGroupItem date;  // the date entries'
+  bool selected = false;
+  std::string label;
+  std::string lower;
+};
+// The drop-down's unsaved choices, gathered when it opens.
+struct FilterChoices {
+  std::vector<FilterChoice> dates;
+  std::vector<FilterChoice> values;
+  bool truncated = false;
+  std::string search;
 };
 
 struct GridPopup {
@@ -51,6 +70,7 @@ struct GridPopup {
   // The validation list's items, gathered on opening and on a new revision.
   std::vector<std::string> items;
   std::uint64_t items_revision = 0;
+  std::optional<FilterChoices> filter;      // the AutoFilter drop-down's
   std::optional<std::size_t> highlighted;  // the entry the arrow keys are on
   float scroll = 0.0f;                      // the list's scroll, points
 };
@@ -126,11 +146,42 @@ void follow_link(GuiApp& app, const std::string& target);
 // The validation list's items when the document changed since they were gathered.
 void refresh_list_items(GuiApp& app);
 
+// The AutoFilter drop-down: the filter button of a header cell, the
+// drop-down opened below a press, its entries, and typing into its search.
+std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell);
+void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor);
+bool filter_button_press(GuiApp& app, float x, float y);
+void refresh_filter_items(GuiApp& app);
+std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup);
+// Runs a drop-down entry; true when the drop-down stays open.
+bool run_filter_entry(GuiApp& app, std::string_view action);
+bool filter_text(GuiApp& app, std::string_view text);
+bool filter_key(GuiApp& app, Key key);
+// Typed text while a popup is open: the filter search takes it.
+bool popup_text(GuiApp& app, std::string_view text);
+
 // The validation that governs a cell: the first whose ranges hold it.
 const model::Validation* validation_at(const model::Sheet& sheet, core::CellRef cell);
 // The drop-down button beside a list-validated cell (logical coordinates);
 // none without an in-cell list or under the frozen panes.
 std::optional<view::RectF> list_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell);
+
+// The tip of a linked cell under the pointer: the link's own tooltip,
+// else its target and "Click once to follow. Click and hold to select this cell."
+std::optional<std::string> link_tip(const GuiApp& app, std::optional<core::CellRef> hovered);
+// The tips of notes and comments: the shown ones, every note while Show
+// All Notes is on, and the one under the pointer; none during a drag.
+struct NoteTip {
+  core::CellRef cell;
+  view::PointF callout_from;  // the cell's top-right corner (screen)
+  view::PointF callout_to;
+  view::PointF anchor;        // where the tip hangs
+  bool right_to_left = false;
+  bool threaded = false;
+  // "{author}:", the text, then "{author}: {text}" for each reply.
+  std::vector<std::string> lines;
+};
+std::vector<NoteTip> note_tips(const GuiApp& app, std::optional<core::CellRef> hovered);
 
 // The input message of the active cell: its title and text, when shown.
 struct InputMessage {

@@ -1,0 +1,267 @@
+// The AutoFilter drop-down of a column: its list gathered once when it
+// opens (and again only on a new revision of the document), the search
+// that narrows the rows shown without gathering anything, the check
+// boxes that keep the user's unsaved choices, and the sort, clear and
+// apply entries that send the data commands.
+#include <algorithm>
+
+#include "core/unicode.h"
+#include "engine/data/filter_menu.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::grid::popups {
+
+namespace {
+
+using core::json::JsonValue;
+
+std::string date_label(const model::DateGroupItem& d) {
+  std::string out = std::to_string(d.year);
+  auto two = [](std::uint32_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  if (d.grouping >= model::DateGrouping::Month) out += "-" + two(d.month);
+  if (d.grouping >= model::DateGrouping::Day) out += "-" + two(d.day);
+  if (d.grouping >= model::DateGrouping::Hour) out += " " + two(d.hour);
+  if (d.grouping >= model::DateGrouping::Minute) out += ":" + two(d.minute);
+  if (d.grouping >= model::DateGrouping::Second) out += ":" + two(d.second);
+  return out;
+}
+
+JsonValue date_json(const model::DateGroupItem& d) {
+  JsonValue o = JsonValue::object();
+  o.set("year", static_cast<std::int64_t>(d.year));
+  if (d.grouping >= model::DateGrouping::Month) o.set("month", static_cast<std::uint64_t>(d.month));
+  if (d.grouping >= model::DateGrouping::Day) o.set("day", static_cast<std::uint64_t>(d.day));
+  if (d.grouping >= model::DateGrouping::Hour) o.set("hour", static_cast<std::uint64_t>(d.hour));
+  if (d.grouping >= model::DateGrouping::Minute) o.set("minute", static_cast<std::uint64_t>(d.minute));
+  if (d.grouping >= model::DateGrouping::Second) o.set("second", static_cast<std::uint64_t>(d.second));
+  return o;
+}
+
+void gather(const GuiApp& app, GridPopup& popup) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !popup.cell) return;
+  engine::FilterMenuItems items = engine::filter_menu_items(*doc->workbook, doc->workbook->active_sheet, popup.cell->col);
+  popup.filter = FilterChoices{};
+  popup.filter->truncated = items.truncated;
+  for (auto& [date, selected] : items.dates) popup.filter->dates.push_back({date, selected, date_label(date), ""});
+  for (auto& [text, selected] : items.values) {
+    const std::string lower = core::to_lower_full(text);
+    popup.filter->values.push_back({model::DateGroupItem{}, selected, std::move(text), lower});
+  }
+  for (FilterChoice& d : popup.filter->dates) d.lower = core::to_lower_full(d.label);
+  popup.items_revision = doc->revision;
+}
+
+bool matches(const FilterChoice& c, const std::string& query) {
+  return query.empty() || c.lower.find(query) != std::string::npos;
+}
+
+std::string query_of(const FilterChoices& f) { return core::to_lower_full(std::string(core::trim_white_space(f.search))); }
+
+void send(GuiApp& app, std::string_view id, JsonValue params) {
+  // The drop-down closes whatever the answer; a refusal is shown.
+  const core::Result<JsonValue> done = app.execute_tracking_clipboard(id, std::move(params));
+  if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+}
+
+}  // namespace
+
+std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const GridViewport& v, core::CellRef cell) {
+  if (!sheet.has_filter_button(cell.row, cell.col)) return std::nullopt;
+  const view::RectF r = v.cell_rect(cell.row, cell.col);
+  const float side = std::min(r.height() - 2.0f, 16.0f);
+  if (side <= 4.0f) return std::nullopt;
+  return view::RectF{r.right - side - 1.0f, r.bottom - side - 1.0f, r.right - 1.0f, r.bottom - 1.0f};
+}
+
+void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return;
+  GridPopup popup;
+  popup.kind = PopupKind::FilterMenu;
+  popup.cell = cell;
+  popup.document = doc->id;
+  popup.opened_frame = app.grid->popups.frame;
+  popup.anchor = view::PointF{anchor.x - 180.0f, anchor.y + 10.0f};
+  gather(app, popup);
+  app.grid->popups.open = std::move(popup);
+  app.window.repaint = true;
+}
+
+bool filter_button_press(GuiApp& app, float x, float y) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (sheet == nullptr || !v) return false;
+  const view::PointF p = v->mirror_point(view::PointF{x, y});
+  if (!v->cells_rect.contains(p)) return false;
+  const core::CellRef cell = v->geometry().cell_at(p);
+  const std::optional<view::RectF> button = filter_button_rect(*sheet, *v, cell);
+  if (!button || !button->contains(p)) return false;
+  open_filter_menu(app, cell, view::PointF{x, y});
+  return true;
+}
+
+void refresh_filter_items(GuiApp& app) {
+  auto& open = app.grid->popups.open;
+  const engine::Document* doc = app.engine.active_document();
+  if (!open || open->kind != PopupKind::FilterMenu || !open->filter || doc == nullptr) return;
+  if (open->items_revision == doc->revision) return;
+  // A new revision: the list again, the search kept.
+  const std::string search = open->filter->search;
+  gather(app, *open);
+  open->filter->search = search;
+}
+
+std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup) {
+  std::vector<MenuEntry> out;
+  if (!popup.filter) return out;
+  const FilterChoices& f = *popup.filter;
+  const std::string query = query_of(f);
+  out.push_back({"\xE2\x86\x91  Sort A to Z", "filter:sortAscending"});
+  out.push_back({"\xE2\x86\x93  Sort Z to A", "filter:sortDescending"});
+  out.push_back({"-", ""});
+  out.push_back({"Filter", "filter:caption"});
+  out.push_back({f.search, "filter:search"});
+  bool all = true;
+  for (const FilterChoice& c : f.dates) all = all && (!matches(c, query) || c.selected);
+  for (const FilterChoice& c : f.values) all = all && (!matches(c, query) || c.selected);
+  MenuEntry select_all{query.empty() ? "(Select All)" : "(Select All Search Results)", "filter:all"};
+  select_all.checked = all;
+  out.push_back(select_all);
+  if (f.truncated) out.push_back({"Some filter items are omitted because the list reached its limit.", "filter:caption"});
+  for (std::size_t i = 0; i < f.dates.size(); ++i) {
+    if (!matches(f.dates[i], query)) continue;
+    MenuEntry e{f.dates[i].label, "filter:date:" + std::to_string(i)};
+    e.checked = f.dates[i].selected;
+    out.push_back(std::move(e));
+  }
+  for (std::size_t i = 0; i < f.values.size(); ++i) {
+    if (!matches(f.values[i], query)) continue;
+    MenuEntry e{f.values[i].label == "(Blanks)" ? "Blanks" : f.values[i].label, "filter:value:" + std::to_string(i)};
+    e.checked = f.values[i].selected;
+    e.as_is = f.values[i].label != "(Blanks)";
+    out.push_back(std::move(e));
+  }
+  out.push_back({"-", ""});
+  out.push_back({"Clear Filter", "filter:clear"});
+  MenuEntry apply{"Apply", "filter:apply"};
+  apply.as_is = true;
+  out.push_back(apply);
+  return out;
+}
+
+// True when the entry keeps the drop-down open (a check box, the search field).
+bool run_filter_entry(GuiApp& app, std::string_view action) {
+  auto& open = app.grid->popups.open;
+  if (!open || !open->filter || !open->cell) return false;
+  FilterChoices& f = *open->filter;
+  const std::string letters = core::column_letters(open->cell->col);
+  const std::string query = query_of(f);
+  auto index_after = [&action](std::string_view prefix) {
+    return static_cast<std::size_t>(std::stoull(std::string(action.substr(prefix.size()))));
+  };
+  if (action == "filter:caption" || action == "filter:search") return true;
+  if (action == "filter:all") {
+    bool all = true;
+    for (const FilterChoice& c : f.dates) all = all && (!matches(c, query) || c.selected);
+    for (const FilterChoice& c : f.values) all = all && (!matches(c, query) || c.selected);
+    for (FilterChoice& c : f.dates) c.selected = matches(c, query) ? !all : c.selected;
+    for (FilterChoice& c : f.values) c.selected = matches(c, query) ? !all : c.selected;
+    return true;
+  }
+  if (action.rfind("filter:date:", 0) == 0) {
+    const std::size_t i = index_after("filter:date:");
+    if (i < f.dates.size()) f.dates[i].selected = !f.dates[i].selected;
+    return true;
+  }
+  if (action.rfind("filter:value:", 0) == 0) {
+    const std::size_t i = index_after("filter:value:");
+    if (i < f.values.size()) f.values[i].selected = !f.values[i].selected;
+    return true;
+  }
+  JsonValue p = JsonValue::object();
+  p.set("column", letters);
+  std::string id = "data.filterBy";
+  if (action == "filter:sortAscending" || action == "filter:sortDescending") {
+    id = action == "filter:sortAscending" ? "data.sortAscending" : "data.sortDescending";
+    p.set("filter", true);
+  } else if (action == "filter:clear") {
+    p.set("clear", true);
+  } else if (action == "filter:apply") {
+    bool every = !f.truncated;
+    for (const FilterChoice& c : f.dates) every = every && c.selected;
+    for (const FilterChoice& c : f.values) every = every && c.selected;
+    if (every) {
+      p.set("clear", true);
+    } else {
+      bool blanks = false;
+      JsonValue values = JsonValue::array();
+      JsonValue dates = JsonValue::array();
+      for (const FilterChoice& c : f.values) {
+        if (!c.selected) continue;
+        if (c.label == "(Blanks)") {
+          blanks = true;
+        } else {
+          values.push_back(c.label);
+        }
+      }
+      for (const FilterChoice& c : f.dates) {
+        if (c.selected) dates.push_back(date_json(c.date));
+      }
+      p.set("blanks", blanks);
+      p.set("dates", std::move(dates));
+      p.set("values", std::move(values));
+    }
+  } else {
+    return true;
+  }
+  close_popup(app);
+  send(app, id, std::move(p));
+  return false;
+}
+
+bool filter_text(GuiApp& app, std::string_view text) {
+  auto& open = app.grid->popups.open;
+  if (!open || open->kind != PopupKind::FilterMenu || !open->filter) return false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;  // control characters are not typed
+  }
+  open->filter->search += text;
+  open->scroll = 0;
+  app.window.repaint = true;
+  return true;
+}
+
+bool filter_key(GuiApp& app, Key key) {
+  auto& open = app.grid->popups.open;
+  if (!open || open->kind != PopupKind::FilterMenu || !open->filter) return false;
+  FilterChoices& f = *open->filter;
+  if (key == Key::Backspace) {
+    std::size_t cut = f.search.size();
+    while (cut > 0) {
+      --cut;
+      if ((static_cast<unsigned char>(f.search[cut]) & 0xC0) != 0x80) break;
+    }
+    f.search.erase(cut);
+    app.window.repaint = true;
+    return true;
+  }
+  if (key == Key::Enter && !open->highlighted) {
+    // Enter applies when something is chosen, and is taken either way.
+    bool any = false;
+    for (const FilterChoice& c : f.dates) any = any || c.selected;
+    for (const FilterChoice& c : f.values) any = any || c.selected;
+    if (any) (void)run_filter_entry(app, "filter:apply");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tabloom::gui::grid::popups
