@@ -406,3 +406,29 @@ TEST(GridKeys, KeysReachTheWorkbookThroughTheApplication) {
 
 }  // namespace
 }  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(GridKeys, CompositionStartsAnEditOfTheActiveCell) {
+  Harness h;
+  gesture_run(h, "cell.set", R"({"cell":"C3","input":"old"})");
+  gesture_run(h, "selection.set", R"({"cell":"C3"})");
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::preedit_event("\xE3\x81\x8B")});  // か, composing
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->row, 2u);
+  EXPECT_EQ(h.app.cell_editor->col, 2u);
+  EXPECT_EQ(h.app.cell_editor->composition, std::optional<std::string>("\xE3\x81\x8B"));
+  // The committed text replaces the cell's content, as typing does.
+  h.app.injected_input.push_back({InputEvent::preedit_event(""), InputEvent::text_event("\xE6\x9B\xB8")});  // 書
+  h.frame();
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "\xE6\x9B\xB8");
+  ASSERT_TRUE(h.app.commit_cell_edit(0, 0, false, false));
+  EXPECT_EQ(gesture_input_at(h, "C3"), "\xE6\x9B\xB8");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
