@@ -112,9 +112,7 @@ const Table* Sheet::table_at(std::uint32_t row, std::uint32_t col) const {
 }
 
 std::optional<core::RangeRef> Sheet::merge_at(std::uint32_t row, std::uint32_t col) const {
-  for (const core::RangeRef& m : merges)
-    if (m.contains(row, col)) return m;
-  return std::nullopt;
+  return merges.find(row, col);
 }
 
 bool Sheet::has_filter_button(std::uint32_t row, std::uint32_t col) const {

@@ -20,6 +20,7 @@
 #include "model/color.h"
 #include "model/features.h"
 #include "model/line_info.h"
+#include "model/merge_list.h"
 #include "model/shared.h"
 #include "model/store.h"
 
@@ -56,7 +57,7 @@ struct Sheet {
   LineMap rows;
   float default_col_width = kDefaultColWidth;
   float default_row_height = kDefaultRowHeight;
-  std::vector<core::RangeRef> merges;
+  MergeList merges;
   // (frozen rows, frozen columns).
   std::optional<std::pair<std::uint32_t, std::uint32_t>> freeze;
   std::optional<Color> tab_color;

@@ -190,6 +190,12 @@ struct ViewCell {
 
 using Sh = Sheet;
 using Records = rc::List<rc::Json>;
+
+// The merged ranges as a list of records.
+struct MergeRecords {
+  static Status read(Source& s, MergeList& v) { return Records::read(s, v.edit()); }
+  static void write(Writer& w, const MergeList& v) { Records::write(w, v.ranges()); }
+};
 using rc::D;
 using rc::O;
 constexpr auto kSheetSchema = rc::schema<Sh>(
@@ -200,7 +206,7 @@ constexpr auto kSheetSchema = rc::schema<Sh>(
     rc::field<&Sh::cols, Lines>("cols"), rc::field<&Sh::rows, Lines>("rows"),
     rc::field<&Sh::default_col_width, Width>("default_col_width"),
     rc::field<&Sh::default_row_height, Width>("default_row_height"),
-    rc::field<&Sh::merges, Records>("merges"),
+    rc::field<&Sh::merges, MergeRecords>("merges"),
     rc::field<&Sh::freeze, rc::Opt<rc::Array2<rc::U32, rc::U32>>>("freeze", O),
     rc::field<&Sh::tab_color, rc::Opt<rc::Json>>("tab_color", O),
     rc::field<&Sh::visibility, rc::Enum<kVisibilityNames, true>>("visibility"),

@@ -35,7 +35,7 @@ void empty_block(model::Sheet& sheet, const RangeRef& block, bool side_by_side) 
   erase_in(sheet.spill_values, block);
   erase_in(sheet.spill_ranges, block);
   erase_in(sheet.comments, block);
-  std::erase_if(sheet.merges, [&](const RangeRef& m) { return m.intersects(block); });
+  std::erase_if(sheet.merges.edit(), [&](const RangeRef& m) { return m.intersects(block); });
   model::LineMap& lines = side_by_side ? sheet.cols : sheet.rows;
   const std::uint32_t first = side_by_side ? block.start.col : block.start.row;
   const std::uint32_t last = side_by_side ? block.end.col : block.end.row;

@@ -388,7 +388,7 @@ class Paster {
       const std::optional<CellRef> b = merge.end.checked_offset(dr, dc);
       if (!a || !b) continue;
       const RangeRef shifted{*a, *b};
-      std::erase_if(target_->merges, [&](const RangeRef& m) { return m.intersects(shifted); });
+      std::erase_if(target_->merges.edit(), [&](const RangeRef& m) { return m.intersects(shifted); });
       target_->merges.push_back(shifted);
     }
   }

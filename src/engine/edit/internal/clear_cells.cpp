@@ -92,7 +92,7 @@ model::Cell cleared_contents(model::Workbook& wb, model::Cell cell, bool untick_
 void remove_merges(EditContext& ctx, model::Sheet& sheet, std::uint64_t sheet_index, const RangeRef& area,
                    std::span<const std::uint32_t> filtered) {
   const auto before = sheet.merges.size();
-  std::erase_if(sheet.merges, [&](const RangeRef& m) {
+  std::erase_if(sheet.merges.edit(), [&](const RangeRef& m) {
     if (!area.contains_range(m)) return false;
     const auto g = std::lower_bound(filtered.begin(), filtered.end(), m.start.row);
     return g == filtered.end() || *g > m.end.row;

@@ -83,7 +83,7 @@ struct PerformanceScan {
       }
       bool inside = false;
       bool within_budget = true;
-      const std::array<const std::vector<core::RangeRef>*, 5> lists = {&sheet.merges, &spills, &arrays, &formats, &tables};
+      const std::array<const std::vector<core::RangeRef>*, 5> lists = {&sheet.merges.ranges(), &spills, &arrays, &formats, &tables};
       for (const std::vector<core::RangeRef>* list : lists) {
         within_budget = outside_all(*list, e.pos, inside);
         if (!within_budget || inside) break;

@@ -215,7 +215,7 @@ void rekey_cell_map(model::SharedCellMap<T>& map, Shift&& shift) {
 template <class TableColumns, class CellShift>
 void shift_cell_features(model::Sheet& sheet, const formula::RefEdit& edit, TableColumns&& table_columns,
                          CellShift&& cell_shift) {
-  shift_ranges(sheet.merges, edit);
+  shift_ranges(sheet.merges.edit(), edit);
   shift_range_lists(sheet.cond_formats, edit, sheet.name);
   shift_range_lists(sheet.edit_ranges, edit, sheet.name);
   shift_range_lists(sheet.validations, edit, sheet.name);
