@@ -290,8 +290,9 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
   grid::popups::refresh_list_items(*this);
   if (!backstage) run_queued_key_actions(events);
   for (const InputEvent& e : events) {
-    if (message_box && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Enter) {
-      message_box.reset();  // Enter answers the message's OK
+    if (message_box && message_box->on_top_a_frame && e.kind == InputEvent::Kind::Key && e.pressed &&
+        (e.key == Key::Enter || e.key == Key::Escape)) {
+      message_box.reset();  // Enter answers the message's OK, Escape closes it
       continue;
     }
     if (message_box) continue;  // a modal message takes the keyboard

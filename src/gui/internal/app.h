@@ -128,6 +128,9 @@ struct Notice {
 struct MessageBox {
   std::string title;
   std::string text;
+  // Drawn on top for a whole frame: only then do Enter and Escape close it,
+  // so the key that made it (a dialog's OK) does not also dismiss it.
+  bool on_top_a_frame = false;
 };
 
 // The interface fonts the frame asks the shell to build before it draws:

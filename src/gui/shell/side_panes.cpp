@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gui/panes/internal/task_panes.h"
+#include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/icon_painter.h"
 #include "gui/shell/internal/ui_text.h"
@@ -122,10 +123,8 @@ Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
     }
   }
   if (std::optional<std::string> pivot = pivot_at_active_cell(app)) {
-    core::json::JsonValue p = core::json::JsonValue::object();
-    p.set("pivot", *pivot);
     const ViewRow* row = find_pane("pivotFields");
-    if (row != nullptr && !pane_query(app, "pivot.fields", p).is_null()) {
+    if (row != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
       area = pane_at_right(app, area, pivot_frame, dark, *row, false, [&app, row] {
         const i18n::TextScreen screen("Pane: " + std::string(row->id));
         row->draw(app);

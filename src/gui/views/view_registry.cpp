@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "gui/dialogs/catalogue/internal/catalogue.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
 #include "gui/dialogs/internal/dedicated.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/internal/app.h"
@@ -28,7 +29,8 @@ const std::vector<ViewRow>& rows() {
     std::vector<ViewRow> r = {invalid_draft_view(),  comments_pane_view(),     watch_pane_view(),
                               selection_pane_view(), format_chart_pane_view(), pivot_fields_pane_view()};
     for (std::vector<ViewRow> group :
-         {catalogue_views(), dedicated_dialog_views(), handoff_views(), placeholder_dialog_views()}) {
+         {catalogue_views(), dedicated_dialog_views(), data_tool_dialog_views(), handoff_views(),
+          placeholder_dialog_views()}) {
       r.insert(r.end(), group.begin(), group.end());
     }
     return r;

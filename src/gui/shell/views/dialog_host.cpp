@@ -43,7 +43,8 @@ void draw_dialog(GuiApp& app) {
   // F4 with the keyboard outside any text box (the user picked on the grid)
   // steps the picked reference; inside a reference box the box does it.
   if (key_pressed(Key::F4) && !ImGui::GetIO().WantTextInput) (void)cycle_picked_reference(d);
-  out.escape = key_pressed(Key::Escape);
+  // An Escape while the message box is up (or closing it) is the box's.
+  out.escape = key_pressed(Key::Escape) && !app.message_box && !d.message_was_open;
   // An Enter that dismisses the message box does not also confirm.
   out.enter_taken = app.message_box.has_value() || d.message_was_open;
 

@@ -116,11 +116,11 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   return changed;
 }
 
-void reference_row(DialogFrame& f, const DialogField& field) {
+void reference_row(DialogFrame& f, const DialogField& field, float width = kFieldWidth) {
   DialogState& d = f.dialog;
   const std::string id = "##" + field.key;
   const float button = 28.0f;
-  (void)reference_box(d, field.key, id.c_str(), kFieldWidth - button - 4);
+  (void)reference_box(d, field.key, id.c_str(), width - button - 4);
   const bool focused = ImGui::IsItemActivated();
   ImGui::SameLine(0, 4);
   // The button folds the dialog into a bar so the grid is free to select on.
@@ -209,6 +209,8 @@ void sheet_list_row(DialogFrame& f, const DialogField& field) {
 }
 
 }  // namespace
+
+void draw_reference_field(DialogFrame& f, const DialogField& field, float width) { reference_row(f, field, width); }
 
 void draw_reference_bar(DialogFrame& f) {
   DialogState& d = f.dialog;

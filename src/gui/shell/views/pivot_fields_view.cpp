@@ -1,27 +1,151 @@
-// The PivotTable Fields pane's body: the PivotTable's name and its fields.
+// The PivotTable Fields pane's body: the field check boxes, the four areas
+// (each item a menu button that can be dragged to another area, fields
+// dragged from the list too), and Refresh, Calculated Field… and Report
+// Layout. It draws from the model kept per revision.
 #include <imgui.h>
 
+#include <cstring>
+
+#include "gui/chrome/internal/palette.h"
+#include "gui/internal/app.h"
+#include "gui/internal/desktop_theme_watch.h"
 #include "gui/panes/internal/task_panes.h"
+#include "gui/panes/pivot_fields/internal/pivot_fields.h"
+#include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/side_panes.h"
 #include "gui/shell/internal/ui_text.h"
 #include "gui/views/pivot_fields/pivot_fields.h"
 
 namespace tabloom::gui {
 
+namespace {
+
+constexpr const char* kPivotDragType = "pivot_field";
+
+ImU32 pivot_colour(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+// The payload: the area it comes from ("" for the field list), a tab, the name.
+void pivot_drag_source(std::string_view from, const std::string& name) {
+  if (!ImGui::BeginDragDropSource()) return;
+  const std::string payload = std::string(from) + "\t" + name;
+  ImGui::SetDragDropPayload(kPivotDragType, payload.data(), payload.size());
+  ui::label(ui::as_is(name, ui::AsIs::Name));
+  ImGui::EndDragDropSource();
+}
+
+std::optional<std::pair<std::string, std::string>> pivot_drop_target() {
+  std::optional<std::pair<std::string, std::string>> out;
+  if (!ImGui::BeginDragDropTarget()) return out;
+  if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(kPivotDragType)) {
+    const std::string text(static_cast<const char*>(p->Data), static_cast<std::size_t>(p->DataSize));
+    const std::size_t tab = text.find('\t');
+    if (tab != std::string::npos) out = std::pair{text.substr(0, tab), text.substr(tab + 1)};
+  }
+  ImGui::EndDragDropTarget();
+  return out;
+}
+
+void pivot_menu(GuiApp& app, const std::string& pivot, std::string_view area, const std::string& item) {
+  for (const PivotAction& a : pivot_item_menu(pivot, area, item)) {
+    if (a.command.empty()) {
+      ImGui::Separator();
+    } else if (ui::selectable(ui::tr(a.label), false, a.label)) {
+      (void)run_pivot_action(app, a);
+    }
+  }
+}
+
+void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area, const Palette& palette,
+                    std::optional<PivotAction>& dropped) {
+  strong_text(ui::tr(std::string(area.label)));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, pivot_colour(palette.chrome_bg));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4.0f);
+  const float h = std::max(60.0f, 24.0f * static_cast<float>(area.items.size()) + 8.0f);
+  const std::string id = "area." + std::string(area.key);
+  if (ImGui::BeginChild(id.c_str(), ImVec2(0, h), true)) {
+    for (std::size_t i = 0; i < area.items.size(); ++i) {
+      const std::string& item = area.items[i];
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 255, 255, 255));
+      ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(32, 32, 32, 255));
+      const std::string caption = item + " \xE2\x96\xBE";
+      if (ui::button(ui::as_is(caption, ui::AsIs::Name), "item", ImGui::GetContentRegionAvail().x, 20))
+        ImGui::OpenPopup("pivot_item_menu");
+      ImGui::PopStyleColor(2);
+      pivot_drag_source(area.key, item);
+      if (ImGui::BeginPopup("pivot_item_menu")) {
+        pivot_menu(app, pivot, area.key, item);
+        ImGui::EndPopup();
+      }
+      ImGui::PopID();
+    }
+    ImGui::Dummy(ImGui::GetContentRegionAvail());
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  if (std::optional<std::pair<std::string, std::string>> drop = pivot_drop_target()) {
+    const std::optional<std::string_view> from =
+        drop->first.empty() ? std::nullopt : std::optional<std::string_view>(drop->first);
+    dropped = pivot_drop(pivot, drop->second, from, area.key);
+  }
+}
+
+}  // namespace
+
 void draw_pivot_fields_pane(GuiApp& app) {
   const std::optional<std::string> name = pivot_at_active_cell(app);
   if (!name) return;
-  core::json::JsonValue p = core::json::JsonValue::object();
-  p.set("pivot", *name);
-  const core::json::JsonValue& fields = pane_query(app, "pivot.fields", p);
-  ui::label(ui::as_is(*name, ui::AsIs::Name));
-  ImGui::Separator();
-  const core::json::JsonValue* list = fields.is_object() ? fields.find("fields") : nullptr;
-  if (list == nullptr || !list->is_array()) return;
-  for (const core::json::JsonValue& f : list->items()) {
-    const core::json::JsonValue* n = f.is_object() ? f.find("name") : nullptr;
-    ui::label(ui::as_is(n != nullptr && n->is_string() ? n->as_string() : pane_value_text(f), ui::AsIs::Name));
+  const PivotPaneModel* model = pivot_pane_model(app, *name);
+  if (model == nullptr) return;
+  const Palette& palette = Palette::of(effective_dark(app));
+  strong_text(ui::tr("PivotTable Fields"));
+  ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text_secondary));
+  ui::label(ui::tr("Choose fields to add to report:"));
+  ImGui::PopStyleColor();
+  // The model may be replaced by a command below: act on copies.
+  const PivotPaneModel shown = *model;
+  std::optional<PivotAction> action;
+  bool details = shown.enable_show_details;
+  if (ui::checkbox(ui::tr("Enable Show Details"), &details)) action = pivot_show_details(*name, details);
+  ImGui::Dummy(ImVec2(0, 4));
+  const float row_h = ImGui::GetFrameHeightWithSpacing();
+  if (ImGui::BeginChild("pv_fields", ImVec2(0, std::min(220.0f, row_h * static_cast<float>(shown.fields.size()) + 16)),
+                        true)) {
+    for (std::size_t i = 0; i < shown.fields.size(); ++i) {
+      const PivotFieldRow& row = shown.fields[i];
+      bool ticked = row.ticked;
+      if (ui::checkbox(ui::as_is(row.name, ui::AsIs::Name), &ticked, "field." + std::to_string(i)))
+        action = pivot_field_toggle(*name, row, ticked);
+      if (!row.samples.empty()) ui::item_tooltip(ui::as_is(row.samples, ui::AsIs::CellContent));
+      pivot_drag_source("", row.name);
+    }
   }
+  ImGui::EndChild();
+  ImGui::Separator();
+  ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text_secondary));
+  ui::label_wrapped(ui::tr("Use a field's menu to move it between areas:"), 0.0f);
+  ImGui::PopStyleColor();
+  if (ImGui::BeginTable("pv_areas", 2)) {
+    for (std::size_t i = 0; i < shown.areas.size(); ++i) {
+      if (i % 2 == 0) ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(static_cast<int>(i % 2));
+      pivot_area_box(app, *name, shown.areas[i], palette, action);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::Separator();
+  if (ui::button(ui::tr("Refresh"), "pv_refresh")) action = pivot_refresh(*name);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Calculated Field\xE2\x80\xA6"), "pv_calc")) action = pivot_calculated_field(*name);
+  ImGui::SetNextItemWidth(140);
+  if (ui::begin_combo("pv_layout", ui::tr("Report Layout"))) {
+    for (const PivotAction& a : pivot_layout_entries(*name)) {
+      if (ui::selectable(ui::tr(a.label), false, a.label)) action = a;
+    }
+    ImGui::EndCombo();
+  }
+  if (action) (void)run_pivot_action(app, *action);
 }
 
 }  // namespace tabloom::gui

@@ -28,6 +28,10 @@ void draw_form_body(DialogFrame& frame);
 // The field grid alone: a label and a widget per field, each edit written
 // straight into the dialog's values.
 void draw_form_fields(DialogFrame& frame);
+// One reference field's text box and pick button, `width` points in all
+// (the bodies that lay out their own rows); the field should be among the
+// dialog's fields, so the collapsed bar shows its label.
+void draw_reference_field(DialogFrame& frame, const struct DialogField& field, float width);
 // The collapsed bar of a reference field being picked on the grid: its
 // label and text, and the button back to the whole dialog.
 void draw_reference_bar(DialogFrame& frame);

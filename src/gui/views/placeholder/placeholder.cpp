@@ -8,21 +8,10 @@ namespace tabloom::gui {
 
 namespace {
 
-// The what-if, search, sort, function, query, chart and script dialogs.
+// The query and script dialogs.
 constexpr std::string_view kPlaceholderIds[] = {
-    "goalSeek",
-    "analysisToolPak",
-    "solver",
-    "solverResults",
-    "insertFunction",
-    "find",
-    "goTo",
-    "sort",
     "localQueries",
-    "about",
-    "recommendedCharts",
     "macros",
-    "spelling",
 };
 
 // The window shows the id as its title until the dialog has its own; the

@@ -1,0 +1,23 @@
+// The About dialog: no state, no command.
+#pragma once
+
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct ViewRow;
+
+inline constexpr std::string_view kAboutVersion = "0.9.0";
+inline constexpr std::string_view kAboutPublisher = "The YXO Sheets developers";
+
+core::Status open_about_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_about_dialog(DialogFrame& frame);
+// OK from the control channel closes it.
+core::Result<core::json::JsonValue> confirm_about_dialog(GuiApp& app);
+
+}  // namespace tabloom::gui

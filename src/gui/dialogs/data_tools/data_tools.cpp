@@ -1,0 +1,94 @@
+// The data-tool dialogs' registry rows and their shared command path.
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "gui/dialogs/about/internal/state.h"
+#include "gui/dialogs/analysis/internal/state.h"
+#include "gui/dialogs/find/internal/state.h"
+#include "gui/dialogs/goal_seek/internal/state.h"
+#include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/insert_chart/internal/state.h"
+#include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/dialogs/solver/internal/state.h"
+#include "gui/dialogs/sort/internal/state.h"
+#include "gui/dialogs/spelling/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+std::string tool_text(const DialogState& dialog, std::string_view key) {
+  const JsonValue* v = dialog.values.is_object() ? dialog.values.find(key) : nullptr;
+  if (v == nullptr || v->is_null()) return {};
+  return v->is_string() ? v->as_string() : core::json::to_string(*v);
+}
+
+bool tool_flag(const DialogState& dialog, std::string_view key, bool fallback) {
+  const JsonValue* v = dialog.values.is_object() ? dialog.values.find(key) : nullptr;
+  return v != nullptr && v->is_bool() ? v->as_bool() : fallback;
+}
+
+void erase_tool_value(DialogState& dialog, std::string_view key) {
+  if (!dialog.values.is_object()) return;
+  std::erase_if(dialog.values.members(), [&](const JsonValue::Member& m) { return m.first == key; });
+}
+
+core::Result<JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
+                                         JsonValue params) {
+  core::Result<JsonValue> answer = app.execute_tracking_clipboard(id, std::move(params));
+  if (!answer.ok()) app.message_box = MessageBox{dialog.title, user_error_text(answer.error())};
+  return answer;
+}
+
+core::Result<JsonValue> confirm_tool_dialog(GuiApp& app, ToolOk ok, bool close_on_success) {
+  std::optional<DialogState> d = take_dialog(app);
+  if (!d) return core::make_error("no dialog is open");
+  core::Result<JsonValue> answer = ok(app, *d);
+  DialogOutcome out;
+  out.keep_open = !(answer.ok() && close_on_success);
+  (void)finish_dialog_frame(app, std::move(*d), std::move(out));
+  return answer;
+}
+
+std::string general_number_text(double x) {
+  if (!std::isfinite(x)) return "#NUM!";
+  if (x == 0) return "0";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+  if (ec != std::errc()) return {};
+  return std::string(buf, end);
+}
+
+void show_tool_toast(GuiApp& app, std::string text) { app.toast = std::make_pair(std::move(text), app.last_frame_at); }
+
+std::vector<ViewRow> data_tool_dialog_views() {
+  auto dialog = [](std::string_view id, std::string_view title, auto open, auto body, auto confirm) {
+    return ViewRow{
+        .id = id, .kind = ViewKind::Dialog, .title = title, .open = open, .confirm = confirm, .body = body};
+  };
+  return {
+      dialog("find", "Find and Replace", open_find_dialog, draw_find_dialog, confirm_find_dialog),
+      dialog("goTo", "Go To", open_go_to_dialog, draw_go_to_dialog, confirm_go_to_dialog),
+      dialog("sort", "Sort", open_sort_dialog, draw_sort_dialog, confirm_sort_dialog),
+      dialog("goalSeek", "Goal Seek", open_goal_seek_dialog, draw_goal_seek_dialog, confirm_goal_seek_dialog),
+      dialog("solver", "Solver Parameters", open_solver_dialog, draw_solver_dialog, confirm_solver_dialog),
+      dialog("solverResults", "Solver Results", open_solver_results_dialog, draw_solver_results_dialog,
+             confirm_solver_results_dialog),
+      dialog("spelling", "Spelling", open_spelling_dialog, draw_spelling_dialog, confirm_spelling_dialog),
+      dialog("about", "About YXO Sheets", open_about_dialog, draw_about_dialog, confirm_about_dialog),
+      dialog("insertFunction", "Insert Function", open_insert_function_dialog, draw_insert_function_dialog,
+             confirm_insert_function_dialog),
+      dialog("analysisToolPak", "Data Analysis", open_analysis_dialog, draw_analysis_dialog, confirm_analysis_dialog),
+      dialog("recommendedCharts", "Insert Chart", open_insert_chart_dialog, draw_insert_chart_dialog,
+             confirm_insert_chart_dialog),
+  };
+}
+
+}  // namespace tabloom::gui

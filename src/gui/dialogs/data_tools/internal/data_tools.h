@@ -1,0 +1,51 @@
+// What the data-tool dialogs (Find and Replace, Go To, Sort, Goal Seek, the
+// Solver, Spelling, About, Insert Function, Data Analysis, Insert Chart and
+// the local query editor) share: their registry rows, reading their values,
+// and their one command path, which shows a failure under the dialog's
+// title and hands back the engine's answer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogState;
+struct ViewRow;
+
+std::vector<ViewRow> data_tool_dialog_views();
+
+// A value as text: a text unchanged, null or missing as "", anything else as
+// its compact JSON.
+std::string tool_text(const DialogState& dialog, std::string_view key);
+// A flag; `fallback` when missing or not a bool.
+bool tool_flag(const DialogState& dialog, std::string_view key, bool fallback);
+// Removes every member named `key`.
+void erase_tool_value(DialogState& dialog, std::string_view key);
+
+// Runs `id` through the interface's command path. A failure is shown in the
+// message box under the dialog's title (without its command id) and comes
+// back as the error.
+core::Result<core::json::JsonValue> run_tool_command(GuiApp& app, const DialogState& dialog, std::string_view id,
+                                                     core::json::JsonValue params);
+
+// The control channel's OK of a dialog whose OK is the body's own: `ok` runs
+// on the dialog taken out of the slot, and the host then decides as for the
+// window; the dialog closes when `ok` succeeded and `close_on_success`.
+using ToolOk = core::Result<core::json::JsonValue> (*)(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> confirm_tool_dialog(GuiApp& app, ToolOk ok, bool close_on_success = true);
+
+// A number shown as a cell in the General format would show it: at most 15
+// significant digits, no trailing zeros ("12", not "11.999999999999995").
+std::string general_number_text(double x);
+
+// The application's toast, stamped now.
+void show_tool_toast(GuiApp& app, std::string text);
+
+}  // namespace tabloom::gui

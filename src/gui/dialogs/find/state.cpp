@@ -1,0 +1,121 @@
+// Find and Replace: every button is an engine command with the find values.
+#include "gui/dialogs/find/internal/state.h"
+
+#include "engine/engine.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+core::Status open_find_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+  JsonValue values = JsonValue::object();
+  values.set("what", "");
+  values.set("with", "");
+  values.set("within", "sheet");
+  values.set("lookIn", "formulas");
+  bool replace = false;
+  if (params.is_object()) {
+    for (const JsonValue::Member& m : params.members()) {
+      if (m.first == "replace") replace = m.second.is_bool() && m.second.as_bool();
+      else if (m.first != "name") values.set(m.first, m.second);
+    }
+  }
+  DialogState d = DialogState::custom(row.id, row.title, values);
+  d.tab = replace ? "Replace" : "Find";
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+std::string find_scope(const GuiApp& app, bool within_workbook) {
+  if (within_workbook) return "workbook";
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return "sheet";
+  const auto& ranges = doc->selection.ranges;
+  if (ranges.size() > 1) return "selection";
+  for (const auto& r : ranges) {
+    if (r.start.row != r.end.row || r.start.col != r.end.col) return "selection";
+  }
+  return "sheet";
+}
+
+JsonValue find_params(const GuiApp& app, DialogState& d) {
+  const std::string scope = find_scope(app, tool_text(d, "within") == "workbook");
+  d.values.set("within", scope);
+  JsonValue p = JsonValue::object();
+  p.set("what", tool_text(d, "what"));
+  p.set("matchCase", tool_flag(d, "matchCase", false));
+  p.set("wholeCell", tool_flag(d, "wholeCell", false));
+  p.set("within", scope);
+  return p;
+}
+
+core::Result<JsonValue> find_next(GuiApp& app, DialogState& d) {
+  core::Result<JsonValue> r = run_tool_command(app, d, "edit.find", find_params(app, d));
+  app.scroll_to_active = true;
+  return r;
+}
+
+core::Result<JsonValue> find_all(GuiApp& app, DialogState& d) {
+  JsonValue p = find_params(app, d);
+  p.set("all", true);
+  core::Result<JsonValue> r = app.execute_tracking_clipboard("edit.find", std::move(p));
+  if (r.ok()) d.result = r.value();
+  else d.result.reset();
+  return r;
+}
+
+namespace {
+
+std::string find_replaced_count(const JsonValue& answer) {
+  const JsonValue* n = answer.is_object() ? answer.find("replaced") : nullptr;
+  return n == nullptr ? "null" : core::json::to_string(*n);
+}
+
+}  // namespace
+
+core::Result<JsonValue> replace_all(GuiApp& app, DialogState& d) {
+  JsonValue p = find_params(app, d);
+  p.set("with", tool_text(d, "with"));
+  p.set("all", true);
+  core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
+  if (r.ok()) show_tool_toast(app, "All done. We made " + find_replaced_count(r.value()) + " replacements.");
+  return r;
+}
+
+core::Result<JsonValue> replace_one(GuiApp& app, DialogState& d) {
+  JsonValue p = find_params(app, d);
+  p.set("with", tool_text(d, "with"));
+  p.set("all", false);
+  core::Result<JsonValue> r = run_tool_command(app, d, "edit.replace", std::move(p));
+  if (!r.ok()) return r;
+  const std::string n = find_replaced_count(r.value());
+  show_tool_toast(app, n == "1" ? std::string("Replaced 1 cell.") : "Replaced " + n + " cells.");
+  // On to the next match; the end of the matches is no failure of Replace.
+  core::Result<JsonValue> next = app.execute_tracking_clipboard("edit.find", find_params(app, d));
+  (void)next;
+  app.scroll_to_active = true;
+  return r;
+}
+
+void go_to_found(GuiApp& app, const JsonValue& row) {
+  if (!row.is_object()) return;
+  if (const JsonValue* sheet = row.find("sheet"); sheet != nullptr && sheet->is_string()) {
+    JsonValue p = JsonValue::object();
+    p.set("sheet", sheet->as_string());
+    (void)app.execute_tracking_clipboard("sheet.activate", std::move(p));
+  }
+  JsonValue p = JsonValue::object();
+  const JsonValue* cell = row.find("cell");
+  p.set("cell", cell != nullptr ? *cell : JsonValue());
+  (void)app.execute_tracking_clipboard("selection.set", std::move(p));
+  app.scroll_to_active = true;
+}
+
+core::Result<JsonValue> confirm_find_dialog(GuiApp& app) { return confirm_tool_dialog(app, find_next, false); }
+
+}  // namespace tabloom::gui

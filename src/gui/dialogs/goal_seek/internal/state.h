@@ -1,0 +1,31 @@
+// Goal Seek without the toolkit: reading the target and running the search.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct DialogState;
+struct ViewRow;
+
+core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_goal_seek_dialog(DialogFrame& frame);
+core::Result<core::json::JsonValue> confirm_goal_seek_dialog(GuiApp& app);
+
+// The To value as a number: the text without the spaces around it, read as
+// a decimal; none for anything else (an empty text included).
+std::optional<double> goal_seek_target(const std::string& text);
+
+// OK: refuses a target that is not a number ("To value: “x” is not a
+// number.") without running anything; runs `data.goalSeek`; a search that
+// converged is told in the toast and closes the dialog, one that did not is
+// told in the message box and the dialog stays, as it does on a failure.
+core::Result<core::json::JsonValue> goal_seek_ok(GuiApp& app, DialogState& dialog);
+
+}  // namespace tabloom::gui

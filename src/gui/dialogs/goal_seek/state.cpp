@@ -1,0 +1,72 @@
+// Goal Seek's OK.
+#include "gui/dialogs/goal_seek/internal/state.h"
+
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/pick.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+core::Status open_goal_seek_dialog(GuiApp& app, const ViewRow& row, const JsonValue& params) {
+  JsonValue values = JsonValue::object();
+  const engine::Document* doc = app.engine.active_document();
+  values.set("set", doc != nullptr ? doc->selection.active.to_a1() : std::string());
+  values.set("to", "0");
+  values.set("changing", "");
+  if (params.is_object()) {
+    for (const char* key : {"set", "to", "changing"}) {
+      if (const JsonValue* v = params.find(key); v != nullptr && v->is_string()) values.set(key, *v);
+    }
+  }
+  DialogState d = DialogState::custom(row.id, row.title, values);
+  d.fields = {make_field(FieldKind::Reference, "set", "Set cell:"), make_field(FieldKind::Text, "to", "To value:"),
+              make_field(FieldKind::Reference, "changing", "By changing cell:")};
+  d.fields[0].single_cell = d.fields[2].single_cell = true;
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+std::optional<double> goal_seek_target(const std::string& text) {
+  return number_of_text(std::string(core::trim_white_space(text)));
+}
+
+core::Result<JsonValue> goal_seek_ok(GuiApp& app, DialogState& d) {
+  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  const std::string to = tool_text(d, "to");
+  const std::optional<double> target = goal_seek_target(to);
+  if (!target) {
+    std::string text = "To value: \u201c" + to + "\u201d is not a number.";
+    app.message_box = MessageBox{d.title, text};
+    return core::make_error(std::move(text));
+  }
+  JsonValue p = JsonValue::object();
+  p.set("set", tool_text(d, "set"));
+  p.set("to", *target);
+  p.set("changing", tool_text(d, "changing"));
+  core::Result<JsonValue> r = run_tool_command(app, d, "data.goalSeek", std::move(p));
+  if (!r.ok()) return r;
+  const JsonValue* value = r.value().is_object() ? r.value().find("value") : nullptr;
+  const std::string shown = value == nullptr        ? std::string("null")
+                            : value->is_number()    ? general_number_text(value->as_number().as_f64())
+                                                    : core::json::to_string(*value);
+  const JsonValue* converged = r.value().is_object() ? r.value().find("converged") : nullptr;
+  const i18n::Language language = i18n::language_or_english(app.ui_state.language);
+  if (converged != nullptr && converged->is_bool() && !converged->as_bool()) {
+    std::string text = "Goal Seek may not have found a solution. The closest value it reached was " + shown + ".";
+    app.message_box = MessageBox{d.title, text};
+    return core::make_error(std::move(text));
+  }
+  show_tool_toast(app, i18n::translate_with_args(language, "Goal Seeking found a solution: {value}", {{"value", shown}}));
+  return r;
+}
+
+core::Result<JsonValue> confirm_goal_seek_dialog(GuiApp& app) { return confirm_tool_dialog(app, goal_seek_ok); }
+
+}  // namespace tabloom::gui

@@ -1,0 +1,48 @@
+// Insert Function without the toolkit: the function list built once per
+// formula language, filtered as the user types without any engine command,
+// and OK's formula start.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct DialogState;
+struct ViewRow;
+
+// Reads the function list once (the opening is the user's action).
+core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_insert_function_dialog(DialogFrame& frame);
+core::Result<core::json::JsonValue> confirm_insert_function_dialog(GuiApp& app);
+
+struct FunctionRow {
+  std::string name;       // canonical
+  std::string shown;      // in the formula language
+  std::string category;
+  std::string description;
+  std::string lower_shown;
+  std::string lower_description;
+};
+// The list for the interface language, built from the dialog's answer the
+// first time it is asked for in that language.
+const std::vector<FunctionRow>& insert_function_rows(const GuiApp& app, const DialogState& dialog);
+// Positions of the rows whose shown name or description holds the search
+// text (in any case), in list order, at most 300.
+std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& rows, const std::string& search);
+// The selected row's syntax and description in the formula language.
+std::string function_syntax(const GuiApp& app, const FunctionRow& row);
+std::string function_description(const GuiApp& app, const FunctionRow& row);
+
+// OK: with a row selected, the active cell's editor starts with "=NAME("
+// (appended to a formula being typed). Nothing is selected: nothing starts.
+core::Result<core::json::JsonValue> insert_function_ok(GuiApp& app, DialogState& dialog);
+
+}  // namespace tabloom::gui

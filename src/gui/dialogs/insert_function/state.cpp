@@ -1,0 +1,110 @@
+// Insert Function's list, filter and OK.
+#include "gui/dialogs/insert_function/internal/state.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "formula/language.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/editor/internal/formula_language.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::size_t kMaxRows = 300;
+
+std::string function_entry_text(const JsonValue& object, std::string_view key) {
+  const JsonValue* v = object.is_object() ? object.find(key) : nullptr;
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+std::string function_lowered(std::string_view text) { return core::to_ascii_lower(text); }
+
+// One list per formula language; the catalogue is the same for every dialog.
+struct RowCache {
+  std::map<int, std::vector<FunctionRow>> by_language;
+};
+RowCache& row_cache() {
+  static RowCache cache;
+  return cache;
+}
+
+}  // namespace
+
+core::Status open_insert_function_dialog(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
+  if (!row_cache().by_language.contains(static_cast<int>(lang))) {
+    core::Result<JsonValue> list = app.execute_tracking_clipboard("formulas.functions", JsonValue::object());
+    d.result = list.ok() ? list.value() : JsonValue::array();
+  }
+  d.list_index = static_cast<std::size_t>(-1);
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+const std::vector<FunctionRow>& insert_function_rows(const GuiApp& app, const DialogState& d) {
+  const formula::FormulaLanguage lang = formula_language_for(app.ui_state.language);
+  std::vector<FunctionRow>& rows = row_cache().by_language[static_cast<int>(lang)];
+  if (!rows.empty() || !d.result || !d.result->is_array()) return rows;
+  for (const JsonValue& entry : d.result->items()) {
+    FunctionRow r;
+    r.name = function_entry_text(entry, "name");
+    r.shown = std::string(formula::localize_function_name(lang, r.name));
+    if (r.shown.empty()) r.shown = r.name;
+    r.category = function_entry_text(entry, "category");
+    r.description = function_entry_text(entry, "description");
+    r.lower_shown = function_lowered(r.shown);
+    r.lower_description = function_lowered(r.description);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& rows, const std::string& search) {
+  const std::string needle = function_lowered(search);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < rows.size() && out.size() < kMaxRows; ++i) {
+    if (needle.empty() || rows[i].lower_shown.find(needle) != std::string::npos ||
+        rows[i].lower_description.find(needle) != std::string::npos)
+      out.push_back(i);
+  }
+  return out;
+}
+
+std::string function_syntax(const GuiApp& app, const FunctionRow& row) {
+  return localized_function_signature(row.name, formula_language_for(app.ui_state.language)).value_or(row.shown + "()");
+}
+
+std::string function_description(const GuiApp& app, const FunctionRow& row) {
+  return localized_function_description(row.name, formula_language_for(app.ui_state.language))
+      .value_or(row.description);
+}
+
+core::Result<JsonValue> insert_function_ok(GuiApp& app, DialogState& d) {
+  const std::vector<FunctionRow>& rows = insert_function_rows(app, d);
+  const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
+  if (d.list_index >= shown.size()) return JsonValue();
+  const FunctionRow& row = rows[shown[d.list_index]];
+  std::string name = row.name;
+  if (const engine::Document* doc = app.engine.active_document()) {
+    name = display_function_name(row.name, formula_language_for(app.ui_state.language), *doc->workbook,
+                                 doc->workbook->active_sheet);
+  }
+  std::string text = "=" + name + "(";
+  if (app.cell_editor && app.cell_editor->text.starts_with("=")) text = app.cell_editor->text + name + "(";
+  app.begin_cell_edit(text, false);
+  return JsonValue(text);
+}
+
+core::Result<JsonValue> confirm_insert_function_dialog(GuiApp& app) { return confirm_tool_dialog(app, insert_function_ok); }
+
+}  // namespace tabloom::gui

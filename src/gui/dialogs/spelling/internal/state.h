@@ -1,0 +1,50 @@
+// The Spelling dialog without the toolkit: the check's issues walked one at
+// a time, and what each button sends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct DialogState;
+struct ViewRow;
+
+// Runs the check once; its answer (or {error}) is the dialog's result.
+core::Status open_spelling_dialog(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_spelling_dialog(DialogFrame& frame);
+// OK from the control channel: Change with the pick, else Ignore Once; once
+// the check is through, close.
+core::Result<core::json::JsonValue> confirm_spelling_dialog(GuiApp& app);
+
+struct SpellingIssue {
+  std::string word;
+  std::string cell;
+  std::vector<std::string> suggestions;  // the texts only
+};
+// The issue shown; none once the list is through (or the check failed).
+std::optional<SpellingIssue> spelling_issue(const DialogState& dialog);
+// The check's failure as the user reads it; none when it ran.
+std::optional<std::string> spelling_error(const DialogState& dialog);
+
+// Selects the issue's cell once per issue (when the dialog opens and when it
+// moves on), never while it is only drawn.
+void select_spelling_cell(GuiApp& app, DialogState& dialog);
+// On to the next issue, its cell selected; the pick is dropped, so no
+// suggestion for one word is ever sent for the next.
+void next_spelling_issue(GuiApp& app, DialogState& dialog);
+void spelling_ignore(GuiApp& app, DialogState& dialog);
+void spelling_add_to_dictionary(GuiApp& app, DialogState& dialog);
+// Change and Change All send the pick only when it is one of this word's
+// suggestions; a failure is shown and the dialog moves on all the same.
+void spelling_change(GuiApp& app, DialogState& dialog, bool all);
+// The pick, when it is one of the shown word's suggestions.
+std::optional<std::string> spelling_pick(const DialogState& dialog);
+
+}  // namespace tabloom::gui

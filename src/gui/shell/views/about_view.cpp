@@ -1,0 +1,23 @@
+// The About dialog's body: the product, its version and its notices.
+#include <imgui.h>
+
+#include "gui/dialogs/about/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+
+namespace tabloom::gui {
+
+void draw_about_dialog(DialogFrame&) {
+  strong_text(ui::as_is("YXO Sheets", ui::AsIs::Product));
+  ui::label(ui::tr_args("Version {version}", {{"version", std::string(kAboutVersion)}}));
+  ImGui::Dummy(ImVec2(0, 4));
+  ui::label(ui::as_is(std::string(kAboutPublisher), ui::AsIs::Name));
+  ui::label(ui::tr("A desktop spreadsheet for the YXO office applications."));
+  ui::label_wrapped(ui::tr("Development preview. VBA projects are preserved; selected procedures can run only in a "
+                           "limited, explicitly opted-in subset."),
+                    0.0f);
+  ui::label(ui::tr("Open-source licenses and required notices are included with this application."));
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,91 @@
+// The Find and Replace dialog's body.
+#include <imgui.h>
+
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/find/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void find_text_row(DialogState& d, const char* label, const char* key, float width, bool focus_first) {
+  ui::label(ui::tr(label));
+  ImGui::SameLine(110);
+  std::string text = tool_text(d, key);
+  if (focus_first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  const std::string id = std::string("##") + key;
+  if (edit_text(id.c_str(), text, width)) d.values.set(key, text);
+}
+
+void find_results_list(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const JsonValue* results = d.result && d.result->is_object() ? d.result->find("results") : nullptr;
+  if (results == nullptr || !results->is_array()) return;
+  ImGui::Separator();
+  ui::label(ui::tr_args("{n} cell(s) found", {{"n", std::to_string(results->items().size())}}));
+  const float row_h = ImGui::GetTextLineHeightWithSpacing();
+  const float h = std::min(180.0f, row_h * static_cast<float>(results->items().size()) + 8.0f);
+  std::optional<JsonValue> clicked;
+  if (ImGui::BeginChild("find_results", ImVec2(0, h), true)) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(results->items().size()));
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const JsonValue& row = results->items()[static_cast<std::size_t>(i)];
+        auto part = [&](const char* key) {
+          const JsonValue* v = row.is_object() ? row.find(key) : nullptr;
+          return v != nullptr && v->is_string() ? v->as_string() : std::string();
+        };
+        const std::string text = part("sheet") + "  " + part("cell") + "  " + part("value");
+        if (ui::selectable(ui::as_is(text, ui::AsIs::CellContent), false, "found." + std::to_string(i))) clicked = row;
+      }
+    }
+  }
+  ImGui::EndChild();
+  if (clicked) go_to_found(f.app, *clicked);
+}
+
+}  // namespace
+
+void draw_find_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  for (const char* tab : {"Find", "Replace"}) {
+    if (ui::selectable(ui::tr(tab), d.tab == tab, std::string("tab.") + tab, 0, ui::text_width(ui::tr(tab)))) d.tab = tab;
+    ImGui::SameLine();
+  }
+  ImGui::NewLine();
+  find_text_row(d, "Find what:", "what", 260, true);
+  const bool replace = d.tab == "Replace";
+  if (replace) find_text_row(d, "Replace with:", "with", 244, false);
+  bool match_case = tool_flag(d, "matchCase", false), whole = tool_flag(d, "wholeCell", false);
+  bool workbook = tool_text(d, "within") == "workbook";
+  if (ui::checkbox(ui::tr("Match case"), &match_case)) d.values.set("matchCase", match_case);
+  ImGui::SameLine();
+  if (ui::checkbox(ui::tr("Match entire cell contents"), &whole)) d.values.set("wholeCell", whole);
+  if (ui::checkbox(ui::tr("Within workbook"), &workbook)) d.values.set("within", workbook ? "workbook" : "sheet");
+  (void)find_params(f.app, d);  // the scope as the selection gives it now
+
+  ImGui::Dummy(ImVec2(0, 4));
+  if (replace) {
+    if (ui::button(ui::tr("Replace All"))) (void)replace_all(f.app, d);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Replace"))) (void)replace_one(f.app, d);
+    ImGui::SameLine();
+  }
+  if (ui::button(ui::tr("Find All"))) (void)find_all(f.app, d);
+  ImGui::SameLine();
+  const bool enter = key_pressed(Key::Enter) && !f.outcome.enter_taken;
+  if (ui::button(ui::tr("Find Next")) || enter) (void)find_next(f.app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Close"))) f.outcome.keep_open = false;
+  find_results_list(f);
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,46 @@
+// The Go To dialog's body.
+#include <imgui.h>
+
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+void draw_go_to_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  static GoToNames names_cache;
+  const std::vector<std::string>& names = go_to_names(names_cache, f.app.engine.active_document());
+  ui::label(ui::tr("Go to:"));
+  const float row_h = ImGui::GetTextLineHeightWithSpacing();
+  const float h = std::min(200.0f, row_h * static_cast<float>(std::max<std::size_t>(names.size(), 3)) + 8.0f);
+  if (ImGui::BeginChild("go_to_names", ImVec2(0, h), true)) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (ui::selectable(ui::as_is(names[i], ui::AsIs::Name), tool_text(d, "reference") == names[i],
+                         "name." + std::to_string(i)))
+        d.values.set("reference", names[i]);
+    }
+  }
+  ImGui::EndChild();
+  ui::label(ui::tr("Reference:"));
+  ImGui::SameLine();
+  std::string text = tool_text(d, "reference");
+  // The box has the keyboard from the first frame, so typing goes to it.
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (edit_text("##reference", text, 240)) d.values.set("reference", text);
+  if (ui::button(ui::tr("Special\xE2\x80\xA6"))) {
+    f.app.run_command("goToSpecial", core::json::JsonValue::object());
+    f.outcome.keep_open = false;
+    return;
+  }
+  bool ok = false;
+  dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
+  if (ok && go_to_ok(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace tabloom::gui

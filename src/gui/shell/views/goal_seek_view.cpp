@@ -1,0 +1,17 @@
+// The Goal Seek dialog's body: its three fields, OK and Cancel.
+#include <imgui.h>
+
+#include "gui/dialogs/goal_seek/internal/state.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/views/form/form.h"
+
+namespace tabloom::gui {
+
+void draw_goal_seek_dialog(DialogFrame& f) {
+  draw_form_fields(f);
+  bool ok = false;
+  dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
+  if (ok && goal_seek_ok(f.app, f.dialog).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace tabloom::gui

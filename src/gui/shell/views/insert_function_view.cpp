@@ -1,0 +1,56 @@
+// The Insert Function dialog's body: search, list, details.
+#include <imgui.h>
+
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+void draw_insert_function_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label(ui::tr("Search:"));
+  ImGui::SameLine();
+  const ui::ShownText hint = ui::tr("e.g. lookup, average, date");
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  if (edit_text("##function_search", d.search, 300, false, false, &hint)) d.list_index = static_cast<std::size_t>(-1);
+  const std::vector<FunctionRow>& rows = insert_function_rows(f.app, d);
+  const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
+  bool insert = false;
+  if (ImGui::BeginChild("function_list", ImVec2(0, 260), true)) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(shown.size()));
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const FunctionRow& row = rows[shown[static_cast<std::size_t>(i)]];
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (ui::selectable(ui::as_is(row.shown, ui::AsIs::Function), d.list_index == at, row.name,
+                           ImGuiSelectableFlags_AllowDoubleClick, 200, 20)) {
+          d.list_index = at;
+          if (ImGui::IsMouseDoubleClicked(0)) insert = true;
+        }
+        ImGui::SameLine(220);
+        ui::label_disabled(ui::as_is(row.category, ui::AsIs::Function));
+      }
+    }
+  }
+  ImGui::EndChild();
+  if (d.list_index < shown.size()) {
+    const FunctionRow& row = rows[shown[d.list_index]];
+    ImGui::Separator();
+    strong_text(ui::as_is(function_syntax(f.app, row), ui::AsIs::Function));
+    ui::label_wrapped(ui::as_is(function_description(f.app, row), ui::AsIs::Function), 0.0f);
+  }
+  bool ok = false;
+  dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
+  if (ok || insert) {
+    (void)insert_function_ok(f.app, d);
+    f.outcome.keep_open = false;
+  }
+}
+
+}  // namespace tabloom::gui

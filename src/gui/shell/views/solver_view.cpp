@@ -1,0 +1,221 @@
+// The Solver Parameters dialog (with its Options view) and Solver Results.
+#include <imgui.h>
+
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/pick.h"
+#include "gui/dialogs/solver/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+const DialogField& solver_field(const DialogState& d, std::string_view key) {
+  for (const DialogField& field : d.fields) {
+    if (field.key == key) return field;
+  }
+  static const DialogField none;
+  return none;
+}
+
+// A reference row; true when its text changed this frame.
+bool solver_reference(DialogFrame& f, std::string_view key, float width) {
+  const std::string before = tool_text(f.dialog, key);
+  const DialogField field = solver_field(f.dialog, key);
+  ImGui::PushID(field.key.c_str());
+  draw_reference_field(f, field, width);
+  ImGui::PopID();
+  return tool_text(f.dialog, key) != before;
+}
+
+void solver_text_field(DialogState& d, const char* key, float width) {
+  std::string text = tool_text(d, key);
+  const std::string id = std::string("##") + key;
+  if (edit_text(id.c_str(), text, width)) d.values.set(key, text);
+  if (ImGui::IsItemActivated()) clear_pending_pick(d);
+}
+
+void solver_options_view(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  if (ImGui::BeginTable("solverOptions", 2)) {
+    for (const char* section : {"All Methods", "Evolutionary"}) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      strong_text(ui::tr(section));
+      for (const SolverOption& o : solver_options()) {
+        if (o.section != section) continue;
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ui::label(ui::tr(std::string(o.label)));
+        ImGui::TableSetColumnIndex(1);
+        solver_text_field(d, std::string(o.key).c_str(), 110);
+      }
+    }
+    ImGui::EndTable();
+  }
+  bool bounds = tool_flag(d, "requireBounds", true);
+  if (ui::checkbox(ui::tr("Require Bounds on Variables"), &bounds)) d.values.set("requireBounds", bounds);
+  ImGui::Dummy(ImVec2(0, 6));
+  if (ui::button(ui::tr("Cancel"), "options.cancel") || f.outcome.escape || !f.outcome.window_open) {
+    leave_solver_options_view(d);
+    f.outcome.escape_consumed = true;
+    f.outcome.window_open = true;
+    return;
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("OK"), "options.ok")) return_to_solver_parameters(d);
+}
+
+void solver_constraints(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const std::vector<std::string> texts = solver_constraint_texts(d);
+  if (ImGui::BeginChild("solver_constraints", ImVec2(420, 100), true)) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (ui::selectable(ui::as_is(texts[i], ui::AsIs::Reference), i == d.list_index, "c." + std::to_string(i)))
+        d.list_index = i;
+    }
+  }
+  ImGui::EndChild();
+  (void)solver_reference(f, "newLhs", 130);
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(60);
+  const std::string op = tool_text(d, "newOp");
+  if (ui::begin_combo("solverOp", ui::as_is(op, ui::AsIs::Symbol))) {
+    for (const std::string& o : solver_operators()) {
+      if (ui::selectable(ui::as_is(o, ui::AsIs::Symbol), o == op, o)) d.values.set("newOp", o);
+    }
+    ImGui::EndCombo();
+  }
+  if (solver_operator_takes_rhs(tool_text(d, "newOp"))) {
+    ImGui::SameLine();
+    (void)solver_reference(f, "newRhs", 130);
+  }
+  if (ui::button(ui::tr("Add"), "constraint.add")) (void)add_solver_constraint(d);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(d.list_index >= texts.size());
+  if (ui::button(ui::tr("Delete"), "constraint.delete")) (void)delete_solver_constraint(d);
+  ImGui::EndDisabled();
+}
+
+void solver_model_rows(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label(ui::tr("Save or load this Solver model on the worksheet:"));
+  if (tool_text(d, "saveAt").empty()) d.values.set("saveAt", "H1");
+  ui::label(ui::tr("Save at:"));
+  ImGui::SameLine(90);
+  if (solver_reference(f, "saveAt", 150)) erase_tool_value(d, "saveOverwriteConfirm");
+  const bool confirming = tool_flag(d, "saveOverwriteConfirm", false);
+  ImGui::SameLine();
+  if (ui::button(ui::tr(confirming ? "Replace saved model" : "Save Model"), "model.save")) (void)solver_save_model(f.app, d);
+  if (confirming) {
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Cancel replace"), "model.cancelReplace")) erase_tool_value(d, "saveOverwriteConfirm");
+  }
+  if (tool_flag(d, "saveOverwriteConfirm", false)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.78f, 0.45f, 0.0f, 1.0f));
+    ui::label_wrapped(ui::tr("Those cells contain data. Confirm Replace saved model to overwrite them."), 0.0f);
+    ImGui::PopStyleColor();
+  }
+  if (tool_text(d, "loadFrom").empty()) d.values.set("loadFrom", "H1");
+  ui::label(ui::tr("Load from:"));
+  ImGui::SameLine(90);
+  (void)solver_reference(f, "loadFrom", 150);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Load Model"), "model.load")) (void)solver_load_model(f.app, d);
+  if (ui::button(ui::tr("Reset All"), "model.reset")) (void)solver_reset(f.app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Options"), "model.options")) open_solver_options(d);
+}
+
+}  // namespace
+
+void draw_solver_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  if (is_solver_options_view(d)) {
+    solver_options_view(f);
+    return;
+  }
+  ui::label(ui::tr("Set Objective:"));
+  ImGui::SameLine(110);
+  (void)solver_reference(f, "objective", 300);
+  ui::label(ui::tr("To:"));
+  const std::string goal = tool_text(d, "goal");
+  for (const auto& [value, label] : {std::pair{"max", "Max"}, {"min", "Min"}, {"value", "Value Of:"}}) {
+    ImGui::SameLine();
+    if (ui::radio_button(ui::tr(label), goal == value, std::string("goal.") + value)) d.values.set("goal", value);
+  }
+  ImGui::SameLine();
+  solver_text_field(d, "value", 80);
+  ui::label(ui::tr("By Changing Variable Cells:"));
+  (void)solver_reference(f, "variables", 440);
+  ui::label(ui::tr("Subject to the Constraints:"));
+  solver_constraints(f);
+  bool non_negative = tool_flag(d, "nonNegative", true);
+  if (ui::checkbox(ui::tr("Make Unconstrained Variables Non-Negative"), &non_negative))
+    d.values.set("nonNegative", non_negative);
+  ui::label(ui::tr("Select a Solving Method:"));
+  ImGui::SameLine();
+  const SolverMethod& method = solver_method(tool_text(d, "method"));
+  ImGui::SetNextItemWidth(160);
+  if (ui::begin_combo("solverMethod", ui::tr(std::string(method.label)))) {
+    for (const SolverMethod& m : solver_methods()) {
+      if (ui::selectable(ui::tr(std::string(m.label)), tool_text(d, "method") == m.id, m.id))
+        d.values.set("method", std::string(m.id));
+    }
+    ImGui::EndCombo();
+  }
+  ui::label_wrapped(ui::tr(std::string(solver_method(tool_text(d, "method")).description)), 0.0f);
+  ImGui::Separator();
+  solver_model_rows(f);
+  ImGui::Dummy(ImVec2(0, 8));
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SetCursorPosX(right - 150);
+  if (ui::button(ui::tr("Close"), "close")) f.outcome.keep_open = false;
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
+  const bool solve = ui::button(ui::tr("Solve"), "solve");
+  ImGui::PopStyleColor(2);
+  if (solve && solver_solve(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+void draw_solver_results_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label_wrapped(ui::as_is(tool_text(d, "message"), ui::AsIs::Message), 0.0f);
+  if (tool_flag(d, "changed", false)) {
+    ImGui::Dummy(ImVec2(0, 4));
+    const bool restore = tool_flag(d, "restore", false);
+    if (ui::radio_button(ui::tr("Keep Solver Solution"), !restore, "keep")) d.values.set("restore", false);
+    if (ui::radio_button(ui::tr("Restore Original Values"), restore, "restore")) d.values.set("restore", true);
+  }
+  const JsonValue* values = d.values.find("values");
+  if (values != nullptr && values->is_object()) {
+    ImGui::Dummy(ImVec2(0, 4));
+    ui::label(ui::tr("Reports:"));
+    for (const SolverReport& r : solver_reports()) {
+      const bool sensitivity = r.key == "sensitivityReport";
+      const bool enabled = !sensitivity || tool_flag(d, "sensitivityAvailable", false);
+      bool on = tool_flag(d, r.key, false);
+      ImGui::BeginDisabled(!enabled);
+      if (ui::checkbox(ui::tr(std::string(r.label)), &on, r.key)) d.values.set(std::string(r.key), on);
+      ImGui::EndDisabled();
+      if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        const std::string reason = tool_text(d, "sensitivityUnavailableReason");
+        ui::tooltip(reason.empty() ? ui::tr("This report is not available for the selected model.")
+                                   : ui::as_is(reason, ui::AsIs::Message));
+      }
+    }
+  }
+  bool ok = false;
+  dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
+  if (ok && solver_results_ok(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,91 @@
+// The Sort dialog's body: one row per level.
+#include <imgui.h>
+
+#include "engine/engine.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/sort/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void sort_level_row(std::size_t i, JsonValue& level, const std::vector<std::vector<std::string>>& lists,
+                    std::optional<std::size_t>& pending_delete) {
+  ImGui::PushID(static_cast<int>(i));
+  normalise_sort_level(level, lists.size());
+  ui::label(ui::tr(i == 0 ? "Sort by" : "Then by"));
+  ImGui::SameLine(70);
+  std::string column = level.find("column")->as_string();
+  if (edit_text("##column", column, 50)) {
+    level.set("column", column);
+    normalise_sort_level(level, lists.size());
+  }
+  ImGui::SameLine();
+  const std::string by = level.find("by")->as_string();
+  ImGui::SetNextItemWidth(100);
+  if (ui::begin_combo("by", ui::tr(std::string(sort_by_label(by))))) {
+    for (const SortChoice& c : sort_by_choices()) {
+      if (ui::selectable(ui::tr(c.label), c.value == by, c.value)) level.set("by", c.value);
+    }
+    ImGui::EndCombo();
+  }
+  normalise_sort_level(level, lists.size());
+  if (level.find("by")->as_string() == "values") {
+    ImGui::SameLine();
+    const std::vector<CustomListChoice> choices = custom_list_choices(lists);
+    const JsonValue* list = level.find("customList");
+    const std::size_t chosen = list != nullptr ? static_cast<std::size_t>(list->as_number().as_f64()) : 0;
+    ImGui::SetNextItemWidth(110);
+    const ui::ShownText preview = chosen == 0 ? ui::tr("Cell Values")
+                                              : ui::tr_args("Custom List {n}", {{"n", std::to_string(chosen)}});
+    if (ui::begin_combo("sort_custom_list", preview)) {
+      for (const CustomListChoice& c : choices) {
+        const ui::ShownText label =
+            c.list ? ui::tr_args("Custom List {n}", {{"n", std::to_string(*c.list)}}) : ui::tr("Cell Values");
+        if (ui::selectable(label, c.list.value_or(0) == chosen, c.label)) {
+          if (c.list) level.set("customList", static_cast<std::uint64_t>(*c.list));
+          else std::erase_if(level.members(), [](const JsonValue::Member& m) { return m.first == "customList"; });
+        }
+        if (!c.hover.empty()) ui::item_tooltip(ui::as_is(c.hover, ui::AsIs::CellContent));
+      }
+      ImGui::EndCombo();
+    }
+  }
+  ImGui::SameLine();
+  const bool desc = level.find("order")->as_string() == "desc";
+  if (ui::radio_button(ui::tr("A to Z"), !desc, "asc")) level.set("order", "asc");
+  ImGui::SameLine();
+  if (ui::radio_button(ui::tr("Z to A"), desc, "desc")) level.set("order", "desc");
+  ImGui::SameLine();
+  if (ui::small_button(ui::tr("Delete"), "delete")) pending_delete = i;
+  ImGui::PopID();
+}
+
+}  // namespace
+
+void draw_sort_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  bool header = tool_flag(d, "header", true);
+  if (ui::checkbox(ui::tr("My list has headers"), &header)) d.values.set("header", header);
+  d.values.set("header", header);
+  std::vector<JsonValue> levels = sort_levels(d);
+  std::optional<std::size_t> pending_delete;
+  const std::vector<std::vector<std::string>>& lists = f.app.engine.prefs.custom_lists;
+  for (std::size_t i = 0; i < levels.size(); ++i) sort_level_row(i, levels[i], lists, pending_delete);
+  set_sort_levels(d, std::move(levels));
+  if (pending_delete) (void)delete_sort_level(d, *pending_delete);
+  if (ui::button(ui::tr("+ Add Level"))) add_sort_level(d);
+  bool ok = false;
+  dialog_ok_cancel_row(f, ok, f.outcome.keep_open);
+  if (ok && sort_ok(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace tabloom::gui

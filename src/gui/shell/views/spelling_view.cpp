@@ -1,0 +1,62 @@
+// The Spelling dialog's body.
+#include <imgui.h>
+
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/spelling/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+void draw_spelling_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  if (const std::optional<std::string> error = spelling_error(d)) {
+    ui::label_wrapped(ui::as_is(*error, ui::AsIs::Message), 0.0f);
+    return;
+  }
+  const std::optional<SpellingIssue> issue = spelling_issue(d);
+  if (!issue) {
+    ui::label(ui::tr("The spelling check is complete for the entire sheet."));
+    if (ui::button(ui::tr("OK"))) f.outcome.keep_open = false;
+    return;
+  }
+  ui::label(ui::tr_args("Not in Dictionary ({cell}):", {{"cell", issue->cell}}));
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
+  strong_text(ui::as_is(issue->word, ui::AsIs::CellContent));
+  ImGui::PopStyleColor();
+  ui::label(ui::tr("Suggestions:"));
+  const std::string pick = tool_text(d, "pick");
+  if (issue->suggestions.empty()) {
+    ui::label_disabled(ui::tr("(No suggestions)"));
+  } else {
+    for (std::size_t i = 0; i < issue->suggestions.size(); ++i) {
+      const std::string& s = issue->suggestions[i];
+      if (ui::selectable(ui::as_is(s, ui::AsIs::CellContent), s == pick, "s." + std::to_string(i)))
+        d.values.set("pick", s);
+    }
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+  if (ui::button(ui::tr("Ignore Once"))) {
+    spelling_ignore(f.app, d);
+    return;
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Add to Dictionary"))) {
+    spelling_add_to_dictionary(f.app, d);
+    return;
+  }
+  if (spelling_pick(d)) {
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Change"))) {
+      spelling_change(f.app, d, false);
+      return;
+    }
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Change All"))) spelling_change(f.app, d, true);
+  }
+}
+
+}  // namespace tabloom::gui

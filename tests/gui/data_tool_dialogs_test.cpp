@@ -1,0 +1,546 @@
+// The data-tool dialogs without a window: each button's command and what the
+// dialog does with the answer (Find and Replace, Go To, Sort, Goal Seek,
+// the Solver, Spelling, Data Analysis, Insert Function, Insert Chart), and
+// the message box's close keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app_harness.h"
+#include "dialog_frames.h"
+#include "engine/executor.h"
+#include "gui/dialogs/analysis/internal/state.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/find/internal/state.h"
+#include "gui/dialogs/goal_seek/internal/state.h"
+#include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/insert_chart/internal/state.h"
+#include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/dialogs/solver/internal/state.h"
+#include "gui/dialogs/sort/internal/state.h"
+#include "gui/dialogs/spelling/internal/state.h"
+#include "gui/shell/internal/toolkit_input.h"
+#include "gui/shell/internal/widgets.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+void run_on(Harness& h, std::string_view command, std::string_view json) {
+  core::Result<JsonValue> r = engine::execute(h.app.engine, command, object_of(json));
+  ASSERT_TRUE(r.ok()) << command << ": " << r.error();
+}
+
+// The cell's text as the grid shows it.
+std::string cell_text(Harness& h, std::string_view cell) {
+  JsonValue p = JsonValue::object();
+  p.set("cell", std::string(cell));
+  core::Result<JsonValue> r = engine::execute(h.app.engine, "cell.get", p);
+  if (!r.ok()) return "error: " + r.error();
+  const JsonValue* text = r.value().find("text");
+  return text != nullptr && text->is_string() ? text->as_string() : std::string();
+}
+
+std::size_t journal_count(const Harness& h, std::string_view id) {
+  return static_cast<std::size_t>(std::count_if(h.app.engine.journal.begin(), h.app.engine.journal.end(),
+                                                [&](const engine::JournalEntry& e) { return e.id == id; }));
+}
+
+void open(Harness& h, std::string_view id, std::string_view params = "{}") {
+  h.app.run_command(id, object_of(params));
+  ASSERT_TRUE(h.app.dialog.has_value()) << id;
+  ASSERT_EQ(h.app.dialog->kind, id);
+}
+
+TEST(DataToolDialogs, FindTakesItsScopeFromTheSelection) {
+  struct Case {
+    const char* selection;
+    bool within_workbook;
+    const char* scope;
+  };
+  const Case cases[] = {
+      {R"({"range":"B2"})", false, "sheet"},
+      {R"({"range":"B2:C2"})", false, "selection"},
+      {R"({"range":"B2,D4"})", false, "selection"},
+      {R"({"range":"B2:C2"})", true, "workbook"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    Harness h;
+    run_on(h, "selection.set", c.selection);
+    EXPECT_EQ(find_scope(h.app, c.within_workbook), c.scope);
+  }
+}
+
+TEST(DataToolDialogs, ReplaceTellsItsCountAndItsRefusal) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:A3","values":[["apple"],["pear"],["apple pie"]]})");
+  run_on(h, "selection.set", R"({"range":"A1"})");
+  open(h, "find", R"({"replace":true})");
+  EXPECT_EQ(h.app.dialog->tab, "Replace");
+  DialogState& d = *h.app.dialog;
+  d.values.set("what", "apple");
+  d.values.set("with", "plum");
+  ASSERT_TRUE(replace_one(h.app, d).ok());
+  EXPECT_EQ(cell_text(h, "A1"), "plum");
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "Replaced 1 cell.");
+  // The next match is the active cell now: Replace All takes the rest.
+  ASSERT_TRUE(replace_all(h.app, d).ok());
+  EXPECT_EQ(cell_text(h, "A3"), "plum pie");
+  EXPECT_EQ(h.app.toast->first, "All done. We made 1 replacements.");
+  // An empty Find what is refused, and the refusal is shown under the title.
+  d.values.set("what", "");
+  EXPECT_FALSE(replace_one(h.app, d).ok());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Find and Replace");
+  EXPECT_NE(h.app.message_box->text.find("missing `what`"), std::string::npos) << h.app.message_box->text;
+}
+
+TEST(DataToolDialogs, FindAllListsAndFindNextMovesOverTheControlChannel) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:A4","values":[["x"],["fig"],["y"],["fig"]]})");
+  run_on(h, "selection.set", R"({"range":"A1"})");
+  open(h, "find");
+  h.app.dialog->values.set("what", "fig");
+  ASSERT_TRUE(find_all(h.app, *h.app.dialog).ok());
+  ASSERT_TRUE(h.app.dialog->result.has_value());
+  EXPECT_EQ(h.app.dialog->result->find("results")->items().size(), 2u);
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(h.app.dialog.has_value()) << "Find stays open after Find Next";
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A2");
+  go_to_found(h.app, h.app.dialog->result->find("results")->items()[1]);
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "A4");
+}
+
+TEST(DataToolDialogs, GoToKeepsTheDialogAndTheInputWhenTheMoveFails) {
+  Harness h;
+  run_on(h, "formulas.defineName", R"({"name":"Prices","refersTo":"=Sheet1!$C$3:$C$5"})");
+  open(h, "goTo");
+  h.app.dialog->values.set("reference", "NoSuchName");
+  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.dialog->values.find("reference")->as_string(), "NoSuchName");
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Go To");
+  h.app.message_box.reset();
+  GoToNames names;
+  const std::vector<std::string>& listed = go_to_names(names, h.app.engine.active_document());
+  ASSERT_EQ(listed.size(), 1u);
+  h.app.dialog->values.set("reference", listed[0]);
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->selection.active.to_a1(), "C3");
+}
+
+TEST(DataToolDialogs, SortLevelsAreWrittenAsTheDialogShowsThem) {
+  struct Case {
+    const char* level;
+    std::size_t lists;
+    const char* written;
+  };
+  const Case cases[] = {
+      {R"({"column":"ab"})", 0, R"({"column":"AB","by":"values","order":"asc"})"},
+      {R"({})", 0, R"({"column":"A","by":"values","order":"asc"})"},
+      {R"({"column":"c","by":"cellColor","customList":1,"order":"desc"})", 2,
+       R"({"column":"C","by":"cellColor","order":"desc"})"},
+      {R"({"column":"B","by":"values","customList":2,"order":"up"})", 2,
+       R"({"column":"B","by":"values","customList":2,"order":"asc"})"},
+      {R"({"column":"B","customList":3})", 2, R"({"column":"B","by":"values","order":"asc"})"},
+      {R"({"column":"B","customList":1.5})", 2, R"({"column":"B","by":"values","order":"asc"})"},
+      {R"({"column":"B","by":"shape"})", 0, R"({"column":"B","by":"values","order":"asc"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    JsonValue level = object_of(c.level);
+    normalise_sort_level(level, c.lists);
+    JsonValue want = object_of(c.written);
+    for (const JsonValue::Member& m : want.members()) {
+      const JsonValue* got = level.find(m.first);
+      ASSERT_NE(got, nullptr) << m.first;
+      EXPECT_EQ(*got, m.second) << m.first;
+    }
+    EXPECT_EQ(level.members().size(), want.members().size()) << core::json::to_string(level);
+  }
+  const std::vector<CustomListChoice> choices = custom_list_choices({{"Low", "High"}, {"N", "S"}});
+  ASSERT_EQ(choices.size(), 3u);
+  EXPECT_EQ(choices[0].label, "Cell Values");
+  EXPECT_EQ(choices[2].label, "Custom List 2");
+  EXPECT_EQ(choices[1].hover, "Low, High");
+  EXPECT_EQ(custom_list_choices({}).size(), 1u);
+}
+
+TEST(DataToolDialogs, SortRunsTwoLevelsAndKeepsTheDialogWhenRefused) {
+  Harness h;
+  run_on(h, "range.setValues",
+         R"({"range":"A1:B5","values":[["Team","Score"],["b",1],["a",2],["b",3],["a",1]]})");
+  run_on(h, "selection.set", R"({"range":"A2"})");
+  open(h, "sort");
+  DialogState& d = *h.app.dialog;
+  add_sort_level(d);
+  EXPECT_FALSE(delete_sort_level(d, 5));
+  std::vector<JsonValue> levels = sort_levels(d);
+  ASSERT_EQ(levels.size(), 2u);
+  levels[1].set("order", "desc");
+  set_sort_levels(d, levels);
+  // A column that is none: refused, the dialog and its levels stay.
+  levels[0].set("column", "1");
+  set_sort_levels(d, levels);
+  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(sort_levels(*h.app.dialog).size(), 2u);
+  h.app.message_box.reset();
+  levels[0].set("column", "A");
+  set_sort_levels(*h.app.dialog, levels);
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  std::string order;
+  for (int row = 2; row <= 5; ++row)
+    order += cell_text(h, "A" + std::to_string(row)) + cell_text(h, "B" + std::to_string(row)) + " ";
+  EXPECT_EQ(order, "a2 a1 b3 b1 ");
+  // The last level cannot be deleted.
+  open(h, "sort");
+  EXPECT_FALSE(delete_sort_level(*h.app.dialog, 0));
+}
+
+TEST(DataToolDialogs, GoalSeekReadsTheTargetAndSaysWhetherItConverged) {
+  EXPECT_EQ(goal_seek_target(" 5"), 5.0);
+  EXPECT_EQ(goal_seek_target("12.5 "), 12.5);
+  for (const char* bad : {"", "abc", "5x", "1,5"}) EXPECT_FALSE(goal_seek_target(bad).has_value()) << bad;
+
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1","values":[[1]]})");
+  run_on(h, "cell.set", R"({"cell":"B1","input":"=A1*3"})");
+  open(h, "goalSeek");
+  DialogState& d = *h.app.dialog;
+  EXPECT_EQ(d.values.find("set")->as_string(), "A1");
+  d.values.set("set", "B1");
+  d.values.set("changing", "A1");
+  d.values.set("to", "abc");
+  const std::size_t journal = h.app.engine.journal.size();
+  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_EQ(h.app.engine.journal.size(), journal) << "nothing is sent for a target that is no number";
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "To value: \u201c" "abc" "\u201d is not a number.");
+  ASSERT_TRUE(h.app.dialog.has_value());
+  h.app.message_box.reset();
+  h.app.dialog->values.set("to", " 36");
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  EXPECT_EQ(cell_text(h, "A1"), "12");
+  ASSERT_TRUE(h.app.toast.has_value());
+  EXPECT_EQ(h.app.toast->first, "Goal Seeking found a solution: 12");
+
+  // A formula that never reaches the target: told, and the dialog stays.
+  run_on(h, "cell.set", R"({"cell":"C1","input":"=A1*A1"})");
+  open(h, "goalSeek", R"({"set":"C1","to":"-4","changing":"A1"})");
+  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_NE(h.app.message_box->text.find("may not have found a solution"), std::string::npos)
+      << h.app.message_box->text;
+}
+
+TEST(DataToolDialogs, SolverConstraintsKeepTheirFormThroughAddAndDelete) {
+  DialogState d = DialogState::custom("solver", "Solver Parameters", JsonValue::object());
+  d.values.set("constraints", *object_of(R"({"c":[{"lhs":"B6","op":"=","rhs":3},"B1 <= 10"]})").find("c"));
+  struct Add {
+    const char* lhs;
+    const char* op;
+    const char* rhs;
+    const char* entry;  // null: nothing added
+  };
+  const Add adds[] = {
+      {" B2 ", "bin", "9", "B2 bin"},
+      {"B3", "<=", "", "B3 <= "},
+      {"B4", ">=", " C4 ", "B4 >= C4"},
+      {"  ", "<=", "1", nullptr},
+  };
+  std::size_t count = 2;
+  for (const Add& a : adds) {
+    SCOPED_TRACE(a.lhs);
+    d.values.set("newLhs", a.lhs);
+    d.values.set("newOp", a.op);
+    d.values.set("newRhs", a.rhs);
+    EXPECT_EQ(add_solver_constraint(d), a.entry != nullptr);
+    const std::vector<std::string> texts = solver_constraint_texts(d);
+    if (a.entry != nullptr) {
+      ++count;
+      EXPECT_EQ(texts.back(), a.entry);
+      EXPECT_EQ(d.values.find("newLhs")->as_string(), "");
+    }
+    ASSERT_EQ(texts.size(), count);
+  }
+  // The loaded object stays an object for the engine to read.
+  EXPECT_TRUE(d.values.find("constraints")->items()[0].is_object());
+  d.list_index = 1;
+  ASSERT_TRUE(delete_solver_constraint(d));
+  EXPECT_TRUE(d.values.find("constraints")->items()[0].is_object());
+  EXPECT_EQ(solver_constraint_texts(d)[1], "B2 bin");
+  d.list_index = 4;
+  EXPECT_FALSE(delete_solver_constraint(d));
+}
+
+TEST(DataToolDialogs, SolverOptionsViewCancelPutsTheValuesBack) {
+  DialogState d = DialogState::custom("solver", "Solver Parameters", JsonValue::object());
+  d.values.set("maxEvaluations", 500);
+  open_solver_options(d);
+  EXPECT_TRUE(is_solver_options_view(d));
+  EXPECT_EQ(d.title, "Solver Options");
+  EXPECT_EQ(d.values.find("convergence")->as_string(), "0.0001");
+  d.values.set("maxEvaluations", "9");
+  d.values.set("requireBounds", false);
+  leave_solver_options_view(d);
+  EXPECT_FALSE(is_solver_options_view(d));
+  EXPECT_EQ(d.title, "Solver Parameters");
+  EXPECT_EQ(*d.values.find("maxEvaluations"), JsonValue(500));
+  EXPECT_EQ(*d.values.find("requireBounds"), JsonValue(true));
+  EXPECT_EQ(d.values.find("optionsBackup"), nullptr);
+  EXPECT_EQ(solver_method("other").label, "GRG Nonlinear");
+  EXPECT_EQ(solver_method("simplex").label, "Simplex LP");
+}
+
+// max 3x + 2y with x + y <= 4 and x <= 3: x = 3, y = 1, objective 11.
+void linear_model(Harness& h) {
+  run_on(h, "range.setValues", R"({"range":"B1:B2","values":[[0],[0]]})");
+  run_on(h, "cell.set", R"({"cell":"B3","input":"=3*B1+2*B2"})");
+  run_on(h, "cell.set", R"({"cell":"B4","input":"=B1+B2"})");
+  run_on(h, "selection.set", R"({"range":"B3"})");
+}
+
+void state_linear_model(DialogState& d) {
+  d.values.set("objective", "B3");
+  d.values.set("variables", "B1:B2");
+  d.values.set("method", "simplex");
+  for (const char* c : {"B4 <= 4", "B1 <= 3"}) {
+    const std::string text(c);
+    const std::size_t sp = text.find(' ');
+    d.values.set("newLhs", text.substr(0, sp));
+    d.values.set("newOp", "<=");
+    d.values.set("newRhs", text.substr(text.rfind(' ') + 1));
+    ASSERT_TRUE(add_solver_constraint(d));
+  }
+}
+
+TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
+  Harness h;
+  linear_model(h);
+  open(h, "solver");
+  EXPECT_EQ(h.app.dialog->values.find("objective")->as_string(), "B3");
+  state_linear_model(*h.app.dialog);
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_EQ(h.app.dialog->kind, "solverResults");
+  EXPECT_EQ(cell_text(h, "B1"), "3");
+  EXPECT_EQ(cell_text(h, "B2"), "1");
+  EXPECT_EQ(cell_text(h, "B3"), "11");
+  // Another step since the solve: Restore refuses and undoes nothing.
+  run_on(h, "range.setValues", R"({"range":"D1","values":[["later"]]})");
+  h.app.dialog->values.set("restore", true);
+  EXPECT_FALSE(confirm_open_dialog(h.app).ok());
+  EXPECT_EQ(cell_text(h, "D1"), "later");
+  EXPECT_EQ(cell_text(h, "B1"), "3");
+  ASSERT_TRUE(h.app.message_box.has_value());
+  h.app.message_box.reset();
+  (void)cancel_open_dialog(h.app);
+
+  // Solved again with nothing after it: Restore undoes the solve alone.
+  open(h, "solver");
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_EQ(h.app.dialog->kind, "solverResults");
+  run_on(h, "range.setValues", R"({"range":"B1:B2","values":[[0],[0]]})");
+  (void)cancel_open_dialog(h.app);
+  open(h, "solver");
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  h.app.dialog->values.set("restore", true);
+  h.app.dialog->values.set("answerReport", true);
+  const std::size_t sheets = h.app.engine.active_document()->workbook->sheets.size();
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  EXPECT_EQ(cell_text(h, "B1"), "0");
+  EXPECT_EQ(h.app.engine.active_document()->workbook->sheets.size(), sheets + 1) << "the Answer report";
+}
+
+TEST(DataToolDialogs, SolverModelSaveAsksBeforeReplacingAndLoadNeedsAModel) {
+  Harness h;
+  linear_model(h);
+  open(h, "solver");
+  DialogState& d = *h.app.dialog;
+  state_linear_model(d);
+  d.values.set("saveAt", "H1");
+  run_on(h, "range.setValues", R"({"range":"H2","values":[["busy"]]})");
+  EXPECT_FALSE(solver_save_model(h.app, d).ok());
+  EXPECT_TRUE(tool_flag(d, "saveOverwriteConfirm", false));
+  EXPECT_FALSE(h.app.message_box.has_value()) << "the occupied cells are asked about, not shown as a failure";
+  ASSERT_TRUE(solver_save_model(h.app, d).ok());
+  EXPECT_FALSE(tool_flag(d, "saveOverwriteConfirm", false));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Model saved beginning at H1.");
+  h.app.message_box.reset();
+  // Loading from cells that hold no model.
+  d.values.set("loadFrom", "Z50");
+  EXPECT_FALSE(solver_load_model(h.app, d).ok());
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->title, "Solver");
+  EXPECT_EQ(d.values.find("objective")->as_string(), "B3") << "nothing replaced";
+  h.app.message_box.reset();
+  d.values.set("loadFrom", "H1");
+  d.values.set("objective", "B9");
+  ASSERT_TRUE(solver_load_model(h.app, d).ok());
+  EXPECT_EQ(h.app.message_box->text, "Saved model loaded into Solver Parameters.");
+  EXPECT_NE(d.values.find("objective")->as_string(), "B9");
+}
+
+TEST(DataToolDialogs, SpellingSelectsOncePerWordAndNeverSendsAStalePick) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:A2","values":[["teh"],["recieve"]]})");
+  open(h, "spelling");
+  ASSERT_TRUE(spelling_issue(*h.app.dialog).has_value());
+  EXPECT_EQ(spelling_issue(*h.app.dialog)->cell, "A1");
+  EXPECT_EQ(journal_count(h, "selection.set"), 1u);
+  const std::uint64_t commands = h.app.engine_commands_run;
+  HeadlessToolkit toolkit(900, 700);
+  for (int i = 0; i < 100; ++i) toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+  EXPECT_EQ(journal_count(h, "selection.set"), 1u);
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  DialogState& d = *h.app.dialog;
+  const std::vector<std::string> first = spelling_issue(d)->suggestions;
+  ASSERT_FALSE(first.empty());
+  d.values.set("pick", first[0]);
+  ASSERT_TRUE(spelling_pick(d).has_value());
+  spelling_ignore(h.app, d);
+  EXPECT_EQ(spelling_issue(d)->cell, "A2");
+  EXPECT_EQ(journal_count(h, "selection.set"), 2u);
+  EXPECT_FALSE(spelling_pick(d).has_value()) << "the last word's pick is gone";
+  // A pick that is not this word's suggestion is never sent.
+  d.values.set("pick", "teh-fix");
+  const std::size_t changes = journal_count(h, "review.changeSpelling");
+  spelling_change(h.app, d, false);
+  EXPECT_EQ(journal_count(h, "review.changeSpelling"), changes);
+  EXPECT_EQ(cell_text(h, "A2"), "recieve");
+  const std::vector<std::string> second = spelling_issue(d)->suggestions;
+  ASSERT_FALSE(second.empty());
+  d.values.set("pick", second[0]);
+  spelling_change(h.app, d, false);
+  EXPECT_EQ(cell_text(h, "A2"), second[0]);
+  EXPECT_FALSE(spelling_issue(d).has_value());
+}
+
+TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:A5","values":[[1],[2],[3],[4],[5]]})");
+  run_on(h, "range.setValues", R"({"range":"D1","values":[["keep?"]]})");
+  run_on(h, "selection.set", R"({"range":"A1:A5"})");
+  open(h, "analysisToolPak", R"({"tool":"descriptive"})");
+  DialogState& d = *h.app.dialog;
+  EXPECT_EQ(d.values.find("range")->as_string(), "A1:A5");
+  d.values.set("outputTo", "range");
+  d.values.set("output", "D1");
+  EXPECT_FALSE(analysis_run(h.app, d).ok());
+  EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_EQ(cell_text(h, "D1"), "keep?");
+  ASSERT_TRUE(analysis_replace(h.app, d).ok());
+  EXPECT_NE(cell_text(h, "D1"), "keep?");
+  EXPECT_EQ(d.values.find("overwrite"), nullptr) << "a Replace allows its own run only";
+  // The next run over the report asks again.
+  EXPECT_FALSE(analysis_run(h.app, d).ok());
+  EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
+}
+
+TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
+  auto keys = [](std::string_view tool, std::string_view json) {
+    std::string out;
+    for (const DialogField& f : analysis_tool_form_fields(tool, object_of(json))) out += (f.key.empty() ? "(note)" : f.key) + " ";
+    return out;
+  };
+  EXPECT_EQ(keys("randomNumberGeneration", R"({"distribution":"uniform"})"), "variables count distribution from to seed ");
+  EXPECT_EQ(keys("randomNumberGeneration", R"({"distribution":"patterned"})"),
+            "variables distribution (note) from to step repeatEach repeatSequence ");
+  EXPECT_EQ(keys("sampling", R"({"method":"random"})"), "range labels method samples seed ");
+  EXPECT_EQ(keys("sampling", R"({"method":"periodic"})"), "range labels method period ");
+  EXPECT_EQ(analysis_tools().size(), 19u);
+  for (const AnalysisTool& t : analysis_tools()) EXPECT_FALSE(analysis_tool_form_fields(t.id, JsonValue::object()).empty()) << t.id;
+  const JsonValue regression = analysis_tool_default_params("B2:B9", "regression");
+  EXPECT_EQ(regression.find("inputY")->as_string(), "B2:B9");
+  EXPECT_EQ(regression.find("confidence")->as_string(), "95");
+  EXPECT_EQ(analysis_tool_default_params("B2:B9", "descriptive").find("confidence")->as_string(), "");
+}
+
+TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
+  Harness h;
+  open(h, "insertFunction");
+  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::vector<FunctionRow>& rows = insert_function_rows(h.app, *h.app.dialog);
+  ASSERT_GT(rows.size(), 300u);
+  EXPECT_EQ(filter_function_rows(rows, "").size(), 300u);
+  EXPECT_EQ(filter_function_rows(rows, "LOOKUP"), filter_function_rows(rows, "lookup"));
+  const std::vector<std::size_t> sum = filter_function_rows(rows, "sumif");
+  ASSERT_FALSE(sum.empty());
+  for (std::size_t i : sum) {
+    const bool in_name = rows[i].lower_shown.find("sumif") != std::string::npos;
+    const bool in_text = rows[i].lower_description.find("sumif") != std::string::npos;
+    EXPECT_TRUE(in_name || in_text) << rows[i].name;
+  }
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  h.app.dialog->search = "sum";
+  const std::vector<std::size_t> shown = filter_function_rows(rows, "sum");
+  std::size_t at = 0;
+  while (at < shown.size() && rows[shown[at]].name != "SUM") ++at;
+  ASSERT_LT(at, shown.size());
+  h.app.dialog->list_index = at;
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  ASSERT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_EQ(h.app.cell_editor->text, "=SUM(");
+}
+
+TEST(DataToolDialogs, InsertChartSwitchesTabsAndSelectsTheNewChart) {
+  Harness h;
+  run_on(h, "range.setValues", R"({"range":"A1:B3","values":[["Region","Sales"],["North",3],["South",12]]})");
+  run_on(h, "selection.set", R"({"range":"A1:B3"})");
+  open(h, "recommendedCharts");
+  DialogState& d = *h.app.dialog;
+  switch_chart_tab(d, "All Charts");
+  EXPECT_EQ(d.values.find("type")->as_string(), "column");
+  EXPECT_EQ(d.values.find("subtype")->as_string(), "");
+  select_chart_choice(d, 4);
+  EXPECT_EQ(d.values.find("type")->as_string(), "bar");
+  EXPECT_EQ(d.values.find("subtype")->as_string(), "stacked");
+  select_chart_choice(d, 99);
+  EXPECT_EQ(d.list_index, 4u);
+  switch_chart_tab(d, "Recommended Charts");
+  EXPECT_EQ(d.list_index, 0u);
+  switch_chart_tab(d, "All Charts");
+  select_chart_choice(d, 4);
+  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  EXPECT_FALSE(h.app.dialog.has_value());
+  ASSERT_TRUE(h.app.selected_chart.has_value());
+  EXPECT_EQ(h.app.engine.active_document()->workbook->active()->charts.size(), 1u);
+}
+
+TEST(DataToolDialogs, TheMessageBoxTakesEnterAndEscapeOnlyOnceOnTop) {
+  for (Key key : {Key::Enter, Key::Escape}) {
+    Harness h;
+    h.app.message_box = MessageBox{"Sort", "Refused."};
+    InputEvent press;
+    press.kind = InputEvent::Kind::Key;
+    press.key = key;
+    press.pressed = true;
+    h.app.handle_input({press});
+    EXPECT_TRUE(h.app.message_box.has_value()) << "the key that made the box does not close it";
+    HeadlessToolkit toolkit(900, 700);
+    toolkit.frame({}, [&h] { show_message_box(h.app); });
+    h.app.handle_input({press});
+    EXPECT_FALSE(h.app.message_box.has_value());
+  }
+}
+
+}  // namespace
+}  // namespace tabloom::gui

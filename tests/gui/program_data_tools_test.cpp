@@ -1,0 +1,276 @@
+// The data-tool dialogs in the real program under Xvfb: a typed Find with
+// Enter, Go To Special, a two-level Sort, Goal Seek and a small linear
+// Solver model, each read back from the workbook; every data-tool dialog
+// and the PivotTable Fields pane drawn for a hundred frames without an
+// engine command, and shot light and dark into data-tools-gallery/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/json.h"
+#include "image_fixtures.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using Image = io::testing::DecodedImage;
+
+JsonValue tools_call(mcp::ControlClient& client, std::string_view method, std::string_view params = "{}") {
+  core::Result<JsonValue> p = core::json::parse(params);
+  core::Result<JsonValue> r = client.call(method, p.value());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+JsonValue tools_engine(mcp::ControlClient& client, std::string_view command, std::string_view params) {
+  return tools_call(client, "engine.execute",
+                    R"({"command":")" + std::string(command) + R"(","params":)" + std::string(params) + "}");
+}
+
+void tools_settle(mcp::ControlClient& client) {
+  for (int i = 0; i < 4; ++i) (void)tools_call(client, "ui.inspect");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+JsonValue tools_report(mcp::ControlClient& client) { return tools_call(client, "ui.inspect"); }
+
+std::string tools_dialog(mcp::ControlClient& client) {
+  const JsonValue r = tools_report(client);
+  const JsonValue* d = r.find("dialog");
+  return d != nullptr && d->is_object() ? d->find("name")->as_string() : std::string();
+}
+
+std::uint64_t tools_engine_commands(mcp::ControlClient& client) {
+  const JsonValue r = tools_report(client);
+  return r.find("perf")->find("engineCommands")->as_number().u;
+}
+
+std::string tools_cell(mcp::ControlClient& client, std::string_view cell) {
+  const JsonValue v = tools_call(client, "cell.get", R"({"cell":")" + std::string(cell) + R"("})");
+  const JsonValue* text = v.find("text");
+  return text != nullptr && text->is_string() ? text->as_string() : std::string("?");
+}
+
+std::string tools_name_box(mcp::ControlClient& client) { return tools_report(client).find("nameBox")->as_string(); }
+
+std::pair<std::string, Image> tools_shot(mcp::ControlClient& client) {
+  const JsonValue s = tools_call(client, "ui.screenshot");
+  const JsonValue* b64 = s.find("base64");
+  if (b64 == nullptr) return {};
+  std::optional<std::string> png = io::decode_base64(b64->as_string());
+  if (!png) return {};
+  std::optional<Image> image = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()));
+  return {*png, image.value_or(Image{})};
+}
+
+// The texts the last frame drew on a screen.
+std::vector<std::string> tools_texts(mcp::ControlClient& client, std::string_view screen) {
+  std::vector<std::string> out;
+  const JsonValue r = tools_call(client, "ui.drawnTexts");
+  const JsonValue* texts = r.find("texts");
+  if (texts == nullptr || !texts->is_array()) return out;
+  for (const JsonValue& t : texts->items()) {
+    if (t.find("screen")->as_string() == screen) out.push_back(t.find("text")->as_string());
+  }
+  return out;
+}
+
+bool tools_drew(const std::vector<std::string>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+void tools_confirm(mcp::ControlClient& client) {
+  (void)tools_call(client, "ui.dialog.confirm");
+  tools_settle(client);
+}
+
+void tools_set(mcp::ControlClient& client, std::string_view field, std::string_view json_value) {
+  (void)tools_call(client, "ui.dialog.set",
+                   R"({"field":")" + std::string(field) + R"(","value":)" + std::string(json_value) + "}");
+}
+
+class ProgramDataTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started_ = test::start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+    (void)tools_call(*started_.client, "ui.drawnTexts", R"({"record":true})");
+  }
+  mcp::ControlClient& client() { return *started_.client; }
+
+  test::ScratchDir dir_{"data-tools"};
+  test::StartedProgram started_;
+};
+
+TEST_F(ProgramDataTools, TheDialogsWorkEndToEnd) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "range.setValues",
+               R"({"range":"A1:B6","values":[["Team","Score"],["b",1],["a",2],["fig",3],["a",1],["b",5]]})");
+  tools_engine(c, "selection.set", R"({"range":"A1"})");
+
+  // Find: typed into the box that has the keyboard, Enter finds the next match.
+  (void)tools_call(c, "ui.dialog", R"({"name":"find"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "find");
+  (void)tools_call(c, "ui.text", R"({"text":"fig"})");
+  tools_settle(c);
+  EXPECT_EQ(tools_report(c).find("dialog")->find("values")->find("what")->as_string(), "fig");
+  (void)tools_call(c, "ui.key", R"({"key":"Enter"})");
+  tools_settle(c);
+  EXPECT_EQ(tools_name_box(c), "A4");
+  EXPECT_EQ(tools_dialog(c), "find") << "Find stays open after Find Next";
+  (void)tools_call(c, "ui.dialog.cancel");
+
+  // Go To Special: the blanks of a block with holes.
+  tools_engine(c, "range.setValues", R"({"range":"D1:D3","values":[[1],[null],[3]]})");
+  tools_engine(c, "selection.set", R"({"range":"D1:D3"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"goTo"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "goTo");
+  (void)tools_call(c, "ui.dialog", R"({"name":"goToSpecial"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "goToSpecial");
+  tools_set(c, "kind", R"("blanks")");
+  tools_confirm(c);
+  EXPECT_EQ(tools_name_box(c), "D2");
+  // Go To typed with a reference that is none, then Enter: the dialog and
+  // the text stay, under the refusal.
+  (void)tools_call(c, "ui.dialog", R"({"name":"goTo"})");
+  tools_settle(c);
+  (void)tools_call(c, "ui.text", R"({"text":"NoSuchPlace"})");
+  tools_settle(c);
+  (void)tools_call(c, "ui.key", R"({"key":"Enter"})");
+  tools_settle(c);
+  EXPECT_EQ(tools_dialog(c), "goTo");
+  ASSERT_TRUE(tools_report(c).find("message")->is_object()) << "the refusal is shown";
+  EXPECT_EQ(tools_report(c).find("dialog")->find("values")->find("reference")->as_string(), "NoSuchPlace");
+  (void)tools_call(c, "ui.message.dismiss");
+  tools_set(c, "reference", R"("B3")");
+  tools_confirm(c);
+  EXPECT_EQ(tools_dialog(c), "");
+  EXPECT_EQ(tools_name_box(c), "B3");
+
+  // A two-level Sort: Team A to Z, then Score Z to A.
+  tools_engine(c, "selection.set", R"({"range":"A2"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"sort"})");
+  tools_settle(c);
+  tools_set(c, "levels", R"([{"column":"A","order":"asc"},{"column":"B","order":"desc"}])");
+  tools_settle(c);
+  tools_confirm(c);
+  EXPECT_EQ(tools_dialog(c), "");
+  std::string sorted;
+  for (int row = 2; row <= 6; ++row)
+    sorted += tools_cell(c, "A" + std::to_string(row)) + tools_cell(c, "B" + std::to_string(row)) + " ";
+  EXPECT_EQ(sorted, "a2 a1 b5 b1 fig3 ");
+
+  // Goal Seek: F1 = F2 * 4 reaches 10 with F2 = 2.5.
+  tools_engine(c, "range.setValues", R"({"range":"F2","values":[[1]]})");
+  tools_engine(c, "cell.set", R"({"cell":"F1","input":"=F2*4"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"goalSeek"})");
+  tools_settle(c);
+  tools_set(c, "set", R"("F1")");
+  tools_set(c, "to", R"(" 10")");
+  tools_set(c, "changing", R"("F2")");
+  tools_confirm(c);
+  EXPECT_EQ(tools_dialog(c), "");
+  EXPECT_EQ(tools_cell(c, "F2"), "2.5");
+
+  // The Solver: max 3x + 2y with x + y <= 4 and x <= 3.
+  tools_engine(c, "range.setValues", R"({"range":"H1:H2","values":[[0],[0]]})");
+  tools_engine(c, "cell.set", R"({"cell":"H3","input":"=3*H1+2*H2"})");
+  tools_engine(c, "cell.set", R"({"cell":"H4","input":"=H1+H2"})");
+  tools_engine(c, "selection.set", R"({"range":"H3"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"solver"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "solver");
+  tools_set(c, "variables", R"("H1:H2")");
+  tools_set(c, "method", R"("simplex")");
+  tools_set(c, "constraints", R"(["H4 <= 4","H1 <= 3"])");
+  tools_settle(c);
+  tools_confirm(c);
+  ASSERT_EQ(tools_dialog(c), "solverResults");
+  EXPECT_EQ(tools_cell(c, "H3"), "11");
+  tools_confirm(c);
+  EXPECT_EQ(tools_dialog(c), "");
+  EXPECT_EQ(tools_cell(c, "H1"), "3");
+  EXPECT_EQ(tools_cell(c, "H2"), "1");
+}
+
+TEST_F(ProgramDataTools, EveryDialogAndThePaneDrawWithoutCommandsInBothPalettes) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "range.setValues",
+               R"({"range":"A1:C5","values":[["Region","Fruit","Qty"],["North","apple",3],["South","pear",12],["North","pear",5],["East","teh",7]]})");
+  tools_engine(c, "insert.pivotTable",
+               R"({"range":"A1:C5","destination":"Sheet1!F2","rows":["Region"],"values":["Qty"]})");
+  tools_engine(c, "selection.set", R"({"range":"A1:C5"})");
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+  std::filesystem::create_directories(gallery);
+  struct Shown {
+    const char* id;
+    const char* params;
+    const char* text;  // drawn by the body
+  };
+  const Shown dialogs[] = {
+      {"find", R"({"replace":true})", "Replace with:"},
+      {"goTo", "{}", "Reference:"},
+      {"sort", "{}", "My list has headers"},
+      {"goalSeek", "{}", "By changing cell:"},
+      {"solver", "{}", "Subject to the Constraints:"},
+      {"solver", R"({"optionsView":true})", "Max Evaluations:"},
+      {"spelling", "{}", "Suggestions:"},
+      {"about", "{}", "A desktop spreadsheet for the YXO office applications."},
+      {"insertFunction", "{}", "Search:"},
+      {"analysisToolPak", "{}", "Analysis Tools"},
+      {"analysisToolPak", R"({"tool":"regression"})", "Input Y Range:"},
+      {"recommendedCharts", "{}", "All Charts"},
+  };
+  for (const bool dark : {false, true}) {
+    (void)tools_call(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");
+    for (const Shown& s : dialogs) {
+      SCOPED_TRACE(std::string(s.id) + " " + s.params + (dark ? " dark" : " light"));
+      (void)tools_call(c, "ui.drawnTexts");  // what was drawn before is dropped
+      JsonValue open = core::json::parse(s.params).value();
+      open.set("name", std::string(s.id));
+      ASSERT_TRUE(c.call("ui.dialog", open).ok());
+      tools_settle(c);
+      ASSERT_EQ(tools_dialog(c), s.id);
+      EXPECT_TRUE(tools_drew(tools_texts(c, "Dialog: " + std::string(s.id)), s.text)) << s.text;
+      const std::uint64_t before = tools_engine_commands(c);
+      for (int i = 0; i < 100; ++i) (void)tools_call(c, "ui.inspect");
+      EXPECT_EQ(tools_engine_commands(c), before) << "100 frames ran an engine command";
+      std::string file = std::string(s.id) + (std::string_view(s.params) == "{}" ? "" : "-alt") + (dark ? "-dark" : "-light");
+      const auto [png, image] = tools_shot(c);
+      ASSERT_FALSE(png.empty());
+      std::ofstream(gallery / (file + ".png"), std::ios::binary) << png;
+      (void)tools_call(c, "ui.dialog.cancel");
+      (void)tools_call(c, "ui.message.dismiss");
+    }
+    // The PivotTable Fields pane beside the PivotTable.
+    (void)tools_call(c, "ui.drawnTexts");
+    (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
+    tools_settle(c);
+    const std::vector<std::string> pane = tools_texts(c, "Pane: pivotFields");
+    EXPECT_TRUE(tools_drew(pane, "Choose fields to add to report:"));
+    EXPECT_TRUE(tools_drew(pane, "Region \xE2\x96\xBE")) << "Region stands in Rows";
+    const std::uint64_t before = tools_engine_commands(c);
+    for (int i = 0; i < 100; ++i) (void)tools_call(c, "ui.inspect");
+    EXPECT_EQ(tools_engine_commands(c), before) << "the pane asked the engine again without a change";
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / (std::string("pivotFields") + (dark ? "-dark" : "-light") + ".png"), std::ios::binary)
+        << png;
+    tools_engine(c, "selection.set", R"({"range":"A1"})");
+  }
+  (void)tools_call(c, "ui.set", R"({"dark":false})");
+}
+
+}  // namespace
+}  // namespace tabloom::gui
