@@ -20,7 +20,6 @@
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
-#include "gui/shell/internal/widgets.h"
 #include "gui/views/internal/dialog_state.h"
 #include "gui/views/internal/view_registry.h"
 #include "model/workbook.h"
@@ -535,8 +534,7 @@ TEST(DataToolDialogs, TheMessageBoxTakesEnterAndEscapeOnlyOnceOnTop) {
     press.pressed = true;
     h.app.handle_input({press});
     EXPECT_TRUE(h.app.message_box.has_value()) << "the key that made the box does not close it";
-    HeadlessToolkit toolkit(900, 700);
-    toolkit.frame({}, [&h] { show_message_box(h.app); });
+    h.frame();  // on top for a whole frame
     h.app.handle_input({press});
     EXPECT_FALSE(h.app.message_box.has_value());
   }

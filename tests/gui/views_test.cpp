@@ -56,6 +56,12 @@ TEST(ViewRegistry, EveryDialogRowOpensItsOwnDialog) {
   for (const ViewRow& row : view_registry()) {
     if (row.kind != ViewKind::Dialog) continue;
     h.app.dialog.reset();
+    // Insert Chart needs data to recommend charts for: it tells why it does not open.
+    if (row.id == "recommendedCharts") {
+      EXPECT_FALSE(open_view(h.app, row.id, object_of(R"({"name":"x"})")).ok());
+      EXPECT_FALSE(h.app.dialog.has_value());
+      continue;
+    }
     ASSERT_TRUE(open_view(h.app, row.id, object_of(R"({"name":"x","tab":"Font"})")).ok()) << row.id;
     // Select Data needs a chart of the active sheet and says so instead.
     if (row.id == "selectData") {
@@ -110,8 +116,13 @@ TEST(ViewRegistry, PanesOpenAsPanesAndCloseTheDialog) {
 }
 
 TEST(ViewRegistry, ThePlaceholderKeepsTheOpenersValuesButItsName) {
+  const ViewRow* placeholder = nullptr;
+  for (const ViewRow& row : view_registry()) {
+    if (row.placeholder && placeholder == nullptr) placeholder = &row;
+  }
+  if (placeholder == nullptr) GTEST_SKIP() << "every dialog has a body of its own";
   Harness h;
-  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":"find","what":"x"})"))));
+  ASSERT_TRUE(reply_ok(h.call("ui.dialog", object_of(R"({"name":")" + std::string(placeholder->id) + R"(","what":"x"})"))));
   ASSERT_TRUE(h.app.dialog.has_value());
   EXPECT_EQ(h.app.dialog->values, object_of(R"({"what":"x"})"));
   // A placeholder has no OK command; Cancel closes it.

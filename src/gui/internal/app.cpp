@@ -372,6 +372,8 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
 
 void GuiApp::end_frame(double now_ms, std::vector<ScreenshotImage> images) {
   injected_batch_in_frame = false;
+  // The box has been on top for this frame: from the next one on, Enter and Escape close it.
+  if (message_box) message_box->on_top_a_frame = true;
   keep_control_ticking(*this, now_ms);
   deliver_screenshots(*this, now_ms, std::move(images));
   frame_build_ms = now_ms - frame_started_at;

@@ -395,7 +395,6 @@ void show_message_box(GuiApp& app) {
     ImGui::EndPopup();
   }
   if (close) app.message_box.reset();
-  else if (app.message_box) app.message_box->on_top_a_frame = true;
 }
 
 void show_toast(GuiApp& app, double now_ms) {
