@@ -232,6 +232,7 @@ TEST_F(ProgramDataTools, EveryDialogAndThePaneDrawWithoutCommandsInBothPalettes)
       {"analysisToolPak", "{}", "Analysis Tools"},
       {"analysisToolPak", R"({"tool":"regression"})", "Input Y Range:"},
       {"recommendedCharts", "{}", "All Charts"},
+      {"localQueries", "{}", "Saved queries:"},
   };
   for (const bool dark : {false, true}) {
     (void)tools_call(c, "ui.set", dark ? R"({"dark":true})" : R"({"dark":false})");

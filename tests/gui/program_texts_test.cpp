@@ -70,6 +70,21 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
     "Sampling",
     "z-Test: Two Sample for Means",
     "Enable Show Details",
+    // The local data query editor.
+    "Local Data Queries",
+    "Clean and reshape workbook data without changing the source cells.",
+    "Saved queries:",
+    "Query name",
+    "Source sheet",
+    "Source range, including headers",
+    "Output sheet",
+    "Output starts at",
+    "Column names, separated by commas",
+    "Add step",
+    "Preview",
+    "Save query",
+    "Refresh saved",
+    "Delete saved",
     "Add Watch (active cell)",  // the Watch Window pane
     "Developer",                // the ribbon's tab strip
     // The invalid-draft prompt.

@@ -11,6 +11,7 @@
 #include "gui/dialogs/goto/internal/state.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
+#include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
@@ -83,11 +84,13 @@ std::vector<ViewRow> data_tool_dialog_views() {
              confirm_solver_results_dialog),
       dialog("spelling", "Spelling", open_spelling_dialog, draw_spelling_dialog, confirm_spelling_dialog),
       dialog("about", "About YXO Sheets", open_about_dialog, draw_about_dialog, confirm_about_dialog),
-      dialog("insertFunction", "Insert Function", open_insert_function_dialog, draw_insert_function_dialog,
+      dialog("insertFunction", "Formula Builder", open_insert_function_dialog, draw_insert_function_dialog,
              confirm_insert_function_dialog),
       dialog("analysisToolPak", "Data Analysis", open_analysis_dialog, draw_analysis_dialog, confirm_analysis_dialog),
       dialog("recommendedCharts", "Insert Chart", open_insert_chart_dialog, draw_insert_chart_dialog,
              confirm_insert_chart_dialog),
+      dialog("localQueries", "Local Data Queries", open_local_queries_dialog, draw_local_queries_dialog,
+             confirm_local_queries_dialog),
   };
 }
 

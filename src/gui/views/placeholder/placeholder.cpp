@@ -8,9 +8,8 @@ namespace tabloom::gui {
 
 namespace {
 
-// The query and script dialogs.
+// The script dialogs.
 constexpr std::string_view kPlaceholderIds[] = {
-    "localQueries",
     "macros",
 };
 

@@ -1,0 +1,167 @@
+// The local data query editor's body.
+#include <imgui.h>
+
+#include "engine/engine.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/local_queries/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/internal/dialog_state.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+void query_text_row(DialogState& d, const char* key, const char* label) {
+  ui::label(ui::tr(label));
+  ImGui::SameLine(200);
+  std::string text = tool_text(d, key);
+  const std::string id = std::string("##") + key;
+  if (edit_text(id.c_str(), text, 300) && text.size() <= 1024) {
+    d.values.set(key, text);
+    d.result.reset();
+  }
+}
+
+void query_choice_row(DialogState& d, const char* key, const std::vector<std::pair<std::string, std::string>>& options) {
+  std::string current = tool_text(d, key);
+  if (current.empty() && !options.empty()) current = options.front().first;
+  std::string shown = current;
+  for (const auto& [value, label] : options) {
+    if (value == current) shown = label;
+  }
+  ImGui::SetNextItemWidth(200);
+  if (ui::begin_combo(std::string("query.") + key, ui::tr_if_key(shown, ui::AsIs::Name))) {
+    for (const auto& [value, label] : options) {
+      if (ui::selectable(ui::tr_if_key(label, ui::AsIs::Name), value == current, value)) current = value;
+    }
+    ImGui::EndCombo();
+  }
+  d.values.set(key, current);
+}
+
+std::vector<std::pair<std::string, std::string>> query_option_pairs(std::string_view key) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const QueryOption& o : query_options(key)) out.emplace_back(std::string(o.value), std::string(o.label));
+  return out;
+}
+
+void query_result_view(const DialogState& d) {
+  if (!d.result) return;
+  const JsonValue& r = *d.result;
+  const JsonValue* headers = r.is_object() ? r.find("headers") : nullptr;
+  const JsonValue* rows = r.is_object() ? r.find("rows") : nullptr;
+  if (headers == nullptr || rows == nullptr || !headers->is_array() || !rows->is_array()) {
+    const char* said = r.is_object() && r.find("saved") != nullptr   ? "Query saved. Refresh it to load the output."
+                       : r.is_object() && r.find("range") != nullptr ? "Query output refreshed."
+                                                                      : "Done.";
+    ui::label(ui::tr(said));
+    return;
+  }
+  const JsonValue* total = r.find("totalRows");
+  ui::label(ui::tr_args("{totalRows} result rows; preview shows up to 100",
+                        {{"totalRows", total != nullptr ? core::json::to_string(*total) : std::string("null")}}));
+  const int columns = std::max<int>(1, static_cast<int>(headers->items().size()));
+  if (ImGui::BeginChild("query_preview", ImVec2(0, 150), true, ImGuiWindowFlags_HorizontalScrollbar)) {
+    if (ImGui::BeginTable("query_preview_grid", std::min(columns, 64), ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders)) {
+      ImGui::TableNextRow();
+      for (int c = 0; c < std::min(columns, 64); ++c) {
+        ImGui::TableSetColumnIndex(c);
+        const JsonValue* h = c < static_cast<int>(headers->items().size()) ? &headers->items()[static_cast<std::size_t>(c)] : nullptr;
+        strong_text(ui::as_is(h != nullptr && h->is_string() ? h->as_string() : std::string(), ui::AsIs::CellContent));
+      }
+      for (const JsonValue& row : rows->items()) {
+        if (!row.is_array()) continue;
+        ImGui::TableNextRow();
+        for (std::size_t c = 0; c < row.items().size() && c < 64; ++c) {
+          ImGui::TableSetColumnIndex(static_cast<int>(c));
+          ui::label(ui::as_is(value_as_text(&row.items()[c]), ui::AsIs::CellContent));
+        }
+      }
+      ImGui::EndTable();
+    }
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+void draw_local_queries_dialog(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label(ui::tr("Clean and reshape workbook data without changing the source cells."));
+  ui::label(ui::tr("Saved queries:"));
+  const std::vector<std::string> names = saved_query_names(f.app);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::SameLine();
+    if (ui::button(ui::as_is(names[i], ui::AsIs::Name), "saved." + std::to_string(i))) load_saved_query(f.app, d, names[i]);
+  }
+  query_text_row(d, "name", "Query name");
+  std::vector<std::pair<std::string, std::string>> sheets;
+  if (const engine::Document* doc = f.app.engine.active_document()) {
+    for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
+  }
+  ui::label(ui::tr("Source sheet"));
+  ImGui::SameLine(200);
+  query_choice_row(d, "sourceSheet", sheets);
+  query_text_row(d, "range", "Source range, including headers");
+  ui::label(ui::tr("Output sheet"));
+  ImGui::SameLine(200);
+  query_choice_row(d, "destinationSheet", sheets);
+  query_text_row(d, "at", "Output starts at");
+  ImGui::Separator();
+  const std::vector<JsonValue> steps = query_steps(d);
+  std::optional<std::size_t> remove;
+  if (ImGui::BeginChild("query_steps", ImVec2(0, 95), true)) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ui::label(ui::as_is(query_step_text(i, steps[i]), ui::AsIs::Name));
+      ImGui::SameLine();
+      if (ui::small_button(ui::tr("Remove"), "remove." + std::to_string(i))) remove = i;
+    }
+  }
+  ImGui::EndChild();
+  if (remove) remove_query_step(d, *remove);
+  query_choice_row(d, "operation", query_option_pairs("operation"));
+  const std::string op = tool_text(d, "operation");
+  if (op == "select" || op == "trim" || op == "distinct") query_text_row(d, "columns", "Column names, separated by commas");
+  else if (op != "removeBlankRows") query_text_row(d, "column", "Column name");
+  if (op == "rename") query_text_row(d, "renameTo", "New column name");
+  if (op == "sort") query_choice_row(d, "direction", query_option_pairs("direction"));
+  if (op == "filter" || op == "replace") {
+    if (op == "filter") query_choice_row(d, "comparison", query_option_pairs("comparison"));
+    query_text_row(d, "matchValue", "Match value");
+    query_choice_row(d, "valueType", query_option_pairs("valueType"));
+    if (op == "replace") query_text_row(d, "replacement", "Replacement text");
+  }
+  ImGui::BeginDisabled(query_steps(d).size() >= kMaxQuerySteps);
+  if (ui::button(ui::tr("Add step"))) (void)add_query_step(d);
+  ImGui::EndDisabled();
+  if (ui::button(ui::tr("Preview"))) (void)query_preview(f.app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Save query"))) (void)query_save(f.app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Refresh saved"))) (void)query_refresh(f.app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Delete saved"))) (void)query_delete(f.app, d);
+  ui::item_tooltip(ui::tr("Keeps output cells"));
+  if (const std::optional<std::string> question = query_replace_question(d)) {
+    ui::label_wrapped(ui::tr_args("The output of {name} would overwrite existing cells. Replace them?",
+                                  {{"name", tool_text(d, "name")}}),
+                      0.0f);
+    if (ui::button(ui::tr("Replace"), "query.replace")) (void)query_refresh_replace(f.app, d);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Cancel"), "query.cancelReplace")) erase_tool_value(d, "askReplace");
+  }
+  if (const std::string error = tool_text(d, "error"); !error.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(196, 43, 28, 255));
+    ui::label_wrapped(ui::as_is(error, ui::AsIs::Message), 0.0f);
+    ImGui::PopStyleColor();
+  }
+  query_result_view(d);
+}
+
+}  // namespace tabloom::gui
