@@ -89,11 +89,12 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   query_run(h, "range.setValues", R"({"range":"A1:B3","values":[["Name","Qty"],[" ann ",3],["bob",4]]})");
   query_run(h, "range.setValues", R"({"range":"J2","values":[["mine"]]})");
   query_run(h, "selection.set", R"({"range":"A1"})");
-  h.app.run_command("localQueries", JsonValue::object());
+  h.app.run_command("localQueries", object_of(R"({"name":"localQueries"})"));
   ASSERT_TRUE(h.app.dialog.has_value());
   DialogState& d = *h.app.dialog;
   EXPECT_EQ(d.values.find("range")->as_string(), "A1:B3");
   EXPECT_EQ(d.values.find("at")->as_string(), "J1");
+  EXPECT_EQ(d.values.find("name")->as_string(), "Query1") << "the opener's `name` is the dialog's id";
   d.values.set("operation", "trim");
   d.values.set("columns", "Name");
   ASSERT_TRUE(add_query_step(d));

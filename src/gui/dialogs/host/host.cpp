@@ -24,6 +24,7 @@ float dialog_width(const DialogState& dialog) {
   if (k == "recommendedCharts" || k == "localQueries") return 600.0f;
   if (k == "analysisToolPak") return 420.0f;
   if (k == "solver") return 460.0f;
+  if (k == "sort") return 640.0f;  // a level's row: column, basis, order list, direction, Delete
   if (k == "selectData") return 450.0f;  // its range fields are 420 wide
   return 380.0f;
 }

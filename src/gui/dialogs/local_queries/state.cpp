@@ -119,7 +119,7 @@ core::Status open_local_queries_dialog(GuiApp& app, const ViewRow& row, const Js
   values.set("steps", JsonValue::array());
   if (params.is_object()) {
     for (const JsonValue::Member& m : params.members()) {
-      if (m.first != "name" || m.second.is_string()) values.set(m.first, m.second);
+      if (m.first != "name") values.set(m.first, m.second);  // `name` is the dialog's id
     }
   }
   app.dialog = DialogState::custom(row.id, row.title, values);

@@ -19,10 +19,10 @@ namespace {
 
 void query_text_row(DialogState& d, const char* key, const char* label) {
   ui::label(ui::tr(label));
-  ImGui::SameLine(200);
+  ImGui::SameLine(240);
   std::string text = tool_text(d, key);
   const std::string id = std::string("##") + key;
-  if (edit_text(id.c_str(), text, 300) && text.size() <= 1024) {
+  if (edit_text(id.c_str(), text, 320) && text.size() <= 1024) {
     d.values.set(key, text);
     d.result.reset();
   }
@@ -106,11 +106,11 @@ void draw_local_queries_dialog(DialogFrame& f) {
     for (const auto& sheet : doc->workbook->sheets) sheets.emplace_back(sheet->name, sheet->name);
   }
   ui::label(ui::tr("Source sheet"));
-  ImGui::SameLine(200);
+  ImGui::SameLine(240);
   query_choice_row(d, "sourceSheet", sheets);
   query_text_row(d, "range", "Source range, including headers");
   ui::label(ui::tr("Output sheet"));
-  ImGui::SameLine(200);
+  ImGui::SameLine(240);
   query_choice_row(d, "destinationSheet", sheets);
   query_text_row(d, "at", "Output starts at");
   ImGui::Separator();
