@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,167 @@ TEST(FitRowsAfterOpen, AStoredHeightIsAFloor) {
     EXPECT_EQ(size, c.want) << "row " << c.row;
   }
   EXPECT_EQ(after.rows.at(9).size, 33.0f);
+}
+
+// Every row record of every sheet, as text, so that a difference names the row.
+std::string fitted_rows_text(const model::Workbook& wb) {
+  std::string out;
+  for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+    for (const auto& [row, info] : wb.sheet(i)->rows) {
+      out += std::to_string(i) + "!" + std::to_string(row) + "=" +
+             (info.size ? std::to_string(*info.size) : std::string("-")) + (info.hidden ? " hidden" : "") +
+             (info.custom ? " custom" : "") + "; ";
+    }
+  }
+  return out;
+}
+
+TEST(FitRowsAfterOpen, FittingOnlyRowsThatCanGrowGivesTheHeightsOfFittingEveryRow) {
+  model::Style wrap;
+  wrap.align.wrap = true;
+  model::Style rotated_big = font_of_size(20.0f);
+  rotated_big.align.rotation = 45;
+  model::Style rotated_plain;
+  rotated_plain.align.rotation = 90;
+  model::Style stacked = wrap;
+  stacked.align.rotation = 255;
+  const std::string long_text = "a long text that wraps over several lines in a narrow column";
+  const auto put = [](model::Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col, Value value,
+                      model::StyleId style = 0) {
+    model::Cell cell = model::Cell::from_value(std::move(value));
+    cell.style = style;
+    wb.sheet_mut(sheet)->set_cell(row, col, cell);
+  };
+  struct Case {
+    std::string name;
+    std::function<void(model::Workbook&)> fill;
+    bool changes;  // the fit changes some row, so that the comparison is not of untouched sheets
+  };
+  const std::vector<Case> cases = {
+      {"numbers in the default font with stored heights",
+       [&](model::Workbook& wb) {
+         for (std::uint32_t r = 0; r < 200; ++r)
+           for (std::uint32_t c = 0; c < 11; ++c) put(wb, 0, r, c, Value::number(r * 11.0 + c));
+         model::Sheet& s = *wb.sheet_mut(0);
+         s.rows[3].size = 30.0f;
+         s.rows[7] = model::LineInfo{.size = 12.0f, .hidden = true};
+         s.rows[9] = model::LineInfo{.size = 40.0f, .custom = true};
+         s.rows[150].hidden = true;
+         put(wb, 0, 10, 2, Value::text("plain text"), wb.styles.intern(font_of_size(8.0f)));
+       },
+       false},
+      {"wrapped text in a narrow column",
+       [&](model::Workbook& wb) {
+         const model::StyleId w = wb.styles.intern(wrap);
+         wb.sheet_mut(0)->cols[1].size = 30.0f;
+         for (std::uint32_t r = 0; r < 6; ++r) put(wb, 0, r, 0, Value::number(r));
+         put(wb, 0, 0, 1, Value::text(long_text), w);
+         put(wb, 0, 1, 1, Value::text(long_text), w);
+         put(wb, 0, 2, 1, Value::text("short"), w);
+         put(wb, 0, 3, 1, Value::number(12345), w);
+         put(wb, 0, 4, 5, Value(), w);  // a wrapping blank cell measures nothing
+         wb.sheet_mut(0)->rows[0].size = 300.0f;  // stays: a floor
+         wb.sheet_mut(0)->rows[1].size = 25.0f;   // grows
+         wb.sheet_mut(0)->rows[2].size = 60.0f;
+       },
+       true},
+      {"big fonts on numbers, blank cells and text after plain cells",
+       [&](model::Workbook& wb) {
+         const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
+         const model::StyleId huge = wb.styles.intern(font_of_size(409.0f));
+         for (std::uint32_t c = 0; c < 12; ++c) put(wb, 0, 0, c, Value::number(c));
+         put(wb, 0, 0, 12, Value::number(7), big);  // the row's last cell is the tall one
+         put(wb, 0, 1, 3, Value(), big);     // a styled blank cell is as tall as its font
+         put(wb, 0, 2, 0, Value::text("x"), huge);  // capped
+         put(wb, 0, 3, 0, Value::text("x"), wb.styles.intern(font_of_size(11.5f)));
+         wb.sheet_mut(0)->rows[4].size = 50.0f;
+         put(wb, 0, 4, 0, Value::text("x"), big);
+       },
+       true},
+      {"line breaks in the default font",
+       [&](model::Workbook& wb) {
+         put(wb, 0, 0, 0, Value::text("one\ntwo\nthree"));
+         put(wb, 0, 1, 0, Value::text("one\r\ntwo"));
+         put(wb, 0, 2, 0, Value::text("\n"));
+         put(wb, 0, 3, 0, Value::text("no break"));
+         wb.sheet_mut(0)->rows[0].size = 120.0f;
+       },
+       true},
+      {"merged cells",
+       [&](model::Workbook& wb) {
+         const model::StyleId w = wb.styles.intern(wrap);
+         const model::StyleId big = wb.styles.intern(font_of_size(18.0f));
+         model::Sheet& s = *wb.sheet_mut(0);
+         s.merges.push_back(core::RangeRef::make(0, 0, 2, 1));
+         s.merges.push_back(core::RangeRef::make(4, 3, 8, 3));
+         put(wb, 0, 0, 0, Value::text(long_text), w);
+         put(wb, 0, 4, 3, Value::text("big"), big);
+         put(wb, 0, 6, 0, Value::number(1));
+       },
+       true},
+      {"rotated text",
+       [&](model::Workbook& wb) {
+         put(wb, 0, 0, 0, Value::text("up"), wb.styles.intern(rotated_plain));
+         put(wb, 0, 1, 0, Value::text("slanted"), wb.styles.intern(rotated_big));
+         put(wb, 0, 2, 0, Value::text(long_text), wb.styles.intern(stacked));
+         wb.sheet_mut(0)->rows[0].size = 80.0f;
+       },
+       true},
+      {"hidden rows",
+       [&](model::Workbook& wb) {
+         const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
+         model::Sheet& s = *wb.sheet_mut(0);
+         s.rows[0].hidden = true;
+         s.rows[1] = model::LineInfo{.size = 10.0f, .hidden = true};
+         s.rows[2] = model::LineInfo{.size = 90.0f, .hidden = true};
+         for (std::uint32_t r = 0; r < 4; ++r) put(wb, 0, r, 0, Value::text("tall"), big);
+       },
+       true},
+      {"explicit heights",
+       [&](model::Workbook& wb) {
+         const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
+         const model::StyleId w = wb.styles.intern(wrap);
+         model::Sheet& s = *wb.sheet_mut(0);
+         s.rows[0] = model::LineInfo{.size = 12.0f, .custom = true};
+         s.rows[1] = model::LineInfo{.size = 200.0f, .custom = true};
+         s.rows[2].size = 5.0f;
+         s.rows[3].size = 21.0f;
+         put(wb, 0, 0, 0, Value::text("tall"), big);
+         put(wb, 0, 1, 0, Value::text(long_text), w);
+         put(wb, 0, 2, 0, Value::text("tall"), big);
+         put(wb, 0, 3, 0, Value::number(3));
+       },
+       true},
+      {"sheets with their own sizes, rows across bands and a style beyond the table",
+       [&](model::Workbook& wb) {
+         wb.styles = model::StyleTable::with_default_style(wrap);
+         wb.push_sheet(model::Sheet::new_named("Two"));
+         model::Sheet& two = *wb.sheet_mut(1);
+         two.default_row_height = 30.0f;
+         two.default_col_width = 20.0f;
+         const std::uint32_t rows[] = {0, 63, 64, 70000, core::kMaxRows - 1};
+         for (std::uint32_t r : rows) {
+           put(wb, 0, r, 0, Value::number(r));
+           put(wb, 1, r, core::kMaxCols - 1, Value::text(long_text), 999);
+         }
+         two.rows[64].size = 500.0f;
+         const model::StyleId plain = wb.styles.intern(model::Style{});
+         put(wb, 1, 100, 0, Value::text(long_text), plain);
+         two.rows[100].size = 45.0f;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    model::Workbook built;
+    c.fill(built);
+    model::Workbook general = built;
+    fit_rows_after_open(general, RowFitWalk::every_row);
+    model::Workbook fast = built;
+    fit_rows_after_open(fast, RowFitWalk::rows_that_can_grow);
+    EXPECT_EQ(fitted_rows_text(fast), fitted_rows_text(general)) << c.name;
+    EXPECT_TRUE(fast == general) << c.name;
+    EXPECT_EQ(fitted_rows_text(general) != fitted_rows_text(built), c.changes) << c.name;
+  }
 }
 
 TEST(WarnFormulasBeyondLimits, NamesTheFirstCellsAndCountsTheRest) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/edit/internal/tables_upkeep.h"
 #include "model/display.h"
@@ -25,8 +26,10 @@ bool has_line_break(const core::Value& value) {
   return value.is_text() && value.text_value().find('\n') != std::string_view::npos;
 }
 
+bool is_plain_style(const model::Style& style) { return style.font.size <= kPlainFontSize && !style.align.wrap; }
+
 bool is_plain(const model::Style& style, const core::Value& value) {
-  return style.font.size <= kPlainFontSize && !style.align.wrap && !has_line_break(value);
+  return is_plain_style(style) && !has_line_break(value);
 }
 
 // Lines the cell's text takes: one per piece between line feeds, or, when
@@ -116,6 +119,28 @@ void fit_row_height(model::Workbook& workbook, std::uint64_t sheet_index, std::u
   const std::optional<float> size =
       std::abs(h - d) < 0.5 ? std::nullopt : std::optional<float>(static_cast<float>(h));
   set_row_size(workbook, sheet_index, row, size);
+}
+
+std::vector<std::uint32_t> rows_with_cells_to_measure(const model::Workbook& workbook, std::uint64_t sheet_index) {
+  std::vector<std::uint32_t> rows;
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return rows;
+  // Judged once per style instead of once per cell: most sheets use a few
+  // styles over many cells.
+  const model::StyleTable& styles = workbook.styles;
+  std::vector<std::uint8_t> plain_style(styles.size());
+  for (std::size_t id = 0; id < styles.size(); ++id) {
+    plain_style[id] = is_plain_style(styles.get(static_cast<model::StyleId>(id))) ? 1 : 0;
+  }
+  sheet->cells.for_each_cell_while([&](const model::CellEntry& e) {
+    // The cells are met row by row: the rest of a row already taken is skipped.
+    if (!rows.empty() && rows.back() == e.pos.row) return true;
+    const model::StyleId id = e.cell.style();
+    const bool plain = id < plain_style.size() ? plain_style[id] != 0 : is_plain_style(styles.get(id));
+    if (!plain || has_line_break(e.cell.value())) rows.push_back(e.pos.row);
+    return true;
+  });
+  return rows;
 }
 
 }  // namespace tabloom::engine

@@ -32,5 +32,10 @@ inline constexpr double kMaxFittedRowHeight = 546.0;
 // Re-fits one row's automatic height to its contents; a row whose height
 // the user set (its record is `custom`) keeps it.
 void fit_row_height(model::Workbook& workbook, std::uint64_t sheet, std::uint32_t row);
+// The rows of the sheet, ascending, holding a cell that fit_row_height
+// measures: a font above the default size, wrapped text or a line break.
+// Fitting any other row only drops its stored size. One pass over the
+// stored cells, each style judged once.
+std::vector<std::uint32_t> rows_with_cells_to_measure(const model::Workbook& workbook, std::uint64_t sheet);
 
 }  // namespace tabloom::engine

@@ -312,11 +312,18 @@ void name_sheet_after_file(model::Workbook& workbook, std::string_view name) {
   workbook.sheet_mut(0)->name = result;
 }
 
-void fit_rows_after_open(model::Workbook& workbook) {
+void fit_rows_after_open(model::Workbook& workbook, RowFitWalk walk) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     std::vector<std::uint32_t> rows;
-    for (const auto& [pos, cell] : workbook.sheet(i)->cells.iter()) {
-      if (rows.empty() || rows.back() != pos.row) rows.push_back(pos.row);
+    if (walk == RowFitWalk::rows_that_can_grow) {
+      // A row of plain cells fits to the default height, so fitting it only
+      // drops a stored size, which the floor below puts back: such rows are
+      // not fitted at all.
+      rows = rows_with_cells_to_measure(workbook, i);
+    } else {
+      for (const auto& [pos, cell] : workbook.sheet(i)->cells.iter()) {
+        if (rows.empty() || rows.back() != pos.row) rows.push_back(pos.row);
+      }
     }
     for (std::uint32_t row : rows) {
       const std::optional<float> old = stored_row_size(*workbook.sheet(i), row);

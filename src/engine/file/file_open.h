@@ -53,8 +53,12 @@ CommandResult<std::string> read_workbook_file(std::string_view path);
 // fails (the whole read then repairs or tells why).
 CommandResult<std::optional<OpenedWorkbook>> open_json_file_streamed(std::string_view path);
 
+// Which rows fit_rows_after_open fits: only those holding a cell that can
+// make a row taller than the default, or (the general walk, with the same
+// outcome) every row that holds a cell.
+enum class RowFitWalk { rows_that_can_grow, every_row };
 // Rows grow to fit their contents but never shrink below a stored height.
-void fit_rows_after_open(model::Workbook& workbook);
+void fit_rows_after_open(model::Workbook& workbook, RowFitWalk walk = RowFitWalk::rows_that_can_grow);
 // Names the first sheet after the file stem, without * / : ? [ \ ], at most
 // 31 characters, apostrophes trimmed; "History" and an empty result keep
 // the sheet's name.
