@@ -43,6 +43,18 @@ std::vector<std::optional<std::string>> run_draft_field(const std::string& commi
   return out;
 }
 
+TEST(ToolkitInput, AChordsModifierIsNotHeldForTheTextTypedAfterIt) {
+  // Ctrl+A in the field, then typed text: the text replaces the selection.
+  // A Ctrl left held after the chord made the toolkit drop the characters.
+  const Modifiers ctrl{.ctrl = true, .command = true};
+  const InputBatch select_all{InputEvent::key_event(Key::A, true, ctrl), InputEvent::key_event(Key::A, false, ctrl)};
+  const auto results = run_draft_field(
+      "Q", {{}, click_at(30, 15), release_at(30, 15), select_all, {InputEvent::text_event("Quarterly sales")},
+            key_stroke(Key::Enter), {}});
+  ASSERT_EQ(results.size(), 7u);
+  EXPECT_EQ(results[5], std::optional<std::string>("Quarterly sales"));
+}
+
 TEST(ToolkitInput, TypingIntoADraftFieldCommitsOnEnter) {
   std::vector<bool> owned;
   const auto results = run_draft_field(

@@ -44,8 +44,11 @@ void map_toolkit_keys() {
   for (const auto& [imgui_key, key] : pairs) io.KeyMap[imgui_key] = static_cast<int>(key);
 }
 
-void feed_toolkit(const InputBatch& events) {
+void feed_toolkit(const InputBatch& events, Modifiers held) {
   ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = held.ctrl;
+  io.KeyShift = held.shift;
+  io.KeyAlt = held.alt;
   std::vector<int>& deferred = deferred_toolkit_releases();
   for (int key : deferred) io.KeysDown[key] = false;
   deferred.clear();

@@ -499,7 +499,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       events = InputBatch{};
       app.window.repaint = true;
     }
-    feed_toolkit(events);
+    feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.handle_input(events_for_app(events, toolkit_keys));
     if (app.window.fonts) {
       // The frame asked for the interface fonts of another language or the

@@ -19,7 +19,10 @@ void map_toolkit_keys();
 // Gives the toolkit this frame's pointer, keys, modifiers and typed text. A
 // key pressed and released within one batch (injected input does that) is
 // released at the next call, so the toolkit still sees the press.
-void feed_toolkit(const InputBatch& events);
+// `held` is what the keyboard holds now: each call starts from it, so the
+// modifiers of an injected chord (Ctrl+A) do not stay held for the toolkit
+// after the chord, where they would swallow the characters typed next.
+void feed_toolkit(const InputBatch& events, Modifiers held = {});
 // A key or button release is waiting for the next frame (so one should come soon).
 bool toolkit_release_pending();
 
