@@ -55,8 +55,9 @@ TEST_F(FormatCellsEdgesTest, EdgesAreDrawnOnTheRangeAsAWhole) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(edge_letters(cells[i]), c.expected[i]) << c.edges << " " << cells[i];
     EXPECT_EQ(edge_letters("E3"), "") << c.edges;
     EXPECT_EQ(edge_letters("C1"), "") << c.edges;
-    if (c.edges.find("FF0000") != std::string_view::npos)
+    if (c.edges.find("FF0000") != std::string_view::npos) {
       EXPECT_EQ(style("B4").borders.bottom.color, model::Color::rgb(0xFF, 0, 0));
+    }
   }
 }
 
