@@ -14,6 +14,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "engine/file/program_codecs.h"
+#include "gui/chrome/file_view/export/internal/export.h"
 #include "gui/chrome/file_view/home/internal/home.h"
 #include "gui/chrome/file_view/info/internal/info.h"
 #include "gui/chrome/file_view/internal/file_view.h"
@@ -320,6 +321,45 @@ TEST(FileViewSaveAs, CsvSavesCsvWhateverTheDialogsPathEndsIn) {
   FileViewNav cancelled;
   save_as_from_file_view(h.app, "xlsx", cancelled);
   EXPECT_FALSE(cancelled.close);
+}
+
+TEST(FileViewExport, TheDialogsPathTakesTheFormatsExtensionAndACancelKeepsThePage) {
+  engine::install_program_codecs();
+  test::ScratchDir dir("file-view-export");
+  Harness h;
+  run_ok(h, "range.setValues", R"({"range":"A1:B1","values":[["Sales",12]]})");
+  EXPECT_EQ(export_default_file_name(h.app, "csv"), "Book1.csv");
+  std::vector<std::string> asked;
+  std::optional<std::string> answer = dir.str("report.txt");
+  h.app.host.pick_save_path = [&](const std::string& name) {
+    asked.push_back(name);
+    return answer;
+  };
+  EXPECT_TRUE(export_workbook_as(h.app, "pdf"));
+  EXPECT_EQ(asked.back(), "Book1.pdf");
+  ASSERT_TRUE(std::filesystem::exists(dir.str("report.pdf")));
+  EXPECT_EQ(test::read_all(dir.str("report.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_FALSE(std::filesystem::exists(dir.str("report.txt")));
+  answer = dir.str("page");
+  EXPECT_TRUE(export_workbook_as(h.app, "html"));
+  EXPECT_TRUE(std::filesystem::exists(dir.str("page.html")));
+  // Cancelled: nothing written, no message; an unknown key does nothing.
+  answer.reset();
+  EXPECT_FALSE(export_workbook_as(h.app, "csv"));
+  EXPECT_FALSE(h.app.message_box.has_value());
+  EXPECT_FALSE(export_workbook_as(h.app, "docx"));
+  // Without a picker the bytes go to the download, under the engine's name.
+  h.app.host.pick_save_path = nullptr;
+  std::vector<std::pair<std::string, std::string>> downloads;
+  h.app.host.download_file = [&](const std::string& name, const std::string& bytes) { downloads.emplace_back(name, bytes); };
+  EXPECT_TRUE(export_workbook_as(h.app, "csv"));
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].second.substr(0, 8), "Sales,12");
+  // With neither, the message says why.
+  h.app.host.download_file = nullptr;
+  EXPECT_FALSE(export_workbook_as(h.app, "pdf"));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text, "Exporting needs a file picker, which this window doesn't have.");
 }
 
 TEST(FileViewInfo, ADraftIsCommittedBeforeTheFieldsAreRefreshed) {

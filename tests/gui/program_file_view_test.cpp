@@ -6,6 +6,8 @@
 // not replacement marks. The screenshots are kept in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -171,6 +173,41 @@ TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
       EXPECT_LE(preview->h, 520.5f);
     }
   }
+  // The dark interface: the column in the soft accent, the page on the dark
+  // surface, its text light on it; then the German interface's labels.
+  fv_call(client, "command", R"({"command":"view.theme","params":{"mode":"dark"}})");
+  fv_call(client, "command", R"({"command":"ui.backstage","params":{"page":"options"}})");
+  (void)fv_report_on(client, std::string("options"));
+  (void)fv_call(client, "ui.inspect");
+  const FvImage dark = fv_screenshot(client, "gui-file-view-options-dark.png");
+  ASSERT_GT(dark.width, 0u);
+  const auto dark_column = dark.pixel(100, static_cast<std::uint32_t>(dark.height * 0.75));
+  EXPECT_EQ((std::array<int, 3>{dark_column[0], dark_column[1], dark_column[2]}), (std::array<int, 3>{0x23, 0x45, 0x31}));
+  const auto surface = dark.pixel(1200, 60);
+  EXPECT_EQ((std::array<int, 3>{surface[0], surface[1], surface[2]}), (std::array<int, 3>{0x33, 0x33, 0x33}));
+  // The title's strokes are light: the brightest pixel of its box is near the text colour.
+  int brightest = 0;
+  for (std::uint32_t y = 26; y < 60; ++y) {
+    for (std::uint32_t x = 240; x < 420; ++x) {
+      const auto px = dark.pixel(x, y);
+      brightest = std::max(brightest, px[0] + px[1] + px[2]);
+    }
+  }
+  EXPECT_GT(brightest, 3 * 200);
+  fv_call(client, "command", R"({"command":"app.language.set","params":{"language":"de"}})");
+  std::vector<FvItem> german;
+  for (int i = 0; i < 50; ++i) {
+    german = fv_items(fv_report_on(client, std::string("options")));
+    const FvItem* home = fv_find(german, "nav:home");
+    if (home != nullptr && home->label != "Home") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(fv_find(german, "nav:home"), nullptr);
+  EXPECT_NE(fv_find(german, "nav:home")->label, "Home");
+  (void)fv_screenshot(client, "gui-file-view-options-de.png");
+  fv_call(client, "command", R"({"command":"app.language.set","params":{"language":"en"}})");
+  fv_call(client, "command", R"({"command":"view.theme","params":{"mode":"light"}})");
+
   // A click on an entry goes to its page; Back goes back to the sheet.
   std::vector<FvItem> items = fv_items(fv_report_on(client, std::string("options")));
   const FvItem* info = fv_find(items, "nav:info");

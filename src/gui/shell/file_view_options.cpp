@@ -2,6 +2,7 @@
 // the calculation options of the active workbook and the custom lists.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/region.h"
@@ -48,7 +49,12 @@ void label_cell(std::string_view english) {
 void show_general_options(FileViewFrame& f) {
   GuiApp& app = f.app;
   if (!ImGui::BeginTable("backstage_options_general", 2, 0)) return;
-  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, 170);
+  // The label column fits the longest label in the interface language.
+  float label_w = 0;
+  for (std::string_view l : {"Display theme", "Interface language", "Regional format"}) {
+    label_w = std::max(label_w, ui::text_width(ui::tr(l)));
+  }
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, label_w + 16);
   ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   label_cell("Display theme");
   const std::string_view mode = theme_mode_name(app.ui_state);
@@ -99,7 +105,9 @@ void number_row(FileViewFrame& f, std::string_view english, const char* id, bool
   const std::uint64_t document = doc != nullptr ? doc->id : 0;
   ImGui::AlignTextToFramePadding();
   ui::label(ui::tr(english));
-  ImGui::SameLine(170);
+  const float label_w =
+      std::max(ui::text_width(ui::tr("Maximum Iterations")), ui::text_width(ui::tr("Maximum Change")));
+  ImGui::SameLine(ImGui::GetCursorStartPos().x + label_w + 12);
   // Which field held the keyboard at the end of the last frame (the UI thread's alone).
   static std::string active_field;
   const bool focused = enabled && active_field == id;
