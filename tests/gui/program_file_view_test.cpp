@@ -19,6 +19,7 @@
 #include "engine/executor.h"
 #include "image_fixtures.h"
 #include "io/builtin_codecs.h"
+#include "platform/run_program.h"
 #include "program_launcher.h"
 
 namespace tabloom::gui {
@@ -225,6 +226,64 @@ TEST(ProgramFileView, EveryPageIsDrawnAndTheColumnNavigates) {
   fv_call(client, "ui.click", core::json::to_string(p));
   const JsonValue closed = fv_report_on(client, std::nullopt);
   EXPECT_TRUE(closed.find("backstage")->is_null()) << back->x << "," << back->y << " " << core::json::to_string(closed).substr(0, 3000);
+}
+
+// The box holding the dark pixels (text, not the grey gridlines) of an
+// area: left, top, right, bottom; all zero when there are none.
+std::array<int, 4> fv_text_box(const FvImage& image, int x0, int y0, int w, int h) {
+  std::array<int, 4> box{1 << 30, 1 << 30, -1, -1};
+  for (int y = std::max(y0, 0); y < y0 + h && y < static_cast<int>(image.height); ++y) {
+    for (int x = std::max(x0, 0); x < x0 + w && x < static_cast<int>(image.width); ++x) {
+      const auto p = image.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      if (p[0] + p[1] + p[2] >= 3 * 110) continue;
+      box = {std::min(box[0], x - x0), std::min(box[1], y - y0), std::max(box[2], x - x0), std::max(box[3], y - y0)};
+    }
+  }
+  return box[2] < 0 ? std::array<int, 4>{} : box;
+}
+
+TEST(ProgramFileView, ThePreviewPutsTheTextWhereThePrintedPageHasIt) {
+  if (!platform::program_on_path("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  test::ScratchDir dir("program-file-view-preview");
+  const std::string book = fv_write_book(dir);
+  test::StartedProgram started = test::start_program(dir, {book});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  // Text far down and across the page too, so both ends of the page are compared.
+  fv_call(client, "cell.set", R"({"cell":"F40","value":"Total due"})");
+  fv_call(client, "command", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  const std::vector<FvItem> items = fv_items(fv_report_on(client, std::string("print")));
+  const FvItem* preview = fv_find(items, "preview:page");
+  ASSERT_NE(preview, nullptr);
+  const FvImage shot = fv_screenshot(client, "gui-file-view-print-preview.png");
+  const std::string pdf = dir.str("printed.pdf");
+  JsonValue p = JsonValue::object();
+  JsonValue params = JsonValue::object();
+  params.set("path", pdf);
+  p.set("command", "file.exportPdf");
+  p.set("params", std::move(params));
+  fv_call(client, "engine.execute", core::json::to_string(p));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  // The printed page rendered at the preview's size (a Letter page, 612 points wide).
+  const double dpi = 72.0 * preview->w / 612.0;
+  const std::filesystem::path rendered = std::filesystem::path(YXO_BINARY_DIR) / "gui-file-view-print-pdftoppm";
+  const std::optional<platform::ProgramOutput> ran = platform::run_program(
+      {"pdftoppm", "-png", "-singlefile", "-r", std::to_string(dpi), pdf, rendered.string()}, true);
+  ASSERT_TRUE(ran.has_value());
+  const std::string png = test::read_all(rendered.string() + ".png");
+  std::optional<FvImage> page = io::testing::decode_png_rgba(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  ASSERT_TRUE(page.has_value());
+  const std::array<int, 4> on_screen = fv_text_box(shot, static_cast<int>(preview->x) + 2, static_cast<int>(preview->y) + 2,
+                                                   static_cast<int>(preview->w) - 4, static_cast<int>(preview->h) - 4);
+  const std::array<int, 4> printed = fv_text_box(*page, 2, 2, static_cast<int>(page->width) - 4, static_cast<int>(page->height) - 4);
+  ASSERT_GT(on_screen[2], 0);
+  ASSERT_GT(printed[2], 0);
+  // The text's extent agrees within a few points: the top-left cell's text
+  // and the last cell's, across and down the page.
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(on_screen[k], printed[k], 5) << "edge " << k;
 }
 
 TEST(ProgramFileView, ThaiHebrewAndArabicCellsShowGlyphsNotReplacementMarks) {
