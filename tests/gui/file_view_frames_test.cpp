@@ -61,10 +61,16 @@ TEST(FileViewFrames, TwoHundredFramesOfEachPageRunNoCommand) {
     // The same entries are what the accessibility layer hears.
     const grid::AccessibilityTree tree = file_view_accessibility(h.app);
     EXPECT_EQ(tree.nodes.size(), h.app.file_view.items.size());
-    if (page == BackstagePage::Print) EXPECT_NE(drawn_item(h.app, "preview:page"), nullptr);
-    if (page == BackstagePage::Home) EXPECT_NE(drawn_item(h.app, "tile:budget"), nullptr);
-    if (page == BackstagePage::Open) EXPECT_NE(drawn_item(h.app, "recent:1"), nullptr);
-    if (page == BackstagePage::Options) EXPECT_NE(drawn_item(h.app, "field:customList"), nullptr);
+    // Each page draws its own pieces.
+    const std::pair<BackstagePage, std::string_view> pieces[] = {{BackstagePage::Print, "preview:page"},
+                                                                 {BackstagePage::Home, "tile:budget"},
+                                                                 {BackstagePage::Open, "recent:1"},
+                                                                 {BackstagePage::Options, "field:customList"}};
+    for (const auto& [on, id] : pieces) {
+      if (on == page) {
+        EXPECT_NE(drawn_item(h.app, id), nullptr) << id;
+      }
+    }
   }
 }
 

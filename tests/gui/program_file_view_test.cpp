@@ -340,5 +340,54 @@ TEST(ProgramFileView, ThaiHebrewAndArabicCellsShowGlyphsNotReplacementMarks) {
   }
 }
 
+// The height of the near-black strokes (text and caret, not the green frame) in a box.
+int fv_stroke_height(const FvImage& image, float x0, float y0, float w, float h) {
+  int top = -1, bottom = -1;
+  for (auto y = static_cast<std::uint32_t>(y0); y < static_cast<std::uint32_t>(y0 + h) && y < image.height; ++y) {
+    for (auto x = static_cast<std::uint32_t>(x0); x < static_cast<std::uint32_t>(x0 + w) && x < image.width; ++x) {
+      const auto p = image.pixel(x, y);
+      if (p[0] < 110 && p[1] < 110 && p[2] < 110) {
+        if (top < 0) top = static_cast<int>(y);
+        bottom = static_cast<int>(y);
+      }
+    }
+  }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST(ProgramCellEditor, TheDraftIsDrawnInTheCellsFontSize) {
+  test::ScratchDir dir("program-cell-editor-font");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  fv_call(client, "home.formatCells", R"({"range":"B3","style":{"font":{"size":28}}})");
+  // The same draft typed over a cell of the default size and over the large one.
+  auto edited_height = [&](const char* cell, const std::string& shot) {
+    JsonValue p = JsonValue::object();
+    p.set("range", std::string(cell));
+    fv_call(client, "selection.set", core::json::to_string(p));
+    fv_call(client, "ui.text", R"({"text":"Hg"})");
+    for (int i = 0; i < 100; ++i) {
+      const JsonValue r = fv_call(client, "ui.inspect");
+      const JsonValue* editor = r.find("editor");
+      if (editor != nullptr && editor->is_object()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    (void)fv_call(client, "ui.inspect");
+    const std::optional<test::CellBox> box = test::cell_box(client, cell);
+    EXPECT_TRUE(box.has_value());
+    const FvImage image = fv_screenshot(client, shot);
+    fv_call(client, "ui.key", R"({"key":"Escape"})");
+    return box ? fv_stroke_height(image, box->x + 3, box->y + 3, 120, 60) : 0;
+  };
+  const int normal = edited_height("E3", "gui-cell-editor-11pt.png");
+  const int large = edited_height("B3", "gui-cell-editor-28pt.png");
+  EXPECT_GT(normal, 6);
+  // 28 points against the default 11: the strokes grow with the font (at least twice as tall).
+  EXPECT_GT(large, 2 * normal) << normal << " " << large;
+}
+
 }  // namespace
 }  // namespace tabloom::gui

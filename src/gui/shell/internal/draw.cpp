@@ -224,7 +224,15 @@ void draw_grid(GuiApp& app, ImDrawList* dl, const Rect& area) {
       const std::uint32_t colour =
           box->text_color ? IM_COL32(box->text_color->r, box->text_color->g, box->text_color->b, 255) : IM_COL32(20, 20, 20, 255);
       dl->PushClipRect(ImVec2(box->clip.left, box->clip.top), ImVec2(box->clip.right, box->clip.bottom), true);
+      // The draft is drawn in the cell's font at the cell's size on screen, as the cell shows it.
+      ImFont* font = cell_font_for(box->font.family, box->font.bold, box->font.italic, app.cell_editor->text);
+      if (font == nullptr) font = ImGui::GetFont();
+      const float kept_scale = font->Scale;
+      font->Scale = box->font.size / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f);
+      ImGui::PushFont(font);
       draw_formula_editor(app, dl, e, false, false, colour);
+      ImGui::PopFont();
+      font->Scale = kept_scale;
       dl->PopClipRect();
       draw_formula_popup(app, ImGui::GetForegroundDrawList(), e, area);
     }
