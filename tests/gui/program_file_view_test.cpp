@@ -99,7 +99,10 @@ JsonValue fv_report_on(mcp::ControlClient& client, const std::optional<std::stri
     const bool closed = shown == nullptr || shown->is_null();
     const JsonValue* pending = report.find("pendingInput");
     const bool idle = pending == nullptr || pending->as_number().as_f64() == 0;
-    if (idle && (page ? !closed && shown->as_string() == *page && fv_find(fv_items(report), "nav:" + *page) : closed)) {
+    // The items are the last drawn frame's: the page's own entry is marked once it has been drawn.
+    const std::vector<FvItem> drawn = fv_items(report);
+    const FvItem* entry = page ? fv_find(drawn, "nav:" + *page) : nullptr;
+    if (idle && (page ? !closed && shown->as_string() == *page && entry != nullptr && entry->selected : closed)) {
       (void)fv_call(client, "ui.inspect");  // that frame has been drawn
       return fv_call(client, "ui.inspect");
     }
