@@ -49,6 +49,9 @@ endfunction()
 function(yxo_module_tests name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A module's benchmarks of its internals (tests/<module>/bench/) go into the
+  # benchmark program, not the test program.
+  list(FILTER srcs EXCLUDE REGEX "/bench/[^/]*\\.cpp$")
   if(NOT srcs)
     return()
   endif()

@@ -317,6 +317,15 @@ TEST(NameSheetAfterFile, TakesACleanedStem) {
   }
 }
 
+// A row record of the given size; hidden or custom as asked.
+model::LineInfo fit_test_line(float size, bool hidden, bool custom) {
+  model::LineInfo line;
+  line.size = size;
+  line.hidden = hidden;
+  line.custom = custom;
+  return line;
+}
+
 TEST(FitRowsAfterOpen, AStoredHeightIsAFloor) {
   model::Workbook wb;
   const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
@@ -403,8 +412,8 @@ TEST(FitRowsAfterOpen, FittingOnlyRowsThatCanGrowGivesTheHeightsOfFittingEveryRo
            for (std::uint32_t c = 0; c < 11; ++c) put(wb, 0, r, c, Value::number(r * 11.0 + c));
          model::Sheet& s = *wb.sheet_mut(0);
          s.rows[3].size = 30.0f;
-         s.rows[7] = model::LineInfo{.size = 12.0f, .hidden = true};
-         s.rows[9] = model::LineInfo{.size = 40.0f, .custom = true};
+         s.rows[7] = fit_test_line(12.0f, true, false);
+         s.rows[9] = fit_test_line(40.0f, false, true);
          s.rows[150].hidden = true;
          put(wb, 0, 10, 2, Value::text("plain text"), wb.styles.intern(font_of_size(8.0f)));
        },
@@ -471,8 +480,8 @@ TEST(FitRowsAfterOpen, FittingOnlyRowsThatCanGrowGivesTheHeightsOfFittingEveryRo
          const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
          model::Sheet& s = *wb.sheet_mut(0);
          s.rows[0].hidden = true;
-         s.rows[1] = model::LineInfo{.size = 10.0f, .hidden = true};
-         s.rows[2] = model::LineInfo{.size = 90.0f, .hidden = true};
+         s.rows[1] = fit_test_line(10.0f, true, false);
+         s.rows[2] = fit_test_line(90.0f, true, false);
          for (std::uint32_t r = 0; r < 4; ++r) put(wb, 0, r, 0, Value::text("tall"), big);
        },
        true},
@@ -481,8 +490,8 @@ TEST(FitRowsAfterOpen, FittingOnlyRowsThatCanGrowGivesTheHeightsOfFittingEveryRo
          const model::StyleId big = wb.styles.intern(font_of_size(24.0f));
          const model::StyleId w = wb.styles.intern(wrap);
          model::Sheet& s = *wb.sheet_mut(0);
-         s.rows[0] = model::LineInfo{.size = 12.0f, .custom = true};
-         s.rows[1] = model::LineInfo{.size = 200.0f, .custom = true};
+         s.rows[0] = fit_test_line(12.0f, false, true);
+         s.rows[1] = fit_test_line(200.0f, false, true);
          s.rows[2].size = 5.0f;
          s.rows[3].size = 21.0f;
          put(wb, 0, 0, 0, Value::text("tall"), big);
