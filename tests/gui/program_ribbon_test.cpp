@@ -395,15 +395,22 @@ TEST_F(ProgramRibbon, ContextualTabsForATableCellAndASelectedChart) {
   click_at(c, tab);
   report = ribbon_settled(c);
   EXPECT_EQ(ribbon_of(report).find("body")->as_string(), "Table Design");
-  // Its check boxes show the table's options; Banded Rows is turned on by a click.
+  // Its check boxes show the table's options; a click on Banded Rows flips it.
+  auto checked = [](const JsonValue& r, std::string_view action) {
+    for (const JsonValue& ctl : ribbon_of(r).find("controls")->items()) {
+      if (ctl.find("action")->as_string() == action) return ctl.find("checked")->as_bool();
+    }
+    return false;
+  };
+  const bool banded_before = checked(report, "table.bandedRows");
   const RibbonBox banded = control_rect(report, "table.bandedRows");
   ASSERT_TRUE(banded.found);
   click_at(c, banded);
   report = ribbon_settled(c);
   EXPECT_EQ(last_journal(c).find("command")->as_string(), "table.bandedRows");
-  for (const JsonValue& ctl : ribbon_of(report).find("controls")->items()) {
-    if (ctl.find("action")->as_string() == "table.headerRow") EXPECT_TRUE(ctl.find("checked")->as_bool());
-  }
+  EXPECT_EQ(last_journal(c).find("params")->find("table")->as_string(), "Table1");
+  EXPECT_NE(checked(report, "table.bandedRows"), banded_before);
+  EXPECT_TRUE(checked(report, "table.headerRow"));
   (void)ribbon_shot(c, "gui-ribbon-table-design.png");
   // A chart made from the table, selected: Chart Design follows Table Design.
   ribbon_ask(c, "ui.ribbon", R"({"tab":"Insert"})");

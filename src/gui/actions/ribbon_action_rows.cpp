@@ -127,7 +127,6 @@ const StateQueries kStateQueries[] = {
     // Icons of keytip rows that the ribbon shows as buttons.
     {"home.increaseFontSize", nullptr, nullptr, Icon::Plus},
     {"home.decreaseFontSize", nullptr, nullptr, Icon::Minus},
-    {"insert.recommendedCharts", nullptr, nullptr, Icon::Chart},
     {"insert.slicer", nullptr, nullptr, Icon::Filter},
     {"dialog:comment:threaded", nullptr, nullptr, Icon::Comment},
     {"view.pageLayout", nullptr, nullptr, Icon::HeaderFooter},
@@ -178,6 +177,7 @@ const StateQueries kStateQueries[] = {
     {"home.addIns", nullptr, nullptr, Icon::Plus},
     {"home.borders", nullptr, nullptr, Icon::BottomBorder},
     {"dialog:insertFunction", nullptr, nullptr, Icon::InsertFunction, "Insert\nFunction"},
+    {"insert.recommendedCharts", nullptr, nullptr, Icon::Chart, "Recommended\nCharts"},
     {"picker:formulas.financial", nullptr, nullptr, Icon::Calculator},
     {"picker:formulas.logical", nullptr, nullptr, Icon::Check},
     {"picker:formulas.text", nullptr, nullptr, Icon::Text},

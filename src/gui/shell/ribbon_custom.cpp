@@ -552,9 +552,10 @@ void draw_table_name(RibbonPaint& p, const RibbonRow&, const UiAction& a, const 
   const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
   const model::Table* t = s != nullptr ? s->table_at(doc->selection.active.row, doc->selection.active.col) : nullptr;
   if (t == nullptr) return;
-  ImGui::SetCursorScreenPos(cv2(r.x, r.y - 20 * p.z));
-  ui::label(ui::tr("Table Name:"));
+  // The label in the row's slot, the field below it.
   ImGui::SetCursorScreenPos(cv2(r.x, r.y));
+  ui::label(ui::tr("Table Name:"));
+  ImGui::SetCursorScreenPos(cv2(r.x, r.y + ImGui::GetTextLineHeightWithSpacing()));
   const std::string id = "##tabloom.table_name" + t->name;
   const std::string name = t->name;
   if (std::optional<std::string> committed = draft_text_field(id.c_str(), name, 120 * p.z)) {
