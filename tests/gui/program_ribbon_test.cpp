@@ -286,7 +286,9 @@ TEST_F(ProgramRibbon, ClicksAtDrawnRectanglesReachTheirTargets) {
   click_at(c, shown_control(c, "formulas.showFormulas"));
   JsonValue formulas = ribbon_settled(c);
   for (const JsonValue& ctl : ribbon_of(formulas).find("controls")->items()) {
-    if (ctl.find("action")->as_string() == "formulas.showFormulas") EXPECT_TRUE(ctl.find("checked")->as_bool());
+    if (ctl.find("action")->as_string() == "formulas.showFormulas") {
+      EXPECT_TRUE(ctl.find("checked")->as_bool());
+    }
   }
   // A press on the ribbon's empty body reaches nothing below it.
   ribbon_ask(c, "ui.ribbon", R"({"tab":"Home"})");

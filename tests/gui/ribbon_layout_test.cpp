@@ -77,14 +77,19 @@ TEST(RibbonLayout, EveryControlAndMenuEntryResolves) {
       EXPECT_NE(find_ribbon_menu(r.menu), nullptr) << r.action << ": no menu " << r.menu;
     }
     // Menus and pickers open drop-downs; the other kinds run what they name.
-    if (r.kind == RibbonKind::Menu) EXPECT_EQ(a->kind, ActionKind::Picker) << r.action;
-    if (r.kind == RibbonKind::Button || r.kind == RibbonKind::Toggle) EXPECT_NE(a->kind, ActionKind::Picker) << r.action;
+    if (r.kind == RibbonKind::Menu) {
+      EXPECT_EQ(a->kind, ActionKind::Picker) << r.action;
+    }
+    if (r.kind == RibbonKind::Button || r.kind == RibbonKind::Toggle) {
+      EXPECT_NE(a->kind, ActionKind::Picker) << r.action;
+    }
     EXPECT_NE(action_label(*a), a->id) << r.action << " has no label";
     // Buttons draw their action's icon; a missing one would draw a stand-in.
     // (A small toggle without an icon draws a check box.)
     const bool check_box = r.kind == RibbonKind::Toggle && r.size == RibbonSize::Small;
-    if (!drawn_by_custom(r.kind) && !check_box)
+    if (!drawn_by_custom(r.kind) && !check_box) {
       EXPECT_TRUE(a->icon.has_value()) << r.tab << " / " << r.action << " has no icon";
+    }
   }
   EXPECT_GT(controls, 150u);
   std::size_t entries = 0;
@@ -177,7 +182,9 @@ TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
   ASSERT_NE(find_view("pasteName"), nullptr);
   EXPECT_FALSE(keytips_for_command("dialog:pasteName").empty());
   for (const UiAction& a : ui_actions()) {
-    if (a.target == "pasteName" || a.target == "formulas.pasteName") EXPECT_EQ(a.kind, ActionKind::Dialog) << a.id;
+    if (a.target == "pasteName" || a.target == "formulas.pasteName") {
+      EXPECT_EQ(a.kind, ActionKind::Dialog) << a.id;
+    }
   }
   // The Formulas tab's Use in Formula button opens it.
   const RibbonRow* use = find_ribbon_row("dialog:pasteName", "Formulas");
