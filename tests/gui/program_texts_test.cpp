@@ -101,6 +101,15 @@ const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
     "{n} engine commands are available. See docs/mcp.md and docs/control-protocol.md.",
     // Allow Edit Ranges.
     "Ranges that stay editable when the sheet is protected:\n{ranges}",
+    // The Macros dialog's script section, shown as written.
+    "Add or update a typed input",
+    "Advanced typed-input JSON (optional)",
+    "Import script JSON",
+    "Native scripts",
+    "New script",
+    "Refresh list",
+    "Shortcut",
+    "Watch cells",
     // Command search: action labels and menu steps of its first rows.
     "Fill Down",
     "Draw Border",

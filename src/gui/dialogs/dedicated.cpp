@@ -3,6 +3,7 @@
 
 #include "gui/dialogs/command_search/internal/state.h"
 #include "gui/dialogs/format_cells/internal/state.h"
+#include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/name_manager/internal/state.h"
 #include "gui/dialogs/rules_manager/internal/state.h"
 #include "gui/dialogs/select_data/internal/state.h"
@@ -32,6 +33,7 @@ std::vector<ViewRow> dedicated_dialog_views() {
       dialog("start", "YXO Sheets", open_small_dialog, draw_small_dialog),
       dialog("saveCopy", "Save a Copy", open_small_dialog, draw_small_dialog),
       dialog("saveChanges", "Save Changes?", open_small_dialog, draw_small_dialog),
+      dialog("macros", "Macros", open_macros_dialog, draw_macros_dialog),
   };
   rows[0].confirm = confirm_format_cells;
   return rows;

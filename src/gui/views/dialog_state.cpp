@@ -190,7 +190,7 @@ void DialogState::clear_passwords() {
   for (JsonValue::Member& m : values.members()) {
     bool secret = engine::is_password_key(m.first);
     for (const DialogField& f : fields) secret = secret || (f.kind == FieldKind::Password && f.key == m.first);
-    if (secret && m.second.is_string()) m.second = JsonValue(std::string());
+    if (secret) m.second = m.second.is_string() ? JsonValue(std::string()) : JsonValue();
   }
   shown_passwords.clear();
 }

@@ -18,8 +18,9 @@ float dialog_width(const DialogState& dialog) {
   const std::string& k = dialog.kind;
   if (k == "formatCells") return 560.0f;
   if (k == "about") return 660.0f;
+  if (k == "macros") return 700.0f;
   if (k == "insertFunction" || k == "commandSearch" || k == "nameManager" || k == "pasteName" ||
-      k == "manageRules" || k == "journal" || k == "agents" || k == "macros")
+      k == "manageRules" || k == "journal" || k == "agents")
     return 520.0f;
   if (k == "recommendedCharts" || k == "localQueries") return 600.0f;
   if (k == "analysisToolPak") return 420.0f;

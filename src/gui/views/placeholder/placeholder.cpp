@@ -1,6 +1,8 @@
 // The rows of the dialogs still to be built, by id.
 #include "gui/views/placeholder/placeholder.h"
 
+#include <array>
+
 #include "gui/internal/app.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -8,10 +10,9 @@ namespace tabloom::gui {
 
 namespace {
 
-// The script dialogs.
-constexpr std::string_view kPlaceholderIds[] = {
-    "macros",
-};
+// None is left: every dialog has a body of its own now. The rows stay
+// the way a dialog is registered before its form is built.
+constexpr std::array<std::string_view, 0> kPlaceholderIds{};
 
 // The window shows the id as its title until the dialog has its own; the
 // opener's parameters become its values, but for the id it was asked by.

@@ -1,0 +1,683 @@
+// The script section of the Macros dialog: the draft's rows, the typed
+// inputs, the recorder bar and saved scripts, the step list (only the rows
+// in view), the step builder with its Repeat and If editors, the debugger
+// and the results of the last run or dry run. Every action goes to the
+// toolkit-free section (gui/dialogs/macros/script_editor), which sends at
+// most one command a frame.
+#include "gui/shell/internal/script_editor_view.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "gui/dialogs/macros/script_editor/internal/draft.h"
+#include "gui/dialogs/macros/script_editor/internal/envelope.h"
+#include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+
+namespace tabloom::gui {
+
+namespace se = script_editor;
+using core::json::JsonValue;
+
+namespace {
+
+std::string text_of(const JsonValue& p, std::string_view key, std::string_view fallback = {}) {
+  return se::text_value(p, key, fallback);
+}
+
+// A text box over one of the draft's keys; true when it changed.
+bool key_field(DialogState& d, const char* id, std::string_view key, float width, std::string_view fallback = {},
+               bool masked = false) {
+  std::string text = text_of(d.values, key, fallback);
+  if (!edit_text(id, text, width, false, masked)) return false;
+  d.values.set(std::string(key), text);
+  return true;
+}
+
+void weak_label(const ui::ShownText& text) { ui::label_disabled(text); }
+
+// ---- typed inputs ----
+
+void typed_input_form(DialogState& d) {
+  JsonValue& p = d.values;
+  ui::label(ui::tr("Name"));
+  ImGui::SameLine();
+  (void)key_field(d, "##scriptNewInputName", "scriptNewInputName", 110, "input");
+  ImGui::SameLine();
+  ui::label(ui::tr("Type"));
+  ImGui::SameLine();
+  const std::string type = text_of(p, "scriptNewInputType", "text");
+  ImGui::SetNextItemWidth(110);
+  if (ui::begin_combo("scriptTypedInputType", ui::as_is(type, ui::AsIs::Code))) {
+    for (const char* choice : {"text", "number", "boolean", "JSON"}) {
+      if (ui::selectable(ui::as_is(choice, ui::AsIs::Code), type == choice)) p.set("scriptNewInputType", choice);
+    }
+    ImGui::EndCombo();
+  }
+  ui::label(ui::tr("Value"));
+  ImGui::SameLine();
+  // A password-like input is typed masked and kept apart from the shown JSON.
+  const bool secret = se::is_password_input_name(core::trim_white_space(text_of(p, "scriptNewInputName", "input")));
+  (void)key_field(d, "##scriptNewInputValue", secret ? "scriptNewInputPassword" : "scriptNewInputValue", 220, {},
+                  secret);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Save input"))) se::press_save_input(d);
+  if (const JsonValue* s = p.find("scriptInputStatus"); s != nullptr && s->is_string()) {
+    weak_label(ui::as_is(s->as_string(), ui::AsIs::Message));
+  }
+  if (const JsonValue* secrets = p.find("scriptPasswordInputs"); secrets != nullptr && secrets->is_object()) {
+    for (const JsonValue::Member& m : secrets->members()) {
+      weak_label(ui::as_is(m.first + ": \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2", ui::AsIs::Name));
+    }
+  }
+}
+
+// ---- reference parameters ----
+
+// Draws the reference rows of a step's parameter; the new value when changed.
+std::optional<JsonValue> reference_editor(std::string_view key, const JsonValue& value, std::size_t index) {
+  ImGui::PushID(static_cast<int>(index));
+  ImGui::PushID(std::string(key).c_str());
+  const bool token = se::is_reference_token(value, key);
+  bool changed = false;
+  bool offset_mode = token;
+  ui::label(key == "cell" ? ui::tr("Cell") : ui::tr("Range"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(200);
+  if (ui::begin_combo("scriptReferenceMode",
+                      offset_mode ? ui::tr("Run-start selection offset") : ui::tr("A1 reference"))) {
+    if (ui::selectable(ui::tr("A1 reference"), !offset_mode) && offset_mode) offset_mode = false, changed = true;
+    if (ui::selectable(ui::tr("Run-start selection offset"), offset_mode) && !offset_mode) {
+      offset_mode = true;
+      changed = true;
+    }
+    ImGui::EndCombo();
+  }
+  std::string a1 = value.is_string() ? value.as_string() : std::string("A1");
+  std::array<std::int32_t, 4> offsets = se::read_relative_offsets(value, key).value_or(std::array<std::int32_t, 4>{});
+  if (!offset_mode) {
+    ImGui::SameLine();
+    if (edit_text("##a1", a1, 150)) changed = true;
+  } else {
+    ui::label(ui::tr("Relative offsets \xC2\xB7 row"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(80);
+    changed |= ImGui::DragInt("##rs", &offsets[0], 0.2f, INT32_MIN, INT32_MAX, "start %d");
+    ImGui::SameLine();
+    ui::label(ui::tr("column"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(80);
+    changed |= ImGui::DragInt("##cs", &offsets[1], 0.2f, INT32_MIN, INT32_MAX, "start %d");
+    if (key != "cell") {
+      ImGui::SameLine();
+      ui::label(ui::tr("to"));
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(90);
+      changed |= ImGui::DragInt("##re", &offsets[2], 0.2f, INT32_MIN, INT32_MAX, "end row %d");
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(90);
+      changed |= ImGui::DragInt("##ce", &offsets[3], 0.2f, INT32_MIN, INT32_MAX, "end col %d");
+    }
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  if (!changed) return std::nullopt;
+  if (offset_mode) return se::reference_token(key, offsets);
+  return JsonValue(a1);
+}
+
+// ---- the step builder ----
+
+std::string picker_label(const std::vector<se::PickerChoice>& choices, std::string_view id) {
+  for (const se::PickerChoice& c : choices) {
+    if (c.id == id) return c.label;
+  }
+  return std::string(id);
+}
+
+// One command step's parameters (a picker command).
+void command_params_editor(JsonValue& step, std::size_t index, const DialogState& d) {
+  const std::string command = text_of(step, "command");
+  const JsonValue* params = step.find("params");
+  const JsonValue empty = JsonValue::object();
+  const JsonValue& ps = params != nullptr && params->is_object() ? *params : empty;
+  const std::string key = command == "cell.set" ? "cell" : "range";
+  const JsonValue* ref = ps.find(key);
+  if (std::optional<JsonValue> v = reference_editor(key, ref != nullptr ? *ref : JsonValue("A1"), index)) {
+    (void)se::set_script_step_param(step, key, std::move(*v));
+  }
+  ImGui::PushID(static_cast<int>(index));
+  if (command == "cell.set") {
+    const JsonValue* input = ps.find("input");
+    const bool token_mode = input != nullptr && input->is_object() && input->find("$input") != nullptr &&
+                            input->find("$input")->is_string();
+    bool token = token_mode;
+    ui::label(ui::tr("Value"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(190);
+    if (ui::begin_combo("scriptInputValueMode", token ? ui::tr("Typed input token") : ui::tr("Literal text or formula"))) {
+      if (ui::selectable(ui::tr("Literal text or formula"), !token)) token = false;
+      if (ui::selectable(ui::tr("Typed input token"), token)) token = true;
+      ImGui::EndCombo();
+    }
+    JsonValue next;
+    if (token) {
+      std::vector<std::string> names;
+      core::Result<JsonValue> inputs = core::json::parse(text_of(d.values, "scriptInputJson", "{}"));
+      if (inputs.ok() && inputs.value().is_object()) {
+        for (const JsonValue::Member& m : inputs.value().members()) names.push_back(m.first);
+      }
+      std::string chosen = token_mode ? input->find("$input")->as_string() : names.empty() ? "input" : names[0];
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(140);
+      if (ui::begin_combo("scriptInputName", ui::as_is(chosen, ui::AsIs::Name))) {
+        for (const std::string& n : names) {
+          if (ui::selectable(ui::as_is(n, ui::AsIs::Name), n == chosen)) chosen = n;
+        }
+        ImGui::EndCombo();
+      }
+      next = JsonValue::object();
+      next.set("$input", chosen);
+    } else {
+      std::string text = input != nullptr && input->is_string() ? input->as_string() : std::string();
+      ImGui::SameLine();
+      (void)edit_text("##literal", text, 220);
+      next = JsonValue(text);
+    }
+    if (input == nullptr || !(*input == next)) (void)se::set_script_step_param(step, "input", std::move(next));
+  } else if (command == "range.setValues") {
+    ui::label(ui::tr("Values \xC2\xB7 JSON rows of cells"));
+    const JsonValue* values = ps.find("values");
+    std::string text = values != nullptr ? se::pretty_sorted(*values) : std::string("[\n  [\n    \"\"\n  ]\n]");
+    if (edit_text("##values", text, -1, true)) {
+      core::Result<JsonValue> parsed = core::json::parse(text);
+      if (parsed.ok()) (void)se::set_script_step_param(step, "values", std::move(parsed).value());
+    }
+  } else if (command == "home.bold" || command == "home.italic") {
+    const JsonValue* on = ps.find("on");
+    bool enabled = on == nullptr || !on->is_bool() || on->as_bool();
+    if (ui::checkbox(ui::tr("Enabled"), &enabled)) (void)se::set_script_step_param(step, "on", enabled);
+  }
+  ImGui::PopID();
+}
+
+// The nested steps of one branch: their commands, parameters and removal.
+void branch_editor(JsonValue& step, std::string_view branch, std::size_t index,
+                   const std::vector<se::PickerChoice>& choices, const DialogState& d) {
+  JsonValue* steps = se::control_branch_steps(step, branch);
+  if (steps == nullptr) return;
+  ImGui::PushID(std::string(branch).c_str());
+  strong_text(branch == "body" ? ui::tr("Repeat body") : branch == "then" ? ui::tr("Then") : ui::tr("Else"));
+  ImGui::Indent();
+  std::optional<std::size_t> remove;
+  for (std::size_t i = 0; i < steps->items().size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    JsonValue& nested = steps->items()[i];
+    const std::string command = text_of(nested, "command", "(missing command)");
+    ui::label(ui::as_is(std::to_string(i + 1) + ".", ui::AsIs::Number));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(180);
+    if (ui::begin_combo("nestedCommand", se::is_picker_command(command) ? ui::tr(picker_label(choices, command))
+                                                                        : ui::as_is(command, ui::AsIs::Code))) {
+      for (const se::PickerChoice& c : choices) {
+        if (ui::selectable(ui::tr(c.label), c.id == command)) (void)se::replace_branch_command(*steps, i, c.id);
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Remove"), "removeNested")) remove = i;
+    if (se::is_picker_command(text_of(steps->items()[i], "command"))) {
+      command_params_editor(steps->items()[i], index * 10007 + i + 1, d);
+    } else {
+      // Kept as it came: the picker does not edit it, and never replaces it.
+      weak_label(ui::tr("Visual editing is available for the command picker choices; imported commands remain "
+                        "available in the JSON fallback."));
+    }
+    ImGui::PopID();
+  }
+  if (remove) (void)se::remove_branch_step(*steps, *remove);
+  if (!choices.empty() && ui::small_button(ui::tr("Add step to branch"))) (void)se::add_branch_step(*steps, "cell.set");
+  ImGui::Unindent();
+  ImGui::PopID();
+}
+
+void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
+                          const std::vector<se::PickerChoice>& choices) {
+  const std::string control = text_of(step, "control");
+  ImGui::PushID(static_cast<int>(index));
+  if (control == "repeat") {
+    int count = static_cast<int>(se::repeat_count_shown(step));
+    ui::label(ui::tr("Repeat count"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::DragInt("##count", &count, 0.5f, 1, static_cast<int>(se::kMaxRepeatCount), "%d",
+                       ImGuiSliderFlags_AlwaysClamp)) {
+      se::set_repeat_count(step, count);
+    }
+    branch_editor(step, "body", index, choices, d);
+  } else if (control == "if") {
+    JsonValue* test = step.find("test");
+    if (test == nullptr || !test->is_object()) {
+      step.set("test", JsonValue::object());
+      test = step.find("test");
+    }
+    const JsonValue* cell = test->find("cell");
+    if (std::optional<JsonValue> v = reference_editor("cell", cell != nullptr ? *cell : JsonValue("A1"), index)) {
+      test->set("cell", std::move(*v));
+    }
+    std::string op = text_of(*test, "operator", "blank");
+    ui::label(ui::tr("Condition"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120);
+    if (ui::begin_combo("scriptIfOperator", ui::as_is(op, ui::AsIs::Code))) {
+      for (std::string_view o : se::kIfOperators) {
+        if (ui::selectable(ui::as_is(o, ui::AsIs::Code), o == op)) op = std::string(o);
+      }
+      ImGui::EndCombo();
+    }
+    if (text_of(*test, "operator") != op || (op != "blank" && op != "notBlank" && test->find("value") == nullptr) ||
+        (se::is_numeric_operator(op) && se::if_value_type(step) != "number")) {
+      se::set_if_operator(step, op);
+    }
+    if (op != "blank" && op != "notBlank") {
+      test = step.find("test");
+      const std::string type = se::if_value_type(step);
+      ui::label(ui::tr("Compare value"));
+      ImGui::SameLine();
+      if (se::is_numeric_operator(op)) {
+        ui::label(ui::as_is("number", ui::AsIs::Code));
+      } else {
+        ImGui::SetNextItemWidth(100);
+        if (ui::begin_combo("scriptIfValueType", ui::as_is(type, ui::AsIs::Code))) {
+          for (const char* t : {"text", "number", "boolean"}) {
+            if (ui::selectable(ui::as_is(t, ui::AsIs::Code), type == t) && type != t) se::set_if_value_type(step, t);
+          }
+          ImGui::EndCombo();
+        }
+      }
+      test = step.find("test");
+      const JsonValue* value = test->find("value");
+      ImGui::SameLine();
+      std::optional<std::pair<std::string, std::string>> edited;  // type, text
+      const std::string now_type = se::if_value_type(step);
+      if (now_type == "number") {
+        double n = value != nullptr && value->is_number() ? value->as_number().as_f64() : 0.0;
+        ImGui::SetNextItemWidth(120);
+        if (ImGui::DragScalar("##number", ImGuiDataType_Double, &n, 0.1f, nullptr, nullptr, "%.10g")) {
+          edited = std::make_pair(std::string("number"), core::json::format_f64(n));
+        }
+      } else if (now_type == "boolean") {
+        bool b = value != nullptr && value->is_bool() && value->as_bool();
+        if (ui::checkbox(ui::tr("True"), &b)) edited = std::make_pair(std::string("boolean"), std::string(b ? "true" : "false"));
+      } else {
+        std::string t = value != nullptr && value->is_string() ? value->as_string() : std::string();
+        if (edit_text("##text", t, 150)) edited = std::make_pair(std::string("text"), t);
+      }
+      if (edited) {
+        core::Result<JsonValue> v = se::parse_typed_input_value(edited->first, edited->second);
+        if (v.ok()) step.find("test")->set("value", std::move(v).value());
+      }
+    }
+    branch_editor(step, "then", index, choices, d);
+    bool has_else = step.find("else") != nullptr;
+    if (ui::checkbox(ui::tr("Add Else branch"), &has_else)) {
+      if (has_else || !se::else_branch_is_edited(step)) {
+        se::set_else_branch(step, has_else);
+      } else {
+        // Steps of the user's own in the branch: asked first.
+        d.values.set("scriptConfirmElse", static_cast<std::uint64_t>(index));
+      }
+    }
+    if (step.find("else") != nullptr) branch_editor(step, "else", index, choices, d);
+  }
+  ImGui::PopID();
+}
+
+std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonValue& steps) {
+  JsonValue copy = steps;
+  JsonValue& p = d.values;
+  const std::vector<se::PickerChoice>& choices = se::picker_choices(app);
+  const std::size_t selected = se::index_value(p, "scriptSelectedStep");
+  std::string command = text_of(p, "scriptBuilderCommand", "cell.set");
+  if (!se::is_picker_command(command)) command = "cell.set";
+  ImGui::Separator();
+  ui::label(ui::tr("Build a command step"));
+  ImGui::SetNextItemWidth(180);
+  if (ui::begin_combo("scriptBuilderCommand", ui::tr(picker_label(choices, command)))) {
+    for (const se::PickerChoice& c : choices) {
+      if (ui::selectable(ui::tr(c.label), c.id == command)) command = c.id;
+    }
+    ImGui::EndCombo();
+  }
+  p.set("scriptBuilderCommand", command);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Add step"))) {
+    if (std::optional<std::size_t> at = se::append_picker_step(copy, command)) p.set("scriptSelectedStep", *at);
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Add Repeat"))) {
+    if (std::optional<std::size_t> at = se::append_control_step(copy, "repeat")) p.set("scriptSelectedStep", *at);
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Add If"))) {
+    if (std::optional<std::size_t> at = se::append_control_step(copy, "if")) p.set("scriptSelectedStep", *at);
+  }
+  if (selected < copy.items().size()) {
+    JsonValue& step = copy.items()[selected];
+    if (step.is_object() && step.find("control") != nullptr) {
+      control_block_editor(d, step, selected, choices);
+    } else if (se::is_picker_command(text_of(step, "command"))) {
+      command_params_editor(step, selected, d);
+    } else if (step.is_object() && step.find("command") != nullptr && step.find("command")->is_string()) {
+      weak_label(ui::tr("Visual editing is available for the command picker choices; imported commands remain "
+                        "available in the JSON fallback."));
+    }
+  }
+  // The Else branch waits for an answer before its steps go.
+  if (const JsonValue* ask = p.find("scriptConfirmElse")) {
+    const std::size_t at = se::index_value(p, "scriptConfirmElse");
+    (void)ask;
+    ui::label(ui::tr("The Else branch holds steps of its own. Delete it with its steps?"));
+    if (ui::button(ui::tr("Delete Else branch"))) {
+      if (at < copy.items().size()) se::set_else_branch(copy.items()[at], false);
+      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+    }
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Keep Else branch"))) {
+      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+    }
+  }
+  if (copy == steps) return std::nullopt;
+  return copy;
+}
+
+// ---- the step list and the debugger ----
+
+void step_list(DialogState& d, const se::ParsedDraft& draft, se::Pending& pending) {
+  JsonValue& p = d.values;
+  const std::size_t selected = se::index_value(p, "scriptSelectedStep");
+  const std::size_t n = draft.steps.items().size();
+  ui::label(ui::tr_args("Step editor \xC2\xB7 {n} commands", {{"n", std::to_string(n)}}));
+  enum class Act : std::uint8_t { None, Breakpoint, Up, Down, Remove };
+  Act act = Act::None;
+  std::size_t at = 0;
+  const float height = std::min(120.0f, ImGui::GetFrameHeightWithSpacing() * static_cast<float>(std::max<std::size_t>(n, 1)) + 8);
+  if (ImGui::BeginChild("nativeScriptSteps", ImVec2(0, height), true)) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(n));
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        const std::size_t i = static_cast<std::size_t>(row);
+        ImGui::PushID(row);
+        if (ui::selectable(ui::as_is(draft.rows[i], ui::AsIs::Code), i == selected, "row", 0, 300)) {
+          p.set("scriptSelectedStep", static_cast<std::uint64_t>(i));
+        }
+        ImGui::SameLine();
+        const bool bp = se::step_has_breakpoint(draft.steps.items()[i]);
+        if (ui::small_button(bp ? ui::tr("Clear BP") : ui::tr("Breakpoint"))) act = Act::Breakpoint, at = i;
+        ImGui::SameLine();
+        if (ui::small_button(ui::as_is("\xE2\x86\x91", ui::AsIs::Symbol), "up")) act = Act::Up, at = i;
+        ui::item_tooltip(ui::tr("Move command up"));
+        ImGui::SameLine();
+        if (ui::small_button(ui::as_is("\xE2\x86\x93", ui::AsIs::Symbol), "down")) act = Act::Down, at = i;
+        ui::item_tooltip(ui::tr("Move command down"));
+        ImGui::SameLine();
+        if (ui::small_button(ui::tr("Remove"))) act = Act::Remove, at = i;
+        ImGui::PopID();
+      }
+    }
+  }
+  ImGui::EndChild();
+  switch (act) {
+    case Act::Breakpoint: se::press_breakpoint(d, at, pending); break;
+    case Act::Up: se::press_move(d, at, true); break;
+    case Act::Down: se::press_move(d, at, false); break;
+    case Act::Remove: se::press_remove(d, at); break;
+    case Act::None: break;
+  }
+  if (ui::button(ui::tr("Insert Stop after selected step"))) se::press_insert_stop(d);
+}
+
+void debugger_buttons(DialogState& d, std::size_t steps, se::Pending& pending) {
+  if (steps == 0) return;
+  const std::size_t n = se::debugger_step(d, steps);
+  const std::string ns = std::to_string(n);
+  const bool paused = se::flag_value(d.values, "scriptDebuggerPaused");
+  if (!paused) {
+    if (ui::button(ui::tr_args("Run step {n} from saved script", {{"n", ns}}), "runStep")) {
+      se::press_debug(d, se::DebugButton::RunStep, n, pending);
+    }
+    ImGui::SameLine();
+    if (ui::button(ui::tr_args("Start debugger from step {n}", {{"n", ns}}), "startDebugger")) {
+      se::press_debug(d, se::DebugButton::Start, n, pending);
+    }
+    return;
+  }
+  ui::label(ui::tr_args("Debugging \xE2\x80\x9C{name}\xE2\x80\x9D",
+                        {{"name", se::debugger_script_name(d)}}));
+  if (ui::button(ui::tr_args("Step command {n}", {{"n", ns}}), "stepCommand")) {
+    se::press_debug(d, se::DebugButton::Step, n, pending);
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr_args("Run to here (step {n})", {{"n", ns}}), "runToHere")) {
+    se::press_debug(d, se::DebugButton::RunToHere, n, pending);
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr_args("Continue to next breakpoint from step {n}", {{"n", ns}}), "continue")) {
+    se::press_debug(d, se::DebugButton::Continue, n, pending);
+  }
+  if (ui::button(ui::tr("Stop and keep changes"))) se::press_debug(d, se::DebugButton::StopKeep, n, pending);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Stop and undo changes"))) se::press_debug(d, se::DebugButton::StopUndo, n, pending);
+}
+
+// ---- results ----
+
+std::string address_list(const JsonValue& impact) {
+  const JsonValue* list = impact.find("cellAddresses");
+  std::string out;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& a : list->items()) {
+    if (!a.is_string()) continue;
+    if (!out.empty()) out += ", ";
+    out += a.as_string();
+  }
+  return out;
+}
+
+std::string sheet_name(const JsonValue& impact) {
+  const JsonValue* after = impact.find("afterName");
+  if (after != nullptr && after->is_string()) return after->as_string();
+  const JsonValue* before = impact.find("beforeName");
+  if (before != nullptr && before->is_string()) return before->as_string();
+  return "(unnamed sheet)";
+}
+
+void watched_cells(const JsonValue& results) {
+  ImGui::BeginGroup();
+  strong_text(ui::tr("Watched cells"));
+  for (const JsonValue& w : results.items()) {
+    const JsonValue* a = w.find("address");
+    ui::label(ui::as_is(a != nullptr && a->is_string() ? a->as_string() : std::string("?"), ui::AsIs::Reference));
+    ImGui::SameLine();
+    ui::label(ui::as_is(text_of(w, "text"), ui::AsIs::CellContent));
+    if (const JsonValue* f = w.find("formula"); f != nullptr && f->is_string()) {
+      ImGui::SameLine();
+      weak_label(ui::as_is(f->as_string(), ui::AsIs::CellContent));
+    }
+    if (se::flag_value(w, "truncated")) {
+      ImGui::SameLine();
+      weak_label(ui::tr("preview truncated"));
+    }
+  }
+  ImGui::EndGroup();
+}
+
+void dry_run_impact(const JsonValue& effects) {
+  ImGui::BeginGroup();
+  strong_text(ui::tr("Dry-run impact"));
+  if (!se::flag_value(effects, "workbookChanged")) ui::label(ui::tr("No workbook changes predicted."));
+  if (const JsonValue* sheets = effects.find("affectedSheets"); sheets != nullptr && sheets->is_array()) {
+    for (const JsonValue& s : sheets->items()) {
+      ui::label(ui::tr_args("{name}: {count} changed cells",
+                            {{"name", sheet_name(s)}, {"count", std::to_string(se::index_value(s, "changedCells"))}}));
+      const std::string list = address_list(s);
+      if (!list.empty()) {
+        weak_label(ui::as_is(se::flag_value(s, "addressesTruncated")
+                                 ? list + ", \xE2\x80\xA6 (address list capped for preview)"
+                                 : list,
+                             ui::AsIs::Reference));
+      }
+      if (se::flag_value(s, "otherSheetDataChanged")) weak_label(ui::tr("Other sheet settings or objects also change."));
+    }
+  }
+  if (const JsonValue* steps = effects.find("steps"); steps != nullptr && steps->is_array()) {
+    if (ui::collapsing_header(ui::tr("Per-step changes"), "perStep")) {
+      for (const JsonValue& step : steps->items()) {
+        const JsonValue* e = step.find("effects");
+        const JsonValue* sheets = e != nullptr && e->is_object() ? e->find("affectedSheets") : nullptr;
+        if (sheets == nullptr || !sheets->is_array()) continue;
+        for (const JsonValue& s : sheets->items()) {
+          ui::label(ui::tr_args("Step {step} \xC2\xB7 {name}: {count} changed cells",
+                                {{"step", std::to_string(se::index_value(step, "step"))},
+                                 {"name", sheet_name(s)},
+                                 {"count", std::to_string(se::index_value(s, "changedCells"))}}));
+          const std::string list = address_list(s);
+          if (!list.empty()) {
+            weak_label(ui::as_is(se::flag_value(s, "addressesTruncated") ? list + ", \xE2\x80\xA6 (step address list capped)"
+                                                                         : list,
+                                 ui::AsIs::Reference));
+          }
+        }
+      }
+    }
+  }
+  if (se::flag_value(effects, "otherWorkbookDataChanged")) {
+    weak_label(ui::tr("Workbook settings or objects outside the listed cells also change."));
+  }
+  ImGui::EndGroup();
+}
+
+}  // namespace
+
+void draw_script_section(DialogFrame& f) {
+  GuiApp& app = f.app;
+  DialogState& d = f.dialog;
+  JsonValue& p = d.values;
+  se::Pending pending;
+  strong_text(ui::tr("Native scripts"));
+  ui::label(ui::tr("Name"));
+  ImGui::SameLine(110);
+  (void)key_field(d, "##scriptName", "scriptName", 260, se::kDefaultScriptName);
+  ui::label(ui::tr("Description"));
+  ImGui::SameLine(110);
+  (void)key_field(d, "##scriptDescription", "scriptDescription", 420);
+  ui::label(ui::tr("Shortcut"));
+  ImGui::SameLine(110);
+  (void)key_field(d, "##scriptShortcut", "scriptShortcut", 160);
+  if (ui::collapsing_header(ui::tr("Add or update a typed input"))) typed_input_form(d);
+  if (ui::collapsing_header(ui::tr("Advanced typed-input JSON (optional)"))) {
+    std::string text = text_of(p, "scriptInputJson", "{}");
+    if (edit_text("##scriptInputJson", text, -1, true)) {
+      p.set("scriptInputJson", text);
+      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptWatchResults"; });
+    }
+  }
+  ui::label(ui::tr("Watch cells"));
+  ImGui::SameLine(110);
+  if (key_field(d, "##scriptWatchInput", "scriptWatchInput", 260)) {
+    std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptWatchResults"; });
+  }
+
+  // The recorder bar.
+  const bool recording = app.engine.recording.has_value();
+  if (ui::button(recording ? ui::tr("Stop and save recording") : ui::tr("Start recording"), "record")) {
+    se::press_record(app, d, pending);
+  }
+  ImGui::SameLine();
+  if (ui::button(ui::tr("New script"))) se::press_new_script(app, d);
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Refresh list"))) se::refresh_script_list(app, d);
+  if (p.find("scriptConfirmReplace") != nullptr) {
+    ui::label(ui::tr("The draft has unsaved changes. Replace it?"));
+    if (ui::button(ui::tr("Replace draft"))) se::answer_replace_draft(app, d, true);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Keep draft"))) se::answer_replace_draft(app, d, false);
+  }
+
+  // The saved scripts.
+  const std::vector<std::string> names = se::listed_script_names(d);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    ui::label(ui::as_is(names[i], ui::AsIs::Name));
+    ImGui::SameLine(200);
+    if (ui::small_button(ui::tr("Edit"))) se::press_edit_script(app, d, names[i]);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Copy JSON"))) se::press_copy_json(app, d, names[i]);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Validate"))) se::press_validate(d, names[i], pending);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Run"))) se::press_run(d, names[i], pending);
+    ImGui::SameLine();
+    if (ui::small_button(ui::tr("Delete"))) se::press_delete(d, names[i]);
+    ImGui::PopID();
+  }
+  if (const JsonValue* del = p.find("deleteScript"); del != nullptr && del->is_string()) {
+    ui::label(ui::tr_args("Delete {name}?", {{"name", del->as_string()}}));
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Confirm delete"))) se::answer_delete(d, true, pending);
+    ImGui::SameLine();
+    if (ui::button(ui::tr("Cancel delete"))) se::answer_delete(d, false, pending);
+  }
+
+  if (ui::collapsing_header(ui::tr("Import script JSON"))) {
+    std::string text = text_of(p, "scriptImportJson");
+    if (edit_text("##scriptImportJson", text, -1, true)) p.set("scriptImportJson", text);
+    if (ui::button(ui::tr("Load JSON into editor"))) se::press_load_import(d);
+  }
+
+  // The draft.
+  if (const JsonValue* editor = p.find("scriptEditor"); editor != nullptr && editor->is_string()) {
+    if (ui::collapsing_header(ui::tr("Advanced JSON fallback (optional)"))) {
+      weak_label(ui::tr("Used for imported commands and structured Repeat/If blocks. Typed inputs use "
+                        "{\"$input\":\"name\"}; relative cell and range reference tokens use the selection at run "
+                        "start. Save replaces a script with the same name. File and dialog actions are refused."));
+      if (ImGui::BeginChild("nativeScriptEditor", ImVec2(0, 180), false)) {
+        std::string text = editor->as_string();
+        if (edit_text("##draft", text, -1, true)) se::edit_draft_text(d, std::move(text));
+      }
+      ImGui::EndChild();
+    }
+    const se::ParsedDraft& draft = se::parsed_draft(text_of(p, "scriptEditor"));
+    if (draft.is_array) {
+      step_list(d, draft, pending);
+      // The list above may have rewritten the draft: what follows works on the newest one.
+      debugger_buttons(d, se::parsed_draft(text_of(p, "scriptEditor")).steps.items().size(), pending);
+      const se::ParsedDraft& now = se::parsed_draft(text_of(p, "scriptEditor"));
+      if (now.is_array) {
+        if (std::optional<JsonValue> edited = step_builder(app, d, now.steps)) se::builder_changed(d, std::move(*edited));
+      }
+    }
+    if (ui::button(ui::tr("Save script"))) se::press_save_script(d, pending);
+  }
+
+  se::run_pending(app, d, std::move(pending));
+
+  if (const JsonValue* s = p.find("scriptStatus"); s != nullptr && s->is_string()) {
+    ui::label_wrapped(ui::as_is(s->as_string(), ui::AsIs::Message), ImGui::GetCursorPosX() + 640);
+  }
+  if (const JsonValue* w = p.find("scriptWatchResults"); w != nullptr && w->is_array() && !w->items().empty()) {
+    watched_cells(*w);
+  }
+  if (const JsonValue* e = p.find("scriptEffects"); e != nullptr && e->is_object()) dry_run_impact(*e);
+  ImGui::Separator();
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,276 @@
+// The script section of the Macros dialog in process: its actions and the
+// one command a frame, the mends that keep work (asking before a draft is
+// replaced, a failed refresh keeping the list, a draft saved to its own
+// workbook), the debugger addressing the paused script, the dry run, the
+// typed inputs kept secret, and the limited runner's opt-in bound to what
+// was reviewed.
+#include <gtest/gtest.h>
+
+#include "../package/vba/vba_test_support.h"
+#include "app_harness.h"
+#include "engine/engine.h"
+#include "gui/dialogs/macros/internal/state.h"
+#include "gui/dialogs/macros/script_editor/internal/draft.h"
+#include "gui/dialogs/macros/script_editor/internal/envelope.h"
+#include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/views/internal/view_registry.h"
+
+namespace tabloom::gui::script_editor {
+namespace {
+
+using test::Harness;
+using test::object_of;
+
+// The Macros dialog opened in the harness's app, and driven as its view would.
+class MacrosSection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+    ASSERT_TRUE(h.app.dialog.has_value());
+  }
+  DialogState& dialog() { return *h.app.dialog; }
+  JsonValue& values() { return h.app.dialog->values; }
+  std::string status() { return text_value(values(), "scriptStatus"); }
+  // One frame of the section with the command a button stored.
+  void send(Pending pending) { run_pending(h.app, dialog(), std::move(pending)); }
+  JsonValue run(std::string_view id, std::string_view params) {
+    core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+    EXPECT_TRUE(r.ok()) << id << ": " << (r.ok() ? "" : r.error());
+    return r.ok() ? std::move(r).value() : JsonValue();
+  }
+  std::string cell(std::string_view a1) {
+    JsonValue p = JsonValue::object();
+    p.set("cell", a1);
+    core::Result<JsonValue> r = engine::execute(h.app.engine, "cell.get", std::move(p));
+    if (!r.ok()) return "error: " + r.error();
+    const JsonValue* v = r.value().find("input");
+    return v != nullptr && v->is_string() ? v->as_string() : core::json::to_string(r.value());
+  }
+  void save_draft(std::string_view name, std::string_view steps) {
+    values().set("scriptName", name);
+    values().set("scriptEditor", steps);
+    Pending p;
+    press_save_script(dialog(), p);
+    ASSERT_TRUE(p.has_value()) << status();
+    send(std::move(p));
+    ASSERT_TRUE(status().starts_with("Completed: ")) << status();
+  }
+
+  Harness h;
+};
+
+TEST_F(MacrosSection, ReplacingAnUnsavedDraftAsksFirst) {
+  EXPECT_EQ(index_value(values(), "scriptOwnerUid", 0), h.app.engine.active_document()->id);
+  press_new_script(h.app, dialog());
+  EXPECT_EQ(text_value(values(), "scriptEditor"), kNewScriptTemplate);
+  EXPECT_FALSE(script_draft_is_dirty(dialog(), h.app.engine.active_document()->id));
+  save_draft("Kept", R"([{"command":"cell.set","params":{"cell":"A1","input":"kept"}}])");
+  // An edit after the save makes the draft dirty: New script and Edit ask.
+  values().set("scriptEditor", "[]");
+  press_new_script(h.app, dialog());
+  ASSERT_NE(values().find("scriptConfirmReplace"), nullptr);
+  EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
+  answer_replace_draft(h.app, dialog(), false);
+  EXPECT_EQ(values().find("scriptConfirmReplace"), nullptr);
+  EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
+  press_edit_script(h.app, dialog(), "Kept");
+  EXPECT_EQ(text_value(values(), "scriptEditor"), "[]");
+  answer_replace_draft(h.app, dialog(), true);
+  EXPECT_NE(text_value(values(), "scriptEditor").find("kept"), std::string::npos);
+  EXPECT_EQ(text_value(values(), "scriptName"), "Kept");
+  // A draft just loaded replaces without asking.
+  press_new_script(h.app, dialog());
+  EXPECT_EQ(text_value(values(), "scriptEditor"), kNewScriptTemplate);
+}
+
+TEST_F(MacrosSection, AFailedRefreshKeepsTheListAndSaysWhy) {
+  save_draft("One", R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}}])");
+  EXPECT_EQ(listed_script_names(dialog()), std::vector<std::string>{"One"});
+  // No workbook open: the listing query fails.
+  h.app.engine.documents_mut().clear();
+  refresh_script_list(h.app, dialog());
+  EXPECT_EQ(listed_script_names(dialog()), std::vector<std::string>{"One"});
+  EXPECT_TRUE(status().starts_with("Could not refresh the script list: ")) << status();
+}
+
+TEST_F(MacrosSection, SaveChecksRepeatLimitsAndRunsOnTheOwnerOnly) {
+  values().set("scriptEditor", R"([{"control":"repeat","count":1000,"commands":[)" +
+                                   std::string(R"({"command":"cell.set","params":{"cell":"A1","input":"x"}},)") +
+                                   std::string(R"({"command":"cell.set","params":{"cell":"A2","input":"x"}}]}])"));
+  Pending p;
+  press_save_script(dialog(), p);
+  EXPECT_TRUE(p.has_value()) << status();
+  // Eleven commands a pass are refused before anything is sent.
+  std::string eleven = R"([{"control":"repeat","count":1000,"commands":[)";
+  for (int i = 0; i < 11; ++i) eleven += std::string(i ? "," : "") + R"({"command":"cell.set","params":{"cell":"A1","input":"x"}})";
+  values().set("scriptEditor", eleven + "]}]");
+  Pending refused;
+  press_save_script(dialog(), refused);
+  EXPECT_FALSE(refused.has_value());
+  EXPECT_EQ(status(), "Step 1: a Repeat block may expand to at most 10,000 commands.");
+  // Another workbook active: nothing is sent.
+  (void)run("file.new", "{}");
+  send(std::move(p));
+  EXPECT_EQ(status(), "Failed: the workbook that owns this script editor is no longer active.");
+}
+
+TEST_F(MacrosSection, TheDebuggerPausesStepsAndStopsTheScriptThatRuns) {
+  const std::string steps =
+      R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},)"
+      R"({"command":"cell.set","params":{"cell":"A2","input":"2"}},)"
+      R"({"breakpoint":true,"command":"cell.set","params":{"cell":"A3","input":"3"}},)"
+      R"({"command":"cell.set","params":{"cell":"A4","input":"4"}}])";
+  save_draft("Four", steps);
+  values().set("scriptWatchInput", "A1, A2,\nA3");
+  values().set("scriptSelectedStep", 0);
+  Pending start;
+  press_debug(dialog(), DebugButton::Start, debugger_step(dialog(), 4), start);
+  send(std::move(start));
+  ASSERT_TRUE(flag_value(values(), "scriptDebuggerPaused")) << status();
+  EXPECT_EQ(index_value(values(), "scriptPausedAt"), 3u);
+  EXPECT_EQ(index_value(values(), "scriptSelectedStep"), 2u);
+  EXPECT_TRUE(status().starts_with("Paused before breakpoint at step 3: ")) << status();
+  EXPECT_EQ(cell("A2"), "2");
+  EXPECT_EQ(cell("A3"), "");
+  const JsonValue* watches = values().find("scriptWatchResults");
+  ASSERT_TRUE(watches != nullptr && watches->is_array());
+  ASSERT_EQ(watches->items().size(), 3u);
+  EXPECT_EQ(text_value(watches->items()[1], "text"), "2");
+  // Step runs step 3.
+  Pending step;
+  press_debug(dialog(), DebugButton::Step, debugger_step(dialog(), 4), step);
+  send(std::move(step));
+  EXPECT_EQ(cell("A3"), "3") << status();
+  // A renamed draft: the stop buttons still address the paused script.
+  values().set("scriptName", "Renamed");
+  // Marks of a draft that is not the running script are not sent.
+  values().set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"B1","input":"other"}}])");
+  Pending marks;
+  press_breakpoint(dialog(), 0, marks);
+  EXPECT_FALSE(marks.has_value());
+  EXPECT_TRUE(status().starts_with("Breakpoints were not sent")) << status();
+  values().set("scriptEditor", steps);
+  press_breakpoint(dialog(), 0, marks);
+  ASSERT_TRUE(marks.has_value());
+  EXPECT_EQ(text_value(marks->params, "name"), "Four");
+  EXPECT_EQ(marks->params.find("breakpoints")->items().size(), 4u);
+  send(std::move(marks));
+  EXPECT_TRUE(status().starts_with("Completed: ")) << status();
+  Pending stop;
+  press_debug(dialog(), DebugButton::StopUndo, 1, stop);
+  EXPECT_EQ(text_value(stop->params, "name"), "Four");
+  send(std::move(stop));
+  EXPECT_FALSE(flag_value(values(), "scriptDebuggerPaused")) << status();
+  EXPECT_EQ(cell("A1"), "");  // undone with the session
+}
+
+TEST_F(MacrosSection, ADryRunShowsItsImpactUntilTheWorkbookChanges) {
+  save_draft("Dry", R"([{"command":"cell.set","params":{"cell":"B2","input":"5"}}])");
+  Pending p;
+  press_validate(dialog(), "Dry", p);
+  send(std::move(p));
+  const JsonValue* effects = values().find("scriptEffects");
+  ASSERT_NE(effects, nullptr) << status();
+  EXPECT_TRUE(flag_value(*effects, "workbookChanged"));
+  const JsonValue* sheets = effects->find("affectedSheets");
+  ASSERT_TRUE(sheets != nullptr && sheets->is_array() && sheets->items().size() == 1);
+  EXPECT_EQ(cell("B2"), "");  // nothing ran
+  (void)run("cell.set", R"({"cell":"C3","input":"x"})");
+  send(std::nullopt);
+  EXPECT_EQ(values().find("scriptEffects"), nullptr);
+}
+
+TEST_F(MacrosSection, PasswordInputsStayOutOfTheShownTextAndTheJournal) {
+  values().set("scriptNewInputName", "dbPassword");
+  values().set("scriptNewInputPassword", "s3cret");
+  press_save_input(dialog());
+  EXPECT_EQ(text_value(values(), "scriptInputStatus"), "Saved typed input `dbPassword`.");
+  EXPECT_EQ(text_value(values(), "scriptInputJson", "{}").find("s3cret"), std::string::npos);
+  EXPECT_EQ(text_value(values(), "scriptNewInputPassword"), "");
+  const JsonValue inspected = h.call("ui.inspect");
+  EXPECT_EQ(core::json::to_string(inspected).find("s3cret"), std::string::npos);
+  // A run gets the input; the journal does not.
+  save_draft("Secret", R"([{"command":"cell.set","params":{"cell":"A1","input":{"$input":"dbPassword"}}}])");
+  Pending p;
+  press_run(dialog(), "Secret", p);
+  send(std::move(p));
+  EXPECT_EQ(cell("A1"), "s3cret") << status();
+  for (const engine::JournalEntry& e : h.app.engine.journal) {
+    EXPECT_EQ(core::json::to_string(e.args).find("s3cret"), std::string::npos) << e.id;
+  }
+  // Closing the dialog drops it.
+  DialogState closed = dialog();
+  closed.clear_passwords();
+  EXPECT_EQ(core::json::to_string(closed.values).find("s3cret"), std::string::npos)
+      << core::json::to_string(closed.values);
+  EXPECT_EQ(masked_inputs_text(R"({"aPassword":"x","b":1})").find("\"x\""), std::string::npos);
+}
+
+TEST_F(MacrosSection, ADraftIsSavedToItsOwnWorkbookFromTheBackground) {
+  const std::uint64_t owner = h.app.engine.active_document()->id;
+  values().set("scriptName", "Background");
+  values().set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"bg"}}])");
+  (void)run("file.new", "{}");
+  const std::uint64_t other = h.app.engine.active_document()->id;
+  ASSERT_NE(other, owner);
+  EXPECT_EQ(save_script_draft(h.app, dialog(), other).error(),
+            "The macro draft belongs to a different workbook. It was not saved.");
+  ASSERT_TRUE(save_script_draft(h.app, dialog(), owner).ok());
+  EXPECT_EQ(h.app.engine.active_document()->id, other);  // the active one stays
+  EXPECT_FALSE(script_draft_is_dirty(dialog(), owner));
+  (void)run("window.activate", R"({"index":0})");
+  EXPECT_EQ(run("automate.getScript", R"({"name":"Background"})").find("commands")->items().size(), 1u);
+  (void)run("window.activate", R"({"index":1})");
+  core::Result<JsonValue> missing = engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Background"})"));
+  EXPECT_FALSE(missing.ok());
+}
+
+TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
+  Harness h;
+  auto project = [](const std::string& body) {
+    const std::string source = "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\n" + body + "\r\nEnd Sub\r\n";
+    return std::make_shared<const std::vector<std::uint8_t>>(package::testing::one_module_project("Module1", source));
+  };
+  auto set_project = [&h](model::SharedBytes bytes) {
+    engine::Document& doc = h.app.engine.documents_mut()[0];
+    model::Workbook w = *doc.workbook;
+    w.vba_project = std::move(bytes);
+    doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+  };
+  set_project(project("Range(\"A1\").Value = 7"));
+  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  DialogState& d = *h.app.dialog;
+  EXPECT_EQ(vba_module_names(d), std::vector<std::string>{"Module1"});
+  pick_vba_module(h.app, d, "Module1");
+  EXPECT_NE(vba_source_preview(d).find("Sub Go()"), std::string::npos);
+  d.values.set("vbaRunProcedure", "  Go ");
+  EXPECT_FALSE(vba_run_enabled(d));
+  set_vba_opt_in(h.app, d, true);
+  ASSERT_TRUE(vba_run_enabled(d)) << text_value(d.values, "vbaRunResult");
+  // Another procedure name clears the tick; so does another module.
+  d.values.set("vbaRunProcedure", "Other");
+  check_vba_opt_in(h.app, d);
+  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
+  d.values.set("vbaRunProcedure", "  Go ");
+  set_vba_opt_in(h.app, d, true);
+  press_run_vba(h.app, d);
+  EXPECT_EQ(text_value(d.values, "vbaRunResult"), "Ran Module1.Go: 1 supported assignments. One Undo step is available.");
+  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
+  // Reviewed, then the procedure changes: the run is refused and nothing changes.
+  set_vba_opt_in(h.app, d, true);
+  set_project(project("Range(\"A1\").Value = 99"));
+  press_run_vba(h.app, d);
+  EXPECT_EQ(text_value(d.values, "vbaRunResult"),
+            "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.");
+  EXPECT_FALSE(flag_value(d.values, "vbaRunOptIn"));
+  core::Result<JsonValue> a1 = engine::execute(h.app.engine, "cell.get", object_of(R"({"cell":"A1"})"));
+  ASSERT_TRUE(a1.ok());
+  EXPECT_EQ(text_value(a1.value(), "input"), "7");
+  // The Sub's own lines are what the digest covers.
+  EXPECT_EQ(vba_procedure_source("Sub A()\r\nx\r\nEnd Sub\r\nPublic Sub B()\r\ny\r\nEnd Sub\r\n", "b"),
+            "Public Sub B()\ny\nEnd Sub\n");
+  EXPECT_FALSE(vba_procedure_source("Sub A()\nEnd Sub\n", "Ab"));
+}
+
+}  // namespace
+}  // namespace tabloom::gui::script_editor
