@@ -11,6 +11,7 @@
 #include "engine/registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/control_protocol.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
 #include "gui/grid/internal/grid_inspect.h"
@@ -420,6 +421,19 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       app.frame_times.measuring = *measure;
     }
     return ok(frame_time_percentiles(app.frame_times));
+  }
+  if (method == "ui.button.rect") {
+    const JsonValue* caption = params.find("caption");
+    if (caption == nullptr || !caption->is_string()) return fail("missing `caption`");
+    const std::optional<DrawnControl> c =
+        find_dialog_control(caption->as_string(), static_cast<std::size_t>(count_param(params, "nth", 0)));
+    if (!c) return fail("no control \u201c" + caption->as_string() + "\u201d in the dialog's last frame");
+    JsonValue r = JsonValue::object();
+    r.set("height", static_cast<double>(c->height));
+    r.set("width", static_cast<double>(c->width));
+    r.set("x", static_cast<double>(c->x));
+    r.set("y", static_cast<double>(c->y));
+    return ok(std::move(r));
   }
   if (method == "ui.cell.rect") {
     const std::optional<core::CellRef> cell = cell_param(params, "cell");

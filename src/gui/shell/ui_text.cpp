@@ -4,12 +4,23 @@
 
 #include <imgui.h>
 
+#include "gui/dialogs/host/internal/drawn_controls.h"
+
 namespace tabloom::gui::ui {
 
 namespace {
 
 const char* begin_of(const ShownText& text) { return text.shown().data(); }
 const char* end_of(const ShownText& text) { return text.shown().data() + text.shown().size(); }
+
+// A pressable item of an open dialog, where the control channel can find it.
+void note_control(const ShownText& text) {
+  const ImVec2 at = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
+  // Only where a click would reach it: its centre inside what is shown.
+  const ImVec2 centre(at.x + size.x / 2, at.y + size.y / 2);
+  if (!ImGui::IsRectVisible(centre, ImVec2(centre.x + 1, centre.y + 1))) return;
+  note_dialog_control(text.shown(), at.x, at.y, size.x, size.y);
+}
 
 }  // namespace
 
@@ -52,18 +63,21 @@ void label_wrapped(const ShownText& text, float wrap_width) {
 
 bool button(const ShownText& text, std::string_view id, float width, float height) {
   const bool pressed = ImGui::Button(widget_label(text, id).c_str(), ImVec2(width, height));
+  note_control(text);
   i18n::note_drawn(text);
   return pressed;
 }
 
 bool small_button(const ShownText& text, std::string_view id) {
   const bool pressed = ImGui::SmallButton(widget_label(text, id).c_str());
+  note_control(text);
   i18n::note_drawn(text);
   return pressed;
 }
 
 bool checkbox(const ShownText& text, bool* on, std::string_view id) {
   const bool changed = ImGui::Checkbox(widget_label(text, id).c_str(), on);
+  note_control(text);
   i18n::note_drawn(text);
   return changed;
 }
@@ -76,6 +90,7 @@ bool radio_button(const ShownText& text, bool on, std::string_view id) {
 
 bool selectable(const ShownText& text, bool selected, std::string_view id, int flags, float width, float height) {
   const bool pressed = ImGui::Selectable(widget_label(text, id).c_str(), selected, flags, ImVec2(width, height));
+  note_control(text);
   i18n::note_drawn(text);
   return pressed;
 }
@@ -99,6 +114,7 @@ void table_column(const ShownText& text, std::string_view id) {
 
 bool collapsing_header(const ShownText& text, std::string_view id) {
   const bool open = ImGui::CollapsingHeader(widget_label(text, id).c_str());
+  note_control(text);
   i18n::note_drawn(text);
   return open;
 }

@@ -8,9 +8,9 @@
 #include <cfloat>
 #include <string>
 
+#include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
 #include "gui/dialogs/host/internal/pick.h"
-#include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
 #include "gui/shell/internal/ui_text.h"
@@ -20,25 +20,11 @@
 
 namespace tabloom::gui {
 
-namespace {
-
-void paste_special_keys(DialogState& d) {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput || io.KeyCtrl || io.KeySuper) return;
-  const std::pair<Key, char> keys[] = {{Key::F, 'f'}, {Key::V, 'v'}, {Key::T, 't'}, {Key::C, 'c'}, {Key::E, 'e'}};
-  for (const auto& [key, letter] : keys) {
-    if (key_pressed(key)) (void)apply_paste_special_key(d, letter, false);
-  }
-}
-
-}  // namespace
-
 void draw_dialog(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return;
   DialogState d = std::move(*taken);
   DialogOutcome out;
-  if (d.kind == "pasteSpecial") paste_special_keys(d);
   offer_grid_selection(app, d);
   // F4 with the keyboard outside any text box (the user picked on the grid)
   // steps the picked reference; inside a reference box the box does it.
@@ -71,6 +57,7 @@ void draw_dialog(GuiApp& app) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
   DialogFrame frame{app, d, out};
+  begin_dialog_controls();
   if (d.reference_edit) {
     draw_reference_bar(frame);  // only the bar, so the grid shows
   } else if (row != nullptr && row->body != nullptr) {
@@ -78,6 +65,7 @@ void draw_dialog(GuiApp& app) {
   } else {
     draw_placeholder_dialog(frame);
   }
+  end_dialog_controls();
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();

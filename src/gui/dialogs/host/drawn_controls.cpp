@@ -1,0 +1,43 @@
+// The dialog's controls of the last frame.
+#include "gui/dialogs/host/internal/drawn_controls.h"
+
+#include <vector>
+
+namespace tabloom::gui {
+
+namespace {
+
+// A dialog draws a few hundred controls at most; a list of thousands of
+// rows is cut rather than grown without end.
+constexpr std::size_t kMaxControls = 4096;
+
+bool g_recording = false;
+std::vector<DrawnControl> g_current;
+std::vector<DrawnControl> g_last;
+
+}  // namespace
+
+void begin_dialog_controls() {
+  g_recording = true;
+  g_current.clear();
+}
+
+void end_dialog_controls() {
+  g_recording = false;
+  g_last.swap(g_current);
+  g_current.clear();
+}
+
+void note_dialog_control(std::string_view caption, float x, float y, float width, float height) {
+  if (!g_recording || g_current.size() >= kMaxControls) return;
+  g_current.push_back(DrawnControl{std::string(caption), x, y, width, height});
+}
+
+std::optional<DrawnControl> find_dialog_control(std::string_view caption, std::size_t nth) {
+  for (const DrawnControl& c : g_last) {
+    if (c.caption == caption && nth-- == 0) return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,25 @@
+// Where the open dialog's buttons, check boxes and rows lay in its last
+// frame, by caption, so that the control channel can press one the way a
+// person would (ui.button.rect, then an injected click).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabloom::gui {
+
+struct DrawnControl {
+  std::string caption;  // as drawn
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+// The dialog's frame begins and ends: only controls drawn in between count.
+void begin_dialog_controls();
+void end_dialog_controls();
+// Notes a control the shell drew (no-op outside a dialog's frame).
+void note_dialog_control(std::string_view caption, float x, float y, float width, float height);
+// The `nth` (from 0) control of the last frame with this caption.
+std::optional<DrawnControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,335 @@
+// The Macros dialog of the real program under Xvfb, pressed through its
+// buttons as a person would (ui.button.rect, then a click): the recorder
+// saving a typed value, a format and a fill that run again on a fresh sheet,
+// the debugger pausing at a breakpoint, stepping and stopping after the
+// draft is renamed, a dry run's impact list, and the limited VBA runner.
+// Screenshots go to macros-gallery/ beside the test binary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../package/vba/vba_test_support.h"
+#include "core/json.h"
+#include "engine/engine.h"
+#include "engine/executor.h"
+#include "engine/file/program_codecs.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+JsonValue macros_call(mcp::ControlClient& client, std::string_view method, const JsonValue& params) {
+  core::Result<JsonValue> r = client.call(method, params);
+  EXPECT_TRUE(r.ok()) << method << ": " << (r.ok() ? "" : r.error());
+  return r.ok() ? std::move(r).value() : JsonValue();
+}
+
+JsonValue macros_json(std::string_view text) { return core::json::parse(text).value(); }
+
+double macros_number(const JsonValue& values, std::string_view key) {
+  const JsonValue* v = values.is_object() ? values.find(key) : nullptr;
+  return v != nullptr && v->is_number() ? v->as_number().as_f64() : -1;
+}
+
+bool macros_flag(const JsonValue& values, std::string_view key) {
+  const JsonValue* v = values.is_object() ? values.find(key) : nullptr;
+  return v != nullptr && v->is_bool() && v->as_bool();
+}
+
+
+// Each call is answered by a frame of its own, and a frame takes one batch
+// of injected input: eight calls see a click's four batches through.
+void macros_settle(mcp::ControlClient& client) {
+  for (int i = 0; i < 8; ++i) (void)client.call("ui.inspect", JsonValue::object());
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
+// Presses the `nth` control of the dialog drawn with this caption.
+bool macros_press(mcp::ControlClient& client, std::string_view caption, std::size_t nth = 0) {
+  macros_settle(client);
+  JsonValue p = JsonValue::object();
+  p.set("caption", caption);
+  p.set("nth", static_cast<std::uint64_t>(nth));
+  core::Result<JsonValue> rect = client.call("ui.button.rect", p);
+  // Below what the dialog shows: its body is scrolled down with the wheel.
+  for (int turn = 0; turn < 12 && !rect.ok(); ++turn) {
+    (void)client.call("ui.wheel", macros_json(R"({"x":720,"y":450,"dy":-3})"));
+    macros_settle(client);
+    rect = client.call("ui.button.rect", p);
+  }
+  EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
+  if (!rect.ok()) return false;
+  // Where it lies once the window has settled: the same place twice running.
+  for (int turn = 0; turn < 8; ++turn) {
+    macros_settle(client);
+    core::Result<JsonValue> again = client.call("ui.button.rect", p);
+    if (!again.ok()) return false;
+    const bool same = again.value() == rect.value();
+    rect = std::move(again);
+    if (same) break;
+  }
+  auto num = [&](const char* k) { return macros_number(rect.value(), k); };
+  // Press and release in frames of their own, as the toolkit reads the button's state.
+  JsonValue click = JsonValue::object();
+  click.set("x", num("x") + num("width") / 2);
+  click.set("y", num("y") + num("height") / 2);
+  click.set("toX", num("x") + num("width") / 2);
+  click.set("toY", num("y") + num("height") / 2);
+  click.set("steps", 1);
+  (void)macros_call(client, "ui.drag", click);
+  macros_settle(client);
+  return true;
+}
+
+JsonValue macros_values(mcp::ControlClient& client) {
+  const JsonValue report = macros_call(client, "ui.inspect", JsonValue::object());
+  const JsonValue* d = report.find("dialog");
+  const JsonValue* v = d != nullptr && d->is_object() ? d->find("values") : nullptr;
+  return v != nullptr ? *v : JsonValue();
+}
+
+std::string macros_text(const JsonValue& values, std::string_view key) {
+  const JsonValue* v = values.is_object() ? values.find(key) : nullptr;
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+JsonValue macros_run(mcp::ControlClient& client, std::string_view command, std::string_view params) {
+  JsonValue p = JsonValue::object();
+  p.set("command", command);
+  p.set("params", macros_json(params));
+  return macros_call(client, "engine.execute", p);
+}
+
+JsonValue macros_cell(mcp::ControlClient& client, std::string_view cell, std::string_view sheet = {}) {
+  JsonValue p = JsonValue::object();
+  p.set("cell", cell);
+  if (!sheet.empty()) p.set("sheet", sheet);
+  JsonValue q = JsonValue::object();
+  q.set("command", "cell.get");
+  q.set("params", std::move(p));
+  return macros_call(client, "engine.execute", q);
+}
+
+void macros_set(mcp::ControlClient& client, std::string_view field, JsonValue value) {
+  JsonValue p = JsonValue::object();
+  p.set("field", field);
+  p.set("value", std::move(value));
+  (void)macros_call(client, "ui.dialog.set", p);
+}
+
+void macros_open(mcp::ControlClient& client) {
+  (void)macros_call(client, "ui.dialog", macros_json(R"({"name":"macros"})"));
+  macros_settle(client);
+}
+
+std::filesystem::path macros_gallery() {
+  const std::filesystem::path g = std::filesystem::path(YXO_BINARY_DIR) / "macros-gallery";
+  std::filesystem::create_directories(g);
+  return g;
+}
+
+void macros_shot(mcp::ControlClient& client, const std::string& name) {
+  macros_settle(client);
+  const JsonValue s = macros_call(client, "ui.screenshot", JsonValue::object());
+  const JsonValue* b64 = s.find("base64");
+  ASSERT_NE(b64, nullptr);
+  std::optional<std::string> png = io::decode_base64(b64->as_string());
+  ASSERT_TRUE(png);
+  std::ofstream(macros_gallery() / name, std::ios::binary) << *png;
+}
+
+// The texts the last frames drew, as one string per text.
+std::vector<std::string> macros_drawn(mcp::ControlClient& client) {
+  (void)macros_call(client, "ui.drawnTexts", macros_json(R"({"record":true})"));
+  macros_settle(client);
+  const JsonValue r = macros_call(client, "ui.drawnTexts", JsonValue::object());
+  std::vector<std::string> out;
+  const JsonValue* texts = r.find("texts");
+  if (texts != nullptr && texts->is_array()) {
+    for (const JsonValue& t : texts->items()) out.push_back(macros_text(t, "text"));
+  }
+  return out;
+}
+
+bool macros_has(const std::vector<std::string>& drawn, std::string_view text) {
+  return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+}
+
+TEST(ProgramMacros, TheRecorderSavesAScriptThatRunsOnAFreshSheet) {
+  test::ScratchDir dir("macros-record");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  macros_open(client);
+  macros_set(client, "scriptName", "Recorded");
+  ASSERT_TRUE(macros_press(client, "Start recording"));
+  (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
+  // A value typed at the window, then a format and a fill from the menus
+  // (the grid's Ctrl letters wait for the ribbon), each seen through
+  // before the next.
+  for (const auto& [method, params] : std::vector<std::pair<std::string, std::string>>{
+           {"ui.cell.click", R"({"cell":"A1"})"},
+           {"ui.text", R"({"text":"42"})"},
+           {"ui.key", R"({"key":"Enter"})"},
+           {"selection.set", R"({"range":"A1"})"},
+           {"ui.menu.invoke", R"({"command":"home.bold"})"},
+           {"selection.set", R"({"range":"A1:A3"})"},
+           {"ui.menu.invoke", R"({"command":"edit.fillDown"})"}}) {
+    (void)macros_call(client, method, macros_json(params));
+    macros_settle(client);
+  }
+  ASSERT_EQ(macros_text(macros_cell(client, "A3"), "input"), "42");
+  // Stopped from the dialog opened again: it keeps the recording's name.
+  macros_open(client);
+  EXPECT_EQ(macros_text(macros_values(client), "scriptName"), "Recorded");
+  ASSERT_TRUE(macros_press(client, "Stop and save recording"));
+  const JsonValue script = macros_run(client, "automate.getScript", R"({"name":"Recorded"})");
+  const JsonValue* commands = script.find("commands");
+  ASSERT_TRUE(commands != nullptr && commands->is_array()) << core::json::to_string(script);
+  std::string ids;
+  for (const JsonValue& c : commands->items()) ids += macros_text(c, "command") + " ";
+  EXPECT_NE(ids.find("cell.set"), std::string::npos) << ids;
+  EXPECT_NE(ids.find("home.bold"), std::string::npos) << ids;
+  EXPECT_NE(ids.find("edit.fillDown"), std::string::npos) << ids;
+  // A fresh sheet, the script run from its row.
+  (void)macros_call(client, "ui.dialog.cancel", JsonValue::object());
+  (void)macros_run(client, "home.insertSheet", R"({"name":"Fresh"})");
+  macros_settle(client);
+  macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Run"));
+  EXPECT_TRUE(macros_text(macros_values(client), "scriptStatus").starts_with("Completed: "))
+      << macros_text(macros_values(client), "scriptStatus");
+  for (const char* a1 : {"A1", "A2", "A3", "A4"}) {
+    SCOPED_TRACE(a1);
+    const JsonValue mine = macros_cell(client, a1, "Fresh");
+    const JsonValue theirs = macros_cell(client, a1, "Sheet1");
+    EXPECT_EQ(macros_text(mine, "input"), macros_text(theirs, "input"));
+    const JsonValue* mine_style = mine.find("style");
+    const JsonValue* their_style = theirs.find("style");
+    ASSERT_TRUE(mine_style != nullptr && their_style != nullptr);
+    EXPECT_EQ(core::json::to_string(*mine_style), core::json::to_string(*their_style));
+  }
+  EXPECT_EQ(macros_text(macros_cell(client, "A2", "Fresh"), "input"), "42");
+  macros_shot(client, "editor.png");
+}
+
+TEST(ProgramMacros, TheDebuggerPausesStepsAndStopsAfterARename) {
+  test::ScratchDir dir("macros-debug");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  macros_open(client);
+  macros_set(client, "scriptName", "Four");
+  macros_set(client, "scriptEditor",
+             R"([{"command":"cell.set","params":{"cell":"A1","input":"1"}},)"
+             R"({"command":"cell.set","params":{"cell":"A2","input":"2"}},)"
+             R"({"breakpoint":true,"command":"cell.set","params":{"cell":"A3","input":"3"}},)"
+             R"({"command":"cell.set","params":{"cell":"A4","input":"4"}}])");
+  macros_set(client, "scriptWatchInput", "A1, A2");
+  ASSERT_TRUE(macros_press(client, "Save script"));
+  ASSERT_TRUE(macros_press(client, "Start debugger from step 1"));
+  JsonValue v = macros_values(client);
+  EXPECT_EQ(macros_number(v, "scriptPausedAt"), 3) << macros_text(v, "scriptStatus");
+  ASSERT_TRUE(macros_flag(v, "scriptDebuggerPaused")) << core::json::to_string(v);
+  const JsonValue* watches = v.find("scriptWatchResults");
+  ASSERT_TRUE(watches != nullptr && watches->is_array() && watches->items().size() == 2);
+  EXPECT_EQ(macros_text(watches->items()[1], "text"), "2");
+  const std::vector<std::string> drawn = macros_drawn(client);
+  EXPECT_TRUE(macros_has(drawn, "Watched cells"));
+  EXPECT_TRUE(macros_has(drawn, "Step command 3"));
+  EXPECT_TRUE(macros_has(drawn, "\xE2\x97\x8F 3. cell.set"));
+  macros_shot(client, "debugger.png");
+  ASSERT_TRUE(macros_press(client, "Step command 3"));
+  EXPECT_EQ(macros_text(macros_cell(client, "A3"), "input"), "3") << core::json::to_string(macros_values(client));
+  EXPECT_EQ(macros_text(macros_cell(client, "A4"), "input"), "");
+  macros_set(client, "scriptName", "Renamed");
+  ASSERT_TRUE(macros_press(client, "Stop and keep changes"));
+  v = macros_values(client);
+  EXPECT_FALSE(macros_flag(v, "scriptDebuggerPaused")) << macros_text(v, "scriptStatus");
+  EXPECT_TRUE(macros_text(v, "scriptStatus").starts_with("Completed: ")) << macros_text(v, "scriptStatus");
+  EXPECT_EQ(macros_text(macros_cell(client, "A3"), "input"), "3");  // kept
+
+  // The dry run of the saved script, from its row.
+  ASSERT_TRUE(macros_press(client, "Validate"));
+  v = macros_values(client);
+  const JsonValue* effects = v.find("scriptEffects");
+  ASSERT_TRUE(effects != nullptr && effects->is_object()) << macros_text(v, "scriptStatus");
+  const std::vector<std::string> impact = macros_drawn(client);
+  EXPECT_TRUE(macros_has(impact, "Dry-run impact"));
+  // A1 to A3 already hold what the steps write: only A4 would change.
+  EXPECT_TRUE(macros_has(impact, "Sheet1: 1 changed cells")) << core::json::to_string(*effects);
+  macros_shot(client, "dry-run.png");
+
+  // An If block selected in the builder.
+  macros_set(client, "scriptEditor",
+             R"([{"control":"if","test":{"cell":"A1","operator":"gt","value":1},)"
+             R"("then":[{"command":"home.bold","params":{"range":"B1","on":true}}],)"
+             R"("else":[{"command":"cell.set","params":{"cell":"B1","input":"small"}}]}])");
+  macros_set(client, "scriptSelectedStep", JsonValue(0));
+  const std::vector<std::string> block = macros_drawn(client);
+  EXPECT_TRUE(macros_has(block, "1. If A1 gt"));
+  EXPECT_TRUE(macros_has(block, "Then"));
+  EXPECT_TRUE(macros_has(block, "Else"));
+  macros_shot(client, "control-block.png");
+}
+
+TEST(ProgramMacros, TheRunnerRunsTheReviewedProcedureOnce) {
+  test::ScratchDir dir("macros-vba");
+  engine::install_program_codecs();
+  const std::filesystem::path book = dir.path() / "macro.xlsm";
+  {
+    engine::Engine e;
+    e.new_workbook();
+    engine::Document& doc = e.documents_mut()[0];
+    model::Workbook w = *doc.workbook;
+    const std::string source =
+        "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"B2\").Value = \"ran\"\r\nEnd Sub\r\n";
+    w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(
+        package::testing::one_module_project("Module1", source));
+    doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+    JsonValue p = JsonValue::object();
+    p.set("path", book.string());
+    core::Result<JsonValue> saved = engine::execute(e, "file.saveAs", std::move(p));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+  }
+  test::StartedProgram started = test::start_program(dir, {book.string()});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)macros_call(client, "ui.message.dismiss", JsonValue::object());
+  macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Module1"));
+  macros_set(client, "vbaRunProcedure", " Go ");
+  ASSERT_TRUE(macros_press(client, "I reviewed the source and explicitly opt in to this one run."));
+  JsonValue v = macros_values(client);
+  ASSERT_TRUE(macros_flag(v, "vbaRunOptIn")) << core::json::to_string(v);
+  macros_shot(client, "runner-panel.png");
+  ASSERT_TRUE(macros_press(client, "Run selected procedure"));
+  v = macros_values(client);
+  EXPECT_EQ(macros_text(v, "vbaRunResult"), "Ran Module1.Go: 1 supported assignments. One Undo step is available.");
+  EXPECT_FALSE(macros_flag(v, "vbaRunOptIn"));
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "ran");
+  // Without a fresh opt-in nothing runs again.
+  (void)macros_run(client, "cell.set", R"({"cell":"B2","input":"cleared"})");
+  ASSERT_TRUE(macros_press(client, "Run selected procedure"));
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "cleared");
+  // Another procedure name clears a fresh tick at once.
+  ASSERT_TRUE(macros_press(client, "I reviewed the source and explicitly opt in to this one run."));
+  macros_set(client, "vbaRunProcedure", "Other");
+  macros_settle(client);
+  EXPECT_FALSE(macros_flag(macros_values(client), "vbaRunOptIn"));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
