@@ -21,6 +21,7 @@
 #include "gui/shell/internal/draw.h"
 #include "gui/shell/internal/fonts.h"
 #include "gui/shell/internal/toolkit_input.h"
+#include "gui/dialogs/rows/internal/paste_special_keys.h"
 #include "gui/shell/internal/x11_clipboard.h"
 #include "gui/shell/internal/x11_title.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
@@ -498,6 +499,15 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       app.injected_input.push_front(std::move(events));
       events = InputBatch{};
       app.window.repaint = true;
+    }
+    // Paste Special's letter keys are taken out before the toolkit sees them.
+    static std::string paste_special_held;
+    if (app.dialog && app.dialog->kind == "pasteSpecial" && !app.dialog->reference_edit) {
+      paste_special_accelerators(*app.dialog, events,
+                                 {.text_input = io.WantTextInput,
+                                  .altgr_held = (SDL_GetModState() & (KMOD_RALT | KMOD_MODE)) != 0,
+                                  .on_mac = false,
+                                  .held = &paste_special_held});
     }
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.handle_input(events_for_app(events, toolkit_keys));
