@@ -5,6 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "gui/dialogs/macros/internal/state.h"
+#include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/internal/app.h"
 #include "gui/internal/params.h"
 #include "platform/files.h"
@@ -74,8 +76,15 @@ bool active_file_is_delimited(const GuiApp& app) {
   return format == io::FileFormat::Csv || format == io::FileFormat::Tsv;
 }
 
-core::Status save_changes_script_draft(GuiApp&, const DialogState&, SaveChangesChoice, bool) {
-  return core::ok_status();
+core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveChangesChoice choice, bool delimited) {
+  if (choice != SaveChangesChoice::Save || !dialog.parent || dialog.parent->kind != "macros") return core::ok_status();
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || !script_editor::script_draft_is_dirty(*dialog.parent, doc->id)) return core::ok_status();
+  if (delimited) {
+    return core::make_error(
+        "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
+  }
+  return save_macro_draft_before_close(app, dialog);
 }
 
 bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
@@ -110,6 +119,9 @@ core::Status open_small_dialog(GuiApp& app, const ViewRow& row, const JsonValue&
     if (const JsonValue* draft = params.is_object() ? params.find("macroDraftUid") : nullptr;
         draft != nullptr && draft->is_string())
       d.values.set("macroDraftUid", *draft);
+    // An open Macros dialog waits behind the prompt with its draft, which
+    // Save keeps in the workbook that owns it.
+    if (app.dialog && app.dialog->kind == "macros") d.set_parent(std::move(*app.dialog));
   }
   std::string_view command;
   if (row.id == "statistics") command = "review.workbookStatistics";

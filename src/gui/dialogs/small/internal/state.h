@@ -39,7 +39,7 @@ enum class SaveChangesChoice { Save, DontSave };
 // closed: a draft of the closing workbook (the dialog's "macroDraftUid") is
 // the script dialogs' to keep or refuse. An error keeps the dialog open.
 // Nothing to do while no script draft is handed over.
-core::Status save_changes_script_draft(GuiApp& app, const DialogState& dialog, SaveChangesChoice choice,
+core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveChangesChoice choice,
                                        bool delimited);
 // Save ("Save CSV/TSV and Close" for a delimited file) or Don't Save: the
 // draft step, then `file.save` for Save, then `file.close` with force. True
