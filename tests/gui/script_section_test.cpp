@@ -274,3 +274,30 @@ TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
 
 }  // namespace
 }  // namespace tabloom::gui::script_editor
+
+namespace tabloom::gui::script_editor {
+namespace {
+
+TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
+  Harness h;
+  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  h.app.dialog->values.set("scriptName", "Waiting");
+  h.app.dialog->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
+  // Closing the changed workbook asks; the Macros dialog waits behind the prompt.
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.close", JsonValue::object()).ok());
+  h.app.drain_host_requests();
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_EQ(h.app.dialog->kind, "saveChanges");
+  ASSERT_TRUE(h.app.dialog->parent && h.app.dialog->parent->kind == "macros");
+  ASSERT_TRUE(save_macro_draft_before_close(h.app, *h.app.dialog).ok());
+  core::Result<JsonValue> saved = engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})"));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_FALSE(script_draft_is_dirty(*h.app.dialog->parent, h.app.engine.active_document()->id));
+  // A draft that does not read is kept open with the reason.
+  h.app.dialog->parent->values.set("scriptEditor", "[1]");
+  EXPECT_EQ(save_macro_draft_before_close(h.app, *h.app.dialog).error(), "Command 1 must be an object.");
+}
+
+}  // namespace
+}  // namespace tabloom::gui::script_editor
