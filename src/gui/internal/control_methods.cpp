@@ -425,7 +425,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
   if (method == "ui.button.rect") {
     const JsonValue* caption = params.find("caption");
     if (caption == nullptr || !caption->is_string()) return fail("missing `caption`");
-    const std::optional<DrawnControl> c =
+    const std::optional<DialogControl> c =
         find_dialog_control(caption->as_string(), static_cast<std::size_t>(count_param(params, "nth", 0)));
     if (!c) return fail("no control \u201c" + caption->as_string() + "\u201d in the dialog's last frame");
     JsonValue r = JsonValue::object();

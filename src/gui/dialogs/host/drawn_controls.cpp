@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kMaxControls = 4096;
 
 bool g_recording = false;
-std::vector<DrawnControl> g_current;
-std::vector<DrawnControl> g_last;
+std::vector<DialogControl> g_current;
+std::vector<DialogControl> g_last;
 
 }  // namespace
 
@@ -30,11 +30,11 @@ void end_dialog_controls() {
 
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height) {
   if (!g_recording || g_current.size() >= kMaxControls) return;
-  g_current.push_back(DrawnControl{std::string(caption), x, y, width, height});
+  g_current.push_back(DialogControl{std::string(caption), x, y, width, height});
 }
 
-std::optional<DrawnControl> find_dialog_control(std::string_view caption, std::size_t nth) {
-  for (const DrawnControl& c : g_last) {
+std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth) {
+  for (const DialogControl& c : g_last) {
     if (c.caption == caption && nth-- == 0) return c;
   }
   return std::nullopt;

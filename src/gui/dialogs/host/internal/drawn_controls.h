@@ -9,7 +9,7 @@
 
 namespace tabloom::gui {
 
-struct DrawnControl {
+struct DialogControl {
   std::string caption;  // as drawn
   float x = 0, y = 0, width = 0, height = 0;
 };
@@ -20,6 +20,6 @@ void end_dialog_controls();
 // Notes a control the shell drew (no-op outside a dialog's frame).
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height);
 // The `nth` (from 0) control of the last frame with this caption.
-std::optional<DrawnControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
+std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
 
 }  // namespace tabloom::gui
