@@ -301,3 +301,47 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
 
 }  // namespace
 }  // namespace tabloom::gui::script_editor
+
+#include "dialog_frames.h"
+#include "gui/shell/internal/toolkit_input.h"
+
+namespace tabloom::gui::script_editor {
+namespace {
+
+// A draft of 10,000 steps, one of them a Repeat block.
+std::string long_draft() {
+  std::string text = "[";
+  for (int i = 0; i < 10'000; ++i) {
+    if (i == 5) {
+      text += R"({"control":"repeat","count":3,"commands":[{"command":"cell.set","params":{"cell":"A1","input":"x"}}]},)";
+      continue;
+    }
+    text += R"({"command":"cell.set","params":{"cell":"B)" + std::to_string(i + 1) + R"(","input":"v"}})";
+    text += i + 1 < 10'000 ? "," : "]";
+  }
+  return text;
+}
+
+TEST(MacrosFrames, ALongDraftDrawsWithoutRunningCommands) {
+  Harness h;
+  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  h.app.dialog->values.set("scriptEditor", long_draft());
+  h.app.dialog->values.set("scriptSelectedStep", 5);
+  const std::uint64_t commands = h.app.engine_commands_run;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::uint64_t revision = h.app.engine.active_document()->revision;
+  HeadlessToolkit toolkit(1440, 900);
+  for (int i = 0; i < 200 && h.app.dialog; ++i) {
+    toolkit.frame({}, [&h] { (void)test::draw_dialog_body_in_place(h.app); });
+  }
+  ASSERT_TRUE(h.app.dialog.has_value());
+  EXPECT_EQ(h.app.engine_commands_run, commands);
+  EXPECT_EQ(h.app.engine.journal.size(), journal);
+  EXPECT_EQ(h.app.engine.active_document()->revision, revision);
+  // The draft's text is as it was: drawing the builder on the Repeat changed nothing.
+  EXPECT_EQ(text_value(h.app.dialog->values, "scriptEditor"), long_draft());
+  EXPECT_EQ(parsed_draft(long_draft()).rows[5], "6. Repeat \xC3\x97" "3");
+}
+
+}  // namespace
+}  // namespace tabloom::gui::script_editor

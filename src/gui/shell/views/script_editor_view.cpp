@@ -32,6 +32,12 @@ std::string text_of(const JsonValue& p, std::string_view key, std::string_view f
   return se::text_value(p, key, fallback);
 }
 
+// The draft's text where it is kept, without a copy.
+std::string_view draft_text(const JsonValue& p) {
+  const JsonValue* v = p.find("scriptEditor");
+  return v != nullptr && v->is_string() ? std::string_view(v->as_string()) : std::string_view();
+}
+
 // A text box over one of the draft's keys; true when it changed.
 bool key_field(DialogState& d, const char* id, std::string_view key, float width, std::string_view fallback = {},
                bool masked = false) {
@@ -340,8 +346,10 @@ void control_block_editor(DialogState& d, JsonValue& step, std::size_t index,
   ImGui::PopID();
 }
 
+// Works on a copy of the selected step only; the whole array is copied
+// when a step is added or the selected one changed, so a frame over a long
+// draft costs what is drawn.
 std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonValue& steps) {
-  JsonValue copy = steps;
   JsonValue& p = d.values;
   const std::vector<se::PickerChoice>& choices = se::picker_choices(app);
   const std::size_t selected = se::index_value(p, "scriptSelectedStep");
@@ -356,21 +364,24 @@ std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonVal
     }
     ImGui::EndCombo();
   }
-  p.set("scriptBuilderCommand", command);
+  if (text_of(p, "scriptBuilderCommand") != command) p.set("scriptBuilderCommand", command);
+  std::optional<JsonValue> added;
+  auto add = [&](auto append) {
+    JsonValue copy = steps;
+    if (std::optional<std::size_t> at = append(copy)) {
+      p.set("scriptSelectedStep", *at);
+      added = std::move(copy);
+    }
+  };
   ImGui::SameLine();
-  if (ui::button(ui::tr("Add step"))) {
-    if (std::optional<std::size_t> at = se::append_picker_step(copy, command)) p.set("scriptSelectedStep", *at);
-  }
+  if (ui::button(ui::tr("Add step"))) add([&](JsonValue& c) { return se::append_picker_step(c, command); });
   ImGui::SameLine();
-  if (ui::button(ui::tr("Add Repeat"))) {
-    if (std::optional<std::size_t> at = se::append_control_step(copy, "repeat")) p.set("scriptSelectedStep", *at);
-  }
+  if (ui::button(ui::tr("Add Repeat"))) add([](JsonValue& c) { return se::append_control_step(c, "repeat"); });
   ImGui::SameLine();
-  if (ui::button(ui::tr("Add If"))) {
-    if (std::optional<std::size_t> at = se::append_control_step(copy, "if")) p.set("scriptSelectedStep", *at);
-  }
-  if (selected < copy.items().size()) {
-    JsonValue& step = copy.items()[selected];
+  if (ui::button(ui::tr("Add If"))) add([](JsonValue& c) { return se::append_control_step(c, "if"); });
+  std::optional<JsonValue> edited_step;
+  if (selected < steps.items().size()) {
+    JsonValue step = steps.items()[selected];
     if (step.is_object() && step.find("control") != nullptr) {
       control_block_editor(d, step, selected, choices);
     } else if (se::is_picker_command(text_of(step, "command"))) {
@@ -379,22 +390,24 @@ std::optional<JsonValue> step_builder(GuiApp& app, DialogState& d, const JsonVal
       weak_label(ui::tr("Visual editing is available for the command picker choices; imported commands remain "
                         "available in the JSON fallback."));
     }
-  }
-  // The Else branch waits for an answer before its steps go.
-  if (const JsonValue* ask = p.find("scriptConfirmElse")) {
-    const std::size_t at = se::index_value(p, "scriptConfirmElse");
-    (void)ask;
-    ui::label(ui::tr("The Else branch holds steps of its own. Delete it with its steps?"));
-    if (ui::button(ui::tr("Delete Else branch"))) {
-      if (at < copy.items().size()) se::set_else_branch(copy.items()[at], false);
-      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+    // The Else branch waits for an answer before its steps go.
+    if (p.find("scriptConfirmElse") != nullptr && se::index_value(p, "scriptConfirmElse") == selected) {
+      ui::label(ui::tr("The Else branch holds steps of its own. Delete it with its steps?"));
+      if (ui::button(ui::tr("Delete Else branch"))) {
+        se::set_else_branch(step, false);
+        std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+      }
+      ImGui::SameLine();
+      if (ui::button(ui::tr("Keep Else branch"))) {
+        std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
+      }
     }
-    ImGui::SameLine();
-    if (ui::button(ui::tr("Keep Else branch"))) {
-      std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "scriptConfirmElse"; });
-    }
+    if (!(step == steps.items()[selected])) edited_step = std::move(step);
   }
-  if (copy == steps) return std::nullopt;
+  if (added) return added;
+  if (!edited_step) return std::nullopt;
+  JsonValue copy = steps;
+  copy.items()[selected] = std::move(*edited_step);
   return copy;
 }
 
@@ -655,12 +668,12 @@ void draw_script_section(DialogFrame& f) {
       }
       ImGui::EndChild();
     }
-    const se::ParsedDraft& draft = se::parsed_draft(text_of(p, "scriptEditor"));
+    const se::ParsedDraft& draft = se::parsed_draft(draft_text(p));
     if (draft.is_array) {
       step_list(d, draft, pending);
       // The list above may have rewritten the draft: what follows works on the newest one.
-      debugger_buttons(d, se::parsed_draft(text_of(p, "scriptEditor")).steps.items().size(), pending);
-      const se::ParsedDraft& now = se::parsed_draft(text_of(p, "scriptEditor"));
+      const se::ParsedDraft& now = se::parsed_draft(draft_text(p));
+      debugger_buttons(d, now.is_array ? now.steps.items().size() : 0, pending);
       if (now.is_array) {
         if (std::optional<JsonValue> edited = step_builder(app, d, now.steps)) se::builder_changed(d, std::move(*edited));
       }
