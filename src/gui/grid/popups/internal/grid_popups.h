@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,9 @@ enum class PopupKind : std::uint8_t { CellMenu, RowMenu, ColumnMenu, ValidationL
 // One menu entry: its label and what it runs, an action-table row id (or
 // one of the cell menu's own "cell:" entries); a separator has the label "-".
 struct MenuEntry {
+  MenuEntry() = default;
+  MenuEntry(std::string label_, std::string action_, std::optional<bool> checked_ = std::nullopt, bool as_is_ = false)
+      : label(std::move(label_)), action(std::move(action_)), checked(checked_), as_is(as_is_) {}
   std::string label;
   std::string action;
   std::optional<bool> checked;  // a check box's state
