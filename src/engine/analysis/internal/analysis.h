@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/tools.h"
 #include "core/addr.h"
 #include "core/json.h"
 #include "core/value.h"
@@ -219,11 +220,6 @@ CommandResult<DiscreteTable> tabulate_distribution(double max, double mode, doub
 CommandResult<std::vector<double>> pattern_values(const Params& params);
 
 // ---- the command ----
-struct AnalysisTool {
-  std::string_view id;
-  std::string_view label;
-};
-extern const std::array<AnalysisTool, 19> kAnalysisTools;
 
 std::string normalize_choice(std::string_view text);
 const AnalysisTool* find_analysis_tool(std::string_view text);

@@ -67,30 +67,7 @@ void analysis_random_fields(std::vector<DialogField>& out, const JsonValue& para
 
 }  // namespace
 
-const std::vector<AnalysisTool>& analysis_tools() {
-  static const std::vector<AnalysisTool> tools = {
-      {"anovaSingle", "Anova: Single Factor"},
-      {"anovaTwoFactorWith", "Anova: Two-Factor With Replication"},
-      {"anovaTwoFactorWithout", "Anova: Two-Factor Without Replication"},
-      {"correlation", "Correlation"},
-      {"covariance", "Covariance"},
-      {"descriptive", "Descriptive Statistics"},
-      {"exponentialSmoothing", "Exponential Smoothing"},
-      {"fTest", "F-Test Two-Sample for Variances"},
-      {"fourierAnalysis", "Fourier Analysis"},
-      {"histogram", "Histogram"},
-      {"movingAverage", "Moving Average"},
-      {"randomNumberGeneration", "Random Number Generation"},
-      {"rankPercentile", "Rank and Percentile"},
-      {"regression", "Regression"},
-      {"sampling", "Sampling"},
-      {"tTestPaired", "t-Test: Paired Two Sample for Means"},
-      {"tTestEqual", "t-Test: Two-Sample Assuming Equal Variances"},
-      {"tTestUnequal", "t-Test: Two-Sample Assuming Unequal Variances"},
-      {"zTest", "z-Test: Two Sample for Means"},
-  };
-  return tools;
-}
+std::span<const AnalysisTool> analysis_tools() { return engine::kAnalysisTools; }
 
 bool is_analysis_tool(std::string_view id) {
   for (const AnalysisTool& t : analysis_tools()) {

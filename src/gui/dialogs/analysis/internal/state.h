@@ -3,12 +3,14 @@
 // question.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
+#include "engine/analysis/tools.h"
 
 namespace tabloom::gui {
 
@@ -24,11 +26,9 @@ void draw_analysis_dialog(DialogFrame& frame);
 // a form, run it; at the overwrite question, Replace.
 core::Result<core::json::JsonValue> confirm_analysis_dialog(GuiApp& app);
 
-struct AnalysisTool {
-  std::string_view id;
-  std::string_view label;
-};
-const std::vector<AnalysisTool>& analysis_tools();
+using engine::AnalysisTool;
+// The engine's tools, in the order its list shows them.
+std::span<const AnalysisTool> analysis_tools();
 bool is_analysis_tool(std::string_view id);
 
 // The tool's fields in screen order (some depend on `distribution` and `method`).
