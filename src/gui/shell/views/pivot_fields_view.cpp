@@ -99,7 +99,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
   const PivotPaneModel* model = pivot_pane_model(app, *name);
   if (model == nullptr) return;
   const Palette& palette = Palette::of(effective_dark(app));
-  strong_text(ui::tr("PivotTable Fields"));
+  // The pane's title row already names it.
   ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text_secondary));
   ui::label(ui::tr("Choose fields to add to report:"));
   ImGui::PopStyleColor();
