@@ -96,19 +96,14 @@ void tools_set(mcp::ControlClient& client, std::string_view field, std::string_v
                    R"({"field":")" + std::string(field) + R"(","value":)" + std::string(json_value) + "}");
 }
 
-class ProgramDataTools : public ::testing::Test {
+class ProgramDataTools : public test::ProgramFixture {
  protected:
+  ProgramDataTools() : ProgramFixture("data-tools-") {}
   void SetUp() override {
-    started_ = test::start_program(dir_);
-    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
-    ASSERT_TRUE(started_.client) << started_.program->log();
-    (void)test::inspect_when_drawn(*started_.client);
+    ProgramFixture::SetUp();
+    if (!started()) return;
     (void)tools_call(*started_.client, "ui.drawnTexts", R"({"record":true})");
   }
-  mcp::ControlClient& client() { return *started_.client; }
-
-  test::ScratchDir dir_{"data-tools"};
-  test::StartedProgram started_;
 };
 
 TEST_F(ProgramDataTools, TheDialogsWorkEndToEnd) {

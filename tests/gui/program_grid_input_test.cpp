@@ -111,24 +111,10 @@ const JsonValue* gi_popup_row(const JsonValue& inspect, std::string_view label) 
 }
 float gi_num(const JsonValue& o, std::string_view k) { return static_cast<float>(o.find(k)->as_number().as_f64()); }
 
-class ProgramGridInput : public ::testing::Test {
+class ProgramGridInput : public test::ProgramFixture {
  protected:
-  void SetUp() override {
-    started_ = test::start_program(dir_);
-    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
-    ASSERT_TRUE(started_.client) << started_.program->log();
-    (void)test::inspect_when_drawn(*started_.client);
-  }
-  void TearDown() override {
-    if (started_.client) {
-      (void)started_.client->call("app.quit", JsonValue::object());
-      (void)started_.program->wait_exit(10000);
-    }
-  }
-  mcp::ControlClient& client() { return *started_.client; }
+  ProgramGridInput() : ProgramFixture("program-grid-input-") {}
 
-  test::ScratchDir dir_{std::string("program-grid-input-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  test::StartedProgram started_;
 };
 
 TEST_F(ProgramGridInput, ShiftCtrlHeaderAndCornerClicksSelect) {

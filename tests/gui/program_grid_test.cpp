@@ -108,24 +108,10 @@ void build_fixture(mcp::ControlClient& c) {
   command(c, "selection.set", R"({"range":"B1:B3","active":"B2"})");
 }
 
-class ProgramGrid : public ::testing::Test {
+class ProgramGrid : public test::ProgramFixture {
  protected:
-  void SetUp() override {
-    started_ = test::start_program(dir_);
-    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
-    ASSERT_TRUE(started_.client) << started_.program->log();
-    (void)test::inspect_when_drawn(*started_.client);
-  }
-  void TearDown() override {
-    if (started_.client) {
-      (void)started_.client->call("app.quit", JsonValue::object());
-      (void)started_.program->wait_exit(10000);
-    }
-  }
-  mcp::ControlClient& client() { return *started_.client; }
+  ProgramGrid() : ProgramFixture("program-grid-") {}
 
-  test::ScratchDir dir_{std::string("program-grid-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  test::StartedProgram started_;
 };
 
 TEST_F(ProgramGrid, PaintsTheFormattedFixtureAtThreeZooms) {

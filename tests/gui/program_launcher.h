@@ -205,4 +205,31 @@ inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::stri
   return started;
 }
 
+// A program started for each test of a fixture, its first frame drawn, and
+// asked to quit when the test ends; skipped where Xvfb or OpenGL is missing.
+// The scratch folder is named after the prefix and the test.
+class ProgramFixture : public ::testing::Test {
+ protected:
+  explicit ProgramFixture(const std::string& prefix)
+      : dir_(prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  void SetUp() override {
+    started_ = start_program(dir_);
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)inspect_when_drawn(*started_.client);
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", core::json::JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+  // Whether the program is up for the test (not skipped, nothing fatal yet).
+  bool started() const { return started_.client != nullptr && !IsSkipped() && !HasFatalFailure(); }
+  mcp::ControlClient& client() { return *started_.client; }
+
+  ScratchDir dir_;
+  StartedProgram started_;
+};
+
 }  // namespace tabloom::gui::test

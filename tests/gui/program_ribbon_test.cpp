@@ -147,22 +147,14 @@ void click_at(mcp::ControlClient& client, const RibbonBox& b) {
              R"({"x":)" + std::to_string(b.x + b.w / 2) + R"(,"y":)" + std::to_string(b.y + b.h / 2) + "}");
 }
 
-class ProgramRibbon : public ::testing::Test {
+class ProgramRibbon : public test::ProgramFixture {
  protected:
+  ProgramRibbon() : ProgramFixture("program-ribbon-") {}
   void SetUp() override {
-    started_ = test::start_program(dir_);
-    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
-    ASSERT_TRUE(started_.client) << started_.program->log();
-    (void)test::inspect_when_drawn(*started_.client);
+    ProgramFixture::SetUp();
+    if (!started()) return;
     (void)ribbon_ask(*started_.client, "ui.message.dismiss");
   }
-  void TearDown() override {
-    if (started_.client) {
-      (void)started_.client->call("app.quit", JsonValue::object());
-      (void)started_.program->wait_exit(10000);
-    }
-  }
-  mcp::ControlClient& client() { return *started_.client; }
   // The X display of the program, for xdotool and xprop.
   std::string x_env() {
     const std::string auth = started_.program->xauthority();
@@ -174,9 +166,6 @@ class ProgramRibbon : public ::testing::Test {
     return "XAUTHORITY=" + auth + " DISPLAY=" + entry.substr(colon, entry.find_first_of(" \t", colon) - colon);
   }
 
-  test::ScratchDir dir_{std::string("program-ribbon-") +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  test::StartedProgram started_;
 };
 
 TEST_F(ProgramRibbon, EveryTabInBothPalettesAtTwoSizes) {
