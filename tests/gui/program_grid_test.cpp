@@ -356,14 +356,23 @@ TEST_F(ProgramGrid, AnIdleWindowDrawsNothing) {
     const JsonValue* p = report.find("perf");
     return p != nullptr ? *p : JsonValue::object();
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const JsonValue before = perf();
+  auto count = [](const JsonValue& p, const char* key) { return p.find(key)->as_number().as_f64(); };
+  // Start from a quiet window: on a loaded machine the frames the start-up
+  // asked for may still be coming 300 ms in. Quiet means a second passed in
+  // which only the request itself drew.
+  JsonValue before = perf();
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const JsonValue next = perf();
+    const bool quiet = count(next, "framesDrawn") - count(before, "framesDrawn") <= 1.0;
+    before = next;
+    if (quiet) break;
+  }
   // Three wake-ups of the idle timer pass; the state is what was last drawn.
   std::this_thread::sleep_for(std::chrono::milliseconds(3300));
   const JsonValue after = perf();
-  const double drawn = after.find("framesDrawn")->as_number().as_f64() - before.find("framesDrawn")->as_number().as_f64();
-  const double skipped =
-      after.find("idleFramesSkipped")->as_number().as_f64() - before.find("idleFramesSkipped")->as_number().as_f64();
+  const double drawn = count(after, "framesDrawn") - count(before, "framesDrawn");
+  const double skipped = count(after, "idleFramesSkipped") - count(before, "idleFramesSkipped");
   EXPECT_LE(drawn, 2.0);  // the frames the two requests themselves asked for
   EXPECT_GE(skipped, 2.0);
   // A change draws again at once.
