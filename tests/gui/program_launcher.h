@@ -156,6 +156,19 @@ inline core::json::JsonValue inspect_when_drawn(mcp::ControlClient& client) {
   return report;
 }
 
+// Waits until the window has handled every injected key, click and text
+// (up to 10 s): a fixed sleep is too short on a loaded machine, and two keys
+// handled in one frame count once for the toolkit.
+inline void wait_input_handled(mcp::ControlClient& client) {
+  for (int waited = 0; waited < 10000; waited += 10) {
+    core::Result<core::json::JsonValue> r = client.call("ui.inspect", core::json::JsonValue::object());
+    if (!r.ok()) return;
+    const core::json::JsonValue* pending = r.value().find("pendingInput");
+    if (pending == nullptr || !pending->is_number() || pending->as_number().as_f64() == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // A control call with its parameters as JSON text; a refused call fails the
 // test and gives null.
 inline core::json::JsonValue control_call(mcp::ControlClient& client, std::string_view method,

@@ -199,7 +199,7 @@ TEST(ProgramPanes, CommentsWatchSelectionFormatChartAndTheArgumentTip) {
     // One key a frame: the toolkit counts a key pressed twice in one frame
     // once. More presses than letters: one on an empty field does nothing.
     test::control_call(client, "ui.key", R"({"key":"Backspace"})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    test::wait_input_handled(client);
   }
   test::control_call(client, "ui.text", R"({"text":"Quarterly"})");
   test::control_call(client, "ui.key", R"({"key":"Enter"})");
