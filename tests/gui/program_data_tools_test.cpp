@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/json.h"
@@ -40,6 +41,16 @@ void tools_settle(mcp::ControlClient& client) {
 }
 
 JsonValue tools_report(mcp::ControlClient& client) { return tools_call(client, "ui.inspect"); }
+
+// Frames run until every injected event has been taken, then a few more.
+void tools_drain(mcp::ControlClient& client) {
+  for (int i = 0; i < 200; ++i) {
+    const JsonValue r = tools_report(client);
+    const JsonValue* pending = r.find("pendingInput");
+    if (pending == nullptr || pending->as_number().u == 0) break;
+  }
+  tools_settle(client);
+}
 
 std::string tools_dialog(mcp::ControlClient& client) {
   const JsonValue r = tools_report(client);
@@ -267,6 +278,112 @@ TEST_F(ProgramDataTools, EveryDialogAndThePaneDrawWithoutCommandsInBothPalettes)
     tools_engine(c, "selection.set", R"({"range":"A1"})");
   }
   (void)tools_call(c, "ui.set", R"({"dark":false})");
+}
+
+struct ToolsRect {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool inside(const ToolsRect& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+};
+
+// The named pane controls of the last frame.
+std::map<std::string, ToolsRect> tools_pane_controls(mcp::ControlClient& client) {
+  std::map<std::string, ToolsRect> out;
+  const JsonValue r = tools_report(client);
+  for (const JsonValue& c : r.find("paneControls")->items()) {
+    out[c.find("name")->as_string()] = ToolsRect{c.find("x")->as_number().as_f64(), c.find("y")->as_number().as_f64(),
+                                                 c.find("w")->as_number().as_f64(), c.find("h")->as_number().as_f64()};
+  }
+  return out;
+}
+
+// The journal's entries from `from` on, as "command params".
+std::vector<std::string> tools_journal_since(mcp::ControlClient& client, std::size_t from) {
+  std::vector<std::string> out;
+  const JsonValue j = tools_call(client, "engine.journal");
+  for (std::size_t i = from; i < j.items().size(); ++i)
+    out.push_back(j.items()[i].find("command")->as_string() + " " + core::json::to_string(*j.items()[i].find("params")));
+  return out;
+}
+
+TEST_F(ProgramDataTools, ThePivotPaneFitsAtEveryWidthClosesAndTakesADraggedField) {
+  mcp::ControlClient& c = client();
+  tools_engine(c, "range.setValues",
+               R"({"range":"A1:C5","values":[["Region","Fruit","Qty"],["North","apple",3],["South","pear",12],["North","pear",5],["East","teh",7]]})");
+  tools_engine(c, "insert.pivotTable",
+               R"({"range":"A1:C5","destination":"Sheet1!F2","rows":["Region"],"values":["Qty","Qty"]})");
+  (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
+  tools_settle(c);
+  const JsonValue win = *tools_report(c).find("window");
+  const double window_w = win.items()[0].as_number().as_f64();
+  const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+  std::filesystem::create_directories(gallery);
+  // The default width, then the grip dragged as far as it goes each way.
+  for (const double to_x : {-1.0, window_w - 10, 10.0}) {
+    SCOPED_TRACE("grip dragged to " + std::to_string(to_x));
+    if (to_x >= 0) {
+      const ToolsRect grip = tools_pane_controls(c)["pivotFields.grip"];
+      (void)tools_call(c, "ui.drag",
+                       R"({"x":)" + std::to_string(grip.x + 2) + R"(,"y":)" + std::to_string(grip.y + grip.h / 2) +
+                           R"(,"toX":)" + std::to_string(to_x) + R"(,"toY":)" + std::to_string(grip.y + grip.h / 2) +
+                           R"(,"steps":6})");
+      tools_drain(c);
+    }
+    std::map<std::string, ToolsRect> controls = tools_pane_controls(c);
+    ASSERT_TRUE(controls.count("pivotFields.pane"));
+    const ToolsRect pane = controls["pivotFields.pane"];
+    if (to_x < 0) EXPECT_EQ(pane.w, 280);
+    if (to_x > window_w / 2) EXPECT_EQ(pane.w, 96) << "the narrowest pane";
+    if (to_x >= 0 && to_x < window_w / 2) EXPECT_EQ(pane.w, window_w / 2) << "the widest pane";
+    EXPECT_LE(pane.x + pane.w, window_w + 0.5) << "the pane ends at the window's edge";
+    for (const char* name : {"pivotFields.close", "pivotFields.area.filters", "pivotFields.area.columns",
+                             "pivotFields.area.rows", "pivotFields.area.values", "pivotFields.refresh",
+                             "pivotFields.calculatedField", "pivotFields.reportLayout"}) {
+      ASSERT_TRUE(controls.count(name)) << name;
+      const ToolsRect& r = controls[name];
+      EXPECT_TRUE(r.inside(pane)) << name << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " in " << pane.x
+                                  << " " << pane.w;
+      EXPECT_GT(r.w, 0) << name;
+    }
+    // The right column stands right of the left one, with the pane's margin after it.
+    EXPECT_LT(controls["pivotFields.area.filters"].x, controls["pivotFields.area.columns"].x);
+    EXPECT_LE(controls["pivotFields.area.values"].x + controls["pivotFields.area.values"].w, pane.x + pane.w - 8);
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / ("pivotFields-width" + std::to_string(static_cast<int>(pane.w)) + ".png"), std::ios::binary)
+        << png;
+  }
+
+  // A field dragged from the list onto Rows with the pointer held: one
+  // pivot.addField naming Rows.
+  std::map<std::string, ToolsRect> controls = tools_pane_controls(c);
+  const std::size_t journal_before = tools_call(c, "engine.journal").items().size();
+  const ToolsRect fruit = controls["pivotFields.field.Fruit"];
+  const ToolsRect rows = controls["pivotFields.area.rows"];
+  ASSERT_GT(fruit.w, 0);
+  (void)tools_call(c, "ui.drag",
+                   R"({"x":)" + std::to_string(fruit.x + 30) + R"(,"y":)" + std::to_string(fruit.y + fruit.h / 2) +
+                       R"(,"toX":)" + std::to_string(rows.x + rows.w / 2) + R"(,"toY":)" +
+                       std::to_string(rows.y + rows.h / 2) + R"(,"steps":12})");
+  tools_drain(c);
+  const std::vector<std::string> sent = tools_journal_since(c, journal_before);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"(pivot.addField {"area":"rows","field":"Fruit","pivot":"PivotTable1"})");
+  EXPECT_TRUE(tools_drew(tools_texts(c, "Pane: pivotFields"), "Fruit \xE2\x96\xBE")) << "Fruit stands in Rows";
+
+  // Close hides the pane while the active cell stays in the PivotTable; it
+  // comes back once the cell has left it.
+  const ToolsRect close = tools_pane_controls(c)["pivotFields.close"];
+  (void)tools_call(c, "ui.click",
+                   R"({"x":)" + std::to_string(close.x + close.w / 2) + R"(,"y":)" + std::to_string(close.y + close.h / 2) + "}");
+  tools_settle(c);
+  EXPECT_FALSE(tools_pane_controls(c).count("pivotFields.pane"));
+  (void)tools_call(c, "ui.cell.click", R"({"cell":"G4"})");
+  tools_settle(c);
+  EXPECT_FALSE(tools_pane_controls(c).count("pivotFields.pane")) << "another cell of the same PivotTable";
+  (void)tools_call(c, "ui.cell.click", R"({"cell":"B9"})");
+  tools_settle(c);
+  (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
+  tools_settle(c);
+  EXPECT_TRUE(tools_pane_controls(c).count("pivotFields.pane"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "engine/engine.h"
 #include "gui/panes/internal/task_panes.h"
 #include "gui/panes/pivot_fields/internal/pivot_fields.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -27,10 +29,13 @@ struct PaneFrame {
 
 constexpr float kTitleRow = 30.0f;
 constexpr float kGrip = 6.0f;
+// The body's inner margin on either side.
+constexpr float kBodyMargin = 10.0f;
 
 // Draws a pane frame at the right of the area; returns the area left of it.
-template <typename Body>
-Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, bool closable, Body&& body) {
+// `close` runs when the title row's Close button is clicked.
+template <typename Close, typename Body>
+Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const ViewRow& row, Close&& close, Body&& body) {
   const float max_w = std::max(area.w / 2, 300.0f);
   frame.width = std::clamp(frame.width, kMinPaneWidth, max_w);
   ImGui::SetNextWindowPos(ImVec2(area.x + area.w - frame.width, area.y));
@@ -43,31 +48,37 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  // The title row: the pane's caption and its Close button.
+  app.pane_controls.push_back(
+      GuiApp::PaneControl{std::string(row.id) + ".pane", "", Rect{origin.x, origin.y, frame.width, area.h}});
+  // The title row: the pane's caption, cut short of its Close button.
+  const float side = kTitleRow - 8;
+  const float close_x = origin.x + frame.width - side - 6;
   const ui::ShownText title = ui::tr(row.title);
+  dl->PushClipRect(origin, ImVec2(close_x - 2, origin.y + kTitleRow), true);
   ui::text_at(dl, origin.x + 12, origin.y + (kTitleRow - ImGui::GetTextLineHeight()) / 2, ImGui::GetColorU32(ImGuiCol_Text),
               title);
-  if (closable) {
-    const float side = kTitleRow - 8;
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + frame.width - side - 6, origin.y + 4));
-    if (ImGui::InvisibleButton("##close", ImVec2(side, side))) close_task_pane(app);
-    const ImVec2 a = ImGui::GetItemRectMin();
-    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(230, 230, 230, 255), 3);
-    DrawListIconPainter icons(dl);
-    paint_icon(icons, IconRect{a.x + 4, a.y + 4, side - 8, side - 8}, Icon::Close,
-               icon_colour(ImGui::GetColorU32(ImGuiCol_Text)));
-    note_pane_control(app, std::string(row.id) + ".close", "Close");
-  }
+  dl->PopClipRect();
+  ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + 4));
+  if (ImGui::InvisibleButton("##close", ImVec2(side, side))) close();
+  const ImVec2 a = ImGui::GetItemRectMin();
+  if (ImGui::IsItemHovered()) dl->AddRectFilled(a, ImVec2(a.x + side, a.y + side), dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(230, 230, 230, 255), 3);
+  DrawListIconPainter icons(dl);
+  paint_icon(icons, IconRect{a.x + 4, a.y + 4, side - 8, side - 8}, Icon::Close,
+             icon_colour(ImGui::GetColorU32(ImGuiCol_Text)));
+  note_pane_control(app, std::string(row.id) + ".close", "Close");
   dl->AddLine(ImVec2(origin.x, origin.y + kTitleRow), ImVec2(origin.x + frame.width, origin.y + kTitleRow),
               dark ? IM_COL32(80, 80, 80, 255) : IM_COL32(225, 225, 225, 255));
   // The body scrolls under the title row.
-  ImGui::SetCursorScreenPos(ImVec2(origin.x + 10, origin.y + kTitleRow + 6));
-  ImGui::BeginChild("##body", ImVec2(frame.width - 14, area.h - kTitleRow - 10), false);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + kBodyMargin, origin.y + kTitleRow + 6));
+  ImGui::BeginChild("##body", ImVec2(frame.width - 2 * kBodyMargin, area.h - kTitleRow - 10), false);
   body();
   ImGui::EndChild();
-  // The grip along the left edge.
+  // The grip along the left edge, which lies in the window's padding: the
+  // window's own clip rectangle would leave only its last point hoverable.
+  ImGui::PushClipRect(origin, ImVec2(origin.x + kGrip, origin.y + area.h), false);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));
   ImGui::InvisibleButton("##grip", ImVec2(kGrip, area.h));
+  ImGui::PopClipRect();
   if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   if (ImGui::IsItemActive()) frame.width = std::clamp(frame.width - ImGui::GetIO().MouseDelta.x, kMinPaneWidth, max_w);
   note_pane_control(app, std::string(row.id) + ".grip", "");
@@ -113,19 +124,27 @@ bool run_pane_command(GuiApp& app, std::string_view command, core::json::JsonVal
 Rect show_side_panes(GuiApp& app, Rect area, bool dark) {
   static PaneFrame task_frame{"task_pane", 300};
   static PaneFrame pivot_frame{"pivot_pane", 280};
+  // The PivotTable whose pane the user closed: it stays closed until the
+  // active cell leaves that PivotTable.
+  static std::optional<std::pair<std::uint64_t, std::string>> pivot_closed;
   app.pane_controls.clear();
   if (std::optional<std::string> pane = decide_task_pane(app)) {
     if (const ViewRow* row = find_pane(*pane); row != nullptr && row->draw != nullptr) {
-      area = pane_at_right(app, area, task_frame, dark, *row, true, [&app, row] {
+      area = pane_at_right(app, area, task_frame, dark, *row, [&app] { close_task_pane(app); }, [&app, row] {
         const i18n::TextScreen screen("Pane: " + std::string(row->id));
         row->draw(app);
       });
     }
   }
-  if (std::optional<std::string> pivot = pivot_at_active_cell(app)) {
+  const std::optional<std::string> pivot = pivot_at_active_cell(app);
+  const engine::Document* doc = app.engine.active_document();
+  const std::optional<std::pair<std::uint64_t, std::string>> at =
+      pivot && doc != nullptr ? std::optional(std::pair{doc->id, *pivot}) : std::nullopt;
+  if (pivot_closed != at) pivot_closed.reset();
+  if (at && !pivot_closed) {
     const ViewRow* row = find_pane("pivotFields");
     if (row != nullptr && pivot_pane_model(app, *pivot) != nullptr) {
-      area = pane_at_right(app, area, pivot_frame, dark, *row, false, [&app, row] {
+      area = pane_at_right(app, area, pivot_frame, dark, *row, [&at] { pivot_closed = at; }, [&app, row] {
         const i18n::TextScreen screen("Pane: " + std::string(row->id));
         row->draw(app);
       });

@@ -1,7 +1,8 @@
 // The side panes at the right of the grid: the PivotTable Fields pane while
 // the active cell is in a PivotTable, and the one task pane, each with a
-// title row, a Close button (the task pane), a scrolling body and a resize
-// grip. Included only by the shell's sources.
+// title row, a Close button (the PivotTable pane's hides it until the active
+// cell leaves that PivotTable), a scrolling body and a resize grip. Included
+// only by the shell's sources.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 // Layout. It draws from the model kept per revision.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gui/chrome/internal/palette.h"
@@ -84,6 +85,7 @@ void pivot_area_box(GuiApp& app, const std::string& pivot, const PivotArea& area
   ImGui::EndChild();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
+  note_pane_control(app, "pivotFields.area." + std::string(area.key), area.label);
   if (std::optional<std::pair<std::string, std::string>> drop = pivot_drop_target()) {
     const std::optional<std::string_view> from =
         drop->first.empty() ? std::nullopt : std::optional<std::string_view>(drop->first);
@@ -101,7 +103,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
   const Palette& palette = Palette::of(effective_dark(app));
   // The pane's title row already names it.
   ImGui::PushStyleColor(ImGuiCol_Text, pivot_colour(palette.text_secondary));
-  ui::label(ui::tr("Choose fields to add to report:"));
+  ui::label_wrapped(ui::tr("Choose fields to add to report:"), 0.0f);
   ImGui::PopStyleColor();
   // The model may be replaced by a command below: act on copies.
   const PivotPaneModel shown = *model;
@@ -117,6 +119,7 @@ void draw_pivot_fields_pane(GuiApp& app) {
       bool ticked = row.ticked;
       if (ui::checkbox(ui::as_is(row.name, ui::AsIs::Name), &ticked, "field." + std::to_string(i)))
         action = pivot_field_toggle(*name, row, ticked);
+      note_pane_control(app, "pivotFields.field." + row.name, row.name);
       if (!row.samples.empty()) ui::item_tooltip(ui::as_is(row.samples, ui::AsIs::CellContent));
       pivot_drag_source("", row.name);
     }
@@ -135,16 +138,39 @@ void draw_pivot_fields_pane(GuiApp& app) {
     ImGui::EndTable();
   }
   ImGui::Separator();
-  if (ui::button(ui::tr("Refresh"), "pv_refresh")) action = pivot_refresh(*name);
-  ImGui::SameLine();
-  if (ui::button(ui::tr("Calculated Field\xE2\x80\xA6"), "pv_calc")) action = pivot_calculated_field(*name);
-  ImGui::SetNextItemWidth(140);
+  // The bottom row, one line where the pane is wide enough; a control
+  // that does not fit starts the next line and is cut to the pane's width.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float line_left = ImGui::GetContentRegionAvail().x;
+  auto place = [&](float w) {
+    if (line_left < ImGui::GetContentRegionAvail().x && w + style.ItemSpacing.x <= line_left) {
+      ImGui::SameLine();
+      line_left -= style.ItemSpacing.x;
+    } else {
+      line_left = ImGui::GetContentRegionAvail().x;
+    }
+    const float shown = std::min(w, line_left);
+    line_left -= shown;
+    return shown;
+  };
+  auto text_w = [&](const ui::ShownText& t) {
+    const std::string_view v = t.shown();
+    return ImGui::CalcTextSize(v.data(), v.data() + v.size()).x + 2 * style.FramePadding.x;
+  };
+  const ui::ShownText refresh = ui::tr("Refresh");
+  if (ui::button(refresh, "pv_refresh", place(text_w(refresh)))) action = pivot_refresh(*name);
+  note_pane_control(app, "pivotFields.refresh", "Refresh");
+  const ui::ShownText calc = ui::tr("Calculated Field\xE2\x80\xA6");
+  if (ui::button(calc, "pv_calc", place(text_w(calc)))) action = pivot_calculated_field(*name);
+  note_pane_control(app, "pivotFields.calculatedField", calc.shown());
+  ImGui::SetNextItemWidth(place(140.0f));
   if (ui::begin_combo("pv_layout", ui::tr("Report Layout"))) {
     for (const PivotAction& a : pivot_layout_entries(*name)) {
       if (ui::selectable(ui::tr(a.label), false, a.label)) action = a;
     }
     ImGui::EndCombo();
   }
+  note_pane_control(app, "pivotFields.reportLayout", "Report Layout");
   if (action) (void)run_pivot_action(app, *action);
 }
 
