@@ -164,6 +164,78 @@ bool ItemSelection::contains(const model::Workbook& workbook, const Value& value
   return it != by_key_.end() && it->second;
 }
 
+FieldItemSampler::FieldItemSampler(const model::Workbook& workbook, std::string_view number_format)
+    : workbook_(workbook), number_format_(number_format) {}
+
+void FieldItemSampler::add(const Value& raw, std::uint64_t record) {
+  if (full()) return;
+  if (raw.is_array()) {
+    add(raw.to_scalar().is_array() ? Value() : raw.to_scalar(), record);
+    return;
+  }
+  switch (raw.kind()) {
+    case core::ValueKind::Number:
+      if (!numbers_.contains(std::bit_cast<std::uint64_t>(raw.number_value()))) add_new(raw, record);
+      return;
+    case core::ValueKind::Text: {
+      const std::string_view text = raw.text_value();
+      if (texts_.find(text) != texts_.end()) return;
+      const std::string lower = core::to_lower_full(text);
+      if (const auto it = lower_texts_.find(lower); it != lower_texts_.end()) {
+        // Another spelling of a held item: remembered as stored, while that
+        // memory stays within a few times the item limit.
+        if (texts_.size() < 4 * kMaxListedItems) texts_.emplace(std::string(text), it->second);
+        return;
+      }
+      add_new(raw, record);
+      return;
+    }
+    case core::ValueKind::Bool:
+    case core::ValueKind::Error: {
+      const std::string label = raw.is_bool() ? (raw.bool_value() ? "TRUE" : "FALSE")
+                                              : std::string(core::as_str(raw.error_value()));
+      if (!others_.contains(label)) add_new(raw, record);
+      return;
+    }
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array:
+      if (!blank_) add_new(Value(), record);
+      return;
+  }
+}
+
+void FieldItemSampler::add_new(const Value& value, std::uint64_t record) {
+  const std::size_t at = items_.size();
+  items_.push_back(make_pivot_item(workbook_, value, PivotDateGroup::None, number_format_, record).item);
+  switch (value.kind()) {
+    case core::ValueKind::Number:
+      numbers_.emplace(std::bit_cast<std::uint64_t>(value.number_value()), at);
+      break;
+    case core::ValueKind::Text:
+      texts_.emplace(std::string(value.text_value()), at);
+      lower_texts_.emplace(core::to_lower_full(value.text_value()), at);
+      break;
+    case core::ValueKind::Bool:
+    case core::ValueKind::Error:
+      others_.emplace(items_.back().label, at);
+      break;
+    case core::ValueKind::Empty:
+    case core::ValueKind::Array:
+      blank_ = at;
+      break;
+  }
+}
+
+std::vector<std::string> FieldItemSampler::labels(std::size_t limit) const {
+  std::vector<std::size_t> order(items_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return compare_pivot_items(items_[a], items_[b]) < 0; });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < order.size() && i < limit; ++i) out.push_back(items_[order[i]].label);
+  return out;
+}
+
 std::vector<std::string> field_items(const model::Workbook& workbook, const PivotSource& source,
                                      std::size_t column, PivotDateGroup group, std::size_t limit) {
   std::vector<PivotItem> items;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -73,6 +75,39 @@ class ItemSelection {
  private:
   model::PivotDateGroup group_;
   std::unordered_map<std::string, bool> by_key_;  // per item key: selected
+};
+
+// The distinct items of one column without date grouping, fed value by
+// value in record order: the items field_items finds over the same values,
+// with no text built per value. Each kind of value is looked up by what
+// makes it an item (a number's bits, a text as stored, then lower-cased),
+// so a column of a million records costs one hash lookup a value.
+class FieldItemSampler {
+ public:
+  FieldItemSampler(const model::Workbook& workbook, std::string_view number_format);
+  // Holds more items than field_items reads on to: later values are ignored.
+  bool full() const { return items_.size() > kMaxListedItems; }
+  bool has_blank() const { return blank_.has_value(); }
+  void add(const core::Value& value, std::uint64_t record);
+  // The labels of the first `limit` items in item order.
+  std::vector<std::string> labels(std::size_t limit) const;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using TextIndex = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+  void add_new(const core::Value& value, std::uint64_t record);
+
+  const model::Workbook& workbook_;
+  std::string number_format_;
+  std::vector<PivotItem> items_;
+  std::unordered_map<std::uint64_t, std::size_t> numbers_;  // by the number's bits
+  TextIndex texts_;        // by the text as stored
+  TextIndex lower_texts_;  // by the lower-cased text: what makes two texts one item
+  TextIndex others_;       // errors and logicals by their label
+  std::optional<std::size_t> blank_;
 };
 
 // The labels of a column's distinct items in item order, at most `limit`.

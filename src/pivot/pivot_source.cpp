@@ -12,6 +12,7 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "numfmt/number_format.h"
+#include "pivot/pivot_items.h"
 
 namespace tabloom::pivot {
 
@@ -46,19 +47,19 @@ core::Result<RangeRef> cut_to_used(const model::Sheet& sheet, const RangeRef& ra
 // an array stands for its first element.
 Value record_value(const Value& v) { return v.is_array() ? v.to_scalar() : v; }
 
-// Reads the rows under the header, keeping those that hold a value. Stored
-// cells and spilled values are merged in row-major order, so only positions
-// that hold something are visited.
-void read_records(const model::Sheet& sheet, const RangeRef& range, PivotSource& out) {
-  const std::size_t width = range.col_count();
-  std::vector<bool> has_value(width, false);
-  std::vector<bool> mixed(width, false);
-  if (range.row_count() < 2) {
-    out.numeric.assign(width, false);
-    return;
-  }
-  const RangeRef body = RangeRef::make(range.start.row + 1, range.start.col, range.end.row, range.end.col);
+// The rows under the header, that is the range without its header row;
+// none for a range of the header alone.
+std::optional<RangeRef> body_of(const RangeRef& range) {
+  if (range.row_count() < 2) return std::nullopt;
+  return RangeRef::make(range.start.row + 1, range.start.col, range.end.row, range.end.col);
+}
 
+// Every position of the body that holds something, in row-major order, with
+// what it holds: stored cells and spilled values merged, so only positions
+// that hold something are visited. A stored cell that is filled wins over a
+// value spilled onto it.
+template <class Put>
+void walk_body(const model::Sheet& sheet, const RangeRef& body, Put&& put) {
   model::CellCursor cells = sheet.cells.iter_range(body).cursor();
   auto spill = sheet.spill_values.lower_bound(body.start);
   auto spill_in_body = [&]() {
@@ -70,32 +71,6 @@ void read_records(const model::Sheet& sheet, const RangeRef& range, PivotSource&
     }
     return false;
   };
-
-  std::vector<Value> row_values;
-  std::uint32_t current_row = 0;
-  bool row_open = false;
-  bool row_has_data = false;
-  auto close_row = [&]() {
-    if (row_open && row_has_data) out.records.push_back(std::move(row_values));
-    row_open = false;
-    row_has_data = false;
-  };
-  auto put = [&](core::CellRef pos, const Value& raw) {
-    if (!row_open || pos.row != current_row) {
-      close_row();
-      row_values.assign(width, Value());
-      current_row = pos.row;
-      row_open = true;
-    }
-    Value v = record_value(raw);
-    if (v.is_empty()) return;
-    const std::size_t c = pos.col - body.start.col;
-    row_has_data = true;
-    has_value[c] = true;
-    if (!v.is_number()) mixed[c] = true;
-    row_values[c] = std::move(v);
-  };
-
   model::CellOrder before;
   for (;;) {
     const bool have_cell = !cells.done();
@@ -117,6 +92,43 @@ void read_records(const model::Sheet& sheet, const RangeRef& range, PivotSource&
       ++spill;
     }
   }
+}
+
+// Reads the rows under the header, keeping those that hold a value.
+void read_records(const model::Sheet& sheet, const RangeRef& range, PivotSource& out) {
+  const std::size_t width = range.col_count();
+  std::vector<bool> has_value(width, false);
+  std::vector<bool> mixed(width, false);
+  const std::optional<RangeRef> body = body_of(range);
+  if (!body) {
+    out.numeric.assign(width, false);
+    return;
+  }
+
+  std::vector<Value> row_values;
+  std::uint32_t current_row = 0;
+  bool row_open = false;
+  bool row_has_data = false;
+  auto close_row = [&]() {
+    if (row_open && row_has_data) out.records.push_back(std::move(row_values));
+    row_open = false;
+    row_has_data = false;
+  };
+  walk_body(sheet, *body, [&](core::CellRef pos, const Value& raw) {
+    if (!row_open || pos.row != current_row) {
+      close_row();
+      row_values.assign(width, Value());
+      current_row = pos.row;
+      row_open = true;
+    }
+    Value v = record_value(raw);
+    if (v.is_empty()) return;
+    const std::size_t c = pos.col - body->start.col;
+    row_has_data = true;
+    has_value[c] = true;
+    if (!v.is_number()) mixed[c] = true;
+    row_values[c] = std::move(v);
+  });
   close_row();
 
   out.numeric.resize(width);
@@ -193,8 +205,11 @@ core::Result<ResolvedPivotSource> resolve_pivot_source(const model::Workbook& wo
   }
 }
 
-core::Result<PivotSource> validate_pivot_source(const model::Workbook& workbook, std::string_view text,
-                                                std::size_t default_sheet) {
+namespace {
+
+// The source resolved, with its field names and formats; no records read.
+core::Result<PivotSource> read_source_fields(const model::Workbook& workbook, std::string_view text,
+                                             std::size_t default_sheet) {
   YXO_ASSIGN_OR_RETURN(ResolvedPivotSource resolved, resolve_pivot_source(workbook, text, default_sheet));
   const model::Sheet* sheet = workbook.sheet(resolved.sheet);
   if (sheet == nullptr) return bad_reference();
@@ -244,10 +259,90 @@ core::Result<PivotSource> validate_pivot_source(const model::Workbook& workbook,
     }
   }
 
-  read_records(*sheet, range, out);
-  out.dates.resize(width);
-  for (std::size_t c = 0; c < width; ++c)
-    out.dates[c] = out.numeric[c] && is_date_format(out.number_formats[c]);
+  return out;
+}
+
+void mark_dates(PivotSource& source) {
+  source.dates.resize(source.column_count());
+  for (std::size_t c = 0; c < source.column_count(); ++c)
+    source.dates[c] = source.numeric[c] && is_date_format(source.number_formats[c]);
+}
+
+}  // namespace
+
+core::Result<PivotSource> validate_pivot_source(const model::Workbook& workbook, std::string_view text,
+                                                std::size_t default_sheet) {
+  YXO_ASSIGN_OR_RETURN(PivotSource out, read_source_fields(workbook, text, default_sheet));
+  read_records(*workbook.sheet(out.sheet), out.range, out);
+  mark_dates(out);
+  return out;
+}
+
+core::Result<PivotFieldSummary> summarize_pivot_source(const model::Workbook& workbook, std::string_view text,
+                                                       std::size_t default_sheet, std::size_t sample_limit) {
+  YXO_ASSIGN_OR_RETURN(PivotSource shape, read_source_fields(workbook, text, default_sheet));
+  const std::size_t width = shape.column_count();
+  std::vector<FieldItemSampler> samplers;
+  samplers.reserve(width);
+  for (std::size_t c = 0; c < width; ++c) samplers.emplace_back(workbook, shape.format_of(c));
+  std::vector<bool> has_value(width, false);
+  std::vector<bool> mixed(width, false);
+  std::uint64_t records = 0;
+
+  if (const std::optional<RangeRef> body = body_of(shape.range)) {
+    // Per column, the last record that gave it a value: a record leaves the
+    // columns it gave nothing blank, as its record would hold them.
+    std::vector<std::uint64_t> given(width, 0);
+    std::size_t wanting_blank = width;  // columns still without a blank item, and not full
+    std::uint32_t current_row = 0;
+    bool row_open = false;
+    bool row_has_data = false;
+    auto close_row = [&] {
+      if (row_open && row_has_data) {
+        ++records;
+        if (wanting_blank > 0) {
+          wanting_blank = 0;
+          for (std::size_t c = 0; c < width; ++c) {
+            FieldItemSampler& s = samplers[c];
+            if (given[c] != records) s.add(Value(), records - 1);
+            if (!s.has_blank() && !s.full()) ++wanting_blank;
+          }
+        }
+      }
+      row_open = false;
+      row_has_data = false;
+    };
+    walk_body(*workbook.sheet(shape.sheet), *body, [&](core::CellRef pos, const Value& raw) {
+      if (!row_open || pos.row != current_row) {
+        close_row();
+        current_row = pos.row;
+        row_open = true;
+      }
+      Value scalar;
+      const Value* shown = &raw;
+      if (raw.is_array()) shown = &(scalar = record_value(raw));
+      const Value& v = *shown;
+      if (v.is_empty()) return;
+      const std::size_t c = pos.col - body->start.col;
+      row_has_data = true;
+      has_value[c] = true;
+      if (!v.is_number()) mixed[c] = true;
+      given[c] = records + 1;
+      samplers[c].add(v, records);
+    });
+    close_row();
+  }
+
+  PivotFieldSummary out;
+  out.records = records;
+  out.numeric.resize(width);
+  for (std::size_t c = 0; c < width; ++c) out.numeric[c] = has_value[c] && !mixed[c];
+  shape.numeric = out.numeric;
+  mark_dates(shape);
+  out.dates = shape.dates;
+  out.samples.reserve(width);
+  for (const FieldItemSampler& s : samplers) out.samples.push_back(s.labels(sample_limit));
+  out.field_names = std::move(shape.field_names);
   return out;
 }
 

@@ -51,6 +51,18 @@ struct ResolvedPivotSource {
   core::RangeRef range;
 };
 
+// What a field list shows of a source: the fields with their types and the
+// first item labels of each, and the number of records. Read in one pass
+// over the cells without keeping the records, so a source of a million
+// records costs no record of its own.
+struct PivotFieldSummary {
+  std::vector<std::string> field_names;
+  std::vector<bool> numeric;
+  std::vector<bool> dates;
+  std::vector<std::vector<std::string>> samples;  // per column: field_items(..., None, limit)
+  std::uint64_t records = 0;
+};
+
 // The sheet and rectangle the text names; the default sheet stands for a
 // text without a sheet name. Reads the workbook only.
 core::Result<ResolvedPivotSource> resolve_pivot_source(const model::Workbook& workbook, std::string_view text,
@@ -58,6 +70,11 @@ core::Result<ResolvedPivotSource> resolve_pivot_source(const model::Workbook& wo
 // The source resolved and read: unique header names, formats, types, records.
 core::Result<PivotSource> validate_pivot_source(const model::Workbook& workbook, std::string_view text,
                                                 std::size_t default_sheet);
+
+// The summary of the source validate_pivot_source reads, with at most
+// `sample_limit` labels a field; fails as validate_pivot_source fails.
+core::Result<PivotFieldSummary> summarize_pivot_source(const model::Workbook& workbook, std::string_view text,
+                                                       std::size_t default_sheet, std::size_t sample_limit);
 
 // The text cut at its last "!": the sheet part without its quotes (doubled
 // quotes undone) and the range part. Without "!" the whole text is the range.

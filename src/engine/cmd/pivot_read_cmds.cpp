@@ -62,8 +62,11 @@ JsonValue describe_pivot(const model::Workbook& wb, std::size_t sheet, const mod
   return o;
 }
 
-JsonValue describe_source_field(const model::PivotTable& p, const pivot::PivotSource& source,
-                                const model::Workbook& wb, std::size_t column) {
+// The number of item labels a source field shows as its samples.
+constexpr std::size_t kFieldSamples = 5;
+
+JsonValue describe_source_field(const model::PivotTable& p, const pivot::PivotFieldSummary& source,
+                                std::size_t column) {
   const std::string& h = source.field_names[column];
   auto on = [&](const auto& list) {
     return std::any_of(list.begin(), list.end(),
@@ -75,8 +78,7 @@ JsonValue describe_source_field(const model::PivotTable& p, const pivot::PivotSo
   if (on(p.values)) areas.push_back("values");
   if (on(p.filters) && !has_axis_field(p, h)) areas.push_back("filters");
   JsonValue samples = JsonValue::array();
-  for (std::string& l : pivot::field_items(wb, source, column, model::PivotDateGroup::None, 5))
-    samples.push_back(std::move(l));
+  for (const std::string& l : source.samples[column]) samples.push_back(l);
   JsonValue o = JsonValue::object();
   o.set_ordered("areas", std::move(areas));
   o.set_ordered("date", static_cast<bool>(source.dates[column]));
@@ -105,11 +107,13 @@ PivotHandlerResult pivot_fields(Engine& engine, const JsonValue& args) {
   if (sheet == nullptr || at.index >= sheet->pivots.size()) return pivot_failure(std::string(kNoSuchPivot));
   const model::PivotTable& p = sheet->pivots[at.index];
   JsonValue out = describe_pivot(wb, at.sheet, p);
-  const core::Result<pivot::PivotSource> source = pivot::validate_pivot_source(wb, p.source, at.sheet);
+  // The field list needs the types, samples and count of the records, not
+  // the records themselves: one pass over the source's cells.
+  const core::Result<pivot::PivotFieldSummary> source =
+      pivot::summarize_pivot_source(wb, p.source, at.sheet, kFieldSamples);
   JsonValue fields = JsonValue::array();
   if (source.ok()) {
-    for (std::size_t c = 0; c < source->column_count(); ++c)
-      fields.push_back(describe_source_field(p, *source, wb, c));
+    for (std::size_t c = 0; c < source->field_names.size(); ++c) fields.push_back(describe_source_field(p, *source, c));
   }
   for (const model::PivotCalcField& c : p.calculated_fields) {
     const bool shown = std::any_of(p.values.begin(), p.values.end(), [&](const model::PivotValue& v) {
@@ -129,7 +133,7 @@ PivotHandlerResult pivot_fields(Engine& engine, const JsonValue& args) {
   }
   out.set_ordered("fields", std::move(fields));
   if (source.ok()) {
-    out.set_ordered("records", static_cast<std::uint64_t>(source->records.size()));
+    out.set_ordered("records", source->records);
   } else {
     out.set_ordered("error", source.error());
   }
