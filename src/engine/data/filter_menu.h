@@ -28,5 +28,9 @@ struct FilterMenuItems {
 
 // Empty when the sheet has no AutoFilter or the column lies outside it.
 FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet, std::uint32_t column);
+// The same list with each row's value and style looked up in the sheet one
+// row at a time; filter_menu_items walks the column's cells once instead.
+FilterMenuItems filter_menu_items_row_by_row(const model::Workbook& workbook, std::uint64_t sheet,
+                                             std::uint32_t column);
 
 }  // namespace tabloom::engine

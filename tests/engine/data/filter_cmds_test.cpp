@@ -3,7 +3,10 @@
 // arguments that leave no filter behind, clearing, protection and undo.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data_test_util.h"
 #include "engine/data/filter_menu.h"
@@ -224,6 +227,104 @@ TEST_F(FilterMenuTest, ManyDistinctValuesAreCutAtTheEntryLimit) {
   EXPECT_TRUE(items.truncated);
   prepare([](model::Workbook&, model::Sheet& s) { s.autofilter->range = test_util::rng("A:A"); });
   EXPECT_TRUE(filter_menu_items(*doc().workbook, 0, 0).truncated);
+}
+
+}  // namespace
+}  // namespace tabloom::engine::data_test
+
+namespace tabloom::engine::data_test {
+namespace {
+
+std::string whole_menu_text(const FilterMenuItems& items) {
+  std::string out;
+  for (const auto& [d, checked] : items.dates) {
+    out += std::to_string(static_cast<int>(d.grouping)) + ":" + std::to_string(d.year) + "-" + std::to_string(d.month) +
+           "-" + std::to_string(d.day) + " " + std::to_string(d.hour) + ":" + std::to_string(d.minute) + ":" +
+           std::to_string(d.second) + (checked ? "+ " : "- ");
+  }
+  for (const auto& [text, checked] : items.values) out += text + (checked ? "+ " : "- ");
+  return out + (items.truncated ? "(truncated)" : "");
+}
+
+class FilterMenuWalkTest : public DataTest {};
+
+// Walking the column's stored cells once lists what looking up every row
+// lists: rows without a stored cell (blank, or holding a spilled value
+// styled by its row or column), stored cells without a value but with a
+// style, dates and times, other columns' criteria, the column's own
+// criterion and the entry limit.
+TEST_F(FilterMenuWalkTest, WalkingTheColumnListsWhatLookingUpEachRowLists) {
+  struct WalkCase {
+    const char* name;
+    std::function<void(model::Workbook&, model::Sheet&)> fill;
+    std::vector<std::pair<std::string, std::string>> commands;
+  };
+  auto styled = [](model::Workbook& wb, std::string_view code) {
+    model::Style style;
+    style.num_fmt = model::NumFmt(code);
+    return wb.styles.intern(style);
+  };
+  const std::vector<WalkCase> cases = {
+      {"gaps, spills styled by row and column, empty styled cells",
+       [&](model::Workbook& wb, model::Sheet& s) {
+         s.set_cell(0, 0, model::Cell::from_value(core::Value::text("Head")));
+         s.set_cell(0, 1, model::Cell::from_value(core::Value::text("Other")));
+         const model::StyleId date = styled(wb, "yyyy-mm-dd");
+         const model::StyleId time = styled(wb, "yyyy-mm-dd hh:mm");
+         for (std::uint32_t row = 1; row <= 40; row += 3) {
+           s.set_cell(row, 0, model::Cell::from_value(core::Value::text(row % 2 ? "odd" : "Even")));
+           s.set_cell(row, 1, model::Cell::from_value(core::Value::number(row % 5)));
+         }
+         model::Cell empty_dated;
+         empty_dated.style = date;
+         s.set_cell(5, 0, empty_dated);
+         s.spill_values[core::CellRef{8, 0}] = core::Value::number(45000);
+         s.rows[8].style = date;
+         s.spill_values[core::CellRef{11, 0}] = core::Value::number(45000.5);
+         s.rows[11].style = time;
+         s.spill_values[core::CellRef{14, 0}] = core::Value::number(45001);
+         s.cols[0].style = date;
+         // The same number again, styled otherwise by its row: another entry.
+         s.spill_values[core::CellRef{20, 0}] = core::Value::number(45000);
+         s.rows[20].style = styled(wb, "0.00");
+         s.spill_values[core::CellRef{41, 0}] = core::Value::text("past the range");
+         s.autofilter = model::AutoFilter{core::RangeRef::make(0, 0, 40, 1), {}};
+       },
+       {}},
+      {"rows hidden by another column's criterion, and the column's own",
+       [](model::Workbook&, model::Sheet& s) {
+         s.set_cell(0, 0, model::Cell::from_value(core::Value::text("Name")));
+         s.set_cell(0, 1, model::Cell::from_value(core::Value::text("Qty")));
+         for (std::uint32_t row = 1; row <= 30; ++row) {
+           if (row % 4 != 0) s.set_cell(row, 0, model::Cell::from_value(core::Value::text("n" + std::to_string(row % 6))));
+           s.set_cell(row, 1, model::Cell::from_value(core::Value::number(row)));
+         }
+         s.autofilter = model::AutoFilter{core::RangeRef::make(0, 0, 30, 1), {}};
+       },
+       {{"data.filterBy", R"({"column":1,"top":{"count":10}})"},
+        {"data.filterBy", R"({"column":0,"values":["n1","n3"],"blanks":true})"}}},
+      {"more distinct values than the entry limit, a few repeated",
+       [](model::Workbook&, model::Sheet& s) {
+         s.set_cell(0, 0, model::Cell::from_value(core::Value::text("N")));
+         for (std::uint32_t row = 1; row <= 10'100; ++row)
+           s.set_cell(row, 0, model::Cell::from_value(core::Value::number(row % 7 == 0 ? 1 : row)));
+         s.autofilter = model::AutoFilter{core::RangeRef::make(0, 0, 10'100, 0), {}};
+       },
+       {}},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.new_workbook();
+    prepare(c.fill);
+    for (const auto& [id, params] : c.commands) EXPECT_EQ(run(id, params).rfind("error", 0), std::string::npos) << id;
+    for (std::uint32_t column = 0; column < 3; ++column) {
+      const std::string walked = whole_menu_text(filter_menu_items(*doc().workbook, 0, column));
+      EXPECT_EQ(walked, whole_menu_text(filter_menu_items_row_by_row(*doc().workbook, 0, column))) << column;
+      if (column == 0) {
+        EXPECT_NE(walked, "");
+      }
+    }
+  }
 }
 
 }  // namespace

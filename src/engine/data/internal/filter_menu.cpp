@@ -90,9 +90,64 @@ bool listed_text(const model::ValuesFilter& filter, std::string_view shown) {
                      [&](const std::string& t) { return core::equals_ascii_ci(t, shown); });
 }
 
-}  // namespace
+// The column's cells row by row, read by a cursor that walks the column's
+// stored cells once: a row without a stored cell holds a spilled value or
+// nothing. Equal to asking the sheet for each row's value and style.
+class ColumnWalk {
+ public:
+  ColumnWalk(const model::Sheet& sheet, std::uint32_t column, std::uint32_t first, std::uint32_t last)
+      : sheet_(sheet),
+        column_(column),
+        cursor_(sheet.cells.iter_range(core::RangeRef::make(first, column, last, column)).cursor()) {}
 
-FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index, std::uint32_t column) {
+  // Rows are asked for in increasing order.
+  void at(std::uint32_t row) {
+    while (!cursor_.done() && cursor_.pos().row < row) cursor_.next();
+    value_ = &kEmpty;
+    style_.reset();
+    if (!cursor_.done() && cursor_.pos().row == row) {
+      const model::CellView cell = cursor_.cell();
+      style_ = cell.style();
+      if (cell.is_filled()) {
+        value_ = &cell.value();
+        return;
+      }
+    }
+    if (!sheet_.spill_values.empty()) {
+      const auto spilled = sheet_.spill_values.find(core::CellRef{row, column_});
+      if (spilled != sheet_.spill_values.end()) value_ = &spilled->second;
+    }
+  }
+  const Value& value() const { return *value_; }
+  model::StyleId style(std::uint32_t row) const { return style_ ? *style_ : sheet_.style_at(row, column_); }
+
+ private:
+  static inline const Value kEmpty;
+  const model::Sheet& sheet_;
+  std::uint32_t column_;
+  model::CellCursor cursor_;
+  const Value* value_ = &kEmpty;
+  std::optional<model::StyleId> style_;
+};
+
+// Each row's value and style asked of the sheet.
+class RowLookup {
+ public:
+  RowLookup(const model::Sheet& sheet, std::uint32_t column, std::uint32_t, std::uint32_t)
+      : sheet_(sheet), column_(column) {}
+  void at(std::uint32_t row) { value_ = sheet_.value_at(row, column_); }
+  const Value& value() const { return value_; }
+  model::StyleId style(std::uint32_t row) const { return sheet_.style_at(row, column_); }
+
+ private:
+  const model::Sheet& sheet_;
+  std::uint32_t column_;
+  Value value_;
+};
+
+template <class Cells>
+FilterMenuItems list_filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index,
+                                       std::uint32_t column) {
   FilterMenuItems out;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || !sheet->autofilter) return out;
@@ -119,10 +174,17 @@ FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t
   std::map<std::pair<ValueKey, std::string>, bool> values;
   bool any_time = false;
   std::unordered_set<SeenCell, SeenCellHash> seen;
+  // Only the other columns' criteria decide which rows are listed.
+  const bool other_criteria = std::any_of(filter.criteria.begin(), filter.criteria.end(),
+                                          [&](const model::FilterPair& pair) { return pair.first != offset; });
+  Cells cells(*sheet, column, first, last);
   for (std::uint32_t row = first;; ++row) {
-    if (row_passes_autofilter(workbook, *sheet, filter, row, stats, offset)) {
-      const Value value = sheet->value_at(row, column);
-      const std::optional<SeenCell> key = seen_key(value, sheet->style_at(row, column));
+    if (!other_criteria || row_passes_autofilter(workbook, *sheet, filter, row, stats, offset)) {
+      cells.at(row);
+      const Value& value = cells.value();
+      // An empty cell lists as "(Blanks)" whatever its style: its style is
+      // not looked up.
+      const std::optional<SeenCell> key = seen_key(value, value.is_empty() ? 0 : cells.style(row));
       if (key && !seen.insert(*key).second) {
         if (row == last) break;
         continue;
@@ -168,6 +230,17 @@ FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t
   }
   for (const auto& entry : values) out.values.emplace_back(entry.first.second, entry.second);
   return out;
+}
+
+}  // namespace
+
+FilterMenuItems filter_menu_items(const model::Workbook& workbook, std::uint64_t sheet_index, std::uint32_t column) {
+  return list_filter_menu_items<ColumnWalk>(workbook, sheet_index, column);
+}
+
+FilterMenuItems filter_menu_items_row_by_row(const model::Workbook& workbook, std::uint64_t sheet_index,
+                                             std::uint32_t column) {
+  return list_filter_menu_items<RowLookup>(workbook, sheet_index, column);
 }
 
 }  // namespace tabloom::engine
