@@ -31,7 +31,11 @@ class PageLayoutViewTest : public test::CommandFixture {
   static std::vector<const PaintedShape*> texts(const std::vector<PaintedShape>& shapes, std::string_view text) {
     std::vector<const PaintedShape*> out;
     for (const PaintedShape& s : shapes)
-      if (s.kind == PaintedShape::Kind::Text && s.text == text) out.push_back(&s);
+      // Only where the clip lets it show: a page's cell painter also emits
+      // the overflow of cells standing on other pages, clipped away.
+      if (s.kind == PaintedShape::Kind::Text && s.text == text && !s.points.empty() &&
+          s.points.front().x >= s.clip.left && s.points.front().x < s.clip.right)
+        out.push_back(&s);
     return out;
   }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }

@@ -50,6 +50,61 @@ std::vector<float> layout_rect(const JsonValue& v, std::string_view key) {
   return out;
 }
 
+
+// Waits until every injected event has been handled, and a few frames more.
+JsonValue layout_settled(mcp::ControlClient& client) {
+  JsonValue r;
+  for (int i = 0; i < 300; ++i) {
+    r = test::control_call(client, "ui.inspect");
+    const JsonValue* pending = r.find("pendingInput");
+    if (pending != nullptr && pending->as_number().as_f64() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (int i = 0; i < 3; ++i) r = test::control_call(client, "ui.inspect");
+  return r;
+}
+
+std::string layout_selection(mcp::ControlClient& client) {
+  layout_settled(client);
+  const JsonValue r = test::control_call(client, "document.inspect");
+  const JsonValue* s = r.find("selection");
+  return s != nullptr && s->is_string() ? s->as_string() : core::json::to_string(r);
+}
+
+std::string layout_cell_text(mcp::ControlClient& client, std::string_view a1) {
+  const JsonValue r = test::control_call(client, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+  const JsonValue* t = r.find("text");
+  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
+}
+
+// The view's report once it has painted pages.
+JsonValue layout_report(mcp::ControlClient& client) {
+  for (int i = 0; i < 100; ++i) {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    if (const JsonValue* p = report.find("pageLayout"); p != nullptr && p->is_object()) return *p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {};
+}
+
+// The texts the last frame drew over a range, with where they stand.
+std::vector<JsonValue> layout_texts_over(mcp::ControlClient& client, std::string_view range, std::string_view text) {
+  const JsonValue r = test::control_call(client, "ui.inspect", R"({"range":")" + std::string(range) + R"("})");
+  const JsonValue* list = r.find("sheetView") != nullptr ? r.find("sheetView")->find("displayList") : nullptr;
+  std::vector<JsonValue> out;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& s : list->items()) {
+    const JsonValue* t = s.find("text");
+    if (t != nullptr && t->is_string() && t->as_string() == text) out.push_back(s);
+  }
+  return out;
+}
+
+float layout_num(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && m->is_number() ? static_cast<float>(m->as_number().as_f64()) : 0.0f;
+}
+
 TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   test::ScratchDir dir("program-page-layout");
   test::StartedProgram started = test::start_program(dir);
@@ -112,6 +167,287 @@ TEST(ProgramPageLayout, RulersTheHeaderWithItsPageNumberAndABlankPage) {
   EXPECT_EQ(header, "&LR&&D&CPage &P");
   const LayoutShot stored = layout_screenshot(client, "gui-page-layout-header.png");
   EXPECT_GT(layout_pixels_like(stored, inner[0], page[1] + 4, inner[0] + 60, inner[1] - 2, 0, 0, 0, 110), 10);
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+
+// Cells on the pages are selected by clicks and drags, typed into with the
+// editor standing on the page, moved through by arrows; the headings name
+// the page's rows and columns beside it and objects float over the page.
+TEST(ProgramPageLayout, SelectingAndTypingInCellsOnThePagesWithHeadingsAndObjects) {
+  test::ScratchDir dir("program-page-layout-cells");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"C4","input":"North"}})");
+  test::control_call(client, "engine.execute",
+                     R"({"command":"insert.shape","params":{"kind":"rectangle","at":"B8","width":120,"height":60,"fill":"00B050"}})");
+  test::control_call(client, "engine.execute", R"({"command":"view.pageLayout","params":{}})");
+  JsonValue layout = layout_report(client);
+  ASSERT_TRUE(layout.is_object()) << started.program->log();
+  layout_settled(client);
+  layout = layout_report(client);
+  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
+  const std::vector<float> column_headings = layout_rect(layout, "columnHeadings");
+  const std::vector<float> row_headings = layout_rect(layout, "rowHeadings");
+  ASSERT_EQ(inner.size(), 4u);
+  ASSERT_EQ(column_headings.size(), 4u);
+  ASSERT_EQ(row_headings.size(), 4u);
+  EXPECT_GE(layout_num(layout, "objectsPlaced"), 1.0f);
+
+  // "North" is drawn on the first page, inside its printable area.
+  const std::vector<JsonValue> north = layout_texts_over(client, "C4", "North");
+  ASSERT_EQ(north.size(), 1u);
+  const std::vector<float> north_box = layout_rect(north[0], "rect");
+  ASSERT_EQ(north_box.size(), 4u);
+  const float nx = layout_num(north[0], "x"), ny = north_box[1] + north_box[3] / 2;
+  EXPECT_GT(nx, inner[0]);
+  EXPECT_LT(nx, inner[2]);
+  EXPECT_GT(ny, inner[1]);
+  EXPECT_LT(ny, inner[3]);
+
+  // A click on the drawn text selects its cell; a drag selects a range.
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(nx + 4) + R"(,"y":)" + std::to_string(ny) + "}");
+  EXPECT_EQ(layout_selection(client), "C4");
+  const std::optional<test::CellBox> c4 = test::cell_box(client, "C4");
+  ASSERT_TRUE(c4.has_value());
+  EXPECT_TRUE(c4->visible);
+  EXPECT_NEAR(c4->x, inner[0] + 2 * c4->w, 2.0f);  // two default-width columns left of it on the page
+  test::control_call(client, "ui.drag",
+                     R"({"x":)" + std::to_string(c4->x + 5) + R"(,"y":)" + std::to_string(c4->y + 5) + R"(,"toX":)" +
+                         std::to_string(c4->x + 2 * c4->w + 5) + R"(,"toY":)" + std::to_string(c4->y + c4->h + 5) + "}");
+  EXPECT_EQ(layout_selection(client), "C4:E5");
+  // Shift+click extends from the active cell.
+  test::control_call(client, "ui.click",
+                     R"({"x":)" + std::to_string(c4->x - c4->w + 5) + R"(,"y":)" + std::to_string(c4->y - c4->h + 5) +
+                         R"(,"shift":true})");
+  EXPECT_EQ(layout_selection(client), "B3:C4");
+
+  // The headings beside the page light the selected columns and rows in the accent colour.
+  const LayoutShot lit = layout_screenshot(client, "gui-page-layout-cells.png");
+  ASSERT_GT(lit.width, 0u);
+  const int column_c_green =
+      layout_pixels_like(lit, c4->x, column_headings[1], c4->x + c4->w, column_headings[3], 16, 124, 65, 40);
+  const int column_e_green =
+      layout_pixels_like(lit, c4->x + 2 * c4->w, column_headings[1], c4->x + 3 * c4->w, column_headings[3], 16, 124, 65, 40);
+  EXPECT_GT(column_c_green, c4->w);  // the accent bar under the lit heading, and its letter
+  EXPECT_LT(column_e_green, 3);
+  EXPECT_GT(layout_pixels_like(lit, row_headings[0], c4->y, row_headings[2], c4->y + c4->h, 16, 124, 65, 40), c4->h);
+  EXPECT_LT(layout_pixels_like(lit, row_headings[0], c4->y + 2 * c4->h, row_headings[2], c4->y + 3 * c4->h, 16, 124, 65, 40), 3);
+  // The shape over the page, in its fill colour, inside the printable area.
+  EXPECT_GT(layout_pixels_like(lit, inner[0], c4->y + 3 * c4->h, inner[2], c4->y + 9 * c4->h, 0, 176, 80, 10), 400);
+
+  // Typing edits the active cell in place on the page, Enter stores it and moves down.
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(c4->x + 5) + R"(,"y":)" + std::to_string(c4->y + 5) + "}");
+  test::control_call(client, "ui.text", R"({"text":"Plan"})");
+  const JsonValue editing = layout_settled(client);
+  const JsonValue* editor = editing.find("editor");
+  ASSERT_TRUE(editor != nullptr && editor->is_object());
+  EXPECT_EQ(editor->find("cell")->as_string(), "C4");
+  const LayoutShot typing = layout_screenshot(client, "gui-page-layout-typing.png");
+  // The editor's frame stands on the cell's box on the page.
+  EXPECT_GT(layout_pixels_like(typing, c4->x - 1, c4->y - 1, c4->x + c4->w + 1, c4->y + 2, 16, 124, 65, 40), 20);
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  EXPECT_EQ(layout_selection(client), "C5");
+  EXPECT_EQ(layout_cell_text(client, "C4"), "Plan");
+  // Arrows move the active cell on the pages.
+  test::control_call(client, "ui.key", R"({"key":"Right"})");
+  test::control_call(client, "ui.key", R"({"key":"Down"})");
+  EXPECT_EQ(layout_selection(client), "D6");
+  // A cell far down is scrolled to through the pages: its box comes into the view.
+  test::control_call(client, "engine.execute", R"({"command":"selection.set","params":{"cell":"C200"}})");
+  test::control_call(client, "ui.key", R"({"key":"Down"})");
+  EXPECT_EQ(layout_selection(client), "C201");
+  layout_settled(client);
+  const std::optional<test::CellBox> far = test::cell_box(client, "C201");
+  ASSERT_TRUE(far.has_value());
+  EXPECT_TRUE(far->visible);
+  const JsonValue after = layout_report(client);
+  const std::vector<float> paper_headings = layout_rect(after, "rowHeadings");
+  ASSERT_EQ(paper_headings.size(), 4u);
+  EXPECT_GE(far->y, paper_headings[1]);
+  EXPECT_LE(far->y + far->h, paper_headings[3]);
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+
+// The page setup's header and footer texts as the engine holds them.
+JsonValue layout_header_footer(mcp::ControlClient& client) {
+  const JsonValue r = test::control_call(client, "engine.execute", R"({"command":"pageLayout.headerFooter","params":{}})");
+  const JsonValue* result = r.find("result") != nullptr ? r.find("result") : &r;
+  return *result;
+}
+
+std::string layout_text_of(const JsonValue& v, std::string_view key) {
+  const JsonValue* t = v.find(key);
+  return t != nullptr && t->is_string() ? t->as_string() : std::string("<none>");
+}
+
+std::string layout_ribbon_tab(mcp::ControlClient& client) {
+  const JsonValue r = layout_settled(client);
+  const JsonValue* ribbon = r.find("ribbon");
+  const JsonValue* tab = ribbon != nullptr ? ribbon->find("tab") : nullptr;
+  return tab != nullptr && tab->is_string() ? tab->as_string() : core::json::to_string(r);
+}
+
+// The header editor as the view reports it: open, key, section, caret, texts.
+JsonValue layout_editor(mcp::ControlClient& client) {
+  layout_settled(client);
+  const JsonValue layout = layout_report(client);
+  const JsonValue* e = layout.find("headerEditor");
+  return e != nullptr ? *e : JsonValue();
+}
+
+// The editor's report once it is open (the view opens it on its next frame).
+JsonValue layout_editor_when_open(mcp::ControlClient& client) {
+  JsonValue e;
+  for (int i = 0; i < 100; ++i) {
+    e = layout_editor(client);
+    if (const JsonValue* open = e.find("open"); open != nullptr && open->as_bool()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return e;
+}
+
+std::size_t layout_journal_size(mcp::ControlClient& client) {
+  return test::control_call(client, "engine.journal").items().size();
+}
+
+// Insert › Header & Footer starts editing the first page's header with the
+// Header & Footer tab shown; its element buttons insert tags at the caret,
+// which keys and clicks move; the page sets, presets and Go to Footer act on
+// the edited page's texts; Escape during a margin drag sends nothing.
+TEST(ProgramPageLayout, HeaderAndFooterTabElementsCaretPageSetsAndPresets) {
+  test::ScratchDir dir("program-page-layout-header-tab");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A120","input":"Second page"}})");
+  test::control_call(client, "ui.ribbon", R"({"tab":"Insert"})");
+  layout_settled(client);
+  test::control_call(client, "ui.ribbon", R"({"click":"insert.headerFooter"})");
+  layout_editor_when_open(client);
+  EXPECT_EQ(layout_ribbon_tab(client), "Header & Footer");
+  const std::size_t journal_before = layout_journal_size(client);
+  JsonValue editor = layout_editor(client);
+  ASSERT_TRUE(editor.find("open") != nullptr && editor.find("open")->as_bool()) << core::json::to_string(editor);
+  EXPECT_EQ(layout_text_of(editor, "key"), "header");
+  EXPECT_EQ(editor.find("section")->as_number().as_f64(), 1.0);
+
+  // Typed text, then the Page Number button pressed on the drawn tab, then
+  // Home and more text before it.
+  test::control_call(client, "ui.text", R"({"text":"Total "})");
+  JsonValue report = layout_settled(client);
+  const JsonValue* controls = report.find("ribbon") != nullptr ? report.find("ribbon")->find("controls") : nullptr;
+  ASSERT_TRUE(controls != nullptr && controls->is_array());
+  std::vector<float> page_number;
+  for (const JsonValue& c : controls->items()) {
+    const JsonValue* a = c.find("action");
+    if (a != nullptr && a->is_string() && a->as_string() == "headerFooter.pageNumber") page_number = layout_rect(c, "rect");
+  }
+  ASSERT_EQ(page_number.size(), 4u) << core::json::to_string(*controls);
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(page_number[0] + page_number[2] / 2) + R"(,"y":)" +
+                                             std::to_string(page_number[1] + page_number[3] / 2) + "}");
+  layout_settled(client);
+  test::control_call(client, "ui.key", R"({"key":"Home"})");
+  test::control_call(client, "ui.text", R"({"text":"R&D "})");
+  test::control_call(client, "ui.key", R"({"key":"End"})");
+  test::control_call(client, "ui.text", R"({"text":"!?"})");
+  test::control_call(client, "ui.key", R"({"key":"Left"})");
+  test::control_call(client, "ui.key", R"({"key":"Backspace"})");
+  test::control_call(client, "ui.key", R"({"key":"Delete"})");
+  layout_settled(client);
+  editor = layout_editor(client);
+  ASSERT_TRUE(editor.find("texts") != nullptr);
+  EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "R&D Total &[Page]");
+  const LayoutShot tab = layout_screenshot(client, "gui-header-footer-tab.png");
+  ASSERT_GT(tab.width, 0u);
+  // Nothing was sent while editing: the engine's journal is as it was.
+  EXPECT_EQ(layout_journal_size(client), journal_before);
+  test::control_call(client, "ui.key", R"({"key":"Enter"})");
+  layout_settled(client);
+  JsonValue texts = layout_header_footer(client);
+  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
+  EXPECT_EQ(layout_ribbon_tab(client), "Insert");
+
+  // Different First Page switched on while page 1's header is edited: the
+  // editor comes back on the first page's own (empty) header.
+  test::control_call(client, "engine.execute", R"({"command":"ui.headerFooter.edit","params":{}})");
+  layout_editor_when_open(client);
+  test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.differentFirst"})");
+  editor = layout_editor(client);
+  EXPECT_EQ(layout_text_of(editor, "key"), "firstHeader");
+  EXPECT_EQ(editor.find("texts")->items()[1].as_string(), "");
+  test::control_call(client, "ui.text", R"({"text":"Cover"})");
+  layout_settled(client);
+  // Go to Footer stores the header and edits the same page's footer.
+  test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.goToFooter"})");
+  editor = layout_editor(client);
+  EXPECT_EQ(layout_text_of(editor, "key"), "firstFooter");
+  // A preset replaces the band for the edited page's kind and closes the editor.
+  test::control_call(client, "ui.ribbon", R"({"click":"headerFooter.footer:2"})");
+  layout_settled(client);
+  texts = layout_header_footer(client);
+  EXPECT_EQ(layout_text_of(texts, "firstHeader"), "&CCover");
+  EXPECT_EQ(layout_text_of(texts, "firstFooter"), "&CPage &P of &N");
+  EXPECT_EQ(layout_text_of(texts, "header"), "&CR&&D Total &P");
+  EXPECT_TRUE(layout_settled(client).find("ribbon")->find("contextual")->items().empty() ||
+              layout_ribbon_tab(client) != "Header & Footer");
+
+  // A click in the open band puts the caret at the nearest character: the
+  // first page's header is opened by a click on its band, then a click at
+  // the left edge of its centre text places the caret before "Cover".
+  const JsonValue layout = layout_report(client);
+  const std::vector<float> page = layout_rect(layout, "firstPage");
+  const std::vector<float> inner = layout_rect(layout, "firstPrintable");
+  ASSERT_EQ(page.size(), 4u);
+  ASSERT_EQ(inner.size(), 4u);
+  const float band_y = (page[1] + inner[1]) / 2, mid = (inner[0] + inner[2]) / 2;
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(mid) + R"(,"y":)" + std::to_string(band_y) + "}");
+  layout_settled(client);
+  editor = layout_editor(client);
+  EXPECT_EQ(layout_text_of(editor, "key"), "firstHeader");
+  EXPECT_EQ(editor.find("caret")->as_number().as_f64(), 5.0);
+  // "Cover" is centred in the centre third: its left edge lies half its width left of the middle.
+  test::control_call(client, "ui.click", R"({"x":)" + std::to_string(mid - 60) + R"(,"y":)" + std::to_string(band_y) + "}");
+  layout_settled(client);
+  editor = layout_editor(client);
+  EXPECT_EQ(editor.find("caret")->as_number().as_f64(), 0.0);
+  test::control_call(client, "ui.text", R"({"text":"My "})");
+  // Escape drops what was typed.
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  layout_settled(client);
+  EXPECT_EQ(layout_text_of(layout_header_footer(client), "firstHeader"), "&CCover");
+
+  // Escape during a margin drag on the ruler cancels it: nothing is sent.
+  const std::vector<float> ruler = layout_rect(layout, "topRuler");
+  ASSERT_EQ(ruler.size(), 4u);
+  const std::size_t before_drag = layout_journal_size(client);
+  const std::string rx = std::to_string(inner[0]), ry = std::to_string((ruler[1] + ruler[3]) / 2);
+  test::control_call(client, "ui.drag",
+                     R"({"x":)" + rx + R"(,"y":)" + ry + R"(,"toX":)" + std::to_string(inner[0] + 60) + R"(,"toY":)" + ry +
+                         R"(,"steps":4,"hold":true})");
+  layout_settled(client);
+  test::control_call(client, "ui.key", R"({"key":"Escape"})");
+  test::control_call(client, "ui.release", R"({"x":)" + std::to_string(inner[0] + 60) + R"(,"y":)" + ry + "}");
+  layout_settled(client);
+  EXPECT_EQ(layout_journal_size(client), before_drag);
+  // The same drag released without Escape sends one page setup.
+  test::control_call(client, "ui.drag",
+                     R"({"x":)" + rx + R"(,"y":)" + ry + R"(,"toX":)" + std::to_string(inner[0] + 60) + R"(,"toY":)" + ry +
+                         R"(,"steps":4})");
+  layout_settled(client);
+  EXPECT_EQ(layout_journal_size(client), before_drag + 1);
 
   test::control_call(client, "app.quit");
   EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();

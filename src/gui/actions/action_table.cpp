@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "gui/actions/internal/actions.h"
 #include "gui/internal/app.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "model/sheet.h"
 
 namespace tabloom::gui {
@@ -1302,6 +1303,7 @@ const std::vector<UiAction>& action_rows() {
   static const std::vector<UiAction> rows = [] {
     std::vector<UiAction> all = keytip_action_rows();
     for (UiAction& a : ribbon_action_rows()) all.push_back(std::move(a));
+    for (UiAction& a : page_layout::header_footer_action_rows()) all.push_back(std::move(a));
     add_ribbon_state_queries(all);
     return all;
   }();

@@ -3,6 +3,7 @@
 
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid {
@@ -88,6 +89,18 @@ std::string_view node_kind(AccessNode::Kind k) {
 }  // namespace
 
 std::optional<JsonValue> cell_rect_json(const GuiApp& app, core::CellRef cell) {
+  if (page_layout::page_layout_shown(app)) {
+    // On the Page Layout view's pages: where the cell stands on its page.
+    const std::optional<page_layout::PageCellBox> box = page_layout::page_cell_box(app, cell.row, cell.col);
+    if (!box) return std::nullopt;
+    JsonValue o = JsonValue::object();
+    o.set("x", static_cast<double>(box->cell.left));
+    o.set("y", static_cast<double>(box->cell.top));
+    o.set("w", static_cast<double>(box->cell.width()));
+    o.set("h", static_cast<double>(box->cell.height()));
+    o.set("visible", !box->cell.intersect(box->clip).empty());
+    return o;
+  }
   const std::optional<GridViewport> v = current_viewport(app);
   if (!v) return std::nullopt;
   const model::Sheet& sheet = *app.engine.active_document()->workbook->active();
@@ -146,7 +159,12 @@ JsonValue grid_inspection(const GuiApp& app, const std::optional<core::RangeRef>
   access.set("nodes", std::move(nodes));
   out.set("accessibility", std::move(access));
   if (range && g.last) {
-    const view::RectF area = g.last->mirror_rect(g.last->range_rect(*range));
+    view::RectF area = g.last->mirror_rect(g.last->range_rect(*range));
+    if (page_layout::page_layout_shown(app)) {
+      const auto a = page_layout::page_cell_box(app, range->start.row, range->start.col);
+      const auto b = page_layout::page_cell_box(app, range->end.row, range->end.col);
+      area = a && b ? view::RectF{a->cell.left, a->cell.top, b->cell.right, b->cell.bottom} : view::RectF{};
+    }
     JsonValue list = JsonValue::array();
     for (const view::PaintedShape& s : g.display_list) {
       if (!meets(s.rect, area) || !meets(s.rect, s.clip) || s.clip.empty()) continue;

@@ -74,6 +74,22 @@ GridViewport GridViewport::build(const model::Sheet& sheet, std::shared_ptr<cons
   return v;
 }
 
+GridViewport GridViewport::over_cells(std::shared_ptr<const GridLineTables> tables, const view::ViewportSpec& spec) {
+  GridViewport v(std::move(tables), spec);
+  v.view_rect = spec.view_rect;
+  v.cells_rect = spec.cells_rect;
+  v.scroll_x = spec.scroll_x;
+  v.scroll_y = spec.scroll_y;
+  v.zoom = spec.zoom;
+  v.scale = spec.zoom / 0.8f;
+  v.frozen_rows = spec.frozen_rows;
+  v.frozen_columns = spec.frozen_columns;
+  v.frozen_width = v.geometry_.frozen_width();
+  v.frozen_height = v.geometry_.frozen_height();
+  v.right_to_left = spec.right_to_left;
+  return v;
+}
+
 view::RectF GridViewport::cell_or_merge_rect(const model::Sheet& sheet, std::uint32_t row, std::uint32_t column) const {
   if (const std::optional<core::RangeRef> merge = sheet.merge_at(row, column)) return range_rect(*merge);
   return cell_rect(row, column);

@@ -13,6 +13,7 @@
 #include "gui/grid/internal/scrollbars.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "view/cell_layout.h"
 #include "view/mirror_painter.h"
@@ -295,7 +296,9 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   if (sheet == nullptr || doc->workbook->active_sheet != app.cell_editor->sheet) return std::nullopt;
   const std::uint32_t row = app.cell_editor->row;
   const std::uint32_t col = app.cell_editor->col;
-  const view::RectF cell = v.cell_or_merge_rect(*sheet, row, col);
+  // On the Page Layout view's pages the cell stands on its page, unmirrored.
+  const std::optional<page_layout::PageCellBox> on_page = page_layout::page_cell_box(app, row, col);
+  const view::RectF cell = on_page ? on_page->cell : v.cell_or_merge_rect(*sheet, row, col);
   const view::CellVisual look = view::cell_visual(*doc->workbook, *sheet, row, col, &app.grid->visuals);
   InCellEditorBox out;
   out.font = view::cell_font(look.style.font, v.zoom);
@@ -313,10 +316,12 @@ std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewpor
   }
   if (!text.empty() && text.back() == '\n') ++lines;
   lines = std::max<std::size_t>(lines, 1);
-  const float width = std::min(std::max(widest + 14.0f, cell.width()), v.cells_rect.right - cell.left);
+  const float reach = on_page ? on_page->clip.right : v.cells_rect.right;
+  const float width = std::min(std::max(widest + 14.0f, cell.width()), reach - cell.left);
   const float height = std::max(out.font.size * 1.3f * static_cast<float>(lines) + 4.0f, cell.height());
-  out.box = v.mirror_rect(view::RectF{cell.left, cell.top, cell.left + std::max(width, 1.0f), cell.top + height});
-  out.clip = v.mirror_rect(v.pane_rect_of(row, col));
+  const view::RectF box{cell.left, cell.top, cell.left + std::max(width, 1.0f), cell.top + height};
+  out.box = on_page ? box : v.mirror_rect(box);
+  out.clip = on_page ? on_page->clip : v.mirror_rect(v.pane_rect_of(row, col));
   out.fill = look.fill;
   if (!look.style.font.color.is_auto()) out.text_color = look.text_color;
   return out;

@@ -6,6 +6,7 @@
 
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/scrollbars.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid {
@@ -136,7 +137,8 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
     core::CellRef target = app.reveal_far_corner ? moving_corner(s) : s.active;
     app.reveal_far_corner = false;
     if (app.cell_editor && app.cell_editor->pointed) target = *app.cell_editor->pointed;
-    scroll = reveal_cell(*v, target);
+    const std::optional<std::pair<float, float>> on_pages = page_layout::reveal_page_cell(app, target, scroll);
+    scroll = on_pages ? *on_pages : reveal_cell(*v, target);
     v = current_viewport(app);
   }
   g.max_scroll_y = v->max_scroll().second;

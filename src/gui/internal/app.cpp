@@ -24,6 +24,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/shortcuts.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "gui/views/invalid_draft/invalid_draft.h"
 #include "model/display.h"
@@ -220,6 +221,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
   if (grid::pan_pointer_input(*this, e)) return;
   if (grid::scrollbar_pointer_input(*this, e)) return;
   if (page_layout::page_layout_pointer_input(*this, e)) return;
+  if (page_layout::page_cells_pointer_input(*this, e)) return;
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
       press_on_outline_gutter(*this, e.x, e.y)) {
     return;
@@ -740,6 +742,11 @@ std::string GuiApp::name_box_text() const {
 }
 
 std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t col) const {
+  if (page_layout::page_layout_shown(*this)) {
+    const std::optional<page_layout::PageCellBox> box = page_layout::page_cell_box(*this, row, col);
+    if (!box) return std::nullopt;
+    return Rect{box->cell.left, box->cell.top, box->cell.width(), box->cell.height()};
+  }
   const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
   if (!v) return std::nullopt;
   const engine::Document* doc = engine.active_document();
@@ -748,6 +755,7 @@ std::optional<Rect> GuiApp::cell_screen_rect(std::uint32_t row, std::uint32_t co
 }
 
 std::optional<core::CellRef> GuiApp::cell_at(float x, float y) const {
+  if (page_layout::page_layout_shown(*this)) return page_layout::page_cell_at(*this, x, y);
   const std::optional<grid::GridViewport> v = grid::current_viewport(*this);
   if (!v) return std::nullopt;
   return v->cell_at_screen(view::PointF{x, y});

@@ -1,15 +1,97 @@
-// The header and footer editor's sections, keys and store.
+// The header and footer editor: sections, caret, keys, store, and the
+// commands of the Header & Footer tab.
 #include "gui/page_layout/internal/header_editor.h"
 
-#include "core/unicode.h"
+#include <cmath>
+#include <limits>
+
 #include "engine/print/header_footer_codes.h"
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
+#include "gui/internal/params.h"
 #include "gui/page_layout/internal/page_layout_view.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::page_layout {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::string_view kTab = "Header & Footer";
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t previous_boundary(const std::string& t, std::size_t at) {
+  if (at == 0) return 0;
+  std::size_t i = std::min(at, t.size()) - 1;
+  while (i > 0 && continuation(t[i])) --i;
+  return i;
+}
+
+std::size_t next_boundary(const std::string& t, std::size_t at) {
+  if (at >= t.size()) return t.size();
+  std::size_t i = at + 1;
+  while (i < t.size() && continuation(t[i])) ++i;
+  return i;
+}
+
+const model::Sheet* edited_sheet(const GuiApp& app, const HeaderEditor& ed) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return nullptr;
+  const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(ed.sheet);
+  return at ? doc->workbook->sheet(*at) : nullptr;
+}
+
+// The page kind of a page: its printed number decides (page 1 is the first).
+model::HeaderFooterPage kind_of_page(const GuiApp& app, const model::Sheet& sheet, std::size_t page_row,
+                                     std::size_t page_column) {
+  std::uint64_t number = page_row == 0 && page_column == 0 ? 1 : 2;
+  if (app.page_layout && app.page_layout->frame) {
+    if (const auto n = app.page_layout->frame->geometry().page_number(page_row, page_column)) number = n->first;
+  }
+  return sheet.print.page_kind(number == 1, number);
+}
+
+void close_editor(GuiApp& app) {
+  PageLayoutState& s = page_layout_state(app);
+  if (!s.header_editor) return;
+  if (app.ui_state.ribbon_tab == kTab) app.ui_state.ribbon_tab = s.header_editor->restore_tab;
+  s.header_editor.reset();
+  app.window.repaint_soon = true;
+}
+
+struct Reopen {
+  bool footer;
+  int section;
+  std::size_t page_row, page_column;
+};
+
+Reopen where_open(const HeaderEditor& ed) { return Reopen{ed.footer, ed.section, ed.page_row, ed.page_column}; }
+
+}  // namespace
+
+JsonValue header_editor_report(const GuiApp& app) {
+  JsonValue r = JsonValue::object();
+  if (!header_editor_open(app)) {
+    r.set("open", false);
+    return r;
+  }
+  const HeaderEditor& ed = *app.page_layout->header_editor;
+  r.set("open", true);
+  r.set("key", std::string(header_footer_key(ed.kind, ed.footer)));
+  r.set("section", static_cast<std::uint64_t>(ed.section));
+  r.set("caret", static_cast<std::uint64_t>(ed.caret));
+  JsonValue texts = JsonValue::array();
+  for (const std::string& t : ed.text) texts.push_back(t);
+  r.set("texts", std::move(texts));
+  return r;
+}
+
+namespace {
+JsonValue editor_json(const GuiApp& app) { return header_editor_report(app); }
+}  // namespace
 
 std::array<std::string, 3> split_header_sections(std::string_view stored) {
   std::array<std::string, 3> out;
@@ -44,81 +126,276 @@ std::string join_header_sections(const std::array<std::string, 3>& display) {
   return out;
 }
 
-void open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
+std::string_view header_footer_key(model::HeaderFooterPage kind, bool footer) {
+  switch (kind) {
+    case model::HeaderFooterPage::Even:
+      return footer ? "evenFooter" : "evenHeader";
+    case model::HeaderFooterPage::First:
+      return footer ? "firstFooter" : "firstHeader";
+    default:
+      return footer ? "footer" : "header";
+  }
+}
+
+std::size_t nearest_stop(const std::vector<std::pair<std::size_t, float>>& stops, float x, std::size_t fallback) {
+  std::size_t best = fallback;
+  float distance = std::numeric_limits<float>::infinity();
+  for (const auto& [at, sx] : stops) {
+    if (std::abs(sx - x) < distance) {
+      distance = std::abs(sx - x);
+      best = at;
+    }
+  }
+  return best;
+}
+
+bool header_editor_open(const GuiApp& app) { return app.page_layout && app.page_layout->header_editor.has_value(); }
+
+bool open_header_editor(GuiApp& app, bool footer, int section, std::size_t page_row, std::size_t page_column) {
+  if (!store_header_editor(app)) return false;
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (sheet == nullptr) return;
+  if (sheet == nullptr) return false;
   HeaderEditor editor;
   editor.footer = footer;
-  editor.section = section;
+  editor.section = std::clamp(section, 0, 2);
   editor.page_row = page_row;
   editor.page_column = page_column;
   editor.sheet = sheet->name;
-  const std::array<std::string, 3> stored = split_header_sections(footer ? sheet->print.footer : sheet->print.header);
+  editor.kind = kind_of_page(app, *sheet, page_row, page_column);
+  const std::array<std::string, 3> stored = split_header_sections(sheet->print.header_footer_text(editor.kind, footer));
   for (std::size_t i = 0; i < 3; ++i) editor.text[i] = engine::print::header_footer_codes_to_display(stored[i]);
+  editor.opened = editor.text;
+  editor.caret = editor.text[static_cast<std::size_t>(editor.section)].size();
+  editor.restore_tab = app.ui_state.ribbon_tab == kTab ? std::string("Home") : app.ui_state.ribbon_tab;
+  app.ui_state.ribbon_tab = std::string(kTab);
+  app.ui_state.ribbon_collapsed = false;
   page_layout_state(app).header_editor = std::move(editor);
   app.window.repaint_soon = true;
+  return true;
 }
 
 bool store_header_editor(GuiApp& app) {
-  PageLayoutState& s = page_layout_state(app);
-  if (!s.header_editor) return true;
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = nullptr;
-  if (doc != nullptr) {
-    if (const std::optional<std::size_t> at = doc->workbook->sheet_index_by_name(s.header_editor->sheet))
-      sheet = doc->workbook->sheet(*at);
-  }
-  const std::string stored = join_header_sections(s.header_editor->text);
-  if (sheet != nullptr && stored == (s.header_editor->footer ? sheet->print.footer : sheet->print.header)) {
-    s.header_editor.reset();
+  if (!header_editor_open(app)) return true;
+  HeaderEditor& ed = *app.page_layout->header_editor;
+  if (ed.text == ed.opened) {
+    close_editor(app);
     return true;
   }
-  core::json::JsonValue params = core::json::JsonValue::object();
-  params.set("sheet", s.header_editor->sheet);
-  params.set(s.header_editor->footer ? "footer" : "header", stored);
-  core::Result<core::json::JsonValue> done = app.run_engine_command("pageLayout.pageSetup", std::move(params));
+  const model::Sheet* sheet = edited_sheet(app, ed);
+  const std::string stored = join_header_sections(ed.text);
+  if (sheet != nullptr && stored == sheet->print.header_footer_text(ed.kind, ed.footer)) {
+    close_editor(app);
+    return true;
+  }
+  JsonValue params = JsonValue::object();
+  params.set("sheet", ed.sheet);
+  params.set(std::string(header_footer_key(ed.kind, ed.footer)), stored);
+  core::Result<JsonValue> done = app.run_engine_command("pageLayout.headerFooter", std::move(params));
   if (!done.ok()) {
     // The typed text stays for another try.
     app.notice = Notice{"The header or footer could not be stored: " + done.error(), true, std::nullopt};
     return false;
   }
-  s.header_editor.reset();
+  close_editor(app);
   return true;
 }
 
-bool header_editor_input(GuiApp& app, const InputEvent& e) {
-  if (!app.page_layout || !app.page_layout->header_editor) return false;
+void discard_header_editor(GuiApp& app) { close_editor(app); }
+
+void insert_header_element(GuiApp& app, std::string_view tag) {
+  if (!header_editor_open(app)) return;
   HeaderEditor& ed = *app.page_layout->header_editor;
   std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
+  ed.caret = std::min(ed.caret, text.size());
+  text.insert(ed.caret, tag);
+  ed.caret += tag.size();
+  app.window.repaint_soon = true;
+}
+
+void switch_header_band(GuiApp& app, bool footer) {
+  if (!header_editor_open(app) || app.page_layout->header_editor->footer == footer) return;
+  const Reopen at = where_open(*app.page_layout->header_editor);
+  const std::string restore = app.page_layout->header_editor->restore_tab;
+  if (!store_header_editor(app)) return;
+  if (open_header_editor(app, footer, at.section, at.page_row, at.page_column))
+    app.page_layout->header_editor->restore_tab = restore;
+}
+
+bool header_editor_input(GuiApp& app, const InputEvent& e) {
+  if (!app.page_layout) return false;
+  PageLayoutState& s = *app.page_layout;
+  if (s.drag && e.kind == InputEvent::Kind::Key && e.key == Key::Escape) {
+    // Escape cancels a margin drag: the pages stay as they were and nothing is sent.
+    if (e.pressed) {
+      s.drag.reset();
+      app.window.repaint_soon = true;
+    }
+    return true;
+  }
+  if (!s.header_editor) return false;
+  HeaderEditor& ed = *s.header_editor;
+  std::string& text = ed.text[static_cast<std::size_t>(ed.section)];
+  ed.caret = std::min(ed.caret, text.size());
   if (e.kind == InputEvent::Kind::Text) {
-    text += e.text;
+    text.insert(ed.caret, e.text);
+    ed.caret += e.text.size();
+    app.window.repaint_soon = true;
     return true;
   }
   if (e.kind != InputEvent::Kind::Key) return false;
   if (!e.pressed) return true;
   switch (e.key) {
     case Key::Escape:
-      app.page_layout->header_editor.reset();
-      break;
+      discard_header_editor(app);
+      return true;
     case Key::Enter:
       (void)store_header_editor(app);
-      break;
-    case Key::Tab:
+      return true;
+    case Key::Tab: {
       ed.section = (ed.section + (e.modifiers.shift ? 2 : 1)) % 3;
+      ed.caret = ed.text[static_cast<std::size_t>(ed.section)].size();
+      break;
+    }
+    case Key::ArrowLeft:
+      ed.caret = previous_boundary(text, ed.caret);
+      break;
+    case Key::ArrowRight:
+      ed.caret = next_boundary(text, ed.caret);
+      break;
+    case Key::Home:
+      ed.caret = 0;
+      break;
+    case Key::End:
+      ed.caret = text.size();
       break;
     case Key::Backspace:
-      if (!text.empty()) {
-        std::size_t cut = text.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text.erase(cut);
+      if (ed.caret > 0) {
+        const std::size_t from = previous_boundary(text, ed.caret);
+        text.erase(from, ed.caret - from);
+        ed.caret = from;
       }
+      break;
+    case Key::Delete:
+      if (ed.caret < text.size()) text.erase(ed.caret, next_boundary(text, ed.caret) - ed.caret);
       break;
     default:
       break;
   }
   app.window.repaint_soon = true;
   return true;
+}
+
+std::span<const HeaderPreset> header_presets() {
+  static constexpr HeaderPreset kPresets[] = {
+      {"(none)", ""},
+      {"Page 1", "&CPage &P"},
+      {"Page 1 of ?", "&CPage &P of &N"},
+      {"Sheet Name", "&C&A"},
+      {"File Name", "&C&F"},
+      {"Sheet Name, Page 1", "&C&A, Page &P"},
+      {"File Name, Page 1", "&C&F, Page &P"},
+  };
+  return kPresets;
+}
+
+core::Result<JsonValue> header_footer_edit_command(GuiApp& app, const JsonValue& params) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return core::make_error("no sheet to edit the header of");
+  if (sheet->view != model::SheetViewMode::PageLayout) {
+    core::Result<JsonValue> shown = app.run_engine_command("view.pageLayout", JsonValue::object());
+    if (!shown.ok()) return core::make_error(shown.error());
+  }
+  // The next frame of the view opens the editor on the first printed page.
+  PageLayoutState& s = page_layout_state(app);
+  s.open_request = true;
+  s.open_request_footer = flag_param(params, "footer").value_or(false);
+  app.window.repaint_soon = true;
+  return editor_json(app);
+}
+
+core::Result<JsonValue> header_footer_insert_command(GuiApp& app, const JsonValue& params) {
+  const std::optional<std::string> tag = text_param(params, "tag");
+  if (!tag) return core::make_error("missing `tag`");
+  if (!header_editor_open(app)) return core::make_error("no header or footer is being edited");
+  insert_header_element(app, *tag);
+  return editor_json(app);
+}
+
+core::Result<JsonValue> header_footer_preset_command(GuiApp& app, const JsonValue& params) {
+  const JsonValue* index = params.is_object() ? params.find("index") : nullptr;
+  const std::span<const HeaderPreset> presets = header_presets();
+  if (index == nullptr || !index->is_number() || !(index->as_number().as_f64() >= 0) ||
+      index->as_number().as_f64() >= static_cast<double>(presets.size()))
+    return core::make_error("`index` must be a preset's place, 0 to " + std::to_string(presets.size() - 1));
+  const bool footer = flag_param(params, "footer").value_or(false);
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
+  model::HeaderFooterPage kind = model::HeaderFooterPage::Default;
+  if (header_editor_open(app)) {
+    // The preset replaces what was typed, for the edited page's kind.
+    sheet_name = app.page_layout->header_editor->sheet;
+    kind = app.page_layout->header_editor->kind;
+    discard_header_editor(app);
+  }
+  if (sheet_name.empty()) return core::make_error("no sheet to set the header of");
+  JsonValue p = JsonValue::object();
+  p.set("sheet", sheet_name);
+  p.set(std::string(header_footer_key(kind, footer)),
+        std::string(presets[static_cast<std::size_t>(index->as_number().as_f64())].code));
+  app.execute_and_report("pageLayout.headerFooter", std::move(p));
+  return editor_json(app);
+}
+
+core::Result<JsonValue> header_footer_go_to_command(GuiApp& app, const JsonValue& params) {
+  switch_header_band(app, flag_param(params, "footer").value_or(false));
+  return editor_json(app);
+}
+
+core::Result<JsonValue> header_footer_option_command(GuiApp& app, const JsonValue& params) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (header_editor_open(app)) sheet = edited_sheet(app, *app.page_layout->header_editor);
+  // true or false, or "toggle" for the other state than the sheet's.
+  auto option = [&params](std::string_view key, bool now) -> std::optional<bool> {
+    if (const std::optional<bool> on = flag_param(params, key)) return on;
+    if (text_param(params, key) == std::optional<std::string>("toggle")) return !now;
+    return std::nullopt;
+  };
+  const std::optional<bool> first = option("differentFirst", sheet != nullptr && sheet->print.different_first);
+  const std::optional<bool> odd_even = option("differentOddEven", sheet != nullptr && sheet->print.different_odd_even);
+  if (!first && !odd_even) return core::make_error("missing `differentFirst` or `differentOddEven`");
+  std::optional<Reopen> reopen;
+  std::string restore;
+  std::string sheet_name = sheet != nullptr ? sheet->name : std::string();
+  if (header_editor_open(app)) {
+    reopen = where_open(*app.page_layout->header_editor);
+    restore = app.page_layout->header_editor->restore_tab;
+    sheet_name = app.page_layout->header_editor->sheet;
+    if (!store_header_editor(app)) return editor_json(app);
+  }
+  JsonValue p = JsonValue::object();
+  p.set("sheet", sheet_name);
+  if (first) p.set("differentFirst", *first);
+  if (odd_even) p.set("differentOddEven", *odd_even);
+  const core::Result<JsonValue> done = app.run_engine_command("pageLayout.headerFooter", std::move(p));
+  if (!done.ok()) app.report_command_error(done.error());
+  // The same page and band again: its kind may have changed with the option.
+  if (reopen && open_header_editor(app, reopen->footer, reopen->section, reopen->page_row, reopen->page_column))
+    app.page_layout->header_editor->restore_tab = restore;
+  return editor_json(app);
+}
+
+core::Result<JsonValue> header_footer_close_command(GuiApp& app, const JsonValue& params) {
+  if (flag_param(params, "store").value_or(true)) {
+    (void)store_header_editor(app);
+  } else {
+    discard_header_editor(app);
+  }
+  return editor_json(app);
 }
 
 }  // namespace tabloom::gui::page_layout

@@ -12,6 +12,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/events.h"
 #include "gui/objects/internal/objects_layer.h"
+#include "gui/page_layout/internal/page_cells.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "view/sheet_paint.h"
@@ -27,6 +28,12 @@ constexpr view::Rgba kRuler{243, 243, 243, 255};
 constexpr view::Rgba kRulerMargin{214, 214, 214, 255};
 constexpr view::Rgba kRulerInk{96, 96, 96, 255};
 constexpr view::Rgba kHint{150, 150, 150, 255};
+constexpr view::Rgba kHeadingBack{248, 248, 248, 255};
+constexpr view::Rgba kHeadingText{66, 66, 66, 255};
+constexpr view::Rgba kHeadingLine{214, 214, 214, 255};
+constexpr view::Rgba kHeadingLit{225, 225, 225, 255};
+constexpr view::Rgba kAccent{16, 124, 65, 255};
+constexpr view::Rgba kSelectionTint{16, 124, 65, 36};
 constexpr std::size_t kMaxPagesPainted = 96;
 
 view::RectF screen_of(const PageLayoutState& s, const view::SheetRect& r) {
@@ -74,9 +81,114 @@ void paint_band(view::Painter& p, const view::TextMeasure& m, const model::Sheet
   }
 }
 
+// The selection over one page's cells: a tint over ranges of more than
+// one cell (the active cell left clear) and the active cell's frame.
+void paint_page_selection(view::Painter& p, const view::ViewportGeometry& pv, const engine::Selection& sel,
+                          const model::Sheet& sheet) {
+  const core::RangeRef active_area = sheet.merge_at(sel.active.row, sel.active.col)
+                                         .value_or(core::RangeRef::make(sel.active.row, sel.active.col, sel.active.row, sel.active.col));
+  const view::RectF active = pv.range_rect(active_area);
+  for (const core::RangeRef& r : sel.ranges) {
+    if (r.start == r.end) continue;
+    const view::RectF box = pv.range_rect(r);
+    const view::RectF i = box.intersect(active);
+    if (i.empty()) {
+      p.fill_rect(box, kSelectionTint);
+      continue;
+    }
+    p.fill_rect(view::RectF{box.left, box.top, box.right, i.top}, kSelectionTint);
+    p.fill_rect(view::RectF{box.left, i.bottom, box.right, box.bottom}, kSelectionTint);
+    p.fill_rect(view::RectF{box.left, i.top, i.left, i.bottom}, kSelectionTint);
+    p.fill_rect(view::RectF{i.right, i.top, box.right, i.bottom}, kSelectionTint);
+  }
+  p.stroke_rect(view::RectF{active.left - 1, active.top - 1, active.right + 1, active.bottom + 1}, view::Stroke{2.0f, kAccent});
+}
+
+// The selection as it shows now: a drag on the pages shows the range it would select.
+engine::Selection shown_selection(const PageLayoutState& s, const engine::Selection& current) {
+  if (!s.cells_drag) return current;
+  const CellsDrag& d = *s.cells_drag;
+  engine::Selection out = engine::Selection::at_cell(d.active.row, d.active.col);
+  out.ranges = {core::RangeRef::make(d.anchor.row, d.anchor.col, d.current.row, d.current.col)};
+  out.anchor = d.anchor;
+  return out;
+}
+
+std::string column_letters(std::uint32_t column) {
+  std::string a1 = core::CellRef{0, column}.to_a1();
+  a1.pop_back();
+  return a1;
+}
+
+// Row and column headings beside the pages: each painted page's columns
+// above it and its rows to its left, the selected ones lit.
+void paint_page_headings(view::Painter& p, const view::TextMeasure& m, const PageLayoutState& s,
+                         const engine::print::PageLayoutFrame& frame, const engine::Selection& sel) {
+  if (s.column_headings.empty() || s.row_headings.empty()) return;
+  p.fill_rect(s.column_headings, kHeadingBack);
+  p.fill_rect(s.row_headings, kHeadingBack);
+  const view::SheetGeometry& sg = frame.sheet_geometry();
+  const view::FontSpec font{"", std::clamp(11.5f * s.zoom / 0.8f, 7.0f, 16.0f), false, false};
+  const view::FontMetrics fm = m.metrics(font);
+  auto lit_column = [&sel](std::uint32_t c) {
+    return std::any_of(sel.ranges.begin(), sel.ranges.end(), [c](const core::RangeRef& r) { return r.start.col <= c && c <= r.end.col; });
+  };
+  auto lit_row = [&sel](std::uint32_t row) {
+    return std::any_of(sel.ranges.begin(), sel.ranges.end(), [row](const core::RangeRef& r) { return r.start.row <= row && row <= r.end.row; });
+  };
+  p.line({s.column_headings.left, s.column_headings.bottom - 0.5f}, {s.column_headings.right, s.column_headings.bottom - 0.5f},
+         view::Stroke{1.0f, kHeadingLine});
+  p.line({s.row_headings.right - 0.5f, s.row_headings.top}, {s.row_headings.right - 0.5f, s.row_headings.bottom},
+         view::Stroke{1.0f, kHeadingLine});
+  std::vector<std::size_t> columns_done, rows_done;
+  for (const PageBlock& b : s.blocks) {
+    if (std::find(columns_done.begin(), columns_done.end(), b.page_column) == columns_done.end()) {
+      columns_done.push_back(b.page_column);
+      view::ClipScope clip(p, view::RectF{b.rect.left, s.column_headings.top, b.rect.right, s.column_headings.bottom});
+      float x = b.rect.left;
+      for (std::uint32_t c = b.first_column; c <= b.last_column && x < b.rect.right; ++c) {
+        const float w = sg.columns.size(c) * s.zoom;
+        if (!(w > 0)) continue;
+        const view::RectF cell{x, s.column_headings.top, x + w, s.column_headings.bottom};
+        const bool lit = lit_column(c);
+        if (lit) {
+          p.fill_rect(cell, kHeadingLit);
+          p.fill_rect(view::RectF{cell.left, cell.bottom - 2.5f, cell.right, cell.bottom}, kAccent);
+        }
+        p.line({cell.right - 0.5f, cell.top + 3}, {cell.right - 0.5f, cell.bottom}, view::Stroke{1.0f, kHeadingLine});
+        const std::string label = column_letters(c);
+        if (m.advance(label, font) < w - 1)
+          text_at(p, m, label, font, (cell.left + cell.right) / 2, (cell.top + cell.bottom + fm.ascent - fm.descent) / 2,
+                  lit ? kAccent : kHeadingText, 1);
+        x += w;
+      }
+    }
+    if (std::find(rows_done.begin(), rows_done.end(), b.page_row) == rows_done.end()) {
+      rows_done.push_back(b.page_row);
+      view::ClipScope clip(p, view::RectF{s.row_headings.left, b.rect.top, s.row_headings.right, b.rect.bottom});
+      float y = b.rect.top;
+      for (std::uint32_t r = b.first_row; r <= b.last_row && y < b.rect.bottom; ++r) {
+        const float h = sg.rows.size(r) * s.zoom;
+        if (!(h > 0)) continue;
+        const view::RectF cell{s.row_headings.left, y, s.row_headings.right, y + h};
+        const bool lit = lit_row(r);
+        if (lit) {
+          p.fill_rect(cell, kHeadingLit);
+          p.fill_rect(view::RectF{cell.right - 2.5f, cell.top, cell.right, cell.bottom}, kAccent);
+        }
+        p.line({cell.left + 3, cell.bottom - 0.5f}, {cell.right, cell.bottom - 0.5f}, view::Stroke{1.0f, kHeadingLine});
+        if (fm.ascent + fm.descent < h + 2)
+          text_at(p, m, std::to_string(r + 1), font, (cell.left + cell.right) / 2,
+                  (cell.top + cell.bottom + fm.ascent - fm.descent) / 2, lit ? kAccent : kHeadingText, 1);
+        y += h;
+      }
+    }
+  }
+}
+
 void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageLayoutState& s,
                 const engine::print::PageLayoutFrame& frame, const model::Workbook& wb, const model::Sheet& sheet,
-                const grid::GridViewport& v, std::size_t pr, std::size_t pc) {
+                const grid::GridViewport& v, const engine::Selection& sel, std::size_t pr, std::size_t pc) {
   const view::PageLayoutGeometry& g = frame.geometry();
   const view::RectF page = screen_of(s, g.page_rect(pr, pc));
   p.fill_rect(view::RectF{page.left + 3, page.top + 3, page.right + 3, page.bottom + 3}, kShadow);
@@ -85,21 +197,6 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   const view::SheetRect inner_units = g.printable_rect(pr, pc);
   const view::RectF inner = screen_of(s, inner_units);
   const std::optional<std::pair<std::size_t, std::size_t>> number = g.page_number(pr, pc);
-  const view::FontSpec hint_font{"Calibri", 11.0f * s.zoom / 0.75f * 1.2f, false, false};
-  if (!number) {
-    // A page past the data.
-    const view::FontMetrics fm = m.metrics(hint_font);
-    const std::string hint(i18n::tr("Click to add data").shown());
-    text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2, kHint, 1);
-    ++s.blank_pages_painted;
-    if (!s.first_blank) s.first_blank = page;
-    return;
-  }
-  ++s.pages_painted;
-  if (!s.first_page) {
-    s.first_page = page;
-    s.first_printable = inner;
-  }
   // The cells of the page, painted through a viewport whose origin is the page's first cell.
   const std::uint32_t r0 = g.row_at(inner_units.y + 0.01);
   const std::uint32_t c0 = g.column_at(inner_units.x + 0.01);
@@ -116,14 +213,37 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
   // Only whole lines of this page: the next page holds the rest.
   const float right = std::min(inner.right, inner.left + static_cast<float>(sg.columns.offset(c1 + 1) - sg.columns.offset(c0)) * s.zoom);
   const float bottom = std::min(inner.bottom, inner.top + static_cast<float>(sg.rows.offset(r1 + 1) - sg.rows.offset(r0)) * s.zoom);
+  const view::RectF cells = view::RectF{inner.left, inner.top, right, bottom};
+  if (!cells.intersect(s.paper).empty()) s.blocks.push_back(PageBlock{pr, pc, r0, r1, c0, c1, cells.intersect(s.paper)});
   grid::GridState& gs = *app.grid;
   objects::ScreenCellPictures pictures(objects::object_layer(app).pictures, sheet, s.zoom);
   const view::SheetPaintContext ctx{wb, sheet, pv, m, gs.layouts, &gs.visuals, view::DisplayOptions{},
                                     view::Rgba{225, 225, 225, 255}, view::kWhite, &pictures, &gs.paint_stats};
   {
-    view::ClipScope clip(p, view::RectF{inner.left, inner.top, right, bottom});
+    view::ClipScope clip(p, cells);
     view::paint_cells(p, ctx, r0, r1, c0, c1);
   }
+  if (!number) {
+    // A page past the data: its cells washed out, the hint over them.
+    p.fill_rect(inner, view::Rgba{255, 255, 255, 191});
+    const view::FontSpec hint_font{"Calibri", std::clamp(s.zoom * 14.0f / 0.8f, 8.0f, 22.0f), false, false};
+    const view::FontMetrics fm = m.metrics(hint_font);
+    const std::string hint(i18n::tr("Click to add data").shown());
+    text_at(p, m, hint, hint_font, (page.left + page.right) / 2, (page.top + page.bottom + fm.ascent) / 2, kHint, 1);
+    ++s.blank_pages_painted;
+    if (!s.first_blank) s.first_blank = page;
+  } else {
+    ++s.pages_painted;
+    if (!s.first_page) {
+      s.first_page = page;
+      s.first_printable = inner;
+    }
+  }
+  {
+    view::ClipScope clip(p, view::RectF{cells.left - 3, cells.top - 3, cells.right + 3, cells.bottom + 3}.intersect(page));
+    paint_page_selection(p, pv, sel, sheet);
+  }
+  if (!number) return;
   // The header and footer bands, as the print code expands them for this page.
   const float ppu = points_per_unit(sheet, g);
   const float header_y = page.top + sheet.print.margins[4] * 72.0f / ppu * s.zoom;
@@ -144,17 +264,28 @@ void paint_page(view::Painter& p, GuiApp& app, const view::TextMeasure& m, PageL
     // The band being edited: its three sections as typed, the current one framed with a caret.
     const float third = inner.width() / 3;
     const view::FontSpec font{"Calibri", 11.0f * s.zoom / 0.75f, false, false};
+    HeaderEditor& edit = *s.header_editor;
     for (int i = 0; i < 3; ++i) {
+      const auto at = static_cast<std::size_t>(i);
       const view::RectF box{inner.left + third * static_cast<float>(i), baseline - fm.ascent - 3,
                             inner.left + third * static_cast<float>(i + 1), baseline + fm.descent + 3};
       p.fill_rect(box, view::kWhite);
-      p.stroke_rect(box, view::Stroke{i == ed->section ? 2.0f : 1.0f,
-                                      i == ed->section ? view::Rgba{16, 124, 65, 255} : kPageEdge});
-      const std::string& t = ed->text[static_cast<std::size_t>(i)];
+      p.stroke_rect(box, view::Stroke{i == ed->section ? 2.0f : 1.0f, i == ed->section ? kAccent : kPageEdge});
+      const std::string& t = ed->text[at];
       const float w = m.advance(t, font);
       const float x = i == 0 ? box.left + 4 : i == 1 ? (box.left + box.right - w) / 2 : box.right - 4 - w;
       text_at(p, m, t, font, x, baseline, view::kBlack, 0);
-      if (i == ed->section) p.line({x + w + 1, box.top + 3}, {x + w + 1, box.bottom - 3}, view::Stroke{1.0f, view::kBlack});
+      // Caret stops at each character boundary, for clicks and for the caret.
+      edit.boxes[at] = box;
+      edit.stops[at].clear();
+      for (std::size_t b = 0; b <= t.size(); ++b) {
+        if (b < t.size() && (static_cast<unsigned char>(t[b]) & 0xC0) == 0x80) continue;
+        edit.stops[at].emplace_back(b, x + m.advance(std::string_view(t).substr(0, b), font));
+      }
+      if (i == ed->section) {
+        const float cx = x + m.advance(std::string_view(t).substr(0, std::min(ed->caret, t.size())), font) + 0.5f;
+        p.line({cx, box.top + 3}, {cx, box.bottom - 3}, view::Stroke{1.0f, view::kBlack});
+      }
     }
   }
 }
@@ -201,6 +332,37 @@ void paint_ruler(view::Painter& p, const view::TextMeasure& m, const PageLayoutS
   }
 }
 
+// The sheet's objects over each painted page, placed through a viewport of
+// that page's cells and cut at its printable area, as printing cuts them.
+void paint_objects_over_pages(GuiApp& app, view::Painter& p, const view::TextMeasure& m, PageLayoutState& s,
+                              const grid::GridViewport& v) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || s.blocks.empty()) return;
+  objects::ObjectLayer& layer = objects::object_layer(app);
+  const view::SheetGeometry& sg = v.tables().geometry;
+  std::vector<objects::PlacedObject> placed;
+  for (const PageBlock& b : s.blocks) {
+    // The page's first cell stands at the printable area's corner, which the block may have cut.
+    const view::RectF corner = screen_of(s, s.frame->geometry().printable_rect(b.page_row, b.page_column));
+    view::ViewportSpec spec;
+    spec.view_rect = v.view_rect;
+    spec.cells_rect = view::RectF{corner.left, corner.top, b.rect.right, b.rect.bottom};
+    spec.scroll_x = static_cast<float>(sg.columns.offset(b.first_column));
+    spec.scroll_y = static_cast<float>(sg.rows.offset(b.first_row));
+    spec.zoom = s.zoom;
+    const grid::GridViewport page = grid::GridViewport::over_cells(v.shared_tables(), spec);
+    view::ClipScope clip(p, b.rect);
+    objects::paint_objects(p, layer, objects::ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, page, m, app.selected_chart});
+    for (const objects::PlacedObject& o : layer.placed) {
+      objects::PlacedObject cut = o;
+      cut.clip = o.clip.intersect(b.rect);
+      placed.push_back(cut);
+    }
+  }
+  s.objects_placed = placed.size();
+  layer.placed = std::move(placed);
+}
+
 }  // namespace
 
 PageLayoutState& page_layout_state(GuiApp& app) {
@@ -227,9 +389,18 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.want_columns = std::max(s.want_columns, need_cols);
   s.frame = s.cache.get(doc->workbook, doc->workbook->active_sheet, s.want_rows, s.want_columns);
   const view::RectF& view = v.view_rect;
-  s.top_ruler = view::RectF{view.left + kRulerSize, view.top, view.right, view.top + kRulerSize};
-  s.left_ruler = view::RectF{view.left, view.top + kRulerSize, view.left + kRulerSize, view.bottom};
-  s.paper = view::RectF{view.left + kRulerSize, view.top + kRulerSize, view.right, view.bottom};
+  // Rulers along the top and left edges, the headings inside them, the pages in the rest.
+  float heading_w = 0, heading_h = 0;
+  if (sheet->show_headings) {
+    heading_h = view::column_header_height(v.scale);
+    heading_w = view::row_header_width(v.scale, std::max<std::uint32_t>(doc->selection.active.row + 1, 9999));
+  }
+  const float left = view.left + kRulerSize, top = view.top + kRulerSize;
+  s.top_ruler = view::RectF{left + heading_w, view.top, view.right, top};
+  s.left_ruler = view::RectF{view.left, top + heading_h, left, view.bottom};
+  s.paper = view::RectF{left + heading_w, top + heading_h, view.right, view.bottom};
+  s.column_headings = heading_h > 0 ? view::RectF{s.paper.left, top, view.right, top + heading_h} : view::RectF{};
+  s.row_headings = heading_w > 0 ? view::RectF{left, s.paper.top, left + heading_w, view.bottom} : view::RectF{};
   s.zoom = v.zoom;
   s.origin_x = s.paper.left + 12 - v.scroll_x * v.zoom;
   s.origin_y = s.paper.top + 12 - v.scroll_y * v.zoom;
@@ -238,11 +409,26 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
   s.first_page.reset();
   s.first_printable.reset();
   s.first_blank.reset();
+  s.blocks.clear();
+  s.objects_placed = 0;
+  const engine::Selection sel = shown_selection(s, doc->selection);
   view::ClipScope whole(p, view);
   p.fill_rect(view, kDesk);
   app.grid->visuals.begin_frame(*doc->workbook, doc->id, doc->revision, doc->workbook->active_sheet);
   if (!s.frame) return true;
   const view::PageLayoutGeometry& g = s.frame->geometry();
+  if (s.open_request) {
+    // Insert › Header & Footer: the centre of the first printed page's header (or footer).
+    s.open_request = false;
+    std::pair<std::size_t, std::size_t> first{0, 0};
+    for (std::size_t r = 0; r < 64 && first == std::pair<std::size_t, std::size_t>{0, 0}; ++r)
+      for (std::size_t c = 0; c < 64; ++c)
+        if (const auto n = g.page_number(r, c); n && n->first == 1) {
+          first = {r, c};
+          break;
+        }
+    (void)open_header_editor(app, s.open_request_footer, 1, first.first, first.second);
+  }
   const double x0 = (s.paper.left - s.origin_x) / v.zoom, y0 = (s.paper.top - s.origin_y) / v.zoom;
   const double x1 = (s.paper.right - s.origin_x) / v.zoom, y1 = (s.paper.bottom - s.origin_y) / v.zoom;
   const auto [pr0, pr1, pc0, pc1] = g.visible_pages(x0, y0, x1, y1);
@@ -251,7 +437,7 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
     std::size_t painted = 0;
     for (std::size_t pr = pr0; pr <= pr1 && painted < kMaxPagesPainted; ++pr)
       for (std::size_t pc = pc0; pc <= pc1 && painted < kMaxPagesPainted; ++pc, ++painted)
-        paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, pr, pc);
+        paint_page(p, app, m, s, *s.frame, *doc->workbook, *sheet, v, sel, pr, pc);
     if (s.drag) {
       // Where the dragged margin will be.
       const float ppu = points_per_unit(*sheet, g);
@@ -268,10 +454,14 @@ bool paint_page_layout_view(GuiApp& app, view::Painter& p, const view::TextMeasu
       }
     }
   }
+  paint_objects_over_pages(app, p, m, s, v);
+  paint_page_headings(p, m, s, *s.frame, sel);
   const float ppu = points_per_unit(*sheet, g);
   paint_ruler(p, m, s, g, true, pc0, pc1, ppu);
   paint_ruler(p, m, s, g, false, pr0, pr1, ppu);
-  p.fill_rect(view::RectF{view.left, view.top, view.left + kRulerSize, view.top + kRulerSize}, kRuler);
+  p.fill_rect(view::RectF{view.left, view.top, s.paper.left, top}, kRuler);
+  p.fill_rect(view::RectF{view.left, top, left, s.paper.top}, kRuler);
+  if (heading_w > 0) p.fill_rect(view::RectF{left, top, s.paper.left, s.paper.top}, kHeadingBack);
   // The view reaches past the pages laid out so far: lay out the next step.
   const auto [total_w, total_h] = g.total_size();
   const bool more_rows = y1 > total_h - g.page_height() && s.frame->last_row() < core::kMaxRows - 1;
@@ -304,6 +494,20 @@ core::json::JsonValue page_layout_report(const GuiApp& app) {
   out.set("firstBlank", rect(s.first_blank));
   out.set("topRuler", rect(s.top_ruler));
   out.set("growthSteps", s.growth_steps);
+  out.set("columnHeadings", s.column_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.column_headings)));
+  out.set("rowHeadings", s.row_headings.empty() ? core::json::JsonValue() : rect(std::optional<view::RectF>(s.row_headings)));
+  out.set("objectsPlaced", static_cast<std::uint64_t>(s.objects_placed));
+  out.set("headerEditor", header_editor_report(app));
+  core::json::JsonValue blocks = core::json::JsonValue::array();
+  for (const PageBlock& b : s.blocks) {
+    core::json::JsonValue o = core::json::JsonValue::object();
+    o.set("pageRow", static_cast<std::uint64_t>(b.page_row));
+    o.set("pageColumn", static_cast<std::uint64_t>(b.page_column));
+    o.set("range", core::RangeRef::make(b.first_row, b.first_column, b.last_row, b.last_column).to_a1());
+    o.set("rect", rect(std::optional<view::RectF>(b.rect)));
+    blocks.push_back(std::move(o));
+  }
+  out.set("blocks", std::move(blocks));
   return out;
 }
 
@@ -329,11 +533,15 @@ bool page_layout_pointer_input(GuiApp& app, const InputEvent& e) {
       if (band && g.page_number(band->page_row, band->page_column)) {
         if (s.header_editor && s.header_editor->footer == band->footer && s.header_editor->page_row == band->page_row &&
             s.header_editor->page_column == band->page_column) {
-          s.header_editor->section = band->section;
+          // A click in the open band: the section under it, the caret at the nearest character boundary.
+          HeaderEditor& ed = *s.header_editor;
+          ed.section = band->section;
+          const auto at = static_cast<std::size_t>(band->section);
+          ed.caret = nearest_stop(ed.stops[at], e.x, ed.text[at].size());
+          app.window.repaint_soon = true;
           return true;
         }
-        if (!store_header_editor(app)) return true;
-        open_header_editor(app, band->footer, band->section, band->page_row, band->page_column);
+        (void)open_header_editor(app, band->footer, band->section, band->page_row, band->page_column);
         return true;
       }
       // A click elsewhere stores what was typed; a refusal keeps the editor.

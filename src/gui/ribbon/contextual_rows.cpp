@@ -1,9 +1,11 @@
 // The contextual tabs: their conditions and their controls. Table Design
 // shows while the active cell lies in a table, Chart Design while a chart
-// of the active sheet is selected. A contextual tab's commands get the
+// of the active sheet is selected, Header & Footer while a header or
+// footer is being edited on the Page Layout view's pages. A contextual tab's commands get the
 // table or chart they act on added to their parameters when clicked.
 #include "engine/engine.h"
 #include "gui/internal/app.h"
+#include "gui/page_layout/internal/header_footer_tab.h"
 #include "gui/ribbon/internal/ribbon_layout.h"
 #include "model/sheet.h"
 
@@ -36,6 +38,20 @@ constexpr RibbonRow kContextualRows[] = {
     {"Chart Design", "Format", 0, 0, K::Button, "pane:formatChart", Z::Large},
     {"Chart Design", "Format", 1, 0, K::Button, "dialog:chartTitle", Z::Large},
     {"Chart Design", "Format", 2, 0, K::Button, "chart.delete", Z::Large},
+    // ---- Header & Footer
+    {"Header & Footer", "Header & Footer", 0, 0, K::Menu, "picker:headerFooter.header", Z::Large, "headerPresets"},
+    {"Header & Footer", "Header & Footer", 1, 0, K::Menu, "picker:headerFooter.footer", Z::Large, "footerPresets"},
+    {"Header & Footer", "Header & Footer Elements", 0, 0, K::Button, "headerFooter.pageNumber", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 1, 0, K::Button, "headerFooter.numberOfPages", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 2, 0, K::Button, "headerFooter.currentDate", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 3, 0, K::Button, "headerFooter.currentTime", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 4, 0, K::Button, "headerFooter.filePath", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 5, 0, K::Button, "headerFooter.fileName", Z::Large},
+    {"Header & Footer", "Header & Footer Elements", 6, 0, K::Button, "headerFooter.sheetName", Z::Large},
+    {"Header & Footer", "Navigation", 0, 0, K::Button, "headerFooter.goToHeader", Z::Large},
+    {"Header & Footer", "Navigation", 1, 0, K::Button, "headerFooter.goToFooter", Z::Large},
+    {"Header & Footer", "Options", 0, 0, K::Toggle, "headerFooter.differentFirst", Z::Small},
+    {"Header & Footer", "Options", 0, 1, K::Toggle, "headerFooter.differentOddEven", Z::Small},
 };
 
 bool active_cell_in_table(const GuiApp& app) {
@@ -58,6 +74,7 @@ bool chart_selected(const GuiApp& app) {
 constexpr ContextualTab kContextualTabs[] = {
     {"Table Design", active_cell_in_table},
     {"Chart Design", chart_selected},
+    {"Header & Footer", page_layout::header_footer_tab_shown},
 };
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr RibbonRow kTabRows[] = {
     {"Insert", "Links", 0, 0, K::Button, "dialog:insertLink", Z::Large},
     {"Insert", "Comments", 0, 0, K::Button, "dialog:comment:threaded", Z::Large},
     {"Insert", "Text", 0, 0, K::Button, "insert.textBox", Z::Large},
-    {"Insert", "Text", 1, 0, K::Button, "view.pageLayout", Z::Large},
+    {"Insert", "Text", 1, 0, K::Button, "insert.headerFooter", Z::Large},
     {"Insert", "Symbols", 0, 0, K::Custom, "picker:insert.symbol", Z::Large, "symbolGallery"},
 
     // ---- Draw

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "core/addr.h"
 #include "core/json.h"
 #include "engine/print/page_layout.h"
 #include "gui/grid/internal/grid_viewport.h"
@@ -41,6 +43,24 @@ struct MarginDrag {
   float press = 0;  // pointer position along the ruler when pressed
 };
 
+// The cells one painted page shows, and where (its printable area on the
+// screen, cut to the paper area).
+struct PageBlock {
+  std::size_t page_row = 0;
+  std::size_t page_column = 0;
+  std::uint32_t first_row = 0, last_row = 0, first_column = 0, last_column = 0;
+  view::RectF rect;
+};
+
+// A press on a page's cells, and the cell the pointer is over since.
+struct CellsDrag {
+  core::CellRef anchor;
+  core::CellRef current;
+  core::CellRef active;
+  bool shift = false;
+  bool moved = false;
+};
+
 struct PageLayoutState {
   engine::print::PageLayoutCache cache{4};
   std::shared_ptr<const engine::print::PageLayoutFrame> frame;
@@ -48,6 +68,9 @@ struct PageLayoutState {
   std::uint32_t want_columns = kGrowColumns - 1;
   std::optional<MarginDrag> drag;
   std::optional<HeaderEditor> header_editor;
+  // Insert › Header & Footer asked for the editor on the first printed page.
+  bool open_request = false;
+  bool open_request_footer = false;
   std::uint64_t growth_steps = 0;
   // Where the last frame put the rulers and the paper (screen points).
   view::RectF top_ruler, left_ruler, paper;
@@ -56,6 +79,12 @@ struct PageLayoutState {
   std::size_t pages_painted = 0;
   std::size_t blank_pages_painted = 0;
   std::optional<view::RectF> first_page, first_printable, first_blank;
+  std::vector<PageBlock> blocks;  // of the last frame, in painting order
+  view::RectF column_headings, row_headings;  // empty when the sheet hides its headings
+  std::optional<CellsDrag> cells_drag;
+  double last_cell_press = -1.0;
+  view::PointF last_cell_point{};
+  std::size_t objects_placed = 0;  // over the pages in the last frame
 };
 
 PageLayoutState& page_layout_state(GuiApp& app);
