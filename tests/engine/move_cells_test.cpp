@@ -72,6 +72,47 @@ TEST_F(MoveCellsTest, ARefusedMovePastesNothingAndKeepsTheClipboard) {
   EXPECT_TRUE(copied_cells(engine).has_value());
 }
 
+TEST_F(MoveCellsTest, APlainPasteOfACutThatWouldNotFitIsRefusedBeforeAnythingChanges) {
+  set("B2", "1");
+  set("C2", "2");
+  set("B3", "3");
+  struct EdgeCase {
+    std::string_view at;
+    bool fits;
+  };
+  // The cut B2:C3 is two rows and two columns.
+  const EdgeCase cases[] = {{"XFC1", true}, {"XFD1", false}, {"A1048575", true}, {"A1048576", false}, {"XFD1048576", false}};
+  for (const EdgeCase& c : cases) {
+    ok("edit.cut", R"({"range":"B2:C3"})");
+    const std::size_t undo = doc().undo.size();
+    const core::Result<JsonValue> r = exec("edit.paste", R"({"at":")" + std::string(c.at) + R"("})");
+    EXPECT_EQ(r.ok(), c.fits) << c.at;
+    if (c.fits) {
+      ASSERT_TRUE(exec("edit.undo", "{}").ok());
+      continue;
+    }
+    EXPECT_NE(r.error().find("The cells cannot be moved past the edge of the sheet."), std::string::npos) << r.error();
+    EXPECT_EQ(content("B2"), "1") << c.at;
+    EXPECT_EQ(content("C2"), "2") << c.at;
+    EXPECT_EQ(content("B3"), "3") << c.at;
+    EXPECT_EQ(content(c.at), "") << c.at;
+    EXPECT_EQ(doc().undo.size(), undo) << c.at;
+    // The cut is still held, to be pasted somewhere it fits.
+    ASSERT_TRUE(copied_cells(engine).has_value());
+    EXPECT_TRUE(copied_cells(engine)->cut);
+  }
+  // A copy at the edge is not a move: it pastes what fits and loses nothing.
+  ok("edit.copy", R"({"range":"B2:C3"})");
+  EXPECT_TRUE(exec("edit.paste", R"({"at":"XFD1"})").ok());
+  EXPECT_EQ(content("XFD1"), "1");
+  EXPECT_EQ(content("C2"), "2");
+  ok("edit.cut", R"({"range":"B2:C3"})");
+  ASSERT_TRUE(exec("edit.paste", R"({"at":"E5"})").ok());
+  EXPECT_EQ(content("E5"), "1");
+  EXPECT_EQ(content("F5"), "2");
+  EXPECT_EQ(content("B2"), "");
+}
+
 }  // namespace
 }  // namespace move_cells_test
 }  // namespace tabloom::engine

@@ -129,6 +129,12 @@ CommandResult<JsonValue> paste_special(Engine& engine, const JsonValue& params) 
   // cannot follow a transposition.
   job.move = payload->is_cut && job.same_document && what == PasteWhat::All && !job.link && !job.transpose;
 
+  // A cut that would not fit below and right of the destination is refused
+  // before anything changes: the cells past the sheet's edge would be lost.
+  if (job.move && (std::uint64_t{job.destination.row} + job.rows - 1 > core::kLastRow ||
+                   std::uint64_t{job.destination.col} + job.cols - 1 > core::kLastCol)) {
+    return CommandError::failed("The cells cannot be moved past the edge of the sheet.");
+  }
   job.tiling = plan_tiling(job.destination_range, job.rows, job.cols, job.step_rows, job.step_cols,
                            job.transpose, at.has_value(), job.move);
   if (job.tiling.tiled) {
