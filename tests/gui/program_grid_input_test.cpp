@@ -322,7 +322,9 @@ TEST_F(ProgramGridInput, FilterDropDownListsTheColumnAndAppliesTheChoice) {
   ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
   EXPECT_EQ(open->find("kind")->as_string(), "filterMenu");
   ASSERT_NE(gi_popup_row(r, "banana"), nullptr);
-  EXPECT_NE(gi_popup_row(r, "2024-11-20"), nullptr);
+  // The dates come as a tree, their years first.
+  EXPECT_NE(gi_popup_row(r, "2024"), nullptr);
+  EXPECT_NE(gi_popup_row(r, "2025"), nullptr);
   (void)gi_shot(c, "grid-input-filter-menu.png");
   // Nothing chosen, then the search for "an" and banana chosen.
   const JsonValue* all = gi_popup_row(r, "(Select All)");
@@ -346,6 +348,74 @@ TEST_F(ProgramGridInput, FilterDropDownListsTheColumnAndAppliesTheChoice) {
   EXPECT_LT(gi_box(c, "A2").h, 1.0f);
   EXPECT_GT(gi_box(c, "A3").h, 1.0f);
   EXPECT_LT(gi_box(c, "A4").h, 1.0f);
+}
+
+TEST_F(ProgramGridInput, FilterDropDownShowsItsDatesAsATreeWithMixedNodes) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "cell.set", R"({"cell":"B1","input":"When"})");
+  const char* dates[] = {"3/5/2024", "3/20/2024", "11/20/2024", "1/2/2025"};
+  for (int i = 0; i < 4; ++i) {
+    gi_command(c, "cell.set", R"({"cell":"B)" + std::to_string(i + 2) + R"(","input":")" + dates[i] + R"("})");
+  }
+  gi_command(c, "data.filter", R"({"range":"B1:B5"})");
+  const test::CellBox b1 = gi_box(c, "B1");
+  gi_click(c, b1.x + b1.w - 8, b1.y + b1.h / 2);
+  JsonValue r = gi_settled(c);
+  const JsonValue* year = gi_popup_row(r, "2024");
+  ASSERT_NE(year, nullptr) << core::json::to_string(*r.find("popup"));
+  EXPECT_FALSE(year->find("expanded")->as_bool());
+  EXPECT_EQ(year->find("spoken")->as_string(), "Year 2024");
+  // Its button opens it; then March's.
+  const JsonValue* button = year->find("expandButton");
+  gi_click(c, gi_num(*button, "x") + gi_num(*button, "w") / 2, gi_num(*button, "y") + gi_num(*button, "h") / 2);
+  r = gi_settled(c);
+  const JsonValue* march = gi_popup_row(r, "March (03)");
+  ASSERT_NE(march, nullptr) << core::json::to_string(*r.find("popup"));
+  EXPECT_EQ(gi_num(*march, "x"), gi_num(*gi_popup_row(r, "2024"), "x"));
+  EXPECT_EQ(march->find("depth")->as_number().as_f64(), 1);
+  button = march->find("expandButton");
+  gi_click(c, gi_num(*button, "x") + gi_num(*button, "w") / 2, gi_num(*button, "y") + gi_num(*button, "h") / 2);
+  r = gi_settled(c);
+  // One day cleared: March and 2024 are mixed, and say so.
+  const JsonValue* day = gi_popup_row(r, "05");
+  ASSERT_NE(day, nullptr) << core::json::to_string(*r.find("popup"));
+  gi_click(c, gi_num(*day, "x") + 60, gi_num(*day, "y") + gi_num(*day, "h") / 2);
+  r = gi_settled(c);
+  year = gi_popup_row(r, "2024");
+  ASSERT_NE(year, nullptr);
+  EXPECT_TRUE(year->find("mixed") != nullptr && year->find("mixed")->as_bool());
+  EXPECT_EQ(year->find("spoken")->as_string(), "Year 2024, partially selected");
+  EXPECT_FALSE(gi_popup_row(r, "05")->find("checked")->as_bool());
+  const io::testing::DecodedImage shot = gi_shot(c, "grid-input-filter-date-tree.png");
+  // Drawn: a mixed box's green bar across its middle (a tick only crosses
+  // it), in the year's and the month's rows; the cleared day's box is empty.
+  auto box_middle = [&](const JsonValue& row) {
+    const JsonValue* depth = row.find("depth");
+    const float box = gi_num(row, "x") + 26 + 14 * static_cast<float>(depth != nullptr ? depth->as_number().as_f64() : 0);
+    const float mid = gi_num(row, "y") + gi_num(row, "h") / 2;
+    return gi_count_near(shot, box + 3, mid - 1, 6, 2, 16, 124, 65);
+  };
+  EXPECT_GE(box_middle(*year), 9);
+  EXPECT_GE(box_middle(*gi_popup_row(r, "March (03)")), 9);
+  const JsonValue* november = gi_popup_row(r, "November (11)");
+  ASSERT_NE(november, nullptr);
+  EXPECT_TRUE(november->find("checked")->as_bool());
+  EXPECT_LE(box_middle(*november), 6);
+  EXPECT_EQ(box_middle(*gi_popup_row(r, "05")), 0);
+  // One click on the mixed year chooses all of its dates; then 2025 off and Apply.
+  gi_click(c, gi_num(*year, "x") + 60, gi_num(*year, "y") + gi_num(*year, "h") / 2);
+  r = gi_settled(c);
+  EXPECT_TRUE(gi_popup_row(r, "05")->find("checked")->as_bool());
+  const JsonValue* next_year = gi_popup_row(r, "2025");
+  ASSERT_NE(next_year, nullptr);
+  gi_click(c, gi_num(*next_year, "x") + 60, gi_num(*next_year, "y") + gi_num(*next_year, "h") / 2);
+  r = gi_settled(c);
+  const JsonValue* apply = gi_popup_row(r, "Apply");
+  ASSERT_NE(apply, nullptr);
+  gi_click(c, gi_num(*apply, "x") + 30, gi_num(*apply, "y") + 8);
+  gi_settled(c);
+  EXPECT_GT(gi_box(c, "B4").h, 1.0f);
+  EXPECT_LT(gi_box(c, "B5").h, 1.0f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
 #include "engine/engine.h"
+#include "engine/executor.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"

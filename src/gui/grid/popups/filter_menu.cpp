@@ -9,7 +9,9 @@
 #include "engine/data/filter_menu.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/date_tree.h"
 #include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/shown_text.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "model/sheet.h"
@@ -54,7 +56,7 @@ void gather(const GuiApp& app, GridPopup& popup) {
     const std::string lower = core::to_lower_full(text);
     popup.filter->values.push_back({model::DateGroupItem{}, selected, std::move(text), lower});
   }
-  for (FilterChoice& d : popup.filter->dates) d.lower = core::to_lower_full(d.label);
+  for (FilterChoice& d : popup.filter->dates) d.lower = date_search_text(d.date);
   popup.items_revision = doc->revision;
 }
 
@@ -63,6 +65,23 @@ bool matches(const FilterChoice& c, const std::string& query) {
 }
 
 std::string query_of(const FilterChoices& f) { return core::to_lower_full(std::string(core::trim_white_space(f.search))); }
+
+// Which dates the search shows: their dates or their months' names hold it.
+std::vector<bool> dates_shown(const FilterChoices& f, const std::string& query) {
+  std::vector<bool> shown(f.dates.size(), false);
+  for (const std::size_t i : matching_date_indices(f.dates, query, i18n::frame_language())) shown[i] = true;
+  return shown;
+}
+
+bool all_shown_chosen(const FilterChoices& f, const std::string& query, const std::vector<bool>& dates) {
+  for (std::size_t i = 0; i < f.dates.size(); ++i) {
+    if (dates[i] && !f.dates[i].selected) return false;
+  }
+  for (const FilterChoice& c : f.values) {
+    if (matches(c, query) && !c.selected) return false;
+  }
+  return true;
+}
 
 void send(GuiApp& app, std::string_view id, JsonValue params) {
   // The drop-down closes whatever the answer; a refusal is shown.
@@ -88,7 +107,11 @@ void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor) {
   popup.cell = cell;
   popup.document = doc->id;
   popup.opened_frame = app.grid->popups.frame;
-  popup.anchor = view::PointF{anchor.x - 180.0f, anchor.y + 10.0f};
+  // The drop-down lies mostly toward the cell from its button: leftwards,
+  // or rightwards on a mirrored sheet (whose popups hang from their right edge).
+  const model::Sheet* sheet = doc->workbook->active();
+  const bool mirrored = sheet != nullptr && sheet->right_to_left;
+  popup.anchor = view::PointF{mirrored ? anchor.x + 180.0f : anchor.x - 180.0f, anchor.y + 10.0f};
   gather(app, popup);
   app.grid->popups.open = std::move(popup);
   app.window.repaint = true;
@@ -119,7 +142,7 @@ void refresh_filter_items(GuiApp& app) {
   open->filter->search = search;
 }
 
-std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup) {
+std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTreeExpansion& expansion) {
   std::vector<MenuEntry> out;
   if (!popup.filter) return out;
   const FilterChoices& f = *popup.filter;
@@ -129,19 +152,15 @@ std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup) {
   out.push_back({"-", ""});
   out.push_back({"Filter", "filter:caption"});
   out.push_back({f.search, "filter:search"});
+  const std::vector<std::size_t> dates = matching_date_indices(f.dates, query, i18n::frame_language());
   bool all = true;
-  for (const FilterChoice& c : f.dates) all = all && (!matches(c, query) || c.selected);
+  for (const std::size_t i : dates) all = all && f.dates[i].selected;
   for (const FilterChoice& c : f.values) all = all && (!matches(c, query) || c.selected);
   MenuEntry select_all{query.empty() ? "(Select All)" : "(Select All Search Results)", "filter:all"};
   select_all.checked = all;
   out.push_back(select_all);
   if (f.truncated) out.push_back({"Some filter items are omitted because the list reached its limit.", "filter:caption"});
-  for (std::size_t i = 0; i < f.dates.size(); ++i) {
-    if (!matches(f.dates[i], query)) continue;
-    MenuEntry e{f.dates[i].label, "filter:date:" + std::to_string(i)};
-    e.checked = f.dates[i].selected;
-    out.push_back(std::move(e));
-  }
+  append_date_tree(out, popup.cell ? popup.cell->col : 0, f.dates, dates, query, i18n::frame_language(), expansion);
   for (std::size_t i = 0; i < f.values.size(); ++i) {
     if (!matches(f.values[i], query)) continue;
     MenuEntry e{f.values[i].label == "(Blanks)" ? "Blanks" : f.values[i].label, "filter:value:" + std::to_string(i)};
@@ -169,11 +188,27 @@ bool run_filter_entry(GuiApp& app, std::string_view action) {
   };
   if (action == "filter:caption" || action == "filter:search") return true;
   if (action == "filter:all") {
-    bool all = true;
-    for (const FilterChoice& c : f.dates) all = all && (!matches(c, query) || c.selected);
-    for (const FilterChoice& c : f.values) all = all && (!matches(c, query) || c.selected);
-    for (FilterChoice& c : f.dates) c.selected = matches(c, query) ? !all : c.selected;
+    const std::vector<bool> dates = dates_shown(f, query);
+    const bool all = all_shown_chosen(f, query, dates);
+    for (std::size_t i = 0; i < f.dates.size(); ++i) f.dates[i].selected = dates[i] ? !all : f.dates[i].selected;
     for (FilterChoice& c : f.values) c.selected = matches(c, query) ? !all : c.selected;
+    return true;
+  }
+  // A node of the date tree: its box, or its button; "<level>:<first entry>".
+  auto level_and_entry = [&action](std::string_view prefix) {
+    const std::string rest(action.substr(prefix.size()));
+    const std::size_t colon = rest.find(':');
+    const auto level = static_cast<model::DateGrouping>(std::min(std::stoi(rest.substr(0, colon)), 5));
+    return std::make_pair(level, static_cast<std::size_t>(std::stoull(rest.substr(colon + 1))));
+  };
+  if (action.rfind("filter:node:", 0) == 0) {
+    const auto [level, entry] = level_and_entry("filter:node:");
+    toggle_date_node(f.dates, matching_date_indices(f.dates, query, i18n::frame_language()), level, entry);
+    return true;
+  }
+  if (action.rfind("filter:expand:", 0) == 0) {
+    const auto [level, entry] = level_and_entry("filter:expand:");
+    toggle_date_expansion(app.grid->popups.date_expansion, open->cell->col, f.dates, level, entry, query.empty());
     return true;
   }
   if (action.rfind("filter:date:", 0) == 0) {

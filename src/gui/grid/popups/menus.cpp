@@ -244,6 +244,7 @@ void take_popup_requests(GuiApp& app) {
     PopupTable& table;
     ~NextFrame() { ++table.frame; }
   } next{t};
+  auto_fill_guard(app);
   if (doc == nullptr) return;
   if (app.context_menu_at) {
     GridPopup popup;

@@ -37,7 +37,7 @@ std::vector<MenuEntry> open_popup_entries(const GuiApp& app) {
       return cell_menu_entries(app, open->cell.value_or(doc != nullptr ? doc->selection.active : core::CellRef{}));
     }
     case PopupKind::FilterMenu:
-      return filter_menu_entries(*open);
+      return filter_menu_entries(*open, app.grid->popups.date_expansion);
     case PopupKind::ValidationList: {
       std::vector<MenuEntry> items;
       for (const std::string& item : open->items) items.push_back(MenuEntry{item, ""});
@@ -65,8 +65,9 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   const bool right_to_left = [&] {
     const engine::Document* doc = app.engine.active_document();
     const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
-    return s != nullptr && list && s->right_to_left;
+    return s != nullptr && s->right_to_left;
   }();
+  // A mirrored sheet's popups hang leftwards from their point.
   float x = right_to_left ? open->anchor.x - width : open->anchor.x;
   float y = open->anchor.y;
   // Near the window's edges the popup moves back inside.
@@ -86,6 +87,20 @@ std::optional<PopupLayout> popup_layout(const GuiApp& app) {
   return out;
 }
 
+float row_content_left(const PopupRow& row, const MenuEntry& entry) {
+  float x = row.rect.left + 10.0f + kTreeIndent * static_cast<float>(entry.depth);
+  // A tree's rows line up whether or not they have a button.
+  if (entry.depth > 0 || entry.expanded || !entry.expand_action.empty()) x += kExpandButton + 2.0f;
+  return x;
+}
+
+std::optional<view::RectF> expand_button_rect(const PopupRow& row, const MenuEntry& entry) {
+  if (!entry.expanded) return std::nullopt;
+  const float left = row.rect.left + 6.0f + kTreeIndent * static_cast<float>(entry.depth);
+  const float mid = (row.rect.top + row.rect.bottom) / 2;
+  return view::RectF{left, mid - kExpandButton / 2, left + kExpandButton, mid + kExpandButton / 2};
+}
+
 bool popup_pointer_press(GuiApp& app, float x, float y) {
   PopupTable& t = app.grid->popups;
   if (!t.open) return false;
@@ -98,7 +113,14 @@ bool popup_pointer_press(GuiApp& app, float x, float y) {
         choose_list_item(app, row.index);
       } else {
         const std::vector<MenuEntry> entries = open_popup_entries(app);
-        if (row.index < entries.size()) choose_menu_entry(app, entries[row.index]);
+        if (row.index >= entries.size()) return true;
+        const std::optional<view::RectF> button = expand_button_rect(row, entries[row.index]);
+        if (button && x < button->right + 1.0f) {
+          (void)run_filter_entry(app, entries[row.index].expand_action);
+          app.window.repaint = true;
+        } else {
+          choose_menu_entry(app, entries[row.index]);
+        }
       }
       return true;
     }
@@ -138,6 +160,17 @@ bool popup_key(GuiApp& app, Key key) {
         t.open->scroll = std::max(t.open->scroll, 0.0f);
       }
       app.window.repaint = true;
+      return true;
+    }
+    case Key::ArrowRight:
+    case Key::ArrowLeft: {
+      // On a tree node: Right opens it, Left closes it.
+      if (!t.open->highlighted || *t.open->highlighted >= entries.size()) return true;
+      const MenuEntry& e = entries[*t.open->highlighted];
+      if (e.expanded && *e.expanded != (key == Key::ArrowRight)) {
+        (void)run_filter_entry(app, e.expand_action);
+        app.window.repaint = true;
+      }
       return true;
     }
     case Key::Enter:
@@ -218,7 +251,17 @@ core::json::JsonValue popup_report(const GuiApp& app) {
       r.set("action", row.index < entries.size() ? JsonValue(entries[row.index].action) : JsonValue());
       r.set("label", row.index < entries.size() ? JsonValue(entries[row.index].label) : JsonValue());
       r.set("separator", row.separator);
-      if (row.index < entries.size() && entries[row.index].checked) r.set("checked", *entries[row.index].checked);
+      if (row.index < entries.size()) {
+        const MenuEntry& e = entries[row.index];
+        if (e.checked) r.set("checked", *e.checked);
+        if (e.mixed) r.set("mixed", true);
+        if (e.depth > 0) r.set("depth", static_cast<std::uint64_t>(e.depth));
+        if (e.expanded) {
+          r.set("expanded", *e.expanded);
+          r.set("expandButton", rect_json(*expand_button_rect(row, e)));
+        }
+        if (!e.spoken.empty()) r.set("spoken", e.spoken);
+      }
       rows.push_back(std::move(r));
     }
     open.set("rows", std::move(rows));
@@ -241,6 +284,30 @@ core::json::JsonValue popup_report(const GuiApp& app) {
     message.set("title", m->title);
   }
   out.set("inputMessage", std::move(message));
+  JsonValue fill = JsonValue();
+  if (const auto& s = app.grid->popups.auto_fill) {
+    fill = JsonValue::object();
+    fill.set("source", s->source.to_a1());
+    fill.set("target", s->target.to_a1());
+    fill.set("menuOpen", s->menu_open);
+    const std::optional<GridViewport> v = current_viewport(app);
+    const std::optional<view::RectF> b = v ? auto_fill_button_rect(*v, s->target) : std::nullopt;
+    fill.set("button", b ? rect_json(*b) : JsonValue());
+    if (b && s->menu_open) {
+      const view::RectF menu = auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
+      fill.set("menu", rect_json(menu));
+      JsonValue rows = JsonValue::array();
+      const std::vector<view::RectF> rects = auto_fill_entry_rects(menu);
+      for (std::size_t i = 0; i < rects.size(); ++i) {
+        JsonValue r = rect_json(rects[i]);
+        r.set("label", std::string(auto_fill_choices()[i].label));
+        r.set("mode", std::string(auto_fill_choices()[i].mode));
+        rows.push_back(std::move(r));
+      }
+      fill.set("rows", std::move(rows));
+    }
+  }
+  out.set("autoFill", std::move(fill));
   return out;
 }
 

@@ -26,6 +26,12 @@ constexpr ImU32 kMenuText = IM_COL32(20, 20, 20, 255);
 constexpr ImU32 kMenuHover = IM_COL32(220, 235, 226, 255);
 constexpr ImU32 kTipFill = IM_COL32(255, 255, 225, 255);
 
+bool right_to_left_sheet(const GuiApp& app) {
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* s = doc != nullptr ? doc->workbook->active() : nullptr;
+  return s != nullptr && s->right_to_left;
+}
+
 void draw_open_popup(GuiApp& app, ImDrawList* dl) {
   const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(app);
   if (!layout) {
@@ -57,13 +63,27 @@ void draw_open_popup(GuiApp& app, ImDrawList* dl) {
     if (row.index >= entries.size()) continue;
     const grid::popups::MenuEntry& entry = entries[row.index];
     const float y = r.top + (r.height() - ImGui::GetTextLineHeight()) / 2;
-    float x = r.left + (list ? 6.0f : 10.0f);
+    float x = list ? r.left + 6.0f : grid::popups::row_content_left(row, entry);
+    if (const std::optional<view::RectF> b = grid::popups::expand_button_rect(row, entry)) {
+      // A tree node's button: a triangle pointing down when open, to the side when closed.
+      const float cx = (b->left + b->right) / 2, cy = (b->top + b->bottom) / 2;
+      const ImU32 ink = IM_COL32(70, 70, 70, 255);
+      if (*entry.expanded) {
+        dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), ink);
+      } else if (right_to_left_sheet(app)) {
+        dl->AddTriangleFilled(ImVec2(cx + 2, cy - 4), ImVec2(cx + 2, cy + 4), ImVec2(cx - 3, cy), ink);
+      } else {
+        dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), ink);
+      }
+    }
     if (entry.checked) {
-      // A check box ahead of the label.
+      // A check box ahead of the label: ticked, empty, or a bar when partly chosen.
       const float cy = (r.top + r.bottom) / 2;
       dl->AddRectFilled(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(255, 255, 255, 255), 2.0f);
       dl->AddRect(ImVec2(x, cy - 6), ImVec2(x + 12, cy + 6), IM_COL32(110, 110, 110, 255), 2.0f);
-      if (*entry.checked) {
+      if (entry.mixed) {
+        dl->AddRectFilled(ImVec2(x + 3, cy - 1.5f), ImVec2(x + 9, cy + 1.5f), IM_COL32(16, 124, 65, 255));
+      } else if (*entry.checked) {
         dl->AddLine(ImVec2(x + 2.5f, cy), ImVec2(x + 5.0f, cy + 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
         dl->AddLine(ImVec2(x + 5.0f, cy + 3.5f), ImVec2(x + 10.0f, cy - 3.5f), IM_COL32(16, 124, 65, 255), 2.0f);
       }
@@ -193,6 +213,47 @@ void draw_cell_tips(GuiApp& app, ImDrawList* dl) {
   }
 }
 
+// The options button after a fill drag, and its menu when open.
+void draw_auto_fill(GuiApp& app, ImDrawList* dl) {
+  const auto& s = app.grid->popups.auto_fill;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (!s || !v) return;
+  const std::optional<view::RectF> b = grid::popups::auto_fill_button_rect(*v, s->target);
+  if (!b) return;
+  const i18n::TextScreen screen("Auto fill options");
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  const bool hovered = b->contains(view::PointF{pointer.x, pointer.y});
+  dl->AddRectFilled(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom),
+                    s->menu_open || hovered ? kMenuHover : IM_COL32(245, 245, 245, 255), 2.0f);
+  dl->AddRect(ImVec2(b->left, b->top), ImVec2(b->right, b->bottom), IM_COL32(120, 120, 120, 255), 2.0f);
+  // A small picture of cells, then the down arrow.
+  dl->AddRect(ImVec2(b->left + 4, b->top + 5), ImVec2(b->left + 13, b->top + 16), IM_COL32(16, 124, 65, 255));
+  dl->AddLine(ImVec2(b->left + 4, b->top + 10.5f), ImVec2(b->left + 13, b->top + 10.5f), IM_COL32(16, 124, 65, 255));
+  dl->AddTriangleFilled(ImVec2(b->left + 15, b->top + 9), ImVec2(b->left + 21, b->top + 9), ImVec2(b->left + 18, b->top + 13),
+                        IM_COL32(60, 60, 60, 255));
+  if (hovered && !s->menu_open) {
+    const ui::ShownText tip = ui::tr("Auto Fill Options");
+    const float w = ui::text_width(tip) + 12.0f, h = ImGui::GetTextLineHeight() + 8.0f;
+    dl->AddRectFilled(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), kTipFill, 2.0f);
+    dl->AddRect(ImVec2(b->left, b->bottom + 4), ImVec2(b->left + w, b->bottom + 4 + h), kMenuLine, 2.0f);
+    ui::text_at(dl, b->left + 6, b->bottom + 8, kMenuText, tip);
+  }
+  if (!s->menu_open) return;
+  const view::RectF m = grid::popups::auto_fill_menu_rect(*b, v->mirror_rect(v->cells_rect), v->right_to_left);
+  dl->AddRectFilled(ImVec2(m.left + 2, m.top + 2), ImVec2(m.right + 2, m.bottom + 2), IM_COL32(0, 0, 0, 40), 3.0f);
+  dl->AddRectFilled(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), kMenuFill, 3.0f);
+  dl->AddRect(ImVec2(m.left, m.top), ImVec2(m.right, m.bottom), kMenuLine, 3.0f);
+  const std::vector<view::RectF> rows = grid::popups::auto_fill_entry_rects(m);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const view::RectF& r = rows[i];
+    if (r.contains(view::PointF{pointer.x, pointer.y})) {
+      dl->AddRectFilled(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), kMenuHover, 2.0f);
+    }
+    const ui::ShownText label = ui::tr(grid::popups::auto_fill_choices()[i].label);
+    ui::text_at(dl, r.left + 8, r.top + (r.height() - ImGui::GetTextLineHeight()) / 2, kMenuText, label);
+  }
+}
+
 }  // namespace
 
 void draw_grid_popups(GuiApp& app) {
@@ -201,6 +262,7 @@ void draw_grid_popups(GuiApp& app) {
   draw_list_button(app, dl);
   draw_input_message(app, dl);
   if (!app.grid->popups.open && !app.dialog) draw_cell_tips(app, dl);
+  if (!app.dialog) draw_auto_fill(app, dl);
   draw_open_popup(app, dl);
 }
 

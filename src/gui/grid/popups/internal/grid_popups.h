@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "model/autofilter.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/grid/popups/internal/date_tree.h"
 #include "gui/internal/events.h"
 #include "view/types.h"
 
@@ -45,6 +46,14 @@ struct MenuEntry {
   std::string action;
   std::optional<bool> checked;  // a check box's state
   bool as_is = false;           // shown as written (cell values), not translated
+  // A row of the drop-down's date tree: its indent, a node's expand
+  // button (shown open or closed) and its action, a box partly chosen,
+  // and what a screen reader says for its box (the label when empty).
+  std::uint8_t depth = 0;
+  std::optional<bool> expanded;
+  std::string expand_action;
+  bool mixed = false;
+  std::string spoken;
   bool separator() const { return label == "-"; }
   bool operator==(const MenuEntry&) const = default;
 };
@@ -95,12 +104,65 @@ struct PopupLayout {
   std::vector<PopupRow> rows;  // visible rows only (a scrolled list clips)
 };
 
+// Where a row's content starts (a tree row is indented by its depth, its
+// box after its expand button), and the expand button of a tree node.
+inline constexpr float kTreeIndent = 14.0f;
+inline constexpr float kExpandButton = 14.0f;
+float row_content_left(const PopupRow& row, const MenuEntry& entry);
+std::optional<view::RectF> expand_button_rect(const PopupRow& row, const MenuEntry& entry);
+
+// The options button after a fill-handle drag: which fill it offers to
+// redo, and whether its menu is open. It goes when another document or
+// sheet shows, the selection leaves the filled range, or a choice is made.
+struct AutoFillOptions {
+  std::uint64_t document = 0;
+  std::uint64_t sheet = 0;
+  core::RangeRef source;
+  core::RangeRef target;
+  std::uint64_t revision = 0;  // the document's right after the fill
+  bool menu_open = false;
+};
+inline constexpr float kAutoFillButtonW = 24.0f;
+inline constexpr float kAutoFillButtonH = 22.0f;
+inline constexpr float kAutoFillMenuW = 205.0f;
+inline constexpr float kAutoFillMenuH = 112.0f;
+// The menu's entries: label and the fill mode it sends.
+struct AutoFillChoice {
+  std::string_view label;
+  std::string_view mode;
+};
+const std::vector<AutoFillChoice>& auto_fill_choices();
+
 // The popup open on the grid (one at a time) and the frame counter that
 // tells the opening frame from later ones.
 struct PopupTable {
   std::optional<GridPopup> open;
   std::uint64_t frame = 0;
+  DateTreeExpansion date_expansion;  // outlives the drop-downs
+  std::optional<AutoFillOptions> auto_fill;
 };
+
+// The options button just past the filled range's visible corner, held
+// inside the cell area (screen coordinates, mirrored on a right-to-left
+// sheet); none while the range is scrolled out of view.
+std::optional<view::RectF> auto_fill_button_rect(const GridViewport& v, const core::RangeRef& target);
+// The menu under the button, or above it when it would leave the cell
+// area; on a mirrored sheet it hangs leftwards from the button.
+view::RectF auto_fill_menu_rect(const view::RectF& button, const view::RectF& cells, bool right_to_left = false);
+// The menu's entry rows (screen), one per choice, in order.
+std::vector<view::RectF> auto_fill_entry_rects(const view::RectF& menu);
+// A fill-handle drag has filled `target` from `source`: the button shows.
+void record_auto_fill(GuiApp& app, const core::RangeRef& source, const core::RangeRef& target);
+// Each frame: the button goes when its fill no longer is what shows.
+void auto_fill_guard(GuiApp& app);
+// A primary press: on the button it opens or closes the menu, on an entry
+// it refills; elsewhere an open menu closes with its button. True when
+// the press was the button's or the menu's.
+bool auto_fill_press(GuiApp& app, float x, float y);
+// Escape while the menu is open closes it with the button; true when taken.
+bool auto_fill_key(GuiApp& app, Key key);
+// Refills the target the chosen way, in place of the fill that was made.
+void choose_auto_fill(GuiApp& app, std::size_t choice);
 
 // The open popup's layout in a window of the given size: menus hang from
 // their anchor and are moved back inside the window near its edges.
@@ -156,7 +218,7 @@ std::optional<view::RectF> filter_button_rect(const model::Sheet& sheet, const G
 void open_filter_menu(GuiApp& app, core::CellRef cell, view::PointF anchor);
 bool filter_button_press(GuiApp& app, float x, float y);
 void refresh_filter_items(GuiApp& app);
-std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup);
+std::vector<MenuEntry> filter_menu_entries(const GridPopup& popup, const DateTreeExpansion& expansion);
 // Runs a drop-down entry; true when the drop-down stays open.
 bool run_filter_entry(GuiApp& app, std::string_view action);
 bool filter_text(GuiApp& app, std::string_view text);
