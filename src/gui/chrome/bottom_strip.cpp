@@ -7,8 +7,10 @@
 
 #include "core/json.h"
 #include "gui/editor/internal/formula_editor.h"
+#include "gui/grid/input/internal/grid_input.h"
 #include "gui/i18n/translate.h"
 #include "gui/internal/app.h"
+#include "model/display.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui {
@@ -386,7 +388,10 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
   if (sheet == nullptr) return {};
-  const engine::Selection& sel = doc->selection;
+  // A selecting drag's cells count before its release, read from the sheet
+  // itself: no engine command runs while the pointer moves.
+  const std::optional<engine::Selection> pending = grid::input::shown_pending_selection(app);
+  const engine::Selection& sel = pending ? *pending : doc->selection;
   // One cell shows nothing, also when the areas repeat it (an opened file
   // may list its active cell twice).
   const bool one_cell = std::all_of(sel.ranges.begin(), sel.ranges.end(), [&](const core::RangeRef& r) {
@@ -399,8 +404,11 @@ std::vector<StatItem> status_stat_items_of(GuiApp& app) {
     // Asked again only when the document, its revision or the selection changed.
     s.stats_key = key;
     s.stats.reset();
-    const core::Result<JsonValue> r = app.run_engine_command("selection.stats", JsonValue::object());
-    if (r.ok()) {
+    if (pending) {
+      const model::SelectionStats counted = model::selection_stats(*sheet, sel.ranges);
+      s.stats = StatusStatistics{counted.count, counted.numeric, counted.sum, counted.average};
+    } else if (const core::Result<JsonValue> r = app.run_engine_command("selection.stats", JsonValue::object());
+               r.ok()) {
       StatusStatistics stats;
       auto number = [&](std::string_view k) {
         const JsonValue* v = r.value().find(k);

@@ -88,12 +88,18 @@ core::CellRef step_cell(const model::Sheet* sheet, core::CellRef from, int dr, i
 
 // Writes the pointed reference into the draft, replacing the one written by
 // the previous arrow key of the same pointing.
+void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal);
+
 void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool extend) {
-  if (!extend || !ed.point_anchor) ed.point_anchor = to;
+  if (!extend || !ed.point_anchor || ed.pointed_lines) ed.point_anchor = to;
+  ed.pointed_lines.reset();
   ed.pointed = to;
-  ed.selection_anchor.reset();
   const core::RangeRef range = core::RangeRef::make(ed.point_anchor->row, ed.point_anchor->col, to.row, to.col);
-  const std::string ref = range.to_a1();
+  write_pointed_text(app, ed, range.to_a1(), true);
+}
+
+void write_pointed_text(GuiApp& app, CellEditor& ed, const std::string& ref, bool reveal) {
+  ed.selection_anchor.reset();
   std::size_t at = byte_at_char(ed.text, ed.cursor);
   if (ed.pointed_span && ed.pointed_span->second <= ed.text.size()) {
     ed.text.erase(ed.pointed_span->first, ed.pointed_span->second - ed.pointed_span->first);
@@ -106,7 +112,7 @@ void write_pointed_reference(GuiApp& app, CellEditor& ed, core::CellRef to, bool
   ed.completions.clear();
   ed.suggestion.reset();
   app.edit_mode = EditMode::Point;
-  app.scroll_to_active = true;
+  if (reveal) app.scroll_to_active = true;
 }
 
 void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, bool jump) {
@@ -116,11 +122,29 @@ void point_reference(GuiApp& app, CellEditor& ed, int dr, int dc, bool extend, b
 
 void stop_pointing(CellEditor& ed) {
   ed.pointed.reset();
+  ed.pointed_lines.reset();
   ed.point_anchor.reset();
   ed.pointed_span.reset();
 }
 
 }  // namespace
+
+bool point_at_lines(GuiApp& app, bool rows, std::uint32_t line, bool extend) {
+  if (!app.cell_editor) return false;
+  CellEditor& ed = *app.cell_editor;
+  if (!ed.pointed && !can_insert_reference(ed)) return false;
+  const core::CellRef at = rows ? core::CellRef{line, 0} : core::CellRef{0, line};
+  // Shift, or a drag across the band, stretches from the line pointed first.
+  if (!extend || !ed.point_anchor || ed.pointed_lines != rows) ed.point_anchor = at;
+  ed.pointed_lines = rows;
+  ed.pointed = at;
+  const core::RangeRef range =
+      rows ? core::RangeRef::make(ed.point_anchor->row, 0, line, core::kLastCol)
+           : core::RangeRef::make(0, ed.point_anchor->col, core::kLastRow, line);
+  // Whole lines are in view already: pointing at a header scrolls nothing.
+  write_pointed_text(app, ed, range.to_a1(), false);
+  return true;
+}
 
 bool point_at_cell(GuiApp& app, core::CellRef cell, bool extend) {
   if (!app.cell_editor) return false;

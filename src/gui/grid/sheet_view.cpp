@@ -147,22 +147,27 @@ std::optional<GridViewport> update_sheet_view(GuiApp& app, double now_ms) {
   return v;
 }
 
+void zoom_view_by_steps(GuiApp& app, float steps) {
+  const ActiveSheet a = active_sheet_of(app);
+  if (a.sheet == nullptr) return;
+  GridState& g = *app.grid;
+  if (!gesture_belongs(g.zoom, *a.doc) ||
+      (g.zoom.target == std::nullopt && g.zoom.shown != a.sheet->zoom && g.zoom.last_time < 0)) {
+    g.zoom = ZoomGesture{};
+    g.zoom.document = a.doc->id;
+    g.zoom.sheet = a.doc->workbook->active_sheet;
+  }
+  add_zoom_steps(g.zoom, steps, app.frame_started_at / 1000.0, a.sheet->zoom);
+  app.window.repaint = true;
+}
+
 bool wheel_input(GuiApp& app, const InputEvent& e) {
   const ActiveSheet a = active_sheet_of(app);
   if (a.sheet == nullptr || !app.grid_area || !app.grid_area->contains(e.x, e.y)) return false;
-  GridState& g = *app.grid;
   const float factor = e.zoom > 0.0f ? e.zoom : 1.0f;
   if (factor != 1.0f || e.modifiers.ctrl) {
-    if (!gesture_belongs(g.zoom, *a.doc) ||
-        (g.zoom.target == std::nullopt && g.zoom.shown != a.sheet->zoom && g.zoom.last_time < 0)) {
-      g.zoom = ZoomGesture{};
-      g.zoom.document = a.doc->id;
-      g.zoom.sheet = a.doc->workbook->active_sheet;
-    }
     // A notch of the wheel with Ctrl is one ladder step; a pinch's factor counts by its logarithm.
-    const float steps = factor != 1.0f ? std::log(factor) : e.dy / kWheelNotch;
-    add_zoom_steps(g.zoom, steps, app.frame_started_at / 1000.0, a.sheet->zoom);
-    app.window.repaint = true;
+    zoom_view_by_steps(app, factor != 1.0f ? std::log(factor) : e.dy / kWheelNotch);
     return true;
   }
   const std::optional<GridViewport> v = current_viewport(app);

@@ -156,7 +156,7 @@ void GuiApp::inject_queued_input(InputBatch& frame_events) {
 void GuiApp::pointer_input(const InputEvent& e) {
   // An open menu or list of the grid lies over everything.
   if (e.kind == InputEvent::Kind::PointerButton && e.pressed && e.button == PointerButton::Primary &&
-      grid::popups::popup_pointer_press(*this, e.x, e.y)) {
+      (grid::popups::popup_pointer_press(*this, e.x, e.y) || grid::popups::auto_fill_press(*this, e.x, e.y))) {
     return;
   }
   // The title bar, the ribbon and their drop-downs take their own presses.
@@ -238,6 +238,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
     if (objects::press_on_object(*this, e.x, e.y, e.modifiers.ctrl)) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
+    if (cell_editor && cell_editor->pointed_lines) {
+      (void)grid::input::point_at_header(*this, e, true);  // across the header band
+      return;
+    }
     // Dragging from a pointed cell points at the range up to the pointer.
     if (const std::optional<core::CellRef> over = cell_at(e.x, e.y)) (void)point_at_cell(*this, *over, true);
     return;
@@ -258,6 +262,10 @@ void GuiApp::pointer_input(const InputEvent& e) {
   }
   if (e.kind == InputEvent::Kind::PointerMoved) {
     (void)grid::input::grid_pointer_moved(*this, e);
+    return;
+  }
+  if (cell_editor && grid::input::point_at_header(*this, e, false)) {
+    pointing_drag = true;  // a header pressed while a formula waits for a reference
     return;
   }
   if (const std::optional<core::CellRef> cell = cell_at(e.x, e.y); cell && cell_editor) {
@@ -320,6 +328,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       if (e.kind == InputEvent::Kind::Text) (void)grid::popups::popup_text(*this, e.text);
       continue;
     }
+    if (e.kind == InputEvent::Kind::Key && e.pressed && grid::popups::auto_fill_key(*this, e.key)) continue;
+    if (e.kind == InputEvent::Kind::Touch) {
+      (void)grid::touch_input(*this, e);
+      continue;
+    }
     if (e.kind == InputEvent::Kind::Wheel) {
       (void)grid::wheel_input(*this, e);
       continue;
@@ -363,10 +376,14 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       paste_into_selection();
       continue;
     }
-    if (perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events))) continue;
+    // An armed Format Painter paints where a navigation key moves the selection.
+    const std::optional<grid::input::SelectionSnapshot> painter = grid::input::painter_snapshot(*this, e);
     // A chord with the command key that nothing took is the ribbon's buttons' own.
-    if (perform_ribbon_shortcut(*this, e.key, e.modifiers)) continue;
-    (void)grid::input::grid_key_input(*this, e);
+    if (!perform_key_action(*this, e.key, e.modifiers, e.physical, batch_has_text(events)) &&
+        !perform_ribbon_shortcut(*this, e.key, e.modifiers)) {
+      (void)grid::input::grid_key_input(*this, e);
+    }
+    grid::input::apply_format_painter_after_key(*this, painter);
   }
   grid::input::grid_drag_frame(*this);
   grid::popups::take_popup_requests(*this);

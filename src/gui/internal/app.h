@@ -105,6 +105,7 @@ struct CellEditor {
   std::optional<core::CellRef> pointed;
   std::optional<core::CellRef> point_anchor;  // the fixed corner while Shift extends
   std::optional<std::pair<std::size_t, std::size_t>> pointed_span;  // bytes of the written reference
+  std::optional<bool> pointed_lines;  // whole rows (true) or columns (false) pointed at by a header
 };
 
 // Where the last frame drew an editor's characters: the top-left of the

@@ -299,6 +299,38 @@ ControlOutcome serve_input_method(GuiApp& app, std::string_view method, const Js
                                                           mods, factor > 0 ? factor : 1.0f)});
     return ok();
   }
+  if (method == "ui.touch") {
+    // A finger's {"phase": "down" | "move" | "up", "x", "y", "finger"?}; or a
+    // whole gesture: fingers from (x, y) to (toX, toY), and a second one from
+    // (x2, y2) to (toX2, toY2) for a pinch, in `steps` moves, then lifted.
+    const float x = number_param(params, "x", 0), y = number_param(params, "y", 0);
+    using Phase = InputEvent::TouchPhase;
+    if (std::optional<std::string> phase = text_param(params, "phase")) {
+      const Phase ph = *phase == "down" ? Phase::Down : *phase == "up" ? Phase::Up : Phase::Move;
+      if (*phase != "down" && *phase != "up" && *phase != "move") return fail("`phase` is down, move or up");
+      app.injected_input.push_back(
+          {InputEvent::touch_event(ph, static_cast<std::int64_t>(count_param(params, "finger", 0)), x, y)});
+      return ok();
+    }
+    const bool two = params.find("x2") != nullptr;
+    const float tx = number_param(params, "toX", x), ty = number_param(params, "toY", y);
+    const float x2 = number_param(params, "x2", 0), y2 = number_param(params, "y2", 0);
+    const float tx2 = number_param(params, "toX2", x2), ty2 = number_param(params, "toY2", y2);
+    const std::uint64_t steps = std::max<std::uint64_t>(count_param(params, "steps", 8), 1);
+    InputBatch down{InputEvent::touch_event(Phase::Down, 0, x, y)};
+    if (two) down.push_back(InputEvent::touch_event(Phase::Down, 1, x2, y2));
+    app.injected_input.push_back(std::move(down));
+    for (std::uint64_t i = 1; i <= steps; ++i) {
+      const float f = static_cast<float>(i) / static_cast<float>(steps);
+      InputBatch moved{InputEvent::touch_event(Phase::Move, 0, x + (tx - x) * f, y + (ty - y) * f)};
+      if (two) moved.push_back(InputEvent::touch_event(Phase::Move, 1, x2 + (tx2 - x2) * f, y2 + (ty2 - y2) * f));
+      app.injected_input.push_back(std::move(moved));
+    }
+    InputBatch up{InputEvent::touch_event(Phase::Up, 0, tx, ty)};
+    if (two) up.push_back(InputEvent::touch_event(Phase::Up, 1, tx2, ty2));
+    app.injected_input.push_back(std::move(up));
+    return ok();
+  }
   if (method == "ui.move") {
     app.injected_input.push_back(
         {InputEvent::moved(number_param(params, "x", 0), number_param(params, "y", 0))});
@@ -487,7 +519,7 @@ ControlOutcome dispatch_control_method(GuiApp& app, std::string_view method, con
       method == "ui.edit.cancel") {
     return serve_edit_method(app, method, params);
   }
-  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" ||
+  if (method == "ui.key" || method == "ui.text" || method == "ui.ime" || method == "ui.move" || method == "ui.wheel" || method == "ui.touch" ||
       method == "ui.click" || method == "ui.drag" || method == "ui.release" || method == "ui.cell.click" ||
       method == "ui.cell.drag") {
     return serve_input_method(app, method, params);

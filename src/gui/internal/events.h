@@ -148,7 +148,10 @@ struct InputEvent {
   // Wheel: a wheel or trackpad scroll at (x, y) of (dx, dy) points
   // (positive dy: away from the user, scrolling up), or a pinch whose
   // `zoom` factor is not 1.
-  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton, ImePreedit, Wheel };
+  // Touch: one finger (`finger`) going down (`pressed`), moving, or lifted,
+  // at (x, y) in window points (`touch`).
+  enum class Kind : std::uint8_t { Key, Text, PointerMoved, PointerButton, ImePreedit, Wheel, Touch };
+  enum class TouchPhase : std::uint8_t { Down, Move, Up };
   Kind kind = Kind::Key;
   Key key = Key::None;
   bool pressed = false;
@@ -163,6 +166,8 @@ struct InputEvent {
   // Key events: the key at the same place on a US layout, when the window
   // system reports it (shortcuts follow the key's place on any layout).
   std::optional<Key> physical;
+  TouchPhase touch = TouchPhase::Down;
+  std::int64_t finger = 0;
 
   static InputEvent key_event(Key k, bool down, Modifiers m) {
     InputEvent e;
@@ -200,6 +205,16 @@ struct InputEvent {
     e.dy = wheel_dy;
     e.zoom = factor;
     e.modifiers = m;
+    return e;
+  }
+  static InputEvent touch_event(TouchPhase phase, std::int64_t finger_id, float px, float py) {
+    InputEvent e;
+    e.kind = Kind::Touch;
+    e.touch = phase;
+    e.finger = finger_id;
+    e.pressed = phase == TouchPhase::Down;
+    e.x = px;
+    e.y = py;
     return e;
   }
   static InputEvent button_event(float px, float py, PointerButton b, bool down, Modifiers m) {

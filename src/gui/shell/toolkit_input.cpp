@@ -95,6 +95,7 @@ void feed_toolkit(const InputBatch& events, Modifiers held) {
         io.AddInputCharactersUTF8(e.text.c_str());
         break;
       case InputEvent::Kind::ImePreedit:
+      case InputEvent::Kind::Touch:  // the sheet view's own
         break;
       case InputEvent::Kind::Wheel:
         // The toolkit's own scrolled areas (dialogs, panes) count in notches.

@@ -174,7 +174,21 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
     case SDL_TEXTEDITING:
       out.push_back(InputEvent::preedit_event(ev.edit.text));
       break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Fingers come in window fractions; the mouse events SDL makes of them are dropped below.
+      int w = 0, h = 0;
+      if (SDL_Window* window = SDL_GetWindowFromID(ev.tfinger.windowID)) SDL_GetWindowSize(window, &w, &h);
+      const InputEvent::TouchPhase phase = ev.type == SDL_FINGERDOWN   ? InputEvent::TouchPhase::Down
+                                           : ev.type == SDL_FINGERUP ? InputEvent::TouchPhase::Up
+                                                                     : InputEvent::TouchPhase::Move;
+      out.push_back(InputEvent::touch_event(phase, static_cast<std::int64_t>(ev.tfinger.fingerId),
+                                            ev.tfinger.x * static_cast<float>(w), ev.tfinger.y * static_cast<float>(h)));
+      break;
+    }
     case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
       out.push_back(InputEvent::moved(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
       break;
     case SDL_MOUSEWHEEL: {
@@ -187,17 +201,9 @@ void translate(const SDL_Event& ev, InputBatch& out, bool& close_requested, std:
                                             modifiers_of(SDL_GetModState())));
       break;
     }
-    case SDL_MULTIGESTURE:
-      // A pinch: the fingers' spread grows or shrinks by dDist (of the window's diagonal).
-      if (ev.mgesture.numFingers >= 2 && ev.mgesture.dDist != 0.0f) {
-        int px = 0, py = 0;
-        SDL_GetMouseState(&px, &py);
-        out.push_back(InputEvent::wheel_event(static_cast<float>(px), static_cast<float>(py), 0, 0, Modifiers{},
-                                              std::exp(ev.mgesture.dDist * 4.0f)));
-      }
-      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's, taken as a touch
       const PointerButton b = ev.button.button == SDL_BUTTON_RIGHT    ? PointerButton::Secondary
                               : ev.button.button == SDL_BUTTON_MIDDLE ? PointerButton::Middle
                                                                       : PointerButton::Primary;

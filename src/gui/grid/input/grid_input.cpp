@@ -6,7 +6,10 @@
 
 #include "engine/copied_cells.h"
 #include "engine/fill_preview.h"
+#include "engine/selection.h"
+#include "gui/editor/internal/formula_editor.h"
 #include "gui/grid/input/internal/drag_preview.h"
+#include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/key_table.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_scroll.h"
@@ -121,7 +124,15 @@ bool grid_pointer_release(GuiApp& app, const InputEvent& e) {
   g.drag_started = false;
   const ReleaseOutcome out = grid_release(ctx, drag, e.modifiers);
   const std::uint64_t document = f.doc->id;
+  const std::uint64_t revision = f.doc->revision;
   run_grid_commands(app, out.commands);
+  if (out.filled) {
+    // A fill that changed the document offers its options.
+    const engine::Document* d = app.engine.active_document();
+    if (d != nullptr && d->id == document && d->revision != revision) {
+      popups::record_auto_fill(app, out.filled->first, out.filled->second);
+    }
+  }
   if (out.anchor_after) {
     if (engine::Document* d = app.engine.document_by_id(document)) d->selection.anchor = *out.anchor_after;
   }
@@ -196,6 +207,72 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
     app.reveal_far_corner = out.reveal_far_corner;
   }
   return true;
+}
+
+bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
+  if (!app.cell_editor) return false;
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return false;
+  const view::PointF logical = logical_point(*f.viewport, view::PointF{e.x, e.y});
+  const core::CellRef at = clamped_cell(*f.viewport, logical);
+  if (dragging) {
+    if (!app.cell_editor->pointed_lines) return false;
+    const bool rows = *app.cell_editor->pointed_lines;
+    return point_at_lines(app, rows, rows ? at.row : at.col, true);
+  }
+  const GridRegion region = region_at(*f.viewport, logical);
+  if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return false;
+  const bool rows = region == GridRegion::RowHeader;
+  return point_at_lines(app, rows, rows ? at.row : at.col, e.modifiers.shift);
+}
+
+std::optional<SelectionSnapshot> painter_snapshot(const GuiApp& app, const InputEvent& e) {
+  if (!app.engine.format_painter || e.kind != InputEvent::Kind::Key || !e.pressed) return std::nullopt;
+  switch (e.key) {
+    case Key::ArrowDown:
+    case Key::ArrowUp:
+    case Key::ArrowLeft:
+    case Key::ArrowRight:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown:
+      break;
+    case Key::Space:
+      // Shift+Space or Ctrl+Space selects a row or a column; both, the sheet (never painted).
+      if (e.modifiers.shift == e.modifiers.command) return std::nullopt;
+      break;
+    default:
+      return std::nullopt;
+  }
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return std::nullopt;
+  return SelectionSnapshot{doc->workbook->active_sheet, doc->selection.primary_range()};
+}
+
+void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSnapshot>& before) {
+  if (!before) return;
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr) return;
+  const SelectionSnapshot now{doc->workbook->active_sheet, doc->selection.primary_range()};
+  // A key that switched sheets or left the selection as it was paints nothing.
+  if (now.sheet != before->sheet || now.primary == before->primary) return;
+  if (now.primary.cell_count() > kMaxPaintedCells) {
+    app.message_box = MessageBox{"YXO Sheets", "Format Painter cannot apply to more than 2,000,000 cells."};
+    return;
+  }
+  const std::uint64_t document = doc->id;
+  const engine::Selection kept = doc->selection;
+  core::json::JsonValue p = core::json::JsonValue::object();
+  p.set("apply", now.primary.to_a1());
+  const core::Result<core::json::JsonValue> done = app.execute_tracking_clipboard("edit.formatPainter", std::move(p));
+  if (!done.ok()) app.message_box = MessageBox{"YXO Sheets", user_error_text(done.error())};
+  // The user keeps the selection the key left, anchor included.
+  engine::Document* after = app.engine.active_document_mut();
+  if (after != nullptr && after->id == document && after->workbook->active_sheet == now.sheet &&
+      after->selection.primary_range() == now.primary) {
+    after->selection = kept;
+  }
 }
 
 std::optional<engine::Selection> shown_pending_selection(const GuiApp& app) {

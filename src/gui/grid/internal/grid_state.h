@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +52,22 @@ struct MiddlePan {
   float last_y = 0.0f;
 };
 
+// Fingers on the sheet view: where each is, where the first went down,
+// whether they pan (one finger past a few points) or pinch (two), the
+// pinch's gathered zoom steps, sent as one zoom when the last is lifted.
+struct TouchGesture {
+  std::map<std::int64_t, view::PointF> fingers;
+  view::PointF start;
+  bool panning = false;
+  bool pinched = false;
+  float spread = 0.0f;
+  float zoom_steps = 0.0f;
+};
+
 struct GridState {
   GridCache cache;
   std::optional<MiddlePan> pan;
+  std::optional<TouchGesture> touch;
   EngineCellVisuals visuals;
   view::LayoutCache layouts{8192};
   std::optional<GridViewport> last;

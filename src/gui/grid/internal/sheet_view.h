@@ -51,6 +51,11 @@ bool wheel_input(GuiApp& app, const InputEvent& e);
 // The middle button held over the sheet view pans it with the pointer (not
 // while a cell or text box is edited); true when the event was the pan's.
 bool pan_pointer_input(GuiApp& app, const InputEvent& e);
+// Fingers on the sheet view: one pans it as the middle button does, two
+// pinch and zoom by ladder steps once they are lifted, a tap is a click.
+bool touch_input(GuiApp& app, const InputEvent& e);
+// Zoom steps (ln of a factor) for the active sheet's zoom gesture.
+void zoom_view_by_steps(GuiApp& app, float steps);
 // Presses and drags on the scrollbars; true when the event was theirs.
 bool scrollbar_pointer_input(GuiApp& app, const InputEvent& e);
 

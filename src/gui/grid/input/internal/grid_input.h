@@ -32,6 +32,23 @@ void grid_drag_frame(GuiApp& app);
 // A key press the shortcut map did not take, on the worksheet.
 bool grid_key_input(GuiApp& app, const InputEvent& e);
 
+// While the Format Painter is armed, a navigation key paints the picked-up
+// formats onto the selection the key leaves: the active sheet and primary
+// range before the key (none when the painter is not armed or the key does
+// not navigate), then the paint when the key changed them.
+struct SelectionSnapshot {
+  std::uint64_t sheet = 0;
+  core::RangeRef primary;
+};
+inline constexpr std::uint64_t kMaxPaintedCells = 2'000'000;
+std::optional<SelectionSnapshot> painter_snapshot(const GuiApp& app, const InputEvent& e);
+void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSnapshot>& before);
+
+// A press on a row or column header while a formula is edited where a
+// reference may follow puts the whole lines into it; while that drag lasts
+// (`dragging`), the pointer stretches them. False when the event is not one.
+bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging);
+
 // Carries out gesture commands by their routes.
 void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
 

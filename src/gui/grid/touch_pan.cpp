@@ -1,0 +1,100 @@
+// Touch on the sheet view: a finger dragged pans the sheet by the same
+// rules as the middle button (mirrored on a right-to-left sheet, clamped
+// like the wheel), two fingers pinch and zoom once they are lifted, and a
+// finger lifted where it went down is a click.
+#include <cmath>
+
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_scroll.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/app.h"
+
+namespace tabloom::gui::grid {
+
+namespace {
+
+// Points a finger goes before a touch pans instead of tapping.
+constexpr float kTapSlop = 6.0f;
+// A pinch's spread growing by this factor is one step of the zoom ladder.
+constexpr float kPinchStepFactor = 1.25f;
+
+float spread_of(const TouchGesture& t) {
+  if (t.fingers.size() < 2) return 0.0f;
+  const view::PointF a = t.fingers.begin()->second;
+  const view::PointF b = std::next(t.fingers.begin())->second;
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void pan_by(GuiApp& app, float dx, float dy) {
+  const std::optional<GridViewport> v = current_viewport(app);
+  if (!v) return;
+  if (v->right_to_left) dx = -dx;
+  std::pair<float, float>& scroll = app.active_sheet_scroll_mut();
+  scroll = clamp_scroll({scroll.first - dx / v->zoom, scroll.second - dy / v->zoom}, *v);
+  app.window.repaint = true;
+}
+
+}  // namespace
+
+bool touch_input(GuiApp& app, const InputEvent& e) {
+  if (e.kind != InputEvent::Kind::Touch) return false;
+  GridState& g = *app.grid;
+  const view::PointF p{e.x, e.y};
+  switch (e.touch) {
+    case InputEvent::TouchPhase::Down: {
+      if (!g.touch) {
+        // A touch begins over the sheet view, not while a cell or text box is edited.
+        if (!app.grid_area || !app.grid_area->contains(e.x, e.y) || app.text_box_edit) return false;
+        g.touch = TouchGesture{};
+        g.touch->start = p;
+      }
+      g.touch->fingers[e.finger] = p;
+      if (g.touch->fingers.size() >= 2) {
+        g.touch->pinched = true;
+        g.touch->spread = spread_of(*g.touch);
+      }
+      return true;
+    }
+    case InputEvent::TouchPhase::Move: {
+      if (!g.touch) return false;
+      TouchGesture& t = *g.touch;
+      const auto it = t.fingers.find(e.finger);
+      if (it == t.fingers.end()) return true;
+      const view::PointF last = it->second;
+      it->second = p;
+      if (t.fingers.size() >= 2) {
+        const float spread = spread_of(t);
+        if (t.spread > 0.0f && spread > 0.0f) t.zoom_steps += std::log(spread / t.spread) / std::log(kPinchStepFactor);
+        t.spread = spread;
+        return true;
+      }
+      if (t.pinched) return true;  // what is left of a pinch does not pan
+      if (!t.panning && std::hypot(p.x - t.start.x, p.y - t.start.y) < kTapSlop) return true;
+      // The first pan step covers the way from where the finger went down.
+      const view::PointF from = t.panning ? last : t.start;
+      t.panning = true;
+      pan_by(app, p.x - from.x, p.y - from.y);
+      return true;
+    }
+    case InputEvent::TouchPhase::Up: {
+      if (!g.touch) return false;
+      g.touch->fingers.erase(e.finger);
+      if (g.touch->fingers.size() == 1) g.touch->spread = 0.0f;
+      if (!g.touch->fingers.empty()) return true;
+      const TouchGesture done = *g.touch;
+      g.touch.reset();
+      if (done.pinched) {
+        // The sheet's zoom changes once, by the ladder steps the pinch gathered.
+        if (std::isfinite(done.zoom_steps) && done.zoom_steps != 0.0f) zoom_view_by_steps(app, done.zoom_steps);
+      } else if (!done.panning) {
+        app.pointer_input(InputEvent::moved(done.start.x, done.start.y));
+        app.pointer_input(InputEvent::button_event(done.start.x, done.start.y, PointerButton::Primary, true, {}));
+        app.pointer_input(InputEvent::button_event(done.start.x, done.start.y, PointerButton::Primary, false, {}));
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tabloom::gui::grid
