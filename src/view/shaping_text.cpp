@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/font_metrics.h"
 #include "view/text_measure.h"
@@ -24,6 +25,7 @@ namespace {
 struct LoadedFace {
   FT_Face face = nullptr;
   hb_font_t* font = nullptr;
+  FT_F26Dot6 size = 0;  // the character size last set on the face
 };
 
 // Shaped glyphs of one run at one pixel size: ids and pen offsets in 26.6.
@@ -51,13 +53,30 @@ class FreeTypeShapingText final : public ShapingText {
     return face_for(FontSpec{}) != nullptr;
   }
 
+  // Advances are remembered: a frame measures the same digits and texts in
+  // the same few fonts thousands of times, and shaping each again costs
+  // more than the rest of laying out a cell.
   float advance(std::string_view text, const FontSpec& font) const override {
     std::lock_guard<std::mutex> guard(lock_);
+    std::string& key = advance_key_;
+    key.assign(font.family);
+    key.push_back('\0');
+    key.push_back(static_cast<char>((font.bold ? 1 : 0) | (font.italic ? 2 : 0)));
+    key.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    key.append(text);
+    if (auto it = advances_.find(key); it != advances_.end()) return it->second;
     const LoadedFace* f = sized(font, font.size);
-    if (f == nullptr) return fallback_.advance(text, font);
-    FT_Pos pen = 0;
-    shape(*f, text, [&](const ShapedGlyph&, FT_Pos advance) { pen += advance; });
-    return static_cast<float>(pen) / 64.0f;
+    float result = 0.0f;
+    if (f == nullptr) {
+      result = fallback_.advance(text, font);
+    } else {
+      FT_Pos pen = 0;
+      shape(*f, text, [&](const ShapedGlyph&, FT_Pos advance) { pen += advance; });
+      result = static_cast<float>(pen) / 64.0f;
+    }
+    if (advances_.size() >= kRememberedAdvances) advances_.clear();
+    advances_.emplace(key, result);
+    return result;
   }
 
   FontMetrics metrics(const FontSpec& font) const override {
@@ -133,9 +152,12 @@ class FreeTypeShapingText final : public ShapingText {
     if (!(pixels > 0.0f) || !std::isfinite(pixels) || pixels > 4096.0f) return nullptr;
     LoadedFace* f = face_for(font);
     if (f == nullptr) return nullptr;
-    const auto size = static_cast<FT_F26Dot6>(std::lround(pixels * 64.0f));
-    if (FT_Set_Char_Size(f->face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72) != 0) return nullptr;
+    const auto size = std::max<FT_F26Dot6>(static_cast<FT_F26Dot6>(std::lround(pixels * 64.0f)), 1);
+    if (f->size == size) return f;
+    f->size = 0;
+    if (FT_Set_Char_Size(f->face, 0, size, 72, 72) != 0) return nullptr;
     hb_ft_font_changed(f->font);
+    f->size = size;
     return f;
   }
 
@@ -153,7 +175,11 @@ class FreeTypeShapingText final : public ShapingText {
     return slot.face != nullptr ? &slot : nullptr;
   }
 
+  static constexpr std::size_t kRememberedAdvances = 16384;
+
   mutable std::mutex lock_;
+  mutable std::unordered_map<std::string, float> advances_;
+  mutable std::string advance_key_;
   FT_Library library_ = nullptr;
   bool ok_ = false;
   mutable std::map<std::tuple<std::string, bool, bool>, LoadedFace> faces_;

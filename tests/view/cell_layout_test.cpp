@@ -257,6 +257,46 @@ TEST(ShapingText, MeasuresAndDrawsWithTheSystemFonts) {
   EXPECT_LE(miny, 27);  // the H is about 15 points tall
 }
 
+// Remembered advances and the face's remembered size give what measuring
+// afresh gives: texts in several sizes and weights measured interleaved,
+// again after more distinct texts than are remembered, and around drawing
+// at another size, match one fresh measure each.
+TEST(ShapingText, RememberedAdvancesAreTheFreshOnes) {
+  const auto text = ShapingText::create();
+  if (!text->has_fonts()) GTEST_SKIP() << "no system fonts";
+  struct Case {
+    const char* text;
+    float size;
+    bool bold;
+  };
+  const Case cases[] = {{"0", 14.6667f, false}, {"0", 29.3333f, false}, {"1,234.50", 14.6667f, false},
+                        {"1,234.50", 14.6667f, true}, {"Widget", 8.0f, false}, {"Widget", 80.0f, true},
+                        {"0", 14.6667f, true}, {"WWWW", 14.6667f, false}};
+  auto font_of = [](const Case& c) {
+    FontSpec f;
+    f.family = "DejaVu Sans";
+    f.size = c.size;
+    f.bold = c.bold;
+    return f;
+  };
+  std::vector<float> fresh;
+  for (const Case& c : cases) fresh.push_back(ShapingText::create()->advance(c.text, font_of(c)));
+  EXPECT_NE(fresh[0], fresh[1]) << "the sizes must differ for the test to mean anything";
+  RasterImage img(64, 64, kWhite);
+  RasterPainter p(img, 2.0f, text.get());
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(cases[i].text) + " round " + std::to_string(round));
+      EXPECT_EQ(text->advance(cases[i].text, font_of(cases[i])), fresh[i]);
+      p.draw_text(TextRun{"x", font_of(cases[(i + 3) % std::size(cases)]), PointF{2, 30}, 0.0f, 10.0f, kBlack});
+    }
+    if (round == 1) {
+      FontSpec f = font_of(cases[0]);
+      for (int k = 0; k < 20000; ++k) (void)text->advance(std::to_string(k), f);
+    }
+  }
+}
+
 
 // Counts the measures it answers.
 class CountingMeasure final : public TextMeasure {
