@@ -418,5 +418,104 @@ TEST_F(ProgramGridInput, FilterDropDownShowsItsDatesAsATreeWithMixedNodes) {
   EXPECT_LT(gi_box(c, "B5").h, 1.0f);
 }
 
+bool gi_bold(mcp::ControlClient& client, std::string_view a1) {
+  const JsonValue r = gi_ask(client, "cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+  const JsonValue* style = r.find("style");
+  const JsonValue* font = style != nullptr ? style->find("font") : nullptr;
+  const JsonValue* bold = font != nullptr ? font->find("bold") : nullptr;
+  return bold != nullptr && bold->is_bool() && bold->as_bool();
+}
+
+TEST_F(ProgramGridInput, AFillDragsOptionsButtonRefillsAndArrowsPaintFormats) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"A1:A2","values":[[1],[2]]})");
+  gi_command(c, "home.bold", R"({"range":"A1","on":true})");
+  gi_command(c, "selection.set", R"({"range":"A1:A2"})");
+  const test::CellBox a2 = gi_box(c, "A2"), a6 = gi_box(c, "A6");
+  gi_ask(c, "ui.drag", "{" + gi_point(a2.x + a2.w, a2.y + a2.h) + R"(,"toX":)" + std::to_string(a6.x + a6.w / 2) +
+                           R"(,"toY":)" + std::to_string(a6.y + a6.h / 2) + R"(,"steps":6})");
+  JsonValue r = gi_settled(c);
+  ASSERT_NE(r.find("popup"), nullptr) << core::json::to_string(r);
+  ASSERT_EQ(gi_cell(c, "A6"), "6");
+  const JsonValue* fill = r.find("popup")->find("autoFill");
+  ASSERT_TRUE(fill != nullptr && fill->is_object()) << core::json::to_string(*r.find("popup"));
+  EXPECT_EQ(fill->find("target")->as_string(), "A1:A6");
+  ASSERT_TRUE(fill->find("button")->is_object());
+  const JsonValue button_rect = *fill->find("button");  // kept: `r` is read again below
+  const JsonValue* button = &button_rect;
+  EXPECT_NEAR(gi_num(*button, "x"), a6.x + a6.w + 2, 1.0f);
+  EXPECT_NEAR(gi_num(*button, "y"), a6.y + a6.h + 2, 1.0f);
+  gi_click(c, gi_num(*button, "x") + 12, gi_num(*button, "y") + 11);
+  r = gi_settled(c);
+  ASSERT_NE(r.find("popup"), nullptr) << core::json::to_string(r);
+  fill = r.find("popup")->find("autoFill");
+  ASSERT_TRUE(fill != nullptr && fill->is_object()) << core::json::to_string(*r.find("popup"));
+  ASSERT_TRUE(fill->find("menuOpen")->as_bool());
+  const io::testing::DecodedImage shot = gi_shot(c, "grid-input-auto-fill-menu.png");
+  // Drawn: the button's green cells and the menu's light frame under it.
+  EXPECT_GE(gi_count_near(shot, gi_num(*button, "x") + 3, gi_num(*button, "y") + 4, 12, 14, 16, 124, 65), 12);
+  const JsonValue* menu = fill->find("menu");
+  EXPECT_GT(gi_count_near(shot, gi_num(*menu, "x") + 150, gi_num(*menu, "y") + 4, 40, gi_num(*menu, "h") - 8, 250, 250, 250) +
+                gi_count_near(shot, gi_num(*menu, "x") + 150, gi_num(*menu, "y") + 4, 40, gi_num(*menu, "h") - 8, 220, 235, 226),
+            1000);
+  const JsonValue* formats = nullptr;
+  for (const JsonValue& row : fill->find("rows")->items()) {
+    if (row.find("label")->as_string() == "Fill Formatting Only") formats = &row;
+  }
+  ASSERT_NE(formats, nullptr);
+  gi_click(c, gi_num(*formats, "x") + 30, gi_num(*formats, "y") + gi_num(*formats, "h") / 2);
+  r = gi_settled(c);
+  EXPECT_TRUE(r.find("popup")->find("autoFill")->is_null());
+  // The series is gone and only A1:A2's formats repeat down to A6.
+  EXPECT_EQ(gi_cell(c, "A3"), "");
+  EXPECT_EQ(gi_cell(c, "A6"), "");
+  EXPECT_TRUE(gi_bold(c, "A5"));
+  EXPECT_FALSE(gi_bold(c, "A6"));
+  // The Format Painter armed on bold A1; Down paints A2... then B2 by Right.
+  gi_command(c, "cell.set", R"({"cell":"C1","input":"x"})");
+  gi_command(c, "home.bold", R"({"range":"C1","on":true})");
+  gi_command(c, "selection.set", R"({"cell":"C1"})");
+  gi_command(c, "edit.formatPainter", R"({"sticky":true})");
+  gi_ask(c, "ui.key", R"({"key":"Down"})");
+  gi_ask(c, "ui.key", R"({"key":"Right"})");
+  EXPECT_EQ(gi_selection(c), "D2");
+  EXPECT_TRUE(gi_bold(c, "C2"));
+  EXPECT_TRUE(gi_bold(c, "D2"));
+  EXPECT_FALSE(gi_bold(c, "D1"));
+}
+
+TEST_F(ProgramGridInput, FingersPanThePinchZoomsOnceAndATapSelects) {
+  mcp::ControlClient& c = client();
+  JsonValue r = gi_settled(c);
+  EXPECT_EQ(r.find("sheetView")->find("viewport")->find("visible")->as_string().substr(0, 3), "A1:");
+  const test::CellBox b2 = gi_box(c, "B2"), d7 = gi_box(c, "D7");
+  // D7's corner dragged to B2's: two columns and five rows scroll by.
+  gi_ask(c, "ui.touch", "{" + gi_point(d7.x + 2, d7.y + 2) + R"(,"toX":)" + std::to_string(b2.x + 2) + R"(,"toY":)" +
+                            std::to_string(b2.y + 2) + R"(,"steps":6})");
+  r = gi_settled(c);
+  EXPECT_EQ(r.find("sheetView")->find("viewport")->find("visible")->as_string().substr(0, 3), "C6:");
+  (void)gi_shot(c, "grid-input-touch-pan.png");
+  // Two fingers spread apart: the zoom moves up the ladder once they are lifted.
+  const float zoom_before = gi_num(*r.find("sheetView")->find("viewport"), "zoom");
+  const float cx = b2.x + 200, cy = b2.y + 150;
+  gi_ask(c, "ui.touch", "{" + gi_point(cx - 20, cy) + R"(,"toX":)" + std::to_string(cx - 120) + R"(,"toY":)" +
+                            std::to_string(cy) + R"(,"x2":)" + std::to_string(cx + 20) + R"(,"y2":)" + std::to_string(cy) +
+                            R"(,"toX2":)" + std::to_string(cx + 120) + R"(,"toY2":)" + std::to_string(cy) + R"(,"steps":6})");
+  // Until the view's zoom animation has come to rest.
+  float last_zoom = zoom_before;
+  for (int i = 0; i < 100; ++i) {
+    r = gi_settled(c);
+    const float now_zoom = gi_num(*r.find("sheetView")->find("viewport"), "zoom");
+    if (now_zoom > zoom_before && now_zoom == last_zoom) break;
+    last_zoom = now_zoom;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GT(gi_num(*r.find("sheetView")->find("viewport"), "zoom"), zoom_before * 1.5f);
+  // A tap selects the cell under the finger.
+  const test::CellBox e9 = gi_box(c, "E9");
+  gi_ask(c, "ui.touch", "{" + gi_point(e9.x + 5, e9.y + 5) + R"(,"steps":1})");
+  EXPECT_EQ(gi_selection(c), "E9");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
