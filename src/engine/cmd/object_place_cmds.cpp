@@ -1,6 +1,7 @@
 // The commands that move, resize, re-anchor and delete the floating objects
 // (charts, pictures, shapes, slicers) of the active sheet by kind and id.
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/json.h"
@@ -60,20 +61,43 @@ CommandResult<JsonValue> object_move_command(Engine& engine, const JsonValue& pa
   });
 }
 
+// The ids of a list form: whole numbers, at least one.
+CommandResult<std::vector<std::uint32_t>> object_listed_ids(const JsonValue& list) {
+  constexpr std::string_view kId = "object.delete";
+  if (!list.is_array() || list.items().empty())
+    return CommandError::invalid_params(kId, "`ids` must be a non-empty list of object ids");
+  std::vector<std::uint32_t> ids;
+  for (const JsonValue& v : list.items()) {
+    const bool whole = v.is_number() && v.as_number().kind == core::json::Number::Kind::U64 &&
+                       v.as_number().u <= std::numeric_limits<std::uint32_t>::max();
+    if (!whole) return CommandError::invalid_params(kId, "`ids` must hold whole numbers");
+    ids.push_back(static_cast<std::uint32_t>(v.as_number().u));
+  }
+  return ids;
+}
+
+// With `ids`, every listed object goes (of the given kind only, when one is
+// given), all in one step: ids are unique across kinds, so an id names one object.
 CommandResult<JsonValue> object_delete_command(Engine& engine, const JsonValue& params) {
-  YXO_CMD_ASSIGN_OR_RETURN(const std::uint32_t id, object_required_id(params, "object.delete"));
-  const std::string kind = arg_str(params, "kind").value_or("");
+  constexpr std::string_view kId = "object.delete";
+  const std::optional<std::string> kind = arg_str(params, "kind");
+  std::vector<std::uint32_t> ids;
+  if (const JsonValue* list = params.is_object() ? params.find("ids") : nullptr; list != nullptr && !list->is_null()) {
+    YXO_CMD_ASSIGN_OR_RETURN(ids, object_listed_ids(*list));
+  } else {
+    YXO_CMD_ASSIGN_OR_RETURN(const std::uint32_t id, object_required_id(params, kId));
+    ids.push_back(id);
+  }
+  const bool any_kind = kind == std::nullopt && params.find("ids") != nullptr;
   YXO_CMD_ASSIGN_OR_RETURN(const std::uint64_t sheet_index, object_changeable_sheet(engine));
   return run_edit(engine, [&](EditContext& ctx) -> EditResult {
     YXO_CMD_ASSIGN_OR_RETURN(model::Sheet * sheet, sheet_mut_checked(ctx.workbook, sheet_index));
-    if (kind == "chart") {
-      erase_object_id(sheet->charts, id);
-    } else if (kind == "image") {
-      erase_object_id(sheet->images, id);
-    } else if (kind == "slicer") {
-      erase_object_id(sheet->slicers, id);
-    } else {
-      erase_object_id(sheet->shapes, id);
+    const std::string k = kind.value_or("");
+    for (const std::uint32_t id : ids) {
+      if (any_kind || k == "chart") erase_object_id(sheet->charts, id);
+      if (any_kind || k == "image") erase_object_id(sheet->images, id);
+      if (any_kind || k == "slicer") erase_object_id(sheet->slicers, id);
+      if (any_kind || (k != "chart" && k != "image" && k != "slicer")) erase_object_id(sheet->shapes, id);
     }
     return JsonValue();
   });

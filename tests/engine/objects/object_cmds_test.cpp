@@ -274,6 +274,40 @@ TEST_F(ObjectCommands, SlicersMoveAndDeleteButKeepTheirMode) {
   EXPECT_TRUE(sheet().slicers.empty());
 }
 
+TEST_F(ObjectCommands, ObjectDeleteTakesAListOfIdsAsOneUndoStep) {
+  run("insert.shape", R"({"at": "A1"})");
+  run("insert.textBox", R"({"at": "C1"})");
+  picture(png_header_of(10, 10), R"(, "at": "E1")");
+  run("insert.shape", R"({"at": "G1"})");
+  ASSERT_EQ(sheet().shapes.size(), 3u);
+  ASSERT_EQ(sheet().images.size(), 1u);
+  const std::uint32_t first = sheet().shapes[0].id, box = sheet().shapes[1].id, image = sheet().images[0].id;
+  const std::uint32_t last = sheet().shapes[2].id;
+  const std::size_t undo_before = doc().undo.size();
+  // Kinds are found by id; an id no object has is passed over.
+  EXPECT_EQ(run("object.delete", R"({"ids": [)" + std::to_string(first) + "," + std::to_string(image) + ",4000," +
+                                     std::to_string(box) + "]}"),
+            "null");
+  ASSERT_EQ(sheet().shapes.size(), 1u);
+  EXPECT_EQ(sheet().shapes[0].id, last);
+  EXPECT_TRUE(sheet().images.empty());
+  EXPECT_EQ(doc().undo.size(), undo_before + 1);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().shapes.size(), 3u);
+  EXPECT_EQ(sheet().images.size(), 1u);
+  // With a kind, only that kind's objects go.
+  EXPECT_EQ(run("object.delete", R"({"kind": "image", "ids": [)" + std::to_string(first) + "," + std::to_string(image) + "]}"),
+            "null");
+  EXPECT_EQ(sheet().shapes.size(), 3u);
+  EXPECT_TRUE(sheet().images.empty());
+  const std::string prefix = "error: invalid parameters for `object.delete`: ";
+  for (const char* bad : {R"({"ids": []})", R"({"ids": "1,2"})", R"({"ids": [1, -2]})", R"({"ids": [1.5]})"}) {
+    EXPECT_EQ(run("object.delete", bad).rfind(prefix + "`ids` must", 0), 0u) << bad;
+  }
+  EXPECT_EQ(run("object.delete", "{}"), prefix + "missing `id`");
+  EXPECT_EQ(sheet().shapes.size(), 3u);
+}
+
 TEST_F(ObjectCommands, ObjectsFollowRowsAndColumns) {
   run("insert.shape", R"({"at": "C5"})");
   picture(png_header_of(10, 10), R"(, "at": "D6")");
