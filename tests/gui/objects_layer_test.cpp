@@ -129,6 +129,12 @@ class ObjectsLayerTest : public test::CommandFixture {
     return recorder.shapes;
   }
   const model::Sheet& sheet() { return *h.app.engine.active_document()->workbook->active(); }
+  void click(float x, float y) {
+    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Primary, true, {}),
+                                    InputEvent::button_event(x, y, PointerButton::Primary, false, {})});
+    h.frame();
+    h.now += 600;
+  }
   // Filled shapes of one colour inside a rectangle, as rectangles.
   static std::vector<view::RectF> fills_in(const std::vector<PaintedShape>& shapes, const view::RectF& box, view::Rgba c) {
     std::vector<view::RectF> out;
@@ -246,13 +252,15 @@ TEST_F(ObjectsLayerTest, AShapeIsFilledAtItsAnchorAndAPressSelectsItWithEightHan
   const view::RectF box{v.column_left(2), v.row_top(2), v.column_left(2) + 100 * v.zoom, v.row_top(2) + 50 * v.zoom};
   EXPECT_FALSE(fills_in(shapes, box, view::Rgba{255, 0, 0, 255}).empty());
   EXPECT_FALSE(h.app.selected_chart.has_value());
-  ASSERT_TRUE(objects::press_on_object(h.app, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(sheet().shapes.at(0).id));
   shapes = paint();
-  const std::vector<view::RectF> handles = objects::selection_handles(box);
-  for (const view::RectF& handle : handles) EXPECT_EQ(fills_in(shapes, handle, view::kWhite).size(), 1u);
+  // A white handle of radius 4 at each corner and edge middle, whatever the zoom.
+  for (const view::PointF& c : objects::selection_handles(box)) {
+    EXPECT_EQ(fills_in(shapes, view::RectF{c.x - 4.01f, c.y - 4.01f, c.x + 4.01f, c.y + 4.01f}, view::kWhite).size(), 1u);
+  }
   // A press beside it selects nothing.
-  EXPECT_FALSE(objects::press_on_object(h.app, box.right + 40, box.bottom + 40));
+  click(box.right + 40, box.bottom + 40);
   EXPECT_FALSE(h.app.selected_chart.has_value());
 }
 
@@ -338,7 +346,7 @@ TEST_F(ObjectsLayerTest, ASlicerShowsItsCaptionAndOneButtonPerItem) {
   EXPECT_EQ(objects::slicer_button_at(layout, {layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3}),
             std::optional<std::string>("South"));
   // A press on South's button filters the table to it: North's rows are hidden.
-  ASSERT_TRUE(objects::press_on_object(h.app, layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3));
+  click(layout.buttons[1].rect.left + 3, layout.buttons[1].rect.top + 3);
   const model::Sheet& filtered = sheet();
   ASSERT_TRUE(filtered.slicers.at(0).selected.has_value());
   EXPECT_EQ(*filtered.slicers.at(0).selected, (std::vector<std::string>{"South"}));

@@ -146,15 +146,29 @@ TEST(ProgramObjects, ChartPictureShapeInkAndSlicerOverTheGridAndAMirroredChart) 
   EXPECT_EQ(green.g, 176);
   EXPECT_EQ(green.b, 80);
 
-  // The slicer's selected buttons are green-tinted; its caption names the column.
+  // The slicer's selected buttons are filled green, one 22-unit row each.
   const std::optional<test::CellBox> m2 = test::cell_box(client, "M2");
   ASSERT_TRUE(m2.has_value());
   int tinted = 0;
-  for (float y = m2->y + 32 * zoom; y < m2->y + 140 * zoom; y += 1) {
+  for (float y = m2->y + 26 * zoom; y < m2->y + 140 * zoom; y += 1) {
     const ObjectsPx p = objects_px_at(shot, m2->x + 75 * zoom, y);
-    if (p.r == 198 && p.g == 224 && p.b == 180) ++tinted;
+    if (p.r == 16 && p.g == 124 && p.b == 65) ++tinted;
   }
-  EXPECT_GT(tinted, 20);
+  EXPECT_GE(tinted, static_cast<int>(2 * (22 * zoom - 2)));
+  EXPECT_LE(tinted, static_cast<int>(2 * (22 * zoom + 1)));
+  // Its outline shows whole, the right edge included: the rightmost grey
+  // column of the panel runs its whole height.
+  auto outline_grey = [](const ObjectsPx& p) {
+    return std::abs(p.r - 224) <= 8 && std::abs(p.g - 224) <= 8 && std::abs(p.b - 224) <= 8;
+  };
+  std::optional<float> edge;
+  for (float x = m2->x + 200 * zoom; x > m2->x + 100 * zoom && !edge; x -= 1) {
+    if (outline_grey(objects_px_at(shot, x, m2->y + 60 * zoom))) edge = x;
+  }
+  ASSERT_TRUE(edge.has_value()) << "the slicer's right edge";
+  int slicer_edge = 0;
+  for (float y = m2->y + 32 * zoom; y < m2->y + 130 * zoom; y += 1) slicer_edge += outline_grey(objects_px_at(shot, *edge, y));
+  EXPECT_GT(slicer_edge, static_cast<int>(0.95f * 98 * zoom));
 
   // On a right-to-left sheet the chart stands at the mirrored place, North still first.
   test::control_call(client, "engine.execute", R"({"command":"view.rightToLeft","params":{"on":true}})");

@@ -234,8 +234,7 @@ void GuiApp::pointer_input(const InputEvent& e) {
     last_press_at = double_press ? -1.0 : frame_started_at;
     last_press_x = e.x;
     last_press_y = e.y;
-    if (press_on_text_box(*this, e.x, e.y, double_press)) return;
-    if (objects::press_on_object(*this, e.x, e.y, e.modifiers.ctrl)) return;
+    if (objects::press_on_object(*this, e, double_press)) return;
   }
   if (pointing_drag && e.kind == InputEvent::Kind::PointerMoved) {
     if (cell_editor && cell_editor->pointed_lines) {

@@ -359,6 +359,9 @@ class GuiApp {
   // "selection"), the selected floating object, and the panes' queries.
   std::optional<std::string> open_pane;
   std::optional<std::uint32_t> selected_chart;
+  // Objects a Ctrl press added to the selected one (that one first); they
+  // count only while it stays selected.
+  std::pair<std::uint32_t, std::vector<std::uint32_t>> more_selected_objects;
   bool pointing_drag = false;  // the pointer, held down, points at cells for a formula
   // The last primary press (frame time, position), for double presses.
   double last_press_at = -1.0;

@@ -9,6 +9,8 @@
 #include "calc/once.h"
 #include "chart/render.h"
 #include "chart/scene_paint.h"
+#include "gui/grid/input/internal/grid_input.h"
+#include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/objects/internal/shape_paint.h"
@@ -113,6 +115,7 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       break;
     }
     case ObjectKind::Shape:
+      if (sheet.shapes[o.index].kind == model::ShapeKind::TextBox) break;  // the window's text-box code draws it
       paint_shape(p, in.measure, sheet.shapes[o.index], o.rect, z, in.workbook->theme);
       ++layer.counters.shapes_painted;
       break;
@@ -135,26 +138,23 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
   }
 }
 
-constexpr view::Rgba kFrame{16, 124, 65, 255};
-
-void paint_selection_frame(view::Painter& p, const view::RectF& r) {
-  p.stroke_rect(view::RectF{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, view::Stroke{1.0f, kFrame});
-  for (const view::RectF& h : selection_handles(r)) {
-    p.fill_rect(h, view::kWhite);
-    p.stroke_rect(h, view::Stroke{1.0f, kFrame});
-  }
+// Where a drag would put the object: a dashed outline over everything.
+void paint_drag_outline(view::Painter& p, const view::RectF& r) {
+  const float dashes[] = {4.0f, 3.0f};
+  const std::vector<view::PointF> ring{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom},
+                                       {r.left, r.top}};
+  p.stroke_polyline(ring, view::Stroke{1.5f, view::Rgba{255, 255, 255, 255}}, {});
+  p.stroke_polyline(ring, view::Stroke{1.0f, view::Rgba{60, 60, 60, 255}}, dashes);
 }
 
 }  // namespace
 
 std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model::Sheet& sheet) {
   std::vector<PlacedObject> out;
+  for (std::size_t i = 0; i < sheet.shapes.size(); ++i)
+    place(out, v, ObjectKind::Shape, sheet.shapes[i].id, i, sheet.shapes[i].anchor);
   for (std::size_t i = 0; i < sheet.images.size(); ++i)
     place(out, v, ObjectKind::Picture, sheet.images[i].id, i, sheet.images[i].anchor);
-  for (std::size_t i = 0; i < sheet.shapes.size(); ++i) {
-    if (sheet.shapes[i].kind == model::ShapeKind::TextBox) continue;
-    place(out, v, ObjectKind::Shape, sheet.shapes[i].id, i, sheet.shapes[i].anchor);
-  }
   for (std::size_t i = 0; i < sheet.charts.size(); ++i)
     place(out, v, ObjectKind::Chart, sheet.charts[i].id, i, sheet.charts[i].anchor);
   for (std::size_t i = 0; i < sheet.slicers.size(); ++i)
@@ -169,14 +169,115 @@ std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, v
   return std::nullopt;
 }
 
-std::vector<view::RectF> selection_handles(const view::RectF& f) {
-  const float s = 3.5f;
-  const float mx = (f.left + f.right) / 2, my = (f.top + f.bottom) / 2;
-  const view::PointF at[] = {{f.left, f.top},  {mx, f.top},         {f.right, f.top}, {f.right, my},
-                             {f.right, f.bottom}, {mx, f.bottom}, {f.left, f.bottom}, {f.left, my}};
-  std::vector<view::RectF> out;
-  for (const view::PointF& c : at) out.push_back(view::RectF{c.x - s, c.y - s, c.x + s, c.y + s});
+namespace {
+
+view::RectF grown(const view::RectF& r, float by) { return view::RectF{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+// Points on an edge count as inside.
+bool inside(const view::RectF& r, view::PointF p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+const char* kind_text(ObjectKind k) {
+  switch (k) {
+    case ObjectKind::Slicer:
+      return "slicer";
+    case ObjectKind::Chart:
+      return "chart";
+    case ObjectKind::Picture:
+      return "image";
+    case ObjectKind::Shape:
+      break;
+  }
+  return "shape";
+}
+
+}  // namespace
+
+std::optional<ObjectHit> object_hit_at(const grid::GridViewport& v, const model::Sheet& sheet, view::PointF p) {
+  if (!inside(v.mirror_rect(v.cells_rect), p)) return std::nullopt;
+  const std::vector<PlacedObject> placed = place_objects(v, sheet);
+  // Slicers lie over charts, charts over pictures, pictures over shapes.
+  for (const ObjectKind kind : {ObjectKind::Slicer, ObjectKind::Chart, ObjectKind::Picture, ObjectKind::Shape}) {
+    const float margin = kind == ObjectKind::Chart ? 4.0f : kind == ObjectKind::Shape ? 3.0f : 0.0f;
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      if (it->kind != kind || !inside(grown(it->rect, margin), p) || !inside(it->clip, p)) continue;
+      ObjectHit hit{kind_text(kind), it->id, it->rect, false, false};
+      if (kind == ObjectKind::Shape) {
+        hit.text_box = sheet.shapes[it->index].kind == model::ShapeKind::TextBox;
+        hit.ink = sheet.shapes[it->index].kind == model::ShapeKind::Ink;
+      }
+      return hit;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> object_kind_of(const model::Sheet& sheet, std::uint32_t id) {
+  auto has = [id](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [id](const auto& o) { return o.id == id; });
+  };
+  if (has(sheet.charts)) return std::string("chart");
+  if (has(sheet.images)) return std::string("image");
+  if (has(sheet.slicers)) return std::string("slicer");
+  if (has(sheet.shapes)) return std::string("shape");
+  return std::nullopt;
+}
+
+std::optional<model::Anchor> object_anchor(const model::Sheet& sheet, std::string_view kind, std::uint32_t id) {
+  auto find = [id](const auto& list) -> std::optional<model::Anchor> {
+    for (const auto& o : list)
+      if (o.id == id) return o.anchor;
+    return std::nullopt;
+  };
+  if (kind == "chart") return find(sheet.charts);
+  if (kind == "image") return find(sheet.images);
+  if (kind == "slicer") return find(sheet.slicers);
+  return find(sheet.shapes);
+}
+
+std::vector<std::uint32_t> selected_object_ids(const GuiApp& app) {
+  if (!app.selected_chart) return {};
+  std::vector<std::uint32_t> out{*app.selected_chart};
+  // Those added with Ctrl belong to the selection they were added to.
+  if (app.more_selected_objects.first == *app.selected_chart) {
+    for (const std::uint32_t id : app.more_selected_objects.second)
+      if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  }
   return out;
+}
+
+void toggle_selected_object(GuiApp& app, std::uint32_t id) {
+  std::vector<std::uint32_t> ids = selected_object_ids(app);
+  const auto at = std::find(ids.begin(), ids.end(), id);
+  if (at == ids.end()) {
+    ids.push_back(id);
+  } else if (ids.size() > 1) {
+    ids.erase(at);
+  }
+  app.selected_chart = ids.front();
+  app.more_selected_objects = {ids.front(), std::vector<std::uint32_t>(ids.begin() + 1, ids.end())};
+}
+
+std::vector<view::PointF> selection_handles(const view::RectF& f) {
+  const float mx = (f.left + f.right) / 2, my = (f.top + f.bottom) / 2;
+  return {{mx, f.top},    {f.right, f.top},   {f.right, my}, {f.right, f.bottom},
+          {mx, f.bottom}, {f.left, f.bottom}, {f.left, my},  {f.left, f.top}};
+}
+
+void paint_selection_frame(view::Painter& p, const view::RectF& r) {
+  p.stroke_rect(view::RectF{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1},
+                view::Stroke{1.0f, view::Rgba{120, 120, 120, 255}});
+  std::vector<view::PointF> ring;
+  for (const view::PointF& c : selection_handles(r)) {
+    p.fill_circle(c, 4.0f, view::kWhite);
+    ring.clear();
+    for (int k = 0; k <= 16; ++k) {
+      const float a = static_cast<float>(k) * 6.2831853f / 16.0f;
+      ring.push_back({c.x + 4.0f * std::cos(a), c.y + 4.0f * std::sin(a)});
+    }
+    p.stroke_polyline(ring, view::Stroke{1.0f, view::Rgba{100, 100, 100, 255}}, {});
+  }
 }
 
 void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in) {
@@ -191,12 +292,14 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   paint_sparklines(p, layer, in, *sheet);
   layer.placed = place_objects(in.viewport, *sheet);
   for (const PlacedObject& o : layer.placed) paint_one(p, layer, in, *sheet, o);
-  if (in.selected) {
-    for (const PlacedObject& o : layer.placed) {
-      if (o.id != *in.selected) continue;
-      view::ClipScope clip(p, o.clip);
-      paint_selection_frame(p, o.rect);
-    }
+  for (const PlacedObject& o : layer.placed) {
+    if (std::find(in.selected.begin(), in.selected.end(), o.id) == in.selected.end()) continue;
+    view::ClipScope clip(p, o.clip);
+    paint_selection_frame(p, o.rect);
+  }
+  if (in.dragged) paint_drag_outline(p, *in.dragged);
+  if (in.ink_stroke.size() > 1) {
+    p.stroke_polyline(in.ink_stroke, view::Stroke{in.ink_width, view::Rgba{31, 95, 201, 255}}, {});
   }
 }
 
@@ -205,35 +308,13 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
   ObjectLayer& layer = object_layer(app);
-  paint_objects(painter, layer,
-                ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart});
-}
-
-bool press_on_object(GuiApp& app, float x, float y, bool ctrl) {
-  // Presses outside the cells (panes, bars, headers) are not the layer's.
-  if (!app.objects || !app.grid_area || !app.cell_at(x, y)) return false;
-  const std::optional<PlacedObject> hit = object_at(app.objects->placed, view::PointF{x, y});
-  if (!hit) {
-    if (app.selected_chart && !app.text_box_edit) app.selected_chart.reset();
-    return false;
-  }
-  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
-  app.selected_chart = hit->id;
-  // A press on a slicer's button filters by its item (Ctrl adds it to the others).
-  const engine::Document* doc = app.engine.active_document();
-  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
-  if (hit->kind == ObjectKind::Slicer && sheet != nullptr && hit->index < sheet->slicers.size()) {
-    const float zoom = grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f;
-    const SlicerLayout layout = lay_out_slicer(*doc->workbook, sheet->slicers[hit->index], hit->rect, zoom);
-    if (const std::optional<std::string> item = slicer_button_at(layout, view::PointF{x, y})) {
-      core::json::JsonValue p = core::json::JsonValue::object();
-      p.set("slicer", static_cast<std::uint64_t>(hit->id));
-      p.set("value", *item);
-      p.set("multi", ctrl);
-      app.execute_and_report("slicer.toggle", std::move(p));
-    }
-  }
-  return true;
+  ObjectPaintInput in{doc->workbook, doc->workbook->active_sheet, v, measure, selected_object_ids(app), {}, {}, 2.0f};
+  const grid::input::DragOutline preview =
+      grid::input::drag_outline(grid::input::current_drag(app), v, *doc->workbook->active());
+  in.dragged = preview.object;
+  in.ink_stroke = preview.ink;
+  in.ink_width = 2.0f * v.zoom;
+  paint_objects(painter, layer, in);
 }
 
 std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, std::uint32_t column) {

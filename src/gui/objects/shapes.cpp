@@ -268,19 +268,22 @@ std::vector<std::string> slicer_item_texts(const model::Workbook& wb, const mode
 }  // namespace
 
 SlicerLayout lay_out_slicer(const model::Workbook& wb, const model::Slicer& s, const view::RectF& r, float zoom) {
+  const float z = zoom;
   SlicerLayout out;
-  const float pad = 8 * zoom;
-  out.header = view::RectF{r.left, r.top, r.right, r.top + 32 * zoom};
-  const std::uint32_t columns = std::min<std::uint32_t>(s.button_columns(), 10);
-  const float gap = 4 * zoom;
-  const float bw = (r.width() - 2 * pad - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns);
-  const float bh = 26 * zoom;
-  if (!(bw > 0)) return out;
+  out.header = view::RectF{r.left, r.top, r.right, r.top + 26 * z};
+  out.clear = view::RectF{r.right - 22 * z, r.top + 5 * z, r.right - 6 * z, r.top + 21 * z};
+  const std::uint32_t columns = std::max<std::uint32_t>(s.button_columns(), 1);
+  const float gap = 3 * z;
+  const float bw = std::max((std::max(r.width() - 12 * z, 1.0f) - gap * static_cast<float>(columns - 1)) /
+                                static_cast<float>(columns),
+                            1.0f);
+  const float bh = 22 * z;
   const std::vector<std::string> items = slicer_item_texts(wb, s);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const float x = r.left + pad + static_cast<float>(i % columns) * (bw + gap);
-    const float y = out.header.bottom + static_cast<float>(i / columns) * (bh + gap);
-    if (y + bh > r.bottom - pad) break;
+    const float x = r.left + 6 * z + static_cast<float>(i % columns) * (bw + gap);
+    const float y = out.header.bottom + 6 * z + static_cast<float>(i / columns) * (bh + gap);
+    // The panel does not scroll: a button whose corner falls outside it is left out.
+    if (x > r.right || y > r.bottom) break;
     bool selected = true;
     if (s.selected) {
       selected = std::any_of(s.selected->begin(), s.selected->end(),
@@ -291,41 +294,66 @@ SlicerLayout lay_out_slicer(const model::Workbook& wb, const model::Slicer& s, c
   return out;
 }
 
+namespace {
+
+// The clear-filter button: a funnel, crossed out while the slicer filters.
+void paint_clear_filter(view::Painter& p, const view::RectF& r, bool filtering, view::Rgba c) {
+  const float w = r.width(), h = r.height();
+  const std::vector<view::PointF> funnel{{r.left + 0.1f * w, r.top + 0.15f * h}, {r.left + 0.8f * w, r.top + 0.15f * h},
+                                         {r.left + 0.52f * w, r.top + 0.5f * h}, {r.left + 0.52f * w, r.top + 0.9f * h},
+                                         {r.left + 0.38f * w, r.top + 0.8f * h}, {r.left + 0.38f * w, r.top + 0.5f * h}};
+  p.fill_simple_polygon(funnel, c);
+  if (!filtering) return;
+  const view::Stroke cross{std::max(1.0f, 0.1f * w), c};
+  p.line({r.left + 0.62f * w, r.top + 0.55f * h}, {r.left + 0.95f * w, r.top + 0.9f * h}, cross);
+  p.line({r.left + 0.95f * w, r.top + 0.55f * h}, {r.left + 0.62f * w, r.top + 0.9f * h}, cross);
+}
+
+}  // namespace
+
 void paint_slicer(view::Painter& p, const view::TextMeasure& measure, const model::Workbook& wb, const model::Slicer& s,
                   const view::RectF& r, float zoom) {
+  const float z = zoom;
   const SlicerLayout layout = lay_out_slicer(wb, s, r, zoom);
-  view::ClipScope clip(p, r);
-  p.fill_rect(r, view::kWhite);
-  p.stroke_rect(r, view::Stroke{1.0f, view::Rgba{198, 198, 198, 255}});
-  const view::FontSpec caption{"Calibri", 11.0f * zoom / 0.75f, true, false};
-  const view::FontSpec item_font{"Calibri", 10.0f * zoom / 0.75f, false, false};
+  const view::Rgba body{243, 243, 243, 255}, outline{224, 224, 224, 255}, header{223, 241, 230, 255};
+  const view::Rgba caption_colour{11, 94, 49, 255}, selected_fill{16, 124, 65, 255};
+  const view::Rgba unselected_text{97, 97, 97, 255}, unselected_fill{235, 235, 235, 255};
+  p.fill_rect(view::RectF{r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, view::Rgba{0, 0, 0, 18});
+  p.fill_rect(r, body);
+  // The outline lies inside the panel, so its right and bottom edges show whole.
+  p.stroke_rect(r.shrunk(0.5f), view::Stroke{1.0f, outline});
+  p.fill_rect(layout.header.shrunk(0.5f), header);
+  const view::FontSpec caption{"ui-bold", 12.5f * z, true, false};
+  const view::FontSpec item_font{"Calibri", 12.0f * z, false, false};
   const view::FontMetrics cm = measure.metrics(caption);
   view::TextRun run;
-  const std::string title = s.caption.empty() ? s.column : s.caption;
-  run.text = title;
+  run.text = s.caption.empty() ? s.column : s.caption;
   run.font = caption;
-  run.width = measure.advance(title, caption);
-  run.origin = {r.left + 8 * zoom, (layout.header.top + layout.header.bottom + cm.ascent - cm.descent) / 2};
-  run.color = view::Rgba{38, 38, 38, 255};
-  p.draw_text(run);
+  run.width = measure.advance(run.text, caption);
+  run.origin = {r.left + 8 * z, (layout.header.top + layout.header.bottom + cm.ascent - cm.descent) / 2};
+  run.color = caption_colour;
+  {
+    view::ClipScope clip(p, view::RectF{r.left, r.top, layout.clear.left - 2 * z, layout.header.bottom});
+    p.draw_text(run);
+  }
+  paint_clear_filter(p, layout.clear, s.selected.has_value(), s.selected ? selected_fill : unselected_text);
   const view::FontMetrics im = measure.metrics(item_font);
   for (const SlicerButton& b : layout.buttons) {
-    p.fill_rect(b.rect, b.selected ? view::Rgba{198, 224, 180, 255} : view::Rgba{242, 242, 242, 255});
-    p.stroke_rect(b.rect, view::Stroke{1.0f, b.selected ? view::Rgba{112, 173, 71, 255} : view::Rgba{217, 217, 217, 255}});
-    view::ClipScope inside(p, b.rect.shrunk(2));
+    view::ClipScope inside(p, b.rect.intersect(r));
+    p.fill_rect(b.rect, b.selected ? selected_fill : unselected_fill);
     view::TextRun t;
     t.text = b.item;
     t.font = item_font;
     t.width = measure.advance(b.item, item_font);
-    t.origin = {(b.rect.left + b.rect.right - t.width) / 2, (b.rect.top + b.rect.bottom + im.ascent - im.descent) / 2};
-    t.color = b.selected ? view::Rgba{38, 38, 38, 255} : view::Rgba{150, 150, 150, 255};
+    t.origin = {b.rect.left + 6 * z, (b.rect.top + b.rect.bottom + im.ascent - im.descent) / 2};
+    t.color = b.selected ? view::kWhite : unselected_text;
     p.draw_text(t);
   }
 }
 
 std::optional<std::string> slicer_button_at(const SlicerLayout& layout, view::PointF p) {
   for (const SlicerButton& b : layout.buttons) {
-    if (b.rect.contains(p)) return b.item;
+    if (p.x >= b.rect.left && p.x <= b.rect.right && p.y >= b.rect.top && p.y <= b.rect.bottom) return b.item;
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/object_drag.h"
 #include "model/line_info.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -322,6 +323,10 @@ UpdateOutcome grid_update(const GestureContext& ctx, const GridDrag& drag, view:
             d.target = d.source.start.offset_clamped(dr, dc);
             return UpdateOutcome{std::move(d), sx, sy};
           },
+          // Objects and ink follow the pointer unclamped, without scrolling.
+          [&](const Object& d) { return UpdateOutcome{object_update(ctx, d, screen)}; },
+          [&](const InkStroke& d) { return UpdateOutcome{ink_update(ctx, d, screen)}; },
+          [&](const InkEraser& d) { return UpdateOutcome{eraser_update(ctx, d, screen)}; },
       },
       drag);
 }
@@ -452,6 +457,9 @@ ReleaseOutcome grid_release(const GestureContext& ctx, const GridDrag& drag, con
                                                         {"to", JsonValue(d.target->to_a1())}}),
                                            CommandRoute::RouterShowingRefusal));
           },
+          [&](const Object& d) { out.commands = object_release(d); },
+          [&](const InkStroke& d) { out.commands = ink_release(d); },
+          [&](const InkEraser& d) { out.commands = eraser_release(d); },
       },
       drag);
   return out;

@@ -16,6 +16,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
+#include "gui/objects/internal/objects_layer.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -180,17 +181,13 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   ctx.single_cell = s.ranges.size() <= 1 && (primary.is_single_cell() || f.sheet->merge_at(s.active.row, s.active.col) == primary);
   ctx.holds_copy = app.engine.clipboard != nullptr;
   ctx.checkbox = f.doc->workbook->styles.get(f.sheet->style_at(s.active.row, s.active.col)).num_fmt.code() == "checkbox";
-  if (app.selected_chart) {
-    const std::uint32_t id = *app.selected_chart;
-    auto has = [id](const auto& list) {
-      return std::any_of(list.begin(), list.end(), [id](const auto& o) { return o.id == id; });
-    };
-    if (has(f.sheet->charts)) {
-      ctx.selected_object = std::make_pair(std::string("chart"), id);
-    } else if (has(f.sheet->images)) {
-      ctx.selected_object = std::make_pair(std::string("image"), id);
-    } else if (has(f.sheet->shapes)) {
-      ctx.selected_object = std::make_pair(std::string("shape"), id);
+  for (const std::uint32_t id : objects::selected_object_ids(app)) {
+    const std::optional<std::string> kind = objects::object_kind_of(*f.sheet, id);
+    if (!kind) continue;
+    if (!ctx.selected_object) {
+      ctx.selected_object = std::make_pair(*kind, id);
+    } else {
+      ctx.also_selected_objects.push_back(id);
     }
   }
   const KeyOutcome out = grid_key(e.key, e.modifiers, ctx);

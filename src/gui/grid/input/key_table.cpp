@@ -59,8 +59,16 @@ KeyOutcome clear(const KeyContext& ctx, bool then_edit) {
   out.handled = true;
   if (ctx.selected_object) {
     JsonValue p = JsonValue::object();
-    p.set("id", static_cast<std::uint64_t>(ctx.selected_object->second));
-    p.set("kind", ctx.selected_object->first);
+    if (ctx.also_selected_objects.empty()) {
+      p.set("id", static_cast<std::uint64_t>(ctx.selected_object->second));
+      p.set("kind", ctx.selected_object->first);
+    } else {
+      // Several objects go in one command, one step of undo.
+      JsonValue ids = JsonValue::array();
+      ids.push_back(JsonValue(static_cast<std::uint64_t>(ctx.selected_object->second)));
+      for (const std::uint32_t id : ctx.also_selected_objects) ids.push_back(JsonValue(static_cast<std::uint64_t>(id)));
+      p.set("ids", std::move(ids));
+    }
     out.commands.push_back(reported("object.delete", std::move(p)));
     out.object_deleted = true;
     return out;

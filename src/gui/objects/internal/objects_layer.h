@@ -16,6 +16,7 @@
 
 #include "chart/cache.h"
 #include "gui/grid/internal/grid_viewport.h"
+#include "gui/internal/events.h"
 #include "gui/objects/internal/picture_cache.h"
 #include "view/painter.h"
 #include "view/sheet_paint.h"
@@ -86,15 +87,48 @@ std::vector<PlacedObject> place_objects(const grid::GridViewport& v, const model
 // The topmost placed object under a screen point.
 std::optional<PlacedObject> object_at(const std::vector<PlacedObject>& placed, view::PointF p);
 
-// The eight handles of a selection frame: corners and edge middles, 7 points square.
-std::vector<view::RectF> selection_handles(const view::RectF& frame);
+// The object a press at a screen point takes: slicers first, then charts
+// (within 4 points of their edges), pictures, and shapes (within 3 points),
+// each kind from the topmost down; only inside the cell area. `rect` is the
+// object's own screen rectangle.
+struct ObjectHit {
+  std::string kind;  // "slicer", "chart", "image" or "shape"
+  std::uint32_t id = 0;
+  view::RectF rect;
+  bool text_box = false;
+  bool ink = false;
+};
+std::optional<ObjectHit> object_hit_at(const grid::GridViewport& v, const model::Sheet& sheet, view::PointF p);
+
+// The kind text of an object of the sheet by id; none when no object has it.
+std::optional<std::string> object_kind_of(const model::Sheet& sheet, std::uint32_t id);
+// The anchor of the sheet's object of that kind and id.
+std::optional<model::Anchor> object_anchor(const model::Sheet& sheet, std::string_view kind, std::uint32_t id);
+
+// The selected objects of the active sheet: the selected one and those a
+// Ctrl press added to it, in the order they were selected.
+std::vector<std::uint32_t> selected_object_ids(const GuiApp& app);
+// Ctrl+press on an object: it joins the selection, or leaves it when it was in.
+void toggle_selected_object(GuiApp& app, std::uint32_t id);
+
+// The eight handle points of a selection frame, numbered clockwise from the
+// top middle (0) to the top-left corner (7).
+std::vector<view::PointF> selection_handles(const view::RectF& frame);
+// The frame of a selected object: a grey line just outside it and a white
+// circle at each handle, the same size at every zoom.
+void paint_selection_frame(view::Painter& painter, const view::RectF& r);
 
 struct ObjectPaintInput {
   std::shared_ptr<const model::Workbook> workbook;
   std::size_t sheet_index = 0;
   const grid::GridViewport& viewport;
   const view::TextMeasure& measure;
-  std::optional<std::uint32_t> selected;
+  std::vector<std::uint32_t> selected;
+  // A drag under way: the object at its dragged rectangle (outlined), the
+  // pen's stroke so far in screen points.
+  std::optional<view::RectF> dragged;
+  std::vector<view::PointF> ink_stroke;
+  float ink_width = 2.0f;
 };
 
 // Paints the layer into an unmirrored painter, clipped to the cell area.
@@ -104,9 +138,13 @@ void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaint
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
                         const grid::GridViewport& v);
 
-// A press on an object selects it, and on a slicer's button toggles its
-// item (with Ctrl among the others: `multi`); true when the press was the layer's.
-bool press_on_object(GuiApp& app, float x, float y, bool ctrl = false);
+// A primary press on the cell area: on an object it selects it (Ctrl adds
+// it to the selected ones) and records the object's drag, whose release
+// moves or resizes it, or, for a click on a slicer, filters by the button
+// under the press; a double press on a chart opens Format Chart. With the
+// pen or the eraser chosen, a press anywhere on the cells starts a stroke
+// or an erasing drag. True when the press was the layer's.
+bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press);
 
 // In-cell pictures of the active sheet drawn from the picture store.
 class ScreenCellPictures final : public view::CellPictureSource {

@@ -39,10 +39,12 @@ struct SlicerButton {
 };
 struct SlicerLayout {
   view::RectF header;
+  view::RectF clear;  // the clear-filter button in the header
   std::vector<SlicerButton> buttons;
 };
-// The caption row and one button per distinct item of the table column, in
-// the slicer's columns; items past the box are left out.
+// The caption row with its clear-filter button, and one button per distinct
+// item of the table column, in the slicer's columns; the panel does not
+// scroll, so items whose button would start past the box are left out.
 SlicerLayout lay_out_slicer(const model::Workbook& workbook, const model::Slicer& slicer, const view::RectF& r, float zoom);
 void paint_slicer(view::Painter& painter, const view::TextMeasure& measure, const model::Workbook& workbook,
                   const model::Slicer& slicer, const view::RectF& r, float zoom);

@@ -16,6 +16,7 @@
 #include "core/addr.h"
 #include "core/json.h"
 #include "engine/selection.h"
+#include "gui/grid/input/internal/object_drag_states.h"
 #include "gui/grid/internal/grid_viewport.h"
 #include "gui/internal/events.h"
 
@@ -97,7 +98,7 @@ struct MoveCells {
 };
 
 using GridDrag = std::variant<std::monostate, SelectCells, SelectRows, SelectColumns, MoveColumns, ResizeColumn,
-                              ResizeRow, FillHandle, Freeze, MoveCells>;
+                              ResizeRow, FillHandle, Freeze, MoveCells, Object, InkStroke, InkEraser>;
 
 // How a gesture's command is carried out: run and its result dropped,
 // failures shown to the user, or run through the clipboard-tracking router

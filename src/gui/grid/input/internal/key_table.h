@@ -29,6 +29,7 @@ struct KeyContext {
   bool checkbox = false;                   // the active cell has the checkbox format
   // The selected floating object: its kind ("chart", "image", "shape") and id.
   std::optional<std::pair<std::string, std::uint32_t>> selected_object;
+  std::vector<std::uint32_t> also_selected_objects;  // of any kind, deleted with it
 };
 
 struct KeyOutcome {

@@ -1,0 +1,55 @@
+// The steps of the object and ink drags (object_drag_states.h), pure
+// functions of the frame's viewport and sheet like the other gestures: the
+// press records the state, updates change only it (the outline shows where
+// the object goes), the release gives the one command the gesture ends in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gui/grid/input/internal/grid_drag.h"
+
+namespace tabloom::gui::grid::input {
+
+// The handle of a rectangle within 10 points of a point, tried top row left
+// to right, then the middle row, then the bottom row; 255 when none is.
+std::uint8_t object_handle_at(const view::RectF& rect, view::PointF p);
+
+// The anchor of an object moved by (ddx, ddy) sheet units: never left of
+// column A or above row 1, re-anchored at the cell its corner lands in.
+model::Anchor moved_object_anchor(const model::Sheet& sheet, const model::Anchor& a, double ddx, double ddy);
+// The anchor of an object whose handle is dragged by (ddx, ddy): the sides
+// of the handle follow, at least 20 and at most 10,000 units apart; the
+// other sides stay.
+model::Anchor resize_object_anchor(const model::Sheet& sheet, const model::Anchor& a, double ddx, double ddy,
+                                   std::uint8_t handle);
+
+// The object's drag at the pointer (a screen point).
+Object object_update(const GestureContext& ctx, Object d, view::PointF screen);
+// A drag that moved the object: one `object.move`; a click on a slicer's
+// button: its `slicer.toggle` or `slicer.clear`; else nothing.
+std::vector<GridCommand> object_release(const Object& d);
+
+// The pen's stroke with the point under the pointer added.
+InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen);
+// One `draw.stroke` of two or more points.
+std::vector<GridCommand> ink_release(const InkStroke& d);
+
+// The eraser passed on to the pointer: every ink stroke found on its way
+// (at most 4 points apart) is noted once.
+InkEraser eraser_update(const GestureContext& ctx, InkEraser d, view::PointF screen);
+// One `object.delete` of every stroke passed over.
+std::vector<GridCommand> eraser_release(const InkEraser& d);
+
+// What the objects layer shows of a drag under way, in screen points: the
+// object's outline where the release would put it, the stroke drawn so
+// far, the strokes the eraser has taken.
+struct DragOutline {
+  std::optional<view::RectF> object;
+  std::vector<view::PointF> ink;
+  std::vector<std::uint32_t> erased;
+};
+DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const model::Sheet& sheet);
+
+}  // namespace tabloom::gui::grid::input

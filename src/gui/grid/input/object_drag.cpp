@@ -1,0 +1,201 @@
+// Moving and resizing floating objects, the pen and the eraser on the grid.
+#include "gui/grid/input/internal/object_drag.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "model/sheet.h"
+
+namespace tabloom::gui::grid::input {
+
+namespace {
+
+using core::json::JsonValue;
+
+constexpr double kHandleReach = 10.0;
+constexpr double kSmallestSide = 20.0;
+constexpr double kLargestSide = 10'000.0;
+
+// Sheet units kept to a hundredth, so a drag's parameters read as the user moved.
+double hundredths(double x) { return std::round(x * 100.0) / 100.0; }
+
+bool on_left(std::uint8_t h) { return h == 5 || h == 6 || h == 7; }
+bool on_top(std::uint8_t h) { return h == 7 || h == 0 || h == 1; }
+bool on_right(std::uint8_t h) { return h == 1 || h == 2 || h == 3; }
+bool on_bottom(std::uint8_t h) { return h == 3 || h == 4 || h == 5; }
+
+// The anchor whose top-left corner is at (left, top) in sheet units.
+model::Anchor anchored_at(const model::Sheet& sheet, model::Anchor a, double left, double top) {
+  const std::uint32_t col = sheet.col_at_offset(left);
+  const std::uint32_t row = sheet.row_at_offset(top);
+  a.cell = core::CellRef{row, col};
+  a.dx = static_cast<float>(hundredths(left - sheet.col_offset(col)));
+  a.dy = static_cast<float>(hundredths(top - sheet.row_offset(row)));
+  return a;
+}
+
+double finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0; }
+
+}  // namespace
+
+std::uint8_t object_handle_at(const view::RectF& r, view::PointF p) {
+  const float mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  struct Candidate {
+    std::uint8_t handle;
+    view::PointF at;
+  };
+  const Candidate order[] = {{7, {r.left, r.top}},  {0, {mx, r.top}},         {1, {r.right, r.top}},
+                             {6, {r.left, my}},     {2, {r.right, my}},       {5, {r.left, r.bottom}},
+                             {4, {mx, r.bottom}},   {3, {r.right, r.bottom}}};
+  for (const Candidate& c : order) {
+    if (std::hypot(static_cast<double>(p.x - c.at.x), static_cast<double>(p.y - c.at.y)) <= kHandleReach) return c.handle;
+  }
+  return kMoveHandle;
+}
+
+model::Anchor moved_object_anchor(const model::Sheet& sheet, const model::Anchor& a, double ddx, double ddy) {
+  const double x = std::max(sheet.col_offset(a.cell.col) + finite_or_zero(a.dx) + ddx, 0.0);
+  const double y = std::max(sheet.row_offset(a.cell.row) + finite_or_zero(a.dy) + ddy, 0.0);
+  return anchored_at(sheet, a, x, y);
+}
+
+model::Anchor resize_object_anchor(const model::Sheet& sheet, const model::Anchor& a, double ddx, double ddy,
+                                   std::uint8_t handle) {
+  double left = sheet.col_offset(a.cell.col) + finite_or_zero(a.dx);
+  double top = sheet.row_offset(a.cell.row) + finite_or_zero(a.dy);
+  double right = left + std::max<double>(finite_or_zero(a.width), kSmallestSide);
+  double bottom = top + std::max<double>(finite_or_zero(a.height), kSmallestSide);
+  if (on_left(handle)) left = std::max(std::min(left + ddx, right - kSmallestSide), 0.0);
+  if (on_top(handle)) top = std::max(std::min(top + ddy, bottom - kSmallestSide), 0.0);
+  if (on_right(handle)) right = std::max(right + ddx, left + kSmallestSide);
+  if (on_bottom(handle)) bottom = std::max(bottom + ddy, top + kSmallestSide);
+  model::Anchor out = anchored_at(sheet, a, left, top);
+  out.width = static_cast<float>(hundredths(std::clamp(right - left, kSmallestSide, kLargestSide)));
+  out.height = static_cast<float>(hundredths(std::clamp(bottom - top, kSmallestSide, kLargestSide)));
+  return out;
+}
+
+Object object_update(const GestureContext& ctx, Object d, view::PointF screen) {
+  const GridViewport& v = ctx.viewport;
+  const view::PointF p = logical_point(v, screen);
+  const double ddx = (p.x - d.press.x) / v.zoom;
+  const double ddy = (p.y - d.press.y) / v.zoom;
+  d.current = d.handle == kMoveHandle ? moved_object_anchor(ctx.sheet, d.anchor, ddx, ddy)
+                                      : resize_object_anchor(ctx.sheet, d.anchor, ddx, ddy, d.handle);
+  // A drag is no click: the slicer's button under the press is left alone.
+  d.slicer.reset();
+  return d;
+}
+
+std::vector<GridCommand> object_release(const Object& d) {
+  std::vector<GridCommand> out;
+  if (d.slicer) {
+    JsonValue p = JsonValue::object();
+    p.set("slicer", static_cast<std::uint64_t>(d.slicer->slicer));
+    if (!d.slicer->item) {
+      out.push_back(GridCommand{"slicer.clear", std::move(p), CommandRoute::RouterShowingRefusal});
+      return out;
+    }
+    p.set("value", *d.slicer->item);
+    p.set("multi", d.ctrl);
+    out.push_back(GridCommand{"slicer.toggle", std::move(p), CommandRoute::RouterShowingRefusal});
+    return out;
+  }
+  if (!d.current) return out;
+  const model::Anchor& a = *d.current;
+  const bool resized = d.handle != kMoveHandle;
+  if (a.cell == d.anchor.cell && a.dx == d.anchor.dx && a.dy == d.anchor.dy &&
+      (!resized || (a.width == d.anchor.width && a.height == d.anchor.height))) {
+    return out;
+  }
+  JsonValue p = JsonValue::object();
+  p.set("kind", d.kind);
+  p.set("id", static_cast<std::uint64_t>(d.id));
+  p.set("at", a.cell.to_a1());
+  p.set("dx", static_cast<double>(a.dx));
+  p.set("dy", static_cast<double>(a.dy));
+  if (resized) {
+    p.set("width", static_cast<double>(a.width));
+    p.set("height", static_cast<double>(a.height));
+  }
+  out.push_back(GridCommand{"object.move", std::move(p), CommandRoute::Report});
+  return out;
+}
+
+InkStroke ink_update(const GestureContext& ctx, InkStroke d, view::PointF screen) {
+  const GridViewport& v = ctx.viewport;
+  view::PointF p = logical_point(v, screen);
+  p.x = std::clamp(p.x, v.cells_rect.left, v.cells_rect.right - 0.5f);
+  p.y = std::clamp(p.y, v.cells_rect.top, v.cells_rect.bottom - 0.5f);
+  const core::CellRef cell = v.geometry().cell_at(p);
+  const double x = ctx.sheet.col_offset(cell.col) + (p.x - v.column_left(cell.col)) / v.zoom;
+  const double y = ctx.sheet.row_offset(cell.row) + (p.y - v.row_top(cell.row)) / v.zoom;
+  const std::array<double, 2> point{hundredths(std::max(x, 0.0)), hundredths(std::max(y, 0.0))};
+  if (d.points.empty() || d.points.back() != point) d.points.push_back(point);
+  return d;
+}
+
+std::vector<GridCommand> ink_release(const InkStroke& d) {
+  std::vector<GridCommand> out;
+  if (d.points.size() < 2) return out;
+  JsonValue points = JsonValue::array();
+  for (const std::array<double, 2>& pt : d.points) {
+    JsonValue xy = JsonValue::array();
+    xy.push_back(JsonValue(pt[0]));
+    xy.push_back(JsonValue(pt[1]));
+    points.push_back(std::move(xy));
+  }
+  JsonValue p = JsonValue::object();
+  p.set("points", std::move(points));
+  out.push_back(GridCommand{"draw.stroke", std::move(p), CommandRoute::RouterShowingRefusal});
+  return out;
+}
+
+InkEraser eraser_update(const GestureContext& ctx, InkEraser d, view::PointF screen) {
+  const view::PointF from = d.last.value_or(screen);
+  const float length = std::hypot(screen.x - from.x, screen.y - from.y);
+  const int steps = std::clamp(static_cast<int>(std::ceil(length / 4.0f)), 1, 2000);
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    const view::PointF at{from.x + (screen.x - from.x) * t, from.y + (screen.y - from.y) * t};
+    // Only a stroke on top is taken: the eraser over a chart takes nothing beneath it.
+    const std::optional<objects::ObjectHit> hit = objects::object_hit_at(ctx.viewport, ctx.sheet, at);
+    if (hit && hit->ink && std::find(d.ids.begin(), d.ids.end(), hit->id) == d.ids.end()) d.ids.push_back(hit->id);
+  }
+  d.last = screen;
+  return d;
+}
+
+std::vector<GridCommand> eraser_release(const InkEraser& d) {
+  std::vector<GridCommand> out;
+  if (d.ids.empty()) return out;
+  JsonValue ids = JsonValue::array();
+  for (const std::uint32_t id : d.ids) ids.push_back(JsonValue(static_cast<std::uint64_t>(id)));
+  JsonValue p = JsonValue::object();
+  p.set("ids", std::move(ids));
+  p.set("kind", "shape");
+  out.push_back(GridCommand{"object.delete", std::move(p), CommandRoute::RouterShowingRefusal});
+  return out;
+}
+
+DragOutline drag_outline(const GridDrag& drag, const GridViewport& v, const model::Sheet& sheet) {
+  DragOutline out;
+  if (const auto* d = std::get_if<Object>(&drag); d != nullptr && d->current) {
+    out.object = objects::anchor_rect(v, *d->current);
+  } else if (const auto* ink = std::get_if<InkStroke>(&drag)) {
+    for (const std::array<double, 2>& pt : ink->points) {
+      const std::uint32_t col = sheet.col_at_offset(pt[0]);
+      const std::uint32_t row = sheet.row_at_offset(pt[1]);
+      const view::PointF logical{v.column_left(col) + static_cast<float>((pt[0] - sheet.col_offset(col)) * v.zoom),
+                                 v.row_top(row) + static_cast<float>((pt[1] - sheet.row_offset(row)) * v.zoom)};
+      out.ink.push_back(v.mirror_point(logical));
+    }
+  } else if (const auto* eraser = std::get_if<InkEraser>(&drag)) {
+    out.erased = eraser->ids;
+  }
+  return out;
+}
+
+}  // namespace tabloom::gui::grid::input

@@ -1,0 +1,108 @@
+// A primary press on the cell area that belongs to the objects layer: an
+// object selected and its drag recorded, a double press that formats a chart
+// or edits a text box, and the pen's and the eraser's strokes.
+#include <algorithm>
+
+#include "gui/editor/internal/text_box_edit.h"
+#include "gui/grid/input/internal/grid_hits.h"
+#include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui::objects {
+
+namespace {
+
+// Open drafts are stored before the press acts, as a press elsewhere would.
+bool drafts_stored(GuiApp& app) {
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return false;
+  if (std::optional<std::string> error = commit_text_box_edit(app)) {
+    app.message_box = MessageBox{kTextBoxTitle, user_error_text(*error)};
+    return false;
+  }
+  return true;
+}
+
+void record_drag(GuiApp& app, grid::input::GridDrag drag, view::PointF at) {
+  grid::GridState& g = *app.grid;
+  g.drag = std::move(drag);
+  g.press_point = at;
+  g.drag_pointer = at;
+  g.drag_started = false;
+  g.last_press.reset();
+  app.window.repaint = true;
+}
+
+std::optional<grid::input::SlicerPress> slicer_pressed(const model::Workbook& wb, const model::Sheet& sheet,
+                                                       const ObjectHit& hit, float zoom, view::PointF at) {
+  for (const model::Slicer& s : sheet.slicers) {
+    if (s.id != hit.id) continue;
+    const SlicerLayout layout = lay_out_slicer(wb, s, hit.rect, zoom);
+    if (layout.clear.contains(at)) return grid::input::SlicerPress{s.id, std::nullopt};
+    if (std::optional<std::string> item = slicer_button_at(layout, at)) return grid::input::SlicerPress{s.id, item};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press) {
+  if (!app.grid_area || !app.cell_at(e.x, e.y)) return false;
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  const std::optional<grid::GridViewport> v = grid::current_viewport(app);
+  if (sheet == nullptr || !v) return false;
+  const view::PointF at{e.x, e.y};
+  const grid::input::GestureContext ctx{*v, *sheet, doc->selection, doc->workbook.get(), false};
+
+  // With the pen or the eraser chosen the pointer draws or erases, whatever lies under it.
+  const std::string tool = app.engine.ink_mode.value_or("");
+  if (tool == "pen" || tool == "eraser") {
+    if (!drafts_stored(app)) return true;
+    if (tool == "pen") {
+      record_drag(app, grid::input::ink_update(ctx, grid::input::InkStroke{}, at), at);
+    } else {
+      record_drag(app, grid::input::eraser_update(ctx, grid::input::InkEraser{}, at), at);
+    }
+    return true;
+  }
+
+  const std::optional<ObjectHit> hit = object_hit_at(*v, *sheet, at);
+  if (!hit) return false;
+  if (hit->text_box && (double_press || is_editing_text_box(app, hit->id))) {
+    return press_on_text_box(app, e.x, e.y, double_press);
+  }
+  if (!drafts_stored(app)) return true;
+  const bool add = e.modifiers.ctrl || e.modifiers.command;
+  if (add && hit->kind != "slicer") {
+    toggle_selected_object(app, hit->id);
+  } else {
+    app.selected_chart = hit->id;
+    app.more_selected_objects = {};
+  }
+  if (double_press && hit->kind == "chart") {
+    app.open_pane = std::string("formatChart");
+    app.window.repaint = true;
+    return true;
+  }
+  const std::optional<model::Anchor> anchor = object_anchor(*sheet, hit->kind, hit->id);
+  if (!anchor) return true;
+  grid::input::Object drag;
+  drag.kind = hit->kind;
+  drag.id = hit->id;
+  drag.press = grid::input::logical_point(*v, at);
+  drag.handle = grid::input::object_handle_at(v->mirror_rect(hit->rect), drag.press);
+  drag.anchor = *anchor;
+  drag.ctrl = add;
+  if (hit->kind == "slicer") drag.slicer = slicer_pressed(*doc->workbook, *sheet, *hit, v->zoom, at);
+  record_drag(app, std::move(drag), at);
+  return true;
+}
+
+}  // namespace tabloom::gui::objects

@@ -1,0 +1,370 @@
+// Floating objects and ink on the grid, driven without a window through the
+// application's input: moving and resizing by the eight handles, slicer
+// clicks, the pen and the eraser, deleting several selected objects. Each
+// gesture leaves exactly its one command (read from the engine's journal)
+// and one undo step, and nothing runs while the pointer moves.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/objects/internal/objects_layer.h"
+#include "gui/objects/internal/shape_paint.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+using test::Harness;
+using test::object_of;
+
+void og_run(Harness& h, std::string_view id, std::string_view params) {
+  core::Result<JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+}
+
+grid::GridViewport og_viewport(const Harness& h) { return grid::current_viewport(h.app).value(); }
+
+const model::Sheet& og_sheet(const Harness& h) { return *h.app.engine.active_document()->workbook->active(); }
+
+std::vector<std::string> og_journal_since(const Harness& h, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < h.app.engine.journal.size(); ++i) {
+    const engine::JournalEntry& e = h.app.engine.journal[i];
+    out.push_back(e.id + " " + core::json::to_string(e.args));
+  }
+  return out;
+}
+
+std::size_t og_undo_count(const Harness& h) { return h.app.engine.active_document()->undo.size(); }
+
+// The screen rectangle of the sheet's only (or first) object of a kind.
+view::RectF og_rect(const Harness& h, const model::Anchor& a) { return objects::anchor_rect(og_viewport(h), a).value(); }
+
+// A press, moves in six steps and the release; `quiet` tells whether
+// nothing ran before the release.
+void og_drag(Harness& h, view::PointF from, view::PointF to, Modifiers mods = {}, bool* quiet = nullptr) {
+  const std::size_t before = h.app.engine.journal.size();
+  const std::uint64_t commands_before = h.app.engine_commands_run;
+  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y)});
+  h.app.injected_input.push_back({InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, mods)});
+  for (int i = 1; i <= 6; ++i) {
+    const float f = static_cast<float>(i) / 6.0f;
+    h.app.injected_input.push_back({InputEvent::moved(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f)});
+  }
+  h.frames(8);
+  if (quiet != nullptr) *quiet = h.app.engine.journal.size() == before && h.app.engine_commands_run == commands_before;
+  h.app.injected_input.push_back({InputEvent::button_event(to.x, to.y, PointerButton::Primary, false, mods)});
+  h.frame();
+}
+
+void og_click(Harness& h, view::PointF at, Modifiers mods = {}) {
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, mods),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, mods)});
+  h.frame();
+  h.now += 600;  // the next click is no double click
+}
+
+Modifiers og_ctrl() { return Modifiers{false, true, false, false, true}; }
+
+// A rectangle of 100 × 50 units at C3 (left 128, top 40 in sheet units).
+void og_rectangle_at_c3(Harness& h) {
+  og_run(h, "insert.shape", R"({"kind":"rectangle","at":"C3","width":100,"height":50})");
+}
+
+struct ObjectGestureCase {
+  std::string name;
+  // Where the drag starts and ends, from the object's screen rectangle and the zoom.
+  std::function<std::pair<view::PointF, view::PointF>(const view::RectF&, float)> path;
+  std::string expected;
+};
+
+TEST(ObjectGestures, MovesAndResizesSendOneObjectMoveAtTheRelease) {
+  const std::vector<ObjectGestureCase> cases = {
+      {"a move 40 points right at zoom 0.8 is 50 sheet units",
+       [](const view::RectF& r, float z) {
+         const view::PointF c{r.left + 30, r.top + 20};
+         return std::make_pair(c, view::PointF{c.x + 50 * z, c.y});
+       },
+       R"(object.move {"at":"C3","dx":50.0,"dy":0.0,"id":1,"kind":"shape"})"},
+      {"crossing into the next column re-anchors there",
+       [](const view::RectF& r, float z) {
+         const view::PointF c{r.left + 30, r.top + 20};
+         return std::make_pair(c, view::PointF{c.x + 100 * z, c.y + 30 * z});
+       },
+       R"(object.move {"at":"D4","dx":36.0,"dy":10.0,"id":1,"kind":"shape"})"},
+      {"a move far left stops at column A",
+       [](const view::RectF& r, float z) {
+         const view::PointF c{r.left + 30, r.top + 20};
+         return std::make_pair(c, view::PointF{c.x - 400 * z, c.y});
+       },
+       R"(object.move {"at":"A3","dx":0.0,"dy":0.0,"id":1,"kind":"shape"})"},
+      {"the top-left handle past the far corner leaves 20 by 20 at the far corner",
+       [](const view::RectF& r, float z) {
+         return std::make_pair(view::PointF{r.left + 2, r.top + 2}, view::PointF{r.left + 2 + 200 * z, r.top + 2 + 200 * z});
+       },
+       R"(object.move {"at":"D4","dx":16.0,"dy":10.0,"height":20.0,"id":1,"kind":"shape","width":20.0})"},
+      {"the right handle stops at a width of 10,000",
+       [](const view::RectF& r, float z) {
+         const view::PointF h{r.right, (r.top + r.bottom) / 2};
+         return std::make_pair(h, view::PointF{h.x + 20'000 * z, h.y});
+       },
+       R"(object.move {"at":"C3","dx":0.0,"dy":0.0,"height":50.0,"id":1,"kind":"shape","width":10000.0})"},
+      {"the bottom handle grows the height only",
+       [](const view::RectF& r, float z) {
+         const view::PointF h{(r.left + r.right) / 2, r.bottom - 1};
+         return std::make_pair(h, view::PointF{h.x + 30 * z, h.y + 25 * z});
+       },
+       R"(object.move {"at":"C3","dx":0.0,"dy":0.0,"height":75.0,"id":1,"kind":"shape","width":100.0})"},
+      {"a press 10.5 points from a corner moves instead of resizing",
+       [](const view::RectF& r, float z) {
+         const view::PointF p{r.left + 6.3f, r.top + 8.4f};
+         return std::make_pair(p, view::PointF{p.x + 10 * z, p.y});
+       },
+       R"(object.move {"at":"C3","dx":10.0,"dy":0.0,"id":1,"kind":"shape"})"},
+  };
+  for (const ObjectGestureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    og_rectangle_at_c3(h);
+    h.frame();
+    const float z = og_viewport(h).zoom;
+    ASSERT_NEAR(z, 0.8f, 1e-6);
+    const std::size_t journal = h.app.engine.journal.size();
+    const std::size_t undo = og_undo_count(h);
+    const auto [from, to] = c.path(og_rect(h, og_sheet(h).shapes.at(0).anchor), z);
+    bool quiet = false;
+    og_drag(h, from, to, {}, &quiet);
+    EXPECT_TRUE(quiet) << "nothing is sent while the object is dragged";
+    EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{c.expected});
+    EXPECT_EQ(og_undo_count(h), undo + 1);
+    EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(1));
+  }
+}
+
+TEST(ObjectGestures, TwoDragsAreTwoUndoStepsAndAClickMovesNothing) {
+  Harness h;
+  og_rectangle_at_c3(h);
+  h.frame();
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  const float z = og_viewport(h).zoom;
+  view::RectF r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
+  og_click(h, {r.left + 30, r.top + 20});
+  EXPECT_TRUE(og_journal_since(h, journal).empty());
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(1));
+  og_drag(h, {r.left + 30, r.top + 20}, {r.left + 30 + 10 * z, r.top + 20});
+  r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
+  og_drag(h, {r.left + 30, r.top + 20}, {r.left + 30 + 10 * z, r.top + 20});
+  EXPECT_EQ(og_journal_since(h, journal).size(), 2u);
+  EXPECT_EQ(og_sheet(h).shapes.at(0).anchor.dx, 20.0f);
+  EXPECT_EQ(og_undo_count(h), undo + 2);
+  og_run(h, "edit.undo", "{}");
+  EXPECT_EQ(og_sheet(h).shapes.at(0).anchor.dx, 10.0f);
+}
+
+TEST(ObjectGestures, TheHandleUnderAPointIsTheFirstWithinTenPoints) {
+  const view::RectF r{100, 100, 300, 200};
+  struct HandleCase {
+    view::PointF at;
+    std::uint8_t handle;
+  };
+  const HandleCase cases[] = {
+      {{106, 108}, 7},      // exactly 10 from the top-left corner
+      {{106.3f, 108.4f}, 255},  // 10.5 away: a move
+      {{200, 95}, 0},       {{305, 100}, 1}, {{300, 150}, 2}, {{300, 200}, 3},
+      {{200, 209}, 4},      {{100, 200}, 5}, {{92, 150}, 6},  {{200, 150}, 255},
+  };
+  for (const HandleCase& c : cases) {
+    EXPECT_EQ(static_cast<int>(grid::input::object_handle_at(r, c.at)), static_cast<int>(c.handle))
+        << c.at.x << "," << c.at.y;
+  }
+  // On a tiny object the corners come first.
+  EXPECT_EQ(grid::input::object_handle_at(view::RectF{0, 0, 6, 6}, {3, 3}), 7);
+}
+
+TEST(ObjectGestures, TheDraggedObjectIsOutlinedWhereItWillGo) {
+  Harness h;
+  og_rectangle_at_c3(h);
+  h.frame();
+  const float z = og_viewport(h).zoom;
+  const view::RectF r = og_rect(h, og_sheet(h).shapes.at(0).anchor);
+  const view::PointF from{r.left + 30, r.top + 20};
+  h.app.injected_input.push_back({InputEvent::moved(from.x, from.y),
+                                  InputEvent::button_event(from.x, from.y, PointerButton::Primary, true, {}),
+                                  InputEvent::moved(from.x + 40 * z, from.y + 20 * z)});
+  h.frames(2);
+  const grid::input::DragOutline outline =
+      grid::input::drag_outline(h.app.grid->drag, og_viewport(h), og_sheet(h));
+  ASSERT_TRUE(outline.object.has_value());
+  EXPECT_NEAR(outline.object->left, r.left + 40 * z, 0.01);
+  EXPECT_NEAR(outline.object->top, r.top + 20 * z, 0.01);
+  EXPECT_NEAR(outline.object->width(), r.width(), 0.01);
+  // The workbook still holds the old place.
+  EXPECT_EQ(og_sheet(h).shapes.at(0).anchor.dx, 0.0f);
+}
+
+// A table whose column "Team" a slicer at D2 filters.
+void og_slicer(Harness& h) {
+  og_run(h, "range.setValues", R"({"range":"A1:A4","values":[["Team"],["Red"],["Blue"],["Red"]]})");
+  og_run(h, "insert.table", R"({"range":"A1:A4"})");
+  og_run(h, "selection.set", R"({"range":"A2"})");
+  og_run(h, "insert.slicer", R"({"column":"Team","at":"D2","width":150,"height":140})");
+  og_run(h, "selection.set", R"({"range":"H20"})");
+  h.frame();
+}
+
+TEST(ObjectGestures, SlicerClicksToggleItemsAndTheHeaderButtonClearsTheFilter) {
+  Harness h;
+  og_slicer(h);
+  const model::Slicer& s = og_sheet(h).slicers.at(0);
+  const std::uint32_t id = s.id;
+  const view::RectF r = og_rect(h, s.anchor);
+  const objects::SlicerLayout layout =
+      objects::lay_out_slicer(*h.app.engine.active_document()->workbook, s, r, og_viewport(h).zoom);
+  ASSERT_EQ(layout.buttons.size(), 2u);
+  const view::RectF blue = layout.buttons[1].rect;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  og_click(h, {blue.left + 8, blue.top + 6});
+  og_click(h, {layout.buttons[0].rect.left + 8, layout.buttons[0].rect.top + 6}, og_ctrl());
+  og_click(h, {(layout.clear.left + layout.clear.right) / 2, (layout.clear.top + layout.clear.bottom) / 2});
+  const std::string sid = std::to_string(id);
+  EXPECT_EQ(og_journal_since(h, journal),
+            (std::vector<std::string>{R"(slicer.toggle {"multi":false,"slicer":)" + sid + R"(,"value":"Blue"})",
+                                      R"(slicer.toggle {"multi":true,"slicer":)" + sid + R"(,"value":"Red"})",
+                                      R"(slicer.clear {"slicer":)" + sid + "}"}));
+  EXPECT_EQ(og_undo_count(h), undo + 3);
+  EXPECT_FALSE(og_sheet(h).slicers.at(0).selected.has_value());
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(id));
+  // A drag that starts on a button moves the slicer and filters nothing.
+  const std::size_t before_drag = h.app.engine.journal.size();
+  og_drag(h, {blue.left + 8, blue.top + 6}, {blue.left + 8 + 40, blue.top + 6});
+  const std::vector<std::string> dragged = og_journal_since(h, before_drag);
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(dragged[0].rfind("object.move {", 0), 0u) << dragged[0];
+  EXPECT_NE(dragged[0].find(R"("kind":"slicer")"), std::string::npos);
+}
+
+TEST(ObjectGestures, ThePenDrawsOneStrokeAtTheReleaseAndASinglePointDrawsNothing) {
+  Harness h;
+  og_run(h, "draw.pen", R"({"on":true})");
+  h.frame();
+  const grid::GridViewport v = og_viewport(h);
+  const float z = v.zoom;
+  // From 10 units into B2 (64, 20 in sheet units) to 100 units right and 30 down.
+  const view::PointF from{v.column_left(1) + 10 * z, v.row_top(1) + 10 * z};
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  og_click(h, from);
+  EXPECT_TRUE(og_journal_since(h, journal).empty());
+  bool quiet = false;
+  og_drag(h, from, {from.x + 100 * z, from.y + 30 * z}, {}, &quiet);
+  EXPECT_TRUE(quiet);
+  const std::vector<std::string> sent = og_journal_since(h, journal);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].rfind(R"(draw.stroke {"points":[[74.0,30.0],)", 0), 0u) << sent[0];
+  EXPECT_NE(sent[0].find("[174.0,60.0]]}"), std::string::npos) << sent[0];
+  EXPECT_EQ(og_undo_count(h), undo + 1);
+  ASSERT_EQ(og_sheet(h).shapes.size(), 1u);
+  EXPECT_EQ(og_sheet(h).shapes[0].kind, model::ShapeKind::Ink);
+}
+
+TEST(ObjectGestures, TheEraserDeletesTheStrokesItCrossesInOneStepAndLeavesChartsAlone) {
+  Harness h;
+  // Two strokes across columns C and E, a shape under the path at G.
+  og_run(h, "draw.stroke", R"({"points":[[140,40],[150,140]]})");
+  og_run(h, "draw.stroke", R"({"points":[[270,40],[280,140]]})");
+  og_run(h, "insert.shape", R"({"kind":"rectangle","at":"G3","width":60,"height":60})");
+  og_run(h, "draw.stroke", R"({"points":[[600,40],[610,140]]})");
+  og_run(h, "range.setValues", R"({"range":"A30:B31","values":[["x","y"],["a",1]]})");
+  og_run(h, "insert.chart", R"({"range":"A30:B31","type":"column","at":"J2","width":200,"height":150})");
+  og_run(h, "draw.eraser", R"({"on":true})");
+  h.frame();
+  const model::Sheet& s = og_sheet(h);
+  ASSERT_EQ(s.shapes.size(), 4u);
+  const std::uint32_t first = s.shapes[0].id, second = s.shapes[1].id, third = s.shapes[3].id;
+  const grid::GridViewport v = og_viewport(h);
+  const float y = v.row_top(4) + 5;
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  bool quiet = false;
+  // One fast sweep from A to the chart: the strokes of C and E, the rectangle (not ink) and the chart's area.
+  og_drag(h, {v.column_left(0) + 5, y}, {v.column_left(10) + 20, y}, {}, &quiet);
+  EXPECT_TRUE(quiet);
+  EXPECT_EQ(og_journal_since(h, journal),
+            std::vector<std::string>{R"(object.delete {"ids":[)" + std::to_string(first) + "," + std::to_string(second) +
+                                     R"(],"kind":"shape"})"});
+  EXPECT_EQ(og_undo_count(h), undo + 1);
+  ASSERT_EQ(og_sheet(h).shapes.size(), 2u);
+  EXPECT_EQ(og_sheet(h).charts.size(), 1u);
+  // A click erases the stroke under it, unless the chart lies over it.
+  const view::RectF third_rect = og_rect(h, og_sheet(h).shapes[1].anchor);
+  ASSERT_EQ(og_sheet(h).shapes[1].id, third);
+  const view::PointF on_third{(third_rect.left + third_rect.right) / 2, (third_rect.top + third_rect.bottom) / 2};
+  og_click(h, on_third);
+  EXPECT_EQ(og_sheet(h).shapes.size(), 2u);
+  og_run(h, "object.delete", R"({"kind":"chart","id":)" + std::to_string(og_sheet(h).charts.at(0).id) + "}");
+  h.frame();
+  og_click(h, on_third);
+  EXPECT_EQ(og_sheet(h).shapes.size(), 1u);
+}
+
+TEST(ObjectGestures, CtrlAddsObjectsAndDeleteRemovesThemAllInOneStep) {
+  Harness h;
+  og_run(h, "insert.shape", R"({"kind":"rectangle","at":"B2","width":60,"height":40})");
+  og_run(h, "insert.shape", R"({"kind":"ellipse","at":"F2","width":60,"height":40})");
+  og_run(h, "insert.shape", R"({"kind":"rectangle","at":"J2","width":60,"height":40})");
+  h.frame();
+  const model::Sheet& s = og_sheet(h);
+  const view::RectF a = og_rect(h, s.shapes[0].anchor), b = og_rect(h, s.shapes[1].anchor);
+  og_click(h, {a.left + 10, a.top + 10});
+  og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
+  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1, 2}));
+  // Ctrl on a selected one takes it out again; a plain click selects one alone.
+  og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
+  EXPECT_EQ(objects::selected_object_ids(h.app), (std::vector<std::uint32_t>{1}));
+  og_click(h, {b.left + 30, b.top + 20}, og_ctrl());
+  const std::size_t journal = h.app.engine.journal.size();
+  const std::size_t undo = og_undo_count(h);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
+  h.frame();
+  EXPECT_EQ(og_journal_since(h, journal), std::vector<std::string>{R"(object.delete {"ids":[1,2]})"});
+  EXPECT_EQ(og_undo_count(h), undo + 1);
+  ASSERT_EQ(og_sheet(h).shapes.size(), 1u);
+  EXPECT_EQ(og_sheet(h).shapes[0].id, 3u);
+  EXPECT_TRUE(objects::selected_object_ids(h.app).empty());
+  // One selected object keeps the single form.
+  const view::RectF c = og_rect(h, og_sheet(h).shapes[0].anchor);
+  og_click(h, {c.left + 10, c.top + 10});
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Delete, true, {})});
+  h.frame();
+  EXPECT_EQ(og_journal_since(h, journal).back(), R"(object.delete {"id":3,"kind":"shape"})");
+}
+
+TEST(ObjectGestures, ADoublePressOnAChartOpensFormatChart) {
+  Harness h;
+  og_run(h, "range.setValues", R"({"range":"A1:B2","values":[["x","y"],["a",1]]})");
+  og_run(h, "insert.chart", R"({"range":"A1:B2","type":"column","at":"D2","width":200,"height":150})");
+  h.app.selected_chart.reset();
+  h.frame();
+  const view::RectF r = og_rect(h, og_sheet(h).charts.at(0).anchor);
+  const view::PointF at{r.left + 50, r.top + 50};
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {}),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.frame();
+  EXPECT_EQ(h.app.open_pane, std::optional<std::string>("formatChart"));
+  EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(og_sheet(h).charts.at(0).id));
+}
+
+}  // namespace
+}  // namespace tabloom::gui
