@@ -10,6 +10,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"

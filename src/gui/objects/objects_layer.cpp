@@ -280,7 +280,7 @@ void paint_selection_frame(view::Painter& p, const view::RectF& r) {
   }
 }
 
-void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in) {
+void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in, const ObjectGridExtras& extras) {
   layer.counters = ObjectLayerCounters{};
   layer.chart_measure.set(&in.measure);
   const model::Sheet* sheet = in.workbook && in.sheet_index < in.workbook->sheets.size()
@@ -291,15 +291,21 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
   view::ClipScope cells(p, in.viewport.mirror_rect(in.viewport.cells_rect));
   paint_sparklines(p, layer, in, *sheet);
   layer.placed = place_objects(in.viewport, *sheet);
-  for (const PlacedObject& o : layer.placed) paint_one(p, layer, in, *sheet, o);
   for (const PlacedObject& o : layer.placed) {
-    if (std::find(in.selected.begin(), in.selected.end(), o.id) == in.selected.end()) continue;
+    const bool erased = std::find(extras.erased.begin(), extras.erased.end(), o.id) != extras.erased.end();
+    if (!erased) paint_one(p, layer, in, *sheet, o);
+  }
+  for (const PlacedObject& o : layer.placed) {
+    const bool selected = in.selected == std::optional<std::uint32_t>(o.id) ||
+                          std::find(extras.also_selected.begin(), extras.also_selected.end(), o.id) !=
+                              extras.also_selected.end();
+    if (!selected) continue;
     view::ClipScope clip(p, o.clip);
     paint_selection_frame(p, o.rect);
   }
-  if (in.dragged) paint_drag_outline(p, *in.dragged);
-  if (in.ink_stroke.size() > 1) {
-    p.stroke_polyline(in.ink_stroke, view::Stroke{in.ink_width, view::Rgba{31, 95, 201, 255}}, {});
+  if (extras.dragged) paint_drag_outline(p, *extras.dragged);
+  if (extras.ink_stroke.size() > 1) {
+    p.stroke_polyline(extras.ink_stroke, view::Stroke{extras.ink_width, view::Rgba{31, 95, 201, 255}}, {});
   }
 }
 
@@ -308,13 +314,44 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || doc->workbook->active() == nullptr) return;
   ObjectLayer& layer = object_layer(app);
-  ObjectPaintInput in{doc->workbook, doc->workbook->active_sheet, v, measure, selected_object_ids(app), {}, {}, 2.0f};
-  const grid::input::DragOutline preview =
+  ObjectGridExtras extras;
+  const std::vector<std::uint32_t> selected = selected_object_ids(app);
+  if (!selected.empty()) extras.also_selected.assign(selected.begin() + 1, selected.end());
+  grid::input::DragOutline preview =
       grid::input::drag_outline(grid::input::current_drag(app), v, *doc->workbook->active());
-  in.dragged = preview.object;
-  in.ink_stroke = preview.ink;
-  in.ink_width = 2.0f * v.zoom;
-  paint_objects(painter, layer, in);
+  extras.dragged = preview.object;
+  extras.ink_stroke = std::move(preview.ink);
+  extras.ink_width = 2.0f * v.zoom;
+  extras.erased = std::move(preview.erased);
+  paint_objects(painter, layer, ObjectPaintInput{doc->workbook, doc->workbook->active_sheet, v, measure, app.selected_chart},
+                extras);
+}
+
+bool press_on_object(GuiApp& app, float x, float y, bool ctrl) {
+  // Presses outside the cells (panes, bars, headers) are not the layer's.
+  if (!app.objects || !app.grid_area || !app.cell_at(x, y)) return false;
+  const std::optional<PlacedObject> hit = object_at(app.objects->placed, view::PointF{x, y});
+  if (!hit) {
+    if (app.selected_chart && !app.text_box_edit) app.selected_chart.reset();
+    return false;
+  }
+  if (app.cell_editor && !app.commit_cell_edit(0, 0, false, false)) return true;
+  app.selected_chart = hit->id;
+  // A press on a slicer's button filters by its item (Ctrl adds it to the others).
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (hit->kind == ObjectKind::Slicer && sheet != nullptr && hit->index < sheet->slicers.size()) {
+    const float zoom = grid::current_viewport(app) ? grid::current_viewport(app)->zoom : 1.0f;
+    const SlicerLayout layout = lay_out_slicer(*doc->workbook, sheet->slicers[hit->index], hit->rect, zoom);
+    if (const std::optional<std::string> item = slicer_button_at(layout, view::PointF{x, y})) {
+      core::json::JsonValue p = core::json::JsonValue::object();
+      p.set("slicer", static_cast<std::uint64_t>(hit->id));
+      p.set("value", *item);
+      p.set("multi", ctrl);
+      app.execute_and_report("slicer.toggle", std::move(p));
+    }
+  }
+  return true;
 }
 
 std::optional<view::ImageView> ScreenCellPictures::picture(std::uint32_t row, std::uint32_t column) {

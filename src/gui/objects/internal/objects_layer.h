@@ -123,16 +123,24 @@ struct ObjectPaintInput {
   std::size_t sheet_index = 0;
   const grid::GridViewport& viewport;
   const view::TextMeasure& measure;
-  std::vector<std::uint32_t> selected;
-  // A drag under way: the object at its dragged rectangle (outlined), the
-  // pen's stroke so far in screen points.
+  std::optional<std::uint32_t> selected;
+};
+
+// What the grid adds to a paint of the layer: objects added to the
+// selection with Ctrl, and a drag under way (the object's outline where the
+// release puts it, the pen's stroke so far in screen points, the strokes the
+// eraser has taken, which are not drawn).
+struct ObjectGridExtras {
+  std::vector<std::uint32_t> also_selected;
   std::optional<view::RectF> dragged;
   std::vector<view::PointF> ink_stroke;
   float ink_width = 2.0f;
+  std::vector<std::uint32_t> erased;
 };
 
 // Paints the layer into an unmirrored painter, clipped to the cell area.
-void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaintInput& in);
+void paint_objects(view::Painter& painter, ObjectLayer& layer, const ObjectPaintInput& in,
+                   const ObjectGridExtras& extras = {});
 
 // The application's entry: the active sheet's objects over the grid.
 void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMeasure& measure,
@@ -145,6 +153,10 @@ void paint_object_layer(GuiApp& app, view::Painter& painter, const view::TextMea
 // pen or the eraser chosen, a press anywhere on the cells starts a stroke
 // or an erasing drag. True when the press was the layer's.
 bool press_on_object(GuiApp& app, const InputEvent& e, bool double_press);
+// A press at a point of objects placed by the last paint (the Page Layout
+// view's pages): it selects the object, and on a slicer's button toggles its
+// item (with Ctrl among the others); true when the press was the layer's.
+bool press_on_object(GuiApp& app, float x, float y, bool ctrl = false);
 
 // In-cell pictures of the active sheet drawn from the picture store.
 class ScreenCellPictures final : public view::CellPictureSource {
