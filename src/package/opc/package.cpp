@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/unicode.h"
+#include "package/opc/text_runs.h"
 
 namespace tabloom::package {
 
@@ -85,24 +86,10 @@ XlsxResult<std::optional<Bytes>> read_package_part_default(Package& package, std
 
 XlsxResult<std::optional<Bytes>> read_xml_package_part(Package& package, std::string_view name,
                                                        std::uint64_t max_text_bytes) {
-  std::uint64_t run = 0;  // bytes since the last "<"
-  const zip::InflateWatch watch = [&run, max_text_bytes](std::span<const std::uint8_t> bytes) -> std::optional<XlsxError> {
-    const auto too_long = [max_text_bytes] {
-      return XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes) + " bytes");
-    };
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-      const void* found = std::memchr(bytes.data() + pos, '<', bytes.size() - pos);
-      const std::size_t end = found == nullptr ? bytes.size() : static_cast<const std::uint8_t*>(found) - bytes.data();
-      if (run + (end - pos) > max_text_bytes) return too_long();
-      if (found == nullptr) {
-        run += end - pos;
-        break;
-      }
-      run = 0;
-      pos = end + 1;
-    }
-    return std::nullopt;
+  TextRunWatch runs(max_text_bytes);
+  const zip::InflateWatch watch = [&runs, max_text_bytes](std::span<const std::uint8_t> bytes) -> std::optional<XlsxError> {
+    if (runs.take(bytes)) return std::nullopt;
+    return XlsxError::xml("an element's text is longer than " + std::to_string(max_text_bytes) + " bytes");
   };
   return read_package_part(package, name, kDefaultPartLimit, &watch);
 }
