@@ -368,11 +368,18 @@ void CellStore::put_row(std::uint32_t row, std::vector<std::pair<std::uint32_t, 
     ci = chunk_for_new_row(*band, offset, count);
     Chunk* c = band->chunks[ci].mutate();
     const std::size_t at = lower_index(*c, 0, make_key(offset, 0));
-    ChunkBuilder b;
-    b.reserve(count);
-    for (auto& [col, cell] : cells)
-      if (!cell.is_blank()) b.push_cell(make_key(offset, col), std::move(cell));
-    b.splice_into(*c, at, at);
+    if (at == c->size()) {
+      // A row after every row of its chunk, as rows read in order come: the
+      // cells go straight to the chunk's end.
+      for (auto& [col, cell] : cells)
+        if (!cell.is_blank()) append_cell(*c, make_key(offset, col), std::move(cell));
+    } else {
+      ChunkBuilder b;
+      b.reserve(count);
+      for (auto& [col, cell] : cells)
+        if (!cell.is_blank()) b.push_cell(make_key(offset, col), std::move(cell));
+      b.splice_into(*c, at, at);
+    }
     len_ += count;
     split_if_large(*band, ci, offset);
     return;

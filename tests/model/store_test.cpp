@@ -593,3 +593,49 @@ TEST(CellStoreTest, ForEachFormulaMeetsTheFormulaCellsInRowMajorOrder) {
 }  // namespace
 }  // namespace store_test
 }  // namespace tabloom::model
+
+namespace tabloom::model {
+namespace store_test {
+namespace {
+
+// Putting whole rows leaves the store that inserting their cells one by one
+// in the same order leaves: rows in order (each after every row of its
+// chunk) and out of order, columns out of order and repeated, blank cells,
+// styles and formulas appearing partway through a chunk, rows long enough
+// to split chunks.
+TEST(CellStoreTest, PuttingRowsMatchesInsertingTheirCells) {
+  std::mt19937 rng(4321);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  const auto formula = std::make_shared<const SavedFormula>(SavedFormula::from_text("=1+1"));
+  for (int round = 0; round < 30; ++round) {
+    CellStore rows;
+    CellStore cells;
+    const bool in_order = round % 2 == 0;
+    std::uint32_t next_row = pick(100);
+    for (int step = 0; step < 120; ++step) {
+      const std::uint32_t row = in_order ? (next_row += 1 + pick(3)) : pick(400);
+      std::vector<std::pair<std::uint32_t, Cell>> put;
+      const std::uint32_t width = pick(round % 3 == 0 ? 300 : 12);
+      for (std::uint32_t i = 0; i < width; ++i) {
+        const std::uint32_t col = pick(5) == 0 ? pick(width + 1) : i;
+        Cell cell;
+        switch (pick(6)) {
+          case 0: break;  // blank: removes
+          case 1: cell.style = 1 + pick(3); break;
+          case 2: cell = num(col); cell.formula = formula; break;
+          default: cell = num(row * 1000.0 + col); cell.style = pick(4) == 0 ? 2 : 0; break;
+        }
+        put.emplace_back(col, cell);
+      }
+      for (const auto& [col, cell] : put) cells.insert(row, col, cell);
+      rows.put_row(row, std::move(put));
+      ASSERT_EQ(rows.len(), cells.len()) << "round " << round << " step " << step;
+    }
+    EXPECT_TRUE(CellStore::diff(rows, cells).empty()) << "round " << round;
+    EXPECT_EQ(contents(rows), contents(cells));
+  }
+}
+
+}  // namespace
+}  // namespace store_test
+}  // namespace tabloom::model

@@ -233,11 +233,36 @@ std::optional<model::SavedFormula> array_formula(WorkbookReadContext& context, S
   return formula;
 }
 
-void store_cell(model::Sheet& sheet, std::uint32_t row, std::uint32_t col, model::Cell cell) {
-  sheet.cells.insert(row, col, std::move(cell));
+void store_cell(model::Sheet& sheet, SheetDataState& state, std::uint32_t row, std::uint32_t col,
+                model::Cell cell) {
+  if (!state.collecting_row) {
+    sheet.cells.insert(row, col, std::move(cell));
+    return;
+  }
+  if (!state.row_cells.empty() && state.collected_row != row) store_row_cells(sheet, state);
+  state.collecting_row = true;
+  state.collected_row = row;
+  state.row_cells.emplace_back(col, std::move(cell));
 }
 
 }  // namespace
+
+void begin_row_cells(SheetDataState& state) {
+  state.collecting_row = state.store_rows_whole;
+  state.row_cells.clear();
+}
+
+void store_row_cells(model::Sheet& sheet, SheetDataState& state) {
+  state.collecting_row = false;
+  if (state.row_cells.empty()) return;
+  // Each cell replaces or adds, a blank one removes, the last of a column
+  // counts: what storing them one by one in this order leaves.
+  std::vector<std::pair<std::uint32_t, model::Cell>> cells = std::move(state.row_cells);
+  state.row_cells.clear();
+  // Rows are mostly alike: room for as many cells as this one had.
+  state.row_cells.reserve(cells.size());
+  sheet.cells.put_row(state.collected_row, std::move(cells));
+}
 
 // A reference of one to three capital letters and one to seven digits, on
 // the sheet: what CellRef::parse_a1 gives for it, without trimming or
@@ -373,10 +398,15 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
   // spills once the cells in its way are cleared.
   if (formula && cell.dynamic && value.is_error()) value = core::Value();
   if (picture) {
+    // The picture's style goes straight to the store: what this row
+    // collected goes first.
+    const bool collecting = state.collecting_row;
+    store_row_cells(sheet, state);
+    state.collecting_row = collecting;
     sheet.set_cell_picture(row, col, *picture);
     sheet.set_style_at(row, col, style);
     if (formula)
-      store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
+      store_cell(sheet, state, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
     return;
   }
   if (!formula) {
@@ -389,10 +419,10 @@ void read_cell_fields(WorkbookReadContext& context, model::Sheet& sheet, SheetDa
     } else if (covering != nullptr) {
       value = core::Value();
     }
-    store_cell(sheet, row, col, model::Cell{std::move(value), nullptr, style});
+    store_cell(sheet, state, row, col, model::Cell{std::move(value), nullptr, style});
     return;
   }
-  store_cell(sheet, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
+  store_cell(sheet, state, row, col, model::Cell{std::move(value), share(std::move(*formula)), style});
 }
 
 void read_cell(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState& state,
@@ -514,12 +544,14 @@ void read_row(WorkbookReadContext& context, model::Sheet& sheet, SheetDataState&
   const auto index = read_row_fields(context, sheet, state, fields);
   if (!index) return;
   std::uint32_t next_col = 0;
+  begin_row_cells(state);
   for (const XmlElement& cell : row.children) {
     if (cell.name != "c") continue;
     if (const auto at = cell_position(state, *index, next_col, cell.attr("r"))) {
       read_cell(context, sheet, state, cell, at->row, at->col);
     }
   }
+  store_row_cells(sheet, state);
 }
 
 void read_cols(WorkbookReadContext& context, const XmlElement& cols, model::Sheet& sheet) {

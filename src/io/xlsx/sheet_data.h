@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +49,19 @@ struct SheetDataState {
   std::uint32_t next_row = 0;
   bool scan_limit_reached = false;
   bool array_limit_warned = false;
+  // A row's cells are stored together when the row ends: one look-up in the
+  // cell store a row instead of one a cell. Off, each cell is stored as it
+  // is read (the same cells; tests compare the two).
+  bool store_rows_whole = true;
+  bool collecting_row = false;
+  std::uint32_t collected_row = 0;
+  std::vector<std::pair<std::uint32_t, model::Cell>> row_cells;  // (column, cell) in reading order
 };
+
+// Starts collecting the cells of a row; store_row_cells stores them. Cells
+// read outside these are stored at once.
+void begin_row_cells(SheetDataState& state);
+void store_row_cells(model::Sheet& sheet, SheetDataState& state);
 
 // The fields of one `f` element the formula reader uses; views valid for the call.
 struct FormulaFields {

@@ -464,6 +464,7 @@ class RowReader {
     const auto index = read_row_fields(context_, sheet_, state_, row_);
     if (!index) return;
     std::uint32_t next_col = 0;
+    begin_row_cells(state_);
     for (std::size_t i = 0; i < cell_count_; ++i) {
       CellRecord& cell = cells_[i];
       const auto at = cell_position(state_, *index, next_col, cell.reference);
@@ -476,6 +477,7 @@ class RowReader {
       }
       read_cell_fields(context_, sheet_, state_, cell.fields, at->row, at->col);
     }
+    store_row_cells(sheet_, state_);
   }
 
   // The text buffer of the open element at `depth` (text outside values is

@@ -103,6 +103,21 @@ inline void insert_cell(Chunk& c, std::size_t i, std::uint32_t key, Cell&& cell)
   }
 }
 
+// Adds a cell after the chunk's last: insert_cell at the end.
+inline void append_cell(Chunk& c, std::uint32_t key, Cell&& cell) {
+  const std::size_t n = c.size();
+  c.keys.push_back(key);
+  c.values.push_back(std::move(cell.value));
+  if (!c.styles.empty() || cell.style != 0) {
+    if (c.styles.empty()) c.styles.assign(n, 0);
+    c.styles.push_back(cell.style);
+  }
+  if (!c.formulas.empty() || cell.formula) {
+    if (c.formulas.empty()) c.formulas.resize(n);
+    c.formulas.push_back(std::move(cell.formula));
+  }
+}
+
 inline void erase_entries(Chunk& c, std::size_t i, std::size_t j) {
   const auto a = static_cast<std::ptrdiff_t>(i);
   const auto b = static_cast<std::ptrdiff_t>(j);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "io/xlsx/sheet_data.h"
 #include "sheet_test_util.h"
@@ -30,7 +31,7 @@ struct Outcome {
 
 enum class Path { Direct, Elements };
 
-Outcome read_with(Path path, std::string_view text) {
+Outcome read_with(Path path, std::string_view text, bool rows_whole = true) {
   auto fixture = SheetFixture::of(worksheet(""));
   WorkbookReadContext& context = fixture.context();
   context.shared_strings = {core::Value::text("zero"), core::Value::text("one")};
@@ -38,6 +39,7 @@ Outcome read_with(Path path, std::string_view text) {
   Outcome out;
   out.sheet = model::Sheet::new_named("Data");
   SheetDataState state;
+  state.store_rows_whole = rows_whole;
   auto read = path == Path::Direct ? read_sheet_xml(context, text, out.sheet, state)
                                    : read_sheet_xml_elements(context, text, out.sheet, state);
   out.ok = read.ok();
@@ -241,6 +243,57 @@ TEST(SheetRowReader, DeepNestingInsideARowFailsAsTheTreeDoes) {
   const Outcome direct = read_with(Path::Direct, text);
   EXPECT_FALSE(direct.ok);
   EXPECT_EQ(direct.rows_seen, 1u);
+}
+
+}  // namespace
+}  // namespace sheet_row_reader_test
+}  // namespace tabloom::io::xlsx
+
+namespace tabloom::io::xlsx {
+namespace sheet_row_reader_test {
+namespace {
+
+// Storing each row's cells together leaves the store that storing each cell
+// as it is read leaves: cells out of order, repeated columns (the last
+// counts, a blank one removes), references into other rows, rows met twice,
+// style-only cells, formulas and spills, on both reading paths.
+TEST(SheetRowReader, RowsStoredWholeGiveTheCellsStoredOneByOne) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"varied", kVaried},
+      {"out of order and repeated",
+       worksheet("<sheetData><row r=\"2\"><c r=\"C2\"><v>3</v></c><c r=\"A2\"><v>1</v></c>"
+                 "<c r=\"C2\" s=\"1\"><v>4</v></c><c r=\"B2\"><v>2</v></c><c r=\"B2\"/>"
+                 "<c r=\"D2\" s=\"2\"/><c r=\"E2\"><v>5</v></c></row></sheetData>")},
+      {"references into other rows, rows met twice",
+       worksheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B5\"><v>2</v></c>"
+                 "<c r=\"C1\"><v>3</v></c><c r=\"A5\"><v>4</v></c></row>"
+                 "<row r=\"5\"><c r=\"B5\"/><c r=\"C5\" t=\"s\"><v>0</v></c></row>"
+                 "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>again</v></c></row>"
+                 "<row r=\"3\"><c><v>1</v></c><c><v>2</v></c><c r=\"A3\"/></row></sheetData>")},
+      {"formulas and spills",
+       worksheet("<sheetData><row r=\"1\"><c r=\"A1\" cm=\"1\"><f t=\"array\" ref=\"A1:B2\">SEQUENCE(2,2)</f>"
+                 "<v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C3\" si=\"0\">A1*2</f>"
+                 "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c>"
+                 "<c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>6</v></c></row></sheetData>")},
+  };
+  for (const auto& [name, text] : cases) {
+    for (const Path path : {Path::Direct, Path::Elements}) {
+      SCOPED_TRACE(name + (path == Path::Direct ? ", direct" : ", elements"));
+      const Outcome whole = read_with(path, text, true);
+      const Outcome one_by_one = read_with(path, text, false);
+      EXPECT_TRUE(whole.ok);
+      EXPECT_TRUE(whole.sheet == one_by_one.sheet);
+      EXPECT_EQ(whole.sheet.cells.len(), one_by_one.sheet.cells.len());
+      EXPECT_EQ(whole.warnings, one_by_one.warnings);
+      EXPECT_GT(whole.sheet.cells.len(), 0u);
+    }
+  }
+  // What the second case leaves: C2 from its last cell, B2 removed, D2 styled.
+  const Outcome read = read_with(Path::Direct, cases[1].second);
+  EXPECT_EQ(testing::value_at(read.sheet, "C2"), core::Value::number(4));
+  EXPECT_FALSE(read.sheet.cell(1, 1).has_value());
+  ASSERT_TRUE(read.sheet.cell(1, 3).has_value());
+  EXPECT_EQ(read.sheet.cell(1, 3)->style(), 9u);
 }
 
 }  // namespace
