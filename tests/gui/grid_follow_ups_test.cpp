@@ -9,6 +9,7 @@
 #include "app_harness.h"
 #include "engine/executor.h"
 #include "gui/chrome/internal/bottom_strip.h"
+#include "gui/dialogs/host/internal/pick.h"
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/internal/grid_state.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -341,6 +342,72 @@ TEST(TouchOnTheSheet, AMirroredSheetPansTheOtherWayAcross) {
   const float zoom = grid::current_viewport(h.app)->zoom;
   fu_touch(h, {{{c.left + 200, c.top + 300}, {c.left + 400, c.top + 300}}});
   EXPECT_NEAR(h.app.active_sheet_scroll_mut().first, 200 / zoom, 0.5f);
+}
+
+TEST(ReferencePicks, HeadersAndArrowsFeedTheWaitingField) {
+  Harness h;
+  h.frame();
+  h.app.run_command("dataTable", JsonValue::object());
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_TRUE(begin_reference_edit(h.app, *h.app.dialog, "rowInput"));
+  h.app.dialog->window_area = std::array<float, 4>{1100, 600, 300, 200};
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const float column_band = (v.column_header_top() + v.cells_rect.top) / 2;
+  const float row_band = (v.row_header_left() + v.cells_rect.left) / 2;
+  auto field = [&h] {
+    offer_grid_selection(h.app, *h.app.dialog);
+    const JsonValue* value = h.app.dialog->values.find("rowInput");
+    return value != nullptr && value->is_string() ? value->as_string() : std::string();
+  };
+  // A column header dragged across to D: the field holds the columns.
+  const view::RectF b1 = fu_cell(h, "B1"), d1 = fu_cell(h, "D1"), a3 = fu_cell(h, "A3");
+  fu_drag(h, {b1.left + 10, column_band}, {d1.left + 10, column_band + 200});
+  EXPECT_EQ(field(), "B:D");
+  fu_click(h, row_band, a3.top + 5);
+  EXPECT_EQ(field(), "3:3");
+  // With the field's bar collapsed, arrows move the selection and the field follows.
+  fu_click(h, fu_cell(h, "C5").left + 5, fu_cell(h, "C5").top + 5);
+  EXPECT_EQ(field(), "C5");
+  h.app.dialog->reference_edit = "rowInput";
+  fu_key(h, Key::ArrowDown);
+  EXPECT_EQ(field(), "C6");
+  fu_key(h, Key::ArrowRight, Modifiers{false, false, true, false, false});
+  EXPECT_EQ(field(), "C6:D6");
+  // Without the collapsed bar the arrows are the dialog's.
+  h.app.dialog->reference_edit.reset();
+  fu_key(h, Key::ArrowDown);
+  EXPECT_EQ(field(), "C6:D6");
+}
+
+TEST(MirroredPopups, MenusHangLeftwardsFromThePointAndStayOnScreen) {
+  Harness h;
+  h.app.window_size = {1440, 900};
+  h.frame();
+  auto menu_at = [&h](float x, float y) {
+    h.app.injected_input.push_back({InputEvent::moved(x, y), InputEvent::button_event(x, y, PointerButton::Secondary, true, {}),
+                                    InputEvent::button_event(x, y, PointerButton::Secondary, false, {})});
+    h.frame();
+    const std::optional<grid::popups::PopupLayout> layout = grid::popups::popup_layout(h.app);
+    EXPECT_TRUE(layout.has_value());
+    grid::popups::close_popup(h.app);
+    return layout ? layout->frame : view::RectF{};
+  };
+  const view::RectF c = grid::current_viewport(h.app)->cells_rect;
+  // Left to right: from the point rightwards.
+  view::RectF f = menu_at(c.left + 600, c.top + 40);
+  EXPECT_FLOAT_EQ(f.left, c.left + 600);
+  fu_run(h, "view.rightToLeft", R"({"on":true})");
+  h.frame();
+  f = menu_at(c.left + 600, c.top + 40);
+  EXPECT_FLOAT_EQ(f.right, c.left + 600);
+  // Near the window's left edge the menu is pulled back inside it.
+  f = menu_at(c.left + 30, c.top + 40);
+  EXPECT_FLOAT_EQ(f.left, 0.0f);
+  EXPECT_GT(f.right, c.left + 30);
+  // Near the bottom it moves up to end at the window's bottom.
+  f = menu_at(c.left + 600, c.bottom - 5);
+  EXPECT_FLOAT_EQ(f.bottom, 900.0f);
+  EXPECT_LT(f.top, c.bottom - 5);
 }
 
 TEST(StatusBarDuringADrag, ItCountsThePendingCellsWithoutAnEngineCommand) {

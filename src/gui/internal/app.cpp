@@ -308,7 +308,11 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
     if (dialog) {
       // A dialog waiting for a reference lets presses outside it select on the grid.
       if (dialog_lets_grid_pointer(*dialog, e))
-        pick_pointer_input(*this, e, [this](float x, float y) { return cell_at(x, y); });
+        pick_pointer_input(*this, e, [this](float x, float y) { return cell_at(x, y); },
+                           [this](float x, float y, std::optional<bool> clamp_to) {
+                             return grid::input::header_line_at(*this, x, y, clamp_to);
+                           });
+      (void)pick_key_input(*this, e);  // arrows while a collapsed field waits on the grid
       continue;
     }
     if (backstage && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {

@@ -112,15 +112,37 @@ bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {
   return !(e.x >= x && e.x < x + w && e.y >= y && e.y < y + h);
 }
 
-void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit) {
+void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit, const LineHitTest& lines) {
   if (!app.dialog) return;
   std::optional<std::pair<std::uint32_t, std::uint32_t>>& anchor = app.dialog->pick_anchor;
+  std::optional<bool>& pick_lines = app.dialog->pick_lines;
   if (e.kind == InputEvent::Kind::PointerButton && !e.pressed) {
     anchor.reset();
+    pick_lines.reset();
     return;
   }
   if (e.kind == InputEvent::Kind::PointerButton && e.button != PointerButton::Primary) return;
   if (e.kind == InputEvent::Kind::PointerMoved && !anchor) return;
+  // Headers pick whole rows or columns, stretched while the drag lasts.
+  const bool press = e.kind == InputEvent::Kind::PointerButton;
+  if (lines && (press || pick_lines)) {
+    if (const std::optional<std::pair<bool, std::uint32_t>> line = lines(e.x, e.y, press ? std::nullopt : pick_lines)) {
+      const auto [rows, index] = *line;
+      if (press) {
+        anchor = rows ? std::make_pair(index, 0u) : std::make_pair(0u, index);
+        pick_lines = rows;
+      }
+      const std::uint32_t from = rows ? anchor->first : anchor->second;
+      const core::RangeRef range = rows ? core::RangeRef::whole_rows(std::min(from, index), std::max(from, index))
+                                        : core::RangeRef::whole_columns(std::min(from, index), std::max(from, index));
+      JsonValue p = JsonValue::object();
+      p.set("range", range.to_a1());
+      p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
+      (void)app.run_engine_command("selection.set", std::move(p));
+      return;
+    }
+    if (pick_lines) return;
+  }
   const std::optional<core::CellRef> cell = hit(e.x, e.y);
   if (!cell) return;
   if (e.kind == InputEvent::Kind::PointerButton) anchor = std::make_pair(cell->row, cell->col);
@@ -128,6 +150,36 @@ void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit
   p.set("range", core::RangeRef::make(anchor->first, anchor->second, cell->row, cell->col).to_a1());
   p.set("active", core::CellRef{anchor->first, anchor->second}.to_a1());
   (void)app.run_engine_command("selection.set", std::move(p));
+}
+
+bool pick_key_input(GuiApp& app, const InputEvent& e) {
+  if (!app.dialog || !app.dialog->reference_edit || e.kind != InputEvent::Kind::Key || !e.pressed || e.modifiers.alt) {
+    return false;
+  }
+  int dr = 0, dc = 0;
+  switch (e.key) {
+    case Key::ArrowDown: dr = 1; break;
+    case Key::ArrowUp: dr = -1; break;
+    case Key::ArrowLeft: dc = -1; break;
+    case Key::ArrowRight: dc = 1; break;
+    default: return false;
+  }
+  const engine::Document* doc = app.engine.active_document();
+  const model::Sheet* sheet = doc != nullptr ? doc->workbook->active() : nullptr;
+  if (sheet == nullptr) return false;
+  if (sheet->right_to_left) dc = -dc;
+  JsonValue p = JsonValue::object();
+  p.set("dr", static_cast<std::int64_t>(dr));
+  p.set("dc", static_cast<std::int64_t>(dc));
+  p.set("extend", e.modifiers.shift);
+  p.set("jump", e.modifiers.command);
+  (void)app.run_engine_command("selection.move", std::move(p));
+  // The field shows the new selection now, not only in the next frame.
+  if (!app.dialog->pending_pick) app.dialog->pending_pick = app.dialog->reference_edit;
+  offer_grid_selection(app, *app.dialog);
+  app.scroll_to_active = true;
+  app.reveal_far_corner = e.modifiers.shift;
+  return true;
 }
 
 bool select_dialog_reference(GuiApp& app, DialogState& dialog) {

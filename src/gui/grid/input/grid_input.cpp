@@ -206,6 +206,19 @@ bool grid_key_input(GuiApp& app, const InputEvent& e) {
   return true;
 }
 
+std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, float x, float y,
+                                                            std::optional<bool> clamp_to) {
+  const FrameSheet f = frame_sheet(app);
+  if (!f.ok()) return std::nullopt;
+  const view::PointF logical = logical_point(*f.viewport, view::PointF{x, y});
+  const core::CellRef at = clamped_cell(*f.viewport, logical);
+  if (clamp_to) return std::make_pair(*clamp_to, *clamp_to ? at.row : at.col);
+  const GridRegion region = region_at(*f.viewport, logical);
+  if (region != GridRegion::ColumnHeader && region != GridRegion::RowHeader) return std::nullopt;
+  const bool rows = region == GridRegion::RowHeader;
+  return std::make_pair(rows, rows ? at.row : at.col);
+}
+
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging) {
   if (!app.cell_editor) return false;
   const FrameSheet f = frame_sheet(app);

@@ -112,6 +112,7 @@ struct DialogState {
   std::optional<SelectionOrigin> selection_origin;
   // Where a drag on the grid for the pick began (row, column).
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pick_anchor;
+  std::optional<bool> pick_lines;  // the drag began on the row (true) or column header
   // The reference field whose collapsed bar replaces the dialog while the
   // user selects on the grid.
   std::optional<std::string> reference_edit;

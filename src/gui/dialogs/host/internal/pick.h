@@ -32,8 +32,15 @@ void offer_grid_selection(GuiApp& app, DialogState& dialog);
 // Whether a pointer event goes to the grid while the dialog is open: only
 // while a field waits for a pick and the pointer is outside the window.
 bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e);
-// A press or drag on the grid while picking selects the cells under it.
-void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit);
+// The header line under a window point: rows (true) or columns and the
+// line's index; with `clamp`, the nearest line of the band the pointer left.
+using LineHitTest = std::function<std::optional<std::pair<bool, std::uint32_t>>(float x, float y, std::optional<bool> clamp_to)>;
+// A press or drag on the grid while picking selects the cells under it, or
+// the whole rows or columns of the headers it began on.
+void pick_pointer_input(GuiApp& app, const InputEvent& e, const CellHitTest& hit, const LineHitTest& lines = {});
+// An arrow key while a field's collapsed bar waits on the grid: the
+// selection moves (Shift extends, Ctrl jumps) and the field follows; true when taken.
+bool pick_key_input(GuiApp& app, const InputEvent& e);
 // F4 on a reference text with the cursor at character `cursor`: each corner
 // of the reference under it steps to its next anchoring ($A$1 → A$1 → $A1 →
 // A1 → $A$1); the new text and the cursor after the reference, or none when

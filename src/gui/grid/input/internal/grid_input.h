@@ -49,6 +49,11 @@ void apply_format_painter_after_key(GuiApp& app, const std::optional<SelectionSn
 // (`dragging`), the pointer stretches them. False when the event is not one.
 bool point_at_header(GuiApp& app, const InputEvent& e, bool dragging);
 
+// The row (true) or column header line under a window point; with
+// `clamp_to`, the nearest line of that kind wherever the pointer is.
+std::optional<std::pair<bool, std::uint32_t>> header_line_at(const GuiApp& app, float x, float y,
+                                                            std::optional<bool> clamp_to);
+
 // Carries out gesture commands by their routes.
 void run_grid_commands(GuiApp& app, const std::vector<GridCommand>& commands);
 
