@@ -14,6 +14,7 @@
 #include "gui/dialogs/find/internal/state.h"
 #include "gui/dialogs/goal_seek/internal/state.h"
 #include "gui/dialogs/goto/internal/state.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/dialogs/solver/internal/state.h"
@@ -49,6 +50,12 @@ std::string cell_text(Harness& h, std::string_view cell) {
 std::size_t journal_count(const Harness& h, std::string_view id) {
   return static_cast<std::size_t>(std::count_if(h.app.engine.journal.begin(), h.app.engine.journal.end(),
                                                 [&](const engine::JournalEntry& e) { return e.id == id; }));
+}
+
+// A long command's answer once its worker has ended and been taken in.
+core::Result<JsonValue> dialogs_answered(GuiApp& app, core::Result<JsonValue> started) {
+  if (!started.ok()) return started;
+  return wait_for_long_run(app);
 }
 
 void open(Harness& h, std::string_view id, std::string_view params = "{}") {
@@ -333,7 +340,7 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
   open(h, "solver");
   EXPECT_EQ(h.app.dialog->values.find("objective")->as_string(), "B3");
   state_linear_model(*h.app.dialog);
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
   ASSERT_TRUE(h.app.dialog.has_value());
   ASSERT_EQ(h.app.dialog->kind, "solverResults");
   EXPECT_EQ(cell_text(h, "B1"), "3");
@@ -351,12 +358,12 @@ TEST(DataToolDialogs, SolverSolvesALinearModelAndRestoresOnlyItsOwnStep) {
 
   // Solved again with nothing after it: Restore undoes the solve alone.
   open(h, "solver");
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
   ASSERT_EQ(h.app.dialog->kind, "solverResults");
   run_on(h, "range.setValues", R"({"range":"B1:B2","values":[[0],[0]]})");
   (void)cancel_open_dialog(h.app);
   open(h, "solver");
-  ASSERT_TRUE(confirm_open_dialog(h.app).ok());
+  ASSERT_TRUE(dialogs_answered(h.app, confirm_open_dialog(h.app)).ok());
   h.app.dialog->values.set("restore", true);
   h.app.dialog->values.set("answerReport", true);
   const std::size_t sheets = h.app.engine.active_document()->workbook->sheets.size();
@@ -441,16 +448,21 @@ TEST(DataToolDialogs, DataAnalysisAsksBeforeEveryOverwritingRun) {
   EXPECT_EQ(d.values.find("range")->as_string(), "A1:A5");
   d.values.set("outputTo", "range");
   d.values.set("output", "D1");
-  EXPECT_FALSE(analysis_run(h.app, d).ok());
+  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, d)).ok());
   EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
   EXPECT_FALSE(h.app.message_box.has_value());
   EXPECT_EQ(cell_text(h, "D1"), "keep?");
   ASSERT_TRUE(analysis_replace(h.app, d).ok());
-  EXPECT_NE(cell_text(h, "D1"), "keep?");
   EXPECT_EQ(d.values.find("overwrite"), nullptr) << "a Replace allows its own run only";
+  ASSERT_TRUE(wait_for_long_run(h.app).ok());
+  EXPECT_NE(cell_text(h, "D1"), "keep?");
+  EXPECT_FALSE(h.app.dialog.has_value()) << "the finished run closes the dialog";
   // The next run over the report asks again.
-  EXPECT_FALSE(analysis_run(h.app, d).ok());
-  EXPECT_TRUE(tool_flag(d, "askOverwrite", false));
+  open(h, "analysisToolPak", R"({"tool":"descriptive"})");
+  h.app.dialog->values.set("outputTo", "range");
+  h.app.dialog->values.set("output", "D1");
+  EXPECT_FALSE(dialogs_answered(h.app, analysis_run(h.app, *h.app.dialog)).ok());
+  EXPECT_TRUE(tool_flag(*h.app.dialog, "askOverwrite", false));
 }
 
 TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {

@@ -6,6 +6,7 @@
 #include "app_harness.h"
 #include "dialog_frames.h"
 #include "engine/executor.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/local_queries/internal/state.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/views/internal/dialog_state.h"
@@ -102,7 +103,9 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
   ASSERT_TRUE(query_save(h.app, d).ok());
   EXPECT_EQ(saved_query_names(h.app), std::vector<std::string>{"Query1"});
   // The refresh would write over J2: asked, nothing written, no `replace` sent.
-  EXPECT_FALSE(query_refresh(h.app, *h.app.dialog).ok());
+  core::Result<JsonValue> refreshed = query_refresh(h.app, *h.app.dialog);
+  ASSERT_TRUE(refreshed.ok()) << "the refresh starts";
+  EXPECT_FALSE(wait_for_long_run(h.app).ok());
   ASSERT_TRUE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(*query_replace_question(*h.app.dialog),
             "The output of Query1 would overwrite existing cells. Replace them?");
@@ -117,6 +120,7 @@ TEST(LocalQueriesDialog, RefreshAsksBeforeWritingOverCells) {
     EXPECT_FALSE(e.id == "data.refreshQuery" && replace != nullptr && replace->is_bool() && replace->as_bool());
   }
   ASSERT_TRUE(query_refresh_replace(h.app, *h.app.dialog).ok());
+  ASSERT_TRUE(wait_for_long_run(h.app).ok());
   EXPECT_FALSE(query_replace_question(*h.app.dialog).has_value());
   EXPECT_EQ(query_cell(h, "J2"), "ann");
 }

@@ -42,6 +42,20 @@ void tools_settle(mcp::ControlClient& client) {
 
 JsonValue tools_report(mcp::ControlClient& client) { return tools_call(client, "ui.inspect"); }
 
+// Frames run until no long command is running (at most 20 s); false when one still is.
+bool tools_run_ended(mcp::ControlClient& client) {
+  for (int i = 0; i < 1000; ++i) {
+    const JsonValue r = tools_report(client);
+    const JsonValue* run = r.find("longRun");
+    if (run == nullptr || run->is_null()) {
+      tools_settle(client);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // Frames run until every injected event has been taken, then a few more.
 void tools_drain(mcp::ControlClient& client) {
   for (int i = 0; i < 200; ++i) {
@@ -204,6 +218,7 @@ TEST_F(ProgramDataTools, TheDialogsWorkEndToEnd) {
   tools_set(c, "constraints", R"(["H4 <= 4","H1 <= 3"])");
   tools_settle(c);
   tools_confirm(c);
+  ASSERT_TRUE(tools_run_ended(c));
   ASSERT_EQ(tools_dialog(c), "solverResults");
   EXPECT_EQ(tools_cell(c, "H3"), "11");
   tools_confirm(c);
@@ -331,9 +346,13 @@ TEST_F(ProgramDataTools, ThePivotPaneFitsAtEveryWidthClosesAndTakesADraggedField
     std::map<std::string, ToolsRect> controls = tools_pane_controls(c);
     ASSERT_TRUE(controls.count("pivotFields.pane"));
     const ToolsRect pane = controls["pivotFields.pane"];
-    if (to_x < 0) EXPECT_EQ(pane.w, 280);
-    if (to_x > window_w / 2) EXPECT_EQ(pane.w, 96) << "the narrowest pane";
-    if (to_x >= 0 && to_x < window_w / 2) EXPECT_EQ(pane.w, window_w / 2) << "the widest pane";
+    if (to_x < 0) {
+      EXPECT_EQ(pane.w, 280);
+    } else if (to_x > window_w / 2) {
+      EXPECT_EQ(pane.w, 96) << "the narrowest pane";
+    } else {
+      EXPECT_EQ(pane.w, window_w / 2) << "the widest pane";
+    }
     EXPECT_LE(pane.x + pane.w, window_w + 0.5) << "the pane ends at the window's edge";
     for (const char* name : {"pivotFields.close", "pivotFields.area.filters", "pivotFields.area.columns",
                              "pivotFields.area.rows", "pivotFields.area.values", "pivotFields.refresh",
@@ -384,6 +403,89 @@ TEST_F(ProgramDataTools, ThePivotPaneFitsAtEveryWidthClosesAndTakesADraggedField
   (void)tools_call(c, "ui.cell.click", R"({"cell":"F3"})");
   tools_settle(c);
   EXPECT_TRUE(tools_pane_controls(c).count("pivotFields.pane"));
+}
+
+std::uint64_t tools_frames(mcp::ControlClient& client) {
+  return tools_report(client).find("perf")->find("framesDrawn")->as_number().u;
+}
+
+TEST_F(ProgramDataTools, LongCommandsRunOnAWorkerThatCancelLeavesUnchangedAndCompletionLandsAsOneStep) {
+  mcp::ControlClient& c = client();
+  // A Solver model slow enough to be cancelled: every trial sums 20,000 terms.
+  tools_engine(c, "range.setValues", R"({"range":"H1:H2","values":[[0.5],[0.5]]})");
+  tools_engine(c, "cell.set",
+               R"x({"cell":"H3","input":"=-SUMPRODUCT((ROW($A$1:$A$20000)/20000-H1)^2)-SUMPRODUCT((ROW($A$1:$A$20000)/20000-H2)^2)"})x");
+  tools_engine(c, "selection.set", R"({"range":"H3"})");
+  const std::size_t journal_before = tools_call(c, "engine.journal").items().size();
+  const std::string h3_before = tools_cell(c, "H3");
+  (void)tools_call(c, "ui.dialog", R"({"name":"solver"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "solver");
+  tools_set(c, "variables", R"("H1:H2")");
+  tools_set(c, "method", R"("evolutionary")");
+  tools_set(c, "constraints", R"(["H1 <= 1","H2 <= 1"])");
+  tools_set(c, "maxEvaluations", "200000");
+  tools_set(c, "generationsWithoutImprovement", "100000");
+  tools_set(c, "convergence", "0");
+  tools_settle(c);
+  (void)tools_call(c, "ui.dialog.confirm");
+  // The run reports progress while the frames go on.
+  JsonValue run;
+  const std::uint64_t frames_before = tools_frames(c);
+  for (int i = 0; i < 500; ++i) {
+    run = *tools_report(c).find("longRun");
+    if (run.is_object() && run.find("done")->as_number().u > 0 && run.find("cancel") != nullptr) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(run.is_object()) << "the solve runs on the worker";
+  EXPECT_EQ(run.find("title")->as_string(), "Solver Parameters");
+  EXPECT_EQ(run.find("text")->as_string(), "Solver");
+  EXPECT_GT(run.find("done")->as_number().u, 0u);
+  EXPECT_EQ(run.find("total")->as_number().u, 200000u);
+  EXPECT_GT(tools_frames(c), frames_before + 2) << "the window keeps drawing";
+  EXPECT_EQ(tools_dialog(c), "solver") << "the dialog stays under the progress";
+  EXPECT_TRUE(tools_drew(tools_texts(c, "Progress"), "Cancel"));
+  {
+    const std::filesystem::path gallery = std::filesystem::path(YXO_BINARY_DIR) / "data-tools-gallery";
+    std::filesystem::create_directories(gallery);
+    const auto [png, image] = tools_shot(c);
+    std::ofstream(gallery / "solver-progress.png", std::ios::binary) << png;
+  }
+  // Cancel, clicked where it was drawn.
+  const std::vector<JsonValue>& rect = run.find("cancel")->items();
+  (void)tools_call(c, "ui.click", R"({"x":)" + std::to_string(rect[0].as_number().as_f64() + rect[2].as_number().as_f64() / 2) +
+                                     R"(,"y":)" + std::to_string(rect[1].as_number().as_f64() + rect[3].as_number().as_f64() / 2) + "}");
+  ASSERT_TRUE(tools_run_ended(c)) << "Cancel stops the solve";
+  EXPECT_EQ(tools_cell(c, "H1"), "0.5");
+  EXPECT_EQ(tools_cell(c, "H2"), "0.5");
+  EXPECT_EQ(tools_cell(c, "H3"), h3_before);
+  EXPECT_EQ(tools_call(c, "engine.journal").items().size(), journal_before) << "nothing was journalled";
+  EXPECT_EQ(tools_dialog(c), "solver") << "the dialog keeps the model for another try";
+  EXPECT_EQ(tools_report(c).find("dialog")->find("values")->find("method")->as_string(), "evolutionary");
+  (void)tools_call(c, "ui.dialog.cancel");
+  tools_settle(c);
+
+  // An analysis tool run to its end: one command journalled, one undo step.
+  tools_engine(c, "range.setValues", R"({"range":"A1:A5","values":[[1],[2],[3],[4],[5]]})");
+  tools_engine(c, "selection.set", R"({"range":"A1:A5"})");
+  (void)tools_call(c, "ui.dialog", R"({"name":"analysisToolPak","tool":"descriptive"})");
+  tools_settle(c);
+  ASSERT_EQ(tools_dialog(c), "analysisToolPak");
+  tools_set(c, "outputTo", R"("range")");
+  tools_set(c, "output", R"("D1")");
+  const std::size_t journal_start = tools_call(c, "engine.journal").items().size();
+  tools_confirm(c);
+  ASSERT_TRUE(tools_run_ended(c));
+  EXPECT_EQ(tools_dialog(c), "") << "the finished run closes the dialog";
+  const std::string report_head = tools_cell(c, "D1");
+  EXPECT_NE(report_head, "");
+  EXPECT_NE(report_head, "?");
+  const std::vector<std::string> sent = tools_journal_since(c, journal_start);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].substr(0, sent[0].find(' ')), "data.analysisToolPak");
+  tools_engine(c, "edit.undo", "{}");
+  EXPECT_EQ(tools_cell(c, "D1"), "") << "one undo step takes the whole report away";
+  EXPECT_EQ(tools_cell(c, "A3"), "3");
 }
 
 }  // namespace

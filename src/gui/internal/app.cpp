@@ -7,6 +7,7 @@
 #include "core/unicode.h"
 #include "engine/data/validation_check.h"
 #include "engine/executor.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/editor/internal/formula_language.h"
@@ -87,6 +88,7 @@ void GuiApp::begin_frame(double now_ms) {
   poll_desktop_theme(*this);
   update_visuals();
   poll_background_jobs(*this);
+  poll_long_run(*this);
   control_pump(now_ms);
   open_queued_workbooks();
   // The window always shows a workbook.

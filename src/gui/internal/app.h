@@ -36,6 +36,7 @@ namespace tabloom::gui {
 
 class ControlQueue;
 class DesktopThemeChannel;
+struct LongRun;
 struct PendingControlRequest;
 namespace grid {
 struct GridState;
@@ -262,6 +263,8 @@ class GuiApp {
   std::optional<Rect> formula_bar_area;  // recorded by the frame
   bool backstage_enabled = true;
   std::optional<std::pair<std::string, double>> toast;
+  // A dialog's long command running on a worker (dialogs/host/long_run.h).
+  std::shared_ptr<LongRun> long_run;
   bool close_confirmed = false;
   bool auto_save = false;  // the AutoSave switch
   double auto_save_checked_at = 0;

@@ -11,6 +11,7 @@
 #include "engine/registry.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/control_protocol.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
@@ -666,6 +667,7 @@ JsonValue inspect_ui(const GuiApp& app) {
   }
   r.set("paneControls", std::move(panes));
   r.set("paneError", app.pane_error ? JsonValue(*app.pane_error) : JsonValue());
+  r.set("longRun", long_run_report(app));
   r.set("pageLayout", page_layout::page_layout_report(app));
   if (app.argument_tip && app.cell_editor) {
     JsonValue tip = JsonValue::object();

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
@@ -218,13 +219,23 @@ bool choose_analysis_tool(GuiApp& app, DialogState& d) {
 core::Result<JsonValue> analysis_run(GuiApp& app, DialogState& d) {
   JsonValue p = d.values;
   std::erase_if(p.members(), [](const JsonValue::Member& m) { return m.first == "askOverwrite" || m.first == "pick"; });
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.analysisToolPak", std::move(p));
   // A Replace allows the run it answered, never a later one.
   erase_tool_value(d, "overwrite");
-  if (r.ok()) return r;
-  if (r.error().find(kOccupied) != std::string::npos) d.values.set("askOverwrite", true);
-  else app.message_box = MessageBox{d.title, user_error_text(r.error())};
-  return r;
+  // The tool runs on a worker; a refusal because the output holds data asks first.
+  core::Result<JsonValue> started =
+      start_long_run(app, d, "data.analysisToolPak", std::move(p),
+                     [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
+                       if (r.ok()) return false;
+                       if (dialog != nullptr && r.error().find(kOccupied) != std::string::npos) {
+                         dialog->values.set("askOverwrite", true);
+                       } else {
+                         app.message_box = MessageBox{dialog != nullptr ? dialog->title : std::string("Data Analysis"),
+                                                      user_error_text(r.error())};
+                       }
+                       return true;
+                     });
+  if (!started.ok()) app.message_box = MessageBox{d.title, user_error_text(started.error())};
+  return started;
 }
 
 core::Result<JsonValue> analysis_replace(GuiApp& app, DialogState& d) {

@@ -16,6 +16,7 @@
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
@@ -53,7 +54,8 @@ core::Result<JsonValue> confirm_tool_dialog(GuiApp& app, ToolOk ok, bool close_o
   if (!d) return core::make_error("no dialog is open");
   core::Result<JsonValue> answer = ok(app, *d);
   DialogOutcome out;
-  out.keep_open = !(answer.ok() && close_on_success);
+  // A long command that `ok` started keeps the dialog until it answers.
+  out.keep_open = !(answer.ok() && close_on_success) || long_run_active(app);
   (void)finish_dialog_frame(app, std::move(*d), std::move(out));
   return answer;
 }

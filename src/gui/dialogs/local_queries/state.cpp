@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/selection.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
 #include "gui/views/internal/dialog_state.h"
@@ -265,23 +266,34 @@ core::Result<JsonValue> query_save(GuiApp& app, DialogState& d) {
 
 core::Result<JsonValue> query_refresh(GuiApp& app, DialogState& d) {
   erase_tool_value(d, "askReplace");
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.refreshQuery", query_named(d));
-  if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
-    // Asked first; `replace` is sent only after the user says so.
-    d.values.set("askReplace", true);
-    return r;
-  }
-  query_answer(d, r);
-  return r;
+  // The refresh runs on a worker; the dialog stays open with its answer.
+  core::Result<JsonValue> started =
+      start_long_run(app, d, "data.refreshQuery", query_named(d),
+                     [](GuiApp&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                       if (dialog == nullptr) return true;
+                       if (!r.ok() && r.error().find(kOverwrites) != std::string::npos) {
+                         // Asked first; `replace` is sent only after the user says so.
+                         dialog->values.set("askReplace", true);
+                       } else {
+                         query_answer(*dialog, r);
+                       }
+                       return true;
+                     });
+  if (!started.ok()) query_answer(d, started);
+  return started;
 }
 
 core::Result<JsonValue> query_refresh_replace(GuiApp& app, DialogState& d) {
   erase_tool_value(d, "askReplace");
   JsonValue p = query_named(d);
   p.set("replace", true);
-  core::Result<JsonValue> r = app.execute_tracking_clipboard("data.refreshQuery", std::move(p));
-  query_answer(d, r);
-  return r;
+  core::Result<JsonValue> started = start_long_run(app, d, "data.refreshQuery", std::move(p),
+                                                   [](GuiApp&, DialogState* dialog, const core::Result<JsonValue>& r) {
+                                                     if (dialog != nullptr) query_answer(*dialog, r);
+                                                     return true;
+                                                   });
+  if (!started.ok()) query_answer(d, started);
+  return started;
 }
 
 core::Result<JsonValue> query_delete(GuiApp& app, DialogState& d) {

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/solver/saved_names.h"
 #include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
@@ -264,16 +265,25 @@ core::Result<JsonValue> solver_reset(GuiApp& app, DialogState& d) {
 core::Result<JsonValue> solver_solve(GuiApp& app, DialogState& d) {
   if (solver_trimmed(tool_text(d, "objective")).empty()) return core::make_error("Set Objective: is empty.");
   if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
-  core::Result<JsonValue> r = run_tool_command(app, d, "data.solver", solver_model_params(d));
-  if (!r.ok()) return r;
-  JsonValue results = r.value().is_object() ? r.value() : JsonValue::object();
-  // Where the solve's own undo step stands, so Restore can tell it is still on top.
-  if (const engine::Document* doc = app.engine.active_document()) {
-    results.set("undoDocument", doc->id);
-    results.set("undoDepth", static_cast<std::uint64_t>(doc->undo.size()));
-  }
-  (void)open_view(app, "solverResults", results);
-  return r;
+  // The solve runs on a worker; its answer opens Solver Results.
+  core::Result<JsonValue> started = start_long_run(app, d, "data.solver", solver_model_params(d),
+                        [](GuiApp& app, DialogState* dialog, const core::Result<JsonValue>& r) {
+                          if (!r.ok()) {
+                            app.message_box = MessageBox{dialog != nullptr ? dialog->title : std::string("Solver Parameters"),
+                                                         user_error_text(r.error())};
+                            return true;
+                          }
+                          JsonValue results = r.value().is_object() ? r.value() : JsonValue::object();
+                          // Where the solve's own undo step stands, so Restore can tell it is still on top.
+                          if (const engine::Document* doc = app.engine.active_document()) {
+                            results.set("undoDocument", doc->id);
+                            results.set("undoDepth", static_cast<std::uint64_t>(doc->undo.size()));
+                          }
+                          (void)open_view(app, "solverResults", results);
+                          return false;
+                        });
+  if (!started.ok()) solver_tell(app, user_error_text(started.error()));
+  return started;
 }
 
 core::Result<JsonValue> confirm_solver_dialog(GuiApp& app) {

@@ -6,7 +6,8 @@ namespace tabloom::gui {
 class GuiApp;
 
 // Draws the open dialog, if any: a window titled as the dialog is, centred
-// in the window, with the body its registry row draws.
+// in the window, with the body its registry row draws; over it, while the
+// dialog's long command runs, its progress and Cancel.
 void draw_dialog(GuiApp& app);
 
 }  // namespace tabloom::gui

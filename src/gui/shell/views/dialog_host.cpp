@@ -5,11 +5,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/host/internal/long_run.h"
 #include "gui/dialogs/host/internal/pick.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/dialog_widgets.h"
@@ -20,9 +22,13 @@
 
 namespace tabloom::gui {
 
-void draw_dialog(GuiApp& app) {
+namespace {
+
+void draw_dialog_window(GuiApp& app) {
   std::optional<DialogState> taken = take_dialog(app);
   if (!taken) return;
+  // While its long command runs the dialog is shown but takes nothing.
+  const bool running = long_run_active(app);
   DialogState d = std::move(*taken);
   DialogOutcome out;
   offer_grid_selection(app, d);
@@ -33,6 +39,10 @@ void draw_dialog(GuiApp& app) {
   out.escape = key_pressed(Key::Escape) && !app.message_box && !d.message_was_open;
   // An Enter that dismisses the message box does not also confirm.
   out.enter_taken = app.message_box.has_value() || d.message_was_open;
+  if (running) {
+    out.escape = false;
+    out.enter_taken = true;
+  }
 
   const float width = dialog_width(d);
   ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2 - 40), ImGuiCond_Always,
@@ -58,6 +68,7 @@ void draw_dialog(GuiApp& app) {
   d.window_area = std::array<float, 4>{pos.x, pos.y, size.x, size.y};
   DialogFrame frame{app, d, out};
   begin_dialog_controls();
+  ImGui::BeginDisabled(running);
   if (d.reference_edit) {
     draw_reference_bar(frame);  // only the bar, so the grid shows
   } else if (row != nullptr && row->body != nullptr) {
@@ -65,12 +76,51 @@ void draw_dialog(GuiApp& app) {
   } else {
     draw_placeholder_dialog(frame);
   }
+  ImGui::EndDisabled();
   end_dialog_controls();
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  // A run the body started keeps the dialog until it has answered.
+  if (long_run_active(app)) {
+    out.keep_open = true;
+    out.window_open = true;
+    out.submitted = false;
+  }
   d.message_was_open = app.message_box.has_value();
   (void)finish_dialog_frame(app, std::move(d), std::move(out));
+}
+
+// The long command's progress over the dialog: its step, a bar and Cancel.
+void draw_long_run_window(GuiApp& app) {
+  const std::optional<LongRunProgress> p = long_run_progress(app);
+  if (!p) return;
+  ImGui::SetNextWindowPos(ImVec2(app.window_size.first / 2, app.window_size.second / 2), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(320, 0));
+  ImGui::SetNextWindowFocus();
+  const i18n::TextScreen screen("Progress");
+  const std::string title = ui::window_title(ui::tr(p->title), "long_run");
+  ImGui::Begin(title.c_str(), nullptr,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize);
+  ui::label(ui::as_is(p->text, ui::AsIs::Message));
+  const float fraction =
+      p->total == 0 ? 0.0f : static_cast<float>(static_cast<double>(std::min(p->done, p->total)) / static_cast<double>(p->total));
+  ImGui::ProgressBar(fraction, ImVec2(-1, 0), "");
+  ImGui::BeginDisabled(p->stopping);
+  if (ui::button(ui::tr("Cancel"), "long_run.cancel")) cancel_long_run(app);
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  note_long_run_cancel(app, Rect{a.x, a.y, b.x - a.x, b.y - a.y});
+  ImGui::EndDisabled();
+  ImGui::End();
+}
+
+}  // namespace
+
+void draw_dialog(GuiApp& app) {
+  draw_dialog_window(app);
+  draw_long_run_window(app);
 }
 
 }  // namespace tabloom::gui

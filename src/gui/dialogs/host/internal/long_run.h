@@ -1,0 +1,67 @@
+// Long commands of the dialogs (the Solver, the analysis tools, a query's
+// refresh) run on a worker over a copy of the engine, so that the window
+// keeps painting, shows their progress and offers Cancel. A run that ends
+// on its own hands its engine over as the application's: the command ran
+// once, journalled once, with its one undo step. A cancelled run, or one
+// whose workbook was changed meanwhile, is dropped and the workbook stays
+// as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "gui/internal/rect.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogState;
+
+// What the dialog that started a run does with its answer. `dialog` is the
+// dialog of the run's kind taken out of the slot (none when it was closed
+// meanwhile); the answer says whether it stays open.
+using LongRunDone =
+    std::function<bool(GuiApp& app, DialogState* dialog, const core::Result<core::json::JsonValue>& answer)>;
+
+// Starts `command` on a worker over a copy of the engine, for the dialog
+// (its kind and title name the run). The reply is {"running": true}; a
+// second run while one is under way is refused.
+core::Result<core::json::JsonValue> start_long_run(GuiApp& app, const DialogState& dialog, std::string command,
+                                                   core::json::JsonValue params, LongRunDone done);
+
+bool long_run_active(const GuiApp& app);
+
+// What the progress window shows.
+struct LongRunProgress {
+  std::string title;  // the dialog's title
+  std::string text;   // the command's own words for its step
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;  // 0: unknown
+  bool stopping = false;    // Cancel was pressed; the worker has not ended yet
+};
+std::optional<LongRunProgress> long_run_progress(const GuiApp& app);
+
+// Asks the run to stop; its result will be dropped whatever it is.
+void cancel_long_run(GuiApp& app);
+
+// At the start of a frame: a run that ended is taken in (or dropped) and
+// its dialog told; while one runs, another frame is asked for soon.
+void poll_long_run(GuiApp& app);
+
+// Waits for the run's worker to end, then takes it in as a frame would;
+// the command's answer (an error when it was cancelled).
+core::Result<core::json::JsonValue> wait_for_long_run(GuiApp& app);
+
+// Where the progress window's Cancel was last drawn, for the control channel.
+void note_long_run_cancel(GuiApp& app, Rect rect);
+std::optional<Rect> long_run_cancel_rect(const GuiApp& app);
+
+// The run as the control channel reports it: null when none.
+core::json::JsonValue long_run_report(const GuiApp& app);
+
+}  // namespace tabloom::gui
