@@ -227,5 +227,76 @@ TEST_F(PageLayoutViewTest, ARefusedHeaderStoreKeepsTheEditorAndItsText) {
   EXPECT_FALSE(s.header_editor.has_value());
 }
 
+
+TEST_F(PageLayoutViewTest, EachPageEditsTheTextsItPrintsByItsKind) {
+  run("cell.set", R"({"cell":"A1","input":"First"})");
+  run("cell.set", R"({"cell":"A120","input":"Second"})");
+  run("pageLayout.headerFooter", R"({"header":"&CAll","differentFirst":true,"differentOddEven":true})");
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(s.frame != nullptr);
+  ASSERT_TRUE(s.frame->geometry().page_number(1, 0).has_value());
+  // (page row, the kind's key, the centre text it opens with)
+  const struct {
+    std::size_t page_row;
+    bool footer;
+    std::string_view key;
+    std::string_view opened;
+  } cases[] = {{0, false, "firstHeader", ""}, {1, false, "evenHeader", ""}, {1, true, "evenFooter", ""}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(page_layout::open_header_editor(h.app, c.footer, 1, c.page_row, 0));
+    ASSERT_TRUE(s.header_editor.has_value());
+    EXPECT_EQ(page_layout::header_footer_key(s.header_editor->kind, s.header_editor->footer), c.key);
+    EXPECT_EQ(s.header_editor->text[1], c.opened);
+    type("Mine");
+    EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  }
+  EXPECT_EQ(sheet().print.first_header, "&CMine");
+  EXPECT_EQ(sheet().print.even_header, "&CMine");
+  EXPECT_EQ(sheet().print.even_footer, "&CMine");
+  EXPECT_EQ(sheet().print.header, "&CAll");  // the odd pages' text is untouched
+}
+
+TEST_F(PageLayoutViewTest, TheCaretMovesByCharactersAndTagsGoInAtIt) {
+  run("view.pageLayout", "{}");
+  paint();
+  page_layout::PageLayoutState& s = page_layout::page_layout_state(h.app);
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, false, 0, 0, 0));
+  type("a\xC3\xA9" "b");  // a, e acute (two bytes), b
+  key(Key::ArrowLeft);
+  key(Key::ArrowLeft);
+  EXPECT_EQ(s.header_editor->caret, 1u);  // before the two-byte letter, never inside it
+  page_layout::insert_header_element(h.app, "&[Page]");
+  EXPECT_EQ(s.header_editor->text[0], "a&[Page]\xC3\xA9" "b");
+  key(Key::Delete);
+  EXPECT_EQ(s.header_editor->text[0], "a&[Page]b");
+  key(Key::Home);
+  key(Key::Backspace);  // nothing before the start
+  key(Key::End);
+  key(Key::Backspace);
+  EXPECT_EQ(s.header_editor->text[0], "a&[Page]");
+  // Tab moves to the next section with the caret at its end.
+  key(Key::Tab);
+  EXPECT_EQ(s.header_editor->section, 1);
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(sheet().print.header, "&La&P");
+  // Opening and storing without typing sends nothing.
+  const std::uint64_t revision = h.app.engine.active_document()->revision;
+  ASSERT_TRUE(page_layout::open_header_editor(h.app, true, 1, 0, 0));
+  EXPECT_TRUE(page_layout::store_header_editor(h.app));
+  EXPECT_EQ(h.app.engine.active_document()->revision, revision);
+}
+
+TEST(HeaderEditorStops, TheNearestStopWinsAndNoStopsGiveTheEnd) {
+  const std::vector<std::pair<std::size_t, float>> stops = {{0, 10.0f}, {1, 16.0f}, {3, 25.0f}};
+  const struct {
+    float x;
+    std::size_t want;
+  } cases[] = {{0, 0}, {12.9f, 0}, {13.1f, 1}, {21, 3}, {400, 3}};
+  for (const auto& c : cases) EXPECT_EQ(page_layout::nearest_stop(stops, c.x, 99), c.want) << c.x;
+  EXPECT_EQ(page_layout::nearest_stop({}, 5.0f, 7), 7u);
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/chrome/file_view/print/internal/print_page.h"
+#include "gui/chrome/file_view/print/internal/print_settings.h"
 #include "gui/internal/app.h"
 #include "gui/shell/internal/file_view_pages.h"
 #include "gui/shell/internal/fonts.h"
@@ -15,14 +16,117 @@ namespace tabloom::gui {
 
 namespace {
 
+// The print panel: printer, copies, sides and colour of the next job. The
+// first showing looks for printers; the controls rest while a job is submitted.
+void print_panel_controls(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  PrintPanel& panel = app.print_panel;
+  if (!panel.discovery_started) {
+    panel.discovery_started = true;
+    panel.start_discovery(app.host);
+  }
+  ImGui::PushID("tabloom_print_settings");
+  ImGui::BeginDisabled(panel.is_submitting());
+  const float w = std::clamp(ImGui::GetContentRegionAvail().x, 32.0f, 230.0f);
+  ui::label(ui::tr("Printer"));
+  ImGui::SetNextItemWidth(w);
+  const std::string shown = printer_shown(panel);
+  const ui::ShownText printer = panel.printer && !panel.printer->empty() ? ui::as_is(shown, ui::AsIs::Name) : ui::tr("Select a printer");
+  if (ui::begin_combo("printer", printer)) {
+    for (const PrinterEntry& p : panel.printers) {
+      if (ui::selectable(ui::as_is(p.name, ui::AsIs::Name), panel.printer == p.name, p.name)) panel.printer = p.name;
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:printer", std::string(printer.shown()));
+  ImGui::BeginDisabled(panel.is_discovering());
+  if (ui::button(ui::tr("Refresh printers"), "refresh_printers")) panel.start_discovery(app.host);
+  note_item(f, "button:refreshPrinters", std::string(ui::tr("Refresh printers").shown()));
+  ImGui::EndDisabled();
+  ImGui::AlignTextToFramePadding();
+  ui::label(ui::tr("Copies"));
+  ImGui::SameLine();
+  int copies = static_cast<int>(panel.copies);
+  ImGui::SetNextItemWidth(80);
+  if (ImGui::DragInt("##copies", &copies, 0.2f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp)) set_print_copies(panel, copies);
+  note_item(f, "drag:copies", std::to_string(panel.copies));
+  ui::label(ui::tr("Two-sided printing"));
+  ImGui::SetNextItemWidth(w);
+  const ui::ShownText sides = ui::tr(duplex_label(duplex_index(panel)));
+  if (ui::begin_combo("duplex", sides)) {
+    for (std::size_t i = 0; i < kDuplexChoices; ++i) {
+      const bool on = duplex_index(panel) == i;
+      if (ui::selectable(ui::tr(duplex_label(i)), on)) set_duplex_index(panel, i);
+      note_item(f, "entry:duplex:" + std::to_string(i), std::string(ui::tr(duplex_label(i)).shown()), on);
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:duplex", std::string(sides.shown()));
+  ui::checkbox(ui::tr("Grayscale"), &panel.grayscale);
+  note_item(f, "check:grayscale", std::string(ui::tr("Grayscale").shown()), panel.grayscale);
+  ImGui::EndDisabled();
+  ImGui::PopID();
+  ImGui::Dummy(ImVec2(0, 8));
+}
+
+// A drop-down of the sheet's page setup; `choose` runs the command of the picked entry.
+template <typename Choose>
+void page_setup_combo(FileViewFrame& f, std::string_view id, const ui::ShownText& shown, std::size_t count,
+                      int current, ui::ShownText (*label)(std::size_t), Choose choose) {
+  ImGui::SetNextItemWidth(230);
+  if (ui::begin_combo(id, shown)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const ui::ShownText entry = label(i);
+      if (ui::selectable(entry, static_cast<int>(i) == current)) choose(i);
+      note_item(f, "entry:" + std::string(id) + ":" + std::to_string(i), std::string(entry.shown()), static_cast<int>(i) == current);
+    }
+    ImGui::EndCombo();
+  }
+  note_item(f, "combo:" + std::string(id), std::string(shown.shown()));
+}
+
+ui::ShownText orientation_label(std::size_t i) { return i == 0 ? ui::tr("Portrait Orientation") : ui::tr("Landscape Orientation"); }
+ui::ShownText paper_label(std::size_t i) { return ui::as_is(print_paper_names()[i], ui::AsIs::Name); }
+ui::ShownText margins_label(std::size_t i) { return ui::tr(print_margin_presets()[i].label); }
+ui::ShownText scaling_label(std::size_t i) { return ui::tr(print_scaling_presets()[i]); }
+
+// The active sheet's orientation, paper, margins and scaling, each sent as
+// its page-setup command; the preview follows the new revision.
+void sheet_setup_controls(FileViewFrame& f) {
+  GuiApp& app = f.app;
+  const SheetPrintChoices now = sheet_print_choices(app);
+  ImGui::Dummy(ImVec2(0, 8));
+  page_setup_combo(f, "printOrientation", orientation_label(now.landscape ? 1 : 0), 2, now.landscape ? 1 : 0,
+                   orientation_label, [&app](std::size_t i) { set_sheet_orientation(app, i == 1); });
+  const std::span<const std::string_view> papers = print_paper_names();
+  int paper = -1;
+  for (std::size_t i = 0; i < papers.size(); ++i)
+    if (papers[i] == now.paper) paper = static_cast<int>(i);
+  page_setup_combo(f, "printPaper", ui::as_is(now.paper, ui::AsIs::Name), papers.size(), paper, paper_label,
+                   [&app, papers](std::size_t i) { set_sheet_paper(app, papers[i]); });
+  page_setup_combo(f, "printMargins", now.margins >= 0 ? margins_label(static_cast<std::size_t>(now.margins)) : ui::tr("Custom Margins"),
+                   print_margin_presets().size(), now.margins, margins_label,
+                   [&app](std::size_t i) { set_sheet_margins(app, i); });
+  page_setup_combo(f, "printScaling", now.scaling >= 0 ? scaling_label(static_cast<std::size_t>(now.scaling)) : ui::tr("Custom Scaling"),
+                   print_scaling_presets().size(), now.scaling, scaling_label,
+                   [&app](std::size_t i) { set_sheet_scaling(app, i); });
+}
+
 void print_settings_column(FileViewFrame& f) {
   GuiApp& app = f.app;
   FileViewState& state = app.file_view;
+  if (app.host.printer_discovery_worker) print_panel_controls(f);
   const bool enabled = !app.host.print_submit_worker || app.print_panel.ready();
   ImGui::BeginDisabled(!enabled);
   if (action_tile(f, "tile:print", Icon::Print, ui::tr("Print"))) print_from_file_view(app, state, f.nav);
   ImGui::EndDisabled();
-  if (app.print_panel.status) hint(f, ui::tr_if_key(print_status_text(*app.print_panel.status), ui::AsIs::Message));
+  if (app.print_panel.status) {
+    // Wrapped to the column, so that a status line never pushes the preview aside.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.text_secondary)));
+    ui::label_wrapped(ui::tr_if_key(print_status_text(*app.print_panel.status), ui::AsIs::Message),
+                      ImGui::GetCursorPosX() + 250);
+    ImGui::PopStyleColor();
+  }
   ImGui::Dummy(ImVec2(0, 16));
   ImGui::SetNextItemWidth(230);
   const ui::ShownText scope = state.print_entire_workbook ? ui::tr("Print Entire Workbook") : ui::tr("Print Active Sheets");
@@ -36,6 +140,7 @@ void print_settings_column(FileViewFrame& f) {
   bool fit = state.print_fit_to_page;
   if (ui::checkbox(ui::tr("Fit Sheet on One Page"), &fit)) set_print_fit(state, fit);
   note_item(f, "check:fitToPage", std::string(ui::tr("Fit Sheet on One Page").shown()), fit);
+  sheet_setup_controls(f);
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
   const ui::ShownText setup = ui::tr("Page Setup\xE2\x80\xA6");

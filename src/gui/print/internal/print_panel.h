@@ -45,6 +45,7 @@ class PrintPanel {
   bool grayscale = false;
   std::vector<PrinterEntry> printers;
   std::optional<PrintStatus> status;  // none when idle
+  bool discovery_started = false;  // the first showing of the Print page looks for printers once
 
   bool is_submitting() const { return job_ != nullptr; }
   bool is_discovering() const { return discovery_ != nullptr; }

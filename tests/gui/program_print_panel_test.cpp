@@ -1,0 +1,168 @@
+// The real program under Xvfb: the File view's Print page with its print
+// settings panel. The next job's copies, sides and colour are the panel's
+// (read back through ui.printSettings); the sheet's orientation, margins
+// and scaling are sent as their page-setup commands, and the preview
+// follows them. The screenshot stays in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "core/json.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+struct PanelItem {
+  std::string id, label;
+  float x = 0, y = 0, w = 0, h = 0;
+  bool selected = false;
+};
+
+std::vector<PanelItem> panel_items(const JsonValue& report) {
+  std::vector<PanelItem> out;
+  const JsonValue* view = report.find("fileView");
+  const JsonValue* items = view != nullptr ? view->find("items") : nullptr;
+  if (items == nullptr || !items->is_array()) return out;
+  for (const JsonValue& i : items->items()) {
+    const auto& r = i.find("rect")->items();
+    out.push_back(PanelItem{i.find("id")->as_string(), i.find("label")->as_string(),
+                            static_cast<float>(r[0].as_number().as_f64()), static_cast<float>(r[1].as_number().as_f64()),
+                            static_cast<float>(r[2].as_number().as_f64()), static_cast<float>(r[3].as_number().as_f64()),
+                            i.find("selected")->as_bool()});
+  }
+  return out;
+}
+
+// The Print page's drawn items once the frames have caught up (and, when
+// given, once an item with that id is among them).
+std::vector<PanelItem> panel_items_with(mcp::ControlClient& client, std::string_view id = {}) {
+  std::vector<PanelItem> items;
+  for (int i = 0; i < 150; ++i) {
+    const JsonValue report = test::control_call(client, "ui.inspect");
+    const JsonValue* pending = report.find("pendingInput");
+    items = panel_items(report);
+    const bool idle = pending == nullptr || pending->as_number().as_f64() == 0;
+    const bool found = id.empty() || std::any_of(items.begin(), items.end(), [id](const PanelItem& p) { return p.id == id; });
+    if (idle && found && !items.empty()) {
+      (void)test::control_call(client, "ui.inspect");
+      return panel_items(test::control_call(client, "ui.inspect"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return items;
+}
+
+std::optional<PanelItem> panel_find(const std::vector<PanelItem>& items, std::string_view id) {
+  for (const PanelItem& i : items)
+    if (i.id == id) return i;
+  return std::nullopt;
+}
+
+void panel_click(mcp::ControlClient& client, const PanelItem& item) {
+  test::control_call(client, "ui.click",
+                     R"({"x":)" + std::to_string(item.x + std::min(item.w / 2, 40.0f)) + R"(,"y":)" +
+                         std::to_string(item.y + item.h / 2) + "}");
+}
+
+// Opens a drop-down and picks its entry `index`; true once the closed
+// drop-down shows that entry. A press the toolkit missed (a loaded machine
+// can drop one between frames) is tried again, at most three times.
+bool panel_pick(mcp::ControlClient& client, std::string_view combo, std::string_view entry_prefix, int index) {
+  const std::string entry = std::string(entry_prefix) + std::to_string(index);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<PanelItem> box = panel_find(panel_items_with(client, combo), combo);
+    if (!box) return false;
+    panel_click(client, *box);
+    // A drop-down is placed on its first frames: its entry is clicked once it stays put.
+    std::optional<PanelItem> pick = panel_find(panel_items_with(client, entry), entry);
+    for (int i = 0; i < 20 && pick; ++i) {
+      const std::optional<PanelItem> again = panel_find(panel_items_with(client, entry), entry);
+      if (again && again->x == pick->x && again->y == pick->y) break;
+      pick = again;
+    }
+    if (!pick) continue;
+    panel_click(client, *pick);
+    const std::optional<PanelItem> after = panel_find(panel_items_with(client, combo), combo);
+    if (after && after->label == pick->label) return true;
+  }
+  return false;
+}
+
+JsonValue panel_last_journal(mcp::ControlClient& client) {
+  const JsonValue j = test::control_call(client, "engine.journal");
+  return j.items().empty() ? JsonValue() : j.items().back();
+}
+
+std::string panel_text(const JsonValue& v, std::string_view key) {
+  const JsonValue* t = v.is_object() ? v.find(key) : nullptr;
+  return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(v);
+}
+
+TEST(ProgramPrintPanel, CopiesSidesAndColourForTheJobAndTheSheetsSetupByItsCommands) {
+  test::ScratchDir dir("program-print-panel");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  test::inspect_when_drawn(client);
+  test::control_call(client, "engine.execute", R"({"command":"cell.set","params":{"cell":"A1","input":"Quarterly plan"}})");
+  test::control_call(client, "engine.execute", R"({"command":"ui.backstage","params":{"page":"print"}})");
+  std::vector<PanelItem> items = panel_items_with(client, "combo:printScaling");
+  for (const char* id : {"combo:printer", "button:refreshPrinters", "drag:copies", "combo:duplex", "check:grayscale",
+                         "combo:printScope", "check:fitToPage", "combo:printOrientation", "combo:printPaper",
+                         "combo:printMargins", "combo:printScaling", "preview:page"})
+    EXPECT_TRUE(panel_find(items, id).has_value()) << id;
+  EXPECT_EQ(panel_find(items, "combo:printOrientation")->label, "Portrait Orientation");
+  EXPECT_EQ(panel_find(items, "combo:printPaper")->label, "Letter");
+  EXPECT_EQ(panel_find(items, "combo:printMargins")->label, "Normal Margins");
+  EXPECT_EQ(panel_find(items, "combo:printScaling")->label, "No Scaling");
+  const std::optional<PanelItem> portrait = panel_find(items, "preview:page");
+  ASSERT_TRUE(portrait.has_value());
+  EXPECT_GT(portrait->h, portrait->w);
+
+  // The job's own choices: the panel keeps them for the next print.
+  panel_click(client, *panel_find(items, "check:grayscale"));
+  ASSERT_TRUE(panel_pick(client, "combo:duplex", "entry:duplex:", 2));
+  JsonValue settings = test::control_call(client, "engine.execute", R"({"command":"ui.printSettings","params":{}})");
+  const JsonValue* result = settings.find("result") != nullptr ? settings.find("result") : &settings;
+  EXPECT_TRUE(result->find("grayscale") != nullptr && result->find("grayscale")->as_bool()) << core::json::to_string(*result);
+  EXPECT_EQ(panel_text(*result, "duplex"), "longEdge");
+  EXPECT_EQ(panel_find(panel_items_with(client), "combo:duplex")->label, "Two-sided: long edge");
+
+  // The sheet's setup: each choice is its command, and the preview follows.
+  ASSERT_TRUE(panel_pick(client, "combo:printOrientation", "entry:printOrientation:", 1));
+  JsonValue last = panel_last_journal(client);
+  EXPECT_EQ(panel_text(last, "command"), "pageLayout.orientation") << core::json::to_string(last);
+  items = panel_items_with(client, "preview:page");
+  EXPECT_EQ(panel_find(items, "combo:printOrientation")->label, "Landscape Orientation");
+  const std::optional<PanelItem> landscape = panel_find(items, "preview:page");
+  ASSERT_TRUE(landscape.has_value());
+  EXPECT_GT(landscape->w, landscape->h);
+  ASSERT_TRUE(panel_pick(client, "combo:printMargins", "entry:printMargins:", 2));
+  EXPECT_EQ(panel_text(panel_last_journal(client), "command"), "pageLayout.margins");
+  ASSERT_TRUE(panel_pick(client, "combo:printScaling", "entry:printScaling:", 1));
+  EXPECT_EQ(panel_text(panel_last_journal(client), "command"), "pageLayout.scaleToFit");
+  ASSERT_TRUE(panel_pick(client, "combo:printPaper", "entry:printPaper:", 2));
+  EXPECT_EQ(panel_text(panel_last_journal(client), "command"), "pageLayout.size");
+  items = panel_items_with(client, "combo:printScaling");
+  EXPECT_EQ(panel_find(items, "combo:printMargins")->label, "Narrow Margins");
+  EXPECT_EQ(panel_find(items, "combo:printScaling")->label, "Fit All Columns on One Page");
+  EXPECT_EQ(panel_find(items, "combo:printPaper")->label, "A4");
+  const JsonValue setup = test::control_call(client, "engine.execute", R"({"command":"pageLayout.pageSetup","params":{}})");
+  const JsonValue* s = setup.find("result") != nullptr ? setup.find("result") : &setup;
+  EXPECT_EQ(panel_text(*s, "orientation"), "Landscape") << core::json::to_string(*s);
+  EXPECT_EQ(panel_text(*s, "paper"), "A4");
+  const std::filesystem::path shot = std::filesystem::path(YXO_BINARY_DIR) / "gui-file-view-print-panel.png";
+  test::control_call(client, "ui.screenshot", R"({"path":")" + shot.string() + R"("})");
+
+  test::control_call(client, "app.quit");
+  EXPECT_EQ(started.program->wait_exit(10000), std::optional<int>(0)) << started.program->log();
+}
+
+}  // namespace
+}  // namespace tabloom::gui
