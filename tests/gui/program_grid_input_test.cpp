@@ -517,5 +517,63 @@ TEST_F(ProgramGridInput, FingersPanThePinchZoomsOnceAndATapSelects) {
   EXPECT_EQ(gi_selection(c), "E9");
 }
 
+TEST_F(ProgramGridInput, HeadersPointIntoAFormulaAndTheStatusBarCountsADragBeforeItsRelease) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "range.setValues", R"({"range":"B2:B4","values":[[1],[2],[4]]})");
+  gi_command(c, "selection.set", R"({"cell":"A1"})");
+  const test::CellBox b2 = gi_box(c, "B2"), b4 = gi_box(c, "B4");
+  gi_settled(c);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double before = gi_engine_commands(gi_settled(c));
+  gi_ask(c, "ui.drag", "{" + gi_point(b2.x + 10, b2.y + b2.h / 2) + R"(,"toX":)" + std::to_string(b4.x + 10) + R"(,"toY":)" +
+                           std::to_string(b4.y + b4.h / 2) + R"(,"steps":4,"hold":true})");
+  JsonValue r = gi_settled(c);
+  std::vector<std::string> shown;
+  for (const JsonValue& s : r.find("bottom")->find("statusBar")->find("stats")->items()) shown.push_back(s.find("text")->as_string());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Average: 2.3333333333", "Count: 3", "Sum: 7"}));
+  EXPECT_EQ(gi_engine_commands(r), before);
+  (void)gi_shot(c, "grid-input-drag-status.png");
+  gi_ask(c, "ui.release", "{" + gi_point(b4.x + 10, b4.y + b4.h / 2) + "}");
+  EXPECT_EQ(gi_selection(c), "B2:B4");
+  // A formula waiting for a reference: a column header, then a drag across to D.
+  gi_command(c, "selection.set", R"({"cell":"F2"})");
+  gi_ask(c, "ui.text", R"({"text":"=SUM("})");
+  gi_settled(c);
+  const test::CellBox b1 = gi_box(c, "B1"), d1 = gi_box(c, "D1"), a3 = gi_box(c, "A3"), a5 = gi_box(c, "A5");
+  gi_ask(c, "ui.drag", "{" + gi_point(b1.x + 10, b1.y - 8) + R"(,"toX":)" + std::to_string(d1.x + 10) + R"(,"toY":)" +
+                           std::to_string(d1.y - 8) + R"(,"steps":4})");
+  r = gi_settled(c);
+  ASSERT_TRUE(r.find("editor")->is_object()) << core::json::to_string(r.find("editor") ? *r.find("editor") : JsonValue());
+  EXPECT_EQ(r.find("editor")->find("text")->as_string(), "=SUM(B:D");
+  (void)gi_shot(c, "grid-input-header-pointing.png");
+  gi_click(c, a3.x - 10, a3.y + 5);
+  gi_click(c, a5.x - 10, a5.y + 5, R"(,"shift":true)");
+  r = gi_settled(c);
+  EXPECT_EQ(r.find("editor")->find("text")->as_string(), "=SUM(3:5");
+  gi_ask(c, "ui.text", R"j({"text":")"})j");
+  gi_ask(c, "ui.key", R"({"key":"Enter"})");
+  gi_settled(c);
+  const JsonValue f2 = gi_ask(c, "cell.get", R"({"cell":"F2"})");
+  EXPECT_EQ(f2.find("formula")->as_string(), "=SUM(3:5)");
+}
+
+TEST_F(ProgramGridInput, AMirroredSheetsMenuOpensLeftOfThePoint) {
+  mcp::ControlClient& c = client();
+  gi_command(c, "view.rightToLeft", R"({"on":true})");
+  const test::CellBox d5 = gi_box(c, "D5");
+  const float x = d5.x + d5.w / 2, y = d5.y + d5.h / 2;
+  gi_click(c, x, y, R"(,"button":"right")");
+  const JsonValue r = gi_settled(c);
+  const JsonValue* open = r.find("popup")->find("open");
+  ASSERT_TRUE(open != nullptr && open->is_object()) << core::json::to_string(*r.find("popup"));
+  const JsonValue& frame = *open->find("frame");
+  EXPECT_NEAR(gi_num(frame, "x") + gi_num(frame, "w"), x, 1.0f);
+  EXPECT_GE(gi_num(frame, "x"), 0.0f);
+  const io::testing::DecodedImage shot = gi_shot(c, "grid-input-mirrored-menu.png");
+  // The menu's light fill lies left of the point, the sheet's white right of it.
+  EXPECT_GT(gi_count_near(shot, x - 120, y + 30, 60, 60, 250, 250, 250) + gi_count_near(shot, x - 120, y + 30, 60, 60, 220, 235, 226),
+            3000);
+}
+
 }  // namespace
 }  // namespace tabloom::gui
