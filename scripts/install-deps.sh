@@ -32,6 +32,8 @@ PACKAGES=(
   libfreetype-dev
   libfontconfig-dev
   libharfbuzz-dev
+  # the bidirectional order of Hebrew and Arabic text drawn on screen
+  libfribidi-dev
   libgl-dev
   xvfb
   xauth
@@ -45,6 +47,9 @@ PACKAGES=(
   fonts-nanum
   # the Thai, Hebrew and Arabic letters merged into the interface font
   fonts-noto-core
+  # Chinese, Japanese and Korean cell text in any interface language: one
+  # small face with the ideographs, kana and Hangul
+  fonts-wqy-microhei
   # a face with the widths of the workbooks' default font, which fontconfig
   # substitutes for it, so that cells lay out as their authors saw them
   fonts-crosextra-carlito

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/unicode.h"
+#include "gui/chrome/fonts/internal/font_candidates.h"
 #include "gui/editor/internal/text_box_edit.h"
 #include "gui/internal/app.h"
 #include "gui/internal/control_methods.h"
@@ -11,6 +12,7 @@
 #include "gui/internal/params.h"
 #include "gui/internal/ui_helpers.h"
 #include "gui/page_layout/internal/header_editor.h"
+#include "platform/files.h"
 #include "gui/views/handoffs/handoffs.h"
 #include "gui/views/internal/view_registry.h"
 
@@ -59,6 +61,26 @@ core::Result<JsonValue> set_percent(const JsonValue& params, std::string_view de
 JsonValue text_list(const std::vector<std::string>& texts) {
   JsonValue list = JsonValue::array();
   for (const std::string& t : texts) list.push_back(t);
+  return list;
+}
+
+// The script fallback families in loading order, each with the file it
+// loads (null when none is installed or an earlier script's file covers it).
+JsonValue script_fonts_json(const GuiApp& app) {
+  JsonValue list = JsonValue::array();
+  for (const LoadedFallback& f :
+       loaded_script_fallbacks(app.ui_state.language == "ja", process_font_environment(),
+                               [](const std::string& path) { return platform::path_exists(path); })) {
+    JsonValue entry = JsonValue::object();
+    entry.set("family", std::string(f.family));
+    if (f.file) {
+      entry.set("file", f.file->path);
+      entry.set("face", static_cast<double>(f.file->face));
+    } else {
+      entry.set("file", JsonValue());
+    }
+    list.push_back(std::move(entry));
+  }
   return list;
 }
 
@@ -147,7 +169,11 @@ core::Result<JsonValue> open_dialog_command(GuiApp& app, const JsonValue& params
   return single("dialog", app.dialog ? JsonValue(app.dialog->kind) : JsonValue());
 }
 
-core::Result<JsonValue> fonts(GuiApp&, const JsonValue&) { return font_choices_json(); }
+core::Result<JsonValue> fonts(GuiApp& app, const JsonValue&) {
+  core::Result<JsonValue> r = font_choices_json();
+  if (r.ok()) r.value().set("scripts", script_fonts_json(app));
+  return r;
+}
 
 core::Result<JsonValue> file_view(GuiApp& app, const JsonValue& params) {
   const std::optional<std::string> given = text_param(params, "page");
@@ -253,7 +279,7 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
      "{percent: 50\u2013300 | \"default\"} (independent of workbook/interface zoom; clamped)", true,
      grid_scale},
     {"ui.dialog", "Open Dialog", "", true, open_dialog_command},
-    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning}", true, fonts},
+    {"ui.fonts", "Fonts", "\u2192 {families, installed, scanning, scripts: [{family, file, face}]}", true, fonts},
     {"ui.backstage", "File (Backstage view)", "{page?: home|new|open|info|saveAs|print|export|options|close}",
      true, file_view},
     {"ui.printSettings", "Print Settings",

@@ -92,5 +92,38 @@ TEST(FontCandidates, ScriptFallbacksTakeTheFirstInstalledFile) {
   EXPECT_FALSE(first_installed_candidate("ui", {}, [](const std::string&) { return true; }));
 }
 
+TEST(FontCandidates, AFileLoadedForOneScriptStopsTheLaterScriptsThatListIt) {
+  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  const std::string microhei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  const std::string hebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
+  auto present = [](std::vector<std::string> files) {
+    return [files](const std::string& p) { return std::find(files.begin(), files.end(), p) != files.end(); };
+  };
+  auto file_of = [](const std::vector<LoadedFallback>& loaded, std::string_view family) -> std::optional<FontCandidate> {
+    for (const LoadedFallback& f : loaded) {
+      if (f.family == family) return f.file;
+    }
+    ADD_FAILURE() << family << " is not loaded at all";
+    return std::nullopt;
+  };
+  // The shared collection: Chinese takes it (face 2) when the interface is
+  // not Japanese, and Japanese and Korean, which list it too, load nothing.
+  const std::vector<LoadedFallback> zh_first = loaded_script_fallbacks(false, {}, present({collection, hebrew}));
+  ASSERT_EQ(zh_first.size(), script_fallback_families(false).size());
+  EXPECT_EQ(zh_first[0].family, "sys-cjk-han-zh");
+  EXPECT_EQ(file_of(zh_first, "sys-cjk-han-zh"), (FontCandidate{collection, 2}));
+  EXPECT_FALSE(file_of(zh_first, "sys-cjk-han-ja"));
+  EXPECT_FALSE(file_of(zh_first, "sys-cjk-hangul"));
+  EXPECT_EQ(file_of(zh_first, "sys-hebrew"), (FontCandidate{hebrew, 0}));
+  EXPECT_FALSE(file_of(zh_first, "sys-thai"));
+  // A Japanese interface takes face 0 of it first.
+  const std::vector<LoadedFallback> ja_first = loaded_script_fallbacks(true, {}, present({collection}));
+  EXPECT_EQ(file_of(ja_first, "sys-cjk-han-ja"), (FontCandidate{collection, 0}));
+  EXPECT_FALSE(file_of(ja_first, "sys-cjk-han-zh"));
+  // The small Chinese face, listed after Noto, is taken when it alone is there.
+  const std::vector<LoadedFallback> small = loaded_script_fallbacks(false, {}, present({microhei}));
+  EXPECT_EQ(file_of(small, "sys-cjk-han-zh"), (FontCandidate{microhei, 0}));
+}
+
 }  // namespace
 }  // namespace tabloom::gui

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -341,6 +343,104 @@ TEST(ProgramFileView, ThaiHebrewAndArabicCellsShowGlyphsNotReplacementMarks) {
     }
     EXPECT_GT(differing, std::min(word_ink, marks_ink) / 3) << "the word looks like replacement marks";
   }
+}
+
+// The dark pixels of a box as offsets from the leftmost one: the picture of
+// a text wherever in the box it stands.
+std::set<std::pair<int, int>> fv_ink_shape(const FvImage& image, const test::CellBox& box) {
+  std::vector<std::pair<int, int>> dark;
+  for (int y = 2; y < static_cast<int>(box.h) - 2; ++y) {
+    for (int x = 2; x < static_cast<int>(box.w) - 2; ++x) {
+      const auto p = image.pixel(static_cast<std::uint32_t>(box.x + x), static_cast<std::uint32_t>(box.y + y));
+      if (p[0] + p[1] + p[2] < 400) dark.emplace_back(x, y);
+    }
+  }
+  int left = 1 << 20;
+  for (const auto& d : dark) left = std::min(left, d.first);
+  std::set<std::pair<int, int>> out;
+  for (const auto& [x, y] : dark) out.emplace(x - left, y);
+  return out;
+}
+
+std::size_t fv_shape_difference(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b) {
+  std::size_t n = 0;
+  for (const auto& p : a) n += b.contains(p) ? 0 : 1;
+  for (const auto& p : b) n += a.contains(p) ? 0 : 1;
+  return n;
+}
+
+TEST(ProgramScriptText, HebrewRunsRightToLeftArabicJoinsAndEastAsianTextFindsItsFont) {
+  test::ScratchDir dir("program-script-order");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  const std::string lro = "\xE2\x80\xAD", pdf = "\xE2\x80\xAC", zwnj = "\xE2\x80\x8C";
+  const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // as written
+  const std::string reversed = "\xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9";        // its letters the other way round
+  const std::string salam = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";
+  const std::string letters = "\xD8\xB3" + zwnj + "\xD9\x84" + zwnj + "\xD8\xA7" + zwnj + "\xD9\x85";
+  const struct {
+    const char* cell;
+    std::string text;
+  } cells[] = {
+      {"A1", shalom},
+      {"A2", lro + reversed + pdf},  // forced left to right: what the word must look like
+      {"A3", lro + shalom + pdf},    // forced left to right as written: the wrong order
+      {"A4", salam},
+      {"A5", letters},  // non-joiners between the letters: their isolated forms
+      {"A6", "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},            // Japanese
+      {"A7", "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94"},            // Korean
+      {"A8", "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C"},                          // Chinese
+      {"C6", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"C7", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"C8", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cells) {
+    JsonValue a = JsonValue::object();
+    a.set("cell", std::string(c.cell));
+    a.set("value", c.text);
+    fv_call(client, "cell.set", core::json::to_string(a));
+  }
+  fv_call(client, "selection.set", R"({"range":"A4"})");
+  // The East Asian glyphs are merged once a frame has asked for them.
+  for (int i = 0; i < 4; ++i) (void)test::inspect_when_drawn(client);
+  const FvImage shot = fv_screenshot(client, "gui-script-order.png");
+  std::map<std::string, test::CellBox> box;
+  for (const auto& c : cells) {
+    const std::optional<test::CellBox> b = test::cell_box(client, c.cell);
+    ASSERT_TRUE(b && b->visible) << c.cell;
+    box[c.cell] = *b;
+  }
+  const auto a1 = fv_ink_shape(shot, box["A1"]), a2 = fv_ink_shape(shot, box["A2"]), a3 = fv_ink_shape(shot, box["A3"]);
+  ASSERT_GT(a1.size(), 20u);
+  // The Hebrew word is drawn right to left: as its reversed letters forced
+  // left to right, not as its own letters forced so.
+  EXPECT_LE(fv_shape_difference(a1, a2), a1.size() / 20) << "Hebrew is not drawn right to left";
+  EXPECT_GT(fv_shape_difference(a1, a3), a1.size() / 3);
+  // The Arabic word joins: its picture is not that of its isolated letters.
+  const auto a4 = fv_ink_shape(shot, box["A4"]), a5 = fv_ink_shape(shot, box["A5"]);
+  ASSERT_GT(a4.size(), 20u);
+  ASSERT_GT(a5.size(), 20u);
+  EXPECT_GT(fv_shape_difference(a4, a5), std::min(a4.size(), a5.size()) / 3) << "Arabic is drawn in isolated forms";
+  // Japanese, Korean and Chinese draw glyphs, not replacement marks.
+  for (const char* row : {"6", "7", "8"}) {
+    SCOPED_TRACE(row);
+    const auto word = fv_ink_shape(shot, box[std::string("A") + row]);
+    const auto marks = fv_ink_shape(shot, box[std::string("C") + row]);
+    EXPECT_GT(word.size(), 20u);
+    EXPECT_GT(fv_shape_difference(word, marks), std::min(word.size(), marks.size()) / 3);
+  }
+  // The families per script: one Chinese, Japanese or Korean family has a file.
+  const JsonValue fonts = fv_call(client, "command", R"({"command":"ui.fonts"})");
+  const JsonValue* scripts = fonts.find("scripts");
+  ASSERT_TRUE(scripts != nullptr && scripts->is_array());
+  bool east_asian = false;
+  for (const JsonValue& s : scripts->items()) {
+    if (s.find("family")->as_string().starts_with("sys-cjk-") && !s.find("file")->is_null()) east_asian = true;
+  }
+  EXPECT_TRUE(east_asian) << core::json::to_string(*scripts);
 }
 
 // The height of the near-black strokes (text and caret, not the green frame) in a box.

@@ -323,10 +323,11 @@ TEST_F(DrawnProgram, EuroGreekCyrillicAndPunctuationAreDrawn) {
   EXPECT_GT(inks.first, 10);
 }
 
-// Japanese text drawn with the interface font: missing glyphs (the
-// replacement character) in the English interface, the Japanese glyphs once
-// the interface is Japanese, and missing glyphs again back in English. B1
-// holds as many replacement characters as A1 has characters.
+// Japanese text drawn in any interface: in English its glyphs come from
+// the script fallback fonts once a frame has asked for them, in Japanese
+// from the interface font built for the language, and again in English;
+// never the missing glyphs B1 shows (as many replacement characters as A1
+// has characters).
 TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   if (!first_east_asian_font("ja", [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; })) {
     GTEST_SKIP() << "no Japanese font is installed";
@@ -336,16 +337,16 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   call(client, "ui.key", R"({"key":"Tab"})");
   call(client, "ui.text", "{\"text\":\"\ufffd\ufffd\ufffd\"}");  // three replacement characters
   call(client, "ui.key", R"({"key":"Enter"})");
-  const std::pair<int, int> english = row_inks(false);
+  const std::pair<int, int> english = row_inks(true);
   ASSERT_GT(english.second, 10) << log();
-  EXPECT_EQ(english.first, english.second);  // three missing glyphs, drawn as B1's
+  EXPECT_GT(english.first, 10) << log();
+  EXPECT_NE(english.first, english.second) << log();  // glyphs, not B1's missing ones
 
   call(client, "command", R"({"command":"app.language.japanese"})");
   const std::pair<int, int> japanese = row_inks(true);
   // Ink, and not the missing glyphs' (B1 and A1 before).
   EXPECT_GT(japanese.first, 10) << log();
   EXPECT_NE(japanese.first, japanese.second) << log();
-  EXPECT_NE(japanese.first, english.first) << log();
   EXPECT_EQ(japanese.second, english.second);  // B1 unchanged
   EXPECT_NE(log().find("interface fonts built for Japanese"), std::string::npos);
   const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / "gui-program-japanese.png";
@@ -366,17 +367,16 @@ TEST_F(DrawnProgram, JapaneseInterfaceDrawsJapaneseGlyphs) {
   EXPECT_NE(family.first, family.second) << log();
 
   call(client, "command", R"({"command":"app.language.english"})");
-  const std::pair<int, int> back = row_inks(false);
-  EXPECT_EQ(back.first, back.second);
+  const std::pair<int, int> back = row_inks(true);
+  EXPECT_NE(back.first, back.second);
   EXPECT_EQ(back.second, english.second);
 }
 
 // Chinese and Korean interfaces draw their own translated texts: each row
 // holds one language's translation of "Paste" in A and as many replacement
-// characters in B. In English both rows show missing glyphs; the Chinese
-// interface draws the Chinese row but not the Korean one (the atlas takes
-// only the interface language's glyphs), the Korean interface the Korean
-// row; back in English both are missing again.
+// characters in B. Every interface draws both rows in glyphs: English and
+// the other language's interface take them from the script fallback fonts,
+// the language's own interface from the font built for it.
 TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
   const auto installed = [](const std::string& path) { return ::access(path.c_str(), R_OK) == 0; };
   if (!first_east_asian_font("zh", installed) || !first_east_asian_font("ko", installed)) {
@@ -400,27 +400,26 @@ TEST_F(DrawnProgram, ChineseAndKoreanInterfacesDrawTheirGlyphs) {
     const std::string n = std::to_string(row + 1);
     call(client, "cell.set", R"({"cell":"A)" + n + R"(","input":")" + std::string(text) + R"("})");
     call(client, "cell.set", R"({"cell":"B)" + n + R"(","input":")" + missing + R"("})");
-    english.push_back(row_inks(false, row));
+    english.push_back(row_inks(true, row));
     ASSERT_GT(english.back().second, 10) << log();
-    EXPECT_EQ(english.back().first, english.back().second) << code(cases[row].language);
+    EXPECT_NE(english.back().first, english.back().second) << code(cases[row].language);
   }
   for (int row = 0; row < 2; ++row) {
     const std::string code(i18n::code(cases[row].language));
     call(client, "command", R"({"command":"app.language.set","params":{"language":")" + code + R"("}})");
     const std::pair<int, int> drawn = row_inks(true, row);
     EXPECT_GT(drawn.first, 10) << code << log();
-    EXPECT_NE(drawn.first, english[row].first) << code << log();
     EXPECT_EQ(drawn.second, english[row].second) << code;  // B unchanged
     EXPECT_NE(log().find(cases[row].built), std::string::npos) << log();
-    const std::pair<int, int> other = row_inks(false, 1 - row);
-    EXPECT_EQ(other.first, other.second) << code << ": the other language's glyphs are not in the atlas";
+    const std::pair<int, int> other = row_inks(true, 1 - row);
+    EXPECT_NE(other.first, other.second) << code << ": the other language's glyphs are missing";
     const std::filesystem::path keep = std::filesystem::path(YXO_BINARY_DIR) / ("gui-program-" + code + ".png");
     call(client, "ui.screenshot", R"({"path":")" + keep.string() + R"("})");
   }
   call(client, "command", R"({"command":"app.language.english"})");
   for (int row = 0; row < 2; ++row) {
-    const std::pair<int, int> back = row_inks(false, row);
-    EXPECT_EQ(back.first, back.second);
+    const std::pair<int, int> back = row_inks(true, row);
+    EXPECT_NE(back.first, back.second);
     EXPECT_EQ(back.second, english[row].second);
   }
 }

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/toolkit_input.h"
 #include "gui/shell/internal/ui_text.h"
 
@@ -63,12 +64,15 @@ void ImGuiPainter::fill_circle(view::PointF c, float radius, view::Rgba color) {
 
 void ImGuiPainter::draw_text(const view::TextRun& run) {
   if (run.text.empty() || !(run.font.size > 0.0f)) return;
-  ImFont* font = font_for(run.font, run.text);
+  // Hebrew and Arabic draw as the interface font's shaped glyphs (the
+  // font is chosen for them); `text_at` orders and shapes the same way.
+  const std::string visual = needs_visual_order(run.text) ? display_text(run.text) : std::string();
+  ImFont* font = font_for(run.font, visual.empty() ? run.text : std::string_view(visual));
   const float scale = run.font.size / font->FontSize;
   // The toolkit places text by its top-left corner: the baseline less the ascent.
   const ImVec2 top_left(run.origin.x, run.origin.y - font->Ascent * scale);
-  const char* begin = run.text.data();
-  const char* end = begin + run.text.size();
+  const char* begin = visual.empty() ? run.text.data() : visual.data();
+  const char* end = begin + (visual.empty() ? run.text.size() : visual.size());
   // The sheet painters draw what the workbook holds: cell texts, headers'
   // numbers and letters. An interface text reaches them already translated.
   const ui::ShownText shown = ui::as_is(run.text, ui::AsIs::CellContent);
@@ -122,8 +126,10 @@ view::RectF ImGuiPainter::clip() const {
 
 float ImGuiTextMeasure::advance(std::string_view text, const view::FontSpec& font) const {
   if (text.empty() || !(font.size > 0.0f)) return 0.0f;
-  ImFont* f = resolve_font(fonts_, font, text);
-  return f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+  const std::string visual = needs_visual_order(text) ? display_text(text) : std::string();
+  const std::string_view shown = visual.empty() ? text : std::string_view(visual);
+  ImFont* f = resolve_font(fonts_, font, shown);
+  return f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, shown.data(), shown.data() + shown.size()).x;
 }
 
 view::FontMetrics ImGuiTextMeasure::metrics(const view::FontSpec& font) const {

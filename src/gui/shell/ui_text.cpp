@@ -5,13 +5,32 @@
 #include <imgui.h>
 
 #include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/shaped_text.h"
 
 namespace tabloom::gui::ui {
 
 namespace {
 
-const char* begin_of(const ShownText& text) { return text.shown().data(); }
-const char* end_of(const ShownText& text) { return text.shown().data() + text.shown().size(); }
+// The text in the order and glyphs the screen shows (Hebrew and Arabic
+// runs reordered and shaped); most texts come back as they are, uncopied.
+class Visual {
+ public:
+  explicit Visual(std::string_view text) : view_(text) {
+    note_wanted_glyphs(text);
+    if (needs_visual_order(text)) {
+      copy_ = display_text(text);
+      view_ = copy_;
+    }
+  }
+  const char* begin() const { return view_.data(); }
+  const char* end() const { return view_.data() + view_.size(); }
+  std::string_view view() const { return view_; }
+
+ private:
+  std::string copy_;
+  std::string_view view_;
+};
 
 // A pressable item of an open dialog, where the control channel can find it.
 void note_control(const ShownText& text) {
@@ -25,27 +44,33 @@ void note_control(const ShownText& text) {
 }  // namespace
 
 std::string widget_label(const ShownText& text, std::string_view id) {
-  std::string label(text.shown());
+  std::string label(Visual(text.shown()).view());
   label += "###";
   label += id.empty() ? (text.key().empty() ? text.shown() : text.key()) : id;
   return label;
 }
 
 void text_at(ImDrawList* list, float x, float y, std::uint32_t colour, const ShownText& text) {
-  list->AddText(ImVec2(x, y), colour, begin_of(text), end_of(text));
+  const Visual v(text.shown());
+  list->AddText(ImVec2(x, y), colour, v.begin(), v.end());
   i18n::note_drawn(text);
 }
 
 void text_at(ImDrawList* list, ImFont* font, float size, float x, float y, std::uint32_t colour,
              const ShownText& text) {
-  list->AddText(font, size, ImVec2(x, y), colour, begin_of(text), end_of(text));
+  const Visual v(text.shown());
+  list->AddText(font, size, ImVec2(x, y), colour, v.begin(), v.end());
   i18n::note_drawn(text);
 }
 
-float text_width(const ShownText& text) { return ImGui::CalcTextSize(begin_of(text), end_of(text)).x; }
+float text_width(const ShownText& text) {
+  const Visual v(text.shown());
+  return ImGui::CalcTextSize(v.begin(), v.end()).x;
+}
 
 void label(const ShownText& text) {
-  ImGui::TextUnformatted(begin_of(text), end_of(text));
+  const Visual v(text.shown());
+  ImGui::TextUnformatted(v.begin(), v.end());
   i18n::note_drawn(text);
 }
 
@@ -121,7 +146,7 @@ bool collapsing_header(const ShownText& text, std::string_view id) {
 
 bool begin_combo(std::string_view id, const ShownText& preview) {
   const std::string hidden = "##" + std::string(id);
-  const std::string shown(preview.shown());
+  const std::string shown(Visual(preview.shown()).view());
   i18n::note_drawn(preview);
   return ImGui::BeginCombo(hidden.c_str(), shown.c_str());
 }
@@ -131,7 +156,8 @@ void item_tooltip(const ShownText& text) {
 }
 
 void tooltip(const ShownText& text) {
-  ImGui::SetTooltip("%.*s", static_cast<int>(text.shown().size()), text.shown().data());
+  const Visual v(text.shown());
+  ImGui::SetTooltip("%.*s", static_cast<int>(v.view().size()), v.begin());
   i18n::note_drawn(text);
 }
 

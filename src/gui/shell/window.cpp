@@ -517,7 +517,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     }
     feed_toolkit(events, modifiers_of(SDL_GetModState()));
     app.handle_input(events_for_app(events, toolkit_keys));
-    if (app.window.fonts) {
+    // Texts drawn last frame asked for East Asian characters the atlas
+    // lacked: it is built again with them.
+    const std::optional<FontBuild> glyph_build = app.window.fonts ? std::nullopt : font_build_for_wanted_glyphs();
+    if (app.window.fonts || glyph_build) {
       // The frame asked for the interface fonts of another language or the
       // workbook's families: the atlas is built again before it draws. The
       // renderer makes its first texture itself at its first frame.
@@ -527,7 +530,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
         else
           ImGui_ImplOpenGL2_DestroyFontsTexture();
       }
-      rebuild_toolkit_fonts(*app.window.fonts);
+      rebuild_toolkit_fonts(app.window.fonts ? *app.window.fonts : *glyph_build);
       if (renderer_ready) {
         if (w.modern)
           ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -606,6 +609,7 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
       SDL_SetTextInputRect(&at);
     }
     if (app.window.close) break;
+    if (font_build_for_wanted_glyphs()) app.window.repaint = true;
     wants_frame = app.window.repaint || !capture_serials.empty() || !captured.empty() ||
                   !app.injected_input.empty() || toolkit_release_pending();
     soon = app.window.repaint_soon;

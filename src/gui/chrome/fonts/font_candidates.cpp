@@ -1,6 +1,7 @@
 // The candidate table's lines turned into paths for this environment.
 #include "gui/chrome/fonts/internal/font_candidates.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "gui/chrome/fonts/internal/font_candidate_table.h"
@@ -121,6 +122,24 @@ std::optional<FontCandidate> first_installed_candidate(std::string_view family, 
     if (exists(c.path)) return std::move(c);
   }
   return std::nullopt;
+}
+
+std::vector<LoadedFallback> loaded_script_fallbacks(bool japanese_interface, const FontEnvironment& env,
+                                                    const std::function<bool(const std::string&)>& exists) {
+  std::vector<LoadedFallback> out;
+  std::vector<std::string> loaded;
+  for (std::string_view family : script_fallback_families(japanese_interface)) {
+    LoadedFallback entry{family, std::nullopt};
+    for (FontCandidate& c : script_fallback_candidates(family, env)) {
+      if (std::find(loaded.begin(), loaded.end(), c.path) != loaded.end()) break;
+      if (!exists(c.path)) continue;
+      loaded.push_back(c.path);
+      entry.file = std::move(c);
+      break;
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 }  // namespace tabloom::gui

@@ -17,6 +17,7 @@
 #include "gui/internal/app.h"
 #include "gui/internal/completion.h"
 #include "gui/shell/internal/fonts.h"
+#include "gui/shell/internal/shaped_text.h"
 #include "gui/shell/internal/ui_text.h"
 
 namespace tabloom::gui {
@@ -48,13 +49,58 @@ struct RunPlace {
   std::vector<std::pair<float, float>>* carets = nullptr;  // the caret before each character, when asked
 };
 
+// Where a run of Hebrew or Arabic words that starts at `pos` ends: its
+// letters, the joiners and marks among them, and the spaces between words.
+std::size_t shaped_words_end(std::string_view run, std::size_t pos) {
+  std::size_t end = pos;
+  for (std::size_t at = pos; at < run.size();) {
+    std::size_t next = at;
+    const char32_t c = core::decode_utf8(run, next);
+    if (shaping_script_of(c) || c == 0x200C || c == 0x200D) {
+      end = next;
+    } else if (c != ' ') {
+      break;
+    }
+    at = next;
+  }
+  return end;
+}
+
+float shown_width(std::string_view logical) { return text_width(display_text(logical)); }
+
 ImVec2 draw_run(ImDrawList* dl, ImVec2 pen, float left, float right, float line_h, const RunPlace& place,
                 ImU32 colour, bool underline, bool wrap) {
   const std::string_view run = place.run;
   std::size_t pos = 0;
   while (pos < run.size()) {
     std::size_t next = pos;
-    core::decode_utf8(run, next);
+    const char32_t first = core::decode_utf8(run, next);
+    if (shaping_script_of(first)) {
+      // Hebrew and Arabic words are drawn whole, right to left and joined;
+      // the caret before each of their characters stands at that
+      // character's right edge.
+      const std::size_t end = shaped_words_end(run, pos);
+      const std::string_view words = run.substr(pos, end - pos);
+      const float w = shown_width(words);
+      if (wrap && pen.x + w > right && pen.x > left) pen = ImVec2(left, pen.y + line_h);
+      for (std::size_t at = 0; at < words.size();) {
+        std::size_t after = at;
+        core::decode_utf8(words, after);
+        const float x_before = pen.x + w - shown_width(words.substr(0, at));
+        const float x_after = pen.x + w - shown_width(words.substr(0, after));
+        if (place.carets != nullptr) place.carets->emplace_back(x_before, pen.y);
+        const std::size_t byte = place.base + pos + at;
+        if (byte >= place.selected.first && byte < place.selected.second) {
+          dl->AddRectFilled(ImVec2(x_after, pen.y), ImVec2(x_before, pen.y + line_h), IM_COL32(173, 214, 255, 255));
+        }
+        at = after;
+      }
+      ui::text_at(dl, pen.x, pen.y, colour, ui::as_is(words, ui::AsIs::CellContent));
+      if (underline) dl->AddLine(ImVec2(pen.x, pen.y + line_h - 1), ImVec2(pen.x + w, pen.y + line_h - 1), colour, 1.0f);
+      pen.x += w;
+      pos = end;
+      continue;
+    }
     const std::string_view ch = run.substr(pos, next - pos);
     if (ch == "\n") {
       if (place.carets != nullptr) place.carets->emplace_back(pen.x, pen.y);
@@ -103,7 +149,7 @@ void draw_formula_editor(GuiApp& app, ImDrawList* dl, const Rect& area, bool in_
   float left = area.x + 4;
   const float right = area.x + area.w - 4;
   if (!multi_line && align != EditorAlign::Left) {
-    const float w = text_width(shown);
+    const float w = shown_width(shown);
     left = align == EditorAlign::Right ? right - w : area.x + (area.w - w) / 2;
     if (left < area.x + 4) left = area.x + 4;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> east_asian_glyph_ranges(std
 // installed font for it. The
 // caller recreates the renderer's font texture.
 void rebuild_toolkit_fonts(const FontBuild& build);
+// Notes the Chinese, Japanese and Korean characters of a text being drawn
+// that the interface font lacks; the next build takes them from the
+// script fallback fonts.
+void note_wanted_glyphs(std::string_view text);
+// The last build again when texts have asked for characters it lacks.
+std::optional<FontBuild> font_build_for_wanted_glyphs();
 // The interface font: DejaVu Sans when the system has it, else the toolkit's
 // own; its size in pixels.
 float load_interface_fonts();
@@ -39,6 +46,9 @@ float load_interface_fonts();
 void load_interface_families();
 // The font of a named interface family, none when no file of it loaded.
 ImFont* interface_family_font(std::string_view family);
+// Whether every character of the text has a glyph in the font the named
+// family draws with (the interface font when the family has none).
+bool family_draws_text(std::string_view family, std::string_view text);
 // The loaded font of a cell style, none (the interface font) otherwise.
 ImFont* cell_font(std::string_view name, bool bold, bool italic);
 // The same for drawing `text`, none also when the family lacks one of its

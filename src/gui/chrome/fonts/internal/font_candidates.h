@@ -55,4 +55,15 @@ std::span<const ScriptGlyphs> interface_script_fallbacks();
 std::optional<FontCandidate> first_installed_candidate(std::string_view family, const FontEnvironment& env,
                                                        const std::function<bool(const std::string&)>& exists);
 
+// The script fallbacks as the fonts load them: each family in loading
+// order with the first of its candidates that `exists`, or none when no
+// candidate is there, or when the family reaches a file an earlier family
+// loaded (that file covers its script already).
+struct LoadedFallback {
+  std::string_view family;
+  std::optional<FontCandidate> file;
+};
+std::vector<LoadedFallback> loaded_script_fallbacks(bool japanese_interface, const FontEnvironment& env,
+                                                    const std::function<bool(const std::string&)>& exists);
+
 }  // namespace tabloom::gui

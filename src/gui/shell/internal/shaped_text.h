@@ -1,0 +1,83 @@
+// Hebrew and Arabic text as the screen shows it: each line put in visual
+// order by the bidirectional algorithm, and each Hebrew or Arabic run
+// shaped over its script's font (Arabic letters joined, marks placed,
+// mirrored brackets). The toolkit draws by character, so a shaped glyph
+// reaches it as a private-use character that the atlas maps to the glyph's
+// picture (`shaped_glyph_character`). Toolkit-free; included only by the
+// shell's sources.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabloom::gui {
+
+// The scripts shaped over a font of their own.
+enum class ShapingScript : std::uint8_t { Hebrew, Arabic };
+inline constexpr std::size_t kShapingScripts = 2;
+
+// One glyph of a shaped run, in visual order (left to right): the font's
+// glyph id, its advance in font units, and the byte offset in the run's
+// text of the character it came from.
+struct ShapedGlyph {
+  std::uint32_t glyph = 0;
+  std::int32_t advance = 0;
+  std::uint32_t cluster = 0;
+};
+
+// Shapes one run of a single direction (logical order in, visual order
+// out) over the face `face` of the font file's bytes; empty when the bytes
+// are not a font.
+std::vector<ShapedGlyph> shape_run(const std::string& font_bytes, unsigned face, std::string_view text, bool rtl);
+
+// A piece of one line in visual order: the bytes [begin, end) of the
+// logical line it shows, whether it runs right to left, and the script
+// whose font shapes it (none for the other characters).
+struct VisualPiece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool rtl = false;
+  std::optional<ShapingScript> script;
+  bool operator==(const VisualPiece&) const = default;
+};
+// The pieces of one line (no line feed), left to right. The paragraph's
+// direction is that of its first strong character (left to right when it
+// has none). Bidirectional controls (marks, embeddings, isolates) are
+// left out of the pieces.
+std::vector<VisualPiece> visual_pieces(std::string_view line);
+
+// The script whose font shapes the character, none for the others.
+std::optional<ShapingScript> shaping_script_of(char32_t c);
+
+// Whether the text holds a character that changes how it is shown: a
+// Hebrew or Arabic letter, a right-to-left mark or a bidirectional control.
+bool needs_visual_order(std::string_view text);
+
+// The fonts the screen shapes with: registered by the atlas build with
+// the first private-use character of their glyphs, which the atlas maps
+// to glyph pictures (glyph id g draws as `first + g`).
+struct ShapingFont {
+  std::shared_ptr<const std::string> bytes;
+  unsigned face = 0;
+  char32_t first = 0;
+  std::uint32_t glyphs = 0;  // how many glyph ids the atlas holds
+};
+void set_shaping_font(ShapingScript script, ShapingFont font);
+void clear_shaping_fonts();
+// The character the atlas draws a shaped glyph of the script as; 0 when
+// the script has no font or the glyph is beyond those held.
+char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph);
+
+// The text as the toolkit is to draw it: each line in visual order, the
+// Hebrew and Arabic runs as their shaped glyphs' characters (a script
+// without a font keeps its characters, in visual order), right-to-left
+// runs of other characters mirrored, the bidirectional controls dropped.
+// A text that `needs_visual_order` denies comes back unchanged.
+std::string display_text(std::string_view logical);
+
+}  // namespace tabloom::gui
