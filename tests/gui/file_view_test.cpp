@@ -56,6 +56,58 @@ TEST(FileViewPages, KeysAreExactAndAnOpenViewKeepsItsState) {
   EXPECT_FALSE(test::reply_ok(refused));
 }
 
+TEST(FileViewKeys, FocusMovesThroughTheColumnAndThePageAndEnterActivates) {
+  FileViewState s;
+  for (const char* id : {"nav:back", "nav:home", "nav:new", "nav:open", "nav:info", "nav:close", "nav:options",
+                         "tile:blank", "field:title", "recent:0", "combo:theme", "recent:1"}) {
+    s.items.push_back(FileViewItem{id, id, Rect{}, std::string_view(id) == "nav:open"});
+  }
+  const struct {
+    std::optional<std::string> from;
+    Key key;
+    bool shift;
+    std::optional<std::string> to;
+  } cases[] = {
+      {std::nullopt, Key::Tab, false, "nav:back"},         // Tab starts at the first item
+      {std::nullopt, Key::Tab, true, "recent:1"},          // Shift+Tab at the last
+      {std::nullopt, Key::ArrowDown, false, "nav:open"},   // an arrow starts at the current page's entry
+      {"nav:options", Key::Tab, false, "tile:blank"},      // from the column into the page
+      {"tile:blank", Key::Tab, false, "recent:0"},         // text fields and lists are passed over
+      {"recent:1", Key::Tab, false, "nav:back"},           // round again
+      {"nav:back", Key::Tab, true, "recent:1"},
+      {"nav:info", Key::ArrowDown, false, "nav:close"},    // arrows stay in their group
+      {"nav:options", Key::ArrowDown, false, "nav:options"},
+      {"tile:blank", Key::ArrowUp, false, "tile:blank"},
+      {"recent:0", Key::ArrowDown, false, "recent:1"},
+      {"nav:home", Key::ArrowRight, false, "tile:blank"},  // Right enters the page
+      {"recent:0", Key::ArrowLeft, false, "nav:open"},     // Left returns to the current entry
+      {"nav:home", Key::ArrowLeft, false, "nav:home"},
+      {"gone", Key::ArrowDown, false, "nav:open"},         // an item no longer drawn starts afresh
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from.value_or("none") + " " + std::to_string(static_cast<int>(c.key)));
+    s.focused = c.from;
+    EXPECT_TRUE(file_view_key(s, c.key, c.shift));
+    EXPECT_EQ(s.focused, c.to);
+    EXPECT_FALSE(s.activated);
+  }
+  // Enter and Space activate the focused item; without one they do nothing.
+  s.focused = "tile:blank";
+  EXPECT_TRUE(file_view_key(s, Key::Enter, false));
+  EXPECT_EQ(s.activated, std::optional<std::string>("tile:blank"));
+  s.activated.reset();
+  EXPECT_TRUE(file_view_key(s, Key::Space, false));
+  EXPECT_EQ(s.activated, std::optional<std::string>("tile:blank"));
+  s.activated.reset();
+  s.focused.reset();
+  EXPECT_FALSE(file_view_key(s, Key::Enter, false));
+  EXPECT_FALSE(s.activated);
+  // Other keys are not the File view's.
+  EXPECT_FALSE(file_view_key(s, Key::Delete, false));
+  EXPECT_FALSE(file_view_focusable("property:title"));
+  EXPECT_TRUE(file_view_focusable("switch:autoSave"));
+}
+
 TEST(FileViewRecent, AgesInWords) {
   const struct {
     double age;

@@ -247,6 +247,69 @@ std::array<int, 4> fv_text_box(const FvImage& image, int x0, int y0, int w, int 
   return box[2] < 0 ? std::array<int, 4>{} : box;
 }
 
+// The focused item of the File view once every key sent has been handled.
+std::string fv_focused_after_key(mcp::ControlClient& client, std::string_view key, bool shift = false) {
+  fv_call(client, "ui.key", R"({"key":")" + std::string(key) + R"(","shift":)" + (shift ? "true" : "false") + "}");
+  JsonValue report;
+  for (int i = 0; i < 100; ++i) {
+    report = fv_call(client, "ui.inspect");
+    const JsonValue* pending = report.find("pendingInput");
+    if (pending == nullptr || pending->as_number().as_f64() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  report = fv_call(client, "ui.inspect");  // drawn with the focus it moved to
+  const JsonValue* view = report.find("fileView");
+  const JsonValue* focused = view != nullptr ? view->find("focused") : nullptr;
+  return focused != nullptr && focused->is_string() ? focused->as_string() : std::string();
+}
+
+TEST(ProgramFileView, TheKeyboardMovesTheFocusAndActivatesItems) {
+  test::ScratchDir dir("program-file-view-keys");
+  test::StartedProgram started = test::start_program(dir);
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  fv_call(client, "command", R"({"command":"ui.backstage","params":{"page":"home"}})");
+  (void)fv_report_on(client, std::string("home"));
+  EXPECT_EQ(fv_focused_after_key(client, "Down"), "nav:home");  // the current page's entry first
+  EXPECT_EQ(fv_focused_after_key(client, "Down"), "nav:new");
+  EXPECT_EQ(fv_focused_after_key(client, "Up"), "nav:home");
+  EXPECT_EQ(fv_focused_after_key(client, "Down"), "nav:new");
+  // The ring: the entry's edge in the column's white, where the unfocused
+  // entry below it shows the column's green.
+  const JsonValue report = fv_call(client, "ui.inspect");
+  const FvItem* focused = fv_find(fv_items(report), "nav:new");
+  const FvItem* other = fv_find(fv_items(report), "nav:open");
+  ASSERT_TRUE(focused != nullptr && other != nullptr);
+  const FvImage shot = fv_screenshot(client, "gui-file-view-focus.png");
+  auto shade = [&shot](float x, float y) {
+    const auto p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_GT(shade(focused->x + focused->w - 2, focused->y + focused->h / 2), 3 * 200);
+  EXPECT_LT(shade(other->x + other->w - 2, other->y + other->h / 2), 3 * 150);
+  // Enter goes to the focused entry's page; Right takes the focus into it.
+  fv_call(client, "ui.key", R"({"key":"Enter"})");
+  const JsonValue on_new = fv_report_on(client, std::string("new"));
+  ASSERT_NE(fv_find(fv_items(on_new), "nav:new"), nullptr);
+  const std::string first_tile = fv_focused_after_key(client, "Right");
+  EXPECT_TRUE(first_tile.starts_with("tile:")) << first_tile;
+  (void)fv_screenshot(client, "gui-file-view-focus-tile.png");
+  // Tab goes on through the page's items; Shift+Tab comes back.
+  const std::string second = fv_focused_after_key(client, "Tab");
+  EXPECT_NE(second, first_tile);
+  EXPECT_EQ(fv_focused_after_key(client, "Tab", true), first_tile);
+  EXPECT_EQ(fv_focused_after_key(client, "Left"), "nav:new");
+  // Space on Back closes the view.
+  for (int i = 0; i < 8 && fv_focused_after_key(client, "Up") != "nav:back"; ++i) {
+  }
+  fv_call(client, "ui.key", R"({"key":"Space"})");
+  const JsonValue closed = fv_report_on(client, std::nullopt);
+  const JsonValue* shown = closed.find("backstage");
+  EXPECT_TRUE(shown == nullptr || shown->is_null());
+}
+
 TEST(ProgramFileView, ThePreviewPutsTheTextWhereThePrintedPageHasIt) {
   if (!platform::program_on_path("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   test::ScratchDir dir("program-file-view-preview");

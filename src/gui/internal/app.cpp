@@ -18,6 +18,7 @@
 #include "gui/internal/control_server.h"
 #include "gui/internal/desktop_theme_watch.h"
 #include "gui/internal/font_registry.h"
+#include "gui/chrome/file_view/internal/file_view.h"
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/chrome/internal/outline_gutter.h"
 #include "gui/grid/input/internal/grid_input.h"
@@ -321,8 +322,14 @@ void GuiApp::handle_input(const InputBatch& frame_events) {
       backstage.reset();  // Escape leaves the File view for the sheet
       continue;
     }
-    // The File view covers the sheet: its pages take their input through the toolkit.
-    if (backstage) continue;
+    // The File view covers the sheet: its pages take their input through
+    // the toolkit, and keys move its own focus while no field has them.
+    if (backstage) {
+      if (e.kind == InputEvent::Kind::Key && e.pressed && !toolkit_keyboard.widget_focused) {
+        (void)file_view_key(file_view, e.key, e.modifiers.shift);
+      }
+      continue;
+    }
     if (name_box_list_open && e.kind == InputEvent::Kind::Key && e.pressed && e.key == Key::Escape) {
       name_box_list_open = false;  // Escape closes the list of names
       continue;

@@ -33,8 +33,10 @@ void option_switch(FileViewFrame& f, OptionSwitch which) {
     if (!value) return;
     bool on = *value;
     if (ui::checkbox(ui::tr(row.label), &on)) set_option_switch(f.app, which, on);
-    note_item(f, "switch:" + std::string(row.command.empty() ? "autoSave" : row.command),
-              std::string(ui::tr(row.label).shown()), on);
+    if (note_item(f, "switch:" + std::string(row.command.empty() ? "autoSave" : row.command),
+                  std::string(ui::tr(row.label).shown()), on)) {
+      set_option_switch(f.app, which, !*value);
+    }
   }
 }
 
@@ -142,8 +144,11 @@ void show_calculation_options(FileViewFrame& f, const model::CalcSettings& calc)
     if (ui::radio_button(ui::tr(kCalcModeChoices[i].label), mode == i) && mode != i) {
       send(app, "formulas.calculationOptions", "mode", std::string(kCalcModeChoices[i].id));
     }
-    note_item(f, "radio:" + std::string(kCalcModeChoices[i].id), std::string(ui::tr(kCalcModeChoices[i].label).shown()),
-              mode == i);
+    if (note_item(f, "radio:" + std::string(kCalcModeChoices[i].id),
+                  std::string(ui::tr(kCalcModeChoices[i].label).shown()), mode == i) &&
+        mode != i) {
+      send(app, "formulas.calculationOptions", "mode", std::string(kCalcModeChoices[i].id));
+    }
   }
   ImGui::Dummy(ImVec2(0, 4));
   bool iterative = calc.iterative;

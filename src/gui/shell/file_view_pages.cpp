@@ -34,10 +34,24 @@ void draw_text(ImDrawList* dl, float x, float y, const ui::ShownText& text, std:
   ui::text_at(dl, font, px, x, y, colour, text);
 }
 
-void note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
+bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset) {
+  FileViewState& s = app.file_view;
+  if (s.focused && *s.focused == id) {
+    // The focus ring: two points of the ring's colour around the item.
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset), ring, 4.0f,
+                                        0, 2.0f);
+  }
+  if (!s.activated || *s.activated != id) return false;
+  s.activated.reset();
+  return true;
+}
+
+bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  const bool activated = keyboard_item(f.app, id, a, b, palette_colour(f.palette.accent), -3.0f);
   f.app.file_view.items.push_back(
       FileViewItem{std::move(id), std::move(label), Rect{a.x, a.y, b.x - a.x, b.y - a.y}, selected});
+  return activated;
 }
 
 void section_heading(FileViewFrame& f, std::string_view english) {
@@ -72,8 +86,8 @@ bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::Sho
   DrawListIconPainter icons(dl);
   paint_icon(icons, IconRect{(a.x + b.x) / 2 - 15, a.y + 32 - 15, 30, 30}, icon, icon_colour(palette_colour(p.text)));
   draw_text(dl, (a.x + b.x) / 2, a.y + 56, caption, palette_colour(p.text), 12.0f, TextAnchor::CentreTop);
-  note_item(f, key, std::string(caption.shown()));
-  return clicked;
+  const bool activated = note_item(f, key, std::string(caption.shown()));
+  return clicked || activated;
 }
 
 namespace {
@@ -112,8 +126,8 @@ bool template_tile(FileViewFrame& f, std::string_view id, const ui::ShownText& c
   dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(tb.x - 0.5f, tb.y - 0.5f),
               palette_colour(hovered ? p.accent : p.border), 4.0f, 0, hovered ? 2.0f : 1.0f);
   draw_text(dl, a.x, tb.y + 6, caption, palette_colour(p.text), 12.5f, TextAnchor::LeftTop);
-  note_item(f, key, std::string(caption.shown()));
-  return clicked;
+  const bool activated = note_item(f, key, std::string(caption.shown()));
+  return clicked || activated;
 }
 
 void show_template_row(FileViewFrame& f) {
@@ -144,10 +158,11 @@ void show_home_page(FileViewFrame& f) {
   if (f.app.ui_state.recent.size() > kHomeRecentRows) {
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette_colour(f.palette.accent)));
-    if (ui::selectable(ui::tr("More workbooks"), false, "more_workbooks", 0, ui::text_width(ui::tr("More workbooks")))) {
+    const bool pressed =
+        ui::selectable(ui::tr("More workbooks"), false, "more_workbooks", 0, ui::text_width(ui::tr("More workbooks")));
+    if (note_item(f, "link:more", std::string(ui::tr("More workbooks").shown())) || pressed) {
       f.nav.go_to = BackstagePage::Open;
     }
-    note_item(f, "link:more", std::string(ui::tr("More workbooks").shown()));
     ImGui::PopStyleColor();
   }
 }
@@ -212,8 +227,7 @@ void show_recent_list(FileViewFrame& f, std::size_t limit) {
         draw_text(dl, b.x - col_w, cy, shown, palette_colour(p.text_secondary), 12.0f, TextAnchor::LeftMiddle);
       }
     }
-    note_item(f, id, name);
-    if (clicked) open_recent_workbook(f.app, recent[i], f.nav);
+    if (note_item(f, id, name) || clicked) open_recent_workbook(f.app, recent[i], f.nav);
   }
 }
 
@@ -333,8 +347,8 @@ void show_export_page(FileViewFrame& f) {
     draw_text(dl, a.x + 52.7f, cy - 9, title, palette_colour(p.text), 13.5f, TextAnchor::LeftMiddle);
     draw_text(dl, a.x + 52, cy + 10, ui::tr(t.description), palette_colour(p.text_secondary), 12.0f,
               TextAnchor::LeftMiddle);
-    note_item(f, id, std::string(title.shown()));
-    if (clicked && export_workbook_as(f.app, t.key)) f.nav.close = true;
+    const bool activated = note_item(f, id, std::string(title.shown()));
+    if ((clicked || activated) && export_workbook_as(f.app, t.key)) f.nav.close = true;
   };
   row(kExportFileTypes[0]);
   ImGui::Dummy(ImVec2(0, 14));

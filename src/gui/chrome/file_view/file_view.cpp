@@ -147,6 +147,81 @@ void finish_file_view_frame(GuiApp& app, const FileViewNav& nav) {
   if (nav.close) app.backstage.reset();
 }
 
+bool file_view_focusable(std::string_view id) {
+  for (std::string_view prefix : {"field:", "property:", "combo:", "preview:"}) {
+    if (id.starts_with(prefix)) return false;
+  }
+  return !id.empty();
+}
+
+bool file_view_key(FileViewState& state, Key key, bool shift) {
+  if (key == Key::Enter || key == Key::Space) {
+    if (!state.focused) return false;
+    state.activated = state.focused;
+    return true;
+  }
+  if (key != Key::Tab && key != Key::ArrowDown && key != Key::ArrowUp && key != Key::ArrowLeft &&
+      key != Key::ArrowRight) {
+    return false;
+  }
+  // The items in drawing order: the column's entries, then the page's.
+  std::vector<const FileViewItem*> order;
+  for (const FileViewItem& item : state.items) {
+    if (file_view_focusable(item.id)) order.push_back(&item);
+  }
+  if (order.empty()) return true;
+  const auto in_column = [](const FileViewItem* item) { return item->id.starts_with("nav:"); };
+  std::optional<std::size_t> at;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (state.focused && order[i]->id == *state.focused) at = i;
+  }
+  // The current page's entry: where the keyboard starts and where Left returns.
+  std::size_t current = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (in_column(order[i]) && order[i]->selected) current = i;
+  }
+  std::size_t next = current;
+  if (key == Key::Tab) {
+    if (!at) next = shift ? order.size() - 1 : 0;
+    else next = shift ? (*at + order.size() - 1) % order.size() : (*at + 1) % order.size();
+  } else if (!at) {
+    next = current;
+  } else if (key == Key::ArrowDown || key == Key::ArrowUp) {
+    // Within the item's own group, stopping at its ends.
+    next = *at;
+    const bool column = in_column(order[*at]);
+    if (key == Key::ArrowDown) {
+      for (std::size_t i = *at + 1; i < order.size(); ++i) {
+        if (in_column(order[i]) == column) {
+          next = i;
+          break;
+        }
+      }
+    } else {
+      for (std::size_t i = *at; i-- > 0;) {
+        if (in_column(order[i]) == column) {
+          next = i;
+          break;
+        }
+      }
+    }
+  } else if (key == Key::ArrowRight) {
+    next = *at;
+    if (in_column(order[*at])) {
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!in_column(order[i])) {
+          next = i;
+          break;
+        }
+      }
+    }
+  } else {  // Left
+    next = in_column(order[*at]) ? *at : current;
+  }
+  state.focused = order[next]->id;
+  return true;
+}
+
 std::vector<grid::AccessNode> file_view_access_nodes(const GuiApp& app) {
   std::vector<grid::AccessNode> out;
   if (!app.backstage) return out;
@@ -184,6 +259,7 @@ JsonValue file_view_report(const GuiApp& app) {
     items.push_back(std::move(o));
   }
   out.set("items", std::move(items));
+  out.set("focused", s.focused ? JsonValue(*s.focused) : JsonValue());
   out.set("saveAsType", s.save_as_type);
   JsonValue print = JsonValue::object();
   print.set("entireWorkbook", s.print_entire_workbook);

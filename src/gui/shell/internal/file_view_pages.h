@@ -13,6 +13,7 @@
 #include "gui/shell/internal/ui_text.h"
 
 struct ImDrawList;
+struct ImVec2;
 
 namespace tabloom::gui {
 
@@ -37,8 +38,14 @@ void section_heading(FileViewFrame& f, std::string_view english);
 void hint(FileViewFrame& f, const ui::ShownText& text);
 // A 96 x 88 tile with an icon and a caption; true when clicked. `id` names it for the report.
 bool action_tile(FileViewFrame& f, std::string_view id, Icon icon, const ui::ShownText& caption);
-// Notes a drawn item (the last toolkit item's rectangle) for the report and the accessibility layer.
-void note_item(FileViewFrame& f, std::string id, std::string label, bool selected = false);
+// Notes a drawn item (the last toolkit item's rectangle) for the report and
+// the accessibility layer, with its focus ring when the keyboard is on it;
+// true when Enter or Space activated it, which the caller takes as a click.
+bool note_item(FileViewFrame& f, std::string id, std::string label, bool selected = false);
+// The keyboard's part of an item at [a, b]: the focus ring in `ring` when
+// it has the focus (`inset` points inside the item, outside when negative);
+// true (once) when it was activated.
+bool keyboard_item(GuiApp& app, std::string_view id, ImVec2 a, ImVec2 b, std::uint32_t ring, float inset);
 
 void show_home_page(FileViewFrame& f);
 void show_new_page(FileViewFrame& f);

@@ -11,6 +11,7 @@
 #include "gui/chrome/file_view/internal/file_view_state.h"
 #include "gui/grid/internal/accessibility.h"
 #include "gui/icons/internal/icons.h"
+#include "gui/internal/events.h"
 
 namespace tabloom::gui {
 
@@ -44,6 +45,16 @@ void close_from_file_view(GuiApp& app, FileViewNav& nav);
 // Runs an engine command for a File-view action: true when it succeeded,
 // else the failure is reported and false.
 bool run_file_view_command(GuiApp& app, std::string_view id, core::json::JsonValue params);
+
+// A key pressed while the File view shows and no text field holds the
+// keyboard: Tab and Shift+Tab move the focus through every item in drawing
+// order, Up and Down within the navigation column or the page, Right from
+// the column to the page and Left back to the current page's entry; Enter
+// and Space activate the focused item. False for any other key. Text
+// fields, lists and the preview take no focus of this kind.
+bool file_view_key(FileViewState& state, Key key, bool shift);
+// Whether an item of that id takes the File view's keyboard focus.
+bool file_view_focusable(std::string_view id);
 
 // The end of the frame: go to the page asked for, or close the view.
 void finish_file_view_frame(GuiApp& app, const FileViewNav& nav);

@@ -87,6 +87,10 @@ struct FileViewState {
   std::optional<std::uint64_t> closing_document;
   // Drawn by the last frame.
   std::vector<FileViewItem> items;
+  // The item the keyboard is on (drawn with a focus ring), and the one
+  // Enter or Space pressed, which the next frame carries out as a click.
+  std::optional<std::string> focused;
+  std::optional<std::string> activated;
 };
 
 // The text being typed into Maximum Iterations and Maximum Change: it
