@@ -17,9 +17,9 @@ namespace tabloom::gui {
 namespace {
 
 // A HarfBuzz font over bytes that outlive it.
-class HbFont {
+class ShapingHbFont {
  public:
-  HbFont(const std::string& bytes, unsigned face) {
+  ShapingHbFont(const std::string& bytes, unsigned face) {
     hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
     hb_face_t* f = hb_face_create(blob, face);
@@ -27,11 +27,11 @@ class HbFont {
     if (hb_face_get_glyph_count(f) > 0) font_ = hb_font_create(f);
     hb_face_destroy(f);
   }
-  ~HbFont() {
+  ~ShapingHbFont() {
     if (font_ != nullptr) hb_font_destroy(font_);
   }
-  HbFont(const HbFont&) = delete;
-  HbFont& operator=(const HbFont&) = delete;
+  ShapingHbFont(const ShapingHbFont&) = delete;
+  ShapingHbFont& operator=(const ShapingHbFont&) = delete;
 
   std::vector<ShapedGlyph> shape(std::string_view text, bool rtl) const {
     std::vector<ShapedGlyph> out;
@@ -54,16 +54,16 @@ class HbFont {
   hb_font_t* font_ = nullptr;
 };
 
-struct Registered {
+struct RegisteredShapingFont {
   ShapingFont font;
-  std::unique_ptr<HbFont> hb;
+  std::unique_ptr<ShapingHbFont> hb;
 };
 
-std::mutex g_lock;
-std::array<std::optional<Registered>, kShapingScripts> g_fonts;
-std::unordered_map<std::string, std::string> g_shown;  // logical text -> display text
+std::mutex g_shaping_lock;
+std::array<std::optional<RegisteredShapingFont>, kShapingScripts> g_shaping_fonts;
+std::unordered_map<std::string, std::string> g_shown_texts;  // logical text -> display text
 
-constexpr std::size_t kShownCacheLimit = 4096;
+constexpr std::size_t kShownTextsLimit = 4096;
 
 }  // namespace
 
@@ -78,22 +78,22 @@ std::optional<ShapingScript> shaping_script_of(char32_t c) {
 
 namespace {
 
-std::optional<ShapingScript> script_of(char32_t c) { return shaping_script_of(c); }
+std::optional<ShapingScript> shaping_script_at(char32_t c) { return shaping_script_of(c); }
 
-bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+bool is_joining_control(char32_t c) { return c == 0x200C || c == 0x200D; }
 
-bool is_bidi_control(char32_t c) {
+bool is_bidi_format_control(char32_t c) {
   return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // The line's characters with the byte offset of each (and one past the last).
-struct Decoded {
+struct DecodedLine {
   std::vector<FriBidiChar> chars;
   std::vector<std::size_t> offsets;
 };
 
-Decoded decode(std::string_view line) {
-  Decoded d;
+DecodedLine decode_line(std::string_view line) {
+  DecodedLine d;
   for (std::size_t pos = 0; pos < line.size();) {
     d.offsets.push_back(pos);
     d.chars.push_back(static_cast<FriBidiChar>(core::decode_utf8(line, pos)));
@@ -103,14 +103,14 @@ Decoded decode(std::string_view line) {
 }
 
 // Pieces with their character ranges, for the display text's mirroring.
-struct CharPiece {
+struct VisualCharPiece {
   std::size_t first = 0, last = 0;  // characters [first, last)
   bool rtl = false;
   std::optional<ShapingScript> script;
 };
 
-std::vector<CharPiece> char_pieces(const Decoded& d) {
-  std::vector<CharPiece> out;
+std::vector<VisualCharPiece> visual_char_pieces(const DecodedLine& d) {
+  std::vector<VisualCharPiece> out;
   const auto n = static_cast<FriBidiStrIndex>(d.chars.size());
   if (n == 0) return out;
   std::vector<FriBidiCharType> types(d.chars.size());
@@ -134,15 +134,15 @@ std::vector<CharPiece> char_pieces(const Decoded& d) {
   // Each character's script; a joiner takes its neighbour's, so that it
   // stays inside the run whose joining it controls.
   std::vector<std::optional<ShapingScript>> scripts(d.chars.size());
-  for (std::size_t i = 0; i < d.chars.size(); ++i) scripts[i] = script_of(d.chars[i]);
+  for (std::size_t i = 0; i < d.chars.size(); ++i) scripts[i] = shaping_script_at(d.chars[i]);
   for (std::size_t i = 0; i < d.chars.size(); ++i) {
-    if (!is_joiner(d.chars[i])) continue;
+    if (!is_joining_control(d.chars[i])) continue;
     if (i > 0 && scripts[i - 1]) scripts[i] = scripts[i - 1];
     else if (i + 1 < d.chars.size()) scripts[i] = scripts[i + 1];
   }
   for (std::size_t v = 0; v < d.chars.size(); ++v) {
     const auto l = static_cast<std::size_t>(map[v]);
-    if (is_bidi_control(d.chars[l])) continue;
+    if (is_bidi_format_control(d.chars[l])) continue;
     const bool rtl = (levels[l] & 1) != 0;
     const bool continues = !out.empty() && out.back().rtl == rtl && out.back().script == scripts[l] &&
                            (rtl ? l + 1 == out.back().first : l == out.back().last);
@@ -150,21 +150,21 @@ std::vector<CharPiece> char_pieces(const Decoded& d) {
       if (rtl) out.back().first = l;
       else out.back().last = l + 1;
     } else {
-      out.push_back(CharPiece{l, l + 1, rtl, scripts[l]});
+      out.push_back(VisualCharPiece{l, l + 1, rtl, scripts[l]});
     }
   }
   return out;
 }
 
-std::string display_line(std::string_view line) {
-  const Decoded d = decode(line);
+std::string display_one_line(std::string_view line) {
+  const DecodedLine d = decode_line(line);
   std::string out;
-  for (const CharPiece& piece : char_pieces(d)) {
+  for (const VisualCharPiece& piece : visual_char_pieces(d)) {
     const std::size_t begin = d.offsets[piece.first];
     const std::string_view run = line.substr(begin, d.offsets[piece.last] - begin);
-    const Registered* font = nullptr;
+    const RegisteredShapingFont* font = nullptr;
     if (piece.script) {
-      if (const std::optional<Registered>& f = g_fonts[static_cast<std::size_t>(*piece.script)]) font = &*f;
+      if (const std::optional<RegisteredShapingFont>& f = g_shaping_fonts[static_cast<std::size_t>(*piece.script)]) font = &*f;
     }
     if (font != nullptr && font->hb) {
       for (const ShapedGlyph& g : font->hb->shape(run, piece.rtl)) {
@@ -194,14 +194,14 @@ std::string display_line(std::string_view line) {
 }  // namespace
 
 std::vector<ShapedGlyph> shape_run(const std::string& font_bytes, unsigned face, std::string_view text, bool rtl) {
-  const HbFont font(font_bytes, face);
+  const ShapingHbFont font(font_bytes, face);
   return font.shape(text, rtl);
 }
 
 std::vector<VisualPiece> visual_pieces(std::string_view line) {
-  const Decoded d = decode(line);
+  const DecodedLine d = decode_line(line);
   std::vector<VisualPiece> out;
-  for (const CharPiece& p : char_pieces(d)) {
+  for (const VisualCharPiece& p : visual_char_pieces(d)) {
     out.push_back(VisualPiece{d.offsets[p.first], d.offsets[p.last], p.rtl, p.script});
   }
   return out;
@@ -213,50 +213,50 @@ bool needs_visual_order(std::string_view text) {
     if (b < 0xD6) continue;  // ASCII, continuation bytes and letters before Hebrew
     std::size_t pos = i;
     const char32_t c = core::decode_utf8(text, pos);
-    if (script_of(c) || is_bidi_control(c) || c == 0x200F) return true;
+    if (shaping_script_at(c) || is_bidi_format_control(c) || c == 0x200F) return true;
     i = pos - 1;
   }
   return false;
 }
 
 void set_shaping_font(ShapingScript script, ShapingFont font) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  Registered r;
-  r.hb = font.bytes ? std::make_unique<HbFont>(*font.bytes, font.face) : nullptr;
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
+  RegisteredShapingFont r;
+  r.hb = font.bytes ? std::make_unique<ShapingHbFont>(*font.bytes, font.face) : nullptr;
   r.font = std::move(font);
-  g_fonts[static_cast<std::size_t>(script)] = std::move(r);
-  g_shown.clear();
+  g_shaping_fonts[static_cast<std::size_t>(script)] = std::move(r);
+  g_shown_texts.clear();
 }
 
 void clear_shaping_fonts() {
-  std::lock_guard<std::mutex> guard(g_lock);
-  for (auto& f : g_fonts) f.reset();
-  g_shown.clear();
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
+  for (auto& f : g_shaping_fonts) f.reset();
+  g_shown_texts.clear();
 }
 
 char32_t shaped_glyph_character(ShapingScript script, std::uint32_t glyph) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  const std::optional<Registered>& f = g_fonts[static_cast<std::size_t>(script)];
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
+  const std::optional<RegisteredShapingFont>& f = g_shaping_fonts[static_cast<std::size_t>(script)];
   if (!f || glyph >= f->font.glyphs) return 0;
   return f->font.first + glyph;
 }
 
 std::string display_text(std::string_view logical) {
   if (!needs_visual_order(logical)) return std::string(logical);
-  std::lock_guard<std::mutex> guard(g_lock);
+  std::lock_guard<std::mutex> guard(g_shaping_lock);
   std::string key(logical);
-  if (const auto found = g_shown.find(key); found != g_shown.end()) return found->second;
+  if (const auto found = g_shown_texts.find(key); found != g_shown_texts.end()) return found->second;
   std::string out;
   for (std::size_t start = 0; start <= logical.size();) {
     const std::size_t feed = logical.find('\n', start);
     const std::size_t end = feed == std::string_view::npos ? logical.size() : feed;
-    out += display_line(logical.substr(start, end - start));
+    out += display_one_line(logical.substr(start, end - start));
     if (feed == std::string_view::npos) break;
     out += '\n';
     start = feed + 1;
   }
-  if (g_shown.size() >= kShownCacheLimit) g_shown.clear();
-  g_shown.emplace(std::move(key), out);
+  if (g_shown_texts.size() >= kShownTextsLimit) g_shown_texts.clear();
+  g_shown_texts.emplace(std::move(key), out);
   return out;
 }
 
