@@ -42,7 +42,13 @@ constexpr std::string_view kArrayLimit =
 constexpr std::string_view kScanLimit =
     "worksheet array-range cache filtering reached its scan limit; some cached spill values may be retained";
 
-std::string_view trimmed(std::string_view text) { return core::trim_white_space(text); }
+// Values mostly begin and end with a printable ASCII character, which
+// trim_white_space returns as they are: checked here, without the call.
+std::string_view trimmed(std::string_view text) {
+  const auto plain_end = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!text.empty() && plain_end(text.front()) && plain_end(text.back())) return text;
+  return core::trim_white_space(text);
+}
 
 core::Value shared_string_value(WorkbookReadContext& context, std::optional<std::string_view> text) {
   if (!text) return {};

@@ -1,6 +1,7 @@
 // Reading a worksheet's rows straight from the XML pull reader: each `row`
 // is taken apart as it streams past, without building elements, and its
 // cells go to the same cell logic as rows read from the element tree.
+#include <array>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -213,6 +214,14 @@ class RowReader {
     return std::nullopt;
   }
 
+  // Printable ASCII other than "<" and "&": bytes a value's text takes as
+  // they stand.
+  static constexpr auto kPlainTextByte = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0x20; b < 0x7F; ++b) table[static_cast<std::size_t>(b)] = b != '<' && b != '&';
+    return table;
+  }();
+
   // The character data of a `v` or `f` element starting at `pos`, up to its
   // end tag `close`: printable ASCII, tab and line feed (CellText's plain
   // run) with the predefined entity references. A text without references
@@ -225,6 +234,9 @@ class RowReader {
     std::size_t copied = pos;  // when decoding, the text before it is in out.owned
     bool decoding = false;
     while (end < text.size() && text[end] != '<') {
+      // Most bytes are printable characters other than "&": skipped by table.
+      while (end < text.size() && kPlainTextByte[static_cast<unsigned char>(text[end])]) ++end;
+      if (end >= text.size() || text[end] == '<') break;
       const auto b = static_cast<unsigned char>(text[end]);
       if (b == '&') {
         const auto entity = predefined_entity(text, end);
