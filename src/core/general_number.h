@@ -16,6 +16,11 @@ std::string format_general_number(double x);
 std::string shortest_plain_decimal(double x);
 // Appends shortest_plain_decimal(x) to `out`.
 void append_shortest_plain_decimal(std::string& out, double x);
+// Appends append_shortest_plain_decimal's text of x for the numbers of at
+// most 15 significant digits and magnitudes below 2^50 (what sheets mostly
+// hold), found by trying fraction lengths from none up; false, with nothing
+// appended, for every other number (zeros included).
+bool append_short_plain_decimal(std::string& out, double x);
 // Exponent text with up to n significant digits: "1.5E+20", "1E-10".
 std::string format_exponent(double x, int n);
 // Trailing fraction zeros and a trailing point removed; "-0" becomes "0".

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/general_number.h"
 #include "core/unicode.h"
 
 namespace tabloom::package {
@@ -154,6 +155,12 @@ void format_xml_number_into(std::string& out, double value) {
   }
   char buf[64];
   if (magnitude >= 1e-4 && magnitude < 1e16) {
+    // The fixed form of numbers of few digits, found without to_chars.
+    const std::size_t start = out.size();
+    if (core::append_short_plain_decimal(out, value)) {
+      if (std::string_view(out).substr(start).find('.') == std::string_view::npos) out += ".0";
+      return;
+    }
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     out.append(s);

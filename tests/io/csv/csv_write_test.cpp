@@ -292,7 +292,7 @@ TEST(ShortPlainDecimal, IsTheShortestPlainDecimalWhereItAnswers) {
   std::size_t answered = 0;
   for (const double x : numbers) {
     std::string shortcut = "<";
-    const bool took = append_short_plain_decimal(shortcut, x);
+    const bool took = core::append_short_plain_decimal(shortcut, x);
     std::string general = "<";
     core::append_shortest_plain_decimal(general, x);
     if (!took) {
@@ -304,10 +304,10 @@ TEST(ShortPlainDecimal, IsTheShortestPlainDecimalWhereItAnswers) {
   }
   EXPECT_GT(answered, numbers.size() / 2);
   std::string out;
-  EXPECT_TRUE(append_short_plain_decimal(out, -0.0625));
-  EXPECT_TRUE(append_short_plain_decimal(out, 120));
-  EXPECT_FALSE(append_short_plain_decimal(out, 0));
-  EXPECT_FALSE(append_short_plain_decimal(out, 1e300));
+  EXPECT_TRUE(core::append_short_plain_decimal(out, -0.0625));
+  EXPECT_TRUE(core::append_short_plain_decimal(out, 120));
+  EXPECT_FALSE(core::append_short_plain_decimal(out, 0));
+  EXPECT_FALSE(core::append_short_plain_decimal(out, 1e300));
   EXPECT_EQ(out, "-0.0625120");
 }
 

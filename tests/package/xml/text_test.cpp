@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace tabloom::package {
 namespace text_test {
@@ -78,6 +82,37 @@ TEST(XmlText, NumberText) {
   std::string buffer = "v=";
   format_xml_number_into(buffer, 3.5);
   EXPECT_EQ(buffer, "v=3.5");
+}
+
+// Numbers written in fixed form (not whole, or whole from 10^15, with a
+// magnitude from 10^-4 up to 10^16) give to_chars' fixed text, with ".0"
+// after a whole number, whether found by the short-decimal search or not.
+TEST(XmlText, FixedFormNumbersAreToCharsFixedText) {
+  std::mt19937_64 random(1604);
+  std::vector<double> numbers = {0.5, -0.5, 1e-4, 0.00012345, 1e15 + 0.5, 1e15, 9.999999999999998e15, 2.675,
+                                 0.1 + 0.2, 1234567.891, -98765.4321, 1125899906842623.5};
+  for (int i = 0; i < 30000; ++i) {
+    numbers.push_back(static_cast<double>(random() % 2000000) * 0.5);
+    numbers.push_back(static_cast<double>(random() % 100000) / static_cast<double>(1 + random() % 1000));
+    std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    numbers.push_back(any);
+    numbers.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 70)));
+  }
+  std::size_t checked = 0;
+  for (const double x : numbers) {
+    const double magnitude = std::fabs(x);
+    if (!std::isfinite(x) || !(magnitude >= 1e-4 && magnitude < 1e16)) continue;
+    if (x == std::trunc(x) && magnitude < 1e15) continue;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string expected(buf, r.ptr);
+    if (expected.find('.') == std::string::npos) expected += ".0";
+    ASSERT_EQ(format_xml_number(x), expected) << std::hexfloat << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, numbers.size() / 2);
 }
 
 // Floats are written as the shortest decimal that reads back to them, so a

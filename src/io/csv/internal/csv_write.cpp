@@ -65,7 +65,7 @@ void append_cell_text(std::string& out, const model::Workbook& workbook, General
                       const core::Value& value, model::StyleId style) {
   if (value.is_number() && std::isfinite(value.number_value()) && memo.is_general(style)) {
     // A CSV reader must not take 1E+20 for text, so no exponent.
-    if (!append_short_plain_decimal(out, value.number_value())) {
+    if (!core::append_short_plain_decimal(out, value.number_value())) {
       core::append_shortest_plain_decimal(out, value.number_value());
     }
     return;
@@ -86,43 +86,6 @@ void append_field_of_cell(std::string& out, std::string& scratch, const model::W
 }
 
 }  // namespace
-
-// With k fraction digits, the integer m nearest to |x|·10^k is the only
-// candidate that can read back as x, and the computed product finds it
-// while it stays below 2^50 (its error is then far under a half); m / 10^k
-// is correctly rounded, so it equals x exactly when the decimal reads back
-// as x. The first k that reads back is the shortest form, and m then ends
-// in a digit other than 0.
-bool append_short_plain_decimal(std::string& out, double x) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  constexpr double kLimit = 1125899906842624.0;  // 2^50
-  const double a = std::fabs(x);
-  if (!(a > 0) || !(a < kLimit)) return false;
-  for (std::size_t k = 0; k < std::size(kPowers); ++k) {
-    const double y = a * kPowers[k];
-    if (!(y < kLimit)) return false;
-    const double m = std::nearbyint(y);
-    if (m / kPowers[k] != a) continue;
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));
-    const std::size_t count = static_cast<std::size_t>(end - digits);
-    if (x < 0) out += '-';
-    if (count <= k) {
-      out += "0.";
-      out.append(k - count, '0');
-      out.append(digits, count);
-    } else {
-      out.append(digits, count - k);
-      if (k > 0) {
-        out += '.';
-        out.append(digits + count - k, k);
-      }
-    }
-    return true;
-  }
-  return false;
-}
 
 std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                           std::uint32_t col) {

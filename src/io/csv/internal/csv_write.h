@@ -29,12 +29,6 @@ std::string csv_cell_text(const model::Workbook& workbook, const model::Sheet& s
 // that would pass `limit` bytes is refused before writing when its size
 // alone shows it, else as soon as a row passes it. A sheet index past the
 // end gives no bytes.
-// Appends core::append_shortest_plain_decimal's text of x for the numbers
-// of at most 15 significant digits and magnitudes below 2^50 (what sheets
-// mostly hold), found by trying fraction lengths from none up; false, with
-// nothing appended, for every other number.
-bool append_short_plain_decimal(std::string& out, double x);
-
 core::Result<std::string> write_delimited_text(const model::Workbook& workbook, std::uint64_t sheet,
                                                std::uint8_t delimiter, std::size_t limit);
 

@@ -2,6 +2,7 @@
 // strings, formula cells with their stored formula text and cached value,
 // array and dynamic-array formulas, and the values a file cannot hold
 // replaced by ones it can.
+#include <string_view>
 #include <utility>
 
 #include "io/xlsx/write/internal/formula_out.h"
@@ -9,6 +10,9 @@
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
+
+// Literal texts as views: appended without measuring them at run time.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,15 +39,15 @@ core::Value value_to_store(const SheetCellInput& input) {
 }
 
 void push_value_element(std::string& out, std::string_view text) {
-  out += "<v>";
+  out += "<v>"sv;
   out += text;
-  out += "</v>";
+  out += "</v>"sv;
 }
 
 void push_number_value(std::string& out, double number) {
-  out += "<v>";
+  out += "<v>"sv;
   package::format_xml_number_into(out, number);
-  out += "</v>";
+  out += "</v>"sv;
 }
 
 void write_constant(std::string& out, const core::Value& value, SheetCellContext& context) {
@@ -53,23 +57,23 @@ void write_constant(std::string& out, const core::Value& value, SheetCellContext
       push_number_value(out, value.number_value());
       break;
     case core::ValueKind::Text:
-      out += " t=\"s\"><v>";
+      out += " t=\"s\"><v>"sv;
       package::push_decimal_u64(out, context.package.shared_strings.index_of(value.text_value()));
-      out += "</v>";
+      out += "</v>"sv;
       break;
     case core::ValueKind::Bool:
-      out += " t=\"b\">";
+      out += " t=\"b\">"sv;
       push_value_element(out, value.bool_value() ? "1" : "0");
       break;
     case core::ValueKind::Error:
-      out += " t=\"e\">";
+      out += " t=\"e\">"sv;
       push_value_element(out, core::as_str(value.error_value()));
       break;
     default:
-      out += "/>";
+      out += "/>"sv;
       return;
   }
-  out += "</c>";
+  out += "</c>"sv;
 }
 
 // The `vm` attribute of an in-cell picture: its 1-based number among the
@@ -78,7 +82,7 @@ void write_constant(std::string& out, const core::Value& value, SheetCellContext
 // two cells are two rich values, as the sheet keeps them apart.
 void push_picture_index(std::string& out, const model::CellPicture& picture, SheetCellContext& context) {
   const package::SharedCellPicture unowned(std::shared_ptr<const void>(), &picture);
-  out += " vm=\"";
+  out += " vm=\""sv;
   package::push_decimal_u64(out, context.package.rich_values.intern(unowned));
   out += '"';
 }
@@ -86,38 +90,38 @@ void push_picture_index(std::string& out, const model::CellPicture& picture, She
 void write_formula_cell(std::string& out, const SheetCellInput& input, const model::SavedFormula& formula,
                         const core::Value& value, SheetCellContext& context) {
   if (input.picture != nullptr) {
-    out += " t=\"e\"";
+    out += " t=\"e\""sv;
     push_picture_index(out, *input.picture, context);
   } else if (value.is_text()) {
-    out += " t=\"str\"";
+    out += " t=\"str\""sv;
   } else if (value.is_bool()) {
-    out += " t=\"b\"";
+    out += " t=\"b\""sv;
   } else if (value.is_error()) {
-    out += " t=\"e\"";
+    out += " t=\"e\""sv;
   }
   out += '>';
   const std::optional<core::RangeRef>& range = formula.array() ? formula.array() : input.array_range;
   if (range) {
-    out += "<f t=\"array\" ref=\"";
+    out += "<f t=\"array\" ref=\""sv;
     out += range->to_a1();
-    out += "\">";
+    out += "\">"sv;
   } else {
-    out += "<f>";
+    out += "<f>"sv;
   }
   if (context.filled_texts == nullptr || !context.filled_texts->append_escaped(formula, out)) {
     context.scratch.clear();
     cell_formula_to_ooxml(formula, context.workbook, context.sheet_index, context.scratch);
     push_xml_text_keeping_cr(out, context.scratch);
   }
-  out += "</f>";
+  out += "</f>"sv;
   switch (value.kind()) {
     case core::ValueKind::Number:
       push_number_value(out, value.number_value());
       break;
     case core::ValueKind::Text:
-      out += "<v>";
+      out += "<v>"sv;
       package::push_xml_escaped_text(out, package::escape_ooxml_text_and_cr(value.text_value()));
-      out += "</v>";
+      out += "</v>"sv;
       break;
     case core::ValueKind::Bool:
       push_value_element(out, value.bool_value() ? "1" : "0");
@@ -129,18 +133,18 @@ void write_formula_cell(std::string& out, const SheetCellInput& input, const mod
       context.package.needs_full_calc_on_load = true;
       break;
   }
-  out += "</c>";
+  out += "</c>"sv;
 }
 
 }  // namespace
 
 void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellContext& context) {
-  out += "<c r=\"";
+  out += "<c r=\""sv;
   package::push_cell_ref_a1(out, input.row, input.col);
   out += '"';
   const std::uint32_t style = input.cell ? style_index_of(context.style_count, input.cell->style()) : 0;
   if (style != 0) {
-    out += " s=\"";
+    out += " s=\""sv;
     package::push_decimal_u64(out, style);
     out += '"';
   }
@@ -148,9 +152,9 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
   if (input.cell && input.cell->has_formula() && input.header_text == nullptr)
     formula = input.cell->formula().get();
   if (input.picture != nullptr && formula == nullptr) {
-    out += " t=\"e\"";
+    out += " t=\"e\""sv;
     push_picture_index(out, *input.picture, context);
-    out += "><v>#VALUE!</v></c>";
+    out += "><v>#VALUE!</v></c>"sv;
     return;
   }
   const core::Value value = value_to_store(input);
@@ -159,7 +163,7 @@ void write_sheet_cell(std::string& out, const SheetCellInput& input, SheetCellCo
     return;
   }
   if (input.array_range && !formula->array()) {
-    out += " cm=\"1\"";
+    out += " cm=\"1\""sv;
     context.package.uses_dynamic_arrays = true;
   }
   write_formula_cell(out, input, *formula, value, context);

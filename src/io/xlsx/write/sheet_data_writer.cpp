@@ -4,6 +4,7 @@
 // values and in-cell pictures fill.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "io/xlsx/internal/ooxml_units.h"
@@ -11,6 +12,9 @@
 #include "package/xml/text.h"
 
 namespace tabloom::io::xlsx {
+
+// Literal texts as views: appended without measuring them at run time.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -26,22 +30,22 @@ std::uint32_t highest_outline(const model::LineMap& lines) {
 
 void write_col_element(std::string& out, std::uint32_t first, std::uint32_t last, const model::LineInfo& info,
                        float default_width, std::size_t style_count) {
-  out += "<col";
+  out += "<col"sv;
   push_attr_u64(out, "min", std::uint64_t{first} + 1);
   push_attr_u64(out, "max", std::uint64_t{last} + 1);
   push_attr_number(out, "width", column_width_from_pixels(info.size.value_or(default_width)));
   if (info.style) push_attr_u64(out, "style", style_index_of(style_count, *info.style));
-  if (info.hidden) out += " hidden=\"1\"";
-  if (info.size) out += " customWidth=\"1\"";
+  if (info.hidden) out += " hidden=\"1\""sv;
+  if (info.size) out += " customWidth=\"1\""sv;
   if (info.outline > 0)
     push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
-  if (info.collapsed) out += " collapsed=\"1\"";
-  out += "/>";
+  if (info.collapsed) out += " collapsed=\"1\""sv;
+  out += "/>"sv;
 }
 
 void write_cols(std::string& out, const model::Sheet& sheet, std::size_t style_count) {
   if (sheet.cols.empty()) return;
-  out += "<cols>";
+  out += "<cols>"sv;
   const model::LineInfo* run = nullptr;
   std::uint32_t first = 0;
   std::uint32_t last = 0;
@@ -56,25 +60,25 @@ void write_cols(std::string& out, const model::Sheet& sheet, std::size_t style_c
     first = last = index;
   }
   if (run != nullptr) write_col_element(out, first, last, *run, sheet.default_col_width, style_count);
-  out += "</cols>";
+  out += "</cols>"sv;
 }
 
 void write_row_start(std::string& out, std::uint32_t row, const model::LineInfo& info,
                      std::size_t style_count) {
-  out += "<row";
+  out += "<row"sv;
   push_attr_u64(out, "r", std::uint64_t{row} + 1);
   if (info.style) {
     push_attr_u64(out, "s", style_index_of(style_count, *info.style));
-    out += " customFormat=\"1\"";
+    out += " customFormat=\"1\""sv;
   }
   if (info.size) {
     push_attr_number(out, "ht", points_from_pixels(*info.size));
-    if (info.custom) out += " customHeight=\"1\"";
+    if (info.custom) out += " customHeight=\"1\""sv;
   }
-  if (info.hidden) out += " hidden=\"1\"";
+  if (info.hidden) out += " hidden=\"1\""sv;
   if (info.outline > 0)
     push_attr_u64(out, "outlineLevel", std::min<std::uint32_t>(info.outline, kMaxWrittenOutlineLevel));
-  if (info.collapsed) out += " collapsed=\"1\"";
+  if (info.collapsed) out += " collapsed=\"1\""sv;
 }
 
 bool position_before(const core::CellRef& a, const core::CellRef& b) { return model::CellOrder{}(a, b); }
@@ -206,17 +210,17 @@ std::optional<core::RangeRef> written_dimension(const model::Sheet& sheet, const
 }
 
 void write_sheet_format_and_cols(std::string& out, const model::Sheet& sheet, std::size_t style_count) {
-  out += "<sheetFormatPr";
+  out += "<sheetFormatPr"sv;
   if (std::fabs(sheet.default_col_width - model::kDefaultColWidth) > 0.01f) {
     push_attr_number(out, "defaultColWidth", column_width_from_pixels(sheet.default_col_width));
   }
   push_attr_number(out, "defaultRowHeight", points_from_pixels(sheet.default_row_height));
-  if (std::fabs(sheet.default_row_height - model::kDefaultRowHeight) > 0.01f) out += " customHeight=\"1\"";
+  if (std::fabs(sheet.default_row_height - model::kDefaultRowHeight) > 0.01f) out += " customHeight=\"1\""sv;
   if (const std::uint32_t level = highest_outline(sheet.rows); level > 0)
     push_attr_u64(out, "outlineLevelRow", level);
   if (const std::uint32_t level = highest_outline(sheet.cols); level > 0)
     push_attr_u64(out, "outlineLevelCol", level);
-  out += "/>";
+  out += "/>"sv;
   write_cols(out, sheet, style_count);
 }
 
@@ -232,7 +236,7 @@ void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellCo
   out.reserve(out.size() +
               kReservedBytesPerPosition *
                   (stream.streams() ? std::min<std::uint64_t>(positions_count, 65536) : positions_count));
-  out += "<sheetData>";
+  out += "<sheetData>"sv;
   auto record = sheet.rows.begin();
   const model::LineInfo default_record;
   while (!positions.done() || record != sheet.rows.end()) {
@@ -247,7 +251,7 @@ void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellCo
     if (!has_cells && *info == default_record) continue;
     write_row_start(out, row, *info, context.style_count);
     if (!has_cells) {
-      out += "/>";
+      out += "/>"sv;
       continue;
     }
     out += '>';
@@ -255,10 +259,10 @@ void write_sheet_data(PartStream& stream, const SheetDataPlan& plan, SheetCellCo
       write_sheet_cell(out, cell_input(sheet, plan, positions, context, array_cache), context);
       positions.next();
     }
-    out += "</row>";
+    out += "</row>"sv;
     stream.flush();
   }
-  out += "</sheetData>";
+  out += "</sheetData>"sv;
 }
 
 }  // namespace tabloom::io::xlsx
