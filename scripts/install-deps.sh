@@ -64,6 +64,13 @@ PACKAGES=(
   cups-ipp-utils
   dbus
   avahi-daemon
+  # the desktop program's accessibility bridge (AT-SPI through ATK); test-only:
+  # the accessibility bus launcher and registry, and the Python client that
+  # reads the program's tree in its tests
+  libatk1.0-dev
+  libatk-bridge2.0-dev
+  at-spi2-core
+  python3-pyatspi
 )
 # clang with its libFuzzer runtime, for `make fuzz` only (--fuzz).
 if [ "${1:-}" = "--fuzz" ]; then

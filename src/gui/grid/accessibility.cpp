@@ -11,11 +11,6 @@ namespace tabloom::gui::grid {
 
 namespace {
 
-class NoPlatform final : public AccessibilityPlatform {
- public:
-  void publish(const AccessibilityTree&) override {}
-};
-
 std::string column_letters_of(std::uint32_t column) {
   std::string a1 = core::CellRef{0, column}.to_a1();
   a1.pop_back();
@@ -85,11 +80,6 @@ void header_nodes(AccessibilityTree& tree, const GridViewport& v, std::uint64_t 
 }
 
 }  // namespace
-
-AccessibilityPlatform& no_accessibility_platform() {
-  static NoPlatform platform;
-  return platform;
-}
 
 std::string accessible_cell_text(std::string_view text) {
   std::size_t count = 0;

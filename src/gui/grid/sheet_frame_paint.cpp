@@ -285,8 +285,6 @@ void paint_sheet_view(GuiApp& app, view::Painter& painter, const view::TextMeasu
           ? std::nullopt
           : std::optional<std::string>(doc->selection.to_a1_text());
   g.access = build_grid_accessibility(v, wb, *sheet, doc->id, wb.active_sheet, doc->selection.active, selection);
-  for (AccessNode& n : tab_strip_access_nodes(app)) g.access.nodes.push_back(std::move(n));
-  app.accessibility().publish(g.access);
 }
 
 std::optional<InCellEditorBox> in_cell_editor_box(GuiApp& app, const GridViewport& v, const view::TextMeasure& measure) {

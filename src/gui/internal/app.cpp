@@ -831,8 +831,4 @@ bool GuiApp::control_work_waiting() const {
          !pending_screenshot_replies.empty();
 }
 
-grid::AccessibilityPlatform& GuiApp::accessibility() {
-  return accessibility_platform != nullptr ? *accessibility_platform : grid::no_accessibility_platform();
-}
-
 }  // namespace tabloom::gui

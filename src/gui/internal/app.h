@@ -40,8 +40,8 @@ struct LongRun;
 struct PendingControlRequest;
 namespace grid {
 struct GridState;
-class AccessibilityPlatform;
 }  // namespace grid
+struct AccessibilityLayer;
 namespace objects {
 struct ObjectLayer;
 }  // namespace objects
@@ -329,8 +329,9 @@ class GuiApp {
   std::shared_ptr<objects::ObjectLayer> objects;
   // The Page Layout view's geometry cache, rulers and margin drag.
   std::shared_ptr<page_layout::PageLayoutState> page_layout;
-  // Where the grid's accessibility nodes go; none: nowhere.
-  grid::AccessibilityPlatform* accessibility_platform = nullptr;
+  // What the frames tell assistive technology, and the bridge to it (made
+  // at the first drawn frame).
+  std::shared_ptr<AccessibilityLayer> accessibility;
   double frame_build_ms = 0;
   double sheet_view_ms = 0;
   FrameTimes frame_times;
@@ -565,7 +566,6 @@ class GuiApp {
   std::uint64_t idle_signature() const;
   // Control requests are waiting to be served (animations then jump to their end).
   bool control_work_waiting() const;
-  grid::AccessibilityPlatform& accessibility();
 
   // ---- control channel ----
   void control_pump(double now_ms);

@@ -12,6 +12,7 @@
 #include "gui/chrome/internal/bottom_strip.h"
 #include "gui/control_protocol.h"
 #include "gui/dialogs/host/internal/long_run.h"
+#include "gui/internal/accessibility_layer.h"
 #include "gui/dialogs/host/internal/drawn_controls.h"
 #include "gui/editor/internal/formula_editor.h"
 #include "gui/i18n/shown_text.h"
@@ -581,6 +582,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     one.set("title", d.display_name());
     docs.push_back(std::move(one));
   }
+  r.set("accessibility", accessibility_report(app));
   r.set("activeDocument", static_cast<std::uint64_t>(app.engine.active_document_index()));
   r.set("backstage", app.backstage ? JsonValue(*app.backstage) : JsonValue());
   r.set("fileView", file_view_report(app));

@@ -152,7 +152,6 @@ void draw_file_view(GuiApp& app) {
   draw_nav_column(f, height);
   draw_page_area(f, width, height);
   finish_file_view_frame(app, f.nav);
-  app.accessibility().publish(file_view_accessibility(app));
 }
 
 }  // namespace tabloom::gui

@@ -58,6 +58,9 @@ Rect pane_at_right(GuiApp& app, Rect area, PaneFrame& frame, bool dark, const Vi
   ui::text_at(dl, origin.x + 12, origin.y + (kTitleRow - ImGui::GetTextLineHeight()) / 2, ImGui::GetColorU32(ImGuiCol_Text),
               title);
   dl->PopClipRect();
+  // The title row names the pane for assistive technology.
+  app.pane_controls.push_back(
+      GuiApp::PaneControl{std::string(row.id) + ".title", std::string(title.shown()), Rect{origin.x, origin.y, frame.width, kTitleRow}});
   ImGui::SetCursorScreenPos(ImVec2(close_x, origin.y + 4));
   if (ImGui::InvisibleButton("##close", ImVec2(side, side))) close();
   const ImVec2 a = ImGui::GetItemRectMin();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "gui/internal/accessibility_layer.h"
 #include "gui/internal/app.h"
 #include "gui/internal/font_registry.h"
 #include "gui/internal/log.h"
@@ -556,6 +557,10 @@ ShellResult run_window(GuiApp& app, const WindowOptions& options,
     const bool draws = !idle && app.frame_draws();
     if (draws) {
       draw_frame(app);
+      int window_x = 0, window_y = 0;
+      SDL_GetWindowPosition(w.window, &window_x, &window_y);
+      publish_accessibility(app, static_cast<float>(window_x), static_cast<float>(window_y),
+                            (SDL_GetWindowFlags(w.window) & SDL_WINDOW_INPUT_FOCUS) != 0);
       ++app.frames_drawn;
       app.last_drawn_signature = app.idle_signature();
     }

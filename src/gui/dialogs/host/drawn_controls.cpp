@@ -40,4 +40,6 @@ std::optional<DialogControl> find_dialog_control(std::string_view caption, std::
   return std::nullopt;
 }
 
+const std::vector<DialogControl>& last_dialog_controls() { return g_last; }
+
 }  // namespace tabloom::gui

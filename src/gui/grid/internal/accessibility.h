@@ -41,15 +41,6 @@ struct AccessibilityTree {
   std::vector<AccessNode> nodes;
 };
 
-// The desktop's accessibility bridge; the nodes of each frame are handed over.
-class AccessibilityPlatform {
- public:
-  virtual ~AccessibilityPlatform() = default;
-  virtual void publish(const AccessibilityTree& tree) = 0;
-};
-// The bridge used when no accessibility bus is reachable: it does nothing.
-AccessibilityPlatform& no_accessibility_platform();
-
 // The first 256 characters of a text, "…" appended when it is longer.
 std::string accessible_cell_text(std::string_view text);
 // "B2: 42", "B2: blank, active cell", "B2: 42, active cell, selection A1:C3".

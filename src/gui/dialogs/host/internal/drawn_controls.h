@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabloom::gui {
 
@@ -21,5 +22,7 @@ void end_dialog_controls();
 void note_dialog_control(std::string_view caption, float x, float y, float width, float height);
 // The `nth` (from 0) control of the last frame with this caption.
 std::optional<DialogControl> find_dialog_control(std::string_view caption, std::size_t nth = 0);
+// Every control of the last frame, in drawing order.
+const std::vector<DialogControl>& last_dialog_controls();
 
 }  // namespace tabloom::gui

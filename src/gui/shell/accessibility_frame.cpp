@@ -1,0 +1,411 @@
+// The window's accessible nodes, gathered from what the last frame drew,
+// the announcements made between frames, and the hand-over to the bridge.
+#include <algorithm>
+#include <unordered_map>
+
+#include "gui/actions/internal/actions.h"
+#include "gui/chrome/file_view/internal/file_view.h"
+#include "gui/chrome/internal/bottom_strip.h"
+#include "gui/dialogs/host/internal/drawn_controls.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/i18n/translate.h"
+#include "gui/internal/accessibility_layer.h"
+#include "gui/internal/app.h"
+#include "gui/ribbon/internal/ribbon_state.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using platform::AccessibleFrame;
+using platform::AccessibleNode;
+using platform::AccessRole;
+
+// The frame's nodes with identities kept unique: a second node of one
+// identity (the same action shown twice) gets its ordinal appended.
+class NodeList {
+ public:
+  explicit NodeList(AccessibleFrame& frame) : frame_(frame) {}
+  AccessibleNode& add(std::string id, std::string parent, AccessRole role, std::string name, float x, float y, float w,
+                      float h) {
+    const std::size_t n = seen_[id]++;
+    if (n > 0) id += "#" + std::to_string(n);
+    AccessibleNode node;
+    node.id = std::move(id);
+    node.parent = std::move(parent);
+    node.role = role;
+    node.name = std::move(name);
+    node.x = x, node.y = y, node.w = std::max(w, 0.0f), node.h = std::max(h, 0.0f);
+    frame_.nodes.push_back(std::move(node));
+    return frame_.nodes.back();
+  }
+  AccessibleNode& add(std::string id, std::string parent, AccessRole role, std::string name, const Rect& r) {
+    return add(std::move(id), std::move(parent), role, std::move(name), r.x, r.y, r.w, r.h);
+  }
+  AccessibleNode& add(std::string id, std::string parent, AccessRole role, std::string name, const view::RectF& r) {
+    return add(std::move(id), std::move(parent), role, std::move(name), r.left, r.top, r.width(), r.height());
+  }
+
+ private:
+  AccessibleFrame& frame_;
+  std::unordered_map<std::string, std::size_t> seen_;
+};
+
+i18n::Language language_of(const GuiApp& app) { return i18n::language_or_english(app.ui_state.language); }
+std::string tr(const GuiApp& app, std::string_view english) { return std::string(i18n::translate(language_of(app), english)); }
+
+// The grid's cells take the keys: nothing else holds the keyboard.
+bool grid_has_keyboard(const GuiApp& app) {
+  return !app.backstage && !app.dialog && !app.message_box && !app.cell_editor && !app.text_box_edit &&
+         !(app.grid && app.grid->popups.open) && !app.toolkit_keyboard.widget_focused && !app.keytip_mode.active;
+}
+
+void ribbon_nodes(const GuiApp& app, NodeList& out) {
+  const RibbonState& r = app.ribbon;
+  if (r.tabs.empty()) return;
+  float left = r.tabs.front().second.x, top = r.tabs.front().second.y, right = left, bottom = top;
+  for (const auto& [caption, rect] : r.tabs) {
+    left = std::min(left, rect.x), top = std::min(top, rect.y);
+    right = std::max(right, rect.x + rect.w), bottom = std::max(bottom, rect.y + rect.h);
+  }
+  out.add("ribbon-tabs", "", AccessRole::PageTabList, tr(app, "Ribbon"), left, top, right - left, bottom - top);
+  for (const auto& [caption, rect] : r.tabs) {
+    // The tab's caption as drawn, with its selected state.
+    AccessibleNode& t = out.add("ribbon-tab:" + caption, "ribbon-tabs", AccessRole::PageTab, tr(app, caption), rect);
+    t.states.selected = caption == app.ui_state.ribbon_tab && !app.ui_state.ribbon_collapsed;
+  }
+  if (r.controls.empty() || !r.panel) return;
+  out.add("ribbon-body", "", AccessRole::Panel, tr(app, r.body), *r.panel);
+  for (const DrawnControl& c : r.controls) {
+    const UiAction* action = find_ui_action(c.action);
+    std::string name = action != nullptr ? tr(app, action_label(*action)) : c.action;
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    const bool toggle = c.kind == "toggle";
+    const AccessRole role = toggle ? AccessRole::ToggleButton : c.kind == "menuEntry" ? AccessRole::MenuItem : AccessRole::Button;
+    AccessibleNode& n = out.add("ribbon:" + c.action, "ribbon-body", role, std::move(name), c.rect);
+    n.states.enabled = c.enabled;
+    n.states.checkable = toggle;
+    n.states.checked = c.checked;
+    n.states.expandable = c.kind == "menu" || c.kind == "split" || c.kind == "gallery" || c.kind == "combo";
+    n.states.expanded = n.states.expandable && r.open_menu && *r.open_menu == c.action;
+  }
+}
+
+void grid_nodes(const GuiApp& app, NodeList& out) {
+  if (!app.grid || !app.grid_rect) return;
+  const grid::AccessibilityTree& tree = app.grid->access;
+  const bool keys = grid_has_keyboard(app);
+  out.add("sheet-view", "", AccessRole::Panel, tree.view_label, *app.grid_rect);
+  for (const grid::AccessNode& n : tree.nodes) {
+    AccessibleNode& node = out.add(n.id, "sheet-view", AccessRole::Label, n.label, n.rect);
+    node.states.selected = n.selected;
+    node.states.focused = n.selected && keys;
+  }
+  if (app.cell_editor) {
+    const Rect area = app.cell_editor->formula_bar && app.bar_editor_layout ? app.bar_editor_layout->area
+                      : app.cell_editor_layout                            ? app.cell_editor_layout->area
+                                                                          : *app.grid_rect;
+    AccessibleNode& e = out.add("editor", "", AccessRole::Text,
+                                tr(app, app.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
+    e.states.focused = !app.dialog && !app.message_box;
+  }
+}
+
+void sheet_tab_nodes(const GuiApp& app, NodeList& out) {
+  const std::vector<grid::AccessNode> tabs = tab_strip_access_nodes(app);
+  if (tabs.empty()) return;
+  float left = tabs.front().rect.left, top = tabs.front().rect.top, right = left, bottom = top;
+  for (const grid::AccessNode& n : tabs) {
+    left = std::min(left, n.rect.left), top = std::min(top, n.rect.top);
+    right = std::max(right, n.rect.right), bottom = std::max(bottom, n.rect.bottom);
+  }
+  out.add("sheet-tabs", "", AccessRole::PageTabList, tr(app, "Sheet tabs"), left, top, right - left, bottom - top);
+  for (const grid::AccessNode& n : tabs) {
+    // The strip's buttons keep their names; each tab is "Sheet " and its name.
+    const bool tab = n.id.rfind("tab:", 0) == 0;
+    AccessibleNode& node = out.add(n.id, "sheet-tabs", AccessRole::Button,
+                                   tab ? tr(app, "Sheet") + " " + n.label : tr(app, n.label), n.rect);
+    node.states.selected = n.selected;
+  }
+}
+
+std::string_view popup_name(grid::popups::PopupKind k) {
+  using grid::popups::PopupKind;
+  switch (k) {
+    case PopupKind::CellMenu: return "Cell menu";
+    case PopupKind::RowMenu: return "Row menu";
+    case PopupKind::ColumnMenu: return "Column menu";
+    case PopupKind::ValidationList: return "Validation list";
+    case PopupKind::FilterMenu: return "AutoFilter";
+  }
+  return "Menu";
+}
+
+// Of the AutoFilter drop-down's choices shown now: some chosen, not all.
+bool filter_partly_chosen(const std::vector<grid::popups::MenuEntry>& entries) {
+  bool some = false, all = true, any = false;
+  for (const grid::popups::MenuEntry& e : entries) {
+    if (!e.checked || (e.action.rfind("filter:date:", 0) != 0 && e.action.rfind("filter:value:", 0) != 0)) continue;
+    any = true;
+    some = some || *e.checked;
+    all = all && *e.checked;
+  }
+  return any && some && !all;
+}
+
+void popup_nodes(const GuiApp& app, NodeList& out) {
+  namespace pp = grid::popups;
+  if (!app.grid) return;
+  if (const std::optional<pp::PopupLayout> layout = pp::popup_layout(app); layout && app.grid->popups.open) {
+    const pp::GridPopup& open = *app.grid->popups.open;
+    const bool list = open.kind == pp::PopupKind::ValidationList;
+    out.add("popup", "", list ? AccessRole::List : AccessRole::Menu, tr(app, popup_name(open.kind)), layout->frame);
+    const std::vector<pp::MenuEntry> entries = pp::open_popup_entries(app);
+    const bool partly = open.kind == pp::PopupKind::FilterMenu && filter_partly_chosen(entries);
+    for (const pp::PopupRow& row : layout->rows) {
+      if (row.separator || row.index >= entries.size()) continue;
+      const pp::MenuEntry& e = entries[row.index];
+      std::string name = e.as_is || list ? e.label : tr(app, e.label);
+      AccessRole role = list ? AccessRole::ListItem : e.checked ? AccessRole::CheckMenuItem : AccessRole::MenuItem;
+      if (e.action == "filter:caption") role = AccessRole::Label;
+      if (e.action == "filter:search") {
+        role = AccessRole::Text;
+        name = tr(app, "Search");
+      }
+      // A check box standing for chosen and unchosen entries alike.
+      if (e.action == "filter:all" && partly) name += tr(app, ", partially selected");
+      AccessibleNode& n = out.add("popup:" + (e.action.empty() ? std::to_string(row.index) : e.action) + ":" +
+                                      std::to_string(row.index),
+                                  "popup", role, std::move(name), row.rect);
+      n.states.checkable = e.checked.has_value();
+      n.states.checked = e.checked.value_or(false);
+      n.states.selected = open.highlighted && *open.highlighted == row.index;
+      n.states.focused = n.states.selected && !app.dialog;
+    }
+  }
+  if (const std::optional<pp::InputMessage> m = pp::input_message(app); m && !app.dialog) {
+    const std::string text = m->title.empty() ? m->text : m->title + ": " + m->text;
+    const float w = 232.0f;
+    out.add("tip:input-message", "", AccessRole::ToolTip, text, m->right_to_left ? m->anchor.x - w : m->anchor.x,
+            m->anchor.y, w, m->title.empty() ? 26.0f : 42.0f);
+  }
+  if (app.grid->popups.open || app.dialog) return;
+  const std::optional<core::CellRef> hovered = app.grid->hovered_cell;
+  for (const pp::NoteTip& tip : pp::note_tips(app, hovered)) {
+    std::string text;
+    for (const std::string& line : tip.lines) text += (text.empty() ? "" : " ") + line;
+    const float w = 252.0f, h = 16.0f * static_cast<float>(tip.lines.size()) + 10.0f;
+    out.add("tip:note:" + tip.cell.to_a1(), "", AccessRole::ToolTip, std::move(text),
+            tip.right_to_left ? tip.anchor.x - w : tip.anchor.x, tip.anchor.y, w, h);
+  }
+  if (const std::optional<std::string> link = pp::link_tip(app, hovered); link && hovered) {
+    std::string text = *link;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::optional<grid::GridViewport> v = grid::current_viewport(app);
+    const view::RectF cell = v ? v->mirror_rect(v->screen_cell_rect(hovered->row, hovered->col)) : view::RectF{};
+    out.add("tip:link:" + hovered->to_a1(), "", AccessRole::ToolTip, std::move(text), cell.left + 14, cell.bottom, 252.0f,
+            36.0f);
+  }
+}
+
+void pane_nodes(const GuiApp& app, NodeList& out) {
+  // Each pane's title row names it; its controls follow it.
+  std::string parent;
+  for (const GuiApp::PaneControl& c : app.pane_controls) {
+    const std::size_t dot = c.name.rfind(".title");
+    if (dot != std::string::npos && dot + 6 == c.name.size()) {
+      parent = "pane:" + c.name.substr(0, dot);
+      out.add(parent, "", AccessRole::Panel, c.label, c.rect);
+      continue;
+    }
+    if (c.label.empty()) continue;  // the resize grip
+    out.add("pane-control:" + c.name, parent, AccessRole::Button, c.label, c.rect);
+  }
+}
+
+void dialog_nodes(const GuiApp& app, NodeList& out) {
+  if (app.dialog) {
+    const std::vector<DialogControl>& controls = last_dialog_controls();
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const DialogControl& c = controls[i];
+      if (i == 0) left = c.x, top = c.y, right = c.x + c.width, bottom = c.y + c.height;
+      left = std::min(left, c.x), top = std::min(top, c.y);
+      right = std::max(right, c.x + c.width), bottom = std::max(bottom, c.y + c.height);
+    }
+    AccessibleNode& d = out.add("dialog:" + app.dialog->kind, "", AccessRole::Dialog, app.dialog->title, left, top,
+                                right - left, bottom - top);
+    const std::string parent = d.id;
+    for (const DialogControl& c : controls) {
+      std::string name = c.caption.substr(0, c.caption.find("###"));
+      if (name.empty()) continue;
+      out.add("dialog-control:" + name, parent, AccessRole::Button, name, c.x, c.y, c.width, c.height);
+    }
+  }
+  if (app.message_box) {
+    const float w = app.window_size.first, h = app.window_size.second;
+    out.add("message", "", AccessRole::Dialog, app.message_box->title, w / 2 - 200, h / 2 - 80, 400, 160);
+    out.add("message:text", "message", AccessRole::Label, app.message_box->text, w / 2 - 190, h / 2 - 40, 380, 60);
+  }
+}
+
+void file_view_nodes(const GuiApp& app, NodeList& out) {
+  const grid::AccessibilityTree tree = file_view_accessibility(app);
+  out.add("file-view", "", AccessRole::Panel, tree.view_label, 0, 0, app.window_size.first, app.window_size.second);
+  for (const grid::AccessNode& n : tree.nodes) {
+    AccessibleNode& node = out.add(n.id, "file-view", AccessRole::Button, n.label, n.rect);
+    node.states.selected = n.selected;
+  }
+}
+
+void remember(AccessibilityLayer& layer, std::string text) {
+  layer.recent.push_back(text);
+  while (layer.recent.size() > kRecentAnnouncements) layer.recent.pop_front();
+  layer.pending.push_back(std::move(text));
+}
+
+AccessibilityLayer& layer_of(GuiApp& app) {
+  if (!app.accessibility) app.accessibility = std::make_shared<AccessibilityLayer>();
+  return *app.accessibility;
+}
+
+// What changed since the last frame that is said aloud: a new notice, a
+// message box, another sheet of the same workbook.
+void watch_for_announcements(GuiApp& app) {
+  AccessibilityLayer& layer = layer_of(app);
+  const std::optional<std::string> notice =
+      app.notice && !app.notice->text.empty() ? std::optional<std::string>(app.notice->text) : std::nullopt;
+  if (notice && notice != layer.notice) remember(layer, *notice);
+  layer.notice = notice;
+  const std::optional<std::string> message =
+      app.message_box ? std::optional<std::string>(app.message_box->title + ": " + app.message_box->text) : std::nullopt;
+  if (message && message != layer.message) remember(layer, *message);
+  layer.message = message;
+  std::optional<std::pair<std::uint64_t, std::string>> sheet;
+  if (const engine::Document* doc = app.engine.active_document(); doc != nullptr && doc->workbook->active() != nullptr) {
+    sheet = std::make_pair(doc->id, doc->workbook->active()->name);
+  }
+  if (sheet && layer.sheet && sheet->first == layer.sheet->first && sheet->second != layer.sheet->second) {
+    remember(layer, tr(app, "Sheet") + " " + sheet->second);
+  }
+  layer.sheet = sheet;
+}
+
+core::json::JsonValue rect_json(const AccessibleNode& n) {
+  core::json::JsonValue a = core::json::JsonValue::array();
+  for (float v : {n.x, n.y, n.w, n.h}) a.push_back(static_cast<double>(v));
+  return a;
+}
+
+std::string_view role_name(AccessRole r) {
+  switch (r) {
+    case AccessRole::Panel: return "panel";
+    case AccessRole::Label: return "label";
+    case AccessRole::Button: return "button";
+    case AccessRole::ToggleButton: return "toggleButton";
+    case AccessRole::CheckBox: return "checkBox";
+    case AccessRole::PageTabList: return "pageTabList";
+    case AccessRole::PageTab: return "pageTab";
+    case AccessRole::Menu: return "menu";
+    case AccessRole::MenuItem: return "menuItem";
+    case AccessRole::CheckMenuItem: return "checkMenuItem";
+    case AccessRole::List: return "list";
+    case AccessRole::ListItem: return "listItem";
+    case AccessRole::ToolTip: return "toolTip";
+    case AccessRole::Text: return "text";
+    case AccessRole::Dialog: return "dialog";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+void announce(GuiApp& app, std::string text) {
+  if (!text.empty()) remember(layer_of(app), std::move(text));
+}
+
+platform::AccessibleFrame build_accessible_frame(const GuiApp& app) {
+  AccessibleFrame frame;
+  frame.window_name = app.window_title.empty() ? std::string("YXO Sheets") : app.window_title;
+  NodeList out(frame);
+  if (app.backstage) {
+    file_view_nodes(app, out);
+  } else {
+    ribbon_nodes(app, out);
+    if (app.notice && !app.notice->text.empty()) out.add("notice", "", AccessRole::Label, app.notice->text, 0, 0, 0, 0);
+    grid_nodes(app, out);
+    sheet_tab_nodes(app, out);
+    popup_nodes(app, out);
+    pane_nodes(app, out);
+  }
+  dialog_nodes(app, out);
+  return frame;
+}
+
+void publish_accessibility(GuiApp& app, float window_x, float window_y, bool active) {
+  watch_for_announcements(app);
+  AccessibilityLayer& layer = layer_of(app);
+  if (!layer.bridge_tried) {
+    layer.bridge_tried = true;
+    layer.bridge = platform::start_accessibility_bridge("YXO Sheets");
+  }
+  if (!layer.bridge) {
+    layer.pending.clear();
+    return;
+  }
+  AccessibleFrame frame = build_accessible_frame(app);
+  frame.window_x = window_x;
+  frame.window_y = window_y;
+  frame.window_active = active;
+  frame.announcements = std::move(layer.pending);
+  layer.pending.clear();
+  layer.bridge->publish(std::move(frame));
+  ++layer.frames_published;
+}
+
+core::json::JsonValue accessibility_report(const GuiApp& app) {
+  using core::json::JsonValue;
+  JsonValue out = JsonValue::object();
+  const AccessibilityLayer* layer = app.accessibility.get();
+  out.set("bridge", layer != nullptr && layer->bridge ? JsonValue(layer->bridge->status()) : JsonValue("off"));
+  if (layer != nullptr && layer->bridge) {
+    out.set("framesApplied", layer->bridge->frames_applied());
+    out.set("eventsSent", layer->bridge->events_sent());
+  }
+  const AccessibleFrame frame = build_accessible_frame(app);
+  JsonValue nodes = JsonValue::array();
+  std::size_t grid = 0;
+  for (const AccessibleNode& n : frame.nodes) {
+    // The sheet view's cells and headers are in the sheet view's own report.
+    if (n.parent == "sheet-view") {
+      ++grid;
+      continue;
+    }
+    JsonValue o = JsonValue::object();
+    o.set("id", n.id);
+    o.set("parent", n.parent);
+    o.set("role", std::string(role_name(n.role)));
+    o.set("name", n.name);
+    o.set("rect", rect_json(n));
+    JsonValue states = JsonValue::array();
+    if (n.states.selected) states.push_back("selected");
+    if (n.states.focused) states.push_back("focused");
+    if (n.states.checkable && n.states.checked) states.push_back("checked");
+    if (!n.states.enabled) states.push_back("disabled");
+    if (n.states.expandable) states.push_back(n.states.expanded ? "expanded" : "collapsed");
+    o.set("states", std::move(states));
+    nodes.push_back(std::move(o));
+  }
+  out.set("nodes", std::move(nodes));
+  out.set("sheetViewNodes", static_cast<std::uint64_t>(grid));
+  JsonValue said = JsonValue::array();
+  if (layer != nullptr)
+    for (const std::string& s : layer->recent) said.push_back(s);
+  out.set("announcements", std::move(said));
+  return out;
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,104 @@
+// Telling two frames' accessible nodes apart, keeping a frame a tree, and
+// whether a bus is named at all.
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/accessibility.h"
+
+namespace tabloom::platform {
+
+namespace {
+
+using Index = std::unordered_map<std::string_view, const AccessibleNode*>;
+
+Index index_of(const AccessibleFrame& frame) {
+  Index out;
+  out.reserve(frame.nodes.size());
+  for (const AccessibleNode& n : frame.nodes) out.emplace(n.id, &n);
+  return out;
+}
+
+void state_changes(std::vector<AccessChange>& out, const AccessibleNode& a, const AccessibleNode& b) {
+  auto one = [&](bool was, bool now, AccessState s) {
+    if (was != now) out.push_back(AccessChange{AccessChange::Kind::State, b.id, s, now});
+  };
+  one(a.states.selected, b.states.selected, AccessState::Selected);
+  one(a.states.focused, b.states.focused, AccessState::Focused);
+  one(a.states.checked, b.states.checked, AccessState::Checked);
+  one(a.states.enabled, b.states.enabled, AccessState::Enabled);
+  one(a.states.expanded, b.states.expanded, AccessState::Expanded);
+}
+
+bool named_in_environment(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+bool accessibility_bus_named() {
+  if (const char* off = std::getenv("NO_AT_BRIDGE"); off != nullptr && std::string_view(off) == "1") return false;
+  return named_in_environment("AT_SPI_BUS_ADDRESS") || named_in_environment("DBUS_SESSION_BUS_ADDRESS");
+}
+
+std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, const AccessibleFrame& after) {
+  std::vector<AccessChange> out;
+  const Index old_nodes = index_of(before);
+  const Index new_nodes = index_of(after);
+  // A node stays when it is in both frames under the same parent and role.
+  auto stays = [&](const AccessibleNode& n, const Index& other) {
+    const auto it = other.find(n.id);
+    return it != other.end() && it->second->parent == n.parent && it->second->role == n.role;
+  };
+  if (before.window_name != after.window_name || before.window_active != after.window_active ||
+      before.window_x != after.window_x || before.window_y != after.window_y) {
+    out.push_back(AccessChange{AccessChange::Kind::Window, {}, {}, false});
+  }
+  for (const AccessibleNode& n : before.nodes)
+    if (!stays(n, new_nodes)) out.push_back(AccessChange{AccessChange::Kind::Removed, n.id, {}, false});
+  for (const AccessibleNode& n : after.nodes)
+    if (!stays(n, old_nodes)) out.push_back(AccessChange{AccessChange::Kind::Added, n.id, {}, false});
+  // The order of the remaining children of each parent, before and after.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> old_order, new_order;
+  for (const AccessibleNode& n : before.nodes)
+    if (stays(n, new_nodes)) old_order[n.parent].push_back(n.id);
+  for (const AccessibleNode& n : after.nodes)
+    if (stays(n, old_nodes)) new_order[n.parent].push_back(n.id);
+  std::unordered_set<std::string_view> reordered;
+  for (const AccessibleNode& n : after.nodes) {
+    if (reordered.count(n.parent) != 0 || new_order.count(n.parent) == 0) continue;
+    if (old_order[n.parent] != new_order[n.parent]) {
+      reordered.insert(n.parent);
+      out.push_back(AccessChange{AccessChange::Kind::Reordered, n.parent, {}, false});
+    }
+  }
+  for (const AccessibleNode& b : after.nodes) {
+    if (!stays(b, old_nodes)) continue;
+    const AccessibleNode& a = *old_nodes.at(b.id);
+    if (a.name != b.name) out.push_back(AccessChange{AccessChange::Kind::Renamed, b.id, {}, false});
+    if (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h)
+      out.push_back(AccessChange{AccessChange::Kind::Moved, b.id, {}, false});
+    state_changes(out, a, b);
+  }
+  return out;
+}
+
+std::size_t make_accessible_tree(AccessibleFrame& frame) {
+  std::unordered_set<std::string> seen;
+  seen.reserve(frame.nodes.size());
+  std::vector<AccessibleNode> kept;
+  kept.reserve(frame.nodes.size());
+  for (AccessibleNode& n : frame.nodes) {
+    if (n.id.empty() || seen.count(n.id) != 0) continue;
+    if (!n.parent.empty() && seen.count(n.parent) == 0) continue;
+    seen.insert(n.id);
+    kept.push_back(std::move(n));
+  }
+  const std::size_t dropped = frame.nodes.size() - kept.size();
+  frame.nodes = std::move(kept);
+  return dropped;
+}
+
+}  // namespace tabloom::platform

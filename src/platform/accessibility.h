@@ -1,0 +1,115 @@
+// What the desktop program tells assistive technology (screen readers,
+// magnifiers) about its window: each drawn frame's list of accessible nodes,
+// each with a stable identity, a role, a name, a rectangle and a few states,
+// and the announcements the frame made. The bridge to the desktop's
+// accessibility bus lives in one source file; nothing of its libraries
+// reaches this header. Without a bus the bridge is never started and the
+// program runs as it would without it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tabloom::platform {
+
+enum class AccessRole : std::uint8_t {
+  Panel,
+  Label,
+  Button,
+  ToggleButton,
+  CheckBox,
+  PageTabList,
+  PageTab,
+  Menu,
+  MenuItem,
+  CheckMenuItem,
+  List,
+  ListItem,
+  ToolTip,
+  Text,
+  Dialog,
+};
+
+// The states an assistive tool is told about. `checkable` and `expandable`
+// say whether `checked` and `expanded` mean anything for the node.
+struct AccessStates {
+  bool selected = false;
+  bool focused = false;
+  bool checked = false;
+  bool enabled = true;
+  bool expanded = false;
+  bool checkable = false;
+  bool expandable = false;
+  bool operator==(const AccessStates&) const = default;
+};
+
+// One node. `parent` is the identity of a node earlier in the same frame,
+// or empty for a child of the window. Rectangles are in window points from
+// the window's top-left corner.
+struct AccessibleNode {
+  std::string id;
+  std::string parent;
+  AccessRole role = AccessRole::Label;
+  std::string name;
+  float x = 0, y = 0, w = 0, h = 0;
+  AccessStates states;
+  bool operator==(const AccessibleNode&) const = default;
+};
+
+struct AccessibleFrame {
+  std::string window_name;
+  float window_x = 0, window_y = 0;  // the window's top-left on the screen
+  bool window_active = false;        // the window has the keyboard
+  std::vector<AccessibleNode> nodes;
+  // Said once, in the order made (a notice, a chosen sheet ...).
+  std::vector<std::string> announcements;
+};
+
+// What changed between two frames, for the events a bridge sends. Removed
+// nodes come first, then added ones in the new frame's order, then the
+// changes of nodes in both. A node whose parent changed is removed and
+// added again; `Reordered` names a parent (empty: the window) whose
+// remaining children stand in another order. A frame equal to the one
+// before gives no change.
+enum class AccessState : std::uint8_t { Selected, Focused, Checked, Enabled, Expanded };
+struct AccessChange {
+  enum class Kind : std::uint8_t { Added, Removed, Renamed, Moved, State, Reordered, Window };
+  Kind kind = Kind::Added;
+  std::string id;
+  AccessState state = AccessState::Selected;  // Kind::State
+  bool value = false;                         // Kind::State: the new value
+  bool operator==(const AccessChange&) const = default;
+};
+std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, const AccessibleFrame& after);
+
+// The nodes with duplicate identities or parents that are not earlier nodes
+// are dropped (the first of a duplicate stays), so a bridge may rely on a
+// tree. Returns how many were dropped.
+std::size_t make_accessible_tree(AccessibleFrame& frame);
+
+// The desktop side. `publish` hands a frame over and returns at once: the
+// bus is served on a thread of the bridge's own, and a frame equal to the
+// last one handed over is dropped there without work.
+class AccessibilityBridge {
+ public:
+  virtual ~AccessibilityBridge() = default;
+  virtual void publish(AccessibleFrame frame) = 0;
+  // "starting", "connected", "unavailable: ..." (the bus went away or
+  // refused the program), for the control channel.
+  virtual std::string status() const = 0;
+  // Frames that reached the bus and the events sent for them, for tests.
+  virtual std::uint64_t frames_applied() const = 0;
+  virtual std::uint64_t events_sent() const = 0;
+};
+
+// Whether an accessibility bus can be asked for: its address or a session
+// bus is named in the environment and the bridge is not switched off
+// (NO_AT_BRIDGE=1).
+bool accessibility_bus_named();
+// The bridge to the desktop's accessibility bus under the application name;
+// none when no bus is named. Connecting happens on the bridge's thread.
+std::unique_ptr<AccessibilityBridge> start_accessibility_bridge(const std::string& application_name);
+
+}  // namespace tabloom::platform

@@ -1,0 +1,164 @@
+// Telling two frames of accessible nodes apart: what an assistive tool is
+// told when nodes come, go, change their names, rectangles or states, and
+// that a frame like the last one tells it nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/accessibility.h"
+
+namespace tabloom::platform {
+namespace {
+
+using Kind = AccessChange::Kind;
+
+AccessibleNode access_node(std::string id, std::string name, std::string parent = "") {
+  AccessibleNode n;
+  n.id = std::move(id);
+  n.parent = std::move(parent);
+  n.name = std::move(name);
+  n.w = 64, n.h = 20;
+  return n;
+}
+
+// A sheet view with two cells and a tab strip with two tabs, A1 active.
+AccessibleFrame sample_access_frame() {
+  AccessibleFrame f;
+  f.window_name = "Book1 - YXO Sheets";
+  f.nodes.push_back(access_node("sheet-view", "Worksheet Sheet1, cell A1, value 1"));
+  f.nodes.push_back(access_node("cell:1:0:0:0", "A1: 1, active cell", "sheet-view"));
+  f.nodes.back().states.selected = true;
+  f.nodes.back().states.focused = true;
+  f.nodes.push_back(access_node("cell:1:0:1:0", "A2: 2", "sheet-view"));
+  f.nodes.back().y = 20;
+  f.nodes.push_back(access_node("sheet-tabs", "Sheet tabs"));
+  f.nodes.push_back(access_node("tab:1", "Sheet Sheet1", "sheet-tabs"));
+  f.nodes.back().states.selected = true;
+  f.nodes.push_back(access_node("tab:2", "Sheet Sheet2", "sheet-tabs"));
+  return f;
+}
+
+AccessibleNode& access_node_of(AccessibleFrame& f, const std::string& id) {
+  for (AccessibleNode& n : f.nodes)
+    if (n.id == id) return n;
+  ADD_FAILURE() << "no node " << id;
+  return f.nodes.front();
+}
+
+TEST(AccessibilityDiff, EachKindOfChangeGivesItsEventsAndNoOthers) {
+  struct Case {
+    const char* what;
+    void (*change)(AccessibleFrame&);
+    std::vector<AccessChange> expected;
+  };
+  const Case cases[] = {
+      {"unchanged", [](AccessibleFrame&) {}, {}},
+      {"a cell added after A2",
+       [](AccessibleFrame& f) { f.nodes.insert(f.nodes.begin() + 3, access_node("cell:1:0:2:0", "A3: 3", "sheet-view")); },
+       {{Kind::Added, "cell:1:0:2:0"}}},
+      {"a cell scrolled out",
+       [](AccessibleFrame& f) { f.nodes.erase(f.nodes.begin() + 2); },
+       {{Kind::Removed, "cell:1:0:1:0"}}},
+      {"a cell's text changed", [](AccessibleFrame& f) { access_node_of(f, "cell:1:0:1:0").name = "A2: 20"; },
+       {{Kind::Renamed, "cell:1:0:1:0"}}},
+      {"a cell moved by a scroll", [](AccessibleFrame& f) { access_node_of(f, "cell:1:0:1:0").y = 40; },
+       {{Kind::Moved, "cell:1:0:1:0"}}},
+      {"the active cell moved to A2",
+       [](AccessibleFrame& f) {
+         AccessibleNode& a1 = access_node_of(f, "cell:1:0:0:0");
+         a1.name = "A1: 1";
+         a1.states.selected = a1.states.focused = false;
+         AccessibleNode& a2 = access_node_of(f, "cell:1:0:1:0");
+         a2.name = "A2: 2, active cell";
+         a2.states.selected = a2.states.focused = true;
+         f.nodes.front().name = "Worksheet Sheet1, cell A2, value 2";
+       },
+       {{Kind::Renamed, "sheet-view"},
+        {Kind::Renamed, "cell:1:0:0:0"},
+        {Kind::State, "cell:1:0:0:0", AccessState::Selected, false},
+        {Kind::State, "cell:1:0:0:0", AccessState::Focused, false},
+        {Kind::Renamed, "cell:1:0:1:0"},
+        {Kind::State, "cell:1:0:1:0", AccessState::Selected, true},
+        {Kind::State, "cell:1:0:1:0", AccessState::Focused, true}}},
+      {"a button disabled and checked",
+       [](AccessibleFrame& f) {
+         AccessibleNode& t = access_node_of(f, "tab:2");
+         t.states.enabled = false;
+         t.states.checked = true;
+         t.states.expanded = true;
+       },
+       {{Kind::State, "tab:2", AccessState::Checked, true},
+        {Kind::State, "tab:2", AccessState::Enabled, false},
+        {Kind::State, "tab:2", AccessState::Expanded, true}}},
+      {"the tabs swapped",
+       [](AccessibleFrame& f) { std::swap(f.nodes[4], f.nodes[5]); },
+       {{Kind::Reordered, "sheet-tabs"}}},
+      {"the strip gone with its tabs",
+       [](AccessibleFrame& f) { f.nodes.resize(3); },
+       {{Kind::Removed, "sheet-tabs"}, {Kind::Removed, "tab:1"}, {Kind::Removed, "tab:2"}}},
+      {"a tab moved under the sheet view",
+       [](AccessibleFrame& f) { access_node_of(f, "tab:2").parent = "sheet-view"; },
+       {{Kind::Removed, "tab:2"}, {Kind::Added, "tab:2"}}},
+      {"a node's role changed",
+       [](AccessibleFrame& f) { access_node_of(f, "tab:2").role = AccessRole::PageTab; },
+       {{Kind::Removed, "tab:2"}, {Kind::Added, "tab:2"}}},
+      {"the window renamed", [](AccessibleFrame& f) { f.window_name = "Book2 - YXO Sheets"; }, {{Kind::Window, ""}}},
+      {"the window got the keyboard", [](AccessibleFrame& f) { f.window_active = true; }, {{Kind::Window, ""}}},
+      {"an announcement alone", [](AccessibleFrame& f) { f.announcements.push_back("Sheet Sheet2"); }, {}},
+  };
+  const AccessibleFrame before = sample_access_frame();
+  for (const Case& c : cases) {
+    AccessibleFrame after = sample_access_frame();
+    c.change(after);
+    EXPECT_EQ(diff_accessible_frames(before, after), c.expected) << c.what;
+  }
+}
+
+TEST(AccessibilityDiff, FromNothingEveryNodeIsAddedInOrderAndBackToNothingRemoved) {
+  const AccessibleFrame full = sample_access_frame();
+  AccessibleFrame empty;
+  empty.window_name = full.window_name;
+  const std::vector<AccessChange> up = diff_accessible_frames(empty, full);
+  ASSERT_EQ(up.size(), full.nodes.size());
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    EXPECT_EQ(up[i].kind, Kind::Added);
+    EXPECT_EQ(up[i].id, full.nodes[i].id);
+  }
+  const std::vector<AccessChange> down = diff_accessible_frames(full, empty);
+  ASSERT_EQ(down.size(), full.nodes.size());
+  for (const AccessChange& c : down) EXPECT_EQ(c.kind, Kind::Removed);
+}
+
+TEST(AccessibilityDiff, ATreeKeepsTheFirstOfEachIdentityAndOnlyChildrenOfEarlierNodes) {
+  AccessibleFrame f = sample_access_frame();
+  f.nodes.push_back(access_node("tab:1", "Sheet Copy"));                  // a second tab:1
+  f.nodes.push_back(access_node("orphan", "Lost", "no-such-parent"));     // its parent is missing
+  f.nodes.insert(f.nodes.begin(), access_node("early", "Early", "sheet-tabs"));  // parent comes later
+  f.nodes.push_back(access_node("", "No identity"));
+  EXPECT_EQ(make_accessible_tree(f), 4u);
+  const AccessibleFrame expected = sample_access_frame();
+  EXPECT_EQ(f.nodes, expected.nodes);
+}
+
+TEST(AccessibilityBridgeStart, WithoutABusNothingStarts) {
+  // The program's own tests and a desktop without accessibility run with
+  // no bus named: the bridge is never made and nothing connects.
+  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* atspi = std::getenv("AT_SPI_BUS_ADDRESS");
+  const std::string saved_session = session != nullptr ? session : "";
+  const std::string saved_atspi = atspi != nullptr ? atspi : "";
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  EXPECT_FALSE(accessibility_bus_named());
+  ::setenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  EXPECT_TRUE(accessibility_bus_named());
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  EXPECT_FALSE(accessibility_bus_named());
+  ::unsetenv("NO_AT_BRIDGE");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  if (session != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved_session.c_str(), 1);
+  if (atspi != nullptr) ::setenv("AT_SPI_BUS_ADDRESS", saved_atspi.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace tabloom::platform
