@@ -2,10 +2,11 @@
 """Reads the desktop program's accessible tree from the AT-SPI bus, as a
 screen reader would, for the program tests (a test-only oracle).
 
-  atspi_probe.py tree PID            the tree of the application of PID as JSON
-  atspi_probe.py listen PID SECONDS  prints "ready", then one JSON line per
-                                     focus, selection, name and announcement
-                                     event of that application for SECONDS
+  atspi_probe.py tree NAME            the tree of the application NAME as JSON
+  atspi_probe.py listen NAME SECONDS  prints "ready", then one JSON line per
+                                      focus, selection, name, children and
+                                      announcement event of that application
+                                      for SECONDS
 Exits 3 when the application does not show on the bus within 10 seconds.
 """
 import json
@@ -18,14 +19,14 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 
-def find_application(pid):
+def find_application(name):
     deadline = time.time() + 10
     while time.time() < deadline:
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:
-                if app is not None and app.get_process_id() == pid:
+                if app is not None and app.get_name() == name:
                     return app
             except GLib.Error:
                 pass
@@ -60,10 +61,10 @@ def node(acc, depth):
 
 
 def main():
-    mode, pid = sys.argv[1], int(sys.argv[2])
-    app = find_application(pid)
+    mode, name = sys.argv[1], sys.argv[2]
+    app = find_application(name)
     if app is None:
-        print(json.dumps({"error": "no application with process id %d on the bus" % pid}))
+        print(json.dumps({"error": "no application %s on the bus" % name}))
         return 3
     if mode == "tree":
         print(json.dumps(node(app, 4)))
@@ -72,7 +73,7 @@ def main():
 
     def heard(event):
         try:
-            if event.source.get_application().get_process_id() != pid:
+            if event.source.get_application().get_name() != name:
                 return
             print(json.dumps({"type": event.type, "name": event.source.get_name(),
                               "role": event.source.get_role_name(), "detail1": event.detail1,

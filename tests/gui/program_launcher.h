@@ -43,7 +43,8 @@ inline bool ended_without_graphics(const std::optional<int>& ended, const std::s
 
 class LaunchedProgram {
  public:
-  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args)
+  // `prefix`: a command that runs the rest (a session bus around it).
+  LaunchedProgram(const ScratchDir& dir, std::vector<std::string> extra_args, std::vector<std::string> prefix = {})
       : log_(dir.str("launched.log")), xauthority_(dir.str("xauthority")) {
     core::Result<platform::TcpListener> probe = platform::TcpListener::bind_loopback(0);
     port_ = probe.ok() ? probe.value().port() : 0;
@@ -54,6 +55,7 @@ class LaunchedProgram {
     std::vector<std::string> args{"xvfb-run", "-a", "-n", xvfb_first_display(), "-f", xauthority_, "-s", "-screen 0 1600x1000x24", YXO_GUI_PATH,
                                   "--control", std::to_string(port_)};
     for (std::string& a : extra_args) args.push_back(std::move(a));
+    args.insert(args.begin(), prefix.begin(), prefix.end());
     const std::string config = dir.str("config"), state = dir.str("state");
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -205,13 +207,14 @@ struct StartedProgram {
   std::string skip;
 };
 
-inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::string> extra_args = {}) {
+inline StartedProgram start_program(const ScratchDir& dir, std::vector<std::string> extra_args = {},
+                                    std::vector<std::string> prefix = {}) {
   StartedProgram started;
   if (::access("/usr/bin/xvfb-run", X_OK) != 0) {
     started.skip = "xvfb-run is not installed";
     return started;
   }
-  started.program = std::make_unique<LaunchedProgram>(dir, std::move(extra_args));
+  started.program = std::make_unique<LaunchedProgram>(dir, std::move(extra_args), std::move(prefix));
   std::optional<int> ended;
   started.client = started.program->connect(ended);
   if (ended_without_graphics(ended, started.program->log())) started.skip = "no display or OpenGL: " + started.program->log();

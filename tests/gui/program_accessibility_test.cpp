@@ -1,0 +1,269 @@
+// The program as a screen reader sees it: started under Xvfb inside a
+// session bus of its own with the accessibility bus, its tree read through
+// the AT-SPI client library (tests/gui/atspi_probe.py) while keys and
+// commands reach it over the control channel. Without a bus it runs as
+// before and still lists its nodes to the control channel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core/json.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+const std::string kAxProbe = std::string(YXO_SOURCE_ROOT) + "/tests/gui/atspi_probe.py";
+
+std::string ax_text(const JsonValue& v, std::string_view key) {
+  const JsonValue* m = v.find(key);
+  return m != nullptr && m->is_string() ? m->as_string() : std::string();
+}
+bool ax_has_state(const JsonValue& node, std::string_view state) {
+  const JsonValue* s = node.find("states");
+  if (s == nullptr || !s->is_array()) return false;
+  for (const JsonValue& one : s->items())
+    if (one.is_string() && one.as_string() == state) return true;
+  return false;
+}
+// The first node of the tree (depth first) that the predicate picks.
+const JsonValue* ax_find(const JsonValue& node, const std::function<bool(const JsonValue&)>& pick) {
+  if (pick(node)) return &node;
+  if (const JsonValue* c = node.find("children"); c != nullptr && c->is_array()) {
+    for (const JsonValue& child : c->items())
+      if (const JsonValue* hit = ax_find(child, pick)) return hit;
+  }
+  return nullptr;
+}
+const JsonValue* ax_named(const JsonValue& tree, std::string_view role, std::string_view name) {
+  return ax_find(tree, [&](const JsonValue& n) { return ax_text(n, "role") == role && ax_text(n, "name") == name; });
+}
+
+// A shell command's whole output.
+std::string ax_run(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+class ProgramAccessibility : public ::testing::Test {
+ protected:
+  ProgramAccessibility() : dir_("a11y-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
+
+  void SetUp() override {
+    if (::access("/usr/bin/dbus-run-session", X_OK) != 0 || ::access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0) {
+      GTEST_SKIP() << "no session bus runner or accessibility bus launcher installed";
+    }
+    // The session's own runtime folder: the accessibility bus's socket
+    // lives there, apart from any other session's.
+    const std::string runtime = dir_.str("runtime");
+    ::mkdir(runtime.c_str(), 0700);
+    // Inside the session: ask for the accessibility bus (started on
+    // demand), note its address and its daemon's process id, then run
+    // the program with the address.
+    const std::string script =
+        "addr=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress) "
+        "|| { echo 'no accessibility bus' >&2; exit 77; }\n"
+        "addr=$(printf %s \"$addr\" | tr -d ' ')\n"
+        "printf %s \"$addr\" > '" + dir_.str("atspi-address") + "'\n"
+        "dbus-send --bus=\"$addr\" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus | awk '{print $2}' > '" +
+        dir_.str("atspi-daemon") + "'\n"
+        "export AT_SPI_BUS_ADDRESS=\"$addr\"\n"
+        "exec \"$@\"\n";
+    started_ = test::start_program(
+        dir_, {}, {"env", "XDG_RUNTIME_DIR=" + runtime, "dbus-run-session", "--", "sh", "-c", script, "yxo-a11y-session"});
+    if (!started_.skip.empty()) GTEST_SKIP() << started_.skip;
+    if (!started_.client) {
+      const std::optional<int> ended = started_.program->wait_exit(2000);
+      if (ended && *ended == 77) GTEST_SKIP() << "the accessibility bus could not start: " << started_.program->log();
+    }
+    ASSERT_TRUE(started_.client) << started_.program->log();
+    (void)test::inspect_when_drawn(*started_.client);
+    address_ = test::read_all(dir_.str("atspi-address"));
+    ASSERT_FALSE(address_.empty());
+  }
+  void TearDown() override {
+    if (started_.client) {
+      (void)started_.client->call("app.quit", JsonValue::object());
+      (void)started_.program->wait_exit(10000);
+    }
+  }
+
+  mcp::ControlClient& client() { return *started_.client; }
+  std::string probe_command(const std::string& args) const {
+    return "env -u DISPLAY AT_SPI_BUS_ADDRESS='" + address_ + "' /usr/bin/python3 " + kAxProbe + " " + args + " 2>&1";
+  }
+  // The application's tree as the bus gives it now.
+  JsonValue tree() {
+    const std::string out = ax_run(probe_command("tree 'YXO Sheets'"));
+    core::Result<JsonValue> v = core::json::parse(out);
+    EXPECT_TRUE(v.ok()) << out;
+    return v.ok() ? std::move(v).value() : JsonValue();
+  }
+  // The tree once `pick` finds a node in it (the program publishes after
+  // its next drawn frame), or the last tree after 10 s.
+  JsonValue tree_when(const std::function<bool(const JsonValue&)>& pick) {
+    JsonValue t;
+    for (int i = 0; i < 50; ++i) {
+      t = tree();
+      if (ax_find(t, pick) != nullptr) return t;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return t;
+  }
+  JsonValue inspect() { return test::control_call(client(), "ui.inspect"); }
+
+  test::ScratchDir dir_;
+  test::StartedProgram started_;
+  std::string address_;
+};
+
+TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
+  const JsonValue first = inspect();
+  EXPECT_EQ(ax_text(*first.find("accessibility"), "bridge"), "connected");
+  (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"42"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"A1:C3","active":"B2"})");
+  const std::string active = "B2: 42, active cell, selection A1:C3";
+  JsonValue t = tree_when([&](const JsonValue& n) { return ax_text(n, "name") == active; });
+  EXPECT_EQ(ax_text(t, "role"), "application");
+  EXPECT_EQ(ax_text(t, "name"), "YXO Sheets");
+  const JsonValue* frame = ax_find(t, [](const JsonValue& n) { return ax_text(n, "role") == "frame"; });
+  ASSERT_NE(frame, nullptr);
+  const JsonValue* sheet = ax_named(*frame, "panel", "Worksheet Sheet1, cell B2, value 42, selection A1:C3");
+  ASSERT_NE(sheet, nullptr);
+  const JsonValue* cell = ax_named(*sheet, "label", active);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(ax_has_state(*cell, "selected"));
+  EXPECT_TRUE(ax_has_state(*cell, "focused"));
+  EXPECT_NE(ax_named(*sheet, "label", "Column B"), nullptr);
+  EXPECT_NE(ax_named(*sheet, "label", "Row 2"), nullptr);
+  // The bus holds the nodes the control channel lists, and where they lie.
+  const JsonValue report = inspect();
+  const std::vector<JsonValue>& nodes = report.find("sheetView")->find("accessibility")->find("nodes")->items();
+  EXPECT_EQ(sheet->find("children")->items().size(), nodes.size());
+  const std::optional<test::CellBox> b2 = test::cell_box(client(), "B2");
+  ASSERT_TRUE(b2.has_value());
+  const std::vector<JsonValue>& rect = cell->find("rect")->items();
+  EXPECT_NEAR(rect[0].as_number().as_f64(), b2->x, 1.0);
+  EXPECT_NEAR(rect[1].as_number().as_f64(), b2->y, 1.0);
+  // The sheet tab is a selected button named after its sheet.
+  const JsonValue* tab = ax_named(*frame, "push button", "Sheet Sheet1");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(ax_has_state(*tab, "selected"));
+  EXPECT_NE(ax_named(*frame, "push button", "New sheet"), nullptr);
+  EXPECT_NE(ax_named(*frame, "page tab", "Home"), nullptr);
+}
+
+TEST_F(ProgramAccessibility, AMovedActiveCellAndANewSheetAreToldAsTheyHappen) {
+  (void)test::control_call(client(), "cell.set", R"({"cell":"B2","input":"42"})");
+  (void)test::control_call(client(), "selection.set", R"({"range":"B2"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B2: 42, active cell"; });
+  // Listen while a real key moves the active cell and a sheet is added.
+  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 4").c_str(), "r");
+  ASSERT_NE(events, nullptr);
+  char line[8192];
+  ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
+  ASSERT_EQ(std::string(line), "ready\n");
+  (void)test::control_call(client(), "ui.key", R"({"key":"Down"})");
+  (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B3: blank, active cell"; });
+  (void)test::control_call(client(), "home.insertSheet", R"({"name":"Rates"})");
+  std::vector<JsonValue> heard;
+  while (std::fgets(line, sizeof line, events) != nullptr) {
+    core::Result<JsonValue> v = core::json::parse(line);
+    if (v.ok()) heard.push_back(std::move(v).value());
+  }
+  ::pclose(events);
+  auto heard_event = [&](std::string_view type, std::string_view name, int detail) {
+    for (const JsonValue& e : heard) {
+      const JsonValue* d = e.find("detail1");
+      if (ax_text(e, "type") == type && ax_text(e, "name") == name && d != nullptr &&
+          d->as_number().as_f64() == detail)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(heard_event("object:state-changed:focused", "B3: blank, active cell", 1)) << heard.size();
+  EXPECT_TRUE(heard_event("object:state-changed:focused", "B2: 42", 0));
+  bool announced = false;
+  for (const JsonValue& e : heard)
+    announced = announced || (ax_text(e, "type") == "object:announcement" && ax_text(e, "text") == "Sheet Rates");
+  EXPECT_TRUE(announced);
+  // Once told, the tree holds the new tab selected and the old one not.
+  const JsonValue t = tree_when([](const JsonValue& n) {
+    return ax_text(n, "name") == "Sheet Rates" && ax_has_state(n, "selected");
+  });
+  const JsonValue* old_tab = ax_named(t, "push button", "Sheet Sheet1");
+  ASSERT_NE(old_tab, nullptr);
+  EXPECT_FALSE(ax_has_state(*old_tab, "selected"));
+  const JsonValue report = inspect();
+  bool listed = false;
+  for (const JsonValue& s : report.find("accessibility")->find("announcements")->items())
+    listed = listed || (s.is_string() && s.as_string() == "Sheet Rates");
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(ProgramAccessibility, TheProgramGoesOnWhenTheBusGoesAway) {
+  const std::string daemon = test::read_all(dir_.str("atspi-daemon"));
+  ASSERT_FALSE(daemon.empty());
+  ASSERT_EQ(::kill(static_cast<pid_t>(std::stol(daemon)), SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Frames go on drawing and the keys still move the active cell.
+  for (const char* key : {"Down", "Right", "Down"}) {
+    core::json::JsonValue p = JsonValue::object();
+    p.set("key", std::string(key));
+    (void)test::control_call(client(), "ui.key", core::json::to_string(p));
+  }
+  (void)test::control_call(client(), "cell.set", R"({"cell":"D5","input":"7"})");
+  JsonValue report;
+  for (int i = 0; i < 100; ++i) {
+    report = inspect();
+    if (ax_text(report, "nameBox") == "B3") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(ax_text(report, "nameBox"), "B3");
+  EXPECT_FALSE(started_.program->wait_exit(0).has_value()) << started_.program->log();
+}
+
+// No session bus named: the program never starts a bridge, and the
+// control channel still lists the window's nodes.
+class ProgramWithoutBus : public test::ProgramFixture {
+ protected:
+  ProgramWithoutBus() : ProgramFixture("no-bus-") {}
+  void SetUp() override {
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+    ProgramFixture::SetUp();
+  }
+};
+
+TEST_F(ProgramWithoutBus, NothingConnectsAndTheNodesAreStillListed) {
+  if (!started()) return;
+  (void)test::control_call(client(), "selection.set", R"({"range":"C3"})");
+  const JsonValue report = test::control_call(client(), "ui.inspect");
+  const JsonValue& access = *report.find("accessibility");
+  EXPECT_EQ(ax_text(access, "bridge"), "off");
+  bool tab = false, ribbon = false;
+  for (const JsonValue& n : access.find("nodes")->items()) {
+    tab = tab || (ax_text(n, "name") == "Sheet Sheet1" && ax_text(n, "parent") == "sheet-tabs");
+    ribbon = ribbon || (ax_text(n, "name") == "Home" && ax_text(n, "role") == "pageTab");
+  }
+  EXPECT_TRUE(tab);
+  EXPECT_TRUE(ribbon);
+  EXPECT_GT(access.find("sheetViewNodes")->as_number().as_f64(), 20.0);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
