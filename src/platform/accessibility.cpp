@@ -66,13 +66,12 @@ std::vector<AccessChange> diff_accessible_frames(const AccessibleFrame& before, 
     if (stays(n, new_nodes)) old_order[n.parent].push_back(n.id);
   for (const AccessibleNode& n : after.nodes)
     if (stays(n, old_nodes)) new_order[n.parent].push_back(n.id);
-  std::unordered_set<std::string_view> reordered;
+  // Each parent once, in the order the new frame first names it.
+  std::unordered_set<std::string_view> checked;
   for (const AccessibleNode& n : after.nodes) {
-    if (reordered.count(n.parent) != 0 || new_order.count(n.parent) == 0) continue;
-    if (old_order[n.parent] != new_order[n.parent]) {
-      reordered.insert(n.parent);
+    if (!checked.insert(n.parent).second || new_order.count(n.parent) == 0) continue;
+    if (old_order[n.parent] != new_order[n.parent])
       out.push_back(AccessChange{AccessChange::Kind::Reordered, n.parent, {}, false});
-    }
   }
   for (const AccessibleNode& b : after.nodes) {
     if (!stays(b, old_nodes)) continue;

@@ -165,6 +165,15 @@ TEST_F(ProgramAccessibility, AScreenReaderFindsTheCellsTabsAndTheActiveCell) {
   EXPECT_TRUE(ax_has_state(*tab, "selected"));
   EXPECT_NE(ax_named(*frame, "push button", "New sheet"), nullptr);
   EXPECT_NE(ax_named(*frame, "page tab", "Home"), nullptr);
+  EXPECT_NE(ax_named(*frame, "toggle button", "Bold"), nullptr);
+  // A task pane is a panel named by its title row, holding its controls.
+  (void)test::control_call(client(), "review.newComment", R"({"cell":"A2","text":"Fresh this week","author":"Ana"})");
+  (void)test::control_call(client(), "review.showComments", R"({"on":true})");
+  const JsonValue with_pane = tree_when([](const JsonValue& n) { return ax_text(n, "name") == "Comments" && ax_text(n, "role") == "panel"; });
+  const JsonValue* pane = ax_named(with_pane, "panel", "Comments");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_NE(ax_named(*pane, "push button", "Reply"), nullptr);
+  EXPECT_NE(ax_named(*pane, "push button", "Close"), nullptr);
 }
 
 TEST_F(ProgramAccessibility, AMovedActiveCellAndANewSheetAreToldAsTheyHappen) {
@@ -235,6 +244,10 @@ TEST_F(ProgramAccessibility, TheProgramGoesOnWhenTheBusGoesAway) {
   }
   EXPECT_EQ(ax_text(report, "nameBox"), "B3");
   EXPECT_FALSE(started_.program->wait_exit(0).has_value()) << started_.program->log();
+  // And it ends cleanly, its bridge let go without the bus.
+  (void)test::control_call(client(), "app.quit");
+  EXPECT_EQ(started_.program->wait_exit(10000), std::optional<int>(0)) << started_.program->log();
+  started_.client.reset();
 }
 
 // No session bus named: the program never starts a bridge, and the

@@ -95,10 +95,11 @@ void ribbon_nodes(const GuiApp& app, NodeList& out) {
 }
 
 void grid_nodes(const GuiApp& app, NodeList& out) {
-  if (!app.grid || !app.grid_rect) return;
+  if (!app.grid) return;
   const grid::AccessibilityTree& tree = app.grid->access;
   const bool keys = grid_has_keyboard(app);
-  out.add("sheet-view", "", AccessRole::Panel, tree.view_label, *app.grid_rect);
+  const Rect view_rect = app.grid_rect.value_or(app.grid_area.value_or(Rect{}));
+  out.add("sheet-view", "", AccessRole::Panel, tree.view_label, view_rect);
   for (const grid::AccessNode& n : tree.nodes) {
     AccessibleNode& node = out.add(n.id, "sheet-view", AccessRole::Label, n.label, n.rect);
     node.states.selected = n.selected;
@@ -107,7 +108,7 @@ void grid_nodes(const GuiApp& app, NodeList& out) {
   if (app.cell_editor) {
     const Rect area = app.cell_editor->formula_bar && app.bar_editor_layout ? app.bar_editor_layout->area
                       : app.cell_editor_layout                            ? app.cell_editor_layout->area
-                                                                          : *app.grid_rect;
+                                                                          : view_rect;
     AccessibleNode& e = out.add("editor", "", AccessRole::Text,
                                 tr(app, app.cell_editor->formula_bar ? "Formula bar" : "Cell editor"), area);
     e.states.focused = !app.dialog && !app.message_box;

@@ -1,0 +1,181 @@
+// The window's accessible nodes built from the application's state without
+// a window: the grid's popups and tips as menus, lists and tool tips with
+// their states, the AutoFilter drop-down's partly chosen "(Select All)",
+// and the announcements of notices and sheet changes, each said once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app_harness.h"
+#include "engine/executor.h"
+#include "gui/grid/internal/grid_state.h"
+#include "gui/grid/internal/sheet_view.h"
+#include "gui/grid/popups/internal/grid_popups.h"
+#include "gui/internal/accessibility_layer.h"
+#include "model/workbook.h"
+#include "view/recording_painter.h"
+#include "view/text_measure.h"
+
+namespace tabloom::gui {
+namespace {
+
+using platform::AccessibleFrame;
+using platform::AccessibleNode;
+using platform::AccessRole;
+using test::Harness;
+using test::object_of;
+
+void axf_run(Harness& h, std::string_view id, std::string_view params) {
+  core::Result<core::json::JsonValue> r = engine::execute(h.app.engine, id, object_of(params));
+  ASSERT_TRUE(r.ok()) << id << ": " << r.error();
+}
+
+void axf_press(Harness& h, view::PointF at, PointerButton button) {
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y), InputEvent::button_event(at.x, at.y, button, true, {}),
+                                  InputEvent::button_event(at.x, at.y, button, false, {})});
+  h.frame();
+}
+
+// A frame with the sheet view painted, so the grid's nodes are there.
+void axf_paint(Harness& h) {
+  h.frame();
+  const std::optional<grid::GridViewport> v = grid::update_sheet_view(h.app, h.now);
+  ASSERT_TRUE(v.has_value());
+  view::RecordingPainter recorder;
+  view::FixedAdvanceMeasure measure;
+  grid::paint_sheet_view(h.app, recorder, measure, *v, {});
+}
+
+const AccessibleNode* axf_node(const AccessibleFrame& f, std::string_view name) {
+  for (const AccessibleNode& n : f.nodes)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+std::vector<const AccessibleNode*> axf_children(const AccessibleFrame& f, std::string_view parent) {
+  std::vector<const AccessibleNode*> out;
+  for (const AccessibleNode& n : f.nodes)
+    if (n.parent == parent) out.push_back(&n);
+  return out;
+}
+
+TEST(AccessibilityFrame, TheValidationListAndItsInputMessageAreAListAndATip) {
+  Harness h;
+  axf_run(h, "data.validation",
+          R"({"range":"C4","type":"list","formula1":"Red,Green,Blue","inputTitle":"Colour","inputMessage":"Pick one"})");
+  axf_run(h, "selection.set", R"({"cell":"C4"})");
+  h.frame();
+  AccessibleFrame f = build_accessible_frame(h.app);
+  const AccessibleNode* tip = axf_node(f, "Colour: Pick one");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->role, AccessRole::ToolTip);
+  // Alt+Down opens the list; Down highlights its first item.
+  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, Modifiers{true, false, false, false, false})});
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::key_event(Key::ArrowDown, true, {})});
+  axf_paint(h);
+  f = build_accessible_frame(h.app);
+  const AccessibleNode* list = axf_node(f, "Validation list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role, AccessRole::List);
+  const std::vector<const AccessibleNode*> items = axf_children(f, list->id);
+  ASSERT_EQ(items.size(), 3u);
+  std::vector<std::string> names;
+  for (const AccessibleNode* n : items) names.push_back(n->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Red", "Green", "Blue"}));
+  const std::size_t highlighted = *h.app.grid->popups.open->highlighted;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->role, AccessRole::ListItem);
+    EXPECT_EQ(items[i]->states.focused, i == highlighted) << names[i];
+    EXPECT_EQ(items[i]->states.selected, i == highlighted) << names[i];
+    EXPECT_GT(items[i]->w, 0.0f);
+  }
+  // The tip hides while its list is open, and the active cell, still
+  // selected, has no keyboard focus then.
+  EXPECT_EQ(axf_node(f, "Colour: Pick one"), nullptr);
+  const AccessibleNode* c4 = axf_node(f, "C4: blank, active cell");
+  ASSERT_NE(c4, nullptr);
+  EXPECT_TRUE(c4->states.selected);
+  EXPECT_FALSE(c4->states.focused);
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  axf_paint(h);
+  ASSERT_FALSE(h.app.grid->popups.open.has_value());
+  EXPECT_TRUE(axf_node(build_accessible_frame(h.app), "C4: blank, active cell")->states.focused);
+}
+
+TEST(AccessibilityFrame, APartlyChosenFilterSaysSoOnSelectAll) {
+  Harness h;
+  axf_run(h, "range.setValues", R"({"range":"A1:A4","values":[["Fruit"],["apple"],["banana"],["cherry"]]})");
+  axf_run(h, "data.filter", R"({"range":"A1:A4"})");
+  h.frame();
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const std::optional<view::RectF> button =
+      grid::popups::filter_button_rect(*h.app.engine.active_document()->workbook->active(), v, core::CellRef{0, 0});
+  ASSERT_TRUE(button.has_value());
+  axf_press(h, {(button->left + button->right) / 2, (button->top + button->bottom) / 2}, PointerButton::Primary);
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  AccessibleFrame f = build_accessible_frame(h.app);
+  const AccessibleNode* all = axf_node(f, "(Select All)");
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->role, AccessRole::CheckMenuItem);
+  EXPECT_TRUE(all->states.checkable && all->states.checked);
+  const AccessibleNode* banana = axf_node(f, "banana");
+  ASSERT_NE(banana, nullptr);
+  EXPECT_TRUE(banana->states.checked);
+  // One value unchosen: the box stands for both.
+  axf_press(h, {banana->x + banana->w / 2, banana->y + banana->h / 2}, PointerButton::Primary);
+  f = build_accessible_frame(h.app);
+  ASSERT_EQ(axf_node(f, "(Select All)"), nullptr);
+  const AccessibleNode* partly = axf_node(f, "(Select All), partially selected");
+  ASSERT_NE(partly, nullptr);
+  EXPECT_FALSE(partly->states.checked);
+  EXPECT_FALSE(axf_node(f, "banana")->states.checked);
+  EXPECT_TRUE(axf_node(f, "cherry")->states.checked);
+  EXPECT_EQ(axf_node(f, "AutoFilter")->role, AccessRole::Menu);
+}
+
+TEST(AccessibilityFrame, TheCellMenuIsAMenuOfItsEntries) {
+  Harness h;
+  h.frame();
+  const grid::GridViewport v = *grid::current_viewport(h.app);
+  const view::RectF b2 = v.cell_rect(1, 1);
+  axf_press(h, {(b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2}, PointerButton::Secondary);
+  ASSERT_TRUE(h.app.grid->popups.open.has_value());
+  const AccessibleFrame f = build_accessible_frame(h.app);
+  const AccessibleNode* menu = axf_node(f, "Cell menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->role, AccessRole::Menu);
+  const std::vector<const AccessibleNode*> items = axf_children(f, menu->id);
+  const std::vector<grid::popups::MenuEntry> entries = grid::popups::open_popup_entries(h.app);
+  const std::size_t shown = static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const grid::popups::MenuEntry& e) { return !e.separator(); }));
+  EXPECT_EQ(items.size(), shown);
+  const AccessibleNode* copy = axf_node(f, "Copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->parent, menu->id);
+  EXPECT_EQ(copy->role, AccessRole::MenuItem);
+}
+
+TEST(AccessibilityFrame, NoticesAndSheetChangesAreAnnouncedOnce) {
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::unsetenv("AT_SPI_BUS_ADDRESS");
+  Harness h;
+  h.frame();
+  publish_accessibility(h.app, 0, 0, true);
+  h.app.notice = Notice{"The range has no numbers.", false, std::nullopt, false};
+  publish_accessibility(h.app, 0, 0, true);
+  publish_accessibility(h.app, 0, 0, true);  // the same notice again: nothing new
+  axf_run(h, "home.insertSheet", R"({"name":"Rates"})");
+  publish_accessibility(h.app, 0, 0, true);
+  announce(h.app, "Custom");
+  const core::json::JsonValue report = accessibility_report(h.app);
+  EXPECT_EQ(report.find("bridge")->as_string(), "off");
+  std::vector<std::string> said;
+  for (const core::json::JsonValue& s : report.find("announcements")->items()) said.push_back(s.as_string());
+  EXPECT_EQ(said, (std::vector<std::string>{"The range has no numbers.", "Sheet Rates", "Custom"}));
+  // The notice is a node of its own too.
+  EXPECT_NE(axf_node(build_accessible_frame(h.app), "The range has no numbers."), nullptr);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
