@@ -3,10 +3,12 @@
 screen reader would, for the program tests (a test-only oracle).
 
   atspi_probe.py tree NAME            the tree of the application NAME as JSON
-  atspi_probe.py listen NAME SECONDS  prints "ready", then one JSON line per
+  atspi_probe.py listen NAME SECONDS [TEXT...]
+                                      prints "ready", then one JSON line per
                                       focus, selection, name, children and
                                       announcement event of that application
-                                      for SECONDS
+                                      for SECONDS, or until an event has named
+                                      or said each TEXT
 Exits 3 when the application does not show on the bus within 10 seconds.
 """
 import json
@@ -70,6 +72,8 @@ def main():
         print(json.dumps(node(app, 4)))
         return 0
     seconds = float(sys.argv[3])
+    awaited = set(sys.argv[4:])
+    loop = GLib.MainLoop()
 
     def heard(event):
         try:
@@ -78,6 +82,11 @@ def main():
             print(json.dumps({"type": event.type, "name": event.source.get_name(),
                               "role": event.source.get_role_name(), "detail1": event.detail1,
                               "text": event.any_data if isinstance(event.any_data, str) else None}), flush=True)
+            awaited.discard(event.source.get_name())
+            if isinstance(event.any_data, str):
+                awaited.discard(event.any_data)
+            if not awaited and len(sys.argv) > 4:
+                loop.quit()
         except GLib.Error:
             pass
 
@@ -86,7 +95,6 @@ def main():
                  "object:announcement", "object:children-changed"):
         listener.register(kind)
     print("ready", flush=True)
-    loop = GLib.MainLoop()
     GLib.timeout_add(int(seconds * 1000), loop.quit)
     loop.run()
     return 0

@@ -181,7 +181,9 @@ TEST_F(ProgramAccessibility, AMovedActiveCellAndANewSheetAreToldAsTheyHappen) {
   (void)test::control_call(client(), "selection.set", R"({"range":"B2"})");
   (void)tree_when([](const JsonValue& n) { return ax_text(n, "name") == "B2: 42, active cell"; });
   // Listen while a real key moves the active cell and a sheet is added.
-  FILE* events = ::popen(probe_command("listen 'YXO Sheets' 4").c_str(), "r");
+  // It stops once it has heard the new active cell and the announcement.
+  FILE* events =
+      ::popen(probe_command("listen 'YXO Sheets' 30 'B3: blank, active cell' 'Sheet Rates'").c_str(), "r");
   ASSERT_NE(events, nullptr);
   char line[8192];
   ASSERT_NE(std::fgets(line, sizeof line, events), nullptr);
