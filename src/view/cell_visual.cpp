@@ -44,8 +44,13 @@ void overlay(model::Style& style, const model::Style& d) {
 
 CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                        std::uint32_t column, CellVisualSource* source) {
+  return cell_visual(workbook, sheet, row, column, source, sheet.style_at(row, column));
+}
+
+CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                       std::uint32_t column, CellVisualSource* source, model::StyleId stored_style) {
   CellVisual v;
-  v.style = workbook.styles.get(sheet.style_at(row, column));
+  v.style = workbook.styles.get(stored_style);
   if (source != nullptr) {
     if (sheet.table_at(row, column) != nullptr) {
       if (auto table = source->table_style(row, column)) v.style = std::move(*table);

@@ -99,5 +99,9 @@ struct CellVisual {
 // a colour-scale colour replaces fill and gradient.
 CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
                        std::uint32_t column, CellVisualSource* source);
+// The same with the cell's stored style already looked up (what
+// `Sheet::style_at` gives), for a painter that has read the cells at once.
+CellVisual cell_visual(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t row,
+                       std::uint32_t column, CellVisualSource* source, model::StyleId stored_style);
 
 }  // namespace tabloom::view

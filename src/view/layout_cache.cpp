@@ -2,10 +2,13 @@
 #include "view/layout_cache.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 #include "core/unicode.h"
+#include "core/value.h"
 
 namespace tabloom::view {
 
@@ -127,6 +130,30 @@ const MeasuredText& LayoutCache::get(std::string_view text, const FontSpec& font
   if (current_.size() >= capacity_ / 2) previous_ = std::exchange(current_, Map{});
   MeasuredText value = measure_text(text, font, wrap_width, measure);
   return current_.emplace(std::move(key), std::move(value)).first->second;
+}
+
+std::size_t LayoutCache::DisplayKeyHash::operator()(const DisplayKey& k) const {
+  return std::hash<std::string>{}(k.code) ^ (std::hash<std::uint64_t>{}(k.bits) * 0x9e3779b97f4a7c15ull) ^ k.options;
+}
+
+const CellDisplay& LayoutCache::number_display(double number, std::string_view format_code,
+                                               const DisplayOptions& options) {
+  DisplayKey key{std::bit_cast<std::uint64_t>(number), std::string(format_code),
+                 static_cast<std::uint32_t>(options.show_zeros) | (static_cast<std::uint32_t>(options.date_system) << 1) |
+                     (static_cast<std::uint32_t>(options.region) << 8)};
+  if (auto it = displays_.find(key); it != displays_.end()) return it->second;
+  CellDisplay value;
+  if (auto it = previous_displays_.find(key); it != previous_displays_.end()) {
+    value = std::move(it->second);
+    previous_displays_.erase(it);
+  } else {
+    ++display_misses_;
+    DisplayOptions plain = options;
+    plain.show_formulas = false;
+    value = cell_display_text(core::Value::number(number), format_code, nullptr, plain, 0.0f, 1.0f);
+  }
+  if (displays_.size() >= capacity_ / 2) previous_displays_ = std::exchange(displays_, DisplayMap{});
+  return displays_.emplace(std::move(key), std::move(value)).first->second;
 }
 
 }  // namespace tabloom::view

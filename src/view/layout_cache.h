@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "view/cell_display.h"
 #include "view/text_measure.h"
 
 namespace tabloom::view {
@@ -41,6 +43,13 @@ class LayoutCache {
   std::size_t size() const { return current_.size() + previous_.size(); }
   std::size_t misses() const { return misses_; }
 
+  // What `cell_display_text` gives for a number through a format code other
+  // than General (whose text depends on the room, as a formula shown does),
+  // remembered in the same way: formatting a number costs more than laying
+  // its text out, and a frame shows what the last one showed.
+  const CellDisplay& number_display(double number, std::string_view format_code, const DisplayOptions& options);
+  std::size_t display_misses() const { return display_misses_; }
+
  private:
   struct Key {
     std::string text;
@@ -52,10 +61,23 @@ class LayoutCache {
     std::size_t operator()(const Key& k) const;
   };
   using Map = std::unordered_map<Key, MeasuredText, KeyHash>;
+  struct DisplayKey {
+    std::uint64_t bits;
+    std::string code;
+    std::uint32_t options;
+    bool operator==(const DisplayKey&) const = default;
+  };
+  struct DisplayKeyHash {
+    std::size_t operator()(const DisplayKey& k) const;
+  };
+  using DisplayMap = std::unordered_map<DisplayKey, CellDisplay, DisplayKeyHash>;
   std::size_t capacity_;
   std::size_t misses_ = 0;
+  std::size_t display_misses_ = 0;
   Map current_;
   Map previous_;
+  DisplayMap displays_;
+  DisplayMap previous_displays_;
 };
 
 }  // namespace tabloom::view

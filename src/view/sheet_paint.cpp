@@ -33,6 +33,53 @@ const core::RangeRef* merge_containing(const std::vector<const core::RangeRef*>&
   return nullptr;
 }
 
+// The stored cells of the painted block, read in one pass over the store:
+// a frame asks for each cell's style and value, and each single lookup
+// searches the store's bands again. Beyond a few screens of cells (a
+// block spanning many hidden rows) the lookups go to the sheet as before.
+class BlockCells {
+ public:
+  BlockCells(const model::Sheet& sheet, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0, std::uint32_t c1)
+      : sheet_(sheet), r0_(r0), c0_(c0), rows_(r1 - r0 + 1), columns_(c1 - c0 + 1) {
+    if (std::uint64_t{rows_} * columns_ > kMaxCells) return;
+    cells_.resize(std::size_t{rows_} * columns_);
+    for (const model::CellEntry& e : sheet.cells.iter_range(core::RangeRef::make(r0, c0, r1, c1)))
+      cells_[index(e.pos.row, e.pos.col)] = e.cell;
+    dense_ = true;
+  }
+  std::optional<model::CellView> get(std::uint32_t row, std::uint32_t column) const {
+    if (!inside(row, column)) return sheet_.cells.get(row, column);
+    return cells_[index(row, column)];
+  }
+  // What `Sheet::style_at` gives.
+  model::StyleId style_at(std::uint32_t row, std::uint32_t column) const {
+    if (!inside(row, column)) return sheet_.style_at(row, column);
+    if (const auto& c = cells_[index(row, column)]) return c->style();
+    return sheet_.style_at(row, column);
+  }
+  // What `Sheet::value_ref` gives.
+  const core::Value* value_ref(std::uint32_t row, std::uint32_t column) const {
+    if (!inside(row, column)) return sheet_.value_ref(row, column);
+    if (const auto& c = cells_[index(row, column)]; c && c->is_filled()) return &c->value();
+    if (sheet_.spill_values.empty()) return nullptr;
+    const auto spilled = sheet_.spill_values.find(core::CellRef{row, column});
+    return spilled == sheet_.spill_values.end() ? nullptr : &spilled->second;
+  }
+
+ private:
+  static constexpr std::uint64_t kMaxCells = 1u << 16;
+  bool inside(std::uint32_t row, std::uint32_t column) const {
+    return dense_ && row >= r0_ && row - r0_ < rows_ && column >= c0_ && column - c0_ < columns_;
+  }
+  std::size_t index(std::uint32_t row, std::uint32_t column) const {
+    return std::size_t{row - r0_} * columns_ + (column - c0_);
+  }
+  const model::Sheet& sheet_;
+  std::uint32_t r0_, c0_, rows_, columns_;
+  bool dense_ = false;
+  std::vector<std::optional<model::CellView>> cells_;
+};
+
 class SheetRow final : public RowNeighbours {
  public:
   SheetRow(const model::Workbook& wb, const model::Sheet& sheet, const std::vector<const core::RangeRef*>& merges,
@@ -287,7 +334,11 @@ void paint_record_text(Painter& painter, const SheetPaintContext& ctx, const std
       formula_ptr = &formula;
     }
   }
-  in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
+  if (value.is_number() && formula_ptr == nullptr && code != "General" && code != "checkbox") {
+    in.display = ctx.cache.number_display(value.number_value(), code, display);
+  } else {
+    in.display = cell_display_text(value, code, formula_ptr, display, available, digit);
+  }
   const SheetRow neighbours(wb, sheet, merges, rec.row);
   paint_cell_text(painter, layout_cell_text(in, vp, &neighbours, ctx.measure, ctx.cache), ctx.background);
 }
@@ -399,6 +450,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
   for (const auto& m : sheet.merges)
     if (m.intersects(block)) merges.push_back(&m);
 
+  const BlockCells cells(sheet, r0, r1, c0, c1);
   // Fills, listing the painted cells (a merged area once).
   const auto rows = vp.visible_row_indices(r0, r1);
   const auto columns = vp.visible_column_indices(c0, c1);
@@ -419,7 +471,7 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
       } else {
         rect = vp.cell_rect(row, column);
       }
-      PaintRecord rec{cell_visual(wb, sheet, cr, cc, ctx.visuals), cr, cc, rect, merge};
+      PaintRecord rec{cell_visual(wb, sheet, cr, cc, ctx.visuals, cells.style_at(cr, cc)), cr, cc, rect, merge};
       paint_fill(painter, rec, wb.theme);
       records.push_back(std::move(rec));
     }
@@ -434,7 +486,9 @@ void paint_cells(Painter& painter, const SheetPaintContext& ctx, std::uint32_t r
         continue;
       }
     }
-    const core::Value value = sheet.value_at(rec.row, rec.column);
+    static const core::Value kBlank;
+    const core::Value* stored = cells.value_ref(rec.row, rec.column);
+    const core::Value& value = stored != nullptr ? *stored : kBlank;
     float icon_inset = 0.0f;
     if (v.cf && v.cf->bar) paint_data_bar(painter, rec.rect, *v.cf->bar);
     if (v.cf && v.cf->icon) {

@@ -207,6 +207,60 @@ TEST(CellDisplay, NumberFormatsZerosAndFormulas) {
   EXPECT_EQ(cell_display_text(core::Value::boolean(true), "checkbox", nullptr, DisplayOptions{}, 60, 7).text, "");
 }
 
+// Remembered number displays are what formatting afresh gives, for each
+// format, option and sign of zero, also after the cache has rolled over;
+// asking again formats nothing.
+TEST(LayoutCache, RememberedNumberDisplaysAreTheFormattedOnes) {
+  struct Case {
+    double number;
+    const char* code;
+    bool show_zeros;
+    core::DateSystem dates;
+    core::Region region;
+  };
+  const Case cases[] = {
+      {1234.5, "#,##0.00", true, core::DateSystem::D1900, core::Region::EnUS},
+      {1234.5, "#,##0.00", true, core::DateSystem::D1900, core::Region::DeDE},
+      {-1234.5, "#,##0.00;[Red](#,##0.00)", true, core::DateSystem::D1900, core::Region::EnUS},
+      {0.0, "0.0%", true, core::DateSystem::D1900, core::Region::EnUS},
+      {0.0, "0.0%", false, core::DateSystem::D1900, core::Region::EnUS},
+      {-0.0, "0.0", true, core::DateSystem::D1900, core::Region::EnUS},
+      {45000.25, "yyyy-mm-dd hh:mm", true, core::DateSystem::D1900, core::Region::EnUS},
+      {45000.25, "yyyy-mm-dd hh:mm", true, core::DateSystem::D1904, core::Region::EnUS},
+      {12.0, "* #,##0", true, core::DateSystem::D1900, core::Region::EnUS},
+      {0.125, "# ?/?", true, core::DateSystem::D1900, core::Region::EnUS},
+  };
+  LayoutCache cache(64);
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.number) + " round " + std::to_string(round));
+      DisplayOptions options;
+      options.show_zeros = c.show_zeros;
+      options.date_system = c.dates;
+      options.region = c.region;
+      const CellDisplay fresh = cell_display_text(core::Value::number(c.number), c.code, nullptr, options, 0.0f, 1.0f);
+      const CellDisplay& kept = cache.number_display(c.number, c.code, options);
+      EXPECT_EQ(kept.text, fresh.text);
+      EXPECT_EQ(kept.color, fresh.color);
+      EXPECT_EQ(kept.numeric, fresh.numeric);
+      EXPECT_EQ(kept.repeat_char, fresh.repeat_char);
+      EXPECT_EQ(kept.repeat_at, fresh.repeat_at);
+    }
+    // More distinct numbers than the cache keeps between the rounds.
+    if (round == 1)
+      for (int k = 0; k < 500; ++k) (void)cache.number_display(k + 0.5, "0.00", DisplayOptions{});
+  }
+  const std::size_t misses = cache.display_misses();
+  for (const Case& c : cases) {
+    DisplayOptions options;
+    options.show_zeros = c.show_zeros;
+    options.date_system = c.dates;
+    options.region = c.region;
+    (void)cache.number_display(c.number, c.code, options);
+  }
+  EXPECT_EQ(cache.display_misses(), misses);
+}
+
 TEST(LayoutCache, RepeatedLayoutsMeasureOnceAndTheCacheStaysBounded) {
   Fixture f;
   const auto in = f.input("cached text", ValueClass::Text);

@@ -210,6 +210,83 @@ const PaintedShape* find_run(const Painted& p, const std::string& text) {
   return nullptr;
 }
 
+// The painter reads a block's cells in one pass; a block spanning many
+// hidden rows is too big for that and is looked up cell by cell. Both must
+// draw the same: stored styles over row and column styles, spilled values,
+// a merged area and blank styled cells.
+TEST(SheetPaint, ABlockReadAtOnceDrawsWhatCellByCellLookupsDraw) {
+  auto make = [](bool hide_many_rows) {
+    model::Workbook wb = model::Workbook::without_sheets();
+    wb.push_sheet(model::Sheet("Read"));
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    model::Style yellow;
+    yellow.fill = model::Fill::solid(model::Color::rgb(255, 240, 120));
+    model::Style green;
+    green.fill = model::Fill::solid(model::Color::rgb(120, 200, 120));
+    model::Style bold;
+    bold.font.bold = true;
+    bold.num_fmt = model::NumFmt("0.00");
+    model::LineInfo column_style;
+    column_style.style = wb.styles.intern(yellow);
+    sheet.cols.insert_or_assign(2, column_style);
+    model::LineInfo row_style;
+    row_style.style = wb.styles.intern(green);
+    sheet.rows.insert_or_assign(3, row_style);
+    model::Cell plain = model::Cell::from_value(core::Value::number(4.5));
+    plain.style = wb.styles.intern(bold);
+    sheet.set_cell(3, 2, plain);
+    sheet.set_cell(1, 0, model::Cell::from_value(core::Value::text("Spills below")));
+    for (std::uint32_t r = 5; r <= 7; ++r) sheet.spill_values.emplace(core::CellRef{r, 0}, core::Value::number(r * 10.0));
+    sheet.set_cell(9, 1, model::Cell::from_value(core::Value::text("Merged")));
+    sheet.merges.push_back(core::RangeRef::make(9, 1, 10, 3));
+    if (hide_many_rows) {
+      model::LineInfo hidden;
+      hidden.hidden = true;
+      for (std::uint32_t r = 20; r <= 150000; ++r) sheet.rows.insert_or_assign(r, hidden);
+    }
+    return wb;
+  };
+  auto paint = [](const model::Workbook& wb) {
+    const model::Sheet& sheet = *wb.sheet(0);
+    const SheetGeometry geometry = SheetGeometry::of_sheet(sheet);
+    ViewportSpec spec;
+    spec.cells_rect = {0, 0, 400, 800};
+    spec.view_rect = spec.cells_rect;
+    const ViewportGeometry vp(geometry, spec);
+    const FixedAdvanceMeasure measure(0.5f);
+    LayoutCache cache;
+    RecordingPainter rec;
+    SheetPaintContext ctx{wb, sheet, vp, measure, cache, nullptr, DisplayOptions{}};
+    paint_viewport(rec, ctx);
+    return rec.shapes;
+  };
+  const model::Workbook small = make(false);
+  const model::Workbook tall = make(true);
+  const std::vector<PaintedShape> at_once = paint(small);
+  const std::vector<PaintedShape> one_by_one = paint(tall);
+  auto has = [&](const std::string& text) {
+    return std::any_of(at_once.begin(), at_once.end(), [&](const PaintedShape& s) { return s.text == text; });
+  };
+  EXPECT_TRUE(has("50") && has("60") && has("70")) << "spilled values are drawn";
+  EXPECT_TRUE(has("4.50")) << "the stored cell's own format wins over its row's and column's";
+  EXPECT_TRUE(has("Merged"));
+  auto filled = [&](Rgba colour) {
+    return std::count_if(at_once.begin(), at_once.end(),
+                         [&](const PaintedShape& s) { return s.kind == PaintedShape::Kind::Rect && s.color == colour; });
+  };
+  EXPECT_GT(filled(Rgba{255, 240, 120, 255}), 10) << "blank cells of the styled column are filled";
+  EXPECT_GT(filled(Rgba{120, 200, 120, 255}), 3) << "blank cells of the styled row are filled";
+  ASSERT_EQ(at_once.size(), one_by_one.size());
+  for (std::size_t i = 0; i < at_once.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(at_once[i].kind, one_by_one[i].kind);
+    EXPECT_EQ(at_once[i].text, one_by_one[i].text);
+    EXPECT_EQ(at_once[i].color, one_by_one[i].color);
+    EXPECT_EQ(at_once[i].rect.left, one_by_one[i].rect.left);
+    EXPECT_EQ(at_once[i].rect.top, one_by_one[i].rect.top);
+  }
+}
+
 TEST(SheetPaint, FormattedBlockDrawsWhatItsStylesSay) {
   const Block b;
   const FixedAdvanceMeasure measure(0.5f);
