@@ -2,7 +2,8 @@
 // application's input: moving and resizing by the eight handles, slicer
 // clicks, the pen and the eraser, deleting several selected objects. Each
 // gesture leaves exactly its one command (read from the engine's journal)
-// and one undo step, and nothing runs while the pointer moves.
+// and one undo step, and nothing runs while the pointer moves. A
+// double-click on a PivotTable's value cell shows the records behind it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -365,6 +366,59 @@ TEST(ObjectGestures, ADoublePressOnAChartOpensFormatChart) {
   h.frame();
   EXPECT_EQ(h.app.open_pane, std::optional<std::string>("formatChart"));
   EXPECT_EQ(h.app.selected_chart, std::optional<std::uint32_t>(og_sheet(h).charts.at(0).id));
+}
+
+void og_double_click(Harness& h, view::PointF at) {
+  h.app.injected_input.push_back({InputEvent::moved(at.x, at.y),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.frame();
+  h.app.injected_input.push_back({InputEvent::button_event(at.x, at.y, PointerButton::Primary, true, {}),
+                                  InputEvent::button_event(at.x, at.y, PointerButton::Primary, false, {})});
+  h.frame();
+  h.now += 600;
+}
+
+TEST(PivotDoubleClick, AValueCellShowsItsRecordsOnANewSheetAndALabelIsEdited) {
+  Harness h;
+  og_run(h, "range.setValues",
+         R"({"range":"A1:B5","values":[["Region","Sales"],["East",10],["West",20],["East",30],["West",5]]})");
+  og_run(h, "insert.pivotTable",
+         R"({"source":"A1:B5","destination":"Sheet1!E1","name":"P","rows":["Region"],"values":["Sales"]})");
+  og_run(h, "selection.set", R"({"range":"A10"})");
+  h.frame();
+  const model::Sheet& s = og_sheet(h);
+  const core::RangeRef r = *s.pivots.at(0).last_range;
+  std::optional<core::CellRef> east;
+  for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+    const core::Value v = s.value_at(row, r.start.col);
+    if (v.is_text() && v.text_value() == "East") east = core::CellRef{row, r.start.col};
+  }
+  ASSERT_TRUE(east.has_value());
+  const grid::GridViewport v = og_viewport(h);
+  auto centre = [&](core::CellRef c) {
+    const view::RectF rect = v.cell_rect(c.row, c.col);
+    return view::PointF{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  };
+  // The row label is no value cell: the double-click edits it, sending nothing.
+  const std::size_t journal = h.app.engine.journal.size();
+  og_double_click(h, centre(*east));
+  EXPECT_TRUE(h.app.cell_editor.has_value());
+  EXPECT_TRUE(og_journal_since(h, journal).size() <= 1u);  // the click's selection only
+  h.app.injected_input.push_back({InputEvent::key_event(Key::Escape, true, {})});
+  h.frame();
+  const core::CellRef value{east->row, east->col + 1};
+  const std::size_t before = h.app.engine.journal.size();
+  og_double_click(h, centre(value));
+  const std::vector<std::string> sent = og_journal_since(h, before);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), R"(pivot.showDetails {"cell":")" + value.to_a1() + R"("})");
+  EXPECT_FALSE(h.app.cell_editor.has_value());
+  const model::Workbook& wb = *h.app.engine.active_document()->workbook;
+  EXPECT_EQ(wb.active()->name, "Details");
+  // East's two records and the header row.
+  EXPECT_EQ(wb.active()->value_at(1, 1).number_value() + wb.active()->value_at(2, 1).number_value(), 40.0);
+  EXPECT_TRUE(wb.active()->value_at(3, 1).is_empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "gui/grid/input/internal/grid_hits.h"
 #include "gui/grid/input/internal/object_drag.h"
+#include "gui/grid/input/internal/pivot_press.h"
 #include "model/line_info.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -177,8 +178,14 @@ PressOutcome cell_press(const GestureContext& ctx, view::PointF p, const Modifie
     return out;
   }
   if (!mods.shift && last && last->cell == cell && time_ms - last->time_ms < kDoublePressMs) {
-    out.begin_edit = true;
     out.last_press.reset();
+    // On a PivotTable's value cell the double-click lists the records behind it.
+    if (is_pivot_value_cell(ctx.sheet, cell)) {
+      out.commands.push_back(command("pivot.showDetails", object_with({{"cell", JsonValue(cell.to_a1())}}),
+                                     CommandRoute::Report));
+      return out;
+    }
+    out.begin_edit = true;
     return out;
   }
   out.last_press = LastPress{p, time_ms, cell, false};
