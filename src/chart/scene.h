@@ -95,8 +95,16 @@ using ChartPrim = std::variant<Rect, Polyline, Polygon, Wedge, Circle, Text>;
 // Later primitives paint over earlier ones. The scene carries no size.
 using ChartScene = std::vector<ChartPrim>;
 
-// The caller's text metrics: the width in points of one line of text at a
-// size in the regular or bold face. Implementations must not keep the text.
+// A scene's text sizes are typographic points while its lengths are sheet
+// units, 96 to the inch: a text of size s is drawn 4/3 × s units tall, so a
+// 9-point label stands as tall as 9-point cell text.
+inline constexpr float kSheetUnitsPerPoint = 96.0f / 72.0f;
+
+// The caller's text metrics: the width of one line of text of `size`
+// points in the regular or bold face, in sheet units at the scale the size
+// was given at (the measure adds the 4/3 from points to units).
+// Implementations must not keep the text.
+
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;

@@ -41,9 +41,9 @@ void paint_scene_shape(view::Painter& painter, const ScenePlacement& at, const s
 
 void paint_scene_text(view::Painter& painter, const ScenePlacement& at, const Text& t, const TextMeasure& measure,
                 std::string_view family) {
-  const float s = t.size * at.factor;
+  const float s = t.size * kSheetUnitsPerPoint * at.factor;
   if (!(s > 0) || !std::isfinite(s) || t.text.empty()) return;
-  float w = measure.measure(t.text, s, t.bold);
+  float w = measure.measure(t.text, t.size * at.factor, t.bold);
   if (!std::isfinite(w) || w < 0) w = 0;
   const float dx = t.halign == HAlign::Left ? 0.0f : t.halign == HAlign::Center ? -w / 2 : -w;
   const float dy = t.valign == VAlign::Top ? s * 0.78f : t.valign == VAlign::Middle ? s * 0.35f : -s * 0.21f;

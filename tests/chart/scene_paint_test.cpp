@@ -166,13 +166,21 @@ TEST(PaintChartScene, TextAnchorsTurnWithTheText) {
   scene.push_back(text_at("ab", 50, 50, 10, std::numbers::pi_v<float> / 2, HAlign::Right, VAlign::Top));
   paint_chart_scene(painter, scene, {0, 0, 1}, HalfEmMeasure());
   ASSERT_EQ(painter.calls.size(), 2u);
+  // A 10-point text is 13⅓ units tall, as 10-point cell text is.
+  const float units = 10 * 96.0f / 72.0f;
+  EXPECT_FLOAT_EQ(painter.calls[0].size, units);
   EXPECT_FLOAT_EQ(painter.calls[0].points[0].x, 80);
-  EXPECT_FLOAT_EQ(painter.calls[0].points[0].y, 100 - 10 * 0.21f);
+  EXPECT_FLOAT_EQ(painter.calls[0].points[0].y, 100 - units * 0.21f);
   EXPECT_FLOAT_EQ(painter.calls[0].width, 40);
   // Turned a quarter clockwise: the end anchor's 10 points run downwards, the top offset to the left.
-  EXPECT_NEAR(painter.calls[1].points[0].x, 50 - 7.8f, 1e-4);
+  EXPECT_NEAR(painter.calls[1].points[0].x, 50 - units * 0.78f, 1e-4);
   EXPECT_NEAR(painter.calls[1].points[0].y, 50 - 10, 1e-4);
   EXPECT_FLOAT_EQ(painter.calls[1].angle, -std::numbers::pi_v<float> / 2);
+  // At twice the scale, twice as tall.
+  CallPainter zoomed;
+  paint_chart_scene(zoomed, scene, {0, 0, 2}, HalfEmMeasure());
+  ASSERT_EQ(zoomed.calls.size(), 2u);
+  EXPECT_FLOAT_EQ(zoomed.calls[0].size, 2 * units);
 }
 
 TEST(PaintChartScene, WedgesAndPolygonsFillAsSimplePolygons) {

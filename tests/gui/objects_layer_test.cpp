@@ -211,6 +211,19 @@ TEST_F(ObjectsLayerTest, AColumnChartStandsAtItsAnchorWithBarsAtTheirHeights) {
   EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const PaintedShape& s) {
     return s.kind == PaintedShape::Kind::Text && s.text == "Sales" && chart.contains(s.points.front());
   }));
+  // Texts stand at their point sizes as cell text does: the 11-point cell
+  // "Region" and the chart's 9-point labels and legend, at this zoom.
+  float cell_size = 0;
+  std::vector<float> label_sizes;
+  for (const PaintedShape& s : shapes) {
+    if (s.kind != PaintedShape::Kind::Text) continue;
+    if (s.text == "Region" && !chart.contains(s.points.front())) cell_size = s.font.size;
+    if ((s.text == "North" || s.text == "South") && chart.contains(s.points.front())) label_sizes.push_back(s.font.size);
+  }
+  ASSERT_GT(cell_size, 0.0f);
+  ASSERT_FALSE(label_sizes.empty());
+  for (const float size : label_sizes) EXPECT_NEAR(size, cell_size * 9.0f / 11.0f, 0.01f);
+  EXPECT_NEAR(cell_size, 11.0f * 96.0f / 72.0f * v.zoom, 0.01f);
 }
 
 TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {

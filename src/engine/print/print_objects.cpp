@@ -53,7 +53,8 @@ const io::DecodedPixels* PrintPictures::get(std::span<const std::uint8_t> bytes,
 }
 
 float PdfChartMeasure::measure(std::string_view text, float size, bool bold) const {
-  return pdf::text_width_points(bold ? pdf::StandardFont::HelveticaBold : pdf::StandardFont::Helvetica, size, text);
+  return pdf::text_width_points(bold ? pdf::StandardFont::HelveticaBold : pdf::StandardFont::Helvetica,
+                                 size * chart::kSheetUnitsPerPoint, text);
 }
 
 PrintJob::PrintJob(const model::Workbook& wb)

@@ -21,8 +21,9 @@
 namespace tabloom::gui::objects {
 
 float ChartTextMeasure::measure(std::string_view text, float size, bool bold) const {
-  if (measure_ == nullptr) return static_cast<float>(text.size()) * size * 0.5f;
-  return measure_->advance(text, view::FontSpec{"Calibri", size, bold, false});
+  const float units = size * chart::kSheetUnitsPerPoint;
+  if (measure_ == nullptr) return static_cast<float>(text.size()) * units * 0.5f;
+  return measure_->advance(text, view::FontSpec{"Calibri", units, bold, false});
 }
 
 ObjectLayer& object_layer(GuiApp& app) {
