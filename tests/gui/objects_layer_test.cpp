@@ -7,6 +7,7 @@
 #include <map>
 
 #include "command_fixture.h"
+#include "engine/engine.h"
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/objects/internal/objects_layer.h"
 #include "gui/objects/internal/shape_paint.h"
@@ -224,6 +225,44 @@ TEST_F(ObjectsLayerTest, AColumnChartStandsAtItsAnchorWithBarsAtTheirHeights) {
   ASSERT_FALSE(label_sizes.empty());
   for (const float size : label_sizes) EXPECT_NEAR(size, cell_size * 9.0f / 11.0f, 0.01f);
   EXPECT_NEAR(cell_size, 11.0f * 96.0f / 72.0f * v.zoom, 0.01f);
+}
+
+TEST_F(ObjectsLayerTest, ASelectedChartOutlinesTheRangesOfItsSeriesOnThisSheetOnly) {
+  const std::uint32_t id = insert_chart();
+  // Three more series: one naming this sheet in other letters, one another
+  // sheet, one that is no reference.
+  engine::Document& doc = *h.app.engine.active_document_mut();
+  model::Workbook wb = doc.workbook->duplicate();
+  std::vector<model::Series>& series = wb.sheet_mut(0)->charts.at(0).series;
+  ASSERT_EQ(series.size(), 1u);
+  for (const char* values : {"sheet1!$A$6:$A$8", "Other!$B$2:$B$3", "{1,2,3}"}) {
+    model::Series extra = series.front();
+    extra.values = values;
+    series.push_back(extra);
+  }
+  doc.workbook = engine::make_workbook_ref(std::move(wb));
+  auto outlines = [&]() {
+    std::vector<view::RectF> out;
+    for (const PaintedShape& s : paint())
+      if (s.kind == PaintedShape::Kind::Rect && s.color == (view::Rgba{46, 111, 216, 255})) out.push_back(s.rect);
+    return out;
+  };
+  h.app.selected_chart.reset();
+  EXPECT_TRUE(outlines().empty()) << "no outline while the chart is not selected";
+  h.app.selected_chart = id;
+  const std::vector<view::RectF> lines = outlines();
+  const grid::GridViewport& v = *last;
+  // Four sides 1.5 wide for B2:B3 and for A6:A8, inside their cells.
+  ASSERT_EQ(lines.size(), 8u);
+  for (const core::RangeRef& range : {core::RangeRef::make(1, 1, 2, 1), core::RangeRef::make(5, 0, 7, 0)}) {
+    const view::RectF r = v.range_rect(range);
+    const auto sides = std::count_if(lines.begin(), lines.end(), [&](const view::RectF& l) {
+      const bool inside = l.left >= r.left - 0.01f && l.right <= r.right + 0.01f && l.top >= r.top - 0.01f &&
+                          l.bottom <= r.bottom + 0.01f;
+      return inside && std::abs(std::min(l.width(), l.height()) - 1.5f) < 0.01f;
+    });
+    EXPECT_EQ(sides, 4) << range.to_a1();
+  }
 }
 
 TEST_F(ObjectsLayerTest, FramesOfAnUnchangedSheetResolveAndRenderNothingNew) {

@@ -9,6 +9,8 @@
 #include "calc/once.h"
 #include "chart/render.h"
 #include "chart/scene_paint.h"
+#include "core/unicode.h"
+#include "formula/parser.h"
 #include "gui/grid/input/internal/grid_input.h"
 #include "gui/grid/input/internal/object_drag.h"
 #include "gui/grid/internal/sheet_view.h"
@@ -136,6 +138,39 @@ void paint_one(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput& in,
       paint_slicer(p, in.measure, *in.workbook, sheet.slicers[o.index], o.rect, z);
       ++layer.counters.slicers_painted;
       break;
+  }
+}
+
+// The ranges a selected chart's series take their values from, outlined on
+// the sheet as a formula's references are: those that name no sheet or this
+// one (in any letter case), and spans of sheets, each part clipped to the
+// pane it shows in.
+void paint_chart_ranges(view::Painter& p, const grid::GridViewport& v, const model::Sheet& sheet,
+                        const model::Chart& chart) {
+  const view::Stroke blue{1.5f, view::Rgba{46, 111, 216, 255}};
+  const view::RectF cells = v.mirror_rect(v.cells_rect);
+  for (const model::Series& series : chart.series) {
+    std::string_view text = series.values;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '=')) {
+      const bool equals = text.front() == '=';
+      text.remove_prefix(1);
+      if (equals) break;
+    }
+    const formula::ParseResult<formula::Expr> parsed = formula::parse_formula(text);
+    if (!parsed.ok()) continue;
+    const formula::RefExpr* ref = parsed.value().get_if<formula::RefExpr>();
+    if (ref == nullptr || ref->sheet.is_external()) continue;
+    if (ref->sheet.is_single() && !core::equals_ascii_ci(*ref->sheet.single_name(), sheet.name)) continue;
+    const core::RangeRef range = ref->to_range();
+    const view::RectF r = v.mirror_rect(v.range_rect(range));
+    for (const view::GridPane& pane : v.panes()) {
+      if (pane.rect.empty() || range.end.row < pane.first_row || range.start.row > pane.last_row ||
+          range.end.col < pane.first_column || range.start.col > pane.last_column) {
+        continue;
+      }
+      view::ClipScope clip(p, v.mirror_rect(pane.rect).intersect(cells));
+      p.stroke_rect(r, blue);  // inside the range, as its cells' borders are
+    }
   }
 }
 
@@ -301,8 +336,13 @@ void paint_objects(view::Painter& p, ObjectLayer& layer, const ObjectPaintInput&
                           std::find(extras.also_selected.begin(), extras.also_selected.end(), o.id) !=
                               extras.also_selected.end();
     if (!selected) continue;
-    view::ClipScope clip(p, o.clip);
-    paint_selection_frame(p, o.rect);
+    {
+      view::ClipScope clip(p, o.clip);
+      paint_selection_frame(p, o.rect);
+    }
+    if (o.kind == ObjectKind::Chart && in.selected == std::optional<std::uint32_t>(o.id)) {
+      paint_chart_ranges(p, in.viewport, *sheet, sheet->charts[o.index]);
+    }
   }
   if (extras.dragged) paint_drag_outline(p, *extras.dragged);
   if (extras.ink_stroke.size() > 1) {
