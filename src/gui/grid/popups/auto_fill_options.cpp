@@ -6,6 +6,7 @@
 #include "gui/grid/internal/sheet_view.h"
 #include "gui/grid/popups/internal/grid_popups.h"
 #include "gui/internal/app.h"
+#include "gui/internal/control_methods.h"
 #include "model/workbook.h"
 
 namespace tabloom::gui::grid::popups {
