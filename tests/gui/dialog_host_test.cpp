@@ -129,15 +129,25 @@ TEST(DialogHost, APickKeepsItsSheetAndPutsTheSelectionBack) {
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"C5"})")).ok());
   offer_grid_selection(h.app, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("C5"));
+  // Several ranges for a field that takes one: the text stays and the mark is set.
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D2:E4,D7"})")).ok());
   offer_grid_selection(h.app, d);
-  EXPECT_EQ(*d.values.find("range"), JsonValue("D2:E4,D7"));
+  EXPECT_EQ(*d.values.find("range"), JsonValue("C5"));
   EXPECT_TRUE(d.noncontiguous_pick);
-  // Picked on another sheet, the range names it, so it applies there.
+  ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"D7"})")).ok());
+  offer_grid_selection(h.app, d);
+  EXPECT_EQ(*d.values.find("range"), JsonValue("D7"));
+  EXPECT_FALSE(d.noncontiguous_pick);
+  // Going to another sheet alone writes nothing; a range picked there names
+  // its sheet, so it applies there.
   ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
+  offer_grid_selection(h.app, d);
+  EXPECT_EQ(*d.values.find("range"), JsonValue("D7"));
   ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", object_of(R"({"range":"B2:B9"})")).ok());
   offer_grid_selection(h.app, d);
   EXPECT_EQ(*d.values.find("range"), JsonValue("'Data Two'!B2:B9"));
+  EXPECT_TRUE(d.reference_edited);  // the box puts its caret at the end
+  EXPECT_EQ(d.reference_cursor, std::string_view("'Data Two'!B2:B9").size());
   // Closing puts back the first selection, on its sheet.
   DialogOutcome close;
   close.keep_open = false;
@@ -205,6 +215,91 @@ TEST(DialogHost, APressOnTheGridWhileAPickWaitsSelectsThere) {
   h.app.injected_input.push_back({InputEvent::button_event(300, 200, PointerButton::Primary, true, Modifiers{})});
   h.frame();
   EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), before);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
+
+namespace tabloom::gui {
+namespace {
+
+TEST(DialogHost, ArrowKeysWhileCollapsedMoveTheSelectionAndTheFieldFollows) {
+  struct Move {
+    int dr, dc;
+    bool extend, jump;
+  };
+  struct Case {
+    const char* what;
+    const char* key;
+    const char* start;   // the selection before ("" keeps A1)
+    const char* active;  // its active cell
+    std::vector<Move> moves;
+    const char* text;       // the field afterwards
+    const char* selection;  // the grid's selection afterwards
+  };
+  const Case cases[] = {
+      {"Shift+Down twice extends by two rows", "range", "B2", "B2", {{1, 0, true, false}, {1, 0, true, false}},
+       "B2:B4", "B2:B4"},
+      {"Right moves the cell", "range", "B2", "B2", {{0, 1, false, false}}, "C2", "C2"},
+      {"Up at the top stays", "range", "A1", "A1", {{-1, 0, false, false}}, "A1", "A1"},
+      {"Ctrl+Down jumps to the last row of an empty column", "range", "C3", "C3", {{1, 0, false, true}}, "C1048576",
+       "C1048576"},
+      {"one-range field takes the last range", "range", "A1:A3,C1", "C1", {{0, 1, true, false}}, "C1:D1",
+       "A1:A3,C1:D1"},
+      {"the changing cells take every range", "variables", "A1:A3,C1", "C1", {{0, 1, true, false}}, "A1:A3,C1:D1",
+       "A1:A3,C1:D1"},
+      {"the output range also chooses the range option", "output", "E5", "E5", {{1, 0, false, false}}, "E6", "E6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    JsonValue sel = JsonValue::object();
+    sel.set("range", c.start);
+    sel.set("active", c.active);
+    ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", sel).ok());
+    DialogState d = dialog_named("d", "");
+    d.values.set("outputTo", "newSheet");
+    // Not collapsed: the keys are not the grid's.
+    EXPECT_FALSE(move_collapsed_reference(h.app, d, 1, 0, false, false));
+    ASSERT_TRUE(begin_reference_edit(h.app, d, c.key));
+    d.reference_edit = c.key;
+    for (const Move& m : c.moves) ASSERT_TRUE(move_collapsed_reference(h.app, d, m.dr, m.dc, m.extend, m.jump));
+    EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
+    EXPECT_EQ(h.app.engine.active_document()->selection.to_a1_text(), c.selection);
+    EXPECT_TRUE(d.reference_edited);
+    EXPECT_EQ(d.reference_cursor, std::string_view(c.text).size());
+    EXPECT_EQ(*d.values.find("outputTo"), JsonValue(std::string_view(c.key) == "output" ? "range" : "newSheet"));
+    // The grid following its own selection writes nothing more.
+    offer_grid_selection(h.app, d);
+    EXPECT_EQ(*d.values.find(c.key), JsonValue(c.text));
+  }
+}
+
+TEST(DialogHost, ArrowKeysOnAnotherSheetNameIt) {
+  Harness h;
+  ASSERT_TRUE(engine::execute(h.app.engine, "home.insertSheet", object_of(R"({"name":"My Data"})")).ok());
+  ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":0})")).ok());
+  DialogState d = dialog_named("d", "");
+  ASSERT_TRUE(begin_reference_edit(h.app, d, "range"));
+  d.reference_edit = "range";
+  ASSERT_TRUE(move_collapsed_reference(h.app, d, 1, 1, false, false));
+  EXPECT_EQ(*d.values.find("range"), JsonValue("B2"));
+  ASSERT_TRUE(engine::execute(h.app.engine, "sheet.activate", object_of(R"({"sheet":1})")).ok());
+  ASSERT_TRUE(move_collapsed_reference(h.app, d, 0, 1, false, false));
+  EXPECT_EQ(*d.values.find("range"), JsonValue("'My Data'!B1"));
+}
+
+TEST(DialogHost, TheCollapsedBarsLabel) {
+  DialogState form = DialogState::form("d", "t", "", {}, JsonValue::object());
+  form.fields.push_back(make_field(FieldKind::Reference, "range", "Table range:"));
+  form.fields.push_back(make_field(FieldKind::Text, "output", "Not a range field"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"range", "Table range:"},        {"output", "Output Range:"},     {"set", "Set cell:"},
+      {"changing", "By changing cell:"}, {"objective", "Set Objective:"}, {"variables", "By Changing Variable Cells:"},
+      {"newLhs", "Cell Reference:"},    {"newRhs", "Constraint:"},       {"saveAt", "Save at:"},
+      {"somethingElse", "somethingElse"},
+  };
+  for (const auto& [key, label] : cases) EXPECT_EQ(reference_field_label(form, key), label) << key;
 }
 
 }  // namespace

@@ -610,6 +610,7 @@ JsonValue inspect_ui(const GuiApp& app) {
     }
     d.set("fields", std::move(fields));
     if (app.dialog->pending_pick) d.set("pendingPick", *app.dialog->pending_pick);
+    if (app.dialog->reference_edit) d.set("collapsedOn", *app.dialog->reference_edit);
     r.set("dialog", std::move(d));
   } else {
     r.set("dialog", JsonValue());

@@ -130,6 +130,8 @@ DialogState::DialogState(const DialogState& other)
       pick_anchor(other.pick_anchor),
       reference_edit(other.reference_edit),
       reference_cursor(other.reference_cursor),
+      reference_edited(other.reference_edited),
+      reference_caret_back(other.reference_caret_back),
       window_area(other.window_area),
       message_was_open(other.message_was_open),
       drop_blank_optional(other.drop_blank_optional),

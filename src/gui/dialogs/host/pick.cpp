@@ -73,35 +73,91 @@ void clear_pending_pick(DialogState& dialog) {
   dialog.noncontiguous_pick = false;
 }
 
+std::string selection_address_text(const GuiApp& app, const DialogState& dialog, bool all_ranges) {
+  const engine::Document* doc = app.engine.active_document();
+  if (doc == nullptr || doc->selection.ranges.empty()) return {};
+  // A range picked on another sheet than the dialog's names its sheet, so
+  // the command applies it there rather than on the sheet it runs on.
+  const model::Sheet* sheet = doc->workbook->active();
+  const std::string prefix = dialog.selection_origin && sheet != nullptr && sheet->name != dialog.selection_origin->sheet
+                                 ? formula::quote_sheet_name(sheet->name) + "!"
+                                 : std::string();
+  const std::vector<core::RangeRef>& ranges = doc->selection.ranges;
+  std::string out;
+  for (std::size_t i = all_ranges ? 0 : ranges.size() - 1; i < ranges.size(); ++i) {
+    if (!out.empty()) out += ",";
+    out += prefix + ranges[i].to_a1();
+  }
+  return out;
+}
+
+namespace {
+
+// The field takes the selection's address; the box puts its caret at the end.
+void write_picked_text(GuiApp& app, DialogState& dialog, const std::string& key) {
+  std::string text = selection_address_text(app, dialog, key == "variables");
+  dialog.reference_cursor = utf8_chars(text);
+  dialog.reference_edited = true;
+  dialog.values.set(key, std::move(text));
+  if (key == "output") dialog.values.set("outputTo", "range");
+}
+
+}  // namespace
+
 void offer_grid_selection(GuiApp& app, DialogState& dialog) {
   if (!dialog.pending_pick) return;
   std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
   if (!now || now == dialog.last_pick) return;
-  const engine::Document* doc = app.engine.active_document();
-  const std::string& key = *dialog.pending_pick;
-  std::string text = now->second;
-  // A range picked on another sheet than the dialog's names its sheet, so
-  // the command applies it there rather than on the sheet it runs on.
-  const model::Sheet* sheet = doc->workbook->active();
-  if (dialog.selection_origin && sheet != nullptr && sheet->name != dialog.selection_origin->sheet) {
-    const std::string prefix = formula::quote_sheet_name(sheet->name) + "!";
-    std::string qualified;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t comma = text.find(',', start);
-      const std::size_t end = comma == std::string::npos ? text.size() : comma;
-      if (!qualified.empty()) qualified += ",";
-      qualified += prefix + text.substr(start, end - start);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    text = std::move(qualified);
-  }
-  dialog.noncontiguous_pick = doc->selection.ranges.size() > 1 && key != "variables";
-  dialog.reference_cursor = utf8_chars(text);
-  dialog.values.set(key, text);
-  if (key == "output") dialog.values.set("outputTo", "range");
+  const bool other_sheet = dialog.last_pick && dialog.last_pick->first != now->first;
   dialog.last_pick = std::move(now);
+  // Going to another sheet alone changes nothing: the field waits for a
+  // selection made there.
+  if (other_sheet) return;
+  const std::string key = *dialog.pending_pick;
+  // A field that takes one range keeps its text while several are selected.
+  if (app.engine.active_document()->selection.ranges.size() > 1 && key != "variables") {
+    dialog.noncontiguous_pick = true;
+    return;
+  }
+  dialog.noncontiguous_pick = false;
+  write_picked_text(app, dialog, key);
+}
+
+bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump) {
+  if (!dialog.reference_edit) return false;
+  const std::string key = *dialog.reference_edit;
+  JsonValue p = JsonValue::object();
+  p.set("dr", static_cast<std::int64_t>(dr));
+  p.set("dc", static_cast<std::int64_t>(dc));
+  p.set("extend", extend);
+  p.set("jump", jump);
+  (void)app.run_engine_command("selection.move", std::move(p));
+  // The grid shows where the keys went, as it does for its own arrow keys.
+  app.scroll_to_active = true;
+  app.reveal_far_corner = extend;
+  std::optional<std::pair<std::size_t, std::string>> now = selection_signature(app);
+  if (!now) return false;
+  dialog.pending_pick = key;
+  dialog.last_pick = std::move(now);
+  dialog.noncontiguous_pick = false;
+  write_picked_text(app, dialog, key);
+  return true;
+}
+
+std::string reference_field_label(const DialogState& dialog, std::string_view key) {
+  for (const DialogField& field : dialog.fields) {
+    if (field.kind == FieldKind::Reference && field.key == key) return field.label;
+  }
+  static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
+      {"set", "Set cell:"},          {"changing", "By changing cell:"},
+      {"objective", "Set Objective:"}, {"variables", "By Changing Variable Cells:"},
+      {"newLhs", "Cell Reference:"}, {"newRhs", "Constraint:"},
+      {"saveAt", "Save at:"},        {"output", "Output Range:"},
+  };
+  for (const auto& [k, label] : kFixed) {
+    if (k == key) return std::string(label);
+  }
+  return std::string(key);
 }
 
 bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e) {

@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <string>
 
@@ -63,6 +65,7 @@ void password_row(DialogFrame& f, const DialogField& field) {
 
 struct ReferenceBox {
   DialogState* dialog;
+  const std::string* key;
   bool f4;
   bool cycled = false;
 };
@@ -81,24 +84,49 @@ std::size_t byte_of_char(std::string_view text, std::size_t chars) {
   return i;
 }
 
-// Keeps the dialog's reference cursor and rewrites the box's text on F4, so
-// the cursor stays after the reference it changed.
+void replace_box_text(ImGuiInputTextCallbackData* data, const std::string& text, std::size_t caret) {
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, text.c_str(), text.c_str() + text.size());
+  data->CursorPos = static_cast<int>(byte_of_char(text, caret));
+  data->SelectionStart = data->SelectionEnd = data->CursorPos;
+}
+
+// Runs every frame the box holds the keyboard. The toolkit keeps its own
+// copy of the text meanwhile, so a pick or an arrow move that replaced the
+// field's text is put into the box here, the caret at its end; the caret
+// is remembered, goes back where it was when the collapsed bar takes the
+// keyboard, and F4 rewrites the reference under it.
 int reference_box_callback(ImGuiInputTextCallbackData* data) {
   auto* box = static_cast<ReferenceBox*>(data->UserData);
+  DialogState& d = *box->dialog;
+  if (d.reference_edited && d.pending_pick == *box->key) {
+    const std::string text = value_as_text(d.values.find(*box->key));
+    replace_box_text(data, text, chars_in(text));
+    d.reference_edited = false;
+    d.reference_caret_back = false;
+  } else if (d.reference_caret_back) {
+    const std::string_view now(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    data->CursorPos = static_cast<int>(byte_of_char(now, std::min(d.reference_cursor, chars_in(now))));
+    data->SelectionStart = data->SelectionEnd = data->CursorPos;
+    d.reference_caret_back = false;
+  }
   const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
   const std::size_t cursor = chars_in(text.substr(0, static_cast<std::size_t>(data->CursorPos)));
-  box->dialog->reference_cursor = cursor;
+  d.reference_cursor = cursor;
   if (!box->f4) return 0;
   box->f4 = false;
   std::optional<std::pair<std::string, std::size_t>> cycled = cycle_reference_text(text, cursor);
   if (!cycled) return 0;
-  data->DeleteChars(0, data->BufTextLen);
-  data->InsertChars(0, cycled->first.c_str(), cycled->first.c_str() + cycled->first.size());
-  data->CursorPos = static_cast<int>(byte_of_char(cycled->first, cycled->second));
-  data->SelectionStart = data->SelectionEnd = data->CursorPos;
-  box->dialog->reference_cursor = cycled->second;
+  replace_box_text(data, cycled->first, cycled->second);
+  d.reference_cursor = cycled->second;
   box->cycled = true;
   return 0;
+}
+
+// F4 alone: with a modifier the key is someone else's.
+bool plain_f4() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return key_pressed(Key::F4) && !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
 }
 
 // The text box of a reference field: F4 in it steps the reference under the
@@ -107,7 +135,7 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   std::string text = value_as_text(d.values.find(key));
   std::vector<char> buffer(text.size() + 4096, '\0');
   text.copy(buffer.data(), text.size());
-  ReferenceBox box{&d, key_pressed(Key::F4)};
+  ReferenceBox box{&d, &key, plain_f4()};
   ImGui::SetNextItemWidth(width);
   bool changed = ImGui::InputText(id, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways,
                                   reference_box_callback, &box);
@@ -116,20 +144,38 @@ bool reference_box(DialogState& d, const std::string& key, const char* id, float
   return changed;
 }
 
+// Typing or F4 in the field makes it the one picking, from the selection
+// there is now.
+void typed_into_reference(DialogFrame& f, const std::string& key) {
+  if (f.app.engine.active_document() == nullptr) return;
+  (void)begin_reference_edit(f.app, f.dialog, key);
+  f.dialog.reference_edited = false;
+}
+
 void reference_row(DialogFrame& f, const DialogField& field, float width = kFieldWidth) {
   DialogState& d = f.dialog;
   const std::string id = "##" + field.key;
   const float button = 28.0f;
-  (void)reference_box(d, field.key, id.c_str(), width - button - 4);
+  const bool typed = reference_box(d, field.key, id.c_str(), std::max(width - button - 4, 90.0f));
   const bool focused = ImGui::IsItemActivated();
+  if (typed) typed_into_reference(f, field.key);
   ImGui::SameLine(0, 4);
   // The button folds the dialog into a bar so the grid is free to select on.
-  const bool pressed = ui::button(ui::as_is("\xE2\x86\x96", ui::AsIs::Symbol), "pick." + field.key, button);  // an arrow to the grid
-  ui::item_tooltip(ui::tr("Select the cells on the sheet"));
+  const bool pressed = ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "pick." + field.key, button, 24);
+  ui::item_tooltip(ui::tr("Collapse dialog"));
   if ((focused || pressed) && f.app.engine.active_document() != nullptr) (void)begin_reference_edit(f.app, d, field.key);
-  if (pressed) d.reference_edit = field.key;
+  if (pressed) {
+    d.reference_edit = field.key;
+    d.reference_caret_back = true;
+  }
   if (d.pending_pick && *d.pending_pick == field.key) {
-    ui::label_disabled(ui::tr(d.noncontiguous_pick ? "Select one contiguous range" : "Select the cells on the sheet"));
+    if (d.noncontiguous_pick) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.72f, 0.42f, 0.0f, 1.0f));
+      ui::label(ui::tr("Select one contiguous range"));
+      ImGui::PopStyleColor();
+    } else {
+      ui::label_disabled(ui::tr("Select the cells on the sheet"));
+    }
   }
 }
 
@@ -215,17 +261,29 @@ void draw_reference_field(DialogFrame& f, const DialogField& field, float width)
 void draw_reference_bar(DialogFrame& f) {
   DialogState& d = f.dialog;
   const std::string key = *d.reference_edit;
-  std::string label = key;
-  for (const DialogField& field : d.fields) {
-    if (field.key == key) label = field.label;
+  ui::label(ui::tr(reference_field_label(d, key)));
+  // The arrow keys move the grid's selection, which the field follows.
+  static constexpr std::array<std::tuple<Key, int, int>, 4> kArrows = {
+      {{Key::ArrowDown, 1, 0}, {Key::ArrowUp, -1, 0}, {Key::ArrowLeft, 0, -1}, {Key::ArrowRight, 0, 1}}};
+  for (const auto& [k, dr, dc] : kArrows) {
+    if (!key_pressed(k)) continue;
+    const ImGuiIO& io = ImGui::GetIO();
+    (void)move_collapsed_reference(f.app, d, dr, dc, io.KeyShift, io.KeyCtrl);
+    break;
   }
-  ui::label(ui::tr(label));
-  (void)reference_box(d, key, "##collapsed", 230);
+  // The field keeps the keyboard while the dialog is collapsed onto it.
+  if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  if (reference_box(d, key, "##collapsed", 230)) typed_into_reference(f, key);
   ImGui::SameLine(0, 4);
   // Back to the whole dialog, the pick still waiting.
-  if (ui::button(ui::as_is("\xE2\x86\x98", ui::AsIs::Symbol), "expand", 28) || key_pressed(Key::Enter))
+  if (ui::button(ui::as_is("\xE2\x86\x97", ui::AsIs::Symbol), "expand", 28, 24) || key_pressed(Key::Enter))
     d.reference_edit.reset();
-  if (d.noncontiguous_pick) ui::label_disabled(ui::tr("Select one contiguous range"));
+  ui::item_tooltip(ui::tr("Expand dialog"));
+  if (d.noncontiguous_pick) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.72f, 0.42f, 0.0f, 1.0f));
+    ui::label(ui::tr("Select one contiguous range"));
+    ImGui::PopStyleColor();
+  }
 }
 
 void draw_form_fields(DialogFrame& f) {

@@ -120,6 +120,14 @@ struct DialogState {
   // its box each frame, the text's end after a grid pick, and after the
   // reference F4 rewrote.
   std::size_t reference_cursor = 0;
+  // The field's text was just replaced by a pick or an arrow move: its box
+  // takes the new text (even while it holds the keyboard) with the caret at
+  // the end.
+  bool reference_edited = false;
+  // The box of the field being picked gains the keyboard (the dialog was
+  // collapsed onto it or expanded again): its caret goes back to
+  // `reference_cursor`.
+  bool reference_caret_back = false;
   // Where the window lay in the last frame (x, y, width, height), so that
   // presses outside it may go to the grid while a pick waits.
   std::optional<std::array<float, 4>> window_area;

@@ -27,8 +27,23 @@ bool begin_reference_edit(GuiApp& app, DialogState& dialog, std::string_view key
 // Another widget took the focus: a later selection no longer goes to the field.
 void clear_pending_pick(DialogState& dialog);
 // Once per frame: a grid selection different from the one last offered is
-// written into the waiting field.
+// written into the waiting field (the last range, or every range for
+// "variables", the one field that takes several). Another sheet becoming
+// active writes nothing, and several ranges for a one-range field leave the
+// text and set `noncontiguous_pick`.
 void offer_grid_selection(GuiApp& app, DialogState& dialog);
+// The active selection as a field's text: every range or only the last,
+// each with its sheet when that is not the sheet picking began on; empty
+// without a workbook.
+std::string selection_address_text(const GuiApp& app, const DialogState& dialog, bool all_ranges);
+// An arrow key while the dialog is collapsed onto its reference field:
+// moves the grid selection (`selection.move`) and writes it into the field.
+// False when the dialog is not collapsed or no workbook is open.
+bool move_collapsed_reference(GuiApp& app, DialogState& dialog, int dr, int dc, bool extend, bool jump);
+// The label the collapsed bar shows for `key`: the dialog's own reference
+// field's, else the fixed label of the goal-seek, Solver and analysis
+// ranges, else the key itself.
+std::string reference_field_label(const DialogState& dialog, std::string_view key);
 // Whether a pointer event goes to the grid while the dialog is open: only
 // while a field waits for a pick and the pointer is outside the window.
 bool dialog_lets_grid_pointer(const DialogState& dialog, const InputEvent& e);
