@@ -264,7 +264,7 @@ TEST(PickedReferenceF4, ThePickedFieldCyclesFromTheEndOfTheGridPick) {
 TEST(SaveChangesDialog, ACsvFileIsNoticedAndSavedBeforeClosing) {
   io::install_builtin_codecs();
   Harness h;
-  EXPECT_FALSE(active_file_is_delimited(h.app));  // a new workbook has no file yet
+  EXPECT_FALSE(active_document_is_text_file(h.app));  // a new workbook has no file yet
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("yxo-save-changes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -273,7 +273,7 @@ TEST(SaveChangesDialog, ACsvFileIsNoticedAndSavedBeforeClosing) {
   JsonValue save = JsonValue::object();
   save.set("path", path);
   ASSERT_TRUE(engine::execute(h.app.engine, "file.saveAs", save).ok());
-  EXPECT_TRUE(active_file_is_delimited(h.app));
+  EXPECT_TRUE(active_document_is_text_file(h.app));
   run_tab_command(h, "cell.set", R"({"cell":"A1","value":"second"})");
   h.app.run_command("saveChanges", object_of(R"({"title":"book.csv"})"));
   ASSERT_TRUE(h.app.dialog.has_value());

@@ -69,10 +69,17 @@ bool save_copy_ok(GuiApp& app, DialogState& d) {
   return true;
 }
 
-bool active_file_is_delimited(const GuiApp& app) {
+bool active_document_is_text_file(const GuiApp& app) {
   const engine::Document* doc = app.engine.active_document();
   if (doc == nullptr || !doc->path) return false;
-  const std::optional<io::FileFormat> format = io::file_format_for_extension(*doc->path);
+  std::optional<io::FileFormat> format = io::file_format_for_extension(*doc->path);
+  // A path whose extension names no format saves in the format the
+  // document remembers, so that is what the file holds.
+  if (!format && doc->save_format) {
+    for (const io::FileFormat f : {io::FileFormat::Csv, io::FileFormat::Tsv}) {
+      if (*doc->save_format == io::format_key(f)) format = f;
+    }
+  }
   return format == io::FileFormat::Csv || format == io::FileFormat::Tsv;
 }
 
@@ -88,7 +95,7 @@ core::Status save_changes_script_draft(GuiApp& app, DialogState& dialog, SaveCha
 }
 
 bool save_changes_choice(GuiApp& app, DialogState& dialog, SaveChangesChoice choice) {
-  const bool delimited = active_file_is_delimited(app);
+  const bool delimited = active_document_is_text_file(app);
   if (core::Status draft = save_changes_script_draft(app, dialog, choice, delimited); !draft.ok()) {
     app.message_box = MessageBox{dialog.title, draft.error()};
     return false;

@@ -46,7 +46,7 @@ void save_changes(DialogFrame& f) {
   ui::label_wrapped(title ? ui::tr_args("Do you want to save the changes you made to {title}?", {{"title", *title}})
                           : ui::tr("Do you want to save the changes you made to this workbook?"),
                     0.0f);
-  const bool delimited = active_file_is_delimited(f.app);
+  const bool delimited = active_document_is_text_file(f.app);
   // Every notice of the prompt in one colour of the palette.
   const Rgba notice = Palette::of(effective_dark(f.app)).text_secondary;
   const ImVec4 notice_colour(notice.r / 255.0f, notice.g / 255.0f, notice.b / 255.0f, notice.a / 255.0f);

@@ -30,9 +30,11 @@ std::vector<std::string> journal_lines(const GuiApp& app);
 // says whether the dialog may close (only once the copy is saved).
 bool save_copy_ok(GuiApp& app, DialogState& dialog);
 
-// Whether the active workbook's file is a CSV or TSV file (by its path's
-// extension): saving it keeps only the active sheet's displayed values.
-bool active_file_is_delimited(const GuiApp& app);
+// Whether the active workbook is kept in a CSV or plain-text file (csv; tsv,
+// tab, txt), by its path's extension, else by the format the document
+// saves in when the extension names none: saving it keeps only the active
+// sheet's displayed values, and no script. False without a path.
+bool active_document_is_text_file(const GuiApp& app);
 
 enum class SaveChangesChoice { Save, DontSave };
 // The script-draft step of Save Changes, run before the workbook is saved or
