@@ -6,14 +6,18 @@
 // was reviewed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../package/vba/vba_test_support.h"
 #include "app_harness.h"
 #include "engine/engine.h"
 #include "engine/executor.h"
+#include "model/workbook.h"
 #include "gui/dialogs/macros/internal/state.h"
 #include "gui/dialogs/macros/script_editor/internal/draft.h"
 #include "gui/dialogs/macros/script_editor/internal/envelope.h"
 #include "gui/dialogs/macros/script_editor/internal/section.h"
+#include "gui/dialogs/small/internal/state.h"
 #include "gui/views/internal/view_registry.h"
 
 namespace tabloom::gui::script_editor {
@@ -226,6 +230,106 @@ TEST_F(MacrosSection, ADraftIsSavedToItsOwnWorkbookFromTheBackground) {
   EXPECT_FALSE(missing.ok());
 }
 
+// Reference parameters as the editor writes them (an A1 text, or an
+// offset token from the active cell at run start), saved through the
+// section and run around B2, A1 and XFD1048576.
+TEST(MacrosReferences, TokensResolveAroundTheActiveCellAtRunStart) {
+  struct Case {
+    const char* anchor;
+    const char* key;  // "cell" (cell.set) or "range" (home.bold)
+    std::array<std::int32_t, 4> offsets;
+    const char* fixed;     // an A1 text instead of the token ("" uses the token)
+    const char* expected;  // the cell or range the step changed; "" refused
+  };
+  const Case cases[] = {
+      {"B2", "cell", {0, 0, 0, 0}, "", "B2"},
+      {"B2", "cell", {1, 2, 0, 0}, "", "D3"},
+      {"B2", "cell", {-1, -1, 0, 0}, "", "A1"},
+      {"B2", "cell", {-2, 0, 0, 0}, "", ""},
+      {"B2", "cell", {0, -2, 0, 0}, "", ""},
+      {"B2", "range", {0, 0, 2, 1}, "", "B2:C4"},
+      {"B2", "range", {-1, -1, 0, 0}, "", "A1:B2"},
+      {"B2", "range", {1, 1, -1, -1}, "", "A1:C3"},  // ends in either order
+      {"B2", "range", {0, 0, -2, 0}, "", ""},
+      {"A1", "cell", {0, 0, 0, 0}, "", "A1"},
+      {"A1", "cell", {0, -1, 0, 0}, "", ""},
+      {"A1", "cell", {1048575, 16383, 0, 0}, "", "XFD1048576"},
+      {"A1", "cell", {1048576, 0, 0, 0}, "", ""},
+      {"A1", "range", {0, 0, 1048575, 0}, "", "A1:A1048576"},
+      {"XFD1048576", "cell", {0, 0, 0, 0}, "", "XFD1048576"},
+      {"XFD1048576", "cell", {0, 1, 0, 0}, "", ""},
+      {"XFD1048576", "cell", {1, 0, 0, 0}, "", ""},
+      {"XFD1048576", "cell", {-1048575, -16383, 0, 0}, "", "A1"},
+      {"XFD1048576", "range", {-1, -1, 0, 0}, "", "XFC1048575:XFD1048576"},
+      {"XFD1048576", "range", {-1, -1, 0, 1}, "", ""},
+      {"XFD1048576", "cell", {INT32_MIN, INT32_MAX, 0, 0}, "", ""},
+      // A fixed reference stays where it is, wherever the run starts,
+      // anchored or not.
+      {"XFD1048576", "cell", {}, "C3", "C3"},
+      {"B2", "cell", {}, "$D$4", "D4"},
+      {"XFD1048576", "range", {}, "A$1:$B2", "A1:B2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.anchor) + " " + c.key + " " + std::to_string(c.offsets[0]) + "," +
+                 std::to_string(c.offsets[1]) + " " + std::to_string(c.offsets[2]) + "," +
+                 std::to_string(c.offsets[3]) + " " + c.fixed);
+    Harness h;
+    ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+    DialogState& d = *h.app.dialog;
+    JsonValue steps = JsonValue::array();
+    const bool cell = std::string_view(c.key) == "cell";
+    ASSERT_TRUE(append_picker_step(steps, cell ? "cell.set" : "home.bold").has_value());
+    JsonValue& step = steps.items()[0];
+    const JsonValue param = *c.fixed != '\0' ? JsonValue(c.fixed) : reference_token(c.key, c.offsets);
+    ASSERT_TRUE(set_script_step_param(step, cell ? "cell" : "range", param));
+    if (cell) {
+      ASSERT_TRUE(set_script_step_param(step, "input", JsonValue("here")));
+    }
+    d.values.set("scriptName", "Around");
+    d.values.set("scriptEditor", core::json::to_string(steps));
+    Pending save;
+    press_save_script(d, save);
+    ASSERT_TRUE(save.has_value());
+    run_pending(h.app, d, std::move(save));
+    ASSERT_TRUE(text_value(d.values, "scriptStatus").starts_with("Completed: ")) << text_value(d.values, "scriptStatus");
+    JsonValue sel = JsonValue::object();
+    sel.set("range", c.anchor);
+    ASSERT_TRUE(engine::execute(h.app.engine, "selection.set", sel).ok());
+    const std::uint64_t revision = h.app.engine.active_document()->revision;
+    core::Result<JsonValue> ran = engine::execute(h.app.engine, "automate.runScript", object_of(R"({"name":"Around"})"));
+    const engine::Document& doc = *h.app.engine.active_document();
+    if (*c.expected == '\0') {
+      ASSERT_FALSE(ran.ok());
+      EXPECT_NE(ran.error().find("offset leaves the worksheet bounds"), std::string::npos) << ran.error();
+      EXPECT_EQ(doc.revision, revision);  // nothing ran
+      continue;
+    }
+    ASSERT_TRUE(ran.ok()) << ran.error();
+    const model::Sheet& sheet = *doc.workbook->active();
+    if (cell) {
+      JsonValue at = JsonValue::object();
+      at.set("cell", c.expected);
+      core::Result<JsonValue> got = engine::execute(h.app.engine, "cell.get", at);
+      ASSERT_TRUE(got.ok());
+      EXPECT_EQ(text_value(got.value(), "input"), "here");
+      continue;
+    }
+    // The range's corners are bold, the cells just outside them are not.
+    const std::optional<core::RangeRef> r = core::RangeRef::parse_a1(c.expected);
+    ASSERT_TRUE(r.has_value());
+    const core::RangeRef& range = *r;
+    auto bold = [&](std::uint32_t row, std::uint32_t col) {
+      return doc.workbook->styles.get(sheet.style_at(row, col)).font.bold;
+    };
+    EXPECT_TRUE(bold(range.start.row, range.start.col));
+    EXPECT_TRUE(bold(range.end.row, range.end.col));
+    EXPECT_FALSE(range.start.row > 0 && bold(range.start.row - 1, range.start.col));
+    EXPECT_FALSE(range.start.col > 0 && bold(range.start.row, range.start.col - 1));
+    EXPECT_FALSE(range.end.row < core::kLastRow && bold(range.end.row + 1, range.end.col));
+    EXPECT_FALSE(range.end.col < core::kLastCol && bold(range.end.row, range.end.col + 1));
+  }
+}
+
 TEST(MacrosRunner, TheOptInHoldsOnlyForTheReviewedProcedure) {
   Harness h;
   auto project = [](const std::string& body) {
@@ -298,6 +402,54 @@ TEST(MacrosSaveChanges, SaveKeepsTheWaitingDraftInTheClosingWorkbook) {
   // A draft that does not read is kept open with the reason.
   h.app.dialog->parent->values.set("scriptEditor", "[1]");
   EXPECT_EQ(save_macro_draft_before_close(h.app, *h.app.dialog).error(), "Command 1 must be an object.");
+}
+
+TEST(MacrosSaveChanges, ATextFileIsToldByItsExtensionElseByItsSaveFormat) {
+  struct Case {
+    const char* path;  // "" no path
+    const char* save_format;  // "" none
+    bool text;
+  };
+  const Case cases[] = {
+      {"", "", false},          {"/tmp/a.csv", "", true},     {"/tmp/a.TSV", "", true},
+      {"/tmp/a.tab", "", true}, {"/tmp/a.txt", "", true},     {"/tmp/a.xlsx", "", false},
+      {"/tmp/a.json", "", false}, {"/tmp/data", "csv", true}, {"/tmp/data", "tsv", true},
+      {"/tmp/data", "xlsx", false}, {"/tmp/data", "", false},
+      // The extension decides where it names a format.
+      {"/tmp/a.xlsx", "csv", false}, {"/tmp/a.csv", "xlsx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " / " + c.save_format);
+    Harness h;
+    engine::Document& doc = h.app.engine.documents_mut()[0];
+    if (*c.path != '\0') doc.path = c.path;
+    if (*c.save_format != '\0') doc.save_format = c.save_format;
+    EXPECT_EQ(active_document_is_text_file(h.app), c.text);
+  }
+}
+
+TEST(MacrosSaveChanges, ADraftIsNotStoredInATextFileAndTheWorkbookStaysOpen) {
+  Harness h;
+  h.app.engine.documents_mut()[0].path = "/tmp/yxo-never-written/book.csv";
+  ASSERT_TRUE(open_view(h.app, "macros", JsonValue::object()).ok());
+  h.app.dialog->values.set("scriptName", "Waiting");
+  h.app.dialog->values.set("scriptEditor", R"([{"command":"cell.set","params":{"cell":"A1","input":"w"}}])");
+  ASSERT_TRUE(engine::execute(h.app.engine, "cell.set", object_of(R"({"cell":"B1","input":"dirty"})")).ok());
+  ASSERT_TRUE(engine::execute(h.app.engine, "file.close", JsonValue::object()).ok());
+  h.app.drain_host_requests();
+  ASSERT_TRUE(h.app.dialog.has_value());
+  ASSERT_EQ(h.app.dialog->kind, "saveChanges");
+  const std::size_t documents = h.app.engine.documents().size();
+  EXPECT_FALSE(save_changes_choice(h.app, *h.app.dialog, SaveChangesChoice::Save));
+  ASSERT_TRUE(h.app.message_box.has_value());
+  EXPECT_EQ(h.app.message_box->text,
+            "A native YXO script cannot be stored in CSV/TSV. Save a copy as .xlsx first to keep the script.");
+  // Nothing was saved or closed, and the draft still waits, unsaved.
+  EXPECT_EQ(h.app.engine.documents().size(), documents);
+  EXPECT_FALSE(engine::execute(h.app.engine, "automate.getScript", object_of(R"({"name":"Waiting"})")).ok());
+  ASSERT_TRUE(h.app.dialog->parent && h.app.dialog->parent->kind == "macros");
+  EXPECT_TRUE(script_draft_is_dirty(*h.app.dialog->parent, h.app.engine.active_document()->id));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/yxo-never-written"));
 }
 
 }  // namespace
