@@ -332,5 +332,74 @@ TEST(ProgramMacros, TheRunnerRunsTheReviewedProcedureOnce) {
   EXPECT_FALSE(macros_flag(macros_values(client), "vbaRunOptIn"));
 }
 
+// A workbook whose Module1 holds one Sub Go that writes `value` into B2.
+void macros_vba_book(const std::filesystem::path& book, std::string_view value) {
+  engine::install_program_codecs();
+  engine::Engine e;
+  e.new_workbook();
+  engine::Document& doc = e.documents_mut()[0];
+  model::Workbook w = *doc.workbook;
+  const std::string source = "Attribute VB_Name = \"Module1\"\r\nSub Go()\r\nRange(\"B2\").Value = \"" +
+                             std::string(value) + "\"\r\nEnd Sub\r\n";
+  w.vba_project = std::make_shared<const std::vector<std::uint8_t>>(
+      package::testing::one_module_project("Module1", source));
+  doc.workbook = std::make_shared<const model::Workbook>(std::move(w));
+  JsonValue p = JsonValue::object();
+  p.set("path", book.string());
+  core::Result<JsonValue> saved = engine::execute(e, "file.saveAs", std::move(p));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+}
+
+TEST(ProgramMacros, TheRunnerRefusesWhatWasNotReviewed) {
+  test::ScratchDir dir("macros-vba-refused");
+  const std::filesystem::path first = dir.path() / "first.xlsm", second = dir.path() / "second.xlsm";
+  macros_vba_book(first, "first");
+  macros_vba_book(second, "second");
+  test::StartedProgram started = test::start_program(dir, {first.string(), second.string()});
+  if (!started.skip.empty()) GTEST_SKIP() << started.skip;
+  ASSERT_TRUE(started.client) << started.program->log();
+  mcp::ControlClient& client = *started.client;
+  (void)test::inspect_when_drawn(client);
+  (void)macros_call(client, "ui.message.dismiss", JsonValue::object());
+  (void)macros_run(client, "window.activate", R"({"index":0})");
+  macros_open(client);
+  ASSERT_TRUE(macros_press(client, "Module1"));
+  macros_set(client, "vbaRunProcedure", "Go");
+  const std::string opt_in = "I reviewed the source and explicitly opt in to this one run.";
+  // The text shown for review is not what the workbook holds (as when it
+  // was read before the module changed): the run is refused at the press.
+  JsonValue shown = macros_values(client).find("vbaInspect") != nullptr ? *macros_values(client).find("vbaInspect")
+                                                                          : JsonValue();
+  ASSERT_TRUE(shown.is_object()) << core::json::to_string(macros_values(client));
+  const std::string source = macros_text(shown, "source");
+  const std::size_t at = source.find("\"first\"");
+  ASSERT_NE(at, std::string::npos) << source;
+  shown.set("source", source.substr(0, at) + "\"changed\"" + source.substr(at + 7));
+  macros_set(client, "vbaInspect", shown);
+  ASSERT_TRUE(macros_press(client, opt_in));
+  ASSERT_TRUE(macros_flag(macros_values(client), "vbaRunOptIn"));
+  ASSERT_TRUE(macros_press(client, "Run selected procedure"));
+  JsonValue v = macros_values(client);
+  EXPECT_EQ(macros_text(v, "vbaRunResult"),
+            "The procedure's source changed since it was reviewed. Nothing was run; review it and opt in again.");
+  EXPECT_FALSE(macros_flag(v, "vbaRunOptIn"));
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "");
+  const std::vector<std::string> drawn = macros_drawn(client);
+  EXPECT_TRUE(macros_has(drawn, "The procedure's source changed since it was reviewed. Nothing was run; review it and "
+                                "opt in again."));
+  macros_shot(client, "runner-refused.png");
+  // Reviewed in the first workbook, then the second (its own Go) becomes
+  // active: the tick goes, and nothing runs in either.
+  ASSERT_TRUE(macros_press(client, "Module1"));
+  ASSERT_TRUE(macros_press(client, opt_in));
+  ASSERT_TRUE(macros_flag(macros_values(client), "vbaRunOptIn"));
+  (void)macros_run(client, "window.activate", R"({"index":1})");
+  ASSERT_TRUE(macros_press(client, "Run selected procedure"));
+  EXPECT_FALSE(macros_flag(macros_values(client), "vbaRunOptIn"));
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "");
+  (void)macros_run(client, "window.activate", R"({"index":0})");
+  EXPECT_EQ(macros_text(macros_cell(client, "B2"), "input"), "");
+}
+
 }  // namespace
 }  // namespace tabloom::gui
