@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app_harness.h"
 #include "engine/executor.h"
 
@@ -55,6 +57,19 @@ TEST(Clipboard, LineBreaksAndComparison) {
   EXPECT_TRUE(texts_equal_ignoring_line_end(std::string("a\r\n"), std::string("a")));
   EXPECT_FALSE(texts_equal_ignoring_line_end(std::string("a"), std::nullopt));
   EXPECT_FALSE(texts_equal_ignoring_line_end(std::string("a "), std::string("a")));
+  // Another program holding our copy may have turned its CR LF into LF.
+  const std::tuple<const char*, const char*, bool> pairs[] = {
+      {"a\tb\r\nc\td\r\n", "a\tb\nc\td\n", true},
+      {"a\tb\r\nc\td\r\n", "a\tb\nc\td", true},
+      {"\"x\r\ny\"\tz\r\n", "\"x\ny\"\tz", true},
+      {"a\r\nb", "ab", false},
+      {"a\rb", "a\nb", false},
+      {"a\n\nb", "a\r\nb", false},
+  };
+  for (const auto& [ours, theirs, same] : pairs) {
+    EXPECT_EQ(texts_equal_ignoring_line_end(std::string(ours), std::string(theirs)), same) << ours;
+    EXPECT_EQ(texts_equal_ignoring_line_end(std::string(theirs), std::string(ours)), same) << ours;
+  }
 }
 
 TEST(Clipboard, CopyThenPasteUsesTheEnginesCopyUntilAnotherProgramCopies) {

@@ -484,6 +484,27 @@ TEST(DataToolDialogs, DataAnalysisFormsFollowTheirChoices) {
   EXPECT_EQ(analysis_tool_default_params("B2:B9", "descriptive").find("confidence")->as_string(), "");
 }
 
+TEST(DataToolDialogs, InsertFunctionEntriesPadTheNameToEighteen) {
+  struct Case {
+    const char* shown;
+    const char* category;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"SUM", "Math & Trig", "SUM                Math & Trig"},
+      {"FORECAST.ETS.CONFINT", "Statistical", "FORECAST.ETS.CONFINT Statistical"},
+      {"EIGHTEEN_CHARS_XYZ", "Text", "EIGHTEEN_CHARS_XYZ Text"},
+      {"SUMME", "", "SUMME              "},
+      {"\xC3\x84NDERN", "Text", "\xC3\x84NDERN             Text"},  // counted in characters
+  };
+  for (const Case& c : cases) {
+    FunctionRow row;
+    row.shown = c.shown;
+    row.category = c.category;
+    EXPECT_EQ(function_entry_text(row), c.text) << c.shown;
+  }
+}
+
 TEST(DataToolDialogs, InsertFunctionFiltersWithoutCommands) {
   Harness h;
   open(h, "insertFunction");

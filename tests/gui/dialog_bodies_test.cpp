@@ -12,6 +12,7 @@
 #include "app_harness.h"
 #include "dialog_frames.h"
 #include "engine/executor.h"
+#include "engine/registry.h"
 #include "io/builtin_codecs.h"
 #include "gui/dialogs/format_cells/internal/state.h"
 #include "gui/dialogs/name_manager/internal/state.h"
@@ -187,6 +188,57 @@ TEST(DialogBodies, CommandSearchReadsTheActionTable) {
   }
   const model::Workbook& wb = *h.app.engine.active_document()->workbook;
   EXPECT_TRUE(wb.styles.get(wb.active()->style_at(0, 0)).font.bold);
+}
+
+TEST(DialogBodies, CommandSearchOffersOnlyWhatRunsAndWritesShortcutsForThisPlatform) {
+  Harness h;
+  auto targets = [&h](std::string_view query, bool with_engine) {
+    std::vector<std::string> out;
+    for (const CommandMatch& m : search_commands(query, with_engine ? &h.app.engine : nullptr))
+      out.push_back(std::string(m.action->target));
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& v, std::string_view t) { return std::find(v.begin(), v.end(), t) != v.end(); };
+  // Nothing to undo or redo: Undo and Redo are not offered, though their
+  // labels match.
+  EXPECT_TRUE(has(targets("undo", false), "edit.undo"));
+  EXPECT_FALSE(has(targets("undo", true), "edit.undo"));
+  EXPECT_FALSE(has(targets("redo", true), "edit.redo"));
+  exec(h, "cell.set", R"({"cell":"A1","input":"x"})");
+  EXPECT_TRUE(has(targets("undo", true), "edit.undo"));
+  EXPECT_FALSE(has(targets("redo", true), "edit.redo"));
+  exec(h, "edit.undo", "{}");
+  EXPECT_TRUE(has(targets("redo", true), "edit.redo"));
+  // The shortcut as this platform writes it, within the entry's 88 characters.
+  for (const CommandMatch& m : search_commands("select all", &h.app.engine)) {
+    if (m.action->target != "edit.selectAll") continue;
+    EXPECT_EQ(m.shortcut, "Ctrl+A");
+    EXPECT_TRUE(m.text.ends_with("    Ctrl+A")) << m.text;
+  }
+  for (const CommandMatch& m : search_commands("", nullptr)) {
+    std::size_t chars = 0;
+    for (const char c : m.text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    EXPECT_LE(chars, 88u) << m.text;
+    EXPECT_TRUE(m.text.starts_with(action_label(*m.action).substr(0, 40))) << m.text;
+  }
+  struct Case {
+    std::optional<std::string_view> shortcut, mac;
+    const char* linux_text;
+    const char* mac_text;
+  };
+  const Case cases[] = {
+      {"Cmd+Shift+K", "Cmd+Alt+K", "Ctrl+Shift+K", "Cmd+Alt+K"},
+      {"Ctrl+F4", std::nullopt, "Ctrl+F4", "Control+F4"},
+      {"Cmd+A", std::nullopt, "Ctrl+A", "Cmd+A"},
+      {"F9", std::nullopt, "F9", "F9"},
+      {std::nullopt, "Cmd+K", "", "Cmd+K"},
+      {std::nullopt, std::nullopt, "", ""},
+  };
+  for (const Case& c : cases) {
+    engine::CommandDescriptor d{.id = "test.x", .shortcut = c.shortcut, .shortcut_mac = c.mac};
+    EXPECT_EQ(command_shortcut_text(d, false), c.linux_text) << c.linux_text;
+    EXPECT_EQ(command_shortcut_text(d, true), c.mac_text) << c.mac_text;
+  }
 }
 
 }  // namespace

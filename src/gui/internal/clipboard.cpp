@@ -47,9 +47,17 @@ std::string clipboard_line_breaks(std::string_view text) {
 
 bool texts_equal_ignoring_line_end(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (!a || !b) return false;
+  // Other programs holding the clipboard may turn CR LF into LF; our own
+  // copy is still ours then.
   auto strip = [](std::string_view t) {
-    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
-    return t;
+    std::string out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+      out += t[i];
+    }
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+    return out;
   };
   return strip(*a) == strip(*b);
 }

@@ -21,7 +21,26 @@ std::string lowered(std::string_view s) {
 
 }  // namespace
 
-std::vector<CommandMatch> search_commands(std::string_view query) {
+std::string command_shortcut_text(const engine::CommandDescriptor& command, bool mac) {
+  const std::optional<std::string_view> chord = mac && command.shortcut_mac ? command.shortcut_mac : command.shortcut;
+  if (!chord) return {};
+  std::string out;
+  std::size_t start = 0;
+  while (start <= chord->size()) {
+    const std::size_t plus = chord->find('+', start);
+    const std::size_t end = plus == std::string_view::npos ? chord->size() : plus;
+    std::string_view name = chord->substr(start, end - start);
+    if (!mac && name == "Cmd") name = "Ctrl";
+    else if (mac && name == "Ctrl") name = "Control";
+    if (start > 0) out += "+";
+    out += name;
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  return out;
+}
+
+std::vector<CommandMatch> search_commands(std::string_view query, const engine::Engine* engine) {
   const std::string q = lowered(query);
   std::vector<CommandMatch> out;
   for (const UiAction& a : ui_actions()) {
@@ -32,16 +51,20 @@ std::vector<CommandMatch> search_commands(std::string_view query) {
         lowered(a.target).find(q) == std::string::npos)
       continue;
     std::string text = label;
+    std::string shortcut;
     if (a.kind == ActionKind::Command) {
       if (const engine::CommandDescriptor* c = engine::find_command(a.target)) {
+        // A command that would refuse to run now is not offered.
+        if (engine != nullptr && c->enabled != nullptr && c->enabled(*engine)) continue;
         std::string path;
         for (std::string_view step : c->menu) path += (path.empty() ? "" : " \u203A ") + std::string(step);
         if (!path.empty()) text += "    " + path;
-        if (c->shortcut) text += "    " + std::string(*c->shortcut);
+        shortcut = command_shortcut_text(*c, false);
+        if (!shortcut.empty()) text += "    " + shortcut;
       }
     }
     text = std::string(core::utf8_prefix(text, 88));
-    out.push_back({&a, std::move(text)});
+    out.push_back({&a, std::move(text), std::move(shortcut)});
     if (out.size() == 40) break;
   }
   return out;

@@ -107,4 +107,12 @@ core::Result<JsonValue> insert_function_ok(GuiApp& app, DialogState& d) {
 
 core::Result<JsonValue> confirm_insert_function_dialog(GuiApp& app) { return confirm_tool_dialog(app, insert_function_ok); }
 
+std::string function_entry_text(const FunctionRow& row) {
+  std::string out = row.shown;
+  std::size_t chars = 0;
+  for (const char c : out) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (chars < 18) out.append(18 - chars, ' ');
+  return out + " " + row.category;
+}
+
 }  // namespace tabloom::gui

@@ -61,7 +61,10 @@ void analysis_output_options(DialogFrame& f) {
     d.values.set("newSheet", sheet);
     d.values.set("outputTo", "newSheet");
   }
-  if (ImGui::IsItemActivated()) d.values.set("outputTo", "newSheet");
+  if (ImGui::IsItemActivated()) {
+    clear_pending_pick(d);
+    d.values.set("outputTo", "newSheet");
+  }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ void draw_insert_function_dialog(DialogFrame& f) {
   ui::label(ui::tr("Search:"));
   ImGui::SameLine();
   const ui::ShownText hint = ui::tr("e.g. lookup, average, date");
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  // The search keeps the keyboard: typing always narrows the list.
+  if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   if (edit_text("##function_search", d.search, 300, false, false, &hint)) d.list_index = static_cast<std::size_t>(-1);
   const std::vector<FunctionRow>& rows = insert_function_rows(f.app, d);
   const std::vector<std::size_t> shown = filter_function_rows(rows, d.search);
@@ -28,13 +29,11 @@ void draw_insert_function_dialog(DialogFrame& f) {
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const FunctionRow& row = rows[shown[static_cast<std::size_t>(i)]];
         const std::size_t at = static_cast<std::size_t>(i);
-        if (ui::selectable(ui::as_is(row.shown, ui::AsIs::Function), d.list_index == at, row.name,
-                           ImGuiSelectableFlags_AllowDoubleClick, 200, 20)) {
+        if (ui::selectable(ui::as_is(function_entry_text(row), ui::AsIs::Function), d.list_index == at, row.name,
+                           ImGuiSelectableFlags_AllowDoubleClick, 480, 20)) {
           d.list_index = at;
           if (ImGui::IsMouseDoubleClicked(0)) insert = true;
         }
-        ImGui::SameLine(220);
-        ui::label_disabled(ui::as_is(row.category, ui::AsIs::Function));
       }
     }
   }

@@ -26,7 +26,7 @@ bool padded_button(const ui::ShownText& text) {
 }
 
 // After a command search row: the command's menu path and shortcut.
-void draw_menu_path(const UiAction& action, float x) {
+void draw_menu_path(const UiAction& action, const std::string& shortcut, float x) {
   if (action.kind != ActionKind::Command) return;
   const engine::CommandDescriptor* c = engine::find_command(action.target);
   if (c == nullptr) return;
@@ -40,9 +40,9 @@ void draw_menu_path(const UiAction& action, float x) {
     ui::label_disabled(ui::tr(c->menu[i]));
     x += ImGui::GetItemRectSize().x;
   }
-  if (c->shortcut) {
+  if (!shortcut.empty()) {
     ImGui::SameLine(x + 16.0f);
-    ui::label_disabled(ui::as_is(*c->shortcut, ui::AsIs::Symbol));
+    ui::label_disabled(ui::as_is(shortcut, ui::AsIs::Symbol));
   }
 }
 
@@ -164,7 +164,7 @@ void draw_command_search(DialogFrame& f) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   const ui::ShownText hint = ui::tr("Type a command, e.g. freeze, chart, bold\xE2\x80\xA6");
   (void)edit_text("##query", d.search, 480.0f, false, false, &hint);
-  const std::vector<CommandMatch> rows = search_commands(d.search);
+  const std::vector<CommandMatch> rows = search_commands(d.search, &f.app.engine);
   if (key_pressed(Key::ArrowDown)) d.list_index = rows.empty() ? 0 : std::min(d.list_index + 1, rows.size() - 1);
   if (key_pressed(Key::ArrowUp) && d.list_index > 0) --d.list_index;
   bool run = false;
@@ -179,7 +179,7 @@ void draw_command_search(DialogFrame& f) {
         run = true;
       }
       const float x = ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x + ui::text_width(shown) + 24.0f;
-      draw_menu_path(*rows[i].action, x);
+      draw_menu_path(*rows[i].action, rows[i].shortcut, x);
       ImGui::PopID();
     }
   }

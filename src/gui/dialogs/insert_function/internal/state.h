@@ -37,6 +37,9 @@ const std::vector<FunctionRow>& insert_function_rows(const GuiApp& app, const Di
 // Positions of the rows whose shown name or description holds the search
 // text (in any case), in list order, at most 300.
 std::vector<std::size_t> filter_function_rows(const std::vector<FunctionRow>& rows, const std::string& search);
+// A list entry: the shown name padded with spaces to 18 characters, one
+// space, then the category (nothing after the space without one).
+std::string function_entry_text(const FunctionRow& row);
 // The selected row's syntax and description in the formula language.
 std::string function_syntax(const GuiApp& app, const FunctionRow& row);
 std::string function_description(const GuiApp& app, const FunctionRow& row);
