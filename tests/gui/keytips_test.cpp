@@ -30,9 +30,10 @@ TEST(Keytips, TableShape) {
     EXPECT_EQ(row.target.empty(), row.kind == KeytipKind::Prefix) << row.keys;
   }
   // Four sequences named commands that exist nowhere (MSP, AFC, AWT, DT):
-  // they open the Paste Name, Forecast Sheet and Data Table dialogs.
-  EXPECT_EQ(kinds[KeytipKind::Command], 253);
-  EXPECT_EQ(kinds[KeytipKind::Dialog], 60);
+  // they open the Paste Name, Forecast Sheet and Data Table dialogs. AWS
+  // opens the Scenario Manager rather than listing scenarios.
+  EXPECT_EQ(kinds[KeytipKind::Command], 252);
+  EXPECT_EQ(kinds[KeytipKind::Dialog], 61);
   EXPECT_EQ(kinds[KeytipKind::CatalogCommand], 32);
   EXPECT_EQ(kinds[KeytipKind::Picker], 23);
   EXPECT_EQ(kinds[KeytipKind::Tab], 11);

@@ -167,11 +167,11 @@ TEST(RibbonLayout, NoPressIsClaimedByTheWorksheetAndTheRibbonBoth) {
 
 TEST(RibbonLayout, TheKeytipTargetsThatOnceNamedNothingResolve) {
   // Each has a keytip and reaches a command or a dialog.
-  for (std::string_view id : {"data.consolidate", "data.advancedFilter", "data.scenarioManager"}) {
+  for (std::string_view id : {"data.consolidate", "data.advancedFilter"}) {
     EXPECT_NE(engine::find_command(id), nullptr) << id;
     EXPECT_FALSE(keytips_for_command(id).empty()) << id;
   }
-  for (std::string_view id : {"forecastSheet", "dataTable"}) {
+  for (std::string_view id : {"forecastSheet", "dataTable", "scenarioManager"}) {
     EXPECT_NE(engine::find_command("data." + std::string(id)), nullptr) << id;
     EXPECT_NE(find_view(id), nullptr) << id;
     EXPECT_FALSE(keytips_for_command("dialog:" + std::string(id)).empty()) << id;

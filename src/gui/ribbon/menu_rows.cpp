@@ -109,7 +109,7 @@ const std::vector<RibbonMenu>& menu_rows() {
       // Data
       {"dataValidation", "Data Validation",
        {"dialog:dataValidation", "data.circleInvalid", "data.clearValidationCircles", "data.validation:clear"}},
-      {"whatIf", "What-If Analysis", {"data.scenarioManager", "dialog:goalSeek", "dialog:dataTable"}},
+      {"whatIf", "What-If Analysis", {"dialog:scenarioManager", "dialog:goalSeek", "dialog:dataTable"}},
       {"group", "Group", {"data.group", "data.autoOutline"}},
       // Review
       {"notes", "Notes",

@@ -12,6 +12,7 @@
 #include "gui/dialogs/insert_chart/internal/state.h"
 #include "gui/dialogs/insert_function/internal/state.h"
 #include "gui/dialogs/local_queries/internal/state.h"
+#include "gui/dialogs/scenarios/internal/state.h"
 #include "gui/dialogs/solver/internal/state.h"
 #include "gui/dialogs/sort/internal/state.h"
 #include "gui/dialogs/spelling/internal/state.h"
@@ -93,6 +94,8 @@ std::vector<ViewRow> data_tool_dialog_views() {
              confirm_insert_chart_dialog),
       dialog("localQueries", "Local Data Queries", open_local_queries_dialog, draw_local_queries_dialog,
              confirm_local_queries_dialog),
+      dialog("scenarioManager", "Scenario Manager", open_scenario_manager, draw_scenario_manager,
+             confirm_scenario_manager),
   };
 }
 

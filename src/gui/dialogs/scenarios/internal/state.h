@@ -1,0 +1,74 @@
+// The Scenario Manager without the toolkit: the active sheet's scenarios,
+// read when the dialog opens and again after each change it makes; the form
+// that adds a scenario or edits the selected one (its changing cells, one
+// value per cell, a comment); Show, Delete and the summary. Every button
+// runs one engine command, so each is one undo step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/addr.h"
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tabloom::gui {
+
+class GuiApp;
+struct DialogFrame;
+struct DialogState;
+struct ViewRow;
+
+core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const core::json::JsonValue& params);
+void draw_scenario_manager(DialogFrame& frame);
+// The control channel's OK: the form's OK in the add, edit and summary
+// stages; Show in the list.
+core::Result<core::json::JsonValue> confirm_scenario_manager(GuiApp& app);
+
+struct ScenarioEntry {
+  std::string name;
+  std::string changing;  // "B2,B3,D7"
+  std::string comment;
+  std::vector<core::json::JsonValue> values;
+};
+// The scenarios the dialog last read, in the workbook's order.
+std::vector<ScenarioEntry> scenario_entries(const DialogState& dialog);
+// Reads the active sheet's scenarios again; the selection stays on the
+// same name where it still exists.
+core::Status refresh_scenarios(GuiApp& app, DialogState& dialog);
+
+// "list", "add", "edit" or "summary".
+std::string scenario_stage(const DialogState& dialog);
+// A typed value as the scenario keeps it: empty null, a number, TRUE or
+// FALSE (any case) a Boolean, anything else the text as typed.
+core::json::JsonValue scenario_value_of_text(std::string_view text);
+// A kept value as the form shows it.
+std::string scenario_value_text(const core::json::JsonValue& value);
+
+// Add: the form with the selection as the changing cells and their
+// current values. Edit: the form on the selected scenario (its name is
+// kept). Summary: the result-cells form.
+void begin_scenario_add(GuiApp& app, DialogState& dialog);
+bool begin_scenario_edit(GuiApp& app, DialogState& dialog);
+void begin_scenario_summary(DialogState& dialog);
+void back_to_scenario_list(DialogState& dialog);
+// Once per frame of the form: when the changing cells' text changed, the
+// value rows follow it (a cell already listed keeps its typed value, a new
+// one shows what the cell holds now). The cells are read from the workbook,
+// never through a command.
+void follow_scenario_cells(GuiApp& app, DialogState& dialog);
+// The cells the value rows stand for, as A1 texts; empty while the
+// changing cells do not read.
+std::vector<std::string> scenario_value_cells(const DialogState& dialog);
+
+// The form's OK: `data.scenarioAdd` (with `replace` for an edit) with the
+// typed values; back to the list on success.
+core::Result<core::json::JsonValue> scenario_form_ok(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> show_selected_scenario(GuiApp& app, DialogState& dialog);
+core::Result<core::json::JsonValue> delete_selected_scenario(GuiApp& app, DialogState& dialog);
+// `data.scenarioSummary` with the result cells (none: changing cells only).
+core::Result<core::json::JsonValue> scenario_summary_ok(GuiApp& app, DialogState& dialog);
+
+}  // namespace tabloom::gui

@@ -1,0 +1,269 @@
+// The Scenario Manager's stages and the command each of its buttons runs.
+#include "gui/dialogs/scenarios/internal/state.h"
+
+#include <algorithm>
+
+#include "core/unicode.h"
+#include "engine/engine.h"
+#include "engine/whatif/resolve.h"
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/pick.h"
+#include "gui/internal/app.h"
+#include "gui/views/internal/dialog_state.h"
+#include "gui/views/internal/view_registry.h"
+#include "model/workbook.h"
+
+namespace tabloom::gui {
+
+using core::json::JsonValue;
+
+namespace {
+
+constexpr std::string_view kManagerTitle = "Scenario Manager";
+
+std::vector<std::string> text_items(const DialogState& d, std::string_view key) {
+  std::vector<std::string> out;
+  const JsonValue* v = d.values.find(key);
+  if (v == nullptr || !v->is_array()) return out;
+  for (const JsonValue& item : v->items()) out.push_back(item.is_string() ? item.as_string() : std::string());
+  return out;
+}
+
+JsonValue text_array(const std::vector<std::string>& texts) {
+  JsonValue out = JsonValue::array();
+  for (const std::string& t : texts) out.push_back(t);
+  return out;
+}
+
+std::optional<ScenarioEntry> selected_entry(const DialogState& d) {
+  const std::vector<ScenarioEntry> all = scenario_entries(d);
+  if (d.list_index >= all.size()) return std::nullopt;
+  return all[d.list_index];
+}
+
+void select_named(DialogState& d, std::string_view name) {
+  const std::vector<ScenarioEntry> all = scenario_entries(d);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (core::equals_ascii_ci(all[i].name, name)) {
+      d.list_index = i;
+      return;
+    }
+  }
+  d.list_index = all.empty() ? 0 : std::min(d.list_index, all.size() - 1);
+}
+
+void start_form(DialogState& d, std::string_view stage, std::string_view title) {
+  clear_pending_pick(d);
+  d.reference_edit.reset();
+  d.values.set("stage", stage);
+  d.title = std::string(title);
+}
+
+JsonValue name_param(const ScenarioEntry& e) {
+  JsonValue p = JsonValue::object();
+  p.set("name", e.name);
+  return p;
+}
+
+}  // namespace
+
+std::vector<ScenarioEntry> scenario_entries(const DialogState& d) {
+  std::vector<ScenarioEntry> out;
+  const JsonValue* list = d.result && d.result->is_object() ? d.result->find("scenarios") : nullptr;
+  if (list == nullptr || !list->is_array()) return out;
+  for (const JsonValue& s : list->items()) {
+    if (!s.is_object()) continue;
+    ScenarioEntry e;
+    for (auto [key, field] : {std::pair<std::string_view, std::string*>{"name", &e.name},
+                              {"changing", &e.changing},
+                              {"comment", &e.comment}}) {
+      if (const JsonValue* v = s.find(key); v != nullptr && v->is_string()) *field = v->as_string();
+    }
+    if (const JsonValue* v = s.find("values"); v != nullptr && v->is_array()) e.values = v->items();
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+core::Status refresh_scenarios(GuiApp& app, DialogState& d) {
+  const std::optional<ScenarioEntry> before = selected_entry(d);
+  core::Result<JsonValue> listed = run_tool_command(app, d, "data.scenarioManager", JsonValue::object());
+  if (!listed.ok()) return core::make_error(listed.error());
+  d.result = std::move(listed).value();
+  select_named(d, before ? before->name : std::string());
+  return core::ok_status();
+}
+
+core::Status open_scenario_manager(GuiApp& app, const ViewRow& row, const JsonValue&) {
+  DialogState d = DialogState::custom(row.id, row.title, JsonValue::object());
+  d.values.set("stage", "list");
+  if (core::Status read = refresh_scenarios(app, d); !read.ok()) return read;
+  d.list_index = 0;
+  app.dialog = std::move(d);
+  return core::ok_status();
+}
+
+std::string scenario_stage(const DialogState& d) {
+  const std::string stage = tool_text(d, "stage");
+  return stage.empty() ? std::string("list") : stage;
+}
+
+JsonValue scenario_value_of_text(std::string_view text) {
+  const std::string trimmed(core::trim_white_space(text));
+  if (trimmed.empty()) return JsonValue();
+  if (std::optional<double> n = number_of_text(trimmed)) return *n;
+  if (core::equals_ascii_ci(trimmed, "TRUE")) return true;
+  if (core::equals_ascii_ci(trimmed, "FALSE")) return false;
+  return std::string(text);
+}
+
+std::string scenario_value_text(const JsonValue& v) {
+  if (v.is_null()) return {};
+  if (v.is_string()) return v.as_string();
+  if (v.is_bool()) return v.as_bool() ? "TRUE" : "FALSE";
+  if (v.is_number()) return general_number_text(v.as_number().as_f64());
+  return core::json::to_string(v);
+}
+
+void begin_scenario_add(GuiApp& app, DialogState& d) {
+  start_form(d, "add", "Add Scenario");
+  const engine::Document* doc = app.engine.active_document();
+  d.values.set("name", "");
+  d.values.set("changing", doc != nullptr ? doc->selection.to_a1_text() : std::string());
+  d.values.set("comment", "");
+  d.values.set("valueCells", JsonValue::array());
+  d.values.set("cellValues", JsonValue::array());
+  d.values.set("valuesFor", JsonValue());
+  d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
+  follow_scenario_cells(app, d);
+}
+
+bool begin_scenario_edit(GuiApp& app, DialogState& d) {
+  const std::optional<ScenarioEntry> e = selected_entry(d);
+  if (!e) return false;
+  start_form(d, "edit", "Edit Scenario");
+  d.values.set("name", e->name);
+  d.values.set("changing", e->changing);
+  d.values.set("comment", e->comment);
+  std::vector<std::string> cells, texts;
+  std::size_t start = 0;
+  while (start <= e->changing.size()) {
+    const std::size_t comma = e->changing.find(',', start);
+    const std::size_t end = comma == std::string::npos ? e->changing.size() : comma;
+    cells.push_back(e->changing.substr(start, end - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) texts.push_back(i < e->values.size() ? scenario_value_text(e->values[i]) : "");
+  d.values.set("valueCells", text_array(cells));
+  d.values.set("cellValues", text_array(texts));
+  d.values.set("valuesFor", e->changing);
+  d.fields = {make_field(FieldKind::Reference, "changing", "Changing cells:")};
+  (void)app;
+  return true;
+}
+
+void begin_scenario_summary(DialogState& d) {
+  start_form(d, "summary", "Scenario Summary");
+  d.values.set("resultCells", "");
+  d.fields = {make_field(FieldKind::Reference, "resultCells", "Result cells:")};
+}
+
+void back_to_scenario_list(DialogState& d) {
+  start_form(d, "list", kManagerTitle);
+  d.fields.clear();
+}
+
+std::vector<std::string> scenario_value_cells(const DialogState& d) { return text_items(d, "valueCells"); }
+
+void follow_scenario_cells(GuiApp& app, DialogState& d) {
+  const std::string stage = scenario_stage(d);
+  if (stage != "add" && stage != "edit") return;
+  const std::string changing = tool_text(d, "changing");
+  const JsonValue* done = d.values.find("valuesFor");
+  if (done != nullptr && done->is_string() && done->as_string() == changing) return;
+  d.values.set("valuesFor", changing);
+  const engine::Document* doc = app.engine.active_document();
+  const std::vector<std::string> old_cells = text_items(d, "valueCells"), old_values = text_items(d, "cellValues");
+  std::vector<std::string> cells, values;
+  std::string problem;
+  if (doc != nullptr) {
+    engine::CommandResult<engine::CellList> list =
+        engine::parse_cell_list(*doc->workbook, changing, "data.scenarioAdd", 32);
+    if (!list.ok()) {
+      problem = list.error().message();
+    } else if (list.value().sheet < doc->workbook->sheets.size()) {
+      const model::Sheet& sheet = *doc->workbook->sheets[list.value().sheet];
+      for (const core::CellRef& c : list.value().cells) {
+        std::string a1 = c.to_a1();
+        const auto kept = std::find(old_cells.begin(), old_cells.end(), a1);
+        const std::size_t at = static_cast<std::size_t>(kept - old_cells.begin());
+        values.push_back(kept != old_cells.end() && at < old_values.size()
+                             ? old_values[at]
+                             : scenario_value_text(engine::value_to_plain_json(sheet.value_at(c.row, c.col))));
+        cells.push_back(std::move(a1));
+      }
+    }
+  }
+  d.values.set("valueCells", text_array(cells));
+  d.values.set("cellValues", text_array(values));
+  d.values.set("cellsProblem", problem);
+}
+
+core::Result<JsonValue> scenario_form_ok(GuiApp& app, DialogState& d) {
+  const std::string stage = scenario_stage(d);
+  if (stage != "add" && stage != "edit") return core::make_error("no scenario form is open");
+  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  follow_scenario_cells(app, d);
+  JsonValue p = JsonValue::object();
+  p.set("name", tool_text(d, "name"));
+  p.set("changing", tool_text(d, "changing"));
+  p.set("comment", tool_text(d, "comment"));
+  const std::vector<std::string> cells = scenario_value_cells(d), typed = text_items(d, "cellValues");
+  if (!cells.empty() && typed.size() == cells.size()) {
+    JsonValue values = JsonValue::array();
+    for (const std::string& t : typed) values.push_back(scenario_value_of_text(t));
+    p.set("values", std::move(values));
+  }
+  if (stage == "edit") p.set("replace", true);
+  core::Result<JsonValue> added = run_tool_command(app, d, "data.scenarioAdd", std::move(p));
+  if (!added.ok()) return added;
+  const std::string name(core::trim_white_space(tool_text(d, "name")));
+  back_to_scenario_list(d);
+  (void)refresh_scenarios(app, d);
+  select_named(d, name);
+  return added;
+}
+
+core::Result<JsonValue> show_selected_scenario(GuiApp& app, DialogState& d) {
+  const std::optional<ScenarioEntry> e = selected_entry(d);
+  if (!e) return core::make_error("no scenario is selected");
+  return run_tool_command(app, d, "data.scenarioShow", name_param(*e));
+}
+
+core::Result<JsonValue> delete_selected_scenario(GuiApp& app, DialogState& d) {
+  const std::optional<ScenarioEntry> e = selected_entry(d);
+  if (!e) return core::make_error("no scenario is selected");
+  core::Result<JsonValue> gone = run_tool_command(app, d, "data.scenarioDelete", name_param(*e));
+  if (gone.ok()) (void)refresh_scenarios(app, d);
+  return gone;
+}
+
+core::Result<JsonValue> scenario_summary_ok(GuiApp& app, DialogState& d) {
+  if (scenario_stage(d) != "summary") return core::make_error("the summary form is not open");
+  if (!select_dialog_reference(app, d)) return core::make_error("The workbook or sheet of this dialog is gone.");
+  JsonValue p = JsonValue::object();
+  const std::string cells(core::trim_white_space(tool_text(d, "resultCells")));
+  if (!cells.empty()) p.set("resultCells", cells);
+  return run_tool_command(app, d, "data.scenarioSummary", std::move(p));
+}
+
+core::Result<JsonValue> confirm_scenario_manager(GuiApp& app) {
+  if (!app.dialog) return core::make_error("no dialog is open");
+  const std::string stage = scenario_stage(*app.dialog);
+  if (stage == "summary") return confirm_tool_dialog(app, scenario_summary_ok);
+  if (stage == "list") return confirm_tool_dialog(app, show_selected_scenario, false);
+  return confirm_tool_dialog(app, scenario_form_ok, false);
+}
+
+}  // namespace tabloom::gui

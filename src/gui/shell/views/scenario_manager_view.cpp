@@ -1,0 +1,137 @@
+// The Scenario Manager's body: the scenario list with its buttons, the form
+// that adds or edits a scenario, and the summary's result cells.
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/dialogs/data_tools/internal/data_tools.h"
+#include "gui/dialogs/host/internal/host.h"
+#include "gui/dialogs/scenarios/internal/state.h"
+#include "gui/internal/app.h"
+#include "gui/shell/internal/dialog_widgets.h"
+#include "gui/shell/internal/ui_text.h"
+#include "gui/views/form/form.h"
+#include "gui/views/internal/dialog_state.h"
+
+namespace tabloom::gui {
+
+namespace {
+
+using core::json::JsonValue;
+
+void scenario_list_body(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  const std::vector<ScenarioEntry> all = scenario_entries(d);
+  ui::label(ui::tr("Scenarios:"));
+  bool show = false;
+  if (ImGui::BeginChild("scenario_list", ImVec2(240, 170), true)) {
+    if (all.empty()) ui::label_wrapped(ui::tr("No Scenarios defined. Choose Add to add scenarios."), 220);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (ui::selectable(ui::as_is(all[i].name, ui::AsIs::Name), d.list_index == i, "scenario." + std::to_string(i),
+                         ImGuiSelectableFlags_AllowDoubleClick)) {
+        d.list_index = i;
+        if (ImGui::IsMouseDoubleClicked(0)) show = true;
+      }
+    }
+  }
+  ImGui::EndChild();
+  ImGui::SameLine(0, 12);
+  ImGui::BeginGroup();
+  const bool any = d.list_index < all.size();
+  if (ui::button(ui::tr("Add\xE2\x80\xA6"), "scenario.add", 110)) begin_scenario_add(f.app, d);
+  ImGui::BeginDisabled(!any);
+  if (ui::button(ui::tr("Delete"), "scenario.delete", 110)) (void)delete_selected_scenario(f.app, d);
+  if (ui::button(ui::tr("Edit\xE2\x80\xA6"), "scenario.edit", 110)) (void)begin_scenario_edit(f.app, d);
+  ImGui::EndDisabled();
+  if (ui::button(ui::tr("Summary\xE2\x80\xA6"), "scenario.summary", 110)) begin_scenario_summary(d);
+  ImGui::EndGroup();
+  if (any) {
+    const ScenarioEntry& e = all[d.list_index];
+    ImGui::Dummy(ImVec2(0, 4));
+    ui::label(ui::tr("Changing cells:"));
+    ImGui::SameLine(130);
+    ui::label(ui::as_is(e.changing, ui::AsIs::Reference));
+    ui::label(ui::tr("Comment:"));
+    ImGui::SameLine(130);
+    ui::label_wrapped(ui::as_is(e.comment, ui::AsIs::CellContent), 300);
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::BeginDisabled(!any);
+  show |= ui::button(ui::tr("Show"), "scenario.show", 80);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (ui::button(ui::tr("Close"), "scenario.close", 80)) f.outcome.keep_open = false;
+  if (show && any) (void)show_selected_scenario(f.app, d);
+}
+
+void scenario_form_body(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  follow_scenario_cells(f.app, d);
+  ui::label(ui::tr("Scenario name:"));
+  std::string name = tool_text(d, "name");
+  if (scenario_stage(d) == "edit") {
+    strong_text(ui::as_is(name, ui::AsIs::Name));  // the name a scenario is replaced by
+  } else if (edit_text("##scenario.name", name, 320)) {
+    d.values.set("name", name);
+  }
+  ui::label(ui::tr("Changing cells:"));
+  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
+  if (const std::string problem = tool_text(d, "cellsProblem"); !problem.empty())
+    ui::label_disabled(ui::as_is(problem, ui::AsIs::Message));
+  const std::vector<std::string> cells = scenario_value_cells(d);
+  if (!cells.empty()) {
+    ImGui::Dummy(ImVec2(0, 4));
+    ui::label(ui::tr("Enter values for each of the changing cells."));
+    const JsonValue* values = d.values.find("cellValues");
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      ui::label(ui::as_is(std::to_string(i + 1) + ": " + cells[i], ui::AsIs::Reference));
+      ImGui::SameLine(110);
+      std::string text = values != nullptr && values->is_array() && i < values->items().size() &&
+                                 values->items()[i].is_string()
+                             ? values->items()[i].as_string()
+                             : std::string();
+      const std::string id = "##scenario.value." + std::to_string(i);
+      if (edit_text(id.c_str(), text, 210) && values != nullptr && values->is_array()) {
+        JsonValue next = *values;
+        if (i < next.items().size()) next.items()[i] = text;
+        d.values.set("cellValues", std::move(next));
+        values = d.values.find("cellValues");
+      }
+    }
+  }
+  ui::label(ui::tr("Comment:"));
+  std::string comment = tool_text(d, "comment");
+  if (edit_text("##scenario.comment", comment, 320, true)) d.values.set("comment", comment);
+  if (ImGui::IsItemActive()) f.outcome.enter_taken = true;
+  bool ok = false, keep = true;
+  dialog_ok_cancel_row(f, ok, keep);
+  if (!keep) back_to_scenario_list(d);
+  else if (ok) (void)scenario_form_ok(f.app, d);
+}
+
+void scenario_summary_body(DialogFrame& f) {
+  DialogState& d = f.dialog;
+  ui::label(ui::tr("Result cells:"));
+  if (!d.fields.empty()) draw_reference_field(f, d.fields[0], 320);
+  ui::label_disabled(ui::tr("Leave it empty for the changing cells alone."));
+  bool ok = false, keep = true;
+  dialog_ok_cancel_row(f, ok, keep);
+  if (!keep) back_to_scenario_list(d);
+  else if (ok && scenario_summary_ok(f.app, d).ok()) f.outcome.keep_open = false;
+}
+
+}  // namespace
+
+void draw_scenario_manager(DialogFrame& f) {
+  const std::string stage = scenario_stage(f.dialog);
+  if (stage == "add" || stage == "edit") {
+    scenario_form_body(f);
+  } else if (stage == "summary") {
+    scenario_summary_body(f);
+  } else {
+    scenario_list_body(f);
+  }
+}
+
+}  // namespace tabloom::gui

@@ -1,0 +1,201 @@
+// The Scenario Manager in the real program under Xvfb, opened from the Data
+// tab's What-If menu and pressed through its buttons: two scenarios added
+// with their own values, one shown, edited, shown again, the other deleted,
+// and a summary sheet made, each press one undo step. Screenshots go to
+// scenarios/ beside the test binary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/json.h"
+#include "io/base64.h"
+#include "mcp/control_client.h"
+#include "program_launcher.h"
+
+namespace tabloom::gui {
+namespace {
+
+using core::json::JsonValue;
+
+std::string sc_text(const JsonValue& object, std::string_view key);
+
+class ProgramScenarios : public test::ProgramFixture {
+ protected:
+  ProgramScenarios() : ProgramFixture("scenarios-") {}
+
+  JsonValue sc_call(std::string_view method, std::string_view params = "{}") {
+    return test::control_call(client(), method, params);
+  }
+  void sc_settle() {
+    for (int i = 0; i < 8; ++i) (void)client().call("ui.inspect", JsonValue::object());
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  bool sc_press(std::string_view caption) {
+    sc_settle();
+    JsonValue p = JsonValue::object();
+    p.set("caption", caption);
+    core::Result<JsonValue> rect = client().call("ui.button.rect", p);
+    EXPECT_TRUE(rect.ok()) << caption << ": " << (rect.ok() ? "" : rect.error());
+    if (!rect.ok()) return false;
+    auto num = [&](const char* k) { return rect.value().find(k)->as_number().as_f64(); };
+    JsonValue click = JsonValue::object();
+    click.set("x", num("x") + num("width") / 2);
+    click.set("y", num("y") + num("height") / 2);
+    click.set("toX", num("x") + num("width") / 2);
+    click.set("toY", num("y") + num("height") / 2);
+    click.set("steps", 1);
+    (void)client().call("ui.drag", click);
+    sc_settle();
+    return true;
+  }
+  void sc_set(std::string_view field, JsonValue value) {
+    JsonValue p = JsonValue::object();
+    p.set("field", field);
+    p.set("value", std::move(value));
+    ASSERT_TRUE(client().call("ui.dialog.set", p).ok());
+    sc_settle();
+  }
+  JsonValue sc_dialog() {
+    const JsonValue r = sc_call("ui.inspect");
+    const JsonValue* d = r.find("dialog");
+    return d != nullptr ? *d : JsonValue();
+  }
+  JsonValue sc_values() {
+    const JsonValue d = sc_dialog();
+    const JsonValue* v = d.is_object() ? d.find("values") : nullptr;
+    return v != nullptr ? *v : JsonValue();
+  }
+  std::string sc_cell(std::string_view a1) {
+    const JsonValue r = sc_call("cell.get", R"({"cell":")" + std::string(a1) + R"("})");
+    const JsonValue* t = r.find("text");
+    return t != nullptr && t->is_string() ? t->as_string() : core::json::to_string(r);
+  }
+  std::size_t sc_undo_steps() {
+    const JsonValue r = sc_call("document.inspect");
+    const JsonValue* u = r.find("undo");
+    return u != nullptr && u->is_array() ? u->items().size() : 0;
+  }
+  std::vector<std::string> sc_scenarios() {
+    const JsonValue r = sc_call("data.scenarioManager");
+    std::vector<std::string> out;
+    const JsonValue* list = r.find("scenarios");
+    if (list == nullptr || !list->is_array()) return out;
+    for (const JsonValue& s : list->items()) out.push_back(sc_text(s, "name"));
+    return out;
+  }
+  std::vector<std::string> sc_drawn() {
+    (void)sc_call("ui.drawnTexts", R"({"record":true})");
+    sc_settle();
+    const JsonValue r = sc_call("ui.drawnTexts");
+    std::vector<std::string> out;
+    const JsonValue* texts = r.find("texts");
+    if (texts == nullptr || !texts->is_array()) return out;
+    for (const JsonValue& t : texts->items()) {
+      const JsonValue* s = t.find("text");
+      if (s != nullptr && s->is_string()) out.push_back(s->as_string());
+    }
+    return out;
+  }
+  void sc_shot(const std::string& name) {
+    sc_settle();
+    const std::filesystem::path dir = std::filesystem::path(YXO_BINARY_DIR) / "scenarios";
+    std::filesystem::create_directories(dir);
+    const JsonValue s = sc_call("ui.screenshot");
+    const JsonValue* b64 = s.find("base64");
+    ASSERT_NE(b64, nullptr);
+    std::optional<std::string> png = io::decode_base64(b64->as_string());
+    ASSERT_TRUE(png);
+    std::ofstream(dir / name, std::ios::binary) << *png;
+  }
+  // Add… with a name, the cells and one typed value per cell, then OK.
+  void sc_add(std::string_view name, std::string_view changing, std::string_view values_json) {
+    ASSERT_TRUE(sc_press("Add\xE2\x80\xA6"));
+    ASSERT_EQ(sc_text(sc_values(), "stage"), "add");
+    sc_set("name", name);
+    sc_set("changing", changing);
+    sc_set("cellValues", core::json::parse(values_json).value());
+    const std::size_t before = sc_undo_steps();
+    ASSERT_TRUE(sc_press("   OK   "));
+    EXPECT_EQ(sc_text(sc_values(), "stage"), "list");
+    EXPECT_EQ(sc_undo_steps(), before + 1);
+  }
+};
+
+std::string sc_text(const JsonValue& object, std::string_view key) {
+  const JsonValue* v = object.is_object() ? object.find(key) : nullptr;
+  return v == nullptr ? std::string("(none)") : v->is_string() ? v->as_string() : core::json::to_string(*v);
+}
+
+bool sc_has(const std::vector<std::string>& drawn, std::string_view text) {
+  return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+}
+
+TEST_F(ProgramScenarios, AddShowEditDeleteAndSummaryFromTheWhatIfMenu) {
+  if (!started()) return;
+  (void)sc_call("cell.set", R"({"cell":"B1","input":"10"})");
+  (void)sc_call("cell.set", R"({"cell":"B2","input":"20"})");
+  (void)sc_call("cell.set", R"({"cell":"B3","input":"=B1*B2"})");
+  (void)sc_call("selection.set", R"({"range":"B1:B2"})");
+  (void)sc_call("ui.ribbon", R"({"tab":"Data"})");
+  sc_settle();
+  (void)sc_call("ui.ribbon", R"({"click":"dialog:scenarioManager"})");
+  sc_settle();
+  ASSERT_EQ(sc_text(sc_dialog(), "name"), "scenarioManager");
+  EXPECT_TRUE(sc_has(sc_drawn(), "No Scenarios defined. Choose Add to add scenarios."));
+  // Add… starts from the selection and what its cells hold now.
+  ASSERT_TRUE(sc_press("Add\xE2\x80\xA6"));
+  JsonValue v = sc_values();
+  EXPECT_EQ(sc_text(v, "changing"), "B1:B2");
+  EXPECT_EQ(sc_text(v, "cellValues"), R"(["10","20"])");
+  ASSERT_TRUE(sc_press(" Cancel "));
+  sc_add("Low", "B1:B2", R"(["1","2"])");
+  sc_add("High", "B1:B2", R"(["100","200"])");
+  EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Low", "High"}));
+  sc_shot("list.png");
+  // Show writes the selected scenario's values.
+  ASSERT_TRUE(sc_press("High"));
+  std::size_t before = sc_undo_steps();
+  ASSERT_TRUE(sc_press("Show"));
+  EXPECT_EQ(sc_cell("B1"), "100");
+  EXPECT_EQ(sc_cell("B3"), "20000");
+  EXPECT_EQ(sc_undo_steps(), before + 1);
+  // Edit… on Low opens its own values; new ones replace it in place.
+  ASSERT_TRUE(sc_press("Low"));
+  ASSERT_TRUE(sc_press("Edit\xE2\x80\xA6"));
+  v = sc_values();
+  EXPECT_EQ(sc_text(v, "stage"), "edit");
+  EXPECT_EQ(sc_text(v, "cellValues"), R"(["1","2"])");
+  sc_set("cellValues", core::json::parse(R"(["5","TRUE"])").value());
+  sc_shot("edit.png");
+  ASSERT_TRUE(sc_press("   OK   "));
+  EXPECT_EQ(sc_scenarios(), (std::vector<std::string>{"Low", "High"}));
+  ASSERT_TRUE(sc_press("Show"));
+  EXPECT_EQ(sc_cell("B1"), "5");
+  EXPECT_EQ(sc_cell("B2"), "TRUE");
+  // Delete takes the selected one only.
+  ASSERT_TRUE(sc_press("High"));
+  before = sc_undo_steps();
+  ASSERT_TRUE(sc_press("Delete"));
+  EXPECT_EQ(sc_scenarios(), std::vector<std::string>{"Low"});
+  EXPECT_EQ(sc_undo_steps(), before + 1);
+  EXPECT_FALSE(sc_has(sc_drawn(), "High"));
+  // Summary… with a result cell inserts the summary sheet and closes.
+  ASSERT_TRUE(sc_press("Summary\xE2\x80\xA6"));
+  sc_set("resultCells", "B3");
+  ASSERT_TRUE(sc_press("   OK   "));
+  EXPECT_TRUE(sc_dialog().is_null());
+  const JsonValue doc = sc_call("document.inspect");
+  bool summary = false;
+  const JsonValue* sheets = doc.find("sheets");
+  ASSERT_TRUE(sheets != nullptr && sheets->is_array());
+  for (const JsonValue& s : sheets->items()) {
+    const JsonValue* name = s.is_object() ? s.find("name") : &s;
+    summary = summary || (name != nullptr && name->is_string() && name->as_string() == "Scenario Summary");
+  }
+  EXPECT_TRUE(summary) << core::json::to_string(*sheets);
+}
+
+}  // namespace
+}  // namespace tabloom::gui
