@@ -42,144 +42,14 @@ using core::json::JsonValue;
 using test::control_call;
 
 // Interface texts the built screens draw that no table of the catalogue
-// holds: the catalogue's key lists are fixed, so these show in English in
-// every language until their screens draw a catalogue text instead. A text
+// holds: these show in English in every language until their screens draw
+// a catalogue text instead. A text
 // drawn here and not listed fails the test; a listed text that no screen
 // draws any more fails it too, so the list only shrinks.
 const std::set<std::string, std::less<>> kInterfaceTextsWithoutKey = {
-    // The data-tool dialogs: About, Go To, Spelling, the Solver's model rows
-    // and method line, the analysis tools, the PivotTable Fields pane.
-    "A desktop spreadsheet for the YXO office applications.",
-    "Development preview. VBA projects are preserved; selected procedures can run only in a limited, explicitly "
-    "opted-in subset.",
-    "Open-source licenses and required notices are included with this application.",
-    "Version {version}",
-    "Go to:",
-    "Not in Dictionary ({cell}):",
-    "Save or load this Solver model on the worksheet:",
-    "Save at:",
-    "Save Model",
-    "Load from:",
-    "Load Model",
-    "Reset All",
-    "GRG Nonlinear: a local optimum of a smooth model, from the current values.",
-    "Anova: Two-Factor With Replication",
-    "Anova: Two-Factor Without Replication",
-    "Fourier Analysis",
-    "Random Number Generation",
-    "Sampling",
-    "z-Test: Two Sample for Means",
-    "Enable Show Details",
-    // The local data query editor.
-    "Local Data Queries",
-    "Clean and reshape workbook data without changing the source cells.",
-    "Saved queries:",
-    "Query name",
-    "Source sheet",
-    "Source range, including headers",
-    "Output sheet",
-    "Output starts at",
-    "Column names, separated by commas",
-    "Add step",
-    "Preview",
-    "Save query",
-    "Refresh saved",
-    "Delete saved",
-    "Add Watch (active cell)",  // the Watch Window pane
-    "Developer",                // the ribbon's tab strip
-    // The invalid-draft prompt.
-    "The current cell draft can't be entered:",
-    "The entry is invalid.",
-    "The workbook cell is unchanged. Choose whether to keep editing or discard only this draft and continue closing.",
-    "Edit the Cell",
-    "Exit Anyway",
-    // Agent Control.
-    "YXO Sheets is fully drivable by agents. Every menu item, button and gesture is a command:",
-    "authenticated local control",
-    "finds this user's token file",
-    "headless MCP server",
-    "{n} engine commands are available. See docs/mcp.md and docs/control-protocol.md.",
-    // Allow Edit Ranges.
-    "Ranges that stay editable when the sheet is protected:\n{ranges}",
-    // The Macros dialog's script section, shown as written.
-    "Add or update a typed input",
-    "Advanced typed-input JSON (optional)",
-    "Import script JSON",
-    "Native scripts",
-    "New script",
-    "Refresh list",
-    "Shortcut",
-    "Watch cells",
-    // Command search: action labels and menu steps of its first rows.
-    "Fill Down",
-    "Draw Border",
-    "Selection Pane",
-    "Add-ins",
-    "Arrange",
-    "Cells",
-    "Clipboard",
-    "Editing",
-    "Outline Symbols",
-    "Show",
-    "Styles",
-    // Data Table.
-    "Data Table",
-    "Table range:",
-    "Row input cell (optional):",
-    "Column input cell (optional):",
-    // Data Validation.
-    "Source:",
-    // Import Brush Texture and Insert Picture.
-    "Import Brush Texture",
-    "Brush name:",
-    "PNG or JPEG file:",
-    // Edit Hyperlink and Open Hyperlink.
-    "Edit Hyperlink",
-    "Open Hyperlink",
+    // Open Hyperlink's warning: a table entry holds one line break at most.
     "This workbook asks to open the address below. Links can lead to harmful sites or start other programs: open it "
     "only if you trust the workbook.\n\n{address}",
-    // Forecast Sheet.
-    "Forecast start (a date or number in the history; blank: after the last point):",
-    // Format Cells.
-    "Position",
-    "No Fill",
-    "Solid Fill",
-    "Locking cells or hiding formulas has no effect until you protect the worksheet (Review \u203A Protect Sheet).",
-    "Style:",
-    "Presets",
-    "Inside",
-    "Click the preview or a preset to add or remove lines with the selected style.",
-    "Linear Gradient",
-    "Path Gradient",
-    // Header and Footer.
-    "Header (&L left, &C center, &R right; &P page, &N pages, &D date, &A sheet):",
-    // Page Setup.
-    "Page order:",
-    "Down, then over",
-    "Over, then down",
-    // Merge Styles.
-    "Merge Styles",
-    "Open another workbook to merge its named cell styles into this workbook.",
-    // New Cell Style.
-    "New Cell Style",
-    "Style name:",
-    // New Formatting Rule.
-    "New Formatting Rule",
-    // The password prompt of an encrypted workbook.
-    "'{name}' is protected.",
-    // Paste Name.
-    "Paste Name",
-    "Choose a defined name to insert into the active formula.",
-    // The pick list.
-    "No values above the active cell.",
-    // Protect Workbook.
-    "Protect workbook for: Structure (sheets can't be added, moved, renamed, hidden or deleted).",
-    // Save Changes and Save a Copy.
-    "Do you want to save the changes you made to this workbook?",
-    "Save a copy as .{format}",
-    // Unhide Sheet.
-    "Search sheets\u2026",
-    "No matching sheets.",
 };
 
 // One text as the program reported it.
